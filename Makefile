@@ -1,0 +1,29 @@
+# Two commands set everything up on a fresh Debian 12 machine:
+#   make run   install what is missing, build, run main on its default example
+#   make test  install what is missing, build, run every test
+BUILD ?= build
+JOBS ?= $(shell nproc)
+CMAKE_FLAGS ?= -DCMAKE_BUILD_TYPE=RelWithDebInfo
+
+.PHONY: setup configure build run test bench clean
+
+setup:
+	bash scripts/setup.sh
+
+configure: setup
+	cmake -S . -B $(BUILD) $(CMAKE_FLAGS)
+
+build: configure
+	cmake --build $(BUILD) -j$(JOBS)
+
+run: build
+	./$(BUILD)/main
+
+test: build
+	cd $(BUILD) && ctest --output-on-failure -j$(JOBS)
+
+bench: configure
+	cmake --build $(BUILD) -j$(JOBS) --target $$(ls bench/*_bench.cpp 2>/dev/null | xargs -rn1 basename | sed 's/\.cpp$$//')
+
+clean:
+	rm -rf $(BUILD)
