@@ -1,0 +1,59 @@
+#include "control/python/CsvReaders.h"
+
+#include <filesystem>
+#include <fstream>
+#include <stdexcept>
+#include <vector>
+
+#include "control/CsvText.h"
+
+namespace py = pybind11;
+
+namespace controller::python_api {
+
+namespace {
+
+void dropCarriageReturn(std::string& line) {
+  if (!line.empty() && line.back() == '\r') line.pop_back();
+}
+
+}  // namespace
+
+py::list getCsvRows(const std::string& csvPath) {
+  std::ifstream in(csvPath);
+  // A directory opens as a stream on Linux and then reads as empty; it is no
+  // report either.
+  std::error_code ignored;
+  if (!in.is_open() || std::filesystem::is_directory(csvPath, ignored)) {
+    throw std::runtime_error("failed to open CSV: " + csvPath);
+  }
+  py::list rows;
+  std::string line;
+  if (!std::getline(in, line)) return rows;
+  dropCarriageReturn(line);
+  std::vector<py::str> keys;
+  for (const std::string& cell : splitCsvLine(line)) keys.emplace_back(cell);
+
+  while (std::getline(in, line)) {
+    dropCarriageReturn(line);
+    if (line.empty()) continue;
+    const std::vector<std::string> cells = splitCsvLine(line);
+    py::dict row;
+    // A repeated header name keeps its first position and the last column's value.
+    for (std::size_t i = 0; i < keys.size(); ++i) {
+      row[keys[i]] = py::str(i < cells.size() ? cells[i] : std::string());
+    }
+    rows.append(std::move(row));
+  }
+  // Stopping on a read error would pass a truncated report off as complete.
+  if (in.bad()) throw std::runtime_error("failed to read CSV: " + csvPath);
+  return rows;
+}
+
+py::object getCsvFirstRow(const std::string& csvPath) {
+  py::list rows = getCsvRows(csvPath);
+  if (rows.empty()) return py::dict();
+  return rows[0];
+}
+
+}  // namespace controller::python_api

@@ -1,0 +1,237 @@
+"""Conversion between Python objects and JSON values, driven through the
+test-only module _velostra_testing (the Velostra module keeps it internal)."""
+import collections
+import enum
+import json
+
+import numpy as np
+import pytest
+
+import _velostra_testing as conv
+
+ORDER_PENDING = pytest.mark.xfail(strict=False, reason="ordered container pending")
+CAST_ERROR = "Unable to cast Python instance of type "
+
+
+def same(a, b):
+    """Equal values of the same types all the way down (2 and 2.0 differ).
+    Key order is left to the order tests."""
+    if type(a) is not type(b):
+        return False
+    if isinstance(a, dict):
+        return sorted(a) == sorted(b) and all(same(a[k], b[k]) for k in a)
+    if isinstance(a, list):
+        return len(a) == len(b) and all(same(x, y) for x, y in zip(a, b))
+    return a == b
+
+
+class Colour(enum.IntEnum):
+    RED = 7
+
+
+class MyInt(int):
+    pass
+
+
+class MyFloat(float):
+    pass
+
+
+class MyStr(str):
+    pass
+
+
+class MyList(list):
+    pass
+
+
+class Intlike:
+    def __int__(self):
+        return 3
+
+    def __index__(self):
+        return 3
+
+
+@pytest.mark.parametrize(
+    "value, text",
+    [
+        (None, "null"),
+        (True, "true"),
+        (False, "false"),
+        (1, "1"),
+        (1.0, "1.0"),
+        (-2.5, "-2.5"),
+        (2**63 - 1, "9223372036854775807"),
+        (-(2**63), "-9223372036854775808"),
+        ("", '""'),
+        ("Ω°C", '"Ω°C"'),
+        ({}, "{}"),
+        ([], "[]"),
+        ((1, 2), "[1,2]"),
+        ([True, 0, 0.5, None, "s", [[]]], '[true,0,0.5,null,"s",[[]]]'),
+        ({"k": {"n": [1]}}, '{"k":{"n":[1]}}'),
+        ({b"k": 1}, '{"k":1}'),
+        # Subclasses convert as their base type.
+        (MyInt(5), "5"),
+        (Colour.RED, "7"),
+        (MyFloat(0.25), "0.25"),
+        (np.float64(1.5), "1.5"),
+        (MyStr("s"), '"s"'),
+        (MyList([1]), "[1]"),
+        (collections.OrderedDict(a=1), '{"a":1}'),
+        (collections.namedtuple("P", "x y")(1, 2), "[1,2]"),
+    ],
+)
+def test_python_to_json(value, text):
+    assert conv.to_json_text(value) == text
+    assert json.loads(conv.to_json_text(value)) == json.loads(text)
+
+
+def test_reals_keep_their_double():
+    for x in [0.1, 1e-300, 1.7976931348623157e308, -123456.789]:
+        assert float(conv.to_json_text(x)) == x
+
+
+@pytest.mark.parametrize(
+    "value",
+    [b"raw", bytearray(b"raw"), {1, 2}, frozenset(), object(), Intlike(), np.int64(3),
+     np.bool_(True), 1j, {"a": [1, {"b": b"deep"}]}],
+)
+def test_unsupported_objects_raise(value):
+    with pytest.raises(RuntimeError, match="^unsupported Python object in JSON conversion$"):
+        conv.to_json_text(value)
+
+
+@pytest.mark.parametrize(
+    "value",
+    [2**63, -(2**63) - 1, {1: "a"}, {(1,): "a"}, "\ud800", {"\ud800": 1}, [1, 2**64]],
+)
+def test_cast_errors(value):
+    with pytest.raises(RuntimeError) as err:
+        conv.to_json_text(value)
+    assert str(err.value).startswith(CAST_ERROR)
+
+
+def test_a_value_is_converted_before_its_key():
+    with pytest.raises(RuntimeError, match="^unsupported Python object in JSON conversion$"):
+        conv.to_json_text({1: {2}})
+
+
+def self_list():
+    a = []
+    a.append(a)
+    return a
+
+
+def self_dict():
+    d = {"x": 1}
+    d["self"] = d
+    return d
+
+
+def indirect():
+    d = {"list": []}
+    d["list"].append({"back": d})
+    return d
+
+
+def through_tuple():
+    t = ([],)
+    t[0].append(t)
+    return t
+
+
+@pytest.mark.parametrize("make", [self_list, self_dict, indirect, through_tuple])
+def test_self_containing_structures_raise_instead_of_crashing(make):
+    with pytest.raises(ValueError, match="^circular reference in JSON conversion$"):
+        conv.to_json_text(make())
+
+
+def test_shared_containers_are_not_cycles():
+    shared = [1, {"a": 2}]
+    assert conv.round_trip({"p": shared, "q": [shared, shared]}) == {
+        "p": shared, "q": [shared, shared]}
+
+
+def nested(depth):
+    value = 0
+    for _ in range(depth):
+        value = [value]
+    return value
+
+
+def test_nesting_depth_is_bounded():
+    assert conv.round_trip(nested(512)) == nested(512)
+    for depth in (513, 200000):
+        with pytest.raises(RecursionError,
+                           match="^maximum nesting depth exceeded in JSON conversion$"):
+            conv.to_json_text(nested(depth))
+    # Nothing is left half-open: the same structure converts again afterwards.
+    assert conv.to_json_text({"a": nested(3)}) == '{"a":[[[0]]]}'
+
+
+@pytest.mark.parametrize(
+    "text, value",
+    [
+        ("null", None),
+        ("true", True),
+        ("false", False),
+        ("3.0", 3),
+        ("3.5", 3.5),
+        ("-0.5", -0.5),
+        ("-2147483648", -(2**31)),
+        ("4294967295", 2**32 - 1),
+        ("4294967296", float(2**32)),
+        ("-2147483649", float(-(2**31) - 1)),
+        ("4294967296.0", float(2**32)),
+        ("18446744073709551615", float(2**64 - 1)),
+        ("1e300", 1e300),
+        ('"a\\u0000b"', "a\x00b"),
+        ('"\\u00b0C"', "°C"),
+        ("[]", []),
+        ("{}", {}),
+        ('{"k":[1,2.5,{"n":null}]}', {"k": [1, 2.5, {"n": None}]}),
+    ],
+)
+def test_json_to_python(text, value):
+    assert same(conv.from_json_text(text), value)
+
+
+def test_json_string_that_is_not_utf8_raises_decode_error():
+    with pytest.raises(UnicodeDecodeError):
+        conv.from_json_text(b'["\xff"]')
+
+
+def test_document_survives_the_round_trip():
+    doc = {
+        "metaData": {"type": "VelostraInput", "version": "1.0"},
+        "1_Execution_Control": {"READ_INPUT": 1, "PREPROCESS": 1},
+        "values": [0, -1, 2**31 - 1, 0.125, 1e-9, "", "text", None, True, False, [], {}],
+        "nested": {"deeper": {"deepest": ["ä", "\x00"]}},
+    }
+    assert same(conv.round_trip(doc), doc)
+
+
+def test_round_trip_exceptions():
+    # Tuples come back as lists, whole floats in range as ints, ints out of
+    # range as floats.
+    assert same(conv.round_trip((1, 2)), [1, 2])
+    assert same(conv.round_trip([2.0, -3.0]), [2, -3])
+    assert same(conv.round_trip([2**32, -(2**31) - 1]), [float(2**32), float(-(2**31) - 1)])
+
+
+@ORDER_PENDING
+def test_dict_member_order_is_kept_into_json():
+    assert conv.to_json_text({"b": 1, "a": 2}) == '{"b":1,"a":2}'
+
+
+@ORDER_PENDING
+def test_dict_member_order_survives_the_round_trip():
+    assert list(conv.round_trip({"b": 1, "a": 2, "c": {"z": 0, "y": 0}})) == ["b", "a", "c"]
+    assert list(conv.round_trip({"z": {"y": 0, "x": 0}})["z"]) == ["y", "x"]
+
+
+@ORDER_PENDING
+def test_json_member_order_is_kept_into_python():
+    assert list(conv.from_json_text('{"b":1,"a":2}')) == ["b", "a"]
