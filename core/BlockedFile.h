@@ -10,7 +10,7 @@ namespace io {
 
 class BlockedFile : public File {
  public:
-  static const size_t DEFAULT_BLOCK_SIZE = 327600;
+  static constexpr size_t DEFAULT_BLOCK_SIZE = 327600;
 
   BlockedFile();
   BlockedFile(const char* path, FILE_TYPE type);

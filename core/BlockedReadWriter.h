@@ -11,7 +11,7 @@ namespace io {
 class BlockedReadWriter {
  public:
   static const int32_t terminater;
-  static const size_t PIECE = 1024;
+  static constexpr size_t PIECE = 1024;
 
   // mode 1 opens the file for reading, any other mode for writing (created
   // or truncated). The caller owns the file; the destructor closes it.

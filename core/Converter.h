@@ -13,7 +13,7 @@ class Converter {
 
   // printf-style formatting of one value (defaults "%d" and "%.1f"); the
   // result is cut to MAX_NUMBER_TEXT characters.
-  static const int MAX_NUMBER_TEXT = 29;
+  static constexpr int MAX_NUMBER_TEXT = 29;
   static std::string toString(int value, const char* format);
   static std::string toString(double value, const char* format);
 

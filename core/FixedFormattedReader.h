@@ -11,8 +11,8 @@ class FixedFormattedReader : public TextLineReader {
   explicit FixedFormattedReader(File* file);
 
   // Longest field read by readInt and my_atof, and by readDouble.
-  static const int MAX_INT_FIELD = 23;
-  static const int MAX_REAL_FIELD = 31;
+  static constexpr int MAX_INT_FIELD = 23;
+  static constexpr int MAX_REAL_FIELD = 31;
 
   // Value of the count characters of text from index start (0 when the text
   // is shorter than start).
