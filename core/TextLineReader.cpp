@@ -45,7 +45,7 @@ const char* TextLineReader::readLine() {
 const char* TextLineReader::readString() {
   token.clear();
   const char* text = line.c_str();
-  if (lineCount == 0 || position >= std::strlen(text)) {
+  if (lineCount == 0 || position >= line.size()) {
     if (readLine() == nullptr) return token.c_str();
     text = line.c_str();
   }
