@@ -5,7 +5,7 @@ namespace utility {
 
 class String {
  public:
-  static const int CAPACITY = 1003;
+  static constexpr int CAPACITY = 1003;
 
   String();
   explicit String(const char* text);

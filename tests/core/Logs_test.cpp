@@ -1,5 +1,7 @@
 #include "core/Logs.h"
 
+#include <sys/stat.h>
+
 #include "TestSupport.h"
 
 using testsupport::readFile;
@@ -46,4 +48,29 @@ TEST(Logs, OutputLogHandle) {
   }
   utility::Outputter::printOutput("dropped\n");
   EXPECT_EQ(readFile("output"), "r-3\nplain 100%\n7;5.000e-01\n");
+}
+
+TEST(Logs, NewOutputHandleTruncates) {
+  ScratchDir scratch;
+  { utility::Outputter out; utility::Outputter::writeOutput("first\n"); }
+  EXPECT_EQ(readFile("output"), "first\n");
+  {
+    utility::Outputter out;
+    EXPECT_EQ(readFile("output"), "");
+    utility::Outputter::writeOutput("second\n");
+  }
+  EXPECT_EQ(readFile("output"), "second\n");
+}
+
+TEST(Logs, LogThatCannotBeOpenedDropsWrites) {
+  ScratchDir scratch;
+  ASSERT_EQ(mkdir("check", 0700), 0);  // a directory cannot be opened for writing
+  testing::internal::CaptureStderr();
+  {
+    utility::Checker checker;
+    EXPECT_FALSE(check_file.isOpen());
+    utility::Checker::printCheck("lost %d\n", 1);
+    utility::Checker::flushFile();
+  }
+  EXPECT_EQ(testing::internal::GetCapturedStderr(), "The file check was not opened\n");
 }

@@ -1,0 +1,60 @@
+#include "core/FreeFormattedWriter.h"
+
+#include <cstring>
+
+namespace io {
+
+FreeFormattedWriter::FreeFormattedWriter(const char* path)
+    : ownedFile(new File(path, File::TEXT_FILE)), file(ownedFile.get()) {
+  if (file->writeOpen()) stream = file->getStream();
+}
+
+FreeFormattedWriter::FreeFormattedWriter(File* f) : file(f) {
+  if (file != nullptr && file->writeOpen()) stream = file->getStream();
+}
+
+FreeFormattedWriter::~FreeFormattedWriter() {
+  if (file != nullptr) file->close();
+}
+
+int FreeFormattedWriter::writeInt(int value, const char* format) {
+  return append(toString(value, format).c_str());
+}
+
+int FreeFormattedWriter::writeDouble(double value, const char* format) {
+  return append(toString(value, format).c_str());
+}
+
+int FreeFormattedWriter::writeString(const char* text) { return append(text); }
+
+int FreeFormattedWriter::append(const char* text) {
+  if (text == nullptr) return 0;
+  size_t n = std::strlen(text);
+  line.append(text, n);
+  return static_cast<int>(n);
+}
+
+void FreeFormattedWriter::put(const char* text, size_t length) {
+  if (stream == nullptr) return;
+  std::fwrite(text, 1, length, stream);
+  std::fputc('\n', stream);
+}
+
+void FreeFormattedWriter::writeLine() {
+  put(line.data(), line.size());
+  line.clear();
+}
+
+void FreeFormattedWriter::writeLine(const char* text) {
+  if (text == nullptr) text = "";
+  put(text, std::strlen(text));
+  line.clear();
+}
+
+void FreeFormattedWriter::writeHeader(const char* text) { writeLine(text); }
+
+void FreeFormattedWriter::flushFile() {
+  if (stream != nullptr) std::fflush(stream);
+}
+
+}  // namespace io

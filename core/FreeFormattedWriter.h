@@ -1,0 +1,53 @@
+#pragma once
+// Builds output lines from typed pieces. Texts are written as they stand
+// (they are data, never printf formats).
+#include <memory>
+#include <string>
+
+#include "core/Converter.h"
+#include "core/File.h"
+
+namespace io {
+
+class FreeFormattedWriter : public Converter {
+ public:
+  // Opens its own file at the path for writing (created or truncated).
+  explicit FreeFormattedWriter(const char* path);
+  // Opens the caller's file for writing; the caller keeps ownership.
+  explicit FreeFormattedWriter(File* file);
+  FreeFormattedWriter(const FreeFormattedWriter&) = delete;
+  FreeFormattedWriter& operator=(const FreeFormattedWriter&) = delete;
+  virtual ~FreeFormattedWriter();
+
+  // False when the file could not be opened; writes are then dropped, and
+  // callers should end their operation.
+  bool isOpen() const { return stream != nullptr; }
+
+  // Each appends to the built line and returns the appended length.
+  int writeInt(int value, const char* format);      // null format: "%d"
+  int writeDouble(double value, const char* format);  // null format: "%.1f"
+  int writeString(const char* text);
+  int append(const char* text);
+
+  // The built line and a newline; the line is emptied.
+  void writeLine();
+  // The text and a newline (it may hold newlines); the built line is emptied.
+  void writeLine(const char* text);
+  void writeHeader(const char* text);
+  void reset() { line.clear(); }
+  void flushFile();
+
+  const std::string& getLine() const { return line; }
+  int getLength() const { return static_cast<int>(line.size()); }
+
+ protected:
+  std::unique_ptr<File> ownedFile;
+  File* file = nullptr;
+  FILE* stream = nullptr;
+  std::string line;
+
+ private:
+  void put(const char* text, size_t length);
+};
+
+}  // namespace io
