@@ -9,7 +9,6 @@ import pytest
 
 import _velostra_testing as conv
 
-ORDER_PENDING = pytest.mark.xfail(strict=False, reason="ordered container pending")
 CAST_ERROR = "Unable to cast Python instance of type "
 
 
@@ -221,17 +220,14 @@ def test_round_trip_exceptions():
     assert same(conv.round_trip([2**32, -(2**31) - 1]), [float(2**32), float(-(2**31) - 1)])
 
 
-@ORDER_PENDING
 def test_dict_member_order_is_kept_into_json():
     assert conv.to_json_text({"b": 1, "a": 2}) == '{"b":1,"a":2}'
 
 
-@ORDER_PENDING
 def test_dict_member_order_survives_the_round_trip():
     assert list(conv.round_trip({"b": 1, "a": 2, "c": {"z": 0, "y": 0}})) == ["b", "a", "c"]
     assert list(conv.round_trip({"z": {"y": 0, "x": 0}})["z"]) == ["y", "x"]
 
 
-@ORDER_PENDING
 def test_json_member_order_is_kept_into_python():
     assert list(conv.from_json_text('{"b":1,"a":2}')) == ["b", "a"]
