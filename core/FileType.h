@@ -1,0 +1,30 @@
+#pragma once
+
+namespace io {
+
+// Mesh and result file formats. Values 14 and 16..20 have no name.
+enum file_type {
+  NONE = 0,
+  IDEAS = 1,
+  ORMEL = 2,
+  NASTRAN = 3,
+  WENDRA = 4,
+  FEMAP = 5,
+  MORVIK = 6,
+  ABAQUS = 7,
+  MARC = 8,
+  HYPERVIEW = 9,
+  JSON = 10,
+  GMSH = 11,
+  HDF5 = 12,
+  GID = 13,
+  ORMEL_CSV = 15,
+  PROSTAR = 21,
+  TILSEN = 22,
+  MARBECK = 23,
+  QOP = 24,
+  ORMEL_TARVO = 25,
+  ADVENTURE_TETMESH = 26,
+};
+
+}  // namespace io
