@@ -12,6 +12,8 @@ class NodeSet {
   explicit NodeSet(int count) : no_nodes(count) {}
   NodeSet(const NodeSet&) = delete;
   NodeSet& operator=(const NodeSet&) = delete;
+  NodeSet(NodeSet&&) noexcept = default;
+  NodeSet& operator=(NodeSet&&) noexcept = default;
 
   // Sorts by ascending id, moving whole nodes. A repeated id is reported on
   // standard error and thrown as the mesh error code.
