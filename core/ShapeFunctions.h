@@ -9,6 +9,8 @@
 
 namespace fem {
 
+class VolumeElement;
+
 class ShapeFunctions {
  public:
   static constexpr int MAX_NODES = 27;
@@ -34,6 +36,10 @@ class ShapeFunctions {
     return Jacobian_and_gradients(type, X, xi, eta, zeta, dNdx);
   }
 
+  // The same for a mesh element, with its type and nodes.
+  double Jacobian_and_gradients(const VolumeElement* element, double xi, double eta, double zeta,
+                                double (*dNdx)[3]);
+
   // J[r][c] = sum_i dN[i][r] X[i][c] over n nodes; writes M = (J^-1)^T and
   // returns det J.
   static double Jacobian_of_volumeElement(int n, const double (*X)[3], const double (*dN)[3],
@@ -46,6 +52,10 @@ class ShapeFunctions {
     gatherCoordinates(type->no_nodes, nodes, X);
     return Jacobian_of_volumeElement(type->no_nodes, X, dN, M);
   }
+
+  // Jacobian of a mesh element from given local gradients of its type.
+  static double Jacobian_of_volumeElement(const VolumeElement* element, const double (*dN)[3],
+                                          double (*M)[3]);
 
   // dNdx[i][c] = sum_r M[r][c] dN[i][r] for n rows.
   static void Gradient_func_of_volumeElement(int n, const double (*dN)[3], const double (*M)[3],
