@@ -36,21 +36,6 @@ std::vector<double> scaledIccg(SparseSymmetricMatrix m, const std::vector<double
   return x.data;
 }
 
-// Kershaw blocks chained by weak links: positive definite, with IC(0)
-// breaking down at every block unless the diagonal is shifted.
-SparseSymmetricMatrix kershawChain(int blocks) {
-  const double k[4][4] = {{3, -2, 0, 2}, {-2, 3, -2, 0}, {0, -2, 3, -2}, {2, 0, -2, 3}};
-  linalgtest::Lower e;
-  for (int b = 0; b < blocks; ++b) {
-    const int o = 4 * b;
-    for (int i = 0; i < 4; ++i)
-      for (int j = 0; j <= i; ++j)
-        if (k[i][j] != 0.0) e[{o + i, o + j}] = k[i][j] + (i == j ? 0.2 : 0.0);
-    if (b > 0) e[{o, o - 1}] = -0.1;
-  }
-  return fromLower(4 * blocks, e);
-}
-
 void expectMatchesDirectSolve(const SparseSymmetricMatrix& m, double tolerance, bool expectShift) {
   const std::vector<double> rhs = linalgtest::randomVector(m.dim, 5);
   int attempts = 0;
@@ -74,7 +59,7 @@ TEST(ICCGSolver, AgreesWithADirectSolve) {
   for (double tolerance : {1e-6, 1e-10}) {
     expectMatchesDirectSolve(linalgtest::laplacian3d(12, 10, 8), tolerance, false);
     expectMatchesDirectSolve(linalgtest::laplacian3d(9, 9, 9, true), tolerance, false);
-    expectMatchesDirectSolve(kershawChain(60), tolerance, true);
+    expectMatchesDirectSolve(linalgtest::kershawChain(60), tolerance, true);
   }
 }
 

@@ -103,4 +103,38 @@ inline std::vector<double> randomVector(int n, unsigned seed) {
   return v;
 }
 
+// Kershaw blocks chained by weak links: positive definite, yet IC(0) meets
+// a negative pivot in every block unless the diagonal is shifted.
+inline SparseSymmetricMatrix kershawChain(int blocks) {
+  const double k[4][4] = {{3, -2, 0, 2}, {-2, 3, -2, 0}, {0, -2, 3, -2}, {2, 0, -2, 3}};
+  Lower e;
+  for (int b = 0; b < blocks; ++b) {
+    const int o = 4 * b;
+    for (int i = 0; i < 4; ++i)
+      for (int j = 0; j <= i; ++j)
+        if (k[i][j] != 0.0) e[{o + i, o + j}] = k[i][j] + (i == j ? 0.2 : 0.0);
+    if (b > 0) e[{o, o - 1}] = -0.1;
+  }
+  return fromLower(4 * blocks, e);
+}
+
+// A random sparse graph (each unknown linked to `links` random others),
+// diagonally dominant.
+inline SparseSymmetricMatrix randomGraph(int n, int links, unsigned seed) {
+  std::mt19937 rng(seed);
+  std::uniform_int_distribution<int> pick(0, n - 1);
+  Lower e;
+  std::vector<double> diag(n, 1.0);
+  for (int i = 0; i < n; ++i)
+    for (int l = 0; l < links; ++l) {
+      const int j = pick(rng);
+      if (j == i || e.count({std::max(i, j), std::min(i, j)})) continue;
+      e[{std::max(i, j), std::min(i, j)}] = -1.0;
+      diag[i] += 1.0;
+      diag[j] += 1.0;
+    }
+  for (int i = 0; i < n; ++i) e[{i, i}] = diag[i];
+  return fromLower(n, e);
+}
+
 }  // namespace linalgtest
