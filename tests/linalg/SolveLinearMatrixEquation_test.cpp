@@ -188,3 +188,21 @@ TEST(SolveLinearMatrixEquation, MissingMatrixAndAsymmetricTypeWriteNothing) {
             "SolveLinearMatrixEquation: start, matrix_type=1\nSolveLinearMatrixEquation: start, matrix_type=0\n");
   EXPECT_FALSE(fileExists("solution"));
 }
+
+TEST(SolveLinearMatrixEquation, NonPositiveSettingsFallBackToDefaults) {
+  ScratchDir scratch;
+  const System s = makeSystem();
+  writeSystem(s, true, false);
+  LinearSolveSettings settings;
+  settings.iccgConv = 0.0;     // gives 1e-6
+  settings.maxIterations = 0;  // gives 1000
+  ASSERT_EQ(runSolve(settings), 0);
+  expectSolution(s, 1e-6);
+  // The last iteration is the first below 1e-6.
+  const std::string check = readFile("check");
+  const size_t last = check.rfind("Relative error = ");
+  const size_t previous = check.rfind("Relative error = ", last - 1);
+  ASSERT_NE(previous, std::string::npos);
+  EXPECT_LT(std::stod(check.substr(last + 17)), 1e-6);
+  EXPECT_GE(std::stod(check.substr(previous + 17)), 1e-6);
+}
