@@ -52,6 +52,9 @@ TEST(BdfThermalMeshImporter, EveryErrorText) {
       {"BEGIN BULK\nGRID,1,,,0.,0.\n", "failed to parse GRID card."},
       {"BEGIN BULK\nGRID,a,,0.,0.,0.\n", "failed to parse GRID card."},
       {"BEGIN BULK\nGRID,1,x,0.,0.,0.\n", "failed to parse GRID card."},
+      // nan and inf read as reals but are refused.
+      {"BEGIN BULK\nGRID,1,,nan,0.,0.\n", "failed to parse GRID card."},
+      {"BEGIN BULK\nGRID,1,,0.,0.,-inf\n", "failed to parse GRID card."},
       {"BEGIN BULK\nGRID,7,2,0.,0.,0.\n",
        "GRID 7 uses a nonzero coordinate system. CORD transforms are not supported."},
       {"BEGIN BULK\nGRID,1,,0.,0.,0.\nBEGIN BULK\nGRID,1,,1.,0.,0.\n", "duplicate GRID id: 1"},
@@ -68,6 +71,8 @@ TEST(BdfThermalMeshImporter, EveryErrorText) {
       {"BEGIN BULK\n" + kTet + "QVOL,1\n", "QVOL card has too few fields."},
       {"BEGIN BULK\n" + kTet + "QVOL,x,1\n", "failed to parse QVOL density."},
       {"BEGIN BULK\n" + kTet + "QVOL,a,b,1\n", "failed to parse QVOL density."},
+      {"BEGIN BULK\n" + kTet + "QVOL,1,inf,,1\n", "failed to parse QVOL density."},
+      {"BEGIN BULK\n" + kTet + "QVOL,1,NAN\n", "failed to parse QVOL density."},
       {"BEGIN BULK\n" + kTet + "QVOL,1,5.,,1\nQVOL,2,6.,,1\n",
        "conflicting QVOL values for element 1"},
       {"BEGIN BULK\n" + kTet + "PSOLID,1\n", "failed to parse PSOLID card."},
@@ -94,6 +99,9 @@ TEST(BdfThermalMeshImporter, EveryErrorText) {
   const io::BdfImportResult missing = Importer().importFile("no/such/deck.bdf", {});
   EXPECT_FALSE(missing.ok);
   EXPECT_EQ(missing.error_message, "failed to open BDF file: no/such/deck.bdf");
+  // A directory opens but cannot be read: no deck, not an empty one.
+  EXPECT_EQ(Importer().importFile(scratch.dir(), {}).error_message,
+            "failed to open BDF file: " + scratch.dir());
 
   // gmsh's own export has no BEGIN BULK line, so nothing of it is read.
   const io::BdfImportResult plain =
