@@ -43,10 +43,7 @@ TEST(BdfThermalMeshImporter, EveryErrorText) {
   struct Case {
     std::string deck;
     std::string message;
-    io::BdfImportOptions options;
   };
-  io::BdfImportOptions mapped;
-  mapped.property_to_material = {{1, 10}};
   const std::vector<Case> cases = {
       {"BEGIN BULK\nGRID,1,,0.,0.\n", "GRID card has too few fields."},
       {"BEGIN BULK\nGRID,1,,,0.,0.\n", "failed to parse GRID card."},
@@ -64,8 +61,6 @@ TEST(BdfThermalMeshImporter, EveryErrorText) {
       {"BEGIN BULK\n" + kGrids + "CPENTA,1,,1,2,3,4,1,2\n",
        "failed to parse CPENTA element id/property id."},
       {"BEGIN BULK\n" + kTet + "CTETRA,1,1,4,3,2,1\n", "duplicate element id: 1"},
-      {"BEGIN BULK\n" + kTet + "CTETRA,2,2,1,2,3,4\n",
-       "BDF property id 2 is not defined in bdf_import.property_to_material.", mapped},
       {"BEGIN BULK\n" + kGrids + "CPENTA,1,1,1,2,3,4,x,1\n",
        "failed to parse node id on CPENTA element 1"},
       {"BEGIN BULK\n" + kTet + "QVOL,1\n", "QVOL card has too few fields."},
@@ -90,11 +85,16 @@ TEST(BdfThermalMeshImporter, EveryErrorText) {
   };
   testsupport::ScratchDir scratch;
   for (const Case& c : cases) {
-    const io::BdfImportResult result = importText(c.deck, c.options);
+    const io::BdfImportResult result = importText(c.deck);
     EXPECT_FALSE(result.ok) << c.deck;
     EXPECT_EQ(result.error_message, c.message) << c.deck;
     EXPECT_EQ(result.mesh, nullptr) << c.deck;
   }
+
+  io::BdfImportOptions mapped;
+  mapped.property_to_material = {{1, 10}};
+  EXPECT_EQ(importText("BEGIN BULK\n" + kTet + "CTETRA,2,2,1,2,3,4\n", mapped).error_message,
+            "BDF property id 2 is not defined in bdf_import.property_to_material.");
 
   const io::BdfImportResult missing = Importer().importFile("no/such/deck.bdf", {});
   EXPECT_FALSE(missing.ok);
