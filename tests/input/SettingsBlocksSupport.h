@@ -1,0 +1,53 @@
+#pragma once
+// Helpers of the settings-block tests: fixture documents and a fresh record.
+#include <json/json.h>
+
+#include <stdexcept>
+#include <string>
+
+#include "JsonTestSupport.h"
+#include "core/Conditions.h"
+#include "input/ContactInputBlocks.h"
+#include "input/InputDocument.h"
+#include "input/JsonConversion.h"
+#include "input/MeshBdfVolumeHeatBlocks.h"
+#include "input/MotorNvhInputBlock.h"
+#include "input/StructuralInputBlocks.h"
+#include "input/ThermalNetworkInputBlock.h"
+
+namespace settingstest {
+
+inline Json::Value fixture(const std::string& name) {
+  return inputtest::parse(
+      testsupport::readFile(testsupport::sourcePath("tests/fixtures/input/" + name)));
+}
+
+// The settings readers in the order the runtime-parameter reader calls them.
+inline void readSettingsBlocks(const Json::Value& document) {
+  const Json::Value& bc = _json_member(document, "13_Boundary_Conditions");
+  if (bc.isObject()) {
+    io::readStructuralInputBlocks(bc);
+    io::readMotorNvhInputBlock(bc);
+    io::readContactInputBlocks(bc);
+  }
+  io::readMeshBdfVolumeHeatBlocks(document);
+  io::readThermalNetworkBlock(document);
+}
+
+// The message of the std::invalid_argument that `read` throws, or "" when none.
+template <class Read>
+std::string rejection(Read read) {
+  try {
+    read();
+  } catch (const std::invalid_argument& error) {
+    return error.what();
+  }
+  return "";
+}
+
+// The layout of an input error that echoes a JSON value.
+inline std::string errorWithValue(const std::string& text, const Json::Value& value) {
+  return "ERROR: " + text + "\n check below\n " + value.toStyledString() + "\n";
+}
+
+}  // namespace settingstest
