@@ -1,13 +1,13 @@
-#include "input/ContactInputBlocks.h"
+// Node-to-surface contact: "CONTACT_SETTINGS" and "CONTACT_PAIRS" of
+// "13_Boundary_Conditions". Pairs store their resolved settings.
+#include "input/JsonBlockReaders.h"
 
 #include <string>
 
 #include "core/Conditions.h"
 #include "input/JsonFieldReaders.h"
 
-namespace io {
-
-using namespace json_fields;
+using namespace io::json_fields;
 using namespace controller;
 
 namespace {
@@ -34,7 +34,7 @@ bool readSettings(const Json::Value& bc, CONTACT_INPUT& s) {
 
 }  // namespace
 
-void readContactInputBlocks(const Json::Value& boundaryConditions) {
+void readJsonContactSettings(const Json::Value& boundaryConditions) {
   CONTACT_INPUT& s = conditions.contact_input;
   s.CONTACT_PAIRS.clear();
   const bool enabledGiven = readSettings(boundaryConditions, s);
@@ -66,4 +66,3 @@ void readContactInputBlocks(const Json::Value& boundaryConditions) {
   if (!enabledGiven && !s.CONTACT_PAIRS.empty()) s.ENABLED = 1;
 }
 
-}  // namespace io

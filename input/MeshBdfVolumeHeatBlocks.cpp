@@ -5,6 +5,7 @@
 
 #include "core/Conditions.h"
 #include "input/InputDocument.h"
+#include "input/JsonBlockReaders.h"
 #include "input/JsonFieldReaders.h"
 #include "input/JsonInputErrors.h"
 
@@ -189,13 +190,9 @@ void _json_read_int_string_map_if_exists(const Json::Value& object, const char* 
   }
 }
 
-namespace io {
-
-void readMeshBdfVolumeHeatBlocks(const Json::Value& document) {
+void readJsonMeshImportAndVolumeHeatBlocks() {
   resetBdfImport(conditions.bdf_import_input);
-  readMesh(document);
-  readBdfImport(document);
-  readVolumeHeatSources(document);
+  readMesh(inputJson);
+  readBdfImport(inputJson);
+  readVolumeHeatSources(inputJson);
 }
-
-}  // namespace io

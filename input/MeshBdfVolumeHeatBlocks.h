@@ -8,14 +8,11 @@
 
 #include <map>
 
-namespace io {
-
-// Reads the three objects of `document` in this order, echoing what it
-// accepts into validJson. Throws std::invalid_argument (errorJsonReader) for
-// a map key without an integer or a heat request or phase that is no object.
-void readMeshBdfVolumeHeatBlocks(const Json::Value& document);
-
-}  // namespace io
+// The step itself is readJsonMeshImportAndVolumeHeatBlocks
+// (input/JsonBlockReaders.h): it reads the three objects of the held
+// document in this order, echoing what it accepts into validJson, and
+// rejects a map key without an integer or a heat request or phase that is
+// no object through errorJsonReader.
 
 // Enters the members of object[key] (when that is an object) into `out`:
 // each member name read as an integer (leading blanks, sign and digits;

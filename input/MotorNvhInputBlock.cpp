@@ -1,4 +1,7 @@
-#include "input/MotorNvhInputBlock.h"
+// The six motor-vibration objects of "13_Boundary_Conditions": tooth-force
+// mapping, nodal force, frequency response, outer velocity, circumferential
+// orders and acoustic radiation. An absent object keeps its group.
+#include "input/JsonBlockReaders.h"
 
 #include <initializer_list>
 #include <string>
@@ -6,9 +9,7 @@
 #include "core/Conditions.h"
 #include "input/JsonFieldReaders.h"
 
-namespace io {
-
-using namespace json_fields;
+using namespace io::json_fields;
 using namespace controller;
 
 namespace {
@@ -183,7 +184,7 @@ void readAcousticRadiation(const Json::Value& bc, MOTOR_NVH_ACOUSTIC_RADIATION& 
 
 }  // namespace
 
-void readMotorNvhInputBlock(const Json::Value& boundaryConditions) {
+void readJsonMotorNvhSettings(const Json::Value& boundaryConditions) {
   MOTOR_NVH_INPUT& input = conditions.motor_nvh_input;
   readToothForceMapping(boundaryConditions, input.tooth_force_mapping);
   readNodalForce(boundaryConditions, input.motor_nvh_nodal_force);
@@ -193,4 +194,3 @@ void readMotorNvhInputBlock(const Json::Value& boundaryConditions) {
   readAcousticRadiation(boundaryConditions, input.motor_nvh_acoustic_radiation);
 }
 
-}  // namespace io

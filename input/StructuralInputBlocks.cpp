@@ -1,4 +1,7 @@
-#include "input/StructuralInputBlocks.h"
+// The structural keys of "13_Boundary_Conditions": fixed displacements,
+// cyclic-sector and radial-support constraints, loads, the plane switch and
+// the modal settings. Lists are emptied first; absent keys keep their fields.
+#include "input/JsonBlockReaders.h"
 
 #include <array>
 #include <initializer_list>
@@ -7,9 +10,7 @@
 #include "core/Conditions.h"
 #include "input/JsonFieldReaders.h"
 
-namespace io {
-
-using namespace json_fields;
+using namespace io::json_fields;
 using namespace controller;
 
 namespace {
@@ -192,7 +193,7 @@ void readModal(const Json::Value& bc, STRUCTURAL_MODAL& modal) {
 
 }  // namespace
 
-void readStructuralInputBlocks(const Json::Value& boundaryConditions) {
+void readJsonStructuralSettings(const Json::Value& boundaryConditions) {
   STRUCTURAL_INPUT& input = conditions.structural_input;
   readDisplacements(boundaryConditions, input);
   readCyclicSector(boundaryConditions, input);
@@ -205,4 +206,3 @@ void readStructuralInputBlocks(const Json::Value& boundaryConditions) {
   readModal(boundaryConditions, input.structural_modal);
 }
 
-}  // namespace io

@@ -6,6 +6,7 @@
 
 #include "core/Conditions.h"
 #include "input/InputDocument.h"
+#include "input/JsonBlockReaders.h"
 #include "input/JsonFieldReaders.h"
 #include "input/JsonInputErrors.h"
 
@@ -372,9 +373,8 @@ void _readGapThermalCouplingsArray(const Json::Value& array, const std::string& 
   });
 }
 
-namespace io {
-
-void readThermalNetworkBlock(const Json::Value& document) {
+void readJsonThermalNetworkBlock() {
+  const Json::Value& document = inputJson;
   controller::THERMAL_NETWORK_INPUT& input = conditions.thermal_network_input;
   resetNetworkInput(input);
 
@@ -412,5 +412,3 @@ void readThermalNetworkBlock(const Json::Value& document) {
                       : 0;
   validJson[networkKey] = *network;
 }
-
-}  // namespace io

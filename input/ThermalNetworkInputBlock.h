@@ -7,15 +7,12 @@
 
 #include <string>
 
-namespace io {
-
-// Resets the network input, reads the network object of `document` with the
-// request arrays of the top level and of the network object, validates the
-// network and sets its switch; echoes the network object into validJson.
-// Every rejection ends the reading through errorJsonReader.
-void readThermalNetworkBlock(const Json::Value& document);
-
-}  // namespace io
+// The step itself is readJsonThermalNetworkBlock (input/JsonBlockReaders.h):
+// it resets the network input, reads the network object of the held
+// document with the request arrays of the top level and of the network
+// object, validates the network and sets its switch, and echoes the network
+// object into validJson. Every rejection ends the reading through
+// errorJsonReader.
 
 // object[key], else object[key2], as text (_json_string_or_empty); an empty
 // result is the error "No required thermal_network key found: " + key.

@@ -7,12 +7,10 @@
 
 #include "JsonTestSupport.h"
 #include "core/Conditions.h"
-#include "input/ContactInputBlocks.h"
 #include "input/InputDocument.h"
+#include "input/JsonBlockReaders.h"
 #include "input/JsonConversion.h"
 #include "input/MeshBdfVolumeHeatBlocks.h"
-#include "input/MotorNvhInputBlock.h"
-#include "input/StructuralInputBlocks.h"
 #include "input/ThermalNetworkInputBlock.h"
 
 namespace settingstest {
@@ -22,16 +20,20 @@ inline Json::Value fixture(const std::string& name) {
       testsupport::readFile(testsupport::sourcePath("tests/fixtures/input/" + name)));
 }
 
-// The settings readers in the order the runtime-parameter reader calls them.
-inline void readSettingsBlocks(const Json::Value& document) {
-  const Json::Value& bc = _json_member(document, "13_Boundary_Conditions");
-  if (bc.isObject()) {
-    io::readStructuralInputBlocks(bc);
-    io::readMotorNvhInputBlock(bc);
-    io::readContactInputBlocks(bc);
-  }
-  io::readMeshBdfVolumeHeatBlocks(document);
-  io::readThermalNetworkBlock(document);
+// Holds `document` as the run's input, as the control-input reader does.
+inline void hold(const Json::Value& document) {
+  inputJson = document;
+  isInputJsonFile = true;
+}
+
+inline void readThermalNetwork(const Json::Value& document) {
+  hold(document);
+  readJsonThermalNetworkBlock();
+}
+
+inline void readMeshImportAndVolumeHeat(const Json::Value& document) {
+  hold(document);
+  readJsonMeshImportAndVolumeHeatBlocks();
 }
 
 // The message of the std::invalid_argument that `read` throws, or "" when none.

@@ -24,7 +24,7 @@ class ThermalNetworkBlock : public ::testing::Test {
 
 TEST_F(ThermalNetworkBlock, ThermalRunWithNetworkPortsGapsAndInterfaces) {
   const Json::Value document = fixture("thermal_network_run.json");
-  io::readThermalNetworkBlock(document);
+  settingstest::readThermalNetwork(document);
 
   EXPECT_EQ(input.enabled, 1);
   EXPECT_EQ(input.surface_groups, (std::map<std::string, int>{{"end_winding", 12}, {"housing_outer", 11}}));
@@ -236,21 +236,21 @@ TEST_F(ThermalNetworkBlock, EveryRejectionHasItsExactMessageAndEcho) {
       const std::string::size_type slash = path.find('/');
       echo = network[path.substr(0, slash)][std::stoi(path.substr(slash + 1))];
     }
-    EXPECT_EQ(rejection([&] { io::readThermalNetworkBlock(document); }),
+    EXPECT_EQ(rejection([&] { settingstest::readThermalNetwork(document); }),
               errorWithValue(c.text, echo));
   }
 }
 
 TEST_F(ThermalNetworkBlock, WhereTheNetworkAndItsRequestsAreFound) {
   // Requests at the top level count only when a network object exists.
-  io::readThermalNetworkBlock(inputtest::parse(
+  settingstest::readThermalNetwork(inputtest::parse(
       R"({"gap_thermal_couplings": [{"name": "g", "pairing": "p"}], "thermal_network": 3})"));
   EXPECT_TRUE(input.gap_thermal_couplings.empty());
   EXPECT_EQ(input.enabled, 0);
   EXPECT_FALSE(validJson.isMember("thermal_network"));
 
   // An empty network with one interface resistance is switched on.
-  io::readThermalNetworkBlock(inputtest::parse(R"({
+  settingstest::readThermalNetwork(inputtest::parse(R"({
     "interface_thermal_resistances": [{"name": "fit", "side_a": {"property_ids": []},
                                        "SIDE_A_PROPERTY_IDS": [3], "side_b_property_ids": [4]}],
     "14_Thermal_Network": {"elements": []}})"));
@@ -262,7 +262,7 @@ TEST_F(ThermalNetworkBlock, WhereTheNetworkAndItsRequestsAreFound) {
 
   // With both spellings only "thermal_network" is read; the numbered one is
   // not even validated. Reading again starts from an empty network input.
-  io::readThermalNetworkBlock(inputtest::parse(R"({
+  settingstest::readThermalNetwork(inputtest::parse(R"({
     "thermal_network": {"elements": [{"type": "TEMP", "node": "a", "temperature": null}],
                         "surface_groups": [{"name": "s"}],
                         "surface_thermal_couplings": [{"name": "c", "pairing": "p", "coupling_category": "GAP"}]},
@@ -278,7 +278,7 @@ TEST_F(ThermalNetworkBlock, WhereTheNetworkAndItsRequestsAreFound) {
 }
 
 TEST_F(ThermalNetworkBlock, UnlistedNodesAreNumberedInOrderOfUse) {
-  io::readThermalNetworkBlock(inputtest::parse(R"({"thermal_network": {"elements": [
+  settingstest::readThermalNetwork(inputtest::parse(R"({"thermal_network": {"elements": [
     {"type": "rth", "node1": "a", "node2": "b", "value": 2},
     {"type": "C", "node1": "b", "node2": "c", "value": "1e-3"},
     {"type": "cps", "NODE1": "c", "NODE2": "a", "value": 1}]}})"));
