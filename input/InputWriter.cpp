@@ -63,7 +63,8 @@ void replaceFile(const std::string& path, const std::string& text) {
 
 }  // namespace
 
-void writeInputJson(Json::Value& value, Json::Value& echo, std::string name, std::string directory) {
+void writeInputJson(Json::Value& value, Json::Value& echo, std::string name,
+                    std::string directory) {
   if (isInputJsonFile) {
     redirectJsonData(echo);
   } else {
