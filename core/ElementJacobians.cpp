@@ -1,0 +1,19 @@
+// Element-level forms of the Jacobian routines: the element supplies its type
+// and the coordinates of its nodes in the type's node order.
+#include "core/Node.h"
+#include "core/ShapeFunctions.h"
+#include "core/VolumeElement.h"
+
+namespace fem {
+
+double ShapeFunctions::Jacobian_and_gradients(const VolumeElement* element, double xi, double eta,
+                                              double zeta, double (*dNdx)[3]) {
+  return Jacobian_and_gradients(element->elementType, element->nodes.data(), xi, eta, zeta, dNdx);
+}
+
+double ShapeFunctions::Jacobian_of_volumeElement(const VolumeElement* element,
+                                                 const double (*dN)[3], double (*M)[3]) {
+  return Jacobian_of_volumeElement(element->elementType, element->nodes.data(), dN, M);
+}
+
+}  // namespace fem

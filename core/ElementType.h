@@ -1,0 +1,48 @@
+#pragma once
+// An element type holds everything that depends only on an element's shape
+// and node count. The seventeen types are process-wide singletons of
+// fem::VolumeElementType and fem::SurfaceElementType, filled once by
+// initializeElementType, never copied and compared by address.
+#include "core/Object.h"
+
+namespace fem {
+
+using ShapeFunctionRoutine = void (*)(double xi, double eta, double zeta, double* N);
+using LocalGradientRoutine = void (*)(double xi, double eta, double zeta, double (*dN)[3]);
+
+class ElementType : public Object {
+ public:
+  // Builds the volume catalogue, then the surface catalogue; later calls
+  // change nothing.
+  static void initializeElementType();
+
+  ElementType(const ElementType&) = delete;
+  ElementType& operator=(const ElementType&) = delete;
+  ~ElementType() override = default;
+
+  virtual void setFirstOrderElementType(ElementType* type) { firstOrderElementType = type; }
+  virtual ElementType* getFirstOrderElementType() { return firstOrderElementType; }
+  virtual void setSecondOrderElementType(ElementType* type) { secondOrderElementType = type; }
+  virtual ElementType* getSecondOrderElementType() { return secondOrderElementType; }
+
+  ShapeFunctionRoutine shapeFunctions = nullptr;  // volume types only
+  LocalGradientRoutine localGradients = nullptr;  // volume types only
+  int no_nodes = 0;
+  int no_edges = 0;
+  const char* name = nullptr;
+  const double* center = nullptr;                // 2 or 3 local coordinates
+  const double* nodeLocalCoordinates = nullptr;  // pairs or triples in node order
+  int ORMEL_code = 0;
+  const int* ORMEL_nodes = nullptr;  // entry k: internal node (1-based) at file position k
+  int no_ORMEL_nodes = 0;            // entries of ORMEL_nodes (may differ from no_nodes)
+  int FEMAP_topology = 0;
+  const int* FEMAP_nodes = nullptr;  // entry j: internal node (1-based) in slot j, 0 empty
+  int no_FEMAP_nodes = 0;            // entries of FEMAP_nodes; later slots are empty
+  ElementType* firstOrderElementType = nullptr;
+  ElementType* secondOrderElementType = nullptr;
+
+ protected:
+  ElementType() = default;
+};
+
+}  // namespace fem

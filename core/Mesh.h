@@ -1,0 +1,44 @@
+#pragma once
+#include <memory>
+
+#include "core/ElementSet.h"
+#include "core/NodeSet.h"
+
+namespace fem {
+
+class PotentialSourceSet;
+
+// One mesh: its nodes and elements, and the run's potential sources
+// (borrowed from the run configuration record). A reader fills it;
+// defineMesh prepares it for the later phases.
+class Mesh {
+ public:
+  Mesh() = default;
+  ~Mesh();
+  Mesh(const Mesh&) = delete;
+  Mesh& operator=(const Mesh&) = delete;
+
+  // Clears the node flags and master links, binds the elements, marks the
+  // surface-element nodes and the outer boundary, applies the potential
+  // sources and publishes the mesh in the run configuration record.
+  // Throws utility::Error::MESH_ERROR when the node or element set is missing.
+  void defineMesh();
+  void defineNodes();
+  void defineVolumes();
+  void defineSurfaces();
+  void setPotentialSourceSet();
+
+  // Mesh summary in the output log.
+  void printMeshInfo() const;
+  void printBoundaryInfo() const;
+  void printElementInfo() const;
+
+  std::unique_ptr<NodeSet> nodeSet;
+  std::unique_ptr<ElementSet> elementSet;
+  PotentialSourceSet* potentialSourceSet = nullptr;  // not owned
+  int no_nodes = 0;
+  int no_volumeElements = 0;
+  int no_surfaceElements = 0;
+};
+
+}  // namespace fem

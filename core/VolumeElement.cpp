@@ -1,0 +1,30 @@
+#include "core/VolumeElement.h"
+
+#include "core/VolumeElementType.h"
+
+namespace fem {
+
+SurfaceElementType* VolumeElement::setSurfaceNodes(Node** out, int face, FACE_DIRECTION direction,
+                                                   int rotation) const {
+  // The type must be a volume catalogue entry: surface types have no faces.
+  if (elementType == nullptr) return nullptr;
+  const int typeId = elementType->id;
+  if (typeId < 0 || typeId >= VolumeElementType::no_volumeElementTypes ||
+      VolumeElementType::volumeElementTypeSet[typeId] != elementType)
+    return nullptr;
+  const auto* type = static_cast<const VolumeElementType*>(elementType);
+  if (face < 0 || face >= type->no_surfaces) return nullptr;
+  SurfaceElementType* faceType = type->surfaceElementTypes[face];
+  if (faceType == nullptr) return nullptr;
+  const std::uint16_t* list =
+      (direction == OUTWARD ? type->outwardSurfaceNodes : type->inwardSurfaceNodes)[face];
+  const int m = faceType->no_nodes;
+  const int n = no_nodes();
+  for (int j = 0; j < m; ++j) {
+    const int local = list[((rotation + j) % m + m) % m] - 1;
+    out[j] = local >= 0 && local < n ? nodes[local] : nullptr;
+  }
+  return faceType;
+}
+
+}  // namespace fem
