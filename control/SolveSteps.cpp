@@ -1,0 +1,34 @@
+#include "control/SolveSteps.h"
+
+#include "core/Logs.h"
+
+namespace controller::solve_steps {
+
+namespace {
+
+void notAvailable(const char* step) {
+  utility::Checker::printCheck("%s: not available in this build\n", step);
+}
+
+}  // namespace
+
+void runToothForceMapping(fem::Mesh*) { notAvailable("TOOTH_FORCE_MAPPING"); }
+
+void runNodalForceMapping(fem::Mesh*) { notAvailable("MOTOR_NVH_NODAL_FORCE"); }
+
+bool runModalSolve() {
+  notAvailable("STRUCTURAL_MODAL");
+  return false;
+}
+
+void runFrequencyResponse(fem::Mesh*) { notAvailable("MOTOR_NVH_FREQUENCY_RESPONSE"); }
+
+void runOuterVelocity(fem::Mesh*) { notAvailable("MOTOR_NVH_OUTER_VELOCITY"); }
+
+void runCircumferentialOrders() { notAvailable("MOTOR_NVH_CIRCUMFERENTIAL_FFT"); }
+
+void runRadiation() { notAvailable("MOTOR_NVH_ACOUSTIC_RADIATION"); }
+
+void runLinearSolve(int) { notAvailable("SolveLinearMatrixEquation"); }
+
+}  // namespace controller::solve_steps
