@@ -26,7 +26,8 @@ PostMeshExport::~PostMeshExport() {
 bool PostMeshExport::write(fem::Mesh* mesh) {
   if (!file) return false;
   const bool written = mesh_formats::writeMeshFile(*file, postType, mesh);
-  kept = true;
+  // A mesh file the writer did not finish is worse than none.
+  kept = written;
   file->close();
   return written;
 }
