@@ -72,6 +72,9 @@ def test_defaults_run_the_ring_example(example):
     result = run([], example)
     assert result.returncode == 0, result.stderr
     ring = example / "ThermalExample" / "ring"
+    written = {p.name for p in ring.iterdir()} - {p.name for p in RING.iterdir()}
+    assert written >= {"check", "output", "boundary_faces.csv", "boundary_faces.vtk", "mesh.vtk",
+                       "post_geom.orm"}
     check = (ring / "check").read_text()
     assert check.startswith("Working directory changed to ThermalExample/ring\nstart program at ")
     assert "* File input_sample_3D_ring.json start. *" in check
@@ -89,6 +92,12 @@ def test_defaults_run_the_ring_example(example):
     assert (ring / "output").exists()
     # Nothing lands outside the working directory.
     assert sorted(p.name for p in example.iterdir()) == ["ThermalExample"]
+    # The example's .gitignore hides every file the run wrote.
+    subprocess.run(["git", "init", "-q", str(ring)], check=True)
+    status = subprocess.run(["git", "-C", str(ring), "status", "--porcelain", "--untracked-files=all"],
+                            capture_output=True, text=True, check=True).stdout.split()
+    kept = {l[1:] for l in (RING / ".gitignore").read_text().splitlines() if l.startswith("!")}
+    assert set(status[1::2]) == kept
 
 
 def test_default_example_files_open_in_vtk(example):
