@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <cmath>
 
 #include "formats/BdfTokenizer.h"
 
@@ -66,7 +67,8 @@ bool parseMaterialCard(const std::vector<std::string>& fields, const char* cardT
   for (const ValueField& value : values) {
     if (value.position >= fields.size() || fields[value.position].empty()) continue;
     double number = 0.0;
-    if (!parseDouble(fields[value.position], number)) continue;
+    // nan and inf (which strtod reads) count as unreadable.
+    if (!parseDouble(fields[value.position], number) || !std::isfinite(number)) continue;
     card.*value.member = number;
     card.present_fields.insert(value.name);
   }

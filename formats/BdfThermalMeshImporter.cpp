@@ -3,6 +3,7 @@
 #include <cctype>
 #include <cmath>
 #include <fstream>
+#include <memory>
 #include <set>
 
 #include "core/VolumeElementType.h"
@@ -189,7 +190,9 @@ bool BdfImport::readGrid(const std::vector<std::string>& fields) {
   int system = 0;
   if (!parseInt(fields[1], grid.id) || (!fields[2].empty() && !parseInt(fields[2], system)) ||
       !parseDouble(fields[3], grid.x) || !parseDouble(fields[4], grid.y) ||
-      !parseDouble(fields[5], grid.z)) {
+      !parseDouble(fields[5], grid.z) || !std::isfinite(grid.x) || !std::isfinite(grid.y) ||
+      !std::isfinite(grid.z)) {
+    // strtod also reads nan and inf, which are no coordinates.
     return fail("failed to parse GRID card.");
   }
   if (system != 0) {
@@ -267,6 +270,8 @@ bool BdfImport::readQvol(const std::vector<std::string>& fields) {
   } else {
     return fail("failed to parse QVOL density.");
   }
+  // strtod also reads nan and inf, which would poison every heat total.
+  if (!std::isfinite(value)) return fail("failed to parse QVOL density.");
   for (std::size_t i = first; i < last; ++i) {
     int element = 0;
     if (fields[i].empty() || !parseInt(fields[i], element) || element == 0) continue;
@@ -434,6 +439,12 @@ BdfImportResult BdfThermalMeshImporter::importFile(const std::string& path,
   }
   std::vector<std::string> lines;
   for (std::string line; std::getline(in, line);) lines.push_back(line);
+  // A read that breaks off (a directory, an I/O error) must not pass for a
+  // shorter deck.
+  if (in.bad()) {
+    result.error_message = "failed to open BDF file: " + path;
+    return result;
+  }
   BdfImport import(options, result);
   result.ok = import.run(lines);
   return result;

@@ -56,8 +56,9 @@ bool _read_metaData() {
   if (!metaData.isMember("VelostraVersion")) {
     errorJsonReader("No 'VelostraVersion' key found in 'metaData'.\n", metaData);
   }
-  const std::string version = metaData["VelostraVersion"].asString();
-  (void)version;
+  // The version is not examined, but it must be text-like: an array or an
+  // object ends the reading with the library's conversion error.
+  static_cast<void>(metaData["VelostraVersion"].asString());
   validJson["metaData"] = metaData;
   return true;
 }

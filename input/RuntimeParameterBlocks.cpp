@@ -76,13 +76,12 @@ void readGaussBlock(const Json::Value& block, Params& p) {
   if (block.isMember("CONVERT_TO_SECOND_ORDER") && _json_to_int(block["CONVERT_TO_SECOND_ORDER"], 0) != 0) {
     p.ELEMENT_ORDER = 2;
   }
-  // Echoed key by key: the element order as now stored.
-  Json::Value& out = validJson["6_Gaussian_Integral_Point"];
-  if (block.isMember("POINTS_IN_1D")) out["POINTS_IN_1D"] = block["POINTS_IN_1D"];
-  if (block.isMember("POINT_IN_TRIANGLE")) out["POINT_IN_TRIANGLE"] = block["POINT_IN_TRIANGLE"];
-  if (block.isMember("ELEMENT_ORDER")) out["ELEMENT_ORDER"] = p.ELEMENT_ORDER;
-  if (block.isMember("CONVERT_TO_SECOND_ORDER")) {
-    out["CONVERT_TO_SECOND_ORDER"] = block["CONVERT_TO_SECOND_ORDER"];
+  // Echoed key by key, the element order as now stored; a block without
+  // these keys is not echoed.
+  const char* name = "6_Gaussian_Integral_Point";
+  for (const char* key : {"POINTS_IN_1D", "POINT_IN_TRIANGLE", "ELEMENT_ORDER", "CONVERT_TO_SECOND_ORDER"}) {
+    if (!block.isMember(key)) continue;
+    validJson[name][key] = std::string(key) == "ELEMENT_ORDER" ? Json::Value(p.ELEMENT_ORDER) : block[key];
   }
   conditions.ELEMENT_ORDER = p.ELEMENT_ORDER;
 }

@@ -92,6 +92,13 @@ TEST(BdfCardParsers, Mat4ValuesByPositionWithPresence) {
   EXPECT_EQ(card.present_fields, (Names{"cp", "rho", "tch", "tdelta", "qlat"}));
   EXPECT_EQ(card.raw_fields, fields);
 
+  // nan and inf count as unreadable values.
+  io::BdfMaterialCard notFinite;
+  ASSERT_TRUE(io::parseMat4Card({"MAT4", "9", "nan", "inf", "7."}, notFinite));
+  EXPECT_EQ(notFinite.k, 0.0);
+  EXPECT_EQ(notFinite.cp, 0.0);
+  EXPECT_EQ(notFinite.present_fields, Names{"rho"});
+
   io::BdfMaterialCard zero;
   ASSERT_TRUE(io::parseMat4Card({"MAT4", "9", "0."}, zero));
   EXPECT_EQ(zero.k, 0.0);

@@ -43,15 +43,15 @@ TEST(BdfThermalMeshImporter, EveryErrorText) {
   struct Case {
     std::string deck;
     std::string message;
-    io::BdfImportOptions options;
   };
-  io::BdfImportOptions mapped;
-  mapped.property_to_material = {{1, 10}};
   const std::vector<Case> cases = {
       {"BEGIN BULK\nGRID,1,,0.,0.\n", "GRID card has too few fields."},
       {"BEGIN BULK\nGRID,1,,,0.,0.\n", "failed to parse GRID card."},
       {"BEGIN BULK\nGRID,a,,0.,0.,0.\n", "failed to parse GRID card."},
       {"BEGIN BULK\nGRID,1,x,0.,0.,0.\n", "failed to parse GRID card."},
+      // nan and inf read as reals but are refused.
+      {"BEGIN BULK\nGRID,1,,nan,0.,0.\n", "failed to parse GRID card."},
+      {"BEGIN BULK\nGRID,1,,0.,0.,-inf\n", "failed to parse GRID card."},
       {"BEGIN BULK\nGRID,7,2,0.,0.,0.\n",
        "GRID 7 uses a nonzero coordinate system. CORD transforms are not supported."},
       {"BEGIN BULK\nGRID,1,,0.,0.,0.\nBEGIN BULK\nGRID,1,,1.,0.,0.\n", "duplicate GRID id: 1"},
@@ -61,13 +61,13 @@ TEST(BdfThermalMeshImporter, EveryErrorText) {
       {"BEGIN BULK\n" + kGrids + "CPENTA,1,,1,2,3,4,1,2\n",
        "failed to parse CPENTA element id/property id."},
       {"BEGIN BULK\n" + kTet + "CTETRA,1,1,4,3,2,1\n", "duplicate element id: 1"},
-      {"BEGIN BULK\n" + kTet + "CTETRA,2,2,1,2,3,4\n",
-       "BDF property id 2 is not defined in bdf_import.property_to_material.", mapped},
       {"BEGIN BULK\n" + kGrids + "CPENTA,1,1,1,2,3,4,x,1\n",
        "failed to parse node id on CPENTA element 1"},
       {"BEGIN BULK\n" + kTet + "QVOL,1\n", "QVOL card has too few fields."},
       {"BEGIN BULK\n" + kTet + "QVOL,x,1\n", "failed to parse QVOL density."},
       {"BEGIN BULK\n" + kTet + "QVOL,a,b,1\n", "failed to parse QVOL density."},
+      {"BEGIN BULK\n" + kTet + "QVOL,1,inf,,1\n", "failed to parse QVOL density."},
+      {"BEGIN BULK\n" + kTet + "QVOL,1,NAN\n", "failed to parse QVOL density."},
       {"BEGIN BULK\n" + kTet + "QVOL,1,5.,,1\nQVOL,2,6.,,1\n",
        "conflicting QVOL values for element 1"},
       {"BEGIN BULK\n" + kTet + "PSOLID,1\n", "failed to parse PSOLID card."},
@@ -85,15 +85,23 @@ TEST(BdfThermalMeshImporter, EveryErrorText) {
   };
   testsupport::ScratchDir scratch;
   for (const Case& c : cases) {
-    const io::BdfImportResult result = importText(c.deck, c.options);
+    const io::BdfImportResult result = importText(c.deck);
     EXPECT_FALSE(result.ok) << c.deck;
     EXPECT_EQ(result.error_message, c.message) << c.deck;
     EXPECT_EQ(result.mesh, nullptr) << c.deck;
   }
 
+  io::BdfImportOptions mapped;
+  mapped.property_to_material = {{1, 10}};
+  EXPECT_EQ(importText("BEGIN BULK\n" + kTet + "CTETRA,2,2,1,2,3,4\n", mapped).error_message,
+            "BDF property id 2 is not defined in bdf_import.property_to_material.");
+
   const io::BdfImportResult missing = Importer().importFile("no/such/deck.bdf", {});
   EXPECT_FALSE(missing.ok);
   EXPECT_EQ(missing.error_message, "failed to open BDF file: no/such/deck.bdf");
+  // A directory opens but cannot be read: no deck, not an empty one.
+  EXPECT_EQ(Importer().importFile(scratch.dir(), {}).error_message,
+            "failed to open BDF file: " + scratch.dir());
 
   // gmsh's own export has no BEGIN BULK line, so nothing of it is read.
   const io::BdfImportResult plain =
