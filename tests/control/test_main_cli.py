@@ -50,11 +50,18 @@ def ring_input():
 
 
 def phase_lines(check_text):
-    """The stopwatch lines of the check log, in order."""
-    keep = ("start ", "elapsed time was: ")
-    lines = [l for l in check_text.splitlines()
-             if l.startswith(keep) or l.endswith(" has been completed")]
-    return [l for l in lines if not l.startswith("start program at ")]
+    """The stopwatch lines of the check log, in order: each phase's start
+    line, its completion line and the elapsed-time line right after it
+    (steps inside a phase may log times of their own)."""
+    starts = {"start " + name for name, _ in PHASES}
+    lines = check_text.splitlines()
+    found = []
+    for i, line in enumerate(lines):
+        if line in starts or line.endswith(" has been completed"):
+            found.append(line)
+        elif line.startswith("elapsed time was: ") and i > 0 and lines[i - 1].endswith(" has been completed"):
+            found.append(line)
+    return found
 
 
 def expected_phase_lines(ran):
@@ -388,3 +395,32 @@ def test_bulk_data_material_failures(tmp_path, change, bdf_import, message):
     check = (tmp_path / "check").read_text()
     assert check.endswith(message + "\n")
     assert not (tmp_path / "post_geom.neu").exists()
+
+
+def test_solve_phase_alone_solves_the_system_files(tmp_path):
+    """Phase 4 on its own reads the system files in the input's directory
+    and writes the solution, with the tolerance of the run's input."""
+    import scipy.io
+    import scipy.sparse as sp
+    import scipy.sparse.linalg as spla
+    n = 40
+    a = sp.diags([-np.ones(n - 1), 2.5 * np.ones(n), -np.ones(n - 1)], [-1, 0, 1]).tocsc()
+    b = np.linspace(1.0, 2.0, n)
+    with open(tmp_path / "matrix.mm", "wb") as f:
+        scipy.io.mmwrite(f, sp.tril(a).tocoo(), symmetry="symmetric")
+    (tmp_path / "load_vector").write_bytes(np.int32(n).tobytes() + b.astype("<f8").tobytes())
+    document = {
+        "metaData": {"type": "VelostraInput", "VelostraVersion": "1.0"},
+        "1_Execution_Control": {"PRE_PROCESSING": 0, "MAKE_SYSTEM_MATRICES": 0,
+                                "SOLVE_EQUATION": 1, "POST_PROCESSING": 0},
+        "2_Analysis_Type": {"STATIC": 1, "ANALYSIS_TYPE": 1},
+        "5_Convergence_Conditions": {"ICCG_CONV": 1e-12, "MAX_ITERATIONS": 500},
+    }
+    (tmp_path / "in.json").write_text(json.dumps(document))
+    result = run(["in.json", "."], tmp_path)
+    assert result.returncode == 0, result.stderr
+    check = (tmp_path / "check").read_text()
+    assert normalise(phase_lines(check)) == expected_phase_lines([0, 3])
+    solution = scipy.io.mmread(str(tmp_path / "solution.mm")).toarray()[:, 0]
+    exact = spla.spsolve(a, b)
+    assert np.linalg.norm(solution - exact) <= 1e-9 * np.linalg.norm(exact)
