@@ -2,38 +2,43 @@
 
 #include <cstdio>
 
-#include "control/MeshFormatSteps.h"
+#include "formats/FEMAPMeshWriter.h"
+#include "formats/ORMELMeshWriter.h"
 
 namespace controller {
 
 PostMeshExport::PostMeshExport(io::file_type type) : postType(type) {
-  if (type == io::FEMAP)
-    path = "post_geom.neu";
-  else if (type == io::ORMEL)
-    path = "post_geom.orm";
-  else
-    return;
+  if (type != io::FEMAP && type != io::ORMEL) return;
+  path = type == io::FEMAP ? "post_geom.neu" : "post_geom.orm";
   file = std::make_unique<io::File>(path.c_str(), io::File::TEXT_FILE);
-  file->writeOpen();
+  if (type == io::FEMAP)
+    writer = std::make_unique<io::FEMAPMeshWriter>(file.get());
+  else
+    writer = std::make_unique<io::ORMELMeshWriter>(file.get());
 }
 
 PostMeshExport::~PostMeshExport() {
-  if (!file) return;
-  file->close();
-  if (!kept) std::remove(path.c_str());
+  release();
+  if (!kept && !path.empty()) std::remove(path.c_str());
+}
+
+void PostMeshExport::release() {
+  writer.reset();
+  if (file) file->close();
 }
 
 bool PostMeshExport::write(fem::Mesh* mesh) {
-  if (!file) return false;
-  const bool written = mesh_formats::writeMeshFile(*file, postType, mesh);
-  kept = true;
-  file->close();
+  if (!writer) return false;
+  const bool written = writer->writeMesh(mesh);
+  release();
+  // A mesh file its writer did not finish is worse than none.
+  kept = written;
   return written;
 }
 
 void PostMeshExport::keep() {
+  release();
   kept = true;
-  if (file) file->close();
 }
 
 }  // namespace controller

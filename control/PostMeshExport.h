@@ -1,14 +1,16 @@
 #pragma once
 // The post-processing mesh file of a run ("post_geom.neu" or "post_geom.orm").
-// The file is created when the export is set up, before the mesh is
-// prepared, and written at the end of preprocessing. The object owns the
-// file: it is closed on every way out, and a run that fails before the
-// export is finished removes the file instead of leaving it empty.
+// Its writer is created, and the file with it, when the export is set up
+// before the mesh is prepared; the mesh is written at the end of
+// preprocessing. The object owns writer and file: both are closed on every
+// way out, and a run that fails before the export is finished, or whose
+// writer fails, removes the file instead of leaving it empty or cut short.
 #include <memory>
 #include <string>
 
 #include "core/File.h"
 #include "core/FileType.h"
+#include "formats/MeshWriter.h"
 
 namespace fem {
 class Mesh;
@@ -18,24 +20,27 @@ namespace controller {
 
 class PostMeshExport {
  public:
-  // Creates the file for FEMAP ("post_geom.neu") or ORMEL ("post_geom.orm")
-  // post output; no file for any other type.
+  // A FEMAP writer on "post_geom.neu" or an ORMEL writer on "post_geom.orm"
+  // by the post-processing type; nothing for any other type.
   explicit PostMeshExport(io::file_type postType);
   ~PostMeshExport();
   PostMeshExport(const PostMeshExport&) = delete;
   PostMeshExport& operator=(const PostMeshExport&) = delete;
 
-  bool hasFile() const { return file != nullptr; }
+  bool hasWriter() const { return writer != nullptr; }
   io::file_type type() const { return postType; }
-  // Writes the mesh in the file's format; the file is kept.
+  // Writes the mesh and releases the writer; the file is kept when written.
   bool write(fem::Mesh* mesh);
-  // Keeps the file as it is, written or not.
+  // Releases the writer and keeps the file as it is.
   void keep();
 
  private:
+  void release();
+
   io::file_type postType;
   std::string path;
-  std::unique_ptr<io::File> file;
+  std::unique_ptr<io::File> file;  // outlives the writer on it
+  std::unique_ptr<io::MeshWriter> writer;
   bool kept = false;
 };
 

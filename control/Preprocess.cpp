@@ -7,7 +7,6 @@
 #include "control/BdfImportStep.h"
 #include "control/BoundaryFaceReport.h"
 #include "control/MainController.h"
-#include "control/MeshFormatSteps.h"
 #include "control/PostMeshExport.h"
 #include "control/PreprocessSteps.h"
 #include "core/BoundaryFace.h"
@@ -18,6 +17,11 @@
 #include "core/Logs.h"
 #include "core/SecondOrderMeshConverter.h"
 #include "core/SurfaceElementType.h"
+#include "formats/FEMAPMeshReader.h"
+#include "formats/FEMAPMeshWriter.h"
+#include "formats/NASTRANMeshReader.h"
+#include "formats/ORMELMeshReader.h"
+#include "formats/VtkUnstructuredGridWriter.h"
 
 namespace controller {
 
@@ -33,11 +37,25 @@ bool bulkDataImport() {
   return conditions.INPUT_MESH_FILE == io::NASTRAN && conditions.bdf_import_input.enabled != 0;
 }
 
-// Step 2: only these types have a reader (or, for bulk data, the importer).
-void checkMeshType() {
-  const io::file_type type = conditions.INPUT_MESH_FILE;
-  if (type != io::ORMEL && type != io::FEMAP && type != io::NASTRAN) fatal();
+// Step 2: the reader of the mesh type; none for a bulk-data import, whose
+// importer reads the file itself. Any other type ends the run.
+std::unique_ptr<io::MeshReader> createReader(io::File* meshFile) {
+  std::unique_ptr<io::MeshReader> reader;
+  switch (conditions.INPUT_MESH_FILE) {
+    case io::ORMEL:
+      reader = std::make_unique<io::ORMELMeshReader>(meshFile);
+      break;
+    case io::FEMAP:
+      reader = std::make_unique<io::FEMAPMeshReader>(meshFile);
+      break;
+    case io::NASTRAN:
+      if (!bulkDataImport()) reader = std::make_unique<io::NASTRANMeshReader>(meshFile);
+      break;
+    default:
+      fatal();
+  }
   utility::Checker::printCheck("preprocess: reader created\n");
+  return reader;
 }
 
 // Step 3: the catalogue is built once per process.
@@ -52,13 +70,15 @@ void initializeElementTypes() {
   utility::Checker::printCheck("preprocess: element type initialization completed\n");
 }
 
-// Steps 4 to 6.
-void loadMesh(MainController& controller, io::File& meshFile) {
+// Steps 4 to 6; the reader is released right after loading.
+void loadMesh(MainController& controller, std::unique_ptr<io::MeshReader> reader) {
   utility::Checker::printCheck("preprocess: loadMesh start\n");
-  if (bulkDataImport())
+  if (bulkDataImport()) {
     importBdfThermalMesh(controller.meshFileName, controller.mesh);
-  else
-    controller.mesh = mesh_formats::loadMeshFile(meshFile, conditions.INPUT_MESH_FILE);
+  } else {
+    controller.mesh = reader->loadMesh();
+    reader.reset();
+  }
   utility::Checker::printCheck("preprocess: loadMesh completed\n");
   if (!controller.mesh) fatal();
   utility::Checker::printCheck("preprocess: mesh is valid\n");
@@ -106,7 +126,7 @@ void writeBoundaryFaces(fem::Mesh* mesh, const std::vector<fem::BoundaryFace>& f
                                  static_cast<int>(faces.size()));
   else
     utility::Checker::printCheck("Boundary face file output skipped or failed.\n");
-  if (mesh_formats::writeMeshVtk("mesh.vtk", mesh, "Velostra mesh"))
+  if (io::writeMeshVtk("mesh.vtk", mesh, "Velostra mesh"))
     utility::Checker::printCheck("VTK mesh file written: mesh.vtk\n");
   else
     utility::Checker::printCheck("VTK mesh file output skipped or failed.\n");
@@ -115,7 +135,7 @@ void writeBoundaryFaces(fem::Mesh* mesh, const std::vector<fem::BoundaryFace>& f
 
 // Step 18. Returns whether "post_geom.neu" counts as written.
 bool exportPostMesh(PostMeshExport& postMesh, fem::Mesh* mesh) {
-  if (!postMesh.hasFile()) return false;
+  if (!postMesh.hasWriter()) return false;
   if (is2DStructural() && postMesh.type() == io::FEMAP) {
     utility::Checker::printCheck(
         "post_geom.neu mesh export skipped for structural 2D FEMAP output.\n");
@@ -134,8 +154,7 @@ void writeSupplementalModalMesh(fem::Mesh* mesh, bool femapWritten) {
   bool written = false;
   if (mesh != nullptr) {
     io::File file("post_geom.neu", io::File::TEXT_FILE);
-    file.writeOpen();
-    written = mesh_formats::writeMeshFile(file, io::FEMAP, mesh);
+    written = io::FEMAPMeshWriter(&file).writeMesh(mesh);
     file.close();
   }
   if (written)
@@ -152,9 +171,9 @@ void MainController::preprocess() {
   if (meshFileName == nullptr || *meshFileName == '\0') fatal();
   utility::Checker::printCheck("preprocess: mesh file = %s\n", meshFileName);
   io::File meshFile(meshFileName, io::File::TEXT_FILE);
-  checkMeshType();
+  std::unique_ptr<io::MeshReader> reader = createReader(&meshFile);
   initializeElementTypes();
-  loadMesh(*this, meshFile);
+  loadMesh(*this, std::move(reader));
   fem::Mesh* const loaded = mesh.get();
   convertToSecondOrder(loaded);
   PostMeshExport postMesh(conditions.POST_DATA_FILE);

@@ -1,6 +1,8 @@
 #include "control/SolveSteps.h"
 
+#include "core/Conditions.h"
 #include "core/Logs.h"
+#include "linalg/SolveLinearMatrixEquation.h"
 
 namespace controller::solve_steps {
 
@@ -29,6 +31,12 @@ void runCircumferentialOrders() { notAvailable("MOTOR_NVH_CIRCUMFERENTIAL_FFT");
 
 void runRadiation() { notAvailable("MOTOR_NVH_ACOUSTIC_RADIATION"); }
 
-void runLinearSolve(int) { notAvailable("SolveLinearMatrixEquation"); }
+void runLinearSolve(int matrixType) {
+  LinearSolveSettings settings;
+  settings.renumbering = conditions.RENUMBERING;
+  settings.iccgConv = conditions.ICCG_CONV;
+  settings.maxIterations = conditions.MAX_ITERATIONS;
+  SolveLinearMatrixEquation(matrixType, settings);
+}
 
 }  // namespace controller::solve_steps
