@@ -116,6 +116,8 @@ TEST(ORMELMesh, WriterRefusesMissingMesh) {
   EXPECT_FALSE(writeOrmel("x.orm", nullptr));
   fem::Mesh empty;
   EXPECT_FALSE(writeOrmel("y.orm", &empty));
+  auto mesh = formatstest::singleElementMesh(formatstest::allTypes()[0]);
+  EXPECT_FALSE(writeOrmel("no_such_dir/z.orm", mesh.get()));
 }
 
 TEST(ORMELMesh, RingExampleHasTheGeneratorsCounts) {
