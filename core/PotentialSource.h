@@ -7,6 +7,7 @@
 
 namespace fem {
 
+class ElementSet;
 class MaterialProperty;
 
 // A load or given value of the scalar problem attached to a property number.
@@ -26,6 +27,10 @@ class PotentialSource : public Object {
   PotentialSource(int sourceId, SOURCE_TYPE type) : Object(sourceId), sourceType(type) {}
   PotentialSource(const PotentialSource&) = delete;
   PotentialSource& operator=(const PotentialSource&) = delete;
+
+  // Matches the property numbered propertyNumber (a surface property wins)
+  // and flags the nodes of the elements bound to it by the source type.
+  void setSourceProperty(ElementSet* elements);
 
   // Entry count of nodeIds and values (a NODAL_POTENTIAL source).
   int no_values() const { return static_cast<int>(nodeIds.size()); }
@@ -61,6 +66,9 @@ class PotentialSourceSet {
   PotentialSourceSet& operator=(const PotentialSourceSet&) = delete;
 
   int no_sources() const { return static_cast<int>(sources.size()); }
+
+  // setSourceProperty of every source in array order.
+  void setSourceProperties(ElementSet* elements);
 
   std::vector<std::unique_ptr<PotentialSource>> sources;
 };

@@ -4,16 +4,25 @@
 
 namespace fem {
 
-SurfaceElementType* VolumeElement::setSurfaceNodes(Node** out, int face, FACE_DIRECTION direction,
-                                                   int rotation) const {
-  // The type must be a volume catalogue entry: surface types have no faces.
+const VolumeElementType* VolumeElement::volumeType() const {
+  // Only a volume catalogue entry has faces; compare by address.
   if (elementType == nullptr) return nullptr;
   const int typeId = elementType->id;
   if (typeId < 0 || typeId >= VolumeElementType::no_volumeElementTypes ||
       VolumeElementType::volumeElementTypeSet[typeId] != elementType)
     return nullptr;
-  const auto* type = static_cast<const VolumeElementType*>(elementType);
-  if (face < 0 || face >= type->no_surfaces) return nullptr;
+  return static_cast<const VolumeElementType*>(elementType);
+}
+
+int VolumeElement::no_faces() const {
+  const VolumeElementType* type = volumeType();
+  return type != nullptr ? type->no_surfaces : 0;
+}
+
+SurfaceElementType* VolumeElement::setSurfaceNodes(Node** out, int face, FACE_DIRECTION direction,
+                                                   int rotation) const {
+  const VolumeElementType* type = volumeType();
+  if (type == nullptr || face < 0 || face >= type->no_surfaces) return nullptr;
   SurfaceElementType* faceType = type->surfaceElementTypes[face];
   if (faceType == nullptr) return nullptr;
   const std::uint16_t* list =

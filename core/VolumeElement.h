@@ -4,6 +4,7 @@
 namespace fem {
 
 class SurfaceElementType;
+class VolumeElementType;
 
 // A volume element (hexahedron, prism, tetrahedron, pyramid).
 class VolumeElement : public Element {
@@ -24,6 +25,11 @@ class VolumeElement : public Element {
   // the face index is out of range. out must hold M pointers (at most 9).
   SurfaceElementType* setSurfaceNodes(Node** out, int face, FACE_DIRECTION direction,
                                       int rotation) const;
+
+  // The element's type as a volume catalogue entry, or null.
+  const VolumeElementType* volumeType() const;
+  // Face count of the element's volume type (0 without one).
+  int no_faces() const;
 
   // Volume integrated by the element-matrix computation; 0 until then.
   double volume = 0.0;

@@ -1,10 +1,13 @@
 #include "core/Element.h"
 
+#include <cmath>
+
 #include <gtest/gtest.h>
 
 #include "core/Conditions.h"
 #include "core/ElementSet.h"
 #include "core/Node.h"
+#include "core/ShapeFunctions.h"
 #include "core/VolumeElementTables.h"
 #include "core/VolumeElementType.h"
 
@@ -114,4 +117,40 @@ TEST(ElementSet, ArraysHaveTheirFinalCounts) {
   EXPECT_FALSE(set.surfaceElements[1].materialAssigned);
   ElementSet negative(-1, 0);
   EXPECT_EQ(negative.no_volumeElements(), 0);
+}
+
+// Element-level Jacobians: the element's type and node coordinates go in.
+TEST(VolumeElement, JacobianOfTheReferenceAndScaledCubes) {
+  fem::ElementType::initializeElementType();
+  const double* local = VolumeElementType::HEXA_N8E12.nodeLocalCoordinates;
+  struct Case {
+    double scale;
+    bool topFirst;
+    double det;
+  };
+  for (const Case c : {Case{1.0, false, 1.0}, Case{1.5, false, 1.5 * 1.5 * 1.5}, Case{1.0, true, -1.0},
+                       Case{0.0, false, 0.0}}) {
+    std::vector<Node> nodes;
+    for (int i = 0; i < 8; ++i) {
+      const int from = c.topFirst ? (i + 4) % 8 : i;
+      nodes.emplace_back(i + 1, c.scale * local[3 * from], c.scale * local[3 * from + 1], c.scale * local[3 * from + 2]);
+    }
+    std::vector<Node*> pointers;
+    for (Node& n : nodes) pointers.push_back(&n);
+    VolumeElement hexa(1, pointers);
+    hexa.elementType = &VolumeElementType::HEXA_N8E12;
+    fem::ShapeFunctions work;
+    double dNdx[27][3];
+    const double det = work.Jacobian_and_gradients(&hexa, 0.3, -0.2, 0.7, dNdx);
+    EXPECT_DOUBLE_EQ(det, c.det);
+    double M[3][3];
+    EXPECT_DOUBLE_EQ(fem::ShapeFunctions::Jacobian_of_volumeElement(&hexa, work.localGradientBuffer, M), c.det);
+    if (c.scale == 0.0) {
+      EXPECT_FALSE(std::isfinite(dNdx[0][0]));
+      continue;
+    }
+    // On a cube scaled by s about the centre, dN/dx = (dN/dxi) / s.
+    for (int i = 0; i < 8 && !c.topFirst; ++i)
+      for (int r = 0; r < 3; ++r) EXPECT_NEAR(dNdx[i][r], work.localGradientBuffer[i][r] / c.scale, 1e-14);
+  }
 }

@@ -1,0 +1,32 @@
+#pragma once
+#include <vector>
+
+namespace fem {
+
+class Mesh;
+
+// One boundary face of a mesh: a surface element matched to the volume face
+// it lies on, or a volume face that no other volume element shares.
+struct BoundaryFace {
+  int face_id = 0;                 // 1-based position in the list
+  int parent_element_id = 0;       // owning volume element; 0 when none
+  int local_face_id = -1;          // face index in that element; -1 when none
+  int adjacent_element_count = 0;  // volume faces with the same corners
+  std::vector<int> node_ids;       // corners, then mid-side nodes
+  int boundary_group_id = 0;       // surface property id; 0 when none
+  int material_id = 0;             // property id of the owning element
+  double area = 0.0;
+  double centroid[3] = {0.0, 0.0, 0.0};
+  double normal[3] = {0.0, 0.0, 0.0};  // out of the owning element
+};
+
+// The mesh's surface elements when it has any, otherwise its unshared volume
+// faces in the order of their sorted corner ids. Empty without an element set.
+std::vector<BoundaryFace> extractBoundaryFaces(Mesh* mesh);
+
+// Writes the faces as a legacy ASCII VTK POLYDATA file. Returns false, and
+// writes nothing, when the path, mesh or node set is missing, a face names a
+// node that is not in the mesh, or the file cannot be opened.
+bool writeBoundaryFacesVtk(const char* path, Mesh* mesh, const std::vector<BoundaryFace>& faces);
+
+}  // namespace fem
