@@ -71,10 +71,6 @@ void MainController::makeSystemMatrices() {
       "makingSystemMatrices: system matrix assembly is not available in this build\n");
 }
 
-void MainController::postprocess() {
-  utility::Checker::printCheck("postprocessing: result post-processing is not available in this build\n");
-}
-
 namespace {
 
 // One phase between its stopwatch lines.
