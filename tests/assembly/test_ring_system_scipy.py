@@ -18,6 +18,7 @@ import scipy.sparse.linalg as spla
 
 SOURCE = os.environ["VELOSTRA_SOURCE_DIR"]
 RING = os.path.join(SOURCE, "ThermalExample", "ring")
+sys.dont_write_bytecode = True  # keep the source tree clean
 sys.path.insert(0, RING)
 import reference_solution as ref  # noqa: E402
 
