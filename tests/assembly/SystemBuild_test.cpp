@@ -51,6 +51,22 @@ TEST_F(SystemBuild, ElectrostaticRunWritesTheFourHandOverFiles) {
   EXPECT_EQ(conditions.thermal_network_input.fem_unknown_count, 18);
 }
 
+// Analyses whose assembly this build lacks get no system files at all.
+TEST_F(SystemBuild, StructuralAndNetworkRunsWriteNoSystem) {
+  for (int network : {0, 1}) {
+    resetRun(network == 1 ? 1 : 2, 1.0, {});
+    conditions.thermal_network_input.enabled = network;
+    setSources({});
+    for (const char* name : matrix::HAND_OVER_FILES) testsupport::writeFile(name, "stale");
+    auto mesh = boxWithFaces(unitBox(), {});
+    mesh->defineMesh();
+    matrix::SystemMatrices system;
+    system.makingSystemMatrices();
+    for (const char* name : matrix::HAND_OVER_FILES) EXPECT_FALSE(fileExists(name)) << name;
+    EXPECT_EQ(system.no_unknowns, 0);
+  }
+}
+
 // A failed build must not leave an earlier run's system for the solver.
 TEST_F(SystemBuild, FailedBuildRemovesEarlierHandOverFiles) {
   resetRun(1, 1.0, {});

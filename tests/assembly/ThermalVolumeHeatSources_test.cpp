@@ -63,6 +63,21 @@ TEST_F(ThermalVolumeHeat, WithoutRequestsTheImportedDensityIsTheTotal) {
   EXPECT_FALSE(testsupport::fileExists("thermal_volume_heat_sources.csv"));
 }
 
+// A model of surface elements alone (a plane structural model) passes the
+// step as long as it asks for no heat.
+TEST_F(ThermalVolumeHeat, SurfaceOnlyModelsNeedVolumeElementsOnlyForHeat) {
+  using S = fem::SurfaceElementType;
+  auto plane = meshbuilders::buildMesh({{1, 0, 0, 0}, {2, 1, 0, 0}, {3, 0, 1, 0}}, {},
+                                       {{&S::TRIANGLE_N3E3, {1, 2, 3}}});
+  std::string error;
+  EXPECT_TRUE(controller::applyThermalVolumeHeatSources(plane.get(), error));
+  Request r = request("q", "heat_density");
+  r.target_property_ids = {1};
+  conditions.thermal_volume_heat_sources_input.thermal_volume_heat_sources = {r};
+  EXPECT_FALSE(controller::applyThermalVolumeHeatSources(plane.get(), error));
+  EXPECT_EQ(error, "thermal_volume_heat_sources requires a mesh with volume elements.");
+}
+
 TEST_F(ThermalVolumeHeat, DensitiesRowsAndReport) {
   conditions.bdf_import_input.element_bdf_qvol = {{101, 100.0}};
   Request density = request("teeth", "Heat_Density");
