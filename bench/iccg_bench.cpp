@@ -1,0 +1,282 @@
+// ICCG against Eigen on 3D 7-point Laplacians: our ICCG under each
+// renumbering, Eigen's ConjugateGradient + IncompleteCholesky and Eigen's
+// SimplicialLDLT, all to the same relative residual. Prints wall time,
+// iterations and peak heap side by side.
+//   usage: iccg_bench [--tol 1e-8] [--sizes 32,64,96] [--ldlt-max 64]
+// SimplicialLDLT runs only up to --ldlt-max per side (its fill grows fast).
+#include <fcntl.h>
+#include <malloc.h>
+#include <unistd.h>
+
+#include <Eigen/IterativeLinearSolvers>
+#include <Eigen/SparseCholesky>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "linalg/ICCGSolver.h"
+#include "linalg/ICPreconditioner.h"
+#include "linalg/MatrixRenumbering.h"
+#include "linalg/Scaler.h"
+#include "linalg/SparseSymmetricMatrix.h"
+
+// Heap accounting: every allocation of the process goes through these, so
+// the peak of each solver can be read in one process.
+extern "C" {
+void* __libc_malloc(size_t);
+void __libc_free(void*);
+void* __libc_calloc(size_t, size_t);
+void* __libc_realloc(void*, size_t);
+void* __libc_memalign(size_t, size_t);
+}
+
+namespace {
+size_t heapNow = 0;
+size_t heapPeak = 0;
+inline void account(void* p, bool add) {
+  if (p == nullptr) return;
+  const size_t n = malloc_usable_size(p);
+  if (add) {
+    heapNow += n;
+    if (heapNow > heapPeak) heapPeak = heapNow;
+  } else {
+    heapNow -= n;
+  }
+}
+}  // namespace
+
+extern "C" {
+void* malloc(size_t n) {
+  void* p = __libc_malloc(n);
+  account(p, true);
+  return p;
+}
+void free(void* p) {
+  account(p, false);
+  __libc_free(p);
+}
+void* calloc(size_t a, size_t b) {
+  void* p = __libc_calloc(a, b);
+  account(p, true);
+  return p;
+}
+void* realloc(void* old, size_t n) {
+  account(old, false);
+  void* p = __libc_realloc(old, n);
+  account(p != nullptr ? p : (n == 0 ? nullptr : old), true);
+  return p;
+}
+void* memalign(size_t a, size_t n) {
+  void* p = __libc_memalign(a, n);
+  account(p, true);
+  return p;
+}
+void* aligned_alloc(size_t a, size_t n) { return memalign(a, n); }
+int posix_memalign(void** out, size_t a, size_t n) {
+  *out = memalign(a, n);
+  return *out != nullptr ? 0 : 12;
+}
+}
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+using SpMat = Eigen::SparseMatrix<double>;
+
+double seconds(Clock::time_point a, Clock::time_point b) { return std::chrono::duration<double>(b - a).count(); }
+
+// Lower triangle of the 7-point Laplacian with Dirichlet walls (diagonal 6).
+SparseSymmetricMatrix laplacian(int n) {
+  const int dim = n * n * n;
+  std::vector<int> starts(dim + 1, 0), cols;
+  std::vector<double> values;
+  cols.reserve(4L * dim);
+  values.reserve(4L * dim);
+  for (int z = 0; z < n; ++z)
+    for (int y = 0; y < n; ++y)
+      for (int x = 0; x < n; ++x) {
+        const int i = x + n * (y + n * z);
+        if (z > 0) cols.push_back(i - n * n), values.push_back(-1.0);
+        if (y > 0) cols.push_back(i - n), values.push_back(-1.0);
+        if (x > 0) cols.push_back(i - 1), values.push_back(-1.0);
+        cols.push_back(i);
+        values.push_back(6.0);
+        starts[i + 1] = static_cast<int>(cols.size());
+      }
+  SparseSymmetricMatrix m;
+  m.assign(std::move(starts), std::move(cols), std::move(values));
+  return m;
+}
+
+SpMat toEigen(const SparseSymmetricMatrix& m) {
+  std::vector<Eigen::Triplet<double>> t;
+  t.reserve(2L * m.len);
+  for (int i = 0; i < m.dim; ++i)
+    for (int k = m.rowStart[i]; k < m.rowStart[i + 1]; ++k) {
+      t.emplace_back(i, m.col[k], m.lower[k]);
+      if (m.col[k] != i) t.emplace_back(m.col[k], i, m.lower[k]);
+    }
+  SpMat a(m.dim, m.dim);
+  a.setFromTriplets(t.begin(), t.end());
+  return a;
+}
+
+struct Result {
+  std::string name;
+  double setup = 0, solve = 0;
+  int iterations = 0;
+  double peakMB = 0;
+  double residual = 0;  // ||b - A x|| / ||b|| of the original system
+};
+
+// The solver's own stdout lines (every 20th iteration) would swamp the table.
+struct QuietStdout {
+  int saved;
+  QuietStdout() {
+    std::fflush(stdout);
+    saved = dup(1);
+    int null = open("/dev/null", O_WRONLY);
+    dup2(null, 1);
+    close(null);
+  }
+  ~QuietStdout() {
+    std::fflush(stdout);
+    dup2(saved, 1);
+    close(saved);
+  }
+};
+
+double trueResidual(const SpMat& a, const Eigen::VectorXd& b, const Eigen::VectorXd& x) {
+  return (b - a * x).norm() / b.norm();
+}
+
+Result runOurs(const SparseSymmetricMatrix& original, const SpMat& a, const Eigen::VectorXd& b, int mode,
+               double tol) {
+  static const char* names[] = {"ICCG, no renumbering", "ICCG, RCM", "ICCG, AMD"};
+  Result r;
+  r.name = names[mode];
+  SparseSymmetricMatrix m = original;  // scaled in place, so each run gets a copy
+  Vector rhs(m.dim);
+  Eigen::Map<Eigen::VectorXd>(rhs.data.data(), m.dim) = b;
+  const size_t base = heapNow;
+  heapPeak = heapNow;
+  Vector x(m.dim);
+  const auto t0 = Clock::now();
+  {
+    QuietStdout quiet;
+    auto renumbering = matrix::MatrixRenumbering::create();
+    std::vector<int> perm;
+    bool fallback = false;
+    const bool renumbered = renumbering->precondition(m, rhs, mode, perm, fallback);
+    auto scaler = m.getDiagonalScaling();
+    scaler->scale();
+    ICPreconditioner ic(m);
+    ic.decompose();
+    const auto t1 = Clock::now();
+    scaler->precondition(&rhs);
+    ICCGSolver solver(&m, &ic);
+    solver.tolerance = tol;
+    solver.maxIterations = 100000;
+    r.iterations = solver.solve(&rhs, &x);
+    scaler->postcondition(&x);
+    if (renumbered) renumbering->postcondition(x, perm);
+    const auto t2 = Clock::now();
+    r.setup = seconds(t0, t1);
+    r.solve = seconds(t1, t2);
+  }
+  r.peakMB = (heapPeak - base) / 1048576.0;
+  r.residual = trueResidual(a, b, Eigen::Map<Eigen::VectorXd>(x.data.data(), x.size));
+  return r;
+}
+
+Result runEigenCg(const SpMat& a, const Eigen::VectorXd& b, double tol) {
+  Result r;
+  r.name = "Eigen CG + IncompleteCholesky";
+  const size_t base = heapNow;
+  heapPeak = heapNow;
+  Eigen::VectorXd x;
+  {
+    const auto t0 = Clock::now();
+    Eigen::ConjugateGradient<SpMat, Eigen::Lower | Eigen::Upper, Eigen::IncompleteCholesky<double>> cg;
+    cg.setTolerance(tol);
+    cg.setMaxIterations(100000);
+    cg.compute(a);
+    const auto t1 = Clock::now();
+    x = cg.solve(b);
+    const auto t2 = Clock::now();
+    r.setup = seconds(t0, t1);
+    r.solve = seconds(t1, t2);
+    r.iterations = static_cast<int>(cg.iterations());
+  }
+  r.peakMB = (heapPeak - base) / 1048576.0;
+  r.residual = trueResidual(a, b, x);
+  return r;
+}
+
+Result runEigenLdlt(const SpMat& a, const Eigen::VectorXd& b) {
+  Result r;
+  r.name = "Eigen SimplicialLDLT";
+  const size_t base = heapNow;
+  heapPeak = heapNow;
+  Eigen::VectorXd x;
+  {
+    const auto t0 = Clock::now();
+    Eigen::SimplicialLDLT<SpMat> ldlt(a);
+    const auto t1 = Clock::now();
+    x = ldlt.solve(b);
+    const auto t2 = Clock::now();
+    r.setup = seconds(t0, t1);
+    r.solve = seconds(t1, t2);
+  }
+  r.peakMB = (heapPeak - base) / 1048576.0;
+  r.residual = trueResidual(a, b, x);
+  return r;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  double tol = 1e-8;
+  std::vector<int> sizes = {32, 64, 96};
+  int ldltMax = 64;
+  for (int k = 1; k + 1 < argc; k += 2) {
+    if (!std::strcmp(argv[k], "--tol")) tol = std::atof(argv[k + 1]);
+    if (!std::strcmp(argv[k], "--ldlt-max")) ldltMax = std::atoi(argv[k + 1]);
+    if (!std::strcmp(argv[k], "--sizes")) {
+      sizes.clear();
+      for (char* s = std::strtok(argv[k + 1], ","); s != nullptr; s = std::strtok(nullptr, ",")) sizes.push_back(std::atoi(s));
+    }
+  }
+  // The factorisation writes its shift log "checkCoeff.dat" into the working directory.
+  char dir[] = "/tmp/iccg_bench_XXXXXX";
+  if (mkdtemp(dir) == nullptr || chdir(dir) != 0) return 1;
+
+  std::printf("3D 7-point Laplacian, b = 1, relative residual %.1e; wall time in seconds, peak heap in MB\n", tol);
+  for (int n : sizes) {
+    const SparseSymmetricMatrix m = laplacian(n);
+    const SpMat a = toEigen(m);
+    const Eigen::VectorXd b = Eigen::VectorXd::Ones(m.dim);
+    std::vector<Result> results;
+    results.push_back(runEigenCg(a, b, tol));
+    for (int mode : {0, 1, 2}) results.push_back(runOurs(m, a, b, mode, tol));
+    if (n <= ldltMax) results.push_back(runEigenLdlt(a, b));
+    const double reference = results[0].setup + results[0].solve;
+    std::printf("\n%d^3 = %d unknowns, %d stored entries\n", n, m.dim, m.len);
+    std::printf("%-30s %8s %8s %8s %6s %9s %10s %12s\n", "solver", "setup", "solve", "total", "iters", "peak MB",
+                "vs Eigen CG", "residual");
+    for (const Result& r : results) {
+      const double total = r.setup + r.solve;
+      std::printf("%-30s %8.3f %8.3f %8.3f %6d %9.1f %10.2fx %12.2e\n", r.name.c_str(), r.setup, r.solve, total,
+                  r.iterations, r.peakMB, total / reference, r.residual);
+    }
+    if (n > ldltMax) std::printf("%-30s skipped above %d^3 (--ldlt-max)\n", "Eigen SimplicialLDLT", ldltMax);
+    std::fflush(stdout);
+  }
+  std::remove("checkCoeff.dat");
+  if (chdir("/") == 0) rmdir(dir);
+  return 0;
+}

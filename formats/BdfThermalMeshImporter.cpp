@@ -1,0 +1,482 @@
+#include "formats/BdfThermalMeshImporter.h"
+
+#include <cctype>
+#include <cmath>
+#include <fstream>
+#include <memory>
+#include <set>
+
+#include "core/VolumeElementType.h"
+#include "formats/BdfCardParsers.h"
+#include "formats/BdfTokenizer.h"
+
+namespace io {
+
+namespace {
+
+const char* const kKnownCards[] = {"CTETRA", "CPENTA",  "CHEXA", "PSOLID", "BEGIN BULK", "ENDDATA",
+                                   "GRID",   "QVOL",    "MAT1",  "MAT4",   "MAT5"};
+
+// Two QVOL values for one element closer than this are the same value.
+constexpr double kQvolTolerance = 1e-12;
+
+std::string upper(std::string text) {
+  for (char& c : text) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+  return text;
+}
+
+bool beginsWith(const std::string& text, const std::string& prefix) {
+  return text.compare(0, prefix.size(), prefix) == 0;
+}
+
+struct BdfGrid {
+  int id = 0;
+  int bulk_section_id = 0;
+  double x = 0.0;
+  double y = 0.0;
+  double z = 0.0;
+};
+
+struct BdfElement {
+  std::string card_name;
+  int id = 0;
+  int property_id = 0;
+  int bulk_section_id = 0;
+  std::vector<int> node_ids;
+};
+
+int nodeCountOf(const std::string& cardName) {
+  if (cardName == "CTETRA") return 4;
+  if (cardName == "CPENTA") return 6;
+  return 8;
+}
+
+fem::VolumeElementType* elementTypeOf(const std::string& cardName) {
+  if (cardName == "CTETRA") return &fem::VolumeElementType::TETRA_N4E6;
+  if (cardName == "CPENTA") return &fem::VolumeElementType::PRISM_N6E9;
+  return &fem::VolumeElementType::HEXA_N8E12;
+}
+
+int& cardCounter(BdfBulkSectionImportSummary& section, const std::string& cardName) {
+  if (cardName == "CTETRA") return section.num_ctetra;
+  if (cardName == "CPENTA") return section.num_cpenta;
+  return section.num_chexa;
+}
+
+int& cardCounter(BdfImportSummary& summary, const std::string& cardName) {
+  if (cardName == "CTETRA") return summary.num_ctetra;
+  if (cardName == "CPENTA") return summary.num_cpenta;
+  return summary.num_chexa;
+}
+
+// The state of one import; the result is filled as the deck is read.
+class BdfImport {
+ public:
+  BdfImport(const BdfImportOptions& options, BdfImportResult& result)
+      : options_(options), result_(result) {}
+
+  // Reads the lines and builds the mesh; false once error_message is set.
+  bool run(const std::vector<std::string>& lines);
+
+ private:
+  bool fail(const std::string& message) {
+    result_.error_message = message;
+    return false;
+  }
+  void mark(const std::string& name, bool supported, bool analysis, bool diagnostics,
+            bool warning) {
+    BdfThermalMeshImporter::markCardSummary(result_.card_summaries, name, supported, analysis,
+                                            diagnostics, warning);
+  }
+
+  void beginSection();
+  bool handleCard(const std::vector<std::string>& fields);
+  bool readGrid(const std::vector<std::string>& fields);
+  bool readElement(const std::string& name, const std::vector<std::string>& fields);
+  bool readQvol(const std::vector<std::string>& fields);
+  bool readPsolid(const std::vector<std::string>& fields);
+  bool readMaterial(const std::string& name, const std::vector<std::string>& fields);
+  bool checkReferences();
+  void buildMesh();
+  void summarize();
+
+  const BdfImportOptions& options_;
+  BdfImportResult& result_;
+  int section_ = -1;
+  bool inBulk_ = false;
+  std::map<int, BdfGrid> grids_;
+  std::vector<BdfElement> elements_;
+  std::set<int> seenElementIds_;
+  std::map<int, double> qvol_;
+  std::map<int, BdfBulkSectionImportSummary> sections_;
+  std::set<std::string> warnedNames_;
+};
+
+bool BdfImport::run(const std::vector<std::string>& lines) {
+  for (std::size_t n = 0; n < lines.size(); ++n) {
+    const std::string text = trim(lines[n]);
+    if (text.empty() || text[0] == '$') continue;
+    const std::string key = upper(text);
+    if (beginsWith(key, "BEGIN BULK")) {
+      mark("BEGIN BULK", true, true, false, false);
+      beginSection();
+      continue;
+    }
+    if (beginsWith(key, "ENDDATA")) {
+      mark("ENDDATA", true, true, false, false);
+      break;
+    }
+    if (!inBulk_) continue;
+    if (tokenizeBdfLine(lines[n]).empty()) continue;
+    // The card's lines: this one and every following line marked as its
+    // continuation; a blank or comment line ends the card.
+    std::vector<std::string> cardLines{lines[n]};
+    while (n + 1 < lines.size()) {
+      const std::string next = trim(lines[n + 1]);
+      if (next.empty() || (next[0] != '+' && next[0] != '*')) break;
+      cardLines.push_back(lines[++n]);
+    }
+    if (!handleCard(tokenizeBdfCard(cardLines))) return false;
+  }
+  if (grids_.empty()) return fail("BDF import found no GRID cards.");
+  if (elements_.empty()) return fail("BDF import found no supported solid elements.");
+  if (!checkReferences()) return false;
+  buildMesh();
+  summarize();
+  return true;
+}
+
+void BdfImport::beginSection() {
+  ++section_;
+  BdfBulkSectionImportSummary& record = sections_[section_];
+  record.bulk_section_id = section_;
+  record.bulk_section_name = BdfThermalMeshImporter::bulkSectionName(section_, options_);
+  result_.bulk_section_names[section_] = record.bulk_section_name;
+  inBulk_ = true;
+}
+
+bool BdfImport::handleCard(const std::vector<std::string>& fields) {
+  const std::string name = BdfThermalMeshImporter::cardName(fields);
+  if (name == "GRID") {
+    mark(name, true, true, false, false);
+    return readGrid(fields);
+  }
+  if (name == "CTETRA" || name == "CPENTA" || name == "CHEXA") {
+    mark(name, true, true, false, false);
+    return readElement(name, fields);
+  }
+  if (name == "QVOL") {
+    mark(name, true, true, false, false);
+    return readQvol(fields);
+  }
+  if (name == "PSOLID") {
+    mark(name, true, false, true, false);
+    return readPsolid(fields);
+  }
+  if (name == "MAT1" || name == "MAT4" || name == "MAT5") {
+    mark(name, true, false, true, false);
+    return readMaterial(name, fields);
+  }
+  mark(name, false, false, false, true);
+  if (warnedNames_.insert(name).second) {
+    result_.warnings.push_back("unsupported BDF card skipped: " + name);
+  }
+  return true;
+}
+
+bool BdfImport::readGrid(const std::vector<std::string>& fields) {
+  if (fields.size() < 6) return fail("GRID card has too few fields.");
+  BdfGrid grid;
+  int system = 0;
+  if (!parseInt(fields[1], grid.id) || (!fields[2].empty() && !parseInt(fields[2], system)) ||
+      !parseDouble(fields[3], grid.x) || !parseDouble(fields[4], grid.y) ||
+      !parseDouble(fields[5], grid.z) || !std::isfinite(grid.x) || !std::isfinite(grid.y) ||
+      !std::isfinite(grid.z)) {
+    // strtod also reads nan and inf, which are no coordinates.
+    return fail("failed to parse GRID card.");
+  }
+  if (system != 0) {
+    return fail("GRID " + std::to_string(grid.id) +
+                " uses a nonzero coordinate system. CORD transforms are not supported.");
+  }
+  if (grids_.count(grid.id) != 0) return fail("duplicate GRID id: " + std::to_string(grid.id));
+  grid.bulk_section_id = section_;
+  grids_[grid.id] = grid;
+  ++sections_[section_].num_grids;
+  return true;
+}
+
+bool BdfImport::readElement(const std::string& name, const std::vector<std::string>& fields) {
+  if (fields.size() < 4) return fail(name + " card has too few fields.");
+  BdfElement element;
+  element.card_name = name;
+  if (!parseInt(fields[1], element.id) || !parseInt(fields[2], element.property_id)) {
+    return fail("failed to parse " + name + " element id/property id.");
+  }
+  if (!seenElementIds_.insert(element.id).second) {
+    return fail("duplicate element id: " + std::to_string(element.id));
+  }
+  if (options_.exclude_property_ids.count(element.property_id) != 0) return true;
+  if (!options_.property_to_material.empty() &&
+      options_.property_to_material.count(element.property_id) == 0) {
+    return fail("BDF property id " + std::to_string(element.property_id) +
+                " is not defined in bdf_import.property_to_material.");
+  }
+  // Fields that are not integers (blank, continuation text) are passed over;
+  // grid ids past the element's node count (mid-side nodes) are ignored.
+  const std::size_t count = static_cast<std::size_t>(nodeCountOf(name));
+  for (std::size_t i = 3; i < fields.size() && element.node_ids.size() < count; ++i) {
+    int id = 0;
+    if (parseInt(fields[i], id)) element.node_ids.push_back(id);
+  }
+  if (element.node_ids.size() < count) {
+    return fail("failed to parse node id on " + name + " element " + std::to_string(element.id));
+  }
+  element.bulk_section_id = section_;
+  result_.imported_property_ids.insert(element.property_id);
+  BdfBulkSectionImportSummary& record = sections_[section_];
+  ++record.num_elements;
+  ++cardCounter(record, name);
+  ++cardCounter(result_.import_summary, name);
+  elements_.push_back(std::move(element));
+  return true;
+}
+
+bool BdfImport::readQvol(const std::vector<std::string>& fields) {
+  if (!options_.qvol_enabled) return true;
+  const std::size_t size = fields.size();
+  if (size < 3) return fail("QVOL card has too few fields.");
+  double value = 0.0;
+  std::size_t first = 0;  // position of the first element id
+  std::size_t last = size;
+  int id = 0;
+  double number = 0.0;
+  if (size >= 6 && fields[1].empty() && parseDouble(fields[3], number)) {
+    value = number;
+    first = 4;
+  } else if (size == 3 && parseInt(fields[1], id) && parseDouble(fields[2], number)) {
+    value = number;
+    first = 1;
+    last = 2;
+  } else if (size == 3) {
+    if (!parseDouble(fields[1], value)) return fail("failed to parse QVOL density.");
+    first = 2;
+  } else if (parseDouble(fields[2], number)) {
+    value = number;
+    first = 3;
+  } else if (parseDouble(fields[1], number)) {
+    value = number;
+    first = 2;
+  } else {
+    return fail("failed to parse QVOL density.");
+  }
+  // strtod also reads nan and inf, which would poison every heat total.
+  if (!std::isfinite(value)) return fail("failed to parse QVOL density.");
+  for (std::size_t i = first; i < last; ++i) {
+    int element = 0;
+    if (fields[i].empty() || !parseInt(fields[i], element) || element == 0) continue;
+    const auto known = qvol_.find(element);
+    if (known == qvol_.end()) {
+      qvol_[element] = value;
+    } else if (std::fabs(known->second - value) > kQvolTolerance) {
+      return fail("conflicting QVOL values for element " + std::to_string(element));
+    } else {
+      result_.warnings.push_back("duplicate identical QVOL ignored for element " +
+                                 std::to_string(element));
+    }
+  }
+  return true;
+}
+
+bool BdfImport::readPsolid(const std::vector<std::string>& fields) {
+  BdfPropertyCard card;
+  if (!parsePsolidCard(fields, card)) return fail("failed to parse PSOLID card.");
+  result_.property_cards[card.property_id] = card;
+  return true;
+}
+
+bool BdfImport::readMaterial(const std::string& name, const std::vector<std::string>& fields) {
+  BdfMaterialCard card;
+  const bool accepted = name == "MAT1"   ? parseMat1Card(fields, card)
+                        : name == "MAT4" ? parseMat4Card(fields, card)
+                                         : parseMat5Card(fields, card);
+  if (!accepted) return fail("failed to parse " + name + " card.");
+  result_.material_cards[card.material_id].push_back(card);
+  return true;
+}
+
+bool BdfImport::checkReferences() {
+  for (const BdfElement& element : elements_) {
+    for (int id : element.node_ids) {
+      if (grids_.count(id) == 0) {
+        return fail("element " + std::to_string(element.id) + " references undefined GRID " +
+                    std::to_string(id));
+      }
+    }
+  }
+  for (const auto& entry : qvol_) {
+    if (seenElementIds_.count(entry.first) == 0) {
+      return fail("QVOL references undefined element id " + std::to_string(entry.first));
+    }
+  }
+  return true;
+}
+
+void BdfImport::buildMesh() {
+  std::set<int> used;
+  for (const BdfElement& element : elements_) used.insert(element.node_ids.begin(), element.node_ids.end());
+  for (auto& entry : sections_) entry.second.num_grids = 0;
+
+  auto mesh = std::make_unique<fem::Mesh>();
+  const int nodeCount = static_cast<int>(used.size());
+  const int elementCount = static_cast<int>(elements_.size());
+  mesh->nodeSet = std::make_unique<fem::NodeSet>(nodeCount);
+  mesh->elementSet = std::make_unique<fem::ElementSet>(elementCount, 0);
+
+  fem::NodeSet& nodeSet = *mesh->nodeSet;
+  nodeSet.nodes = std::make_unique<fem::Node[]>(static_cast<std::size_t>(nodeCount));
+  int next = 0;
+  for (const auto& entry : grids_) {
+    const BdfGrid& grid = entry.second;
+    if (used.count(grid.id) == 0) continue;
+    nodeSet.nodes[next++].initialize(grid.id, grid.x, grid.y, grid.z);
+    ++sections_[grid.bulk_section_id].num_grids;
+  }
+  nodeSet.sortNodes();
+  std::map<int, fem::Node*> nodeById;
+  for (int i = 0; i < nodeCount; ++i) nodeById[nodeSet.nodes[i].id] = &nodeSet.nodes[i];
+
+  for (int e = 0; e < elementCount; ++e) {
+    const BdfElement& source = elements_[static_cast<std::size_t>(e)];
+    const auto material = options_.property_to_material.find(source.property_id);
+    const int materialId =
+        material != options_.property_to_material.end() ? material->second : source.property_id;
+    const auto region = options_.property_to_region.find(source.property_id);
+    const int regionId =
+        region != options_.property_to_region.end() ? region->second : source.property_id;
+
+    fem::VolumeElement& element = mesh->elementSet->volumeElements[static_cast<std::size_t>(e)];
+    element.id = source.id;
+    element.elementType = elementTypeOf(source.card_name);
+    element.materialNumber = materialId;
+    // For these first-order types the catalogue's node order is the order
+    // of the grids on the card.
+    element.nodes.reserve(source.node_ids.size());
+    for (int id : source.node_ids) element.nodes.push_back(nodeById.at(id));
+    element.setMaterialProperty();
+
+    result_.element_property_ids[source.id] = source.property_id;
+    result_.element_material_ids[source.id] = materialId;
+    result_.element_region_ids[source.id] = regionId;
+    result_.element_bulk_section_ids[source.id] = source.bulk_section_id;
+    BdfElementMetadata& metadata = result_.element_metadata[source.id];
+    metadata.bulk_section_id = source.bulk_section_id;
+    metadata.bulk_section_name =
+        BdfThermalMeshImporter::bulkSectionName(source.bulk_section_id, options_);
+    metadata.element_id = source.id;
+    metadata.property_id = source.property_id;
+    metadata.region_id = regionId;
+    metadata.material_id = materialId;
+    const auto heat = qvol_.find(source.id);
+    metadata.qvol = heat != qvol_.end() ? heat->second : 0.0;
+    if (heat != qvol_.end()) {
+      result_.element_qvol[source.id] = heat->second;
+      ++sections_[source.bulk_section_id].num_qvol_elements;
+    }
+  }
+
+  mesh->no_nodes = nodeCount;
+  mesh->no_volumeElements = elementCount;
+  mesh->no_surfaceElements = 0;
+  result_.mesh = std::move(mesh);
+}
+
+void BdfImport::summarize() {
+  BdfImportSummary& summary = result_.import_summary;
+  summary.num_grids = result_.mesh->no_nodes;
+  summary.num_bulk_sections = static_cast<int>(sections_.size());
+  summary.num_elements_total = static_cast<int>(elements_.size());
+  summary.num_qvol_elements = static_cast<int>(result_.element_qvol.size());
+  summary.num_elements_without_qvol = summary.num_elements_total - summary.num_qvol_elements;
+  summary.num_properties = static_cast<int>(result_.imported_property_ids.size());
+  summary.material_source = options_.material_source;
+  summary.num_psolid = static_cast<int>(result_.property_cards.size());
+  for (const auto& entry : result_.material_cards) {
+    for (const BdfMaterialCard& card : entry.second) {
+      ++summary.num_material_cards;
+      if (card.card_type == "MAT1") ++summary.num_mat1;
+      if (card.card_type == "MAT4") ++summary.num_mat4;
+      if (card.card_type == "MAT5") ++summary.num_mat5;
+    }
+  }
+  for (int property : result_.imported_property_ids) {
+    if (result_.property_cards.count(property) != 0) {
+      ++summary.num_properties_with_psolid;
+    } else {
+      ++summary.num_properties_without_psolid;
+    }
+  }
+  for (const auto& entry : result_.property_cards) {
+    if (result_.material_cards.count(entry.second.material_id) == 0) ++summary.num_material_missing;
+  }
+  summary.num_warnings = static_cast<int>(result_.warnings.size());
+  for (auto& entry : sections_) {
+    BdfBulkSectionImportSummary& record = entry.second;
+    record.num_elements_without_qvol = record.num_elements - record.num_qvol_elements;
+    result_.bulk_section_summaries[entry.first] = record;
+  }
+}
+
+}  // namespace
+
+BdfImportResult BdfThermalMeshImporter::importFile(const std::string& path,
+                                                   const BdfImportOptions& options) const {
+  BdfImportResult result;
+  std::ifstream in(path, std::ios::binary);
+  if (!in) {
+    result.error_message = "failed to open BDF file: " + path;
+    return result;
+  }
+  std::vector<std::string> lines;
+  for (std::string line; std::getline(in, line);) lines.push_back(line);
+  // A read that breaks off (a directory, an I/O error) must not pass for a
+  // shorter deck.
+  if (in.bad()) {
+    result.error_message = "failed to open BDF file: " + path;
+    return result;
+  }
+  BdfImport import(options, result);
+  result.ok = import.run(lines);
+  return result;
+}
+
+std::string BdfThermalMeshImporter::cardName(const std::vector<std::string>& fields) {
+  if (fields.empty()) return std::string();
+  std::string name = upper(fields.front());
+  if (!name.empty() && name.back() == '*') name.pop_back();
+  for (const char* known : kKnownCards) {
+    if (beginsWith(name, known)) return known;
+  }
+  return name;
+}
+
+std::string BdfThermalMeshImporter::bulkSectionName(int index, const BdfImportOptions& options) {
+  const auto named = options.bulk_sections.find(index);
+  if (named != options.bulk_sections.end() && !named->second.empty()) return named->second;
+  return "bulk_" + std::to_string(index);
+}
+
+void BdfThermalMeshImporter::markCardSummary(std::map<std::string, BdfCardSummary>& summaries,
+                                             const std::string& name, bool supported,
+                                             bool used_for_analysis, bool used_for_diagnostics,
+                                             bool warning) {
+  BdfCardSummary& entry = summaries[name];
+  entry.card_name = name;
+  ++entry.count;
+  entry.supported = entry.supported || supported;
+  entry.used_for_analysis = entry.used_for_analysis || used_for_analysis;
+  entry.used_for_diagnostics = entry.used_for_diagnostics || used_for_diagnostics;
+  if (warning) ++entry.warning_count;
+}
+
+}  // namespace io

@@ -1,0 +1,168 @@
+#include "input/InputReader.h"
+
+#include <cctype>
+#include <cerrno>
+#include <climits>
+#include <cmath>
+#include <cstdlib>
+#include <fstream>
+#include <string>
+
+#include "core/Conditions.h"
+#include "core/Logs.h"
+#include "input/InputDocument.h"
+#include "input/JsonConversion.h"
+
+namespace io {
+
+namespace {
+
+const std::vector<int> kNoIds;
+
+// Length of the decimal number at the start of text (after blanks): an
+// optional sign and digits, and for a real an optional fraction and exponent.
+// 0 when the text does not start with a number.
+size_t decimalPrefix(const std::string& text, bool real) {
+  size_t i = 0;
+  while (i < text.size() && std::isspace(static_cast<unsigned char>(text[i]))) ++i;
+  if (i < text.size() && (text[i] == '+' || text[i] == '-')) ++i;
+  const auto digits = [&](size_t from) {
+    size_t j = from;
+    while (j < text.size() && std::isdigit(static_cast<unsigned char>(text[j]))) ++j;
+    return j;
+  };
+  size_t end = digits(i);
+  bool any = end > i;
+  if (real && end < text.size() && text[end] == '.') {
+    const size_t fraction = digits(end + 1);
+    any = any || fraction > end + 1;
+    end = fraction;
+  }
+  if (!any) return 0;
+  if (real && end < text.size() && (text[end] == 'e' || text[end] == 'E')) {
+    size_t j = end + 1;
+    if (j < text.size() && (text[j] == '+' || text[j] == '-')) ++j;
+    const size_t exponent = digits(j);
+    if (exponent > j) end = exponent;
+  }
+  return end;
+}
+
+bool endsWithJson(const std::string& path) {
+  if (path.size() <= 4) return false;
+  std::string tail = path.substr(path.size() - 5);
+  for (char& c : tail) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+  return tail == ".json";
+}
+
+std::string upper(std::string text) {
+  for (char& c : text) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+  return text;
+}
+
+}  // namespace
+
+InputReader::InputReader(File* file) : FreeFormattedReader(file), inputFile(file) {
+  utility::Checker::writeCheck("* File %s start. *\n", file != nullptr ? file->getPath() : "");
+}
+
+InputReader::~InputReader() {
+  utility::Checker::printCheck("\n* File %s end * %d cards are read.\n\n\n",
+                               inputFile != nullptr ? inputFile->getPath() : "", cardCount);
+}
+
+bool InputReader::isInputJson() { return isInputJsonFile; }
+
+Json::Value& InputReader::getInputJson() { return inputJson; }
+
+void InputReader::setInputJson(const Json::Value& document) {
+  inputJson = Json::Value();
+  inputJson = document;
+  isInputJsonFile = true;
+  validJson = Json::Value(Json::objectValue);
+}
+
+const std::vector<int>& InputReader::get_vec_rigids() { return kNoIds; }
+const std::vector<int>& InputReader::get_vec_deforms() { return kNoIds; }
+const std::vector<int>& InputReader::get_vec_add_forces() { return kNoIds; }
+
+int InputReader::jsonToInt(const Json::Value& value) {
+  if (value.isInt()) return value.asInt();
+  if (value.isUInt()) return static_cast<int>(static_cast<long long>(value.asUInt()) - 4294967296LL);
+  if (value.isNumeric()) {
+    const double t = std::trunc(value.asDouble());
+    if (t <= double(INT_MIN)) return INT_MIN;
+    if (t >= double(INT_MAX)) return INT_MAX;
+    return static_cast<int>(t);
+  }
+  if (!value.isString()) return 0;
+  const std::string text = value.asString();
+  const size_t length = decimalPrefix(text, false);
+  if (length == 0) return 0;
+  errno = 0;
+  const long long parsed = std::strtoll(text.substr(0, length).c_str(), nullptr, 10);
+  if (errno == ERANGE || parsed < INT_MIN || parsed > INT_MAX) return 0;
+  return static_cast<int>(parsed);
+}
+
+double InputReader::jsonToDouble(const Json::Value& value, double defaultValue) {
+  if (value.isNumeric()) return value.asDouble();
+  if (!value.isString()) return defaultValue;
+  const std::string text = value.asString();
+  const size_t length = decimalPrefix(text, true);
+  if (length == 0) return defaultValue;
+  const double parsed = std::strtod(text.substr(0, length).c_str(), nullptr);
+  if (!std::isfinite(parsed)) return defaultValue;
+  return parsed;
+}
+
+void InputReader::readControlInput() {
+  if (!isInputJsonFile && inputFile != nullptr) {
+    const std::string path = inputFile->getPath();
+    if (!path.empty() && endsWithJson(path)) {
+      std::ifstream in(path, std::ios::binary);
+      if (in) {
+        Json::CharReaderBuilder builder;
+        Json::Value document;
+        std::string errors;
+        if (Json::parseFromStream(builder, in, &document, &errors)) setInputJson(document);
+      }
+    }
+  }
+  if (isInputJsonFile) {
+    const Json::Value& block = _json_member(inputJson, "2_Analysis_Type");
+    if (block.isObject() && block.isMember("ANALYSIS_TYPE")) {
+      const Json::Value& type = block["ANALYSIS_TYPE"];
+      if (type.isString()) {
+        const std::string word = upper(type.asString());
+        if (word == "THERMAL" || word == "THERMAL_ANALYSIS") {
+          conditions.ANALYSIS_TYPE = 1;
+        } else if (word == "STRUCTURAL" || word == "STRUCTURAL_STATIC") {
+          conditions.ANALYSIS_TYPE = 2;
+        } else {
+          conditions.ANALYSIS_TYPE = 0;
+        }
+      } else if (type.isInt() || type.isUInt()) {
+        const int number = jsonToInt(type);
+        conditions.ANALYSIS_TYPE = (number == 1 || number == 2) ? number : 0;
+      }
+    }
+  }
+  readBoundaryConditions();
+  readMaterialProperties();
+  readPotentialSources();
+}
+
+void InputReader::readBoundaryConditions() {
+  if (!isInputJsonFile || !_json_has(inputJson, "13_Boundary_Conditions")) return;
+  const Json::Value& block = inputJson["13_Boundary_Conditions"];
+  if (_json_has(block, "FAR_BOUNDARY_CONDITION")) {
+    conditions.FAR_BOUNDARY_CONDITION = jsonToInt(block["FAR_BOUNDARY_CONDITION"]);
+  }
+  if (_json_has(block, "DISTANCE_JUDGE")) {
+    conditions.DISTANCE_JUDGE = jsonToDouble(block["DISTANCE_JUDGE"], conditions.DISTANCE_JUDGE);
+    conditions.distance_judge_squared = conditions.DISTANCE_JUDGE * conditions.DISTANCE_JUDGE;
+  }
+}
+
+}  // namespace io

@@ -1,0 +1,84 @@
+#include "input/JsonConversion.h"
+
+#include <climits>
+#include <cmath>
+#include <cstdio>
+
+#include "input/ExpressionEvaluator.h"
+
+namespace {
+
+const Json::Value kNull;
+
+// Truncated toward zero and held inside the int range, so that a huge real
+// such as 1e12 gives a defined value.
+int truncateToInt(double value) {
+  if (std::isnan(value)) return 0;
+  const double t = std::trunc(value);
+  if (t <= double(INT_MIN)) return INT_MIN;
+  if (t >= double(INT_MAX)) return INT_MAX;
+  return static_cast<int>(t);
+}
+
+}  // namespace
+
+bool _json_has(const Json::Value& object, const char* key) {
+  return object.isObject() && object.isMember(key);
+}
+
+const Json::Value& _json_member(const Json::Value& object, const char* key) {
+  if (!object.isObject()) return kNull;
+  const Json::Value* found = object.find(key, key + std::char_traits<char>::length(key));
+  return found != nullptr ? *found : kNull;
+}
+
+int _json_to_int(const Json::Value& value, int fallback) {
+  if (value.isInt()) return value.asInt();
+  if (value.isUInt()) {
+    const long long u = static_cast<long long>(value.asUInt());
+    return static_cast<int>(u - 4294967296LL);  // 2^31..2^32-1 wrap to negative
+  }
+  if (value.isNumeric()) return truncateToInt(value.asDouble());
+  if (value.isString()) {
+    const std::string text = value.asString();
+    if (text.empty()) return fallback;
+    return evaluateExpression<int>(text);
+  }
+  return fallback;
+}
+
+double _json_to_double(const Json::Value& value, double fallback) {
+  if (value.isNumeric()) return value.asDouble();
+  if (value.isString()) {
+    const std::string text = value.asString();
+    if (text.empty()) return fallback;
+    return evaluateExpression<double>(text);
+  }
+  return fallback;
+}
+
+void _json_assign_int_if_exists(const Json::Value& object, const char* key, int& target) {
+  if (_json_has(object, key)) target = _json_to_int(object[key], target);
+}
+
+std::vector<int> _json_to_int_vector(const Json::Value& object, const char* key) {
+  std::vector<int> result;
+  const Json::Value& array = _json_member(object, key);
+  if (!array.isArray()) return result;
+  result.reserve(array.size());
+  for (Json::ArrayIndex i = 0; i < array.size(); ++i) result.push_back(_json_to_int(array[i], 0));
+  return result;
+}
+
+std::string _json_string_or_empty(const Json::Value& object, const char* key) {
+  const Json::Value& value = _json_member(object, key);
+  if (value.isString()) return value.asString();
+  if (value.isInt()) return std::to_string(value.asInt());
+  if (value.isUInt()) return std::to_string(value.asUInt());
+  if (value.isNumeric()) {
+    char text[64];
+    std::snprintf(text, sizeof text, "%g", value.asDouble());
+    return text;
+  }
+  return std::string();
+}

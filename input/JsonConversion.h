@@ -1,0 +1,37 @@
+#pragma once
+// Conversions of input members to the plain values of the configuration
+// record. A number may be a JSON number or an expression string ("2*1e-3",
+// "sqrt(2)/2"); a member of an unsuitable type (null, boolean, array, object,
+// empty string) gives the caller's fallback, as a rule the current setting.
+// Nothing here throws except an expression that does not parse, or whose
+// value cannot be an int where an int is wanted (std::logic_error, after the
+// message has gone to the check log and standard error).
+#include <json/json.h>
+
+#include <string>
+#include <vector>
+
+// A signed 32-bit integer (or integral real) as is; 2^31..2^32-1 modulo 2^32;
+// any other number truncated toward zero and clamped to the int range; a
+// non-empty string evaluated and truncated; otherwise the fallback.
+int _json_to_int(const Json::Value& value, int fallback);
+
+// Any number as a double; a non-empty string evaluated; otherwise the
+// fallback.
+double _json_to_double(const Json::Value& value, double fallback);
+
+// target = _json_to_int(object[key], target) when key is a member.
+void _json_assign_int_if_exists(const Json::Value& object, const char* key, int& target);
+
+// The array member key, each element _json_to_int(element, 0); empty when the
+// member is absent or not an array.
+std::vector<int> _json_to_int_vector(const Json::Value& object, const char* key);
+
+// The member as text: a string unchanged, a 32-bit integer in decimal, any
+// other number in %g notation; empty when absent or of another type.
+std::string _json_string_or_empty(const Json::Value& object, const char* key);
+
+// Member lookups that treat a value which is not an object as having no
+// members (JsonCpp raises a logic error instead).
+bool _json_has(const Json::Value& object, const char* key);
+const Json::Value& _json_member(const Json::Value& object, const char* key);

@@ -1,0 +1,92 @@
+#pragma once
+// Small readers shared by the settings blocks: each reads one member of a
+// JSON object into a field through the value conversions, and leaves the
+// field as it is when the member is absent or of a type that does not fit.
+#include <json/json.h>
+
+#include <cstddef>
+#include <initializer_list>
+#include <string>
+
+#include "input/JsonConversion.h"
+
+namespace io {
+namespace json_fields {
+
+inline std::string upperAscii(std::string text) {
+  for (char& c : text) {
+    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
+  }
+  return text;
+}
+
+inline std::string lowerAscii(std::string text) {
+  for (char& c : text) {
+    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+  }
+  return text;
+}
+
+// The member `key` of an object, or null when `object` is no object or lacks it.
+inline const Json::Value* member(const Json::Value& object, const char* key) {
+  if (!object.isObject()) return nullptr;
+  return object.find(key, key + std::char_traits<char>::length(key));
+}
+
+// The first of `keys` that `object` has, or null.
+inline const Json::Value* firstMember(const Json::Value& object,
+                                      std::initializer_list<const char*> keys) {
+  for (const char* key : keys) {
+    if (const Json::Value* value = member(object, key)) return value;
+  }
+  return nullptr;
+}
+
+inline void assignInt(const Json::Value& object, const char* key, int& field) {
+  if (const Json::Value* value = member(object, key)) field = _json_to_int(*value, field);
+}
+
+inline void assignDouble(const Json::Value& object, const char* key, double& field) {
+  if (const Json::Value* value = member(object, key)) field = _json_to_double(*value, field);
+}
+
+// Several spellings of one field: every present one is read in turn, so the
+// last one present wins.
+inline void assignIntEach(const Json::Value& object, std::initializer_list<const char*> keys,
+                          int& field) {
+  for (const char* key : keys) assignInt(object, key, field);
+}
+
+inline void assignDoubleEach(const Json::Value& object, std::initializer_list<const char*> keys,
+                             double& field) {
+  for (const char* key : keys) assignDouble(object, key, field);
+}
+
+// Only a JSON string is taken, stored as it is.
+inline void assignString(const Json::Value& object, const char* key, std::string& field) {
+  const Json::Value* value = member(object, key);
+  if (value != nullptr && value->isString()) field = value->asString();
+}
+
+// True with the upper-cased text when the member is a JSON string.
+inline bool upperWord(const Json::Value& object, const char* key, std::string& word) {
+  const Json::Value* value = member(object, key);
+  if (value == nullptr || !value->isString()) return false;
+  word = upperAscii(value->asString());
+  return true;
+}
+
+// Fills the first `count` of `target` when the member is an array of at
+// least `minimum` elements; non-numeric elements give 0.0.
+inline bool assignReals(const Json::Value& object, const char* key, std::size_t minimum,
+                        double* target, std::size_t count) {
+  const Json::Value* value = member(object, key);
+  if (value == nullptr || !value->isArray() || value->size() < minimum) return false;
+  for (std::size_t i = 0; i < count && i < value->size(); ++i) {
+    target[i] = _json_to_double((*value)[static_cast<Json::ArrayIndex>(i)], 0.0);
+  }
+  return true;
+}
+
+}  // namespace json_fields
+}  // namespace io

@@ -1,0 +1,220 @@
+// The document header and the blocks every run needs: "metaData",
+// "1_Execution_Control", "2_Analysis_Type" and "10_1_Input_Files" (or, in
+// its place, a bulk-data "mesh" object).
+#include <cctype>
+#include <stdexcept>
+#include <string>
+
+#include "core/Conditions.h"
+#include "core/Error.h"
+#include "core/Logs.h"
+#include "input/InputDocument.h"
+#include "input/JsonBlockReaders.h"
+#include "input/JsonConversion.h"
+#include "input/JsonFileType.h"
+#include "input/JsonInputErrors.h"
+
+namespace {
+
+// A document that is not an object has none of the blocks.
+bool documentHas(const char* key) { return _json_has(inputJson, key); }
+
+std::string upper(std::string text) {
+  for (char& c : text) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+  return text;
+}
+
+std::string lower(std::string text) {
+  for (char& c : text) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+  return text;
+}
+
+// The execution switches' own report: no echo, no "ERROR: " prefix.
+[[noreturn]] void rejectSwitch(const char* layout, const char* key) {
+  char message[256];
+  std::snprintf(message, sizeof message, layout, key);
+  utility::Error::printError("%s", message);
+  utility::Checker::writeCheck("%s", message);
+  utility::Checker::flushFile();
+  throw std::invalid_argument(message);
+}
+
+}  // namespace
+
+bool _read_metaData() {
+  if (!documentHas("metaData") || !inputJson["metaData"].isObject()) {
+    errorJsonReader(
+        "No 'metaData' object found. Velostra input files must define metaData.type and "
+        "metaData.VelostraVersion.\n",
+        inputJson);
+  }
+  const Json::Value& metaData = inputJson["metaData"];
+  if (!metaData.isMember("type")) errorJsonReader("No 'type' key found in 'metaData'.\n", metaData);
+  if (metaData["type"].asString() != "VelostraInput") {
+    errorJsonReader("Invalid 'type' value in 'metaData'. Expected 'VelostraInput'.\n", metaData);
+  }
+  if (!metaData.isMember("VelostraVersion")) {
+    errorJsonReader("No 'VelostraVersion' key found in 'metaData'.\n", metaData);
+  }
+  // The version is not examined, but it must be text-like: an array or an
+  // object ends the reading with the library's conversion error.
+  static_cast<void>(metaData["VelostraVersion"].asString());
+  validJson["metaData"] = metaData;
+  return true;
+}
+
+bool _readBlock1_Execution_Control() {
+  if (!documentHas("1_Execution_Control")) {
+    errorJsonReader("No '1_Execution_Control' key found in JSON.\n", inputJson);
+  }
+  const Json::Value& block = inputJson["1_Execution_Control"];
+  const std::pair<const char*, int*> switches[] = {
+      {"PRE_PROCESSING", &conditions.PRE_PROCESSING},
+      {"MAKE_SYSTEM_MATRICES", &conditions.MAKE_SYSTEM_MATRICES},
+      {"SOLVE_EQUATION", &conditions.SOLVE_EQUATION},
+      {"POST_PROCESSING", &conditions.POST_PROCESSING},
+  };
+  for (const auto& entry : switches) {
+    const char* key = entry.first;
+    if (!block.isMember(key)) rejectSwitch("No %s key found.", key);
+    const Json::Value& value = block[key];
+    if (!value.isInt()) rejectSwitch("%s key is wrong.", key);
+    const int number = value.asInt();
+    if (number != 0 && number != 1) errorJsonReader("in input json file.", key);
+    *entry.second = number;
+  }
+  validJson["1_Execution_Control"] = block;
+  return true;
+}
+
+bool _readBlock2_Analysis_Type() {
+  if (!documentHas("2_Analysis_Type")) {
+    errorJsonReader("No '2_Analysis_Type' key found in JSON.\n", inputJson);
+  }
+  // Not const: the echo of "DOF_PER_NODE" below creates the member when absent.
+  Json::Value& block = inputJson["2_Analysis_Type"];
+
+  // A key counts only when it is an integer; its range is checked at once.
+  const auto take = [&block](const char* key, int& value, std::initializer_list<int> accepted) {
+    if (!block.isMember(key) || !block[key].isInt()) return false;
+    value = block[key].asInt();
+    bool ok = false;
+    for (int a : accepted) ok = ok || value == a;
+    if (!ok) errorJsonReader("in input json file.", key);
+    return true;
+  };
+  int staticFlag = 0, ac = 0, wave = 0, dofPerNode = 1, nodeOrder = 1;
+  const bool hasStatic = take("STATIC", staticFlag, {0, 1});
+  const bool hasAc = take("AC", ac, {0, 1, 2});
+  const bool hasWave = take("WAVE", wave, {0, 1});
+  if (!hasStatic && !hasAc && !hasWave) errorJsonReader(" No STATIC or AC or WAVE keys found.", block);
+  int dofValue = 0;
+  if (take("DOF_PER_NODE", dofValue, {0, 3})) dofPerNode = dofValue == 3 ? 3 : 1;
+  int orderValue = 1;
+  if (take("NODE_ORDER", orderValue, {0, 1, 2})) nodeOrder = orderValue == 0 ? 1 : orderValue;
+
+  Json::Value& echo = validJson["2_Analysis_Type"];
+  if (hasStatic) echo["STATIC"] = block["STATIC"];
+  if (hasAc) echo["AC"] = block["AC"];
+  if (hasWave) echo["WAVE"] = block["WAVE"];
+  echo["DOF_PER_NODE"] = block["DOF_PER_NODE"];
+
+  int analysisType = conditions.ANALYSIS_TYPE;
+  if (block.isMember("ANALYSIS_TYPE")) {
+    const Json::Value& value = block["ANALYSIS_TYPE"];
+    bool ok = false;
+    if (value.isInt() || value.isUInt()) {
+      if (value.isInt() && value.asInt() >= 0 && value.asInt() <= 2) {
+        analysisType = value.asInt();
+        ok = true;
+      }
+    } else if (value.isString()) {
+      const std::string word = upper(value.asString());
+      if (word == "ELECTROSTATIC") {
+        analysisType = 0;
+        ok = true;
+      } else if (word == "THERMAL" || word == "THERMAL_ANALYSIS") {
+        analysisType = 1;
+        ok = true;
+      } else if (word == "STRUCTURAL" || word == "STRUCTURAL_STATIC") {
+        analysisType = 2;
+        ok = true;
+      }
+    }
+    if (!ok) errorJsonReader("Invalid ANALYSIS_TYPE value.", value);
+    echo["ANALYSIS_TYPE"] = value;
+  }
+
+  conditions.STATIC = staticFlag;
+  conditions.AC = ac;
+  conditions.WAVE = wave;
+  conditions.DOF_PER_NODE = analysisType == 2 ? 3 : dofPerNode;
+  conditions.ANALYSIS_TYPE = analysisType;
+  conditions.ELEMENT_ORDER = nodeOrder;
+  return true;
+}
+
+bool _readBlock10_1_Input_Files() {
+  io::file_type meshType = io::NONE;
+  int unit = 0;
+  if (documentHas("10_1_Input_Files")) {
+    const Json::Value& block = inputJson["10_1_Input_Files"];
+    std::string detail;
+    const bool hasMeshType =
+        _try_parse_file_type(block, "INPUT_MESH_FILE", meshType, _is_allowed_input_mesh, detail);
+    if (!detail.empty()) {
+      errorJsonReader("Invalid INPUT_MESH_FILE. " + detail +
+                          " Allowed examples: NONE, IDEAS, ORMEL, NASTRAN, WENDRA, FEMAP, MORVIK, "
+                          "ABAQUS, MARC, HYPERVIEW, JSON, GMSH, HDF5, GiD, ORMEL_CSV, TILSEN, "
+                          "MARBECK, QOP, ADVENTURE_TETMESH.",
+                      block);
+    }
+    if (hasMeshType) validJson["10_1_Input_Files"]["INPUT_MESH_FILE"] = block["INPUT_MESH_FILE"];
+
+    io::file_type postType = io::ORMEL;
+    if (_try_parse_file_type(block, "POST_DATA_FILE", postType, _is_allowed_post_data, detail)) {
+      if (!detail.empty()) {
+        errorJsonReader("Invalid POST_DATA_FILE. " + detail +
+                            " Allowed examples: NONE, MORVIK, HYPERVIEW, JSON, GMSH, HDF5, GiD, "
+                            "ORMEL_CSV (some formats may be restricted for post).",
+                        block);
+      }
+      validJson["10_2_Output_Files"]["POST_DATA_FILE"] = block["POST_DATA_FILE"];
+    }
+
+    bool hasUnit = false;
+    if (block.isMember("UNIT") && block["UNIT"].isInt()) {
+      unit = block["UNIT"].asInt();
+      if (unit < 0 || unit > 2) errorJsonReader("in input json file.", "UNIT");
+      hasUnit = true;
+    }
+    if (!hasMeshType && !hasUnit) errorJsonReader("No INPUT_MESH_FILE or UNIT keys found.", block);
+    if (hasUnit) validJson["10_1_Input_Files"]["UNIT"] = block["UNIT"];
+
+    for (const char* key : {"MESH_FILE", "INPUT_MESH_NAME", "INPUT_MESH_PATH"}) {
+      if (block.isMember(key) && block[key].isString()) {
+        conditions.MESH_FILE = block[key].asString();
+        validJson["10_1_Input_Files"][key] = block[key];
+        break;
+      }
+    }
+  } else if (documentHas("mesh") && inputJson["mesh"].isObject()) {
+    const Json::Value& mesh = inputJson["mesh"];
+    std::string format = _json_string_or_empty(mesh, "format");
+    if (format.empty()) format = _json_string_or_empty(mesh, "FORMAT");
+    format = lower(format);
+    if (format != "bdf" && format != "nastran_bdf" && format != "nastran") {
+      errorJsonReader("Unsupported mesh.format. Use nastran_bdf for BDF import.", inputJson);
+    }
+    meshType = io::NASTRAN;
+    unit = 0;
+    conditions.MESH_FILE = _json_string_or_empty(mesh, "file");
+    if (conditions.MESH_FILE.empty()) conditions.MESH_FILE = _json_string_or_empty(mesh, "FILE");
+    validJson["mesh"] = mesh;
+  } else {
+    messageJsonReader("No '10_1_Input_Files' key found in JSON. Use default parameters instead.");
+  }
+  conditions.INPUT_MESH_FILE = meshType;
+  conditions.UNIT = unit;
+  return true;
+}

@@ -1,0 +1,23 @@
+#pragma once
+// Reporting of rejected input. Each reporter first writes the echo of what
+// the readers accepted so far (validJson) to the check log, then the message
+// to standard error and the check log, and ends the reading by throwing
+// std::invalid_argument with the message. Texts are written as data, never
+// used as a format.
+#include <json/json.h>
+
+#include <string>
+
+// "ERROR: " + text + "\n check key " + key.
+[[noreturn]] void errorJsonReader(std::string text, std::string key);
+[[noreturn]] void errorJsonReader(std::string text, const char* key);
+// "ERROR: " + text + "\n check below\n " + styled value + "\n"; the value is
+// the offending block or member, or the whole document.
+[[noreturn]] void errorJsonReader(std::string text, const Json::Value& value);
+
+// Writes the styled text of value (members in document order) to the check
+// log, flushed.
+void redirectJsonData(const Json::Value& value);
+
+// Writes "MESSAGE: " + text + "\n" to the check log.
+void messageJsonReader(const std::string& text);

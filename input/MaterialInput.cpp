@@ -1,0 +1,188 @@
+// Material properties of the run: one volume property per material entry of
+// "16_Material_Properties" and one surface property per surface number that
+// a source, load or contact pair refers to.
+#include <map>
+#include <set>
+#include <vector>
+
+#include "core/Conditions.h"
+#include "input/InputDocument.h"
+#include "input/InputReader.h"
+#include "input/JsonConversion.h"
+
+namespace io {
+
+namespace {
+
+const double kVacuumPermittivity = 8.854187817e-12;
+
+struct ElasticProps {
+  double E = 0.0;
+  double nu = 0.0;
+  double rho = 0.0;
+};
+
+// The first of the keys present in entry, or null.
+const Json::Value* firstPresent(const Json::Value& entry, std::initializer_list<const char*> keys) {
+  for (const char* key : keys) {
+    if (_json_has(entry, key)) return &entry[key];
+  }
+  return nullptr;
+}
+
+void addSurfaceId(std::set<int>& ids, const Json::Value* value) {
+  if (value == nullptr) return;
+  const int id = InputReader::jsonToInt(*value);
+  if (id >= 1) ids.insert(id);
+}
+
+void addSurfaceIdOf(std::set<int>& ids, const Json::Value& object, const char* key) {
+  if (_json_has(object, key)) addSurfaceId(ids, &object[key]);
+}
+
+// Surface numbers referred to anywhere in the document, sorted, no repeats.
+std::set<int> collectSurfaceIds(const Json::Value& doc) {
+  std::set<int> ids;
+  const Json::Value& fieldSources = _json_member(doc, "17_Field_Source");
+  if (fieldSources.isArray()) {
+    for (const Json::Value& entry : fieldSources) {
+      if (!entry.isObject()) continue;
+      const Json::Value& pot = _json_member(entry, "EPOTSUF").isObject() ? entry["EPOTSUF"]
+                                                                          : _json_member(entry, "TPOTSUF");
+      addSurfaceIdOf(ids, pot, "SMAT_ID");
+      addSurfaceIdOf(ids, _json_member(entry, "THFLUX"), "SMAT_ID");
+      addSurfaceIdOf(ids, _json_member(entry, "TCONV"), "SMAT_ID");
+    }
+  }
+  const Json::Value& block13 = _json_member(doc, "13_Boundary_Conditions");
+  for (const char* loads : {"STRUCTURAL_SURFACE_TRACTIONS", "STRUCTURAL_SURFACE_PRESSURES"}) {
+    const Json::Value& array = _json_member(block13, loads);
+    if (!array.isArray()) continue;
+    for (const Json::Value& entry : array) addSurfaceIdOf(ids, entry, "SMAT_ID");
+  }
+  const Json::Value& pairs = _json_member(block13, "CONTACT_PAIRS");
+  if (pairs.isArray()) {
+    for (const Json::Value& pair : pairs) {
+      if (!pair.isObject()) continue;
+      addSurfaceId(ids, firstPresent(pair, {"SLAVE_SMAT_ID", "SLAVE_SMAT", "SLAVE_SURFACE",
+                                            "SLAVE_SURFACE_ID"}));
+      addSurfaceId(ids, firstPresent(pair, {"MASTER_SMAT_ID", "MASTER_SMAT", "MASTER_SURFACE",
+                                            "MASTER_SURFACE_ID"}));
+    }
+  }
+  // The same sources object the source reader takes its surface sources from,
+  // so that every surface source finds its property.
+  const Json::Value& sources = sourcesObjectOf(doc);
+  const Json::Value& surfaces = _json_member(sources, "EPOTSUF").isArray()
+                                    ? sources["EPOTSUF"]
+                                    : _json_member(sources, "TPOTSUF");
+  if (surfaces.isArray()) {
+    for (const Json::Value& entry : surfaces) {
+      if (!entry.isObject()) continue;
+      addSurfaceId(ids, firstPresent(entry, {"SMAT", "SMAT_ID"}));
+    }
+  }
+  return ids;
+}
+
+}  // namespace
+
+void InputReader::readMaterialProperties() {
+  conditions.volume_properties.clear();
+  conditions.surface_properties.clear();
+
+  std::vector<int> volumeIds;  // in order of appearance, repeats kept
+  std::map<int, std::pair<double, double>> electric;  // permittivity, conductivity
+  std::map<int, double> thermal;
+  std::map<int, ElasticProps> elastic;
+  std::set<int> surfaceIds;
+
+  if (isInputJsonFile) {
+    const Json::Value& entries =
+        _json_member(_json_member(inputJson, "16_Material_Properties"), "16_1_3D_Element_Properties");
+    if (entries.isArray()) {
+      for (const Json::Value& entry : entries) {
+        if (!_json_has(entry, "MAT_ID")) continue;
+        const int id = jsonToInt(entry["MAT_ID"]);
+        if (id < 1) continue;
+        volumeIds.push_back(id);
+
+        double permittivity = 0.0;
+        double conductivity = 0.0;
+        const Json::Value& electricProperty = _json_member(entry, "ElectricProperty");
+        if (electricProperty.isObject()) {
+          const Json::Value& eps = _json_member(electricProperty, "permittivity");
+          if (_json_has(eps, "EPS")) permittivity = jsonToDouble(eps["EPS"], 0.0) * kVacuumPermittivity;
+          const Json::Value& sigma = _json_member(electricProperty, "conductivity");
+          if (_json_has(sigma, "SIGMA")) conductivity = jsonToDouble(sigma["SIGMA"], 0.0);
+        }
+        electric[id] = {permittivity, conductivity};
+
+        const Json::Value& thermalProperty = _json_member(entry, "ThermalProperty");
+        if (thermalProperty.isObject()) {
+          double k = 0.0;
+          if (thermalProperty.isMember("CONDUCTIVITY")) k = jsonToDouble(thermalProperty["CONDUCTIVITY"], 0.0);
+          if (thermalProperty.isMember("K")) k = jsonToDouble(thermalProperty["K"], k);
+          if (thermalProperty.isMember("k")) k = jsonToDouble(thermalProperty["k"], k);
+          const Json::Value& inner = thermalProperty["conductivity"];
+          if (inner.isObject()) {
+            if (inner.isMember("K")) k = jsonToDouble(inner["K"], k);
+            if (inner.isMember("k")) k = jsonToDouble(inner["k"], k);
+          }
+          thermal[id] = k;
+        }
+
+        const Json::Value& elasticProperty = _json_member(entry, "ElasticProperty");
+        if (elasticProperty.isObject()) {
+          ElasticProps props;
+          props.E = jsonToDouble(_json_member(elasticProperty, "E"), 0.0);
+          props.nu = jsonToDouble(_json_member(elasticProperty, "nu"), 0.0);
+          props.rho = jsonToDouble(_json_member(elasticProperty, "rho"), 0.0);
+          elastic[id] = props;
+        }
+      }
+    }
+    surfaceIds = collectSurfaceIds(inputJson);
+  }
+
+  if (volumeIds.empty()) volumeIds.push_back(1);
+
+  std::vector<fem::MaterialProperty> volumes(volumeIds.size());
+  for (size_t i = 0; i < volumeIds.size(); ++i) {
+    fem::MaterialProperty& property = volumes[i];
+    const int id = volumeIds[i];
+    property.id = id;
+    property.surfaceProperty = 0;
+    const auto k = thermal.find(id);
+    const auto e = electric.find(id);
+    if (conditions.ANALYSIS_TYPE == 1 && k != thermal.end()) {
+      property.hCoefficient = std::make_unique<fem::LinearProperty>(k->second);
+      property.cCoefficient = std::make_unique<fem::LinearProperty>(0.0);
+      property.propertyKind = 1;
+    } else if (e != electric.end()) {
+      property.hCoefficient = std::make_unique<fem::LinearProperty>(e->second.first);
+      property.cCoefficient = std::make_unique<fem::LinearProperty>(e->second.second);
+      property.propertyKind = 0;
+    }
+    const auto el = elastic.find(id);
+    if (el != elastic.end()) {
+      property.youngsModulus = el->second.E;
+      property.poissonRatio = el->second.nu;
+      property.density = el->second.rho;
+    }
+  }
+  conditions.volume_properties = std::move(volumes);
+  fem::MaterialProperty::no_volumeProperties = static_cast<int>(conditions.volume_properties.size());
+
+  std::vector<fem::MaterialProperty> surfaces(surfaceIds.size());
+  size_t i = 0;
+  for (const int id : surfaceIds) {
+    surfaces[i].id = id;
+    surfaces[i].surfaceProperty = 1;
+    ++i;
+  }
+  conditions.surface_properties = std::move(surfaces);
+  fem::MaterialProperty::no_surfaceProperties = static_cast<int>(conditions.surface_properties.size());
+}
+
+}  // namespace io

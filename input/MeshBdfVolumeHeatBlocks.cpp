@@ -1,0 +1,202 @@
+#include "input/MeshBdfVolumeHeatBlocks.h"
+
+#include <stdexcept>
+#include <string>
+
+#include "core/Conditions.h"
+#include "input/InputDocument.h"
+#include "input/JsonBlockReaders.h"
+#include "input/JsonFieldReaders.h"
+#include "input/JsonInputErrors.h"
+
+using namespace io::json_fields;
+
+namespace {
+
+// A member name as an integer the way std::stoi reads it; false when it has
+// no leading integer or the integer does not fit an int.
+bool integerKey(const std::string& name, int& key) {
+  try {
+    key = std::stoi(name);
+    return true;
+  } catch (const std::invalid_argument&) {
+    return false;
+  } catch (const std::out_of_range&) {
+    return false;
+  }
+}
+
+const Json::Value* objectMember(const Json::Value& object, const char* key) {
+  const Json::Value* value = member(object, key);
+  return value != nullptr && value->isObject() ? value : nullptr;
+}
+
+// The lower-case spelling's text, or the upper-case one's when that is empty.
+std::string textOf(const Json::Value& object, const char* lower, const char* upper) {
+  std::string text = _json_string_or_empty(object, lower);
+  if (text.empty()) text = _json_string_or_empty(object, upper);
+  return text;
+}
+
+double doubleOr(const Json::Value& object, const char* key, double fallback) {
+  const Json::Value* value = member(object, key);
+  return value != nullptr ? _json_to_double(*value, fallback) : fallback;
+}
+
+int intOr(const Json::Value& object, const char* key, int fallback) {
+  const Json::Value* value = member(object, key);
+  return value != nullptr ? _json_to_int(*value, fallback) : fallback;
+}
+
+void resetBdfImport(controller::BDF_IMPORT_INPUT& bdf) {
+  bdf.property_to_material.clear();
+  bdf.property_to_region.clear();
+  bdf.bulk_sections.clear();
+  bdf.element_property_ids.clear();
+  bdf.element_region_ids.clear();
+  bdf.element_material_ids.clear();
+  bdf.element_bulk_section_ids.clear();
+  bdf.element_metadata.clear();
+  bdf.bulk_section_summaries.clear();
+  bdf.element_qvol.clear();
+  bdf.property_cards.clear();
+  bdf.material_cards.clear();
+  bdf.card_summaries.clear();
+  bdf.analysis_thermal_conductivity.clear();
+  bdf.analysis_material_source.clear();
+  bdf.imported_property_ids.clear();
+  bdf.warnings.clear();
+  bdf.material_source = "json";
+  bdf.bdf_material_fallback = "error";
+  bdf.import_summary = io::BdfImportSummary();
+}
+
+void readMesh(const Json::Value& document) {
+  const Json::Value* mesh = objectMember(document, "mesh");
+  if (mesh == nullptr) return;
+  const std::string format = lowerAscii(textOf(*mesh, "format", "FORMAT"));
+  if (format != "bdf" && format != "nastran" && format != "nastran_bdf") return;
+  conditions.INPUT_MESH_FILE = io::NASTRAN;
+  conditions.bdf_import_input.enabled = 1;
+  const std::string file = textOf(*mesh, "file", "FILE");
+  if (!file.empty()) conditions.MESH_FILE = file;
+  validJson["mesh"] = *mesh;
+}
+
+void readBdfImport(const Json::Value& document) {
+  const Json::Value* object = objectMember(document, "bdf_import");
+  if (object == nullptr) return;
+  const Json::Value& o = *object;
+  controller::BDF_IMPORT_INPUT& bdf = conditions.bdf_import_input;
+  bdf.enabled = 1;
+  const Json::Value* qvol = firstMember(o, {"qvol_enabled", "QVOL_ENABLED"});
+  bdf.qvol_enabled = qvol != nullptr ? _json_to_int(*qvol, 1) : 1;
+  const std::string source = textOf(o, "material_source", "MATERIAL_SOURCE");
+  if (!source.empty()) bdf.material_source = source;
+  const std::string fallback = textOf(o, "bdf_material_fallback", "BDF_MATERIAL_FALLBACK");
+  if (!fallback.empty()) bdf.bdf_material_fallback = fallback;
+  _json_read_int_int_map_if_exists(o, "property_to_material", bdf.property_to_material);
+  _json_read_int_int_map_if_exists(o, "PROPERTY_TO_MATERIAL", bdf.property_to_material);
+  _json_read_int_int_map_if_exists(o, "property_to_region", bdf.property_to_region);
+  _json_read_int_int_map_if_exists(o, "PROPERTY_TO_REGION", bdf.property_to_region);
+  _json_read_int_string_map_if_exists(o, "bulk_sections");
+  _json_read_int_string_map_if_exists(o, "BULK_SECTIONS");
+  for (const char* key : {"exclude_property_ids", "ignored_property_ids", "EXCLUDE_PROPERTY_IDS"}) {
+    const Json::Value* list = member(o, key);
+    if (list == nullptr || !list->isArray()) continue;
+    bdf.exclude_property_ids = _json_to_int_vector(o, key);
+    break;
+  }
+  validJson["bdf_import"] = o;
+}
+
+controller::THERMAL_VOLUME_HEAT_SOURCE_PHASE readPhase(const Json::Value& phase) {
+  if (!phase.isObject())
+    errorJsonReader("thermal_volume_heat_sources phase must be an object.", phase);
+  controller::THERMAL_VOLUME_HEAT_SOURCE_PHASE entry;
+  entry.name = _json_string_or_empty(phase, "name");
+  entry.property_ids = _json_to_int_vector(phase, "property_ids");
+  entry.current_rms = doubleOr(phase, "current_rms", 0.0);
+  entry.phase_resistance = doubleOr(phase, "phase_resistance", 0.0);
+  return entry;
+}
+
+controller::THERMAL_VOLUME_HEAT_SOURCE readHeatSource(const Json::Value& element) {
+  if (!element.isObject())
+    errorJsonReader("thermal_volume_heat_sources entry must be an object.", element);
+  controller::THERMAL_VOLUME_HEAT_SOURCE request;
+  request.name = _json_string_or_empty(element, "name");
+  request.mode = _json_string_or_empty(element, "mode");
+  request.current_waveform = _json_string_or_empty(element, "current_waveform");
+  request.frequency = doubleOr(element, "frequency", 0.0);
+  request.total_heat = doubleOr(element, "total_heat", 0.0);
+  request.qvol = doubleOr(element, "qvol", 0.0);
+  request.modeled_fraction = doubleOr(element, "modeled_fraction", 1.0);
+  request.modeled_length_ratio = doubleOr(element, "modeled_length_ratio", 1.0);
+  request.coil_fill_factor = doubleOr(element, "coil_fill_factor", 1.0);
+  request.turns_per_slot = intOr(element, "turns_per_slot", 0);
+  request.slots = intOr(element, "slots", 0);
+  request.poles = intOr(element, "poles", 0);
+  if (const Json::Value* target = objectMember(element, "target")) {
+    request.target_property_ids = _json_to_int_vector(*target, "property_ids");
+  }
+  request.distribution = _json_string_or_empty(element, "distribution");
+  if (request.distribution.empty()) request.distribution = "uniform_by_target_volume";
+  const Json::Value* phases = member(element, "phases");
+  if (phases != nullptr && phases->isArray()) {
+    for (const Json::Value& phase : *phases) request.phases.push_back(readPhase(phase));
+  }
+  return request;
+}
+
+void readVolumeHeatSources(const Json::Value& document) {
+  controller::THERMAL_VOLUME_HEAT_SOURCES_INPUT& input =
+      conditions.thermal_volume_heat_sources_input;
+  input.thermal_volume_heat_sources.clear();
+  input.heat_source_results.clear();
+  input.total_bdf_qvol_heat = 0.0;
+  input.total_json_volume_heat = 0.0;
+  input.total_volume_heat = 0.0;
+  const Json::Value* list = member(document, "thermal_volume_heat_sources");
+  if (list == nullptr || !list->isArray()) return;
+  for (const Json::Value& element : *list) {
+    input.thermal_volume_heat_sources.push_back(readHeatSource(element));
+  }
+  validJson["thermal_volume_heat_sources"] = *list;
+}
+
+}  // namespace
+
+void _json_read_int_int_map_if_exists(const Json::Value& object, const char* key,
+                                      std::map<int, int>& out) {
+  const Json::Value* map = objectMember(object, key);
+  if (map == nullptr) return;
+  for (auto it = map->begin(); it != map->end(); ++it) {
+    const std::string name = it.name();
+    int id = 0;
+    if (!integerKey(name, id))
+      errorJsonReader("bdf_import map key must be an integer: " + name, *map);
+    out[id] = _json_to_int(*it, 0);
+  }
+}
+
+void _json_read_int_string_map_if_exists(const Json::Value& object, const char* key) {
+  const Json::Value* map = objectMember(object, key);
+  if (map == nullptr) return;
+  std::map<int, std::string>& out = conditions.bdf_import_input.bulk_sections;
+  for (auto it = map->begin(); it != map->end(); ++it) {
+    const std::string name = it.name();
+    int id = 0;
+    if (!integerKey(name, id)) {
+      errorJsonReader("bdf_import bulk section key must be an integer: " + name, *map);
+    }
+    out[id] = it->asString();
+  }
+}
+
+void readJsonMeshImportAndVolumeHeatBlocks() {
+  resetBdfImport(conditions.bdf_import_input);
+  readMesh(inputJson);
+  readBdfImport(inputJson);
+  readVolumeHeatSources(inputJson);
+}

@@ -1,0 +1,195 @@
+// The six motor-vibration objects of "13_Boundary_Conditions": tooth-force
+// mapping, nodal force, frequency response, outer velocity, circumferential
+// orders and acoustic radiation. An absent object keeps its group.
+#include <initializer_list>
+#include <string>
+
+#include "core/Conditions.h"
+#include "input/JsonBlockReaders.h"
+#include "input/JsonFieldReaders.h"
+
+using namespace io::json_fields;
+using namespace controller;
+
+namespace {
+
+// An int key that may also be given as a word; the word is handled by the caller.
+void assignIntUnlessString(const Json::Value& object, const char* key, int& field) {
+  const Json::Value* value = member(object, key);
+  if (value != nullptr && !value->isString()) field = _json_to_int(*value, field);
+}
+
+int expansionSign(const std::string& word) {
+  return (word == "ANTI_PERIODIC" || word == "ANTIPERIODIC" || word == "-1") ? -1 : 1;
+}
+
+const Json::Value* objectMember(const Json::Value& bc, const char* key) {
+  const Json::Value* value = member(bc, key);
+  return value != nullptr && value->isObject() ? value : nullptr;
+}
+
+void readToothForceMapping(const Json::Value& bc, TOOTH_FORCE_MAPPING& s) {
+  s.TEETH.clear();
+  const Json::Value* object = objectMember(bc, "TOOTH_FORCE_MAPPING");
+  if (object == nullptr) return;
+  std::string word;
+  assignInt(*object, "ENABLED", s.ENABLED);
+  assignString(*object, "FORCE_FILE", s.FORCE_FILE);
+  assignReals(*object, "CENTER", 2, s.CENTER.data(), 2);
+  if (upperWord(*object, "DISTRIBUTION", word)) s.DISTRIBUTION = word == "NEAREST_NODE" ? 1 : 0;
+  const Json::Value* teeth = member(*object, "TEETH");
+  if (teeth == nullptr || !teeth->isArray()) return;
+  for (const Json::Value& element : *teeth) {
+    const Json::Value* id = member(element, "TOOTH_ID");
+    if (id == nullptr) continue;
+    TOOTH_FORCE_TOOTH tooth;
+    tooth.TOOTH_ID = _json_to_int(*id, 0);
+    const Json::Value* boundary = firstMember(element, {"SMAT_ID", "BOUNDARY_SMAT_ID", "BOUNDARY"});
+    tooth.SMAT_ID = boundary != nullptr ? _json_to_int(*boundary, -1) : -1;
+    if (const Json::Value* angle = member(element, "ANGLE_RAD")) {
+      tooth.ANGLE_RAD = _json_to_double(*angle, 0.0);
+      tooth.has_angle = 1;
+    }
+    if (tooth.SMAT_ID >= 0) s.TEETH.push_back(tooth);
+  }
+}
+
+void readNodalForce(const Json::Value& bc, MOTOR_NVH_NODAL_FORCE& s) {
+  const Json::Value* object = objectMember(bc, "MOTOR_NVH_NODAL_FORCE");
+  if (object == nullptr) return;
+  const Json::Value& o = *object;
+  std::string word;
+  assignInt(o, "ENABLED", s.ENABLED);
+  assignInt(o, "FORCE_MAPPING_ONLY", s.FORCE_MAPPING_ONLY);
+  assignIntEach(o, {"TIME_FFT", "TIME_FFT_ENABLED"}, s.TIME_FFT);
+  assignInt(o, "FFT_REMOVE_DC", s.FFT_REMOVE_DC);
+  assignInt(o, "FFT_ONE_SIDED", s.FFT_ONE_SIDED);
+  assignInt(o, "FFT_MAX_HARMONIC", s.FFT_MAX_HARMONIC);
+  assignDoubleEach(
+      o, {"FFT_FUNDAMENTAL_FREQUENCY", "FUNDAMENTAL_FREQUENCY", "FUNDAMENTAL_FREQUENCY_HZ"},
+      s.FFT_FUNDAMENTAL_FREQUENCY);
+  assignIntEach(o, {"FFT_SAMPLES_PER_PERIOD", "SAMPLES_PER_PERIOD"}, s.FFT_SAMPLES_PER_PERIOD);
+  assignDouble(o, "FFT_FREQUENCY_SCALE", s.FFT_FREQUENCY_SCALE);
+  assignDouble(o, "FFT_FREQUENCY_OFFSET", s.FFT_FREQUENCY_OFFSET);
+  assignIntEach(o, {"FORCE_CIRCUMFERENTIAL_ORDER", "FORCE_ORDER_ENABLED"},
+                s.FORCE_CIRCUMFERENTIAL_ORDER);
+  assignInt(o, "FORCE_ORDER_NUM_ANGLE_SAMPLES", s.FORCE_ORDER_NUM_ANGLE_SAMPLES);
+  assignInt(o, "FORCE_ORDER_MAX_ORDER", s.FORCE_ORDER_MAX_ORDER);
+  assignInt(o, "FORCE_ORDER_EXPAND_TO_FULL_CIRCLE", s.FORCE_ORDER_EXPAND_TO_FULL_CIRCLE);
+  assignDouble(o, "FORCE_ORDER_SOURCE_ANGLE_DEG", s.FORCE_ORDER_SOURCE_ANGLE_DEG);
+  assignDouble(o, "FORCE_ORDER_TARGET_ANGLE_DEG", s.FORCE_ORDER_TARGET_ANGLE_DEG);
+  assignIntUnlessString(o, "FORCE_ORDER_EXPANSION_SIGN", s.FORCE_ORDER_EXPANSION_SIGN);
+  assignInt(o, "FORCE_ORDER_WRITE_GRID", s.FORCE_ORDER_WRITE_GRID);
+  assignReals(o, "FORCE_ORDER_CENTER", 2, s.FORCE_ORDER_CENTER.data(), 2);
+  if (upperWord(o, "FORCE_ORDER_EXPANSION_SIGN", word)) {
+    s.FORCE_ORDER_EXPANSION_SIGN = expansionSign(word);
+  }
+  assignString(o, "FORCE_FILE", s.FORCE_FILE);
+  assignString(o, "BLOCK_NAME", s.BLOCK_NAME);
+  if (upperWord(o, "FFT_WINDOW", word)) {
+    s.FFT_WINDOW = (word == "HANN" || word == "HANNING") ? 1 : 0;
+  } else {
+    assignInt(o, "FFT_WINDOW", s.FFT_WINDOW);
+  }
+}
+
+void readFrequencyResponse(const Json::Value& bc, MOTOR_NVH_FREQUENCY_RESPONSE& s) {
+  const Json::Value* object = objectMember(bc, "MOTOR_NVH_FREQUENCY_RESPONSE");
+  if (object == nullptr) return;
+  const Json::Value& o = *object;
+  std::string word;
+  assignInt(o, "ENABLED", s.ENABLED);
+  assignDoubleEach(o, {"DAMPING_RATIO", "ZETA"}, s.DAMPING_RATIO);
+  assignDouble(o, "RAYLEIGH_ALPHA", s.RAYLEIGH_ALPHA);
+  assignDouble(o, "RAYLEIGH_BETA", s.RAYLEIGH_BETA);
+  assignInt(o, "TOP_MODES", s.TOP_MODES);
+  assignInt(o, "WRITE_REDUCED_RESPONSE", s.WRITE_REDUCED_RESPONSE);
+  assignDouble(o, "FREQUENCY_SCALE", s.FREQUENCY_SCALE);
+  assignDouble(o, "FREQUENCY_OFFSET", s.FREQUENCY_OFFSET);
+  assignString(o, "MODAL_FREQUENCY_FILE", s.MODAL_FREQUENCY_FILE);
+  assignString(o, "MODAL_MODE_FILE", s.MODAL_MODE_FILE);
+  assignString(o, "REDUCED_FORCE_FILE", s.REDUCED_FORCE_FILE);
+  if (upperWord(o, "DAMPING_TYPE", word)) {
+    s.DAMPING_TYPE = word == "RAYLEIGH" ? 1 : 0;
+  } else {
+    assignInt(o, "DAMPING_TYPE", s.DAMPING_TYPE);
+  }
+  if (upperWord(o, "FREQUENCY_SOURCE", word)) {
+    if (word == "TIME") s.FREQUENCY_SOURCE = 0;
+    if (word == "STEP_NO" || word == "STEP") s.FREQUENCY_SOURCE = 1;
+    if (word == "BLOCK_STEP_NO" || word == "BLOCK_STEP") s.FREQUENCY_SOURCE = 2;
+  } else {
+    assignInt(o, "FREQUENCY_SOURCE", s.FREQUENCY_SOURCE);
+  }
+}
+
+void readOuterVelocity(const Json::Value& bc, MOTOR_NVH_OUTER_VELOCITY& s) {
+  const Json::Value* object = objectMember(bc, "MOTOR_NVH_OUTER_VELOCITY");
+  if (object == nullptr) return;
+  assignInt(*object, "ENABLED", s.ENABLED);
+  assignDouble(*object, "RADIUS_TOLERANCE_ABS", s.RADIUS_TOLERANCE_ABS);
+  assignDouble(*object, "RADIUS_TOLERANCE_REL", s.RADIUS_TOLERANCE_REL);
+  assignInt(*object, "FULL_CIRCLE", s.FULL_CIRCLE);
+  assignString(*object, "RESPONSE_FILE", s.RESPONSE_FILE);
+  assignReals(*object, "CENTER", 2, s.CENTER.data(), 2);
+}
+
+void readCircumferentialFft(const Json::Value& bc, MOTOR_NVH_CIRCUMFERENTIAL_FFT& s) {
+  const Json::Value* object = objectMember(bc, "MOTOR_NVH_CIRCUMFERENTIAL_FFT");
+  if (object == nullptr) return;
+  const Json::Value& o = *object;
+  std::string word;
+  assignInt(o, "ENABLED", s.ENABLED);
+  assignInt(o, "NUM_ANGLE_SAMPLES", s.NUM_ANGLE_SAMPLES);
+  assignInt(o, "MAX_ORDER", s.MAX_ORDER);
+  assignInt(o, "USE_VELOCITY", s.USE_VELOCITY);
+  assignInt(o, "FULL_CIRCLE", s.FULL_CIRCLE);
+  assignInt(o, "EXPAND_TO_FULL_CIRCLE", s.EXPAND_TO_FULL_CIRCLE);
+  assignDouble(o, "SOURCE_ANGLE_DEG", s.SOURCE_ANGLE_DEG);
+  assignDouble(o, "TARGET_ANGLE_DEG", s.TARGET_ANGLE_DEG);
+  assignIntUnlessString(o, "EXPANSION_SIGN", s.EXPANSION_SIGN);
+  assignInt(o, "WRITE_EXPANDED_OUTER_VELOCITY", s.WRITE_EXPANDED_OUTER_VELOCITY);
+  assignString(o, "OUTER_VELOCITY_FILE", s.OUTER_VELOCITY_FILE);
+  assignString(o, "EXPANDED_OUTER_VELOCITY_FILE", s.EXPANDED_OUTER_VELOCITY_FILE);
+  if (upperWord(o, "EXPANSION_SIGN", word)) s.EXPANSION_SIGN = expansionSign(word);
+  if (upperWord(o, "QUANTITY", word)) {
+    s.USE_VELOCITY = (word == "UN" || word == "DISPLACEMENT") ? 0 : 1;
+  }
+}
+
+void readAcousticRadiation(const Json::Value& bc, MOTOR_NVH_ACOUSTIC_RADIATION& s) {
+  const Json::Value* object = objectMember(bc, "MOTOR_NVH_ACOUSTIC_RADIATION");
+  if (object == nullptr) return;
+  const Json::Value& o = *object;
+  std::string word;
+  assignInt(o, "ENABLED", s.ENABLED);
+  assignDoubleEach(o, {"RADIUS", "OUTER_RADIUS"}, s.RADIUS);
+  assignDoubleEach(o, {"AXIAL_LENGTH", "LENGTH"}, s.AXIAL_LENGTH);
+  assignDouble(o, "AIR_DENSITY", s.AIR_DENSITY);
+  assignDouble(o, "SOUND_SPEED", s.SOUND_SPEED);
+  assignDouble(o, "REFERENCE_POWER", s.REFERENCE_POWER);
+  assignIntEach(o, {"USE_A_WEIGHTING", "A_WEIGHTING"}, s.USE_A_WEIGHTING);
+  assignInt(o, "MAX_ORDER", s.MAX_ORDER);
+  assignInt(o, "NUM_PEAKS", s.NUM_PEAKS);
+  assignDouble(o, "MIN_PEAK_FREQUENCY", s.MIN_PEAK_FREQUENCY);
+  assignDouble(o, "MAX_PEAK_FREQUENCY", s.MAX_PEAK_FREQUENCY);
+  assignString(o, "ORDER_SPECTRUM_FILE", s.ORDER_SPECTRUM_FILE);
+  assignString(o, "OUTER_VELOCITY_FILE", s.OUTER_VELOCITY_FILE);
+  if (upperWord(o, "PHASOR_CONVENTION", word)) {
+    s.PHASOR_CONVENTION = word == "RMS" ? 1 : 0;
+  } else {
+    assignInt(o, "PHASOR_CONVENTION", s.PHASOR_CONVENTION);
+  }
+}
+
+}  // namespace
+
+void readJsonMotorNvhSettings(const Json::Value& boundaryConditions) {
+  MOTOR_NVH_INPUT& input = conditions.motor_nvh_input;
+  readToothForceMapping(boundaryConditions, input.tooth_force_mapping);
+  readNodalForce(boundaryConditions, input.motor_nvh_nodal_force);
+  readFrequencyResponse(boundaryConditions, input.motor_nvh_frequency_response);
+  readOuterVelocity(boundaryConditions, input.motor_nvh_outer_velocity);
+  readCircumferentialFft(boundaryConditions, input.motor_nvh_circumferential_fft);
+  readAcousticRadiation(boundaryConditions, input.motor_nvh_acoustic_radiation);
+}

@@ -1,0 +1,249 @@
+// Potential sources from the JSON input document: the array
+// "17_Field_Source" and the sources object, with amplitudes from the time
+// functions of "18_Time_Function".
+#include <memory>
+#include <vector>
+
+#include "core/Conditions.h"
+#include "input/InputDocument.h"
+#include "input/InputReader.h"
+#include "input/JsonConversion.h"
+
+namespace io {
+
+namespace {
+
+using fem::PotentialSource;
+using Sources = std::vector<std::unique_ptr<PotentialSource>>;
+
+const Json::Value kNullValue;
+
+// The value of the first of the two keys present in object, or null.
+const Json::Value& eitherOf(const Json::Value& object, const char* first, const char* second) {
+  return _json_has(object, first) ? object[first] : _json_member(object, second);
+}
+
+// The member first when it has the wanted JSON type, else second when it has.
+const Json::Value& firstObject(const Json::Value& object, const char* first, const char* second) {
+  const Json::Value& a = _json_member(object, first);
+  return a.isObject() ? a : _json_member(object, second);
+}
+const Json::Value& firstArray(const Json::Value& object, const char* first, const char* second) {
+  const Json::Value& a = _json_member(object, first);
+  return a.isArray() ? a : _json_member(object, second);
+}
+
+std::unique_ptr<PotentialSource> makeSource(int series, PotentialSource::SOURCE_TYPE type) {
+  auto source = std::make_unique<PotentialSource>(series, type);
+  source->seriesId = series;
+  return source;
+}
+
+// A volume source's entry count; its node slots stay empty (node 0, 0.0).
+void setEntryCount(PotentialSource& source, int count) {
+  source.nodeIds.assign(count > 0 ? count : 0, 0);
+  source.values.assign(count > 0 ? count : 0, 0.0);
+}
+
+// Names of the keys, which differ between the two JSON places.
+struct SurfaceKeys {
+  const char* series;
+  const char* property;
+  const char* potOrCharge;
+  const char* potOrChargeAlt;  // null when there is no second spelling
+  const char* unit;
+};
+
+void addSurfaceSource(Sources& out, const Json::Value& entry, int position, const SurfaceKeys& keys) {
+  const int series = _json_to_int(_json_member(entry, keys.series), position);
+  const int property = _json_to_int(_json_member(entry, keys.property), 0);
+  const Json::Value& kindValue = keys.potOrChargeAlt != nullptr
+                                     ? eitherOf(entry, keys.potOrCharge, keys.potOrChargeAlt)
+                                     : _json_member(entry, keys.potOrCharge);
+  const int potOrCharge = _json_to_int(kindValue, 1);
+  const int timeId = _json_to_int(_json_member(entry, "TIME_ID"), 0);
+  const int unit = _json_to_int(_json_member(entry, keys.unit), 0);
+  auto source = makeSource(series, potOrCharge == 1 ? PotentialSource::POTENTIAL_GIVEN_SURFACE
+                                                    : PotentialSource::CHARGE_GIVEN_SURFACE);
+  source->propertyNumber = property;
+  source->timeId = timeId;
+  source->unitType = unit;
+  source->value = _resolve_time_function_value(timeId);
+  out.push_back(std::move(source));
+}
+
+void addNodalSource(Sources& out, int series, int property, int timeId, std::vector<int> nodes,
+                    std::vector<double> values) {
+  if (nodes.empty()) return;
+  auto source = makeSource(series, PotentialSource::NODAL_POTENTIAL);
+  source->propertyNumber = property;
+  source->timeId = timeId;
+  source->unitType = 0;
+  source->nodeIds = std::move(nodes);
+  source->values = std::move(values);
+  out.push_back(std::move(source));
+}
+
+void addVolumeSource(Sources& out, int series, int property, int timeId, int unit,
+                     const Json::Value& data) {
+  auto source = makeSource(series, PotentialSource::VOLUME_SOURCE);
+  source->propertyNumber = property;
+  source->timeId = timeId;
+  source->unitType = unit == 0 ? 1 : unit;
+  source->value = _resolve_time_function_value(timeId);
+  setEntryCount(*source, data.isArray() ? static_cast<int>(data.size()) : 0);
+  out.push_back(std::move(source));
+}
+
+// One entry of "17_Field_Source": up to five sources, in this order.
+void readFieldSourceEntry(Sources& out, const Json::Value& entry, int position) {
+  const Json::Value& surface = firstObject(entry, "EPOTSUF", "TPOTSUF");
+  if (surface.isObject()) {
+    addSurfaceSource(out, surface, position, {"SERIES_ID", "SMAT_ID", "POT_OR_CHARGE", nullptr, "UNIT_TYPE"});
+  }
+  const Json::Value& nodal = firstObject(entry, "POTNODE", "TPOTNODE");
+  if (nodal.isObject()) {
+    const Json::Value& data = _json_member(nodal, "NODAL_DATA");
+    if (data.isArray() && data.size() > 0) {
+      std::vector<int> nodes;
+      std::vector<double> values;
+      for (const Json::Value& node : data) {
+        nodes.push_back(_json_to_int(_json_member(node, "NODE_ID"), 0));
+        values.push_back(_json_to_double(_json_member(node, "VALUE"), 0.0));
+      }
+      addNodalSource(out, _json_to_int(_json_member(nodal, "SERIES_ID"), position),
+                     _json_to_int(_json_member(nodal, "SMAT_ID"), 0),
+                     _json_to_int(_json_member(nodal, "TIME_ID"), 0), std::move(nodes),
+                     std::move(values));
+    }
+  }
+  const Json::Value& volume = firstObject(entry, "EPOTVOL", "TPOTVOL");
+  if (volume.isObject()) {
+    addVolumeSource(out, _json_to_int(_json_member(volume, "SERIES_ID"), position),
+                    _json_to_int(eitherOf(volume, "VMAT_ID", "MAT_ID"), 0),
+                    _json_to_int(_json_member(volume, "TIME_ID"), 0),
+                    _json_to_int(_json_member(volume, "UNIT_TYPE"), 1), _json_member(volume, "DATA"));
+  }
+  const Json::Value& flux = _json_member(entry, "THFLUX");
+  if (flux.isObject()) {
+    const int timeId = _json_to_int(_json_member(flux, "TIME_ID"), 0);
+    auto source = makeSource(_json_to_int(_json_member(flux, "SERIES_ID"), position),
+                             PotentialSource::HEAT_FLUX);
+    source->propertyNumber = _json_to_int(_json_member(flux, "SMAT_ID"), 0);
+    source->timeId = timeId;
+    source->unitType = 0;
+    source->value = _resolve_time_function_value(timeId);
+    out.push_back(std::move(source));
+  }
+  const Json::Value& convection = _json_member(entry, "TCONV");
+  if (convection.isObject()) {
+    auto source = makeSource(_json_to_int(_json_member(convection, "SERIES_ID"), position),
+                             PotentialSource::CONVECTION);
+    source->propertyNumber = _json_to_int(_json_member(convection, "SMAT_ID"), 0);
+    source->timeId = _json_to_int(_json_member(convection, "TIME_ID"), 0);
+    source->unitType = 0;
+    source->value = _json_to_double(_json_member(convection, "H"), 0.0);
+    source->secondValue = _json_to_double(_json_member(convection, "T_INF"), 0.0);
+    out.push_back(std::move(source));
+  }
+}
+
+void readSourcesObject(Sources& out, const Json::Value& sources) {
+  const Json::Value& surfaces = firstArray(sources, "EPOTSUF", "TPOTSUF");
+  if (surfaces.isArray()) {
+    for (Json::ArrayIndex i = 0; i < surfaces.size(); ++i) {
+      addSurfaceSource(out, surfaces[i], static_cast<int>(i) + 1,
+                       {"SERIES", "SMAT", "POT_OR_CHARGE", "TYPE", "UNIT"});
+    }
+  }
+  const Json::Value& nodals = firstArray(sources, "POTNODE", "TPOTNODE");
+  if (nodals.isArray()) {
+    for (Json::ArrayIndex i = 0; i < nodals.size(); ++i) {
+      const Json::Value& entry = nodals[i];
+      std::vector<int> nodes;
+      std::vector<double> values;
+      const Json::Value& data = _json_member(entry, "DATA");
+      if (data.isArray()) {
+        for (const Json::Value& node : data) {
+          nodes.push_back(_json_to_int(eitherOf(node, "NODE", "NODE_ID"), 0));
+          values.push_back(_json_to_double(_json_member(node, "VALUE"), 0.0));
+        }
+      } else {
+        const Json::Value& ids = _json_member(entry, "NODE_IDS");
+        const Json::Value& given = _json_member(entry, "VALUES");
+        if (ids.isArray()) {
+          for (Json::ArrayIndex j = 0; j < ids.size(); ++j) {
+            nodes.push_back(_json_to_int(ids[j], 0));
+            values.push_back(given.isArray() && given.size() > j ? _json_to_double(given[j], 0.0) : 0.0);
+          }
+        }
+      }
+      addNodalSource(out, _json_to_int(_json_member(entry, "SERIES"), static_cast<int>(i) + 1),
+                     _json_to_int(_json_member(entry, "SMAT"), 0),
+                     _json_to_int(_json_member(entry, "TIME_ID"), 0), std::move(nodes),
+                     std::move(values));
+    }
+  }
+  const Json::Value& volumes = firstArray(sources, "EPOTVOL", "TPOTVOL");
+  if (volumes.isArray()) {
+    for (Json::ArrayIndex i = 0; i < volumes.size(); ++i) {
+      const Json::Value& entry = volumes[i];
+      addVolumeSource(out, _json_to_int(_json_member(entry, "SERIES"), static_cast<int>(i) + 1),
+                      _json_to_int(eitherOf(entry, "VMAT", "MAT"), 0),
+                      _json_to_int(_json_member(entry, "TIME_ID"), 0),
+                      _json_to_int(_json_member(entry, "UNIT"), 1), _json_member(entry, "DATA"));
+    }
+  }
+}
+
+}  // namespace
+
+void InputReader::storeSourceSet(std::vector<std::unique_ptr<fem::PotentialSource>> sources) {
+  conditions.potential_source_set.reset();
+  conditions.potential_source_count = static_cast<int>(sources.size());
+  auto set = std::make_unique<fem::PotentialSourceSet>(conditions.potential_source_count);
+  for (size_t i = 0; i < sources.size(); ++i) set->sources[i] = std::move(sources[i]);
+  conditions.potential_source_set = std::move(set);
+}
+
+const Json::Value& sourcesObjectOf(const Json::Value& document) {
+  for (const char* name :
+       {"13_Electrostatic_Sources", "13_Electric_Sources", "ElectrostaticSources", "PotentialSources"}) {
+    if (_json_has(document, name)) return document[name];
+  }
+  return kNullValue;
+}
+
+double _resolve_time_function_value(int timeId) {
+  if (timeId <= 0) return 0.0;
+  const Json::Value& table = _json_member(inputJson, "18_Time_Function");
+  if (!table.isArray()) return 0.0;
+  for (const Json::Value& entry : table) {
+    if (!entry.isObject()) continue;
+    if (_json_to_int(_json_member(entry, "TIME_ID"), 0) != timeId) continue;
+    return _json_has(entry, "C0") ? _json_to_double(entry["C0"], 0.0) : 0.0;
+  }
+  return 0.0;
+}
+
+bool InputReader::readPotentialSourcesFromJson() {
+  if (!isInputJsonFile) return false;
+  Sources sources;
+  const Json::Value& fieldSources = _json_member(inputJson, "17_Field_Source");
+  if (fieldSources.isArray()) {
+    for (Json::ArrayIndex i = 0; i < fieldSources.size(); ++i) {
+      if (fieldSources[i].isObject()) readFieldSourceEntry(sources, fieldSources[i], static_cast<int>(i) + 1);
+    }
+  }
+  const Json::Value sourcesObject = sourcesObjectOf(inputJson);
+  if (sources.empty() && sourcesObject.isNull()) {
+    conditions.potential_source_set.reset();
+    conditions.potential_source_count = 0;
+    return false;
+  }
+  readSourcesObject(sources, sourcesObject);
+  storeSourceSet(std::move(sources));
+  return true;
+}
+
+}  // namespace io

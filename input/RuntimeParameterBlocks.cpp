@@ -1,0 +1,203 @@
+// The optional runtime blocks "3_Potential_Gauge_Conditions" to
+// "12_Geometry" and the head of "13_Boundary_Conditions", then the readers
+// of the remaining blocks in their fixed order. Nothing here rejects input:
+// absent blocks and keys, and values of unsuitable types, keep the settings.
+#include "core/Conditions.h"
+#include "input/InputDocument.h"
+#include "input/JsonBlockReaders.h"
+#include "input/JsonConversion.h"
+#include "input/JsonFileType.h"
+
+namespace {
+
+using Params = controller::Conditions::JSON_RUNTIME_PARAMETERS;
+
+void readInt(const Json::Value& block, const char* key, int& target) {
+  _json_assign_int_if_exists(block, key, target);
+}
+
+void readDouble(const Json::Value& block, const char* key, double& target) {
+  if (_json_has(block, key)) target = _json_to_double(block[key], target);
+}
+
+// The block when the document has it as an object, else null.
+const Json::Value* objectBlock(const char* name) {
+  const Json::Value& block = _json_member(inputJson, name);
+  return block.isObject() ? &block : nullptr;
+}
+
+void echo(const char* name, const Json::Value& block) { validJson[name] = block; }
+
+void readGaugeBlock(const Json::Value& block, Params& p) {
+  readInt(block, "RENUMBERING", p.RENUMBERING);
+  readInt(block, "SCALING", p.SCALING);
+  readInt(block, "LINE_SEARCH", p.LINE_SEARCH);
+  readInt(block, "MATRIX_ASYMMETRICITY", p.MATRIX_ASYMMETRICITY);
+  echo("3_Potential_Gauge_Conditions", block);
+  conditions.RENUMBERING = p.RENUMBERING;
+}
+
+void readShapeFunctionBlock(const Json::Value& block, Params& p) {
+  readInt(block, "NODE_ORDER", p.NODE_ORDER);
+  readInt(block, "QUAD_TRI", p.QUAD_TRI);
+  readInt(block, "PARALLEL_NO", p.PARALLEL_NO);
+  readInt(block, "PARALLEL_OPTION", p.PARALLEL_OPTION);
+  echo("4_Shape_Function_Order_Added_Features", block);
+  if (p.NODE_ORDER > 0) conditions.ELEMENT_ORDER = p.NODE_ORDER;
+}
+
+void readConvergenceBlock(const Json::Value& block, Params& p) {
+  readDouble(block, "ICCG_CONV", p.ICCG_CONV);
+  readDouble(block, "ACCEL_FACTOR", p.ACCEL_FACTOR);
+  readDouble(block, "DIV_FACTOR", p.DIV_FACTOR);
+  readInt(block, "DIV_ITERATIONS", p.DIV_ITERATIONS);
+  readInt(block, "SOLVER", p.SOLVER);
+  readDouble(block, "THETA", p.THETA);
+  readInt(block, "MAX_ITERATIONS", p.MAX_ITERATIONS);
+  const Json::Value& nonlinear = _json_member(block, "5_2_Nonlinear_Convergence_Condition");
+  if (nonlinear.isObject()) {
+    readDouble(nonlinear, "NON_LINEAR_CONV", p.NON_LINEAR_CONV);
+    readDouble(nonlinear, "RELAXATION", p.RELAXATION);
+    readInt(nonlinear, "NO_ITERATIONS", p.NO_ITERATIONS);
+    readInt(nonlinear, "INIT_OPTION", p.INIT_OPTION);
+    readDouble(nonlinear, "ICCG_CONV_RATIO", p.ICCG_CONV_RATIO);
+    readDouble(nonlinear, "CHECK_B", p.CHECK_B);
+    readInt(nonlinear, "NON_LINEAR_METHOD", p.NON_LINEAR_METHOD);
+  }
+  echo("5_Convergence_Conditions", block);
+  conditions.ICCG_CONV = p.ICCG_CONV;
+  conditions.MAX_ITERATIONS = p.MAX_ITERATIONS;
+}
+
+void readGaussBlock(const Json::Value& block, Params& p) {
+  readInt(block, "POINTS_IN_1D", p.POINTS_IN_1D);
+  readInt(block, "POINT_IN_TRIANGLE", p.POINT_IN_TRIANGLE);
+  readInt(block, "ELEMENT_ORDER", p.ELEMENT_ORDER);
+  if (block.isMember("CONVERT_TO_SECOND_ORDER") && _json_to_int(block["CONVERT_TO_SECOND_ORDER"], 0) != 0) {
+    p.ELEMENT_ORDER = 2;
+  }
+  // Echoed key by key, the element order as now stored; a block without
+  // these keys is not echoed.
+  const char* name = "6_Gaussian_Integral_Point";
+  for (const char* key : {"POINTS_IN_1D", "POINT_IN_TRIANGLE", "ELEMENT_ORDER", "CONVERT_TO_SECOND_ORDER"}) {
+    if (!block.isMember(key)) continue;
+    validJson[name][key] = std::string(key) == "ELEMENT_ORDER" ? Json::Value(p.ELEMENT_ORDER) : block[key];
+  }
+  conditions.ELEMENT_ORDER = p.ELEMENT_ORDER;
+}
+
+void readInitialBlock(const Json::Value& block, Params& p) {
+  readInt(block, "INITIAL_STEP", p.INITIAL_STEP);
+  readInt(block, "DATA_TYPE", p.DATA_TYPE);
+  readDouble(block, "INITIAL_PHASE", p.INITIAL_PHASE);
+  readInt(block, "MULTI", p.MULTI);
+  readInt(block, "OUTPUT_STEP_NO", p.OUTPUT_STEP_NO);
+  echo("7_Initial_Conditions", block);
+}
+
+void readCalculationStepBlock(const Json::Value& block, Params& p) {
+  std::vector<int> steps = _json_to_int_vector(block, "NO_STEPS");
+  if (!steps.empty()) p.NO_STEPS = std::move(steps);
+  std::vector<double> delta;
+  const Json::Value& deltaTime = _json_member(block, "DELTA_TIME");
+  if (deltaTime.isArray()) {
+    for (const Json::Value& element : deltaTime) delta.push_back(_json_to_double(element, 0.0));
+  }
+  if (!delta.empty()) p.DELTA_TIME = std::move(delta);
+  readDouble(block, "INITIAL_TIME", p.INITIAL_TIME);
+  echo("8_Calculation_Step", block);
+}
+
+void readOutputStepBlock(const Json::Value& block, Params& p) {
+  readInt(block, "TIME_DIFF", p.TIME_DIFF);
+  readInt(block, "RESTART_FILE_OPTION", p.RESTART_FILE_OPTION);
+  readInt(block, "ALL_STEP_OUTPUT", p.ALL_STEP_OUTPUT);
+  const Json::Value& sets = _json_member(block, "OUTPUT_STEP_SET");
+  if (sets.isArray()) {
+    p.OUTPUT_STEP_SET.clear();
+    for (const Json::Value& set : sets) {
+      if (!set.isArray()) continue;
+      std::vector<int> steps;
+      for (const Json::Value& step : set) steps.push_back(_json_to_int(step, 0));
+      p.OUTPUT_STEP_SET.push_back(std::move(steps));
+    }
+  }
+  echo("9_Output_Step", block);
+}
+
+void readOutputFilesBlock(const Json::Value& block, Params& p) {
+  io::file_type type = p.POST_DATA_FILE;
+  std::string detail;
+  if (_try_parse_file_type(block, "POST_DATA_FILE", type, _is_allowed_post_data, detail) &&
+      detail.empty()) {
+    p.POST_DATA_FILE = type;
+  }
+  readInt(block, "ELEM_OUT", p.ELEM_OUT);
+  readInt(block, "NODE_OUT", p.NODE_OUT);
+  readInt(block, "AVERAGE", p.AVERAGE);
+  readInt(block, "WIDE", p.WIDE);
+  echo("10_2_Output_Files", block);
+  conditions.POST_DATA_FILE = p.POST_DATA_FILE;
+}
+
+void readPostFilesBlock(const Json::Value& block, Params& p) {
+  readInt(block, "MESH", p.MESH);
+  readInt(block, "ELECTRIC", p.ELECTRIC);
+  echo("10_3_Post_Files", block);
+}
+
+void readPrintOutputBlock(const Json::Value& block, Params& p) {
+  readInt(block, "CURRENT", p.CURRENT);
+  echo("11_Print_Output", block);
+}
+
+void readGeometryBlock(const Json::Value& block, Params& p) {
+  readInt(block, "GEOMETRY", p.GEOMETRY);
+  readDouble(block, "DELTA_Z_THETA", p.DELTA_Z_THETA);
+  echo("12_Geometry", block);
+}
+
+void readBoundaryHead(const Json::Value& block, Params& p) {
+  readInt(block, "FAR_BOUNDARY_CONDITION", p.FAR_BOUNDARY_CONDITION);
+  readDouble(block, "PHI_BOUNDARY_CONDITION", p.PHI_BOUNDARY_CONDITION);
+  readDouble(block, "DISTANCE_JUDGE", p.DISTANCE_JUDGE);
+  echo("13_Boundary_Conditions", block);
+  conditions.FAR_BOUNDARY_CONDITION = p.FAR_BOUNDARY_CONDITION;
+  conditions.DISTANCE_JUDGE = p.DISTANCE_JUDGE;
+  conditions.distance_judge_squared = p.DISTANCE_JUDGE * p.DISTANCE_JUDGE;
+}
+
+}  // namespace
+
+bool readJsonRuntimeParameters() {
+  if (!isInputJsonFile) return false;
+  Params& p = conditions.json_runtime_parameters;
+  const struct {
+    const char* name;
+    void (*read)(const Json::Value&, Params&);
+  } blocks[] = {
+      {"3_Potential_Gauge_Conditions", readGaugeBlock},
+      {"4_Shape_Function_Order_Added_Features", readShapeFunctionBlock},
+      {"5_Convergence_Conditions", readConvergenceBlock},
+      {"6_Gaussian_Integral_Point", readGaussBlock},
+      {"7_Initial_Conditions", readInitialBlock},
+      {"8_Calculation_Step", readCalculationStepBlock},
+      {"9_Output_Step", readOutputStepBlock},
+      {"10_2_Output_Files", readOutputFilesBlock},
+      {"10_3_Post_Files", readPostFilesBlock},
+      {"11_Print_Output", readPrintOutputBlock},
+      {"12_Geometry", readGeometryBlock},
+  };
+  for (const auto& block : blocks) {
+    if (const Json::Value* value = objectBlock(block.name)) block.read(*value, p);
+  }
+  if (const Json::Value* block13 = objectBlock("13_Boundary_Conditions")) {
+    readBoundaryHead(*block13, p);
+    readJsonStructuralSettings(*block13);
+    readJsonMotorNvhSettings(*block13);
+    readJsonContactSettings(*block13);
+  }
+  readJsonMeshImportAndVolumeHeatBlocks();
+  readJsonThermalNetworkBlock();
+  return true;
+}

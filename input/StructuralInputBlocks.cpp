@@ -1,0 +1,206 @@
+// The structural keys of "13_Boundary_Conditions": fixed displacements,
+// cyclic-sector and radial-support constraints, loads, the plane switch and
+// the modal settings. Lists are emptied first; absent keys keep their fields.
+#include <array>
+#include <initializer_list>
+#include <string>
+
+#include "core/Conditions.h"
+#include "input/JsonBlockReaders.h"
+#include "input/JsonFieldReaders.h"
+
+using namespace io::json_fields;
+using namespace controller;
+
+namespace {
+
+// "AXIS_POINT" then "CENTER": x and y from two elements, z from a third.
+void assignAxisPoint(const Json::Value& object, std::array<double, 3>& point) {
+  for (const char* key : {"AXIS_POINT", "CENTER"}) assignReals(object, key, 2, point.data(), 3);
+}
+
+double doubleOr(const Json::Value& object, const char* key, double fallback) {
+  const Json::Value* value = member(object, key);
+  return value != nullptr ? _json_to_double(*value, 0.0) : fallback;
+}
+
+void readDisplacements(const Json::Value& bc, STRUCTURAL_INPUT& input) {
+  input.STRUCTURAL_DISPLACEMENT_BC.clear();
+  const Json::Value* list = member(bc, "STRUCTURAL_DISPLACEMENT_BC");
+  if (list == nullptr || !list->isArray()) return;
+  for (const Json::Value& element : *list) {
+    if (!element.isObject()) continue;
+    STRUCTURAL_BOUNDARY_CONDITION entry;
+    entry.NODE_ID = _json_to_int(element["NODE_ID"], 0);
+    entry.FIX_UX = _json_to_int(element["FIX_UX"], 0);
+    entry.FIX_UY = _json_to_int(element["FIX_UY"], 0);
+    entry.FIX_UZ = _json_to_int(element["FIX_UZ"], 0);
+    entry.UX = _json_to_double(element["UX"], 0.0);
+    entry.UY = _json_to_double(element["UY"], 0.0);
+    entry.UZ = _json_to_double(element["UZ"], 0.0);
+    if (entry.NODE_ID > 0) input.STRUCTURAL_DISPLACEMENT_BC.push_back(entry);
+  }
+}
+
+void readCyclicSector(const Json::Value& bc, STRUCTURAL_INPUT& input) {
+  input.cyclic_sector_constraints.clear();
+  const Json::Value* object = member(bc, "STRUCTURAL_CYCLIC_SECTOR_BC");
+  if (object == nullptr || !object->isObject()) return;
+  STRUCTURAL_CYCLIC_SECTOR_BC& s = input.structural_cyclic_sector_bc;
+  assignInt(*object, "ENABLED", s.ENABLED);
+  assignInt(*object, "AUTO_DETECT", s.AUTO_DETECT);
+  assignInt(*object, "FIX_RADIAL", s.FIX_RADIAL);
+  assignIntEach(*object, {"FIX_TANGENTIAL", "FIX_THETA", "FIX_UT"}, s.FIX_TANGENTIAL);
+  assignInt(*object, "FIX_UZ", s.FIX_UZ);
+  assignDoubleEach(*object, {"RADIAL_VALUE", "UR"}, s.RADIAL_VALUE);
+  assignDoubleEach(*object, {"TANGENTIAL_VALUE", "THETA_VALUE", "UT"}, s.TANGENTIAL_VALUE);
+  assignDouble(*object, "UZ", s.UZ);
+  assignDouble(*object, "MIN_RADIUS", s.MIN_RADIUS);
+  assignDouble(*object, "ANGLE_TOLERANCE_DEG", s.ANGLE_TOLERANCE_DEG);
+  assignDouble(*object, "PENALTY_STIFFNESS", s.PENALTY_STIFFNESS);
+  assignAxisPoint(*object, s.AXIS_POINT);
+}
+
+void readRadialSupport(const Json::Value& bc, STRUCTURAL_INPUT& input) {
+  input.radial_support_constraints.clear();
+  const Json::Value* object = member(bc, "STRUCTURAL_RADIAL_SUPPORT_BC");
+  if (object == nullptr || !object->isObject()) return;
+  STRUCTURAL_RADIAL_SUPPORT_BC& s = input.structural_radial_support_bc;
+  assignInt(*object, "ENABLED", s.ENABLED);
+  assignInt(*object, "AUTO_DETECT", s.AUTO_DETECT);
+  const Json::Value* side = member(*object, "SIDE");
+  if (side != nullptr && !side->isString()) s.SIDE = _json_to_int(*side, s.SIDE);
+  assignIntEach(*object, {"EXCLUDE_CYCLIC_SECTOR_NODES", "EXCLUDE_PERIODIC_NODES"},
+                s.EXCLUDE_CYCLIC_SECTOR_NODES);
+  assignInt(*object, "FIX_RADIAL", s.FIX_RADIAL);
+  assignIntEach(*object, {"FIX_TANGENTIAL", "FIX_THETA", "FIX_UT"}, s.FIX_TANGENTIAL);
+  assignInt(*object, "FIX_UZ", s.FIX_UZ);
+  assignDoubleEach(*object, {"RADIAL_VALUE", "UR"}, s.RADIAL_VALUE);
+  assignDoubleEach(*object, {"TANGENTIAL_VALUE", "UT"}, s.TANGENTIAL_VALUE);
+  assignDouble(*object, "UZ", s.UZ);
+  assignDouble(*object, "MIN_RADIUS", s.MIN_RADIUS);
+  assignDoubleEach(*object, {"TARGET_RADIUS", "RADIUS"}, s.TARGET_RADIUS);
+  assignDouble(*object, "RADIUS_TOLERANCE_ABS", s.RADIUS_TOLERANCE_ABS);
+  assignDouble(*object, "RADIUS_TOLERANCE_REL", s.RADIUS_TOLERANCE_REL);
+  assignDouble(*object, "PENALTY_STIFFNESS", s.PENALTY_STIFFNESS);
+  std::string word;
+  if (upperWord(*object, "SIDE", word)) {
+    if (word == "INNER" || word == "MIN" || word == "MIN_RADIUS") s.SIDE = 0;
+    if (word == "OUTER" || word == "MAX" || word == "MAX_RADIUS") s.SIDE = 1;
+  }
+  assignAxisPoint(*object, s.AXIS_POINT);
+}
+
+void readNodalLoads(const Json::Value& bc, STRUCTURAL_INPUT& input) {
+  input.STRUCTURAL_NODAL_LOADS.clear();
+  const Json::Value* list = member(bc, "STRUCTURAL_NODAL_LOADS");
+  if (list == nullptr || !list->isArray()) return;
+  for (const Json::Value& element : *list) {
+    if (!element.isObject()) continue;
+    STRUCTURAL_NODAL_LOAD entry;
+    entry.NODE_ID = _json_to_int(element["NODE_ID"], 0);
+    entry.FX = _json_to_double(element["FX"], 0.0);
+    entry.FY = _json_to_double(element["FY"], 0.0);
+    entry.FZ = _json_to_double(element["FZ"], 0.0);
+    if (entry.NODE_ID > 0) input.STRUCTURAL_NODAL_LOADS.push_back(entry);
+  }
+}
+
+// A traction component from its own key, else from the force spelling.
+double component(const Json::Value& element, const char* key, const char* alternative) {
+  if (member(element, key) != nullptr) return doubleOr(element, key, 0.0);
+  return doubleOr(element, alternative, 0.0);
+}
+
+void readTractions(const Json::Value& bc, STRUCTURAL_INPUT& input) {
+  input.STRUCTURAL_SURFACE_TRACTIONS.clear();
+  const Json::Value* list = member(bc, "STRUCTURAL_SURFACE_TRACTIONS");
+  if (list == nullptr || !list->isArray()) return;
+  for (const Json::Value& element : *list) {
+    const Json::Value* id = member(element, "SMAT_ID");
+    if (id == nullptr) continue;
+    STRUCTURAL_SURFACE_TRACTION entry;
+    entry.SMAT_ID = _json_to_int(*id, 0);
+    entry.TX = component(element, "TX", "FX");
+    entry.TY = component(element, "TY", "FY");
+    entry.TZ = component(element, "TZ", "FZ");
+    if (entry.SMAT_ID >= 0) input.STRUCTURAL_SURFACE_TRACTIONS.push_back(entry);
+  }
+}
+
+void readPressures(const Json::Value& bc, STRUCTURAL_INPUT& input) {
+  input.STRUCTURAL_SURFACE_PRESSURES.clear();
+  const Json::Value* list = member(bc, "STRUCTURAL_SURFACE_PRESSURES");
+  if (list == nullptr || !list->isArray()) return;
+  for (const Json::Value& element : *list) {
+    const Json::Value* id = member(element, "SMAT_ID");
+    if (id == nullptr) continue;
+    STRUCTURAL_SURFACE_PRESSURE entry;
+    entry.SMAT_ID = _json_to_int(*id, 0);
+    entry.PRESSURE = component(element, "PRESSURE", "P");
+    if (entry.SMAT_ID >= 0) input.STRUCTURAL_SURFACE_PRESSURES.push_back(entry);
+  }
+}
+
+void readCentrifugalLoad(const Json::Value& bc, CENTRIFUGAL_LOAD& load) {
+  const Json::Value* object = member(bc, "CENTRIFUGAL_LOAD");
+  if (object == nullptr || !object->isObject()) return;
+  // Giving the object at all switches the load on unless it says otherwise.
+  const Json::Value* enabled = member(*object, "ENABLED");
+  load.ENABLED = enabled != nullptr ? _json_to_int(*enabled, 0) : 1;
+  assignReals(*object, "OMEGA", 3, load.OMEGA.data(), 3);
+  assignReals(*object, "AXIS_POINT", 3, load.AXIS_POINT.data(), 3);
+}
+
+void readStructural2d(const Json::Value& bc, STRUCTURAL_2D& plane) {
+  const Json::Value* object = member(bc, "STRUCTURAL_2D");
+  if (object == nullptr || !object->isObject()) return;
+  assignInt(*object, "ENABLED", plane.ENABLED);
+  assignInt(*object, "PLANE_STRESS", plane.PLANE_STRESS);
+  assignDouble(*object, "THICKNESS", plane.THICKNESS);
+  std::string word;
+  if (upperWord(*object, "MODE", word)) {
+    if (word == "PLANE_STRAIN") plane.PLANE_STRESS = 0;
+    if (word == "PLANE_STRESS") plane.PLANE_STRESS = 1;
+  }
+}
+
+void readModal(const Json::Value& bc, STRUCTURAL_MODAL& modal) {
+  const Json::Value* object = member(bc, "STRUCTURAL_MODAL");
+  if (object == nullptr || !object->isObject()) return;
+  assignInt(*object, "ENABLED", modal.ENABLED);
+  assignInt(*object, "NUM_MODES", modal.NUM_MODES);
+  assignInt(*object, "MASS_NORMALIZE", modal.MASS_NORMALIZE);
+  assignInt(*object, "REMOVE_RIGID_BODY_MODES", modal.REMOVE_RIGID_BODY_MODES);
+  assignInt(*object, "MAX_ITERATIONS", modal.MAX_ITERATIONS);
+  assignDouble(*object, "MIN_FREQUENCY", modal.MIN_FREQUENCY);
+  assignDouble(*object, "MAX_FREQUENCY", modal.MAX_FREQUENCY);
+  assignDouble(*object, "RIGID_BODY_FREQUENCY_THRESHOLD", modal.RIGID_BODY_FREQUENCY_THRESHOLD);
+  assignDouble(*object, "TOLERANCE", modal.TOLERANCE);
+  assignDouble(*object, "SPECTRAL_SHIFT", modal.SPECTRAL_SHIFT);
+  std::string word;
+  if (upperWord(*object, "MASS_MATRIX", word)) modal.MASS_MATRIX = word == "LUMPED" ? 1 : 0;
+  if (upperWord(*object, "SOLVER", word)) {
+    if (word == "SPARSE" || word == "SPECTRA" || word == "SPARSE_SHIFT_INVERT") modal.SOLVER = 1;
+    if (word == "SPARSE_CHOLESKY" || word == "CHOLESKY") modal.SOLVER = 2;
+    if (word == "DENSE") modal.SOLVER = 0;
+  } else {
+    assignInt(*object, "SOLVER", modal.SOLVER);
+  }
+  assignInt(*object, "MASS_MATRIX_LUMPED", modal.MASS_MATRIX);
+}
+
+}  // namespace
+
+void readJsonStructuralSettings(const Json::Value& boundaryConditions) {
+  STRUCTURAL_INPUT& input = conditions.structural_input;
+  readDisplacements(boundaryConditions, input);
+  readCyclicSector(boundaryConditions, input);
+  readRadialSupport(boundaryConditions, input);
+  readNodalLoads(boundaryConditions, input);
+  readTractions(boundaryConditions, input);
+  readPressures(boundaryConditions, input);
+  readCentrifugalLoad(boundaryConditions, input.centrifugal_load);
+  readStructural2d(boundaryConditions, input.structural_2d);
+  readModal(boundaryConditions, input.structural_modal);
+}

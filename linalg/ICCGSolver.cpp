@@ -1,0 +1,74 @@
+#include "linalg/ICCGSolver.h"
+
+#include <cfloat>
+#include <cmath>
+#include <cstdio>
+#include <limits>
+
+#include "core/Logs.h"
+
+ICCGSolver::ICCGSolver(Matrix* m, Preconditioner* p)
+    : matrix(m), preconditioner(p), residual(m->dim), direction(m->dim), precondResidual(m->dim),
+      matrixProduct(m->dim), n(m->dim), lastRelativeError(std::numeric_limits<double>::infinity()) {}
+
+int ICCGSolver::solve(Vector* b, Vector* x) {
+  lastRelativeError = std::numeric_limits<double>::infinity();
+  double* r = residual.data.data();
+  double* p = direction.data.data();
+  double* z = precondResidual.data.data();
+  double* q = matrixProduct.data.data();
+  double* xv = x->data.data();
+  const double* bv = b->data.data();
+
+  double bb = 0.0;
+  for (int i = 0; i < n; ++i) bb += bv[i] * bv[i];
+  matrix->product(x, &matrixProduct);
+  double rr = 0.0;
+  for (int i = 0; i < n; ++i) {
+    r[i] = bv[i] - q[i];
+    rr += r[i] * r[i];
+  }
+  const double rel0 = std::sqrt(rr / bb);
+  preconditioner->precondition(&residual, &precondResidual);
+  double rho = 0.0;
+  for (int i = 0; i < n; ++i) {
+    rho += r[i] * z[i];
+    p[i] = z[i];
+  }
+  if (!(rel0 < DBL_MAX)) return -1;
+
+  for (int it = 0;; ++it) {
+    matrix->product(&direction, &matrixProduct);
+    double pq = 0.0;
+    for (int i = 0; i < n; ++i) pq += p[i] * q[i];
+    const double alpha = rho / pq;
+    rr = 0.0;
+    for (int i = 0; i < n; ++i) {
+      xv[i] += alpha * p[i];
+      r[i] -= alpha * q[i];
+      rr += r[i] * r[i];
+    }
+    const double rel = std::sqrt(rr / bb);
+    lastRelativeError = rel;
+    char line[100];
+    std::snprintf(line, sizeof line, "Iteration #%d, Relative error = %.6e\n", it + 1, rel);
+    utility::Checker::printCheck("%s", line);
+    if ((it + 1) % 20 == 0) {
+      std::fputs(line, stdout);
+      utility::Outputter::printOutput("%s", line);
+    }
+    if (tolerance > rel || it >= maxIterations) {
+      std::fputs(line, stdout);
+      utility::Outputter::printOutput("%s", line);
+      utility::Outputter::printOutput("the number of iterations = %d\n", it + 1);
+      return it + 1;
+    }
+    preconditioner->precondition(&residual, &precondResidual);
+    double rhoNew = 0.0;
+    for (int i = 0; i < n; ++i) rhoNew += r[i] * z[i];
+    const double beta = rhoNew / rho;
+    for (int i = 0; i < n; ++i) p[i] = z[i] + beta * p[i];
+    rho = rhoNew;
+    if (!(rel < DBL_MAX)) return -1;
+  }
+}

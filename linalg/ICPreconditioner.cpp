@@ -1,0 +1,112 @@
+#include "linalg/ICPreconditioner.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+
+#include "core/Error.h"
+#include "core/Logs.h"
+#include "linalg/SparseSymmetricMatrix.h"
+
+ICPreconditioner::ICPreconditioner(SparseSymmetricMatrix& m)
+    : dim(m.dim), len(m.len), rowStart(m.rowStart.data()), diagIndex(m.diagIndex.data()),
+      col(m.col.data()), values(m.lower.data()) {}
+
+// One attempt at the given shift. Row i's positions are scattered into
+// `where` so that the common columns of rows i and c are found by one walk of
+// row c.
+bool ICPreconditioner::factorise(double alpha, int& badRow, double& badPivot) {
+  std::vector<int> where(dim, -1);
+  double* f = factor.data();
+  for (int i = 0; i < dim; ++i) {
+    const int begin = rowStart[i];
+    const int diag = diagIndex[i];
+    double pivot = alpha * values[diag];
+    for (int j = begin; j < diag; ++j) {
+      const int c = col[j];
+      double s = values[j];
+      for (int k = rowStart[c]; k < diagIndex[c]; ++k) {
+        const int at = where[col[k]];
+        if (at >= 0) s -= f[k] * f[diagIndex[col[k]]] * f[at];
+      }
+      f[j] = s;
+      where[c] = j;
+      pivot -= s * s * f[diagIndex[c]];
+    }
+    for (int j = begin; j < diag; ++j) where[col[j]] = -1;
+    if (!(pivot > 0.0) || !std::isfinite(pivot)) {
+      badRow = i;
+      badPivot = pivot;
+      return false;
+    }
+    f[diag] = 1.0 / pivot;
+  }
+  return true;
+}
+
+bool ICPreconditioner::decompose() {
+  factor.assign(len, 0.0);
+  FILE* log = std::fopen("checkCoeff.dat", "w");
+  if (log == nullptr) std::printf("The file %s was not opened\n", "checkCoeff.dat");
+  double alpha = 1.0;
+  bool done = false;
+  for (attempts = 1; attempts <= MAX_ATTEMPTS; ++attempts) {
+    if (log != nullptr) std::fprintf(log, "alpha(%d) = %lf\n", attempts, alpha);
+    int badRow = 0;
+    double badPivot = 0.0;
+    if (dim <= 0 || factorise(alpha, badRow, badPivot)) {
+      done = true;
+      break;
+    }
+    // Zero and non-finite pivots are as unusable as negative ones.
+    if (log != nullptr) std::fprintf(log, "Warning d(%d) = (1./%lf)\n", badRow + 1, badPivot);
+    alpha += 0.01;
+  }
+  if (!done) {
+    attempts = MAX_ATTEMPTS;
+    if (log != nullptr)
+      std::fprintf(log, "Incomplete Cholesky factorisation failed after %d shifts\n", MAX_ATTEMPTS);
+    utility::Checker::printCheck("Incomplete Cholesky factorisation failed after %d shifts\n", MAX_ATTEMPTS);
+  }
+  if (log != nullptr) std::fclose(log);
+  return done;
+}
+
+Vector* ICPreconditioner::precondition(Vector* v) {
+  double* x = v->data.data();
+  const double* f = factor.data();
+  for (int i = 0; i < dim; ++i) {
+    double t = x[i];
+    for (int j = rowStart[i]; j < diagIndex[i]; ++j) t -= f[j] * x[col[j]];
+    x[i] = t * f[diagIndex[i]];
+  }
+  for (int i = dim - 1; i >= 0; --i) {
+    const double xi = x[i];
+    for (int j = rowStart[i]; j < diagIndex[i]; ++j) {
+      const int c = col[j];
+      x[c] -= f[j] * xi * f[diagIndex[c]];
+    }
+  }
+  return v;
+}
+
+Vector* ICPreconditioner::precondition(Vector* in, Vector* out) {
+  if (out == nullptr) return nullptr;
+  const int n = std::min(out->size, in->size);
+  std::copy(in->data.begin(), in->data.begin() + n, out->data.begin());
+  return precondition(out);
+}
+
+void ICPreconditioner::writeLower(const char* path) {
+  FILE* out = std::fopen(path, "w");
+  if (out == nullptr) {
+    std::printf("The file %s was not opened\n", path);
+    return;
+  }
+  for (double v : factor) {
+    char number[64];
+    std::snprintf(number, sizeof number, "%.6e", v);
+    std::fprintf(out, "%24s\n", number);
+  }
+  std::fclose(out);
+}

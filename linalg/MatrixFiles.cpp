@@ -1,0 +1,163 @@
+#include "linalg/MatrixFiles.h"
+
+#include <cstdint>
+#include <cstdio>
+#include <cstring>
+#include <memory>
+
+#include "linalg/TokenReader.h"
+
+namespace matrixfiles {
+namespace {
+
+struct FileCloser {
+  void operator()(FILE* f) const {
+    if (f != nullptr) std::fclose(f);
+  }
+};
+using FilePtr = std::unique_ptr<FILE, FileCloser>;
+
+FilePtr openForWriting(const char* path, const char* mode) {
+  FilePtr f(std::fopen(path, mode));
+  if (!f) std::printf("The file %s was not opened\n", path);
+  return f;
+}
+
+template <typename T>
+bool writeArray(FILE* f, const T* data, size_t count) {
+  return count == 0 || std::fwrite(data, sizeof(T), count, f) == count;
+}
+
+}  // namespace
+
+bool writeMatrixBinary(const SparseSymmetricMatrix& m, const char* path) {
+  FilePtr f = openForWriting(path, "wb");
+  if (!f) return false;
+  const int32_t header[2] = {m.dim, m.len};
+  return writeArray(f.get(), header, 2) && writeArray(f.get(), m.rowStart.data(), m.rowStart.size()) &&
+         writeArray(f.get(), m.diagIndex.data(), m.diagIndex.size()) &&
+         writeArray(f.get(), m.col.data(), m.col.size()) &&
+         writeArray(f.get(), m.lower.data(), m.lower.size());
+}
+
+bool writeVectorBinary(const double* values, int n, const char* path) {
+  FilePtr f = openForWriting(path, "wb");
+  if (!f) return false;
+  const int32_t count = n;
+  if (!writeArray(f.get(), &count, 1)) return false;
+  return writeArray(f.get(), values, static_cast<size_t>(n > 0 ? n : 0));
+}
+
+bool writeMatrixMarket(const SparseSymmetricMatrix& m, const char* path) {
+  FilePtr f = openForWriting(path, "w");
+  if (!f) return false;
+  long entries = 0;
+  for (int i = 0; i < m.dim; ++i) {
+    for (int k = m.rowStart[i]; k < m.rowStart[i + 1]; ++k) {
+      if (m.lower[k] != 0.0) entries += m.col[k] == i ? 1 : 2;  // a NaN is written
+    }
+  }
+  std::fprintf(f.get(), "%%%%MatrixMarket matrix coordinate real general\n");
+  std::fprintf(f.get(), "%d  %d  %ld\n", m.dim, m.dim, entries);
+  for (int i = 0; i < m.dim; ++i) {
+    for (int k = m.rowStart[i]; k < m.rowStart[i + 1]; ++k) {
+      const double v = m.lower[k];
+      if (v == 0.0) continue;
+      const int c = m.col[k];
+      std::fprintf(f.get(), "%6d %7d % .15e\n", i + 1, c + 1, v);
+      if (c != i) std::fprintf(f.get(), "%6d %7d % .15e\n", c + 1, i + 1, v);
+    }
+  }
+  return true;
+}
+
+bool writeRhsMatrixMarket(const double* values, int n, const char* path) {
+  FilePtr f = openForWriting(path, "w");
+  if (!f) return false;
+  std::fprintf(f.get(), "%%%%MatrixMarket vector coordinate real general\n%d\n", n);
+  for (int i = 0; i < n; ++i) std::fprintf(f.get(), "%7d % .15e\n", i + 1, values[i]);
+  return true;
+}
+
+bool writeSolutionMatrixMarket(const double* values, int n, const char* path) {
+  FilePtr f = openForWriting(path, "w");
+  if (!f) return false;
+  std::fprintf(f.get(), "%%%%MatrixMarket matrix coordinate real general\n");
+  std::fprintf(f.get(), "%% vector written by Vector::WriteMatrixMarket\n");
+  std::fprintf(f.get(), "%d %d %d\n", n, 1, n);
+  for (int i = 0; i < n; ++i) std::fprintf(f.get(), "%d %d %.16e\n", i + 1, 1, values[i]);
+  return true;
+}
+
+bool writeRhsText(const double* values, int n, const char* path) {
+  FilePtr f = openForWriting(path, "w");
+  if (!f) return false;
+  std::fprintf(f.get(), "%d\n", n);
+  for (int i = 0; i < n; ++i) std::fprintf(f.get(), "%d %.15e\n", i + 1, values[i]);
+  return true;
+}
+
+ReadResult readVectorBinary(const char* path, std::vector<double>& values) {
+  FilePtr f(std::fopen(path, "rb"));
+  if (!f) return ReadResult::CANNOT_OPEN;
+  int32_t n = 0;
+  if (std::fread(&n, sizeof n, 1, f.get()) != 1 || n <= 0) return ReadResult::INVALID;
+  // Check the length before allocating, so a corrupt count cannot ask for gigabytes.
+  if (std::fseek(f.get(), 0, SEEK_END) != 0) return ReadResult::INVALID;
+  const long size = std::ftell(f.get());
+  if (size < 4 + 8L * n) return ReadResult::INVALID;
+  std::fseek(f.get(), 4, SEEK_SET);
+  values.assign(n, 0.0);
+  if (std::fread(values.data(), sizeof(double), n, f.get()) != static_cast<size_t>(n)) return ReadResult::INVALID;
+  return ReadResult::OK;
+}
+
+ReadResult readVectorMatrixMarket(const char* path, std::vector<double>& values) {
+  FilePtr f(std::fopen(path, "r"));
+  if (!f) return ReadResult::CANNOT_OPEN;
+  char line[1024];
+  if (std::fgets(line, sizeof line, f.get()) == nullptr || std::strncmp(line, "%%MatrixMarket", 14) != 0)
+    return ReadResult::INVALID;
+  long n = 0;
+  bool sized = false;
+  while (std::fgets(line, sizeof line, f.get()) != nullptr) {
+    if (line[0] == '%') continue;
+    if (std::sscanf(line, "%ld", &n) == 1) {
+      sized = true;
+      break;
+    }
+  }
+  if (!sized || n <= 0 || n > 0x7fffffff) return ReadResult::INVALID;
+  values.assign(n, 0.0);
+  while (std::fgets(line, sizeof line, f.get()) != nullptr) {
+    if (line[0] == '%') continue;
+    char a[128], b[128], c[128], extra[2];
+    const int fields = std::sscanf(line, "%127s %127s %127s %1s", a, b, c, extra);
+    const char* valueText = fields == 3 ? c : fields == 2 ? b : nullptr;
+    if (valueText == nullptr) continue;
+    char* end = nullptr;
+    const long index = std::strtol(a, &end, 10);
+    if (*end != '\0' || index < 1 || index > n) continue;
+    const double v = std::strtod(valueText, &end);
+    if (*end != '\0') continue;
+    values[index - 1] = v;
+  }
+  return ReadResult::OK;
+}
+
+ReadResult readVectorText(const char* path, std::vector<double>& values) {
+  TokenReader reader(path);
+  if (!reader.isOpen()) return ReadResult::CANNOT_OPEN;
+  int n = 0;
+  if (!reader.readInt(n) || n <= 0) return ReadResult::INVALID;
+  values.clear();
+  for (int i = 0; i < n; ++i) {
+    int index = 0;
+    double v = 0.0;
+    if (!reader.readInt(index) || !reader.readDouble(v)) return ReadResult::INVALID;
+    values.push_back(v);
+  }
+  return ReadResult::OK;
+}
+
+}  // namespace matrixfiles

@@ -1,0 +1,33 @@
+#pragma once
+// Writers of the binary, MatrixMarket and text matrix and vector files, and
+// the vector readers. Every writer creates or truncates its file and returns
+// false (writing nothing) when it cannot be opened.
+#include <string>
+#include <vector>
+
+#include "linalg/SparseSymmetricMatrix.h"
+#include "linalg/Vector.h"
+
+namespace matrixfiles {
+
+// Binary matrix: int32 dim, len, rowStart[dim+1], diagIndex[dim], col[len], float64 value[len].
+bool writeMatrixBinary(const SparseSymmetricMatrix& matrix, const char* path);
+// Binary vector: int32 n, float64 value[n].
+bool writeVectorBinary(const double* values, int n, const char* path);
+// "matrix.mm": both triangles of the non-zero stored entries.
+bool writeMatrixMarket(const SparseSymmetricMatrix& matrix, const char* path);
+// "RHS.mm" dialect.
+bool writeRhsMatrixMarket(const double* values, int n, const char* path);
+// "solution.mm" dialect.
+bool writeSolutionMatrixMarket(const double* values, int n, const char* path);
+// "RHS.dat": n, then "index value" lines.
+bool writeRhsText(const double* values, int n, const char* path);
+
+enum class ReadResult { OK, CANNOT_OPEN, INVALID };
+
+// Each reader returns the vector's own count in `values` on OK.
+ReadResult readVectorBinary(const char* path, std::vector<double>& values);
+ReadResult readVectorMatrixMarket(const char* path, std::vector<double>& values);
+ReadResult readVectorText(const char* path, std::vector<double>& values);
+
+}  // namespace matrixfiles

@@ -1,0 +1,272 @@
+#include "linalg/MatrixRenumbering.h"
+
+#include <amd.h>
+
+#include <algorithm>
+#include <climits>
+#include <queue>
+
+#include "core/Logs.h"
+#include "linalg/SparseMatrixRenumbering.h"
+
+namespace matrix {
+
+using utility::Checker;
+
+std::unique_ptr<MatrixRenumbering> MatrixRenumbering::create() { return std::make_unique<SparseMatrixRenumbering>(); }
+
+bool MatrixRenumbering::isValidPermutation(const std::vector<int>& perm) {
+  if (perm.empty()) return false;
+  const int n = static_cast<int>(perm.size());
+  std::vector<char> seen(n, 0);
+  for (int v : perm) {
+    if (v < 0 || v >= n || seen[v]) return false;
+    seen[v] = 1;
+  }
+  return true;
+}
+
+bool MatrixRenumbering::normalizeOneBasedPermutation(std::vector<int>& perm) {
+  if (perm.empty()) return false;
+  const int n = static_cast<int>(perm.size());
+  std::vector<char> seen(n + 1, 0);
+  for (int v : perm) {
+    if (v < 1 || v > n || seen[v]) return false;
+    seen[v] = 1;
+  }
+  for (int& v : perm) --v;
+  return true;
+}
+
+bool MatrixRenumbering::repairPartialPermutation(std::vector<int>& perm) {
+  if (perm.empty()) return false;
+  const int n = static_cast<int>(perm.size());
+  std::vector<char> seen(n, 0);
+  std::vector<int> bad;
+  for (int k = 0; k < n; ++k) {
+    const int v = perm[k];
+    if (v < 0 || v >= n || seen[v]) {
+      bad.push_back(k);
+    } else {
+      seen[v] = 1;
+    }
+  }
+  std::vector<int> missing;
+  for (int v = 0; v < n; ++v) {
+    if (!seen[v]) missing.push_back(v);
+  }
+  if (bad.size() != missing.size()) return false;
+  std::vector<int> repaired = perm;
+  for (size_t k = 0; k < bad.size(); ++k) repaired[bad[k]] = missing[k];
+  if (!isValidPermutation(repaired)) return false;
+  perm = repaired;
+  return true;
+}
+
+void MatrixRenumbering::logInvalidPermutationDetails(const std::vector<int>& perm) {
+  const int n = static_cast<int>(perm.size());
+  int outOfRange = 0, duplicates = 0, lo = INT_MAX, hi = INT_MIN;
+  std::vector<char> seen(n, 0);
+  for (int v : perm) {
+    lo = std::min(lo, v);
+    hi = std::max(hi, v);
+    if (v < 0 || v >= n) {
+      ++outOfRange;
+    } else if (seen[v]) {
+      ++duplicates;
+    } else {
+      seen[v] = 1;
+    }
+  }
+  Checker::printCheck("AMD permutation invalid: n=%d, min=%d, max=%d, outOfRange=%d, duplicates=%d\n", n, lo, hi,
+                      outOfRange, duplicates);
+  for (int k = 0; k < std::min(n, 16); ++k) Checker::printCheck("  perm[%d] = %d\n", k, perm[k]);
+}
+
+void MatrixRenumbering::buildAdjacencyFromSparse(SparseSymmetricMatrix& m, std::vector<std::vector<int>>& adj) {
+  const int n = m.dim > 0 ? m.dim : 0;
+  adj.assign(n, {});
+  if (n == 0 || m.rowStart.empty() || m.col.empty()) return;
+  for (int i = 0; i < n; ++i) {
+    for (int k = m.rowStart[i]; k < m.rowStart[i + 1]; ++k) {
+      const int c = m.col[k];
+      if (c >= 0 && c < n && c != i) {
+        adj[i].push_back(c);
+        adj[c].push_back(i);
+      }
+    }
+  }
+  for (auto& list : adj) {
+    std::sort(list.begin(), list.end());
+    list.erase(std::unique(list.begin(), list.end()), list.end());
+  }
+}
+
+void MatrixRenumbering::computeRcmOrder(const std::vector<std::vector<int>>& adj, std::vector<int>& perm) {
+  const int n = static_cast<int>(adj.size());
+  perm.assign(n, -1);
+  std::vector<char> visited(n, 0);
+  std::vector<int> order;
+  order.reserve(n);
+  std::vector<int> queue(n);
+  std::vector<int> next;
+  auto degree = [&](int v) { return static_cast<int>(adj[v].size()); };
+  // Unknowns sorted by degree then index: the next start is the first unvisited one.
+  std::vector<int> byDegree(n);
+  for (int v = 0; v < n; ++v) byDegree[v] = v;
+  std::stable_sort(byDegree.begin(), byDegree.end(), [&](int a, int b) { return degree(a) < degree(b); });
+  size_t startAt = 0;
+  while (static_cast<int>(order.size()) < n) {
+    while (visited[byDegree[startAt]]) ++startAt;
+    int head = 0, tail = 0;
+    const int start = byDegree[startAt];
+    visited[start] = 1;
+    queue[tail++] = start;
+    while (head < tail) {
+      const int v = queue[head++];
+      order.push_back(v);
+      next.clear();
+      for (int w : adj[v]) {
+        if (!visited[w]) next.push_back(w);
+      }
+      std::sort(next.begin(), next.end(), [&](int a, int b) {
+        return degree(a) != degree(b) ? degree(a) < degree(b) : a < b;
+      });
+      for (int w : next) {
+        visited[w] = 1;
+        queue[tail++] = w;
+      }
+    }
+  }
+  for (int k = 0; k < n; ++k) perm[k] = order[n - 1 - k];
+}
+
+bool MatrixRenumbering::computeAmdOrder(const std::vector<std::vector<int>>& adj, std::vector<int>& perm) {
+  const int n = static_cast<int>(adj.size());
+  int isolated = 0;
+  for (const auto& list : adj) isolated += list.empty() ? 1 : 0;
+  Checker::printCheck("AMD graph stats: n=%d, isolated=%d\n", n, isolated);
+  struct Variant {
+    const char* name;
+    bool diag;
+    bool full;
+  };
+  const Variant variants[] = {{"full+diag", true, true}, {"full", false, true}, {"tri+diag", true, false},
+                              {"tri", false, false}};
+  for (const Variant& variant : variants) {
+    std::vector<int> starts(n + 1, 0);
+    std::vector<int> rows;
+    for (int j = 0; j < n; ++j) {
+      // Neighbour lists are ascending, so j fits in order among them.
+      bool placed = !variant.diag;
+      for (int v : adj[j]) {
+        if (!placed && v > j) {
+          rows.push_back(j);
+          placed = true;
+        }
+        if (variant.full || v < j) rows.push_back(v);
+      }
+      if (!placed) rows.push_back(j);
+      starts[j + 1] = static_cast<int>(rows.size());
+    }
+    const int* rowPtr = rows.empty() ? nullptr : rows.data();
+    if (amd_valid(n, n, starts.data(), rowPtr) == AMD_INVALID) {
+      Checker::printCheck("AMD input[%s] is invalid.\n", variant.name);
+      continue;
+    }
+    perm.assign(n, 0);
+    double control[AMD_CONTROL];
+    double info[AMD_INFO];
+    amd_defaults(control);
+    const int status = amd_order(n, starts.data(), rowPtr, perm.data(), control, info);
+    Checker::printCheck("AMD attempt[%s]: status=%d, nnz=%d, nzAAT=%.0f, ndense=%.0f\n", variant.name, status,
+                        starts[n], info[AMD_NZ_A_PLUS_AT], info[AMD_NDENSE]);
+    if (status != AMD_OK && status != AMD_OK_BUT_JUMBLED) continue;
+    if (isValidPermutation(perm)) return true;
+    if (normalizeOneBasedPermutation(perm)) {
+      Checker::printCheck("AMD permutation[%s] looked 1-based; normalized to 0-based.\n", variant.name);
+      return true;
+    }
+    std::vector<int> repaired = perm;
+    if (repairPartialPermutation(repaired)) {
+      Checker::printCheck(
+          "AMD permutation[%s] was partially invalid and repaired, but repaired permutations are disabled for "
+          "safety.\n",
+          variant.name);
+      continue;
+    }
+    Checker::printCheck("AMD permutation[%s] was invalid.\n", variant.name);
+    logInvalidPermutationDetails(perm);
+  }
+  Checker::printCheck("AMD returned no valid permutation for all input variants. Falling back to RCM.\n");
+  return false;
+}
+
+bool MatrixRenumbering::applyPermutationToSparseSymmetric(SparseSymmetricMatrix& m, const std::vector<int>& perm) {
+  const int n = m.dim;
+  if (!isValidPermutation(perm) || static_cast<int>(perm.size()) != n || m.rowStart.empty() ||
+      m.diagIndex.empty() || m.col.empty() || m.getLower() == nullptr)
+    return false;
+  std::vector<int> newIndex(n);
+  for (int k = 0; k < n; ++k) newIndex[perm[k]] = k;
+  struct Entry {
+    int row;
+    int column;
+    double value;
+  };
+  std::vector<Entry> entries;
+  entries.reserve(m.len);
+  for (int r = 0; r < n; ++r) {
+    for (int k = m.rowStart[r]; k < m.rowStart[r + 1]; ++k) {
+      const int c = m.col[k];
+      if (c < 0 || c >= n) continue;
+      const int a = newIndex[r], b = newIndex[c];
+      entries.push_back({std::max(a, b), std::min(a, b), m.lower[k]});
+    }
+  }
+  if (static_cast<int>(entries.size()) != m.len) return false;
+  std::sort(entries.begin(), entries.end(), [](const Entry& x, const Entry& y) {
+    return x.row != y.row ? x.row < y.row : x.column < y.column;
+  });
+  std::vector<int> starts(n + 1, 0), diag(n, 0), cols(m.len);
+  std::vector<double> values(m.len);
+  size_t e = 0;
+  for (int i = 0; i < n; ++i) {
+    starts[i] = static_cast<int>(e);
+    if (e >= entries.size() || entries[e].row != i) return false;
+    int previous = -1;
+    for (; e < entries.size() && entries[e].row == i; ++e) {
+      if (entries[e].column < 0 || entries[e].column > i || entries[e].column <= previous) return false;
+      previous = entries[e].column;
+      cols[e] = entries[e].column;
+      values[e] = entries[e].value;
+    }
+    if (previous != i) return false;
+    diag[i] = static_cast<int>(e) - 1;
+  }
+  if (e != entries.size()) return false;
+  starts[n] = static_cast<int>(e);
+  std::copy(starts.begin(), starts.end(), m.rowStart.begin());
+  std::copy(diag.begin(), diag.end(), m.diagIndex.begin());
+  std::copy(cols.begin(), cols.end(), m.col.begin());
+  std::copy(values.begin(), values.end(), m.lower.begin());
+  return true;
+}
+
+void MatrixRenumbering::permuteRhs(Vector& b, const std::vector<int>& perm) {
+  if (b.data.empty()) return;
+  std::vector<double> old = b.data;
+  for (size_t i = 0; i < perm.size() && i < b.data.size(); ++i) {
+    if (static_cast<size_t>(perm[i]) < old.size()) b.data[i] = old[perm[i]];
+  }
+}
+
+void MatrixRenumbering::backmapSolution(Vector& x, const std::vector<int>& perm) {
+  if (!isValidPermutation(perm) || x.data.empty() || x.data.size() < perm.size()) return;
+  std::vector<double> mapped(x.data);
+  for (size_t i = 0; i < perm.size(); ++i) mapped[perm[i]] = x.data[i];
+  x.data = mapped;
+  utility::Outputter::printOutput("Applied inverse renumbering map to solution output\n");
+}
+
+}  // namespace matrix

@@ -1,0 +1,216 @@
+#include "linalg/SolveLinearMatrixEquation.h"
+
+#include <cmath>
+#include <cstdio>
+#include <ctime>
+#include <cstdlib>
+
+#include "core/Error.h"
+#include "core/Logs.h"
+#include "linalg/Equation.h"
+#include "linalg/ICCGSolver.h"
+#include "linalg/MatrixFiles.h"
+#include "linalg/MatrixRenumbering.h"
+#include "linalg/Preconditioner.h"
+#include "linalg/Scaler.h"
+#include "linalg/SparseAsymmetricMatrix.h"
+#include "linalg/TokenReader.h"
+
+using utility::Checker;
+using utility::Outputter;
+
+namespace {
+
+double secondsSince(std::clock_t start) { return static_cast<double>(std::clock() - start) / CLOCKS_PER_SEC; }
+
+bool canOpen(const char* path) {
+  FILE* f = std::fopen(path, "rb");
+  if (f == nullptr) return false;
+  std::fclose(f);
+  return true;
+}
+
+[[noreturn]] void fail(const char* message) {
+  utility::Error::printError("%s", message);
+  Checker::printCheck("%s", message);
+  throw utility::Error::MATRIX_ERROR;
+}
+
+// Loads the right-hand side into rhs (dim entries); refuses a count that
+// differs from the matrix dimension.
+void loadRhs(Vector& rhs, int dim) {
+  using matrixfiles::ReadResult;
+  std::vector<double> values;
+  const char* source = nullptr;
+  const char* message = nullptr;
+  if (canOpen("load_vector")) {
+    Checker::printCheck("SolveLinearMatrixEquation: loading binary RHS\n");
+    if (matrixfiles::readVectorBinary("load_vector", values) == ReadResult::OK) {
+      source = "load_vector";
+      message = "Loaded RHS from load_vector (binary)\n";
+    }
+  }
+  if (source == nullptr && canOpen("RHS.mm")) {
+    Checker::printCheck("SolveLinearMatrixEquation: loading matrix market RHS\n");
+    if (matrixfiles::readVectorMatrixMarket("RHS.mm", values) == ReadResult::OK) {
+      source = "RHS.mm";
+      message = "Loaded RHS from RHS.mm\n";
+    }
+  }
+  if (source == nullptr) {
+    Checker::printCheck("SolveLinearMatrixEquation: loading text RHS\n");
+    if (matrixfiles::readVectorText("RHS.dat", values) == ReadResult::OK) {
+      source = "RHS.dat";
+      message = "Loaded RHS from RHS.dat\n";
+    }
+  }
+  if (source == nullptr) fail("Failed to load RHS from load_vector, RHS.mm, or RHS.dat\n");
+  if (static_cast<int>(values.size()) != dim) {
+    char text[200];
+    std::snprintf(text, sizeof text,
+                  "SolveLinearMatrixEquation: the right-hand side in %s has %d entries but the matrix has %d "
+                  "unknowns\n",
+                  source, static_cast<int>(values.size()), dim);
+    fail(text);
+  }
+  rhs.data = values;
+  rhs.size = dim;
+  Outputter::printOutput("%s", message);
+}
+
+}  // namespace
+
+void SolveLinearMatrixEquation(int matrix_type, const LinearSolveSettings& settings) {
+  // An earlier run's solution must never be post-processed as this run's.
+  std::remove("solution");
+  std::remove("solution.mm");
+  if (matrix_type != 0) {
+    std::unique_ptr<SparseAsymmetricMatrix> unused;
+    if (matrix_type == 1) unused = std::make_unique<SparseAsymmetricMatrix>();
+    Checker::printCheck("SolveLinearMatrixEquation: start, matrix_type=%d\n", matrix_type);
+    utility::Error::printError("Failed to load matrix from system_matrices, matrix.mm, or matrix.dat\n");
+    return;
+  }
+
+  const std::clock_t start = std::clock();
+  Checker::printCheck("SolveLinearMatrixEquation: start, matrix_type=%d\n", 0);
+  auto matrix = std::make_unique<SparseSymmetricMatrix>();
+  const char* loaded = nullptr;
+  if (canOpen("system_matrices")) {
+    Checker::printCheck("SolveLinearMatrixEquation: loading binary matrix\n");
+    if (matrix->readMatrixBinaryData("system_matrices")) loaded = "Loaded matrix from system_matrices (binary)\n";
+  }
+  if (loaded == nullptr && canOpen("matrix.mm")) {
+    matrix = std::make_unique<SparseSymmetricMatrix>();
+    Checker::printCheck("SolveLinearMatrixEquation: loading matrix market matrix\n");
+    if (matrix->readMatrixMarketData("matrix.mm")) loaded = "Loaded matrix from matrix.mm\n";
+  }
+  if (loaded == nullptr) {
+    utility::Error::printError("Failed to load matrix from system_matrices, matrix.mm, or matrix.dat\n");
+    return;
+  }
+  const int dim = matrix->dim;
+  Outputter::printOutput("%s", loaded);
+  Checker::writeDouble("elapsed time was: %.2f seconds\n", secondsSince(start));
+  Checker::printCheck("SolveLinearMatrixEquation: matrix loaded dim=%d len=%d\n", dim, matrix->len);
+
+  Vector rhs(dim);
+  std::clock_t mark = std::clock();
+  loadRhs(rhs, dim);
+  const double readTime = secondsSince(mark);
+  Checker::writeDouble("elapsed time was: %.2f seconds\n", readTime);
+  Checker::printCheck("SolveLinearMatrixEquation: RHS loaded\n");
+
+  std::unique_ptr<matrix::MatrixRenumbering> renumbering;
+  std::vector<int> perm;
+  bool renumbered = false;
+  if (settings.renumbering != 0) {
+    renumbering = matrix::MatrixRenumbering::create();
+    bool usedFallback = false;
+    renumbered = renumbering->precondition(*matrix, rhs, settings.renumbering, perm, usedFallback);
+  }
+
+  mark = std::clock();
+  Checker::printCheck("SolveLinearMatrixEquation: scaling start\n");
+  std::unique_ptr<Scaler> scaler = matrix->getDiagonalScaling();
+  scaler->scale();
+  const double scalingTime = secondsSince(mark);
+  Checker::writeDouble("elapsed time was: %.2f seconds\n", scalingTime);
+  Checker::printCheck("SolveLinearMatrixEquation: scaling completed\n");
+
+  mark = std::clock();
+  Checker::printCheck("SolveLinearMatrixEquation: preconditioner start\n");
+  std::unique_ptr<Preconditioner> preconditioner = matrix->getPreconditioner();
+  const bool factorised = preconditioner->decompose();
+  const double factorTime = secondsSince(mark);
+  Checker::writeDouble("elapsed time was: %.2f seconds\n", factorTime);
+  Checker::printCheck("SolveLinearMatrixEquation: preconditioner completed\n");
+  Checker::writeDouble("elapsed time was: %.2f seconds\n", factorTime);
+  if (!factorised) fail("SolveLinearMatrixEquation: the incomplete Cholesky factorisation failed; no solution written\n");
+
+  mark = std::clock();
+  Checker::printCheck("SolveLinearMatrixEquation: solver start\n");
+  scaler->precondition(&rhs);
+  ICCGSolver solver(matrix.get(), preconditioner.get());
+  solver.tolerance = settings.iccgConv > 0.0 ? settings.iccgConv : 1e-6;
+  solver.maxIterations = settings.maxIterations >= 1 ? settings.maxIterations : 1000;
+  Vector x(dim);
+  const int iterations = solver.solve(&rhs, &x);
+  Checker::printCheck("SolveLinearMatrixEquation: solver completed\n");
+  scaler->postcondition(&x);
+  const double iccgTime = secondsSince(mark);
+  Checker::writeDouble("elapsed time was: %.2f seconds\n", iccgTime);
+  Checker::printCheck("SolveLinearMatrixEquation: postcondition completed\n");
+
+  bool finite = true;
+  for (int i = 0; i < dim && finite; ++i) finite = std::isfinite(x.data[i]);
+  if (iterations < 0 || !(solver.relativeError() < solver.tolerance) || !finite) {
+    char text[240];
+    std::snprintf(text, sizeof text,
+                  "SolveLinearMatrixEquation: ICCG failed (iterations %d, relative error %.6e, tolerance %.6e%s); "
+                  "no solution written\n",
+                  iterations, solver.relativeError(), solver.tolerance, finite ? "" : ", solution not finite");
+    fail(text);
+  }
+
+  if (renumbered) renumbering->postcondition(x, perm);
+  matrixfiles::writeVectorBinary(x.data.data(), dim, "solution");
+  matrixfiles::writeSolutionMatrixMarket(x.data.data(), dim, "solution.mm");
+
+  const char* stars = "****************************************************************\n";
+  Outputter::printOutput("%s", stars);
+  Outputter::printOutput(" elapsed time for read data    = %lf (s)\n", readTime);
+  Outputter::printOutput(" elapsed time for scaling      = %lf (s)\n", scalingTime);
+  Outputter::printOutput(" elapsed time for precondition = %lf (s)\n", factorTime);
+  Outputter::printOutput(" elapsed time for ICCG         = %lf (s)\n", iccgTime);
+  Outputter::printOutput("%s", stars);
+}
+
+bool readQNDData(Equation& equation, SparseSymmetricMatrix& matrix) {
+  if (!matrix.readQNDMatrixData("index.dat")) return false;
+  equation.rhs = std::make_unique<Vector>(matrix.dim);
+  equation.dim = matrix.dim;
+  equation.matrix = &matrix;
+  TokenReader reader("coeff.dat");
+  if (!reader.isOpen()) {
+    utility::Error::printError(1, "coeff.dat");
+    return false;
+  }
+  if (!matrix.setElements(reader)) {
+    utility::Error::printError(2, "coeff.dat");
+    return false;
+  }
+  for (int i = 0; i < matrix.dim; ++i) {
+    if (!reader.readDouble(equation.rhs->data[i])) {
+      utility::Error::printError(2, "coeff.dat");
+      return false;
+    }
+  }
+  return true;
+}
+
+// Developer entry: solve the system in the working directory.
+int test_solve(int argc, char** argv) {
+  SolveLinearMatrixEquation(argc > 1 ? static_cast<int>(std::strtol(argv[1], nullptr, 10)) : 0);
+  return 0;
+}

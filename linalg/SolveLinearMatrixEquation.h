@@ -1,0 +1,24 @@
+#pragma once
+// The solve phase's linear solve: reads the system left by the system build
+// ("system_matrices" / "matrix.mm" and "load_vector" / "RHS.mm" / "RHS.dat"),
+// renumbers, scales, factorises, solves by ICCG and writes "solution" and
+// "solution.mm". A failed solve throws utility::Error::MATRIX_ERROR.
+#include "linalg/SparseSymmetricMatrix.h"
+#include "linalg/Vector.h"
+
+#include <memory>
+
+// The run configuration's solver settings, passed in by the run controller.
+struct LinearSolveSettings {
+  int renumbering = 1;       // RENUMBERING: 0 none, 2 AMD, other RCM
+  double iccgConv = 1e-6;    // ICCG_CONV: <= 0 gives 1e-6
+  int maxIterations = 1000;  // MAX_ITERATIONS: < 1 gives 1000
+};
+
+void SolveLinearMatrixEquation(int matrix_type, const LinearSolveSettings& settings = LinearSolveSettings());
+
+struct Equation;
+// Fills an equation from "index.dat" and "coeff.dat"; false when either cannot be read.
+bool readQNDData(Equation& equation, SparseSymmetricMatrix& matrix);
+
+int test_solve(int argc, char** argv);

@@ -1,0 +1,308 @@
+#include "linalg/SparseSymmetricMatrix.h"
+
+#include <algorithm>
+#include <cstdio>
+#include <cstring>
+#include <map>
+
+#include "core/Error.h"
+#include "linalg/DiagonalScaler.h"
+#include "linalg/ICPreconditioner.h"
+#include "linalg/TokenReader.h"
+
+Vector* SparseSymmetricMatrix::product(Vector* x, Vector* y) {
+  if (y == nullptr) return nullptr;
+  if (dim < 1) return y;
+  double* out = y->data.data();
+  const double* in = x->data.data();
+  std::fill(out, out + dim, 0.0);
+  const int* rs = rowStart.data();
+  const int* di = diagIndex.data();
+  const int* cl = col.data();
+  const double* a = lower.data();
+  for (int i = 0; i < dim; ++i) {
+    double s = 0.0;
+    const double xi = in[i];
+    for (int k = rs[i]; k < di[i]; ++k) {
+      const int c = cl[k];
+      out[c] += a[k] * xi;
+      s += a[k] * in[c];
+    }
+    out[i] += a[di[i]] * xi + s;
+  }
+  return y;
+}
+
+int SparseSymmetricMatrix::findPosition(int i, int j) const {
+  if (i < 0 || j < 0 || i >= dim || j >= dim) {
+    utility::Error::printError("SparseSymmetricMatrix: index out of bounds (%d, %d)\n", i, j);
+    return -1;
+  }
+  const int r = std::max(i, j);
+  const int c = std::min(i, j);
+  for (int k = rowStart[r]; k <= diagIndex[r]; ++k) {
+    if (col[k] == c) return k;
+  }
+  utility::Error::printError("SparseSymmetricMatrix: index out of bounds (%d, %d)\n", r, c);
+  return -1;
+}
+
+void SparseSymmetricMatrix::setLower(int i, int j, double value) {
+  const int k = findPosition(i, j);
+  if (k >= 0) lower[k] = value;
+}
+
+// An entry outside the pattern reads as 0.
+double SparseSymmetricMatrix::getLower(int i, int j) {
+  const int k = findPosition(i, j);
+  return k >= 0 ? lower[k] : 0.0;
+}
+
+bool SparseSymmetricMatrix::setElements(TokenReader& reader) {
+  if (static_cast<int>(lower.size()) != len) lower.assign(len, 0.0);
+  for (int k = 0; k < len; ++k) {
+    if (!reader.readDouble(lower[k])) return false;
+  }
+  return true;
+}
+
+std::unique_ptr<Preconditioner> SparseSymmetricMatrix::getPreconditioner() {
+  return std::make_unique<ICPreconditioner>(*this);
+}
+
+std::unique_ptr<Scaler> SparseSymmetricMatrix::getDiagonalScaling() {
+  return std::make_unique<DiagonalScaler>(dim, rowStart.data(), diagIndex.data(), col.data(),
+                                          lower.data(), nullptr);
+}
+
+void SparseSymmetricMatrix::assign(std::vector<int> rowStarts, std::vector<int> columns,
+                                   std::vector<double> values) {
+  rowStart = std::move(rowStarts);
+  col = std::move(columns);
+  lower = std::move(values);
+  dim = rowStart.empty() ? 0 : static_cast<int>(rowStart.size()) - 1;
+  len = static_cast<int>(col.size());
+  diagIndex.assign(dim, 0);
+  for (int i = 0; i < dim; ++i) diagIndex[i] = rowStart[i + 1] - 1;
+}
+
+bool SparseSymmetricMatrix::checkStructure(std::string& why) const {
+  char text[160];
+  auto fail = [&](const char* format, int a, int b) {
+    std::snprintf(text, sizeof text, format, a, b);
+    why = text;
+    return false;
+  };
+  if (dim < 0 || len < 0) return fail("negative size (dim %d, len %d)", dim, len);
+  if (static_cast<int>(rowStart.size()) != dim + 1 || static_cast<int>(diagIndex.size()) != dim ||
+      static_cast<int>(col.size()) != len || static_cast<int>(lower.size()) != len)
+    return fail("array sizes do not match dim %d and len %d", dim, len);
+  if (dim == 0) return len == 0 ? true : fail("len %d for dim %d", len, dim);
+  if (rowStart[0] != 0) return fail("row start of row %d is %d, not 0", 1, rowStart[0]);
+  if (rowStart[dim] != len) return fail("last row start %d differs from len %d", rowStart[dim], len);
+  for (int i = 0; i < dim; ++i) {
+    const int begin = rowStart[i];
+    const int end = rowStart[i + 1];
+    if (end <= begin || end > len) return fail("row %d has an invalid row start %d", i + 1, end);
+    if (diagIndex[i] != end - 1) return fail("row %d has diagonal index %d", i + 1, diagIndex[i]);
+    if (col[end - 1] != i) return fail("row %d does not end with its diagonal (column %d)", i + 1, col[end - 1] + 1);
+    for (int k = begin; k < end - 1; ++k) {
+      if (col[k] < 0 || col[k] >= col[k + 1])
+        return fail("row %d has columns out of order or out of range at column %d", i + 1, col[k] + 1);
+    }
+  }
+  return true;
+}
+
+namespace {
+
+struct FileCloser {
+  void operator()(FILE* f) const {
+    if (f != nullptr) std::fclose(f);
+  }
+};
+using FilePtr = std::unique_ptr<FILE, FileCloser>;
+
+template <typename T>
+bool readArray(FILE* f, std::vector<T>& out, long count) {
+  out.assign(count, T());
+  if (count == 0) return true;
+  return std::fread(out.data(), sizeof(T), count, f) == static_cast<size_t>(count);
+}
+
+}  // namespace
+
+bool SparseSymmetricMatrix::readMatrixBinaryData(const char* path) {
+  FilePtr f(std::fopen(path, "rb"));
+  if (!f) return false;
+  int32_t header[2];
+  if (std::fread(header, sizeof(int32_t), 2, f.get()) != 2) return false;
+  if (header[0] <= 0 || header[1] <= 0) return false;
+  // The size must match the header exactly, so a corrupt count never makes a
+  // huge allocation and a truncated or padded file is refused.
+  const long long expected = 12LL + 8LL * header[0] + 12LL * header[1];
+  if (std::fseek(f.get(), 0, SEEK_END) != 0) return false;
+  const long long actual = std::ftell(f.get());
+  if (actual != expected) {
+    utility::Error::printError("%s: corrupt binary matrix file (%lld bytes, expected %lld for dim %d, len %d)\n",
+                               path, actual, expected, header[0], header[1]);
+    return false;
+  }
+  std::fseek(f.get(), 8, SEEK_SET);
+  dim = header[0];
+  len = header[1];
+  if (!readArray(f.get(), rowStart, dim + 1L) || !readArray(f.get(), diagIndex, dim) ||
+      !readArray(f.get(), col, len) || !readArray(f.get(), lower, len))
+    return false;
+  std::string why;
+  if (!checkStructure(why)) {
+    utility::Error::printError("%s: corrupt binary matrix file (%s)\n", path, why.c_str());
+    return false;
+  }
+  return true;
+}
+
+bool SparseSymmetricMatrix::readMatrixMarketData(const char* path) {
+  FilePtr f(std::fopen(path, "r"));
+  if (!f) return false;
+  char line[1024];
+  if (std::fgets(line, sizeof line, f.get()) == nullptr) return false;
+  if (std::strncmp(line, "%%MatrixMarket", 14) != 0) return false;
+  long rows = 0, cols = 0, entries = 0;
+  bool sized = false;
+  while (std::fgets(line, sizeof line, f.get()) != nullptr) {
+    if (line[0] == '%') continue;
+    if (std::sscanf(line, "%ld %ld %ld", &rows, &cols, &entries) == 3) {
+      sized = true;
+      break;
+    }
+  }
+  if (!sized || rows <= 0 || cols <= 0 || entries <= 0 || rows > 0x7fffffff) return false;
+  if (rows != cols) return false;
+  struct Place {
+    double low = 0.0, up = 0.0;
+    bool hasLow = false;
+  };
+  std::map<std::pair<int, int>, Place> places;
+  long counted = 0;
+  while (counted < entries && std::fgets(line, sizeof line, f.get()) != nullptr) {
+    if (line[0] == '%') continue;
+    ++counted;
+    long i = 0, j = 0;
+    double v = 0.0;
+    if (std::sscanf(line, "%ld %ld %lf", &i, &j, &v) != 3) continue;
+    if (i < 1 || j < 1 || i > rows || j > rows) continue;
+    Place& p = places[{static_cast<int>(std::max(i, j) - 1), static_cast<int>(std::min(i, j) - 1)}];
+    if (i >= j) {
+      p.low += v;
+      p.hasLow = true;
+    } else {
+      p.up += v;
+    }
+  }
+  dim = static_cast<int>(rows);
+  for (int i = 0; i < dim; ++i) places.try_emplace({i, i});
+  len = static_cast<int>(places.size());
+  rowStart.assign(dim + 1, 0);
+  diagIndex.assign(dim, 0);
+  col.assign(len, 0);
+  lower.assign(len, 0.0);
+  int k = 0;
+  for (const auto& [key, p] : places) {
+    col[k] = key.second;
+    lower[k] = p.hasLow ? p.low : p.up;
+    rowStart[key.first + 1] = k + 1;
+    ++k;
+  }
+  for (int i = 0; i < dim; ++i) diagIndex[i] = rowStart[i + 1] - 1;
+  return true;
+}
+
+bool SparseSymmetricMatrix::readMatrixData(const char* path) {
+  TokenReader reader(path);
+  if (!reader.isOpen()) {
+    utility::Error::printError(1, path);
+    return false;
+  }
+  int d = 0, l = 0;
+  if (!reader.readInt(d) || !reader.readInt(l) || d <= 0 || l < d) return false;
+  std::vector<int> counts(d, 0);
+  std::vector<int> columns;
+  std::vector<double> values;
+  columns.reserve(l);
+  values.reserve(l);
+  const long triples = 2L * l - d;
+  int current = 1;
+  for (long t = 0; t < triples; ++t) {
+    int r = 0, c = 0;
+    double v = 0.0;
+    if (!reader.readInt(r) || !reader.readInt(c) || !reader.readDouble(v)) return false;
+    if (r < current) continue;  // mirrored line
+    if (r > current) {
+      if (r > d) return false;
+      current = r;
+    }
+    if (c < 1 || c > r || static_cast<int>(columns.size()) >= l) return false;
+    columns.push_back(c - 1);
+    values.push_back(v);
+    ++counts[current - 1];
+  }
+  std::vector<int> starts(d + 1, 0);
+  for (int i = 0; i < d; ++i) starts[i + 1] = starts[i] + counts[i];
+  assign(std::move(starts), std::move(columns), std::move(values));
+  std::string why;
+  if (!checkStructure(why)) {
+    utility::Error::printError("%s: invalid text matrix file (%s)\n", path, why.c_str());
+    return false;
+  }
+  return true;
+}
+
+void SparseSymmetricMatrix::writeMatrixData(const char* path) {
+  FilePtr f(std::fopen(path, "w"));
+  if (!f) {
+    std::printf("The file %s was not opened\n", path);
+    return;
+  }
+  std::fprintf(f.get(), "%d   %d\n", dim, len);
+  for (int i = 0; i < dim; ++i) {
+    for (int k = rowStart[i]; k < rowStart[i + 1]; ++k) {
+      const int c = col[k];
+      std::fprintf(f.get(), "%6d  %7d  % .15e\n", i + 1, c + 1, lower[k]);
+      if (c != i) std::fprintf(f.get(), "%6d  %7d  % .15e\n", c + 1, i + 1, lower[k]);
+    }
+  }
+}
+
+bool SparseSymmetricMatrix::readIndexFile(const char* path, bool allocateValues) {
+  TokenReader reader(path);
+  if (!reader.isOpen()) {
+    utility::Error::printError(1, path);
+    return false;
+  }
+  int d = 0, l = 0;
+  if (!reader.readInt(d) || !reader.readInt(l) || d <= 0 || l < d) return false;
+  std::vector<int> columns(l);
+  for (int k = 0; k < l; ++k) {
+    if (!reader.readInt(columns[k])) return false;
+    --columns[k];
+  }
+  std::vector<int> starts(d + 1, 0);
+  for (int i = 0; i < d; ++i) {
+    int m = 0;
+    if (!reader.readInt(m)) return false;
+    starts[i + 1] = starts[i] + m;
+  }
+  assign(std::move(starts), std::move(columns), std::vector<double>(l, 0.0));
+  std::string why;
+  if (!checkStructure(why)) {
+    utility::Error::printError("%s: invalid index file (%s)\n", path, why.c_str());
+    return false;
+  }
+  if (!allocateValues) lower.clear();
+  return true;
+}
+
+bool SparseSymmetricMatrix::readQNDMatrixData(const char* path) { return readIndexFile(path, true); }
+
+bool SparseSymmetricMatrix::readQNDCoeffOfMatrix(const char* path) { return readIndexFile(path, false); }

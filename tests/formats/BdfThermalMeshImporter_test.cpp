@@ -1,0 +1,398 @@
+// The bulk-data thermal importer: error texts, card names, QVOL rules,
+// sections, continuation lines and what the result records.
+#include "formats/BdfThermalMeshImporter.h"
+
+#include <map>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "TestSupport.h"
+#include "core/Conditions.h"
+#include "core/MaterialProperty.h"
+#include "formats/BdfImportTestSupport.h"
+
+namespace {
+
+using bdftest::importText;
+using Importer = io::BdfThermalMeshImporter;
+
+const std::string kGrids =
+    "GRID,1,,0.,0.,0.\n"
+    "GRID,2,,1.,0.,0.\n"
+    "GRID,3,,0.,1.,0.\n"
+    "GRID,4,,0.,0.,1.\n";
+const std::string kTet = kGrids + "CTETRA,1,1,1,2,3,4\n";
+
+// A fixed-field line: name in 8 columns, fields `width` wide, then `tail`.
+std::string fixedLine(const std::vector<std::string>& fields, std::size_t width,
+                      const std::string& tail = "") {
+  std::string line;
+  for (std::size_t i = 0; i < fields.size(); ++i) {
+    std::string cell = fields[i];
+    cell.resize(i == 0 ? 8 : width, ' ');
+    line += cell;
+  }
+  return line + tail + "\n";
+}
+
+}  // namespace
+
+TEST(BdfThermalMeshImporter, EveryErrorText) {
+  struct Case {
+    std::string deck;
+    std::string message;
+  };
+  const std::vector<Case> cases = {
+      {"BEGIN BULK\nGRID,1,,0.,0.\n", "GRID card has too few fields."},
+      {"BEGIN BULK\nGRID,1,,,0.,0.\n", "failed to parse GRID card."},
+      {"BEGIN BULK\nGRID,a,,0.,0.,0.\n", "failed to parse GRID card."},
+      {"BEGIN BULK\nGRID,1,x,0.,0.,0.\n", "failed to parse GRID card."},
+      // nan and inf read as reals but are refused.
+      {"BEGIN BULK\nGRID,1,,nan,0.,0.\n", "failed to parse GRID card."},
+      {"BEGIN BULK\nGRID,1,,0.,0.,-inf\n", "failed to parse GRID card."},
+      {"BEGIN BULK\nGRID,7,2,0.,0.,0.\n",
+       "GRID 7 uses a nonzero coordinate system. CORD transforms are not supported."},
+      {"BEGIN BULK\nGRID,1,,0.,0.,0.\nBEGIN BULK\nGRID,1,,1.,0.,0.\n", "duplicate GRID id: 1"},
+      {"BEGIN BULK\n" + kGrids + "CTETRA,1,1\n", "CTETRA card has too few fields."},
+      {"BEGIN BULK\n" + kGrids + "CHEXA,x,1,1,2,3,4,1,2,3,4\n",
+       "failed to parse CHEXA element id/property id."},
+      {"BEGIN BULK\n" + kGrids + "CPENTA,1,,1,2,3,4,1,2\n",
+       "failed to parse CPENTA element id/property id."},
+      {"BEGIN BULK\n" + kTet + "CTETRA,1,1,4,3,2,1\n", "duplicate element id: 1"},
+      {"BEGIN BULK\n" + kGrids + "CPENTA,1,1,1,2,3,4,x,1\n",
+       "failed to parse node id on CPENTA element 1"},
+      {"BEGIN BULK\n" + kTet + "QVOL,1\n", "QVOL card has too few fields."},
+      {"BEGIN BULK\n" + kTet + "QVOL,x,1\n", "failed to parse QVOL density."},
+      {"BEGIN BULK\n" + kTet + "QVOL,a,b,1\n", "failed to parse QVOL density."},
+      {"BEGIN BULK\n" + kTet + "QVOL,1,inf,,1\n", "failed to parse QVOL density."},
+      {"BEGIN BULK\n" + kTet + "QVOL,1,NAN\n", "failed to parse QVOL density."},
+      {"BEGIN BULK\n" + kTet + "QVOL,1,5.,,1\nQVOL,2,6.,,1\n",
+       "conflicting QVOL values for element 1"},
+      {"BEGIN BULK\n" + kTet + "PSOLID,1\n", "failed to parse PSOLID card."},
+      {"BEGIN BULK\n" + kTet + "PSOLID,1,,0\n", "failed to parse PSOLID card."},
+      {"BEGIN BULK\n" + kTet + "MAT4,x,25.\n", "failed to parse MAT4 card."},
+      {"BEGIN BULK\n" + kTet + "MAT41\n", "failed to parse MAT4 card."},
+      {"BEGIN BULK\n" + kTet + "MAT1,,2.1+11\n", "failed to parse MAT1 card."},
+      {"BEGIN BULK\n" + kTet + "MAT5\n", "failed to parse MAT5 card."},
+      {kTet, "BDF import found no GRID cards."},
+      {"ENDDATA\nBEGIN BULK\n" + kTet, "BDF import found no GRID cards."},
+      {"BEGIN BULK\n" + kGrids, "BDF import found no supported solid elements."},
+      {"BEGIN BULK\n" + kGrids + "CTETRA,1,1,1,2,3,9\n", "element 1 references undefined GRID 9"},
+      {"BEGIN BULK\n" + kGrids + "CTETRA,1,1,1,2,3,0\n", "element 1 references undefined GRID 0"},
+      {"BEGIN BULK\n" + kTet + "QVOL,1,5.,,5\n", "QVOL references undefined element id 5"},
+  };
+  testsupport::ScratchDir scratch;
+  for (const Case& c : cases) {
+    const io::BdfImportResult result = importText(c.deck);
+    EXPECT_FALSE(result.ok) << c.deck;
+    EXPECT_EQ(result.error_message, c.message) << c.deck;
+    EXPECT_EQ(result.mesh, nullptr) << c.deck;
+  }
+
+  io::BdfImportOptions mapped;
+  mapped.property_to_material = {{1, 10}};
+  EXPECT_EQ(importText("BEGIN BULK\n" + kTet + "CTETRA,2,2,1,2,3,4\n", mapped).error_message,
+            "BDF property id 2 is not defined in bdf_import.property_to_material.");
+
+  const io::BdfImportResult missing = Importer().importFile("no/such/deck.bdf", {});
+  EXPECT_FALSE(missing.ok);
+  EXPECT_EQ(missing.error_message, "failed to open BDF file: no/such/deck.bdf");
+  // A directory opens but cannot be read: no deck, not an empty one.
+  EXPECT_EQ(Importer().importFile(scratch.dir(), {}).error_message,
+            "failed to open BDF file: " + scratch.dir());
+
+  // gmsh's own export has no BEGIN BULK line, so nothing of it is read.
+  const io::BdfImportResult plain =
+      Importer().importFile(testsupport::sourcePath("tests/fixtures/ring_hex_free.bdf"), {});
+  EXPECT_EQ(plain.error_message, "BDF import found no GRID cards.");
+}
+
+TEST(BdfThermalMeshImporter, CardNamesByTheirBeginning) {
+  const std::map<std::string, std::string> names = {
+      {"GRID", "GRID"},     {"GRID*", "GRID"},   {"grid", "GRID"},     {"GRID *", "GRID"},
+      {"CHEXA20", "CHEXA"}, {"ctetra", "CTETRA"}, {"CPENTA*", "CPENTA"}, {"MAT41", "MAT4"},
+      {"MAT10", "MAT1"},    {"MAT5*", "MAT5"},   {"QVOL", "QVOL"},     {"PSOLIDX", "PSOLID"},
+      {"cquad4*", "CQUAD4"}, {"CORD2R", "CORD2R"}, {"", ""},
+  };
+  for (const auto& entry : names) {
+    EXPECT_EQ(Importer::cardName({entry.first, "1"}), entry.second) << entry.first;
+  }
+  EXPECT_EQ(Importer::cardName({}), "");
+
+  io::BdfImportOptions options;
+  options.bulk_sections = {{0, "stator"}, {1, ""}};
+  EXPECT_EQ(Importer::bulkSectionName(0, options), "stator");
+  EXPECT_EQ(Importer::bulkSectionName(1, options), "bulk_1");
+  EXPECT_EQ(Importer::bulkSectionName(12, options), "bulk_12");
+}
+
+// CHEXA20 is an 8-node hexahedron of its first 8 grids; MAT41 with field 1
+// 23 is material 123; unknown cards warn once per name and are all counted.
+TEST(BdfThermalMeshImporter, CardNameRulesInADeck) {
+  testsupport::ScratchDir scratch;
+  std::string deck = "BEGIN BULK\n";
+  for (int i = 1; i <= 20; ++i) deck += "GRID," + std::to_string(i) + ",," + std::to_string(i) + ".,0.,0.\n";
+  deck += "CHEXA20,5,1,1,2,3,4,5,6,+\n+,7,8,9,10,11,12,13,14,+\n+,15,16,17,18,19,20\n";
+  deck += "MAT41,23,25.\n";
+  for (int i = 0; i < 5; ++i) deck += "CQUAD4,9,1,1,2,3,4\n";
+  deck += "cord2r,1\n";
+  const io::BdfImportResult result = importText(deck);
+  ASSERT_TRUE(result.ok) << result.error_message;
+
+  const fem::VolumeElement& hexa = result.mesh->elementSet->volumeElements.at(0);
+  EXPECT_EQ(hexa.elementType, &fem::VolumeElementType::HEXA_N8E12);
+  EXPECT_EQ(hexa.getNodeIds(), (std::vector<int>{1, 2, 3, 4, 5, 6, 7, 8}));
+  EXPECT_EQ(result.mesh->no_nodes, 8);
+  EXPECT_EQ(result.import_summary.num_grids, 8);
+  EXPECT_EQ(result.import_summary.num_chexa, 1);
+
+  ASSERT_EQ(result.material_cards.count(123), 1u);
+  EXPECT_EQ(result.material_cards.at(123).at(0).card_type, "MAT4");
+  EXPECT_EQ(result.material_cards.at(123).at(0).k, 25.0);
+
+  EXPECT_EQ(result.warnings, (std::vector<std::string>{"unsupported BDF card skipped: CQUAD4",
+                                                       "unsupported BDF card skipped: CORD2R"}));
+  EXPECT_EQ(result.import_summary.num_warnings, 2);
+  const io::BdfCardSummary& quad = result.card_summaries.at("CQUAD4");
+  EXPECT_EQ(quad.count, 5);
+  EXPECT_EQ(quad.warning_count, 5);
+  EXPECT_FALSE(quad.supported || quad.used_for_analysis || quad.used_for_diagnostics);
+  const io::BdfCardSummary& hex = result.card_summaries.at("CHEXA");
+  EXPECT_TRUE(hex.supported && hex.used_for_analysis && !hex.used_for_diagnostics);
+  const io::BdfCardSummary& mat4 = result.card_summaries.at("MAT4");
+  EXPECT_TRUE(mat4.supported && !mat4.used_for_analysis && mat4.used_for_diagnostics);
+  EXPECT_EQ(result.card_summaries.at("BEGIN BULK").count, 1);
+  EXPECT_EQ(result.card_summaries.count("ENDDATA"), 0u);
+}
+
+// The rule cascade that picks the QVOL value and the first element id.
+TEST(BdfThermalMeshImporter, QvolRuleCascade) {
+  struct Case {
+    std::string card;
+    std::map<int, double> qvol;
+  };
+  const Case cases[] = {
+      // At least 6 fields, field 1 blank, field 3 a real: value field 3, ids from 4.
+      {"QVOL,,7.,8.,1,2", {{1, 8.0}, {2, 8.0}}},
+      // Exactly 3: element id then value...
+      {"QVOL,12,5.0", {{12, 5.0}}},
+      // ... also when the id is written as a real (5.0 reads as the integer 5).
+      {"QVOL,5.0,12", {{5, 12.0}}},
+      // ... else value then ids.
+      {"QVOL,.5,3", {{3, 0.5}}},
+      {"QVOL,1.5+3,x", {}},
+      // At least 4, field 2 a real: ids from field 3, a blank or 0 passed over.
+      {"QVOL,1,200000.,,1,2,3", {{1, 2e5}, {2, 2e5}, {3, 2e5}}},
+      {"QVOL,1,20.,0,2", {{2, 20.0}}},
+      {"QVOL,,7.,,1,2,3", {{1, 7.0}, {2, 7.0}, {3, 7.0}}},
+      {"QVOL,1,20.,5,x,12", {{5, 20.0}, {12, 20.0}}},
+      // At least 4, field 1 a real: ids from field 2.
+      {"QVOL,30.,,1,2", {{1, 30.0}, {2, 30.0}}},
+      {"QVOL,30.,x,1,2", {{1, 30.0}, {2, 30.0}}},
+  };
+  std::string deck = "BEGIN BULK\n" + kGrids;
+  for (int id : {1, 2, 3, 5, 12}) deck += "CTETRA," + std::to_string(id) + ",1,1,2,3,4\n";
+  testsupport::ScratchDir scratch;
+  for (const Case& c : cases) {
+    const io::BdfImportResult result = importText(deck + c.card + "\n");
+    ASSERT_TRUE(result.ok) << c.card << ": " << result.error_message;
+    EXPECT_EQ(result.element_qvol, c.qvol) << c.card;
+    EXPECT_EQ(result.import_summary.num_qvol_elements, static_cast<int>(c.qvol.size()));
+    EXPECT_EQ(result.import_summary.num_elements_without_qvol, 5 - static_cast<int>(c.qvol.size()));
+    for (const auto& entry : result.element_metadata) {
+      const auto given = c.qvol.find(entry.first);
+      EXPECT_EQ(entry.second.qvol, given != c.qvol.end() ? given->second : 0.0) << c.card;
+    }
+  }
+}
+
+TEST(BdfThermalMeshImporter, QvolDuplicatesExclusionAndSwitch) {
+  testsupport::ScratchDir scratch;
+  const std::string deck = "BEGIN BULK\n" + kTet + "CTETRA,2,9,1,2,3,4\n" +
+                           "QVOL,1,5.,,1\nQVOL,1,5.0000000000001,,1\nQVOL,1,5.,,1,2\n";
+  io::BdfImportOptions excluded;
+  excluded.exclude_property_ids = {9};
+  const io::BdfImportResult same = importText(deck, excluded);
+  ASSERT_TRUE(same.ok) << same.error_message;
+  EXPECT_EQ(same.element_qvol, (std::map<int, double>{{1, 5.0}}));
+  EXPECT_EQ(same.warnings,
+            (std::vector<std::string>{"duplicate identical QVOL ignored for element 1",
+                                      "duplicate identical QVOL ignored for element 1"}));
+  // The excluded element 2 is not in the mesh, yet its id is taken.
+  EXPECT_EQ(same.mesh->no_volumeElements, 1);
+  EXPECT_EQ(same.imported_property_ids, std::set<int>{1});
+  EXPECT_EQ(importText(deck + "CTETRA,2,1,1,2,3,4\n", excluded).error_message,
+            "duplicate element id: 2");
+
+  // QVOL switched off: even a malformed QVOL is only counted.
+  io::BdfImportOptions off;
+  off.qvol_enabled = false;
+  const io::BdfImportResult ignored = importText(deck + "QVOL,1\n", off);
+  ASSERT_TRUE(ignored.ok) << ignored.error_message;
+  EXPECT_TRUE(ignored.element_qvol.empty());
+  for (const auto& entry : ignored.element_metadata) EXPECT_EQ(entry.second.qvol, 0.0);
+  EXPECT_EQ(ignored.card_summaries.at("QVOL").count, 4);
+  EXPECT_EQ(ignored.bulk_section_summaries.at(0).num_qvol_elements, 0);
+}
+
+// A large-field GRID* with its '*' continuation and a MAT4 over two lines
+// (first line with blank trailing fields and a marker) read by position.
+TEST(BdfThermalMeshImporter, ContinuationLinesKeepFieldPositions) {
+  testsupport::ScratchDir scratch;
+  std::string deck = "BEGIN BULK\n";
+  deck += fixedLine({"GRID*", "1", "", "1.5", "2.5"}, 16, "*G1");
+  deck += fixedLine({"*G1", "3.5"}, 16);
+  deck += "GRID*,2,,4.5,5.5,*G2\n*G2,6.5\n";
+  deck += "GRID,3,,0.,1.,0.\nGRID,4,,0.,0.,1.\n";
+  deck += fixedLine({"CTETRA", "1", "1", "1", "2", "3", "4"}, 8);
+  deck += fixedLine({"MAT4", "7", "25.0", "460.0", "7650.0", "", "", "", ""}, 8, "+M1");
+  deck += fixedLine({"+M1", "300.0", "5.0", "1.0+5"}, 8);
+  deck += "MAT4,8,26.,,,,,,,+M2\n+M2,301.,6.,2.+5\n";
+  const io::BdfImportResult result = importText(deck);
+  ASSERT_TRUE(result.ok) << result.error_message;
+
+  const fem::Node& first = result.mesh->nodeSet->nodes[0];
+  EXPECT_EQ(first.id, 1);
+  EXPECT_EQ(first.x, 1.5);
+  EXPECT_EQ(first.y, 2.5);
+  EXPECT_EQ(first.z, 3.5);
+  const fem::Node& second = result.mesh->nodeSet->nodes[1];
+  EXPECT_EQ(second.x, 4.5);
+  EXPECT_EQ(second.z, 6.5);
+
+  const io::BdfMaterialCard& small = result.material_cards.at(7).at(0);
+  EXPECT_EQ(small.k, 25.0);
+  EXPECT_EQ(small.rho, 7650.0);
+  EXPECT_EQ(small.tch, 300.0);
+  EXPECT_EQ(small.tdelta, 5.0);
+  EXPECT_EQ(small.qlat, 1e5);
+  EXPECT_EQ(small.present_fields.count("h"), 0u);
+  const io::BdfMaterialCard& free = result.material_cards.at(8).at(0);
+  EXPECT_EQ(free.k, 26.0);
+  EXPECT_EQ(free.tch, 301.0);
+  EXPECT_EQ(free.tdelta, 6.0);
+  EXPECT_EQ(free.qlat, 2e5);
+  EXPECT_EQ(free.present_fields, (std::set<std::string>{"k", "tch", "tdelta", "qlat"}));
+}
+
+// Sections: lines before the first BEGIN BULK and after ENDDATA are not
+// read; grids and elements carry their section; unused grids are dropped.
+TEST(BdfThermalMeshImporter, BulkSectionsAndDroppedGrids) {
+  testsupport::ScratchDir scratch;
+  const std::string deck =
+      "SOL 153\nGRID,1,,9.,9.,9.\nCEND\n"
+      "begin bulk\n" + kGrids + "GRID,99,,5.,5.,5.\nCTETRA,1,1,1,2,3,4\n"
+      "BEGIN  BULK\n"
+      "BEGIN BULK = second\n"
+      "GRID,5,,1.,1.,1.\nCTETRA,2,2,2,3,4,5\nCPENTA,3,2,1,2,3,2,3,5\nQVOL,1,4.,,2\n"
+      "ENDDATA\nBEGIN BULK\nGRID,1,,0.,0.,0.\nthis is no card\n";
+  io::BdfImportOptions options;
+  options.bulk_sections = {{1, "rotor"}};
+  options.property_to_region = {{2, 20}};
+  options.property_to_material = {{1, 1}, {2, 30}};
+  const io::BdfImportResult result = importText(deck, options);
+  ASSERT_TRUE(result.ok) << result.error_message;
+
+  EXPECT_EQ(result.bulk_section_names, (std::map<int, std::string>{{0, "bulk_0"}, {1, "rotor"}}));
+  const io::BdfBulkSectionImportSummary& s0 = result.bulk_section_summaries.at(0);
+  const io::BdfBulkSectionImportSummary& s1 = result.bulk_section_summaries.at(1);
+  EXPECT_EQ(s0.bulk_section_name, "bulk_0");
+  EXPECT_EQ(s0.num_grids, 4);  // grid 99 is used by no element
+  EXPECT_EQ(s0.num_elements, 1);
+  EXPECT_EQ(s0.num_ctetra, 1);
+  EXPECT_EQ(s0.num_elements_without_qvol, 1);
+  EXPECT_EQ(s1.num_grids, 1);
+  EXPECT_EQ(s1.num_elements, 2);
+  EXPECT_EQ(s1.num_ctetra, 1);
+  EXPECT_EQ(s1.num_cpenta, 1);
+  EXPECT_EQ(s1.num_qvol_elements, 1);
+  EXPECT_EQ(s1.num_elements_without_qvol, 1);
+
+  const io::BdfImportSummary& summary = result.import_summary;
+  EXPECT_EQ(summary.num_grids, 5);
+  EXPECT_EQ(summary.num_bulk_sections, 2);
+  EXPECT_EQ(summary.num_elements_total, 3);
+  EXPECT_EQ(summary.num_properties, 2);
+  EXPECT_EQ(result.warnings, std::vector<std::string>{"unsupported BDF card skipped: BEGIN  B"});
+
+  EXPECT_EQ(result.element_bulk_section_ids, (std::map<int, int>{{1, 0}, {2, 1}, {3, 1}}));
+  EXPECT_EQ(result.element_property_ids, (std::map<int, int>{{1, 1}, {2, 2}, {3, 2}}));
+  EXPECT_EQ(result.element_material_ids, (std::map<int, int>{{1, 1}, {2, 30}, {3, 30}}));
+  EXPECT_EQ(result.element_region_ids, (std::map<int, int>{{1, 1}, {2, 20}, {3, 20}}));
+  const io::BdfElementMetadata& m2 = result.element_metadata.at(2);
+  EXPECT_EQ(m2.bulk_section_id, 1);
+  EXPECT_EQ(m2.bulk_section_name, "rotor");
+  EXPECT_EQ(m2.element_id, 2);
+  EXPECT_EQ(m2.property_id, 2);
+  EXPECT_EQ(m2.region_id, 20);
+  EXPECT_EQ(m2.material_id, 30);
+  EXPECT_EQ(m2.qvol, 4.0);
+
+  const fem::Mesh& mesh = *result.mesh;
+  EXPECT_EQ(mesh.no_nodes, 5);
+  EXPECT_EQ(mesh.no_volumeElements, 3);
+  EXPECT_EQ(mesh.no_surfaceElements, 0);
+  EXPECT_EQ(mesh.elementSet->no_surfaceElements(), 0);
+  EXPECT_EQ(mesh.nodeSet->nodes[0].x, 0.0);  // grid 1 of section 0, not the one before it
+  const fem::VolumeElement& prism = mesh.elementSet->volumeElements.at(2);
+  EXPECT_EQ(prism.id, 3);
+  EXPECT_EQ(prism.elementType, &fem::VolumeElementType::PRISM_N6E9);
+  EXPECT_EQ(prism.materialNumber, 30);
+  EXPECT_EQ(prism.getNodeIds(), (std::vector<int>{1, 2, 3, 2, 3, 5}));
+  for (int i = 0; i < mesh.no_nodes - 1; ++i) {
+    EXPECT_LT(mesh.nodeSet->nodes[i].id, mesh.nodeSet->nodes[i + 1].id);
+  }
+}
+
+// Material numbers bind to the run's properties; PSOLID and MAT counters.
+TEST(BdfThermalMeshImporter, PropertiesMaterialsAndCounters) {
+  testsupport::ScratchDir scratch;
+  conditions.volume_properties.clear();
+  conditions.volume_properties.emplace_back(30, 1.5);
+  const std::string deck = "BEGIN BULK\n" + kTet + "CTETRA,2,2,1,2,3,4\nCTETRA,3,3,1,2,3,4\n" +
+                           "PSOLID,1,5,0\nPSOLID,1,6\nPSOLID,2,7\nPSOLID,4,8\n"
+                           "MAT4,6,25.\nMAT4,6,26.\nMAT1,6,2.+11\nMAT5,8,1.\n";
+  io::BdfImportOptions options;
+  options.property_to_material = {{1, 30}, {2, 31}, {3, 32}};
+  options.material_source = "bdf_mat4_isotropic";
+  const io::BdfImportResult result = importText(deck, options);
+  conditions.volume_properties.clear();
+  ASSERT_TRUE(result.ok) << result.error_message;
+
+  const fem::VolumeElement& bound = result.mesh->elementSet->volumeElements.at(0);
+  EXPECT_TRUE(bound.materialAssigned);
+  EXPECT_EQ(bound.materialNumber, 30);
+  EXPECT_FALSE(result.mesh->elementSet->volumeElements.at(1).materialAssigned);
+
+  EXPECT_EQ(result.property_cards.at(1).material_id, 6);  // the later PSOLID replaces
+  EXPECT_EQ(result.material_cards.at(6).size(), 3u);
+  EXPECT_EQ(result.material_cards.at(6).at(1).k, 26.0);
+  const io::BdfImportSummary& s = result.import_summary;
+  EXPECT_EQ(s.num_psolid, 3);
+  EXPECT_EQ(s.num_mat1, 1);
+  EXPECT_EQ(s.num_mat4, 2);
+  EXPECT_EQ(s.num_mat5, 1);
+  EXPECT_EQ(s.num_material_cards, 4);
+  EXPECT_EQ(s.num_properties_with_psolid, 2);     // 1 and 2
+  EXPECT_EQ(s.num_properties_without_psolid, 1);  // 3
+  EXPECT_EQ(s.num_material_missing, 1);           // PSOLID 2 names material 7
+  EXPECT_EQ(s.material_source, "bdf_mat4_isotropic");
+  EXPECT_EQ(s.num_properties_using_json_material, 0);
+  EXPECT_TRUE(result.analysis_thermal_conductivity.empty());
+  EXPECT_TRUE(result.analysis_material_source.empty());
+}
+
+TEST(BdfThermalMeshImporter, NewResultStartsEmpty) {
+  const io::BdfImportResult result;
+  EXPECT_FALSE(result.ok);
+  EXPECT_EQ(result.mesh, nullptr);
+  EXPECT_EQ(result.import_summary.material_source, "json");
+  EXPECT_EQ(result.import_summary.num_grids, 0);
+  EXPECT_EQ(result.import_summary.num_warnings, 0);
+  const io::BdfImportOptions options;
+  EXPECT_TRUE(options.qvol_enabled);
+  EXPECT_EQ(options.material_source, "json");
+  EXPECT_EQ(options.bdf_material_fallback, "error");
+}

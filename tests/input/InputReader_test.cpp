@@ -1,0 +1,150 @@
+// The control input: recognising and holding a JSON document, the early
+// analysis type, the boundary scalars and the reader's own conversions.
+#include "input/InputReader.h"
+
+#include <gtest/gtest.h>
+
+#include "tests/input/JsonTestSupport.h"
+
+namespace {
+
+using inputtest::LoggedRun;
+using inputtest::parse;
+using testsupport::writeFile;
+
+void readControl(const std::string& name) {
+  io::File file(name.c_str(), io::File::TEXT_FILE);
+  io::InputReader reader(&file);
+  reader.readControlInput();
+}
+
+TEST(InputReader, RecognisesJsonByNameAndParse) {
+  struct Case {
+    const char* name;
+    const char* text;
+    bool held;
+  };
+  const Case cases[] = {
+      {"input.json", R"({"a":1})", true},
+      {"INPUT.JSON", R"({"a":1})", true},
+      {".json", R"({"a":1})", true},
+      {"json", R"({"a":1})", false},
+      {"input.txt", R"({"a":1})", false},
+      {"input.json5", R"({"a":1})", false},
+      {"broken.json", R"({"a":1,)", false},
+      {"missing.json", nullptr, false},
+  };
+  for (const Case& c : cases) {
+    LoggedRun run;
+    if (c.text != nullptr) writeFile(c.name, c.text);
+    readControl(c.name);
+    EXPECT_EQ(io::InputReader::isInputJson(), c.held) << c.name;
+    if (c.held) {
+      EXPECT_EQ(inputJson, parse(c.text)) << c.name;
+      EXPECT_EQ(validJson, Json::Value(Json::objectValue)) << c.name;
+    } else {
+      EXPECT_TRUE(inputJson.isNull()) << c.name;
+    }
+    // Without a document the record has no sources from JSON, but a set.
+    ASSERT_NE(conditions.potential_source_set, nullptr) << c.name;
+    EXPECT_EQ(conditions.potential_source_count, 0) << c.name;
+  }
+}
+
+TEST(InputReader, LogsStartAndEndLines) {
+  LoggedRun run;
+  writeFile("cards.dat", "nothing here\n");
+  readControl("cards.dat");
+  EXPECT_EQ(run.checkLog(), "* File cards.dat start. *\n\n* File cards.dat end * 0 cards are read.\n\n\n");
+}
+
+TEST(InputReader, MembersKeepDocumentOrder) {
+  LoggedRun run;
+  writeFile("order.json", R"({"b":1,"a":2,"c":{"z":1,"y":2},"b":3})");
+  readControl("order.json");
+  EXPECT_EQ(inputJson.getMemberNames(), (std::vector<std::string>{"b", "a", "c"}));
+  EXPECT_EQ(inputJson["c"].getMemberNames(), (std::vector<std::string>{"z", "y"}));
+  EXPECT_EQ(inputJson["b"].asInt(), 3);
+}
+
+TEST(InputReader, EarlyAnalysisType) {
+  struct Case {
+    const char* value;
+    int expected;  // from a start value of 1 ("unchanged" cases stay 1)
+  };
+  const Case cases[] = {
+      {"\"thermal\"", 1}, {"\"Structural_Static\"", 2}, {"\"electrostatic\"", 0},
+      {"\"STRUCTURAL\"", 2}, {"\"Thermal_Analysis\"", 1}, {"2", 2},
+      {"2.0", 2},         {"7", 0},                     {"4294967295", 0},
+      {"1.5", 1},         {"true", 1},                  {"null", 1},
+      {"[2]", 1},
+  };
+  for (const Case& c : cases) {
+    LoggedRun run;
+    conditions.ANALYSIS_TYPE = 1;
+    writeFile("a.json", std::string(R"({"2_Analysis_Type":{"ANALYSIS_TYPE":)") + c.value + "}}");
+    readControl("a.json");
+    EXPECT_EQ(conditions.ANALYSIS_TYPE, c.expected) << c.value;
+  }
+}
+
+TEST(InputReader, BoundaryScalars) {
+  struct Case {
+    const char* block;
+    int far;
+    double judge;
+  };
+  const Case cases[] = {
+      {R"({"FAR_BOUNDARY_CONDITION":"2"})", 2, 1e-4},
+      {R"({"FAR_BOUNDARY_CONDITION":" -3xyz"})", -3, 1e-4},
+      {R"({"FAR_BOUNDARY_CONDITION":2.9})", 2, 1e-4},
+      {R"({"FAR_BOUNDARY_CONDITION":"two"})", 0, 1e-4},
+      {R"({"FAR_BOUNDARY_CONDITION":"2*3"})", 2, 1e-4},  // no expressions here
+      {R"({"FAR_BOUNDARY_CONDITION":"99999999999"})", 0, 1e-4},
+      {R"({"FAR_BOUNDARY_CONDITION":true})", 0, 1e-4},
+      {R"({"DISTANCE_JUDGE":0.01})", 0, 0.01},
+      {R"({"DISTANCE_JUDGE":"abc"})", 0, 1e-4},
+      {R"({"DISTANCE_JUDGE":"2.5e-3m"})", 0, 2.5e-3},
+      {R"({"DISTANCE_JUDGE":"1e999"})", 0, 1e-4},
+      {R"({"DISTANCE_JUDGE":null})", 0, 1e-4},
+      {"[1]", 0, 1e-4},
+  };
+  for (const Case& c : cases) {
+    LoggedRun run;
+    writeFile("b.json", std::string(R"({"13_Boundary_Conditions":)") + c.block + "}");
+    readControl("b.json");
+    EXPECT_EQ(conditions.FAR_BOUNDARY_CONDITION, c.far) << c.block;
+    EXPECT_DOUBLE_EQ(conditions.DISTANCE_JUDGE, c.judge) << c.block;
+    EXPECT_DOUBLE_EQ(conditions.distance_judge_squared, c.judge * c.judge) << c.block;
+  }
+}
+
+TEST(InputReader, SecondRunReadsItsOwnFile) {
+  LoggedRun run;
+  writeFile("one.json", R"({"2_Analysis_Type":{"ANALYSIS_TYPE":"thermal"}})");
+  writeFile("two.json", R"({"2_Analysis_Type":{"ANALYSIS_TYPE":"structural"}})");
+  readControl("one.json");
+  EXPECT_EQ(conditions.ANALYSIS_TYPE, 1);
+  // Within a run the held document stays: a second read parses nothing.
+  readControl("two.json");
+  EXPECT_EQ(conditions.ANALYSIS_TYPE, 1);
+  // A new run drops it first.
+  clearInputJson();
+  controller::resetConditions();
+  readControl("two.json");
+  EXPECT_EQ(conditions.ANALYSIS_TYPE, 2);
+}
+
+TEST(InputReader, SetInputJsonCopiesAndEmptiesEcho) {
+  LoggedRun run;
+  validJson["x"] = 1;
+  Json::Value document = parse(R"({"k":1})");
+  io::InputReader::setInputJson(document);
+  document["k"] = 2;
+  EXPECT_TRUE(io::InputReader::isInputJson());
+  EXPECT_EQ(io::InputReader::getInputJson()["k"].asInt(), 1);
+  EXPECT_EQ(validJson, Json::Value(Json::objectValue));
+  EXPECT_TRUE(io::InputReader::get_vec_rigids().empty());
+}
+
+}  // namespace

@@ -1,0 +1,306 @@
+// The header and required blocks: what an accepted document stores, and
+// every rejection with its exact message on standard error and in the check
+// log after the echo of the blocks accepted before it.
+#include <functional>
+#include <stdexcept>
+#include <string>
+
+#include <gtest/gtest.h>
+
+#include "tests/input/JsonTestSupport.h"
+
+namespace {
+
+using inputtest::LoggedRun;
+using inputtest::parse;
+
+const char* kMeta = R"("metaData":{"type":"VelostraInput","VelostraVersion":"1.0"})";
+const char* kExec =
+    R"("1_Execution_Control":{"PRE_PROCESSING":1,"MAKE_SYSTEM_MATRICES":1,"SOLVE_EQUATION":1,"POST_PROCESSING":1})";
+const char* kType = R"("2_Analysis_Type":{"STATIC":1})";
+const char* kFiles = R"("10_1_Input_Files":{"INPUT_MESH_FILE":"ORMEL","MESH_FILE":"m.orm"})";
+
+std::string doc(const std::string& meta, const std::string& exec, const std::string& type,
+                const std::string& files) {
+  std::string text = "{";
+  for (const std::string* part : {&meta, &exec, &type, &files}) {
+    if (part->empty()) continue;
+    if (text.size() > 1) text += ",";
+    text += *part;
+  }
+  return text + "}";
+}
+
+void readHeader() {
+  _read_metaData();
+  _readBlock1_Execution_Control();
+  _readBlock2_Analysis_Type();
+  _readBlock10_1_Input_Files();
+}
+
+// Reads the header of text and returns (standard error, exception text);
+// the exception must be std::invalid_argument.
+std::pair<std::string, std::string> rejected(const std::string& text) {
+  inputtest::holdDocument(text);
+  testing::internal::CaptureStderr();
+  std::string what = "(accepted)";
+  try {
+    readHeader();
+  } catch (const std::invalid_argument& e) {
+    what = e.what();
+  }
+  return {testing::internal::GetCapturedStderr(), what};
+}
+
+TEST(JsonHeaderBlocks, MinimalDocumentIsAccepted) {
+  LoggedRun run;
+  inputtest::holdDocument(doc(kMeta, kExec, kType, kFiles));
+  readHeader();
+  EXPECT_EQ(conditions.ANALYSIS_TYPE, 0);
+  EXPECT_EQ(conditions.STATIC, 1);
+  EXPECT_EQ(conditions.DOF_PER_NODE, 1);
+  EXPECT_EQ(conditions.ELEMENT_ORDER, 1);
+  EXPECT_EQ(conditions.INPUT_MESH_FILE, io::ORMEL);
+  EXPECT_EQ(conditions.UNIT, 0);
+  EXPECT_EQ(conditions.MESH_FILE, "m.orm");
+  // The echo: the header blocks as accepted, the DOF_PER_NODE copy as null.
+  EXPECT_EQ(validJson, parse(std::string("{") + kMeta + "," + kExec +
+                             R"(,"2_Analysis_Type":{"STATIC":1,"DOF_PER_NODE":null},)"
+                             R"("10_1_Input_Files":{"INPUT_MESH_FILE":"ORMEL","MESH_FILE":"m.orm"}})"));
+  EXPECT_TRUE(inputJson["2_Analysis_Type"].isMember("DOF_PER_NODE"));
+}
+
+// The check log after a rejection: echo of the accepted blocks, in document
+// order, in the styled writer's layout, then the message.
+TEST(JsonHeaderBlocks, MissingAnalysisTypeEchoAndMessage) {
+  LoggedRun run;
+  const std::string text = doc(kMeta, kExec, "", kFiles);
+  const auto out = rejected(text);
+  const std::string message = "ERROR: No '2_Analysis_Type' key found in JSON.\n\n check below\n " +
+                              parse(text).toStyledString() + "\n";
+  EXPECT_EQ(out.first, message);
+  EXPECT_EQ(out.second, message);
+  const std::string echo =
+      "{\n"
+      "   \"metaData\" : {\n"
+      "      \"type\" : \"VelostraInput\",\n"
+      "      \"VelostraVersion\" : \"1.0\"\n"
+      "   },\n"
+      "   \"1_Execution_Control\" : {\n"
+      "      \"PRE_PROCESSING\" : 1,\n"
+      "      \"MAKE_SYSTEM_MATRICES\" : 1,\n"
+      "      \"SOLVE_EQUATION\" : 1,\n"
+      "      \"POST_PROCESSING\" : 1\n"
+      "   }\n"
+      "}\n";
+  EXPECT_EQ(inputtest::afterReader(run.checkLog()), echo + message);
+}
+
+TEST(JsonHeaderBlocks, FirstErrorHasEmptyEcho) {
+  LoggedRun run;
+  const std::string text = R"({"other":1})";
+  const auto out = rejected(text);
+  const std::string message =
+      "ERROR: No 'metaData' object found. Velostra input files must define metaData.type and "
+      "metaData.VelostraVersion.\n\n check below\n " +
+      parse(text).toStyledString() + "\n";
+  EXPECT_EQ(out.first, message);
+  EXPECT_EQ(inputtest::afterReader(run.checkLog()), "{}\n" + message);
+}
+
+// Rejections whose message names a key ("check key").
+TEST(JsonHeaderBlocks, KeyMessages) {
+  struct Case {
+    std::string text;
+    std::string message;
+    bool echoed;  // the switch messages come without echo
+  };
+  const std::string m = kMeta;
+  const auto exec = [](const std::string& body) { return "\"1_Execution_Control\":{" + body + "}"; };
+  const std::string sw = R"("PRE_PROCESSING":1,"MAKE_SYSTEM_MATRICES":1,"SOLVE_EQUATION":1)";
+  const auto type = [](const std::string& body) { return "\"2_Analysis_Type\":{" + body + "}"; };
+  const Case cases[] = {
+      {doc(m, exec(sw), kType, kFiles), "No POST_PROCESSING key found.", false},
+      {doc(m, exec(R"("PRE_PROCESSING":"1")"), kType, kFiles), "PRE_PROCESSING key is wrong.", false},
+      {doc(m, exec(R"("PRE_PROCESSING":1.5)"), kType, kFiles), "PRE_PROCESSING key is wrong.", false},
+      {doc(m, exec(R"("PRE_PROCESSING":2)"), kType, kFiles),
+       "ERROR: in input json file.\n check key PRE_PROCESSING", true},
+      {doc(m, exec(sw + R"(,"POST_PROCESSING":-1)"), kType, kFiles),
+       "ERROR: in input json file.\n check key POST_PROCESSING", true},
+      {doc(m, kExec, type(R"("AC":3)"), kFiles), "ERROR: in input json file.\n check key AC", true},
+      {doc(m, kExec, type(R"("WAVE":2)"), kFiles), "ERROR: in input json file.\n check key WAVE", true},
+      {doc(m, kExec, type(R"("STATIC":-1)"), kFiles), "ERROR: in input json file.\n check key STATIC", true},
+      {doc(m, kExec, type(R"("STATIC":1,"DOF_PER_NODE":1)"), kFiles),
+       "ERROR: in input json file.\n check key DOF_PER_NODE", true},
+      {doc(m, kExec, type(R"("STATIC":1,"NODE_ORDER":3)"), kFiles),
+       "ERROR: in input json file.\n check key NODE_ORDER", true},
+      {doc(m, kExec, kType, R"("10_1_Input_Files":{"UNIT":3})"),
+       "ERROR: in input json file.\n check key UNIT", true},
+  };
+  for (const Case& c : cases) {
+    LoggedRun run;
+    const auto out = rejected(c.text);
+    EXPECT_EQ(out.first, c.message) << c.text;
+    EXPECT_EQ(out.second, c.message) << c.text;
+    const std::string log = inputtest::afterReader(run.checkLog());
+    ASSERT_GE(log.size(), c.message.size());
+    EXPECT_EQ(log.substr(log.size() - c.message.size()), c.message);
+    // Echo before the message: present exactly for the reporter's messages.
+    EXPECT_EQ(log.size() > c.message.size(), c.echoed) << c.text;
+  }
+}
+
+// Rejections that show the offending value ("check below").
+TEST(JsonHeaderBlocks, ValueMessages) {
+  struct Case {
+    std::string text;
+    std::string textPart;
+    std::string shown;  // JSON text of the value shown; empty: the whole document
+  };
+  const std::string m = kMeta;
+  const auto meta = [](const std::string& body) { return "\"metaData\":{" + body + "}"; };
+  const auto type = [](const std::string& body) { return "\"2_Analysis_Type\":{" + body + "}"; };
+  const auto files = [](const std::string& body) { return "\"10_1_Input_Files\":{" + body + "}"; };
+  const std::string allowedMesh =
+      " Allowed examples: NONE, IDEAS, ORMEL, NASTRAN, WENDRA, FEMAP, MORVIK, ABAQUS, MARC, "
+      "HYPERVIEW, JSON, GMSH, HDF5, GiD, ORMEL_CSV, TILSEN, MARBECK, QOP, ADVENTURE_TETMESH.";
+  const std::string allowedPost =
+      " Allowed examples: NONE, MORVIK, HYPERVIEW, JSON, GMSH, HDF5, GiD, ORMEL_CSV (some formats "
+      "may be restricted for post).";
+  const Case cases[] = {
+      {doc(R"("metaData":[1])", kExec, kType, kFiles),
+       "No 'metaData' object found. Velostra input files must define metaData.type and "
+       "metaData.VelostraVersion.\n",
+       ""},
+      {doc(meta(R"("VelostraVersion":"1")"), kExec, kType, kFiles),
+       "No 'type' key found in 'metaData'.\n", R"({"VelostraVersion":"1"})"},
+      {doc(meta(R"("type":"velostraInput","VelostraVersion":"1")"), kExec, kType, kFiles),
+       "Invalid 'type' value in 'metaData'. Expected 'VelostraInput'.\n",
+       R"({"type":"velostraInput","VelostraVersion":"1"})"},
+      {doc(meta(R"("type":"VelostraInput")"), kExec, kType, kFiles),
+       "No 'VelostraVersion' key found in 'metaData'.\n", R"({"type":"VelostraInput"})"},
+      {doc(m, "", kType, kFiles), "No '1_Execution_Control' key found in JSON.\n", ""},
+      {doc(m, kExec, type(R"("STATIC":"1")"), kFiles), " No STATIC or AC or WAVE keys found.",
+       R"({"STATIC":"1"})"},
+      {doc(m, kExec, type(R"("STATIC":1,"ANALYSIS_TYPE":3)"), kFiles), "Invalid ANALYSIS_TYPE value.", "3"},
+      {doc(m, kExec, type(R"("STATIC":1,"ANALYSIS_TYPE":-1)"), kFiles), "Invalid ANALYSIS_TYPE value.", "-1"},
+      {doc(m, kExec, type(R"("STATIC":1,"ANALYSIS_TYPE":1.5)"), kFiles), "Invalid ANALYSIS_TYPE value.", "1.5"},
+      {doc(m, kExec, type(R"("STATIC":1,"ANALYSIS_TYPE":true)"), kFiles), "Invalid ANALYSIS_TYPE value.", "true"},
+      {doc(m, kExec, type(R"("STATIC":1,"ANALYSIS_TYPE":"THERMAL ")"), kFiles),
+       "Invalid ANALYSIS_TYPE value.", R"("THERMAL ")"},
+      {doc(m, kExec, kType, files(R"("INPUT_MESH_FILE":21)")),
+       "Invalid INPUT_MESH_FILE. Unsupported INPUT_MESH_FILE for this block." + allowedMesh,
+       R"({"INPUT_MESH_FILE":21})"},
+      {doc(m, kExec, kType, files(R"("INPUT_MESH_FILE":"-1")")),
+       "Invalid INPUT_MESH_FILE. Unknown INPUT_MESH_FILE value. Use enum number or a known name "
+       "(e.g. IDEAS, ORMEL, NASTRAN, ...)." + allowedMesh,
+       R"({"INPUT_MESH_FILE":"-1"})"},
+      {doc(m, kExec, kType, files(R"("INPUT_MESH_FILE":2.5)")),
+       "Invalid INPUT_MESH_FILE. INPUT_MESH_FILE must be a string or integer." + allowedMesh,
+       R"({"INPUT_MESH_FILE":2.5})"},
+      {doc(m, kExec, kType, files(R"("INPUT_MESH_FILE":"ORMEL","POST_DATA_FILE":7)")),
+       "Invalid POST_DATA_FILE. Unsupported POST_DATA_FILE for this block." + allowedPost,
+       R"({"INPUT_MESH_FILE":"ORMEL","POST_DATA_FILE":7})"},
+      {doc(m, kExec, kType, files(R"("UNIT":"1","MESH_FILE":"a")")),
+       "No INPUT_MESH_FILE or UNIT keys found.", R"({"UNIT":"1","MESH_FILE":"a"})"},
+      // The whole document as held by then: the analysis block's echo of the
+      // absent "DOF_PER_NODE" has added it as null.
+      {doc(m, kExec, kType, R"("mesh":{"format":"femap","file":"a.neu"})"),
+       "Unsupported mesh.format. Use nastran_bdf for BDF import.",
+       doc(m, kExec, R"("2_Analysis_Type":{"STATIC":1,"DOF_PER_NODE":null})",
+           R"("mesh":{"format":"femap","file":"a.neu"})")},
+      {doc(m, kExec, kType, R"("mesh":{"file":"a.bdf"})"),
+       "Unsupported mesh.format. Use nastran_bdf for BDF import.",
+       doc(m, kExec, R"("2_Analysis_Type":{"STATIC":1,"DOF_PER_NODE":null})", R"("mesh":{"file":"a.bdf"})")},
+  };
+  for (const Case& c : cases) {
+    LoggedRun run;
+    const auto out = rejected(c.text);
+    // The value shown, in the library's own styled layout (wrapped in an
+    // array so that scalars parse too).
+    const std::string shown = c.shown.empty() ? parse(c.text).toStyledString()
+                                              : parse("[" + c.shown + "]")[0u].toStyledString();
+    const std::string message = "ERROR: " + c.textPart + "\n check below\n " + shown + "\n";
+    EXPECT_EQ(out.first, message) << c.text;
+    EXPECT_EQ(out.second, message) << c.text;
+    const std::string log = inputtest::afterReader(run.checkLog());
+    ASSERT_GE(log.size(), message.size()) << c.text;
+    EXPECT_EQ(log.substr(log.size() - message.size()), message) << c.text;
+  }
+}
+
+TEST(JsonHeaderBlocks, BlockOfWrongTypeEndsWithLibraryError) {
+  LoggedRun run;
+  inputtest::holdDocument(doc(kMeta, R"("1_Execution_Control":[1])", kType, kFiles));
+  _read_metaData();
+  EXPECT_THROW(_readBlock1_Execution_Control(), Json::LogicError);
+}
+
+TEST(JsonHeaderBlocks, HugeDigitsFileTypeIsOutOfRange) {
+  LoggedRun run;
+  inputtest::holdDocument(doc(kMeta, kExec, kType, R"("10_1_Input_Files":{"INPUT_MESH_FILE":"99999999999"})"));
+  _read_metaData();
+  _readBlock1_Execution_Control();
+  _readBlock2_Analysis_Type();
+  EXPECT_THROW(_readBlock10_1_Input_Files(), std::out_of_range);
+}
+
+// Accepted variants and what they store.
+TEST(JsonHeaderBlocks, AcceptedVariants) {
+  struct Case {
+    std::string type;   // body of "2_Analysis_Type"
+    std::string files;  // member text after the required blocks
+    int analysis, dof, order, meshType, unit, pre;
+    std::string meshFile;
+  };
+  const Case cases[] = {
+      {R"("STATIC":1,"ANALYSIS_TYPE":"Thermal_Analysis")", kFiles, 1, 1, 1, 2, 0, 1, "m.orm"},
+      {R"("STATIC":1,"DOF_PER_NODE":0,"ANALYSIS_TYPE":"structural")", kFiles, 2, 3, 1, 2, 0, 1, "m.orm"},
+      {R"("STATIC":1,"DOF_PER_NODE":3,"ANALYSIS_TYPE":0)", kFiles, 0, 3, 1, 2, 0, 1, "m.orm"},
+      {R"("AC":2,"NODE_ORDER":2,"ANALYSIS_TYPE":"ELECTROSTATIC")", kFiles, 0, 1, 2, 2, 0, 1, "m.orm"},
+      {R"("WAVE":1,"NODE_ORDER":0,"ANALYSIS_TYPE":2.0)", kFiles, 2, 3, 1, 2, 0, 1, "m.orm"},
+      {R"("STATIC":1)", R"("10_1_Input_Files":{"INPUT_MESH_FILE":"femap","UNIT":2,"MESH_FILE":7,"INPUT_MESH_NAME":"n.neu"})",
+       0, 1, 1, 5, 2, 1, "n.neu"},
+      {R"("STATIC":1)", R"("10_1_Input_Files":{"UNIT":1})", 0, 1, 1, 0, 1, 1, ""},
+      {R"("STATIC":1)", R"("10_1_Input_Files":{"INPUT_MESH_FILE":"ORMEL","POST_DATA_FILE":"NONE","INPUT_MESH_PATH":"p"})",
+       0, 1, 1, 2, 0, 1, "p"},
+      {R"("STATIC":1)", R"("mesh":{"format":"NASTRAN_BDF","file":"deck.bdf"})", 0, 1, 1, 3, 0, 1, "deck.bdf"},
+      {R"("STATIC":1)", R"("mesh":{"FORMAT":"bdf","FILE":"D.bdf"})", 0, 1, 1, 3, 0, 1, "D.bdf"},
+      {R"("STATIC":1)", R"("other":{})", 0, 1, 1, 0, 0, 1, ""},
+  };
+  for (const Case& c : cases) {
+    LoggedRun run;
+    const std::string text = doc(kMeta, R"("1_Execution_Control":{"PRE_PROCESSING":1.0,"MAKE_SYSTEM_MATRICES":0,"SOLVE_EQUATION":1,"POST_PROCESSING":1})",
+                                 "\"2_Analysis_Type\":{" + c.type + "}", c.files);
+    inputtest::holdDocument(text);
+    readHeader();
+    EXPECT_EQ(conditions.ANALYSIS_TYPE, c.analysis) << text;
+    EXPECT_EQ(conditions.DOF_PER_NODE, c.dof) << text;
+    EXPECT_EQ(conditions.ELEMENT_ORDER, c.order) << text;
+    EXPECT_EQ(int(conditions.INPUT_MESH_FILE), c.meshType) << text;
+    EXPECT_EQ(conditions.UNIT, c.unit) << text;
+    EXPECT_EQ(conditions.PRE_PROCESSING, c.pre) << text;
+    EXPECT_EQ(conditions.MAKE_SYSTEM_MATRICES, 0) << text;
+    EXPECT_EQ(conditions.MESH_FILE, c.meshFile) << text;
+  }
+}
+
+TEST(JsonHeaderBlocks, NoInputFilesNotice) {
+  LoggedRun run;
+  inputtest::holdDocument(doc(kMeta, kExec, kType, ""));
+  readHeader();
+  EXPECT_EQ(inputtest::afterReader(run.checkLog()),
+            "MESSAGE: No '10_1_Input_Files' key found in JSON. Use default parameters instead.\n");
+  EXPECT_EQ(conditions.INPUT_MESH_FILE, io::NONE);
+  EXPECT_EQ(conditions.MESH_FILE, "");
+}
+
+TEST(JsonHeaderBlocks, AnalysisTypeAbsentKeepsEarlyValue) {
+  LoggedRun run;
+  inputtest::holdDocument(doc(kMeta, kExec, kType, kFiles));
+  conditions.ANALYSIS_TYPE = 1;
+  readHeader();
+  EXPECT_EQ(conditions.ANALYSIS_TYPE, 1);
+}
+
+}  // namespace

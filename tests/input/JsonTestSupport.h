@@ -1,0 +1,89 @@
+#pragma once
+// Helpers of the input-reading tests: JSON from text, and a scratch run
+// directory whose check log is open, with standard error captured.
+#include <json/json.h>
+
+#include <memory>
+#include <sstream>
+#include <string>
+
+#include "TestSupport.h"
+#include "core/Conditions.h"
+#include "core/File.h"
+#include "core/Logs.h"
+#include "input/InputReader.h"
+#include "input/JsonBlockReaders.h"
+#include "input/InputDocument.h"
+
+namespace inputtest {
+
+inline Json::Value parse(const std::string& text) {
+  Json::CharReaderBuilder builder;
+  Json::Value value;
+  std::string errors;
+  std::istringstream in(text);
+  if (!Json::parseFromStream(builder, in, &value, &errors)) {
+    ADD_FAILURE() << "bad test JSON: " << errors << "\n" << text;
+  }
+  return value;
+}
+
+// A scratch directory with an open check log; the held document is dropped
+// on entry and on exit so tests do not see each other's input.
+class LoggedRun {
+ public:
+  LoggedRun() : checker(std::make_unique<utility::Checker>()) {
+    clearInputJson();
+    controller::resetConditions();
+  }
+  ~LoggedRun() {
+    checker.reset();
+    clearInputJson();
+    controller::resetConditions();
+  }
+  std::string checkLog() const { return testsupport::readFile(scratch.dir() + "/check"); }
+  const std::string& dir() const { return scratch.dir(); }
+
+ private:
+  testsupport::ScratchDir scratch;
+  std::unique_ptr<utility::Checker> checker;
+};
+
+// Reads the control input at path as the input phase does: the control
+// input, then, for a JSON document, the block readers in their order.
+inline void readInput(const std::string& path) {
+  io::File file(path.c_str(), io::File::TEXT_FILE);
+  io::InputReader reader(&file);
+  reader.readControlInput();
+  if (io::InputReader::isInputJson()) {
+    _read_metaData();
+    _readBlock1_Execution_Control();
+    _readBlock2_Analysis_Type();
+    _readBlock10_1_Input_Files();
+    readJsonRuntimeParameters();
+  }
+}
+
+// Writes the document, reads it as control input (the reader is gone
+// afterwards) and leaves the block readers to the caller.
+inline void holdDocument(const std::string& text, const std::string& name = "input.json") {
+  testsupport::writeFile(name, text);
+  io::File file(name.c_str(), io::File::TEXT_FILE);
+  io::InputReader reader(&file);
+  reader.readControlInput();
+}
+
+// The part of a check log written after the control-input reader's end line.
+inline std::string afterReader(const std::string& log) {
+  const std::string end = " cards are read.\n\n\n";
+  const size_t at = log.find(end);
+  return at == std::string::npos ? log : log.substr(at + end.size());
+}
+
+// Holds document as the input document and reads it like readInput.
+inline void readDocument(const std::string& text, const std::string& name = "input.json") {
+  testsupport::writeFile(name, text);
+  readInput(name);
+}
+
+}  // namespace inputtest

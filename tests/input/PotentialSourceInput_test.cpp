@@ -1,0 +1,181 @@
+// Potential sources: the "17_Field_Source" array, the sources object, the
+// time-function amplitudes and the legacy source cards.
+#include <gtest/gtest.h>
+
+#include "tests/input/JsonTestSupport.h"
+
+namespace {
+
+using fem::PotentialSource;
+using inputtest::LoggedRun;
+
+void readControl(const std::string& name, const std::string& text) {
+  testsupport::writeFile(name, text);
+  io::File file(name.c_str(), io::File::TEXT_FILE);
+  io::InputReader reader(&file);
+  reader.readControlInput();
+}
+
+// One expected source; nodes/values only for nodal ones.
+struct Expected {
+  int id;
+  PotentialSource::SOURCE_TYPE type;
+  int property, timeId, unit;
+  double value, second;
+  std::vector<int> nodes;
+  std::vector<double> values;
+  int count;  // no_values
+};
+
+void expectSources(const std::vector<Expected>& expected) {
+  ASSERT_NE(conditions.potential_source_set, nullptr);
+  ASSERT_EQ(conditions.potential_source_count, static_cast<int>(expected.size()));
+  ASSERT_EQ(conditions.potential_source_set->no_sources(), static_cast<int>(expected.size()));
+  for (size_t i = 0; i < expected.size(); ++i) {
+    const PotentialSource& s = *conditions.potential_source_set->sources[i];
+    const Expected& e = expected[i];
+    SCOPED_TRACE("source " + std::to_string(i));
+    EXPECT_EQ(s.id, e.id);
+    EXPECT_EQ(s.seriesId, e.id);
+    EXPECT_EQ(s.sourceType, e.type);
+    EXPECT_EQ(s.propertyNumber, e.property);
+    EXPECT_EQ(s.timeId, e.timeId);
+    EXPECT_EQ(s.unitType, e.unit);
+    EXPECT_DOUBLE_EQ(s.value, e.value);
+    EXPECT_DOUBLE_EQ(s.secondValue, e.second);
+    EXPECT_EQ(s.no_values(), e.count);
+    if (e.type == PotentialSource::NODAL_POTENTIAL) {
+      EXPECT_EQ(s.nodeIds, e.nodes);
+      EXPECT_EQ(s.values, e.values);
+    }
+  }
+}
+
+TEST(PotentialSourceInput, FieldSourceArray) {
+  LoggedRun run;
+  readControl("s.json", R"({
+    "17_Field_Source": [
+      {"EPOTSUF": {"SERIES_ID": 4, "SMAT_ID": 11, "POT_OR_CHARGE": 0, "TIME_ID": 2, "UNIT_TYPE": 3}},
+      {"TPOTSUF": {"SMAT_ID": "2*6", "TIME_ID": 1}},
+      {"THFLUX": {"SMAT_ID": 13, "TIME_ID": 2}, "TCONV": {"SERIES_ID": 8, "SMAT_ID": 14, "H": "25*2", "T_INF": 20}},
+      {"TPOTNODE": {"SMAT_ID": 1, "NODAL_DATA": []}},
+      {"POTNODE": {"SERIES_ID": 6, "SMAT_ID": 2, "TIME_ID": 1,
+                   "NODAL_DATA": [{"NODE_ID": 10, "VALUE": 1.5}, {"NODE_ID": "11"}, 7]}},
+      {"EPOTVOL": {"MAT_ID": 3, "VMAT_ID": 4, "TIME_ID": 3, "UNIT_TYPE": 0, "DATA": [1, 2, 3, 4]},
+       "EPOTSUF": {"SMAT_ID": 15}},
+      {"TPOTVOL": {"MAT_ID": 5, "UNIT_TYPE": 2}},
+      "not an object"
+    ],
+    "18_Time_Function": [5, {"TIME_ID": 1, "C0": 40}, {"TIME_ID": 2, "C0": "1e3"}, {"TIME_ID": 2, "C0": 7},
+                         {"TIME_ID": 3}]
+  })");
+  const auto P = PotentialSource::POTENTIAL_GIVEN_SURFACE;
+  expectSources({
+      {4, PotentialSource::CHARGE_GIVEN_SURFACE, 11, 2, 3, 1e3, 0, {}, {}, 0},
+      {2, P, 12, 1, 0, 40, 0, {}, {}, 0},
+      {3, PotentialSource::HEAT_FLUX, 13, 2, 0, 1e3, 0, {}, {}, 0},
+      {8, PotentialSource::CONVECTION, 14, 0, 0, 50, 20, {}, {}, 0},
+      {6, PotentialSource::NODAL_POTENTIAL, 2, 1, 0, 0, 0, {10, 11, 0}, {1.5, 0.0, 0.0}, 3},
+      {6, P, 15, 0, 0, 0, 0, {}, {}, 0},
+      {6, PotentialSource::VOLUME_SOURCE, 4, 3, 1, 0, 0, {}, {}, 4},
+      {7, PotentialSource::VOLUME_SOURCE, 5, 0, 2, 0, 0, {}, {}, 0},
+  });
+}
+
+TEST(PotentialSourceInput, SourcesObject) {
+  LoggedRun run;
+  readControl("s.json", R"({
+    "17_Field_Source": [{"TCONV": {"SMAT_ID": 1, "H": 5}}],
+    "13_Electric_Sources": {
+      "EPOTSUF": [{"SERIES": 9, "SMAT": 3, "TYPE": 0, "UNIT": 2}, {"SMAT": 4, "POT_OR_CHARGE": 1, "TYPE": 0, "TIME_ID": 1}],
+      "TPOTSUF": [{"SMAT": 99}],
+      "TPOTNODE": [{"SMAT": 5, "NODE_IDS": [1, 2, 3], "VALUES": [0.5, "2/4"]},
+                   {"SMAT": 6, "DATA": [{"NODE": 7, "NODE_ID": 8, "VALUE": 1}, {"NODE_ID": 9}]},
+                   {"SMAT": 7}],
+      "EPOTVOL": [{"MAT": 8, "UNIT": 0, "TIME_ID": 1}, {"VMAT": 9, "MAT": 10, "DATA": [0, 0]}]
+    },
+    "PotentialSources": {"EPOTSUF": [{"SMAT": 100}]},
+    "18_Time_Function": [{"TIME_ID": 1, "C0": 2.5}]
+  })");
+  const auto P = PotentialSource::POTENTIAL_GIVEN_SURFACE;
+  expectSources({
+      {1, PotentialSource::CONVECTION, 1, 0, 0, 5, 0, {}, {}, 0},
+      {9, PotentialSource::CHARGE_GIVEN_SURFACE, 3, 0, 2, 0, 0, {}, {}, 0},
+      {2, P, 4, 1, 0, 2.5, 0, {}, {}, 0},
+      {1, PotentialSource::NODAL_POTENTIAL, 5, 0, 0, 0, 0, {1, 2, 3}, {0.5, 0.5, 0.0}, 3},
+      {2, PotentialSource::NODAL_POTENTIAL, 6, 0, 0, 0, 0, {7, 9}, {1.0, 0.0}, 2},
+      {1, PotentialSource::VOLUME_SOURCE, 8, 1, 1, 2.5, 0, {}, {}, 0},
+      {2, PotentialSource::VOLUME_SOURCE, 9, 0, 1, 0, 0, {}, {}, 2},
+  });
+}
+
+TEST(PotentialSourceInput, EmptySourcesObjectStillCounts) {
+  LoggedRun run;
+  // The card word in the text would give a source if the cards were scanned.
+  readControl("s.json", "{\"PotentialSources\": [],\n\"x\": \"EPOTSUF 1 2 1 0\"}");
+  expectSources({});
+}
+
+TEST(PotentialSourceInput, JsonWithoutSourcesIsScannedAsCards) {
+  LoggedRun run;
+  // A card line inside a comment, which the JSON reader accepts by default.
+  readControl("s.json", "{\n\"note\": 1\n/*\nEPOTVOL 3 0 1\n*/\n}\n");
+  expectSources({{3, PotentialSource::VOLUME_SOURCE, 0, 1, 1, 0, 0, {}, {}, 0}});
+}
+
+TEST(PotentialSourceInput, TimeFunctionResolution) {
+  LoggedRun run;
+  readControl("t.json", R"({"18_Time_Function": [{"TIME_ID": 1, "C0": 4}, {"TIME_ID": "1+1", "C0": "3*3"},
+                                                  {"TIME_ID": 3}, {"C0": 8}]})");
+  EXPECT_EQ(io::_resolve_time_function_value(1), 4.0);
+  EXPECT_EQ(io::_resolve_time_function_value(2), 9.0);
+  EXPECT_EQ(io::_resolve_time_function_value(3), 0.0);
+  EXPECT_EQ(io::_resolve_time_function_value(4), 0.0);
+  EXPECT_EQ(io::_resolve_time_function_value(0), 0.0);  // not looked up, though an entry has id 0
+  EXPECT_EQ(io::_resolve_time_function_value(-1), 0.0);
+}
+
+TEST(PotentialSourceInput, LegacyCards) {
+  LoggedRun run;
+  readControl("control.dat",
+              "TITLE run\n"
+              "EPOTSUF 1 11 1 2 3\n"
+              "EPOTSUF 2 12 0 0\n"
+              "EPOTSUF 3 13 1\n"             // too few numbers
+              "TPOTNODE 7 2 3 0\n"
+              "10 1.5\n"
+              "EPOTSUF this line is data\n"  // consumed as node 0, 0.0
+              "12 -2.0\n"
+              "EPOTVOL 5 2 4\n"
+              "EPOTSUF 99 99 1 1\n"          // skipped data line
+              "junk\n"
+              "EPOTVOL 6 1 0 0\n"
+              "x\n"
+              "POTNODE 8 1 0 0\n"            // no nodes
+              "POTNODE 9 4 5 1\n"
+              "20 2.0\n");                   // the file ends after one data line
+  expectSources({
+      {1, PotentialSource::POTENTIAL_GIVEN_SURFACE, 11, 2, 3, 0, 0, {}, {}, 0},
+      {2, PotentialSource::CHARGE_GIVEN_SURFACE, 12, 0, 0, 0, 0, {}, {}, 0},
+      {7, PotentialSource::NODAL_POTENTIAL, 2, 0, 0, 0, 0, {10, 0, 12}, {1.5, 0.0, -2.0}, 3},
+      {5, PotentialSource::VOLUME_SOURCE, 0, 4, 1, 0, 0, {}, {}, 2},
+      {6, PotentialSource::VOLUME_SOURCE, 0, 0, 1, 0, 0, {}, {}, 1},
+      {9, PotentialSource::NODAL_POTENTIAL, 4, 1, 0, 0, 0, {20}, {2.0}, 1},
+  });
+}
+
+TEST(PotentialSourceInput, CardCountInEndLine) {
+  LoggedRun run;
+  readControl("c.dat", "EPOTSUF 1 2 1 0\nEPOTSUF 2 3 1 0\n");
+  EXPECT_NE(run.checkLog().find("* File c.dat end * 2 cards are read.\n\n\n"), std::string::npos);
+}
+
+TEST(PotentialSourceInput, BadExpressionEndsTheReading) {
+  LoggedRun run;
+  testing::internal::CaptureStderr();
+  EXPECT_THROW(readControl("e.json", R"({"17_Field_Source": [{"TCONV": {"SMAT_ID": "pi"}}]})"),
+               std::logic_error);
+  EXPECT_EQ(testing::internal::GetCapturedStderr(), "Failed to parse expression: pi\n");
+}
+
+}  // namespace

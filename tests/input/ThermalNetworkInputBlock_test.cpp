@@ -1,0 +1,298 @@
+#include "input/ThermalNetworkInputBlock.h"
+
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "SettingsBlocksSupport.h"
+
+namespace {
+
+using settingstest::errorWithValue;
+using settingstest::fixture;
+using settingstest::rejection;
+using Ids = std::vector<int>;
+using Names = std::vector<std::string>;
+
+class ThermalNetworkBlock : public ::testing::Test {
+ protected:
+  void SetUp() override { controller::resetConditions(); }
+  inputtest::LoggedRun run;
+  const controller::THERMAL_NETWORK_INPUT& input = conditions.thermal_network_input;
+};
+
+TEST_F(ThermalNetworkBlock, ThermalRunWithNetworkPortsGapsAndInterfaces) {
+  const Json::Value document = fixture("thermal_network_run.json");
+  settingstest::readDocument(document);
+  EXPECT_EQ(conditions.ANALYSIS_TYPE, 1);
+
+  EXPECT_EQ(input.enabled, 1);
+  EXPECT_EQ(input.surface_groups, (std::map<std::string, int>{{"end_winding", 12}, {"housing_outer", 11}}));
+
+  // Listed nodes first, in list order; then the nodes the elements name.
+  const thermal_network::NetworkModel& model = input.network_model;
+  EXPECT_EQ(model.nodes.names, (Names{"ambient", "housing", "7", "winding"}));
+  ASSERT_EQ(model.elements.size(), 6u);
+  struct Expected {
+    thermal_network::NetworkElementType type;
+    const char* name;
+    int node1, node2;
+    double value;
+    const char* surface;
+  };
+  const Expected expected[] = {
+      {thermal_network::RTH, "RTH_1", 1, 0, 0.05, ""},
+      {thermal_network::TEMP, "ambient_T", 0, -1, 40.0, ""},
+      {thermal_network::HEAT, "HEAT_3", 3, -1, 150.0, ""},
+      {thermal_network::FEMH, "housing_port", 1, -1, 25.0, "housing_outer"},
+      {thermal_network::FEMH, "FEMH_5", 3, -1, 40.0, "end_winding"},
+      {thermal_network::GTH, "GTH_6", 3, 1, 3.5, ""},
+  };
+  for (std::size_t i = 0; i < 6; ++i) {
+    SCOPED_TRACE(i);
+    const thermal_network::NetworkElement& e = model.elements[i];
+    EXPECT_EQ(e.type, expected[i].type);
+    EXPECT_EQ(e.name, expected[i].name);
+    EXPECT_EQ(e.node1, expected[i].node1);
+    EXPECT_EQ(e.node2, expected[i].node2);
+    EXPECT_DOUBLE_EQ(e.value, expected[i].value);
+    EXPECT_EQ(e.surface, expected[i].surface);
+  }
+
+  // Top-level requests come before those of the network object.
+  ASSERT_EQ(input.auto_surface_groups.size(), 2u);
+  const thermal_network::AutoSurfaceGroupSpec& bore = input.auto_surface_groups[0];
+  EXPECT_EQ(bore.name, "stator_bore");
+  EXPECT_EQ(bore.type, "radius_band");
+  EXPECT_EQ(bore.region, 2);  // "region" 0 falls back to "material_id"
+  EXPECT_EQ(bore.region1, 0);
+  EXPECT_EQ(bore.region2, 0);
+  EXPECT_EQ(bore.property_id, 0);
+  EXPECT_EQ(bore.bulk_section, -1);
+  EXPECT_EQ(bore.bulk_section_name, "");
+  EXPECT_TRUE(bore.has_radius_min);
+  EXPECT_DOUBLE_EQ(bore.radius_min, 0.05);
+  EXPECT_TRUE(bore.has_radius_max);
+  EXPECT_DOUBLE_EQ(bore.radius_max, 0.051);
+  EXPECT_TRUE(bore.has_abs_normal_radial_min);
+  EXPECT_DOUBLE_EQ(bore.abs_normal_radial_min, 0.9);
+  EXPECT_FALSE(bore.has_z_min);
+  EXPECT_FALSE(bore.has_abs_normal_radial_max);
+  EXPECT_FALSE(bore.has_normal_radial_min);
+  EXPECT_EQ(bore.face_class, "cylindrical");
+  EXPECT_EQ(bore.base, "Bore_Faces");
+  EXPECT_EQ(bore.exclude_surfaces, (Names{"slot_a", "slot_b"}));
+  const thermal_network::AutoSurfaceGroupSpec& housing = input.auto_surface_groups[1];
+  EXPECT_EQ(housing.name, "housing_outer");
+  EXPECT_EQ(housing.type, "outer");
+  EXPECT_EQ(housing.region, 1);
+  EXPECT_EQ(housing.bulk_section, 4);
+  EXPECT_TRUE(housing.has_z_min);
+  EXPECT_DOUBLE_EQ(housing.z_min, 0.0);
+  EXPECT_TRUE(housing.exclude_surfaces.empty());
+
+  ASSERT_EQ(input.gap_pairing_diagnostics.size(), 1u);
+  const thermal_network::GapPairingDiagnosticSpec& pairing = input.gap_pairing_diagnostics[0];
+  EXPECT_EQ(pairing.name, "bore_pairs");
+  EXPECT_EQ(pairing.source_surface, "stator_bore");
+  EXPECT_EQ(pairing.target_surface, "rotor_outer");
+  EXPECT_EQ(pairing.coordinate_system, "cylindrical_z");
+  EXPECT_DOUBLE_EQ(pairing.max_gap_distance, 1.5e-3);
+  EXPECT_DOUBLE_EQ(pairing.max_theta_distance, 2.0 / 180.0);
+  EXPECT_DOUBLE_EQ(pairing.max_z_distance, 0.0);
+  EXPECT_TRUE(pairing.require_opposite_normals);
+  EXPECT_TRUE(pairing.has_normal_dot_max);
+  EXPECT_DOUBLE_EQ(pairing.normal_dot_max, -0.8);
+  EXPECT_TRUE(pairing.thermal_diagnostic.enabled);
+  EXPECT_EQ(pairing.thermal_diagnostic.mode, "k_gap");
+  EXPECT_DOUBLE_EQ(pairing.thermal_diagnostic.h, 0.0);
+  EXPECT_DOUBLE_EQ(pairing.thermal_diagnostic.k, 0.026);
+  EXPECT_DOUBLE_EQ(pairing.thermal_diagnostic.gap_thickness, 0.001);
+
+  // Gap couplings: top level, network; then the surface couplings.
+  ASSERT_EQ(input.gap_thermal_couplings.size(), 3u);
+  const thermal_network::GapThermalCouplingSpec& airgap = input.gap_thermal_couplings[0];
+  EXPECT_EQ(airgap.name, "airgap");
+  EXPECT_EQ(airgap.pairing, "bore_pairs");
+  EXPECT_EQ(airgap.coupling_category, "gap");
+  EXPECT_TRUE(airgap.enabled);
+  EXPECT_EQ(airgap.mode, "rotating_gap");
+  EXPECT_EQ(airgap.assembly, "node_pair_lumped");
+  EXPECT_DOUBLE_EQ(airgap.node_match_tolerance, 1e-9);
+  const thermal_network::RotatingGapSettings& rotating = airgap.rotating_gap;
+  EXPECT_DOUBLE_EQ(rotating.gap_thickness, 0.001);
+  EXPECT_DOUBLE_EQ(rotating.rotor_radius, 0.049);
+  EXPECT_DOUBLE_EQ(rotating.axial_length, 0.12);
+  EXPECT_DOUBLE_EQ(rotating.speed_rpm, 6000.0);
+  EXPECT_DOUBLE_EQ(rotating.air_thermal_conductivity, 0.026);
+  EXPECT_DOUBLE_EQ(rotating.air_density, 1.18);
+  EXPECT_DOUBLE_EQ(rotating.air_dynamic_viscosity, 1.85e-5);
+  EXPECT_DOUBLE_EQ(rotating.air_prandtl, 0.71);
+  EXPECT_EQ(rotating.correlation.type, "taylor_couette");
+  EXPECT_DOUBLE_EQ(rotating.correlation.nu_min, 1.0);
+  EXPECT_DOUBLE_EQ(rotating.correlation.c0, 0.386);
+  EXPECT_DOUBLE_EQ(rotating.correlation.c1, 0.5);
+  EXPECT_DOUBLE_EQ(rotating.correlation.re_exponent, 0.5);
+  EXPECT_DOUBLE_EQ(rotating.correlation.pr_exponent, 0.27);
+  const thermal_network::GapThermalCouplingSpec& ring = input.gap_thermal_couplings[1];
+  EXPECT_EQ(ring.name, "end_ring");
+  EXPECT_EQ(ring.pairing, "ring_pairs");
+  EXPECT_FALSE(ring.enabled);
+  EXPECT_EQ(ring.mode, "h");
+  EXPECT_DOUBLE_EQ(ring.h, 150.0);
+  EXPECT_EQ(ring.assembly, "node_pair_lumped");
+  EXPECT_DOUBLE_EQ(ring.node_match_tolerance, 1e-6);
+  EXPECT_DOUBLE_EQ(ring.rotating_gap.speed_rpm, 0.0);
+  EXPECT_EQ(ring.rotating_gap.correlation.type, "re_power_law");
+  const thermal_network::GapThermalCouplingSpec& liner = input.gap_thermal_couplings[2];
+  EXPECT_EQ(liner.name, "slot_liner");
+  EXPECT_EQ(liner.coupling_category, "surface");
+  EXPECT_EQ(liner.mode, "layer");
+  EXPECT_DOUBLE_EQ(liner.layer_thermal_conductivity, 0.25);  // first spelling of the list wins
+  EXPECT_DOUBLE_EQ(liner.layer_thickness, 3e-4);
+
+  ASSERT_EQ(input.interface_thermal_resistances.size(), 2u);
+  const thermal_network::InterfaceThermalResistanceSpec& fit = input.interface_thermal_resistances[0];
+  EXPECT_EQ(fit.name, "housing_fit");
+  EXPECT_TRUE(fit.enabled);
+  EXPECT_EQ(fit.side_a_property_ids, (Ids{1, 2}));
+  EXPECT_EQ(fit.side_b_property_ids, (Ids{3}));
+  EXPECT_EQ(fit.split_side, "side_a");
+  EXPECT_EQ(fit.mode, "h");
+  EXPECT_DOUBLE_EQ(fit.h, 2000.0);
+  EXPECT_EQ(fit.assembly, "shared_node_pair_lumped");
+  const thermal_network::InterfaceThermalResistanceSpec& stack =
+      input.interface_thermal_resistances[1];
+  EXPECT_EQ(stack.name, "lamination_stack");
+  EXPECT_FALSE(stack.enabled);
+  EXPECT_EQ(stack.side_a_property_ids, (Ids{4}));
+  EXPECT_EQ(stack.side_b_property_ids, (Ids{5}));
+  EXPECT_EQ(stack.split_side, "side_b");
+  EXPECT_EQ(stack.mode, "area_resistance");
+  EXPECT_DOUBLE_EQ(stack.area_resistance, 1e-4);
+
+  // Only the network object is echoed, under the key it was found with.
+  EXPECT_EQ(validJson["thermal_network"], document["thermal_network"]);
+  EXPECT_FALSE(validJson.isMember("auto_surface_groups"));
+  EXPECT_FALSE(validJson.isMember("gap_thermal_couplings"));
+}
+
+TEST_F(ThermalNetworkBlock, EveryRejectionHasItsExactMessageAndEcho) {
+  struct Case {
+    const char* network;  // the "thermal_network" object
+    const char* text;
+    const char* echoPath;  // "" the network, "e<i>" element i, "<array>/<i>" a request entry
+  };
+  const Case cases[] = {
+      {R"({})", "thermal_network requires an elements array.", ""},
+      {R"({"elements": {"type": "RTH"}})", "thermal_network requires an elements array.", ""},
+      {R"({"elements": [5]})", "thermal_network elements must be objects.", "e0"},
+      {R"({"elements": [{"type": "cth", "node1": "a", "node2": "b", "value": 1}]})",
+       "unsupported thermal_network element type: CTH", "e0"},
+      {R"({"elements": [{"node": "a", "value": 1}]})", "No required thermal_network key found: type",
+       "e0"},
+      {R"({"elements": [{"type": "RTH", "node1": "a", "value": 1}]})",
+       "No required thermal_network key found: node2", "e0"},
+      {R"({"elements": [{"type": "RTH", "node1": "a", "node2": "b"}]})",
+       "No required thermal_network key found: value", "e0"},
+      {R"({"elements": [{"type": "FEMH", "node": "a", "h": 5}]})",
+       "No required thermal_network key found: surface", "e0"},
+      {R"({"elements": [{"type": "FEMH", "surface": "s", "node": "a"}]})",
+       "No required thermal_network key found: value", "e0"},
+      {R"({"elements": [{"type": "HEAT", "node": true, "heat": 1}]})",
+       "No required thermal_network key found: node", "e0"},
+      {R"({"elements": [{"type": "TEMP", "node": "a", "temperature": 20},
+                        {"type": "TEMP", "node": "a", "temperature": 30}]})",
+       "thermal_network validation failed: conflicting fixed temperature for node 'a'.", ""},
+      {R"({"elements": [], "surface_groups": [{"id": 3}]})",
+       "No required thermal_network key found: name", "surface_groups/0"},
+      {R"({"elements": [], "nodes": [{"NAME": ""}]})", "No required thermal_network key found: name",
+       "nodes/0"},
+      {R"({"elements": [], "auto_surface_groups": [{"name": "g"}]})",
+       "No required thermal_network key found: type", "auto_surface_groups/0"},
+      {R"({"elements": [], "gap_pairing_diagnostics": [{"name": "", "source_surface": "a", "target_surface": "b"}]})",
+       "No required thermal_network key found: name", "gap_pairing_diagnostics/0"},
+      {R"({"elements": [], "gap_pairing_diagnostics": [{"name": "p", "source_surface": "a"}]})",
+       "No required thermal_network key found: target_surface", "gap_pairing_diagnostics/0"},
+      {R"({"elements": [], "surface_thermal_couplings": [{"name": "c"}]})",
+       "No required thermal_network key found: pairing", "surface_thermal_couplings/0"},
+      {R"({"elements": [], "interface_thermal_resistances": [{"name": "i", "side_a": {"property_ids": [1]}}]})",
+       "interface_thermal_resistances requires side_a.property_ids and side_b.property_ids",
+       "interface_thermal_resistances/0"},
+      {R"({"elements": [], "interface_thermal_resistances": [{"side_a_property_ids": [1], "side_b_property_ids": [2]}]})",
+       "No required thermal_network key found: name", "interface_thermal_resistances/0"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.network);
+    controller::resetConditions();
+    Json::Value document(Json::objectValue);
+    document["thermal_network"] = inputtest::parse(c.network);
+    const Json::Value& network = document["thermal_network"];
+    Json::Value echo = network;
+    const std::string path = c.echoPath;
+    if (path.size() > 1 && path[0] == 'e' && path[1] >= '0' && path[1] <= '9') {
+      echo = network["elements"][std::stoi(path.substr(1))];
+    } else if (!path.empty()) {
+      const std::string::size_type slash = path.find('/');
+      echo = network[path.substr(0, slash)][std::stoi(path.substr(slash + 1))];
+    }
+    EXPECT_EQ(rejection([&] { settingstest::readThermalNetwork(document); }),
+              errorWithValue(c.text, echo));
+  }
+}
+
+TEST_F(ThermalNetworkBlock, WhereTheNetworkAndItsRequestsAreFound) {
+  // Requests at the top level count only when a network object exists.
+  settingstest::readThermalNetwork(inputtest::parse(
+      R"({"gap_thermal_couplings": [{"name": "g", "pairing": "p"}], "thermal_network": 3})"));
+  EXPECT_TRUE(input.gap_thermal_couplings.empty());
+  EXPECT_EQ(input.enabled, 0);
+  EXPECT_FALSE(validJson.isMember("thermal_network"));
+
+  // An empty network with one interface resistance is switched on.
+  settingstest::readThermalNetwork(inputtest::parse(R"({
+    "interface_thermal_resistances": [{"name": "fit", "side_a": {"property_ids": []},
+                                       "SIDE_A_PROPERTY_IDS": [3], "side_b_property_ids": [4]}],
+    "14_Thermal_Network": {"elements": []}})"));
+  EXPECT_EQ(input.enabled, 1);
+  EXPECT_TRUE(input.network_model.elements.empty());
+  ASSERT_EQ(input.interface_thermal_resistances.size(), 1u);
+  EXPECT_EQ(input.interface_thermal_resistances[0].side_a_property_ids, (Ids{3}));
+  EXPECT_EQ(validJson["14_Thermal_Network"], inputtest::parse(R"({"elements": []})"));
+
+  // With both spellings only "thermal_network" is read; the numbered one is
+  // not even validated. Reading again starts from an empty network input.
+  settingstest::readThermalNetwork(inputtest::parse(R"({
+    "thermal_network": {"elements": [{"type": "TEMP", "node": "a", "temperature": null}],
+                        "surface_groups": [{"name": "s"}],
+                        "surface_thermal_couplings": [{"name": "c", "pairing": "p", "coupling_category": "GAP"}]},
+    "14_Thermal_Network": {"elements": 7}})"));
+  EXPECT_EQ(input.enabled, 1);
+  EXPECT_TRUE(input.interface_thermal_resistances.empty());
+  ASSERT_EQ(input.network_model.elements.size(), 1u);
+  EXPECT_EQ(input.network_model.elements[0].name, "TEMP_1");
+  EXPECT_DOUBLE_EQ(input.network_model.elements[0].value, 0.0);  // null keeps the default
+  EXPECT_EQ(input.surface_groups, (std::map<std::string, int>{{"s", 0}}));
+  ASSERT_EQ(input.gap_thermal_couplings.size(), 1u);
+  EXPECT_EQ(input.gap_thermal_couplings[0].coupling_category, "gap");
+}
+
+TEST_F(ThermalNetworkBlock, UnlistedNodesAreNumberedInOrderOfUse) {
+  settingstest::readThermalNetwork(inputtest::parse(R"({"thermal_network": {"elements": [
+    {"type": "rth", "node1": "a", "node2": "b", "value": 2},
+    {"type": "C", "node1": "b", "node2": "c", "value": "1e-3"},
+    {"type": "cps", "NODE1": "c", "NODE2": "a", "value": 1}]}})"));
+  const thermal_network::NetworkModel& model = input.network_model;
+  EXPECT_EQ(model.nodes.names, (Names{"a", "b", "c"}));
+  ASSERT_EQ(model.elements.size(), 3u);
+  EXPECT_EQ(model.elements[0].name, "RTH_1");
+  EXPECT_EQ(model.elements[0].type, thermal_network::RTH);
+  EXPECT_EQ(model.elements[1].type, thermal_network::C);
+  EXPECT_DOUBLE_EQ(model.elements[1].value, 1e-3);
+  EXPECT_EQ(model.elements[2].name, "CPS_3");
+  EXPECT_EQ(model.elements[2].node1, 2);
+  EXPECT_EQ(model.elements[2].node2, 0);
+}
+
+}  // namespace

@@ -1,0 +1,211 @@
+#include "linalg/MatrixFiles.h"
+
+#include <cstdint>
+#include <cstring>
+
+#include "LinalgTestSupport.h"
+#include "TestSupport.h"
+
+using linalgtest::fromLower;
+using matrixfiles::ReadResult;
+using testsupport::readFile;
+using testsupport::ScratchDir;
+using testsupport::writeFile;
+
+namespace {
+
+SparseSymmetricMatrix twoByTwo() { return fromLower(2, {{{0, 0}, 2.0}, {{1, 0}, -1.0}, {{1, 1}, 2.0}}); }
+
+void expectSameMatrix(const SparseSymmetricMatrix& a, const SparseSymmetricMatrix& b) {
+  EXPECT_EQ(a.dim, b.dim);
+  EXPECT_EQ(a.len, b.len);
+  EXPECT_EQ(a.rowStart, b.rowStart);
+  EXPECT_EQ(a.diagIndex, b.diagIndex);
+  EXPECT_EQ(a.col, b.col);
+  EXPECT_EQ(a.lower, b.lower);
+}
+
+std::string bytesOf(const SparseSymmetricMatrix& m) {
+  std::string s;
+  auto put = [&](const void* p, size_t n) { s.append(static_cast<const char*>(p), n); };
+  const int32_t header[2] = {m.dim, m.len};
+  put(header, 8);
+  put(m.rowStart.data(), 4 * m.rowStart.size());
+  put(m.diagIndex.data(), 4 * m.diagIndex.size());
+  put(m.col.data(), 4 * m.col.size());
+  put(m.lower.data(), 8 * m.lower.size());
+  return s;
+}
+
+}  // namespace
+
+TEST(MatrixFiles, MatrixMarketWriterGivesBothTrianglesAndReadsBack) {
+  ScratchDir scratch;
+  ASSERT_TRUE(matrixfiles::writeMatrixMarket(twoByTwo(), "matrix.mm"));
+  EXPECT_EQ(readFile("matrix.mm"),
+            "%%MatrixMarket matrix coordinate real general\n"
+            "2  2  4\n"
+            "     1       1  2.000000000000000e+00\n"
+            "     2       1 -1.000000000000000e+00\n"
+            "     1       2 -1.000000000000000e+00\n"
+            "     2       2  2.000000000000000e+00\n");
+  SparseSymmetricMatrix back;
+  ASSERT_TRUE(back.readMatrixMarketData("matrix.mm"));
+  expectSameMatrix(back, twoByTwo());
+  // Zero entries are not written.
+  SparseSymmetricMatrix withZero = fromLower(2, {{{0, 0}, 1.0}, {{1, 0}, 0.0}, {{1, 1}, 1.0}});
+  ASSERT_TRUE(matrixfiles::writeMatrixMarket(withZero, "zero.mm"));
+  EXPECT_NE(readFile("zero.mm").find("2  2  2\n"), std::string::npos);
+}
+
+TEST(MatrixFiles, MatrixMarketReaderCases) {
+  ScratchDir scratch;
+  const std::string head = "%%MatrixMarket matrix coordinate real general\n% comment\n";
+  writeFile("lower.mm", head + "3 3 4\n1 1 4\n2 1 -1\n3 3 5\n3 2 -2\n");
+  writeFile("upper.mm", head + "3 3 4\n1 1 4\n1 2 -1\n3 3 5\n2 3 -2\n");
+  SparseSymmetricMatrix lo, up;
+  ASSERT_TRUE(lo.readMatrixMarketData("lower.mm"));
+  ASSERT_TRUE(up.readMatrixMarketData("upper.mm"));
+  expectSameMatrix(lo, up);
+  // The omitted diagonal (2, 2) is present with 0.
+  EXPECT_EQ(lo.getLower(1, 1), 0.0);
+  EXPECT_EQ(lo.getLower(2, 1), -2.0);
+  std::string why;
+  EXPECT_TRUE(lo.checkStructure(why)) << why;
+
+  const struct {
+    const char* name;
+    std::string text;
+  } refused[] = {
+      {"rect", head + "3 2 1\n1 1 1\n"},
+      {"single", "%MatrixMarket matrix coordinate real general\n1 1 1\n1 1 1\n"},
+      {"nosize", head},
+      {"zero", head + "0 0 0\n"},
+  };
+  for (const auto& c : refused) {
+    writeFile(c.name, c.text);
+    SparseSymmetricMatrix m;
+    EXPECT_FALSE(m.readMatrixMarketData(c.name)) << c.name;
+  }
+  SparseSymmetricMatrix none;
+  EXPECT_FALSE(none.readMatrixMarketData("missing.mm"));
+}
+
+TEST(MatrixFiles, BinaryRoundTripAndExactLayout) {
+  ScratchDir scratch;
+  SparseSymmetricMatrix m = linalgtest::laplacian3d(3, 2, 2, true);
+  ASSERT_TRUE(matrixfiles::writeMatrixBinary(m, "system_matrices"));
+  const std::string bytes = readFile("system_matrices");
+  EXPECT_EQ(bytes.size(), 12u + 8u * m.dim + 12u * m.len);
+  EXPECT_EQ(bytes, bytesOf(m));
+  SparseSymmetricMatrix back;
+  ASSERT_TRUE(back.readMatrixBinaryData("system_matrices"));
+  expectSameMatrix(back, m);
+}
+
+TEST(MatrixFiles, CorruptOrTruncatedBinaryMatricesAreRefused) {
+  ScratchDir scratch;
+  const SparseSymmetricMatrix good = linalgtest::laplacian3d(2, 2, 2);
+  const std::string bytes = bytesOf(good);
+  const int n = good.dim;
+  const size_t rowStartAt = 8, diagAt = rowStartAt + 4 * (n + 1), colAt = diagAt + 4 * n;
+  auto patched = [&](size_t offset, int32_t value) {
+    std::string s = bytes;
+    std::memcpy(&s[offset], &value, 4);
+    return s;
+  };
+  const struct {
+    const char* name;
+    std::string data;
+    const char* message;  // nullptr: refused silently
+  } cases[] = {
+      {"dim_zero", patched(0, 0), nullptr},
+      {"len_negative", patched(4, -3), nullptr},
+      {"cut_values", bytes.substr(0, bytes.size() - 8), "corrupt binary matrix file"},
+      {"padded", bytes + std::string(4, '\0'), "corrupt binary matrix file"},
+      {"huge_len", patched(4, 0x7fffffff), "corrupt binary matrix file"},
+      {"row_start", patched(rowStartAt + 4 * 2, 1000), "invalid row start"},
+      {"col_out_of_range", patched(colAt, 99), "does not end with its diagonal"},
+      {"col_negative", patched(colAt + 4 * good.rowStart[3], -5), "out of order or out of range"},
+      {"diag_index", patched(diagAt + 4, 7), "diagonal index"},
+      {"empty", "", nullptr},
+  };
+  for (const auto& c : cases) {
+    writeFile(c.name, c.data);
+    SparseSymmetricMatrix m;
+    testing::internal::CaptureStderr();
+    EXPECT_FALSE(m.readMatrixBinaryData(c.name)) << c.name;
+    const std::string err = testing::internal::GetCapturedStderr();
+    if (c.message != nullptr) {
+      EXPECT_NE(err.find(c.message), std::string::npos) << c.name << ": " << err;
+    }
+  }
+}
+
+TEST(MatrixFiles, TextMatrixRoundTrip) {
+  ScratchDir scratch;
+  SparseSymmetricMatrix m = twoByTwo();
+  m.writeMatrixData("matrix.dat");
+  EXPECT_EQ(readFile("matrix.dat"),
+            "2   3\n"
+            "     1        1   2.000000000000000e+00\n"
+            "     2        1  -1.000000000000000e+00\n"
+            "     1        2  -1.000000000000000e+00\n"
+            "     2        2   2.000000000000000e+00\n");
+  SparseSymmetricMatrix back;
+  ASSERT_TRUE(back.readMatrixData("matrix.dat"));
+  expectSameMatrix(back, m);
+  // A diagonal matrix: one entry per row, every row closed.
+  SparseSymmetricMatrix diag = fromLower(3, {{{0, 0}, 1.0}, {{1, 1}, 2.0}, {{2, 2}, 3.0}});
+  diag.writeMatrixData("diag.dat");
+  SparseSymmetricMatrix diagBack;
+  ASSERT_TRUE(diagBack.readMatrixData("diag.dat"));
+  expectSameMatrix(diagBack, diag);
+  SparseSymmetricMatrix lap = linalgtest::laplacian3d(3, 3, 2, true);
+  lap.writeMatrixData("lap.dat");
+  SparseSymmetricMatrix lapBack;
+  ASSERT_TRUE(lapBack.readMatrixData("lap.dat"));
+  EXPECT_EQ(lapBack.col, lap.col);
+  EXPECT_EQ(lapBack.rowStart, lap.rowStart);
+  // A file that ends early is refused.
+  writeFile("short.dat", "2   3\n1 1 2.0\n");
+  SparseSymmetricMatrix cut;
+  EXPECT_FALSE(cut.readMatrixData("short.dat"));
+}
+
+TEST(MatrixFiles, VectorFilesInTheirDialects) {
+  ScratchDir scratch;
+  const double v[2] = {-1.5, 0.0};
+  ASSERT_TRUE(matrixfiles::writeRhsMatrixMarket(v, 2, "RHS.mm"));
+  EXPECT_EQ(readFile("RHS.mm"),
+            "%%MatrixMarket vector coordinate real general\n2\n      1 -1.500000000000000e+00\n"
+            "      2  0.000000000000000e+00\n");
+  ASSERT_TRUE(matrixfiles::writeSolutionMatrixMarket(v, 2, "solution.mm"));
+  EXPECT_EQ(readFile("solution.mm"),
+            "%%MatrixMarket matrix coordinate real general\n% vector written by Vector::WriteMatrixMarket\n"
+            "2 1 2\n1 1 -1.5000000000000000e+00\n2 1 0.0000000000000000e+00\n");
+  ASSERT_TRUE(matrixfiles::writeRhsText(v, 2, "RHS.dat"));
+  EXPECT_EQ(readFile("RHS.dat"), "2\n1 -1.500000000000000e+00\n2 0.000000000000000e+00\n");
+  ASSERT_TRUE(matrixfiles::writeVectorBinary(v, 2, "load_vector"));
+  EXPECT_EQ(readFile("load_vector").size(), 4u + 16u);
+
+  for (const char* name : {"RHS.mm", "solution.mm", "RHS.dat", "load_vector"}) {
+    std::vector<double> back;
+    const ReadResult r = std::string(name) == "RHS.dat"       ? matrixfiles::readVectorText(name, back)
+                         : std::string(name) == "load_vector" ? matrixfiles::readVectorBinary(name, back)
+                                                              : matrixfiles::readVectorMatrixMarket(name, back);
+    ASSERT_EQ(r, ReadResult::OK) << name;
+    EXPECT_EQ(back, (std::vector<double>{-1.5, 0.0})) << name;
+  }
+  // Entry lines missing: n zeros. Size line missing: failure.
+  writeFile("empty.mm", "%%MatrixMarket matrix coordinate real general\n3 1 3\n");
+  std::vector<double> back;
+  ASSERT_EQ(matrixfiles::readVectorMatrixMarket("empty.mm", back), ReadResult::OK);
+  EXPECT_EQ(back, (std::vector<double>(3, 0.0)));
+  writeFile("nosize.mm", "%%MatrixMarket matrix coordinate real general\n% only comments\n");
+  EXPECT_EQ(matrixfiles::readVectorMatrixMarket("nosize.mm", back), ReadResult::INVALID);
+  EXPECT_EQ(matrixfiles::readVectorMatrixMarket("missing.mm", back), ReadResult::CANNOT_OPEN);
+  // A binary vector cut short is refused.
+  writeFile("cut", readFile("load_vector").substr(0, 12));
+  EXPECT_EQ(matrixfiles::readVectorBinary("cut", back), ReadResult::INVALID);
+}

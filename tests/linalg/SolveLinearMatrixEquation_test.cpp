@@ -1,0 +1,208 @@
+#include "linalg/SolveLinearMatrixEquation.h"
+
+#include <Eigen/SparseCholesky>
+
+#include "LinalgTestSupport.h"
+#include "TestSupport.h"
+#include "core/Error.h"
+#include "core/Logs.h"
+#include "linalg/MatrixFiles.h"
+
+using matrixfiles::ReadResult;
+using testsupport::fileExists;
+using testsupport::readFile;
+using testsupport::ScratchDir;
+using testsupport::writeFile;
+
+namespace {
+
+struct System {
+  SparseSymmetricMatrix matrix;
+  std::vector<double> rhs;
+  Eigen::VectorXd exact;
+};
+
+System makeSystem() {
+  System s;
+  s.matrix = linalgtest::laplacian3d(7, 6, 5, true);
+  s.rhs = linalgtest::randomVector(s.matrix.dim, 21);
+  Eigen::SimplicialLDLT<Eigen::SparseMatrix<double>> direct(linalgtest::toEigen(s.matrix));
+  s.exact = direct.solve(Eigen::Map<const Eigen::VectorXd>(s.rhs.data(), s.matrix.dim));
+  return s;
+}
+
+void writeSystem(const System& s, bool binary, bool matrixMarket) {
+  if (binary) {
+    matrixfiles::writeMatrixBinary(s.matrix, "system_matrices");
+    matrixfiles::writeVectorBinary(s.rhs.data(), s.matrix.dim, "load_vector");
+  }
+  if (matrixMarket) {
+    matrixfiles::writeMatrixMarket(s.matrix, "matrix.mm");
+    matrixfiles::writeRhsMatrixMarket(s.rhs.data(), s.matrix.dim, "RHS.mm");
+  }
+}
+
+// Runs the solve with the logs open; returns the error code thrown, or 0.
+int runSolve(const LinearSolveSettings& settings, std::string* err = nullptr) {
+  utility::Checker checker;
+  utility::Outputter outputter;
+  testing::internal::CaptureStdout();
+  testing::internal::CaptureStderr();
+  int code = 0;
+  try {
+    SolveLinearMatrixEquation(0, settings);
+  } catch (utility::Error::ERRORNUMBER e) {
+    code = e;
+  }
+  testing::internal::GetCapturedStdout();
+  const std::string captured = testing::internal::GetCapturedStderr();
+  if (err != nullptr) *err = captured;
+  return code;
+}
+
+void expectSolution(const System& s, double tolerance) {
+  std::vector<double> bin, mm;
+  ASSERT_EQ(matrixfiles::readVectorBinary("solution", bin), ReadResult::OK);
+  ASSERT_EQ(matrixfiles::readVectorMatrixMarket("solution.mm", mm), ReadResult::OK);
+  ASSERT_EQ(static_cast<int>(bin.size()), s.matrix.dim);
+  const Eigen::VectorXd x = Eigen::Map<Eigen::VectorXd>(bin.data(), s.matrix.dim);
+  EXPECT_LT((x - s.exact).norm() / s.exact.norm(), 1000 * tolerance);
+  for (size_t i = 0; i < bin.size(); ++i) EXPECT_NEAR(mm[i], bin[i], 1e-15 * (1 + std::fabs(bin[i])));
+}
+
+}  // namespace
+
+TEST(SolveLinearMatrixEquation, SolvesFromEitherFileSetUnderEveryRenumbering) {
+  const System s = makeSystem();
+  for (int renumbering : {0, 1, 2}) {
+    for (bool binary : {true, false}) {
+      ScratchDir scratch;
+      writeSystem(s, binary, !binary);
+      LinearSolveSettings settings;
+      settings.renumbering = renumbering;
+      settings.iccgConv = 1e-9;
+      ASSERT_EQ(runSolve(settings), 0);
+      expectSolution(s, 1e-9);
+      const std::string out = readFile("output");
+      EXPECT_NE(out.find(binary ? "Loaded matrix from system_matrices (binary)\nLoaded RHS from load_vector (binary)\n"
+                                : "Loaded matrix from matrix.mm\nLoaded RHS from RHS.mm\n"),
+                std::string::npos);
+      EXPECT_EQ(out.find("Renumbering mode: RCM\n") != std::string::npos, renumbering == 1);
+      EXPECT_EQ(out.find("Renumbering mode: AMD\n") != std::string::npos, renumbering == 2);
+      EXPECT_NE(out.find("****************************************************************\n"
+                         " elapsed time for read data    = "),
+                std::string::npos);
+      EXPECT_NE(out.find(" elapsed time for ICCG         = "), std::string::npos);
+    }
+  }
+}
+
+TEST(SolveLinearMatrixEquation, TruncatedBinaryMatrixFallsBackToMatrixMarket) {
+  ScratchDir scratch;
+  const System s = makeSystem();
+  writeSystem(s, true, true);
+  const std::string bytes = readFile("system_matrices");
+  writeFile("system_matrices", bytes.substr(0, bytes.size() - 3));
+  ASSERT_EQ(runSolve(LinearSolveSettings()), 0);
+  expectSolution(s, 1e-6);
+  const std::string check = readFile("check");
+  EXPECT_NE(check.find("SolveLinearMatrixEquation: start, matrix_type=0\n"
+                       "SolveLinearMatrixEquation: loading binary matrix\n"
+                       "SolveLinearMatrixEquation: loading matrix market matrix\n"),
+            std::string::npos);
+}
+
+TEST(SolveLinearMatrixEquation, TextRhsIsTheLastChoice) {
+  ScratchDir scratch;
+  const System s = makeSystem();
+  matrixfiles::writeMatrixBinary(s.matrix, "system_matrices");
+  matrixfiles::writeRhsText(s.rhs.data(), s.matrix.dim, "RHS.dat");
+  ASSERT_EQ(runSolve(LinearSolveSettings()), 0);
+  expectSolution(s, 1e-6);
+  EXPECT_NE(readFile("output").find("Loaded RHS from RHS.dat\n"), std::string::npos);
+}
+
+TEST(SolveLinearMatrixEquation, FailuresEndTheRunWithoutASolution) {
+  const System s = makeSystem();
+  std::vector<double> longer = s.rhs;
+  longer.push_back(1.0);
+  std::vector<double> shorter(s.rhs.begin(), s.rhs.end() - 1);
+  const struct {
+    const char* name;
+    std::vector<double> rhs;
+    int maxIterations;
+    const char* message;
+  } cases[] = {
+      {"longer rhs", longer, 1000,
+       "SolveLinearMatrixEquation: the right-hand side in load_vector has 211 entries but the matrix has 210 unknowns\n"},
+      {"shorter rhs", shorter, 1000,
+       "SolveLinearMatrixEquation: the right-hand side in load_vector has 209 entries but the matrix has 210 unknowns\n"},
+      {"no convergence", s.rhs, 2, "SolveLinearMatrixEquation: ICCG failed (iterations 3, relative error "},
+      {"zero rhs", std::vector<double>(s.rhs.size(), 0.0), 1000,
+       "SolveLinearMatrixEquation: ICCG failed (iterations -1, relative error inf"},
+  };
+  for (const auto& c : cases) {
+    ScratchDir scratch;
+    matrixfiles::writeMatrixBinary(s.matrix, "system_matrices");
+    matrixfiles::writeVectorBinary(c.rhs.data(), static_cast<int>(c.rhs.size()), "load_vector");
+    // Left over from an earlier run: must not survive.
+    writeFile("solution", "stale");
+    writeFile("solution.mm", "stale");
+    LinearSolveSettings settings;
+    settings.maxIterations = c.maxIterations;
+    std::string err;
+    EXPECT_EQ(runSolve(settings, &err), utility::Error::MATRIX_ERROR) << c.name;
+    EXPECT_EQ(err.rfind(c.message, 0), 0u) << c.name << ": " << err;
+    EXPECT_NE(readFile("check").find(c.message), std::string::npos) << c.name;
+    EXPECT_FALSE(fileExists("solution")) << c.name;
+    EXPECT_FALSE(fileExists("solution.mm")) << c.name;
+  }
+}
+
+TEST(SolveLinearMatrixEquation, NonFiniteMatrixIsAFailedSolve) {
+  ScratchDir scratch;
+  System s = makeSystem();
+  s.matrix.lower[s.matrix.rowStart[5]] = std::nan("");  // an off-diagonal NaN
+  writeSystem(s, true, false);
+  std::string err;
+  EXPECT_EQ(runSolve(LinearSolveSettings(), &err), utility::Error::MATRIX_ERROR);
+  EXPECT_NE(err.find("SolveLinearMatrixEquation: "), std::string::npos) << err;
+  EXPECT_FALSE(fileExists("solution"));
+}
+
+TEST(SolveLinearMatrixEquation, MissingMatrixAndAsymmetricTypeWriteNothing) {
+  ScratchDir scratch;
+  writeFile("solution", "stale");
+  {
+    utility::Checker checker;
+    testing::internal::CaptureStderr();
+    SolveLinearMatrixEquation(1);
+    EXPECT_EQ(testing::internal::GetCapturedStderr(),
+              "Failed to load matrix from system_matrices, matrix.mm, or matrix.dat\n");
+    testing::internal::CaptureStderr();
+    SolveLinearMatrixEquation(0);
+    EXPECT_EQ(testing::internal::GetCapturedStderr(),
+              "Failed to load matrix from system_matrices, matrix.mm, or matrix.dat\n");
+  }
+  EXPECT_EQ(readFile("check"),
+            "SolveLinearMatrixEquation: start, matrix_type=1\nSolveLinearMatrixEquation: start, matrix_type=0\n");
+  EXPECT_FALSE(fileExists("solution"));
+}
+
+TEST(SolveLinearMatrixEquation, NonPositiveSettingsFallBackToDefaults) {
+  ScratchDir scratch;
+  const System s = makeSystem();
+  writeSystem(s, true, false);
+  LinearSolveSettings settings;
+  settings.iccgConv = 0.0;     // gives 1e-6
+  settings.maxIterations = 0;  // gives 1000
+  ASSERT_EQ(runSolve(settings), 0);
+  expectSolution(s, 1e-6);
+  // The last iteration is the first below 1e-6.
+  const std::string check = readFile("check");
+  const size_t last = check.rfind("Relative error = ");
+  const size_t previous = check.rfind("Relative error = ", last - 1);
+  ASSERT_NE(previous, std::string::npos);
+  EXPECT_LT(std::stod(check.substr(last + 17)), 1e-6);
+  EXPECT_GE(std::stod(check.substr(previous + 17)), 1e-6);
+}

@@ -1,0 +1,93 @@
+"""Checks the matrix, vector and solution files of the linear solve with
+numpy and scipy: the C++ export test writes a few systems and solves them."""
+import os
+import re
+import subprocess
+
+import numpy as np
+import pytest
+import scipy.io
+import scipy.sparse as sp
+import scipy.sparse.csgraph as csgraph
+import scipy.sparse.linalg as spla
+
+CASES = ["laplacian_rcm", "laplacian_amd", "kershaw_plain", "random_rcm", "random_dense_amd"]
+
+
+@pytest.fixture(scope="module")
+def exported(tmp_path_factory):
+    out = tmp_path_factory.mktemp("linalg_export")
+    env = dict(os.environ, VELOSTRA_LINALG_EXPORT_DIR=str(out))
+    run = subprocess.run([os.environ["VELOSTRA_TESTS_BIN"], "--gtest_filter=LinalgExport.WritesSystemsAndSolutions"],
+                         cwd=out, env=env, capture_output=True, text=True)
+    assert run.returncode == 0, run.stdout + run.stderr
+    return out
+
+
+def read_binary_matrix(path):
+    raw = path.read_bytes()
+    dim, length = np.frombuffer(raw, dtype="<i4", count=2)
+    assert len(raw) == 12 + 8 * dim + 12 * length
+    ints = np.frombuffer(raw, dtype="<i4", count=2 + dim + 1 + dim + length)
+    row_start = ints[2:3 + dim]
+    diag_index = ints[3 + dim:3 + 2 * dim]
+    col = ints[3 + 2 * dim:]
+    values = np.frombuffer(raw, dtype="<f8", offset=4 * len(ints), count=length)
+    assert row_start[0] == 0 and row_start[-1] == length
+    np.testing.assert_array_equal(diag_index, row_start[1:] - 1)
+    np.testing.assert_array_equal(col[diag_index], np.arange(dim))
+    lower = sp.csr_matrix((values, col, row_start), shape=(dim, dim))
+    assert sp.triu(lower, k=1).nnz == 0
+    return (lower + lower.T - sp.diags(lower.diagonal())).tocsr()
+
+
+def read_binary_vector(path):
+    raw = path.read_bytes()
+    n = int(np.frombuffer(raw, dtype="<i4", count=1)[0])
+    assert len(raw) == 4 + 8 * n
+    return np.frombuffer(raw, dtype="<f8", offset=4, count=n)
+
+
+def read_rhs_mm(path):
+    lines = path.read_text().splitlines()
+    assert lines[0] == "%%MatrixMarket vector coordinate real general"
+    n = int(lines[1])
+    assert len(lines) == 2 + n
+    values = []
+    for k, line in enumerate(lines[2:]):
+        assert re.fullmatch(r"[ \d]{6}\d [ -]\d\.\d{15}e[+-]\d\d", line), line
+        assert int(line[:7]) == k + 1
+        values.append(float(line[7:]))
+    return np.array(values)
+
+
+def bandwidth(a, perm):
+    b = a[perm][:, perm].tocoo()
+    return int(np.max(np.abs(b.row - b.col)))
+
+
+@pytest.mark.parametrize("case", CASES)
+def test_files_agree_with_scipy(exported, case):
+    d = exported / case
+    a = read_binary_matrix(d / "system_matrices")
+    mm = scipy.io.mmread(str(d / "matrix.mm")).tocsr()
+    assert abs(a - mm).max() <= 1e-15 * abs(a).max()
+    b = read_binary_vector(d / "load_vector")
+    np.testing.assert_allclose(read_rhs_mm(d / "RHS.mm"), b, rtol=1e-15, atol=0)
+
+    solution_mm = scipy.io.mmread(str(d / "solution.mm")).toarray()
+    assert solution_mm.shape == (a.shape[0], 1)
+    solution = read_binary_vector(d / "solution")
+    np.testing.assert_allclose(solution_mm[:, 0], solution, rtol=1e-15, atol=0)
+    exact = spla.spsolve(a.tocsc(), b)
+    assert np.linalg.norm(solution - exact) <= 1e-8 * np.linalg.norm(exact)
+
+
+@pytest.mark.parametrize("case", CASES)
+def test_rcm_bandwidth_no_larger_than_scipy(exported, case):
+    a = read_binary_matrix(exported / case / "system_matrices")
+    ours = np.loadtxt(exported / case / "rcm.txt", dtype=int)
+    np.testing.assert_array_equal(np.sort(ours), np.arange(a.shape[0]))
+    theirs = csgraph.reverse_cuthill_mckee(a, symmetric_mode=True)
+    assert bandwidth(a, ours) <= bandwidth(a, theirs)
+    assert bandwidth(a, ours) < bandwidth(a, np.arange(a.shape[0])) or case.startswith("kershaw")
