@@ -1,10 +1,9 @@
 // Node-to-surface contact: "CONTACT_SETTINGS" and "CONTACT_PAIRS" of
 // "13_Boundary_Conditions". Pairs store their resolved settings.
-#include "input/JsonBlockReaders.h"
-
 #include <string>
 
 #include "core/Conditions.h"
+#include "input/JsonBlockReaders.h"
 #include "input/JsonFieldReaders.h"
 
 using namespace io::json_fields;
@@ -65,4 +64,3 @@ void readJsonContactSettings(const Json::Value& boundaryConditions) {
   // Pairs alone switch contact on; an explicit "ENABLED" (also 0) is kept.
   if (!enabledGiven && !s.CONTACT_PAIRS.empty()) s.ENABLED = 1;
 }
-

@@ -14,20 +14,14 @@
 
 namespace {
 
-// The writer settings we ask for. JsonCpp 1.9.5 knows no "exponential"
-// precision type and refuses to make a writer with it; the library's
-// default (17 significant digits) is then used, which reads back exactly.
+// Reals in the writer's significant-digits form (17 digits, exponents where
+// the magnitude needs them), which reads back exactly. JsonCpp 1.9.5 knows no
+// "exponential" precision type: asking for it makes the writer throw.
 bool documentText(const Json::Value& value, std::string& text) {
   Json::StreamWriterBuilder builder;
   builder["commentStyle"] = "None";
-  builder["precisionType"] = "exponential";
-  std::unique_ptr<Json::StreamWriter> writer;
-  try {
-    writer.reset(builder.newStreamWriter());
-  } catch (const Json::Exception&) {
-    builder["precisionType"] = "significant";
-    writer.reset(builder.newStreamWriter());
-  }
+  builder["precisionType"] = "significant";
+  const std::unique_ptr<Json::StreamWriter> writer(builder.newStreamWriter());
   std::ostringstream out;
   if (writer->write(value, &out) != 0 || !out) return false;
   text = out.str();
@@ -69,7 +63,8 @@ void replaceFile(const std::string& path, const std::string& text) {
 
 }  // namespace
 
-void writeInputJson(Json::Value& value, Json::Value& echo, std::string name, std::string directory) {
+void writeInputJson(Json::Value& value, Json::Value& echo, std::string name,
+                    std::string directory) {
   if (isInputJsonFile) {
     redirectJsonData(echo);
   } else {

@@ -111,7 +111,8 @@ void readBdfImport(const Json::Value& document) {
 }
 
 controller::THERMAL_VOLUME_HEAT_SOURCE_PHASE readPhase(const Json::Value& phase) {
-  if (!phase.isObject()) errorJsonReader("thermal_volume_heat_sources phase must be an object.", phase);
+  if (!phase.isObject())
+    errorJsonReader("thermal_volume_heat_sources phase must be an object.", phase);
   controller::THERMAL_VOLUME_HEAT_SOURCE_PHASE entry;
   entry.name = _json_string_or_empty(phase, "name");
   entry.property_ids = _json_to_int_vector(phase, "property_ids");
@@ -121,7 +122,8 @@ controller::THERMAL_VOLUME_HEAT_SOURCE_PHASE readPhase(const Json::Value& phase)
 }
 
 controller::THERMAL_VOLUME_HEAT_SOURCE readHeatSource(const Json::Value& element) {
-  if (!element.isObject()) errorJsonReader("thermal_volume_heat_sources entry must be an object.", element);
+  if (!element.isObject())
+    errorJsonReader("thermal_volume_heat_sources entry must be an object.", element);
   controller::THERMAL_VOLUME_HEAT_SOURCE request;
   request.name = _json_string_or_empty(element, "name");
   request.mode = _json_string_or_empty(element, "mode");
@@ -148,7 +150,8 @@ controller::THERMAL_VOLUME_HEAT_SOURCE readHeatSource(const Json::Value& element
 }
 
 void readVolumeHeatSources(const Json::Value& document) {
-  controller::THERMAL_VOLUME_HEAT_SOURCES_INPUT& input = conditions.thermal_volume_heat_sources_input;
+  controller::THERMAL_VOLUME_HEAT_SOURCES_INPUT& input =
+      conditions.thermal_volume_heat_sources_input;
   input.thermal_volume_heat_sources.clear();
   input.heat_source_results.clear();
   input.total_bdf_qvol_heat = 0.0;
@@ -171,7 +174,8 @@ void _json_read_int_int_map_if_exists(const Json::Value& object, const char* key
   for (auto it = map->begin(); it != map->end(); ++it) {
     const std::string name = it.name();
     int id = 0;
-    if (!integerKey(name, id)) errorJsonReader("bdf_import map key must be an integer: " + name, *map);
+    if (!integerKey(name, id))
+      errorJsonReader("bdf_import map key must be an integer: " + name, *map);
     out[id] = _json_to_int(*it, 0);
   }
 }

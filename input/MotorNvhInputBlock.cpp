@@ -1,12 +1,11 @@
 // The six motor-vibration objects of "13_Boundary_Conditions": tooth-force
 // mapping, nodal force, frequency response, outer velocity, circumferential
 // orders and acoustic radiation. An absent object keeps its group.
-#include "input/JsonBlockReaders.h"
-
 #include <initializer_list>
 #include <string>
 
 #include "core/Conditions.h"
+#include "input/JsonBlockReaders.h"
 #include "input/JsonFieldReaders.h"
 
 using namespace io::json_fields;
@@ -66,13 +65,14 @@ void readNodalForce(const Json::Value& bc, MOTOR_NVH_NODAL_FORCE& s) {
   assignInt(o, "FFT_REMOVE_DC", s.FFT_REMOVE_DC);
   assignInt(o, "FFT_ONE_SIDED", s.FFT_ONE_SIDED);
   assignInt(o, "FFT_MAX_HARMONIC", s.FFT_MAX_HARMONIC);
-  assignDoubleEach(o, {"FFT_FUNDAMENTAL_FREQUENCY", "FUNDAMENTAL_FREQUENCY", "FUNDAMENTAL_FREQUENCY_HZ"},
-                  s.FFT_FUNDAMENTAL_FREQUENCY);
+  assignDoubleEach(
+      o, {"FFT_FUNDAMENTAL_FREQUENCY", "FUNDAMENTAL_FREQUENCY", "FUNDAMENTAL_FREQUENCY_HZ"},
+      s.FFT_FUNDAMENTAL_FREQUENCY);
   assignIntEach(o, {"FFT_SAMPLES_PER_PERIOD", "SAMPLES_PER_PERIOD"}, s.FFT_SAMPLES_PER_PERIOD);
   assignDouble(o, "FFT_FREQUENCY_SCALE", s.FFT_FREQUENCY_SCALE);
   assignDouble(o, "FFT_FREQUENCY_OFFSET", s.FFT_FREQUENCY_OFFSET);
   assignIntEach(o, {"FORCE_CIRCUMFERENTIAL_ORDER", "FORCE_ORDER_ENABLED"},
-               s.FORCE_CIRCUMFERENTIAL_ORDER);
+                s.FORCE_CIRCUMFERENTIAL_ORDER);
   assignInt(o, "FORCE_ORDER_NUM_ANGLE_SAMPLES", s.FORCE_ORDER_NUM_ANGLE_SAMPLES);
   assignInt(o, "FORCE_ORDER_MAX_ORDER", s.FORCE_ORDER_MAX_ORDER);
   assignInt(o, "FORCE_ORDER_EXPAND_TO_FULL_CIRCLE", s.FORCE_ORDER_EXPAND_TO_FULL_CIRCLE);
@@ -193,4 +193,3 @@ void readJsonMotorNvhSettings(const Json::Value& boundaryConditions) {
   readCircumferentialFft(boundaryConditions, input.motor_nvh_circumferential_fft);
   readAcousticRadiation(boundaryConditions, input.motor_nvh_acoustic_radiation);
 }
-

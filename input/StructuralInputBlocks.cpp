@@ -1,13 +1,12 @@
 // The structural keys of "13_Boundary_Conditions": fixed displacements,
 // cyclic-sector and radial-support constraints, loads, the plane switch and
 // the modal settings. Lists are emptied first; absent keys keep their fields.
-#include "input/JsonBlockReaders.h"
-
 #include <array>
 #include <initializer_list>
 #include <string>
 
 #include "core/Conditions.h"
+#include "input/JsonBlockReaders.h"
 #include "input/JsonFieldReaders.h"
 
 using namespace io::json_fields;
@@ -72,7 +71,7 @@ void readRadialSupport(const Json::Value& bc, STRUCTURAL_INPUT& input) {
   const Json::Value* side = member(*object, "SIDE");
   if (side != nullptr && !side->isString()) s.SIDE = _json_to_int(*side, s.SIDE);
   assignIntEach(*object, {"EXCLUDE_CYCLIC_SECTOR_NODES", "EXCLUDE_PERIODIC_NODES"},
-               s.EXCLUDE_CYCLIC_SECTOR_NODES);
+                s.EXCLUDE_CYCLIC_SECTOR_NODES);
   assignInt(*object, "FIX_RADIAL", s.FIX_RADIAL);
   assignIntEach(*object, {"FIX_TANGENTIAL", "FIX_THETA", "FIX_UT"}, s.FIX_TANGENTIAL);
   assignInt(*object, "FIX_UZ", s.FIX_UZ);
@@ -205,4 +204,3 @@ void readJsonStructuralSettings(const Json::Value& boundaryConditions) {
   readStructural2d(boundaryConditions, input.structural_2d);
   readModal(boundaryConditions, input.structural_modal);
 }
-

@@ -49,8 +49,8 @@ void forEachObject(const Json::Value& array, Read read) {
 
 // An id of "region" / "REGION", falling back to the material-id spellings
 // when it is missing or 0.
-int regionOf(const Json::Value& element, const char* lower, const char* upper,
-             const char* material, const char* materialUpper) {
+int regionOf(const Json::Value& element, const char* lower, const char* upper, const char* material,
+             const char* materialUpper) {
   int region = firstInt(element, {lower, upper}, 0);
   if (region == 0) region = firstInt(element, {material, materialUpper}, 0);
   return region;
@@ -147,7 +147,8 @@ void readRotatingGap(const Json::Value& r, RotatingGapSettings& gap) {
   gap.air_thermal_conductivity =
       firstDouble(r, {"air_thermal_conductivity", "AIR_THERMAL_CONDUCTIVITY"}, 0.0);
   gap.air_density = firstDouble(r, {"air_density", "AIR_DENSITY"}, 0.0);
-  gap.air_dynamic_viscosity = firstDouble(r, {"air_dynamic_viscosity", "AIR_DYNAMIC_VISCOSITY"}, 0.0);
+  gap.air_dynamic_viscosity =
+      firstDouble(r, {"air_dynamic_viscosity", "AIR_DYNAMIC_VISCOSITY"}, 0.0);
   gap.air_prandtl = firstDouble(r, {"air_prandtl", "AIR_PRANDTL"}, 0.0);
   const Json::Value* correlation = firstMember(r, {"correlation", "CORRELATION"});
   if (correlation == nullptr || !correlation->isObject()) return;
@@ -165,14 +166,15 @@ GapThermalCouplingSpec readGapCoupling(const Json::Value& e, const std::string& 
   GapThermalCouplingSpec spec;
   spec.name = _json_required_string(e, "name", "NAME");
   spec.pairing = _json_required_string(e, "pairing", "PAIRING");
-  spec.coupling_category = lowerAscii(firstText(e, {"coupling_category", "COUPLING_CATEGORY"}, category));
+  spec.coupling_category =
+      lowerAscii(firstText(e, {"coupling_category", "COUPLING_CATEGORY"}, category));
   spec.enabled = firstBool(e, {"enabled", "ENABLED"}, true);
   spec.mode = lowerAscii(firstText(e, {"mode", "MODE"}, "h"));
   spec.h = firstDouble(e, {"h", "H"}, 0.0);
   spec.k = firstDouble(e, {"k", "K"}, 0.0);
   spec.nu = firstDouble(e, {"nu", "NU", "nusselt_number", "NUSSELT_NUMBER"}, 0.0);
-  spec.air_thermal_conductivity =
-      firstDouble(e, {"air_thermal_conductivity", "AIR_THERMAL_CONDUCTIVITY", "k_air", "K_AIR"}, 0.0);
+  spec.air_thermal_conductivity = firstDouble(
+      e, {"air_thermal_conductivity", "AIR_THERMAL_CONDUCTIVITY", "k_air", "K_AIR"}, 0.0);
   spec.gap_thickness = firstDouble(e, {"gap_thickness", "GAP_THICKNESS"}, 0.0);
   spec.area_resistance = firstDouble(e, {"area_resistance", "AREA_RESISTANCE"}, 0.0);
   spec.layer_thermal_conductivity = firstDouble(
@@ -180,7 +182,8 @@ GapThermalCouplingSpec readGapCoupling(const Json::Value& e, const std::string& 
   spec.layer_thickness =
       firstDouble(e, {"layer_thickness", "LAYER_THICKNESS", "thickness", "THICKNESS"}, 0.0);
   spec.assembly = lowerAscii(firstText(e, {"assembly", "ASSEMBLY"}, "node_pair_lumped"));
-  spec.node_match_tolerance = firstDouble(e, {"node_match_tolerance", "NODE_MATCH_TOLERANCE"}, 1e-9);
+  spec.node_match_tolerance =
+      firstDouble(e, {"node_match_tolerance", "NODE_MATCH_TOLERANCE"}, 1e-9);
   const Json::Value* rotating = firstMember(e, {"rotating_gap", "ROTATING_GAP"});
   if (rotating != nullptr && rotating->isObject()) readRotatingGap(*rotating, spec.rotating_gap);
   return spec;
@@ -204,8 +207,10 @@ InterfaceThermalResistanceSpec readInterfaceResistance(const Json::Value& e) {
   InterfaceThermalResistanceSpec spec;
   spec.name = _json_required_string(e, "name", "NAME");
   spec.enabled = firstBool(e, {"enabled", "ENABLED"}, true);
-  spec.side_a_property_ids = sideIds(e, "side_a", "side_a_property_ids", "SIDE_A", "SIDE_A_PROPERTY_IDS");
-  spec.side_b_property_ids = sideIds(e, "side_b", "side_b_property_ids", "SIDE_B", "SIDE_B_PROPERTY_IDS");
+  spec.side_a_property_ids =
+      sideIds(e, "side_a", "side_a_property_ids", "SIDE_A", "SIDE_A_PROPERTY_IDS");
+  spec.side_b_property_ids =
+      sideIds(e, "side_b", "side_b_property_ids", "SIDE_B", "SIDE_B_PROPERTY_IDS");
   if (spec.side_a_property_ids.empty() || spec.side_b_property_ids.empty()) {
     errorJsonReader(
         "interface_thermal_resistances requires side_a.property_ids and side_b.property_ids", e);
@@ -226,7 +231,8 @@ void readSurfaceGroups(const Json::Value& network, std::map<std::string, int>& g
   const Json::Value* given = member(network, "surface_groups");
   if (given == nullptr) return;
   if (given->isObject()) {
-    for (auto it = given->begin(); it != given->end(); ++it) groups[it.name()] = _json_to_int(*it, 0);
+    for (auto it = given->begin(); it != given->end(); ++it)
+      groups[it.name()] = _json_to_int(*it, 0);
   } else if (given->isArray()) {
     for (const Json::Value& element : *given) {
       if (!element.isObject()) continue;
@@ -269,7 +275,8 @@ double oneNodeValue(const Json::Value& e, const char* lower, const char* upper) 
   return _json_required_double(e);
 }
 
-NetworkElement readNetworkElement(const Json::Value& e, Json::ArrayIndex index, NetworkModel& model) {
+NetworkElement readNetworkElement(const Json::Value& e, Json::ArrayIndex index,
+                                  NetworkModel& model) {
   if (!e.isObject()) errorJsonReader("thermal_network elements must be objects.", e);
   const std::string type = upperAscii(_json_required_string(e, "type", "TYPE"));
   NetworkElement element;
@@ -338,7 +345,8 @@ void readBothPlaces(const Json::Value& document, const Json::Value& network, con
 std::string _json_required_string(const Json::Value& object, const char* key, const char* key2) {
   std::string text = _json_string_or_empty(object, key);
   if (text.empty() && key2 != nullptr) text = _json_string_or_empty(object, key2);
-  if (text.empty()) errorJsonReader(std::string("No required thermal_network key found: ") + key, object);
+  if (text.empty())
+    errorJsonReader(std::string("No required thermal_network key found: ") + key, object);
   return text;
 }
 

@@ -8,6 +8,7 @@
 #include "JsonTestSupport.h"
 #include "core/Conditions.h"
 #include "input/InputDocument.h"
+#include "input/InputReader.h"
 #include "input/JsonBlockReaders.h"
 #include "input/JsonConversion.h"
 #include "input/MeshBdfVolumeHeatBlocks.h"
@@ -21,9 +22,23 @@ inline Json::Value fixture(const std::string& name) {
 }
 
 // Holds `document` as the run's input, as the control-input reader does.
-inline void hold(const Json::Value& document) {
-  inputJson = document;
-  isInputJsonFile = true;
+inline void hold(const Json::Value& document) { io::InputReader::setInputJson(document); }
+
+// The header, the required blocks and the runtime parameters with every
+// settings block, in the order of the input phase.
+inline void readDocument(const Json::Value& document) {
+  hold(document);
+  _read_metaData();
+  _readBlock1_Execution_Control();
+  _readBlock2_Analysis_Type();
+  _readBlock10_1_Input_Files();
+  readJsonRuntimeParameters();
+}
+
+// Only the runtime parameters (for documents without the required blocks).
+inline void readRuntimeParameters(const std::string& text) {
+  hold(inputtest::parse(text));
+  readJsonRuntimeParameters();
 }
 
 inline void readThermalNetwork(const Json::Value& document) {

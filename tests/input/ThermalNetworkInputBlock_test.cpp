@@ -24,7 +24,8 @@ class ThermalNetworkBlock : public ::testing::Test {
 
 TEST_F(ThermalNetworkBlock, ThermalRunWithNetworkPortsGapsAndInterfaces) {
   const Json::Value document = fixture("thermal_network_run.json");
-  settingstest::readThermalNetwork(document);
+  settingstest::readDocument(document);
+  EXPECT_EQ(conditions.ANALYSIS_TYPE, 1);
 
   EXPECT_EQ(input.enabled, 1);
   EXPECT_EQ(input.surface_groups, (std::map<std::string, int>{{"end_winding", 12}, {"housing_outer", 11}}));
