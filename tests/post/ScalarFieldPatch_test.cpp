@@ -70,6 +70,8 @@ struct PatchCase {
   bool boxed;  // boundary = the unit-box surface; otherwise every node but the local centre
 };
 
+void PrintTo(const PatchCase& c, std::ostream* os) { *os << c.name; }
+
 std::unique_ptr<fem::Mesh> box(Cells cells, bool secondOrder) {
   Box b;
   b.nx = b.ny = b.nz = 2;
