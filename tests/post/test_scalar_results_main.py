@@ -246,3 +246,36 @@ def test_default_ring_example_writes_temperature_and_balance(tmp_path):
     # bore: a discretisation error of a few per cent on this coarse mesh.
     assert abs(float(balance["global_balance_relative_error"])) < 0.05
     assert float(balance["network_fixed_temperature_outflow_heat"]) == 0.0
+
+
+def test_bulk_data_run_writes_volume_heat_and_import_summaries(tmp_path):
+    # Unit cube of 48 tetrahedra with QVOL 1000 on every element; two
+    # corners held at 20 so that the heat has somewhere to go.
+    shutil.copy(SOURCE / "tests" / "fixtures" / "cube_tet_qvol.bdf", tmp_path)
+    doc = {
+        "metaData": {"type": "VelostraInput", "VelostraVersion": "1.0"},
+        "1_Execution_Control": {"PRE_PROCESSING": 1, "MAKE_SYSTEM_MATRICES": 1, "SOLVE_EQUATION": 1,
+                                "POST_PROCESSING": 1},
+        "2_Analysis_Type": {"STATIC": 1, "ANALYSIS_TYPE": 1},
+        "mesh": {"FORMAT": "NASTRAN_BDF", "file": "cube_tet_qvol.bdf"},
+        "bdf_import": {"ENABLED": 1, "QVOL_ENABLED": 1, "material_source": "bdf_mat4_isotropic"},
+        "17_Field_Source": [{"TPOTNODE": {"SERIES_ID": 1, "SMAT_ID": 0, "TIME_ID": 0,
+                                          "NODAL_DATA": [{"NODE_ID": 1, "VALUE": 20.0},
+                                                         {"NODE_ID": 27, "VALUE": 20.0}]}}],
+    }
+    (tmp_path / "input.json").write_text(json.dumps(doc))
+    check = run_main(tmp_path)
+    assert "Thermal FEM volume heat file written: thermal_fem_volume_heat.csv" in check.splitlines()
+    for name in ("thermal_bdf_import_summary.csv", "thermal_bdf_element_type_summary.csv",
+                 "thermal_bdf_property_material_summary.csv", "thermal_bdf_material_cards.csv",
+                 "thermal_bdf_card_summary.csv"):
+        assert (tmp_path / name).exists(), name
+    total, material = csv_rows(tmp_path / "thermal_fem_volume_heat.csv")
+    assert (total["group_type"], material["group_name"]) == ("total", "material_1")
+    assert int(total["num_elements"]) == 48
+    assert float(total["total_volume"]) == pytest.approx(1.0, rel=1e-12)
+    assert float(total["bdf_qvol_heat"]) == pytest.approx(1000.0, rel=1e-12)
+    assert float(total["total_qvol_heat"]) == pytest.approx(1000.0, rel=1e-12)
+    assert float(total["average_qvol"]) == pytest.approx(1000.0, rel=1e-12)
+    # The two fixed corners keep their elements' shares out of the system.
+    assert 0.0 < float(total["total_rhs_heat"]) < 1000.0
