@@ -30,14 +30,14 @@ void writeBdfImportSummaries(fem::Mesh* mesh) {
   // The densities the preprocessing applied, else those of the import.
   const std::map<int, double>& qvol = bdf.element_qvol.empty() ? bdf.element_bdf_qvol : bdf.element_qvol;
   io::writeBdfImportSummaryCsv("thermal_bdf_import_summary.csv", mesh, bdf.import_summary,
-                               bdf.bulk_section_summaries, bdf.element_metadata, bdf.element_property_ids, qvol);
+                               bdf.bulk_section_summaries, bdf.element_metadata, bdf.element_property_ids,
+                               qvol);
   io::writeBdfElementTypeSummaryCsv("thermal_bdf_element_type_summary.csv", mesh, bdf.bulk_section_summaries,
                                     bdf.element_metadata, bdf.element_property_ids, qvol);
-  io::writeBdfPropertyMaterialSummaryCsv("thermal_bdf_property_material_summary.csv", mesh,
-                                         bdf.bulk_section_summaries, bdf.element_metadata,
-                                         bdf.element_property_ids, qvol, bdf.property_to_material,
-                                         bdf.property_cards, bdf.material_cards, bdf.material_source,
-                                         bdf.analysis_thermal_conductivity, bdf.analysis_material_source);
+  io::writeBdfPropertyMaterialSummaryCsv(
+      "thermal_bdf_property_material_summary.csv", mesh, bdf.bulk_section_summaries, bdf.element_metadata,
+      bdf.element_property_ids, qvol, bdf.property_to_material, bdf.property_cards, bdf.material_cards,
+      bdf.material_source, bdf.analysis_thermal_conductivity, bdf.analysis_material_source);
   io::writeBdfMaterialCardsCsv("thermal_bdf_material_cards.csv", bdf.material_cards);
   io::writeBdfCardSummaryCsv("thermal_bdf_card_summary.csv", bdf.card_summaries);
 }
@@ -80,8 +80,8 @@ void postprocessThermal(fem::Mesh* mesh, const std::vector<double>& solution) {
     } else {
       utility::Checker::printCheck("Thermal FEM volume heat postprocess skipped: %s\n", error.c_str());
     }
-    boundaryReportDone =
-        post::computeThermalFEMBoundaryHeatReport(mesh, solution, sources, network.surface_groups, boundaryReport);
+    boundaryReportDone = post::computeThermalFEMBoundaryHeatReport(mesh, solution, sources,
+                                                                   network.surface_groups, boundaryReport);
   }
 
   if (network.enabled != 0)
@@ -112,7 +112,8 @@ void MainController::postprocess() {
     return;
   }
   if (conditions.ANALYSIS_TYPE == 2 && conditions.structural_input.structural_modal.ENABLED != 0) {
-    utility::Checker::printCheck("postprocess skipped: structural modal analysis writes modal CSV files during solve.\n");
+    utility::Checker::printCheck(
+        "postprocess skipped: structural modal analysis writes modal CSV files during solve.\n");
     return;
   }
   std::vector<double> solution;
@@ -126,7 +127,8 @@ void MainController::postprocess() {
   }
   // A solution left by another run or another mesh must not be read as this
   // run's: its entries would land on the wrong unknowns or outside it.
-  const bool networkUnknownsFollow = conditions.ANALYSIS_TYPE == 1 && conditions.thermal_network_input.enabled != 0;
+  const bool networkUnknownsFollow =
+      conditions.ANALYSIS_TYPE == 1 && conditions.thermal_network_input.enabled != 0;
   const std::string mismatch =
       solutionMismatchLine(solution.size(), numberedUnknownCount(mesh), networkUnknownsFollow);
   if (!mismatch.empty()) {
@@ -142,7 +144,8 @@ void MainController::postprocess() {
       postprocessThermal(mesh, solution);
       break;
     case 2:
-      utility::Checker::printCheck("postprocess: structural post-processing is not available in this build\n");
+      utility::Checker::printCheck(
+          "postprocess: structural post-processing is not available in this build\n");
       break;
     default:
       break;

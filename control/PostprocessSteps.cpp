@@ -14,9 +14,9 @@ int numberedUnknownCount(const fem::Mesh* mesh) {
     const fem::Node& node = mesh->nodeSet->nodes[i];
     if (!node.potential) continue;
     for (const fem::Variable& v : node.potential->variables) {
-      const bool unknown = v.type == fem::Variable::SCALAR_UNKNOWN || v.type == fem::Variable::DISPLACEMENT_X_UNKNOWN ||
-                           v.type == fem::Variable::DISPLACEMENT_Y_UNKNOWN ||
-                           v.type == fem::Variable::DISPLACEMENT_Z_UNKNOWN;
+      const bool unknown =
+          v.type == fem::Variable::SCALAR_UNKNOWN || v.type == fem::Variable::DISPLACEMENT_X_UNKNOWN ||
+          v.type == fem::Variable::DISPLACEMENT_Y_UNKNOWN || v.type == fem::Variable::DISPLACEMENT_Z_UNKNOWN;
       if (unknown && v.number() > largest) largest = v.number();
     }
   }
@@ -25,7 +25,8 @@ int numberedUnknownCount(const fem::Mesh* mesh) {
 
 std::string solutionMismatchLine(std::size_t solutionLength, int unknownCount, bool networkUnknownsFollow) {
   const std::size_t expected = unknownCount > 0 ? static_cast<std::size_t>(unknownCount) : 0;
-  const bool fits = networkUnknownsFollow ? solutionLength >= expected && expected > 0 : solutionLength == expected;
+  const bool fits =
+      networkUnknownsFollow ? solutionLength >= expected && expected > 0 : solutionLength == expected;
   if (fits) return std::string();
   char line[160];
   std::snprintf(line, sizeof line,
@@ -35,8 +36,10 @@ std::string solutionMismatchLine(std::size_t solutionLength, int unknownCount, b
 }
 
 void logPostDataWritten(bool written, const char* name) {
-  if (written) utility::Checker::printCheck("Post data written: %s\n", name);
-  else utility::Checker::printCheck("Post data write failed: %s\n", name);
+  if (written)
+    utility::Checker::printCheck("Post data written: %s\n", name);
+  else
+    utility::Checker::printCheck("Post data write failed: %s\n", name);
 }
 
 }  // namespace controller

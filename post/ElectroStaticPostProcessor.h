@@ -65,8 +65,7 @@ class ElectroStaticPostProcessor {
                            const char* nodeTitle, int elementVectorBase, int nodeVectorBase) const;
   bool writeFemapElectricFile(const char* path, int step, double time) const;
   bool writeFemapThermalFile(const char* path, int step, double time) const;
-  bool writeTotalResultFileImpl(const char* path, const char* valueLabel,
-                                const char* sourceLabel) const;
+  bool writeTotalResultFileImpl(const char* path, const char* valueLabel, const char* sourceLabel) const;
   bool writeTotalResultFile(const char* path) const;
   bool writeTotalThermalResultFile(const char* path) const;
   void printTotalResultToOutputImpl(const char* valueLabel, const char* sourceLabel) const;

@@ -55,9 +55,11 @@ bool closedCleanly(io::File& file) {
 }
 
 const char* const kStars =
-    "********************************************************************************************************";  // 104
+    "*******************************************************************************************************"
+    "*";  // 104
 const char* const kStepLine =
-    "*                            Step No.     1    Time   1.0000000000e-03 sec                             *\n";
+    "*                            Step No.     1    Time   1.0000000000e-03 sec                             "
+    "*\n";
 const char* const kSourcesLine = "***  Sources   *********************************************************\n";
 const char* const kNoSources = "      (no sources)\n";
 
@@ -82,9 +84,8 @@ bool ElectroStaticPostProcessor::writeVtkFieldFile(const char* path, fem::Mesh* 
     elementEnergy.values[r.elementId] = r.energyDensity;
     elementField.values[r.elementId] = {{r.fieldX, r.fieldY, r.fieldZ}};
   }
-  return io::vtk_detail::writeUnstructuredGrid(path, mesh, "Velostra scalar field result",
-                                                {scalar, fieldAbs}, {field},
-                                                {elementAbs, elementEnergy}, {elementField});
+  return io::vtk_detail::writeUnstructuredGrid(path, mesh, "Velostra scalar field result", {scalar, fieldAbs},
+                                               {field}, {elementAbs, elementEnergy}, {elementField});
 }
 
 bool ElectroStaticPostProcessor::writeOrmelFieldFile(const char* path, int step, int subStep,

@@ -28,9 +28,7 @@ std::vector<std::string> tokens(const char* line) {
     while (*p == ' ' || *p == '\t' || *p == '\r' || *p == '\n' || *p == '\v' || *p == '\f') ++p;
     if (*p == '\0') break;
     const char* start = p;
-    while (*p != '\0' && *p != ' ' && *p != '\t' && *p != '\r' && *p != '\n' && *p != '\v' &&
-           *p != '\f')
-      ++p;
+    while (*p != '\0' && *p != ' ' && *p != '\t' && *p != '\r' && *p != '\n' && *p != '\v' && *p != '\f') ++p;
     out.emplace_back(start, p);
   }
   return out;
@@ -41,8 +39,7 @@ bool toInt(const std::string& token, int& value) {
   errno = 0;
   char* end = nullptr;
   const long v = std::strtol(token.c_str(), &end, 10);
-  if (end == token.c_str() || *end != '\0' || errno == ERANGE || v < INT_MIN || v > INT_MAX)
-    return false;
+  if (end == token.c_str() || *end != '\0' || errno == ERANGE || v < INT_MIN || v > INT_MAX) return false;
   value = static_cast<int>(v);
   return true;
 }
@@ -91,8 +88,7 @@ bool SolutionVector::readMatrixMarket(const char* path, std::vector<double>& val
   FileHandle file(std::fopen(path, "r"));
   if (!file) return false;
   char line[1024];
-  if (std::fgets(line, sizeof line, file.get()) == nullptr ||
-      std::strncmp(line, "%%MatrixMarket", 14) != 0)
+  if (std::fgets(line, sizeof line, file.get()) == nullptr || std::strncmp(line, "%%MatrixMarket", 14) != 0)
     return false;
 
   // Size line: the first integer of the first non-comment line that starts

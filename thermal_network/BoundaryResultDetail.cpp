@@ -1,8 +1,8 @@
 #include "thermal_network/BoundaryResultDetail.h"
 
 #include "core/MaterialProperty.h"
-#include "core/ShapeFunctions.h"
 #include "core/Mesh.h"
+#include "core/ShapeFunctions.h"
 #include "core/SurfaceElementType.h"
 #include "core/SurfaceIntegrationPoint.h"
 #include "core/VolumeElementType.h"
@@ -24,7 +24,8 @@ bool computeElementConductiveFlux(const fem::VolumeElement* element, const std::
   q[0] = q[1] = q[2] = 0.0;
   if (!thermal_network::evaluableVolumeElement(element)) return false;
   const fem::MaterialProperty* material = element->materialProperty;
-  const double k = material != nullptr && material->hCoefficient ? material->hCoefficient->coefficient() : 0.0;
+  const double k =
+      material != nullptr && material->hCoefficient ? material->hCoefficient->coefficient() : 0.0;
   const int n = element->elementType->no_nodes;
   double temperatures[fem::ShapeFunctions::MAX_NODES];
   for (int l = 0; l < n; ++l)

@@ -31,8 +31,7 @@ bool evaluableVolumeElement(const fem::VolumeElement* element) {
   return true;
 }
 
-GradientRule meanScalarGradient(const fem::VolumeElement& element, const double* values,
-                                double gradient[3]) {
+GradientRule meanScalarGradient(const fem::VolumeElement& element, const double* values, double gradient[3]) {
   const fem::VolumeElementType* type = element.volumeType();
   const int n = type->no_nodes;
   fem::ShapeFunctions shapes;
@@ -48,8 +47,8 @@ GradientRule meanScalarGradient(const fem::VolumeElement& element, const double*
   const math::GaussIntegrator3D* rule = type->gaussIntegrator.get();
   const int points = rule != nullptr ? rule->no_points : 0;
   for (int g = 0; g < points; ++g) {
-    const double det = shapes.Jacobian_and_gradients(&element, rule->xi[g], rule->eta[g],
-                                                      rule->zeta[g], dNdx);
+    const double det =
+        shapes.Jacobian_and_gradients(&element, rule->xi[g], rule->eta[g], rule->zeta[g], dNdx);
     const double w = det * rule->weight[g];
     if (!(w > 0.0)) continue;
     double point[3];

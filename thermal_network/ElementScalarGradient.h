@@ -30,7 +30,6 @@ enum class GradientRule {
 // grad = sum_l value_l grad N_l, averaged over the Gauss points weighted by
 // det J x weight; `values` holds one entry per element node in local order.
 // The element must be evaluable.
-GradientRule meanScalarGradient(const fem::VolumeElement& element, const double* values,
-                                double gradient[3]);
+GradientRule meanScalarGradient(const fem::VolumeElement& element, const double* values, double gradient[3]);
 
 }  // namespace thermal_network

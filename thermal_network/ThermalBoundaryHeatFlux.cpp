@@ -27,7 +27,9 @@ bool writeThermalBoundaryHeatFluxCsv(const char* facePath, const char* groupPath
 
   FILE* f = std::fopen(facePath, "w");
   if (f == nullptr) return false;
-  std::fputs("face_id,boundary_group_id,parent_element_id,area,nx,ny,nz,qx,qy,qz,normal_heat_flux,total_heat_out\n", f);
+  std::fputs(
+      "face_id,boundary_group_id,parent_element_id,area,nx,ny,nz,qx,qy,qz,normal_heat_flux,total_heat_out\n",
+      f);
   struct GroupTotal {
     double heat = 0.0;
     double area = 0.0;
@@ -56,8 +58,8 @@ bool writeThermalBoundaryHeatFluxCsv(const char* facePath, const char* groupPath
   std::fputs("boundary_group_id,total_area,total_heat_out\n", f);
   for (const auto& [id, g] : groups) std::fprintf(f, "%d,%.15e,%.15e\n", id, g.area, g.heat);
   if (!closeCleanly(f)) return false;
-  utility::Checker::printCheck("Thermal boundary heat flux written: %s (%d faces), %s (%d groups)\n", facePath,
-                               written, groupPath, static_cast<int>(groups.size()));
+  utility::Checker::printCheck("Thermal boundary heat flux written: %s (%d faces), %s (%d groups)\n",
+                               facePath, written, groupPath, static_cast<int>(groups.size()));
   return true;
 }
 

@@ -90,8 +90,8 @@ bool computeThermalFEMBoundaryHeatReport(fem::Mesh* mesh, const std::vector<doub
       if (face.boundary_group_id != source->propertyNumber) continue;
       g.faces += 1;
       g.area += face.area;
-      boundary_result_detail::integrateBoundaryFaceTemperature(face, elements, solution, &g.integral, &g.nodes,
-                                                               &g.fixedNodes);
+      boundary_result_detail::integrateBoundaryFaceTemperature(face, elements, solution, &g.integral,
+                                                               &g.nodes, &g.fixedNodes);
     }
     if (g.faces == 0 || !(g.area > 0.0)) continue;
     ThermalFEMBoundaryHeatRow row;
@@ -123,14 +123,15 @@ bool writeThermalFEMBoundaryHeatCsv(const char* path, const ThermalFEMBoundaryHe
   if (path == nullptr) return false;
   FILE* f = std::fopen(path, "w");
   if (f == nullptr) return false;
-  std::fputs("boundary_type,boundary_id,boundary_name,face_count,node_count,fixed_node_count,total_area,"
-             "total_heat,average_temperature,reference_temperature,equivalent_h,include_in_fem_balance\n",
-             f);
+  std::fputs(
+      "boundary_type,boundary_id,boundary_name,face_count,node_count,fixed_node_count,total_area,"
+      "total_heat,average_temperature,reference_temperature,equivalent_h,include_in_fem_balance\n",
+      f);
   for (const ThermalFEMBoundaryHeatRow& r : report.rows)
     std::fprintf(f, "%s,%d,%s,%d,%d,%d,%.15e,%.15e,%.15e,%.15e,%.15e,%d\n", r.boundary_type.c_str(),
-                 r.boundary_id, thermal_network::csvCell(r.boundary_name).c_str(), r.face_count, r.node_count, r.fixed_node_count,
-                 r.total_area, r.total_heat, r.average_temperature, r.reference_temperature, r.equivalent_h,
-                 r.include_in_fem_balance ? 1 : 0);
+                 r.boundary_id, thermal_network::csvCell(r.boundary_name).c_str(), r.face_count, r.node_count,
+                 r.fixed_node_count, r.total_area, r.total_heat, r.average_temperature,
+                 r.reference_temperature, r.equivalent_h, r.include_in_fem_balance ? 1 : 0);
   const bool failed = std::ferror(f) != 0;
   return std::fclose(f) == 0 && !failed;
 }

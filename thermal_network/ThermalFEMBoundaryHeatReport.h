@@ -16,7 +16,8 @@ class PotentialSourceSet;
 namespace post {
 
 struct ThermalFEMBoundaryHeatRow {
-  std::string boundary_type;  // "dirichlet", "conductive_boundary_external", "robin", "specified_flux", "femh"
+  std::string
+      boundary_type;  // "dirichlet", "conductive_boundary_external", "robin", "specified_flux", "femh"
   int boundary_id = 0;
   std::string boundary_name;
   int face_count = 0;

@@ -85,8 +85,8 @@ bool computeThermalFEMVolumeHeat(fem::Mesh* mesh, const fem::PotentialSourceSet*
       const double qTotal = total->second;
       const auto bdfAt = bdf.element_bdf_qvol.find(element.id);
       const double qBdf = bdfAt != bdf.element_bdf_qvol.end() ? bdfAt->second
-                          : bdf.element_json_qvol.empty() ? qTotal
-                                                           : 0.0;
+                          : bdf.element_json_qvol.empty()     ? qTotal
+                                                              : 0.0;
       const auto jsonAt = bdf.element_json_qvol.find(element.id);
       const double qJson = jsonAt != bdf.element_json_qvol.end() ? jsonAt->second : 0.0;
       const double v = element.volume;
@@ -154,9 +154,10 @@ bool writeThermalFEMVolumeHeatCsv(const char* path, const ThermalFEMVolumeHeatRe
   if (path == nullptr) return false;
   FILE* f = std::fopen(path, "w");
   if (f == nullptr) return false;
-  std::fputs("group_type,group_id,group_name,num_elements,total_volume,bdf_qvol_heat,json_volume_heat,"
-             "total_qvol_heat,total_rhs_heat,average_qvol\n",
-             f);
+  std::fputs(
+      "group_type,group_id,group_name,num_elements,total_volume,bdf_qvol_heat,json_volume_heat,"
+      "total_qvol_heat,total_rhs_heat,average_qvol\n",
+      f);
   for (const ThermalFEMVolumeHeatEntry& e : report.entries)
     std::fprintf(f, "%s,%d,%s,%d,%.15e,%.15e,%.15e,%.15e,%.15e,%.15e\n", e.group_type.c_str(), e.group_id,
                  e.group_name.c_str(), e.num_elements, e.total_volume, e.bdf_qvol_heat, e.json_volume_heat,

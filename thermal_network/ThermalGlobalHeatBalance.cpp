@@ -14,7 +14,8 @@ double relative(double residual, double a, double b) {
 
 }  // namespace
 
-bool writeThermalGlobalHeatBalanceCsv(const char* path, const thermal_network::ThermalFEMVolumeHeatReport& volume,
+bool writeThermalGlobalHeatBalanceCsv(const char* path,
+                                      const thermal_network::ThermalFEMVolumeHeatReport& volume,
                                       const ThermalFEMBoundaryHeatReport& boundary,
                                       const thermal_network::ThermalNetworkBalance& network) {
   if (path == nullptr) return false;
@@ -30,12 +31,13 @@ bool writeThermalGlobalHeatBalanceCsv(const char* path, const thermal_network::T
   const double femResidual = R - femTotal;
   const double globalTotal = (B + D) + S + N;
   const double globalResidual = R - globalTotal;
-  std::fputs("sign_convention,fem_qvol_heat,fem_bdf_qvol_heat,fem_json_volume_heat,fem_rhs_heat,femh_outflow_heat,"
-             "dirichlet_outflow_heat,robin_outflow_heat,specified_flux_outflow_heat,"
-             "network_fixed_temperature_outflow_heat,fem_total_outflow_heat,fem_balance_residual,"
-             "fem_balance_relative_error,network_balance_residual,network_balance_relative_error,"
-             "global_balance_residual,global_balance_relative_error,conductive_boundary_net_heat\n",
-             f);
+  std::fputs(
+      "sign_convention,fem_qvol_heat,fem_bdf_qvol_heat,fem_json_volume_heat,fem_rhs_heat,femh_outflow_heat,"
+      "dirichlet_outflow_heat,robin_outflow_heat,specified_flux_outflow_heat,"
+      "network_fixed_temperature_outflow_heat,fem_total_outflow_heat,fem_balance_residual,"
+      "fem_balance_relative_error,network_balance_residual,network_balance_relative_error,"
+      "global_balance_residual,global_balance_relative_error,conductive_boundary_net_heat\n",
+      f);
   std::fputs("positive_fem_rhs_heat_positive_outflow_from_fem", f);
   const double values[17] = {volume.total_qvol_heat,
                              volume.bdf_qvol_heat,

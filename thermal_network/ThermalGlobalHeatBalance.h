@@ -11,7 +11,8 @@ namespace post {
 
 // One header line and one data line. False for a null path or a file that
 // cannot be written.
-bool writeThermalGlobalHeatBalanceCsv(const char* path, const thermal_network::ThermalFEMVolumeHeatReport& volume,
+bool writeThermalGlobalHeatBalanceCsv(const char* path,
+                                      const thermal_network::ThermalFEMVolumeHeatReport& volume,
                                       const ThermalFEMBoundaryHeatReport& boundary,
                                       const thermal_network::ThermalNetworkBalance& network);
 

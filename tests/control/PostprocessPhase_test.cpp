@@ -1,7 +1,6 @@
 // Phase 5 on solved scalar models: which files and check-log lines each
 // branch leaves, and what it refuses.
 #include <gtest/gtest.h>
-
 #include <sys/stat.h>
 
 #include <cstdint>
@@ -19,7 +18,9 @@ using testsupport::readFile;
 
 namespace {
 
-bool contains(const std::string& text, const std::string& part) { return text.find(part) != std::string::npos; }
+bool contains(const std::string& text, const std::string& part) {
+  return text.find(part) != std::string::npos;
+}
 
 class PostprocessPhase : public testing::Test {
  protected:
@@ -59,12 +60,13 @@ class PostprocessPhase : public testing::Test {
 TEST_F(PostprocessPhase, ThermalRunWritesFieldReportsAndBalance) {
   solvedSlab(1, io::ORMEL);
   const std::string check = runPhase();
-  for (const char* line : {"Post data written: thermal_result.vtk\n",
-                           "Thermal boundary heat flux written: boundary_heat_flux.csv (",
-                           "Thermal FEM volume heat file written: thermal_fem_volume_heat.csv\n",
-                           "Thermal FEM boundary/global heat balance files written: thermal_fem_boundary_heat.csv, "
-                           "thermal_global_heat_balance.csv\n",
-                           "Post data written: thermal.orm\n"})
+  for (const char* line :
+       {"Post data written: thermal_result.vtk\n",
+        "Thermal boundary heat flux written: boundary_heat_flux.csv (",
+        "Thermal FEM volume heat file written: thermal_fem_volume_heat.csv\n",
+        "Thermal FEM boundary/global heat balance files written: thermal_fem_boundary_heat.csv, "
+        "thermal_global_heat_balance.csv\n",
+        "Post data written: thermal.orm\n"})
     EXPECT_TRUE(contains(check, line)) << line;
   for (const char* name : {"output_thermal_file", "thermal_result.vtk", "boundary_heat_flux.csv",
                            "boundary_heat_flux_by_group.csv", "thermal_fem_volume_heat.csv",
@@ -112,7 +114,8 @@ TEST_F(PostprocessPhase, SolutionOfAnotherNumberingIsRefused) {
     std::fclose(f);
     const std::string check = runPhase();
     EXPECT_TRUE(contains(check, "postprocess skipped: the solution holds " + std::to_string(count) +
-                                    " values but this run numbers " + std::to_string(unknowns) + " unknowns.\n"))
+                                    " values but this run numbers " + std::to_string(unknowns) +
+                                    " unknowns.\n"))
         << check;
     EXPECT_FALSE(fileExists("thermal_result.vtk"));
     EXPECT_FALSE(fileExists("thermal.orm"));

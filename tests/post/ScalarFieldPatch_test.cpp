@@ -126,8 +126,8 @@ TEST_P(ScalarFieldPatch, LinearPotentialGivesTheExactFieldInEveryElement) {
   post::ElectroStaticPostProcessor processor;
   ASSERT_TRUE(processor.compute(mesh.get(), solution));
   ASSERT_EQ(processor.elementResults().size(), mesh->elementSet->volumeElements.size());
-  const double magnitude = std::sqrt(kGradient[0] * kGradient[0] + kGradient[1] * kGradient[1] +
-                                     kGradient[2] * kGradient[2]);
+  const double magnitude =
+      std::sqrt(kGradient[0] * kGradient[0] + kGradient[1] * kGradient[1] + kGradient[2] * kGradient[2]);
   for (const auto& r : processor.elementResults()) {
     EXPECT_NEAR(r.fieldX, -kGradient[0], 1e-8) << c.name << " element " << r.elementId;
     EXPECT_NEAR(r.fieldY, -kGradient[1], 1e-8) << c.name << " element " << r.elementId;
@@ -149,18 +149,18 @@ TEST_P(ScalarFieldPatch, LinearPotentialGivesTheExactFieldInEveryElement) {
 
 INSTANTIATE_TEST_SUITE_P(
     AllVolumeTypes, ScalarFieldPatch,
-    testing::Values(PatchCase{"HEXA_N8E12", [] { return box(Cells::Hexahedra, false); }, true},
-                    PatchCase{"HEXA_N20E12", [] { return box(Cells::Hexahedra, true); }, true},
-                    PatchCase{"HEXA_N20E36",
-                              [] { return retyped(box(Cells::Hexahedra, true), &VolumeElementType::HEXA_N20E36); },
-                              true},
-                    PatchCase{"HEXA_N27E54", [] { return singleHexa27(); }, false},
-                    PatchCase{"PRISM_N6E9", [] { return box(Cells::Prisms, false); }, true},
-                    PatchCase{"PRISM_N15E9", [] { return box(Cells::Prisms, true); }, true},
-                    PatchCase{"TETRA_N4E6", [] { return box(Cells::Tetrahedra, false); }, true},
-                    PatchCase{"TETRA_N10E6", [] { return box(Cells::Tetrahedra, true); }, true},
-                    PatchCase{"PYRAMID_N5E8", [] { return pyramids(false); }, true},
-                    PatchCase{"PYRAMID_N13E8", [] { return pyramids(true); }, true}),
+    testing::Values(
+        PatchCase{"HEXA_N8E12", [] { return box(Cells::Hexahedra, false); }, true},
+        PatchCase{"HEXA_N20E12", [] { return box(Cells::Hexahedra, true); }, true},
+        PatchCase{"HEXA_N20E36",
+                  [] { return retyped(box(Cells::Hexahedra, true), &VolumeElementType::HEXA_N20E36); }, true},
+        PatchCase{"HEXA_N27E54", [] { return singleHexa27(); }, false},
+        PatchCase{"PRISM_N6E9", [] { return box(Cells::Prisms, false); }, true},
+        PatchCase{"PRISM_N15E9", [] { return box(Cells::Prisms, true); }, true},
+        PatchCase{"TETRA_N4E6", [] { return box(Cells::Tetrahedra, false); }, true},
+        PatchCase{"TETRA_N10E6", [] { return box(Cells::Tetrahedra, true); }, true},
+        PatchCase{"PYRAMID_N5E8", [] { return pyramids(false); }, true},
+        PatchCase{"PYRAMID_N13E8", [] { return pyramids(true); }, true}),
     [](const testing::TestParamInfo<PatchCase>& info) { return std::string(info.param.name); });
 
 }  // namespace

@@ -1,7 +1,6 @@
 // The result files of the scalar field post-processing: the total result
 // text, the ORMEL and FEMAP post files and their failure results.
 #include <gtest/gtest.h>
-
 #include <sys/stat.h>
 
 #include <string>
@@ -20,7 +19,8 @@ const std::string kStars(104, '*');
 
 std::string totalFile(const std::string& value, const std::string& source, const std::string& rows) {
   return kStars + "\n" +
-         "*                            Step No.     1    Time   1.0000000000e-03 sec                             *\n" +
+         "*                            Step No.     1    Time   1.0000000000e-03 sec                         "
+         "    *\n" +
          kStars + "\n\n" + "***  Sources   *********************************************************\n" +
          "       ID No.      " + value + std::string(18 - value.size(), ' ') + " " + source +
          std::string(18 - source.size(), ' ') + "\n" + rows;
@@ -76,7 +76,8 @@ TEST_F(ScalarFieldResultFiles, OrmelFileHoldsElementAndNodeBlocks) {
   for (size_t at = text.find('\n'); at != std::string::npos; at = text.find('\n', at + 1)) ++rows;
   // Step header (2 lines), two block headers, two terminators, one row per
   // volume element and per node.
-  EXPECT_EQ(rows, 6u + mesh->elementSet->volumeElements.size() + static_cast<size_t>(mesh->nodeSet->no_nodes));
+  EXPECT_EQ(rows,
+            6u + mesh->elementSet->volumeElements.size() + static_cast<size_t>(mesh->nodeSet->no_nodes));
 }
 
 TEST_F(ScalarFieldResultFiles, FemapThermalFileHoldsTenVectors) {

@@ -1,4 +1,6 @@
 // Reading the solved vector back from "solution" and "solution.mm".
+#include "post/SolutionVector.h"
+
 #include <gtest/gtest.h>
 
 #include <cstdint>
@@ -7,7 +9,6 @@
 #include <vector>
 
 #include "TestSupport.h"
-#include "post/SolutionVector.h"
 
 using post::SolutionVector;
 using testsupport::writeFile;
@@ -38,7 +39,8 @@ TEST_F(SolutionFiles, BinaryFileIsReadAndTheMatrixMarketTwinIsNotNeeded) {
 // must not be taken for an allocation size.
 TEST_F(SolutionFiles, UnreadableBinaryFallsBackToMatrixMarket) {
   writeFile("solution.mm",
-            "%%MatrixMarket matrix coordinate real general\n% written by the solve\n2 1 2\n1 1 4.0e+00\n2 1 -1.0e+00\n");
+            "%%MatrixMarket matrix coordinate real general\n% written by the solve\n2 1 2\n1 1 4.0e+00\n2 1 "
+            "-1.0e+00\n");
   const std::vector<double> expected{4.0, -1.0};
   struct Case {
     std::int32_t count;
@@ -81,8 +83,8 @@ TEST_F(SolutionFiles, MatrixMarketEntriesAreReadTokenByToken) {
 }
 
 TEST_F(SolutionFiles, MatrixMarketWithoutHeaderOrSizeFails) {
-  for (const char* text : {"% %MatrixMarket\n2\n1 1.0\n", "%%MatrixMarket\n% only comments\n", "%%MatrixMarket\n0 1 0\n",
-                           "%%MatrixMarket\n-2\n", ""}) {
+  for (const char* text : {"% %MatrixMarket\n2\n1 1.0\n", "%%MatrixMarket\n% only comments\n",
+                           "%%MatrixMarket\n0 1 0\n", "%%MatrixMarket\n-2\n", ""}) {
     writeFile("v.mm", text);
     std::vector<double> v{1.0};
     EXPECT_FALSE(SolutionVector::readMatrixMarket("v.mm", v)) << text;

@@ -59,7 +59,7 @@ class ThermalHeatReports : public testing::Test {
 };
 
 const post::ThermalFEMBoundaryHeatRow* findRow(const post::ThermalFEMBoundaryHeatReport& report,
-                                                const std::string& type, int id) {
+                                               const std::string& type, int id) {
   for (const auto& row : report.rows)
     if (row.boundary_type == type && row.boundary_id == id) return &row;
   return nullptr;
@@ -94,8 +94,8 @@ TEST_F(ThermalHeatReports, SlabFluxIsFourierFluxOfTheClosedForm) {
     EXPECT_NEAR(std::stod(groups[2][2]), q * W * H, 1e-6 * std::fabs(q * W * H));
 
     post::ThermalFEMBoundaryHeatReport report;
-    ASSERT_TRUE(post::computeThermalFEMBoundaryHeatReport(mesh.get(), solution, conditions.potential_source_set.get(),
-                                                          {{"hot_end", FAR}}, report));
+    ASSERT_TRUE(post::computeThermalFEMBoundaryHeatReport(
+        mesh.get(), solution, conditions.potential_source_set.get(), {{"hot_end", FAR}}, report));
     const auto* far = findRow(report, "dirichlet", FAR);
     ASSERT_NE(far, nullptr);
     EXPECT_EQ(far->boundary_name, "hot_end");
@@ -138,7 +138,8 @@ TEST_F(ThermalHeatReports, FilmBesideFixedTemperatureIsCountedOnceAndHeatIsConse
     ASSERT_TRUE(thermal_network::computeThermalFEMVolumeHeat(block.mesh.get(), sources, volume, error));
     EXPECT_NEAR(volume.total_qvol_heat, 2.0e5 * L * W * H, 1e-6);
     post::ThermalFEMBoundaryHeatReport boundary;
-    ASSERT_TRUE(post::computeThermalFEMBoundaryHeatReport(block.mesh.get(), block.solution, sources, {}, boundary));
+    ASSERT_TRUE(
+        post::computeThermalFEMBoundaryHeatReport(block.mesh.get(), block.solution, sources, {}, boundary));
 
     // The film group touches fixed nodes along the shared edge, yet its heat
     // is counted by its film row alone.
@@ -153,8 +154,8 @@ TEST_F(ThermalHeatReports, FilmBesideFixedTemperatureIsCountedOnceAndHeatIsConse
     EXPECT_NEAR(boundary.specified_flux_outflow_heat, 3000.0 * W * H, 1e-9);
     EXPECT_DOUBLE_EQ(boundary.dirichlet_outflow_heat, findRow(boundary, "dirichlet", FIXED)->total_heat);
 
-    const double out = boundary.dirichlet_outflow_heat + boundary.robin_outflow_heat +
-                       boundary.specified_flux_outflow_heat;
+    const double out =
+        boundary.dirichlet_outflow_heat + boundary.robin_outflow_heat + boundary.specified_flux_outflow_heat;
     const double relative = std::fabs(volume.total_rhs_heat - out) / volume.total_rhs_heat;
     EXPECT_LT(relative, 0.6 * previous) << nx;  // falls with the element size
     previous = relative;
@@ -182,8 +183,8 @@ TEST_F(ThermalHeatReports, RobinAtAmbientAndUniformFluxRows) {
   buildSystem(mesh.get());
   const std::vector<double> solution = solveFiles();
   post::ThermalFEMBoundaryHeatReport report;
-  ASSERT_TRUE(post::computeThermalFEMBoundaryHeatReport(mesh.get(), solution, conditions.potential_source_set.get(),
-                                                        {}, report));
+  ASSERT_TRUE(post::computeThermalFEMBoundaryHeatReport(mesh.get(), solution,
+                                                        conditions.potential_source_set.get(), {}, report));
   EXPECT_NEAR(findRow(report, "robin", FILM)->total_heat, 0.0, 1e-9);
   EXPECT_NEAR(findRow(report, "robin", FILM)->average_temperature, 20.0, 1e-9);
   EXPECT_EQ(findRow(report, "specified_flux", 77), nullptr);
@@ -211,8 +212,8 @@ TEST_F(ThermalHeatReports, VolumeHeatCountsEachElementOnce) {
 
   thermal_network::ThermalFEMVolumeHeatReport report;
   std::string error;
-  ASSERT_TRUE(thermal_network::computeThermalFEMVolumeHeat(mesh.get(), conditions.potential_source_set.get(), report,
-                                                           error));
+  ASSERT_TRUE(thermal_network::computeThermalFEMVolumeHeat(mesh.get(), conditions.potential_source_set.get(),
+                                                           report, error));
   ASSERT_EQ(report.entries.size(), 2u);
   const auto& material = report.entries[1];
   EXPECT_EQ(material.group_name, "material_1");
@@ -239,8 +240,8 @@ TEST_F(ThermalHeatReports, VolumeHeatEdgeCases) {
   ASSERT_TRUE(thermal_network::writeThermalFEMVolumeHeatCsv("v.csv", report));
   EXPECT_EQ(csvRows("v.csv").size(), 1u);
   setSources({{PotentialSource::HEAT_FLUX, 5, 1.0}});
-  ASSERT_TRUE(thermal_network::computeThermalFEMVolumeHeat(mesh.get(), conditions.potential_source_set.get(), report,
-                                                           error));
+  ASSERT_TRUE(thermal_network::computeThermalFEMVolumeHeat(mesh.get(), conditions.potential_source_set.get(),
+                                                           report, error));
   ASSERT_TRUE(thermal_network::writeThermalFEMVolumeHeatCsv("v.csv", report));
   const auto rows = csvRows("v.csv");
   ASSERT_EQ(rows.size(), 2u);
