@@ -78,8 +78,10 @@ class MaterialSourceTest : public ::testing::Test {
         EXPECT_FALSE(element.materialAssigned) << element.id;
         return;
       }
-      EXPECT_FALSE(before(element.materialProperty, table.data())) << element.id;
-      EXPECT_TRUE(before(element.materialProperty, table.data() + table.size())) << element.id;
+      const bool inTable = !before(element.materialProperty, table.data()) &&
+                           before(element.materialProperty, table.data() + table.size());
+      ASSERT_TRUE(inTable) << element.id;
+      EXPECT_EQ(element.materialProperty->id, element.materialNumber) << element.id;
     };
     for (const auto& element : mesh->elementSet->volumeElements) check(element);
     for (const auto& element : mesh->elementSet->surfaceElements) check(element);

@@ -355,8 +355,8 @@ def test_bulk_data_decks_run_through_preprocessing(tmp_path, deck):
     assert (tmp_path / "post_geom.neu").stat().st_size > 0
 
 
-def test_bulk_data_materials_from_json(tmp_path):
-    deck = "ring_hex_free_thermal.bdf"
+@pytest.mark.parametrize("deck", THERMAL_DECKS)
+def test_bulk_data_materials_from_json(tmp_path, deck):
     document = bdf_document(deck, {"material_source": "json", "property_to_material": {"1": 3}},
                             materials=[(3, 12.5)])
     result = run_deck(tmp_path, (FIXTURES / deck).read_text(), deck, document)
