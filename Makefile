@@ -16,8 +16,9 @@ configure: setup
 build: configure
 	cmake --build $(BUILD) -j$(JOBS)
 
+# main's default example is ThermalExample/ring relative to where it starts.
 run: build
-	./$(BUILD)/main
+	cd "$(CURDIR)" && "$(abspath $(BUILD))/main"
 
 test: build
 	cd $(BUILD) && ctest --output-on-failure -j$(JOBS)

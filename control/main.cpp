@@ -1,9 +1,83 @@
-// Command-line entry of the engine.
+// Command-line entry: runs one analysis in a working directory, or one group
+// of built-in self tests.
+#include <unistd.h>
+#include <xmmintrin.h>
+
 #include <cstdio>
+#include <cstring>
+#include <ctime>
+#include <exception>
+#include <memory>
+
+#include "control/MainController.h"
+#include "control/SelfTestGroups.h"
+#include "core/Error.h"
+#include "core/Logs.h"
+
+namespace {
+
+const char kDefaultInput[] = "input_sample_3D_ring.json";
+const char kDefaultWorkingDirectory[] = "ThermalExample/ring";
+
+// Flush-to-zero and denormals-are-zero for the whole process.
+void setDenormalsToZero() { _mm_setcsr(_mm_getcsr() | 0x8040); }
+
+// Runs the group of a self-test switch; -1 when argument is no switch.
+int runSelfTestSwitch(const char* argument) {
+  bool passed = false;
+  if (std::strcmp(argument, "--solver-self-test") == 0) {
+    passed = controller::runSolverSelfTestGroup();
+    std::printf("solver self test: %s\n", passed ? "OK" : "FAILED");
+  } else if (std::strcmp(argument, "--thermal-network-self-test") == 0) {
+    passed = controller::runThermalNetworkSelfTestGroup();
+    std::printf("thermal network self test: %s\n", passed ? "OK" : "FAILED");
+  } else if (std::strcmp(argument, "--thermal-femh-self-test") == 0) {
+    passed = controller::runThermalFEMHSelfTestGroup();
+    std::printf("thermal FEMH self test: %s\n", passed ? "OK" : "FAILED");
+  } else {
+    return -1;
+  }
+  std::fflush(stdout);
+  return passed ? 0 : 1;
+}
+
+}  // namespace
 
 int main(int argc, char** argv) {
-  (void)argc;
-  (void)argv;
-  std::printf("Velostra\n");
+  setDenormalsToZero();
+  if (argc > 1) {
+    const int selfTest = runSelfTestSwitch(argv[1]);
+    if (selfTest == 0) return 0;
+    if (selfTest == 1) return -1;
+  }
+  const char* input = argc > 1 ? argv[1] : kDefaultInput;
+  const char* directory = argc > 2 ? argv[2] : kDefaultWorkingDirectory;
+
+  if (chdir(directory) != 0) {
+    utility::Error::printError("Failed to change working directory to %s\n", directory);
+    return -1;
+  }
+  // Owned here so that every way out of the run closes the logs.
+  auto controller = std::make_unique<controller::MainController>();
+  utility::Checker::writeCheck("Working directory changed to %s\n", directory);
+  const std::time_t started = std::time(nullptr);
+  utility::Checker::writeCheck("start program at %s", std::ctime(&started));
+  controller->inputFileName = input;
+  try {
+    controller::runPhaseSequence(*controller);
+  } catch (utility::Error::ERRORNUMBER code) {
+    utility::Error::printError(static_cast<int>(code), nullptr);
+    return -1;
+  } catch (int code) {
+    utility::Error::printError(code, nullptr);
+    return -1;
+  } catch (const std::exception& error) {
+    const char* text = error.what();
+    std::fprintf(stderr, "%s\n", text != nullptr && *text != '\0' ? text : "unknown exception.");
+    return -1;
+  } catch (...) {
+    std::fprintf(stderr, "unknown exception.\n");
+    return -1;
+  }
   return 0;
 }

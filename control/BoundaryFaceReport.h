@@ -1,0 +1,13 @@
+#pragma once
+// "boundary_faces.csv": one line per boundary face, in list order.
+#include <cstdio>
+#include <vector>
+
+#include "core/BoundaryFace.h"
+
+namespace controller {
+
+// Writes the header and the face lines to an open stream.
+void writeBoundaryFaceLines(std::FILE* stream, const std::vector<fem::BoundaryFace>& faces);
+
+}  // namespace controller

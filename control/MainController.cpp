@@ -1,0 +1,115 @@
+#include "control/MainController.h"
+
+#include <unistd.h>
+
+#include <string>
+
+#include "control/Stopwatch.h"
+#include "core/Conditions.h"
+#include "core/Error.h"
+#include "core/File.h"
+#include "input/InputReader.h"
+#include "input/JsonBlockReaders.h"
+
+namespace {
+
+// The file part of the last input path (phase 1 opens the input under it)
+// and the mesh path of the last JSON input (meshFileName points into it).
+std::string g_inputFileNameStorage;
+std::string g_meshPathStorage;
+
+const char kDefaultMeshFile[] = "pre_geom.neu";
+
+}  // namespace
+
+namespace controller {
+
+MainController::MainController() : inputFileName(""), meshFileName("") {}
+
+MainController::~MainController() {
+  // The mesh goes before the logs close, so anything it reports still lands.
+  mesh.reset();
+}
+
+fem::Mesh* MainController::runMesh() const {
+  return conditions.mesh != nullptr ? conditions.mesh : mesh.get();
+}
+
+void MainController::readInputData() {
+  const std::string path = inputFileName != nullptr ? inputFileName : "";
+  const size_t separator = path.find_last_of("/\\");
+  const std::string directory = separator == std::string::npos ? "" : path.substr(0, separator);
+  g_inputFileNameStorage = separator == std::string::npos ? path : path.substr(separator + 1);
+  if (g_inputFileNameStorage.empty()) throw utility::Error::INPUT_ERROR;
+  // From here on every relative path of the run is the input document's;
+  // the logs stay where the controller was made.
+  if (!directory.empty() && chdir(directory.c_str()) != 0) throw utility::Error::INPUT_ERROR;
+
+  io::File file(g_inputFileNameStorage.c_str(), io::File::TEXT_FILE);
+  io::InputReader reader(&file);
+  reader.readControlInput();
+  if (io::InputReader::isInputJson()) {
+    _read_metaData();
+    _readBlock1_Execution_Control();
+    _readBlock2_Analysis_Type();
+    _readBlock10_1_Input_Files();
+    readJsonRuntimeParameters();
+    g_meshPathStorage = conditions.MESH_FILE.empty() ? kDefaultMeshFile : conditions.MESH_FILE;
+    meshFileName = g_meshPathStorage.c_str();
+    if (conditions.INPUT_MESH_FILE == io::NONE) conditions.INPUT_MESH_FILE = io::FEMAP;
+  } else {
+    meshFileName = kDefaultMeshFile;
+    conditions.INPUT_MESH_FILE = io::FEMAP;
+    conditions.UNIT = 0;
+  }
+}
+
+void MainController::makeSystemMatrices() {
+  // The system build joins with the assembly; until it is part of the
+  // engine the phase says so and builds nothing.
+  utility::Checker::printCheck(
+      "makingSystemMatrices: system matrix assembly is not available in this build\n");
+}
+
+void MainController::postprocess() {
+  utility::Checker::printCheck("postprocessing: result post-processing is not available in this build\n");
+}
+
+namespace {
+
+// One phase between its stopwatch lines.
+template <typename Phase>
+void timedPhase(const char* startLine, const char* completedLine, Phase phase) {
+  watch.start(startLine);
+  phase();
+  watch.stop();
+  utility::Checker::writeCheck("%s", completedLine);
+  utility::Checker::writeDouble("elapsed time was: %.2f seconds\n", watch.totalSeconds);
+}
+
+}  // namespace
+
+void runPhaseSequence(MainController& controller) {
+  watch.reset();
+  timedPhase("start readInputData\n", "readInputData has been completed\n",
+             [&] { controller.readInputData(); });
+  // The switches are read after phase 1: they are this run's own.
+  if (conditions.PRE_PROCESSING == 1) {
+    timedPhase("start preprocessing\n", "preprocessing has been completed\n",
+               [&] { controller.preprocess(); });
+  }
+  if (conditions.MAKE_SYSTEM_MATRICES == 1) {
+    timedPhase("start makingSystemMatrices\n", "makingSystemMatrices has been completed\n",
+               [&] { controller.makeSystemMatrices(); });
+  }
+  if (conditions.SOLVE_EQUATION == 1) {
+    timedPhase("start solvingEquations\n", "solvingEquations has been completed\n",
+               [&] { controller.solveEquations(); });
+  }
+  if (conditions.POST_PROCESSING == 1) {
+    timedPhase("start postprocessing\n", "postprocessing has been completed\n",
+               [&] { controller.postprocess(); });
+  }
+}
+
+}  // namespace controller

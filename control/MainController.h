@@ -1,0 +1,48 @@
+#pragma once
+// One analysis run: the five phases in a fixed order, the mesh they share
+// and the two run logs, which stay open for the controller's lifetime in the
+// directory where it was constructed.
+#include <memory>
+
+#include "core/Logs.h"
+#include "core/Mesh.h"
+
+namespace controller {
+
+class MainController {
+ public:
+  MainController();
+  ~MainController();
+  MainController(const MainController&) = delete;
+  MainController& operator=(const MainController&) = delete;
+
+  // Phase 1: enters the input document's directory and reads the input.
+  void readInputData();
+  // Phase 2: loads and prepares the mesh (control/Preprocess.cpp).
+  void preprocess();
+  // Phase 3: builds the system matrices.
+  void makeSystemMatrices();
+  // Phase 4: solves (control/SolvePhase.cpp).
+  void solveEquations();
+  // Phase 5: post-processes.
+  void postprocess();
+
+  // The mesh of the later phases: the defined one from the configuration
+  // record, else the one this controller holds.
+  fem::Mesh* runMesh() const;
+
+  const char* inputFileName;  // set by the entry point before phase 1
+  const char* meshFileName;   // settled by phase 1
+  std::unique_ptr<fem::Mesh> mesh;
+
+ private:
+  // Declared in this order so the check log opens first and closes last.
+  utility::Checker checker;
+  utility::Outputter outputter;
+};
+
+// Runs phase 1 and then each later phase whose switch is 1, each timed by
+// `watch` and logged with its start, completion and elapsed-time lines.
+void runPhaseSequence(MainController& controller);
+
+}  // namespace controller

@@ -1,0 +1,44 @@
+#include "control/PostMeshExport.h"
+
+#include <cstdio>
+
+#include "formats/FEMAPMeshWriter.h"
+#include "formats/ORMELMeshWriter.h"
+
+namespace controller {
+
+PostMeshExport::PostMeshExport(io::file_type type) : postType(type) {
+  if (type != io::FEMAP && type != io::ORMEL) return;
+  path = type == io::FEMAP ? "post_geom.neu" : "post_geom.orm";
+  file = std::make_unique<io::File>(path.c_str(), io::File::TEXT_FILE);
+  if (type == io::FEMAP)
+    writer = std::make_unique<io::FEMAPMeshWriter>(file.get());
+  else
+    writer = std::make_unique<io::ORMELMeshWriter>(file.get());
+}
+
+PostMeshExport::~PostMeshExport() {
+  release();
+  if (!kept && !path.empty()) std::remove(path.c_str());
+}
+
+void PostMeshExport::release() {
+  writer.reset();
+  if (file) file->close();
+}
+
+bool PostMeshExport::write(fem::Mesh* mesh) {
+  if (!writer) return false;
+  const bool written = writer->writeMesh(mesh);
+  release();
+  // A mesh file its writer did not finish is worse than none.
+  kept = written;
+  return written;
+}
+
+void PostMeshExport::keep() {
+  release();
+  kept = true;
+}
+
+}  // namespace controller

@@ -1,0 +1,196 @@
+// Phase 2: load the mesh and prepare everything that depends only on the
+// mesh and the input. Each step is one function; a fatal condition throws
+// the mesh error code after its check-log message.
+#include <cstdio>
+#include <vector>
+
+#include "control/BdfImportStep.h"
+#include "control/BoundaryFaceReport.h"
+#include "control/MainController.h"
+#include "control/PostMeshExport.h"
+#include "control/PreprocessSteps.h"
+#include "core/BoundaryFace.h"
+#include "core/Conditions.h"
+#include "core/ElementType.h"
+#include "core/Error.h"
+#include "core/File.h"
+#include "core/Logs.h"
+#include "core/SecondOrderMeshConverter.h"
+#include "core/SurfaceElementType.h"
+#include "formats/FEMAPMeshReader.h"
+#include "formats/FEMAPMeshWriter.h"
+#include "formats/NASTRANMeshReader.h"
+#include "formats/ORMELMeshReader.h"
+#include "formats/VtkUnstructuredGridWriter.h"
+
+namespace controller {
+
+namespace {
+
+[[noreturn]] void fatal() { throw utility::Error::MESH_ERROR; }
+
+bool is2DStructural() {
+  return conditions.ANALYSIS_TYPE == 2 && conditions.structural_input.structural_2d.ENABLED != 0;
+}
+
+bool bulkDataImport() {
+  return conditions.INPUT_MESH_FILE == io::NASTRAN && conditions.bdf_import_input.enabled != 0;
+}
+
+// Step 2: the reader of the mesh type; none for a bulk-data import, whose
+// importer reads the file itself. Any other type ends the run.
+std::unique_ptr<io::MeshReader> createReader(io::File* meshFile) {
+  std::unique_ptr<io::MeshReader> reader;
+  switch (conditions.INPUT_MESH_FILE) {
+    case io::ORMEL:
+      reader = std::make_unique<io::ORMELMeshReader>(meshFile);
+      break;
+    case io::FEMAP:
+      reader = std::make_unique<io::FEMAPMeshReader>(meshFile);
+      break;
+    case io::NASTRAN:
+      if (!bulkDataImport()) reader = std::make_unique<io::NASTRANMeshReader>(meshFile);
+      break;
+    default:
+      fatal();
+  }
+  utility::Checker::printCheck("preprocess: reader created\n");
+  return reader;
+}
+
+// Step 3: the catalogue is built once per process.
+void initializeElementTypes() {
+  if (is2DStructural()) {
+    utility::Checker::printCheck("preprocess: initialize 2D surface element types\n");
+    fem::SurfaceElementType::initializeElementType();
+  } else {
+    utility::Checker::printCheck("preprocess: initialize standard element types\n");
+    fem::ElementType::initializeElementType();
+  }
+  utility::Checker::printCheck("preprocess: element type initialization completed\n");
+}
+
+// Steps 4 to 6; the reader is released right after loading.
+void loadMesh(MainController& controller, std::unique_ptr<io::MeshReader> reader) {
+  utility::Checker::printCheck("preprocess: loadMesh start\n");
+  if (bulkDataImport()) {
+    importBdfThermalMesh(controller.meshFileName, controller.mesh);
+  } else {
+    controller.mesh = reader->loadMesh();
+    reader.reset();
+  }
+  utility::Checker::printCheck("preprocess: loadMesh completed\n");
+  if (!controller.mesh) fatal();
+  utility::Checker::printCheck("preprocess: mesh is valid\n");
+}
+
+// Step 7.
+void convertToSecondOrder(fem::Mesh* mesh) {
+  if (conditions.ELEMENT_ORDER != 2) return;
+  utility::Checker::printCheck("preprocess: second-order mesh conversion start\n");
+  fem::SecondOrderMeshConverter::convert(mesh);
+  utility::Checker::printCheck("preprocess: second-order mesh conversion completed\n");
+}
+
+// Step 9.
+void defineMesh(fem::Mesh* mesh) {
+  utility::Checker::printCheck("preprocess: defineMesh start\n");
+  mesh->defineMesh();
+  utility::Checker::printCheck("defineMesh completed.\n");
+}
+
+// Step 11: after a bulk-data import every volume element needs a positive
+// volume. The volumes come from the element matrices, so there is nothing to
+// check when those were not computed.
+void checkImportedVolumes(fem::Mesh* mesh, bool volumesComputed) {
+  if (!volumesComputed || conditions.bdf_import_input.enabled == 0 || !mesh->elementSet) return;
+  for (const fem::VolumeElement& element : mesh->elementSet->volumeElements) {
+    if (element.volume > 0.0) continue;
+    utility::Checker::printCheck(
+        "BDF thermal import failed: element %d has non-positive volume %.15e\n", element.id,
+        element.volume);
+    fatal();
+  }
+}
+
+// Step 16: the report files never end the run.
+void writeBoundaryFaces(fem::Mesh* mesh, const std::vector<fem::BoundaryFace>& faces) {
+  bool facesWritten = false;
+  if (std::FILE* csv = std::fopen("boundary_faces.csv", "w")) {
+    writeBoundaryFaceLines(csv, faces);
+    std::fclose(csv);
+    facesWritten = fem::writeBoundaryFacesVtk("boundary_faces.vtk", mesh, faces);
+  }
+  if (facesWritten)
+    utility::Checker::printCheck("Boundary face files written: %d faces\n",
+                                 static_cast<int>(faces.size()));
+  else
+    utility::Checker::printCheck("Boundary face file output skipped or failed.\n");
+  if (io::writeMeshVtk("mesh.vtk", mesh, "Velostra mesh"))
+    utility::Checker::printCheck("VTK mesh file written: mesh.vtk\n");
+  else
+    utility::Checker::printCheck("VTK mesh file output skipped or failed.\n");
+  utility::Checker::printCheck("writeBoundaryFaces completed.\n");
+}
+
+// Step 18. Returns whether "post_geom.neu" counts as written.
+bool exportPostMesh(PostMeshExport& postMesh, fem::Mesh* mesh) {
+  if (!postMesh.hasWriter()) return false;
+  if (is2DStructural() && postMesh.type() == io::FEMAP) {
+    utility::Checker::printCheck(
+        "post_geom.neu mesh export skipped for structural 2D FEMAP output.\n");
+    postMesh.keep();
+    return false;
+  }
+  postMesh.write(mesh);
+  return postMesh.type() == io::FEMAP;
+}
+
+// Step 19: modal runs need a FEMAP mesh for their mode shapes.
+void writeSupplementalModalMesh(fem::Mesh* mesh, bool femapWritten) {
+  if (conditions.ANALYSIS_TYPE != 2 || conditions.structural_input.structural_modal.ENABLED == 0 ||
+      femapWritten)
+    return;
+  bool written = false;
+  if (mesh != nullptr) {
+    io::File file("post_geom.neu", io::File::TEXT_FILE);
+    written = io::FEMAPMeshWriter(&file).writeMesh(mesh);
+    file.close();
+  }
+  if (written)
+    utility::Checker::printCheck(
+        "STRUCTURAL_MODAL: supplemental FEMAP mesh file written: post_geom.neu\n");
+  else
+    utility::Checker::printCheck("STRUCTURAL_MODAL: supplemental FEMAP mesh file output failed.\n");
+}
+
+}  // namespace
+
+void MainController::preprocess() {
+  utility::Checker::printCheck("preprocess: enter\n");
+  if (meshFileName == nullptr || *meshFileName == '\0') fatal();
+  utility::Checker::printCheck("preprocess: mesh file = %s\n", meshFileName);
+  io::File meshFile(meshFileName, io::File::TEXT_FILE);
+  std::unique_ptr<io::MeshReader> reader = createReader(&meshFile);
+  initializeElementTypes();
+  loadMesh(*this, std::move(reader));
+  fem::Mesh* const loaded = mesh.get();
+  convertToSecondOrder(loaded);
+  PostMeshExport postMesh(conditions.POST_DATA_FILE);
+  defineMesh(loaded);
+  const bool volumesComputed = preprocess_steps::calculateElementMatrices(loaded);
+  checkImportedVolumes(loaded, volumesComputed);
+  preprocess_steps::applyThermalVolumeHeatSources(loaded);
+  loaded->printMeshInfo();
+  utility::Checker::printCheck("printMeshInfo completed.\n");
+  const std::vector<fem::BoundaryFace> faces = fem::extractBoundaryFaces(loaded);
+  utility::Checker::printCheck("extractBoundaryFaces completed.\n");
+  preprocess_steps::detectStructuralConstraints(loaded, faces);
+  writeBoundaryFaces(loaded, faces);
+  preprocess_steps::buildAutoSurfaceGroups(loaded);
+  const bool femapWritten = exportPostMesh(postMesh, loaded);
+  writeSupplementalModalMesh(loaded, femapWritten);
+  meshFile.close();
+}
+
+}  // namespace controller

@@ -1,0 +1,45 @@
+#include "control/PreprocessSteps.h"
+
+#include "core/Conditions.h"
+#include "core/Error.h"
+#include "core/Logs.h"
+
+namespace controller::preprocess_steps {
+
+namespace {
+
+const char kNotAvailable[] = "not available in this build";
+
+}  // namespace
+
+bool calculateElementMatrices(fem::Mesh*) {
+  // Phase 3 is what reads the scratch file; until both join the engine the
+  // run goes on without it.
+  utility::Checker::printCheck("calculateElementMatrices: %s\n", kNotAvailable);
+  return false;
+}
+
+void applyThermalVolumeHeatSources(fem::Mesh*) {
+  if (conditions.thermal_volume_heat_sources_input.thermal_volume_heat_sources.empty()) return;
+  // Requested heat that cannot be applied would silently change the result.
+  utility::Checker::printCheck("thermal_volume_heat_sources failed: %s\n", kNotAvailable);
+  throw utility::Error::MESH_ERROR;
+}
+
+void detectStructuralConstraints(fem::Mesh*, const std::vector<fem::BoundaryFace>&) {
+  const STRUCTURAL_INPUT& input = conditions.structural_input;
+  const bool cyclic = input.structural_cyclic_sector_bc.ENABLED != 0 &&
+                      input.structural_cyclic_sector_bc.AUTO_DETECT != 0;
+  const bool radial = input.structural_radial_support_bc.ENABLED != 0 &&
+                      input.structural_radial_support_bc.AUTO_DETECT != 0;
+  if (cyclic) utility::Checker::printCheck("STRUCTURAL_CYCLIC_SECTOR_BC: %s\n", kNotAvailable);
+  if (radial) utility::Checker::printCheck("STRUCTURAL_RADIAL_SUPPORT_BC: %s\n", kNotAvailable);
+}
+
+void buildAutoSurfaceGroups(fem::Mesh*) {
+  if (conditions.thermal_network_input.auto_surface_groups.empty()) return;
+  utility::Checker::printCheck("thermal auto_surface_groups failed: %s\n", kNotAvailable);
+  throw utility::Error::MESH_ERROR;
+}
+
+}  // namespace controller::preprocess_steps

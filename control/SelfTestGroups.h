@@ -1,0 +1,15 @@
+#pragma once
+// The built-in self-test groups of the command line. Each test prints its own
+// lines on standard output; a group runs its tests in order and stops at the
+// first that fails. A test that is not part of this build says so and counts
+// as failed, so a group never reports OK for tests it did not run.
+namespace controller {
+
+// Modal solver, thermal network, film-coefficient coupling, analytic conduction.
+bool runSolverSelfTestGroup();
+// The last three of the solver group.
+bool runThermalNetworkSelfTestGroup();
+// Film-coefficient coupling, then analytic conduction.
+bool runThermalFEMHSelfTestGroup();
+
+}  // namespace controller

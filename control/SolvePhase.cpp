@@ -1,0 +1,77 @@
+#include "control/SolvePhase.h"
+
+#include "control/MainController.h"
+#include "control/SolveSteps.h"
+#include "core/Conditions.h"
+#include "core/Logs.h"
+
+namespace controller {
+
+SolvePlan planSolvePhase(const Conditions& record) {
+  SolvePlan plan;
+  plan.matrixType = record.json_runtime_parameters.MATRIX_ASYMMETRICITY != 0 ? 1 : 0;
+  if (record.ANALYSIS_TYPE != 2) {
+    plan.linearSolve = true;
+    return plan;
+  }
+  const MOTOR_NVH_INPUT& nvh = record.motor_nvh_input;
+  plan.toothForceMapping = nvh.tooth_force_mapping.ENABLED != 0;
+  plan.nodalForceMapping = nvh.motor_nvh_nodal_force.ENABLED != 0;
+  if (plan.nodalForceMapping && nvh.motor_nvh_nodal_force.FORCE_MAPPING_ONLY != 0) {
+    plan.endAfterNodalForceMapping = true;
+    return plan;
+  }
+  const std::pair<VibrationLink, bool> links[] = {
+      {VibrationLink::MODAL_SOLVE, record.structural_input.structural_modal.ENABLED != 0},
+      {VibrationLink::FREQUENCY_RESPONSE, nvh.motor_nvh_frequency_response.ENABLED != 0},
+      {VibrationLink::OUTER_VELOCITY, nvh.motor_nvh_outer_velocity.ENABLED != 0},
+      {VibrationLink::CIRCUMFERENTIAL_ORDERS, nvh.motor_nvh_circumferential_fft.ENABLED != 0},
+      {VibrationLink::RADIATION, nvh.motor_nvh_acoustic_radiation.ENABLED != 0},
+  };
+  for (const auto& link : links) {
+    if (link.second)
+      plan.chain.push_back(link.first);
+    else if (!plan.chain.empty())
+      break;
+  }
+  plan.linearSolve = plan.chain.empty();
+  return plan;
+}
+
+void MainController::solveEquations() {
+  fem::Mesh* const phaseMesh = runMesh();
+  const SolvePlan plan = planSolvePhase(conditions);
+  if (plan.toothForceMapping) solve_steps::runToothForceMapping(phaseMesh);
+  if (plan.nodalForceMapping) solve_steps::runNodalForceMapping(phaseMesh);
+  if (plan.endAfterNodalForceMapping) return;
+  for (size_t i = 0; i < plan.chain.size(); ++i) {
+    switch (plan.chain[i]) {
+      case VibrationLink::MODAL_SOLVE: {
+        const bool solved = solve_steps::runModalSolve();
+        const bool responseNext =
+            i + 1 < plan.chain.size() && plan.chain[i + 1] == VibrationLink::FREQUENCY_RESPONSE;
+        if (!responseNext) return;
+        if (!solved) {
+          utility::Checker::printCheck("MOTOR_NVH_FREQUENCY_RESPONSE: skipped because modal solve failed.\n");
+          return;
+        }
+        break;
+      }
+      case VibrationLink::FREQUENCY_RESPONSE:
+        solve_steps::runFrequencyResponse(phaseMesh);
+        break;
+      case VibrationLink::OUTER_VELOCITY:
+        solve_steps::runOuterVelocity(phaseMesh);
+        break;
+      case VibrationLink::CIRCUMFERENTIAL_ORDERS:
+        solve_steps::runCircumferentialOrders();
+        break;
+      case VibrationLink::RADIATION:
+        solve_steps::runRadiation();
+        break;
+    }
+  }
+  if (plan.linearSolve) solve_steps::runLinearSolve(plan.matrixType);
+}
+
+}  // namespace controller

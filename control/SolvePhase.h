@@ -1,0 +1,24 @@
+#pragma once
+// What phase 4 runs, decided from the run's switches before anything runs.
+#include <vector>
+
+namespace controller {
+
+class Conditions;
+
+// The links of the structural vibration chain, in chain order.
+enum class VibrationLink { MODAL_SOLVE, FREQUENCY_RESPONSE, OUTER_VELOCITY, CIRCUMFERENTIAL_ORDERS, RADIATION };
+
+struct SolvePlan {
+  bool toothForceMapping = false;
+  bool nodalForceMapping = false;
+  bool endAfterNodalForceMapping = false;  // FORCE_MAPPING_ONLY
+  // From the first switched-on link up to the first switched-off one after it.
+  std::vector<VibrationLink> chain;
+  bool linearSolve = false;
+  int matrixType = 0;  // 1 when MATRIX_ASYMMETRICITY is non-zero
+};
+
+SolvePlan planSolvePhase(const Conditions& record);
+
+}  // namespace controller

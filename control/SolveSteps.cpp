@@ -1,0 +1,42 @@
+#include "control/SolveSteps.h"
+
+#include "core/Conditions.h"
+#include "core/Logs.h"
+#include "linalg/SolveLinearMatrixEquation.h"
+
+namespace controller::solve_steps {
+
+namespace {
+
+void notAvailable(const char* step) {
+  utility::Checker::printCheck("%s: not available in this build\n", step);
+}
+
+}  // namespace
+
+void runToothForceMapping(fem::Mesh*) { notAvailable("TOOTH_FORCE_MAPPING"); }
+
+void runNodalForceMapping(fem::Mesh*) { notAvailable("MOTOR_NVH_NODAL_FORCE"); }
+
+bool runModalSolve() {
+  notAvailable("STRUCTURAL_MODAL");
+  return false;
+}
+
+void runFrequencyResponse(fem::Mesh*) { notAvailable("MOTOR_NVH_FREQUENCY_RESPONSE"); }
+
+void runOuterVelocity(fem::Mesh*) { notAvailable("MOTOR_NVH_OUTER_VELOCITY"); }
+
+void runCircumferentialOrders() { notAvailable("MOTOR_NVH_CIRCUMFERENTIAL_FFT"); }
+
+void runRadiation() { notAvailable("MOTOR_NVH_ACOUSTIC_RADIATION"); }
+
+void runLinearSolve(int matrixType) {
+  LinearSolveSettings settings;
+  settings.renumbering = conditions.RENUMBERING;
+  settings.iccgConv = conditions.ICCG_CONV;
+  settings.maxIterations = conditions.MAX_ITERATIONS;
+  SolveLinearMatrixEquation(matrixType, settings);
+}
+
+}  // namespace controller::solve_steps

@@ -1,0 +1,42 @@
+#pragma once
+// Reads the node blocks 403 and element blocks 404 of a FEMAP neutral file.
+#include "formats/FEMAPReader.h"
+#include "formats/MeshReader.h"
+
+namespace io {
+
+class FEMAPMeshReader : public MeshReader, public FEMAPReader {
+ public:
+  explicit FEMAPMeshReader(File* file);
+
+  bool counter() override;
+  std::unique_ptr<fem::Mesh> loadMesh() override;
+  std::unique_ptr<fem::Mesh> inputGeometry() override;
+  // Each block appends after the entries of the blocks before it.
+  void readNodes(fem::NodeSet* nodes) override;
+  void readElements(fem::NodeSet* nodes, fem::ElementSet* elements) override;
+  void readNode(fem::Node* node) override;
+  bool readVolumeElement(int code, fem::VolumeElement* element) override;
+  bool readSurfaceElement(int code, fem::SurfaceElement* element) override;
+
+  struct ElementRecord {
+    int id = 0;
+    int propertyId = 0;
+    int topology = 0;
+    int slots[20] = {0};
+  };
+  // Reads the record that starts on the current line; false when the file
+  // ends inside its trailing lines.
+  bool readElementRecord(ElementRecord& record);
+  // 3 volume, 2 surface, 0 not an element.
+  static int elementKind(const ElementRecord& record);
+
+ private:
+  bool isBlockId(const char* line, const char* id) const;
+  void skipBlock();
+  int nodesFilled = 0;
+  int volumeFilled = 0;
+  int surfaceFilled = 0;
+};
+
+}  // namespace io

@@ -1,0 +1,128 @@
+#include "formats/MeshReader.h"
+
+#include "core/Error.h"
+#include "core/MaterialProperty.h"
+#include "core/SurfaceElementType.h"
+#include "core/VolumeElementType.h"
+#include "formats/MeshWriter.h"
+
+namespace io {
+
+void MeshReader::noteNodeId(int id, bool first) {
+  if (first || id > maxNodeId) maxNodeId = id;
+  if (first || id < minNodeId) minNodeId = id;
+}
+
+void MeshReader::noteElementId(int id, bool first) {
+  if (first || id > maxElementId) maxElementId = id;
+  if (first || id < minElementId) minElementId = id;
+}
+
+void MeshReader::setNodesOfElement(fem::NodeSet* nodes, int* ids, fem::Element* element) {
+  const int count = element->elementType != nullptr ? element->elementType->no_nodes : 0;
+  element->nodes.assign(count, nullptr);
+  const int last = nodes != nullptr ? nodes->no_nodes - 1 : -1;
+  for (int i = 0; i < count; ++i) {
+    const int index = last >= 0 ? nodes->findNode(0, last, ids[i]) : -1;
+    if (index != -1 && nodes->nodes[index].id == ids[i]) {
+      element->nodes[i] = &nodes->nodes[index];
+      continue;
+    }
+    utility::Error::printError("**** Node %d is not found for element No. %d, FEMAP_topology %d****\n",
+                               ids[i], element->id, element->elementType->FEMAP_topology);
+    throw utility::Error::MESH_ERROR;
+  }
+}
+
+bool MeshReader::checkLinearPyramidOrPrism_ORMEL(int* ids) {
+  // A B C / D E F: the collapsed vertical edge is rotated to the front.
+  if (ids[0] == ids[3]) return true;
+  int shift = 0;
+  if (ids[1] == ids[4]) shift = 1;
+  else if (ids[2] == ids[5]) shift = 2;
+  else return false;
+  int rotated[6];
+  for (int k = 0; k < 3; ++k) {
+    rotated[k] = ids[(k + shift) % 3];
+    rotated[3 + k] = ids[3 + (k + shift) % 3];
+  }
+  for (int k = 0; k < 6; ++k) ids[k] = rotated[k];
+  return true;
+}
+
+bool MeshReader::checkQuadraricPyramidOrPrism_ORMEL(int* ids) {
+  // Bottom ring 0..5, vertical mid-side nodes 6..8, top ring 9..14.
+  if (ids[0] == ids[9]) return true;
+  int shift = 0;
+  if (ids[2] == ids[11]) shift = 1;
+  else if (ids[4] == ids[13]) shift = 2;
+  else return false;
+  int rotated[15];
+  for (int k = 0; k < 6; ++k) {
+    rotated[k] = ids[(k + 2 * shift) % 6];
+    rotated[9 + k] = ids[9 + (k + 2 * shift) % 6];
+  }
+  for (int k = 0; k < 3; ++k) rotated[6 + k] = ids[6 + (k + shift) % 3];
+  for (int k = 0; k < 15; ++k) ids[k] = rotated[k];
+  return true;
+}
+
+void scatterToInternal(const int* table, int positions, int nodeCount, const int* fileIds,
+                       int* internalIds) {
+  for (int k = 0; k < positions; ++k) {
+    const int t = table[k];
+    if (t >= 1 && t <= nodeCount) internalIds[t - 1] = fileIds[k];
+  }
+}
+
+namespace {
+
+template <class TypeSet>
+bool findType(TypeSet* set, int count, int code, bool byORMEL, fem::ElementType** type) {
+  for (int i = 0; i < count; ++i) {
+    if (set[i] == nullptr) continue;
+    const int c = byORMEL ? set[i]->ORMEL_code : set[i]->FEMAP_topology;
+    if (c == code) {
+      *type = set[i];
+      return true;
+    }
+  }
+  return false;
+}
+
+}  // namespace
+
+bool findVolumeTypeByORMELCode(int code, fem::ElementType** type) {
+  return findType(fem::VolumeElementType::volumeElementTypeSet,
+                  fem::VolumeElementType::no_volumeElementTypes, code, true, type);
+}
+bool findSurfaceTypeByORMELCode(int code, fem::ElementType** type) {
+  return findType(fem::SurfaceElementType::surfaceElementTypeSet,
+                  fem::SurfaceElementType::no_surfaceElementTypes, code, true, type);
+}
+bool findVolumeTypeByFEMAPTopology(int topology, fem::ElementType** type) {
+  return findType(fem::VolumeElementType::volumeElementTypeSet,
+                  fem::VolumeElementType::no_volumeElementTypes, topology, false, type);
+}
+bool findSurfaceTypeByFEMAPTopology(int topology, fem::ElementType** type) {
+  return findType(fem::SurfaceElementType::surfaceElementTypeSet,
+                  fem::SurfaceElementType::no_surfaceElementTypes, topology, false, type);
+}
+
+void requireTypedElements(const fem::ElementSet& elements) {
+  auto check = [](const fem::Element& e) {
+    if (e.elementType != nullptr) return;
+    utility::Error::printError("**** Element No. %d was not read; no mesh is loaded ****\n", e.id);
+    throw utility::Error::MESH_ERROR;
+  };
+  for (const fem::VolumeElement& e : elements.volumeElements) check(e);
+  for (const fem::SurfaceElement& e : elements.surfaceElements) check(e);
+}
+
+int writtenPropertyId(const fem::Element* element) {
+  if (element->materialAssigned && element->materialProperty != nullptr)
+    return element->materialProperty->id;
+  return element->materialNumber;
+}
+
+}  // namespace io

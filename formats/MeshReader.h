@@ -1,0 +1,83 @@
+#pragma once
+// Common shape of every mesh reader: a counting pass that sizes the arrays,
+// a rewind, a filling pass, and the resolution of element node ids into
+// node pointers. A load either returns a complete mesh or none.
+#include <memory>
+
+#include "core/ElementSet.h"
+#include "core/Mesh.h"
+
+namespace fem {
+class Element;
+class ElementType;
+class Node;
+class NodeSet;
+class ElementSet;
+class VolumeElement;
+class SurfaceElement;
+}  // namespace fem
+
+namespace io {
+
+class MeshReader {
+ public:
+  MeshReader(const MeshReader&) = delete;
+  MeshReader& operator=(const MeshReader&) = delete;
+  virtual ~MeshReader() = default;
+
+  // True only when nodes and elements were counted; the file is then rewound.
+  virtual bool counter() = 0;
+  // The caller owns the mesh; null when the counting pass fails. A mesh that
+  // cannot be completed ends the load with utility::Error::MESH_ERROR.
+  virtual std::unique_ptr<fem::Mesh> loadMesh() = 0;
+  virtual std::unique_ptr<fem::Mesh> inputGeometry() = 0;
+  virtual void readNodes(fem::NodeSet* nodes) = 0;
+  virtual void readElements(fem::NodeSet* nodes, fem::ElementSet* elements) = 0;
+  virtual void readNode(fem::Node* node) = 0;
+  // First catalogue type whose format code equals `code`; false, element
+  // unchanged, when none has it.
+  virtual bool readVolumeElement(int code, fem::VolumeElement* element) = 0;
+  virtual bool readSurfaceElement(int code, fem::SurfaceElement* element) = 0;
+
+  // ids: the element's node ids in internal order. A missing id prints the
+  // missing-node message and throws utility::Error::MESH_ERROR.
+  static void setNodesOfElement(fem::NodeSet* nodes, int* ids, fem::Element* element);
+  // A prism list in ORMEL order whose vertical edge has collapsed is a
+  // pyramid: true, with the list rotated so that the collapsed edge is first.
+  static bool checkLinearPyramidOrPrism_ORMEL(int* ids);
+  static bool checkQuadraricPyramidOrPrism_ORMEL(int* ids);
+
+  const char* nodeHeader = "";
+  const char* elementHeader = "";
+  int no_nodes = 0;
+  int no_volumeElements = 0;
+  int no_surfaceElements = 0;
+  int maxNodeId = 0;
+  int minNodeId = 0;
+  int maxElementId = 0;
+  int minElementId = 0;
+
+ protected:
+  MeshReader() = default;
+  // Keeps the id bounds; the first value seen sets both.
+  void noteNodeId(int id, bool first);
+  void noteElementId(int id, bool first);
+};
+
+// Scatter of a file list into internal order through a node table: internal
+// node table[k] takes fileIds[k] for every k with 1 <= table[k] <= nodeCount.
+void scatterToInternal(const int* table, int positions, int nodeCount, const int* fileIds,
+                       int* internalIds);
+
+// Every element of the set must have been given a type by the filling pass;
+// otherwise the load ends with utility::Error::MESH_ERROR.
+void requireTypedElements(const fem::ElementSet& elements);
+
+// Sets the element's type to the first catalogue type whose ORMEL code (or
+// FEMAP topology) equals code; false when there is none.
+bool findVolumeTypeByORMELCode(int code, fem::ElementType** type);
+bool findSurfaceTypeByORMELCode(int code, fem::ElementType** type);
+bool findVolumeTypeByFEMAPTopology(int topology, fem::ElementType** type);
+bool findSurfaceTypeByFEMAPTopology(int topology, fem::ElementType** type);
+
+}  // namespace io

@@ -1,0 +1,294 @@
+#include "formats/NASTRANMeshReader.h"
+
+#include <cstdlib>
+#include <cstring>
+
+#include "core/Error.h"
+#include "core/SurfaceElementType.h"
+#include "core/VolumeElementType.h"
+
+namespace io {
+
+namespace {
+
+bool startsWith(const char* line, const char* text) {
+  return line != nullptr && std::strncmp(line, text, std::strlen(text)) == 0;
+}
+
+int gridCount(int kind) {
+  switch (kind) {
+    case 8: return 8;
+    case 7: return 6;
+    case 6: return 4;
+    case 14: return 13;
+    case 13: return 5;
+    case 4: return 4;
+    case 2: return 3;
+    default: return 0;
+  }
+}
+
+bool isVolumeKind(int kind) { return kind == 8 || kind == 7 || kind == 6 || kind == 14 || kind == 13; }
+bool isSurfaceKind(int kind) { return kind == 4 || kind == 2; }
+
+}  // namespace
+
+NASTRANMeshReader::NASTRANMeshReader(File* file) : NASTRANReader(file) {
+  nodeHeader = "GRID";
+  elementHeader = "";
+}
+
+int NASTRANMeshReader::IsElementHeader(const char* line) {
+  if (startsWith(line, "CHEXA")) return 8;
+  if (startsWith(line, "CPENTA")) return 7;
+  if (startsWith(line, "CTETRA")) return 6;
+  if (startsWith(line, "CPYRAM13") || startsWith(line, "CPYRA13")) return 14;
+  if (startsWith(line, "CPYRAM") || startsWith(line, "CPYRA")) return 13;
+  if (startsWith(line, "CQUAD4")) return 4;
+  if (startsWith(line, "CQUAD8")) return 5;
+  if (startsWith(line, "CTRIA3")) return 2;
+  return -1;
+}
+
+bool NASTRANMeshReader::isNodeLine(const char* line) const { return startsWith(line, "GRID"); }
+
+void NASTRANMeshReader::splitFields(const std::string& raw, std::vector<std::string>& fields,
+                                    bool& blankField) {
+  fields.clear();
+  blankField = false;
+  std::string line = raw;
+  while (!line.empty() && (line.back() == '\n' || line.back() == '\r')) line.pop_back();
+  bool pendingBlank = false;
+  auto add = [&](const std::string& piece) {
+    if (piece.empty()) {
+      pendingBlank = true;
+      return;
+    }
+    if (pendingBlank) blankField = true;
+    fields.push_back(piece);
+  };
+  if (line.find(',') != std::string::npos) {
+    size_t start = 0;
+    for (;;) {
+      const size_t comma = line.find(',', start);
+      const std::string piece = line.substr(start, comma == std::string::npos ? comma : comma - start);
+      const size_t first = piece.find_first_not_of(" \t");
+      if (first == std::string::npos) {
+        add("");
+      } else {
+        // Blanks inside a comma field separate tokens as well.
+        size_t p = first;
+        while (p < piece.size()) {
+          const size_t end = piece.find_first_of(" \t", p);
+          fields.push_back(piece.substr(p, end == std::string::npos ? end : end - p));
+          if (pendingBlank) blankField = true;
+          if (end == std::string::npos) break;
+          p = piece.find_first_not_of(" \t", end);
+          if (p == std::string::npos) break;
+        }
+      }
+      if (comma == std::string::npos) break;
+      start = comma + 1;
+    }
+    return;
+  }
+  // Blank separated. A line laid out in 8-column fields, one token per
+  // field, with an empty field before a filled one has lost a value.
+  bool fixedLayout = line.size() > 8;
+  std::vector<size_t> starts;
+  size_t p = line.find_first_not_of(" \t");
+  while (p != std::string::npos) {
+    const size_t end = line.find_first_of(" \t", p);
+    const size_t last = (end == std::string::npos ? line.size() : end) - 1;
+    if (p / 8 != last / 8) fixedLayout = false;
+    if (!starts.empty() && starts.back() / 8 == p / 8) fixedLayout = false;
+    starts.push_back(p);
+    fields.push_back(line.substr(p, end == std::string::npos ? end : end - p));
+    p = end == std::string::npos ? end : line.find_first_not_of(" \t", end);
+  }
+  if (fixedLayout)
+    for (size_t k = 1; k < starts.size(); ++k)
+      if (starts[k] / 8 > starts[k - 1] / 8 + 1) blankField = true;
+}
+
+void NASTRANMeshReader::refuse(const std::string& reason) const {
+  utility::Error::printError("**** NASTRAN mesh %s is not read: %s ****\n", file->getPath(),
+                             reason.c_str());
+  throw utility::Error::MESH_ERROR;
+}
+
+void NASTRANMeshReader::readCardFields(int needed, std::vector<std::string>& fields) {
+  cardLine = getLineCount();
+  fields.clear();
+  std::vector<std::string> more;
+  bool blank = false;
+  const char* line = currentLine;
+  for (;;) {
+    splitFields(line, more, blank);
+    if (blank)
+      refuse("line " + std::to_string(getLineCount()) +
+             " has an empty field; only free-field cards with every field given are read");
+    fields.insert(fields.end(), more.begin(), more.end());
+    if (static_cast<int>(fields.size()) >= needed) break;
+    line = readLine();
+    if (line == nullptr)
+      refuse("the card at line " + std::to_string(cardLine) + " ends with the file");
+    currentLine = line;
+  }
+}
+
+int NASTRANMeshReader::cardInt(const std::string& field) const {
+  char* end = nullptr;
+  const long value = std::strtol(field.c_str(), &end, 10);
+  if (field.empty() || *end != '\0')
+    refuse("field \"" + field + "\" of the card at line " + std::to_string(cardLine) +
+           " is not an integer (continuation cards are not read)");
+  return static_cast<int>(value);
+}
+
+double NASTRANMeshReader::cardReal(const std::string& field) const {
+  char* end = nullptr;
+  const double value = std::strtod(field.c_str(), &end);
+  if (field.empty() || *end != '\0')
+    refuse("field \"" + field + "\" of the card at line " + std::to_string(cardLine) +
+           " is not a real number");
+  return value;
+}
+
+bool NASTRANMeshReader::counter() {
+  no_nodes = no_volumeElements = no_surfaceElements = 0;
+  bool bulk = false;
+  const char* line;
+  while ((line = readLine()) != nullptr) {
+    if (!bulk) {
+      bulk = std::strncmp(line, bulkBegin, 10) == 0;
+      continue;
+    }
+    if (std::strncmp(line, bulkEnd, 7) == 0) break;
+    const int kind = IsElementHeader(line);
+    if (isVolumeKind(kind)) ++no_volumeElements;
+    else if (isSurfaceKind(kind)) ++no_surfaceElements;
+    else if (isNodeLine(line)) ++no_nodes;
+  }
+  if (no_nodes <= 0 || no_volumeElements + no_surfaceElements <= 0) return false;
+  resetFile();
+  return true;
+}
+
+std::unique_ptr<fem::Mesh> NASTRANMeshReader::loadMesh() { return inputGeometry(); }
+
+std::unique_ptr<fem::Mesh> NASTRANMeshReader::inputGeometry() {
+  if (!counter()) return nullptr;
+  auto mesh = std::make_unique<fem::Mesh>();
+  mesh->nodeSet = std::make_unique<fem::NodeSet>(no_nodes);
+  mesh->nodeSet->nodes = std::make_unique<fem::Node[]>(no_nodes);
+  mesh->elementSet = std::make_unique<fem::ElementSet>(no_volumeElements, no_surfaceElements);
+  nodesRead = volumeFilled = surfaceFilled = 0;
+  while ((currentLine = readLine()) != nullptr) {
+    if (std::strncmp(currentLine, bulkEnd, 7) == 0) break;
+    if (std::strncmp(currentLine, bulkBegin, 10) != 0) continue;
+    currentLine = readLine();
+    if (currentLine != nullptr && isNodeLine(currentLine)) readNodes(mesh->nodeSet.get());
+    if (nodesRead != no_nodes)
+      refuse(std::to_string(no_nodes - nodesRead) + " of its " + std::to_string(no_nodes) +
+             " GRID cards do not stand in one run right after BEGIN BULK");
+    if (currentLine != nullptr && IsElementHeader(currentLine) != -1)
+      readElements(mesh->nodeSet.get(), mesh->elementSet.get());
+    break;
+  }
+  const int missing = no_volumeElements + no_surfaceElements - volumeFilled - surfaceFilled;
+  if (missing != 0)
+    refuse(std::to_string(missing) +
+           " element cards do not follow the GRID cards directly (other cards may stand "
+           "between element cards only)");
+  mesh->no_nodes = no_nodes;
+  mesh->no_volumeElements = mesh->elementSet->no_volumeElements();
+  mesh->no_surfaceElements = mesh->elementSet->no_surfaceElements();
+  return mesh;
+}
+
+void NASTRANMeshReader::readNodes(fem::NodeSet* nodes) {
+  while (currentLine != nullptr && isNodeLine(currentLine) && nodesRead < no_nodes) {
+    readNode(&nodes->nodes[nodesRead++]);
+    currentLine = readLine();
+  }
+  nodes->sortNodes();
+}
+
+void NASTRANMeshReader::readNode(fem::Node* node) {
+  std::vector<std::string> f;
+  readCardFields(6, f);
+  if (f[0] != "GRID") refuse("line " + std::to_string(cardLine) + " is not a free-field GRID card");
+  const int id = cardInt(f[1]);
+  cardInt(f[2]);  // coordinate system, not used
+  node->initialize(id, cardReal(f[3]), cardReal(f[4]), cardReal(f[5]));
+}
+
+bool NASTRANMeshReader::readVolumeElement(int code, fem::VolumeElement* element) {
+  fem::ElementType* type = nullptr;
+  if (!findVolumeTypeByFEMAPTopology(code, &type)) return false;
+  element->elementType = type;
+  return true;
+}
+
+bool NASTRANMeshReader::readSurfaceElement(int code, fem::SurfaceElement* element) {
+  fem::ElementType* type = nullptr;
+  if (!findSurfaceTypeByFEMAPTopology(code, &type)) return false;
+  element->elementType = type;
+  return true;
+}
+
+void NASTRANMeshReader::readElements(fem::NodeSet* nodes, fem::ElementSet* elements) {
+  for (; currentLine != nullptr; currentLine = readLine()) {
+    if (std::strncmp(currentLine, bulkEnd, 7) == 0) return;
+    const int kind = IsElementHeader(currentLine);
+    const int count = gridCount(kind);
+    if (count == 0) continue;
+    if (isNodeLine(currentLine)) continue;
+    std::vector<std::string> f;
+    readCardFields(3 + count, f);
+    int grids[13] = {0};
+    for (int k = 0; k < count; ++k) grids[k] = cardInt(f[3 + k]);
+
+    fem::Element* element = nullptr;
+    if (isSurfaceKind(kind)) {
+      if (surfaceFilled >= elements->no_surfaceElements()) continue;
+      fem::SurfaceElement* e = &elements->surfaceElements[surfaceFilled];
+      if (!readSurfaceElement(kind, e)) refuse("the element catalogue is not initialised");
+      ++surfaceFilled;
+      element = e;
+    } else {
+      if (volumeFilled >= elements->no_volumeElements()) continue;
+      fem::VolumeElement* e = &elements->volumeElements[volumeFilled];
+      if (kind == 14) e->elementType = &fem::VolumeElementType::PYRAMID_N13E8;
+      else if (kind == 13) e->elementType = &fem::VolumeElementType::PYRAMID_N5E8;
+      else if (!readVolumeElement(kind, e)) refuse("the element catalogue is not initialised");
+      ++volumeFilled;
+      element = e;
+    }
+    element->id = cardInt(f[1]);
+    element->materialNumber = cardInt(f[2]);
+    element->setMaterialProperty();
+
+    int internal[13] = {0};
+    if (kind == 13) {
+      // CPYRAM: base G1..G4, apex G5; the internal order puts the apex first.
+      const int order[5] = {4, 0, 1, 2, 3};
+      for (int i = 0; i < 5; ++i) internal[i] = grids[order[i]];
+    } else if (kind == 14) {
+      // Then the base mid-side nodes (G6..G9 on edges 1-2, 2-3, 3-4, 4-1) and
+      // the apex edges (G10..G13).
+      const int order[13] = {4, 0, 1, 2, 3, 5, 7, 8, 6, 9, 10, 11, 12};
+      for (int i = 0; i < 13; ++i) internal[i] = grids[order[i]];
+    } else if (kind == 7 && checkLinearPyramidOrPrism_ORMEL(grids)) {
+      element->elementType = &fem::VolumeElementType::PYRAMID_N5E8;
+      const fem::ElementType* type = element->elementType;
+      scatterToInternal(type->ORMEL_nodes, type->no_ORMEL_nodes, type->no_nodes, grids, internal);
+    } else {
+      for (int i = 0; i < count; ++i) internal[i] = grids[i];
+    }
+    setNodesOfElement(nodes, internal, element);
+  }
+}
+
+}  // namespace io

@@ -1,0 +1,65 @@
+#pragma once
+// Reads the mesh of a NASTRAN bulk-data deck written in free field with
+// every field present: one run of GRID cards right after "BEGIN BULK", the
+// element cards after it. Decks in any other arrangement are refused with a
+// message and utility::Error::MESH_ERROR rather than read in part.
+#include <string>
+#include <vector>
+
+#include "core/FreeFormattedReader.h"
+#include "formats/MeshReader.h"
+
+namespace io {
+
+class NASTRANReader : public FreeFormattedReader {
+ public:
+  explicit NASTRANReader(File* file) : FreeFormattedReader(file) {}
+
+  const char* currentLine = nullptr;
+  const char* bulkBegin = "BEGIN BULK";  // compared on 10 characters
+  const char* bulkEnd = "ENDDATA";       // compared on 7 characters
+};
+
+class NASTRANMeshReader : public MeshReader, public NASTRANReader {
+ public:
+  explicit NASTRANMeshReader(File* file);
+
+  bool counter() override;
+  std::unique_ptr<fem::Mesh> loadMesh() override;
+  std::unique_ptr<fem::Mesh> inputGeometry() override;
+  void readNodes(fem::NodeSet* nodes) override;
+  void readElements(fem::NodeSet* nodes, fem::ElementSet* elements) override;
+  void readNode(fem::Node* node) override;
+  bool readVolumeElement(int code, fem::VolumeElement* element) override;
+  bool readSurfaceElement(int code, fem::SurfaceElement* element) override;
+
+  // Element kind of a card line: 8 CHEXA, 7 CPENTA, 6 CTETRA, 14 CPYRAM13 /
+  // CPYRA13, 13 CPYRAM / CPYRA, 4 CQUAD4, 5 CQUAD8, 2 CTRIA3, -1 other.
+  static int IsElementHeader(const char* line);
+
+  // The fields of one physical line (blank or comma separated). blankField
+  // is set when an empty field stands before a later one (two commas in a
+  // row, or an empty column of a fixed-field line), which this reader
+  // cannot place.
+  static void splitFields(const std::string& line, std::vector<std::string>& fields,
+                          bool& blankField);
+
+  const char* cardNames[13] = {"CHEXA", "CPENTA", "CTETRA", "CPYRAM", "CPYRA",  "CQUAD4", "CQUAD8",
+                               "CTRIA3", "CROD", "CBAR",   "CBEAM",  "CMASS1", "CONM2"};
+
+ private:
+  // The first `needed` fields of the card on the current line, running on
+  // into the following lines; refuses the deck on a blank field.
+  void readCardFields(int needed, std::vector<std::string>& fields);
+  [[noreturn]] void refuse(const std::string& reason) const;
+  int cardInt(const std::string& field) const;
+  double cardReal(const std::string& field) const;
+  bool isNodeLine(const char* line) const;
+
+  int nodesRead = 0;
+  int volumeFilled = 0;
+  int surfaceFilled = 0;
+  int cardLine = 0;
+};
+
+}  // namespace io

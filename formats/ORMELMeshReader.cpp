@@ -1,0 +1,263 @@
+#include "formats/ORMELMeshReader.h"
+
+#include <cctype>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+
+#include "core/Error.h"
+#include "core/SurfaceElementType.h"
+#include "core/VolumeElementType.h"
+
+namespace io {
+
+ORMELMeshReader::ORMELMeshReader(File* file) : FreeFormattedReader(file) {
+  nodeHeader = "GRID";
+  elementHeader = "CONC";
+}
+
+bool ORMELMeshReader::isTerminatorLine(const char* line) {
+  if (line == nullptr) return false;
+  char* end = nullptr;
+  const long value = std::strtol(line, &end, 10);
+  return end != line && value == -1;
+}
+
+void ORMELMeshReader::parseIntegersFromLine(const char* line, std::vector<int>& values) {
+  values.clear();
+  if (line == nullptr) return;
+  const char* p = line;
+  while (*p != '\0') {
+    char* end = nullptr;
+    const long value = std::strtol(p, &end, 10);
+    if (end != p) {
+      values.push_back(static_cast<int>(value));
+      p = end;
+    } else {
+      ++p;
+    }
+  }
+}
+
+int ORMELMeshReader::ormelNodeCountFromType(int code) {
+  switch (code) {
+    case 101: return 1;
+    case 102: return 2;
+    case 203: return 3;
+    case 204: return 4;
+    case 206: return 6;
+    case 208: return 8;
+    case 304: return 4;
+    case 305: return 5;
+    case 306: return 6;
+    case 308: return 8;
+    case 310: return 10;
+    case 313: return 13;
+    case 315: return 15;
+    case 320: return 20;
+    default: return 0;
+  }
+}
+
+bool ORMELMeshReader::isSurfaceTopology(int code) {
+  return code == 203 || code == 204 || code == 206 || code == 208;
+}
+
+bool ORMELMeshReader::isVolumeTopology(int code) {
+  return code == 304 || code == 305 || code == 306 || code == 308 || code == 310 || code == 313 ||
+         code == 315 || code == 320;
+}
+
+bool ORMELMeshReader::readConnectivityContinuation(FreeFormattedReader& reader, int count,
+                                                   std::vector<int>& ids) {
+  std::vector<int> values;
+  while (static_cast<int>(ids.size()) < count) {
+    const char* line = reader.readLine();
+    if (line == nullptr || isTerminatorLine(line)) return false;
+    parseIntegersFromLine(line, values);
+    for (int v : values) {
+      if (static_cast<int>(ids.size()) >= count) break;
+      ids.push_back(v);
+    }
+  }
+  return true;
+}
+
+void ORMELMeshReader::convertElementNodes_ORMELtoInternal(fem::ElementType* type, int* ids) {
+  int internal[27] = {0};
+  scatterToInternal(type->ORMEL_nodes, type->no_ORMEL_nodes, type->no_nodes, ids, internal);
+  for (int i = 0; i < type->no_nodes; ++i) ids[i] = internal[i];
+}
+
+bool ORMELMeshReader::parseNodeLine(const char* line, int& id, double& x, double& y, double& z) {
+  return line != nullptr && std::sscanf(line, "%d %lf %lf %lf", &id, &x, &y, &z) == 4;
+}
+
+bool ORMELMeshReader::readRecord(const char* line, std::vector<int>& values,
+                                 std::vector<int>& ids) {
+  const int count = ormelNodeCountFromType(values[1]);
+  ids.clear();
+  for (size_t k = 3; k < values.size() && static_cast<int>(ids.size()) < count; ++k)
+    ids.push_back(values[k]);
+  (void)line;
+  return readConnectivityContinuation(*this, count, ids);
+}
+
+bool ORMELMeshReader::counter() {
+  resetFile();
+  no_nodes = no_volumeElements = no_surfaceElements = 0;
+  bool inNodes = false;
+  bool inElements = false;
+  std::vector<int> values;
+  std::vector<int> ids;
+  const char* line;
+  while ((line = readLine()) != nullptr) {
+    if (std::strncmp(line, nodeHeader, 4) == 0) {
+      inNodes = true;
+      inElements = false;
+      continue;
+    }
+    if (std::strncmp(line, elementHeader, 4) == 0) {
+      inElements = true;
+      inNodes = false;
+      continue;
+    }
+    if (inNodes) {
+      if (isTerminatorLine(line)) {
+        inNodes = false;
+        continue;
+      }
+      int id;
+      double x, y, z;
+      if (!parseNodeLine(line, id, x, y, z)) continue;
+      noteNodeId(id, no_nodes == 0);
+      ++no_nodes;
+    } else if (inElements) {
+      if (isTerminatorLine(line)) {
+        inElements = false;
+        continue;
+      }
+      parseIntegersFromLine(line, values);
+      if (values.size() < 3 || ormelNodeCountFromType(values[1]) == 0) continue;
+      const bool first = no_volumeElements + no_surfaceElements == 0;
+      noteElementId(values[0], first);
+      if (!readRecord(line, values, ids)) return false;
+      if (isSurfaceTopology(values[1])) ++no_surfaceElements;
+      else if (isVolumeTopology(values[1])) ++no_volumeElements;
+    }
+  }
+  if (no_nodes <= 0 || no_volumeElements + no_surfaceElements <= 0) return false;
+  resetFile();
+  return true;
+}
+
+std::unique_ptr<fem::Mesh> ORMELMeshReader::loadMesh() { return inputGeometry(); }
+
+std::unique_ptr<fem::Mesh> ORMELMeshReader::inputGeometry() {
+  if (!counter()) return nullptr;
+  auto mesh = std::make_unique<fem::Mesh>();
+  mesh->nodeSet = std::make_unique<fem::NodeSet>(no_nodes);
+  mesh->elementSet = std::make_unique<fem::ElementSet>(no_volumeElements, no_surfaceElements);
+  while ((currentLine = readLine()) != nullptr) {
+    if (std::strncmp(currentLine, nodeHeader, 4) == 0) readNodes(mesh->nodeSet.get());
+    else if (std::strncmp(currentLine, elementHeader, 4) == 0)
+      readElements(mesh->nodeSet.get(), mesh->elementSet.get());
+  }
+  requireTypedElements(*mesh->elementSet);
+  mesh->no_nodes = no_nodes;
+  mesh->no_volumeElements = mesh->elementSet->no_volumeElements();
+  mesh->no_surfaceElements = mesh->elementSet->no_surfaceElements();
+  return mesh;
+}
+
+void ORMELMeshReader::readNodes(fem::NodeSet* nodes) {
+  if (!nodes->nodes) {
+    nodes->nodes = std::make_unique<fem::Node[]>(no_nodes);
+    nodes->no_nodes = no_nodes;
+  }
+  int filled = 0;
+  while (filled < no_nodes && (currentLine = readLine()) != nullptr) {
+    if (isTerminatorLine(currentLine)) break;
+    int id;
+    double x, y, z;
+    if (!parseNodeLine(currentLine, id, x, y, z)) continue;
+    readNode(&nodes->nodes[filled++]);
+  }
+  nodes->sortNodes();
+}
+
+void ORMELMeshReader::readNode(fem::Node* node) {
+  int id = 0;
+  double x = 0, y = 0, z = 0;
+  parseNodeLine(currentLine, id, x, y, z);
+  node->initialize(id, x, y, z);
+}
+
+bool ORMELMeshReader::readVolumeElement(int code, fem::VolumeElement* element) {
+  fem::ElementType* type = nullptr;
+  if (!findVolumeTypeByORMELCode(code, &type)) return false;
+  element->elementType = type;
+  return true;
+}
+
+bool ORMELMeshReader::readSurfaceElement(int code, fem::SurfaceElement* element) {
+  fem::ElementType* type = nullptr;
+  if (!findSurfaceTypeByORMELCode(code, &type)) return false;
+  element->elementType = type;
+  return true;
+}
+
+void ORMELMeshReader::readElements(fem::NodeSet* nodes, fem::ElementSet* elements) {
+  int volumeFilled = 0;
+  int surfaceFilled = 0;
+  std::vector<int> values;
+  std::vector<int> ids;
+  while ((currentLine = readLine()) != nullptr) {
+    if (isTerminatorLine(currentLine)) return;
+    parseIntegersFromLine(currentLine, values);
+    if (values.size() < 3) continue;
+    const int code = values[1];
+    if (ormelNodeCountFromType(code) == 0) continue;
+    const std::vector<int> head(values.begin(), values.begin() + 3);
+    if (!readRecord(currentLine, values, ids)) return;
+
+    fem::Element* element = nullptr;
+    if (isSurfaceTopology(code) && surfaceFilled < elements->no_surfaceElements()) {
+      fem::SurfaceElement* e = &elements->surfaceElements[surfaceFilled];
+      if (code == 208) e->elementType = &fem::SurfaceElementType::QUAD_N8E4;
+      else if (!readSurfaceElement(code, e)) continue;
+      ++surfaceFilled;
+      element = e;
+    } else if (isVolumeTopology(code) && volumeFilled < elements->no_volumeElements()) {
+      fem::VolumeElement* e = &elements->volumeElements[volumeFilled];
+      if (code == 305) e->elementType = &fem::VolumeElementType::PYRAMID_N5E8;
+      else if (code == 313) e->elementType = &fem::VolumeElementType::PYRAMID_N13E8;
+      else if (code == 320) e->elementType = &fem::VolumeElementType::HEXA_N20E36;
+      else if (!readVolumeElement(code, e)) continue;
+      ++volumeFilled;
+      element = e;
+    } else {
+      continue;  // codes 101 and 102 carry no element
+    }
+    element->id = head[0];
+    element->materialNumber = head[2];
+    element->setMaterialProperty();
+
+    int internal[27] = {0};
+    if (code == 305 || code == 313) {
+      // Pyramids given by their own code list their nodes in internal order.
+      for (int i = 0; i < element->elementType->no_nodes; ++i) internal[i] = ids[i];
+    } else {
+      if (code == 306 && checkLinearPyramidOrPrism_ORMEL(ids.data()))
+        element->elementType = &fem::VolumeElementType::PYRAMID_N5E8;
+      if (code == 315 && checkQuadraricPyramidOrPrism_ORMEL(ids.data()))
+        element->elementType = &fem::VolumeElementType::PYRAMID_N13E8;
+      const fem::ElementType* type = element->elementType;
+      scatterToInternal(type->ORMEL_nodes, type->no_ORMEL_nodes, type->no_nodes, ids.data(),
+                        internal);
+    }
+    setNodesOfElement(nodes, internal, element);
+  }
+}
+
+}  // namespace io

@@ -1,0 +1,85 @@
+#include "formats/ORMELPostWriter.h"
+
+#include <cstdio>
+
+#include "core/NodeSet.h"
+
+namespace io {
+
+ORMELPostWriter::ORMELPostWriter(File* file) : writer(file) {}
+
+bool ORMELPostWriter::writeStepHeader(int step, int subStep, double time) {
+  char text[64];
+  writer.writeLine("STEP    (2I5,E12.0)");
+  std::snprintf(text, sizeof text, "%5d %5d %12.3e", step, subStep, time);
+  writer.writeLine(text);
+  return true;
+}
+
+bool ORMELPostWriter::writeValuesBlock(const char* name, int blockStep, const std::vector<int>& ids,
+                                       const std::vector<std::vector<double>>& components) {
+  if (name == nullptr) return false;
+  for (const std::vector<double>& c : components)
+    if (c.size() != ids.size()) return false;
+  // The name is data: it goes in through %s, never as a format.
+  std::vector<char> text(64 + std::char_traits<char>::length(name));
+  std::snprintf(text.data(), text.size(), "%-7s %d(I8,%dE14.0)", name, blockStep,
+                static_cast<int>(components.size()));
+  writer.writeLine(text.data());
+  char number[32];
+  for (size_t i = 0; i < ids.size(); ++i) {
+    writer.reset();
+    std::snprintf(number, sizeof number, "%8d", ids[i]);
+    writer.append(number);
+    for (const std::vector<double>& c : components) {
+      std::snprintf(number, sizeof number, " %14.5e", c[i]);
+      writer.append(number);
+    }
+    writer.writeLine();
+  }
+  writer.writeLine("      -1");
+  writer.flushFile();
+  return true;
+}
+
+bool ORMELPostWriter::writeElementValuesBlock(const char* name, int blockStep,
+                                              const std::vector<int>& ids,
+                                              const std::vector<std::vector<double>>& components) {
+  return writeValuesBlock(name, blockStep, ids, components);
+}
+
+bool ORMELPostWriter::writeNodeValuesBlock(const char* name, int blockStep,
+                                           const std::vector<int>& ids,
+                                           const std::vector<std::vector<double>>& components) {
+  return writeValuesBlock(name, blockStep, ids, components);
+}
+
+bool ORMELPostWriter::writeNodeScalarStep(fem::NodeSet* nodes, const std::vector<double>& solution,
+                                          int step, int subStep, double time) {
+  if (nodes == nullptr) return false;
+  std::vector<int> ids;
+  std::vector<std::vector<double>> values(1);
+  for (int i = 0; i < nodes->no_nodes && nodes->nodes; ++i) {
+    ids.push_back(nodes->nodes[i].id);
+    values[0].push_back(resolveNodeScalar(&nodes->nodes[i], solution));
+  }
+  writeStepHeader(step, subStep, time);
+  char text[64];
+  std::snprintf(text, sizeof text, "EVAL   %d(I8,6E14.0)", step);
+  writer.writeLine(text);
+  writer.writeLine("      -1");
+  return writeValuesBlock("STRE", step, ids, values);
+}
+
+double ORMELPostWriter::resolveNodeScalar(const fem::Node* node, const std::vector<double>& solution) {
+  if (node == nullptr || !node->potential) return 0.0;
+  const fem::Variable* unknown = node->potential->findVariable(fem::Variable::SCALAR_UNKNOWN);
+  if (unknown != nullptr) {
+    const int n = unknown->number();
+    if (n >= 1 && n <= static_cast<int>(solution.size())) return unknown->value * solution[n - 1];
+  }
+  const fem::Variable* given = node->potential->findVariable(fem::Variable::SCALAR_GIVEN);
+  return given != nullptr ? given->value : 0.0;
+}
+
+}  // namespace io

@@ -1,0 +1,234 @@
+#include "formats/VtkUnstructuredGridWriter.h"
+
+#include <cstdio>
+#include <unordered_map>
+
+#include "core/Error.h"
+#include "core/Mesh.h"
+#include "core/SurfaceElementType.h"
+#include "core/VolumeElementType.h"
+#include "formats/MeshWriter.h"
+
+namespace io {
+namespace vtk_detail {
+
+namespace {
+
+using fem::SurfaceElementType;
+using fem::VolumeElementType;
+
+// Internal node numbers (1-based) in VTK point order. Corners come first in
+// VTK's corner order; VTK's wedge wants its first triangle to face away from
+// the second, the reverse of the internal prism's bottom face.
+const int kTetra4[] = {1, 2, 3, 4};
+const int kHexa8[] = {1, 2, 3, 4, 5, 6, 7, 8};
+const int kWedge6[] = {1, 3, 2, 4, 6, 5};
+const int kPyramid5[] = {2, 3, 4, 5, 1};
+const int kTetra10[] = {1, 2, 3, 4, 5, 8, 6, 7, 10, 9};
+const int kHexa20[] = {1, 2, 3, 4, 5, 6, 7, 8, 9, 16, 10, 13, 12, 15, 11, 14, 17, 18, 19, 20};
+const int kWedge15[] = {1, 3, 2, 4, 6, 5, 9, 8, 7, 12, 11, 10, 13, 15, 14};
+const int kPyramid13[] = {2, 3, 4, 5, 1, 6, 9, 7, 8, 10, 11, 12, 13};
+const int kLine2[] = {1, 2};
+const int kTriangle3[] = {1, 2, 3};
+const int kQuad4[] = {1, 2, 3, 4};
+const int kTriangle6[] = {1, 2, 3, 4, 5, 6};
+const int kQuad8[] = {1, 2, 3, 4, 5, 8, 6, 7};
+const int kQuad9[] = {1, 2, 3, 4, 5, 8, 6, 7, 9};
+
+struct CellOrder {
+  const fem::ElementType* type;
+  int cellType;
+  const int* order;
+  int count;
+};
+
+#define VELOSTRA_CELL(TYPE, CELL, ORDER) \
+  { &TYPE, CELL, ORDER, static_cast<int>(sizeof(ORDER) / sizeof(int)) }
+
+const CellOrder kCells[] = {
+    VELOSTRA_CELL(VolumeElementType::TETRA_N4E6, 10, kTetra4),
+    VELOSTRA_CELL(VolumeElementType::HEXA_N8E12, 12, kHexa8),
+    VELOSTRA_CELL(VolumeElementType::PRISM_N6E9, 13, kWedge6),
+    VELOSTRA_CELL(VolumeElementType::PYRAMID_N5E8, 14, kPyramid5),
+    VELOSTRA_CELL(VolumeElementType::TETRA_N10E6, 24, kTetra10),
+    VELOSTRA_CELL(VolumeElementType::HEXA_N20E12, 25, kHexa20),
+    VELOSTRA_CELL(VolumeElementType::HEXA_N20E36, 25, kHexa20),
+    VELOSTRA_CELL(VolumeElementType::PRISM_N15E9, 26, kWedge15),
+    VELOSTRA_CELL(VolumeElementType::PYRAMID_N13E8, 27, kPyramid13),
+    VELOSTRA_CELL(SurfaceElementType::LINE_N2E1, 3, kLine2),
+    VELOSTRA_CELL(SurfaceElementType::TRIANGLE_N3E3, 5, kTriangle3),
+    VELOSTRA_CELL(SurfaceElementType::QUAD_N4E4, 9, kQuad4),
+    VELOSTRA_CELL(SurfaceElementType::TRIANGLE_N6E3, 22, kTriangle6),
+    VELOSTRA_CELL(SurfaceElementType::QUAD_N8E4, 23, kQuad8),
+    VELOSTRA_CELL(SurfaceElementType::QUAD_N8E10, 23, kQuad8),
+    VELOSTRA_CELL(SurfaceElementType::QUAD_N9E12, 28, kQuad9),
+};
+
+#undef VELOSTRA_CELL
+
+void writeScalarLines(FILE* f, const VtkScalarData& field, const std::vector<int>& ids) {
+  for (int id : ids) {
+    auto it = field.values.find(id);
+    std::fprintf(f, "%.15e\n", it != field.values.end() ? it->second : field.default_value);
+  }
+}
+
+void writeVectorLines(FILE* f, const VtkVectorData& field, const std::vector<int>& ids) {
+  for (int id : ids) {
+    auto it = field.values.find(id);
+    const std::array<double, 3>& v = it != field.values.end() ? it->second : field.default_value;
+    std::fprintf(f, "%.15e %.15e %.15e\n", v[0], v[1], v[2]);
+  }
+}
+
+void writeIntArray(FILE* f, const char* name, const std::vector<int>& values) {
+  std::fprintf(f, "SCALARS %s int 1\nLOOKUP_TABLE default\n", name);
+  for (int v : values) std::fprintf(f, "%d\n", v);
+}
+
+}  // namespace
+
+int vtkCellType(const fem::Element* element, const int** order, int* count) {
+  for (const CellOrder& c : kCells) {
+    if (element->elementType != c.type) continue;
+    if (order != nullptr) *order = c.order;
+    if (count != nullptr) *count = c.count;
+    return c.cellType;
+  }
+  if (order != nullptr) *order = nullptr;
+  if (count != nullptr) *count = 0;
+  return 0;
+}
+
+void collectCells(fem::Mesh* mesh, std::vector<CellRef>& cells) {
+  cells.clear();
+  if (mesh == nullptr || !mesh->elementSet) return;
+  for (fem::VolumeElement& e : mesh->elementSet->volumeElements) {
+    const int type = vtkCellType(&e, nullptr, nullptr);
+    if (type != 0) cells.push_back({&e, type, 3});
+  }
+  for (fem::SurfaceElement& e : mesh->elementSet->surfaceElements) {
+    const int type = vtkCellType(&e, nullptr, nullptr);
+    if (type != 0) cells.push_back({&e, type, 2});
+  }
+}
+
+std::string cleanName(const std::string& name) {
+  if (name.empty()) return "value";
+  std::string out = name;
+  for (char& c : out) {
+    const bool keep = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') ||
+                      c == '.' || c == '_' || c == '-';
+    if (!keep) c = '_';
+  }
+  return out;
+}
+
+bool writeUnstructuredGrid(const char* path, fem::Mesh* mesh, const char* title,
+                           const std::vector<VtkScalarData>& pointScalars,
+                           const std::vector<VtkVectorData>& pointVectors,
+                           const std::vector<VtkScalarData>& cellScalars,
+                           const std::vector<VtkVectorData>& cellVectors) {
+  if (path == nullptr || mesh == nullptr || !mesh->nodeSet || !mesh->nodeSet->nodes) return false;
+  const fem::NodeSet& nodeSet = *mesh->nodeSet;
+  const int nodeCount = nodeSet.no_nodes;
+  if (nodeCount <= 0) return false;
+  std::vector<CellRef> cells;
+  collectCells(mesh, cells);
+  if (cells.empty()) return false;
+
+  std::unordered_map<int, int> position;
+  std::vector<int> nodeIds(nodeCount);
+  for (int i = 0; i < nodeCount; ++i) {
+    nodeIds[i] = nodeSet.nodes[i].id;
+    position[nodeIds[i]] = i;
+  }
+
+  // Every cell's points are resolved before the file is opened, so that a
+  // node outside the array leaves no half-written file behind.
+  std::vector<std::vector<int>> points(cells.size());
+  long long size = 0;
+  for (size_t c = 0; c < cells.size(); ++c) {
+    const fem::Element* e = cells[c].element;
+    const int* order = nullptr;
+    int count = 0;
+    vtkCellType(e, &order, &count);
+    for (int k = 0; k < count; ++k) {
+      const int local = order[k] - 1;
+      const fem::Node* node = local < e->no_nodes() ? e->nodes[local] : nullptr;
+      auto it = node != nullptr ? position.find(node->id) : position.end();
+      if (it == position.end() || &nodeSet.nodes[it->second] != node) {
+        if (node != nullptr)
+          utility::Error::printError(
+              "**** Node %d of element No. %d is not in the mesh; %s is not written ****\n",
+              node->id, e->id, path);
+        else
+          utility::Error::printError(
+              "**** Node %d of element No. %d is missing; %s is not written ****\n", local + 1,
+              e->id, path);
+        return false;
+      }
+      points[c].push_back(it->second);
+    }
+    size += count + 1;
+  }
+
+  FILE* f = std::fopen(path, "w");
+  if (f == nullptr) return false;
+  std::fprintf(f, "# vtk DataFile Version 3.0\n%s\nASCII\nDATASET UNSTRUCTURED_GRID\n",
+               title != nullptr ? title : "Velostra result");
+  std::fprintf(f, "POINTS %d double\n", nodeCount);
+  for (int i = 0; i < nodeCount; ++i)
+    std::fprintf(f, "%.15e %.15e %.15e\n", nodeSet.nodes[i].x, nodeSet.nodes[i].y,
+                 nodeSet.nodes[i].z);
+  std::fprintf(f, "CELLS %d %lld\n", static_cast<int>(cells.size()), size);
+  for (const std::vector<int>& cell : points) {
+    std::fprintf(f, "%d", static_cast<int>(cell.size()));
+    for (int p : cell) std::fprintf(f, " %d", p);
+    std::fprintf(f, "\n");
+  }
+  std::fprintf(f, "CELL_TYPES %d\n", static_cast<int>(cells.size()));
+  for (const CellRef& c : cells) std::fprintf(f, "%d\n", c.cell_type);
+
+  std::fprintf(f, "POINT_DATA %d\n", nodeCount);
+  writeIntArray(f, "node_id", nodeIds);
+  for (const VtkScalarData& field : pointScalars) {
+    std::fprintf(f, "SCALARS %s double 1\nLOOKUP_TABLE default\n", cleanName(field.name).c_str());
+    writeScalarLines(f, field, nodeIds);
+  }
+  for (const VtkVectorData& field : pointVectors) {
+    std::fprintf(f, "VECTORS %s double\n", cleanName(field.name).c_str());
+    writeVectorLines(f, field, nodeIds);
+  }
+
+  std::vector<int> elementIds, propertyIds, kinds, types;
+  for (const CellRef& c : cells) {
+    elementIds.push_back(c.element->id);
+    propertyIds.push_back(writtenPropertyId(c.element));
+    kinds.push_back(c.element_kind);
+    types.push_back(c.cell_type);
+  }
+  std::fprintf(f, "CELL_DATA %d\n", static_cast<int>(cells.size()));
+  writeIntArray(f, "element_id", elementIds);
+  writeIntArray(f, "property_id", propertyIds);
+  writeIntArray(f, "element_kind", kinds);
+  writeIntArray(f, "vtk_cell_type", types);
+  for (const VtkScalarData& field : cellScalars) {
+    std::fprintf(f, "SCALARS %s double 1\nLOOKUP_TABLE default\n", cleanName(field.name).c_str());
+    writeScalarLines(f, field, elementIds);
+  }
+  for (const VtkVectorData& field : cellVectors) {
+    std::fprintf(f, "VECTORS %s double\n", cleanName(field.name).c_str());
+    writeVectorLines(f, field, elementIds);
+  }
+  std::fclose(f);
+  return true;
+}
+
+}  // namespace vtk_detail
+
+bool writeMeshVtk(const char* path, fem::Mesh* mesh, const char* title) {
+  return vtk_detail::writeUnstructuredGrid(path, mesh, title, {}, {}, {}, {});
+}
+
+}  // namespace io

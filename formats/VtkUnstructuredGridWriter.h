@@ -1,0 +1,64 @@
+#pragma once
+// Writes a mesh, with optional node and element fields, as a legacy ASCII
+// VTK unstructured grid.
+#include <array>
+#include <map>
+#include <string>
+#include <vector>
+
+namespace fem {
+class Element;
+class Mesh;
+}  // namespace fem
+
+namespace io {
+
+// A named scalar field keyed by node id (point data) or element id (cell
+// data); ids missing from the map take default_value.
+struct VtkScalarData {
+  std::string name;
+  std::map<int, double> values;
+  double default_value = 0.0;
+};
+
+struct VtkVectorData {
+  std::string name;
+  std::map<int, std::array<double, 3>> values;
+  std::array<double, 3> default_value{{0.0, 0.0, 0.0}};
+};
+
+namespace vtk_detail {
+
+struct CellRef {
+  fem::Element* element = nullptr;
+  int cell_type = 0;
+  int element_kind = 0;  // 3 volume, 2 surface
+};
+
+// Empties cells, then lists every writable element: volume elements in set
+// order, then surface elements; types VTK cannot take are left out.
+void collectCells(fem::Mesh* mesh, std::vector<CellRef>& cells);
+
+// The VTK cell type of an element type and the internal nodes (1-based) in
+// VTK point order; 0 and null when the type is not written.
+int vtkCellType(const fem::Element* element, const int** order, int* count);
+
+// False, no file, without a mesh, nodes or writable cells, when the file
+// cannot be opened, or when an element names a node outside the node array
+// (the node is named on standard error). A null title writes
+// "Velostra result".
+bool writeUnstructuredGrid(const char* path, fem::Mesh* mesh, const char* title,
+                           const std::vector<VtkScalarData>& pointScalars,
+                           const std::vector<VtkVectorData>& pointVectors,
+                           const std::vector<VtkScalarData>& cellScalars,
+                           const std::vector<VtkVectorData>& cellVectors);
+
+// Field names as VTK takes them: bytes other than letters, digits, '.', '_'
+// and '-' become '_'; an empty name becomes "value".
+std::string cleanName(const std::string& name);
+
+}  // namespace vtk_detail
+
+bool writeMeshVtk(const char* path, fem::Mesh* mesh, const char* title);
+
+}  // namespace io

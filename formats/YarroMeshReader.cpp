@@ -1,0 +1,133 @@
+#include "formats/YarroMeshReader.h"
+
+#include <cmath>
+#include <cstdio>
+
+#include "core/Conditions.h"
+#include "core/Error.h"
+#include "core/SurfaceElementType.h"
+#include "core/VolumeElementType.h"
+
+namespace io {
+
+YarroDataReader::YarroDataReader(File* main, File* range) : mainFile(main), rangeFile(range) {
+  if (mainFile != nullptr) mainFile->readOpen();
+  if (rangeFile != nullptr) rangeFile->readOpen();
+}
+
+YarroMeshReader::YarroMeshReader(File* main, File* range) : YarroDataReader(main, range) {}
+
+void YarroMeshReader::refuse(const char* reason) const {
+  utility::Error::printError("**** Yarro mesh %s is not read: %s ****\n",
+                             mainFile != nullptr ? mainFile->getPath() : "", reason);
+  throw utility::Error::MESH_ERROR;
+}
+
+bool YarroMeshReader::counter() {
+  FILE* in = mainFile != nullptr ? mainFile->getStream() : nullptr;
+  if (in == nullptr || std::feof(in)) return false;
+  int nodes = 0, elements = 0, flag = 0, unused = 0, unused2 = 0, unused3 = 0;
+  double s = 0.0;
+  const int got =
+      std::fscanf(in, "%d %d %d %d %lf %d %d", &nodes, &elements, &flag, &unused, &s, &unused2, &unused3);
+  if (got == EOF) return false;
+  if (got != 7) refuse("the header line does not hold its seven numbers");
+  if (nodes <= 0 || elements <= 0) refuse("the header gives no nodes or no elements");
+  if (s == 0.0 || !std::isfinite(s)) refuse("the coordinate scale is 0");
+  no_nodes = nodes;
+  twoD = flag;
+  scale = s;
+  no_surfaceElements = twoD != 0 ? elements : 0;
+  no_volumeElements = twoD != 0 ? 0 : elements;
+  conditions.UNIT = 1;
+  return true;
+}
+
+std::unique_ptr<fem::Mesh> YarroMeshReader::loadMesh() { return inputGeometry(); }
+
+std::unique_ptr<fem::Mesh> YarroMeshReader::inputGeometry() {
+  if (!counter()) return nullptr;
+  auto mesh = std::make_unique<fem::Mesh>();
+  mesh->nodeSet = std::make_unique<fem::NodeSet>(no_nodes);
+  mesh->elementSet = std::make_unique<fem::ElementSet>(no_volumeElements, no_surfaceElements);
+
+  const int elementCount = no_volumeElements + no_surfaceElements;
+  const int perElement = twoD != 0 ? 3 : 4;
+  FILE* in = mainFile->getStream();
+  connectivity.assign(elementCount, Connectivity());
+  for (int e = 0; e < elementCount; ++e) {
+    connectivity[e].number = e + 1;
+    for (int k = 0; k < perElement; ++k)
+      if (std::fscanf(in, "%d", &connectivity[e].nodes[k]) != 1)
+        refuse("the connectivity holds fewer node numbers than the header announces");
+  }
+  readNodes(mesh->nodeSet.get());
+  readElements(mesh->nodeSet.get(), mesh->elementSet.get());
+
+  auto attach = [&](fem::Element& element, int index) {
+    int ids[4];
+    for (int k = 0; k < 4; ++k) ids[k] = connectivity[index].nodes[k];
+    setNodesOfElement(mesh->nodeSet.get(), ids, &element);
+  };
+  for (int e = 0; e < no_volumeElements; ++e) attach(mesh->elementSet->volumeElements[e], e);
+  for (int e = 0; e < no_surfaceElements; ++e) attach(mesh->elementSet->surfaceElements[e], e);
+
+  mesh->no_nodes = no_nodes;
+  mesh->no_volumeElements = no_volumeElements;
+  mesh->no_surfaceElements = no_surfaceElements;
+  return mesh;
+}
+
+void YarroMeshReader::readNodes(fem::NodeSet* nodes) {
+  FILE* in = mainFile->getStream();
+  nodes->nodes = std::make_unique<fem::Node[]>(no_nodes);
+  nodes->no_nodes = no_nodes;
+  for (int k = 0; k < no_nodes; ++k) {
+    double xyz[3] = {0.0, 0.0, 0.0};
+    const int dims = twoD != 0 ? 2 : 3;
+    for (int d = 0; d < dims; ++d)
+      if (std::fscanf(in, "%lf", &xyz[d]) != 1)
+        refuse("the coordinates hold fewer numbers than the header announces");
+    nodes->nodes[k].initialize(k + 1, xyz[0] / scale, xyz[1] / scale, xyz[2] / scale);
+  }
+}
+
+void YarroMeshReader::readElements(fem::NodeSet*, fem::ElementSet* elements) {
+  FILE* in = rangeFile != nullptr ? rangeFile->getStream() : nullptr;
+  if (in == nullptr) refuse("the range file cannot be read");
+  const int count = no_volumeElements + no_surfaceElements;
+  fem::ElementType* type = twoD != 0
+                               ? static_cast<fem::ElementType*>(&fem::SurfaceElementType::TRIANGLE_N3E3)
+                               : static_cast<fem::ElementType*>(&fem::VolumeElementType::TETRA_N4E6);
+  int first = 0, last = 0, material = 0;
+  int got;
+  while ((got = std::fscanf(in, "%d %d %d", &first, &last, &material)) == 3) {
+    if (last < first) continue;
+    if (first < 1 || last > count) {
+      char text[160];
+      std::snprintf(text, sizeof text, "the range %d to %d lies outside elements 1 to %d", first,
+                    last, count);
+      refuse(text);
+    }
+    for (int n = first; n <= last; ++n) {
+      fem::Element& e = twoD != 0 ? static_cast<fem::Element&>(elements->surfaceElements[n - 1])
+                                  : static_cast<fem::Element&>(elements->volumeElements[n - 1]);
+      e.id = connectivity[n - 1].number;
+      e.materialNumber = material;
+      e.setMaterialProperty();
+      e.elementType = type;
+    }
+  }
+  if (got != EOF) refuse("a range line does not hold three integers");
+  for (int n = 1; n <= count; ++n) {
+    const fem::Element& e = twoD != 0 ? static_cast<const fem::Element&>(elements->surfaceElements[n - 1])
+                                      : static_cast<const fem::Element&>(elements->volumeElements[n - 1]);
+    if (e.elementType == nullptr) {
+      char text[120];
+      std::snprintf(text, sizeof text, "element %d is covered by no range line", n);
+      refuse(text);
+    }
+  }
+}
+
+}  // namespace io

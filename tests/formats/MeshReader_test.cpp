@@ -1,0 +1,81 @@
+#include "formats/MeshReader.h"
+
+#include <algorithm>
+#include <set>
+
+#include <gtest/gtest.h>
+
+#include "core/Error.h"
+#include "core/VolumeElementType.h"
+#include "formats/ORMELMeshReader.h"
+#include "tests/TestSupport.h"
+
+namespace {
+
+using fem::VolumeElementType;
+
+std::vector<int> pyramidInternal(const fem::ElementType& type, std::vector<int> ormel) {
+  std::vector<int> internal(type.no_nodes, 0);
+  io::scatterToInternal(type.ORMEL_nodes, type.no_ORMEL_nodes, type.no_nodes, ormel.data(),
+                        internal.data());
+  return internal;
+}
+
+TEST(MeshReader, LinearDegeneratePrismsBecomePyramids) {
+  fem::ElementType::initializeElementType();
+  struct Case {
+    std::vector<int> prism, rotated, internal;
+  };
+  const std::vector<Case> cases = {
+      {{1, 2, 3, 1, 5, 6}, {1, 2, 3, 1, 5, 6}, {1, 3, 2, 5, 6}},
+      {{1, 2, 3, 4, 2, 6}, {2, 3, 1, 2, 6, 4}, {2, 1, 3, 6, 4}},
+      {{1, 2, 3, 4, 5, 3}, {3, 1, 2, 3, 4, 5}, {3, 2, 1, 4, 5}},
+  };
+  for (const Case& c : cases) {
+    std::vector<int> ids = c.prism;
+    ASSERT_TRUE(io::MeshReader::checkLinearPyramidOrPrism_ORMEL(ids.data()));
+    EXPECT_EQ(ids, c.rotated);
+    EXPECT_EQ(pyramidInternal(VolumeElementType::PYRAMID_N5E8, ids), c.internal);
+  }
+  std::vector<int> prism = {1, 2, 3, 4, 5, 6};
+  EXPECT_FALSE(io::MeshReader::checkLinearPyramidOrPrism_ORMEL(prism.data()));
+  EXPECT_EQ(prism, (std::vector<int>{1, 2, 3, 4, 5, 6}));
+}
+
+TEST(MeshReader, QuadraticPrismWithSecondEdgeCollapsed) {
+  fem::ElementType::initializeElementType();
+  // A AB B BC C CA AD BE CF D DE E EF F FD with B = BE = E = 3.
+  std::vector<int> ids = {1, 2, 3, 4, 5, 6, 7, 3, 9, 10, 11, 3, 13, 14, 15};
+  ASSERT_TRUE(io::MeshReader::checkQuadraricPyramidOrPrism_ORMEL(ids.data()));
+  EXPECT_EQ(ids, (std::vector<int>{3, 4, 5, 6, 1, 2, 3, 9, 7, 3, 13, 14, 15, 10, 11}));
+  const std::vector<int> internal = pyramidInternal(VolumeElementType::PYRAMID_N13E8, ids);
+  EXPECT_EQ(internal[0], 3);  // apex
+  EXPECT_EQ(std::set<int>(internal.begin(), internal.end()).size(), 13u);
+  // AD (7) and CF (9) are mid-side nodes of the base (internal 6 to 9).
+  const std::vector<int> baseMids(internal.begin() + 5, internal.begin() + 9);
+  EXPECT_NE(std::find(baseMids.begin(), baseMids.end(), 7), baseMids.end());
+  EXPECT_NE(std::find(baseMids.begin(), baseMids.end(), 9), baseMids.end());
+}
+
+TEST(MeshReader, MissingNodeEndsTheLoadWithMeshError) {
+  testsupport::ScratchDir scratch;
+  fem::ElementType::initializeElementType();
+  testsupport::writeFile("m.orm",
+                         "GRID\n       1 0 0 0\n       2 1 0 0\n       3 0 1 0\n      -1\n"
+                         "CONC\n       5      304        1       1       2       3       9\n"
+                         "      -1\n");
+  io::File file("m.orm", io::File::TEXT_FILE);
+  io::ORMELMeshReader reader(&file);
+  testing::internal::CaptureStderr();
+  int code = 0;
+  try {
+    reader.loadMesh();
+  } catch (utility::Error::ERRORNUMBER e) {
+    code = e;
+  }
+  EXPECT_EQ(testing::internal::GetCapturedStderr(),
+            "**** Node 9 is not found for element No. 5, FEMAP_topology 6****\n");
+  EXPECT_EQ(code, 3);
+}
+
+}  // namespace

@@ -1,0 +1,158 @@
+#include "formats/VtkUnstructuredGridWriter.h"
+
+#include <cstdlib>
+#include <fstream>
+#include <sstream>
+
+#include <gtest/gtest.h>
+
+#include "core/Error.h"
+#include "tests/TestSupport.h"
+#include "tests/formats/ElementMeshes.h"
+
+namespace {
+
+using formatstest::allTypes;
+using formatstest::singleElementMesh;
+
+std::vector<std::string> lines(const std::string& text) {
+  std::vector<std::string> out;
+  std::istringstream in(text);
+  for (std::string line; std::getline(in, line);) out.push_back(line);
+  return out;
+}
+
+// The line after the first line equal to `key`.
+std::string after(const std::vector<std::string>& l, const std::string& key, int offset = 1) {
+  for (size_t i = 0; i < l.size(); ++i)
+    if (l[i] == key && i + offset < l.size()) return l[i + offset];
+  return "<none>";
+}
+
+TEST(VtkUnstructuredGridWriter, HexahedronFileLayout) {
+  testsupport::ScratchDir scratch;
+  auto mesh = singleElementMesh(allTypes()[0]);
+  // Give the element its nodes with ascending ids in element order.
+  for (int i = 0; i < 8; ++i) mesh->nodeSet->nodes[i].id = i + 1;
+  auto& e = mesh->elementSet->volumeElements[0];
+  for (int i = 0; i < 8; ++i) e.nodes[i] = &mesh->nodeSet->nodes[i];
+  ASSERT_TRUE(io::writeMeshVtk("hex.vtk", mesh.get(), nullptr));
+  const auto l = lines(testsupport::readFile("hex.vtk"));
+  ASSERT_GE(l.size(), 5u);
+  EXPECT_EQ(l[0], "# vtk DataFile Version 3.0");
+  EXPECT_EQ(l[1], "Velostra result");
+  EXPECT_EQ(l[2], "ASCII");
+  EXPECT_EQ(l[3], "DATASET UNSTRUCTURED_GRID");
+  EXPECT_EQ(l[4], "POINTS 8 double");
+  EXPECT_EQ(after(l, "CELLS 1 9", 0), "CELLS 1 9");
+  EXPECT_EQ(after(l, "CELLS 1 9"), "8 0 1 2 3 4 5 6 7");
+  EXPECT_EQ(after(l, "CELL_TYPES 1"), "12");
+  EXPECT_EQ(after(l, "SCALARS element_kind int 1", 2), "3");
+  EXPECT_EQ(after(l, "SCALARS property_id int 1", 2), "5");
+}
+
+TEST(VtkUnstructuredGridWriter, CellPointOrders) {
+  testsupport::ScratchDir scratch;
+  // Node ids are 10 + 3 k for internal node k + 1 and the node array holds
+  // them in descending order, so position = count - 1 - k.
+  struct Case {
+    int typeIndex;
+    std::vector<int> internal;  // expected internal nodes in VTK order
+    int cellType;
+  };
+  const std::vector<Case> cases = {
+      {4, {1, 3, 2, 4, 6, 5}, 13},
+      {5, {1, 3, 2, 4, 6, 5, 9, 8, 7, 12, 11, 10, 13, 15, 14}, 26},
+      {8, {2, 3, 4, 5, 1}, 14},
+      {7, {1, 2, 3, 4, 5, 8, 6, 7, 10, 9}, 24},
+  };
+  const auto types = allTypes();
+  for (const Case& c : cases) {
+    auto mesh = singleElementMesh(types[c.typeIndex]);
+    ASSERT_TRUE(io::writeMeshVtk("cell.vtk", mesh.get(), "t"));
+    const auto l = lines(testsupport::readFile("cell.vtk"));
+    const int n = static_cast<int>(c.internal.size());
+    std::string expected = std::to_string(n);
+    for (int k : c.internal) expected += " " + std::to_string(n - k);
+    EXPECT_EQ(after(l, "CELLS 1 " + std::to_string(n + 1)), expected) << types[c.typeIndex].type->name;
+    EXPECT_EQ(after(l, "CELL_TYPES 1"), std::to_string(c.cellType));
+  }
+}
+
+TEST(VtkUnstructuredGridWriter, NodeOutsideTheMeshFailsAndNamesIt) {
+  testsupport::ScratchDir scratch;
+  auto mesh = singleElementMesh(allTypes()[6]);  // TETRA_N4E6
+  fem::Node stray(99, 0.0, 0.0, 0.0);
+  mesh->elementSet->volumeElements[0].nodes[2] = &stray;
+  testing::internal::CaptureStderr();
+  EXPECT_FALSE(io::writeMeshVtk("bad.vtk", mesh.get(), "t"));
+  EXPECT_EQ(testing::internal::GetCapturedStderr(),
+            "**** Node 99 of element No. 7 is not in the mesh; bad.vtk is not written ****\n");
+  EXPECT_FALSE(testsupport::fileExists("bad.vtk"));
+}
+
+TEST(VtkUnstructuredGridWriter, RefusesMeshesWithoutWritableCells) {
+  testsupport::ScratchDir scratch;
+  auto mesh = singleElementMesh(allTypes()[3]);  // HEXA_N27E54 has no VTK cell here
+  EXPECT_FALSE(io::writeMeshVtk("none.vtk", mesh.get(), "t"));
+  EXPECT_FALSE(testsupport::fileExists("none.vtk"));
+  EXPECT_FALSE(io::writeMeshVtk("none.vtk", nullptr, "t"));
+}
+
+TEST(VtkUnstructuredGridWriter, FieldsNamesDefaultsAndTitles) {
+  testsupport::ScratchDir scratch;
+  auto mesh = singleElementMesh(allTypes()[6]);  // nodes 19 16 13 10 in the array
+  io::VtkScalarData temp{"temp (K)", {{16, 2.5}}, -1.0};
+  io::VtkScalarData unnamed{"", {}, 0.0};
+  io::VtkVectorData u{"u", {{10, {{1.0, 2.0, 3.0}}}}, {{0.0, 0.0, 0.0}}};
+  io::VtkScalarData heat{"q", {{7, 4.0}}, 0.0};
+  ASSERT_TRUE(io::vtk_detail::writeUnstructuredGrid("f.vtk", mesh.get(), "", {temp, unnamed}, {u},
+                                                    {heat}, {}));
+  const auto l = lines(testsupport::readFile("f.vtk"));
+  EXPECT_EQ(l[1], "");
+  EXPECT_EQ(after(l, "SCALARS temp__K_ double 1", 2), "-1.000000000000000e+00");
+  EXPECT_EQ(after(l, "SCALARS temp__K_ double 1", 3), "2.500000000000000e+00");
+  EXPECT_EQ(after(l, "SCALARS value double 1", 0), "SCALARS value double 1");
+  EXPECT_EQ(after(l, "VECTORS u double", 4), "1.000000000000000e+00 2.000000000000000e+00 3.000000000000000e+00");
+  EXPECT_EQ(after(l, "SCALARS q double 1", 2), "4.000000000000000e+00");
+}
+
+TEST(VtkUnstructuredGridWriter, SurfaceCellsFollowVolumeCells) {
+  auto mesh = singleElementMesh(allTypes()[0]);
+  auto& set = *mesh->elementSet;
+  fem::ElementSet both(1, 1);
+  both.volumeElements[0] = std::move(set.volumeElements[0]);
+  both.surfaceElements[0].elementType = &fem::SurfaceElementType::QUAD_N4E4;
+  both.surfaceElements[0].nodes.assign(both.volumeElements[0].nodes.begin(),
+                                       both.volumeElements[0].nodes.begin() + 4);
+  std::vector<io::vtk_detail::CellRef> cells;
+  fem::Mesh m;
+  m.nodeSet = std::move(mesh->nodeSet);
+  m.elementSet = std::make_unique<fem::ElementSet>(0, 0);
+  m.elementSet->volumeElements.swap(both.volumeElements);
+  m.elementSet->surfaceElements.swap(both.surfaceElements);
+  io::vtk_detail::collectCells(&m, cells);
+  ASSERT_EQ(cells.size(), 2u);
+  EXPECT_EQ(cells[0].element_kind, 3);
+  EXPECT_EQ(cells[1].element_kind, 2);
+  EXPECT_EQ(cells[1].cell_type, 9);
+}
+
+// Writes one file per element type into $VELOSTRA_VTK_EXPORT_DIR, with the
+// element's true size in sizes.txt, for VTK's own reader to check
+// (tests/formats/test_vtk_cells.py). Without the variable it does nothing.
+TEST(VtkExport, EveryElementType) {
+  const char* dir = std::getenv("VELOSTRA_VTK_EXPORT_DIR");
+  if (dir == nullptr) GTEST_SKIP() << "VELOSTRA_VTK_EXPORT_DIR not set";
+  std::ofstream sizes(std::string(dir) + "/sizes.txt");
+  sizes.precision(17);
+  for (const auto& c : allTypes()) {
+    auto mesh = singleElementMesh(c);
+    const std::string path = std::string(dir) + "/" + c.type->name + ".vtk";
+    const bool written = io::writeMeshVtk(path.c_str(), mesh.get(), c.type->name);
+    EXPECT_EQ(written, c.type != &fem::VolumeElementType::HEXA_N27E54) << c.type->name;
+    if (written) sizes << c.type->name << " " << c.dims << " " << formatstest::mappedSize(c) << "\n";
+  }
+}
+
+}  // namespace
