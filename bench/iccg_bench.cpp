@@ -2,8 +2,9 @@
 // renumbering, Eigen's ConjugateGradient + IncompleteCholesky and Eigen's
 // SimplicialLDLT, all to the same relative residual. Prints wall time,
 // iterations and peak heap side by side.
-//   usage: iccg_bench [--tol 1e-8] [--sizes 32,64,96] [--ldlt-max 64]
-// SimplicialLDLT runs only up to --ldlt-max per side (its fill grows fast).
+//   usage: iccg_bench [--tol 1e-8] [--sizes 32,64,96] [--ldlt-max 32]
+// SimplicialLDLT runs only up to --ldlt-max per side: its work grows as n^2
+// (32^3 takes seconds, 64^3 a quarter of an hour and gigabytes).
 #include <fcntl.h>
 #include <malloc.h>
 #include <unistd.h>
@@ -242,7 +243,7 @@ Result runEigenLdlt(const SpMat& a, const Eigen::VectorXd& b) {
 int main(int argc, char** argv) {
   double tol = 1e-8;
   std::vector<int> sizes = {32, 64, 96};
-  int ldltMax = 64;
+  int ldltMax = 32;
   for (int k = 1; k + 1 < argc; k += 2) {
     if (!std::strcmp(argv[k], "--tol")) tol = std::atof(argv[k + 1]);
     if (!std::strcmp(argv[k], "--ldlt-max")) ldltMax = std::atoi(argv[k + 1]);

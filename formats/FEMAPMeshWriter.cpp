@@ -18,7 +18,7 @@ int FEMAPMeshWriter::getFEMAP_type(int topology) {
 }
 
 bool FEMAPMeshWriter::writeMesh(fem::Mesh* mesh) {
-  if (mesh == nullptr || !mesh->nodeSet || !mesh->elementSet) return false;
+  if (mesh == nullptr || !mesh->nodeSet || !mesh->elementSet || !isOpen()) return false;
   no_nodes = mesh->nodeSet->no_nodes;
   no_volumeElements = mesh->elementSet->no_volumeElements();
   no_surfaceElements = mesh->elementSet->no_surfaceElements();

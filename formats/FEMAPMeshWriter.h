@@ -9,6 +9,7 @@ class FEMAPMeshWriter : public MeshWriter, public FEMAPWriter {
  public:
   explicit FEMAPMeshWriter(File* file);
 
+  // False when the mesh lacks its sets or the file could not be opened.
   bool writeMesh(fem::Mesh* mesh) override;
   void writeNodeHeader() override;
   void writeElementHeader() override;

@@ -12,6 +12,7 @@ FEMAPPostWriter::FEMAPPostWriter(File* file) : writer(file) {
 }
 
 bool FEMAPPostWriter::writeStepHeader450(int step, double time) {
+  if (stream == nullptr) return false;
   char text[96];
   writer.writeFileHeader();
   writer.writeLine("   -1");

@@ -4,17 +4,10 @@
 // node pointers. A load either returns a complete mesh or none.
 #include <memory>
 
-#include "core/ElementSet.h"
 #include "core/Mesh.h"
 
 namespace fem {
-class Element;
 class ElementType;
-class Node;
-class NodeSet;
-class ElementSet;
-class VolumeElement;
-class SurfaceElement;
 }  // namespace fem
 
 namespace io {

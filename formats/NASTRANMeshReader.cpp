@@ -244,7 +244,6 @@ void NASTRANMeshReader::readElements(fem::NodeSet* nodes, fem::ElementSet* eleme
     const int kind = IsElementHeader(currentLine);
     const int count = gridCount(kind);
     if (count == 0) continue;
-    if (isNodeLine(currentLine)) continue;
     std::vector<std::string> f;
     readCardFields(3 + count, f);
     int grids[13] = {0};

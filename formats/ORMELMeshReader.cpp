@@ -93,13 +93,11 @@ bool ORMELMeshReader::parseNodeLine(const char* line, int& id, double& x, double
   return line != nullptr && std::sscanf(line, "%d %lf %lf %lf", &id, &x, &y, &z) == 4;
 }
 
-bool ORMELMeshReader::readRecord(const char* line, std::vector<int>& values,
-                                 std::vector<int>& ids) {
+bool ORMELMeshReader::readRecord(const std::vector<int>& values, std::vector<int>& ids) {
   const int count = ormelNodeCountFromType(values[1]);
   ids.clear();
   for (size_t k = 3; k < values.size() && static_cast<int>(ids.size()) < count; ++k)
     ids.push_back(values[k]);
-  (void)line;
   return readConnectivityContinuation(*this, count, ids);
 }
 
@@ -141,7 +139,7 @@ bool ORMELMeshReader::counter() {
       if (values.size() < 3 || ormelNodeCountFromType(values[1]) == 0) continue;
       const bool first = no_volumeElements + no_surfaceElements == 0;
       noteElementId(values[0], first);
-      if (!readRecord(line, values, ids)) return false;
+      if (!readRecord(values, ids)) return false;
       if (isSurfaceTopology(values[1])) ++no_surfaceElements;
       else if (isVolumeTopology(values[1])) ++no_volumeElements;
     }
@@ -157,33 +155,39 @@ std::unique_ptr<fem::Mesh> ORMELMeshReader::inputGeometry() {
   if (!counter()) return nullptr;
   auto mesh = std::make_unique<fem::Mesh>();
   mesh->nodeSet = std::make_unique<fem::NodeSet>(no_nodes);
+  mesh->nodeSet->nodes = std::make_unique<fem::Node[]>(no_nodes);
   mesh->elementSet = std::make_unique<fem::ElementSet>(no_volumeElements, no_surfaceElements);
-  while ((currentLine = readLine()) != nullptr) {
-    if (std::strncmp(currentLine, nodeHeader, 4) == 0) readNodes(mesh->nodeSet.get());
-    else if (std::strncmp(currentLine, elementHeader, 4) == 0)
-      readElements(mesh->nodeSet.get(), mesh->elementSet.get());
+  nodesFilled = volumeFilled = surfaceFilled = 0;
+  // All node sections are read before any element, so that a file with
+  // several sections keeps every entry and resolves against all nodes.
+  for (int pass = 0; pass < 2; ++pass) {
+    while ((currentLine = readLine()) != nullptr) {
+      if (pass == 0 && std::strncmp(currentLine, nodeHeader, 4) == 0)
+        readNodes(mesh->nodeSet.get());
+      else if (pass == 1 && std::strncmp(currentLine, elementHeader, 4) == 0)
+        readElements(mesh->nodeSet.get(), mesh->elementSet.get());
+    }
+    if (pass == 0) {
+      mesh->nodeSet->no_nodes = nodesFilled;
+      mesh->nodeSet->sortNodes();
+      resetFile();
+    }
   }
   requireTypedElements(*mesh->elementSet);
-  mesh->no_nodes = no_nodes;
+  mesh->no_nodes = mesh->nodeSet->no_nodes;
   mesh->no_volumeElements = mesh->elementSet->no_volumeElements();
   mesh->no_surfaceElements = mesh->elementSet->no_surfaceElements();
   return mesh;
 }
 
 void ORMELMeshReader::readNodes(fem::NodeSet* nodes) {
-  if (!nodes->nodes) {
-    nodes->nodes = std::make_unique<fem::Node[]>(no_nodes);
-    nodes->no_nodes = no_nodes;
-  }
-  int filled = 0;
-  while (filled < no_nodes && (currentLine = readLine()) != nullptr) {
+  while (nodesFilled < no_nodes && (currentLine = readLine()) != nullptr) {
     if (isTerminatorLine(currentLine)) break;
     int id;
     double x, y, z;
     if (!parseNodeLine(currentLine, id, x, y, z)) continue;
-    readNode(&nodes->nodes[filled++]);
+    readNode(&nodes->nodes[nodesFilled++]);
   }
-  nodes->sortNodes();
 }
 
 void ORMELMeshReader::readNode(fem::Node* node) {
@@ -208,8 +212,6 @@ bool ORMELMeshReader::readSurfaceElement(int code, fem::SurfaceElement* element)
 }
 
 void ORMELMeshReader::readElements(fem::NodeSet* nodes, fem::ElementSet* elements) {
-  int volumeFilled = 0;
-  int surfaceFilled = 0;
   std::vector<int> values;
   std::vector<int> ids;
   while ((currentLine = readLine()) != nullptr) {
@@ -219,7 +221,7 @@ void ORMELMeshReader::readElements(fem::NodeSet* nodes, fem::ElementSet* element
     const int code = values[1];
     if (ormelNodeCountFromType(code) == 0) continue;
     const std::vector<int> head(values.begin(), values.begin() + 3);
-    if (!readRecord(currentLine, values, ids)) return;
+    if (!readRecord(values, ids)) return;
 
     fem::Element* element = nullptr;
     if (isSurfaceTopology(code) && surfaceFilled < elements->no_surfaceElements()) {

@@ -19,6 +19,7 @@ class ORMELMeshReader : public MeshReader, public FreeFormattedReader {
   bool counter() override;
   std::unique_ptr<fem::Mesh> loadMesh() override;
   std::unique_ptr<fem::Mesh> inputGeometry() override;
+  // Each section appends after the entries of the sections before it.
   void readNodes(fem::NodeSet* nodes) override;
   void readElements(fem::NodeSet* nodes, fem::ElementSet* elements) override;
   void readNode(fem::Node* node) override;
@@ -39,9 +40,12 @@ class ORMELMeshReader : public MeshReader, public FreeFormattedReader {
   const char* currentLine = nullptr;
 
  private:
-  // The element record that starts at `line`: false when its node ids run
+  // The node ids of the record whose first-line integers are `values`: false when its node ids run
   // into a terminator line or the end of the file.
-  bool readRecord(const char* line, std::vector<int>& values, std::vector<int>& ids);
+  bool readRecord(const std::vector<int>& values, std::vector<int>& ids);
+  int nodesFilled = 0;
+  int volumeFilled = 0;
+  int surfaceFilled = 0;
 };
 
 }  // namespace io

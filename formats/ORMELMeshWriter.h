@@ -9,7 +9,8 @@ class ORMELMeshWriter : public MeshWriter, public FreeFormattedWriter {
  public:
   explicit ORMELMeshWriter(File* file);
 
-  // False, nothing written, without a mesh, node set or element set.
+  // False, nothing written, without a mesh, node set or element set, or
+  // when the file could not be opened.
   bool writeMesh(fem::Mesh* mesh) override;
   void writeNodeHeader() override;
   void writeElementHeader() override;

@@ -9,6 +9,7 @@ namespace io {
 ORMELPostWriter::ORMELPostWriter(File* file) : writer(file) {}
 
 bool ORMELPostWriter::writeStepHeader(int step, int subStep, double time) {
+  if (!writer.isOpen()) return false;
   char text[64];
   writer.writeLine("STEP    (2I5,E12.0)");
   std::snprintf(text, sizeof text, "%5d %5d %12.3e", step, subStep, time);
@@ -18,7 +19,7 @@ bool ORMELPostWriter::writeStepHeader(int step, int subStep, double time) {
 
 bool ORMELPostWriter::writeValuesBlock(const char* name, int blockStep, const std::vector<int>& ids,
                                        const std::vector<std::vector<double>>& components) {
-  if (name == nullptr) return false;
+  if (name == nullptr || !writer.isOpen()) return false;
   for (const std::vector<double>& c : components)
     if (c.size() != ids.size()) return false;
   // The name is data: it goes in through %s, never as a format.

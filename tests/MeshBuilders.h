@@ -143,4 +143,23 @@ inline std::unique_ptr<fem::Mesh> buildBox(const Box& box, int materialNumber = 
   return mesh;
 }
 
+// The unit cube [0,1]^3 as six pyramids, one on each face, apex at the
+// centre: corner ids 1-8 in the hexahedron's local order, centre id 9.
+inline std::unique_ptr<fem::Mesh> buildCubeOfPyramids(int materialNumber = 1) {
+  fem::ElementType::initializeElementType();
+  const double xyz[8][3] = {{0, 0, 0}, {1, 0, 0}, {1, 1, 0}, {0, 1, 0},
+                            {0, 0, 1}, {1, 0, 1}, {1, 1, 1}, {0, 1, 1}};
+  std::vector<NodeSpec> nodes;
+  for (int i = 0; i < 8; ++i) nodes.push_back({i + 1, xyz[i][0], xyz[i][1], xyz[i][2]});
+  nodes.push_back({9, 0.5, 0.5, 0.5});
+  // A pyramid's base runs counter-clockwise seen from its apex: the cube
+  // faces in their inward order.
+  const auto& inward = fem::VolumeElementType::HEXA_N8E12.inwardSurfaceNodes;
+  std::vector<ElementSpec> pyramids;
+  for (int f = 0; f < 6; ++f)
+    pyramids.push_back({&fem::VolumeElementType::PYRAMID_N5E8,
+                        {9, inward[f][0], inward[f][1], inward[f][2], inward[f][3]}, materialNumber});
+  return buildMesh(nodes, pyramids);
+}
+
 }  // namespace meshbuilders

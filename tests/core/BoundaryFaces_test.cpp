@@ -95,6 +95,26 @@ TEST_F(BoundaryFaces, BoxSurfacesAreClosedAndEncloseTheVolume) {
   }
 }
 
+TEST_F(BoundaryFaces, CubeOfPyramidsKeepsOnlyTheBases) {
+  auto mesh = meshbuilders::buildCubeOfPyramids();
+  const auto faces = fem::extractBoundaryFaces(mesh.get());
+  ASSERT_EQ(faces.size(), 6u);  // the triangles are shared between pyramids
+  double area = 0.0, volume = 0.0;
+  for (const auto& face : faces) {
+    EXPECT_EQ(face.local_face_id, 0);  // the base
+    EXPECT_NEAR(face.area, 1.0, 1e-14);
+    area += face.area;
+    volume += face.area * (face.centroid[0] * face.normal[0] + face.centroid[1] * face.normal[1] +
+                           face.centroid[2] * face.normal[2]) / 3.0;
+  }
+  EXPECT_NEAR(area, 6.0, 1e-13);
+  EXPECT_NEAR(volume, 1.0, 1e-14);
+  mesh->defineMesh();
+  int onBoundary = 0;
+  for (int i = 0; i < mesh->nodeSet->no_nodes; ++i) onBoundary += mesh->nodeSet->nodes[i].hasFlag(fem::Node::onBoundary);
+  EXPECT_EQ(onBoundary, 8);  // not the centre
+}
+
 TEST_F(BoundaryFaces, SingleHexahedronFacesInCornerKeyOrder) {
   auto mesh = buildMesh(cubeNodes(), {{&V::HEXA_N8E12, {1, 2, 3, 4, 5, 6, 7, 8}, 1, 40}});
   const auto faces = fem::extractBoundaryFaces(mesh.get());

@@ -149,6 +149,19 @@ TEST_F(SecondOrder, BoxesGetOneNodePerEdgeAndKeepVolumeAndSurface) {
   }
 }
 
+TEST_F(SecondOrder, CubeOfPyramids) {
+  auto mesh = meshbuilders::buildCubeOfPyramids();
+  EXPECT_NEAR(meshVolume(*mesh), 1.0, 1e-13);
+  const auto summary = SecondOrderMeshConverter::convert(mesh.get());
+  EXPECT_EQ(summary.added_nodes, 12 + 8);  // the cube's edges and the centre's spokes
+  EXPECT_EQ(summary.volume_elements, 6);
+  for (const auto& element : mesh->elementSet->volumeElements) EXPECT_EQ(element.elementType, &V::PYRAMID_N13E8);
+  EXPECT_NEAR(meshVolume(*mesh), 1.0, 1e-13);
+  double area = 0.0;
+  for (const auto& face : fem::extractBoundaryFaces(mesh.get())) area += face.area;
+  EXPECT_NEAR(area, 6.0, 1e-13);
+}
+
 TEST_F(SecondOrder, DisplacementConditionsOnBothEndsAreInherited) {
   auto& list = conditions.structural_input.STRUCTURAL_DISPLACEMENT_BC;
   BC n1;

@@ -101,6 +101,23 @@ TEST(ORMELMesh, ContinuationCommasAndNodeOrderAreAccepted) {
   }
 }
 
+TEST(ORMELMesh, EverySectionIsKept) {
+  testsupport::ScratchDir scratch;
+  fem::ElementType::initializeElementType();
+  testsupport::writeFile("s.orm",
+                         "GRID\n       1 0 0 0\n       2 1 0 0\n       3 0 1 0\n      -1\n"
+                         "CONC\n       1      304        1       1       2       3       4\n      -1\n"
+                         "GRID\n       4 0 0 1\n       5 1 1 1\n      -1\n"
+                         "CONC\n       2      304        1       2       3       4       5\n      -1\n");
+  auto mesh = readOrmel("s.orm");
+  ASSERT_NE(mesh, nullptr);
+  ASSERT_EQ(mesh->no_nodes, 5);
+  for (int i = 0; i < 5; ++i) EXPECT_EQ(mesh->nodeSet->nodes[i].id, i + 1);
+  ASSERT_EQ(mesh->no_volumeElements, 2);
+  EXPECT_EQ(mesh->elementSet->volumeElements[0].getNodeIds(), (std::vector<int>{1, 2, 3, 4}));
+  EXPECT_EQ(mesh->elementSet->volumeElements[1].getNodeIds(), (std::vector<int>{2, 3, 4, 5}));
+}
+
 TEST(ORMELMesh, RecordCutShortLoadsNoMesh) {
   testsupport::ScratchDir scratch;
   fem::ElementType::initializeElementType();
@@ -116,6 +133,8 @@ TEST(ORMELMesh, WriterRefusesMissingMesh) {
   EXPECT_FALSE(writeOrmel("x.orm", nullptr));
   fem::Mesh empty;
   EXPECT_FALSE(writeOrmel("y.orm", &empty));
+  auto mesh = formatstest::singleElementMesh(formatstest::allTypes()[0]);
+  EXPECT_FALSE(writeOrmel("no_such_dir/z.orm", mesh.get()));
 }
 
 TEST(ORMELMesh, RingExampleHasTheGeneratorsCounts) {

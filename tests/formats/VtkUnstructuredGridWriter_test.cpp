@@ -7,6 +7,8 @@
 #include <gtest/gtest.h>
 
 #include "core/Error.h"
+#include "core/SecondOrderMeshConverter.h"
+#include "tests/MeshBuilders.h"
 #include "tests/TestSupport.h"
 #include "tests/formats/ElementMeshes.h"
 
@@ -152,6 +154,33 @@ TEST(VtkExport, EveryElementType) {
     const bool written = io::writeMeshVtk(path.c_str(), mesh.get(), c.type->name);
     EXPECT_EQ(written, c.type != &fem::VolumeElementType::HEXA_N27E54) << c.type->name;
     if (written) sizes << c.type->name << " " << c.dims << " " << formatstest::mappedSize(c) << "\n";
+  }
+  // Whole boxes of shared-face cells, first order and converted to second
+  // order: the cell volumes must add up to the box.
+  using meshbuilders::Cells;
+  struct BoxCase {
+    const char* name;
+    Cells cells;
+  };
+  for (const BoxCase& b : {BoxCase{"box_hexahedra", Cells::Hexahedra},
+                           BoxCase{"box_tetrahedra", Cells::Tetrahedra},
+                           BoxCase{"box_prisms", Cells::Prisms}, BoxCase{"box_pyramids", Cells::Hexahedra}}) {
+    for (int quadratic = 0; quadratic < 2; ++quadratic) {
+      meshbuilders::Box box;
+      box.nx = 3;
+      box.ny = 2;
+      box.nz = 2;
+      box.lx = 0.3;
+      box.ly = 0.2;
+      box.lz = 0.1;
+      box.cells = b.cells;
+      const bool pyramids = std::string(b.name) == "box_pyramids";
+      auto mesh = pyramids ? meshbuilders::buildCubeOfPyramids() : meshbuilders::buildBox(box);
+      if (quadratic == 1) fem::SecondOrderMeshConverter::convert(mesh.get());
+      const std::string name = std::string(b.name) + (quadratic == 1 ? "_quadratic" : "");
+      ASSERT_TRUE(io::writeMeshVtk((std::string(dir) + "/" + name + ".vtk").c_str(), mesh.get(), name.c_str()));
+      sizes << name << " 3 " << (pyramids ? 1.0 : box.volume()) << "\n";
+    }
   }
 }
 

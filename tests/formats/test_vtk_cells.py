@@ -39,14 +39,39 @@ def exported(tmp_path_factory):
 
 def test_sixteen_types_written(exported):
     _, sizes = exported
-    assert len(sizes) == 16 and "HEXA_N27E54" not in sizes
+    types = [name for name in sizes if not name.startswith("box_")]
+    assert len(types) == 16 and "HEXA_N27E54" not in types
 
 
-def validity(grid):
+def test_box_volumes_add_up(exported):
+    out, sizes = exported
+    boxes = sorted(name for name in sizes if name.startswith("box_"))
+    assert len(boxes) == 8
+    for name in boxes:
+        reader = read_grid(out / f"{name}.vtk")
+        grid = reader.GetOutput()
+        size_filter = vtk.vtkCellSizeFilter()
+        size_filter.SetInputConnection(reader.GetOutputPort())
+        size_filter.Update()
+        volumes = size_filter.GetOutput().GetCellData().GetArray("Volume")
+        values = [volumes.GetValue(i) for i in range(grid.GetNumberOfCells())]
+        assert min(values) > 0, name
+        assert sum(values) == pytest.approx(sizes[name][1], rel=1e-9), name
+        states = validity_states(grid)
+        wedge15 = grid.GetCellType(0) == vtk.VTK_QUADRATIC_WEDGE and vtk_wedge15_validator_is_inverted()
+        assert set(states) <= ({0, 32} if wedge15 else {0}), (name, set(states))
+
+
+def validity_states(grid):
     validator = vtk.vtkCellValidator()
     validator.SetInputData(grid)
     validator.Update()
-    return validator.GetOutput().GetCellData().GetArray("ValidityState").GetValue(0)
+    states = validator.GetOutput().GetCellData().GetArray("ValidityState")
+    return [states.GetValue(i) for i in range(grid.GetNumberOfCells())]
+
+
+def validity(grid):
+    return validity_states(grid)[0]
 
 
 def vtk_wedge15_validator_is_inverted():

@@ -1,0 +1,122 @@
+#include <gtest/gtest.h>
+
+#include "core/NodeSet.h"
+#include "formats/ORMELPostReader.h"
+#include "formats/ORMELPostWriter.h"
+#include "tests/TestSupport.h"
+
+namespace {
+
+TEST(ORMELPost, GoldenLines) {
+  testsupport::ScratchDir scratch;
+  {
+    io::File file("r.post", io::File::TEXT_FILE);
+    io::ORMELPostWriter writer(&file);
+    EXPECT_TRUE(writer.writeStepHeader(2, 1, 0.5));
+    EXPECT_TRUE(writer.writeNodeValuesBlock("STRE", 3, {1, 2},
+                                            {{1.0, -2.0}, {0.25, 0.0}, {0.0, 3e-7}, {1.0, 2.0}}));
+    EXPECT_TRUE(writer.writeElementValuesBlock("EVAL", 3, {7}, {}));
+  }
+  EXPECT_EQ(testsupport::readFile("r.post"),
+            "STEP    (2I5,E12.0)\n"
+            "    2     1    5.000e-01\n"
+            "STRE    3(I8,4E14.0)\n"
+            "       1    1.00000e+00    2.50000e-01    0.00000e+00    1.00000e+00\n"
+            "       2   -2.00000e+00    0.00000e+00    3.00000e-07    2.00000e+00\n"
+            "      -1\n"
+            "EVAL    3(I8,0E14.0)\n"
+            "       7\n"
+            "      -1\n");
+}
+
+TEST(ORMELPost, RefusedBlocksWriteNothing) {
+  testsupport::ScratchDir scratch;
+  {
+    io::File file("r.post", io::File::TEXT_FILE);
+    io::ORMELPostWriter writer(&file);
+    EXPECT_FALSE(writer.writeNodeValuesBlock("STRE", 1, {1, 2}, {{1.0, 2.0}, {3.0}}));
+    EXPECT_FALSE(writer.writeNodeValuesBlock(nullptr, 1, {1}, {{1.0}}));
+  }
+  EXPECT_EQ(testsupport::readFile("r.post"), "");
+}
+
+TEST(ORMELPost, StreBlocksRoundTripWithTheirSteps) {
+  testsupport::ScratchDir scratch;
+  {
+    io::File file("f.post", io::File::TEXT_FILE);
+    io::ORMELPostWriter writer(&file);
+    writer.writeNodeValuesBlock("STRE", 9, {5}, {{1.0}, {2.0}, {3.0}});  // before any step
+    for (int step = 1; step <= 2; ++step) {
+      writer.writeStepHeader(step, 1, 0.001 * step);
+      writer.writeElementValuesBlock("EVAL", step, {1}, {{9.0}});
+      writer.writeNodeValuesBlock("STRESS", step, {10, 11},
+                                  {{step * 1.0, -1.5}, {2.0, 0.5}, {-3.0, 4.25}, {7.0, 7.0}});
+    }
+  }
+  std::vector<io::ORMELNodeVectorBlock> blocks;
+  ASSERT_TRUE(io::ORMELPostReader::readNodeVectorBlocks("f.post", "stre", blocks));
+  ASSERT_EQ(blocks.size(), 3u);
+  EXPECT_EQ(blocks[0].step_no, 0);
+  EXPECT_EQ(blocks[0].block_step_no, 9);
+  EXPECT_DOUBLE_EQ(blocks[0].rows[0].z, 3.0);
+  for (int step = 1; step <= 2; ++step) {
+    const io::ORMELNodeVectorBlock& b = blocks[step];
+    EXPECT_EQ(b.name, "stre");
+    EXPECT_EQ(b.step_no, step);
+    EXPECT_EQ(b.sub_step_no, 1);
+    EXPECT_DOUBLE_EQ(b.time, 0.001 * step);
+    EXPECT_EQ(b.block_step_no, step);
+    ASSERT_EQ(b.rows.size(), 2u);
+    EXPECT_EQ(b.rows[0].node_id, 10);
+    EXPECT_DOUBLE_EQ(b.rows[0].x, step * 1.0);
+    EXPECT_DOUBLE_EQ(b.rows[0].y, 2.0);
+    EXPECT_DOUBLE_EQ(b.rows[0].z, -3.0);
+    EXPECT_EQ(b.rows[1].node_id, 11);
+    EXPECT_DOUBLE_EQ(b.rows[1].x, -1.5);
+    EXPECT_DOUBLE_EQ(b.rows[1].z, 4.25);
+  }
+  EXPECT_FALSE(io::ORMELPostReader::readNodeVectorBlocks("f.post", "DISP", blocks));
+  EXPECT_TRUE(blocks.empty());
+  EXPECT_FALSE(io::ORMELPostReader::readNodeVectorBlocks("absent.post", "STRE", blocks));
+}
+
+TEST(ORMELPost, UnterminatedBlockAndShortRows) {
+  testsupport::ScratchDir scratch;
+  testsupport::writeFile("u.post", "STRE 4(I8,3E14.0)\n  3 1.5\nnot a row\n  4 1 2 3 99\n");
+  std::vector<io::ORMELNodeVectorBlock> blocks;
+  ASSERT_TRUE(io::ORMELPostReader::readNodeVectorBlocks("u.post", "STRE", blocks));
+  ASSERT_EQ(blocks.size(), 1u);
+  ASSERT_EQ(blocks[0].rows.size(), 2u);
+  EXPECT_DOUBLE_EQ(blocks[0].rows[0].x, 1.5);
+  EXPECT_DOUBLE_EQ(blocks[0].rows[0].y, 0.0);
+  EXPECT_DOUBLE_EQ(blocks[0].rows[1].z, 3.0);
+}
+
+TEST(ORMELPost, NodeScalarStepResolvesUnknownsAndGivenValues) {
+  testsupport::ScratchDir scratch;
+  fem::NodeSet nodes(3);
+  nodes.nodes = std::make_unique<fem::Node[]>(3);
+  for (int i = 0; i < 3; ++i) {
+    nodes.nodes[i].initialize(i + 1, 0, 0, 0);
+    nodes.nodes[i].potential = std::make_unique<fem::Potential>();
+  }
+  nodes.nodes[0].potential->setVariables(fem::Variable::SCALAR_UNKNOWN, 2, 2.0);
+  nodes.nodes[1].potential->setVariables(fem::Variable::SCALAR_GIVEN, 0, 7.5);
+  {
+    io::File file("s.post", io::File::TEXT_FILE);
+    io::ORMELPostWriter writer(&file);
+    EXPECT_TRUE(writer.writeNodeScalarStep(&nodes, {10.0, 20.0}, 4, 0, 1.0));
+  }
+  EXPECT_EQ(testsupport::readFile("s.post"),
+            "STEP    (2I5,E12.0)\n"
+            "    4     0    1.000e+00\n"
+            "EVAL   4(I8,6E14.0)\n"
+            "      -1\n"
+            "STRE    4(I8,1E14.0)\n"
+            "       1    4.00000e+01\n"
+            "       2    7.50000e+00\n"
+            "       3    0.00000e+00\n"
+            "      -1\n");
+}
+
+}  // namespace

@@ -1,0 +1,85 @@
+#include "formats/YarroMeshReader.h"
+
+#include <gtest/gtest.h>
+
+#include "core/Conditions.h"
+#include "core/Error.h"
+#include "core/SurfaceElementType.h"
+#include "core/VolumeElementType.h"
+#include "tests/TestSupport.h"
+
+namespace {
+
+std::unique_ptr<fem::Mesh> readYarro(const std::string& main, const std::string& range) {
+  fem::ElementType::initializeElementType();
+  testsupport::writeFile("mesh.dat", main);
+  testsupport::writeFile("range.dat", range);
+  io::File mainFile("mesh.dat", io::File::TEXT_FILE);
+  io::File rangeFile("range.dat", io::File::TEXT_FILE);
+  io::YarroMeshReader reader(&mainFile, &rangeFile);
+  return reader.loadMesh();
+}
+
+TEST(YarroMeshReader, ThreeDimensionalTetrahedron) {
+  testsupport::ScratchDir scratch;
+  auto mesh = readYarro("4 1 0 0 1.0 0 0\n1 2 3 4\n0 0 0\n1 0 0\n0 1 0\n0 0 1\n", "1 1 5\n");
+  ASSERT_NE(mesh, nullptr);
+  ASSERT_EQ(mesh->no_volumeElements, 1);
+  const auto& e = mesh->elementSet->volumeElements[0];
+  EXPECT_EQ(e.elementType, &fem::VolumeElementType::TETRA_N4E6);
+  EXPECT_EQ(e.id, 1);
+  EXPECT_EQ(e.materialNumber, 5);
+  EXPECT_EQ(e.getNodeIds(), (std::vector<int>{1, 2, 3, 4}));
+  EXPECT_DOUBLE_EQ(mesh->nodeSet->nodes[3].z, 1.0);
+}
+
+TEST(YarroMeshReader, TwoDimensionalScaledTriangles) {
+  testsupport::ScratchDir scratch;
+  conditions.UNIT = 0;
+  auto mesh = readYarro("4 2 1 0 1000 0 0\n1 2 3\n2 4 3\n0 0\n1000 0\n0 2000\n1000 2000\n",
+                        "1 1 3\n2 2 4\n");
+  ASSERT_NE(mesh, nullptr);
+  EXPECT_EQ(conditions.UNIT, 1);
+  ASSERT_EQ(mesh->no_surfaceElements, 2);
+  EXPECT_EQ(mesh->elementSet->surfaceElements[1].elementType, &fem::SurfaceElementType::TRIANGLE_N3E3);
+  EXPECT_EQ(mesh->elementSet->surfaceElements[1].materialNumber, 4);
+  EXPECT_DOUBLE_EQ(mesh->nodeSet->nodes[3].x, 1.0);
+  EXPECT_DOUBLE_EQ(mesh->nodeSet->nodes[3].y, 2.0);
+  EXPECT_DOUBLE_EQ(mesh->nodeSet->nodes[3].z, 0.0);
+}
+
+TEST(YarroMeshReader, EmptyMainFileLoadsNothing) {
+  testsupport::ScratchDir scratch;
+  EXPECT_EQ(readYarro("", ""), nullptr);
+}
+
+TEST(YarroMeshReader, FilesItCannotCompleteAreRefused) {
+  testsupport::ScratchDir scratch;
+  const std::string tetra = "1 2 3 4\n0 0 0\n1 0 0\n0 1 0\n0 0 1\n";
+  struct Case {
+    std::string main, range, message;
+  };
+  const std::vector<Case> cases = {
+      {"4 1 0 0 0 0 0\n" + tetra, "1 1 5\n", "the coordinate scale is 0"},
+      {"4 1 0 0 1 0 0\n" + tetra, "1 2 5\n", "the range 1 to 2 lies outside elements 1 to 1"},
+      {"4 1 0 0 1 0 0\n" + tetra, "0 1 5\n", "the range 0 to 1 lies outside elements 1 to 1"},
+      {"4 2 0 0 1 0 0\n1 2 3 4\n1 2 3 4\n0 0 0\n1 0 0\n0 1 0\n0 0 1\n", "1 1 5\n",
+       "element 2 is covered by no range line"},
+      {"4 1 0 0 1 0 0\n1 2 3 4\n0 0 0\n1 0 0\n", "1 1 5\n",
+       "the coordinates hold fewer numbers than the header announces"},
+  };
+  for (const Case& c : cases) {
+    testing::internal::CaptureStderr();
+    int code = 0;
+    try {
+      readYarro(c.main, c.range);
+    } catch (utility::Error::ERRORNUMBER e) {
+      code = e;
+    }
+    EXPECT_EQ(testing::internal::GetCapturedStderr(),
+              "**** Yarro mesh mesh.dat is not read: " + c.message + " ****\n");
+    EXPECT_EQ(code, 3) << c.message;
+  }
+}
+
+}  // namespace
