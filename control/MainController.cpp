@@ -4,7 +4,6 @@
 
 #include <string>
 
-#include "control/Stopwatch.h"
 #include "core/Conditions.h"
 #include "core/Error.h"
 #include "core/File.h"
@@ -73,43 +72,6 @@ void MainController::makeSystemMatrices() {
 
 void MainController::postprocess() {
   utility::Checker::printCheck("postprocessing: result post-processing is not available in this build\n");
-}
-
-namespace {
-
-// One phase between its stopwatch lines.
-template <typename Phase>
-void timedPhase(const char* startLine, const char* completedLine, Phase phase) {
-  watch.start(startLine);
-  phase();
-  watch.stop();
-  utility::Checker::writeCheck("%s", completedLine);
-  utility::Checker::writeDouble("elapsed time was: %.2f seconds\n", watch.totalSeconds);
-}
-
-}  // namespace
-
-void runPhaseSequence(MainController& controller) {
-  watch.reset();
-  timedPhase("start readInputData\n", "readInputData has been completed\n",
-             [&] { controller.readInputData(); });
-  // The switches are read after phase 1: they are this run's own.
-  if (conditions.PRE_PROCESSING == 1) {
-    timedPhase("start preprocessing\n", "preprocessing has been completed\n",
-               [&] { controller.preprocess(); });
-  }
-  if (conditions.MAKE_SYSTEM_MATRICES == 1) {
-    timedPhase("start makingSystemMatrices\n", "makingSystemMatrices has been completed\n",
-               [&] { controller.makeSystemMatrices(); });
-  }
-  if (conditions.SOLVE_EQUATION == 1) {
-    timedPhase("start solvingEquations\n", "solvingEquations has been completed\n",
-               [&] { controller.solveEquations(); });
-  }
-  if (conditions.POST_PROCESSING == 1) {
-    timedPhase("start postprocessing\n", "postprocessing has been completed\n",
-               [&] { controller.postprocess(); });
-  }
 }
 
 }  // namespace controller

@@ -41,8 +41,4 @@ class MainController {
   utility::Outputter outputter;
 };
 
-// Runs phase 1 and then each later phase whose switch is 1, each timed by
-// `watch` and logged with its start, completion and elapsed-time lines.
-void runPhaseSequence(MainController& controller);
-
 }  // namespace controller

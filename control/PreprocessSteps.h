@@ -15,7 +15,8 @@ class Mesh;
 namespace controller::preprocess_steps {
 
 // Writes every element matrix to the scratch file and stores every volume
-// element's volume. False when the element matrices were not computed.
+// element's volume; the scratch file is complete when the phase returns.
+// False when the element matrices were not computed.
 bool calculateElementMatrices(fem::Mesh* mesh);
 // Applies the input's thermal volume heat sources.
 void applyThermalVolumeHeatSources(fem::Mesh* mesh);

@@ -10,6 +10,7 @@
 #include <memory>
 
 #include "control/MainController.h"
+#include "control/PhaseSequence.h"
 #include "control/SelfTestGroups.h"
 #include "core/Error.h"
 #include "core/Logs.h"

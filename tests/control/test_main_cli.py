@@ -424,3 +424,16 @@ def test_solve_phase_alone_solves_the_system_files(tmp_path):
     solution = scipy.io.mmread(str(tmp_path / "solution.mm")).toarray()[:, 0]
     exact = spla.spsolve(a, b)
     assert np.linalg.norm(solution - exact) <= 1e-9 * np.linalg.norm(exact)
+
+
+def test_report_files_that_cannot_be_written_do_not_end_the_run(example):
+    ring = example / "ThermalExample" / "ring"
+    (ring / "boundary_faces.csv").mkdir()  # cannot be opened for writing
+    result = run([], example)
+    assert result.returncode == 0, result.stderr
+    lines = (ring / "check").read_text().splitlines()
+    start = lines.index("extractBoundaryFaces completed.")
+    assert lines[start + 1:start + 4] == ["Boundary face file output skipped or failed.",
+                                          "VTK mesh file written: mesh.vtk",
+                                          "writeBoundaryFaces completed."]
+    assert not (ring / "boundary_faces.vtk").exists()

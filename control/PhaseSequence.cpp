@@ -1,0 +1,47 @@
+#include "control/PhaseSequence.h"
+
+#include "control/Stopwatch.h"
+#include "core/Conditions.h"
+#include "core/Logs.h"
+
+namespace controller {
+
+namespace {
+
+// One phase between its stopwatch lines; the elapsed time is the total of
+// the phases so far.
+template <typename Phase>
+void timedPhase(const char* startLine, const char* completedLine, Phase phase) {
+  watch.start(startLine);
+  phase();
+  watch.stop();
+  utility::Checker::writeCheck("%s", completedLine);
+  utility::Checker::writeDouble("elapsed time was: %.2f seconds\n", watch.totalSeconds);
+}
+
+}  // namespace
+
+void runPhaseSequence(MainController& controller) {
+  watch.reset();
+  timedPhase("start readInputData\n", "readInputData has been completed\n",
+             [&] { controller.readInputData(); });
+  // The switches are read after phase 1: they are this run's own.
+  if (conditions.PRE_PROCESSING == 1) {
+    timedPhase("start preprocessing\n", "preprocessing has been completed\n",
+               [&] { controller.preprocess(); });
+  }
+  if (conditions.MAKE_SYSTEM_MATRICES == 1) {
+    timedPhase("start makingSystemMatrices\n", "makingSystemMatrices has been completed\n",
+               [&] { controller.makeSystemMatrices(); });
+  }
+  if (conditions.SOLVE_EQUATION == 1) {
+    timedPhase("start solvingEquations\n", "solvingEquations has been completed\n",
+               [&] { controller.solveEquations(); });
+  }
+  if (conditions.POST_PROCESSING == 1) {
+    timedPhase("start postprocessing\n", "postprocessing has been completed\n",
+               [&] { controller.postprocess(); });
+  }
+}
+
+}  // namespace controller
