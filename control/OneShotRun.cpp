@@ -10,6 +10,7 @@
 #include <system_error>
 
 #include "control/MainController.h"
+#include "control/PhaseSequence.h"
 #include "control/PythonApi.h"
 #include "control/RunLock.h"
 #include "control/RunOutputFiles.h"
