@@ -4,6 +4,7 @@
 
 #include <string>
 
+#include "assembly/SystemMatrices.h"
 #include "core/Conditions.h"
 #include "core/Error.h"
 #include "core/File.h"
@@ -64,14 +65,9 @@ void MainController::readInputData() {
 }
 
 void MainController::makeSystemMatrices() {
-  // The system build joins with the assembly; until it is part of the
-  // engine the phase says so and builds nothing.
-  utility::Checker::printCheck(
-      "makingSystemMatrices: system matrix assembly is not available in this build\n");
-}
-
-void MainController::postprocess() {
-  utility::Checker::printCheck("postprocessing: result post-processing is not available in this build\n");
+  matrix::SystemMatrices systemMatrices;
+  systemMatrices.makingSystemMatrices();
+  systemMatrices.printSystemMatrixInfo();
 }
 
 }  // namespace controller

@@ -1,5 +1,9 @@
 #include "control/PreprocessSteps.h"
 
+#include <string>
+
+#include "assembly/PreprocessElementMatrices.h"
+#include "assembly/ThermalVolumeHeatSources.h"
 #include "core/Conditions.h"
 #include "core/Error.h"
 #include "core/Logs.h"
@@ -12,17 +16,22 @@ const char kNotAvailable[] = "not available in this build";
 
 }  // namespace
 
-bool calculateElementMatrices(fem::Mesh*) {
-  // Phase 3 is what reads the scratch file; until both join the engine the
-  // run goes on without it.
-  utility::Checker::printCheck("calculateElementMatrices: %s\n", kNotAvailable);
-  return false;
+bool calculateElementMatrices(fem::Mesh* mesh) {
+  if (conditions.ANALYSIS_TYPE == 2) {
+    // Structural element stiffness joins with the structural assembly.
+    utility::Checker::printCheck("calculateElementMatrices: %s\n", kNotAvailable);
+    return false;
+  }
+  matrix::PreprocessElementMatrices elementMatrices;
+  elementMatrices.calculateElementMatrices(mesh);
+  utility::Checker::printCheck("calculateElementMatrices completed.\n");
+  return true;
 }
 
-void applyThermalVolumeHeatSources(fem::Mesh*) {
-  if (conditions.thermal_volume_heat_sources_input.thermal_volume_heat_sources.empty()) return;
-  // Requested heat that cannot be applied would silently change the result.
-  utility::Checker::printCheck("thermal_volume_heat_sources failed: %s\n", kNotAvailable);
+void applyThermalVolumeHeatSources(fem::Mesh* mesh) {
+  std::string error;
+  if (controller::applyThermalVolumeHeatSources(mesh, error)) return;
+  utility::Checker::printCheck("thermal_volume_heat_sources failed: %s\n", error.c_str());
   throw utility::Error::MESH_ERROR;
 }
 

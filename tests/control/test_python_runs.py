@@ -2,6 +2,7 @@
 result dictionary and its member order, the failure records, the input
 document written for a dict run, and runs started from several threads."""
 import json
+import math
 import os
 import shutil
 import threading
@@ -75,8 +76,13 @@ def make_stale(directory, names):
         os.utime(directory / name, (old, old))
 
 
+RING_FILES = ["solution", "solution.mm", "matrix.mm", "RHS.mm",
+              "thermal_global_heat_balance.csv", "thermal_fem_volume_heat.csv"]
+
+
 def test_thermal_run_from_a_dict(run_dir):
-    make_stale(run_dir, ["solution", "thermal_global_heat_balance.csv"])
+    # Left by an earlier run: one the ring run rewrites, one it does not write.
+    make_stale(run_dir, ["solution", "thermal_component_heat_balance.csv"])
     started = time.time_ns() - 10_000_000  # file stamps are coarser than the clock
     result = Velostra.run(ring_document(), str(run_dir))
     assert list(result) == COMPLETED
@@ -85,15 +91,21 @@ def test_thermal_run_from_a_dict(run_dir):
     assert result["analysis_type"] == "thermal"
     assert result["run_directory"] == str(run_dir)
     assert result["input_json_path"] == str(run_dir / "_velostra_input.json")
+    assert result["output_files"] == {name: str(run_dir / name) for name in RING_FILES}
     check_output_files(result, started)
-    assert "thermal_global_heat_balance.csv" not in result["output_files"] or \
-        (run_dir / "thermal_global_heat_balance.csv").read_text() != "stale\n"
-    assert "solution" not in result["output_files"] or \
-        (run_dir / "solution").read_text() != "stale\n"
-    # The logs of the run are in the run directory.
+    assert (run_dir / "thermal_component_heat_balance.csv").exists()
     check = (run_dir / "check").read_text()
     assert check.startswith("start Velostra run at ")
     assert "postprocessing has been completed\n" in check
+
+    # The heat generated in the meshed ring: 2e5 W/m^3 over the 48-sided
+    # polygonal annulus between r = 0.05 and 0.08, 0.04 high (the mesh file
+    # holds its coordinates to about eight digits).
+    balance = Velostra.get_global_heat_balance(str(run_dir))
+    meshed_volume = 24 * math.sin(2 * math.pi / 48) * (0.08**2 - 0.05**2) * 0.04
+    assert float(balance["fem_qvol_heat"]) == pytest.approx(2e5 * meshed_volume, rel=1e-6)
+    # Film outflow of the discrete problem (ThermalExample/ring/reference_solution.py).
+    assert float(balance["robin_outflow_heat"]) == pytest.approx(22.61, abs=0.005)
 
 
 def test_thermal_run_from_a_file_and_its_aliases(run_dir):

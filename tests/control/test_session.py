@@ -91,6 +91,14 @@ def test_solving_the_ring_patching_and_solving_again(run_dir):
 
     session.update_input({"10_1_Input_Files": {"MESH_FILE": "ring.orm"}})
     assert session.solve()["success"] is True
+    film = float(Velostra.get_global_heat_balance(str(run_dir))["robin_outflow_heat"])
+
+    # 10 W more heat in the ring: the run applies it and more leaves by the film.
+    session.update_volume_heat_sources([{"name": "coil", "mode": "total_heat", "total_heat": 10.0,
+                                         "target": {"property_ids": [1]}}])
+    assert session.solve()["success"] is True
+    assert "json_volume_heat=1.000000000000000e+01" in (run_dir / "check").read_text()
+    assert float(Velostra.get_global_heat_balance(str(run_dir))["robin_outflow_heat"]) > film
 
 
 MERGES = [

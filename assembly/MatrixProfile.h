@@ -1,0 +1,64 @@
+#pragma once
+// The sparsity pattern of the assembled finite-element system: its lower
+// triangle row by row, 1-based columns ascending and unique within a row,
+// each row ending with its own diagonal. Every matrix assembled for a run is
+// a plain array of doubles, one per position of this pattern.
+#include <memory>
+#include <optional>
+#include <vector>
+
+#include "core/LinkedListInt.h"
+
+namespace fem {
+class ElementSet;
+}
+
+namespace matrix {
+
+class MatrixProfile {
+ public:
+  // Per-element number buffer of the scalar pattern (27 nodes, one unknown each).
+  static constexpr int MAX_SCALAR_NUMBERS = 27;
+
+  explicit MatrixProfile(int n);
+  MatrixProfile(const MatrixProfile&) = delete;
+  MatrixProfile& operator=(const MatrixProfile&) = delete;
+
+  // Scalar pattern: the type-0 unknowns of every volume element, then the index.
+  void setGlobalMatrixProfile(fem::ElementSet* elements);
+  // Enters every pair of one set of equation numbers into the row lists
+  // (creating them when missing). Equal numbers add nothing.
+  void putSymmetricNoInList(int count, const int* numbers);
+  // Builds row counts, row starts and columns from the row lists; returns the
+  // entry count.
+  int setProfileIndex();
+  // 0-based position of entry (p, q), searched in row max(p, q) for column
+  // min(p, q); the diagonal for p == q when the row has no such column; -1
+  // for an off-diagonal pair that the pattern does not hold.
+  int locate(int p, int q) const;
+
+  // The conduction (permittivity) matrix, film-coefficient terms included,
+  // from the element-matrix scratch file. Nothing when the file cannot be read.
+  std::optional<std::vector<double>> assembleHmatrix();
+  // The right-hand side: eliminated given values and every source load.
+  // Nothing when the element-matrix scratch file cannot be read.
+  std::optional<std::vector<double>> assembleRhsVector();
+
+  int dimension() const { return n; }
+  int entryCount() const { return no_entries; }
+  const std::vector<int>& rowStarts() const { return rowStart; }
+  const std::vector<int>& columns() const { return column; }
+  const std::vector<int>& rowCounts() const { return rowCount; }
+
+  const int storageMode = 1;  // lower triangle, diagonal last
+
+ private:
+  int n;
+  int no_entries = 0;
+  std::vector<int> column;    // 1-based, one per position
+  std::vector<int> rowCount;  // n
+  std::vector<int> rowStart;  // n + 1, 0-based positions
+  std::unique_ptr<LinkedList_int[]> rowLists;  // columns below the diagonal, per row
+};
+
+}  // namespace matrix

@@ -1,0 +1,35 @@
+#pragma once
+// Computes every volume element's matrix once, in preprocessing, and stores
+// it in the scratch file "element_h_matrices" for the assemblies to read
+// back. Record layout: int32 element position (1-based), int32 value count,
+// the values as float64; the file ends with the int32 -1.
+#include <memory>
+
+#include "core/BlockedFile.h"
+#include "core/BlockedReadWriter.h"
+
+namespace fem {
+class Mesh;
+}
+
+namespace matrix {
+
+class PreprocessElementMatrices {
+ public:
+  // Creates (truncates) "element_h_matrices" in the working directory.
+  PreprocessElementMatrices();
+  ~PreprocessElementMatrices();
+  PreprocessElementMatrices(const PreprocessElementMatrices&) = delete;
+  PreprocessElementMatrices& operator=(const PreprocessElementMatrices&) = delete;
+
+  void writeElementMatrix(int elementNumber, int count, const double* values);
+  // One conduction-matrix record per volume element in array order, then the
+  // terminator. Structural stiffness is not computed here.
+  void calculateElementMatrices(fem::Mesh* mesh);
+
+ private:
+  std::unique_ptr<io::BlockedFile> file;
+  std::unique_ptr<io::BlockedReadWriter> writer;
+};
+
+}  // namespace matrix

@@ -1,0 +1,130 @@
+// The conduction (permittivity) matrix of electrostatic and thermal runs:
+// the element matrices of the scratch file scattered onto the numbered
+// unknowns, plus the film-coefficient terms of the convection sources.
+// Couplings with given values are left to the right-hand side.
+#include <cmath>
+
+#include "assembly/ElementMatrixRecords.h"
+#include "assembly/MatrixProfile.h"
+#include "assembly/SourceFaces.h"
+#include "assembly/VolumeElementMatrix.h"
+#include "core/Conditions.h"
+#include "core/Logs.h"
+#include "core/Mesh.h"
+#include "core/Node.h"
+
+namespace matrix {
+
+namespace {
+
+const fem::Variable* scalarUnknown(const fem::Node* node) {
+  if (node == nullptr || !node->potential) return nullptr;
+  return node->potential->findVariable(fem::Variable::SCALAR_UNKNOWN);
+}
+
+// Adds h M[i][j] to the lower triangle of the pairs of the face's free nodes.
+// The variables' scales do not enter, and two face nodes sharing one unknown
+// add their coupling once.
+void addThermalNNdaToMatrix(fem::Node* const* nodes, int n, const double* M, double h,
+                            double* values, const MatrixProfile& profile) {
+  for (int i = 0; i < n; ++i) {
+    const fem::Variable* row = scalarUnknown(nodes[i]);
+    if (row == nullptr) continue;
+    for (int j = 0; j <= i; ++j) {
+      const fem::Variable* col = scalarUnknown(nodes[j]);
+      if (col == nullptr) continue;
+      const int position = profile.locate(row->number(), col->number());
+      if (position >= 0) values[position] += M[i * n + j] * h;
+    }
+  }
+}
+
+void scatterElement(const fem::VolumeElement& element, const double* K, double* values,
+                    const MatrixProfile& profile) {
+  const int n = element.elementType->no_nodes < element.no_nodes() ? element.elementType->no_nodes
+                                                                   : element.no_nodes();
+  for (int a = 0; a < n; ++a) {
+    const fem::Node* nodeA = element.nodes[a];
+    if (nodeA == nullptr || !nodeA->potential) continue;
+    const auto& rowVariables = nodeA->potential->variables;
+    for (int b = 0; b <= a; ++b) {
+      const fem::Node* nodeB = element.nodes[b];
+      if (nodeB == nullptr || !nodeB->potential) continue;
+      const auto& colVariables = nodeB->potential->variables;
+      const double k = K[a * (a + 1) / 2 + b];
+      for (size_t l = 0; l < rowVariables.size(); ++l) {
+        const fem::Variable& P = rowVariables[l];
+        if (P.type != fem::Variable::SCALAR_UNKNOWN) continue;
+        const size_t last = b == a ? l + 1 : colVariables.size();
+        for (size_t m = 0; m < last; ++m) {
+          const fem::Variable& R = colVariables[m];
+          if (R.type != fem::Variable::SCALAR_UNKNOWN) continue;
+          const int p = P.number();
+          const int q = R.number();
+          const int position = profile.locate(p, q);
+          if (position < 0) continue;
+          // Two nodes sharing one unknown: the lower-triangle entry stands for
+          // both symmetric entries of the shared diagonal.
+          const double f = (p == q && &P != &R) ? 2.0 : 1.0;
+          values[position] += P.value * R.value * f * k;
+        }
+      }
+    }
+  }
+}
+
+void addFilmCoefficientTerms(fem::Mesh* mesh, double* values, const MatrixProfile& profile) {
+  const fem::PotentialSourceSet* sources = conditions.potential_source_set.get();
+  if (sources == nullptr || mesh == nullptr) return;
+  SourceFaces faces(mesh);
+  double M[MAX_FACE_NODES * MAX_FACE_NODES];
+  for (const auto& source : sources->sources) {
+    if (!source || source->sourceType != fem::PotentialSource::CONVECTION) continue;
+    const double h = source->value;
+    if (h == 0.0) continue;  // a NaN coefficient is stamped, so it shows
+    faces.visit(source->propertyNumber, [&](const fem::ElementType* type, fem::Node* const* nodes,
+                                            int n, const double* reference) {
+      integrateFaceMatrix(type, nodes, n, reference, M);
+      addThermalNNdaToMatrix(nodes, n, M, h, values, profile);
+    });
+  }
+}
+
+}  // namespace
+
+std::optional<std::vector<double>> MatrixProfile::assembleHmatrix() {
+  utility::Checker::printCheck("DEBUG assembleHmatrix: matrix_length=%d, dimension=%d\n", no_entries, n);
+  std::vector<double> values(no_entries, 0.0);
+  fem::Mesh* mesh = conditions.mesh;
+  fem::ElementSet* elements = mesh != nullptr ? mesh->elementSet.get() : nullptr;
+  const int volumeCount = elements != nullptr ? elements->no_volumeElements() : 0;
+
+  ElementMatrixRecords records(ELEMENT_H_MATRICES_FILE, MAX_ELEMENT_MATRIX_VALUES);
+  // Without the scratch file of this run's preprocessing there is no system
+  // to build; the build then writes no files.
+  if (!records.isOpen()) return std::nullopt;
+  utility::Checker::printCheck("DEBUG: no_volumeElements=%d\n", volumeCount);
+  int processed = 0;
+  while (records.next()) {
+    ++processed;
+    if (records.elementNumber < 1 || records.elementNumber > volumeCount) {
+      utility::Checker::printCheck("DEBUG: Element %d out of range [1,%d]\n", records.elementNumber,
+                                   volumeCount);
+      continue;
+    }
+    const fem::VolumeElement* element = recordElement(elements, records.elementNumber);
+    if (element == nullptr) continue;
+    const int n = element->elementType->no_nodes;
+    if (records.count < n * (n + 1) / 2) continue;  // a record cut short by a damaged file
+    scatterElement(*element, records.values(), values.data(), *this);
+  }
+  utility::Checker::printCheck("DEBUG: EOF reached, nRead=%d, v_element_no=%d\n", records.itemsRead,
+                               records.elementNumber);
+  utility::Checker::printCheck("DEBUG: Processed %d elements, h_matrix=%p\n", processed,
+                               static_cast<void*>(values.data()));
+
+  addFilmCoefficientTerms(mesh, values.data(), *this);
+  return values;
+}
+
+}  // namespace matrix

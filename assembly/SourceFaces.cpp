@@ -1,0 +1,98 @@
+#include "assembly/SourceFaces.h"
+
+#include <cmath>
+
+#include "core/ElementType.h"
+#include "core/MaterialProperty.h"
+#include "core/Mesh.h"
+#include "core/SurfaceElementType.h"
+#include "core/SurfaceIntegrationPoint.h"
+#include "core/VolumeElement.h"
+
+namespace matrix {
+
+int elementPropertyId(const fem::Element& element) {
+  if (!element.materialAssigned) return element.materialNumber;
+  return element.materialProperty != nullptr ? element.materialProperty->id : 0;
+}
+
+namespace {
+
+bool facePoints(const fem::ElementType* type, fem::Node* const* nodes,
+                const double* reference, std::vector<fem::SurfaceIntegrationPoint>& points) {
+  return fem::compute_surface_integration_points(type, nodes, points, reference) && !points.empty();
+}
+
+}  // namespace
+
+double integrateFaceMatrix(const fem::ElementType* type, fem::Node* const* nodes, int n,
+                           const double* reference, double* M) {
+  for (int k = 0; k < n * n; ++k) M[k] = 0.0;
+  std::vector<fem::SurfaceIntegrationPoint> points;
+  if (!facePoints(type, nodes, reference, points)) return 0.0;
+  double area = 0.0;
+  for (const fem::SurfaceIntegrationPoint& point : points) {
+    for (int i = 0; i < n; ++i)
+      for (int j = 0; j < n; ++j)
+        M[i * n + j] += point.weight * point.shape_values[i] * point.shape_values[j];
+    area += point.weight;
+  }
+  return area;
+}
+
+double integrateFaceShapes(const fem::ElementType* type, fem::Node* const* nodes, int n,
+                           const double* reference, double* w) {
+  for (int i = 0; i < n; ++i) w[i] = 0.0;
+  std::vector<fem::SurfaceIntegrationPoint> points;
+  if (!facePoints(type, nodes, reference, points)) return 0.0;
+  double area = 0.0;
+  for (const fem::SurfaceIntegrationPoint& point : points) {
+    for (int i = 0; i < n; ++i) w[i] += point.weight * point.shape_values[i];
+    area += point.weight;
+  }
+  return area;
+}
+
+SourceFaces::SourceFaces(fem::Mesh* runMesh) : mesh(runMesh) {}
+
+int SourceFaces::visit(int propertyNumber, const Visitor& visitor) {
+  fem::ElementSet* elements = mesh != nullptr ? mesh->elementSet.get() : nullptr;
+  if (elements == nullptr) return 0;
+  int matched = 0;
+  for (const fem::SurfaceElement& element : elements->surfaceElements) {
+    const fem::ElementType* type = element.elementType;
+    if (elementPropertyId(element) != propertyNumber || type == nullptr || type->no_nodes <= 0) continue;
+    const int n = type->no_nodes < MAX_FACE_NODES ? type->no_nodes : MAX_FACE_NODES;
+    // A short node list is padded with nulls, which contribute nothing.
+    fem::Node* nodes[MAX_FACE_NODES] = {};
+    for (int i = 0; i < n && i < element.no_nodes(); ++i) nodes[i] = element.nodes[i];
+    visitor(type, nodes, n, nullptr);
+    ++matched;
+  }
+  if (matched > 0) return matched;
+  return visitBoundaryFaces(propertyNumber, visitor);
+}
+
+int SourceFaces::visitBoundaryFaces(int propertyNumber, const Visitor& visitor) {
+  if (!facesExtracted) {
+    faces = fem::extractBoundaryFaces(mesh);
+    for (const fem::VolumeElement& element : mesh->elementSet->volumeElements)
+      elementsById[element.id] = &element;
+    facesExtracted = true;
+  }
+  int matched = 0;
+  for (const fem::BoundaryFace& face : faces) {
+    if (face.boundary_group_id != propertyNumber || face.local_face_id < 0) continue;
+    const auto parent = elementsById.find(face.parent_element_id);
+    if (parent == elementsById.end()) continue;
+    fem::Node* nodes[MAX_FACE_NODES] = {};
+    const fem::SurfaceElementType* type =
+        parent->second->setSurfaceNodes(nodes, face.local_face_id, fem::VolumeElement::OUTWARD, 0);
+    if (type == nullptr) continue;
+    visitor(type, nodes, type->no_nodes, face.normal);
+    ++matched;
+  }
+  return matched;
+}
+
+}  // namespace matrix

@@ -1,0 +1,86 @@
+// The system build of electrostatic and thermal runs. Structural runs and
+// the coupling with a thermal network are built elsewhere; until they are
+// part of the engine such a run gets a check-log line and no system files.
+#include "assembly/SystemMatrices.h"
+
+#include <cstdio>
+#include <optional>
+
+#include "assembly/MatrixProfile.h"
+#include "core/Conditions.h"
+#include "core/Error.h"
+#include "core/Logs.h"
+#include "core/Mesh.h"
+
+namespace matrix {
+
+const char* const HAND_OVER_FILES[5] = {"system_matrices", "load_vector", "matrix.mm", "RHS.mm",
+                                        "mass_matrix"};
+
+namespace {
+
+void removeHandOverFiles() {
+  for (const char* path : HAND_OVER_FILES) std::remove(path);
+}
+
+// The branches of other analyses; true when this build cannot make the system.
+bool notAvailable() {
+  if (conditions.ANALYSIS_TYPE == 2) {
+    utility::Checker::printCheck("makingSystemMatrices: structural assembly is not available in this build\n");
+    return true;
+  }
+  if (conditions.ANALYSIS_TYPE == 1 && conditions.thermal_network_input.enabled != 0) {
+    utility::Checker::printCheck(
+        "makingSystemMatrices: thermal network coupling is not available in this build\n");
+    return true;
+  }
+  return false;
+}
+
+}  // namespace
+
+void SystemMatrices::makingSystemMatrices() {
+  removeHandOverFiles();
+  if (notAvailable()) return;
+  fem::Mesh* mesh = conditions.mesh;
+  fem::ElementSet* elements = mesh != nullptr ? mesh->elementSet.get() : nullptr;
+
+  defineUnknown(elements);
+  conditions.thermal_network_input.fem_unknown_count = no_unknowns;
+  utility::Checker::printCheck("defineUnknown completed: %d unknowns\n", no_unknowns);
+
+  MatrixProfile profile(no_unknowns);
+  profile.setGlobalMatrixProfile(elements);
+  no_nonZeroElements = profile.entryCount();
+  utility::Checker::printCheck("setGlobalMatrixProfile completed: matrix_length=%d\n", no_nonZeroElements);
+  utility::Checker::printCheck("Starting assembleHmatrix...\n");
+
+  const std::optional<std::vector<double>> matrix = profile.assembleHmatrix();
+  const std::optional<std::vector<double>> rhs =
+      matrix ? profile.assembleRhsVector() : std::optional<std::vector<double>>();
+  if (!matrix || !rhs) {
+    utility::Error::printError("Failed to assemble matrix or RHS\n");
+  } else {
+    utility::Checker::printCheck("Matrix assembled successfully, writing matrix outputs...\n");
+    writeMatrixBinaryFile(matrix->data(), &profile, "system_matrices");
+    writeRhsBinaryFile(rhs->data(), no_unknowns, "load_vector");
+    writeMatrixMarketFile(matrix->data(), &profile, "matrix.mm");
+    writeRhsMatrixMarketFile(rhs->data(), no_unknowns, "RHS.mm");
+    utility::Checker::printCheck("Matrix file write completed.\n");
+  }
+  printPotentialInfo(mesh != nullptr ? mesh->nodeSet.get() : nullptr);
+  utility::Checker::printCheck("makingSystemMatrices completed.\n");
+}
+
+void SystemMatrices::printSystemMatrixInfo() const {
+  utility::Outputter::printOutput("                      *******************  SystemMatrix  ****************** \n\n");
+  utility::Outputter::printOutput("                         Number of unknowns                      = %6d\n",
+                                  no_unknowns);
+  utility::Outputter::printOutput("                         Number of non_zero elements             = %6d\n",
+                                  no_nonZeroElements);
+  utility::Outputter::printOutput("                         Number of given potential properties    = %6d\n",
+                                  no_givenPotentials);
+  utility::Outputter::printOutput("                      ***************************************************** \n\n");
+}
+
+}  // namespace matrix

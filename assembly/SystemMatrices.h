@@ -1,0 +1,62 @@
+#pragma once
+// Phase 3 of a run: numbers the unknowns, builds the matrix profile,
+// assembles matrix and right-hand side and hands the system to the solve
+// phase through files ("system_matrices", "load_vector", "matrix.mm",
+// "RHS.mm"), which are the only interface between assembly and solving.
+#include <vector>
+
+#include "core/Variable.h"
+
+class SparseSymmetricMatrix;
+struct Vector;
+
+namespace fem {
+class ElementSet;
+class Node;
+class NodeSet;
+}  // namespace fem
+
+namespace matrix {
+
+class MatrixProfile;
+
+class SystemMatrices {
+ public:
+  SystemMatrices() = default;
+
+  // The whole build (see SystemMatrices.cpp).
+  void makingSystemMatrices();
+  // The system summary in the output log.
+  void printSystemMatrixInfo() const;
+
+  // Scalar numbering of electrostatic and thermal runs: given values from
+  // the potential sources, then free unknowns 1 .. n over the element nodes.
+  void defineUnknown(fem::ElementSet* elements);
+  // Whether a node is a candidate for a free scalar unknown.
+  bool unknownPHINode(const fem::Node* node) const;
+  // Gives the node (and its master) an unknown of the type unless it has one.
+  void defineUnknownToNode(fem::Node* node, fem::Variable::VARIABLE_TYPE type);
+  // The numbering of every node in the output log.
+  void printPotentialInfo(fem::NodeSet* nodes) const;
+
+  // Hand-over writers: each opens its own file, reports success to the check
+  // log and an open failure to standard error, and never throws.
+  void writeMatrixBinaryFile(const double* values, const MatrixProfile* profile, const char* path);
+  void writeSparseSymmetricMatrixBinaryFile(const SparseSymmetricMatrix* matrix, const char* path);
+  void writeVectorBinaryFile(const Vector* vector, const char* path);
+  void writeRhsBinaryFile(const double* values, int n, const char* path);
+  void writeMatrixMarketFile(const double* values, const MatrixProfile* profile, const char* path);
+  void writeRhsMatrixMarketFile(const double* values, int n, const char* path);
+  void writeRhsFile(const double* values, int n, const char* path);
+  void writeMatrixToFile(const double* values, const MatrixProfile* profile, const char* path);
+
+  int no_unknowns = 0;
+  int no_nonZeroElements = 0;
+  int no_givenPotentials = 0;
+};
+
+// The files one build hands to the solve phase; the build removes them
+// first, so a build that fails leaves none behind for the solver to take.
+extern const char* const HAND_OVER_FILES[5];
+
+}  // namespace matrix

@@ -1,0 +1,128 @@
+// The hand-over writers of the system build. The binary and MatrixMarket
+// layouts are the solve phase's own (linalg/MatrixFiles), so the profile is
+// handed over as a SparseSymmetricMatrix with the same rows.
+#include <cstdio>
+
+#include "assembly/MatrixProfile.h"
+#include "assembly/SystemMatrices.h"
+#include "core/Error.h"
+#include "core/Logs.h"
+#include "linalg/MatrixFiles.h"
+#include "linalg/SparseSymmetricMatrix.h"
+#include "linalg/Vector.h"
+
+namespace matrix {
+
+namespace {
+
+// The profile's rows with 0-based columns, values copied.
+SparseSymmetricMatrix profileMatrix(const double* values, const MatrixProfile& profile) {
+  std::vector<int> columns(profile.columns());
+  for (int& c : columns) --c;
+  SparseSymmetricMatrix matrix;
+  matrix.assign(profile.rowStarts(), std::move(columns),
+                std::vector<double>(values, values + profile.entryCount()));
+  return matrix;
+}
+
+// Entries "matrix.mm" lists: both triangles of every stored value that is not 0.
+long matrixMarketEntries(const SparseSymmetricMatrix& matrix) {
+  long entries = 0;
+  for (int i = 0; i < matrix.dim; ++i)
+    for (int k = matrix.rowStart[i]; k < matrix.rowStart[i + 1]; ++k)
+      if (matrix.lower[k] != 0.0) entries += matrix.col[k] == i ? 1 : 2;
+  return entries;
+}
+
+}  // namespace
+
+void SystemMatrices::writeMatrixBinaryFile(const double* values, const MatrixProfile* profile,
+                                           const char* path) {
+  const SparseSymmetricMatrix matrix = profileMatrix(values, *profile);
+  if (!matrixfiles::writeMatrixBinary(matrix, path)) {
+    utility::Error::printError("Cannot open matrix binary file: %s\n", path);
+    return;
+  }
+  utility::Checker::printCheck("Binary matrix written to %s: dim=%d, len=%d\n", path, matrix.dim, matrix.len);
+}
+
+void SystemMatrices::writeSparseSymmetricMatrixBinaryFile(const SparseSymmetricMatrix* matrix,
+                                                          const char* path) {
+  if (matrix == nullptr) return;
+  if (!matrixfiles::writeMatrixBinary(*matrix, path)) {
+    utility::Error::printError("Cannot open matrix binary file: %s\n", path);
+    return;
+  }
+  utility::Checker::printCheck("Binary sparse matrix written to %s: dim=%d, len=%d\n", path, matrix->dim,
+                               matrix->len);
+}
+
+void SystemMatrices::writeVectorBinaryFile(const Vector* vector, const char* path) {
+  if (vector == nullptr) return;
+  if (!matrixfiles::writeVectorBinary(vector->data.data(), vector->size, path)) {
+    utility::Error::printError("Cannot open RHS binary file: %s\n", path);
+    return;
+  }
+  utility::Checker::printCheck("Binary vector written to %s: dim=%d\n", path, vector->size);
+}
+
+void SystemMatrices::writeRhsBinaryFile(const double* values, int n, const char* path) {
+  if (!matrixfiles::writeVectorBinary(values, n, path)) {
+    utility::Error::printError("Cannot open RHS binary file: %s\n", path);
+    return;
+  }
+  utility::Checker::printCheck("Binary RHS written to %s: dim=%d\n", path, n);
+}
+
+void SystemMatrices::writeMatrixMarketFile(const double* values, const MatrixProfile* profile,
+                                           const char* path) {
+  const SparseSymmetricMatrix matrix = profileMatrix(values, *profile);
+  if (!matrixfiles::writeMatrixMarket(matrix, path)) {
+    utility::Error::printError("Cannot open MatrixMarket file: %s\n", path);
+    return;
+  }
+  utility::Checker::printCheck("MatrixMarket file written to %s: dim=%d, nnz=%ld\n", path, matrix.dim,
+                               matrixMarketEntries(matrix));
+}
+
+void SystemMatrices::writeRhsMatrixMarketFile(const double* values, int n, const char* path) {
+  if (!matrixfiles::writeRhsMatrixMarket(values, n, path)) {
+    utility::Error::printError("Cannot open MatrixMarket RHS file: %s\n", path);
+    return;
+  }
+  utility::Checker::printCheck("MatrixMarket RHS written to %s: dim=%d\n", path, n);
+}
+
+void SystemMatrices::writeRhsFile(const double* values, int n, const char* path) {
+  if (!matrixfiles::writeRhsText(values, n, path)) {
+    utility::Error::printError("Cannot open RHS file: %s\n", path);
+    return;
+  }
+  utility::Checker::printCheck("RHS written to %s: dim=%d\n", path, n);
+}
+
+void SystemMatrices::writeMatrixToFile(const double* values, const MatrixProfile* profile,
+                                       const char* path) {
+  const int n = profile->dimension();
+  const int length = profile->entryCount();
+  utility::Checker::printCheck("DEBUG writeMatrixToFile: dim=%d, size=%d\n", n, length);
+  std::FILE* file = std::fopen(path, "w");
+  if (file == nullptr) {
+    utility::Error::printError("Cannot open matrix file: %s\n", path);
+    return;
+  }
+  std::fprintf(file, "%d %d\n", n, length);
+  int written = 0;
+  for (int r = 0; r < n; ++r) {
+    for (int k = profile->rowStarts()[r]; k < profile->rowStarts()[r + 1]; ++k) {
+      if (values[k] == 0.0) continue;
+      std::fprintf(file, "%d %d %.15e\n", r + 1, profile->columns()[k], values[k]);
+      ++written;
+    }
+  }
+  std::fclose(file);
+  utility::Checker::printCheck("Matrix written to %s: dim=%d, expected_length=%d, actual_written=%d\n", path,
+                               n, length, written);
+}
+
+}  // namespace matrix

@@ -1,0 +1,91 @@
+#include "assembly/VolumeElementMatrix.h"
+
+#include <cmath>
+
+#include "core/Conditions.h"
+#include "core/Error.h"
+#include "core/GaussIntegrator.h"
+#include "core/MaterialProperty.h"
+#include "core/Node.h"
+#include "core/VolumeElement.h"
+#include "core/VolumeElementType.h"
+
+namespace matrix {
+
+namespace {
+
+// The point count named in the volume message; the rules of 6-node prisms and
+// 4-node tetrahedra are known by their construction when they report none.
+int gaussPointCount(const fem::VolumeElementType* type, const math::GaussIntegrator3D* rule) {
+  const int points = rule != nullptr ? rule->no_points : 0;
+  if (type == &fem::VolumeElementType::PRISM_N6E9 && points <= 0)
+    return math::GaussIntegrator::no_gaussPointsOfTriangle * math::GaussIntegrator::no_gaussPointsOf1d;
+  if (type == &fem::VolumeElementType::TETRA_N4E6 && points < 2) return 1;
+  return points;
+}
+
+bool hasAllNodes(const fem::VolumeElement& element, int n) {
+  if (element.no_nodes() < n) return false;
+  for (int i = 0; i < n; ++i)
+    if (element.nodes[i] == nullptr) return false;
+  return true;
+}
+
+}  // namespace
+
+VolumeElementMatrix::VolumeElementMatrix() : gradients{} {}
+
+void VolumeElementMatrix::calculateVolumeElementMatrix(fem::VolumeElement* element, double* values,
+                                                       int* count) {
+  const fem::VolumeElementType* type = element->volumeType();
+  const int n = element->elementType != nullptr ? element->elementType->no_nodes : 0;
+  const math::GaussIntegrator3D* rule = type != nullptr ? type->gaussIntegrator.get() : nullptr;
+  const int g = gaussPointCount(type, rule);
+  *count = n * (n + 1) / 2;
+
+  const fem::MaterialProperty* material = element->materialProperty;
+  if (material == nullptr) {
+    utility::Error::printError("**** MaterialProperty is not set for element No. %d. ****\n", element->id);
+    throw 0;
+  }
+  for (int k = 0; k < *count; ++k) values[k] = 0.0;
+
+  double volume = 0.0;
+  // An element with missing nodes has nothing to integrate: it ends up with
+  // no volume and stops the run below instead of reading through null nodes.
+  if (rule != nullptr && n > 0 && n <= fem::ShapeFunctions::MAX_NODES && hasAllNodes(*element, n)) {
+    for (int p = 0; p < rule->no_points; ++p) {
+      const double detJ =
+          shapeFunctions.Jacobian_and_gradients(element, rule->xi[p], rule->eta[p], rule->zeta[p], gradients);
+      const double dV = std::fabs(detJ * rule->weight[p]);
+      for (int i = 0; i < n; ++i) {
+        double flux[3];
+        material->setHmatCoeffAnisotropy(gradients[i], flux);
+        for (int j = 0; j <= i; ++j) {
+          const double* gj = gradients[j];
+          values[i * (i + 1) / 2 + j] += (gj[0] * flux[0] + gj[1] * flux[1] + gj[2] * flux[2]) * dV;
+        }
+      }
+      volume += dV;
+    }
+  }
+
+  // Heat is conserved element by element: a uniform temperature carries no flux.
+  if (conditions.ANALYSIS_TYPE == 1) {
+    for (int i = 0; i < n; ++i) {
+      double sum = 0.0;
+      for (int j = 0; j < n; ++j) sum += values[packedIndex(i, j)];
+      values[i * (i + 1) / 2 + i] -= sum;
+    }
+  }
+
+  if (!(volume > 0.0) && !std::isnan(volume)) {
+    utility::Error::printError(
+        "**** Volume of the element No. %d is nagative. volume=%e, no_nodes=%d, no_gauss=%d ****\n",
+        element->id, volume, n, g);
+    throw 0;
+  }
+  element->volume = volume;
+}
+
+}  // namespace matrix

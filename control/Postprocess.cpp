@@ -1,0 +1,152 @@
+// Phase 5: reads the solved vector back, hands it with the mesh to the field
+// post-processing of the analysis and writes the result files; thermal runs
+// add the volume-heat, boundary-heat and global heat-balance reports.
+#include <string>
+#include <vector>
+
+#include "control/MainController.h"
+#include "control/PostprocessSteps.h"
+#include "core/Conditions.h"
+#include "core/Logs.h"
+#include "core/Mesh.h"
+#include "formats/BdfImportDetailReports.h"
+#include "formats/BdfImportSummaryCsv.h"
+#include "post/ElectroStaticPostProcessor.h"
+#include "post/SolutionVector.h"
+#include "thermal_network/ThermalBoundaryHeatFlux.h"
+#include "thermal_network/ThermalFEMBoundaryHeatReport.h"
+#include "thermal_network/ThermalFEMVolumeHeat.h"
+#include "thermal_network/ThermalGlobalHeatBalance.h"
+#include "thermal_network/ThermalNetworkBalance.h"
+
+namespace controller {
+
+namespace {
+
+const double kResultTime = 0.001;
+
+void writeBdfImportSummaries(fem::Mesh* mesh) {
+  const BDF_IMPORT_INPUT& bdf = conditions.bdf_import_input;
+  // The densities the preprocessing applied, else those of the import.
+  const std::map<int, double>& qvol = bdf.element_qvol.empty() ? bdf.element_bdf_qvol : bdf.element_qvol;
+  io::writeBdfImportSummaryCsv("thermal_bdf_import_summary.csv", mesh, bdf.import_summary,
+                               bdf.bulk_section_summaries, bdf.element_metadata, bdf.element_property_ids, qvol);
+  io::writeBdfElementTypeSummaryCsv("thermal_bdf_element_type_summary.csv", mesh, bdf.bulk_section_summaries,
+                                    bdf.element_metadata, bdf.element_property_ids, qvol);
+  io::writeBdfPropertyMaterialSummaryCsv("thermal_bdf_property_material_summary.csv", mesh,
+                                         bdf.bulk_section_summaries, bdf.element_metadata,
+                                         bdf.element_property_ids, qvol, bdf.property_to_material,
+                                         bdf.property_cards, bdf.material_cards, bdf.material_source,
+                                         bdf.analysis_thermal_conductivity, bdf.analysis_material_source);
+  io::writeBdfMaterialCardsCsv("thermal_bdf_material_cards.csv", bdf.material_cards);
+  io::writeBdfCardSummaryCsv("thermal_bdf_card_summary.csv", bdf.card_summaries);
+}
+
+void postprocessElectrostatic(fem::Mesh* mesh, const std::vector<double>& solution) {
+  post::ElectroStaticPostProcessor processor;
+  if (processor.compute(mesh, solution)) {
+    processor.writeTotalResultFile("output_electric_file");
+    processor.printTotalResultToOutput();
+    logPostDataWritten(processor.writeVtkFieldFile("electric_result.vtk", mesh, "potential"),
+                       "electric_result.vtk");
+  }
+  if (conditions.POST_DATA_FILE == io::FEMAP)
+    logPostDataWritten(processor.writeFemapElectricFile("electric.neu", 1, kResultTime), "electric.neu");
+  else if (conditions.POST_DATA_FILE == io::ORMEL)
+    logPostDataWritten(processor.writeOrmelElectricFile("electric.orm", 1, 1, kResultTime), "electric.orm");
+}
+
+void postprocessThermal(fem::Mesh* mesh, const std::vector<double>& solution) {
+  post::ElectroStaticPostProcessor processor;
+  thermal_network::ThermalFEMVolumeHeatReport volumeReport;
+  post::ThermalFEMBoundaryHeatReport boundaryReport;
+  bool boundaryReportDone = false;
+  const thermal_network::ThermalNetworkBalance networkBalance;
+  const fem::PotentialSourceSet* sources = conditions.potential_source_set.get();
+  const THERMAL_NETWORK_INPUT& network = conditions.thermal_network_input;
+
+  if (processor.compute(mesh, solution)) {
+    processor.writeTotalThermalResultFile("output_thermal_file");
+    processor.printTotalThermalResultToOutput();
+    logPostDataWritten(processor.writeVtkFieldFile("thermal_result.vtk", mesh, "temperature"),
+                       "thermal_result.vtk");
+    post::writeThermalBoundaryHeatFluxCsv("boundary_heat_flux.csv", "boundary_heat_flux_by_group.csv", mesh,
+                                          solution);
+    std::string error;
+    if (thermal_network::computeThermalFEMVolumeHeat(mesh, sources, volumeReport, error)) {
+      thermal_network::writeThermalFEMVolumeHeatCsv("thermal_fem_volume_heat.csv", volumeReport);
+      utility::Checker::printCheck("Thermal FEM volume heat file written: thermal_fem_volume_heat.csv\n");
+      if (conditions.bdf_import_input.enabled != 0) writeBdfImportSummaries(mesh);
+    } else {
+      utility::Checker::printCheck("Thermal FEM volume heat postprocess skipped: %s\n", error.c_str());
+    }
+    boundaryReportDone =
+        post::computeThermalFEMBoundaryHeatReport(mesh, solution, sources, network.surface_groups, boundaryReport);
+  }
+
+  if (network.enabled != 0)
+    utility::Checker::printCheck("Thermal network postprocess skipped: %s\n",
+                                 "thermal network evaluation is not available in this build.");
+
+  if (boundaryReportDone) {
+    post::writeThermalFEMBoundaryHeatCsv("thermal_fem_boundary_heat.csv", boundaryReport);
+    post::writeThermalGlobalHeatBalanceCsv("thermal_global_heat_balance.csv", volumeReport, boundaryReport,
+                                           networkBalance);
+    utility::Checker::printCheck(
+        "Thermal FEM boundary/global heat balance files written: thermal_fem_boundary_heat.csv, "
+        "thermal_global_heat_balance.csv\n");
+  }
+
+  if (conditions.POST_DATA_FILE == io::FEMAP)
+    logPostDataWritten(processor.writeFemapThermalFile("thermal.neu", 1, kResultTime), "thermal.neu");
+  else if (conditions.POST_DATA_FILE == io::ORMEL)
+    logPostDataWritten(processor.writeOrmelThermalFile("thermal.orm", 1, 1, kResultTime), "thermal.orm");
+}
+
+}  // namespace
+
+void MainController::postprocess() {
+  fem::Mesh* mesh = runMesh();
+  if (mesh == nullptr) {
+    utility::Checker::printCheck("postprocess skipped: mesh is not ready.\n");
+    return;
+  }
+  if (conditions.ANALYSIS_TYPE == 2 && conditions.structural_input.structural_modal.ENABLED != 0) {
+    utility::Checker::printCheck("postprocess skipped: structural modal analysis writes modal CSV files during solve.\n");
+    return;
+  }
+  std::vector<double> solution;
+  if (!post::SolutionVector::read(solution)) {
+    utility::Checker::printCheck("postprocess skipped: failed to read solutions file.\n");
+    return;
+  }
+  if (!mesh->nodeSet) {
+    utility::Checker::printCheck("postprocess skipped: node set is not ready.\n");
+    return;
+  }
+  // A solution left by another run or another mesh must not be read as this
+  // run's: its entries would land on the wrong unknowns or outside it.
+  const bool networkUnknownsFollow = conditions.ANALYSIS_TYPE == 1 && conditions.thermal_network_input.enabled != 0;
+  const std::string mismatch =
+      solutionMismatchLine(solution.size(), numberedUnknownCount(mesh), networkUnknownsFollow);
+  if (!mismatch.empty()) {
+    utility::Checker::printCheck("%s", mismatch.c_str());
+    return;
+  }
+
+  switch (conditions.ANALYSIS_TYPE) {
+    case 0:
+      postprocessElectrostatic(mesh, solution);
+      break;
+    case 1:
+      postprocessThermal(mesh, solution);
+      break;
+    case 2:
+      utility::Checker::printCheck("postprocess: structural post-processing is not available in this build\n");
+      break;
+    default:
+      break;
+  }
+}
+
+}  // namespace controller

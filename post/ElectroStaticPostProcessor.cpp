@@ -1,0 +1,123 @@
+#include "post/ElectroStaticPostProcessor.h"
+
+#include <cmath>
+#include <unordered_map>
+
+#include "core/Conditions.h"
+#include "core/MaterialProperty.h"
+#include "core/Mesh.h"
+#include "core/PotentialSource.h"
+#include "core/ShapeFunctions.h"
+#include "core/VolumeElementType.h"
+#include "thermal_network/ElementScalarGradient.h"
+
+namespace post {
+
+double ElectroStaticPostProcessor::resolveNodePotential(const fem::Node* node,
+                                                        const std::vector<double>& solution) {
+  return thermal_network::nodeScalarValue(node, solution);
+}
+
+double ElectroStaticPostProcessor::sumSourceValues(const fem::PotentialSource* source) {
+  if (source == nullptr) return 0.0;
+  if (source->values.empty()) return source->value;
+  double sum = 0.0;
+  for (double v : source->values) sum += v;
+  return sum;
+}
+
+bool ElectroStaticPostProcessor::compute(fem::Mesh* mesh, const std::vector<double>& solution) {
+  elementResults_.clear();
+  nodeResults_.clear();
+  if (mesh == nullptr || !mesh->nodeSet || !mesh->elementSet || !mesh->nodeSet->nodes ||
+      mesh->nodeSet->no_nodes < 1)
+    return false;
+  const fem::NodeSet& nodeSet = *mesh->nodeSet;
+  const int nodeCount = nodeSet.no_nodes;
+
+  std::unordered_map<int, int> position;
+  position.reserve(static_cast<std::size_t>(nodeCount));
+  for (int i = 0; i < nodeCount; ++i) position[nodeSet.nodes[i].id] = i;  // a repeated id: later wins
+
+  std::vector<double> nodeValue(static_cast<std::size_t>(nodeCount), 0.0);
+  std::vector<double> sums(3 * static_cast<std::size_t>(nodeCount), 0.0);
+  std::vector<int> counts(static_cast<std::size_t>(nodeCount), 0);
+  for (int i = 0; i < nodeCount; ++i) nodeValue[i] = resolveNodePotential(&nodeSet.nodes[i], solution);
+
+  const std::vector<fem::VolumeElement>& elements = mesh->elementSet->volumeElements;
+  elementResults_.reserve(elements.size());
+  double values[fem::ShapeFunctions::MAX_NODES];
+  for (const fem::VolumeElement& element : elements) {
+    if (!thermal_network::evaluableVolumeElement(&element)) continue;
+    const int n = element.elementType->no_nodes;
+    for (int l = 0; l < n; ++l) values[l] = resolveNodePotential(element.nodes[l], solution);
+    double gradient[3];
+    thermal_network::meanScalarGradient(element, values, gradient);
+
+    ElementFieldResult row;
+    row.elementId = element.id;
+    row.fieldX = -gradient[0];
+    row.fieldY = -gradient[1];
+    row.fieldZ = -gradient[2];
+    row.fieldAbs = std::sqrt(row.fieldX * row.fieldX + row.fieldY * row.fieldY + row.fieldZ * row.fieldZ);
+    const fem::MaterialProperty* material = element.materialProperty;
+    const double epsilon =
+        material != nullptr && material->hCoefficient ? material->hCoefficient->coefficient() : 0.0;
+    row.energyDensity = 0.5 * epsilon * row.fieldAbs * row.fieldAbs;
+    elementResults_.push_back(row);
+
+    for (int l = 0; l < n; ++l) {
+      const auto at = position.find(element.nodes[l]->id);
+      if (at == position.end()) continue;
+      const std::size_t p = static_cast<std::size_t>(at->second);
+      sums[3 * p] += row.fieldX;
+      sums[3 * p + 1] += row.fieldY;
+      sums[3 * p + 2] += row.fieldZ;
+      ++counts[p];
+    }
+  }
+
+  nodeResults_.reserve(static_cast<std::size_t>(nodeCount));
+  for (int i = 0; i < nodeCount; ++i) {
+    NodeFieldResult row;
+    row.nodeId = nodeSet.nodes[i].id;
+    row.potential = nodeValue[i];
+    const std::size_t p = static_cast<std::size_t>(i);
+    if (counts[p] >= 1) {
+      row.fieldX = sums[3 * p] / counts[p];
+      row.fieldY = sums[3 * p + 1] / counts[p];
+      row.fieldZ = sums[3 * p + 2] / counts[p];
+    }
+    row.fieldAbs = std::sqrt(row.fieldX * row.fieldX + row.fieldY * row.fieldY + row.fieldZ * row.fieldZ);
+    nodeResults_.push_back(row);
+  }
+
+  calculateSourceTotals(conditions.potential_source_set.get());
+  return true;
+}
+
+void ElectroStaticPostProcessor::calculateSourceTotals(const fem::PotentialSourceSet* set) {
+  sourceTotals_.clear();
+  if (set == nullptr || set->no_sources() < 1) return;
+  for (const auto& source : set->sources) {
+    if (!source) continue;
+    const double v = sumSourceValues(source.get());
+    SourceTotal total;
+    total.sourceId = source->id;
+    switch (source->sourceType) {
+      case fem::PotentialSource::POTENTIAL_GIVEN_SURFACE:
+      case fem::PotentialSource::NODAL_POTENTIAL:
+        total.givenValue = v;
+        break;
+      case fem::PotentialSource::CHARGE_GIVEN_SURFACE:
+      case fem::PotentialSource::VOLUME_SOURCE:
+        total.sourceValue = v;
+        break;
+      default:
+        break;
+    }
+    sourceTotals_.push_back(total);
+  }
+}
+
+}  // namespace post

@@ -1,0 +1,212 @@
+// The result files of the scalar field post-processing. Electrostatic and
+// thermal runs print the same five element and five node columns; only
+// titles, labels and FEMAP vector ids differ.
+#include <cstdio>
+#include <string>
+
+#include "core/File.h"
+#include "core/Logs.h"
+#include "formats/FEMAPPostWriter.h"
+#include "formats/ORMELPostWriter.h"
+#include "formats/VtkUnstructuredGridWriter.h"
+#include "post/ElectroStaticPostProcessor.h"
+
+namespace post {
+
+namespace {
+
+using Processor = ElectroStaticPostProcessor;
+
+// ids, then field x, y, z, |field|, energy density.
+void elementColumns(const Processor& p, std::vector<int>& ids, std::vector<std::vector<double>>& columns) {
+  const auto& rows = p.elementResults();
+  ids.clear();
+  columns.assign(5, std::vector<double>());
+  for (const auto& r : rows) {
+    ids.push_back(r.elementId);
+    columns[0].push_back(r.fieldX);
+    columns[1].push_back(r.fieldY);
+    columns[2].push_back(r.fieldZ);
+    columns[3].push_back(r.fieldAbs);
+    columns[4].push_back(r.energyDensity);
+  }
+}
+
+// ids, then averaged field x, y, z, |averaged field|, node scalar.
+void nodeColumns(const Processor& p, std::vector<int>& ids, std::vector<std::vector<double>>& columns) {
+  const auto& rows = p.nodeResults();
+  ids.clear();
+  columns.assign(5, std::vector<double>());
+  for (const auto& r : rows) {
+    ids.push_back(r.nodeId);
+    columns[0].push_back(r.fieldX);
+    columns[1].push_back(r.fieldY);
+    columns[2].push_back(r.fieldZ);
+    columns[3].push_back(r.fieldAbs);
+    columns[4].push_back(r.potential);
+  }
+}
+
+// Closes the file; false when a write or the close failed (a full disk
+// must not pass for a written result).
+bool closedCleanly(io::File& file) {
+  const bool streamError = file.isOpen() && std::ferror(file.getStream()) != 0;
+  return file.close() == 0 && !streamError;
+}
+
+const char* const kStars =
+    "********************************************************************************************************";  // 104
+const char* const kStepLine =
+    "*                            Step No.     1    Time   1.0000000000e-03 sec                             *\n";
+const char* const kSourcesLine = "***  Sources   *********************************************************\n";
+const char* const kNoSources = "      (no sources)\n";
+
+}  // namespace
+
+bool ElectroStaticPostProcessor::writeVtkFieldFile(const char* path, fem::Mesh* mesh,
+                                                   const char* scalarName) const {
+  if (path == nullptr || mesh == nullptr) return false;
+  io::VtkScalarData scalar{scalarName != nullptr ? scalarName : "potential", {}, 0.0};
+  io::VtkScalarData fieldAbs{"field_abs", {}, 0.0};
+  io::VtkVectorData field{"field", {}, {{0.0, 0.0, 0.0}}};
+  for (const NodeFieldResult& r : nodeResults_) {
+    scalar.values[r.nodeId] = r.potential;
+    fieldAbs.values[r.nodeId] = r.fieldAbs;
+    field.values[r.nodeId] = {{r.fieldX, r.fieldY, r.fieldZ}};
+  }
+  io::VtkScalarData elementAbs{"element_field_abs", {}, 0.0};
+  io::VtkScalarData elementEnergy{"element_energy", {}, 0.0};
+  io::VtkVectorData elementField{"element_field", {}, {{0.0, 0.0, 0.0}}};
+  for (const ElementFieldResult& r : elementResults_) {
+    elementAbs.values[r.elementId] = r.fieldAbs;
+    elementEnergy.values[r.elementId] = r.energyDensity;
+    elementField.values[r.elementId] = {{r.fieldX, r.fieldY, r.fieldZ}};
+  }
+  return io::vtk_detail::writeUnstructuredGrid(path, mesh, "Velostra scalar field result",
+                                                {scalar, fieldAbs}, {field},
+                                                {elementAbs, elementEnergy}, {elementField});
+}
+
+bool ElectroStaticPostProcessor::writeOrmelFieldFile(const char* path, int step, int subStep,
+                                                     double time) const {
+  if (path == nullptr) return false;
+  io::File file(path, io::File::TEXT_FILE);
+  bool ok = false;
+  {
+    io::ORMELPostWriter writer(&file);
+    if (!file.isOpen()) return false;
+    std::vector<int> ids;
+    std::vector<std::vector<double>> columns;
+    ok = writer.writeStepHeader(step, subStep, time);
+    if (ok) {
+      elementColumns(*this, ids, columns);
+      ok = writer.writeElementValuesBlock("EVAL", step, ids, columns);
+    }
+    if (ok) {
+      nodeColumns(*this, ids, columns);
+      ok = writer.writeNodeValuesBlock("STRE", step, ids, columns);
+    }
+    ok = closedCleanly(file) && ok;
+  }
+  return ok;
+}
+
+bool ElectroStaticPostProcessor::writeOrmelElectricFile(const char* path, int step, int subStep,
+                                                        double time) const {
+  return writeOrmelFieldFile(path, step, subStep, time);
+}
+
+bool ElectroStaticPostProcessor::writeOrmelThermalFile(const char* path, int step, int subStep,
+                                                       double time) const {
+  return writeOrmelFieldFile(path, step, subStep, time);
+}
+
+bool ElectroStaticPostProcessor::writeFemapFieldFile(const char* path, int step, double time,
+                                                     const char* elementTitle, const char* nodeTitle,
+                                                     int elementVectorBase, int nodeVectorBase) const {
+  if (path == nullptr) return false;
+  io::File file(path, io::File::TEXT_FILE);
+  bool ok = false;
+  {
+    io::FEMAPPostWriter writer(&file);
+    if (!file.isOpen()) return false;
+    std::vector<int> elementIds, nodeIds;
+    std::vector<std::vector<double>> elementCols, nodeCols;
+    elementColumns(*this, elementIds, elementCols);
+    nodeColumns(*this, nodeIds, nodeCols);
+    char elementTitles[5][64];
+    char nodeTitles[5][64];
+    for (int k = 0; k < 5; ++k) {
+      std::snprintf(elementTitles[k], sizeof elementTitles[k], "%s-%d",
+                    elementTitle != nullptr ? elementTitle : "", k + 1);
+      std::snprintf(nodeTitles[k], sizeof nodeTitles[k], "%s-%d", nodeTitle != nullptr ? nodeTitle : "",
+                    k + 1);
+    }
+    ok = writer.writeStepHeader450(step, time);
+    for (int k = 0; ok && k < 5; ++k)
+      ok = writer.writeElementScalar451(step, elementVectorBase + k, elementTitles[k], elementIds,
+                                        elementCols[k]);
+    for (int k = 0; ok && k < 5; ++k)
+      ok = writer.writeNodeScalar451(step, nodeVectorBase + k, nodeTitles[k], nodeIds, nodeCols[k]);
+    writer.writeFileTerminator();
+    ok = closedCleanly(file) && ok;
+  }
+  return ok;
+}
+
+bool ElectroStaticPostProcessor::writeFemapElectricFile(const char* path, int step, double time) const {
+  return writeFemapFieldFile(path, step, time, "ELEC-elem", "ELEC-node", 60171, 171);
+}
+
+bool ElectroStaticPostProcessor::writeFemapThermalFile(const char* path, int step, double time) const {
+  return writeFemapFieldFile(path, step, time, "THERM-elem", "THERM-node", 70171, 271);
+}
+
+bool ElectroStaticPostProcessor::writeTotalResultFileImpl(const char* path, const char* valueLabel,
+                                                          const char* sourceLabel) const {
+  if (path == nullptr) return false;
+  FILE* f = std::fopen(path, "w");
+  if (f == nullptr) return false;
+  std::fprintf(f, "%s\n", kStars);
+  std::fputs(kStepLine, f);
+  std::fprintf(f, "%s\n\n", kStars);
+  std::fputs(kSourcesLine, f);
+  std::fprintf(f, "       ID No.      %-18s %-18s\n", valueLabel != nullptr ? valueLabel : "",
+               sourceLabel != nullptr ? sourceLabel : "");
+  if (sourceTotals_.empty()) std::fputs(kNoSources, f);
+  for (const SourceTotal& t : sourceTotals_)
+    std::fprintf(f, "%12d %18.5e %18.5e\n", t.sourceId, t.givenValue, t.sourceValue);
+  const bool failed = std::ferror(f) != 0;
+  return std::fclose(f) == 0 && !failed;
+}
+
+bool ElectroStaticPostProcessor::writeTotalResultFile(const char* path) const {
+  return writeTotalResultFileImpl(path, "Potential(V)", "Charge(C)");
+}
+
+bool ElectroStaticPostProcessor::writeTotalThermalResultFile(const char* path) const {
+  return writeTotalResultFileImpl(path, "Temperature", "Heat Source");
+}
+
+void ElectroStaticPostProcessor::printTotalResultToOutputImpl(const char* valueLabel,
+                                                              const char* sourceLabel) const {
+  utility::Outputter::printOutput("%s\n", kStars);
+  utility::Outputter::printOutput("%s", kStepLine);
+  utility::Outputter::printOutput("%s\n\n", kStars);
+  utility::Outputter::printOutput("%s", kSourcesLine);
+  utility::Outputter::printOutput("       ID No.      %-18s %-18s\n", valueLabel != nullptr ? valueLabel : "",
+                                  sourceLabel != nullptr ? sourceLabel : "");
+  if (sourceTotals_.empty()) utility::Outputter::printOutput("%s", kNoSources);
+  for (const SourceTotal& t : sourceTotals_)
+    utility::Outputter::printOutput("%12d %18.5e %18.5e\n", t.sourceId, t.givenValue, t.sourceValue);
+}
+
+void ElectroStaticPostProcessor::printTotalResultToOutput() const {
+  printTotalResultToOutputImpl("Potential(V)", "Charge(C)");
+}
+
+void ElectroStaticPostProcessor::printTotalThermalResultToOutput() const {
+  printTotalResultToOutputImpl("Temperature", "Heat Source");
+}
+
+}  // namespace post

@@ -1,0 +1,26 @@
+#pragma once
+// Reads the solved unknowns back from the files of the linear solve: the
+// binary "solution" (a 32-bit count and that many doubles) and, when that
+// cannot be read, its MatrixMarket twin "solution.mm". Entry k of the
+// vector is the value of the unknown with equation number k + 1.
+#include <vector>
+
+namespace post {
+
+class SolutionVector {
+ public:
+  SolutionVector() = delete;
+
+  // "solution", else "solution.mm"; the result of the last reader called.
+  static bool read(std::vector<double>& values);
+
+  // Both readers empty `values` first, so it is empty whenever they fail.
+  // A count that is not positive, that the file is too short to hold, or a
+  // short read, fails.
+  static bool readBinary(const char* path, std::vector<double>& values);
+  // A coordinate vector: "%%MatrixMarket" first line, comment lines, a size
+  // line, then entry lines "i j value" or "i value"; unnamed entries are 0.
+  static bool readMatrixMarket(const char* path, std::vector<double>& values);
+};
+
+}  // namespace post

@@ -1,0 +1,197 @@
+// Element conduction matrices and the scratch file they are kept in.
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstdint>
+#include <cstring>
+
+#include "MeshBuilders.h"
+#include "TestSupport.h"
+#include "assembly/ElementMatrixRecords.h"
+#include "assembly/PreprocessElementMatrices.h"
+#include "assembly/VolumeElementMatrix.h"
+#include "core/Conditions.h"
+#include "core/VolumeElementType.h"
+
+using V = fem::VolumeElementType;
+
+namespace {
+
+struct TypeCase {
+  fem::VolumeElementType* type;
+  double referenceVolume;
+};
+
+// Every volume type, with the volume of its reference element.
+std::vector<TypeCase> allTypes() {
+  fem::ElementType::initializeElementType();
+  return {{&V::HEXA_N8E12, 8.0},      {&V::HEXA_N20E12, 8.0},  {&V::HEXA_N20E36, 8.0},
+          {&V::HEXA_N27E54, 8.0},     {&V::PRISM_N6E9, 1.0},   {&V::PRISM_N15E9, 1.0},
+          {&V::TETRA_N4E6, 1.0 / 6},  {&V::TETRA_N10E6, 1.0 / 6}, {&V::PYRAMID_N5E8, 4.0 / 3},
+          {&V::PYRAMID_N13E8, 4.0 / 3}};
+}
+
+// x = A xi + c, with det A = 0.75.
+const double A[3][3] = {{0.5, 0.1, 0.0}, {0.0, 1.0, 0.2}, {0.1, 0.0, 1.5}};
+double detA() {
+  return A[0][0] * (A[1][1] * A[2][2] - A[1][2] * A[2][1]) - A[0][1] * (A[1][0] * A[2][2] - A[1][2] * A[2][0]) +
+         A[0][2] * (A[1][0] * A[2][1] - A[1][1] * A[2][0]);
+}
+
+// One element of the type: its reference element under the affine map.
+std::unique_ptr<fem::Mesh> affineElement(fem::VolumeElementType* type, int material = 1) {
+  std::vector<meshbuilders::NodeSpec> nodes;
+  std::vector<int> ids;
+  for (int i = 0; i < type->no_nodes; ++i) {
+    const double* xi = type->nodeLocalCoordinates + 3 * i;
+    double x[3];
+    for (int r = 0; r < 3; ++r) x[r] = A[r][0] * xi[0] + A[r][1] * xi[1] + A[r][2] * xi[2] + 0.3 * r;
+    nodes.push_back({i + 1, x[0], x[1], x[2]});
+    ids.push_back(i + 1);
+  }
+  auto mesh = meshbuilders::buildMesh(nodes, {{type, ids, material}});
+  for (auto& e : mesh->elementSet->volumeElements) e.setMaterialProperty();
+  return mesh;
+}
+
+class ElementMatrices : public testing::Test {
+ protected:
+  void SetUp() override {
+    controller::resetConditions();
+    conditions.STATIC = 1;
+    conditions.volume_properties.emplace_back(1, k);
+  }
+  void TearDown() override { controller::resetConditions(); }
+  const double k = 4.0;
+  testsupport::ScratchDir scratch;
+};
+
+// Rows sum to 0 in thermal runs; and a linear field's energy u^T K u equals
+// k |g|^2 V, which checks gradients and volume together.
+TEST_F(ElementMatrices, ThermalRowsSumToZeroAndLinearFieldsCarryTheirEnergy) {
+  conditions.ANALYSIS_TYPE = 1;
+  const double g[3] = {0.7, -1.1, 0.4};
+  for (const TypeCase& c : allTypes()) {
+    auto mesh = affineElement(c.type);
+    fem::VolumeElement& element = mesh->elementSet->volumeElements[0];
+    double values[matrix::MAX_ELEMENT_MATRIX_VALUES];
+    int count = 0;
+    matrix::VolumeElementMatrix().calculateVolumeElementMatrix(&element, values, &count);
+    const int n = c.type->no_nodes;
+    ASSERT_EQ(count, n * (n + 1) / 2) << c.type->name;
+    const double volume = std::fabs(detA()) * c.referenceVolume;
+    EXPECT_NEAR(element.volume, volume, 1e-12 * volume) << c.type->name;
+    double scale = 0.0, energy = 0.0;
+    std::vector<double> u(n);
+    for (int i = 0; i < n; ++i) {
+      const fem::Node* p = element.nodes[i];
+      u[i] = g[0] * p->x + g[1] * p->y + g[2] * p->z;
+    }
+    for (int i = 0; i < n; ++i) {
+      double row = 0.0;
+      for (int j = 0; j < n; ++j) {
+        const double kij = values[matrix::packedIndex(i, j)];
+        row += kij;
+        scale = std::max(scale, std::fabs(kij));
+        energy += u[i] * kij * u[j];
+      }
+      EXPECT_NEAR(row, 0.0, 1e-12 * scale) << c.type->name << " row " << i;
+    }
+    const double expected = k * (g[0] * g[0] + g[1] * g[1] + g[2] * g[2]) * volume;
+    EXPECT_NEAR(energy, expected, 1e-9 * expected) << c.type->name;
+  }
+}
+
+// Closed forms: the unit cube's trilinear matrix (1/3 on the diagonal, 0
+// along edges, -1/12 across faces and the body) and the reference
+// tetrahedron's k V G G^T.
+TEST_F(ElementMatrices, UnitCubeAndReferenceTetrahedronMatchTheirClosedForms) {
+  conditions.ANALYSIS_TYPE = 0;
+  auto cube = meshbuilders::buildBox(meshbuilders::Box());
+  for (auto& e : cube->elementSet->volumeElements) e.setMaterialProperty();
+  double values[matrix::MAX_ELEMENT_MATRIX_VALUES];
+  int count = 0;
+  fem::VolumeElement& hexa = cube->elementSet->volumeElements[0];
+  matrix::VolumeElementMatrix().calculateVolumeElementMatrix(&hexa, values, &count);
+  for (int i = 0; i < 8; ++i)
+    for (int j = 0; j <= i; ++j) {
+      const fem::Node* a = hexa.nodes[i];
+      const fem::Node* b = hexa.nodes[j];
+      const int differing = (a->x != b->x) + (a->y != b->y) + (a->z != b->z);
+      const double expected = differing == 0 ? 1.0 / 3 : differing == 1 ? 0.0 : -1.0 / 12;
+      EXPECT_NEAR(values[matrix::packedIndex(i, j)], k * expected, 1e-14) << i << "," << j;
+    }
+
+  auto tetra = meshbuilders::buildMesh({{1, 0, 0, 0}, {2, 1, 0, 0}, {3, 0, 1, 0}, {4, 0, 0, 1}},
+                                       {{&V::TETRA_N4E6, {1, 2, 3, 4}}});
+  for (auto& e : tetra->elementSet->volumeElements) e.setMaterialProperty();
+  matrix::VolumeElementMatrix().calculateVolumeElementMatrix(&tetra->elementSet->volumeElements[0], values, &count);
+  const double G[4][3] = {{-1, -1, -1}, {1, 0, 0}, {0, 1, 0}, {0, 0, 1}};
+  for (int i = 0; i < 4; ++i)
+    for (int j = 0; j <= i; ++j) {
+      const double dot = G[i][0] * G[j][0] + G[i][1] * G[j][1] + G[i][2] * G[j][2];
+      EXPECT_NEAR(values[matrix::packedIndex(i, j)], k * dot / 6.0, 1e-14) << i << "," << j;
+    }
+  EXPECT_NEAR(tetra->elementSet->volumeElements[0].volume, 1.0 / 6, 1e-15);
+}
+
+// Records carry array positions, not ids, and the file ends with -1.
+TEST_F(ElementMatrices, ScratchFileHoldsOneRecordPerElementByPosition) {
+  conditions.ANALYSIS_TYPE = 1;
+  auto mesh = meshbuilders::buildMesh(
+      {{1, 0, 0, 0}, {2, 1, 0, 0}, {3, 0, 1, 0}, {4, 0, 0, 1}, {5, 1, 1, 1}},
+      {{&V::TETRA_N4E6, {1, 2, 3, 4}, 1, 1001}, {&V::TETRA_N4E6, {2, 3, 4, 5}, 1, 1002}});
+  for (auto& e : mesh->elementSet->volumeElements) e.setMaterialProperty();
+  {
+    matrix::PreprocessElementMatrices writer;
+    writer.calculateElementMatrices(mesh.get());
+  }
+  const std::string bytes = testsupport::readFile("element_h_matrices");
+  ASSERT_EQ(bytes.size(), 2 * (8 + 10 * 8) + 4u);
+  int32_t header[2];
+  std::memcpy(header, bytes.data(), 8);
+  EXPECT_EQ(header[0], 1);
+  EXPECT_EQ(header[1], 10);
+  std::memcpy(header, bytes.data() + 88, 8);
+  EXPECT_EQ(header[0], 2);
+  EXPECT_EQ(bytes.substr(bytes.size() - 4), std::string(4, '\xff'));
+
+  matrix::ElementMatrixRecords records(matrix::ELEMENT_H_MATRICES_FILE, matrix::MAX_ELEMENT_MATRIX_VALUES);
+  int read = 0;
+  while (records.next()) ++read;
+  EXPECT_EQ(read, 2);
+  EXPECT_EQ(records.elementNumber, -1);
+}
+
+TEST_F(ElementMatrices, MeshWithoutVolumeElementsWritesOnlyTheTerminator) {
+  auto mesh = meshbuilders::buildMesh({{1, 0, 0, 0}}, {});
+  {
+    matrix::PreprocessElementMatrices writer;
+    writer.calculateElementMatrices(mesh.get());
+  }
+  EXPECT_EQ(testsupport::readFile("element_h_matrices"), std::string(4, '\xff'));
+}
+
+TEST_F(ElementMatrices, MissingMaterialAndZeroVolumeStopTheRun) {
+  auto unbound = affineElement(&V::HEXA_N8E12, 7);
+  double values[matrix::MAX_ELEMENT_MATRIX_VALUES];
+  int count = 0;
+  testing::internal::CaptureStderr();
+  EXPECT_THROW(matrix::VolumeElementMatrix().calculateVolumeElementMatrix(
+                   &unbound->elementSet->volumeElements[0], values, &count),
+               int);
+  EXPECT_EQ(testing::internal::GetCapturedStderr(), "**** MaterialProperty is not set for element No. 1. ****\n");
+
+  auto flat = meshbuilders::buildMesh({{1, 0, 0, 0}, {2, 1, 0, 0}, {3, 0, 1, 0}, {4, 1, 1, 0}},
+                                      {{&V::TETRA_N4E6, {1, 2, 3, 4}, 1, 5}});
+  for (auto& e : flat->elementSet->volumeElements) e.setMaterialProperty();
+  testing::internal::CaptureStderr();
+  EXPECT_THROW(matrix::VolumeElementMatrix().calculateVolumeElementMatrix(&flat->elementSet->volumeElements[0],
+                                                                           values, &count),
+               int);
+  EXPECT_EQ(testing::internal::GetCapturedStderr(),
+            "**** Volume of the element No. 5 is nagative. volume=0.000000e+00, no_nodes=4, no_gauss=4 ****\n");
+}
+
+}  // namespace

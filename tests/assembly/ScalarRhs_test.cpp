@@ -1,0 +1,66 @@
+// Source loads of the scalar right-hand side, node by node.
+#include <gtest/gtest.h>
+
+#include "ScalarProblems.h"
+#include "TestSupport.h"
+
+using fem::PotentialSource;
+using namespace scalarproblems;
+
+namespace {
+
+class ScalarRhs : public testing::Test {
+ protected:
+  void TearDown() override { controller::resetConditions(); }
+
+  // The load share of every node, by node id.
+  std::map<int, double> loads(const fem::Mesh& mesh) {
+    std::vector<double> b;
+    EXPECT_EQ(matrixfiles::readVectorBinary("load_vector", b), matrixfiles::ReadResult::OK);
+    std::map<int, double> out;
+    for (int i = 0; i < mesh.nodeSet->no_nodes; ++i) {
+      const fem::Node& node = mesh.nodeSet->nodes[i];
+      const fem::Variable* v = node.potential ? node.potential->findVariable(fem::Variable::SCALAR_UNKNOWN) : nullptr;
+      out[node.id] = v != nullptr ? b.at(v->number() - 1) : 0.0;
+    }
+    return out;
+  }
+  testsupport::ScratchDir scratch;
+};
+
+// A total on a surface is spread equally over all of an element's nodes,
+// mid-side nodes included: Q / 4 on a quadrilateral, Q / 8 on its
+// second-order form.
+TEST_F(ScalarRhs, SurfaceTotalIsSharedEquallyByTheFaceNodes) {
+  for (bool secondOrder : {false, true}) {
+    resetRun(1, 1.0, {12});
+    setSources({{PotentialSource::CHARGE_GIVEN_SURFACE, 12, 8.0}});
+    meshbuilders::Box box;
+    box.lx = 2.0;  // top face area 2
+    auto mesh = boxWithFaces(box, {{2, 1.0, 12}}, secondOrder);
+    buildSystem(mesh.get());
+    const int faceNodes = secondOrder ? 8 : 4;
+    double total = 0.0;
+    for (const auto& [id, load] : loads(*mesh)) {
+      const fem::Node& node = mesh->nodeSet->nodes[mesh->nodeSet->findNode(0, mesh->nodeSet->no_nodes - 1, id)];
+      EXPECT_DOUBLE_EQ(load, node.z == 1.0 ? 16.0 / faceNodes : 0.0) << id;
+      total += load;
+    }
+    EXPECT_DOUBLE_EQ(total, 16.0);
+  }
+}
+
+// A volume source and the per-element heat density add up on the same
+// element, each shared equally by its nodes.
+TEST_F(ScalarRhs, VolumeSourceAndHeatDensityAddUp) {
+  resetRun(1, 1.0, {});
+  setSources({{PotentialSource::VOLUME_SOURCE, 1, 6.0}});
+  meshbuilders::Box box;
+  box.lz = 0.5;
+  auto mesh = boxWithFaces(box, {});
+  conditions.bdf_import_input.element_bdf_qvol = {{1, 10.0}};
+  buildSystem(mesh.get());
+  for (const auto& [id, load] : loads(*mesh)) EXPECT_DOUBLE_EQ(load, (6.0 + 10.0) * 0.5 / 8) << id;
+}
+
+}  // namespace

@@ -1,0 +1,130 @@
+// Scalar numbering: given values from the sources, then dense free numbers.
+#include <gtest/gtest.h>
+
+#include "MeshBuilders.h"
+#include "ScalarProblems.h"
+#include "TestSupport.h"
+#include "core/Logs.h"
+
+using fem::PotentialSource;
+using fem::Variable;
+using namespace scalarproblems;
+
+namespace {
+
+using V = fem::VolumeElementType;
+using S = fem::SurfaceElementType;
+
+class UnknownNumbering : public testing::Test {
+ protected:
+  void TearDown() override { controller::resetConditions(); }
+
+  // Two unit cubes along x (nodes 1-12: x = 0, 1, 2), a quadrilateral of
+  // property 11 on x = 0, one of property 12 on x = 1 (inside) and a
+  // quadrilateral of property 13 on nodes 21-24 that no volume element has.
+  std::unique_ptr<fem::Mesh> twoCubes() {
+    std::vector<meshbuilders::NodeSpec> nodes;
+    int id = 1;
+    for (int k = 0; k < 2; ++k)
+      for (int j = 0; j < 2; ++j)
+        for (int i = 0; i < 3; ++i) nodes.push_back({id++, double(i), double(j), double(k)});
+    for (int n = 0; n < 4; ++n) nodes.push_back({21 + n, 5.0 + n % 2, double(n / 2), 0.0});
+    return meshbuilders::buildMesh(
+        nodes, {{&V::HEXA_N8E12, {1, 2, 5, 4, 7, 8, 11, 10}}, {&V::HEXA_N8E12, {2, 3, 6, 5, 8, 9, 12, 11}}},
+        {{&S::QUAD_N4E4, {1, 4, 10, 7}, 11}, {&S::QUAD_N4E4, {2, 5, 11, 8}, 12}, {&S::QUAD_N4E4, {21, 22, 24, 23}, 13}});
+  }
+
+  static const fem::Node& node(const fem::Mesh& mesh, int id) {
+    return mesh.nodeSet->nodes[mesh.nodeSet->findNode(0, mesh.nodeSet->no_nodes - 1, id)];
+  }
+  static const Variable* variable(const fem::Mesh& mesh, int id, Variable::VARIABLE_TYPE type) {
+    const fem::Node& n = node(mesh, id);
+    return n.potential ? n.potential->findVariable(type) : nullptr;
+  }
+
+  testsupport::ScratchDir scratch;
+};
+
+// Free numbers go first to the surface-element nodes that volume elements
+// also hold, in surface-element order, then to the other volume nodes.
+TEST_F(UnknownNumbering, SurfaceNodesOfVolumesComeFirstAndSurfaceOnlyNodesAreNeverNumbered) {
+  resetRun(1, 1.0, {11, 12, 13});
+  setSources({});
+  auto mesh = twoCubes();
+  mesh->defineMesh();
+  matrix::SystemMatrices numbering;
+  numbering.defineUnknown(mesh->elementSet.get());
+  EXPECT_EQ(numbering.no_unknowns, 12);
+  const int expected[][2] = {{1, 1}, {4, 2}, {10, 3}, {7, 4}, {2, 5}, {5, 6}, {11, 7}, {8, 8},
+                             {3, 9}, {6, 10}, {9, 11}, {12, 12}};
+  for (const auto& e : expected) {
+    const Variable* v = variable(*mesh, e[0], Variable::SCALAR_UNKNOWN);
+    ASSERT_NE(v, nullptr) << e[0];
+    EXPECT_EQ(v->number(), e[1]) << e[0];
+    EXPECT_EQ(v->value, 1.0);
+  }
+  for (int id = 21; id <= 24; ++id) EXPECT_FALSE(node(*mesh, id).potential) << id;
+}
+
+// The first source that reaches a node gives its value; a listed node
+// without a value list gets 1.0 and is marked given.
+TEST_F(UnknownNumbering, FirstSourceDecidesAndListedNodesDefaultToOne) {
+  resetRun(1, 1.0, {11, 12});
+  setSources({{PotentialSource::NODAL_POTENTIAL, 0, 0.0, 0.0, {1, 3}},
+              {PotentialSource::POTENTIAL_GIVEN_SURFACE, 11, 40.0},
+              {PotentialSource::POTENTIAL_GIVEN_SURFACE, 12, 60.0}});
+  auto mesh = twoCubes();
+  mesh->defineMesh();
+  utility::Checker log;  // the check log of this directory
+  matrix::SystemMatrices numbering;
+  numbering.defineUnknown(mesh->elementSet.get());
+  EXPECT_EQ(numbering.no_givenPotentials, 4);  // two listed nodes, two surfaces
+  EXPECT_EQ(variable(*mesh, 1, Variable::SCALAR_GIVEN)->value, 1.0);
+  EXPECT_TRUE(node(*mesh, 3).hasFlag(fem::Node::potentialGiven));
+  EXPECT_EQ(variable(*mesh, 3, Variable::SCALAR_GIVEN)->value, 1.0);
+  EXPECT_EQ(variable(*mesh, 4, Variable::SCALAR_GIVEN)->value, 40.0);
+  EXPECT_EQ(variable(*mesh, 5, Variable::SCALAR_GIVEN)->value, 60.0);
+  EXPECT_EQ(variable(*mesh, 5, Variable::SCALAR_GIVEN)->number(), 4);
+  // Free: the 4 nodes at x = 2 but node 3.
+  EXPECT_EQ(numbering.no_unknowns, 3);
+  utility::Checker::flushFile();
+  EXPECT_NE(testsupport::readFile("check").find(
+                "POTENTIAL_SURFACE source(series=2, SMAT=11): matched surface elements=1, unique nodes=4, "
+                "value= 4.000000e+01\n"),
+            std::string::npos);
+}
+
+// Far-boundary rule: boundary nodes without a given value stay at 0 with no
+// variable; without the rule they are free.
+TEST_F(UnknownNumbering, FarBoundaryNodesGetNoVariable) {
+  for (int rule : {0, 1}) {
+    resetRun(1, 1.0, {});
+    conditions.FAR_BOUNDARY_CONDITION = rule;
+    setSources({});
+    meshbuilders::Box box;
+    box.nx = box.ny = box.nz = 2;
+    auto mesh = meshbuilders::buildBox(box);
+    mesh->defineMesh();
+    matrix::SystemMatrices numbering;
+    numbering.defineUnknown(mesh->elementSet.get());
+    EXPECT_EQ(numbering.no_unknowns, rule == 1 ? 1 : 27) << rule;
+  }
+}
+
+// A node and its master share one number, whichever is met first.
+TEST_F(UnknownNumbering, NodesSharingAMasterShareTheirNumber) {
+  resetRun(1, 1.0, {});
+  setSources({});
+  auto mesh = twoCubes();
+  mesh->defineMesh();
+  fem::Node* slave = &mesh->nodeSet->nodes[mesh->nodeSet->findNode(0, mesh->nodeSet->no_nodes - 1, 1)];
+  fem::Node* master = &mesh->nodeSet->nodes[mesh->nodeSet->findNode(0, mesh->nodeSet->no_nodes - 1, 3)];
+  slave->master = master;
+  matrix::SystemMatrices numbering;
+  numbering.defineUnknown(mesh->elementSet.get());
+  EXPECT_EQ(numbering.no_unknowns, 11);
+  EXPECT_EQ(variable(*mesh, 1, Variable::SCALAR_UNKNOWN)->number(),
+            variable(*mesh, 3, Variable::SCALAR_UNKNOWN)->number());
+}
+
+}  // namespace

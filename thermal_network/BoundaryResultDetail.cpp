@@ -1,0 +1,73 @@
+#include "thermal_network/BoundaryResultDetail.h"
+
+#include "core/MaterialProperty.h"
+#include "core/ShapeFunctions.h"
+#include "core/Mesh.h"
+#include "core/SurfaceElementType.h"
+#include "core/SurfaceIntegrationPoint.h"
+#include "core/VolumeElementType.h"
+#include "thermal_network/ElementScalarGradient.h"
+
+namespace post {
+namespace boundary_result_detail {
+
+ElementMap mapVolumeElementsById(fem::Mesh* mesh) {
+  ElementMap map;
+  if (mesh == nullptr || !mesh->elementSet) return map;
+  map.reserve(mesh->elementSet->volumeElements.size());
+  for (const fem::VolumeElement& element : mesh->elementSet->volumeElements) map[element.id] = &element;
+  return map;
+}
+
+bool computeElementConductiveFlux(const fem::VolumeElement* element, const std::vector<double>& solution,
+                                  double q[3]) {
+  q[0] = q[1] = q[2] = 0.0;
+  if (!thermal_network::evaluableVolumeElement(element)) return false;
+  const fem::MaterialProperty* material = element->materialProperty;
+  const double k = material != nullptr && material->hCoefficient ? material->hCoefficient->coefficient() : 0.0;
+  const int n = element->elementType->no_nodes;
+  double temperatures[fem::ShapeFunctions::MAX_NODES];
+  for (int l = 0; l < n; ++l)
+    temperatures[l] = thermal_network::nodeScalarValue(element->nodes[static_cast<std::size_t>(l)], solution);
+  double gradient[3];
+  if (thermal_network::meanScalarGradient(*element, temperatures, gradient) ==
+      thermal_network::GradientRule::Degenerate)
+    return false;
+  for (int c = 0; c < 3; ++c) q[c] = -k * gradient[c];
+  return true;
+}
+
+bool integrateBoundaryFaceTemperature(const fem::BoundaryFace& face, const ElementMap& elementsById,
+                                      const std::vector<double>& solution, double* integral,
+                                      std::set<int>* nodeIds, std::set<int>* fixedNodeIds) {
+  if (elementsById.empty() || face.local_face_id < 0) return false;
+  const auto found = elementsById.find(face.parent_element_id);
+  if (found == elementsById.end() || !thermal_network::evaluableVolumeElement(found->second)) return false;
+  fem::Node* nodes[9] = {};
+  const fem::SurfaceElementType* type =
+      found->second->setSurfaceNodes(nodes, face.local_face_id, fem::VolumeElement::OUTWARD, 0);
+  if (type == nullptr || type->no_nodes <= 0) return false;
+  const int m = type->no_nodes < 9 ? type->no_nodes : 9;
+
+  double weights[9] = {};
+  std::vector<fem::SurfaceIntegrationPoint> points;
+  if (fem::compute_surface_integration_points(type, nodes, points, face.normal))
+    for (const fem::SurfaceIntegrationPoint& p : points)
+      for (int k = 0; k < m; ++k) weights[k] += p.weight * p.shape_values[k];
+
+  double sum = 0.0;
+  for (int k = 0; k < m; ++k) {
+    const fem::Node* node = nodes[k];
+    if (node == nullptr) continue;
+    if (nodeIds != nullptr) nodeIds->insert(node->id);
+    if (fixedNodeIds != nullptr && node->potential &&
+        node->potential->findVariable(fem::Variable::SCALAR_GIVEN) != nullptr)
+      fixedNodeIds->insert(node->id);
+    sum += weights[k] * thermal_network::nodeScalarValue(node, solution);
+  }
+  if (integral != nullptr) *integral += sum;
+  return true;
+}
+
+}  // namespace boundary_result_detail
+}  // namespace post

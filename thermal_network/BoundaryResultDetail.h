@@ -1,0 +1,40 @@
+#pragma once
+// Element-level pieces of the boundary heat reports: the element-mean
+// Fourier flux of a volume element, and the area integral of the
+// temperature over one boundary face with the ids of its (fixed) nodes.
+#include <set>
+#include <unordered_map>
+#include <vector>
+
+#include "core/BoundaryFace.h"
+
+namespace fem {
+class Mesh;
+class VolumeElement;
+}  // namespace fem
+
+namespace post {
+namespace boundary_result_detail {
+
+using ElementMap = std::unordered_map<int, const fem::VolumeElement*>;
+
+// Volume elements by id (a repeated id: the later element wins).
+ElementMap mapVolumeElementsById(fem::Mesh* mesh);
+
+// q = -k grad T, grad T the Gauss-weighted mean over the element (the
+// gradient at the local point (0, 0, 0) when no point has a positive
+// weight). q is zeroed first; false for an element that cannot be evaluated
+// or whose Jacobian at (0, 0, 0) is not positive when that point is needed.
+bool computeElementConductiveFlux(const fem::VolumeElement* element, const std::vector<double>& solution,
+                                  double q[3]);
+
+// Adds the face's integral of T dA to *integral and, when the sets are
+// given, its node ids and the ids of its given-temperature nodes. False,
+// nothing added, when the parent element is not in the map or cannot be
+// evaluated, or the face cannot be built from it.
+bool integrateBoundaryFaceTemperature(const fem::BoundaryFace& face, const ElementMap& elementsById,
+                                      const std::vector<double>& solution, double* integral,
+                                      std::set<int>* nodeIds, std::set<int>* fixedNodeIds);
+
+}  // namespace boundary_result_detail
+}  // namespace post

@@ -1,0 +1,138 @@
+#include "thermal_network/ThermalFEMBoundaryHeatReport.h"
+
+#include <cstdio>
+#include <set>
+
+#include "core/Mesh.h"
+#include "core/PotentialSource.h"
+#include "thermal_network/BoundaryResultDetail.h"
+#include "thermal_network/CsvCell.h"
+
+namespace post {
+
+namespace {
+
+struct GroupAccumulator {
+  int faces = 0;
+  double area = 0.0;
+  double heat = 0.0;
+  double integral = 0.0;
+  std::set<int> nodes;
+  std::set<int> fixedNodes;
+};
+
+// The first name, in name order, that maps to the id; else the id in decimal.
+std::string groupName(const std::map<std::string, int>& surfaceGroups, int id) {
+  for (const auto& [name, groupId] : surfaceGroups)
+    if (groupId == id) return name;
+  return std::to_string(id);
+}
+
+bool isBoundaryConditionSource(const fem::PotentialSource& source) {
+  return source.sourceType == fem::PotentialSource::HEAT_FLUX ||
+         source.sourceType == fem::PotentialSource::CONVECTION;
+}
+
+}  // namespace
+
+bool computeThermalFEMBoundaryHeatReport(fem::Mesh* mesh, const std::vector<double>& solution,
+                                         const fem::PotentialSourceSet* sources,
+                                         const std::map<std::string, int>& surfaceGroups,
+                                         ThermalFEMBoundaryHeatReport& report) {
+  report = ThermalFEMBoundaryHeatReport();
+  if (mesh == nullptr || !mesh->elementSet) return false;
+  const std::vector<fem::BoundaryFace> faces = fem::extractBoundaryFaces(mesh);
+  const boundary_result_detail::ElementMap elements = boundary_result_detail::mapVolumeElementsById(mesh);
+
+  std::set<int> conditionGroups;
+  if (sources != nullptr)
+    for (const auto& source : sources->sources)
+      if (source && isBoundaryConditionSource(*source)) conditionGroups.insert(source->propertyNumber);
+
+  // Conductive pass.
+  std::map<int, GroupAccumulator> groups;
+  for (const fem::BoundaryFace& face : faces) {
+    const auto parent = elements.find(face.parent_element_id);
+    if (parent == elements.end()) continue;
+    double q[3];
+    if (!boundary_result_detail::computeElementConductiveFlux(parent->second, solution, q)) continue;
+    GroupAccumulator& g = groups[face.boundary_group_id];
+    g.faces += 1;
+    g.area += face.area;
+    g.heat += (q[0] * face.normal[0] + q[1] * face.normal[1] + q[2] * face.normal[2]) * face.area;
+    boundary_result_detail::integrateBoundaryFaceTemperature(face, elements, solution, &g.integral, &g.nodes,
+                                                             &g.fixedNodes);
+  }
+  for (const auto& [id, g] : groups) {
+    ThermalFEMBoundaryHeatRow row;
+    const bool dirichlet = !g.fixedNodes.empty() && conditionGroups.count(id) == 0;
+    row.boundary_type = dirichlet ? "dirichlet" : "conductive_boundary_external";
+    row.boundary_id = id;
+    row.boundary_name = groupName(surfaceGroups, id);
+    row.face_count = g.faces;
+    row.node_count = static_cast<int>(g.nodes.size());
+    row.fixed_node_count = static_cast<int>(g.fixedNodes.size());
+    row.total_area = g.area;
+    row.total_heat = g.heat;
+    row.average_temperature = g.area > 0.0 ? g.integral / g.area : 0.0;
+    row.include_in_fem_balance = dirichlet;
+    report.conductive_boundary_net_heat += g.heat;
+    if (dirichlet) report.dirichlet_outflow_heat += g.heat;
+    report.rows.push_back(row);
+  }
+
+  // Boundary-condition pass: the heat each film or flux condition removes.
+  if (sources == nullptr) return true;
+  for (const auto& source : sources->sources) {
+    if (!source || !isBoundaryConditionSource(*source)) continue;
+    GroupAccumulator g;
+    for (const fem::BoundaryFace& face : faces) {
+      if (face.boundary_group_id != source->propertyNumber) continue;
+      g.faces += 1;
+      g.area += face.area;
+      boundary_result_detail::integrateBoundaryFaceTemperature(face, elements, solution, &g.integral, &g.nodes,
+                                                               &g.fixedNodes);
+    }
+    if (g.faces == 0 || !(g.area > 0.0)) continue;
+    ThermalFEMBoundaryHeatRow row;
+    row.boundary_id = source->propertyNumber;
+    row.boundary_name = groupName(surfaceGroups, source->propertyNumber);
+    row.face_count = g.faces;
+    row.node_count = static_cast<int>(g.nodes.size());
+    row.fixed_node_count = static_cast<int>(g.fixedNodes.size());
+    row.total_area = g.area;
+    row.average_temperature = g.integral / g.area;
+    row.include_in_fem_balance = true;
+    if (source->sourceType == fem::PotentialSource::CONVECTION) {
+      row.boundary_type = "robin";
+      row.reference_temperature = source->secondValue;
+      row.equivalent_h = source->value;
+      row.total_heat = source->value * (g.integral - g.area * source->secondValue);
+      report.robin_outflow_heat += row.total_heat;
+    } else {
+      row.boundary_type = "specified_flux";
+      row.total_heat = -source->value * g.area;
+      report.specified_flux_outflow_heat += row.total_heat;
+    }
+    report.rows.push_back(row);
+  }
+  return true;
+}
+
+bool writeThermalFEMBoundaryHeatCsv(const char* path, const ThermalFEMBoundaryHeatReport& report) {
+  if (path == nullptr) return false;
+  FILE* f = std::fopen(path, "w");
+  if (f == nullptr) return false;
+  std::fputs("boundary_type,boundary_id,boundary_name,face_count,node_count,fixed_node_count,total_area,"
+             "total_heat,average_temperature,reference_temperature,equivalent_h,include_in_fem_balance\n",
+             f);
+  for (const ThermalFEMBoundaryHeatRow& r : report.rows)
+    std::fprintf(f, "%s,%d,%s,%d,%d,%d,%.15e,%.15e,%.15e,%.15e,%.15e,%d\n", r.boundary_type.c_str(),
+                 r.boundary_id, thermal_network::csvCell(r.boundary_name).c_str(), r.face_count, r.node_count, r.fixed_node_count,
+                 r.total_area, r.total_heat, r.average_temperature, r.reference_temperature, r.equivalent_h,
+                 r.include_in_fem_balance ? 1 : 0);
+  const bool failed = std::ferror(f) != 0;
+  return std::fclose(f) == 0 && !failed;
+}
+
+}  // namespace post

@@ -1,0 +1,55 @@
+#pragma once
+// The heat leaving the conduction model per boundary: one conductive row per
+// boundary group (from the element-mean fluxes of the faces' parent
+// elements), one row per film-coefficient ("robin") or specified heat-flux
+// source with the heat its boundary condition removes, and in network runs
+// one row per film-coefficient port. Positive heat leaves the model.
+#include <map>
+#include <string>
+#include <vector>
+
+namespace fem {
+class Mesh;
+class PotentialSourceSet;
+}  // namespace fem
+
+namespace post {
+
+struct ThermalFEMBoundaryHeatRow {
+  std::string boundary_type;  // "dirichlet", "conductive_boundary_external", "robin", "specified_flux", "femh"
+  int boundary_id = 0;
+  std::string boundary_name;
+  int face_count = 0;
+  int node_count = 0;
+  int fixed_node_count = 0;
+  double total_area = 0.0;
+  double total_heat = 0.0;
+  double average_temperature = 0.0;
+  double reference_temperature = 0.0;
+  double equivalent_h = 0.0;
+  bool include_in_fem_balance = false;
+};
+
+struct ThermalFEMBoundaryHeatReport {
+  std::vector<ThermalFEMBoundaryHeatRow> rows;
+  double femh_outflow_heat = 0.0;
+  double dirichlet_outflow_heat = 0.0;
+  double robin_outflow_heat = 0.0;
+  double specified_flux_outflow_heat = 0.0;
+  double conductive_boundary_net_heat = 0.0;
+};
+
+// Clears the report; false only for a missing mesh or element set. A group
+// with given-temperature nodes is a "dirichlet" row unless a film-coefficient
+// or heat-flux source acts on it: such a group is accounted for by its
+// boundary-condition row alone, so that heat is never counted twice.
+bool computeThermalFEMBoundaryHeatReport(fem::Mesh* mesh, const std::vector<double>& solution,
+                                         const fem::PotentialSourceSet* sources,
+                                         const std::map<std::string, int>& surfaceGroups,
+                                         ThermalFEMBoundaryHeatReport& report);
+
+// "thermal_fem_boundary_heat.csv". False for a null path or a file that
+// cannot be written.
+bool writeThermalFEMBoundaryHeatCsv(const char* path, const ThermalFEMBoundaryHeatReport& report);
+
+}  // namespace post

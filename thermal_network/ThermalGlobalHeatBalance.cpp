@@ -1,0 +1,63 @@
+#include "thermal_network/ThermalGlobalHeatBalance.h"
+
+#include <cmath>
+#include <cstdio>
+
+namespace post {
+
+namespace {
+
+double relative(double residual, double a, double b) {
+  const double scale = std::fmax(std::fabs(a), std::fabs(b));
+  return scale > 0.0 ? residual / scale : 0.0;
+}
+
+}  // namespace
+
+bool writeThermalGlobalHeatBalanceCsv(const char* path, const thermal_network::ThermalFEMVolumeHeatReport& volume,
+                                      const ThermalFEMBoundaryHeatReport& boundary,
+                                      const thermal_network::ThermalNetworkBalance& network) {
+  if (path == nullptr) return false;
+  FILE* f = std::fopen(path, "w");
+  if (f == nullptr) return false;
+  const double R = volume.total_rhs_heat;
+  const double F = boundary.femh_outflow_heat;
+  const double D = boundary.dirichlet_outflow_heat;
+  const double B = boundary.robin_outflow_heat;
+  const double S = boundary.specified_flux_outflow_heat;
+  const double N = network.heatIntoFixedTemperatureNodes;
+  const double femTotal = F + (B + D) + S;
+  const double femResidual = R - femTotal;
+  const double globalTotal = (B + D) + S + N;
+  const double globalResidual = R - globalTotal;
+  std::fputs("sign_convention,fem_qvol_heat,fem_bdf_qvol_heat,fem_json_volume_heat,fem_rhs_heat,femh_outflow_heat,"
+             "dirichlet_outflow_heat,robin_outflow_heat,specified_flux_outflow_heat,"
+             "network_fixed_temperature_outflow_heat,fem_total_outflow_heat,fem_balance_residual,"
+             "fem_balance_relative_error,network_balance_residual,network_balance_relative_error,"
+             "global_balance_residual,global_balance_relative_error,conductive_boundary_net_heat\n",
+             f);
+  std::fputs("positive_fem_rhs_heat_positive_outflow_from_fem", f);
+  const double values[17] = {volume.total_qvol_heat,
+                             volume.bdf_qvol_heat,
+                             volume.json_volume_heat,
+                             R,
+                             F,
+                             D,
+                             B,
+                             S,
+                             N,
+                             femTotal,
+                             femResidual,
+                             relative(femResidual, R, femTotal),
+                             network.residualInputMinusOutput,
+                             network.relativeResidual,
+                             globalResidual,
+                             relative(globalResidual, R, globalTotal),
+                             boundary.conductive_boundary_net_heat};
+  for (double v : values) std::fprintf(f, ",%.15e", v);
+  std::fputs("\n", f);
+  const bool failed = std::ferror(f) != 0;
+  return std::fclose(f) == 0 && !failed;
+}
+
+}  // namespace post

@@ -1,0 +1,18 @@
+#pragma once
+// "thermal_global_heat_balance.csv": the volume heat that entered the solved
+// system against the heat leaving the conduction model by kind of boundary,
+// and against what finally leaves the network into its fixed temperatures.
+// Its header names and column order are read back by the Python API.
+#include "thermal_network/ThermalFEMBoundaryHeatReport.h"
+#include "thermal_network/ThermalFEMVolumeHeat.h"
+#include "thermal_network/ThermalNetworkBalance.h"
+
+namespace post {
+
+// One header line and one data line. False for a null path or a file that
+// cannot be written.
+bool writeThermalGlobalHeatBalanceCsv(const char* path, const thermal_network::ThermalFEMVolumeHeatReport& volume,
+                                      const ThermalFEMBoundaryHeatReport& boundary,
+                                      const thermal_network::ThermalNetworkBalance& network);
+
+}  // namespace post
