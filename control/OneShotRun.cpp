@@ -180,7 +180,8 @@ Json::Value runJson(const Json::Value& input, const std::string& runDirectory) {
   // Held from the start: the current directory belongs to a run in progress,
   // and the input file must not be replaced under a run that reads it.
   const std::lock_guard<std::mutex> lock(runMutex());
-  const std::string directoryText = runDirectory.empty() ? toString(fs::current_path()) : runDirectory;
+  const std::string directoryText =
+      runDirectory.empty() ? toString(fs::current_path()) : runDirectory;
   const fs::path directory = fs::absolute(directoryText);
   std::error_code ec;
   if (!fs::is_directory(directory, ec)) return missingRunDirectory(directory);

@@ -80,7 +80,8 @@ PYBIND11_MODULE(Velostra, m) {
   defRunFile(thermal);
   thermal.def("get_global_heat_balance", &globalHeatBalance, py::arg("run_directory"));
 
-  py::module_ structural = m.def_submodule("structural", "Structural-analysis convenience namespace.");
+  py::module_ structural =
+      m.def_submodule("structural", "Structural-analysis convenience namespace.");
   defRun(structural, "run_static");
   defRunFile(structural);
 

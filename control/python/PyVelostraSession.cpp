@@ -14,7 +14,8 @@ void PyVelostraSession::requireInitialized() const {
   if (!initialized) throw std::runtime_error("Session is not initialized.");
 }
 
-py::dict PyVelostraSession::initialize(const py::handle& inputJson, const std::string& runDirectory) {
+py::dict PyVelostraSession::initialize(const py::object& inputJson,
+                                       const std::string& runDirectory) {
   Json::Value document = pyObjectToJson(inputJson);
   input = std::move(document);
   run_directory = runDirectory;
@@ -27,7 +28,7 @@ py::dict PyVelostraSession::initialize(const py::handle& inputJson, const std::s
   return result;
 }
 
-py::dict PyVelostraSession::updateInput(const py::handle& patch) {
+py::dict PyVelostraSession::updateInput(const py::object& patch) {
   requireInitialized();
   const Json::Value converted = pyObjectToJson(patch);
   mergeJson(input, converted);
@@ -55,7 +56,7 @@ void PyVelostraSession::mergeJson(Json::Value& target, const Json::Value& patch)
   }
 }
 
-py::dict PyVelostraSession::updateVolumeHeatSources(const py::handle& sources) {
+py::dict PyVelostraSession::updateVolumeHeatSources(const py::object& sources) {
   requireInitialized();
   Json::Value converted = pyObjectToJson(sources);
   input["thermal_volume_heat_sources"] = std::move(converted);

@@ -12,11 +12,11 @@ namespace controller::python_api {
 class PyVelostraSession {
  public:
   // Stores the document and the directory (unchecked until solve).
-  pybind11::dict initialize(const pybind11::handle& inputJson, const std::string& runDirectory);
+  pybind11::dict initialize(const pybind11::object& inputJson, const std::string& runDirectory);
   // Merges patch into the stored document (mergeJson).
-  pybind11::dict updateInput(const pybind11::handle& patch);
+  pybind11::dict updateInput(const pybind11::object& patch);
   // Sets the document's "thermal_volume_heat_sources" member to sources.
-  pybind11::dict updateVolumeHeatSources(const pybind11::handle& sources);
+  pybind11::dict updateVolumeHeatSources(const pybind11::object& sources);
   // Runs the stored document; the result record of a one-shot run.
   pybind11::dict solve();
   // Empties the document and the directory; the session is uninitialized.

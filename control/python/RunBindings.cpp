@@ -9,7 +9,7 @@ namespace py = pybind11;
 
 namespace controller::python_api {
 
-py::dict runPyObject(const py::handle& inputJson, const std::string& runDirectory) {
+py::dict runPyObject(const py::object& inputJson, const std::string& runDirectory) {
   const Json::Value document = pyObjectToJson(inputJson);
   Json::Value result;
   {
@@ -20,7 +20,8 @@ py::dict runPyObject(const py::handle& inputJson, const std::string& runDirector
 }
 
 py::dict runFilePy(const std::string& inputJsonPath, const py::object& runDirectory) {
-  const std::string directory = runDirectory.is_none() ? std::string() : runDirectory.cast<std::string>();
+  const std::string directory =
+      runDirectory.is_none() ? std::string() : runDirectory.cast<std::string>();
   Json::Value result;
   {
     const py::gil_scoped_release released;

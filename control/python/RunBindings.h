@@ -10,7 +10,7 @@
 namespace controller::python_api {
 
 // `run`: the object as the input document, run in runDirectory.
-pybind11::dict runPyObject(const pybind11::handle& inputJson, const std::string& runDirectory);
+pybind11::dict runPyObject(const pybind11::object& inputJson, const std::string& runDirectory);
 
 // `run_file`: runDirectory None stands for "not given"; anything else must
 // be a string (pybind11's cast error otherwise, before anything runs).

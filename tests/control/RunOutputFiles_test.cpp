@@ -27,10 +27,10 @@ void writeStale(const fs::path& file, const std::string& text) {
 TEST(RunOutputFiles, ListsOnlyFilesWrittenSinceTheSnapshotInTableOrder) {
   testsupport::ScratchDir scratch;
   const fs::path dir = scratch.dir();
-  writeStale(dir / "solution", "old");                          // rewritten, same size
-  writeStale(dir / "RHS.mm", "old");                            // left alone
-  writeStale(dir / "thermal_fem_volume_heat.csv", "old");       // replaced by rename
-  writeStale(dir / "thermal_gap_h_model_summary.csv", "old");   // removed
+  writeStale(dir / "solution", "old");                         // rewritten, same size
+  writeStale(dir / "RHS.mm", "old");                           // left alone
+  writeStale(dir / "thermal_fem_volume_heat.csv", "old");      // replaced by rename
+  writeStale(dir / "thermal_gap_h_model_summary.csv", "old");  // removed
   const auto staleTime = fs::last_write_time(dir / "thermal_fem_volume_heat.csv");
 
   const OutputFileSnapshot snapshot(dir);
