@@ -7,7 +7,9 @@
 
 class Preconditioner;
 class Scaler;
-class TokenReader;
+namespace io {
+class FreeFormattedReader;
+}
 
 class Matrix {
  public:
@@ -23,7 +25,7 @@ class Matrix {
   virtual Vector* product(Vector* x, Vector* y) = 0;
   virtual Vector* product(Vector* x, Vector* y, double alpha) = 0;
   virtual ComplexVector* product(ComplexVector*, ComplexVector*) { return nullptr; }
-  virtual bool setElements(TokenReader& reader) = 0;
+  virtual bool setElements(io::FreeFormattedReader* reader) = 0;
   virtual bool readMatrixData(const char* path) = 0;
   virtual void writeMatrixData(const char* path) = 0;
   virtual std::unique_ptr<Preconditioner> getPreconditioner() = 0;

@@ -5,7 +5,8 @@
 #include <cstring>
 #include <memory>
 
-#include "linalg/TokenReader.h"
+#include "core/FreeFormattedReader.h"
+#include "linalg/CountedItems.h"
 
 namespace matrixfiles {
 namespace {
@@ -127,7 +128,11 @@ ReadResult readVectorMatrixMarket(const char* path, std::vector<double>& values)
       break;
     }
   }
-  if (!sized || n <= 0 || n > 0x7fffffff) return ReadResult::INVALID;
+  if (!sized || n <= 0) return ReadResult::INVALID;
+  // Each entry line holds at least "1 0\n"; a count the file cannot hold is
+  // corrupt and must not size the vector.
+  if (!fileHolds(f.get(), path, "MatrixMarket vector file", n, "entries", 4) || n > 0x7fffffff)
+    return ReadResult::INVALID;
   values.assign(n, 0.0);
   while (std::fgets(line, sizeof line, f.get()) != nullptr) {
     if (line[0] == '%') continue;
@@ -146,15 +151,15 @@ ReadResult readVectorMatrixMarket(const char* path, std::vector<double>& values)
 }
 
 ReadResult readVectorText(const char* path, std::vector<double>& values) {
-  TokenReader reader(path);
+  io::FreeFormattedReader reader(path);
   if (!reader.isOpen()) return ReadResult::CANNOT_OPEN;
   int n = 0;
-  if (!reader.readInt(n) || n <= 0) return ReadResult::INVALID;
+  if (!readCountedInt(reader, n) || n <= 0) return ReadResult::INVALID;
   values.clear();
   for (int i = 0; i < n; ++i) {
     int index = 0;
     double v = 0.0;
-    if (!reader.readInt(index) || !reader.readDouble(v)) return ReadResult::INVALID;
+    if (!readCountedInt(reader, index) || !readCountedDouble(reader, v)) return ReadResult::INVALID;
     values.push_back(v);
   }
   return ReadResult::OK;

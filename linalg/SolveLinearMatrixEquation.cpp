@@ -6,7 +6,9 @@
 #include <cstdlib>
 
 #include "core/Error.h"
+#include "core/FreeFormattedReader.h"
 #include "core/Logs.h"
+#include "linalg/CountedItems.h"
 #include "linalg/Equation.h"
 #include "linalg/ICCGSolver.h"
 #include "linalg/MatrixFiles.h"
@@ -14,7 +16,6 @@
 #include "linalg/Preconditioner.h"
 #include "linalg/Scaler.h"
 #include "linalg/SparseAsymmetricMatrix.h"
-#include "linalg/TokenReader.h"
 
 using utility::Checker;
 using utility::Outputter;
@@ -191,17 +192,17 @@ bool readQNDData(Equation& equation, SparseSymmetricMatrix& matrix) {
   equation.rhs = std::make_unique<Vector>(matrix.dim);
   equation.dim = matrix.dim;
   equation.matrix = &matrix;
-  TokenReader reader("coeff.dat");
+  io::FreeFormattedReader reader("coeff.dat");
   if (!reader.isOpen()) {
     utility::Error::printError(1, "coeff.dat");
     return false;
   }
-  if (!matrix.setElements(reader)) {
+  if (!matrix.setElements(&reader)) {
     utility::Error::printError(2, "coeff.dat");
     return false;
   }
   for (int i = 0; i < matrix.dim; ++i) {
-    if (!reader.readDouble(equation.rhs->data[i])) {
+    if (!matrixfiles::readCountedDouble(reader, equation.rhs->data[i])) {
       utility::Error::printError(2, "coeff.dat");
       return false;
     }

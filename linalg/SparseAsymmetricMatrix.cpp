@@ -5,8 +5,8 @@
 
 #include "core/Error.h"
 #include "linalg/DiagonalScaler.h"
+#include "linalg/CountedItems.h"
 #include "linalg/ILUPreconditioner.h"
-#include "linalg/TokenReader.h"
 
 void SparseAsymmetricMatrix::assign(std::vector<int> rowStarts, std::vector<int> columns,
                                     std::vector<double> lowerValues, std::vector<double> upperValues) {
@@ -68,30 +68,31 @@ void SparseAsymmetricMatrix::getLower(int i, int j, double& lowerValue, double& 
   upperValue = k >= 0 ? upper[k] : 0.0;
 }
 
-bool SparseAsymmetricMatrix::setElements(TokenReader& reader) {
+bool SparseAsymmetricMatrix::setElements(io::FreeFormattedReader* reader) {
+  if (reader == nullptr) return false;
   lower.resize(len, 0.0);
   upper.resize(len, 0.0);
   for (int k = 0; k < len; ++k) {
-    if (!reader.readDouble(lower[k]) || !reader.readDouble(upper[k])) return false;
+    if (!matrixfiles::readCountedDouble(*reader, lower[k]) || !matrixfiles::readCountedDouble(*reader, upper[k]))
+      return false;
   }
   return true;
 }
 
 bool SparseAsymmetricMatrix::readMatrixData(const char* path) {
-  TokenReader reader(path);
-  if (!reader.isOpen()) {
-    utility::Error::printError(1, path);
-    return false;
-  }
+  io::File file(path, io::File::TEXT_FILE);
+  io::FreeFormattedReader reader(&file);
   int d = 0, l = 0;
-  if (!reader.readInt(d) || !reader.readInt(l) || d <= 0 || l < d) return false;
+  if (!matrixfiles::readMatrixSizes(file, reader, "text matrix file", 6, d, l)) return false;
   std::vector<int> counts(d, 0), columns;
   std::vector<double> lo, up;
   int current = 1;
   for (long t = 0; t < 2L * l - d; ++t) {
     int r = 0, c = 0;
     double v = 0.0;
-    if (!reader.readInt(r) || !reader.readInt(c) || !reader.readDouble(v)) return false;
+    if (!matrixfiles::readCountedInt(reader, r) || !matrixfiles::readCountedInt(reader, c) ||
+        !matrixfiles::readCountedDouble(reader, v))
+      return false;
     if (r < current) {  // mirrored line: the upper value of the last entry taken
       if (up.empty()) return false;
       up.back() = v;

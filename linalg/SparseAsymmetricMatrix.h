@@ -19,7 +19,7 @@ class SparseAsymmetricMatrix : public AsymmetricMatrix {
   Vector* product(Vector* x, Vector* y) override;
   Vector* product(Vector* x, Vector* y, double alpha) override;
   using Matrix::product;
-  bool setElements(TokenReader& reader) override;
+  bool setElements(io::FreeFormattedReader* reader) override;
   bool readMatrixData(const char* path) override;
   void writeMatrixData(const char* path) override;
   std::unique_ptr<Preconditioner> getPreconditioner() override;

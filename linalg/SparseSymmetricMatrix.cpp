@@ -6,9 +6,10 @@
 #include <map>
 
 #include "core/Error.h"
+#include "core/FreeFormattedWriter.h"
+#include "linalg/CountedItems.h"
 #include "linalg/DiagonalScaler.h"
 #include "linalg/ICPreconditioner.h"
-#include "linalg/TokenReader.h"
 
 Vector* SparseSymmetricMatrix::product(Vector* x, Vector* y) {
   if (y == nullptr) return nullptr;
@@ -58,10 +59,11 @@ double SparseSymmetricMatrix::getLower(int i, int j) {
   return k >= 0 ? lower[k] : 0.0;
 }
 
-bool SparseSymmetricMatrix::setElements(TokenReader& reader) {
+bool SparseSymmetricMatrix::setElements(io::FreeFormattedReader* reader) {
+  if (reader == nullptr) return false;
   if (static_cast<int>(lower.size()) != len) lower.assign(len, 0.0);
   for (int k = 0; k < len; ++k) {
-    if (!reader.readDouble(lower[k])) return false;
+    if (!matrixfiles::readCountedDouble(*reader, lower[k])) return false;
   }
   return true;
 }
@@ -177,8 +179,14 @@ bool SparseSymmetricMatrix::readMatrixMarketData(const char* path) {
       break;
     }
   }
-  if (!sized || rows <= 0 || cols <= 0 || entries <= 0 || rows > 0x7fffffff) return false;
-  if (rows != cols) return false;
+  if (!sized || rows <= 0 || cols <= 0 || entries <= 0) return false;
+  // Every entry line, and so every row but a wholly empty one, holds at least
+  // "1 1 1\n": a corrupt size line must not size the arrays.
+  const char* kind = "MatrixMarket matrix file";
+  if (!matrixfiles::fileHolds(f.get(), path, kind, entries, "entries", 6) ||
+      !matrixfiles::fileHolds(f.get(), path, kind, rows, "rows", 6))
+    return false;
+  if (rows > 0x7fffffff || rows != cols) return false;
   struct Place {
     double low = 0.0, up = 0.0;
     bool hasLow = false;
@@ -219,13 +227,11 @@ bool SparseSymmetricMatrix::readMatrixMarketData(const char* path) {
 }
 
 bool SparseSymmetricMatrix::readMatrixData(const char* path) {
-  TokenReader reader(path);
-  if (!reader.isOpen()) {
-    utility::Error::printError(1, path);
-    return false;
-  }
+  io::File file(path, io::File::TEXT_FILE);
+  io::FreeFormattedReader reader(&file);
   int d = 0, l = 0;
-  if (!reader.readInt(d) || !reader.readInt(l) || d <= 0 || l < d) return false;
+  // Each of the 2 len - dim >= len entry lines holds at least "1 1 1\n".
+  if (!matrixfiles::readMatrixSizes(file, reader, "text matrix file", 6, d, l)) return false;
   std::vector<int> counts(d, 0);
   std::vector<int> columns;
   std::vector<double> values;
@@ -236,7 +242,9 @@ bool SparseSymmetricMatrix::readMatrixData(const char* path) {
   for (long t = 0; t < triples; ++t) {
     int r = 0, c = 0;
     double v = 0.0;
-    if (!reader.readInt(r) || !reader.readInt(c) || !reader.readDouble(v)) return false;
+    if (!matrixfiles::readCountedInt(reader, r) || !matrixfiles::readCountedInt(reader, c) ||
+        !matrixfiles::readCountedDouble(reader, v))
+      return false;
     if (r < current) continue;  // mirrored line
     if (r > current) {
       if (r > d) return false;
@@ -259,38 +267,41 @@ bool SparseSymmetricMatrix::readMatrixData(const char* path) {
 }
 
 void SparseSymmetricMatrix::writeMatrixData(const char* path) {
-  FilePtr f(std::fopen(path, "w"));
-  if (!f) {
-    std::printf("The file %s was not opened\n", path);
-    return;
-  }
-  std::fprintf(f.get(), "%d   %d\n", dim, len);
+  io::FreeFormattedWriter writer(path);  // reports a file it cannot open
+  if (!writer.isOpen()) return;
+  writer.writeInt(dim, "%d");
+  writer.writeInt(len, "   %d");
+  writer.writeLine();
+  auto entryLine = [&writer](int row, int column, double value) {
+    writer.writeInt(row, "%6d");
+    writer.writeInt(column, "  %7d");
+    writer.writeDouble(value, "  % .15e");
+    writer.writeLine();
+  };
   for (int i = 0; i < dim; ++i) {
     for (int k = rowStart[i]; k < rowStart[i + 1]; ++k) {
       const int c = col[k];
-      std::fprintf(f.get(), "%6d  %7d  % .15e\n", i + 1, c + 1, lower[k]);
-      if (c != i) std::fprintf(f.get(), "%6d  %7d  % .15e\n", c + 1, i + 1, lower[k]);
+      entryLine(i + 1, c + 1, lower[k]);
+      if (c != i) entryLine(c + 1, i + 1, lower[k]);
     }
   }
 }
 
 bool SparseSymmetricMatrix::readIndexFile(const char* path, bool allocateValues) {
-  TokenReader reader(path);
-  if (!reader.isOpen()) {
-    utility::Error::printError(1, path);
-    return false;
-  }
+  io::File file(path, io::File::TEXT_FILE);
+  io::FreeFormattedReader reader(&file);
   int d = 0, l = 0;
-  if (!reader.readInt(d) || !reader.readInt(l) || d <= 0 || l < d) return false;
+  // Each column number takes at least a digit and a separator.
+  if (!matrixfiles::readMatrixSizes(file, reader, "index file", 2, d, l)) return false;
   std::vector<int> columns(l);
   for (int k = 0; k < l; ++k) {
-    if (!reader.readInt(columns[k])) return false;
+    if (!matrixfiles::readCountedInt(reader, columns[k])) return false;
     --columns[k];
   }
   std::vector<int> starts(d + 1, 0);
   for (int i = 0; i < d; ++i) {
     int m = 0;
-    if (!reader.readInt(m)) return false;
+    if (!matrixfiles::readCountedInt(reader, m)) return false;
     starts[i + 1] = starts[i] + m;
   }
   assign(std::move(starts), std::move(columns), std::vector<double>(l, 0.0));

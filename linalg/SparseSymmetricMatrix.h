@@ -22,7 +22,7 @@ class SparseSymmetricMatrix : public SymmetricMatrix {
   Vector* product(Vector* x, Vector* y) override;
   Vector* product(Vector*, Vector*, double) override { return nullptr; }
   using Matrix::product;
-  bool setElements(TokenReader& reader) override;
+  bool setElements(io::FreeFormattedReader* reader) override;
   bool readMatrixData(const char* path) override;
   void writeMatrixData(const char* path) override;
   std::unique_ptr<Preconditioner> getPreconditioner() override;

@@ -2,9 +2,11 @@
 
 #include <cstdint>
 #include <cstring>
+#include <functional>
 
 #include "LinalgTestSupport.h"
 #include "TestSupport.h"
+#include "linalg/SparseAsymmetricMatrix.h"
 
 using linalgtest::fromLower;
 using matrixfiles::ReadResult;
@@ -168,7 +170,7 @@ TEST(MatrixFiles, TextMatrixRoundTrip) {
   EXPECT_EQ(lapBack.col, lap.col);
   EXPECT_EQ(lapBack.rowStart, lap.rowStart);
   // A file that ends early is refused.
-  writeFile("short.dat", "2   3\n1 1 2.0\n");
+  writeFile("short.dat", "2   3\n1 1 2.0\n2 1 -1.0\n");
   SparseSymmetricMatrix cut;
   EXPECT_FALSE(cut.readMatrixData("short.dat"));
 }
@@ -208,4 +210,83 @@ TEST(MatrixFiles, VectorFilesInTheirDialects) {
   // A binary vector cut short is refused.
   writeFile("cut", readFile("load_vector").substr(0, 12));
   EXPECT_EQ(matrixfiles::readVectorBinary("cut", back), ReadResult::INVALID);
+}
+
+TEST(MatrixFiles, TextFilesAreReadAsTokensOfTheFileLayer) {
+  ScratchDir scratch;
+  // Commas, several blanks and carriage returns (also after a trailing blank) separate tokens.
+  writeFile("matrix.dat", "2   3\r\n1,1, 2.0 \r\n2 1 -1.0\r\n1 2 -1.0\n2  ,  2  2.0");
+  SparseSymmetricMatrix m;
+  ASSERT_TRUE(m.readMatrixData("matrix.dat"));
+  expectSameMatrix(m, twoByTwo());
+  writeFile("RHS.dat", "2\r\n1, -1.5\r\n2 ,0 \r\n");
+  std::vector<double> back;
+  ASSERT_EQ(matrixfiles::readVectorText("RHS.dat", back), ReadResult::OK);
+  EXPECT_EQ(back, (std::vector<double>{-1.5, 0.0}));
+  // A word where a number belongs, a short file and a missing file are refused.
+  writeFile("word.dat", "2\n1 x\n2 0\n");
+  EXPECT_EQ(matrixfiles::readVectorText("word.dat", back), ReadResult::INVALID);
+  writeFile("short.dat", "3\n1 1.0\n2 2.0\n");
+  EXPECT_EQ(matrixfiles::readVectorText("short.dat", back), ReadResult::INVALID);
+  testing::internal::CaptureStderr();
+  EXPECT_EQ(matrixfiles::readVectorText("missing.dat", back), ReadResult::CANNOT_OPEN);
+  EXPECT_FALSE(m.readMatrixData("missing.dat"));
+  EXPECT_EQ(testing::internal::GetCapturedStderr(),
+            "The file missing.dat was not opened\nThe file missing.dat was not opened\n"
+            "missing.dat file couldn't open.\n");
+}
+
+TEST(MatrixFiles, CountsTheFileCannotHoldAreRefusedBeforeAllocating) {
+  ScratchDir scratch;
+  const std::string mm = "%%MatrixMarket matrix coordinate real general\n";
+  const auto symmetric = [](bool (SparseSymmetricMatrix::*read)(const char*)) {
+    return [read](const char* path) {
+      SparseSymmetricMatrix m;
+      return (m.*read)(path);
+    };
+  };
+  const auto vector = [](const char* path) {
+    std::vector<double> v;
+    return matrixfiles::readVectorMatrixMarket(path, v) == ReadResult::OK;
+  };
+  const auto asymmetric = [](const char* path) {
+    SparseAsymmetricMatrix m;
+    return m.readMatrixData(path);
+  };
+  const struct {
+    const char* name;
+    std::string text;
+    std::function<bool(const char*)> read;
+    const char* message;
+  } cases[] = {
+      {"matrix.mm", mm + "2 2 1000000000000\n1 1 4\n", symmetric(&SparseSymmetricMatrix::readMatrixMarketData),
+       "matrix.mm: corrupt MatrixMarket matrix file (it announces 1000000000000 entries but its 70 bytes hold at most "
+       "11)\n"},
+      {"rows.mm", mm + "2000000000 2000000000 1\n1 1 4\n", symmetric(&SparseSymmetricMatrix::readMatrixMarketData),
+       "rows.mm: corrupt MatrixMarket matrix file (it announces 2000000000 rows but its 76 bytes hold at most 12)\n"},
+      {"RHS.mm", "%%MatrixMarket vector coordinate real general\n1000000000000\n1 1.0\n", vector,
+       "RHS.mm: corrupt MatrixMarket vector file (it announces 1000000000000 entries but its 66 bytes hold at most "
+       "16)\n"},
+      {"solution.mm", mm + "% vector written by Vector::WriteMatrixMarket\n1000000000000 1 1000000000000\n1 1 1.0\n",
+       vector,
+       "solution.mm: corrupt MatrixMarket vector file (it announces 1000000000000 entries but its 130 bytes hold at "
+       "most 32)\n"},
+      {"matrix.dat", "2000000000   2000000000\n1 1 1.0\n", symmetric(&SparseSymmetricMatrix::readMatrixData),
+       "matrix.dat: corrupt text matrix file (it announces 2000000000 entries but its 32 bytes hold at most 5)\n"},
+      {"asym.dat", "2000000000   2000000000\n1 1 1.0\n", asymmetric,
+       "asym.dat: corrupt text matrix file (it announces 2000000000 entries but its 32 bytes hold at most 5)\n"},
+      {"index.dat", "1 2000000000\n1\n", symmetric(&SparseSymmetricMatrix::readQNDMatrixData),
+       "index.dat: corrupt index file (it announces 2000000000 entries but its 15 bytes hold at most 8)\n"},
+  };
+  for (const auto& c : cases) {
+    writeFile(c.name, c.text);
+    testing::internal::CaptureStderr();
+    EXPECT_FALSE(c.read(c.name)) << c.name;
+    EXPECT_EQ(testing::internal::GetCapturedStderr(), c.message) << c.name;
+  }
+  // A count the file can hold is still read as before: a vector with its entry lines missing is n zeros.
+  writeFile("few.mm", "%%MatrixMarket vector coordinate real general\n10\n");
+  std::vector<double> zeros;
+  ASSERT_EQ(matrixfiles::readVectorMatrixMarket("few.mm", zeros), ReadResult::OK);
+  EXPECT_EQ(zeros, std::vector<double>(10, 0.0));
 }

@@ -6,6 +6,7 @@
 #include "TestSupport.h"
 #include "core/Error.h"
 #include "core/Logs.h"
+#include "linalg/Equation.h"
 #include "linalg/MatrixFiles.h"
 
 using matrixfiles::ReadResult;
@@ -205,4 +206,39 @@ TEST(SolveLinearMatrixEquation, NonPositiveSettingsFallBackToDefaults) {
   ASSERT_NE(previous, std::string::npos);
   EXPECT_LT(std::stod(check.substr(last + 17)), 1e-6);
   EXPECT_GE(std::stod(check.substr(previous + 17)), 1e-6);
+}
+
+TEST(SolveLinearMatrixEquation, IndexAndCoefficientFilesFillAnEquation) {
+  ScratchDir scratch;
+  // The 2 x 2 matrix (2, -1, 2): columns 1 | 1 2, row counts 1 and 2.
+  writeFile("index.dat", "2 3\n1 1 2\n1 2\n");
+  writeFile("coeff.dat", "2.0, -1.0\n2.0\n1.0 3.0\n");
+  SparseSymmetricMatrix matrix;
+  Equation equation;
+  ASSERT_TRUE(readQNDData(equation, matrix));
+  EXPECT_EQ(equation.dim, 2);
+  EXPECT_EQ(equation.matrix, &matrix);
+  EXPECT_EQ(matrix.rowStart, (std::vector<int>{0, 1, 3}));
+  EXPECT_EQ(matrix.diagIndex, (std::vector<int>{0, 2}));
+  EXPECT_EQ(matrix.col, (std::vector<int>{0, 0, 1}));
+  EXPECT_EQ(matrix.lower, (std::vector<double>{2.0, -1.0, 2.0}));
+  EXPECT_EQ(equation.rhs->data, (std::vector<double>{1.0, 3.0}));
+
+  const struct {
+    const char* coeff;  // nullptr: no coefficient file
+    const char* message;
+  } failures[] = {
+      {"2.0 -1.0\n", "error occurred at reading input file\n"},         // values cut short
+      {"2.0 -1.0 2.0\n1.0\n", "error occurred at reading input file\n"},  // right-hand side cut short
+      {nullptr, "The file coeff.dat was not opened\ncoeff.dat file couldn't open.\n"},
+  };
+  for (const auto& c : failures) {
+    std::remove("coeff.dat");
+    if (c.coeff != nullptr) writeFile("coeff.dat", c.coeff);
+    SparseSymmetricMatrix m;
+    Equation e;
+    testing::internal::CaptureStderr();
+    EXPECT_FALSE(readQNDData(e, m));
+    EXPECT_EQ(testing::internal::GetCapturedStderr(), c.message);
+  }
 }
