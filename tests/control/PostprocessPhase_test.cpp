@@ -1,0 +1,132 @@
+// Phase 5 on solved scalar models: which files and check-log lines each
+// branch leaves, and what it refuses.
+#include <gtest/gtest.h>
+
+#include <sys/stat.h>
+
+#include <cstdint>
+#include <cstdio>
+#include <string>
+
+#include "TestSupport.h"
+#include "assembly/ScalarProblems.h"
+#include "control/MainController.h"
+
+using fem::PotentialSource;
+using namespace scalarproblems;
+using testsupport::fileExists;
+using testsupport::readFile;
+
+namespace {
+
+bool contains(const std::string& text, const std::string& part) { return text.find(part) != std::string::npos; }
+
+class PostprocessPhase : public testing::Test {
+ protected:
+  void TearDown() override {
+    controller.reset();
+    controller::resetConditions();
+  }
+
+  // A solved slab: fixed ends, volume heat (thermal) or a plate pair
+  // (electrostatic).
+  void solvedSlab(int analysisType, io::file_type format) {
+    resetRun(analysisType, 2.0, {11, 12});
+    conditions.POST_DATA_FILE = format;
+    setSources({{PotentialSource::POTENTIAL_GIVEN_SURFACE, 11, 0.0},
+                {PotentialSource::POTENTIAL_GIVEN_SURFACE, 12, 10.0},
+                {PotentialSource::VOLUME_SOURCE, 1, analysisType == 1 ? 100.0 : 0.0}});
+    meshbuilders::Box box;
+    box.nx = 4;
+    mesh = boxWithFaces(box, {{0, 0.0, 11}, {0, 1.0, 12}});
+    const matrix::SystemMatrices system = buildSystem(mesh.get());
+    unknowns = system.no_unknowns;
+    ASSERT_EQ(solveFiles().size(), static_cast<size_t>(unknowns));
+    controller = std::make_unique<controller::MainController>();
+  }
+
+  std::string runPhase() {
+    controller->postprocess();
+    return readFile("check");
+  }
+
+  testsupport::ScratchDir scratch;
+  std::unique_ptr<fem::Mesh> mesh;
+  std::unique_ptr<controller::MainController> controller;
+  int unknowns = 0;
+};
+
+TEST_F(PostprocessPhase, ThermalRunWritesFieldReportsAndBalance) {
+  solvedSlab(1, io::ORMEL);
+  const std::string check = runPhase();
+  for (const char* line : {"Post data written: thermal_result.vtk\n",
+                           "Thermal boundary heat flux written: boundary_heat_flux.csv (",
+                           "Thermal FEM volume heat file written: thermal_fem_volume_heat.csv\n",
+                           "Thermal FEM boundary/global heat balance files written: thermal_fem_boundary_heat.csv, "
+                           "thermal_global_heat_balance.csv\n",
+                           "Post data written: thermal.orm\n"})
+    EXPECT_TRUE(contains(check, line)) << line;
+  for (const char* name : {"output_thermal_file", "thermal_result.vtk", "boundary_heat_flux.csv",
+                           "boundary_heat_flux_by_group.csv", "thermal_fem_volume_heat.csv",
+                           "thermal_fem_boundary_heat.csv", "thermal_global_heat_balance.csv", "thermal.orm"})
+    EXPECT_TRUE(fileExists(name)) << name;
+  EXPECT_FALSE(fileExists("thermal.neu"));
+  EXPECT_FALSE(fileExists("thermal_bdf_import_summary.csv"));
+  EXPECT_TRUE(contains(readFile("output"), "       ID No.      Temperature        Heat Source       \n"));
+}
+
+TEST_F(PostprocessPhase, ElectrostaticRunWithFemapFormat) {
+  solvedSlab(0, io::FEMAP);
+  const std::string check = runPhase();
+  EXPECT_TRUE(contains(check, "Post data written: electric_result.vtk\n"));
+  EXPECT_TRUE(contains(check, "Post data written: electric.neu\n"));
+  EXPECT_TRUE(fileExists("output_electric_file"));
+  EXPECT_TRUE(fileExists("electric.neu"));
+  EXPECT_FALSE(fileExists("electric.orm"));
+  EXPECT_FALSE(fileExists("thermal_global_heat_balance.csv"));
+}
+
+// A result file that cannot be written is logged as such, not as written.
+TEST_F(PostprocessPhase, FailedWriteIsLoggedAsFailure) {
+  solvedSlab(1, io::ORMEL);
+  ASSERT_EQ(mkdir("thermal.orm", 0755), 0);
+  ASSERT_EQ(mkdir("thermal_result.vtk", 0755), 0);
+  testing::internal::CaptureStdout();
+  const std::string check = runPhase();
+  testing::internal::GetCapturedStdout();
+  EXPECT_TRUE(contains(check, "Post data write failed: thermal.orm\n"));
+  EXPECT_TRUE(contains(check, "Post data write failed: thermal_result.vtk\n"));
+  EXPECT_FALSE(contains(check, "Post data written:"));
+}
+
+// A solution of another numbering is refused before anything is written.
+TEST_F(PostprocessPhase, SolutionOfAnotherNumberingIsRefused) {
+  solvedSlab(1, io::ORMEL);
+  for (std::int32_t count : {unknowns - 1, unknowns + 4}) {
+    controller.reset();  // closes the logs; the next controller starts them afresh
+    controller = std::make_unique<controller::MainController>();
+    FILE* f = std::fopen("solution", "wb");
+    std::fwrite(&count, sizeof count, 1, f);
+    const std::vector<double> values(static_cast<size_t>(count), 1.0);
+    std::fwrite(values.data(), sizeof(double), values.size(), f);
+    std::fclose(f);
+    const std::string check = runPhase();
+    EXPECT_TRUE(contains(check, "postprocess skipped: the solution holds " + std::to_string(count) +
+                                    " values but this run numbers " + std::to_string(unknowns) + " unknowns.\n"))
+        << check;
+    EXPECT_FALSE(fileExists("thermal_result.vtk"));
+    EXPECT_FALSE(fileExists("thermal.orm"));
+  }
+}
+
+TEST_F(PostprocessPhase, MissingSolutionAndMissingMesh) {
+  solvedSlab(1, io::ORMEL);
+  std::remove("solution");
+  std::remove("solution.mm");
+  EXPECT_TRUE(contains(runPhase(), "postprocess skipped: failed to read solutions file.\n"));
+  EXPECT_FALSE(fileExists("thermal.orm"));
+  conditions.mesh = nullptr;
+  EXPECT_TRUE(contains(runPhase(), "postprocess skipped: mesh is not ready.\n"));
+}
+
+}  // namespace

@@ -1,0 +1,248 @@
+"""Scalar runs of `main` end to end, each on generated files in a temporary
+directory: a thermal slab against Fourier's law, a parallel-plate capacitor
+against its stored energy, heat conservation with a film surface beside a
+fixed-temperature surface under refinement, and the default ring example.
+Result files are read back with VTK's legacy reader and Python's csv module."""
+import csv
+import json
+import math
+import os
+import shutil
+import subprocess
+from pathlib import Path
+
+import numpy as np
+import pytest
+import vtk
+from vtk.util.numpy_support import vtk_to_numpy
+
+MAIN = os.environ["VELOSTRA_MAIN"]
+SOURCE = Path(os.environ["VELOSTRA_SOURCE_DIR"])
+EPS0 = 8.854187817e-12
+
+
+def box_mesh(path, n, size, faces):
+    """ORMEL mesh of n = (nx, ny, nz) eight-node hexahedra over [0, size];
+    faces maps a surface property to (axis, 0 or 1): quadrilaterals on that
+    side of the box."""
+    nx, ny, nz = n
+    lx, ly, lz = size
+
+    def nid(i, j, k):
+        return 1 + i + (nx + 1) * (j + (ny + 1) * k)
+
+    lines = ["GRID    (I8,3E14.6)"]
+    for k in range(nz + 1):
+        for j in range(ny + 1):
+            for i in range(nx + 1):
+                lines.append("%8d %14.6e %14.6e %14.6e" % (nid(i, j, k), lx * i / nx, ly * j / ny, lz * k / nz))
+    lines += ["      -1", "CONC    (8I8)"]
+    elements = []
+    for k in range(nz):
+        for j in range(ny):
+            for i in range(nx):
+                elements.append((308, 1, [nid(i, j, k), nid(i + 1, j, k), nid(i + 1, j + 1, k), nid(i, j + 1, k),
+                                          nid(i, j, k + 1), nid(i + 1, j, k + 1), nid(i + 1, j + 1, k + 1),
+                                          nid(i, j + 1, k + 1)]))
+    counts = (nx, ny, nz)
+    for prop, (axis, side) in faces.items():
+        a, b = [d for d in range(3) if d != axis]
+        for p in range(counts[a]):
+            for q in range(counts[b]):
+                quad = []
+                for dp, dq in ((0, 0), (1, 0), (1, 1), (0, 1)):
+                    idx = [0, 0, 0]
+                    idx[axis] = side * counts[axis]
+                    idx[a], idx[b] = p + dp, q + dq
+                    quad.append(nid(*idx))
+                elements.append((204, prop, quad))
+    for eid, (code, prop, ids) in enumerate(elements, start=1):
+        text = "%8d %8d %8d " % (eid, code, prop)
+        for pos, node in enumerate(ids):
+            if pos and pos % 5 == 0:
+                text += "\n"
+            text += "%8d" % node
+        lines.append(text)
+    lines.append("      -1")
+    Path(path).write_text("\n".join(lines) + "\n")
+
+
+def write_input(path, analysis, material, sources, time_functions, post_format="ORMEL"):
+    doc = {
+        "metaData": {"type": "VelostraInput", "VelostraVersion": "1.0"},
+        "1_Execution_Control": {"PRE_PROCESSING": 1, "MAKE_SYSTEM_MATRICES": 1, "SOLVE_EQUATION": 1,
+                                "POST_PROCESSING": 1},
+        "2_Analysis_Type": {"STATIC": 1, "AC": 0, "WAVE": 0, "DOF_PER_NODE": 0, "NODE_ORDER": 1,
+                            "ANALYSIS_TYPE": analysis},
+        "3_Potential_Gauge_Conditions": {"RENUMBERING": 1, "SCALING": 1},
+        "5_Convergence_Conditions": {"ICCG_CONV": 1e-12, "MAX_ITERATIONS": 20000},
+        "6_Gaussian_Integral_Point": {"ELEMENT_ORDER": 1},
+        "10_1_Input_Files": {"INPUT_MESH_FILE": "ORMEL", "UNIT": 0, "MESH_FILE": "box.orm"},
+        "10_2_Output_Files": {"POST_DATA_FILE": post_format},
+        "13_Boundary_Conditions": {"FAR_BOUNDARY_CONDITION": 0},
+        "16_Material_Properties": {"16_1_3D_Element_Properties": [dict(MAT_ID=1, **material)]},
+        "17_Field_Source": sources,
+        "18_Time_Function": [{"TIME_ID": t, "C0": v} for t, v in time_functions.items()],
+    }
+    Path(path).write_text(json.dumps(doc, indent=1))
+
+
+def run_main(directory):
+    result = subprocess.run([MAIN, "input.json", str(directory)], capture_output=True, text=True, timeout=300)
+    assert result.returncode == 0, result.stdout + result.stderr
+    return (directory / "check").read_text()
+
+
+def read_grid(path):
+    reader = vtk.vtkUnstructuredGridReader()
+    reader.SetFileName(str(path))
+    reader.ReadAllScalarsOn()
+    reader.ReadAllVectorsOn()
+    reader.Update()
+    return reader.GetOutput()
+
+
+def array(data, name):
+    found = data.GetArray(name)
+    assert found is not None, name
+    return vtk_to_numpy(found)
+
+
+def csv_rows(path):
+    """Rows of a report as dictionaries; every line has a cell per header name."""
+    with open(path, newline="") as f:
+        rows = list(csv.reader(f))
+    header = rows[0]
+    assert len(set(header)) == len(header)
+    for row in rows[1:]:
+        assert len(row) == len(header), (path, row)
+    return [dict(zip(header, row)) for row in rows[1:]]
+
+
+def check_every_report_parses(directory):
+    for report in directory.glob("*.csv"):
+        csv_rows(report)
+
+
+L, W, H, K = 0.2, 0.1, 0.05, 25.0
+
+
+def test_thermal_slab_gives_fourier_flux(tmp_path):
+    t1, t2 = 40.0, 60.0
+    box_mesh(tmp_path / "box.orm", (8, 2, 2), (L, W, H), {11: (0, 0), 12: (0, 1)})
+    write_input(tmp_path / "input.json", 1, {"ThermalProperty": {"CONDUCTIVITY": K}},
+                [{"TPOTSUF": {"SERIES_ID": 1, "SMAT_ID": 11, "POT_OR_CHARGE": 1, "TIME_ID": 1, "UNIT_TYPE": 0}},
+                 {"TPOTSUF": {"SERIES_ID": 2, "SMAT_ID": 12, "POT_OR_CHARGE": 1, "TIME_ID": 2, "UNIT_TYPE": 0}}],
+                {1: t1, 2: t2})
+    check = run_main(tmp_path)
+    assert "Post data written: thermal_result.vtk" in check.splitlines()
+    assert "Post data written: thermal.orm" in check.splitlines()
+
+    grid = read_grid(tmp_path / "thermal_result.vtk")
+    points = vtk_to_numpy(grid.GetPoints().GetData())
+    temperature = array(grid.GetPointData(), "temperature")
+    np.testing.assert_allclose(temperature, t1 + (t2 - t1) * points[:, 0] / L, atol=1e-8)
+    field = array(grid.GetPointData(), "field")
+    np.testing.assert_allclose(field, np.tile([-(t2 - t1) / L, 0, 0], (len(points), 1)), atol=1e-6)
+    np.testing.assert_allclose(array(grid.GetPointData(), "field_abs"), (t2 - t1) / L, rtol=1e-9)
+    types = vtk_to_numpy(grid.GetCellTypesArray())
+    hexes = types == vtk.VTK_HEXAHEDRON
+    element_field = array(grid.GetCellData(), "element_field")
+    np.testing.assert_allclose(element_field[hexes], np.tile([-(t2 - t1) / L, 0, 0], (hexes.sum(), 1)), atol=1e-6)
+    # Surface cells have no field of their own.
+    assert not element_field[~hexes].any()
+    np.testing.assert_allclose(array(grid.GetCellData(), "element_energy")[hexes],
+                               0.5 * K * ((t2 - t1) / L) ** 2, rtol=1e-9)
+
+    q = -K * (t2 - t1) / L
+    for face in csv_rows(tmp_path / "boundary_heat_flux.csv"):
+        assert float(face["qx"]) == pytest.approx(q, rel=1e-9)
+        assert float(face["normal_heat_flux"]) == pytest.approx(q * float(face["nx"]), rel=1e-9)
+    groups = {int(g["boundary_group_id"]): float(g["total_heat_out"])
+              for g in csv_rows(tmp_path / "boundary_heat_flux_by_group.csv")}
+    assert groups[12] == pytest.approx(q * W * H, rel=1e-9)
+    assert groups[11] == pytest.approx(-q * W * H, rel=1e-9)
+    check_every_report_parses(tmp_path)
+
+
+def test_capacitor_energy(tmp_path):
+    eps_r, volts, d, side = 4.0, 100.0, 0.01, 0.2
+    box_mesh(tmp_path / "box.orm", (4, 4, 3), (side, side, d), {21: (2, 0), 22: (2, 1)})
+    write_input(tmp_path / "input.json", 0, {"ElectricProperty": {"permittivity": {"EPS": eps_r}}},
+                [{"EPOTSUF": {"SERIES_ID": 1, "SMAT_ID": 21, "POT_OR_CHARGE": 1, "TIME_ID": 1, "UNIT_TYPE": 0}},
+                 {"EPOTSUF": {"SERIES_ID": 2, "SMAT_ID": 22, "POT_OR_CHARGE": 1, "TIME_ID": 2, "UNIT_TYPE": 0}}],
+                {1: 0.0, 2: volts}, post_format="FEMAP")
+    check = run_main(tmp_path)
+    assert "Post data written: electric_result.vtk" in check.splitlines()
+    assert "Post data written: electric.neu" in check.splitlines()
+    assert (tmp_path / "output_electric_file").read_text().count("\n") == 8
+
+    grid = read_grid(tmp_path / "electric_result.vtk")
+    sizes = vtk.vtkCellSizeFilter()
+    sizes.SetInputData(grid)
+    sizes.Update()
+    volume = vtk_to_numpy(sizes.GetOutput().GetCellData().GetArray("Volume"))
+    types = vtk_to_numpy(grid.GetCellTypesArray())
+    hexes = types == vtk.VTK_HEXAHEDRON
+    energy = array(grid.GetCellData(), "element_energy")
+    stored = float((energy[hexes] * volume[hexes]).sum())
+    capacitance = eps_r * EPS0 * side * side / d
+    assert stored == pytest.approx(0.5 * capacitance * volts**2, rel=1e-9)
+    potential = array(grid.GetPointData(), "potential")
+    z = vtk_to_numpy(grid.GetPoints().GetData())[:, 2]
+    np.testing.assert_allclose(potential, volts * z / d, atol=1e-8)
+
+
+def heated_block_residual(directory, n):
+    """Volume heat leaving through a fixed-temperature end (x = 0), a film on
+    the side y = 0 that shares an edge with it, and a flux out of x = L."""
+    directory.mkdir()
+    box_mesh(directory / "box.orm", (n, n // 2, max(n // 4, 1)), (L, W, H), {11: (0, 0), 13: (1, 0), 14: (0, 1)})
+    write_input(directory / "input.json", 1, {"ThermalProperty": {"CONDUCTIVITY": K}},
+                [{"TPOTSUF": {"SERIES_ID": 1, "SMAT_ID": 11, "POT_OR_CHARGE": 1, "TIME_ID": 1, "UNIT_TYPE": 0}},
+                 {"TCONV": {"SERIES_ID": 2, "SMAT_ID": 13, "TIME_ID": 0, "H": 400.0, "T_INF": 20.0}},
+                 {"THFLUX": {"SERIES_ID": 3, "SMAT_ID": 14, "TIME_ID": 3}},
+                 {"TPOTVOL": {"SERIES_ID": 4, "VMAT_ID": 1, "TIME_ID": 2, "UNIT_TYPE": 1}}],
+                {1: 40.0, 2: 2.0e5, 3: -3000.0})
+    run_main(directory)
+    check_every_report_parses(directory)
+    rows = csv_rows(directory / "thermal_fem_boundary_heat.csv")
+    film = [r for r in rows if r["boundary_id"] == "13"]
+    assert sorted(r["boundary_type"] for r in film) == ["conductive_boundary_external", "robin"]
+    assert int(film[0]["fixed_node_count"]) > 0  # the shared edge
+    [balance] = csv_rows(directory / "thermal_global_heat_balance.csv")
+    volume_heat = float(balance["fem_qvol_heat"])
+    assert volume_heat == pytest.approx(2.0e5 * L * W * H, rel=1e-9)
+    assert float(balance["specified_flux_outflow_heat"]) == pytest.approx(3000.0 * W * H, rel=1e-9)
+    outflow = sum(float(balance[c]) for c in ("dirichlet_outflow_heat", "robin_outflow_heat",
+                                              "specified_flux_outflow_heat"))
+    assert float(balance["fem_total_outflow_heat"]) == pytest.approx(outflow, rel=1e-12)
+    assert float(balance["fem_balance_residual"]) == pytest.approx(float(balance["fem_rhs_heat"]) - outflow,
+                                                                   abs=1e-9 * volume_heat)
+    return abs(float(balance["global_balance_relative_error"]))
+
+
+def test_heat_in_equals_heat_out_as_the_mesh_is_refined(tmp_path):
+    residuals = [heated_block_residual(tmp_path / ("n%d" % n), n) for n in (4, 8, 16)]
+    assert residuals[1] < 0.6 * residuals[0]
+    assert residuals[2] < 0.6 * residuals[1]
+    assert residuals[2] < 0.02
+
+
+def test_default_ring_example_writes_temperature_and_balance(tmp_path):
+    shutil.copytree(SOURCE / "ThermalExample", tmp_path / "ThermalExample")
+    result = subprocess.run([MAIN], cwd=tmp_path, capture_output=True, text=True, timeout=300)
+    assert result.returncode == 0, result.stderr
+    ring = tmp_path / "ThermalExample" / "ring"
+    grid = read_grid(ring / "thermal_result.vtk")
+    temperature = array(grid.GetPointData(), "temperature")
+    assert temperature.min() == pytest.approx(40.0, abs=1e-9)
+    assert temperature.max() == pytest.approx(42.64, abs=0.01)
+    check_every_report_parses(ring)
+    [balance] = csv_rows(ring / "thermal_global_heat_balance.csv")
+    assert float(balance["fem_qvol_heat"]) == pytest.approx(97.74, abs=0.01)
+    assert float(balance["robin_outflow_heat"]) == pytest.approx(22.61, abs=0.01)
+    # The bore heat comes from element-mean fluxes half a layer inside the
+    # bore: a discretisation error of a few per cent on this coarse mesh.
+    assert abs(float(balance["global_balance_relative_error"])) < 0.05
+    assert float(balance["network_fixed_temperature_outflow_heat"]) == 0.0

@@ -1,0 +1,260 @@
+// The heat reports of a solved thermal model: boundary fluxes against the
+// closed form of a slab, the volume heat per material, the accounting of
+// film and flux boundaries beside fixed temperatures, and conservation in
+// the global balance as the mesh is refined.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <fstream>
+#include <sstream>
+
+#include "TestSupport.h"
+#include "assembly/ScalarProblems.h"
+#include "thermal_network/ThermalBoundaryHeatFlux.h"
+#include "thermal_network/ThermalFEMBoundaryHeatReport.h"
+#include "thermal_network/ThermalFEMVolumeHeat.h"
+#include "thermal_network/ThermalGlobalHeatBalance.h"
+
+using fem::PotentialSource;
+using meshbuilders::Box;
+using meshbuilders::Cells;
+using namespace scalarproblems;
+
+namespace {
+
+constexpr double L = 0.2, W = 0.1, H = 0.05, K = 25.0, T1 = 40.0, T2 = 60.0;
+constexpr int FIXED = 11, FAR = 12, FILM = 13, FLUX = 14;
+
+Box slab(int nx, Cells cells = Cells::Hexahedra) {
+  Box box;
+  box.nx = nx;
+  box.ny = nx / 2;
+  box.nz = nx / 4 > 0 ? nx / 4 : 1;
+  box.lx = L;
+  box.ly = W;
+  box.lz = H;
+  box.cells = cells;
+  return box;
+}
+
+std::vector<std::vector<std::string>> csvRows(const std::string& path) {
+  std::vector<std::vector<std::string>> rows;
+  std::ifstream in(path);
+  std::string line;
+  while (std::getline(in, line)) {
+    std::vector<std::string> cells;
+    std::stringstream ss(line);
+    std::string cell;
+    while (std::getline(ss, cell, ',')) cells.push_back(cell);
+    rows.push_back(cells);
+  }
+  return rows;
+}
+
+class ThermalHeatReports : public testing::Test {
+ protected:
+  void TearDown() override { controller::resetConditions(); }
+  testsupport::ScratchDir scratch;
+};
+
+const post::ThermalFEMBoundaryHeatRow* findRow(const post::ThermalFEMBoundaryHeatReport& report,
+                                                const std::string& type, int id) {
+  for (const auto& row : report.rows)
+    if (row.boundary_type == type && row.boundary_id == id) return &row;
+  return nullptr;
+}
+
+// Between two fixed temperatures the field is linear: every face carries
+// q = -k (T2 - T1) / L along x, in through one end and out through the other.
+TEST_F(ThermalHeatReports, SlabFluxIsFourierFluxOfTheClosedForm) {
+  for (Cells cells : {Cells::Hexahedra, Cells::Tetrahedra}) {
+    resetRun(1, K, {FIXED, FAR});
+    setSources({{PotentialSource::POTENTIAL_GIVEN_SURFACE, FIXED, T1},
+                {PotentialSource::POTENTIAL_GIVEN_SURFACE, FAR, T2}});
+    auto mesh = boxWithFaces(slab(4, cells), {{0, 0.0, FIXED}, {0, L, FAR}});
+    buildSystem(mesh.get());
+    const std::vector<double> solution = solveFiles();
+    const double q = -K * (T2 - T1) / L;
+
+    ASSERT_TRUE(post::writeThermalBoundaryHeatFluxCsv("faces.csv", "groups.csv", mesh.get(), solution));
+    const auto faces = csvRows("faces.csv");
+    ASSERT_EQ(faces[0].size(), 12u);
+    ASSERT_EQ(faces.size(), 1u + mesh->elementSet->surfaceElements.size());
+    for (size_t i = 1; i < faces.size(); ++i) {
+      ASSERT_EQ(faces[i].size(), 12u);
+      EXPECT_NEAR(std::stod(faces[i][7]), q, 1e-6 * std::fabs(q));
+      EXPECT_NEAR(std::stod(faces[i][8]), 0.0, 1e-6 * std::fabs(q));
+      const double nx = std::stod(faces[i][4]);
+      EXPECT_NEAR(std::stod(faces[i][10]), q * nx, 1e-6 * std::fabs(q));
+    }
+    const auto groups = csvRows("groups.csv");
+    ASSERT_EQ(groups.size(), 3u);
+    EXPECT_NEAR(std::stod(groups[1][2]), -q * W * H, 1e-6 * std::fabs(q * W * H));  // x = 0, normal -x
+    EXPECT_NEAR(std::stod(groups[2][2]), q * W * H, 1e-6 * std::fabs(q * W * H));
+
+    post::ThermalFEMBoundaryHeatReport report;
+    ASSERT_TRUE(post::computeThermalFEMBoundaryHeatReport(mesh.get(), solution, conditions.potential_source_set.get(),
+                                                          {{"hot_end", FAR}}, report));
+    const auto* far = findRow(report, "dirichlet", FAR);
+    ASSERT_NE(far, nullptr);
+    EXPECT_EQ(far->boundary_name, "hot_end");
+    EXPECT_NEAR(far->average_temperature, T2, 1e-9);
+    EXPECT_NEAR(far->total_area, W * H, 1e-12);
+    EXPECT_EQ(findRow(report, "dirichlet", FIXED)->boundary_name, "11");
+    EXPECT_NEAR(report.dirichlet_outflow_heat, 0.0, 1e-6 * std::fabs(q * W * H));
+  }
+}
+
+struct HeatedBlock {
+  std::unique_ptr<fem::Mesh> mesh;
+  std::vector<double> solution;
+};
+
+// Volume heat q leaves through a fixed-temperature end (x = 0), a film on
+// the side y = 0, which shares its edge with the fixed end, and a uniform
+// outward flux through the far end.
+HeatedBlock heatedBlock(int nx) {
+  const double q = 2.0e5, h = 400.0, ambient = 20.0, flux = -3000.0;
+  resetRun(1, K, {FIXED, FILM, FLUX});
+  setSources({{PotentialSource::POTENTIAL_GIVEN_SURFACE, FIXED, T1},
+              {PotentialSource::CONVECTION, FILM, h, ambient},
+              {PotentialSource::HEAT_FLUX, FLUX, flux},
+              {PotentialSource::VOLUME_SOURCE, 1, q}});
+  HeatedBlock block;
+  block.mesh = boxWithFaces(slab(nx), {{0, 0.0, FIXED}, {1, 0.0, FILM}, {0, L, FLUX}});
+  buildSystem(block.mesh.get());
+  block.solution = solveFiles();
+  return block;
+}
+
+TEST_F(ThermalHeatReports, FilmBesideFixedTemperatureIsCountedOnceAndHeatIsConserved) {
+  double previous = 1.0;
+  for (int nx : {4, 8, 16}) {
+    HeatedBlock block = heatedBlock(nx);
+    const fem::PotentialSourceSet* sources = conditions.potential_source_set.get();
+    thermal_network::ThermalFEMVolumeHeatReport volume;
+    std::string error;
+    ASSERT_TRUE(thermal_network::computeThermalFEMVolumeHeat(block.mesh.get(), sources, volume, error));
+    EXPECT_NEAR(volume.total_qvol_heat, 2.0e5 * L * W * H, 1e-6);
+    post::ThermalFEMBoundaryHeatReport boundary;
+    ASSERT_TRUE(post::computeThermalFEMBoundaryHeatReport(block.mesh.get(), block.solution, sources, {}, boundary));
+
+    // The film group touches fixed nodes along the shared edge, yet its heat
+    // is counted by its film row alone.
+    const auto* film = findRow(boundary, "robin", FILM);
+    ASSERT_NE(film, nullptr);
+    EXPECT_GT(film->fixed_node_count, 0);
+    EXPECT_EQ(findRow(boundary, "dirichlet", FILM), nullptr);
+    const auto* filmConductive = findRow(boundary, "conductive_boundary_external", FILM);
+    ASSERT_NE(filmConductive, nullptr);
+    EXPECT_FALSE(filmConductive->include_in_fem_balance);
+    EXPECT_EQ(findRow(boundary, "dirichlet", FLUX), nullptr);
+    EXPECT_NEAR(boundary.specified_flux_outflow_heat, 3000.0 * W * H, 1e-9);
+    EXPECT_DOUBLE_EQ(boundary.dirichlet_outflow_heat, findRow(boundary, "dirichlet", FIXED)->total_heat);
+
+    const double out = boundary.dirichlet_outflow_heat + boundary.robin_outflow_heat +
+                       boundary.specified_flux_outflow_heat;
+    const double relative = std::fabs(volume.total_rhs_heat - out) / volume.total_rhs_heat;
+    EXPECT_LT(relative, 0.6 * previous) << nx;  // falls with the element size
+    previous = relative;
+
+    ASSERT_TRUE(post::writeThermalGlobalHeatBalanceCsv("balance.csv", volume, boundary, {}));
+    const auto rows = csvRows("balance.csv");
+    ASSERT_EQ(rows.size(), 2u);
+    ASSERT_EQ(rows[0].size(), 18u);
+    ASSERT_EQ(rows[1].size(), 18u);
+    EXPECT_EQ(rows[1][0], "positive_fem_rhs_heat_positive_outflow_from_fem");
+    const double scale = std::max(std::fabs(volume.total_rhs_heat), std::fabs(out));
+    EXPECT_NEAR(std::stod(rows[1][16]), (volume.total_rhs_heat - out) / scale, 1e-12);
+    EXPECT_EQ(std::stod(rows[1][16]), std::stod(rows[1][12]));  // no network: global = fem
+  }
+  EXPECT_LT(previous, 0.02);
+}
+
+TEST_F(ThermalHeatReports, RobinAtAmbientAndUniformFluxRows) {
+  resetRun(1, K, {FIXED, FILM, FLUX});
+  setSources({{PotentialSource::POTENTIAL_GIVEN_SURFACE, FIXED, 20.0},
+              {PotentialSource::CONVECTION, FILM, 50.0, 20.0},
+              {PotentialSource::HEAT_FLUX, FLUX, 0.0},
+              {PotentialSource::HEAT_FLUX, 77, 5.0}});  // no faces: no row
+  auto mesh = boxWithFaces(slab(4), {{0, 0.0, FIXED}, {1, 0.0, FILM}, {0, L, FLUX}});
+  buildSystem(mesh.get());
+  const std::vector<double> solution = solveFiles();
+  post::ThermalFEMBoundaryHeatReport report;
+  ASSERT_TRUE(post::computeThermalFEMBoundaryHeatReport(mesh.get(), solution, conditions.potential_source_set.get(),
+                                                        {}, report));
+  EXPECT_NEAR(findRow(report, "robin", FILM)->total_heat, 0.0, 1e-9);
+  EXPECT_NEAR(findRow(report, "robin", FILM)->average_temperature, 20.0, 1e-9);
+  EXPECT_EQ(findRow(report, "specified_flux", 77), nullptr);
+  ASSERT_TRUE(post::writeThermalFEMBoundaryHeatCsv("b.csv", report));
+  const auto rows = csvRows("b.csv");
+  ASSERT_EQ(rows.size(), 1 + report.rows.size());
+  for (const auto& row : rows) EXPECT_EQ(row.size(), 12u);
+}
+
+// A material with bulk-data densities and a volume source is one group:
+// its elements are counted once, so the mean density is the heat over the
+// material's volume.
+TEST_F(ThermalHeatReports, VolumeHeatCountsEachElementOnce) {
+  resetRun(1, K, {});
+  setSources({{PotentialSource::VOLUME_SOURCE, 1, 1000.0}, {PotentialSource::VOLUME_SOURCE, 1, 500.0}});
+  auto mesh = boxWithFaces(slab(4), {});
+  buildSystem(mesh.get());
+  const auto& elements = mesh->elementSet->volumeElements;
+  controller::BDF_IMPORT_INPUT& bdf = conditions.bdf_import_input;
+  bdf.enabled = 1;
+  bdf.qvol_enabled = 1;
+  for (size_t i = 0; i < elements.size(); i += 2) bdf.element_qvol[elements[i].id] = 4000.0;
+  double heated = 0.0;
+  for (size_t i = 0; i < elements.size(); i += 2) heated += elements[i].volume;
+
+  thermal_network::ThermalFEMVolumeHeatReport report;
+  std::string error;
+  ASSERT_TRUE(thermal_network::computeThermalFEMVolumeHeat(mesh.get(), conditions.potential_source_set.get(), report,
+                                                           error));
+  ASSERT_EQ(report.entries.size(), 2u);
+  const auto& material = report.entries[1];
+  EXPECT_EQ(material.group_name, "material_1");
+  EXPECT_EQ(material.num_elements, static_cast<int>(elements.size()));
+  EXPECT_NEAR(material.total_volume, L * W * H, 1e-12);
+  const double heat = 4000.0 * heated + 1500.0 * L * W * H;
+  EXPECT_NEAR(material.total_qvol_heat, heat, 1e-9);
+  EXPECT_NEAR(material.bdf_qvol_heat, 4000.0 * heated, 1e-9);
+  EXPECT_NEAR(material.average_qvol, heat / (L * W * H), 1e-6);
+  EXPECT_EQ(report.entries[0].group_type, "total");
+  EXPECT_EQ(report.num_elements, material.num_elements);
+  // No node is fixed: all of it reaches the right-hand side.
+  EXPECT_NEAR(report.total_rhs_heat, heat, 1e-9);
+}
+
+TEST_F(ThermalHeatReports, VolumeHeatEdgeCases) {
+  resetRun(1, K, {});
+  thermal_network::ThermalFEMVolumeHeatReport report;
+  std::string error;
+  EXPECT_FALSE(thermal_network::computeThermalFEMVolumeHeat(nullptr, nullptr, report, error));
+  EXPECT_EQ(error, "thermal FEM volume heat report requires a valid FEM mesh.");
+  auto mesh = boxWithFaces(slab(4), {});
+  ASSERT_TRUE(thermal_network::computeThermalFEMVolumeHeat(mesh.get(), nullptr, report, error));
+  ASSERT_TRUE(thermal_network::writeThermalFEMVolumeHeatCsv("v.csv", report));
+  EXPECT_EQ(csvRows("v.csv").size(), 1u);
+  setSources({{PotentialSource::HEAT_FLUX, 5, 1.0}});
+  ASSERT_TRUE(thermal_network::computeThermalFEMVolumeHeat(mesh.get(), conditions.potential_source_set.get(), report,
+                                                           error));
+  ASSERT_TRUE(thermal_network::writeThermalFEMVolumeHeatCsv("v.csv", report));
+  const auto rows = csvRows("v.csv");
+  ASSERT_EQ(rows.size(), 2u);
+  EXPECT_EQ(rows[1][0] + rows[1][1] + rows[1][2], "total0all");
+  EXPECT_EQ(std::stod(rows[1][9]), 0.0);
+}
+
+TEST_F(ThermalHeatReports, BalanceWithoutHeatHasZeroRelativeErrors) {
+  ASSERT_TRUE(post::writeThermalGlobalHeatBalanceCsv("g.csv", {}, {}, {}));
+  const auto rows = csvRows("g.csv");
+  ASSERT_EQ(rows.size(), 2u);
+  for (size_t c = 1; c < 18; ++c) EXPECT_EQ(std::stod(rows[1][c]), 0.0) << rows[0][c];
+  EXPECT_FALSE(post::writeThermalGlobalHeatBalanceCsv(nullptr, {}, {}, {}));
+  EXPECT_FALSE(post::writeThermalGlobalHeatBalanceCsv("no_such_dir/g.csv", {}, {}, {}));
+}
+
+}  // namespace
