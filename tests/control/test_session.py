@@ -21,6 +21,13 @@ def ring_document():
         return json.load(f)
 
 
+@pytest.fixture(autouse=True)
+def cwd_is_restored():
+    home = os.getcwd()
+    yield
+    assert os.getcwd() == home
+
+
 @pytest.fixture
 def run_dir(tmp_path):
     for name in (INPUT, "ring.orm"):
