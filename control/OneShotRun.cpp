@@ -1,0 +1,201 @@
+// One-shot runs of the Python module: each starts from a fresh configuration,
+// reports every failure in its result record and leaves the process in the
+// working directory it found.
+#include <ctime>
+#include <exception>
+#include <filesystem>
+#include <fstream>
+#include <memory>
+#include <mutex>
+#include <system_error>
+
+#include "control/MainController.h"
+#include "control/PhaseSequence.h"
+#include "control/PythonApi.h"
+#include "control/RunLock.h"
+#include "control/RunOutputFiles.h"
+#include "core/Conditions.h"
+#include "core/Error.h"
+#include "core/Logs.h"
+#include "input/InputDocument.h"
+
+namespace fs = std::filesystem;
+
+namespace controller::python_api {
+
+namespace {
+
+const char kInputFileName[] = "_velostra_input.json";
+
+std::string toString(const fs::path& path) { return path.string(); }
+
+const char* analysisTypeName() {
+  switch (conditions.ANALYSIS_TYPE) {
+    case 2:
+      return "structural_static";
+    case 1:
+      return "thermal";
+    default:
+      return "electrostatic";
+  }
+}
+
+// success false, run_directory, analysis_type, output_files.
+Json::Value makeBaseResult(const fs::path& runDirectory, const OutputFileSnapshot& outputFiles) {
+  Json::Value result(Json::objectValue);
+  result["success"] = false;
+  result["run_directory"] = toString(runDirectory);
+  result["analysis_type"] = analysisTypeName();
+  result["output_files"] = outputFiles.writtenFiles(runDirectory);
+  return result;
+}
+
+Json::Value missingRunDirectory(const fs::path& runDirectory) {
+  Json::Value result(Json::objectValue);
+  result["success"] = false;
+  result["message"] = "run_directory does not exist.";
+  result["run_directory"] = toString(runDirectory);
+  return result;
+}
+
+// Puts the process back into the directory it was in, on every way out.
+class WorkingDirectoryRestorer {
+ public:
+  explicit WorkingDirectoryRestorer(fs::path directory) : directory(std::move(directory)) {}
+  ~WorkingDirectoryRestorer() {
+    std::error_code ignored;
+    fs::current_path(directory, ignored);
+  }
+  WorkingDirectoryRestorer(const WorkingDirectoryRestorer&) = delete;
+  WorkingDirectoryRestorer& operator=(const WorkingDirectoryRestorer&) = delete;
+
+ private:
+  fs::path directory;
+};
+
+Json::Value errorCodeResult(const fs::path& runDirectory, const OutputFileSnapshot& outputFiles,
+                            int code, const std::string& input) {
+  utility::Error::printError(code, nullptr);
+  Json::Value result = makeBaseResult(runDirectory, outputFiles);
+  result["message"] = "Velostra integer exception.";
+  result["error_code"] = code;
+  result["input_json_path"] = input;
+  return result;
+}
+
+Json::Value exceptionResult(const fs::path& runDirectory, const OutputFileSnapshot& outputFiles,
+                            const char* message, const std::string& input) {
+  Json::Value result = makeBaseResult(runDirectory, outputFiles);
+  result["message"] = message;
+  result["input_json_path"] = input;
+  return result;
+}
+
+// runFile's work; the caller holds the run mutex.
+Json::Value runFileLocked(const std::string& inputJsonPath, const std::string& runDirectoryText) {
+  fs::path input(inputJsonPath);
+  fs::path runDirectory;
+  if (!runDirectoryText.empty()) {
+    runDirectory = runDirectoryText;
+    if (input.is_relative()) input = runDirectory / input;
+  } else if (input.has_parent_path()) {
+    runDirectory = input.parent_path();
+  } else {
+    runDirectory = fs::current_path();
+    input = runDirectory / input;
+  }
+  runDirectory = fs::absolute(runDirectory);
+  input = fs::absolute(input);
+  const WorkingDirectoryRestorer restorer(fs::current_path());
+
+  std::error_code ec;
+  if (!fs::is_directory(runDirectory, ec)) return missingRunDirectory(runDirectory);
+  const std::string inputText = toString(input);
+  if (!fs::is_regular_file(input, ec)) {
+    Json::Value result(Json::objectValue);
+    result["success"] = false;
+    result["message"] = "input_json_path does not exist.";
+    result["input_json_path"] = inputText;
+    result["run_directory"] = toString(runDirectory);
+    return result;
+  }
+
+  const OutputFileSnapshot outputFiles(runDirectory);
+  // Declared after inputText: the controller points at it.
+  std::unique_ptr<MainController> controllerObject;
+  try {
+    resetConditions();
+    clearInputJson();
+    fs::current_path(runDirectory);
+    controllerObject = std::make_unique<MainController>();
+    controllerObject->inputFileName = inputText.c_str();
+    const std::time_t started = std::time(nullptr);
+    utility::Checker::writeCheck("start Velostra run at %s\n", std::ctime(&started));
+    runPhaseSequence(*controllerObject);
+    Json::Value result = makeBaseResult(runDirectory, outputFiles);
+    result["success"] = true;
+    result["message"] = "ok";
+    result["input_json_path"] = inputText;
+    controllerObject.reset();
+    return result;
+  } catch (utility::Error::ERRORNUMBER code) {
+    controllerObject.reset();
+    return errorCodeResult(runDirectory, outputFiles, static_cast<int>(code), inputText);
+  } catch (int code) {
+    controllerObject.reset();
+    return errorCodeResult(runDirectory, outputFiles, code, inputText);
+  } catch (const std::exception& error) {
+    controllerObject.reset();
+    return exceptionResult(runDirectory, outputFiles, error.what(), inputText);
+  } catch (...) {
+    controllerObject.reset();
+    return exceptionResult(runDirectory, outputFiles, "unknown exception.", inputText);
+  }
+}
+
+// Every double with 17 significant digits, so it reads back bit for bit;
+// false when the file cannot be opened or not be written completely.
+bool writeInputDocument(const fs::path& file, const Json::Value& input) {
+  std::ofstream out(file, std::ios::binary | std::ios::trunc);
+  if (!out) return false;
+  Json::StreamWriterBuilder builder;
+  builder["commentStyle"] = "None";
+  builder["precisionType"] = "significant";
+  builder["precision"] = 17;
+  const std::unique_ptr<Json::StreamWriter> writer(builder.newStreamWriter());
+  writer->write(input, &out);
+  out << "\n";
+  out.close();
+  return !out.fail();
+}
+
+}  // namespace
+
+Json::Value runFile(const std::string& inputJsonPath, const std::string& runDirectory) {
+  const std::lock_guard<std::mutex> lock(runMutex());
+  return runFileLocked(inputJsonPath, runDirectory);
+}
+
+Json::Value runJson(const Json::Value& input, const std::string& runDirectory) {
+  // Held from the start: the current directory belongs to a run in progress,
+  // and the input file must not be replaced under a run that reads it.
+  const std::lock_guard<std::mutex> lock(runMutex());
+  const std::string directoryText =
+      runDirectory.empty() ? toString(fs::current_path()) : runDirectory;
+  const fs::path directory = fs::absolute(directoryText);
+  std::error_code ec;
+  if (!fs::is_directory(directory, ec)) return missingRunDirectory(directory);
+
+  const fs::path file = directory / kInputFileName;
+  if (!writeInputDocument(file, input)) {
+    Json::Value result(Json::objectValue);
+    result["success"] = false;
+    result["message"] = "failed to write temporary input JSON.";
+    result["input_json_path"] = toString(file);
+    result["run_directory"] = toString(directory);
+    return result;
+  }
+  return runFileLocked(toString(file), directoryText);
+}
+
+}  // namespace controller::python_api
