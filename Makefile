@@ -19,6 +19,7 @@ build: configure
 # main's default example is ThermalExample/ring relative to where it starts.
 run: build
 	cd "$(CURDIR)" && "$(abspath $(BUILD))/main"
+	@echo "Results and the logs \"check\" and \"output\" are in ThermalExample/ring."
 
 test: build
 	cd $(BUILD) && ctest --output-on-failure -j$(JOBS)

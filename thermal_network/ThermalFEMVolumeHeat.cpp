@@ -69,7 +69,10 @@ bool computeThermalFEMVolumeHeat(fem::Mesh* mesh, const fem::PotentialSourceSet*
   }
   const std::vector<fem::VolumeElement>& elements = mesh->elementSet->volumeElements;
   const controller::BDF_IMPORT_INPUT& bdf = conditions.bdf_import_input;
-  const bool bulkPass = bdf.enabled != 0 && bdf.qvol_enabled != 0 && !bdf.element_qvol.empty();
+  // The per-element density map reaches the right-hand side whenever it is
+  // not empty (bulk-data QVOL and the input's volume heat sources alike), so
+  // it is reported whenever it is not empty.
+  const bool bulkPass = !bdf.element_qvol.empty();
   if (sources == nullptr && !bulkPass) return true;
 
   std::map<int, Accumulator> byMaterial;

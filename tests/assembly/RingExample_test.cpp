@@ -67,7 +67,9 @@ void runRing() {
     const double t = scalarproblems::nodeValue(node, solution);
     std::fprintf(csv, "%d,%.15e,%.15e,%.15e,%.15e\n", node.id, node.x, node.y, node.z, t);
     const double r = std::hypot(node.x, node.y);
-    if (std::fabs(r - 0.05) < 1e-9) EXPECT_DOUBLE_EQ(t, 40.0) << node.id;
+    if (std::fabs(r - 0.05) < 1e-9) {
+      EXPECT_DOUBLE_EQ(t, 40.0) << node.id;
+    }
     if (std::fabs(r - 0.08) < 1e-9) {
       outerSum += t;
       ++outer;
@@ -88,10 +90,11 @@ TEST(RingExample, SolvesToTheReferenceTemperatures) {
   std::unique_ptr<testsupport::ScratchDir> scratch;
   char previous[4096];
   ASSERT_NE(getcwd(previous, sizeof previous), nullptr);
-  if (dir != nullptr)
+  if (dir != nullptr) {
     ASSERT_EQ(chdir(dir), 0) << dir;
-  else
+  } else {
     scratch = std::make_unique<testsupport::ScratchDir>();
+  }
   runRing();
   controller::resetConditions();
   if (dir != nullptr) ASSERT_EQ(chdir(previous), 0);

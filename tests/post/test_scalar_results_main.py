@@ -279,3 +279,22 @@ def test_bulk_data_run_writes_volume_heat_and_import_summaries(tmp_path):
     assert float(total["average_qvol"]) == pytest.approx(1000.0, rel=1e-12)
     # The two fixed corners keep their elements' shares out of the system.
     assert 0.0 < float(total["total_rhs_heat"]) < 1000.0
+
+
+def test_input_volume_heat_sources_are_reported_where_they_are_applied(tmp_path):
+    # The ring without a bulk-data import, plus 10 W from the input's volume
+    # heat sources: the heat reaches the solution and the reports count it.
+    shutil.copytree(SOURCE / "ThermalExample", tmp_path / "ThermalExample")
+    ring = tmp_path / "ThermalExample" / "ring"
+    document = json.loads((ring / "input_sample_3D_ring.json").read_text())
+    document["thermal_volume_heat_sources"] = [
+        {"name": "coil", "mode": "total_heat", "total_heat": 10.0, "target": {"property_ids": [1]}}]
+    (ring / "input.json").write_text(json.dumps(document))
+    run_main(ring)
+    [balance] = csv_rows(ring / "thermal_global_heat_balance.csv")
+    assert float(balance["fem_json_volume_heat"]) == pytest.approx(10.0, rel=1e-9)
+    assert float(balance["fem_qvol_heat"]) == pytest.approx(97.74 + 10.0, abs=0.01)
+    total = [r for r in csv_rows(ring / "thermal_fem_volume_heat.csv") if r["group_type"] == "total"][0]
+    assert float(total["json_volume_heat"]) == pytest.approx(10.0, rel=1e-9)
+    assert int(total["num_elements"]) == 1152
+    assert abs(float(balance["global_balance_relative_error"])) < 0.05
