@@ -2,12 +2,14 @@
 // free unknowns with given values moved over from the element matrices and
 // the convection faces, and the loads of every source kind and of the
 // per-element volume heat density.
+#include <algorithm>
 #include <cmath>
 
 #include "assembly/ElementMatrixRecords.h"
 #include "assembly/MatrixProfile.h"
 #include "assembly/SourceFaces.h"
 #include "assembly/VolumeElementMatrix.h"
+#include "assembly/VolumeLoadWeights.h"
 #include "core/Conditions.h"
 #include "core/Logs.h"
 #include "core/MaterialProperty.h"
@@ -46,6 +48,12 @@ class RhsBuilder {
   void addVolumeSource(const fem::PotentialSource& source);
   void addHeatFlux(const fem::PotentialSource& source);
   void addFilmCoefficient(const fem::PotentialSource& source);
+  // An element's total volume load Q over its nodes, by its load weights.
+  void shareVolumeLoad(const fem::VolumeElement& element, double Q) {
+    const std::vector<double> w = volumeLoadWeights(element);
+    const int n = std::min(static_cast<int>(w.size()), element.no_nodes());
+    for (int i = 0; i < n; ++i) share(element.nodes[i], Q * w[static_cast<std::size_t>(i)]);
+  }
 
   std::vector<double>& b;
   fem::Mesh* mesh;
@@ -145,11 +153,8 @@ void RhsBuilder::addVolumeSource(const fem::PotentialSource& source) {
   fem::ElementSet* elements = mesh != nullptr ? mesh->elementSet.get() : nullptr;
   if (elements == nullptr || source.materialProperty == nullptr) return;
   for (const fem::VolumeElement& element : elements->volumeElements) {
-    if (element.materialProperty != source.materialProperty || element.elementType == nullptr) continue;
-    const int n = element.elementType->no_nodes;
-    if (n <= 0) continue;
-    const double Q = element.volume * source.value;
-    for (int i = 0; i < n && i < element.no_nodes(); ++i) share(element.nodes[i], Q / n);
+    if (element.materialProperty != source.materialProperty) continue;
+    shareVolumeLoad(element, element.volume * source.value);
   }
 }
 
@@ -204,11 +209,8 @@ void RhsBuilder::addVolumeHeatDensity(const std::map<int, double>& density) {
   if (density.empty() || elements == nullptr || elements->volumeElements.empty()) return;
   for (const fem::VolumeElement& element : elements->volumeElements) {
     const auto entry = density.find(element.id);
-    if (entry == density.end() || element.elementType == nullptr) continue;
-    const int n = element.elementType->no_nodes;
-    if (n <= 0) continue;
-    const double Q = element.volume * entry->second;
-    for (int i = 0; i < n && i < element.no_nodes(); ++i) share(element.nodes[i], Q / n);
+    if (entry == density.end()) continue;
+    shareVolumeLoad(element, element.volume * entry->second);
   }
 }
 

@@ -2,7 +2,9 @@
 
 #include <cstdio>
 #include <map>
+#include <vector>
 
+#include "assembly/VolumeLoadWeights.h"
 #include "core/Conditions.h"
 #include "core/ElementType.h"
 #include "core/MaterialProperty.h"
@@ -26,18 +28,19 @@ int materialId(const fem::VolumeElement& element) {
   return element.materialProperty != nullptr ? element.materialProperty->id : 0;
 }
 
-// The part of `heat` that lands on nodes with a temperature unknown: an
-// equal share per node of the element's type, scaled like the unknown.
+// The part of `heat` that lands on nodes with a temperature unknown: each
+// node's share by the element's load weights (as the right-hand side puts
+// it there), scaled like the unknown.
 double rhsShare(const fem::VolumeElement& element, double heat) {
-  const int n = element.elementType != nullptr ? element.elementType->no_nodes : 0;
-  if (n <= 0) return 0.0;
+  const std::vector<double> w = matrix::volumeLoadWeights(element);
+  const int n = static_cast<int>(w.size());
   double share = 0.0;
   const int present = element.no_nodes() < n ? element.no_nodes() : n;
   for (int l = 0; l < present; ++l) {
     const fem::Node* node = element.nodes[static_cast<std::size_t>(l)];
     if (node == nullptr || !node->potential) continue;
     const fem::Variable* unknown = node->potential->findVariable(fem::Variable::SCALAR_UNKNOWN);
-    if (unknown != nullptr) share += unknown->value * heat / n;
+    if (unknown != nullptr) share += unknown->value * heat * w[static_cast<std::size_t>(l)];
   }
   return share;
 }

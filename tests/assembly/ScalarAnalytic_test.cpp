@@ -67,19 +67,15 @@ double heatedSlabError(const Discretisation& d, int nx) {
 
 TEST_P(ScalarAnalytic, HeatedSlabBetweenFixedTemperatures) {
   const Discretisation& d = GetParam();
+  // Every kind gets its consistent load (equal shares for the linear cells,
+  // the integrals of the shape functions for the quadratic ones). The nodal
+  // values of linear elements are then exact for this one-dimensional field,
+  // and the quadratic field itself lies in every second-order space here
+  // (structured tetrahedra included), so all nodal values are exact.
   const double coarse = heatedSlabError(d, 4);
-  if (!d.secondOrder) {
-    // Equal nodal shares are the consistent load of linear elements, and the
-    // nodal values of a one-dimensional field are then exact.
-    EXPECT_LT(coarse, 1e-6);
-    return;
-  }
-  // Quadratic elements share the heat equally over corners and mid-side
-  // nodes, which is not their consistent load: the nodal error (against a
-  // 40 K rise in the middle) falls with the square of the cell size.
   const double fine = heatedSlabError(d, 8);
-  EXPECT_LT(coarse, 6.0);
-  EXPECT_LT(fine, 0.35 * coarse);
+  EXPECT_LT(coarse, 1e-8);
+  EXPECT_LT(fine, 1e-8);
 }
 
 TEST_P(ScalarAnalytic, HeatFluxIntoTheFreeEnd) {

@@ -51,16 +51,31 @@ TEST_F(ScalarRhs, SurfaceTotalIsSharedEquallyByTheFaceNodes) {
 }
 
 // A volume source and the per-element heat density add up on the same
-// element, each shared equally by its nodes.
+// element, shared by its consistent load: equally on the 8-node brick; -1/8
+// on each corner and 1/6 on each edge node of the 20-node brick.
 TEST_F(ScalarRhs, VolumeSourceAndHeatDensityAddUp) {
-  resetRun(1, 1.0, {});
-  setSources({{PotentialSource::VOLUME_SOURCE, 1, 6.0}});
-  meshbuilders::Box box;
-  box.lz = 0.5;
-  auto mesh = boxWithFaces(box, {});
-  conditions.bdf_import_input.element_bdf_qvol = {{1, 10.0}};
-  buildSystem(mesh.get());
-  for (const auto& [id, load] : loads(*mesh)) EXPECT_DOUBLE_EQ(load, (6.0 + 10.0) * 0.5 / 8) << id;
+  for (bool secondOrder : {false, true}) {
+    resetRun(1, 1.0, {});
+    setSources({{PotentialSource::VOLUME_SOURCE, 1, 6.0}});
+    meshbuilders::Box box;
+    box.lz = 0.5;
+    auto mesh = boxWithFaces(box, {}, secondOrder);
+    conditions.bdf_import_input.element_bdf_qvol = {{1, 10.0}};
+    buildSystem(mesh.get());
+    const double Q = (6.0 + 10.0) * 0.5;
+    double total = 0.0;
+    for (const auto& [id, load] : loads(*mesh)) {
+      const fem::NodeSet& nodes = *mesh->nodeSet;
+      const fem::Node& node = nodes.nodes[nodes.findNode(0, nodes.no_nodes - 1, id)];
+      const bool corner = (node.x == 0.0 || node.x == 1.0) && (node.y == 0.0 || node.y == 1.0) &&
+                          (node.z == 0.0 || node.z == 0.5);
+      const double share = !secondOrder ? 1.0 / 8 : corner ? -1.0 / 8 : 1.0 / 6;
+      EXPECT_NEAR(load, Q * share, 1e-14) << id;
+      total += load;
+    }
+    EXPECT_NEAR(total, Q, 1e-13);
+    controller::resetConditions();
+  }
 }
 
 }  // namespace

@@ -229,6 +229,33 @@ TEST_F(ThermalHeatReports, VolumeHeatCountsEachElementOnce) {
   EXPECT_NEAR(report.total_rhs_heat, heat, 1e-9);
 }
 
+// Heat landing on nodes with a fixed temperature never reaches the
+// right-hand side. On 20-node cubes with the x = 0 face fixed at 0, each
+// element on that face leaves there 4 corners at -1/8 and 4 edge nodes at
+// 1/6 of its heat, i.e. 1/6; the report's figure is what the load vector sums to.
+TEST_F(ThermalHeatReports, VolumeHeatOfQuadraticBricksBesideFixedNodes) {
+  const double q = 1000.0;
+  resetRun(1, K, {FIXED});
+  setSources({{PotentialSource::POTENTIAL_GIVEN_SURFACE, FIXED, 0.0},
+              {PotentialSource::VOLUME_SOURCE, 1, q}});
+  const Box box = slab(4);
+  auto mesh = boxWithFaces(box, {{0, 0.0, FIXED}}, true);
+  buildSystem(mesh.get());
+  thermal_network::ThermalFEMVolumeHeatReport report;
+  std::string error;
+  ASSERT_TRUE(thermal_network::computeThermalFEMVolumeHeat(mesh.get(), conditions.potential_source_set.get(),
+                                                           report, error));
+  const double cell = L * W * H / (box.nx * box.ny * box.nz);
+  const double expected = q * (L * W * H - box.ny * box.nz * cell / 6.0);
+  EXPECT_NEAR(report.total_qvol_heat, q * L * W * H, 1e-9);
+  EXPECT_NEAR(report.total_rhs_heat, expected, 1e-9);
+  std::vector<double> b;
+  ASSERT_EQ(matrixfiles::readVectorBinary("load_vector", b), matrixfiles::ReadResult::OK);
+  double loaded = 0.0;
+  for (double v : b) loaded += v;
+  EXPECT_NEAR(loaded, expected, 1e-9);
+}
+
 TEST_F(ThermalHeatReports, VolumeHeatEdgeCases) {
   resetRun(1, K, {});
   thermal_network::ThermalFEMVolumeHeatReport report;

@@ -1,0 +1,226 @@
+// The nodal shares of a uniform volume load, against integrals of the shape
+// functions taken with a high-order collapsed Gauss-Legendre rule built here
+// (independent of the element types' own rules) and against closed forms.
+#include "assembly/VolumeLoadWeights.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <functional>
+#include <vector>
+
+#include "core/Node.h"
+#include "core/VolumeElement.h"
+#include "core/VolumeElementType.h"
+
+namespace {
+
+using fem::VolumeElementType;
+
+// n-point Gauss-Legendre rule on [0, 1] by Newton on P_n.
+struct LineRule {
+  std::vector<double> x, w;
+};
+
+LineRule gaussLegendre01(int n) {
+  LineRule r;
+  for (int i = 0; i < n; ++i) {
+    double t = std::cos(M_PI * (i + 0.75) / (n + 0.5));
+    double dp = 0.0;
+    for (int it = 0; it < 100; ++it) {
+      double p0 = 1.0, p1 = t;
+      for (int k = 2; k <= n; ++k) {
+        const double p2 = ((2.0 * k - 1.0) * t * p1 - (k - 1.0) * p0) / k;
+        p0 = p1;
+        p1 = p2;
+      }
+      dp = n * (t * p1 - p0) / (t * t - 1.0);
+      const double step = p1 / dp;
+      t -= step;
+      if (std::fabs(step) < 1e-16) break;
+    }
+    r.x.push_back(0.5 * (1.0 + t));
+    r.w.push_back(1.0 / ((1.0 - t * t) * dp * dp));
+  }
+  return r;
+}
+
+enum class Shape { Hexahedron, Prism, Tetrahedron, Pyramid };
+
+// Sums f(xi, eta, zeta) * weight over the reference cell of the shape, the
+// simplex-like cells through collapsed (Duffy) coordinates.
+double integrateReference(Shape shape, const std::function<double(double, double, double)>& f) {
+  const LineRule g = gaussLegendre01(12);
+  double sum = 0.0;
+  for (std::size_t i = 0; i < g.x.size(); ++i)
+    for (std::size_t j = 0; j < g.x.size(); ++j)
+      for (std::size_t k = 0; k < g.x.size(); ++k) {
+        const double a = g.x[i], b = g.x[j], c = g.x[k], w = g.w[i] * g.w[j] * g.w[k];
+        switch (shape) {
+          case Shape::Hexahedron: sum += 8.0 * w * f(2 * a - 1, 2 * b - 1, 2 * c - 1); break;
+          case Shape::Prism: sum += 2.0 * w * (1 - a) * f(a, b * (1 - a), 2 * c - 1); break;
+          case Shape::Tetrahedron:
+            sum += w * (1 - a) * (1 - a) * (1 - b) * f(a, b * (1 - a), c * (1 - a) * (1 - b));
+            break;
+          case Shape::Pyramid:
+            sum += 4.0 * w * (1 - c) * (1 - c) * f((1 - c) * (2 * a - 1), (1 - c) * (2 * b - 1), c);
+            break;
+        }
+      }
+  return sum;
+}
+
+struct Case {
+  const VolumeElementType* type;
+  Shape shape;
+  bool secondOrder;
+};
+
+std::vector<Case> allTypes() {
+  VolumeElementType::initializeElementType();
+  using V = VolumeElementType;
+  return {{&V::HEXA_N8E12, Shape::Hexahedron, false},   {&V::HEXA_N20E12, Shape::Hexahedron, true},
+          {&V::HEXA_N20E36, Shape::Hexahedron, true},   {&V::HEXA_N27E54, Shape::Hexahedron, true},
+          {&V::PRISM_N6E9, Shape::Prism, false},        {&V::PRISM_N15E9, Shape::Prism, true},
+          {&V::TETRA_N4E6, Shape::Tetrahedron, false},  {&V::TETRA_N10E6, Shape::Tetrahedron, true},
+          {&V::PYRAMID_N5E8, Shape::Pyramid, false},    {&V::PYRAMID_N13E8, Shape::Pyramid, true}};
+}
+
+// An element of the type whose nodes are the image of its local node
+// coordinates under x = map(xi).
+struct TestElement {
+  std::vector<fem::Node> nodes;
+  fem::VolumeElement element;
+  TestElement(const VolumeElementType& type, const std::function<void(const double*, double*)>& map) {
+    nodes.reserve(static_cast<std::size_t>(type.no_nodes));
+    for (int i = 0; i < type.no_nodes; ++i) {
+      double x[3];
+      map(type.nodeLocalCoordinates + 3 * i, x);
+      nodes.emplace_back(i + 1, x);
+    }
+    element.elementType = const_cast<VolumeElementType*>(&type);
+    for (fem::Node& node : nodes) element.nodes.push_back(&node);
+  }
+};
+
+// A sheared, stretched and moved image of the reference cell.
+void affine(const double* p, double* x) {
+  x[0] = 0.3 + 1.7 * p[0] + 0.4 * p[1] - 0.2 * p[2];
+  x[1] = -1.0 + 0.9 * p[1] + 0.3 * p[2];
+  x[2] = 2.0 + 0.1 * p[0] + 1.2 * p[2];
+}
+
+TEST(VolumeLoadWeights, SumToOneAndMatchTheShapeIntegralsOnAffineCells) {
+  for (const Case& c : allTypes()) {
+    SCOPED_TRACE(c.type->name);
+    TestElement t(*c.type, affine);
+    const std::vector<double> w = matrix::volumeLoadWeights(t.element);
+    const int n = c.type->no_nodes;
+    ASSERT_EQ(static_cast<int>(w.size()), n);
+    double sum = 0.0;
+    for (double v : w) sum += v;
+    EXPECT_NEAR(sum, 1.0, 1e-13);
+    if (!c.secondOrder) {
+      // Linear elements keep equal shares.
+      for (double v : w) EXPECT_DOUBLE_EQ(v, 1.0 / n);
+      continue;
+    }
+    // With a constant Jacobian the shares are those of the reference cell.
+    const double volume = integrateReference(c.shape, [](double, double, double) { return 1.0; });
+    for (int i = 0; i < n; ++i) {
+      const double integral = integrateReference(c.shape, [&](double xi, double eta, double zeta) {
+        double N[27];
+        c.type->shapeFunctions(xi, eta, zeta, N);
+        return N[i];
+      });
+      EXPECT_NEAR(w[static_cast<std::size_t>(i)], integral / volume, 1e-12) << "node " << i + 1;
+    }
+  }
+}
+
+// Closed forms: the 20-node brick puts -1/8 on each corner and 1/6 on each
+// edge node; the 27-node brick is the tensor product of Simpson's
+// (1/6, 2/3, 1/6); the 10-node tetrahedron puts -1/20 on corners, 1/5 on edges.
+TEST(VolumeLoadWeights, KnownConsistentShares) {
+  VolumeElementType::initializeElementType();
+  auto identity = [](const double* p, double* x) { x[0] = p[0], x[1] = p[1], x[2] = p[2]; };
+  for (const VolumeElementType* type : {&VolumeElementType::HEXA_N20E12, &VolumeElementType::HEXA_N20E36}) {
+    TestElement t(*type, identity);
+    const std::vector<double> w = matrix::volumeLoadWeights(t.element);
+    for (int i = 0; i < 20; ++i)
+      EXPECT_NEAR(w[static_cast<std::size_t>(i)], i < 8 ? -1.0 / 8 : 1.0 / 6, 1e-14);
+  }
+  {
+    TestElement t(VolumeElementType::HEXA_N27E54, identity);
+    const std::vector<double> w = matrix::volumeLoadWeights(t.element);
+    const double simpson[3] = {1.0 / 6, 2.0 / 3, 1.0 / 6};
+    for (int i = 0; i < 27; ++i) {
+      const double* p = VolumeElementType::HEXA_N27E54.nodeLocalCoordinates + 3 * i;
+      const double expected = simpson[static_cast<int>(p[0]) + 1] * simpson[static_cast<int>(p[1]) + 1] *
+                              simpson[static_cast<int>(p[2]) + 1];
+      EXPECT_NEAR(w[static_cast<std::size_t>(i)], expected, 1e-14) << "node " << i + 1;
+    }
+  }
+  {
+    TestElement t(VolumeElementType::TETRA_N10E6, affine);
+    const std::vector<double> w = matrix::volumeLoadWeights(t.element);
+    for (int i = 0; i < 10; ++i)
+      EXPECT_NEAR(w[static_cast<std::size_t>(i)], i < 4 ? -1.0 / 20 : 1.0 / 5, 1e-14);
+  }
+}
+
+// A tapered brick (straight edges, mid nodes at the middles): the Jacobian
+// varies, so the shares move off the cube's values. Reference: the same
+// integral with the Jacobian taken by central differences of the mapping.
+TEST(VolumeLoadWeights, FollowTheJacobianOfADistortedBrick) {
+  VolumeElementType::initializeElementType();
+  const VolumeElementType& type = VolumeElementType::HEXA_N20E12;
+  auto taper = [](const double* p, double* x) {
+    const double s = 1.0 + 0.6 * p[2];  // wider at the top
+    x[0] = s * p[0] + 0.2 * p[1];
+    x[1] = s * p[1];
+    x[2] = 0.8 * p[2] + 0.1 * p[0] * p[1];
+  };
+  TestElement t(type, taper);
+  const std::vector<double> w = matrix::volumeLoadWeights(t.element);
+  auto detJ = [&](double xi, double eta, double zeta) {
+    const double h = 1e-5;
+    double J[3][3];
+    for (int r = 0; r < 3; ++r) {
+      double plus[3] = {xi, eta, zeta}, minus[3] = {xi, eta, zeta};
+      plus[r] += h;
+      minus[r] -= h;
+      double xp[3], xm[3];
+      taper(plus, xp);
+      taper(minus, xm);
+      for (int k = 0; k < 3; ++k) J[r][k] = (xp[k] - xm[k]) / (2 * h);
+    }
+    return J[0][0] * (J[1][1] * J[2][2] - J[1][2] * J[2][1]) -
+           J[0][1] * (J[1][0] * J[2][2] - J[1][2] * J[2][0]) +
+           J[0][2] * (J[1][0] * J[2][1] - J[1][1] * J[2][0]);
+  };
+  const double volume = integrateReference(Shape::Hexahedron, detJ);
+  double corner = 0.0;
+  for (int i = 0; i < 20; ++i) {
+    const double integral = integrateReference(Shape::Hexahedron, [&](double xi, double eta, double zeta) {
+      double N[20];
+      type.shapeFunctions(xi, eta, zeta, N);
+      return N[i] * detJ(xi, eta, zeta);
+    });
+    EXPECT_NEAR(w[static_cast<std::size_t>(i)], integral / volume, 1e-9) << "node " << i + 1;
+    if (i == 0) corner = w[0];
+  }
+  EXPECT_GT(std::fabs(corner + 1.0 / 8), 1e-3);  // the distortion matters
+}
+
+TEST(VolumeLoadWeights, IncompleteQuadraticElementFallsBackToEqualShares) {
+  VolumeElementType::initializeElementType();
+  TestElement t(VolumeElementType::TETRA_N10E6, affine);
+  t.element.nodes[6] = nullptr;
+  const std::vector<double> w = matrix::volumeLoadWeights(t.element);
+  ASSERT_EQ(w.size(), 10u);
+  for (double v : w) EXPECT_DOUBLE_EQ(v, 0.1);
+  EXPECT_TRUE(matrix::volumeLoadWeights(fem::VolumeElement()).empty());
+}
+
+}  // namespace
