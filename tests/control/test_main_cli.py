@@ -7,6 +7,7 @@ import json
 import math
 import os
 import shutil
+import sys
 import subprocess
 from pathlib import Path
 
@@ -14,6 +15,9 @@ import numpy as np
 import pytest
 import vtk
 from vtk.util.numpy_support import vtk_to_numpy
+
+sys.path.insert(0, str(Path(__file__).resolve().parents[1]))
+from example_copy import copy_example  # noqa: E402
 
 MAIN = os.environ["VELOSTRA_MAIN"]
 SOURCE = Path(os.environ["VELOSTRA_SOURCE_DIR"])
@@ -41,7 +45,7 @@ def run(args, cwd):
 @pytest.fixture
 def example(tmp_path):
     """A copy of the example tree, so `main` without arguments finds it."""
-    shutil.copytree(RING, tmp_path / "ThermalExample" / "ring")
+    copy_example(tmp_path / "ThermalExample" / "ring", RING)
     return tmp_path
 
 
@@ -79,8 +83,7 @@ def test_defaults_run_the_ring_example(example):
     result = run([], example)
     assert result.returncode == 0, result.stderr
     ring = example / "ThermalExample" / "ring"
-    written = {p.name for p in ring.iterdir()} - {p.name for p in RING.iterdir()}
-    assert written >= {"check", "output", "boundary_faces.csv", "boundary_faces.vtk", "mesh.vtk",
+    assert {p.name for p in ring.iterdir()} >= {"check", "output", "boundary_faces.csv", "boundary_faces.vtk", "mesh.vtk",
                        "post_geom.orm"}
     check = (ring / "check").read_text()
     assert check.startswith("Working directory changed to ThermalExample/ring\nstart program at ")
@@ -177,7 +180,7 @@ def test_one_argument_is_the_input_inside_the_default_directory(example):
 
 def test_two_arguments_logs_in_working_directory_files_beside_input(tmp_path):
     case = tmp_path / "case"
-    shutil.copytree(RING, case)
+    copy_example(case, RING)
     work = tmp_path / "work"
     work.mkdir()
     document = ring_input()

@@ -8,6 +8,7 @@ import json
 import math
 import os
 import shutil
+import sys
 import subprocess
 from pathlib import Path
 
@@ -15,6 +16,9 @@ import numpy as np
 import pytest
 import vtk
 from vtk.util.numpy_support import vtk_to_numpy
+
+sys.path.insert(0, str(Path(__file__).resolve().parents[1]))
+from example_copy import copy_example  # noqa: E402
 
 MAIN = os.environ["VELOSTRA_MAIN"]
 SOURCE = Path(os.environ["VELOSTRA_SOURCE_DIR"])
@@ -230,7 +234,7 @@ def test_heat_in_equals_heat_out_as_the_mesh_is_refined(tmp_path):
 
 
 def test_default_ring_example_writes_temperature_and_balance(tmp_path):
-    shutil.copytree(SOURCE / "ThermalExample", tmp_path / "ThermalExample")
+    copy_example(tmp_path / "ThermalExample")
     result = subprocess.run([MAIN], cwd=tmp_path, capture_output=True, text=True, timeout=300)
     assert result.returncode == 0, result.stderr
     ring = tmp_path / "ThermalExample" / "ring"
@@ -284,7 +288,7 @@ def test_bulk_data_run_writes_volume_heat_and_import_summaries(tmp_path):
 def test_input_volume_heat_sources_are_reported_where_they_are_applied(tmp_path):
     # The ring without a bulk-data import, plus 10 W from the input's volume
     # heat sources: the heat reaches the solution and the reports count it.
-    shutil.copytree(SOURCE / "ThermalExample", tmp_path / "ThermalExample")
+    copy_example(tmp_path / "ThermalExample")
     ring = tmp_path / "ThermalExample" / "ring"
     document = json.loads((ring / "input_sample_3D_ring.json").read_text())
     document["thermal_volume_heat_sources"] = [
