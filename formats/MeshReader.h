@@ -52,6 +52,18 @@ class MeshReader {
 
  protected:
   MeshReader() = default;
+  // An empty mesh with room for the counted nodes and elements.
+  std::unique_ptr<fem::Mesh> newMesh() const;
+  // Records in the mesh the node and element counts its sets hold.
+  static void takeCounts(fem::Mesh& mesh);
+  // Gives the element the type that find reports for code; false, element
+  // unchanged, when there is none.
+  static bool assignType(bool (*find)(int, fem::ElementType**), int code, fem::Element* element);
+
+  // Entries the filling pass has placed so far.
+  int nodesFilled = 0;
+  int volumeFilled = 0;
+  int surfaceFilled = 0;
   // Keeps the id bounds; the first value seen sets both.
   void noteNodeId(int id, bool first);
   void noteElementId(int id, bool first);
