@@ -102,13 +102,11 @@ std::unique_ptr<fem::Mesh> FEMAPMeshReader::inputGeometry() {
         skipBlock();
     }
     if (pass == 0) {
-      mesh->nodeSet->no_nodes = nodesFilled;
-      mesh->nodeSet->sortNodes();
+      keepFilledNodes(*mesh->nodeSet);
       resetFile();
     }
   }
-  requireTypedElements(*mesh->elementSet);
-  takeCounts(*mesh);
+  finishMesh(*mesh);
   return mesh;
 }
 

@@ -26,7 +26,13 @@ std::unique_ptr<fem::Mesh> MeshReader::newMesh() const {
   return mesh;
 }
 
-void MeshReader::takeCounts(fem::Mesh& mesh) {
+void MeshReader::keepFilledNodes(fem::NodeSet& nodes) const {
+  nodes.no_nodes = nodesFilled;
+  nodes.sortNodes();
+}
+
+void MeshReader::finishMesh(fem::Mesh& mesh) {
+  requireTypedElements(*mesh.elementSet);
   mesh.no_nodes = mesh.nodeSet->no_nodes;
   mesh.no_volumeElements = mesh.elementSet->no_volumeElements();
   mesh.no_surfaceElements = mesh.elementSet->no_surfaceElements();

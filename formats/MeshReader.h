@@ -54,8 +54,11 @@ class MeshReader {
   MeshReader() = default;
   // An empty mesh with room for the counted nodes and elements.
   std::unique_ptr<fem::Mesh> newMesh() const;
-  // Records in the mesh the node and element counts its sets hold.
-  static void takeCounts(fem::Mesh& mesh);
+  // Ends the node pass: the set keeps the nodes filled so far, sorted by id.
+  void keepFilledNodes(fem::NodeSet& nodes) const;
+  // Ends the load: every element must have a type (requireTypedElements);
+  // the mesh records the node and element counts its sets hold.
+  static void finishMesh(fem::Mesh& mesh);
   // Gives the element the type that find reports for code; false, element
   // unchanged, when there is none.
   static bool assignType(bool (*find)(int, fem::ElementType**), int code, fem::Element* element);

@@ -198,7 +198,7 @@ std::unique_ptr<fem::Mesh> NASTRANMeshReader::inputGeometry() {
     refuse(std::to_string(missing) +
            " element cards do not follow the GRID cards directly (other cards may stand "
            "between element cards only)");
-  takeCounts(*mesh);
+  finishMesh(*mesh);
   return mesh;
 }
 

@@ -165,13 +165,11 @@ std::unique_ptr<fem::Mesh> ORMELMeshReader::inputGeometry() {
         readElements(mesh->nodeSet.get(), mesh->elementSet.get());
     }
     if (pass == 0) {
-      mesh->nodeSet->no_nodes = nodesFilled;
-      mesh->nodeSet->sortNodes();
+      keepFilledNodes(*mesh->nodeSet);
       resetFile();
     }
   }
-  requireTypedElements(*mesh->elementSet);
-  takeCounts(*mesh);
+  finishMesh(*mesh);
   return mesh;
 }
 
