@@ -74,8 +74,7 @@ bool writeBdfElementTypeSummaryCsv(const char* path, const fem::Mesh* mesh,
                                    const std::map<int, BdfElementMetadata>& element_metadata,
                                    const std::map<int, int>& element_property_ids,
                                    const std::map<int, double>& element_qvol) {
-  if (path == nullptr || mesh == nullptr || !mesh->elementSet) return false;
-  std::FILE* out = std::fopen(path, "w");
+  std::FILE* out = openBdfMeshReport(path, mesh);
   if (out == nullptr) return false;
   std::fprintf(out,
                "bulk_section_id,bulk_section_name,property_id,element_type,num_elements,"
@@ -109,8 +108,7 @@ bool writeBdfPropertyMaterialSummaryCsv(
     const std::string& material_source,
     const std::map<int, double>& analysis_thermal_conductivity,
     const std::map<int, std::string>& analysis_material_source) {
-  if (path == nullptr || mesh == nullptr || !mesh->elementSet) return false;
-  std::FILE* out = std::fopen(path, "w");
+  std::FILE* out = openBdfMeshReport(path, mesh);
   if (out == nullptr) return false;
   std::fprintf(out,
                "property_id,bdf_material_id,json_material_id,bulk_section_id,bulk_section_name,"

@@ -55,8 +55,7 @@ bool writeBdfImportSummaryCsv(const char* path, const fem::Mesh* mesh,
                               const std::map<int, BdfElementMetadata>& element_metadata,
                               const std::map<int, int>& element_property_ids,
                               const std::map<int, double>& element_qvol) {
-  if (path == nullptr || mesh == nullptr || !mesh->elementSet) return false;
-  std::FILE* out = std::fopen(path, "w");
+  std::FILE* out = openBdfMeshReport(path, mesh);
   if (out == nullptr) return false;
 
   writeMetrics(out, import_summary);

@@ -2,10 +2,12 @@
 // What the bulk-data import reports read of one volume element: its bulk
 // section, property, QVOL value and volume.
 #include <cfloat>
+#include <cstdio>
 #include <map>
 #include <string>
 
 #include "core/BdfImportRecords.h"
+#include "core/Mesh.h"
 #include "core/VolumeElement.h"
 
 namespace io {
@@ -57,6 +59,14 @@ struct BdfReportTotals {
   double minimum() const { return min_qvol == DBL_MAX ? 0.0 : min_qvol; }
   double maximum() const { return max_qvol == -DBL_MAX ? 0.0 : max_qvol; }
 };
+
+// A per-element report's file at path, opened for writing; null, creating
+// nothing, when path or mesh is null or the mesh has no element set, and null
+// when the file cannot be opened.
+inline std::FILE* openBdfMeshReport(const char* path, const fem::Mesh* mesh) {
+  if (path == nullptr || mesh == nullptr || !mesh->elementSet) return nullptr;
+  return std::fopen(path, "w");
+}
 
 // The section's name from the section summaries, else "bulk_<index>".
 inline std::string bdfReportSectionName(
