@@ -7,9 +7,7 @@
 #include "assembly/SystemMatrices.h"
 #include "core/Conditions.h"
 #include "core/Error.h"
-#include "core/File.h"
-#include "input/InputReader.h"
-#include "input/JsonBlockReaders.h"
+#include "input/ControlInputFile.h"
 
 namespace {
 
@@ -45,15 +43,7 @@ void MainController::readInputData() {
   // the logs stay where the controller was made.
   if (!directory.empty() && chdir(directory.c_str()) != 0) throw utility::Error::INPUT_ERROR;
 
-  io::File file(g_inputFileNameStorage.c_str(), io::File::TEXT_FILE);
-  io::InputReader reader(&file);
-  reader.readControlInput();
-  if (io::InputReader::isInputJson()) {
-    _read_metaData();
-    _readBlock1_Execution_Control();
-    _readBlock2_Analysis_Type();
-    _readBlock10_1_Input_Files();
-    readJsonRuntimeParameters();
+  if (io::readControlInputFile(g_inputFileNameStorage)) {
     g_meshPathStorage = conditions.MESH_FILE.empty() ? kDefaultMeshFile : conditions.MESH_FILE;
     meshFileName = g_meshPathStorage.c_str();
     if (conditions.INPUT_MESH_FILE == io::NONE) conditions.INPUT_MESH_FILE = io::FEMAP;

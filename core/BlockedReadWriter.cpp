@@ -10,11 +10,30 @@ const int32_t BlockedReadWriter::terminater = -1;
 
 namespace {
 
-// size * count, or false when the product does not fit.
-bool byteCount(size_t size, size_t count, size_t& total) {
-  if (count != 0 && size > SIZE_MAX / count) return false;
+// size * count into total; false, with the message of the named
+// operation, when the product does not fit.
+bool byteCount(const char* operation, size_t size, size_t count, size_t& total) {
+  if (count != 0 && size > SIZE_MAX / count) {
+    utility::Error::printError("**** Error in %s: %zu x %zu bytes ****\n", operation, size, count);
+    return false;
+  }
   total = size * count;
   return true;
+}
+
+// Moves total bytes in pieces of at most piece bytes through
+// move(offset, length), which returns the bytes it moved; stops after the
+// first short piece. Returns the bytes moved.
+template <class Move>
+size_t inPieces(size_t total, size_t piece, Move move) {
+  size_t done = 0;
+  while (done < total) {
+    const size_t length = total - done < piece ? total - done : piece;
+    const size_t n = move(done, length);
+    done += n;
+    if (n < length) break;
+  }
+  return done;
 }
 
 }  // namespace
@@ -35,18 +54,11 @@ size_t BlockedReadWriter::writeBlockData(const void* data, size_t size, size_t c
   FILE* stream = isOpen() ? file->getStream() : nullptr;
   size_t total = 0;
   if (stream == nullptr || data == nullptr) return 0;
-  if (!byteCount(size, count, total)) {
-    utility::Error::printError("**** Error in writeBlockData: %zu x %zu bytes ****\n", size, count);
-    return 0;
-  }
+  if (!byteCount("writeBlockData", size, count, total)) return 0;
   const char* bytes = static_cast<const char*>(data);
-  size_t written = 0;
-  while (written < total) {
-    size_t piece = total - written < PIECE ? total - written : PIECE;
-    size_t n = std::fwrite(bytes + written, 1, piece, stream);
-    written += n;
-    if (n < piece) break;
-  }
+  const size_t written = inPieces(total, PIECE, [&](size_t offset, size_t length) {
+    return std::fwrite(bytes + offset, 1, length, stream);
+  });
   if (written < total) {
     utility::Error::printError("**** Error in writeBlockData: %zu of %zu bytes written to %s ****\n",
                                written, total, file->getPath());
@@ -58,18 +70,11 @@ size_t BlockedReadWriter::readBlockData(void* data, size_t size, size_t count) {
   FILE* stream = isOpen() ? file->getStream() : nullptr;
   size_t total = 0;
   if (stream == nullptr || data == nullptr) return 0;
-  if (!byteCount(size, count, total)) {
-    utility::Error::printError("**** Error in readBlockData: %zu x %zu bytes ****\n", size, count);
-    return 0;
-  }
+  if (!byteCount("readBlockData", size, count, total)) return 0;
   char* bytes = static_cast<char*>(data);
-  size_t delivered = 0;
-  while (delivered < total) {
-    size_t piece = total - delivered < PIECE ? total - delivered : PIECE;
-    size_t n = std::fread(bytes + delivered, 1, piece, stream);
-    delivered += n;
-    if (n < piece) break;
-  }
+  const size_t delivered = inPieces(total, PIECE, [&](size_t offset, size_t length) {
+    return std::fread(bytes + offset, 1, length, stream);
+  });
   if (delivered > 0 && delivered < total) {
     utility::Error::printError("**** Error in readBlockData: %zu of %zu bytes read from %s ****\n",
                                delivered, total, file->getPath());

@@ -45,15 +45,23 @@ int surfaceKeyCorners(const SurfaceElement& element) {
   return n < element.no_nodes() ? n : element.no_nodes();
 }
 
-}  // namespace
+// One outward face of a volume element, as both face walks see it.
+struct VolumeFace {
+  const VolumeElement& element;
+  int local_face_id;
+  SurfaceElementType* type;
+  Node* const* nodes;    // the face's nodes in outward order
+  int corners;           // of them, the corners the key is made of
+  const double* centre;  // the element's centroid
+  std::vector<int>& key;
+};
 
-namespace boundary_face_detail {
-
-VolumeFaceReferenceMap buildVolumeFaceReferenceMap(Mesh* mesh) {
-  VolumeFaceReferenceMap map;
-  if (mesh == nullptr || !mesh->elementSet) return map;
+// Calls visit on every face of every volume element that has a type and a
+// non-empty corner key, elements and faces in mesh order.
+template <class Visit>
+void forEachVolumeFace(const Mesh& mesh, Visit visit) {
   Node* buffer[9];
-  for (const VolumeElement& element : mesh->elementSet->volumeElements) {
+  for (const VolumeElement& element : mesh.elementSet->volumeElements) {
     const int faces = element.no_faces();
     if (faces == 0) continue;
     double centre[3];
@@ -64,17 +72,29 @@ VolumeFaceReferenceMap buildVolumeFaceReferenceMap(Mesh* mesh) {
       const int n = keyCornerCount(type);
       std::vector<int> key = sortedVertexKey(buffer, n);
       if (key.empty()) continue;
-      VolumeFaceReference reference;
-      reference.element_id = element.id;
-      reference.local_face_id = j;
-      reference.material_id = elementMaterialId(element);
-      for (int c = 0; c < 3; ++c) reference.element_centroid[c] = centre[c];
-      computeFaceGeometry(type, buffer, n, centre, reference.centroid, reference.normal,
-                          reference.area);
-      reference.node_ids = idsOf(buffer, type->no_nodes);
-      map[std::move(key)].push_back(std::move(reference));
+      visit(VolumeFace{element, j, type, buffer, n, centre, key});
     }
   }
+}
+
+}  // namespace
+
+namespace boundary_face_detail {
+
+VolumeFaceReferenceMap buildVolumeFaceReferenceMap(Mesh* mesh) {
+  VolumeFaceReferenceMap map;
+  if (mesh == nullptr || !mesh->elementSet) return map;
+  forEachVolumeFace(*mesh, [&map](const VolumeFace& f) {
+    VolumeFaceReference reference;
+    reference.element_id = f.element.id;
+    reference.local_face_id = f.local_face_id;
+    reference.material_id = elementMaterialId(f.element);
+    for (int c = 0; c < 3; ++c) reference.element_centroid[c] = f.centre[c];
+    computeFaceGeometry(f.type, f.nodes, f.corners, f.centre, reference.centroid,
+                        reference.normal, reference.area);
+    reference.node_ids = idsOf(f.nodes, f.type->no_nodes);
+    map[std::move(f.key)].push_back(std::move(reference));
+  });
   return map;
 }
 
@@ -145,35 +165,24 @@ std::vector<BoundaryFace> extractBoundaryFaces(Mesh* mesh) {
 
   std::map<std::vector<int>, int> seen;
   std::map<std::vector<int>, BoundaryFace> open;
-  Node* buffer[9];
-  for (const VolumeElement& element : mesh->elementSet->volumeElements) {
-    const int faces = element.no_faces();
-    if (faces == 0) continue;
-    double centre[3];
-    elementCentroid(element, centre);
-    for (int j = 0; j < faces; ++j) {
-      SurfaceElementType* type = element.setSurfaceNodes(buffer, j, VolumeElement::OUTWARD, 0);
-      if (type == nullptr) continue;
-      const int n = keyCornerCount(type);
-      std::vector<int> key = sortedVertexKey(buffer, n);
-      if (key.empty()) continue;
-      // A face met twice is interior; met a third time it stays dropped.
-      if (++seen[key] > 1) {
-        open.erase(key);
-        continue;
-      }
-      BoundaryFace face;
-      face.parent_element_id = element.id;
-      face.local_face_id = j;
-      face.adjacent_element_count = 1;
-      const auto group = surfaceGroup.find(key);
-      face.boundary_group_id = group != surfaceGroup.end() ? group->second : 0;
-      face.material_id = elementMaterialId(element);
-      face.node_ids = idsOf(buffer, type->no_nodes);
-      computeFaceGeometry(type, buffer, n, centre, face.centroid, face.normal, face.area);
-      open.emplace(std::move(key), std::move(face));
+  forEachVolumeFace(*mesh, [&](const VolumeFace& f) {
+    // A face met twice is interior; met a third time it stays dropped.
+    if (++seen[f.key] > 1) {
+      open.erase(f.key);
+      return;
     }
-  }
+    BoundaryFace face;
+    face.parent_element_id = f.element.id;
+    face.local_face_id = f.local_face_id;
+    face.adjacent_element_count = 1;
+    const auto group = surfaceGroup.find(f.key);
+    face.boundary_group_id = group != surfaceGroup.end() ? group->second : 0;
+    face.material_id = elementMaterialId(f.element);
+    face.node_ids = idsOf(f.nodes, f.type->no_nodes);
+    computeFaceGeometry(f.type, f.nodes, f.corners, f.centre, face.centroid, face.normal,
+                        face.area);
+    open.emplace(std::move(f.key), std::move(face));
+  });
 
   std::vector<BoundaryFace> faces;
   faces.reserve(open.size());

@@ -41,6 +41,25 @@ class ElementType : public Object {
   ElementType* firstOrderElementType = nullptr;
   ElementType* secondOrderElementType = nullptr;
 
+  // Copies the fields every type has from a catalogue entry of either family
+  // (any struct carrying these member names).
+  template <class Description>
+  void describe(const Description& d) {
+    no_nodes = d.no_nodes;
+    no_edges = d.no_edges;
+    name = d.name;
+    center = d.center;
+    nodeLocalCoordinates = d.nodeLocalCoordinates;
+    ORMEL_code = d.ORMEL_code;
+    ORMEL_nodes = d.ORMEL_nodes;
+    no_ORMEL_nodes = d.no_ORMEL_nodes;
+    FEMAP_topology = d.FEMAP_topology;
+    FEMAP_nodes = d.FEMAP_nodes;
+    no_FEMAP_nodes = d.no_FEMAP_nodes;
+    setFirstOrderElementType(d.firstOrder);
+    setSecondOrderElementType(d.secondOrder);
+  }
+
  protected:
   ElementType() = default;
 };

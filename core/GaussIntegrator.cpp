@@ -66,23 +66,22 @@ GaussIntegrator3D::GaussIntegrator3D(TYPE ruleType) : type(ruleType) {
   }
 }
 
-void GaussIntegrator3D::allocate(int count) {
+GaussIntegrator3D::Columns GaussIntegrator3D::allocate(int count) {
   no_points = count;
   storage.assign(4 * count, 0.0);
-  xi = storage.data();
-  eta = xi + count;
-  zeta = eta + count;
-  weight = zeta + count;
+  double* first = storage.data();
+  const Columns columns{first, first + count, first + 2 * count, first + 3 * count};
+  xi = columns.xi;
+  eta = columns.eta;
+  zeta = columns.zeta;
+  weight = columns.weight;
+  return columns;
 }
 
 void GaussIntegrator3D::createHexaGaussIntegrator() {
   const int n = no_gaussPointsOf1d;
   const LineRule& line = quadGauss[n - 1];
-  allocate(n * n * n);
-  double* x = storage.data();
-  double* e = x + no_points;
-  double* z = e + no_points;
-  double* w = z + no_points;
+  const auto [x, e, z, w] = allocate(n * n * n);
   for (int i = 0; i < n; ++i)
     for (int j = 0; j < n; ++j)
       for (int l = 0; l < n; ++l) {
@@ -99,11 +98,7 @@ void GaussIntegrator3D::createPrismGaussIntegrator() {
   const LineRule& line = quadGauss[n - 1];
   const TriangleRule& tri = triGauss[triangleRuleIndex(no_gaussPointsOfTriangle)];
   const int m = tri.no_points;
-  allocate(n * m);
-  double* x = storage.data();
-  double* e = x + no_points;
-  double* z = e + no_points;
-  double* w = z + no_points;
+  const auto [x, e, z, w] = allocate(n * m);
   for (int i = 0; i < n; ++i)
     for (int j = 0; j < m; ++j) {
       const int k = i * m + j;
@@ -130,11 +125,7 @@ void GaussIntegrator3D::createTetraGaussIntegrator() {
 void GaussIntegrator3D::createPyramidGaussIntegrator() {
   const int n = no_gaussPointsOf1d;
   const LineRule& line = quadGauss[n - 1];
-  allocate(n * n * n);
-  double* x = storage.data();
-  double* e = x + no_points;
-  double* z = e + no_points;
-  double* w = z + no_points;
+  const auto [x, e, z, w] = allocate(n * n * n);
   for (int i = 0; i < n; ++i) {
     const double s = line.points[i];
     const double t = (1.0 - s) / 2.0;

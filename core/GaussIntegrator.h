@@ -77,7 +77,15 @@ class GaussIntegrator3D : public GaussIntegrator {
   const double* weight = nullptr;
 
  private:
-  void allocate(int count);
+  // Writable views of the four point columns of an owned rule.
+  struct Columns {
+    double* xi;
+    double* eta;
+    double* zeta;
+    double* weight;
+  };
+  // Gives the rule its own storage for count points, zeroed.
+  Columns allocate(int count);
   std::vector<double> storage;
 };
 

@@ -38,21 +38,9 @@ struct Description {
 
 void fill(SurfaceElementType& type, const Description& d) {
   type.id = SurfaceElementType::no_surfaceElementTypes;
-  type.no_nodes = d.no_nodes;
-  type.no_edges = d.no_edges;
+  type.describe(d);
   type.no_vertices = d.no_vertices;
-  type.name = d.name;
   if (d.gaussType >= 0) type.gaussIntegrator = std::make_unique<Rule>(static_cast<Rule::TYPE>(d.gaussType));
-  type.center = d.center;
-  type.nodeLocalCoordinates = d.nodeLocalCoordinates;
-  type.ORMEL_code = d.ORMEL_code;
-  type.ORMEL_nodes = d.ORMEL_nodes;
-  type.no_ORMEL_nodes = d.no_ORMEL_nodes;
-  type.FEMAP_topology = d.FEMAP_topology;
-  type.FEMAP_nodes = d.FEMAP_nodes;
-  type.no_FEMAP_nodes = d.no_FEMAP_nodes;
-  type.setFirstOrderElementType(d.firstOrder);
-  type.setSecondOrderElementType(d.secondOrder);
   SurfaceElementType::surfaceElementTypeSet[type.id] = &type;
   ++SurfaceElementType::no_surfaceElementTypes;
 }

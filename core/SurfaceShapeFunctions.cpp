@@ -1,24 +1,13 @@
 #include "core/SurfaceShapeFunctions.h"
 
+#include "core/ShapeFunctionFactors.h"
 #include "core/SurfaceElementTables.h"
 
 namespace fem {
 
 namespace {
 using table::SurfaceElementTables;
-
-double lagrange(double s, double at) {
-  if (at < 0) return 0.5 * s * (s - 1.0);
-  if (at > 0) return 0.5 * s * (s + 1.0);
-  return 1.0 - s * s;
-}
-double lagrangeDerivative(double s, double at) {
-  if (at < 0) return s - 0.5;
-  if (at > 0) return s + 0.5;
-  return -2.0 * s;
-}
-
-const double kAreaGradient[3][2] = {{-1, -1}, {1, 0}, {0, 1}};
+using namespace shape_factors;
 }  // namespace
 
 void NodalShapeFunctionsOSurfaceElements::nodal_shape_functions_of_LQ(double xi, double eta,
@@ -87,9 +76,7 @@ void LocalGradientsNodalShapeFunctionsOfSurfaceElements::local_gradients_of_QQ2(
 
 void NodalShapeFunctionsOSurfaceElements::nodal_shape_functions_of_LT(double xi, double eta,
                                                                      double* N) {
-  N[0] = 1 - xi - eta;
-  N[1] = xi;
-  N[2] = eta;
+  areaCoordinates(xi, eta, N);
 }
 
 void LocalGradientsNodalShapeFunctionsOfSurfaceElements::local_gradients_of_LT(double, double,
@@ -102,7 +89,8 @@ void LocalGradientsNodalShapeFunctionsOfSurfaceElements::local_gradients_of_LT(d
 
 void NodalShapeFunctionsOSurfaceElements::nodal_shape_functions_of_QT(double xi, double eta,
                                                                      double* N) {
-  const double L[3] = {1 - xi - eta, xi, eta};
+  double L[3];
+  areaCoordinates(xi, eta, L);
   for (int k = 0; k < 3; ++k) {
     N[k] = L[k] * (2 * L[k] - 1);
     N[3 + k] = 4 * L[k] * L[(k + 1) % 3];  // mid nodes of edges 1-2, 2-3, 3-1
@@ -111,7 +99,8 @@ void NodalShapeFunctionsOSurfaceElements::nodal_shape_functions_of_QT(double xi,
 
 void LocalGradientsNodalShapeFunctionsOfSurfaceElements::local_gradients_of_QT(double xi, double eta,
                                                                               double (*dN)[2]) {
-  const double L[3] = {1 - xi - eta, xi, eta};
+  double L[3];
+  areaCoordinates(xi, eta, L);
   for (int k = 0; k < 3; ++k) {
     const int l = (k + 1) % 3;
     for (int r = 0; r < 2; ++r) {

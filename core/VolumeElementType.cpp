@@ -50,27 +50,15 @@ struct Description {
 
 void fill(VolumeElementType& type, const Description& d) {
   type.id = VolumeElementType::no_volumeElementTypes;
-  type.no_nodes = d.no_nodes;
-  type.no_edges = d.no_edges;
+  type.describe(d);
   type.no_surfaces = d.no_surfaces;
-  type.name = d.name;
   type.gaussIntegrator = std::make_unique<Rule>(d.gaussType);
-  type.center = d.center;
-  type.nodeLocalCoordinates = d.nodeLocalCoordinates;
   type.shapeFunctions = d.shapeFunctions;
   type.localGradients = d.localGradients;
   type.surfaceElementTypes = std::make_unique<SurfaceElementType*[]>(d.no_surfaces);
   for (int f = 0; f < d.no_surfaces; ++f) type.surfaceElementTypes[f] = d.faceTypes[f];
   type.inwardSurfaceNodes = d.inwardSurfaceNodes;
   type.outwardSurfaceNodes = d.outwardSurfaceNodes;
-  type.ORMEL_code = d.ORMEL_code;
-  type.ORMEL_nodes = d.ORMEL_nodes;
-  type.no_ORMEL_nodes = d.no_ORMEL_nodes;
-  type.FEMAP_topology = d.FEMAP_topology;
-  type.FEMAP_nodes = d.FEMAP_nodes;
-  type.no_FEMAP_nodes = d.no_FEMAP_nodes;
-  type.setFirstOrderElementType(d.firstOrder);
-  type.setSecondOrderElementType(d.secondOrder);
   VolumeElementType::volumeElementTypeSet[type.id] = &type;
   ++VolumeElementType::no_volumeElementTypes;
 }

@@ -1,32 +1,13 @@
 #include "core/VolumeShapeFunctions.h"
 
+#include "core/ShapeFunctionFactors.h"
 #include "core/VolumeElementTables.h"
 
 namespace fem {
 
 namespace {
 using table::VolumeElementTables;
-
-// One-dimensional quadratic Lagrange factor through -1, 0, 1 for the node at
-// `at`, and its derivative.
-double lagrange(double s, double at) {
-  if (at < 0) return 0.5 * s * (s - 1.0);
-  if (at > 0) return 0.5 * s * (s + 1.0);
-  return 1.0 - s * s;
-}
-double lagrangeDerivative(double s, double at) {
-  if (at < 0) return s - 0.5;
-  if (at > 0) return s + 0.5;
-  return -2.0 * s;
-}
-
-// Area coordinates of the prism's triangle: L1 = 1 - xi - eta, L2 = xi, L3 = eta.
-void areaCoordinates(double xi, double eta, double L[3]) {
-  L[0] = 1.0 - xi - eta;
-  L[1] = xi;
-  L[2] = eta;
-}
-const double kAreaGradient[3][2] = {{-1, -1}, {1, 0}, {0, 1}};
+using namespace shape_factors;
 
 // Volume coordinates of the tetrahedron.
 void volumeCoordinates(double xi, double eta, double zeta, double L[4]) {

@@ -12,20 +12,6 @@ namespace io {
 
 namespace {
 
-struct Totals {
-  int elements = 0;
-  int qvol_elements = 0;
-  double volume = 0.0;
-  double heat = 0.0;
-
-  void add(const BdfReportElement& e) {
-    ++elements;
-    if (e.has_qvol) ++qvol_elements;
-    volume += e.volume;
-    heat += e.qvol * e.volume;
-  }
-};
-
 const char* typeName(const fem::ElementType* type) {
   if (type == &fem::VolumeElementType::HEXA_N8E12) return "CHEXA";
   if (type == &fem::VolumeElementType::PRISM_N6E9) return "CPENTA";
@@ -88,13 +74,12 @@ bool writeBdfElementTypeSummaryCsv(const char* path, const fem::Mesh* mesh,
                                    const std::map<int, BdfElementMetadata>& element_metadata,
                                    const std::map<int, int>& element_property_ids,
                                    const std::map<int, double>& element_qvol) {
-  if (path == nullptr || mesh == nullptr || !mesh->elementSet) return false;
-  std::FILE* out = std::fopen(path, "w");
+  std::FILE* out = openBdfMeshReport(path, mesh);
   if (out == nullptr) return false;
   std::fprintf(out,
                "bulk_section_id,bulk_section_name,property_id,element_type,num_elements,"
                "num_qvol_elements,num_elements_without_qvol,total_volume,total_qvol_heat\n");
-  std::map<std::tuple<int, int, std::string>, Totals> groups;
+  std::map<std::tuple<int, int, std::string>, BdfReportTotals> groups;
   for (const fem::VolumeElement& element : mesh->elementSet->volumeElements) {
     const BdfReportElement e =
         bdfReportElement(element, element_metadata, element_property_ids, element_qvol);
@@ -102,7 +87,7 @@ bool writeBdfElementTypeSummaryCsv(const char* path, const fem::Mesh* mesh,
   }
   for (const auto& entry : groups) {
     const int section = std::get<0>(entry.first);
-    const Totals& t = entry.second;
+    const BdfReportTotals& t = entry.second;
     std::fprintf(out, "%d,%s,%d,%s,%d,%d,%d,%.15e,%.15e\n", section,
                  bdfReportSectionName(section, bulk_section_summaries).c_str(),
                  std::get<1>(entry.first), std::get<2>(entry.first).c_str(), t.elements,
@@ -123,8 +108,7 @@ bool writeBdfPropertyMaterialSummaryCsv(
     const std::string& material_source,
     const std::map<int, double>& analysis_thermal_conductivity,
     const std::map<int, std::string>& analysis_material_source) {
-  if (path == nullptr || mesh == nullptr || !mesh->elementSet) return false;
-  std::FILE* out = std::fopen(path, "w");
+  std::FILE* out = openBdfMeshReport(path, mesh);
   if (out == nullptr) return false;
   std::fprintf(out,
                "property_id,bdf_material_id,json_material_id,bulk_section_id,bulk_section_name,"
@@ -132,7 +116,7 @@ bool writeBdfPropertyMaterialSummaryCsv(
                "has_mat4,has_mat5,material_source,mat4_k,analysis_thermal_conductivity,"
                "analysis_material_source,mapping_status\n");
 
-  std::map<std::pair<int, int>, Totals> groups;
+  std::map<std::pair<int, int>, BdfReportTotals> groups;
   std::set<int> used;
   for (const fem::VolumeElement& element : mesh->elementSet->volumeElements) {
     const BdfReportElement e =
@@ -142,7 +126,7 @@ bool writeBdfPropertyMaterialSummaryCsv(
   }
 
   auto writeRow = [&](int section, const std::string& sectionName, int property,
-                      const Totals& t, bool unused) {
+                      const BdfReportTotals& t, bool unused) {
     const PropertyCards cards = cardsOf(property, property_cards, material_cards);
     const auto json = property_to_material.find(property);
     const bool hasJson = json != property_to_material.end();
@@ -172,7 +156,7 @@ bool writeBdfPropertyMaterialSummaryCsv(
              entry.second, false);
   }
   for (const auto& entry : property_cards) {
-    if (used.count(entry.first) == 0) writeRow(-1, "", entry.first, Totals(), true);
+    if (used.count(entry.first) == 0) writeRow(-1, "", entry.first, BdfReportTotals(), true);
   }
   std::fclose(out);
   return true;

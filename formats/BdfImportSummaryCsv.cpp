@@ -1,6 +1,5 @@
 #include "formats/BdfImportSummaryCsv.h"
 
-#include <cfloat>
 #include <cstdio>
 #include <utility>
 
@@ -9,27 +8,6 @@
 namespace io {
 
 namespace {
-
-struct HeatAggregate {
-  int elements = 0;
-  int qvol_elements = 0;
-  double volume = 0.0;
-  double heat = 0.0;
-  double min_qvol = DBL_MAX;
-  double max_qvol = -DBL_MAX;
-
-  void add(const BdfReportElement& e) {
-    ++elements;
-    if (e.has_qvol) ++qvol_elements;
-    volume += e.volume;
-    heat += e.volume * e.qvol;
-    if (e.qvol < min_qvol) min_qvol = e.qvol;
-    if (e.qvol > max_qvol) max_qvol = e.qvol;
-  }
-  double average() const { return volume > 0.0 ? heat / volume : 0.0; }
-  double minimum() const { return min_qvol == DBL_MAX ? 0.0 : min_qvol; }
-  double maximum() const { return max_qvol == -DBL_MAX ? 0.0 : max_qvol; }
-};
 
 void writeMetrics(std::FILE* out, const BdfImportSummary& s) {
   const std::pair<const char*, int> before[] = {
@@ -63,7 +41,7 @@ void writeMetrics(std::FILE* out, const BdfImportSummary& s) {
   for (const auto& m : after) std::fprintf(out, "%s,%d\n", m.first, m.second);
 }
 
-void writeTotals(std::FILE* out, const HeatAggregate& a) {
+void writeTotals(std::FILE* out, const BdfReportTotals& a) {
   std::fprintf(out, "%d,%d,%d,%.15e,%.15e,%.15e,%.15e,%.15e\n", a.elements, a.qvol_elements,
                a.elements - a.qvol_elements, a.volume, a.heat, a.average(), a.minimum(),
                a.maximum());
@@ -77,8 +55,7 @@ bool writeBdfImportSummaryCsv(const char* path, const fem::Mesh* mesh,
                               const std::map<int, BdfElementMetadata>& element_metadata,
                               const std::map<int, int>& element_property_ids,
                               const std::map<int, double>& element_qvol) {
-  if (path == nullptr || mesh == nullptr || !mesh->elementSet) return false;
-  std::FILE* out = std::fopen(path, "w");
+  std::FILE* out = openBdfMeshReport(path, mesh);
   if (out == nullptr) return false;
 
   writeMetrics(out, import_summary);
@@ -86,9 +63,9 @@ bool writeBdfImportSummaryCsv(const char* path, const fem::Mesh* mesh,
                "\nbulk_section_id,bulk_section_name,num_grids,num_elements,num_ctetra,num_cpenta,"
                "num_chexa,num_qvol_elements,num_elements_without_qvol,total_volume,total_heat\n");
 
-  std::map<int, HeatAggregate> bySection;
-  std::map<int, HeatAggregate> byProperty;
-  std::map<std::pair<int, int>, HeatAggregate> bySectionAndProperty;
+  std::map<int, BdfReportTotals> bySection;
+  std::map<int, BdfReportTotals> byProperty;
+  std::map<std::pair<int, int>, BdfReportTotals> bySectionAndProperty;
   for (const fem::VolumeElement& element : mesh->elementSet->volumeElements) {
     const BdfReportElement e =
         bdfReportElement(element, element_metadata, element_property_ids, element_qvol);

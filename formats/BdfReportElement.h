@@ -1,10 +1,13 @@
 #pragma once
 // What the bulk-data import reports read of one volume element: its bulk
 // section, property, QVOL value and volume.
+#include <cfloat>
+#include <cstdio>
 #include <map>
 #include <string>
 
 #include "core/BdfImportRecords.h"
+#include "core/Mesh.h"
 #include "core/VolumeElement.h"
 
 namespace io {
@@ -33,6 +36,36 @@ inline BdfReportElement bdfReportElement(const fem::VolumeElement& element,
   row.qvol = row.has_qvol ? qvol->second : 0.0;
   row.volume = element.volume;
   return row;
+}
+
+// Counts, volume and QVOL heat of a group of elements, with the QVOL range.
+struct BdfReportTotals {
+  int elements = 0;
+  int qvol_elements = 0;
+  double volume = 0.0;
+  double heat = 0.0;
+  double min_qvol = DBL_MAX;
+  double max_qvol = -DBL_MAX;
+
+  void add(const BdfReportElement& e) {
+    ++elements;
+    if (e.has_qvol) ++qvol_elements;
+    volume += e.volume;
+    heat += e.volume * e.qvol;
+    if (e.qvol < min_qvol) min_qvol = e.qvol;
+    if (e.qvol > max_qvol) max_qvol = e.qvol;
+  }
+  double average() const { return volume > 0.0 ? heat / volume : 0.0; }
+  double minimum() const { return min_qvol == DBL_MAX ? 0.0 : min_qvol; }
+  double maximum() const { return max_qvol == -DBL_MAX ? 0.0 : max_qvol; }
+};
+
+// A per-element report's file at path, opened for writing; null, creating
+// nothing, when path or mesh is null or the mesh has no element set, and null
+// when the file cannot be opened.
+inline std::FILE* openBdfMeshReport(const char* path, const fem::Mesh* mesh) {
+  if (path == nullptr || mesh == nullptr || !mesh->elementSet) return nullptr;
+  return std::fopen(path, "w");
 }
 
 // The section's name from the section summaries, else "bulk_<index>".

@@ -86,10 +86,7 @@ void FEMAPMeshReader::skipBlock() {
 
 std::unique_ptr<fem::Mesh> FEMAPMeshReader::inputGeometry() {
   if (!counter()) return nullptr;
-  auto mesh = std::make_unique<fem::Mesh>();
-  mesh->nodeSet = std::make_unique<fem::NodeSet>(no_nodes);
-  mesh->nodeSet->nodes = std::make_unique<fem::Node[]>(no_nodes);
-  mesh->elementSet = std::make_unique<fem::ElementSet>(no_volumeElements, no_surfaceElements);
+  auto mesh = newMesh();
   nodesFilled = volumeFilled = surfaceFilled = 0;
   // Every node block is read before any element, wherever the blocks stand,
   // so that all elements resolve against the complete, sorted node array.
@@ -105,15 +102,11 @@ std::unique_ptr<fem::Mesh> FEMAPMeshReader::inputGeometry() {
         skipBlock();
     }
     if (pass == 0) {
-      mesh->nodeSet->no_nodes = nodesFilled;
-      mesh->nodeSet->sortNodes();
+      keepFilledNodes(*mesh->nodeSet);
       resetFile();
     }
   }
-  requireTypedElements(*mesh->elementSet);
-  mesh->no_nodes = mesh->nodeSet->no_nodes;
-  mesh->no_volumeElements = mesh->elementSet->no_volumeElements();
-  mesh->no_surfaceElements = mesh->elementSet->no_surfaceElements();
+  finishMesh(*mesh);
   return mesh;
 }
 
@@ -136,17 +129,11 @@ void FEMAPMeshReader::readNode(fem::Node* node) {
 }
 
 bool FEMAPMeshReader::readVolumeElement(int code, fem::VolumeElement* element) {
-  fem::ElementType* type = nullptr;
-  if (!findVolumeTypeByFEMAPTopology(code, &type)) return false;
-  element->elementType = type;
-  return true;
+  return assignType(findVolumeTypeByFEMAPTopology, code, element);
 }
 
 bool FEMAPMeshReader::readSurfaceElement(int code, fem::SurfaceElement* element) {
-  fem::ElementType* type = nullptr;
-  if (!findSurfaceTypeByFEMAPTopology(code, &type)) return false;
-  element->elementType = type;
-  return true;
+  return assignType(findSurfaceTypeByFEMAPTopology, code, element);
 }
 
 void FEMAPMeshReader::readElements(fem::NodeSet* nodes, fem::ElementSet* elements) {

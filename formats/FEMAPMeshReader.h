@@ -34,9 +34,6 @@ class FEMAPMeshReader : public MeshReader, public FEMAPReader {
  private:
   bool isBlockId(const char* line, const char* id) const;
   void skipBlock();
-  int nodesFilled = 0;
-  int volumeFilled = 0;
-  int surfaceFilled = 0;
 };
 
 }  // namespace io

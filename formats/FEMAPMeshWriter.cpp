@@ -19,14 +19,8 @@ int FEMAPMeshWriter::getFEMAP_type(int topology) {
 
 bool FEMAPMeshWriter::writeMesh(fem::Mesh* mesh) {
   if (mesh == nullptr || !mesh->nodeSet || !mesh->elementSet || !isOpen()) return false;
-  no_nodes = mesh->nodeSet->no_nodes;
-  no_volumeElements = mesh->elementSet->no_volumeElements();
-  no_surfaceElements = mesh->elementSet->no_surfaceElements();
   writeFileHeader();
-  writeNodeHeader();
-  writeNodes(mesh->nodeSet.get());
-  writeElementHeader();
-  writeElements(mesh->elementSet.get());
+  writeSections(*mesh);
   flushFile();
   return true;
 }

@@ -18,6 +18,34 @@ void MeshReader::noteElementId(int id, bool first) {
   if (first || id < minElementId) minElementId = id;
 }
 
+std::unique_ptr<fem::Mesh> MeshReader::newMesh() const {
+  auto mesh = std::make_unique<fem::Mesh>();
+  mesh->nodeSet = std::make_unique<fem::NodeSet>(no_nodes);
+  mesh->nodeSet->nodes = std::make_unique<fem::Node[]>(no_nodes);
+  mesh->elementSet = std::make_unique<fem::ElementSet>(no_volumeElements, no_surfaceElements);
+  return mesh;
+}
+
+void MeshReader::keepFilledNodes(fem::NodeSet& nodes) const {
+  nodes.no_nodes = nodesFilled;
+  nodes.sortNodes();
+}
+
+void MeshReader::finishMesh(fem::Mesh& mesh) {
+  requireTypedElements(*mesh.elementSet);
+  mesh.no_nodes = mesh.nodeSet->no_nodes;
+  mesh.no_volumeElements = mesh.elementSet->no_volumeElements();
+  mesh.no_surfaceElements = mesh.elementSet->no_surfaceElements();
+}
+
+bool MeshReader::assignType(bool (*find)(int, fem::ElementType**), int code,
+                            fem::Element* element) {
+  fem::ElementType* type = nullptr;
+  if (!find(code, &type)) return false;
+  element->elementType = type;
+  return true;
+}
+
 void MeshReader::setNodesOfElement(fem::NodeSet* nodes, int* ids, fem::Element* element) {
   const int count = element->elementType != nullptr ? element->elementType->no_nodes : 0;
   element->nodes.assign(count, nullptr);

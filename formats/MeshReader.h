@@ -52,6 +52,21 @@ class MeshReader {
 
  protected:
   MeshReader() = default;
+  // An empty mesh with room for the counted nodes and elements.
+  std::unique_ptr<fem::Mesh> newMesh() const;
+  // Ends the node pass: the set keeps the nodes filled so far, sorted by id.
+  void keepFilledNodes(fem::NodeSet& nodes) const;
+  // Ends the load: every element must have a type (requireTypedElements);
+  // the mesh records the node and element counts its sets hold.
+  static void finishMesh(fem::Mesh& mesh);
+  // Gives the element the type that find reports for code; false, element
+  // unchanged, when there is none.
+  static bool assignType(bool (*find)(int, fem::ElementType**), int code, fem::Element* element);
+
+  // Entries the filling pass has placed so far.
+  int nodesFilled = 0;
+  int volumeFilled = 0;
+  int surfaceFilled = 0;
   // Keeps the id bounds; the first value seen sets both.
   void noteNodeId(int id, bool first);
   void noteElementId(int id, bool first);

@@ -33,6 +33,9 @@ class MeshWriter {
 
  protected:
   MeshWriter() = default;
+  // Takes the mesh's counts, then writes its node section and its element
+  // section; the mesh must have both sets.
+  void writeSections(fem::Mesh& mesh);
 };
 
 // The property id written for an element: its bound property's id, else the

@@ -179,18 +179,15 @@ std::unique_ptr<fem::Mesh> NASTRANMeshReader::loadMesh() { return inputGeometry(
 
 std::unique_ptr<fem::Mesh> NASTRANMeshReader::inputGeometry() {
   if (!counter()) return nullptr;
-  auto mesh = std::make_unique<fem::Mesh>();
-  mesh->nodeSet = std::make_unique<fem::NodeSet>(no_nodes);
-  mesh->nodeSet->nodes = std::make_unique<fem::Node[]>(no_nodes);
-  mesh->elementSet = std::make_unique<fem::ElementSet>(no_volumeElements, no_surfaceElements);
-  nodesRead = volumeFilled = surfaceFilled = 0;
+  auto mesh = newMesh();
+  nodesFilled = volumeFilled = surfaceFilled = 0;
   while ((currentLine = readLine()) != nullptr) {
     if (std::strncmp(currentLine, bulkEnd, 7) == 0) break;
     if (std::strncmp(currentLine, bulkBegin, 10) != 0) continue;
     currentLine = readLine();
     if (currentLine != nullptr && isNodeLine(currentLine)) readNodes(mesh->nodeSet.get());
-    if (nodesRead != no_nodes)
-      refuse(std::to_string(no_nodes - nodesRead) + " of its " + std::to_string(no_nodes) +
+    if (nodesFilled != no_nodes)
+      refuse(std::to_string(no_nodes - nodesFilled) + " of its " + std::to_string(no_nodes) +
              " GRID cards do not stand in one run right after BEGIN BULK");
     if (currentLine != nullptr && IsElementHeader(currentLine) != -1)
       readElements(mesh->nodeSet.get(), mesh->elementSet.get());
@@ -201,15 +198,13 @@ std::unique_ptr<fem::Mesh> NASTRANMeshReader::inputGeometry() {
     refuse(std::to_string(missing) +
            " element cards do not follow the GRID cards directly (other cards may stand "
            "between element cards only)");
-  mesh->no_nodes = no_nodes;
-  mesh->no_volumeElements = mesh->elementSet->no_volumeElements();
-  mesh->no_surfaceElements = mesh->elementSet->no_surfaceElements();
+  finishMesh(*mesh);
   return mesh;
 }
 
 void NASTRANMeshReader::readNodes(fem::NodeSet* nodes) {
-  while (currentLine != nullptr && isNodeLine(currentLine) && nodesRead < no_nodes) {
-    readNode(&nodes->nodes[nodesRead++]);
+  while (currentLine != nullptr && isNodeLine(currentLine) && nodesFilled < no_nodes) {
+    readNode(&nodes->nodes[nodesFilled++]);
     currentLine = readLine();
   }
   nodes->sortNodes();
@@ -225,17 +220,11 @@ void NASTRANMeshReader::readNode(fem::Node* node) {
 }
 
 bool NASTRANMeshReader::readVolumeElement(int code, fem::VolumeElement* element) {
-  fem::ElementType* type = nullptr;
-  if (!findVolumeTypeByFEMAPTopology(code, &type)) return false;
-  element->elementType = type;
-  return true;
+  return assignType(findVolumeTypeByFEMAPTopology, code, element);
 }
 
 bool NASTRANMeshReader::readSurfaceElement(int code, fem::SurfaceElement* element) {
-  fem::ElementType* type = nullptr;
-  if (!findSurfaceTypeByFEMAPTopology(code, &type)) return false;
-  element->elementType = type;
-  return true;
+  return assignType(findSurfaceTypeByFEMAPTopology, code, element);
 }
 
 void NASTRANMeshReader::readElements(fem::NodeSet* nodes, fem::ElementSet* elements) {

@@ -56,9 +56,6 @@ class NASTRANMeshReader : public MeshReader, public NASTRANReader {
   double cardReal(const std::string& field) const;
   bool isNodeLine(const char* line) const;
 
-  int nodesRead = 0;
-  int volumeFilled = 0;
-  int surfaceFilled = 0;
   int cardLine = 0;
 };
 

@@ -153,10 +153,7 @@ std::unique_ptr<fem::Mesh> ORMELMeshReader::loadMesh() { return inputGeometry();
 
 std::unique_ptr<fem::Mesh> ORMELMeshReader::inputGeometry() {
   if (!counter()) return nullptr;
-  auto mesh = std::make_unique<fem::Mesh>();
-  mesh->nodeSet = std::make_unique<fem::NodeSet>(no_nodes);
-  mesh->nodeSet->nodes = std::make_unique<fem::Node[]>(no_nodes);
-  mesh->elementSet = std::make_unique<fem::ElementSet>(no_volumeElements, no_surfaceElements);
+  auto mesh = newMesh();
   nodesFilled = volumeFilled = surfaceFilled = 0;
   // All node sections are read before any element, so that a file with
   // several sections keeps every entry and resolves against all nodes.
@@ -168,15 +165,11 @@ std::unique_ptr<fem::Mesh> ORMELMeshReader::inputGeometry() {
         readElements(mesh->nodeSet.get(), mesh->elementSet.get());
     }
     if (pass == 0) {
-      mesh->nodeSet->no_nodes = nodesFilled;
-      mesh->nodeSet->sortNodes();
+      keepFilledNodes(*mesh->nodeSet);
       resetFile();
     }
   }
-  requireTypedElements(*mesh->elementSet);
-  mesh->no_nodes = mesh->nodeSet->no_nodes;
-  mesh->no_volumeElements = mesh->elementSet->no_volumeElements();
-  mesh->no_surfaceElements = mesh->elementSet->no_surfaceElements();
+  finishMesh(*mesh);
   return mesh;
 }
 
@@ -198,17 +191,11 @@ void ORMELMeshReader::readNode(fem::Node* node) {
 }
 
 bool ORMELMeshReader::readVolumeElement(int code, fem::VolumeElement* element) {
-  fem::ElementType* type = nullptr;
-  if (!findVolumeTypeByORMELCode(code, &type)) return false;
-  element->elementType = type;
-  return true;
+  return assignType(findVolumeTypeByORMELCode, code, element);
 }
 
 bool ORMELMeshReader::readSurfaceElement(int code, fem::SurfaceElement* element) {
-  fem::ElementType* type = nullptr;
-  if (!findSurfaceTypeByORMELCode(code, &type)) return false;
-  element->elementType = type;
-  return true;
+  return assignType(findSurfaceTypeByORMELCode, code, element);
 }
 
 void ORMELMeshReader::readElements(fem::NodeSet* nodes, fem::ElementSet* elements) {

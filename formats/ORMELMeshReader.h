@@ -43,9 +43,6 @@ class ORMELMeshReader : public MeshReader, public FreeFormattedReader {
   // The node ids of the record whose first-line integers are `values`: false when its node ids run
   // into a terminator line or the end of the file.
   bool readRecord(const std::vector<int>& values, std::vector<int>& ids);
-  int nodesFilled = 0;
-  int volumeFilled = 0;
-  int surfaceFilled = 0;
 };
 
 }  // namespace io

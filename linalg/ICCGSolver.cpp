@@ -2,10 +2,7 @@
 
 #include <cfloat>
 #include <cmath>
-#include <cstdio>
 #include <limits>
-
-#include "core/Logs.h"
 
 ICCGSolver::ICCGSolver(Matrix* m, Preconditioner* p)
     : matrix(m), preconditioner(p), residual(m->dim), direction(m->dim), precondResidual(m->dim),
@@ -50,19 +47,7 @@ int ICCGSolver::solve(Vector* b, Vector* x) {
     }
     const double rel = std::sqrt(rr / bb);
     lastRelativeError = rel;
-    char line[100];
-    std::snprintf(line, sizeof line, "Iteration #%d, Relative error = %.6e\n", it + 1, rel);
-    utility::Checker::printCheck("%s", line);
-    if ((it + 1) % 20 == 0) {
-      std::fputs(line, stdout);
-      utility::Outputter::printOutput("%s", line);
-    }
-    if (tolerance > rel || it >= maxIterations) {
-      std::fputs(line, stdout);
-      utility::Outputter::printOutput("%s", line);
-      utility::Outputter::printOutput("the number of iterations = %d\n", it + 1);
-      return it + 1;
-    }
+    if (reportIteration(it, rel, tolerance, maxIterations)) return it + 1;
     preconditioner->precondition(&residual, &precondResidual);
     double rhoNew = 0.0;
     for (int i = 0; i < n; ++i) rhoNew += r[i] * z[i];

@@ -1,10 +1,8 @@
 #include "linalg/ILUBiCGStabSolver.h"
 
+#include <algorithm>
 #include <cfloat>
 #include <cmath>
-#include <cstdio>
-
-#include "core/Logs.h"
 
 ILUBiCGStabSolver::ILUBiCGStabSolver(Matrix* m, Preconditioner* pre)
     : matrix(m), preconditioner(pre), r(m->dim), rHat(m->dim), p(m->dim), v(m->dim), sHat(m->dim),
@@ -52,18 +50,6 @@ int ILUBiCGStabSolver::solve(Vector* b, Vector* x) {
     }
     rel = std::sqrt(dot(r, r, n) / bb);
     rhoOld = rho;
-    char line[100];
-    std::snprintf(line, sizeof line, "Iteration #%d, Relative error = %.6e\n", it + 1, rel);
-    utility::Checker::printCheck("%s", line);
-    if ((it + 1) % 20 == 0) {
-      std::fputs(line, stdout);
-      utility::Outputter::printOutput("%s", line);
-    }
-    if (tolerance > rel || it >= maxIterations) {
-      std::fputs(line, stdout);
-      utility::Outputter::printOutput("%s", line);
-      utility::Outputter::printOutput("the number of iterations = %d\n", it + 1);
-      return it + 1;
-    }
+    if (reportIteration(it, rel, tolerance, maxIterations)) return it + 1;
   }
 }

@@ -13,6 +13,7 @@ Usage:  /usr/bin/python3 reference_solution.py
 """
 import json
 import os
+from types import SimpleNamespace
 
 import numpy as np
 import scipy.sparse
@@ -111,8 +112,9 @@ def closed_form(a, b, height, k, q, t_bore, h, t_inf):
     return T, total, film
 
 
-def main():
-    with open(os.path.join(HERE, "input_sample_3D_ring.json")) as f:
+def discrete_solution(directory=HERE):
+    """The discrete problem of the example in directory and its nodal temperatures."""
+    with open(os.path.join(directory, "input_sample_3D_ring.json")) as f:
         doc = json.load(f)
     k = doc["16_Material_Properties"]["16_1_3D_Element_Properties"][0]["ThermalProperty"]["CONDUCTIVITY"]
     functions = {e["TIME_ID"]: e["C0"] for e in doc["18_Time_Function"]}
@@ -123,7 +125,7 @@ def main():
     film_smat, h, t_inf = sources["TCONV"]["SMAT_ID"], sources["TCONV"]["H"], sources["TCONV"]["T_INF"]
     heat_mat, q = sources["TPOTVOL"]["VMAT_ID"], functions[sources["TPOTVOL"]["TIME_ID"]]
 
-    nodes, elements = read_ormel(os.path.join(HERE, doc["10_1_Input_Files"]["MESH_FILE"]))
+    nodes, elements = read_ormel(os.path.join(directory, doc["10_1_Input_Files"]["MESH_FILE"]))
     ids = sorted(nodes)
     index = {nid: i for i, nid in enumerate(ids)}
     xyz = np.array([nodes[nid] for nid in ids])
@@ -157,6 +159,15 @@ def main():
     T = np.zeros(n)
     T[fixed] = t_bore
     T[free] = scipy.sparse.linalg.spsolve(A[free][:, free].tocsc(), rhs[free] - A[free][:, fixed] @ T[fixed])
+    return SimpleNamespace(k=k, q=q, t_bore=t_bore, h=h, t_inf=t_inf, ids=ids, xyz=xyz, T=T,
+                           fixed=fixed, total_volume=total_volume, film_faces=film_faces)
+
+
+def main():
+    s = discrete_solution()
+    k, q, t_bore, h, t_inf = s.k, s.q, s.t_bore, s.h, s.t_inf
+    xyz, T, fixed, total_volume, film_faces = s.xyz, s.T, s.fixed, s.total_volume, s.film_faces
+    n = len(s.ids)
 
     heat = q * total_volume
     film = sum(h * f @ (T[idx] - t_inf) for idx, f in film_faces)

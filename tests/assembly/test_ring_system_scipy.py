@@ -13,14 +13,14 @@ import sys
 import numpy as np
 import pytest
 import scipy.io
-import scipy.sparse as sp
-import scipy.sparse.linalg as spla
 
 SOURCE = os.environ["VELOSTRA_SOURCE_DIR"]
 RING = os.path.join(SOURCE, "ThermalExample", "ring")
 sys.dont_write_bytecode = True  # keep the source tree clean
 sys.path.insert(0, RING)
+sys.path.insert(0, os.path.join(SOURCE, "tests"))
 import reference_solution as ref  # noqa: E402
+from system_files import read_binary_matrix, read_binary_vector  # noqa: E402
 
 
 @pytest.fixture(scope="module")
@@ -38,26 +38,6 @@ def run_dir(tmp_path_factory):
     return out
 
 
-def read_binary_matrix(path):
-    raw = path.read_bytes()
-    dim, length = np.frombuffer(raw, dtype="<i4", count=2)
-    assert len(raw) == 12 + 8 * dim + 12 * length
-    ints = np.frombuffer(raw, dtype="<i4", count=2 + dim + 1 + dim + length)
-    row_start = ints[2:3 + dim]
-    col = ints[3 + 2 * dim:]
-    values = np.frombuffer(raw, dtype="<f8", offset=4 * len(ints), count=length)
-    lower = sp.csr_matrix((values, col, row_start), shape=(dim, dim))
-    assert sp.triu(lower, k=1).nnz == 0
-    return (lower + lower.T - sp.diags(lower.diagonal())).tocsr()
-
-
-def read_binary_vector(path):
-    raw = path.read_bytes()
-    n = int(np.frombuffer(raw, dtype="<i4", count=1)[0])
-    assert len(raw) == 4 + 8 * n
-    return np.frombuffer(raw, dtype="<f8", offset=4, count=n)
-
-
 def node_numbering(output_log):
     """Node id -> ("free", equation) or ("given", value) from the node dump."""
     numbering = {}
@@ -70,46 +50,9 @@ def node_numbering(output_log):
 
 
 def reference_temperatures():
-    """The discrete problem solved the way reference_solution.py does."""
-    import json
-    with open(os.path.join(RING, "input_sample_3D_ring.json")) as f:
-        doc = json.load(f)
-    k = doc["16_Material_Properties"]["16_1_3D_Element_Properties"][0]["ThermalProperty"]["CONDUCTIVITY"]
-    functions = {e["TIME_ID"]: e["C0"] for e in doc["18_Time_Function"]}
-    sources = {}
-    for entry in doc["17_Field_Source"]:
-        sources.update(entry)
-    t_bore = functions[sources["TPOTSUF"]["TIME_ID"]]
-    film_smat, h, t_inf = sources["TCONV"]["SMAT_ID"], sources["TCONV"]["H"], sources["TCONV"]["T_INF"]
-    q = functions[sources["TPOTVOL"]["TIME_ID"]]
-    nodes, elements = ref.read_ormel(os.path.join(RING, "ring.orm"))
-    ids = sorted(nodes)
-    index = {nid: i for i, nid in enumerate(ids)}
-    xyz = np.array([nodes[nid] for nid in ids])
-    n = len(ids)
-    rows, cols, vals, rhs, fixed = [], [], [], np.zeros(n), set()
-    for _, code, prop, enodes in elements:
-        idx = [index[v] for v in enodes]
-        if code == 308:
-            K, volume = ref.hex_matrix(xyz[idx], k)
-            rhs[idx] += q * volume / 8.0
-        elif prop == film_smat:
-            M, f = ref.quad_matrices(xyz[idx])
-            K = h * M
-            rhs[idx] += h * t_inf * f
-        else:
-            fixed.update(idx)
-            continue
-        for i in range(len(idx)):
-            for j in range(len(idx)):
-                rows.append(idx[i]); cols.append(idx[j]); vals.append(K[i, j])
-    A = sp.csr_matrix((vals, (rows, cols)), shape=(n, n))
-    fixed = np.array(sorted(fixed))
-    free = np.setdiff1d(np.arange(n), fixed)
-    T = np.zeros(n)
-    T[fixed] = t_bore
-    T[free] = spla.spsolve(A[free][:, free].tocsc(), rhs[free] - A[free][:, fixed] @ T[fixed])
-    return dict(zip(ids, T))
+    """The discrete problem solved by the example's own reference solver."""
+    solution = ref.discrete_solution(RING)
+    return dict(zip(solution.ids, solution.T))
 
 
 def test_matrix_market_files_equal_the_binary_system(run_dir):

@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include "FreshConditions.h"
 #include "MeshBuilders.h"
 #include "TestSupport.h"
 #include "core/BoundaryFaceDetail.h"
@@ -23,11 +24,7 @@ namespace {
 using V = fem::VolumeElementType;
 using S = fem::SurfaceElementType;
 
-class BoundaryFaces : public testing::Test {
- protected:
-  void SetUp() override { controller::resetConditions(); }
-  void TearDown() override { controller::resetConditions(); }
-};
+class BoundaryFaces : public testsupport::FreshConditions {};
 
 const char* nameOf(Cells cells) {
   switch (cells) {

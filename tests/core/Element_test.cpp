@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include "FreshConditions.h"
 #include "core/Conditions.h"
 #include "core/ElementSet.h"
 #include "core/Node.h"
@@ -21,11 +22,8 @@ using fem::VolumeElementType;
 namespace {
 
 // Property arrays of the run record for one test, restored afterwards.
-class ElementBinding : public testing::Test {
+class ElementBinding : public testsupport::FreshConditions {
  protected:
-  void SetUp() override { controller::resetConditions(); }
-  void TearDown() override { controller::resetConditions(); }
-
   static void setProperties(std::vector<int> volumeIds, std::vector<int> surfaceIds) {
     conditions.volume_properties.clear();
     conditions.surface_properties.clear();

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include "FreshConditions.h"
 #include "MeshBuilders.h"
 #include "TestSupport.h"
 #include "core/Conditions.h"
@@ -20,11 +21,8 @@ using meshbuilders::Cells;
 
 namespace {
 
-class MeshPreparation : public testing::Test {
+class MeshPreparation : public testsupport::FreshConditions {
  protected:
-  void SetUp() override { controller::resetConditions(); }
-  void TearDown() override { controller::resetConditions(); }
-
   static int countFlag(const fem::Mesh& mesh, std::uint16_t mask) {
     int count = 0;
     for (int i = 0; i < mesh.nodeSet->no_nodes; ++i) count += mesh.nodeSet->nodes[i].hasFlag(mask);

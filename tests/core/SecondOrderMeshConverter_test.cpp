@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include "FreshConditions.h"
 #include "MeshBuilders.h"
 #include "TestSupport.h"
 #include "core/BoundaryFace.h"
@@ -24,11 +25,7 @@ using V = fem::VolumeElementType;
 using S = fem::SurfaceElementType;
 using BC = controller::Conditions::STRUCTURAL_BOUNDARY_CONDITION;
 
-class SecondOrder : public testing::Test {
- protected:
-  void SetUp() override { controller::resetConditions(); }
-  void TearDown() override { controller::resetConditions(); }
-};
+class SecondOrder : public testsupport::FreshConditions {};
 
 std::vector<meshbuilders::NodeSpec> cubeNodes(int firstId = 1) {
   const double xyz[8][3] = {{0, 0, 0}, {1, 0, 0}, {1, 1, 0}, {0, 1, 0},

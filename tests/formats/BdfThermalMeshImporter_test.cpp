@@ -11,10 +11,12 @@
 #include "TestSupport.h"
 #include "core/Conditions.h"
 #include "core/MaterialProperty.h"
+#include "formats/BdfFixedLines.h"
 #include "formats/BdfImportTestSupport.h"
 
 namespace {
 
+using bdftest::fixedLine;
 using bdftest::importText;
 using Importer = io::BdfThermalMeshImporter;
 
@@ -24,18 +26,6 @@ const std::string kGrids =
     "GRID,3,,0.,1.,0.\n"
     "GRID,4,,0.,0.,1.\n";
 const std::string kTet = kGrids + "CTETRA,1,1,1,2,3,4\n";
-
-// A fixed-field line: name in 8 columns, fields `width` wide, then `tail`.
-std::string fixedLine(const std::vector<std::string>& fields, std::size_t width,
-                      const std::string& tail = "") {
-  std::string line;
-  for (std::size_t i = 0; i < fields.size(); ++i) {
-    std::string cell = fields[i];
-    cell.resize(i == 0 ? 8 : width, ' ');
-    line += cell;
-  }
-  return line + tail + "\n";
-}
 
 }  // namespace
 
@@ -242,13 +232,13 @@ TEST(BdfThermalMeshImporter, QvolDuplicatesExclusionAndSwitch) {
 TEST(BdfThermalMeshImporter, ContinuationLinesKeepFieldPositions) {
   testsupport::ScratchDir scratch;
   std::string deck = "BEGIN BULK\n";
-  deck += fixedLine({"GRID*", "1", "", "1.5", "2.5"}, 16, "*G1");
-  deck += fixedLine({"*G1", "3.5"}, 16);
+  deck += fixedLine({"GRID*", "1", "", "1.5", "2.5"}, 16, "*G1") + "\n";
+  deck += fixedLine({"*G1", "3.5"}, 16) + "\n";
   deck += "GRID*,2,,4.5,5.5,*G2\n*G2,6.5\n";
   deck += "GRID,3,,0.,1.,0.\nGRID,4,,0.,0.,1.\n";
-  deck += fixedLine({"CTETRA", "1", "1", "1", "2", "3", "4"}, 8);
-  deck += fixedLine({"MAT4", "7", "25.0", "460.0", "7650.0", "", "", "", ""}, 8, "+M1");
-  deck += fixedLine({"+M1", "300.0", "5.0", "1.0+5"}, 8);
+  deck += fixedLine({"CTETRA", "1", "1", "1", "2", "3", "4"}, 8) + "\n";
+  deck += fixedLine({"MAT4", "7", "25.0", "460.0", "7650.0", "", "", "", ""}, 8, "+M1") + "\n";
+  deck += fixedLine({"+M1", "300.0", "5.0", "1.0+5"}, 8) + "\n";
   deck += "MAT4,8,26.,,,,,,,+M2\n+M2,301.,6.,2.+5\n";
   const io::BdfImportResult result = importText(deck);
   ASSERT_TRUE(result.ok) << result.error_message;

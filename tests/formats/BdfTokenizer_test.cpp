@@ -6,22 +6,13 @@
 
 #include <gtest/gtest.h>
 
+#include "formats/BdfFixedLines.h"
+
 namespace {
 
+using bdftest::fixedLine;
 using Fields = std::vector<std::string>;
 
-// A fixed-field line: the name in columns 1-8, then each field left-aligned
-// in `width` columns (8 small, 16 large), then `tail` as it is.
-std::string fixedLine(const Fields& fields, std::string::size_type width,
-                      const std::string& tail = "") {
-  std::string line;
-  for (std::size_t i = 0; i < fields.size(); ++i) {
-    std::string cell = fields[i];
-    cell.resize(i == 0 ? 8 : width, ' ');
-    line += cell;
-  }
-  return line + tail;
-}
 std::string smallLine(const Fields& fields, const std::string& tail = "") {
   return fixedLine(fields, 8, tail);
 }

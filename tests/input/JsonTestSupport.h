@@ -11,6 +11,7 @@
 #include "core/Conditions.h"
 #include "core/File.h"
 #include "core/Logs.h"
+#include "input/ControlInputFile.h"
 #include "input/InputReader.h"
 #include "input/JsonBlockReaders.h"
 #include "input/InputDocument.h"
@@ -49,20 +50,8 @@ class LoggedRun {
   std::unique_ptr<utility::Checker> checker;
 };
 
-// Reads the control input at path as the input phase does: the control
-// input, then, for a JSON document, the block readers in their order.
-inline void readInput(const std::string& path) {
-  io::File file(path.c_str(), io::File::TEXT_FILE);
-  io::InputReader reader(&file);
-  reader.readControlInput();
-  if (io::InputReader::isInputJson()) {
-    _read_metaData();
-    _readBlock1_Execution_Control();
-    _readBlock2_Analysis_Type();
-    _readBlock10_1_Input_Files();
-    readJsonRuntimeParameters();
-  }
-}
+// Reads the control input at path as the input phase does.
+inline void readInput(const std::string& path) { io::readControlInputFile(path); }
 
 // Writes the document, reads it as control input (the reader is gone
 // afterwards) and leaves the block readers to the caller.

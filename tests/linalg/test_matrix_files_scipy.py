@@ -3,13 +3,17 @@ numpy and scipy: the C++ export test writes a few systems and solves them."""
 import os
 import re
 import subprocess
+import sys
 
 import numpy as np
 import pytest
 import scipy.io
-import scipy.sparse as sp
 import scipy.sparse.csgraph as csgraph
 import scipy.sparse.linalg as spla
+
+sys.dont_write_bytecode = True  # keep the source tree clean
+sys.path.insert(0, os.path.join(os.environ["VELOSTRA_SOURCE_DIR"], "tests"))
+from system_files import read_binary_matrix, read_binary_vector  # noqa: E402
 
 CASES = ["laplacian_rcm", "laplacian_amd", "kershaw_plain", "random_rcm", "random_dense_amd"]
 
@@ -22,30 +26,6 @@ def exported(tmp_path_factory):
                          cwd=out, env=env, capture_output=True, text=True)
     assert run.returncode == 0, run.stdout + run.stderr
     return out
-
-
-def read_binary_matrix(path):
-    raw = path.read_bytes()
-    dim, length = np.frombuffer(raw, dtype="<i4", count=2)
-    assert len(raw) == 12 + 8 * dim + 12 * length
-    ints = np.frombuffer(raw, dtype="<i4", count=2 + dim + 1 + dim + length)
-    row_start = ints[2:3 + dim]
-    diag_index = ints[3 + dim:3 + 2 * dim]
-    col = ints[3 + 2 * dim:]
-    values = np.frombuffer(raw, dtype="<f8", offset=4 * len(ints), count=length)
-    assert row_start[0] == 0 and row_start[-1] == length
-    np.testing.assert_array_equal(diag_index, row_start[1:] - 1)
-    np.testing.assert_array_equal(col[diag_index], np.arange(dim))
-    lower = sp.csr_matrix((values, col, row_start), shape=(dim, dim))
-    assert sp.triu(lower, k=1).nnz == 0
-    return (lower + lower.T - sp.diags(lower.diagonal())).tocsr()
-
-
-def read_binary_vector(path):
-    raw = path.read_bytes()
-    n = int(np.frombuffer(raw, dtype="<i4", count=1)[0])
-    assert len(raw) == 4 + 8 * n
-    return np.frombuffer(raw, dtype="<f8", offset=4, count=n)
 
 
 def read_rhs_mm(path):

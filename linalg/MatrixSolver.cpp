@@ -1,0 +1,24 @@
+#include "linalg/MatrixSolver.h"
+
+#include <cstdio>
+
+#include "core/Logs.h"
+
+bool MatrixSolver::reportIteration(int it, double relativeError, double tolerance,
+                                   int maxIterations) {
+  char line[100];
+  std::snprintf(line, sizeof line, "Iteration #%d, Relative error = %.6e\n", it + 1,
+                relativeError);
+  utility::Checker::printCheck("%s", line);
+  if ((it + 1) % 20 == 0) {
+    std::fputs(line, stdout);
+    utility::Outputter::printOutput("%s", line);
+  }
+  if (tolerance > relativeError || it >= maxIterations) {
+    std::fputs(line, stdout);
+    utility::Outputter::printOutput("%s", line);
+    utility::Outputter::printOutput("the number of iterations = %d\n", it + 1);
+    return true;
+  }
+  return false;
+}

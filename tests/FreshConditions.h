@@ -1,0 +1,16 @@
+#pragma once
+// Test fixture base for tests that change the run's configuration record:
+// each test starts from and leaves behind a freshly reset record.
+#include <gtest/gtest.h>
+
+#include "core/Conditions.h"
+
+namespace testsupport {
+
+class FreshConditions : public testing::Test {
+ protected:
+  void SetUp() override { controller::resetConditions(); }
+  void TearDown() override { controller::resetConditions(); }
+};
+
+}  // namespace testsupport

@@ -1,0 +1,31 @@
+"""Readers of the binary system files of a linear solve, shared by the
+Python tests that check them."""
+import numpy as np
+import scipy.sparse as sp
+
+
+def read_binary_matrix(path):
+    """The full symmetric matrix of a "system_matrices" file (its lower triangle
+    by rows, each row ending on its diagonal)."""
+    raw = path.read_bytes()
+    dim, length = np.frombuffer(raw, dtype="<i4", count=2)
+    assert len(raw) == 12 + 8 * dim + 12 * length
+    ints = np.frombuffer(raw, dtype="<i4", count=2 + dim + 1 + dim + length)
+    row_start = ints[2:3 + dim]
+    diag_index = ints[3 + dim:3 + 2 * dim]
+    col = ints[3 + 2 * dim:]
+    values = np.frombuffer(raw, dtype="<f8", offset=4 * len(ints), count=length)
+    assert row_start[0] == 0 and row_start[-1] == length
+    np.testing.assert_array_equal(diag_index, row_start[1:] - 1)
+    np.testing.assert_array_equal(col[diag_index], np.arange(dim))
+    lower = sp.csr_matrix((values, col, row_start), shape=(dim, dim))
+    assert sp.triu(lower, k=1).nnz == 0
+    return (lower + lower.T - sp.diags(lower.diagonal())).tocsr()
+
+
+def read_binary_vector(path):
+    """The values of a "load_vector" or "solution" file."""
+    raw = path.read_bytes()
+    n = int(np.frombuffer(raw, dtype="<i4", count=1)[0])
+    assert len(raw) == 4 + 8 * n
+    return np.frombuffer(raw, dtype="<f8", offset=4, count=n)
