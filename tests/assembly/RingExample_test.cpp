@@ -97,5 +97,7 @@ TEST(RingExample, SolvesToTheReferenceTemperatures) {
   }
   runRing();
   controller::resetConditions();
-  if (dir != nullptr) ASSERT_EQ(chdir(previous), 0);
+  if (dir != nullptr) {
+    ASSERT_EQ(chdir(previous), 0);
+  }
 }
