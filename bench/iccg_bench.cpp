@@ -1,10 +1,16 @@
-// ICCG against Eigen on 3D 7-point Laplacians: our ICCG under each
-// renumbering, Eigen's ConjugateGradient + IncompleteCholesky and Eigen's
-// SimplicialLDLT, all to the same relative residual. Prints wall time,
-// iterations and peak heap side by side.
-//   usage: iccg_bench [--tol 1e-8] [--sizes 32,64,96] [--ldlt-max 32]
-// SimplicialLDLT runs only up to --ldlt-max per side: its work grows as n^2
-// (32^3 takes seconds, 64^3 a quarter of an hour and gigabytes).
+// ICCG against Eigen on 3D 7-point Laplacians and on thermal conduction
+// systems assembled by the engine: our ICCG under each renumbering, Eigen's
+// ConjugateGradient + IncompleteCholesky and Eigen's SimplicialLDLT, all to
+// the same relative residual. Prints wall time, iterations and peak heap
+// side by side.
+//   usage: iccg_bench [--tol 1e-8] [--sizes 32,64,96] [--fe 40] [--ldlt-max 32]
+// --fe N: a heated box of N^3 eight-node hexahedra, one face held at a fixed
+// temperature, and a box of twenty-node hexahedra with about as many
+// unknowns, both built and assembled by the engine (the matrix and vector
+// come back through the hand-over files). A size of 0 skips a list.
+// SimplicialLDLT runs only up to --ldlt-max per side (up to ldlt-max^3
+// unknowns for the FE boxes): its work grows as n^2 (32^3 takes seconds,
+// 64^3 a quarter of an hour and gigabytes).
 #include <fcntl.h>
 #include <malloc.h>
 #include <unistd.h>
@@ -19,7 +25,10 @@
 #include <string>
 #include <vector>
 
+#include "tests/assembly/ScalarProblems.h"
+#include "assembly/ElementMatrixRecords.h"
 #include "linalg/ICCGSolver.h"
+#include "linalg/MatrixFiles.h"
 #include "linalg/ICPreconditioner.h"
 #include "linalg/MatrixRenumbering.h"
 #include "linalg/Scaler.h"
@@ -238,46 +247,120 @@ Result runEigenLdlt(const SpMat& a, const Eigen::VectorXd& b) {
   return r;
 }
 
+// The comparison on one system, printed as one table.
+void compare(const char* title, const SparseSymmetricMatrix& m, const Eigen::VectorXd& b, bool withLdlt, double tol,
+             const char* ldltSkipped) {
+  const SpMat a = toEigen(m);
+  std::vector<Result> results;
+  results.push_back(runEigenCg(a, b, tol));
+  for (int mode : {0, 1, 2}) results.push_back(runOurs(m, a, b, mode, tol));
+  if (withLdlt) results.push_back(runEigenLdlt(a, b));
+  const double reference = results[0].setup + results[0].solve;
+  std::printf("\n%s: %d unknowns, %d stored entries\n", title, m.dim, m.len);
+  std::printf("%-30s %8s %8s %8s %6s %9s %10s %12s\n", "solver", "setup", "solve", "total", "iters", "peak MB",
+              "vs Eigen CG", "residual");
+  for (const Result& r : results) {
+    const double total = r.setup + r.solve;
+    std::printf("%-30s %8.3f %8.3f %8.3f %6d %9.1f %10.2fx %12.2e\n", r.name.c_str(), r.setup, r.solve, total,
+                r.iterations, r.peakMB, total / reference, r.residual);
+  }
+  if (!withLdlt) std::printf("%-30s skipped %s (--ldlt-max)\n", "Eigen SimplicialLDLT", ldltSkipped);
+  std::fflush(stdout);
+}
+
+// Nodes of a box of n^3 twenty-node hexahedra: corners and edge midpoints.
+long hexa20Nodes(long n) { return (n + 1) * (n + 1) * (n + 1) + 3 * n * (n + 1) * (n + 1); }
+
+// A cube of side 0.1 m of n^3 cells, conductivity 25 W/(m K), 1 MW/m^3 of
+// volume heat, the face x = 0 held at 40 degrees: element matrices, volume
+// heat and the system build of the engine, in the working directory. The
+// matrix and load vector are read back from "system_matrices" and
+// "load_vector"; false when the build left none. Returns the build's wall time.
+bool assembleHeatedBox(int n, bool secondOrder, SparseSymmetricMatrix& m, Eigen::VectorXd& b, double& buildSeconds) {
+  using namespace scalarproblems;
+  constexpr int FIXED = 11;
+  meshbuilders::Box box;
+  box.nx = box.ny = box.nz = n;
+  box.lx = box.ly = box.lz = 0.1;
+  const auto t0 = Clock::now();
+  {
+    QuietStdout quiet;
+    resetRun(1, 25.0, {FIXED});
+    setSources({{fem::PotentialSource::POTENTIAL_GIVEN_SURFACE, FIXED, 40.0},
+                {fem::PotentialSource::VOLUME_SOURCE, 1, 1.0e6}});
+    std::unique_ptr<fem::Mesh> mesh = boxWithFaces(box, {{0, 0.0, FIXED}}, secondOrder);
+    buildSystem(mesh.get());
+    mesh.reset();
+    controller::resetConditions();
+  }
+  buildSeconds = seconds(t0, Clock::now());
+  std::vector<double> rhs;
+  const bool read = m.readMatrixBinaryData("system_matrices") &&
+                    matrixfiles::readVectorBinary("load_vector", rhs) == matrixfiles::ReadResult::OK &&
+                    rhs.size() == static_cast<size_t>(m.dim);
+  if (read) b = Eigen::Map<Eigen::VectorXd>(rhs.data(), m.dim);
+  std::remove(matrix::ELEMENT_H_MATRICES_FILE);
+  for (const char* path : matrix::HAND_OVER_FILES) std::remove(path);
+  return read;
+}
+
+std::vector<int> parseList(char* text) {
+  std::vector<int> list;
+  for (char* s = std::strtok(text, ","); s != nullptr; s = std::strtok(nullptr, ","))
+    if (std::atoi(s) > 0) list.push_back(std::atoi(s));
+  return list;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
   double tol = 1e-8;
   std::vector<int> sizes = {32, 64, 96};
+  std::vector<int> feSizes = {40};
   int ldltMax = 32;
   for (int k = 1; k + 1 < argc; k += 2) {
     if (!std::strcmp(argv[k], "--tol")) tol = std::atof(argv[k + 1]);
     if (!std::strcmp(argv[k], "--ldlt-max")) ldltMax = std::atoi(argv[k + 1]);
-    if (!std::strcmp(argv[k], "--sizes")) {
-      sizes.clear();
-      for (char* s = std::strtok(argv[k + 1], ","); s != nullptr; s = std::strtok(nullptr, ",")) sizes.push_back(std::atoi(s));
-    }
+    if (!std::strcmp(argv[k], "--sizes")) sizes = parseList(argv[k + 1]);
+    if (!std::strcmp(argv[k], "--fe")) feSizes = parseList(argv[k + 1]);
   }
-  // The factorisation writes its shift log "checkCoeff.dat" into the working directory.
+  // The factorisation writes its shift log "checkCoeff.dat" into the working
+  // directory, the FE build its scratch and hand-over files.
   char dir[] = "/tmp/iccg_bench_XXXXXX";
   if (mkdtemp(dir) == nullptr || chdir(dir) != 0) return 1;
+  char skipped[64];
+  std::snprintf(skipped, sizeof skipped, "above %d^3", ldltMax);
 
-  std::printf("3D 7-point Laplacian, b = 1, relative residual %.1e; wall time in seconds, peak heap in MB\n", tol);
+  std::printf("b = 1 for the Laplacians, relative residual %.1e; wall time in seconds, peak heap in MB\n", tol);
   for (int n : sizes) {
     const SparseSymmetricMatrix m = laplacian(n);
-    const SpMat a = toEigen(m);
-    const Eigen::VectorXd b = Eigen::VectorXd::Ones(m.dim);
-    std::vector<Result> results;
-    results.push_back(runEigenCg(a, b, tol));
-    for (int mode : {0, 1, 2}) results.push_back(runOurs(m, a, b, mode, tol));
-    if (n <= ldltMax) results.push_back(runEigenLdlt(a, b));
-    const double reference = results[0].setup + results[0].solve;
-    std::printf("\n%d^3 = %d unknowns, %d stored entries\n", n, m.dim, m.len);
-    std::printf("%-30s %8s %8s %8s %6s %9s %10s %12s\n", "solver", "setup", "solve", "total", "iters", "peak MB",
-                "vs Eigen CG", "residual");
-    for (const Result& r : results) {
-      const double total = r.setup + r.solve;
-      std::printf("%-30s %8.3f %8.3f %8.3f %6d %9.1f %10.2fx %12.2e\n", r.name.c_str(), r.setup, r.solve, total,
-                  r.iterations, r.peakMB, total / reference, r.residual);
+    char title[96];
+    std::snprintf(title, sizeof title, "3D 7-point Laplacian %d^3", n);
+    compare(title, m, Eigen::VectorXd::Ones(m.dim), n <= ldltMax, tol, skipped);
+  }
+  int status = 0;
+  const long ldltUnknowns = static_cast<long>(ldltMax) * ldltMax * ldltMax;
+  std::snprintf(skipped, sizeof skipped, "above %ld unknowns", ldltUnknowns);
+  for (int n : feSizes) {
+    // The quadratic box with the most cells whose node count stays within the linear one's.
+    int n20 = 1;
+    while (hexa20Nodes(n20 + 1) <= static_cast<long>(n + 1) * (n + 1) * (n + 1)) ++n20;
+    for (const auto& [cells, quadratic] : {std::pair<int, bool>{n, false}, std::pair<int, bool>{n20, true}}) {
+      SparseSymmetricMatrix m;
+      Eigen::VectorXd b;
+      double build = 0;
+      char title[128];
+      if (!assembleHeatedBox(cells, quadratic, m, b, build)) {
+        std::printf("\nFE box %d^3 %s: the assembly left no system\n", cells, quadratic ? "hexa20" : "hexa8");
+        status = 1;
+        continue;
+      }
+      std::snprintf(title, sizeof title, "FE heated box, %d^3 %s (built and assembled in %.2f s)", cells,
+                    quadratic ? "hexa20" : "hexa8", build);
+      compare(title, m, b, m.dim <= ldltUnknowns, tol, skipped);
     }
-    if (n > ldltMax) std::printf("%-30s skipped above %d^3 (--ldlt-max)\n", "Eigen SimplicialLDLT", ldltMax);
-    std::fflush(stdout);
   }
   std::remove("checkCoeff.dat");
-  if (chdir("/") == 0) rmdir(dir);
-  return 0;
+  if (chdir("/") == 0 && rmdir(dir) != 0) std::fprintf(stderr, "left files in %s\n", dir);
+  return status;
 }
