@@ -15,7 +15,8 @@ class VolumeElement;
 
 namespace matrix {
 
-extern const char ELEMENT_H_MATRICES_FILE[];  // "element_h_matrices"
+extern const char ELEMENT_H_MATRICES_FILE[];     // "element_h_matrices"
+extern const char ELEMENT_RHS_STRUCTURAL_FILE[];  // "element_rhs_structural"
 
 class ElementMatrixRecords {
  public:

@@ -19,6 +19,8 @@ class MatrixProfile {
  public:
   // Per-element number buffer of the scalar pattern (27 nodes, one unknown each).
   static constexpr int MAX_SCALAR_NUMBERS = 27;
+  // Per-element number buffer of the structural pattern (27 nodes, x y z).
+  static constexpr int MAX_STRUCTURAL_NUMBERS = 81;
 
   explicit MatrixProfile(int n);
   MatrixProfile(const MatrixProfile&) = delete;
@@ -26,6 +28,9 @@ class MatrixProfile {
 
   // Scalar pattern: the type-0 unknowns of every volume element, then the index.
   void setGlobalMatrixProfile(fem::ElementSet* elements);
+  // Displacement pattern: volume elements, plane elements of a 2D model and
+  // the nodes of cylindrical penalty constraints, then the index.
+  void setGlobalMatrixProfileStructural(fem::ElementSet* elements);
   // Enters every pair of one set of equation numbers into the row lists
   // (creating them when missing). Equal numbers add nothing.
   void putSymmetricNoInList(int count, const int* numbers);
@@ -43,6 +48,22 @@ class MatrixProfile {
   // The right-hand side: eliminated given values and every source load.
   // Nothing when the element-matrix scratch file cannot be read.
   std::optional<std::vector<double>> assembleRhsVector();
+
+  // The stiffness matrix of a structural run: volume elements from the
+  // scratch file, plane elements of a 2D model. Nothing when the scratch
+  // file cannot be read.
+  std::optional<std::vector<double>> assembleHmatrixStructural();
+  // The structural load vector: given displacements moved across, nodal
+  // loads, tractions, pressures and the centrifugal load. Nothing when a
+  // scratch file it needs cannot be read.
+  std::optional<std::vector<double>> assembleRhsVectorStructural();
+
+  // Adds v at (p, q) by the rule of locate(); an off-diagonal pair outside
+  // the pattern is dropped.
+  void add(std::vector<double>& values, int p, int q, double v) const {
+    const int position = locate(p, q);
+    if (position >= 0) values[static_cast<std::size_t>(position)] += v;
+  }
 
   int dimension() const { return n; }
   int entryCount() const { return no_entries; }

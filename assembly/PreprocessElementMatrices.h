@@ -23,11 +23,16 @@ class PreprocessElementMatrices {
   PreprocessElementMatrices& operator=(const PreprocessElementMatrices&) = delete;
 
   void writeElementMatrix(int elementNumber, int count, const double* values);
-  // One conduction-matrix record per volume element in array order, then the
-  // terminator. Structural stiffness is not computed here.
+  // One record per volume element in array order, then the terminator:
+  // conduction matrices, or in structural runs the element stiffness (and,
+  // with the centrifugal load on, the load vectors in
+  // "element_rhs_structural"). An earlier run's "element_rhs_structural" is
+  // removed first, so no later step can read a load this run did not ask for.
   void calculateElementMatrices(fem::Mesh* mesh);
 
  private:
+  void calculateStructuralElementMatrices(fem::Mesh* mesh);
+
   std::unique_ptr<io::BlockedFile> file;
   std::unique_ptr<io::BlockedReadWriter> writer;
 };

@@ -1,6 +1,6 @@
-// The system build of electrostatic and thermal runs. Structural runs and
-// the coupling with a thermal network are built elsewhere; until they are
-// part of the engine such a run gets a check-log line and no system files.
+// The system build of electrostatic, thermal and structural runs. The
+// coupling with a thermal network is built elsewhere; until it is part of
+// the engine such a run gets a check-log line and no system files.
 #include "assembly/SystemMatrices.h"
 
 #include <cstdio>
@@ -25,10 +25,6 @@ void removeHandOverFiles() {
 
 // The branches of other analyses; true when this build cannot make the system.
 bool notAvailable() {
-  if (conditions.ANALYSIS_TYPE == 2) {
-    utility::Checker::printCheck("makingSystemMatrices: structural assembly is not available in this build\n");
-    return true;
-  }
   if (conditions.ANALYSIS_TYPE == 1 && conditions.thermal_network_input.enabled != 0) {
     utility::Checker::printCheck(
         "makingSystemMatrices: thermal network coupling is not available in this build\n");
@@ -45,25 +41,39 @@ void SystemMatrices::makingSystemMatrices() {
   fem::Mesh* mesh = conditions.mesh;
   fem::ElementSet* elements = mesh != nullptr ? mesh->elementSet.get() : nullptr;
 
-  defineUnknown(elements);
+  const bool structural = conditions.ANALYSIS_TYPE == 2;
+  if (structural)
+    defineUnknownStructural(elements);
+  else
+    defineUnknown(elements);
   conditions.thermal_network_input.fem_unknown_count = no_unknowns;
   utility::Checker::printCheck("defineUnknown completed: %d unknowns\n", no_unknowns);
 
   MatrixProfile profile(no_unknowns);
-  profile.setGlobalMatrixProfile(elements);
+  if (structural)
+    profile.setGlobalMatrixProfileStructural(elements);
+  else
+    profile.setGlobalMatrixProfile(elements);
   no_nonZeroElements = profile.entryCount();
   utility::Checker::printCheck("setGlobalMatrixProfile completed: matrix_length=%d\n", no_nonZeroElements);
   utility::Checker::printCheck("Starting assembleHmatrix...\n");
 
-  const std::optional<std::vector<double>> matrix = profile.assembleHmatrix();
-  const std::optional<std::vector<double>> rhs =
-      matrix ? profile.assembleRhsVector() : std::optional<std::vector<double>>();
+  using Values = std::optional<std::vector<double>>;
+  const Values matrix = structural ? profile.assembleHmatrixStructural() : profile.assembleHmatrix();
+  const Values rhs = !matrix ? Values() : structural ? profile.assembleRhsVectorStructural() : profile.assembleRhsVector();
   if (!matrix || !rhs) {
     utility::Error::printError("Failed to assemble matrix or RHS\n");
+    // A structural run without its system cannot produce a result: it ends
+    // here rather than passing as a success that wrote nothing.
+    if (structural) {
+      printPotentialInfo(mesh != nullptr ? mesh->nodeSet.get() : nullptr);
+      throw utility::Error::MATRIX_ERROR;
+    }
   } else {
     utility::Checker::printCheck("Matrix assembled successfully, writing matrix outputs...\n");
     writeMatrixBinaryFile(matrix->data(), &profile, "system_matrices");
     writeRhsBinaryFile(rhs->data(), no_unknowns, "load_vector");
+    // The mass matrix of structural modal runs joins here.
     writeMatrixMarketFile(matrix->data(), &profile, "matrix.mm");
     writeRhsMatrixMarketFile(rhs->data(), no_unknowns, "RHS.mm");
     utility::Checker::printCheck("Matrix file write completed.\n");

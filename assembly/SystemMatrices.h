@@ -32,6 +32,10 @@ class SystemMatrices {
   // Scalar numbering of electrostatic and thermal runs: given values from
   // the potential sources, then free unknowns 1 .. n over the element nodes.
   void defineUnknown(fem::ElementSet* elements);
+  // Displacement numbering of structural runs: x, y, z of every volume
+  // element node (and plane element node of a 2D model), given where a
+  // displacement condition fixes the component, free otherwise.
+  void defineUnknownStructural(fem::ElementSet* elements);
   // Whether a node is a candidate for a free scalar unknown.
   bool unknownPHINode(const fem::Node* node) const;
   // Gives the node (and its master) an unknown of the type unless it has one.

@@ -1,6 +1,7 @@
 // Phase 5: reads the solved vector back, hands it with the mesh to the field
 // post-processing of the analysis and writes the result files; thermal runs
 // add the volume-heat, boundary-heat and global heat-balance reports.
+#include <cstdio>
 #include <string>
 #include <vector>
 
@@ -13,6 +14,7 @@
 #include "formats/BdfImportSummaryCsv.h"
 #include "post/ElectroStaticPostProcessor.h"
 #include "post/SolutionVector.h"
+#include "post/StructuralPostProcessor.h"
 #include "thermal_network/ThermalBoundaryHeatFlux.h"
 #include "thermal_network/ThermalFEMBoundaryHeatReport.h"
 #include "thermal_network/ThermalFEMVolumeHeat.h"
@@ -103,9 +105,30 @@ void postprocessThermal(fem::Mesh* mesh, const std::vector<double>& solution) {
     logPostDataWritten(processor.writeOrmelThermalFile("thermal.orm", 1, 1, kResultTime), "thermal.orm");
 }
 
+// The files of the structural branch; removed when the phase starts so that a
+// run that ends early never leaves an earlier run's results looking current.
+const char* const kStructuralResultFiles[] = {"structural_displacement.vtk", "displacement.orm",
+                                              "displacement.neu", "structural_load_balance.csv"};
+
+void postprocessStructural(fem::Mesh* mesh, const std::vector<double>& solution) {
+  post::StructuralPostProcessor processor;
+  if (!processor.compute(mesh, solution)) return;
+  processor.printSummaryToOutput();
+  post::writeStructuralLoadBalanceCsv("structural_load_balance.csv", mesh);
+  // The contact search of the solved state joins here.
+  logPostDataWritten(processor.writeVtkDisplacementFile("structural_displacement.vtk", mesh),
+                     "structural_displacement.vtk");
+  if (conditions.POST_DATA_FILE == io::ORMEL)
+    logPostDataWritten(processor.writeOrmelDisplacementFile("displacement.orm", 1, 0.0), "displacement.orm");
+  else if (conditions.POST_DATA_FILE == io::FEMAP)
+    logPostDataWritten(processor.writeFemapDisplacementFile("displacement.neu", 1, 0.0), "displacement.neu");
+}
+
 }  // namespace
 
 void MainController::postprocess() {
+  if (conditions.ANALYSIS_TYPE == 2)
+    for (const char* path : kStructuralResultFiles) std::remove(path);
   fem::Mesh* mesh = runMesh();
   if (mesh == nullptr) {
     utility::Checker::printCheck("postprocess skipped: mesh is not ready.\n");
@@ -144,8 +167,7 @@ void MainController::postprocess() {
       postprocessThermal(mesh, solution);
       break;
     case 2:
-      utility::Checker::printCheck(
-          "postprocess: structural post-processing is not available in this build\n");
+      postprocessStructural(mesh, solution);
       break;
     default:
       break;

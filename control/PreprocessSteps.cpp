@@ -17,15 +17,11 @@ const char kNotAvailable[] = "not available in this build";
 }  // namespace
 
 bool calculateElementMatrices(fem::Mesh* mesh) {
-  if (conditions.ANALYSIS_TYPE == 2) {
-    // Structural element stiffness joins with the structural assembly.
-    utility::Checker::printCheck("calculateElementMatrices: %s\n", kNotAvailable);
-    return false;
-  }
   matrix::PreprocessElementMatrices elementMatrices;
   elementMatrices.calculateElementMatrices(mesh);
   utility::Checker::printCheck("calculateElementMatrices completed.\n");
-  return true;
+  // Only the conduction matrices store element volumes.
+  return conditions.ANALYSIS_TYPE != 2;
 }
 
 void applyThermalVolumeHeatSources(fem::Mesh* mesh) {

@@ -1,0 +1,45 @@
+#include "assembly/StructuralModel.h"
+
+#include "core/Conditions.h"
+#include "core/ElementSet.h"
+#include "core/Node.h"
+#include "core/SurfaceElementType.h"
+
+namespace matrix {
+
+bool isPlaneElement(const fem::SurfaceElement& element) {
+  const fem::SurfaceElementType* type = element.surfaceType();
+  return type != nullptr && type->gaussIntegrator != nullptr && type->no_nodes > 2;
+}
+
+bool isStructural2DModel(const fem::ElementSet* elements) {
+  if (conditions.ANALYSIS_TYPE != 2 || elements == nullptr) return false;
+  if (conditions.structural_input.structural_2d.ENABLED != 0) return true;
+  if (!elements->volumeElements.empty()) return false;
+  for (const fem::SurfaceElement& element : elements->surfaceElements)
+    if (isPlaneElement(element)) return true;
+  return false;
+}
+
+double structural2DThickness() {
+  const double t = conditions.structural_input.structural_2d.THICKNESS;
+  return t > 0.0 ? t : 1.0;
+}
+
+int displacementEquation(const fem::Node* node, int k) {
+  if (node == nullptr || !node->potential || k < 0 || k > 2) return 0;
+  const fem::Variable* v = node->potential->findVariable(
+      static_cast<fem::Variable::VARIABLE_TYPE>(fem::Variable::DISPLACEMENT_X_UNKNOWN + k));
+  return v != nullptr ? v->number() : 0;
+}
+
+bool givenDisplacement(const fem::Node* node, int k, double& value) {
+  if (node == nullptr || !node->potential || k < 0 || k > 2) return false;
+  const fem::Variable* v = node->potential->findVariable(
+      static_cast<fem::Variable::VARIABLE_TYPE>(fem::Variable::DISPLACEMENT_X_GIVEN + k));
+  if (v == nullptr) return false;
+  value = v->value;
+  return true;
+}
+
+}  // namespace matrix

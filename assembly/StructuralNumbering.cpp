@@ -1,0 +1,66 @@
+// Displacement numbering of structural runs: per node x, y, z in turn, a
+// given value where a displacement condition fixes the component (and z
+// always in a plane model), otherwise the next free equation number.
+#include <map>
+#include <memory>
+
+#include "assembly/StructuralModel.h"
+#include "assembly/SystemMatrices.h"
+#include "core/Conditions.h"
+#include "core/ElementSet.h"
+#include "core/Logs.h"
+#include "core/Node.h"
+
+namespace matrix {
+
+namespace {
+
+using Condition = controller::STRUCTURAL_BOUNDARY_CONDITION;
+
+}  // namespace
+
+void SystemMatrices::defineUnknownStructural(fem::ElementSet* elements) {
+  if (elements == nullptr) return;
+  const controller::STRUCTURAL_INPUT& input = conditions.structural_input;
+  // The last condition that names a node counts.
+  std::map<int, const Condition*> conditionOf;
+  for (const Condition& c : input.STRUCTURAL_DISPLACEMENT_BC) conditionOf[c.NODE_ID] = &c;
+
+  const bool planeMode = isStructural2DModel(elements);
+  if (input.structural_2d.ENABLED == 0 && elements->volumeElements.empty() &&
+      elements->surfaceElements.empty())
+    return;
+
+  const auto numberNode = [&](fem::Node* node) {
+    if (node == nullptr) return;
+    if (!node->potential) node->potential = std::make_unique<fem::Potential>();
+    fem::Potential& potential = *node->potential;
+    const auto found = conditionOf.find(node->id);
+    const Condition* c = found != conditionOf.end() ? found->second : nullptr;
+    const int fixes[3] = {c ? c->FIX_UX : 0, c ? c->FIX_UY : 0, c ? c->FIX_UZ : 0};
+    const double values[3] = {c ? c->UX : 0.0, c ? c->UY : 0.0, c ? c->UZ : 0.0};
+    for (int k = 0; k < 3; ++k) {
+      const auto unknown = static_cast<fem::Variable::VARIABLE_TYPE>(fem::Variable::DISPLACEMENT_X_UNKNOWN + k);
+      const auto given = static_cast<fem::Variable::VARIABLE_TYPE>(fem::Variable::DISPLACEMENT_X_GIVEN + k);
+      if (potential.findVariable(unknown) != nullptr || potential.findVariable(given) != nullptr) continue;
+      const bool planeZ = k == 2 && planeMode;
+      if (fixes[k] != 0 || planeZ)
+        potential.setVariables(given, ++no_givenPotentials, planeZ ? 0.0 : values[k]);
+      else
+        potential.setVariables(unknown, ++no_unknowns, 1.0);
+    }
+  };
+
+  for (fem::VolumeElement& element : elements->volumeElements)
+    for (fem::Node* node : element.nodes) numberNode(node);
+  if (planeMode) {
+    for (fem::SurfaceElement& element : elements->surfaceElements)
+      if (isPlaneElement(element))
+        for (fem::Node* node : element.nodes) numberNode(node);
+    utility::Checker::printCheck(
+        "STRUCTURAL_2D_UNKNOWNS: enabled, UZ fixed automatically, plane_stress=%d, thickness=% .6e\n",
+        input.structural_2d.PLANE_STRESS, input.structural_2d.THICKNESS);
+  }
+}
+
+}  // namespace matrix

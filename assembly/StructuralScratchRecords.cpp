@@ -1,0 +1,51 @@
+#include "assembly/StructuralScratchRecords.h"
+
+#include "assembly/ElementMatrixRecords.h"
+#include "assembly/StructuralElasticKernel.h"
+#include "core/ElementSet.h"
+#include "core/ElementType.h"
+#include "core/Logs.h"
+
+namespace matrix {
+
+namespace {
+
+// expected(n): the record length of an element of n nodes.
+bool forEachRecord(const char* path, int capacity, fem::ElementSet* elements, int (*expected)(int),
+                   const std::function<void(const fem::VolumeElement&, const double*)>& visit) {
+  ElementMatrixRecords records(path, capacity);
+  if (!records.isOpen()) {
+    utility::Checker::printCheck("Structural assembly: %s cannot be read\n", path);
+    return false;
+  }
+  while (records.next()) {
+    const fem::VolumeElement* element = recordElement(elements, records.elementNumber);
+    if (element == nullptr) continue;
+    if (records.count != expected(element->elementType->no_nodes)) {
+      utility::Checker::printCheck(
+          "Structural assembly: %s record %d holds %d values, not the %d of its element; the file does not "
+          "belong to this structural run\n",
+          path, records.elementNumber, records.count, expected(element->elementType->no_nodes));
+      return false;
+    }
+    visit(*element, records.values());
+  }
+  return true;
+}
+
+int stiffnessCount(int n) { return 3 * n * (3 * n + 1) / 2; }
+int loadCount(int n) { return 3 * n; }
+
+}  // namespace
+
+bool forEachStiffnessRecord(fem::ElementSet* elements,
+                            const std::function<void(const fem::VolumeElement&, const double*)>& visit) {
+  return forEachRecord(ELEMENT_H_MATRICES_FILE, MAX_STIFFNESS_VALUES, elements, stiffnessCount, visit);
+}
+
+bool forEachCentrifugalRecord(fem::ElementSet* elements,
+                              const std::function<void(const fem::VolumeElement&, const double*)>& visit) {
+  return forEachRecord(ELEMENT_RHS_STRUCTURAL_FILE, 81, elements, loadCount, visit);
+}
+
+}  // namespace matrix

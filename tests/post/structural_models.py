@@ -1,0 +1,215 @@
+"""Structural models for the end-to-end tests: ORMEL meshes of quarter rings
+(8- or 20-node hexahedra with curved mid-side nodes), quarter annuli of plane
+elements (4- or 8-node quadrilaterals), boxes, and the input document of a
+structural run. Node ids are 1-based; coordinates are written with 17
+significant digits so the geometry reads back exactly."""
+import csv
+import json
+import math
+import os
+import subprocess
+from pathlib import Path
+
+import numpy as np
+
+MAIN = os.environ.get("VELOSTRA_MAIN", "")
+
+
+def write_ormel(path, nodes, elements):
+    """nodes: {id: (x, y, z)}; elements: [(code, property, [ids in ORMEL order])]."""
+    lines = ["GRID    (I8,3E14.6)"]
+    for nid in sorted(nodes):
+        x, y, z = nodes[nid]
+        lines.append("%8d %.17e %.17e %.17e" % (nid, x, y, z))
+    lines += ["      -1", "CONC    (8I8)"]
+    for eid, (code, prop, ids) in enumerate(elements, start=1):
+        text = "%8d %8d %8d " % (eid, code, prop)
+        for pos, node in enumerate(ids):
+            if pos and pos % 5 == 0:
+                text += "\n"
+            text += "%8d" % node
+        lines.append(text)
+    lines.append("      -1")
+    Path(path).write_text("\n".join(lines) + "\n")
+
+
+class Grid:
+    """Structured nodes on an index lattice (i, j, k) placed by a map."""
+
+    def __init__(self, place):
+        self.place = place
+        self.ids = {}
+        self.nodes = {}
+
+    def node(self, i, j, k):
+        key = (i, j, k)
+        if key not in self.ids:
+            nid = len(self.ids) + 1
+            self.ids[key] = nid
+            self.nodes[nid] = self.place(i, j, k)
+        return self.ids[key]
+
+
+def quarter_ring(ri, ro, height, nr, nt, nz, order=1, bore_property=11, sweep=math.pi / 2):
+    """Quarter ring (0 <= theta <= sweep) of hexahedra, axis z, with
+    quadrilaterals of bore_property on the bore. Lattice indices run at half
+    steps (2 per element) so that mid-side nodes sit on the exact arcs.
+    Returns (grid, elements)."""
+    def place(i, j, k):
+        r = ri + (ro - ri) * i / (2 * nr)
+        t = sweep * j / (2 * nt)
+        return (r * math.cos(t), r * math.sin(t), height * k / (2 * nz))
+
+    g = Grid(place)
+    elements = []
+    for k in range(nz):
+        for j in range(nt):
+            for i in range(nr):
+                a, b, c = 2 * i, 2 * j, 2 * k
+                corners = [(a, b, c), (a + 2, b, c), (a + 2, b + 2, c), (a, b + 2, c)]
+                if order == 1:
+                    ids = [g.node(p, q, c) for p, q, _ in corners] + [g.node(p, q, c + 2) for p, q, _ in corners]
+                    elements.append((308, 1, ids))
+                else:
+                    def ring(level):
+                        out = []
+                        for m in range(4):
+                            p, q, _ = corners[m]
+                            pn, qn, _ = corners[(m + 1) % 4]
+                            out += [g.node(p, q, level), g.node((p + pn) // 2, (q + qn) // 2, level)]
+                        return out
+                    mids = [g.node(p, q, c + 1) for p, q, _ in corners]
+                    elements.append((320, 1, ring(c) + mids + ring(c + 2)))
+    for k in range(nz):
+        for j in range(nt):
+            b, c = 2 * j, 2 * k
+            if order == 1:
+                ids = [g.node(0, b, c), g.node(0, b, c + 2), g.node(0, b + 2, c + 2), g.node(0, b + 2, c)]
+                elements.append((204, bore_property, ids))
+            else:
+                ids = [g.node(0, b, c), g.node(0, b, c + 1), g.node(0, b, c + 2), g.node(0, b + 1, c + 2),
+                       g.node(0, b + 2, c + 2), g.node(0, b + 2, c + 1), g.node(0, b + 2, c), g.node(0, b + 1, c)]
+                elements.append((208, bore_property, ids))
+    return g, elements
+
+
+def quarter_annulus(ri, ro, nr, nt, order=1):
+    """Quarter annulus of plane quadrilaterals (z = 0, counter-clockwise).
+    Returns (grid, elements)."""
+    def place(i, j, k):
+        r = ri + (ro - ri) * i / (2 * nr)
+        t = (math.pi / 2) * j / (2 * nt)
+        return (r * math.cos(t), r * math.sin(t), 0.0)
+
+    g = Grid(place)
+    elements = []
+    for j in range(nt):
+        for i in range(nr):
+            a, b = 2 * i, 2 * j
+            corners = [(a, b), (a + 2, b), (a + 2, b + 2), (a, b + 2)]
+            if order == 1:
+                elements.append((204, 1, [g.node(p, q, 0) for p, q in corners]))
+            else:
+                ids = []
+                for m in range(4):
+                    p, q = corners[m]
+                    pn, qn = corners[(m + 1) % 4]
+                    ids += [g.node(p, q, 0), g.node((p + pn) // 2, (q + qn) // 2, 0)]
+                elements.append((208, 1, ids))
+    return g, elements
+
+
+def bore_pressure_loads(g, ri, nt, order, p, thickness):
+    """Consistent nodal loads of a pressure p on the bore edge of a quarter
+    annulus: F_i = integral of N_i p n t ds along the (isoparametric) edge."""
+    loads = {}
+    gauss, weights = np.polynomial.legendre.leggauss(6)
+    for j in range(nt):
+        b = 2 * j
+        edge = [g.node(0, b, 0), g.node(0, b + 2, 0)] if order == 1 else \
+            [g.node(0, b, 0), g.node(0, b + 1, 0), g.node(0, b + 2, 0)]
+        xy = np.array([g.nodes[n][:2] for n in edge])
+        for s, w in zip(gauss, weights):
+            if order == 1:
+                N = np.array([(1 - s) / 2, (1 + s) / 2])
+                dN = np.array([-0.5, 0.5])
+            else:
+                N = np.array([s * (s - 1) / 2, 1 - s * s, s * (s + 1) / 2])
+                dN = np.array([s - 0.5, -2 * s, s + 0.5])
+            tangent = dN @ xy
+            outward_from_body = np.array([-tangent[1], tangent[0]])  # towards the axis
+            # The pressure pushes the bore outwards: against the body's outward normal.
+            force = -p * thickness * w * outward_from_body
+            for nid, n_i in zip(edge, N):
+                f = loads.setdefault(nid, np.zeros(2))
+                f += n_i * force
+    return loads
+
+
+def symmetry_conditions(g, fix_z_levels=()):
+    """ux = 0 on the y axis plane (x = 0), uy = 0 on the x axis plane (y = 0),
+    uz = 0 on the listed lattice levels k."""
+    bcs = []
+    for (i, j, k), nid in g.ids.items():
+        x, y, _ = g.nodes[nid]
+        entry = {"NODE_ID": nid}
+        if abs(x) < 1e-12:
+            entry["FIX_UX"] = 1
+        if abs(y) < 1e-12:
+            entry["FIX_UY"] = 1
+        if k in fix_z_levels:
+            entry["FIX_UZ"] = 1
+        if len(entry) > 1:
+            bcs.append(entry)
+    return bcs
+
+
+def structural_document(mesh_file, material, boundary, extra_blocks=None, element_order=1, post_format="ORMEL"):
+    doc = {
+        "metaData": {"type": "VelostraInput", "VelostraVersion": "1.0"},
+        "1_Execution_Control": {"PRE_PROCESSING": 1, "MAKE_SYSTEM_MATRICES": 1, "SOLVE_EQUATION": 1,
+                                "POST_PROCESSING": 1},
+        "2_Analysis_Type": {"STATIC": 1, "DOF_PER_NODE": 3, "ANALYSIS_TYPE": "structural"},
+        "3_Potential_Gauge_Conditions": {"RENUMBERING": 1, "SCALING": 1},
+        "5_Convergence_Conditions": {"ICCG_CONV": 1e-13, "MAX_ITERATIONS": 50000},
+        "6_Gaussian_Integral_Point": {"ELEMENT_ORDER": element_order},
+        "10_1_Input_Files": {"INPUT_MESH_FILE": "ORMEL", "UNIT": 0, "MESH_FILE": mesh_file},
+        "10_2_Output_Files": {"POST_DATA_FILE": post_format},
+        "13_Boundary_Conditions": dict({"FAR_BOUNDARY_CONDITION": 0}, **boundary),
+        "16_Material_Properties": {"16_1_3D_Element_Properties": [{"MAT_ID": 1, "ElasticProperty": material}]},
+    }
+    doc.update(extra_blocks or {})
+    return doc
+
+
+def run_main(directory, doc, expect_success=True):
+    (directory / "input.json").write_text(json.dumps(doc, indent=1))
+    result = subprocess.run([MAIN, "input.json", str(directory)], capture_output=True, text=True, timeout=300)
+    if expect_success:
+        assert result.returncode == 0, result.stdout + result.stderr + (directory / "check").read_text()
+    return result
+
+
+def read_csv(path):
+    with open(path, newline="") as f:
+        rows = list(csv.reader(f))
+    header = rows[0]
+    assert len(set(header)) == len(header)
+    for row in rows[1:]:
+        assert len(row) == len(header), (path, row)
+    return [dict(zip(header, row)) for row in rows[1:]]
+
+
+def read_displacements(path):
+    """{node id: (ux, uy, uz)} from the VTK result, read by VTK itself."""
+    import vtk
+    from vtk.util.numpy_support import vtk_to_numpy
+    reader = vtk.vtkUnstructuredGridReader()
+    reader.SetFileName(str(path))
+    reader.ReadAllScalarsOn()
+    reader.ReadAllVectorsOn()
+    reader.Update()
+    grid = reader.GetOutput()
+    points = vtk_to_numpy(grid.GetPoints().GetData())
+    u = vtk_to_numpy(grid.GetPointData().GetArray("displacement"))
+    return grid, points, u
