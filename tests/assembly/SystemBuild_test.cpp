@@ -9,6 +9,7 @@
 
 #include "ScalarProblems.h"
 #include "TestSupport.h"
+#include "core/Error.h"
 
 using fem::PotentialSource;
 using meshbuilders::Box;
@@ -52,18 +53,37 @@ TEST_F(SystemBuild, ElectrostaticRunWritesTheFourHandOverFiles) {
 }
 
 // Analyses whose assembly this build lacks get no system files at all.
-TEST_F(SystemBuild, StructuralAndNetworkRunsWriteNoSystem) {
-  for (int network : {0, 1}) {
-    resetRun(network == 1 ? 1 : 2, 1.0, {});
-    conditions.thermal_network_input.enabled = network;
+TEST_F(SystemBuild, NetworkRunsWriteNoSystem) {
+  resetRun(1, 1.0, {});
+  conditions.thermal_network_input.enabled = 1;
+  setSources({});
+  for (const char* name : matrix::HAND_OVER_FILES) testsupport::writeFile(name, "stale");
+  auto mesh = boxWithFaces(unitBox(), {});
+  mesh->defineMesh();
+  matrix::SystemMatrices system;
+  system.makingSystemMatrices();
+  for (const char* name : matrix::HAND_OVER_FILES) EXPECT_FALSE(fileExists(name)) << name;
+  EXPECT_EQ(system.no_unknowns, 0);
+}
+
+// A structural build that cannot assemble ends the run instead of passing as
+// a success without results; a thermal run's conduction records are never
+// read back as stiffness.
+TEST_F(SystemBuild, StructuralBuildWithoutItsElementStiffnessEndsTheRun) {
+  for (bool conductionRecords : {false, true}) {
+    resetRun(conductionRecords ? 1 : 2, 1.0, {});
     setSources({});
     for (const char* name : matrix::HAND_OVER_FILES) testsupport::writeFile(name, "stale");
+    std::remove("element_h_matrices");
     auto mesh = boxWithFaces(unitBox(), {});
     mesh->defineMesh();
+    if (conductionRecords) controller::preprocess_steps::calculateElementMatrices(mesh.get());
+    conditions.ANALYSIS_TYPE = 2;
+    testing::internal::CaptureStderr();
     matrix::SystemMatrices system;
-    system.makingSystemMatrices();
+    EXPECT_THROW(system.makingSystemMatrices(), utility::Error::ERRORNUMBER);
+    EXPECT_THAT(testing::internal::GetCapturedStderr(), testing::EndsWith("Failed to assemble matrix or RHS\n"));
     for (const char* name : matrix::HAND_OVER_FILES) EXPECT_FALSE(fileExists(name)) << name;
-    EXPECT_EQ(system.no_unknowns, 0);
   }
 }
 
