@@ -1,13 +1,21 @@
-// ICCG against Eigen on 3D 7-point Laplacians and on thermal conduction
-// systems assembled by the engine: our ICCG under each renumbering, Eigen's
-// ConjugateGradient + IncompleteCholesky and Eigen's SimplicialLDLT, all to
-// the same relative residual. Prints wall time, iterations and peak heap
-// side by side.
-//   usage: iccg_bench [--tol 1e-8] [--sizes 32,64,96] [--fe 40] [--ldlt-max 32]
+// ICCG against Eigen on 3D 7-point Laplacians and on thermal conduction and
+// elasticity systems assembled by the engine: our ICCG under each
+// renumbering, Eigen's ConjugateGradient with IncompleteCholesky (AMD and
+// natural ordering) and with diagonal preconditioning, Eigen's
+// SimplicialLDLT and the supernodal sparse Cholesky of CHOLMOD, all to the
+// same relative residual. Prints wall time, iterations and peak heap side by
+// side.
+//   usage: iccg_bench [--tol 1e-8] [--sizes 32,64,96] [--fe 40] [--elastic 90]
+//                     [--ldlt-max 32] [--cholmod-max 400000]
 // --fe N: a heated box of N^3 eight-node hexahedra, one face held at a fixed
 // temperature, and a box of twenty-node hexahedra with about as many
 // unknowns, both built and assembled by the engine (the matrix and vector
 // come back through the hand-over files). A size of 0 skips a list.
+// --elastic N: a cantilever box of N^3 eight-node hexahedra of steel, one
+// face clamped and a traction on the opposite face, and a box of
+// twenty-node hexahedra with about as many nodes, both assembled by the
+// engine's structural build (3 unknowns per node).
+// CHOLMOD runs up to --cholmod-max unknowns.
 // SimplicialLDLT runs only up to --ldlt-max per side (up to ldlt-max^3
 // unknowns for the FE boxes): its work grows as n^2 (32^3 takes seconds,
 // 64^3 a quarter of an hour and gigabytes).
@@ -15,11 +23,13 @@
 #include <malloc.h>
 #include <unistd.h>
 
+#include <Eigen/CholmodSupport>
 #include <Eigen/IterativeLinearSolvers>
 #include <Eigen/SparseCholesky>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <algorithm>
 #include <cstring>
 #include <functional>
 #include <string>
@@ -227,6 +237,76 @@ Result runEigenCg(const SpMat& a, const Eigen::VectorXd& b, double tol) {
   return r;
 }
 
+Result runEigenCgNatural(const SpMat& a, const Eigen::VectorXd& b, double tol) {
+  Result r;
+  r.name = "Eigen CG + IC, natural order";
+  const size_t base = heapNow;
+  heapPeak = heapNow;
+  Eigen::VectorXd x;
+  {
+    const auto t0 = Clock::now();
+    Eigen::ConjugateGradient<SpMat, Eigen::Lower | Eigen::Upper,
+                             Eigen::IncompleteCholesky<double, Eigen::Lower, Eigen::NaturalOrdering<int>>>
+        cg;
+    cg.setTolerance(tol);
+    cg.setMaxIterations(100000);
+    cg.compute(a);
+    const auto t1 = Clock::now();
+    x = cg.solve(b);
+    const auto t2 = Clock::now();
+    r.setup = seconds(t0, t1);
+    r.solve = seconds(t1, t2);
+    r.iterations = static_cast<int>(cg.iterations());
+  }
+  r.peakMB = (heapPeak - base) / 1048576.0;
+  r.residual = trueResidual(a, b, x);
+  return r;
+}
+
+Result runEigenCgDiagonal(const SpMat& a, const Eigen::VectorXd& b, double tol) {
+  Result r;
+  r.name = "Eigen CG + diagonal";
+  const size_t base = heapNow;
+  heapPeak = heapNow;
+  Eigen::VectorXd x;
+  {
+    const auto t0 = Clock::now();
+    Eigen::ConjugateGradient<SpMat, Eigen::Lower | Eigen::Upper, Eigen::DiagonalPreconditioner<double>> cg;
+    cg.setTolerance(tol);
+    cg.setMaxIterations(100000);
+    cg.compute(a);
+    const auto t1 = Clock::now();
+    x = cg.solve(b);
+    const auto t2 = Clock::now();
+    r.setup = seconds(t0, t1);
+    r.solve = seconds(t1, t2);
+    r.iterations = static_cast<int>(cg.iterations());
+  }
+  r.peakMB = (heapPeak - base) / 1048576.0;
+  r.residual = trueResidual(a, b, x);
+  return r;
+}
+
+Result runCholmod(const SpMat& a, const Eigen::VectorXd& b) {
+  Result r;
+  r.name = "CHOLMOD supernodal LLT";
+  const size_t base = heapNow;
+  heapPeak = heapNow;
+  Eigen::VectorXd x;
+  {
+    const auto t0 = Clock::now();
+    Eigen::CholmodSupernodalLLT<SpMat, Eigen::Lower> llt(a);
+    const auto t1 = Clock::now();
+    x = llt.solve(b);
+    const auto t2 = Clock::now();
+    r.setup = seconds(t0, t1);
+    r.solve = seconds(t1, t2);
+  }
+  r.peakMB = (heapPeak - base) / 1048576.0;
+  r.residual = trueResidual(a, b, x);
+  return r;
+}
+
 Result runEigenLdlt(const SpMat& a, const Eigen::VectorXd& b) {
   Result r;
   r.name = "Eigen SimplicialLDLT";
@@ -248,12 +328,17 @@ Result runEigenLdlt(const SpMat& a, const Eigen::VectorXd& b) {
 }
 
 // The comparison on one system, printed as one table.
+int cholmodMax = 400000;
+
 void compare(const char* title, const SparseSymmetricMatrix& m, const Eigen::VectorXd& b, bool withLdlt, double tol,
              const char* ldltSkipped) {
   const SpMat a = toEigen(m);
   std::vector<Result> results;
   results.push_back(runEigenCg(a, b, tol));
+  results.push_back(runEigenCgNatural(a, b, tol));
+  results.push_back(runEigenCgDiagonal(a, b, tol));
   for (int mode : {0, 1, 2}) results.push_back(runOurs(m, a, b, mode, tol));
+  if (m.dim <= cholmodMax) results.push_back(runCholmod(a, b));
   if (withLdlt) results.push_back(runEigenLdlt(a, b));
   const double reference = results[0].setup + results[0].solve;
   std::printf("\n%s: %d unknowns, %d stored entries\n", title, m.dim, m.len);
@@ -264,6 +349,15 @@ void compare(const char* title, const SparseSymmetricMatrix& m, const Eigen::Vec
     std::printf("%-30s %8.3f %8.3f %8.3f %6d %9.1f %10.2fx %12.2e\n", r.name.c_str(), r.setup, r.solve, total,
                 r.iterations, r.peakMB, total / reference, r.residual);
   }
+  double fastest = 0.0;
+  const char* fastestName = "";
+  for (const Result& r : results)
+    if (fastestName[0] == '\0' || r.setup + r.solve < fastest) fastest = r.setup + r.solve, fastestName = r.name.c_str();
+  std::printf("fastest: %s; our best (ICCG) against it: %.2fx\n", fastestName,
+              std::min({results[3].setup + results[3].solve, results[4].setup + results[4].solve,
+                        results[5].setup + results[5].solve}) /
+                  fastest);
+  if (m.dim > cholmodMax) std::printf("%-30s skipped above %d unknowns (--cholmod-max)\n", "CHOLMOD", cholmodMax);
   if (!withLdlt) std::printf("%-30s skipped %s (--ldlt-max)\n", "Eigen SimplicialLDLT", ldltSkipped);
   std::fflush(stdout);
 }
@@ -304,6 +398,45 @@ bool assembleHeatedBox(int n, bool secondOrder, SparseSymmetricMatrix& m, Eigen:
   return read;
 }
 
+// A steel cantilever box 0.5 x 0.1 x 0.1 m of n cells along x and n / 5 (at
+// least 1) across, clamped at x = 0, a traction of 1 MPa in y on x = L:
+// element stiffness, loads and the structural build of the engine, read
+// back from the hand-over files. Returns the build's wall time.
+bool assembleElasticBox(int n, bool secondOrder, SparseSymmetricMatrix& m, Eigen::VectorXd& b, double& buildSeconds) {
+  using namespace scalarproblems;
+  constexpr int LOADED = 12;
+  meshbuilders::Box box;
+  box.nx = n;
+  box.ny = box.nz = std::max(1, n / 5);
+  box.lx = 0.5;
+  box.ly = box.lz = 0.1;
+  const auto t0 = Clock::now();
+  {
+    QuietStdout quiet;
+    resetRun(2, 0.0, {LOADED});
+    conditions.volume_properties[0].youngsModulus = 2.1e11;
+    conditions.volume_properties[0].poissonRatio = 0.3;
+    setSources({});
+    std::unique_ptr<fem::Mesh> mesh = boxWithFaces(box, {{0, 0.5, LOADED}}, secondOrder);
+    for (int i = 0; i < mesh->nodeSet->no_nodes; ++i)
+      if (mesh->nodeSet->nodes[i].x < 1e-12)
+        conditions.structural_input.STRUCTURAL_DISPLACEMENT_BC.push_back({mesh->nodeSet->nodes[i].id, 1, 1, 1});
+    conditions.structural_input.STRUCTURAL_SURFACE_TRACTIONS.push_back({LOADED, 0.0, 1.0e6, 0.0});
+    buildSystem(mesh.get());
+    mesh.reset();
+    controller::resetConditions();
+  }
+  buildSeconds = seconds(t0, Clock::now());
+  std::vector<double> rhs;
+  const bool read = m.readMatrixBinaryData("system_matrices") &&
+                    matrixfiles::readVectorBinary("load_vector", rhs) == matrixfiles::ReadResult::OK &&
+                    rhs.size() == static_cast<size_t>(m.dim);
+  if (read) b = Eigen::Map<Eigen::VectorXd>(rhs.data(), m.dim);
+  std::remove(matrix::ELEMENT_H_MATRICES_FILE);
+  for (const char* path : matrix::HAND_OVER_FILES) std::remove(path);
+  return read;
+}
+
 std::vector<int> parseList(char* text) {
   std::vector<int> list;
   for (char* s = std::strtok(text, ","); s != nullptr; s = std::strtok(nullptr, ","))
@@ -317,12 +450,15 @@ int main(int argc, char** argv) {
   double tol = 1e-8;
   std::vector<int> sizes = {32, 64, 96};
   std::vector<int> feSizes = {40};
+  std::vector<int> elasticSizes = {90};
   int ldltMax = 32;
   for (int k = 1; k + 1 < argc; k += 2) {
     if (!std::strcmp(argv[k], "--tol")) tol = std::atof(argv[k + 1]);
     if (!std::strcmp(argv[k], "--ldlt-max")) ldltMax = std::atoi(argv[k + 1]);
     if (!std::strcmp(argv[k], "--sizes")) sizes = parseList(argv[k + 1]);
     if (!std::strcmp(argv[k], "--fe")) feSizes = parseList(argv[k + 1]);
+    if (!std::strcmp(argv[k], "--elastic")) elasticSizes = parseList(argv[k + 1]);
+    if (!std::strcmp(argv[k], "--cholmod-max")) cholmodMax = std::atoi(argv[k + 1]);
   }
   // The factorisation writes its shift log "checkCoeff.dat" into the working
   // directory, the FE build its scratch and hand-over files.
@@ -357,6 +493,30 @@ int main(int argc, char** argv) {
       }
       std::snprintf(title, sizeof title, "FE heated box, %d^3 %s (built and assembled in %.2f s)", cells,
                     quadratic ? "hexa20" : "hexa8", build);
+      compare(title, m, b, m.dim <= ldltUnknowns, tol, skipped);
+    }
+  }
+  for (int n : elasticSizes) {
+    // The quadratic box whose node count comes closest to the linear one's from below.
+    const auto nodes = [](int cells, bool quadratic) {
+      const long nx = cells, ny = std::max(1, cells / 5);
+      const long corners = (nx + 1) * (ny + 1) * (ny + 1);
+      return quadratic ? corners + nx * (ny + 1) * (ny + 1) + 2 * (nx + 1) * ny * (ny + 1) : corners;
+    };
+    int n20 = 1;
+    while (nodes(n20 + 1, true) <= nodes(n, false)) ++n20;
+    for (const auto& [cells, quadratic] : {std::pair<int, bool>{n, false}, std::pair<int, bool>{n20, true}}) {
+      SparseSymmetricMatrix m;
+      Eigen::VectorXd b;
+      double build = 0;
+      char title[160];
+      if (!assembleElasticBox(cells, quadratic, m, b, build)) {
+        std::printf("\nElastic box %d cells %s: the assembly left no system\n", cells, quadratic ? "hexa20" : "hexa8");
+        status = 1;
+        continue;
+      }
+      std::snprintf(title, sizeof title, "Elastic cantilever, %d x %d x %d %s (built and assembled in %.2f s)", cells,
+                    std::max(1, cells / 5), std::max(1, cells / 5), quadratic ? "hexa20" : "hexa8", build);
       compare(title, m, b, m.dim <= ldltUnknowns, tol, skipped);
     }
   }
