@@ -30,6 +30,13 @@ int nodeCount(const fem::Element& element) {
   return element.elementType != nullptr ? element.elementType->no_nodes : 0;
 }
 
+// A volume element with a Gauss rule and all its (at most 27) nodes.
+bool integrable(const fem::VolumeElement& element, int n) {
+  const fem::VolumeElementType* type = element.volumeType();
+  return type != nullptr && type->gaussIntegrator != nullptr && n >= 1 && n <= fem::ShapeFunctions::MAX_NODES &&
+         hasAllNodes(element, n);
+}
+
 // Strain row of engineering strains (exx, eyy, ezz, gxy, gyz, gzx) that
 // component k of a node with gradient g contributes.
 void strainColumn(const double* g, int k, double* b) {
@@ -92,10 +99,8 @@ void StructuralElasticKernel::computeKe(fem::VolumeElement* element, double* Ke,
     utility::Error::printError("StructuralElasticKernel: no material for element %d\n", element->id);
     return;
   }
+  if (!integrable(*element, n)) return;
   const fem::VolumeElementType* type = element->volumeType();
-  if (type == nullptr || type->gaussIntegrator == nullptr || n < 1 || n > fem::ShapeFunctions::MAX_NODES ||
-      !hasAllNodes(*element, n))
-    return;
   double D[6][6];
   material->getD(D);
   double B[81][6];
@@ -129,10 +134,8 @@ void StructuralElasticKernel::computeCentrifugalRhs(fem::VolumeElement* element,
   const fem::MaterialProperty* material = element->materialProperty;
   const double w2 = omega[0] * omega[0] + omega[1] * omega[1] + omega[2] * omega[2];
   if (material == nullptr || material->density == 0.0 || w2 == 0.0) return;
+  if (!integrable(*element, n)) return;
   const fem::VolumeElementType* type = element->volumeType();
-  if (type == nullptr || type->gaussIntegrator == nullptr || n < 1 || n > fem::ShapeFunctions::MAX_NODES ||
-      !hasAllNodes(*element, n))
-    return;
   const double length = std::sqrt(w2);
   const double e[3] = {omega[0] / length, omega[1] / length, omega[2] / length};
   for (int p = 0; p < type->gaussIntegrator->no_points; ++p) {
@@ -154,10 +157,8 @@ void StructuralElasticKernel::computeCentrifugalRhs(fem::VolumeElement* element,
 void StructuralElasticKernel::computeBodyForceRhs(fem::VolumeElement* element, double* f, const double* b) {
   const int n = nodeCount(*element);
   for (int k = 0; k < 3 * n; ++k) f[k] = 0.0;
+  if (!integrable(*element, n)) return;
   const fem::VolumeElementType* type = element->volumeType();
-  if (type == nullptr || type->gaussIntegrator == nullptr || n < 1 || n > fem::ShapeFunctions::MAX_NODES ||
-      !hasAllNodes(*element, n))
-    return;
   for (int p = 0; p < type->gaussIntegrator->no_points; ++p) {
     double dV = 0.0;
     evaluate(element, p, dV);

@@ -213,15 +213,17 @@ Result runOurs(const SparseSymmetricMatrix& original, const SpMat& a, const Eige
   return r;
 }
 
-Result runEigenCg(const SpMat& a, const Eigen::VectorXd& b, double tol) {
+// Eigen's conjugate gradients with one preconditioner.
+template <class Preconditioner>
+Result runEigenCgWith(const char* name, const SpMat& a, const Eigen::VectorXd& b, double tol) {
   Result r;
-  r.name = "Eigen CG + IncompleteCholesky";
+  r.name = name;
   const size_t base = heapNow;
   heapPeak = heapNow;
   Eigen::VectorXd x;
   {
     const auto t0 = Clock::now();
-    Eigen::ConjugateGradient<SpMat, Eigen::Lower | Eigen::Upper, Eigen::IncompleteCholesky<double>> cg;
+    Eigen::ConjugateGradient<SpMat, Eigen::Lower | Eigen::Upper, Preconditioner> cg;
     cg.setTolerance(tol);
     cg.setMaxIterations(100000);
     cg.compute(a);
@@ -237,87 +239,19 @@ Result runEigenCg(const SpMat& a, const Eigen::VectorXd& b, double tol) {
   return r;
 }
 
-Result runEigenCgNatural(const SpMat& a, const Eigen::VectorXd& b, double tol) {
+// Eigen's direct solvers: factorise, then solve.
+template <class Factorisation>
+Result runEigenDirect(const char* name, const SpMat& a, const Eigen::VectorXd& b) {
   Result r;
-  r.name = "Eigen CG + IC, natural order";
+  r.name = name;
   const size_t base = heapNow;
   heapPeak = heapNow;
   Eigen::VectorXd x;
   {
     const auto t0 = Clock::now();
-    Eigen::ConjugateGradient<SpMat, Eigen::Lower | Eigen::Upper,
-                             Eigen::IncompleteCholesky<double, Eigen::Lower, Eigen::NaturalOrdering<int>>>
-        cg;
-    cg.setTolerance(tol);
-    cg.setMaxIterations(100000);
-    cg.compute(a);
+    Factorisation factorisation(a);
     const auto t1 = Clock::now();
-    x = cg.solve(b);
-    const auto t2 = Clock::now();
-    r.setup = seconds(t0, t1);
-    r.solve = seconds(t1, t2);
-    r.iterations = static_cast<int>(cg.iterations());
-  }
-  r.peakMB = (heapPeak - base) / 1048576.0;
-  r.residual = trueResidual(a, b, x);
-  return r;
-}
-
-Result runEigenCgDiagonal(const SpMat& a, const Eigen::VectorXd& b, double tol) {
-  Result r;
-  r.name = "Eigen CG + diagonal";
-  const size_t base = heapNow;
-  heapPeak = heapNow;
-  Eigen::VectorXd x;
-  {
-    const auto t0 = Clock::now();
-    Eigen::ConjugateGradient<SpMat, Eigen::Lower | Eigen::Upper, Eigen::DiagonalPreconditioner<double>> cg;
-    cg.setTolerance(tol);
-    cg.setMaxIterations(100000);
-    cg.compute(a);
-    const auto t1 = Clock::now();
-    x = cg.solve(b);
-    const auto t2 = Clock::now();
-    r.setup = seconds(t0, t1);
-    r.solve = seconds(t1, t2);
-    r.iterations = static_cast<int>(cg.iterations());
-  }
-  r.peakMB = (heapPeak - base) / 1048576.0;
-  r.residual = trueResidual(a, b, x);
-  return r;
-}
-
-Result runCholmod(const SpMat& a, const Eigen::VectorXd& b) {
-  Result r;
-  r.name = "CHOLMOD supernodal LLT";
-  const size_t base = heapNow;
-  heapPeak = heapNow;
-  Eigen::VectorXd x;
-  {
-    const auto t0 = Clock::now();
-    Eigen::CholmodSupernodalLLT<SpMat, Eigen::Lower> llt(a);
-    const auto t1 = Clock::now();
-    x = llt.solve(b);
-    const auto t2 = Clock::now();
-    r.setup = seconds(t0, t1);
-    r.solve = seconds(t1, t2);
-  }
-  r.peakMB = (heapPeak - base) / 1048576.0;
-  r.residual = trueResidual(a, b, x);
-  return r;
-}
-
-Result runEigenLdlt(const SpMat& a, const Eigen::VectorXd& b) {
-  Result r;
-  r.name = "Eigen SimplicialLDLT";
-  const size_t base = heapNow;
-  heapPeak = heapNow;
-  Eigen::VectorXd x;
-  {
-    const auto t0 = Clock::now();
-    Eigen::SimplicialLDLT<SpMat> ldlt(a);
-    const auto t1 = Clock::now();
-    x = ldlt.solve(b);
+    x = factorisation.solve(b);
     const auto t2 = Clock::now();
     r.setup = seconds(t0, t1);
     r.solve = seconds(t1, t2);
@@ -334,12 +268,14 @@ void compare(const char* title, const SparseSymmetricMatrix& m, const Eigen::Vec
              const char* ldltSkipped) {
   const SpMat a = toEigen(m);
   std::vector<Result> results;
-  results.push_back(runEigenCg(a, b, tol));
-  results.push_back(runEigenCgNatural(a, b, tol));
-  results.push_back(runEigenCgDiagonal(a, b, tol));
+  results.push_back(runEigenCgWith<Eigen::IncompleteCholesky<double>>("Eigen CG + IncompleteCholesky", a, b, tol));
+  results.push_back(runEigenCgWith<Eigen::IncompleteCholesky<double, Eigen::Lower, Eigen::NaturalOrdering<int>>>(
+      "Eigen CG + IC, natural order", a, b, tol));
+  results.push_back(runEigenCgWith<Eigen::DiagonalPreconditioner<double>>("Eigen CG + diagonal", a, b, tol));
   for (int mode : {0, 1, 2}) results.push_back(runOurs(m, a, b, mode, tol));
-  if (m.dim <= cholmodMax) results.push_back(runCholmod(a, b));
-  if (withLdlt) results.push_back(runEigenLdlt(a, b));
+  if (m.dim <= cholmodMax)
+    results.push_back(runEigenDirect<Eigen::CholmodSupernodalLLT<SpMat, Eigen::Lower>>("CHOLMOD supernodal LLT", a, b));
+  if (withLdlt) results.push_back(runEigenDirect<Eigen::SimplicialLDLT<SpMat>>("Eigen SimplicialLDLT", a, b));
   const double reference = results[0].setup + results[0].solve;
   std::printf("\n%s: %d unknowns, %d stored entries\n", title, m.dim, m.len);
   std::printf("%-30s %8s %8s %8s %6s %9s %10s %12s\n", "solver", "setup", "solve", "total", "iters", "peak MB",

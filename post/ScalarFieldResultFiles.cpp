@@ -9,6 +9,7 @@
 #include "formats/FEMAPPostWriter.h"
 #include "formats/ORMELPostWriter.h"
 #include "formats/VtkUnstructuredGridWriter.h"
+#include "post/ResultFileClose.h"
 #include "post/ElectroStaticPostProcessor.h"
 
 namespace post {
@@ -47,12 +48,6 @@ void nodeColumns(const Processor& p, std::vector<int>& ids, std::vector<std::vec
   }
 }
 
-// Closes the file; false when a write or the close failed (a full disk
-// must not pass for a written result).
-bool closedCleanly(io::File& file) {
-  const bool streamError = file.isOpen() && std::ferror(file.getStream()) != 0;
-  return file.close() == 0 && !streamError;
-}
 
 const char* const kStars =
     "*******************************************************************************************************"

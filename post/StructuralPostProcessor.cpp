@@ -15,6 +15,7 @@
 #include "formats/FEMAPPostWriter.h"
 #include "formats/ORMELPostWriter.h"
 #include "formats/VtkUnstructuredGridWriter.h"
+#include "post/ResultFileClose.h"
 
 namespace post {
 
@@ -84,10 +85,19 @@ bool centreStress(const fem::SurfaceElement& element, const std::vector<double>&
   return true;
 }
 
-// Closes the file; false when a write or the close failed.
-bool closedCleanly(io::File& file) {
-  const bool streamError = file.isOpen() && std::ferror(file.getStream()) != 0;
-  return file.close() == 0 && !streamError;
+
+// Node ids with the columns ux, uy, uz, magnitude.
+void displacementColumns(const std::vector<StructuralPostProcessor::NodeDisplacement>& nodes, std::vector<int>& ids,
+                         std::vector<std::vector<double>>& columns) {
+  ids.clear();
+  columns.assign(4, std::vector<double>());
+  for (const StructuralPostProcessor::NodeDisplacement& d : nodes) {
+    ids.push_back(d.nodeId);
+    columns[0].push_back(d.ux);
+    columns[1].push_back(d.uy);
+    columns[2].push_back(d.uz);
+    columns[3].push_back(d.magnitude);
+  }
 }
 
 }  // namespace
@@ -177,14 +187,8 @@ bool StructuralPostProcessor::writeOrmelDisplacementFile(const char* path, int s
     io::ORMELPostWriter writer(&file);
     if (!file.isOpen()) return false;
     std::vector<int> ids;
-    std::vector<std::vector<double>> columns(4);
-    for (const NodeDisplacement& d : nodes_) {
-      ids.push_back(d.nodeId);
-      columns[0].push_back(d.ux);
-      columns[1].push_back(d.uy);
-      columns[2].push_back(d.uz);
-      columns[3].push_back(d.magnitude);
-    }
+    std::vector<std::vector<double>> columns;
+    displacementColumns(nodes_, ids, columns);
     ok = writer.writeStepHeader(step, 1, time) && writer.writeNodeValuesBlock("STRE", step, ids, columns);
     ok = closedCleanly(file) && ok;
   }
@@ -199,14 +203,8 @@ bool StructuralPostProcessor::writeFemapDisplacementFile(const char* path, int s
     io::FEMAPPostWriter writer(&file);
     if (!file.isOpen()) return false;
     std::vector<int> nodeIds;
-    std::vector<std::vector<double>> columns(4);
-    for (const NodeDisplacement& d : nodes_) {
-      nodeIds.push_back(d.nodeId);
-      columns[0].push_back(d.ux);
-      columns[1].push_back(d.uy);
-      columns[2].push_back(d.uz);
-      columns[3].push_back(d.magnitude);
-    }
+    std::vector<std::vector<double>> columns;
+    displacementColumns(nodes_, nodeIds, columns);
     std::vector<int> elementIds;
     std::vector<double> vonMises;
     for (const ElementStress& s : stresses_) {

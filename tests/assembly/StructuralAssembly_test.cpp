@@ -9,6 +9,7 @@
 #include <Eigen/Dense>
 #include <cmath>
 #include <cstdio>
+#include <set>
 #include <string>
 
 #include "FreshConditions.h"
@@ -126,10 +127,11 @@ std::unique_ptr<fem::Mesh> planePatch(const PlaneCase& c) {
     if (!c.triangles) {
       if (m == 1) surfaces.push_back({c.type, {at(0, 0), at(1, 0), at(1, 1), at(0, 1)}});
       else if (c.type->no_nodes == 8)
-        surfaces.push_back({c.type, {at(0, 0), at(2, 0), at(2, 2), at(0, 2), at(1, 0), at(2, 1), at(1, 2), at(0, 1)}});
+        // Mid-side nodes of the edges 1-2, 4-3, 1-4, 2-3.
+        surfaces.push_back({c.type, {at(0, 0), at(2, 0), at(2, 2), at(0, 2), at(1, 0), at(1, 2), at(0, 1), at(2, 1)}});
       else
         surfaces.push_back(
-            {c.type, {at(0, 0), at(2, 0), at(2, 2), at(0, 2), at(1, 0), at(2, 1), at(1, 2), at(0, 1), at(1, 1)}});
+            {c.type, {at(0, 0), at(2, 0), at(2, 2), at(0, 2), at(1, 0), at(1, 2), at(0, 1), at(2, 1), at(1, 1)}});
     } else if (m == 1) {
       surfaces.push_back({c.type, {at(0, 0), at(1, 0), at(1, 1)}});
       surfaces.push_back({c.type, {at(0, 0), at(1, 1), at(0, 1)}});
@@ -154,8 +156,11 @@ TEST_P(PlanePatch, LinearDisplacementGivesExactDisplacementsAndConstantStresses)
     conditions.structural_input.structural_2d = {1, planeStress, 0.02};
     std::unique_ptr<fem::Mesh> mesh = planePatch(c);
     int interior = 0;
+    std::set<const fem::Node*> used;
+    for (const fem::SurfaceElement& e : mesh->elementSet->surfaceElements) used.insert(e.nodes.begin(), e.nodes.end());
     for (int i = 0; i < mesh->nodeSet->no_nodes; ++i) {
       const fem::Node& n = mesh->nodeSet->nodes[i];
+      if (used.count(&n) == 0) continue;  // a cell centre that 8-node quadrilaterals leave out
       const bool boundary = n.x < 1e-12 || n.x > 2.0 - 1e-12 || n.y < 1e-12 || n.y > 1.0 - 1e-12;
       if (boundary)
         fixNode(n, true);
@@ -171,6 +176,7 @@ TEST_P(PlanePatch, LinearDisplacementGivesExactDisplacementsAndConstantStresses)
     for (const auto& d : processor.nodeDisplacements()) {
       const int at = mesh->nodeSet->findNode(0, mesh->nodeSet->no_nodes - 1, d.nodeId);
       const fem::Node& n = mesh->nodeSet->nodes[at];
+      if (used.count(&n) == 0) continue;
       double u[3];
       linearField(n.x, n.y, n.z, u);
       EXPECT_NEAR(d.ux, u[0], 1e-12) << c.name;

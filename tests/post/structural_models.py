@@ -52,15 +52,20 @@ class Grid:
 
 def quarter_ring(ri, ro, height, nr, nt, nz, order=1, bore_property=11, sweep=math.pi / 2):
     """Quarter ring (0 <= theta <= sweep) of hexahedra, axis z, with
-    quadrilaterals of bore_property on the bore. Lattice indices run at half
-    steps (2 per element) so that mid-side nodes sit on the exact arcs.
-    Returns (grid, elements)."""
+    quadrilaterals of bore_property on the bore; a sweep of 2 pi closes the
+    ring. Lattice indices run at half steps (2 per element) so that mid-side
+    nodes sit on the exact arcs. Returns (grid, elements)."""
+    closed = abs(sweep - 2 * math.pi) < 1e-12
+
     def place(i, j, k):
         r = ri + (ro - ri) * i / (2 * nr)
         t = sweep * j / (2 * nt)
         return (r * math.cos(t), r * math.sin(t), height * k / (2 * nz))
 
     g = Grid(place)
+    if closed:
+        node = g.node
+        g.node = lambda i, j, k: node(i, j % (2 * nt), k)
     elements = []
     for k in range(nz):
         for j in range(nt):
