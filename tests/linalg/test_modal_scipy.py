@@ -38,26 +38,17 @@ def random_spd(n, rng, decades):
 
 
 def banded_pair(n, seed):
-    """A grounded chain of springs to the first and second neighbour with a
-    consistent-like mass: symmetric positive definite, banded, distinct low
-    eigenvalues."""
+    """A banded symmetric positive definite pair (bandwidth 2 in K, 1 in M)
+    whose lowest eigenvalues lie about 1 apart below a bulk between 40 and
+    80: distinct low modes for a relative check, at any size."""
     rng = np.random.default_rng(seed)
-    rows, cols, vals = [], [], []
-
-    def spring(i, j, k):
-        rows.extend([i, j, i, j])
-        cols.extend([i, j, j, i])
-        vals.extend([k, k, -k, -k])
-
-    for i in range(n - 1):
-        spring(i, i + 1, 1.0 + 0.5 * rng.random())
-    for i in range(n - 2):
-        spring(i, i + 2, 0.2 * rng.random())
-    k = sp.coo_matrix((vals, (rows, cols)), shape=(n, n)).tocsr()
-    k = k + sp.diags(np.linspace(1.0, 2.0, n) * 1e-3 + np.r_[1.0, np.zeros(n - 2), 1.0])
-    density = 1.0 + 0.5 * rng.random(n)
-    m = sp.diags([density[:-1] / 6.0, 4.0 * density / 6.0, density[:-1] / 6.0], [-1, 0, 1])
-    return k.tocsr(), m.tocsr()
+    i = np.arange(n)
+    d = np.minimum(i + 1.0, 40.0) + 40.0 * i / n
+    low = sp.diags([0.05 * rng.uniform(-1, 1, n - 2), 0.05 * rng.uniform(-1, 1, n - 1)], [-2, -1], shape=(n, n))
+    k = (low + low.T + sp.diags(d)).tocsr()
+    m_off = 0.05 * rng.uniform(0, 1, n - 1)
+    m = sp.diags([m_off, 1.0 + 0.2 * rng.random(n), m_off], [-1, 0, 1]).tocsr()
+    return k, m
 
 
 def read_rows(path):
