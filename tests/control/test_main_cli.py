@@ -197,19 +197,28 @@ def test_two_arguments_logs_in_working_directory_files_beside_input(tmp_path):
     assert not (case / "boundary_faces.csv").exists()
 
 
-@pytest.mark.parametrize("switch,summary", [
-    ("--solver-self-test", "solver self test: FAILED"),
-    ("--thermal-network-self-test", "thermal network self test: FAILED"),
-    ("--thermal-femh-self-test", "thermal FEMH self test: FAILED"),
+SOLVER_GROUP_LINES = [
+    "solver::DenseEigenModeSolver::runUnitTests: passed",
+    "solver::SpectraEigenSmokeTest::run: passed",
+    "solver::SparseEigenModeSolver::runUnitTests: passed",
+    "motor_nvh::runCylindricalRadiationUnitTests: not available in this build",
+]
+
+
+@pytest.mark.parametrize("switch,summary,passed", [
+    ("--solver-self-test", "solver self test: FAILED", SOLVER_GROUP_LINES[:3]),
+    ("--thermal-network-self-test", "thermal network self test: FAILED", []),
+    ("--thermal-femh-self-test", "thermal FEMH self test: FAILED", []),
 ])
 @pytest.mark.parametrize("extra", [[], ["more", "args"]])
-def test_self_test_switches_report_their_group(tmp_path, switch, summary, extra):
+def test_self_test_switches_report_their_group(tmp_path, switch, summary, passed, extra):
     result = run([switch, *extra], tmp_path)
-    # The groups' tests are not part of this build: each group stops at its
-    # first test, which says so, and the group fails.
+    # Each test prints its result; a group stops at its first test that is
+    # not part of this build, which says so, and the group fails.
     lines = result.stdout.splitlines()
     assert lines[-1] == summary
-    assert len(lines) == 2 and lines[0].endswith(": not available in this build")
+    assert lines[:len(passed)] == passed
+    assert len(lines) == len(passed) + 2 and lines[-2].endswith(": not available in this build")
     assert result.returncode == 255
     assert list(tmp_path.iterdir()) == []
 
