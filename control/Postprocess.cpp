@@ -18,6 +18,7 @@
 #include "thermal_network/ThermalFEMVolumeHeat.h"
 #include "thermal_network/ThermalGlobalHeatBalance.h"
 #include "thermal_network/ThermalNetworkBalance.h"
+#include "thermal_network/ThermalNetworkResultFiles.h"
 
 namespace controller {
 
@@ -64,6 +65,9 @@ void postprocessThermal(fem::Mesh* mesh, const std::vector<double>& solution) {
   const thermal_network::ThermalNetworkBalance networkBalance;
   const fem::PotentialSourceSet* sources = conditions.potential_source_set.get();
   const THERMAL_NETWORK_INPUT& network = conditions.thermal_network_input;
+  // An evaluation that fails must not leave an earlier run's network files
+  // looking current.
+  thermal_network::removeNetworkResultFiles();
 
   if (processor.compute(mesh, solution)) {
     processor.writeTotalThermalResultFile("output_thermal_file");
