@@ -123,37 +123,6 @@ bool validateNetwork(const NetworkModel& model, const ThermalNetworkDofMap& dofM
   return true;
 }
 
-bool stampNetwork(const NetworkModel& model, const ThermalNetworkDofMap& dofMap, CoupledSystemRows& k,
-                  std::vector<double>& b, std::string& error) {
-  for (const NetworkElement& element : model.elements) {
-    if (element.type == HEAT) {
-      const int e = dofMap.equationId(element.node1);
-      if (e >= 0) b[e] += element.value;
-      continue;
-    }
-    if (element.type != RTH && element.type != GTH) continue;
-    double g = 0.0;
-    if (!conductanceOf(element, g, error)) return false;
-    const int e1 = dofMap.equationId(element.node1);
-    const int e2 = dofMap.equationId(element.node2);
-    const double t1 = dofMap.fixedTemperature(element.node1);
-    const double t2 = dofMap.fixedTemperature(element.node2);
-    if (e1 >= 0 && e2 >= 0) {
-      k.add(e1, e1, g);
-      k.add(e2, e2, g);
-      k.add(e1, e2, -g);
-      k.add(e2, e1, -g);
-    } else if (e1 >= 0) {
-      k.add(e1, e1, g);
-      b[e1] += g * t2;
-    } else if (e2 >= 0) {
-      k.add(e2, e2, g);
-      b[e2] += g * t1;
-    }
-  }
-  return true;
-}
-
 bool stampPort(const FEMHSurfaceData& port, const NetworkModel& model, const ThermalNetworkDofMap& dofMap,
                CoupledSystemRows& k, std::vector<double>& b, std::string& error) {
   const std::string prefix = "FEMH port '" + port.portName + "'";
@@ -212,6 +181,41 @@ bool stampPort(const FEMHSurfaceData& port, const NetworkModel& model, const The
 }
 
 }  // namespace
+
+bool stampNetworkElements(const NetworkModel& model, const ThermalNetworkDofMap& dofMap, int equationShift,
+                          CoupledSystemRows& k, std::vector<double>& b, std::string& error) {
+  auto equationOf = [&](int node) {
+    const int e = dofMap.equationId(node);
+    return e < 0 ? -1 : e - equationShift;
+  };
+  for (const NetworkElement& element : model.elements) {
+    if (element.type == HEAT) {
+      const int e = equationOf(element.node1);
+      if (e >= 0) b[e] += element.value;
+      continue;
+    }
+    if (element.type != RTH && element.type != GTH) continue;
+    double g = 0.0;
+    if (!conductanceOf(element, g, error)) return false;
+    const int e1 = equationOf(element.node1);
+    const int e2 = equationOf(element.node2);
+    const double t1 = dofMap.fixedTemperature(element.node1);
+    const double t2 = dofMap.fixedTemperature(element.node2);
+    if (e1 >= 0 && e2 >= 0) {
+      k.add(e1, e1, g);
+      k.add(e2, e2, g);
+      k.add(e1, e2, -g);
+      k.add(e2, e1, -g);
+    } else if (e1 >= 0) {
+      k.add(e1, e1, g);
+      b[e1] += g * t2;
+    } else if (e2 >= 0) {
+      k.add(e2, e2, g);
+      b[e2] += g * t1;
+    }
+  }
+  return true;
+}
 
 void writeCoupledDenseRowSumDebug(const CoupledSystemRows& system, const std::vector<double>* rhs, int nFem) {
   writeRowSums(system.rowSums(), rhs, nFem);
@@ -273,7 +277,7 @@ bool ThermalFEMHMonolithicAssembler::assemble(CoupledSystemRows system, const st
   rhs = std::make_unique<Vector>(size);
   std::vector<double>& b = rhs->data;
   std::copy(femRhs.begin(), femRhs.end(), b.begin());
-  if (!stampNetwork(model, dofMap, system, b, error)) return false;
+  if (!stampNetworkElements(model, dofMap, 0, system, b, error)) return false;
   for (const FEMHSurfaceData& port : ports)
     if (!stampPort(port, model, dofMap, system, b, error)) return false;
 

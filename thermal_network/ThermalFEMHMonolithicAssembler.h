@@ -27,6 +27,12 @@ bool conductanceOf(const NetworkElement& element, double& conductance, std::stri
 std::unique_ptr<SparseSymmetricMatrix> makeSparseSymmetricMatrixFromDense(const std::vector<double>& dense,
                                                                           int n);
 
+// HEAT, RTH and GTH elements in model order: conductances between free
+// nodes, couplings to fixed nodes and heat on free nodes into the right-hand
+// side. A node's row is its equation id minus equationShift.
+bool stampNetworkElements(const NetworkModel& model, const ThermalNetworkDofMap& dofMap, int equationShift,
+                          CoupledSystemRows& k, std::vector<double>& b, std::string& error);
+
 // "thermal_coupled_dense_row_sums.csv": the sum of every row and its
 // right-hand side (0 without one).
 void writeCoupledDenseRowSumDebug(const CoupledSystemRows& system, const std::vector<double>* rhs, int nFem);

@@ -68,33 +68,7 @@ bool ThermalNetworkSteadyAssembler::assemble(const NetworkModel& model,
   }
   CoupledSystemRows k(n);
   auto system = std::make_unique<Vector>(n);
-  std::vector<double>& f = system->data;
-  for (const NetworkElement& element : model.elements) {
-    if (element.type == HEAT) {
-      const int e = dofMap.localEquationId(element.node1);
-      if (e >= 0) f[e] += element.value;
-      continue;
-    }
-    if (element.type != RTH && element.type != GTH) continue;
-    double g = 0.0;
-    if (!conductanceOf(element, g, error)) return false;
-    const int a = dofMap.localEquationId(element.node1);
-    const int b = dofMap.localEquationId(element.node2);
-    const double t1 = dofMap.fixedTemperature(element.node1);
-    const double t2 = dofMap.fixedTemperature(element.node2);
-    if (a >= 0 && b >= 0) {
-      k.add(a, a, g);
-      k.add(b, b, g);
-      k.add(a, b, -g);
-      k.add(b, a, -g);
-    } else if (a >= 0) {
-      k.add(a, a, g);
-      f[a] += g * t2;
-    } else if (b >= 0) {
-      k.add(b, b, g);
-      f[b] += g * t1;
-    }
-  }
+  if (!stampNetworkElements(model, dofMap, equationOffset, k, system->data, error)) return false;
   matrix = k.toSparse();
   rhs = std::move(system);
   return true;

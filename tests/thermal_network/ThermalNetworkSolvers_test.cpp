@@ -148,10 +148,10 @@ TEST(ThermalNetworkSteadySolver, StoppingAtTheIterationLimitIsAFailure) {
   EXPECT_NE(error.find("tolerance 1.000000e-300)."), std::string::npos) << error;
 }
 
-TEST(ThermalNetworkICPreconditioner, DiagonalDominantFactorsAtOnceAndIsExactOnATree) {
-  // A tree pattern has no fill, so IC(0) is the exact factorisation.
+TEST(ThermalNetworkICPreconditioner, DiagonalDominantFactorsAtOnceAndIsExactOnAChain) {
+  // A chain eliminated from one end has no fill, so IC(0) is exact.
   SparseSymmetricMatrix m;
-  m.assign({0, 1, 3, 5}, {0, 0, 1, 0, 2}, {4.0, -1.0, 3.0, -2.0, 5.0});
+  m.assign({0, 1, 3, 5}, {0, 0, 1, 1, 2}, {4.0, -1.0, 3.0, -2.0, 5.0});
   ThermalNetworkICPreconditioner ic(m);
   ASSERT_TRUE(ic.decompose());
   EXPECT_EQ(ic.attempts(), 1);
@@ -171,6 +171,9 @@ TEST(ThermalNetworkICPreconditioner, IndefiniteMatrixFailsAfterEveryAttempt) {
   ThermalNetworkICPreconditioner ic(m);
   EXPECT_FALSE(ic.decompose());
   EXPECT_EQ(ic.attempts(), ThermalNetworkICPreconditioner::MAX_ATTEMPTS);
+  // The solve scales the diagonal to 1 first, so it needs a matrix that
+  // stays indefinite then: a coupling far larger than the diagonal.
+  m.assign({0, 1, 3}, {0, 0, 1}, {1.0, -20.0, 1.0});
   Vector rhs(2);
   rhs.data = {1.0, 1.0};
   std::vector<double> x;
@@ -188,6 +191,7 @@ TEST(ThermalNetworkScipyExport, WritesReducedSystem) {
   for (int i = 0; i < 60; ++i) {
     const std::string a = "n" + std::to_string(i), b = "n" + std::to_string((i * 7 + 3) % 60);
     text += "RTH r" + std::to_string(i) + " " + a + " " + b + " " + std::to_string(0.5 + (i % 5) * 0.3) + "\n";
+    if (i + 1 < 60) text += "GTH chain" + std::to_string(i) + " " + a + " n" + std::to_string(i + 1) + " 0.3\n";
     if (i % 9 == 0) text += "GTH ga" + std::to_string(i) + " " + a + " amb " + std::to_string(0.2 + i * 0.01) + "\n";
     if (i % 13 == 0) text += "GTH gc" + std::to_string(i) + " cold " + a + " 1.5\n";
     text += "HEAT q" + std::to_string(i) + " " + a + " " + std::to_string((i % 4) * 2.5) + "\n";
