@@ -10,6 +10,8 @@
 #include <algorithm>
 #include <cmath>
 
+#include <Eigen/IterativeLinearSolvers>
+#include <Eigen/SparseCholesky>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -70,6 +72,34 @@ std::vector<thermal_network::FEMHSurfaceData> portsOnFace(fem::Mesh& mesh, const
     ports.push_back(std::move(port));
   }
   return ports;
+}
+
+using SpMat = Eigen::SparseMatrix<double>;
+
+SpMat toEigen(const SparseSymmetricMatrix& m) {
+  std::vector<Eigen::Triplet<double>> t;
+  for (int i = 0; i < m.dim; ++i)
+    for (int p = m.rowStart[i]; p < m.rowStart[i + 1]; ++p) {
+      t.emplace_back(i, m.col[p], m.lower[p]);
+      if (m.col[p] != i) t.emplace_back(m.col[p], i, m.lower[p]);
+    }
+  SpMat a(m.dim, m.dim);
+  a.setFromTriplets(t.begin(), t.end());
+  return a;
+}
+
+// The peers on the coupled system, each to the same relative residual.
+template <typename Solver>
+void timePeer(const char* name, const SpMat& a, const Eigen::VectorXd& b, double tol) {
+  const auto t0 = Clock::now();
+  Solver solver;
+  solver.setTolerance(tol);
+  solver.setMaxIterations(20000);
+  solver.compute(a);
+  Eigen::VectorXd x = solver.solve(b);
+  const double s = seconds(t0, Clock::now());
+  std::printf("  %-44s %8.3f s %6ld iterations, residual %.1e\n", name, s, static_cast<long>(solver.iterations()),
+              (a * x - b).norm() / b.norm());
 }
 
 thermal_network::NetworkModel ladder(int nodes, int ports, std::vector<int>& circuits) {
@@ -154,6 +184,7 @@ int main(int argc, char** argv) {
   }
   const double coupling = seconds(t2, t3);
 
+  const std::vector<double> peerValues = feMatrix.lower;  // before our solve scales it
   Vector b1(nFem);
   b1.data = feRhs;
   std::vector<double> x1, x2;
@@ -179,6 +210,30 @@ int main(int argc, char** argv) {
   std::printf("solved: conduction %s, coupled %s\n", feSolved ? "yes" : "no", coupledSolved ? "yes" : "no");
   std::printf("peak resident memory of the whole run: %ld MB (a dense coupled matrix would need %.1f GB)\n",
               peakRssMb(), 8.0 * coupled->dim * static_cast<double>(coupled->dim) / 1e9);
+  // The matrices were scaled in place by our solves: rebuild the coupled one.
+  coupled.reset();
+  coupledRhs.reset();
+  thermal_network::ThermalFEMHMonolithicAssembler().assemble(
+      thermal_network::CoupledSystemRows::fromLowerProfile(nFem, feMatrix.rowStart, columns1, peerValues.data()),
+      feRhs, nFem, model, ports, coupled, coupledRhs, dofMap, error);
+  const SpMat a = toEigen(*coupled);
+  const Eigen::VectorXd b = Eigen::Map<Eigen::VectorXd>(coupledRhs->data.data(), coupledRhs->size);
+  std::printf("peers on the coupled system (ours: %.3f s):\n", seconds(t5, t6));
+  using Diagonal = Eigen::ConjugateGradient<SpMat, Eigen::Lower | Eigen::Upper, Eigen::DiagonalPreconditioner<double>>;
+  using IcAmd = Eigen::ConjugateGradient<SpMat, Eigen::Lower | Eigen::Upper,
+                                         Eigen::IncompleteCholesky<double, Eigen::Lower, Eigen::AMDOrdering<int>>>;
+  using IcNatural = Eigen::ConjugateGradient<SpMat, Eigen::Lower | Eigen::Upper,
+                                             Eigen::IncompleteCholesky<double, Eigen::Lower, Eigen::NaturalOrdering<int>>>;
+  timePeer<Diagonal>("Eigen CG + diagonal", a, b, tol);
+  timePeer<IcAmd>("Eigen CG + IncompleteCholesky (AMD)", a, b, tol);
+  timePeer<IcNatural>("Eigen CG + IncompleteCholesky (natural)", a, b, tol);
+  {
+    const auto t0 = Clock::now();
+    Eigen::SimplicialLDLT<SpMat, Eigen::Lower, Eigen::AMDOrdering<int>> ldlt(a);
+    Eigen::VectorXd x = ldlt.solve(b);
+    std::printf("  %-44s %8.3f s  direct,     residual %.1e\n", "Eigen SimplicialLDLT (AMD)",
+                seconds(t0, Clock::now()), (a * x - b).norm() / b.norm());
+  }
   std::remove(matrix::ELEMENT_H_MATRICES_FILE);
   for (const char* path : matrix::HAND_OVER_FILES) std::remove(path);
   std::remove("thermal_matrix_diagnostics.csv");
