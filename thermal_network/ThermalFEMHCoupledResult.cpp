@@ -123,6 +123,18 @@ void closeBalance(ThermalNetworkBalance& balance) {
   balance.relativeResidual = scale > 0.0 ? balance.residualInputMinusOutput / scale : 0.0;
 }
 
+void fillCoupledResult(const NetworkModel& model, const ThermalNetworkDofMap& dofMap,
+                       const std::vector<FEMHSurfaceData>& ports, int nFem, const std::vector<double>& solution,
+                       ThermalFEMHCoupledResult& result) {
+  result = ThermalFEMHCoupledResult();
+  result.femTemperatures.assign(solution.begin(), solution.begin() + nFem);
+  result.circuitTemperatures = fillCircuitTemperatures(model, dofMap, solution);
+  fillNetworkFlowsAndBalance(model, dofMap, result.circuitTemperatures, result.elementFlows, result.balance);
+  fillFEMHPortResults(model, dofMap, ports, result.femTemperatures, result.circuitTemperatures, result.portResults,
+                      result.balance);
+  closeBalance(result.balance);
+}
+
 }  // namespace coupled_result_detail
 
 bool evaluateThermalFEMHResult(const NetworkModel& model, const std::vector<FEMHSurfaceData>& ports, int nFem,
@@ -136,12 +148,7 @@ bool evaluateThermalFEMHResult(const NetworkModel& model, const std::vector<FEMH
     error = "solution vector is shorter than the coupled FEMH system dimension.";
     return false;
   }
-  result.femTemperatures.assign(solution.begin(), solution.begin() + nFem);
-  result.circuitTemperatures = fillCircuitTemperatures(model, dofMap, solution);
-  fillNetworkFlowsAndBalance(model, dofMap, result.circuitTemperatures, result.elementFlows, result.balance);
-  fillFEMHPortResults(model, dofMap, ports, result.femTemperatures, result.circuitTemperatures,
-                      result.portResults, result.balance);
-  closeBalance(result.balance);
+  fillCoupledResult(model, dofMap, ports, nFem, solution, result);
   return true;
 }
 

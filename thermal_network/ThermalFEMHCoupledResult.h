@@ -88,6 +88,10 @@ void fillFEMHPortResults(const NetworkModel& model, const ThermalNetworkDofMap& 
                          ThermalNetworkBalance& balance);
 // Residual and relative residual from input and output.
 void closeBalance(ThermalNetworkBalance& balance);
+// Every field of the result from a solution long enough for the numbering.
+void fillCoupledResult(const NetworkModel& model, const ThermalNetworkDofMap& dofMap,
+                       const std::vector<FEMHSurfaceData>& ports, int nFem, const std::vector<double>& solution,
+                       ThermalFEMHCoupledResult& result);
 
 }  // namespace coupled_result_detail
 

@@ -52,6 +52,18 @@ void writeRowSums(const std::vector<double>& sums, const std::vector<double>* rh
   std::fclose(file);
 }
 
+bool checkFemBlock(int nFem, bool matrixFits, std::size_t rhsSize, std::string& error) {
+  if (nFem < 0) {
+    error = "FEM unknown count must be non-negative.";
+    return false;
+  }
+  if (!matrixFits || rhsSize != static_cast<std::size_t>(nFem)) {
+    error = "FEM matrix/RHS size mismatch.";
+    return false;
+  }
+  return true;
+}
+
 bool inRange(int id, int count) { return id >= 0 && id < count; }
 
 // Every free network node must reach a fixed temperature or a port through
@@ -236,15 +248,8 @@ bool ThermalFEMHMonolithicAssembler::assemble(const std::vector<double>& femMatr
                                               std::string& error) const {
   matrix.reset();
   rhs.reset();
-  if (nFem < 0) {
-    error = "FEM unknown count must be non-negative.";
-    return false;
-  }
-  if (femMatrix.size() != static_cast<std::size_t>(nFem) * static_cast<std::size_t>(nFem) ||
-      femRhs.size() != static_cast<std::size_t>(nFem)) {
-    error = "FEM matrix/RHS size mismatch.";
-    return false;
-  }
+  const bool square = nFem >= 0 && femMatrix.size() == static_cast<std::size_t>(nFem) * static_cast<std::size_t>(nFem);
+  if (!checkFemBlock(nFem, square, femRhs.size(), error)) return false;
   return assemble(CoupledSystemRows::fromDense(femMatrix, nFem), femRhs, nFem, model, ports, matrix, rhs,
                   dofMap, error);
 }
@@ -257,14 +262,7 @@ bool ThermalFEMHMonolithicAssembler::assemble(CoupledSystemRows system, const st
                                               std::string& error) const {
   matrix.reset();
   rhs.reset();
-  if (nFem < 0) {
-    error = "FEM unknown count must be non-negative.";
-    return false;
-  }
-  if (system.dimension() != nFem || femRhs.size() != static_cast<std::size_t>(nFem)) {
-    error = "FEM matrix/RHS size mismatch.";
-    return false;
-  }
+  if (!checkFemBlock(nFem, system.dimension() == nFem, femRhs.size(), error)) return false;
   if (!dofMap.build(model, nFem, error)) return false;
   if (!validateNetwork(model, dofMap, error)) return false;
   const int size = nFem + dofMap.numUnknowns();

@@ -146,12 +146,7 @@ bool ThermalFEMHMonolithicSolver::solve(const std::vector<double>& femMatrix, co
   if (!solveScaledSymmetricSystem(*matrix, *rhs, solution, tolerance, maxIterations,
                                   "FEMH coupled thermal system", error))
     return false;
-  result.femTemperatures.assign(solution.begin(), solution.begin() + nFem);
-  result.circuitTemperatures = fillCircuitTemperatures(model, dofMap, solution);
-  fillNetworkFlowsAndBalance(model, dofMap, result.circuitTemperatures, result.elementFlows, result.balance);
-  fillFEMHPortResults(model, dofMap, ports, result.femTemperatures, result.circuitTemperatures,
-                      result.portResults, result.balance);
-  closeBalance(result.balance);
+  fillCoupledResult(model, dofMap, ports, nFem, solution, result);
   return true;
 }
 

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include "NetworkTestSupport.h"
 #include "TestSupport.h"
 #include "thermal_network/NetworkSpiceParser.h"
 #include "thermal_network/ThermalNetworkResultFiles.h"
@@ -11,15 +12,9 @@
 #include "thermal_network/ThermalNetworkSolvers.h"
 
 using namespace thermal_network;
+using networktests::parse;
 
 namespace {
-
-NetworkModel parse(const std::string& text) {
-  NetworkModel model;
-  std::string error;
-  EXPECT_TRUE(NetworkSpiceParser().parseText(text, model, error)) << error;
-  return model;
-}
 
 FEMHSurfaceData port(const std::string& name, int circuit, double h, std::vector<int> ids, std::vector<double> w,
                      double area) {

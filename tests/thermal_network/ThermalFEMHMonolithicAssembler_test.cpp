@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include "NetworkTestSupport.h"
 #include "TestSupport.h"
 #include "linalg/MatrixFiles.h"
 #include "linalg/SparseSymmetricMatrix.h"
@@ -13,15 +14,9 @@
 #include "thermal_network/NetworkSpiceParser.h"
 
 using namespace thermal_network;
+using networktests::parse;
 
 namespace {
-
-NetworkModel parse(const std::string& text) {
-  NetworkModel model;
-  std::string error;
-  EXPECT_TRUE(NetworkSpiceParser().parseText(text, model, error)) << error;
-  return model;
-}
 
 FEMHSurfaceData lumpedPort(const std::string& name, int circuit, double h, std::vector<int> ids,
                            std::vector<double> w, double area) {

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include "NetworkTestSupport.h"
 #include "TestSupport.h"
 #include "linalg/SparseSymmetricMatrix.h"
 #include "linalg/Vector.h"
@@ -11,15 +12,9 @@
 #include "thermal_network/ThermalNetworkICPreconditioner.h"
 
 using namespace thermal_network;
+using networktests::parse;
 
 namespace {
-
-NetworkModel parse(const std::string& text) {
-  NetworkModel model;
-  std::string error;
-  EXPECT_TRUE(NetworkSpiceParser().parseText(text, model, error)) << error;
-  return model;
-}
 
 double temperatureOf(const NetworkModel& model, const ThermalNetworkResult& result, const char* node) {
   return result.nodeTemperatures.at(model.nodes.findNodeId(node));
