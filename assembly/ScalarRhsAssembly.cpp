@@ -219,10 +219,11 @@ void RhsBuilder::addVolumeHeatDensity(const std::map<int, double>& density) {
 std::optional<std::vector<double>> MatrixProfile::assembleRhsVector() {
   std::vector<double> rhs(n, 0.0);
   ElementMatrixRecords records(ELEMENT_H_MATRICES_FILE, MAX_ELEMENT_MATRIX_VALUES);
-  if (!records.isOpen()) return std::nullopt;
+  requireReadable(records);
   fem::Mesh* mesh = conditions.mesh;
   RhsBuilder builder(rhs, mesh);
   builder.eliminateGivenValues(records);
+  requireReadable(records);
   if (const fem::PotentialSourceSet* sources = conditions.potential_source_set.get()) {
     for (const auto& source : sources->sources)
       if (source) builder.addSource(*source);
