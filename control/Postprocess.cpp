@@ -71,7 +71,7 @@ void postprocessThermal(fem::Mesh* mesh, const std::vector<double>& solution) {
     logPostDataWritten(processor.writeVtkFieldFile("thermal_result.vtk", mesh, "temperature"),
                        "thermal_result.vtk");
     post::writeThermalBoundaryHeatFluxCsv("boundary_heat_flux.csv", "boundary_heat_flux_by_group.csv", mesh,
-                                          solution);
+                                          solution, sources);
     std::string error;
     if (thermal_network::computeThermalFEMVolumeHeat(mesh, sources, volumeReport, error)) {
       thermal_network::writeThermalFEMVolumeHeatCsv("thermal_fem_volume_heat.csv", volumeReport);
