@@ -19,6 +19,7 @@ from vtk.util.numpy_support import vtk_to_numpy
 
 sys.path.insert(0, str(Path(__file__).resolve().parents[1]))
 from example_copy import copy_example  # noqa: E402
+from ormel_text import write_ormel  # noqa: E402
 
 MAIN = os.environ["VELOSTRA_MAIN"]
 SOURCE = Path(os.environ["VELOSTRA_SOURCE_DIR"])
@@ -35,12 +36,8 @@ def box_mesh(path, n, size, faces):
     def nid(i, j, k):
         return 1 + i + (nx + 1) * (j + (ny + 1) * k)
 
-    lines = ["GRID    (I8,3E14.6)"]
-    for k in range(nz + 1):
-        for j in range(ny + 1):
-            for i in range(nx + 1):
-                lines.append("%8d %14.6e %14.6e %14.6e" % (nid(i, j, k), lx * i / nx, ly * j / ny, lz * k / nz))
-    lines += ["      -1", "CONC    (8I8)"]
+    nodes = [(nid(i, j, k), lx * i / nx, ly * j / ny, lz * k / nz)
+             for k in range(nz + 1) for j in range(ny + 1) for i in range(nx + 1)]
     elements = []
     for k in range(nz):
         for j in range(ny):
@@ -60,15 +57,7 @@ def box_mesh(path, n, size, faces):
                     idx[a], idx[b] = p + dp, q + dq
                     quad.append(nid(*idx))
                 elements.append((204, prop, quad))
-    for eid, (code, prop, ids) in enumerate(elements, start=1):
-        text = "%8d %8d %8d " % (eid, code, prop)
-        for pos, node in enumerate(ids):
-            if pos and pos % 5 == 0:
-                text += "\n"
-            text += "%8d" % node
-        lines.append(text)
-    lines.append("      -1")
-    Path(path).write_text("\n".join(lines) + "\n")
+    write_ormel(path, nodes, elements)
 
 
 def write_input(path, analysis, material, sources, time_functions, post_format="ORMEL"):

@@ -4,20 +4,29 @@ example (r 0.05 to 0.08 m, 0.04 m high) as 8-node hexahedra (structured) or
 on its boundary: 11 the bore, 12 the outer surface, 13 the two end faces.
 The boundary faces are found and classified here from the volume cells."""
 import subprocess
+import sys
+from pathlib import Path
 
 import meshio
 import numpy as np
 
+sys.path.insert(0, str(Path(__file__).resolve().parents[1]))
+from ormel_text import write_ormel  # noqa: E402
+
 A, B, HEIGHT = 0.05, 0.08, 0.04
 BORE, OUTER, ENDS = 11, 12, 13
 
-HEX_GEO = """
+# The bore and outer circles of the annulus in the plane z = 0.
+ANNULUS_CURVES = """
 a = %(a)g; b = %(b)g; h = %(h)g;
 Point(1) = {0, 0, 0};
 Point(2) = {a, 0, 0}; Point(3) = {0, a, 0}; Point(4) = {-a, 0, 0}; Point(5) = {0, -a, 0};
 Point(6) = {b, 0, 0}; Point(7) = {0, b, 0}; Point(8) = {-b, 0, 0}; Point(9) = {0, -b, 0};
 Circle(1) = {2, 1, 3}; Circle(2) = {3, 1, 4}; Circle(3) = {4, 1, 5}; Circle(4) = {5, 1, 2};
 Circle(5) = {6, 1, 7}; Circle(6) = {7, 1, 8}; Circle(7) = {8, 1, 9}; Circle(8) = {9, 1, 6};
+"""
+
+HEX_GEO = ANNULUS_CURVES + """
 Line(9) = {2, 6}; Line(10) = {3, 7}; Line(11) = {4, 8}; Line(12) = {5, 9};
 Curve Loop(1) = {9, 5, -10, -1}; Plane Surface(1) = {1};
 Curve Loop(2) = {10, 6, -11, -2}; Plane Surface(2) = {2};
@@ -31,13 +40,7 @@ out[] = Extrude {0, 0, h} { Surface{1:4}; Layers{%(nz)d}; Recombine; };
 Physical Volume(1) = {out[1], out[7], out[13], out[19]};
 """
 
-TET_GEO = """
-a = %(a)g; b = %(b)g; h = %(h)g;
-Point(1) = {0, 0, 0};
-Point(2) = {a, 0, 0}; Point(3) = {0, a, 0}; Point(4) = {-a, 0, 0}; Point(5) = {0, -a, 0};
-Point(6) = {b, 0, 0}; Point(7) = {0, b, 0}; Point(8) = {-b, 0, 0}; Point(9) = {0, -b, 0};
-Circle(1) = {2, 1, 3}; Circle(2) = {3, 1, 4}; Circle(3) = {4, 1, 5}; Circle(4) = {5, 1, 2};
-Circle(5) = {6, 1, 7}; Circle(6) = {7, 1, 8}; Circle(7) = {8, 1, 9}; Circle(8) = {9, 1, 6};
+TET_GEO = ANNULUS_CURVES + """
 Curve Loop(1) = {5, 6, 7, 8}; Curve Loop(2) = {1, 2, 3, 4};
 Plane Surface(1) = {1, 2};
 out[] = Extrude {0, 0, h} { Surface{1}; };
@@ -111,19 +114,6 @@ def write_ring(directory, cells):
     faces = [(_classify(table, oriented[k]), oriented[k]) for k in sorted(count) if count[k] == 1]
 
     volume_code, face_code = (308, 204) if cells == "hexahedra" else (304, 203)
-    lines = ["GRID    (I8,3E14.6)"]
-    lines += ["%8d %14.6e %14.6e %14.6e" % (i, *xyz[i]) for i in range(1, len(used) + 1)]
-    lines += ["      -1", "CONC    (8I8)"]
-    eid = 0
-    for code, prop, nodes in [(volume_code, 1, c) for c in cells_by_id] + \
-                             [(face_code, g, f) for g, f in faces]:
-        eid += 1
-        text = "%8d %8d %8d " % (eid, code, prop)
-        for position, nid in enumerate(nodes):
-            if position and position % 5 == 0:
-                text += "\n"
-            text += "%8d" % nid
-        lines.append(text)
-    lines.append("      -1")
-    (directory / "ring.orm").write_text("\n".join(lines) + "\n")
+    write_ormel(directory / "ring.orm", [(i, *xyz[i]) for i in range(1, len(used) + 1)],
+                [(volume_code, 1, c) for c in cells_by_id] + [(face_code, g, f) for g, f in faces])
     return xyz, cells_by_id, faces
