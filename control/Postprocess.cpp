@@ -81,7 +81,8 @@ void postprocessThermal(fem::Mesh* mesh, const std::vector<double>& solution) {
     logPostDataWritten(processor.writeVtkFieldFile("thermal_result.vtk", mesh, "temperature"),
                        "thermal_result.vtk");
     utility::requireWritten(post::writeThermalBoundaryHeatFluxCsv("boundary_heat_flux.csv",
-                                                                  "boundary_heat_flux_by_group.csv", mesh, solution),
+                                                                  "boundary_heat_flux_by_group.csv", mesh, solution,
+                                                                  sources),
                             "boundary_heat_flux.csv");
     std::string error;
     if (thermal_network::computeThermalFEMVolumeHeat(mesh, sources, volumeReport, error)) {

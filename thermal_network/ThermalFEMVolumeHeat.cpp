@@ -29,9 +29,11 @@ int materialId(const fem::VolumeElement& element) {
   return element.materialProperty != nullptr ? element.materialProperty->id : 0;
 }
 
-// The part of `heat` that lands on nodes with a temperature unknown: each
-// node's share by the element's load weights (as the right-hand side puts
-// it there), scaled like the unknown.
+// The part of `heat` that enters the solved system: each node's share by
+// the element's load weights (as the right-hand side puts it there), scaled
+// like the unknown on a free node and whole on a fixed-temperature node,
+// whose share leaves again through that node's reaction. Only nodes without
+// any degree of freedom drop their share.
 double rhsShare(const fem::VolumeElement& element, double heat) {
   const std::vector<double> w = matrix::volumeLoadWeights(element);
   const int n = static_cast<int>(w.size());
@@ -40,8 +42,11 @@ double rhsShare(const fem::VolumeElement& element, double heat) {
   for (int l = 0; l < present; ++l) {
     const fem::Node* node = element.nodes[static_cast<std::size_t>(l)];
     if (node == nullptr || !node->potential) continue;
-    const fem::Variable* unknown = node->potential->findVariable(fem::Variable::SCALAR_UNKNOWN);
-    if (unknown != nullptr) share += unknown->value * heat * w[static_cast<std::size_t>(l)];
+    const double part = heat * w[static_cast<std::size_t>(l)];
+    if (const fem::Variable* unknown = node->potential->findVariable(fem::Variable::SCALAR_UNKNOWN))
+      share += unknown->value * part;
+    else if (node->potential->findVariable(fem::Variable::SCALAR_GIVEN) != nullptr)
+      share += part;
   }
   return share;
 }

@@ -107,7 +107,7 @@ def test_thermal_run_from_a_dict(run_dir):
     meshed_volume = 24 * math.sin(2 * math.pi / 48) * (0.08**2 - 0.05**2) * 0.04
     assert float(balance["fem_qvol_heat"]) == pytest.approx(2e5 * meshed_volume, rel=1e-6)
     # Film outflow of the discrete problem (ThermalExample/ring/reference_solution.py).
-    assert float(balance["robin_outflow_heat"]) == pytest.approx(22.61, abs=0.005)
+    assert float(balance["robin_outflow_heat"]) == pytest.approx(22.6184, abs=1e-4)
 
 
 def test_thermal_run_from_a_file_and_its_aliases(run_dir):
