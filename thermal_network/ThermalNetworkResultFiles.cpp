@@ -6,13 +6,6 @@
 
 namespace thermal_network {
 
-const char* const NETWORK_RESULT_FILES[4] = {"thermal_network_nodes.csv", "thermal_network_element_flows.csv",
-                                             "thermal_femh_ports.csv", "thermal_network_balance.csv"};
-
-void removeNetworkResultFiles() {
-  for (const char* path : NETWORK_RESULT_FILES) std::remove(path);
-}
-
 namespace {
 
 std::FILE* openReport(const char* path, const char* header) {

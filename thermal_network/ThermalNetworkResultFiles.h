@@ -9,11 +9,6 @@
 
 namespace thermal_network {
 
-// The files below, in the order a run writes them; the thermal phase that
-// writes them removes them first, so a failed evaluation leaves none stale.
-extern const char* const NETWORK_RESULT_FILES[4];
-void removeNetworkResultFiles();
-
 bool writeThermalNetworkNodeTemperaturesCsv(const char* path, const NetworkModel& model,
                                             const std::vector<double>& temperatures);
 bool writeThermalNetworkElementFlowsCsv(const char* path, const std::vector<ThermalNetworkElementFlow>& flows);

@@ -9,6 +9,7 @@
 
 #include "ScalarProblems.h"
 #include "TestSupport.h"
+#include "core/RunFailure.h"
 #include "linalg/SparseSymmetricMatrix.h"
 #include "thermal_network/ThermalMatrixDiagnostics.h"
 
@@ -69,17 +70,22 @@ TEST_F(SystemBuild, StructuralAndNetworkRunsWriteNoSystem) {
   }
 }
 
-// A failed build must not leave an earlier run's system for the solver.
+// A failed build must not leave an earlier run's system for the solver,
+// and it ends the run.
 TEST_F(SystemBuild, FailedBuildRemovesEarlierHandOverFiles) {
   resetRun(1, 1.0, {});
   setSources({});
   for (const char* name : matrix::HAND_OVER_FILES) testsupport::writeFile(name, "stale");
   auto mesh = boxWithFaces(unitBox(), {});
   mesh->defineMesh();  // no element matrices: the scratch file is missing
-  testing::internal::CaptureStderr();
   matrix::SystemMatrices system;
-  system.makingSystemMatrices();
-  EXPECT_THAT(testing::internal::GetCapturedStderr(), testing::EndsWith("Failed to assemble matrix or RHS\n"));
+  try {
+    system.makingSystemMatrices();
+    FAIL() << "the build went on without its scratch file";
+  } catch (const utility::RunFailure& failure) {
+    EXPECT_STREQ(failure.what(),
+                 "Failed to assemble matrix or RHS: the scratch file element_h_matrices could not be opened");
+  }
   for (const char* name : matrix::HAND_OVER_FILES) EXPECT_FALSE(fileExists(name)) << name;
 }
 

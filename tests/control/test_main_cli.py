@@ -183,18 +183,34 @@ def test_two_arguments_logs_in_working_directory_files_beside_input(tmp_path):
     copy_example(case, RING)
     work = tmp_path / "work"
     work.mkdir()
-    document = ring_input()
-    document["1_Execution_Control"]["PRE_PROCESSING"] = 0
-    (case / "no_pre.json").write_text(json.dumps(document))
-    result = run(["../case/no_pre.json", "../work", "ignored"], tmp_path / "case")
+    (case / "whole.json").write_text(json.dumps(ring_input()))
+    result = run(["../case/whole.json", "../work", "ignored"], tmp_path / "case")
     assert result.returncode == 0, result.stderr
     check = (work / "check").read_text()
     assert check.startswith("Working directory changed to ../work\n")
-    assert normalise(phase_lines(check)) == expected_phase_lines([0, 2, 3, 4])
+    assert normalise(phase_lines(check)) == expected_phase_lines([0, 1, 2, 3, 4])
     assert (work / "output").exists()
     assert not (case / "check").exists()
-    # The input's directory is the run's file directory; preprocessing was off.
-    assert not (case / "boundary_faces.csv").exists()
+    # The input's directory is the run's file directory.
+    for name in ("boundary_faces.csv", "solution", "thermal_result.vtk"):
+        assert (case / name).exists() and not (work / name).exists()
+
+
+def test_later_phases_without_preprocessing_fail(tmp_path):
+    # The mesh lives in memory: a chain that skips preprocessing has none to
+    # build a system on, even beside an earlier run's element matrices.
+    tmp_path = tmp_path / "ring"
+    copy_example(tmp_path, RING)
+    document = ring_input()
+    document["1_Execution_Control"] = dict.fromkeys(SWITCHES, 0) | {"PRE_PROCESSING": 1}
+    (tmp_path / "pre.json").write_text(json.dumps(document))
+    assert run(["pre.json", "."], tmp_path).returncode == 0
+    document["1_Execution_Control"] = dict.fromkeys(SWITCHES, 1) | {"PRE_PROCESSING": 0}
+    (tmp_path / "no_pre.json").write_text(json.dumps(document))
+    result = run(["no_pre.json", "."], tmp_path)
+    assert result.returncode == 255
+    assert "makingSystemMatrices: the mesh is not loaded (preprocessing did not run in this run)" in result.stderr
+    assert not (tmp_path / "system_matrices").exists()
 
 
 @pytest.mark.parametrize("extra", [[], ["more", "args"]])
@@ -465,14 +481,14 @@ def test_solve_phase_alone_solves_the_system_files(tmp_path):
     assert np.linalg.norm(solution - exact) <= 1e-9 * np.linalg.norm(exact)
 
 
-def test_report_files_that_cannot_be_written_do_not_end_the_run(example):
+def test_report_files_that_cannot_be_replaced_end_the_run(example):
     ring = example / "ThermalExample" / "ring"
-    (ring / "boundary_faces.csv").mkdir()  # cannot be opened for writing
+    (ring / "boundary_faces.csv").mkdir()  # an earlier file that cannot be removed
+    (ring / "boundary_faces.csv" / "inside").write_text("x")
     result = run([], example)
-    assert result.returncode == 0, result.stderr
-    lines = (ring / "check").read_text().splitlines()
-    start = lines.index("extractBoundaryFaces completed.")
-    assert lines[start + 1:start + 4] == ["Boundary face file output skipped or failed.",
-                                          "VTK mesh file written: mesh.vtk",
-                                          "writeBoundaryFaces completed."]
-    assert not (ring / "boundary_faces.vtk").exists()
+    assert result.returncode == 255
+    assert "Cannot remove the earlier file boundary_faces.csv: Directory not empty" in result.stderr
+    check = (ring / "check").read_text()
+    assert "Cannot remove the earlier file boundary_faces.csv: Directory not empty\n" in check
+    assert "start preprocessing" not in check
+

@@ -123,13 +123,6 @@ TEST(NetworkResultFiles, TypeNamesAndExactLines) {
   EXPECT_FALSE(writeFEMHPortResultsCsv("missing_dir/p.csv", {}));
 }
 
-TEST(NetworkResultFiles, RemovedTogether) {
-  testsupport::ScratchDir scratch;
-  for (const char* name : NETWORK_RESULT_FILES) testsupport::writeFile(name, "old");
-  removeNetworkResultFiles();
-  for (const char* name : NETWORK_RESULT_FILES) EXPECT_FALSE(testsupport::fileExists(name)) << name;
-}
-
 // Writes every network file with names holding commas, quotes and line
 // breaks for tests/thermal_network/test_network_csv.py.
 TEST(NetworkResultFilesExport, WritesAwkwardNames) {
