@@ -5,6 +5,7 @@
 #include "linalg/DenseEigenModeSolver.h"
 #include "linalg/SparseEigenModeSolver.h"
 #include "linalg/StructuralModalSolver.h"
+#include "thermal_network/ThermalSelfTests.h"
 
 namespace controller {
 
@@ -32,11 +33,9 @@ bool modalSolverTests() {
   if (radiation == nullptr) return notAvailable("motor_nvh::runCylindricalRadiationUnitTests");
   return report("motor_nvh::runCylindricalRadiationUnitTests", radiation());
 }
-bool networkTests() { return notAvailable("thermal_network::runThermalNetworkUnitTests"); }
-bool femhTests() { return notAvailable("thermal_network::runThermalFEMHUnitTests"); }
-bool conductionTests() {
-  return notAvailable("thermal_network::runThermalConductionAnalyticUnitTests");
-}
+bool networkTests() { return thermal_network::runThermalNetworkUnitTests(); }
+bool femhTests() { return thermal_network::runThermalFEMHUnitTests(); }
+bool conductionTests() { return thermal_network::runThermalConductionAnalyticUnitTests(); }
 
 }  // namespace
 

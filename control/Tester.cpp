@@ -5,7 +5,6 @@
 #include <memory>
 #include <vector>
 
-#include "control/SelfTestGroups.h"
 #include "control/Stopwatch.h"
 #include "core/Converter.h"
 #include "core/ElementType.h"
@@ -20,13 +19,13 @@
 #include "formats/FEMAPMeshWriter.h"
 #include "formats/FEMAPReader.h"
 #include "linalg/StructuralModalSolver.h"
+#include "thermal_network/ThermalSelfTests.h"
 
 bool Tester::start(int, char**) {
   testError();
   solver::StructuralModalSolver::runUnitTests();
-  // The thermal groups, each whatever the one before returned.
-  controller::runThermalNetworkSelfTestGroup();
-  controller::runThermalFEMHSelfTestGroup();
+  thermal_network::runThermalNetworkUnitTests();
+  thermal_network::runThermalFEMHUnitTests();
   return true;
 }
 

@@ -53,6 +53,6 @@ TEST(Tester, WriterConverterAndStartRunEverything) {
   EXPECT_NE(out.find("io::Converter::toString =        100\n"), std::string::npos);
   EXPECT_NE(err.find("test error\n"), std::string::npos);
   // Both thermal groups ran after the modal group failed.
-  EXPECT_NE(out.find("thermal_network::runThermalNetworkUnitTests"), std::string::npos);
-  EXPECT_NE(out.find("thermal_network::runThermalFEMHUnitTests"), std::string::npos);
+  EXPECT_NE(out.find("thermal network test single_resistance: OK"), std::string::npos);
+  EXPECT_NE(out.find("thermal FEMH test heat_balance: OK"), std::string::npos);
 }
