@@ -9,9 +9,9 @@
 #include "assembly/StructuralMaterialCheck.h"
 #include "assembly/VolumeElementMatrix.h"
 #include "core/Conditions.h"
-#include "core/Error.h"
 #include "core/Logs.h"
 #include "core/Mesh.h"
+#include "core/RunFailure.h"
 
 namespace matrix {
 
@@ -24,14 +24,22 @@ PreprocessElementMatrices::~PreprocessElementMatrices() {
   file.reset();
 }
 
-void PreprocessElementMatrices::writeElementMatrix(int elementNumber, int count, const double* values) {
+namespace {
+
+void appendRecord(io::BlockedReadWriter& writer, int elementNumber, int count, const double* values) {
   const int32_t header[2] = {elementNumber, count};
-  writer->writeBlockData(header, sizeof(int32_t), 2);
-  if (count > 0) writer->writeBlockData(values, sizeof(double), static_cast<size_t>(count));
+  writer.writeBlockData(header, sizeof(int32_t), 2);
+  if (count > 0) writer.writeBlockData(values, sizeof(double), static_cast<size_t>(count));
+}
+
+}  // namespace
+
+void PreprocessElementMatrices::writeElementMatrix(int elementNumber, int count, const double* values) {
+  appendRecord(*writer, elementNumber, count, values);
 }
 
 void PreprocessElementMatrices::calculateElementMatrices(fem::Mesh* mesh) {
-  std::remove(ELEMENT_RHS_STRUCTURAL_FILE);
+  utility::removeEarlierFile(ELEMENT_RHS_STRUCTURAL_FILE);
   if (conditions.ANALYSIS_TYPE == 2) {
     calculateStructuralElementMatrices(mesh);
     return;
@@ -49,35 +57,10 @@ void PreprocessElementMatrices::calculateElementMatrices(fem::Mesh* mesh) {
     }
   }
   writer->writeTerminater();
-  if (file->getStream() != nullptr) std::fflush(file->getStream());
+  // The assembly reads every record back: a scratch file cut short by a full
+  // disk must end the run here, not pass as a smaller model.
+  utility::requireWritten(file->closeWritten(), ELEMENT_H_MATRICES_FILE);
 }
-
-namespace {
-
-// Appends one record; false when the bytes did not all reach the file.
-bool writeRecord(io::BlockedReadWriter& writer, int elementNumber, int count, const double* values) {
-  const int32_t header[2] = {elementNumber, count};
-  bool ok = writer.writeBlockData(header, sizeof(int32_t), 2) == 2 * sizeof(int32_t);
-  if (count > 0)
-    ok = writer.writeBlockData(values, sizeof(double), static_cast<size_t>(count)) ==
-             sizeof(double) * static_cast<size_t>(count) &&
-         ok;
-  return ok;
-}
-
-bool finish(io::BlockedFile& file, io::BlockedReadWriter& writer) {
-  bool ok = writer.writeTerminater() == sizeof(int32_t);
-  if (file.getStream() != nullptr) ok = std::fflush(file.getStream()) == 0 && ok;
-  return ok;
-}
-
-[[noreturn]] void scratchWriteFailed(const char* path) {
-  utility::Checker::printCheck("calculateElementMatrices failed: %s could not be written\n", path);
-  utility::Error::printError("calculateElementMatrices failed: %s could not be written\n", path);
-  throw utility::Error::MESH_ERROR;
-}
-
-}  // namespace
 
 void PreprocessElementMatrices::calculateStructuralElementMatrices(fem::Mesh* mesh) {
   checkStructuralMaterials(mesh);
@@ -87,14 +70,9 @@ void PreprocessElementMatrices::calculateStructuralElementMatrices(fem::Mesh* me
   if (load.ENABLED != 0) {
     rhsFile = std::make_unique<io::BlockedFile>(ELEMENT_RHS_STRUCTURAL_FILE, io::File::BLOCKED_FILE);
     rhsWriter = std::make_unique<io::BlockedReadWriter>(rhsFile.get(), 0);
-    if (!rhsWriter->isOpen()) scratchWriteFailed(ELEMENT_RHS_STRUCTURAL_FILE);
   }
-  if (!writer->isOpen()) scratchWriteFailed(ELEMENT_H_MATRICES_FILE);
-
   fem::ElementSet* elements = mesh != nullptr ? mesh->elementSet.get() : nullptr;
   StructuralElasticKernel kernel;
-  bool written = true;
-  bool rhsWritten = true;
   if (elements != nullptr && !elements->volumeElements.empty()) {
     std::vector<double> values(MAX_STIFFNESS_VALUES, 0.0);
     double f[81];
@@ -103,19 +81,19 @@ void PreprocessElementMatrices::calculateStructuralElementMatrices(fem::Mesh* me
       ++elementNumber;
       int count = 0;
       kernel.computeKe(&element, values.data(), &count);
-      written = writeRecord(*writer, elementNumber, count, values.data()) && written;
+      writeElementMatrix(elementNumber, count, values.data());
       if (!rhsWriter) continue;
       const int n = element.elementType != nullptr ? element.elementType->no_nodes : 0;
       kernel.computeCentrifugalRhs(&element, f, load.OMEGA.data(), load.AXIS_POINT.data());
-      rhsWritten = writeRecord(*rhsWriter, elementNumber, 3 * n, f) && rhsWritten;
+      appendRecord(*rhsWriter, elementNumber, 3 * n, f);
     }
   }
-  written = finish(*file, *writer) && written;
-  if (rhsWriter) rhsWritten = finish(*rhsFile, *rhsWriter) && rhsWritten;
-  rhsWriter.reset();
-  rhsFile.reset();
-  if (!written) scratchWriteFailed(ELEMENT_H_MATRICES_FILE);
-  if (!rhsWritten) scratchWriteFailed(ELEMENT_RHS_STRUCTURAL_FILE);
+  writer->writeTerminater();
+  utility::requireWritten(file->closeWritten(), ELEMENT_H_MATRICES_FILE);
+  if (rhsWriter) {
+    rhsWriter->writeTerminater();
+    utility::requireWritten(rhsFile->closeWritten(), ELEMENT_RHS_STRUCTURAL_FILE);
+  }
   utility::Checker::printCheck("Structural element stiffness: %d volume elements, %d with mirrored node order "
                                "(integrated with |det J|)\n",
                                elements != nullptr ? elements->no_volumeElements() : 0, kernel.invertedElements);

@@ -4,7 +4,9 @@
 #include "assembly/StructuralElasticKernel.h"
 #include "core/ElementSet.h"
 #include "core/ElementType.h"
-#include "core/Logs.h"
+#include "core/RunFailure.h"
+
+#include <string>
 
 namespace matrix {
 
@@ -14,22 +16,18 @@ namespace {
 bool forEachRecord(const char* path, int capacity, fem::ElementSet* elements, int (*expected)(int),
                    const std::function<void(const fem::VolumeElement&, const double*)>& visit) {
   ElementMatrixRecords records(path, capacity);
-  if (!records.isOpen()) {
-    utility::Checker::printCheck("Structural assembly: %s cannot be read\n", path);
-    return false;
-  }
+  requireReadable(records);
   while (records.next()) {
     const fem::VolumeElement* element = recordElement(elements, records.elementNumber);
     if (element == nullptr) continue;
-    if (records.count != expected(element->elementType->no_nodes)) {
-      utility::Checker::printCheck(
-          "Structural assembly: %s record %d holds %d values, not the %d of its element; the file does not "
-          "belong to this structural run\n",
-          path, records.elementNumber, records.count, expected(element->elementType->no_nodes));
-      return false;
-    }
+    if (records.count != expected(element->elementType->no_nodes))
+      utility::failRun("Failed to assemble matrix or RHS: the scratch file " + std::string(path) + " record " +
+                       std::to_string(records.elementNumber) + " holds " + std::to_string(records.count) +
+                       " values, not the " + std::to_string(expected(element->elementType->no_nodes)) +
+                       " of its element (it was not written by this structural run)");
     visit(*element, records.values());
   }
+  requireReadable(records);
   return true;
 }
 

@@ -15,7 +15,6 @@
 #include "formats/FEMAPPostWriter.h"
 #include "formats/ORMELPostWriter.h"
 #include "formats/VtkUnstructuredGridWriter.h"
-#include "post/ResultFileClose.h"
 
 namespace post {
 
@@ -190,7 +189,7 @@ bool StructuralPostProcessor::writeOrmelDisplacementFile(const char* path, int s
     std::vector<std::vector<double>> columns;
     displacementColumns(nodes_, ids, columns);
     ok = writer.writeStepHeader(step, 1, time) && writer.writeNodeValuesBlock("STRE", step, ids, columns);
-    ok = closedCleanly(file) && ok;
+    ok = file.closeWritten() && ok;
   }
   return ok;
 }
@@ -216,7 +215,7 @@ bool StructuralPostProcessor::writeFemapDisplacementFile(const char* path, int s
     for (int k = 0; ok && k < 4; ++k) ok = writer.writeNodeScalar451(step, 271 + k, kTitles[k], nodeIds, columns[k]);
     if (ok && !stresses_.empty()) ok = writer.writeElementScalar451(step, 701, "VON_MISES", elementIds, vonMises);
     writer.writeFileTerminator();
-    ok = closedCleanly(file) && ok;
+    ok = file.closeWritten() && ok;
   }
   return ok;
 }
