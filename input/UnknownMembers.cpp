@@ -148,6 +148,11 @@ const Names kAnywhere = {
     "type", "uniform_by_target_volume", "value", "z_max", "z_min",
 };
 
+// Objects whose member names are the user's own: ids or group names.
+const Names kMaps = {"property_to_material", "PROPERTY_TO_MATERIAL", "property_to_region",
+                     "PROPERTY_TO_REGION",   "bulk_sections",        "BULK_SECTIONS",
+                     "surface_groups"};
+
 // Integer names are ids of the map members (bulk sections, property maps).
 bool isIdName(const std::string& name) {
   if (name.empty()) return false;
@@ -158,7 +163,7 @@ bool isIdName(const std::string& name) {
 
 bool known(const std::string& parent, const std::string& name, bool top) {
   if (top) return kBlocks.count(name) != 0;
-  if (isIdName(name)) return true;
+  if (isIdName(name) || kMaps.count(parent) != 0) return true;
   const auto precise = kByParent.find(parent);
   if (precise != kByParent.end()) return precise->second.count(name) != 0;
   return kAnywhere.count(name) != 0;
