@@ -45,14 +45,17 @@ const char* sourceKind(fem::PotentialSource::SOURCE_TYPE type) {
   return "unknown";
 }
 
-// "film source 2 (SMAT 5)": the words a user finds in the input.
+// "film source 2 (SMAT 5)", "volume source 3 (VMAT 1)": the words a user
+// finds in the input.
 std::string sourceName(const fem::PotentialSource& source) {
   char text[128];
   if (source.sourceType == fem::PotentialSource::NODAL_POTENTIAL)
     std::snprintf(text, sizeof text, "%s source %d", sourceKind(source.sourceType), source.seriesId);
   else
-    std::snprintf(text, sizeof text, "%s source %d (SMAT %d)", sourceKind(source.sourceType),
-                  source.seriesId, source.propertyNumber);
+    std::snprintf(text, sizeof text, "%s source %d (%s %d)", sourceKind(source.sourceType),
+                  source.seriesId,
+                  source.sourceType == fem::PotentialSource::VOLUME_SOURCE ? "VMAT" : "SMAT",
+                  source.propertyNumber);
   return text;
 }
 
