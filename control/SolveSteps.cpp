@@ -3,6 +3,8 @@
 #include "core/Conditions.h"
 #include "core/Logs.h"
 #include "linalg/SolveLinearMatrixEquation.h"
+#include "post/NodalForceMapper.h"
+#include "post/ToothForceMapper.h"
 
 namespace controller::solve_steps {
 
@@ -14,9 +16,10 @@ void notAvailable(const char* step) {
 
 }  // namespace
 
-void runToothForceMapping(fem::Mesh*) { notAvailable("TOOTH_FORCE_MAPPING"); }
+// The links report through the logs; their results do not steer the phase.
+void runToothForceMapping(fem::Mesh* mesh) { motor_nvh::runConfiguredToothForceMapping(mesh); }
 
-void runNodalForceMapping(fem::Mesh*) { notAvailable("MOTOR_NVH_NODAL_FORCE"); }
+void runNodalForceMapping(fem::Mesh* mesh) { motor_nvh::runConfiguredNodalForceMapping(mesh); }
 
 bool runModalSolve() {
   notAvailable("STRUCTURAL_MODAL");

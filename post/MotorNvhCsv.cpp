@@ -1,0 +1,53 @@
+#include "post/MotorNvhCsv.h"
+
+#include <cerrno>
+#include <climits>
+#include <cmath>
+#include <cstdlib>
+#include <sstream>
+
+namespace motor_nvh {
+
+std::vector<std::string> splitCsvLine(const std::string& line) {
+  std::vector<std::string> cells;
+  std::istringstream in(line);
+  std::string cell;
+  while (std::getline(in, cell, ',')) cells.push_back(cell);
+  return cells;
+}
+
+double toDouble(const std::string& text, double fallback) {
+  const char* begin = text.c_str();
+  char* end = nullptr;
+  errno = 0;
+  const double value = std::strtod(begin, &end);
+  if (end == begin || errno == ERANGE) return fallback;
+  return value;
+}
+
+int toInt(const std::string& text, int fallback) {
+  const char* begin = text.c_str();
+  char* end = nullptr;
+  errno = 0;
+  const long value = std::strtol(begin, &end, 10);
+  if (end == begin || errno == ERANGE || value < INT_MIN || value > INT_MAX) return fallback;
+  return static_cast<int>(value);
+}
+
+void removeOutputFiles(std::initializer_list<const char*> names) {
+  for (const char* name : names) std::remove(name);
+}
+
+CsvOutput::CsvOutput(const char* name) : path(name), file(std::fopen(name, "w")) {}
+
+CsvOutput::~CsvOutput() { close(); }
+
+bool CsvOutput::close() {
+  if (file == nullptr) return false;
+  const bool written = std::ferror(file) == 0;
+  const bool closed = std::fclose(file) == 0;
+  file = nullptr;
+  return written && closed;
+}
+
+}  // namespace motor_nvh
