@@ -6,6 +6,8 @@
 #include <cstdlib>
 #include <sstream>
 
+#include <unistd.h>
+
 namespace motor_nvh {
 
 std::vector<std::string> splitCsvLine(const std::string& line) {
@@ -35,7 +37,8 @@ int toInt(const std::string& text, int fallback) {
 }
 
 void removeOutputFiles(std::initializer_list<const char*> names) {
-  for (const char* name : names) std::remove(name);
+  // unlink, not remove: a directory of that name is not ours to delete.
+  for (const char* name : names) ::unlink(name);
 }
 
 CsvOutput::CsvOutput(const char* name) : path(name), file(std::fopen(name, "w")) {}

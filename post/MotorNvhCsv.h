@@ -21,7 +21,7 @@ double toDouble(const std::string& text, double fallback);
 int toInt(const std::string& text, int fallback);
 
 // Removes the named files of the working directory; a file that is not there
-// is no error.
+// is no error, and a directory of that name stays.
 void removeOutputFiles(std::initializer_list<const char*> names);
 
 // One report file opened with mode "w"; closed on destruction.

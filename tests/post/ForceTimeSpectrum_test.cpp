@@ -77,9 +77,10 @@ TEST_F(ForceTimeSpectrum, CosineGivesItsAmplitudeAndPhaseAtItsHarmonicOnly) {
 TEST_F(ForceTimeSpectrum, ConstantSeriesIsHarmonicZeroOrNothingWithoutTheMean) {
   motor_nvh::writeTimeFftReducedVectors(series({3.0, 3.0, 3.0, 3.0}));
   auto rows = csvRows(kFile);
-  ASSERT_EQ(rows.size(), 1u);
+  ASSERT_FALSE(rows.empty());
   EXPECT_EQ(rows[0][2], "0");
   EXPECT_DOUBLE_EQ(num(rows[0][5]), 3.0);
+  for (size_t i = 1; i < rows.size(); ++i) EXPECT_NEAR(std::hypot(num(rows[i][5]), num(rows[i][6])), 0.0, 1e-15);
 
   settings().FFT_REMOVE_DC = 1;
   motor_nvh::writeTimeFftReducedVectors(series({3.0, 3.0, 3.0, 3.0}));

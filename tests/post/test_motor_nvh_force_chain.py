@@ -112,6 +112,7 @@ def test_orders_agree_with_numpy_and_every_file_parses(tmp_path):
     grid = read_rows(tmp_path / "motor_nvh_force_circumferential_grid.csv")
     assert len(summary) == 3 * len(spectra)
     assert len(grid) == q * len(spectra)
+    checked = 0
     for k, spectrum in spectra.items():
         fx, fy = spectrum[0::2], spectrum[1::2]
         fr = np.cos(theta) * fx + np.sin(theta) * fy
@@ -125,6 +126,8 @@ def test_orders_agree_with_numpy_and_every_file_parses(tmp_path):
             assert m <= q // 2
             value = complex(float(row["value_real"]), float(row["value_imag"]))
             assert abs(value - expected[row["component"]][m]) < 1e-12
+            checked += 1
+    assert checked == len(orders) == len(spectra) * 3 * (q // 2 + 1)
     for name in ["motor_nvh_nodal_force_summary.csv", "motor_nvh_nodal_force_nodes.csv",
                  "motor_nvh_nodal_force_reduced_vectors.csv", "motor_nvh_nodal_force_fft_reduced_vectors.csv",
                  "tooth_force_mapping_nodes.csv", "tooth_force_mapping_summary.csv",
