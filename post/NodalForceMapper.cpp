@@ -13,6 +13,7 @@
 #include "post/ForceCircumferentialOrders.h"
 #include "post/ForceTimeSpectrum.h"
 #include "post/MotorNvhCsv.h"
+#include "post/ReducedDof.h"
 #include "post/NodalForceBlocks.h"
 
 namespace motor_nvh {
@@ -28,15 +29,6 @@ std::map<int, fem::Node*> nodeIndex(fem::Mesh& mesh) {
   if (mesh.nodeSet == nullptr || mesh.nodeSet->nodes == nullptr) return index;
   for (int i = 0; i < mesh.nodeSet->no_nodes; ++i) index[mesh.nodeSet->nodes[i].id] = &mesh.nodeSet->nodes[i];
   return index;
-}
-
-// Adds a force component to the reduced entry of the node's free
-// displacement in that direction, if it has one.
-void addToUnknown(const fem::Node& node, fem::Variable::VARIABLE_TYPE type, double force,
-                  std::map<int, std::complex<double>>& values) {
-  if (node.potential == nullptr) return;
-  const fem::Variable* variable = node.potential->findVariable(type);
-  if (variable != nullptr && variable->number() >= 1) values[variable->number()] += force;
 }
 
 struct Sums {
@@ -132,9 +124,10 @@ bool runConfiguredNodalForceMapping(fem::Mesh* mesh) {
       mapped.add(record);
       const fem::Node& node = *found->second;
       forceBlock.samples[record.node_id] = NodeForceSample{node.x, node.y, record.x, record.y, record.z};
-      addToUnknown(node, fem::Variable::DISPLACEMENT_X_UNKNOWN, record.x, reducedBlock.values);
-      addToUnknown(node, fem::Variable::DISPLACEMENT_Y_UNKNOWN, record.y, reducedBlock.values);
-      addToUnknown(node, fem::Variable::DISPLACEMENT_Z_UNKNOWN, record.z, reducedBlock.values);
+      std::map<int, std::complex<double>>& values = reducedBlock.values;
+      if (const int dof = reducedDofId(node, fem::Variable::DISPLACEMENT_X_UNKNOWN)) values[dof] += record.x;
+      if (const int dof = reducedDofId(node, fem::Variable::DISPLACEMENT_Y_UNKNOWN)) values[dof] += record.y;
+      if (const int dof = reducedDofId(node, fem::Variable::DISPLACEMENT_Z_UNKNOWN)) values[dof] += record.z;
     }
     for (const auto& entry : reducedBlock.values)
       std::fprintf(reduced.get(), "%d,%d,%d,%.15e,%d,%.15e,%.15e\n", step, subStep, blockStep, block.time,

@@ -14,6 +14,7 @@
 #include "core/Mesh.h"
 #include "core/Potential.h"
 #include "post/MotorNvhCsv.h"
+#include "post/ReducedDof.h"
 #include "thermal_network/CsvCell.h"
 
 namespace motor_nvh {
@@ -107,12 +108,6 @@ BoundaryMatch matchBoundary(fem::Mesh& mesh, int smatId, double cx, double cy) {
   return match;
 }
 
-void addToUnknown(const fem::Node& node, fem::Variable::VARIABLE_TYPE type, std::complex<double> force,
-                  std::map<int, std::complex<double>>& values) {
-  if (node.potential == nullptr) return;
-  const fem::Variable* variable = node.potential->findVariable(type);
-  if (variable != nullptr && variable->number() >= 1) values[variable->number()] += force;
-}
 
 }  // namespace
 
@@ -224,8 +219,9 @@ bool runConfiguredToothForceMapping(fem::Mesh* mesh) {
       std::fprintf(nodes.get(), "%.15e,%d,%d,%d,%.15e,%.15e,%.15e,%.15e,%.15e,%.15e\n", record.frequency_hz,
                    record.tooth_id, tooth->SMAT_ID, entry.first, theta, load.fx.real(), load.fx.imag(),
                    load.fy.real(), load.fy.imag(), load.weight);
-      addToUnknown(*load.node, fem::Variable::DISPLACEMENT_X_UNKNOWN, load.fx, values);
-      addToUnknown(*load.node, fem::Variable::DISPLACEMENT_Y_UNKNOWN, load.fy, values);
+      const fem::Node& node = *load.node;
+      if (const int dof = reducedDofId(node, fem::Variable::DISPLACEMENT_X_UNKNOWN)) values[dof] += load.fx;
+      if (const int dof = reducedDofId(node, fem::Variable::DISPLACEMENT_Y_UNKNOWN)) values[dof] += load.fy;
       sumX += load.fx;
       sumY += load.fy;
     }

@@ -189,7 +189,8 @@ TEST(ForceOrderComponent, DominantOrderAndSummaryOfMagnitudes) {
   FILE* summary = std::fopen("s.csv", "w");
   const std::vector<double> magnitudes = {1.0, 3.0, 3.0, 0.5};
   motor_nvh::writeForceOrderComponent(orders, summary, 10.0, "FXY", {}, &magnitudes, 3, 8, 2);
-  motor_nvh::writeForceOrderComponent(orders, summary, 20.0, "FR", {std::complex<double>(0.0, 0.0)}, nullptr, 0, 8, 0);
+  const std::vector<std::complex<double>> zero(1);
+  motor_nvh::writeForceOrderComponent(orders, summary, 20.0, "FR", zero, nullptr, 0, 8, 0);
   std::fclose(orders);
   std::fclose(summary);
   EXPECT_EQ(readFile("s.csv"),

@@ -138,7 +138,8 @@ TEST_F(ToothForceMapping, FailuresSayWhyAndLeaveNoEarlierRunsFiles) {
       {"null mesh", true, "teeth.csv", "100,3,1,0,0,0\n", "TOOTH_FORCE_MAPPING: skipped because mesh is null.\n"},
       {"no file", false, "", "", "TOOTH_FORCE_MAPPING: skipped because FORCE_FILE is empty.\n"},
       {"missing", false, "absent.csv", "", "TOOTH_FORCE_MAPPING: failed to read absent.csv\n"},
-      {"no records", false, "teeth.csv", "f,t,a,b,c,d\n1,2,3\n", "TOOTH_FORCE_MAPPING: no force records in teeth.csv\n"},
+      {"no records", false, "teeth.csv", "f,t,a,b,c,d\n1,2,3\n",
+       "TOOTH_FORCE_MAPPING: no force records in teeth.csv\n"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
