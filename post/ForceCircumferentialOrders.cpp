@@ -244,14 +244,9 @@ void writeForceCircumferentialOrders(const std::vector<NodeForceTimeBlock>& inpu
     writeForceOrderComponent(orders.get(), summary.get(), f, "FT", T, nullptr, M, Q, sources);
     writeForceOrderComponent(orders.get(), summary.get(), f, "FXY", R, &A, M, Q, sources);
   }
-  bool written = orders.close();
-  written = summary.close() && written;
-  if (gridFile) written = gridFile->close() && written;
-  if (!written) {
-    utility::Checker::printCheck("%s: failed to write its files\n", kTag);
-    removeForceOrderFiles();
-    return;
-  }
+  const bool written = gridFile ? closeOutputs(kTag, {&orders, &summary, gridFile.get()})
+                                : closeOutputs(kTag, {&orders, &summary});
+  if (!written) return;
   utility::Checker::printCheck(
       "%s: files = motor_nvh_force_circumferential_orders.csv, motor_nvh_force_circumferential_order_summary.csv%s; "
       "frequencies=%d, samples=%d\n",

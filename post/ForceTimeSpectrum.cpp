@@ -131,10 +131,7 @@ void writeTimeFftReducedVectors(const std::vector<ReducedTimeBlock>& input) {
       }
     }
   }
-  if (!out.close()) {
-    utility::Checker::printCheck("MOTOR_NVH_NODAL_FORCE_FFT: failed to write %s\n", kSpectrumFile);
-    return;
-  }
+  if (!closeOutputs("MOTOR_NVH_NODAL_FORCE_FFT", {&out})) return;
   utility::Checker::printCheck(
       "MOTOR_NVH_NODAL_FORCE_FFT: file = motor_nvh_nodal_force_fft_reduced_vectors.csv, samples=%d, "
       "base_frequency=% .8e, harmonics=%d, dofs=%d, records=%d\n",

@@ -1,5 +1,7 @@
 #include "post/MotorNvhCsv.h"
 
+#include "core/Logs.h"
+
 #include <cerrno>
 #include <climits>
 #include <cmath>
@@ -51,6 +53,18 @@ bool CsvOutput::close() {
   const bool closed = std::fclose(file) == 0;
   file = nullptr;
   return written && closed;
+}
+
+bool closeOutputs(const char* tag, std::initializer_list<CsvOutput*> outputs) {
+  bool written = true;
+  for (CsvOutput* out : outputs) {
+    if (out->close()) continue;
+    utility::Checker::printCheck("%s: failed to write %s\n", tag, out->name());
+    written = false;
+  }
+  if (!written)
+    for (CsvOutput* out : outputs) ::unlink(out->name());
+  return written;
 }
 
 }  // namespace motor_nvh

@@ -43,4 +43,9 @@ class CsvOutput {
   FILE* file;
 };
 
+// Closes the outputs; when any write failed, logs "<tag>: failed to write
+// <file>" for each failed one and removes them all, so no half-written report
+// stays behind. True when every file was written.
+bool closeOutputs(const char* tag, std::initializer_list<CsvOutput*> outputs);
+
 }  // namespace motor_nvh

@@ -141,16 +141,7 @@ bool runConfiguredNodalForceMapping(fem::Mesh* mesh) {
     missingTotal += missing;
   }
 
-  bool written = true;
-  for (CsvOutput* out : {&summary, &nodes, &reduced}) {
-    if (out->close()) continue;
-    utility::Checker::printCheck("MOTOR_NVH_NODAL_FORCE: failed to write %s\n", out->name());
-    written = false;
-  }
-  if (!written) {
-    removeOutputFiles({kSummaryFile, kNodesFile, kReducedFile});
-    return false;
-  }
+  if (!closeOutputs("MOTOR_NVH_NODAL_FORCE", {&summary, &nodes, &reduced})) return false;
   if (badTimeBlocks > 0)
     utility::Checker::printCheck("MOTOR_NVH_NODAL_FORCE: skipped %d blocks whose time is not finite\n",
                                  badTimeBlocks);

@@ -185,6 +185,7 @@ bool runConfiguredToothForceMapping(fem::Mesh* mesh) {
       thermal_network::csvCell(settings.DISTRIBUTION != 0 ? "nearest_node_fallback" : "uniform_on_boundary");
 
   int mapped = 0;
+  int badAngles = 0;
   for (const ToothForceRecord& record : records) {
     const controller::TOOTH_FORCE_TOOTH* tooth = nullptr;
     for (const auto& entry : settings.TEETH)
@@ -195,6 +196,11 @@ bool runConfiguredToothForceMapping(fem::Mesh* mesh) {
     if (tooth == nullptr) continue;
     const BoundaryMatch& match = boundaries[record.tooth_id];
     const double theta = tooth->has_angle ? tooth->ANGLE_RAD : match.theta_rad;
+    // An angle that is not a number gives no direction to the force.
+    if (!std::isfinite(theta)) {
+      ++badAngles;
+      continue;
+    }
     const double c = std::cos(theta), s = std::sin(theta);
     const ComplexForce2 force{record.radial * c - record.tangential * s, record.radial * s + record.tangential * c};
 
@@ -236,16 +242,10 @@ bool runConfiguredToothForceMapping(fem::Mesh* mesh) {
     ++mapped;
   }
 
-  bool written = true;
-  for (CsvOutput* out : {&nodes, &summary, &reduced}) {
-    if (out->close()) continue;
-    utility::Checker::printCheck("TOOTH_FORCE_MAPPING: failed to write %s\n", out->name());
-    written = false;
-  }
-  if (!written) {
-    removeOutputFiles({kNodesFile, kSummaryFile, kReducedFile});
-    return false;
-  }
+  if (!closeOutputs("TOOTH_FORCE_MAPPING", {&nodes, &summary, &reduced})) return false;
+  if (badAngles > 0)
+    utility::Checker::printCheck("TOOTH_FORCE_MAPPING: skipped %d records whose tooth angle is not finite\n",
+                                 badAngles);
   utility::Outputter::printOutput("TOOTH_FORCE_MAPPING: mapped harmonic records = %d\n", mapped);
   utility::Checker::printCheck(
       "TOOTH_FORCE_MAPPING: files = tooth_force_mapping_summary.csv, tooth_force_mapping_nodes.csv, "

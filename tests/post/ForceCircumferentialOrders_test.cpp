@@ -148,7 +148,8 @@ TEST_F(ForceOrders, UnusableSectorsAreRefusedAtOnceAndFineOnesWork) {
       {nan, 360.0, "FORCE_ORDER_SOURCE_ANGLE_DEG = nan is not a positive angle.\n"},
       {inf, 360.0, "FORCE_ORDER_SOURCE_ANGLE_DEG = inf is not a positive angle.\n"},
       {90.0, inf, "FORCE_ORDER_TARGET_ANGLE_DEG = inf is not finite.\n"},
-      {1e-9, 360.0, "a sector of 1e-09 degrees would need 360000000000 copies to fill 360 degrees (at most 1000000).\n"},
+      {1e-9, 360.0,
+       "a sector of 1e-09 degrees would need 360000000000 copies to fill 360 degrees (at most 1000000).\n"},
   };
   settings().FORCE_ORDER_EXPAND_TO_FULL_CIRCLE = 1;
   const auto blocks = ring(4, 0.0, kPi / 2, [](int) { return 1.0; });

@@ -5,6 +5,7 @@
 
 #include <chrono>
 #include <cmath>
+#include <limits>
 
 #include "FreshConditions.h"
 #include "MotorNvhTestSupport.h"
@@ -115,6 +116,16 @@ TEST_F(ToothForceMapping, TableLinesAndTeeth) {
   for (const auto& row : csvRows(kFiles[0])) EXPECT_DOUBLE_EQ(num(row[9]), 0.25);
   EXPECT_TRUE(csvRows(kFiles[2]).empty());  // the quadrilateral's nodes have no unknowns
   EXPECT_NE(check().find("TOOTH_FORCE_MAPPING: skipped 2 lines of teeth.csv with a number that is not finite\n"),
+            std::string::npos);
+}
+
+TEST_F(ToothForceMapping, RecordsOfAToothWithoutAFiniteAngleAreCountedAndLeftOut) {
+  settings().TEETH[1].has_angle = 1;
+  settings().TEETH[1].ANGLE_RAD = std::numeric_limits<double>::infinity();
+  writeFile("teeth.csv", "100,4,1,0,0,0\n200,4,1,0,0,0\n100,3,1,0,0,0\n");
+  EXPECT_TRUE(motor_nvh::runConfiguredToothForceMapping(mesh.get()));
+  EXPECT_EQ(csvRows(kFiles[1]).size(), 1u);
+  EXPECT_NE(check().find("TOOTH_FORCE_MAPPING: skipped 2 records whose tooth angle is not finite\n"),
             std::string::npos);
 }
 
