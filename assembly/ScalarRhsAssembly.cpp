@@ -93,10 +93,11 @@ void RhsBuilder::eliminateGivenValues(ElementMatrixRecords& records) {
 std::optional<std::vector<double>> MatrixProfile::assembleRhsVector() {
   std::vector<double> rhs(n, 0.0);
   ElementMatrixRecords records(ELEMENT_H_MATRICES_FILE, MAX_ELEMENT_MATRIX_VALUES);
-  if (!records.isOpen()) return std::nullopt;
+  requireReadable(records);
   fem::Mesh* mesh = conditions.mesh;
   RhsBuilder builder(rhs, mesh);
   builder.eliminateGivenValues(records);
+  requireReadable(records);
   NodalLoads loads(
       mesh, [&](const fem::Node* node, double amount) { builder.share(node, amount); },
       [&](double h, fem::Node* const* nodes, int count, const double* M) {

@@ -1,7 +1,9 @@
 #include "control/SolveSteps.h"
 
 #include "core/Conditions.h"
+#include "core/Error.h"
 #include "core/Logs.h"
+#include "linalg/StructuralModalSolver.h"
 #include "linalg/SolveLinearMatrixEquation.h"
 #include "post/NodalForceMapper.h"
 #include "post/ToothForceMapper.h"
@@ -22,8 +24,11 @@ void runToothForceMapping(fem::Mesh* mesh) { motor_nvh::runConfiguredToothForceM
 void runNodalForceMapping(fem::Mesh* mesh) { motor_nvh::runConfiguredNodalForceMapping(mesh); }
 
 bool runModalSolve() {
-  notAvailable("STRUCTURAL_MODAL");
-  return false;
+  // The reason is already on the check log and standard error; a modal run
+  // without modes has not done what its input asks.
+  if (!solver::StructuralModalSolver::solveFromFiles("system_matrices", "mass_matrix"))
+    throw utility::Error::MATRIX_ERROR;
+  return true;
 }
 
 void runFrequencyResponse(fem::Mesh*) { notAvailable("MOTOR_NVH_FREQUENCY_RESPONSE"); }

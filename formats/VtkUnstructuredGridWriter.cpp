@@ -3,6 +3,7 @@
 #include <cstdio>
 #include <unordered_map>
 
+#include "core/WrittenFile.h"
 #include "core/Error.h"
 #include "core/Mesh.h"
 #include "core/SurfaceElementType.h"
@@ -173,7 +174,7 @@ bool writeUnstructuredGrid(const char* path, fem::Mesh* mesh, const char* title,
     size += count + 1;
   }
 
-  FILE* f = std::fopen(path, "w");
+  FILE* f = io::openWritten(path);
   if (f == nullptr) return false;
   std::fprintf(f, "# vtk DataFile Version 3.0\n%s\nASCII\nDATASET UNSTRUCTURED_GRID\n",
                title != nullptr ? title : "Velostra result");
@@ -221,8 +222,7 @@ bool writeUnstructuredGrid(const char* path, fem::Mesh* mesh, const char* title,
     std::fprintf(f, "VECTORS %s double\n", cleanName(field.name).c_str());
     writeVectorLines(f, field, elementIds);
   }
-  std::fclose(f);
-  return true;
+  return io::closeWritten(f, path);
 }
 
 }  // namespace vtk_detail

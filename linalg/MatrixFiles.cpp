@@ -1,11 +1,13 @@
 #include "linalg/MatrixFiles.h"
 
+#include <cerrno>
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
 #include <memory>
 
 #include "core/FreeFormattedReader.h"
+#include "core/WrittenFile.h"
 #include "linalg/CountedItems.h"
 
 namespace matrixfiles {
@@ -19,9 +21,15 @@ struct FileCloser {
 using FilePtr = std::unique_ptr<FILE, FileCloser>;
 
 FilePtr openForWriting(const char* path, const char* mode) {
-  FilePtr f(std::fopen(path, mode));
+  FilePtr f(io::openWritten(path, mode));
   if (!f) std::printf("The file %s was not opened\n", path);
   return f;
+}
+
+// Ends a written file: true only when every write and the close succeeded;
+// otherwise the cut file is removed.
+bool finish(FilePtr& f, const char* path, bool written) {
+  return io::closeWritten(f.release(), path, written ? 0 : (errno != 0 ? errno : EIO));
 }
 
 template <typename T>
@@ -35,18 +43,20 @@ bool writeMatrixBinary(const SparseSymmetricMatrix& m, const char* path) {
   FilePtr f = openForWriting(path, "wb");
   if (!f) return false;
   const int32_t header[2] = {m.dim, m.len};
-  return writeArray(f.get(), header, 2) && writeArray(f.get(), m.rowStart.data(), m.rowStart.size()) &&
-         writeArray(f.get(), m.diagIndex.data(), m.diagIndex.size()) &&
-         writeArray(f.get(), m.col.data(), m.col.size()) &&
-         writeArray(f.get(), m.lower.data(), m.lower.size());
+  const bool written = writeArray(f.get(), header, 2) && writeArray(f.get(), m.rowStart.data(), m.rowStart.size()) &&
+                       writeArray(f.get(), m.diagIndex.data(), m.diagIndex.size()) &&
+                       writeArray(f.get(), m.col.data(), m.col.size()) &&
+                       writeArray(f.get(), m.lower.data(), m.lower.size());
+  return finish(f, path, written);
 }
 
 bool writeVectorBinary(const double* values, int n, const char* path) {
   FilePtr f = openForWriting(path, "wb");
   if (!f) return false;
   const int32_t count = n;
-  if (!writeArray(f.get(), &count, 1)) return false;
-  return writeArray(f.get(), values, static_cast<size_t>(n > 0 ? n : 0));
+  const bool written =
+      writeArray(f.get(), &count, 1) && writeArray(f.get(), values, static_cast<size_t>(n > 0 ? n : 0));
+  return finish(f, path, written);
 }
 
 bool writeMatrixMarket(const SparseSymmetricMatrix& m, const char* path) {
@@ -69,7 +79,7 @@ bool writeMatrixMarket(const SparseSymmetricMatrix& m, const char* path) {
       if (c != i) std::fprintf(f.get(), "%6d %7d % .15e\n", c + 1, i + 1, v);
     }
   }
-  return true;
+  return finish(f, path, true);
 }
 
 bool writeRhsMatrixMarket(const double* values, int n, const char* path) {
@@ -77,7 +87,7 @@ bool writeRhsMatrixMarket(const double* values, int n, const char* path) {
   if (!f) return false;
   std::fprintf(f.get(), "%%%%MatrixMarket vector coordinate real general\n%d\n", n);
   for (int i = 0; i < n; ++i) std::fprintf(f.get(), "%7d % .15e\n", i + 1, values[i]);
-  return true;
+  return finish(f, path, true);
 }
 
 bool writeSolutionMatrixMarket(const double* values, int n, const char* path) {
@@ -87,7 +97,7 @@ bool writeSolutionMatrixMarket(const double* values, int n, const char* path) {
   std::fprintf(f.get(), "%% vector written by Vector::WriteMatrixMarket\n");
   std::fprintf(f.get(), "%d %d %d\n", n, 1, n);
   for (int i = 0; i < n; ++i) std::fprintf(f.get(), "%d %d %.16e\n", i + 1, 1, values[i]);
-  return true;
+  return finish(f, path, true);
 }
 
 bool writeRhsText(const double* values, int n, const char* path) {
@@ -95,7 +105,7 @@ bool writeRhsText(const double* values, int n, const char* path) {
   if (!f) return false;
   std::fprintf(f.get(), "%d\n", n);
   for (int i = 0; i < n; ++i) std::fprintf(f.get(), "%d %.15e\n", i + 1, values[i]);
-  return true;
+  return finish(f, path, true);
 }
 
 ReadResult readVectorBinary(const char* path, std::vector<double>& values) {

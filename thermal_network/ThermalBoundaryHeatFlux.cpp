@@ -3,21 +3,13 @@
 #include <cstdio>
 #include <map>
 
+#include "core/WrittenFile.h"
 #include "core/Logs.h"
 #include "core/Mesh.h"
 #include "thermal_network/BoundaryFaceHeat.h"
 #include "thermal_network/BoundaryResultDetail.h"
 
 namespace post {
-
-namespace {
-
-bool closeCleanly(FILE* f) {
-  const bool failed = std::ferror(f) != 0;
-  return std::fclose(f) == 0 && !failed;
-}
-
-}  // namespace
 
 bool writeThermalBoundaryHeatFluxCsv(const char* facePath, const char* groupPath, fem::Mesh* mesh,
                                      const std::vector<double>& solution,
@@ -29,7 +21,7 @@ bool writeThermalBoundaryHeatFluxCsv(const char* facePath, const char* groupPath
   const boundary_result_detail::BoundaryFaceHeat faceHeat =
       boundary_result_detail::computeBoundaryFaceHeat(mesh, faces, elements, solution, sources);
 
-  FILE* f = std::fopen(facePath, "w");
+  FILE* f = io::openWritten(facePath);
   if (f == nullptr) return false;
   std::fputs(
       "face_id,boundary_group_id,parent_element_id,area,nx,ny,nz,qx,qy,qz,normal_heat_flux,total_heat_out\n",
@@ -56,13 +48,13 @@ bool writeThermalBoundaryHeatFluxCsv(const char* facePath, const char* groupPath
     g.area += face.area;
     ++written;
   }
-  if (!closeCleanly(f)) return false;
+  if (!io::closeWritten(f, facePath)) return false;
 
-  f = std::fopen(groupPath, "w");
+  f = io::openWritten(groupPath);
   if (f == nullptr) return false;
   std::fputs("boundary_group_id,total_area,total_heat_out\n", f);
   for (const auto& [id, g] : groups) std::fprintf(f, "%d,%.15e,%.15e\n", id, g.area, g.heat);
-  if (!closeCleanly(f)) return false;
+  if (!io::closeWritten(f, groupPath)) return false;
   utility::Checker::printCheck("Thermal boundary heat flux written: %s (%d faces), %s (%d groups)\n",
                                facePath, written, groupPath, static_cast<int>(groups.size()));
   return true;

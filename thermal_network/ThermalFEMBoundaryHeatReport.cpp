@@ -3,6 +3,7 @@
 #include <cstdio>
 #include <set>
 
+#include "core/WrittenFile.h"
 #include "core/Mesh.h"
 #include "core/PotentialSource.h"
 #include "thermal_network/BoundaryFaceHeat.h"
@@ -133,7 +134,7 @@ bool computeThermalFEMBoundaryHeatReport(fem::Mesh* mesh, const std::vector<doub
 
 bool writeThermalFEMBoundaryHeatCsv(const char* path, const ThermalFEMBoundaryHeatReport& report) {
   if (path == nullptr) return false;
-  FILE* f = std::fopen(path, "w");
+  FILE* f = io::openWritten(path);
   if (f == nullptr) return false;
   std::fputs(
       "boundary_type,boundary_id,boundary_name,face_count,node_count,fixed_node_count,total_area,"
@@ -144,8 +145,7 @@ bool writeThermalFEMBoundaryHeatCsv(const char* path, const ThermalFEMBoundaryHe
                  r.boundary_id, thermal_network::csvCell(r.boundary_name).c_str(), r.face_count, r.node_count,
                  r.fixed_node_count, r.total_area, r.total_heat, r.average_temperature,
                  r.reference_temperature, r.equivalent_h, r.include_in_fem_balance ? 1 : 0);
-  const bool failed = std::ferror(f) != 0;
-  return std::fclose(f) == 0 && !failed;
+  return io::closeWritten(f, path);
 }
 
 }  // namespace post

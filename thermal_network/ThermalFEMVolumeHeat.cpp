@@ -4,6 +4,7 @@
 #include <map>
 #include <vector>
 
+#include "core/WrittenFile.h"
 #include "assembly/VolumeLoadWeights.h"
 #include "core/Conditions.h"
 #include "core/ElementType.h"
@@ -163,7 +164,7 @@ bool computeThermalFEMVolumeHeat(fem::Mesh* mesh, const fem::PotentialSourceSet*
 
 bool writeThermalFEMVolumeHeatCsv(const char* path, const ThermalFEMVolumeHeatReport& report) {
   if (path == nullptr) return false;
-  FILE* f = std::fopen(path, "w");
+  FILE* f = io::openWritten(path);
   if (f == nullptr) return false;
   std::fputs(
       "group_type,group_id,group_name,num_elements,total_volume,bdf_qvol_heat,json_volume_heat,"
@@ -173,8 +174,7 @@ bool writeThermalFEMVolumeHeatCsv(const char* path, const ThermalFEMVolumeHeatRe
     std::fprintf(f, "%s,%d,%s,%d,%.15e,%.15e,%.15e,%.15e,%.15e,%.15e\n", e.group_type.c_str(), e.group_id,
                  e.group_name.c_str(), e.num_elements, e.total_volume, e.bdf_qvol_heat, e.json_volume_heat,
                  e.total_qvol_heat, e.total_rhs_heat, e.average_qvol);
-  const bool failed = std::ferror(f) != 0;
-  return std::fclose(f) == 0 && !failed;
+  return io::closeWritten(f, path);
 }
 
 }  // namespace thermal_network

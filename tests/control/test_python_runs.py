@@ -93,7 +93,9 @@ def test_thermal_run_from_a_dict(run_dir):
     assert result["input_json_path"] == str(run_dir / "_velostra_input.json")
     assert result["output_files"] == {name: str(run_dir / name) for name in RING_FILES}
     check_output_files(result, started)
-    assert (run_dir / "thermal_component_heat_balance.csv").exists()
+    # A report of an earlier run that this run does not write is removed, so
+    # it cannot pass for this run's.
+    assert not (run_dir / "thermal_component_heat_balance.csv").exists()
     check = (run_dir / "check").read_text()
     assert check.startswith("start Velostra run at ")
     assert "postprocessing has been completed\n" in check
