@@ -21,7 +21,7 @@ bool closeCleanly(FILE* f) {
 bool writeThermalBoundaryHeatFluxCsv(const char* facePath, const char* groupPath, fem::Mesh* mesh,
                                      const std::vector<double>& solution) {
   if (facePath == nullptr || groupPath == nullptr || mesh == nullptr || !mesh->elementSet) return false;
-  const std::vector<fem::BoundaryFace> faces = fem::extractBoundaryFaces(mesh);
+  const std::vector<fem::BoundaryFace>& faces = fem::boundaryFacesOf(mesh);
   if (faces.empty()) return false;
   const boundary_result_detail::ElementMap elements = boundary_result_detail::mapVolumeElementsById(mesh);
 
