@@ -49,8 +49,11 @@ bool File::openFileInDirectory(const char* mode) {
 int File::close() {
   int result = 0;
   if (stream != nullptr && openState != 0) {
-    std::fflush(stream);
+    // A write that failed in the stream's buffer shows at the flush or in
+    // the error flag: the close reports it.
+    const bool failed = std::fflush(stream) != 0 || std::ferror(stream) != 0;
     result = std::fclose(stream);
+    if (failed && result == 0) result = EOF;
     stream = nullptr;
     openState = 0;
   }
@@ -72,7 +75,8 @@ int File::writeFile(const char* format, ...) {
   va_start(args, format);
   int n = std::vfprintf(stream, format, args);
   va_end(args);
-  std::fflush(stream);
+  // Data files are flushed when they close, not per write; the logs flush
+  // their own streams after every line.
   return n;
 }
 

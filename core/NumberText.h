@@ -1,0 +1,76 @@
+#pragma once
+// Number formatting for large data files: each function writes exactly what
+// snprintf writes for the format named beside it, several times faster.
+// The caller's buffer must hold kMaxNumberText characters plus any width.
+#include <cstddef>
+#include <cstdio>
+#include <string>
+
+namespace io {
+
+constexpr int kMaxNumberText = 40;
+
+// "%*d" (width 0: "%d"). Returns the end of the text; no terminating null.
+char* putInt(char* out, long long value, int width = 0);
+
+// "%*.*e" with the given precision (0 to 17); sign ' ' gives the "% .*e"
+// form, '+' the "%+.*e" form, 0 neither. Returns the end of the text.
+char* putExp(char* out, double value, int precision, int width = 0, char sign = 0);
+
+// Collects text for a stream and hands it over in large blocks: data files
+// are written in blocks, not line by line. A failed write is remembered and
+// reported by flush (and so, at the latest, when the writer goes away the
+// stream's own error state holds it for the checked close).
+class BlockWriter {
+ public:
+  explicit BlockWriter(FILE* stream) : stream_(stream) { text_.reserve(kBlock + 256); }
+  ~BlockWriter() { flush(); }
+  BlockWriter(const BlockWriter&) = delete;
+  BlockWriter& operator=(const BlockWriter&) = delete;
+
+  // Room for n more characters; advance(end) keeps what was written there.
+  char* room(size_t n) {
+    if (text_.size() + n > text_.capacity()) flush();
+    const size_t used = text_.size();
+    text_.resize(used + n);
+    return &text_[used];
+  }
+  void advance(char* end) {
+    text_.resize(static_cast<size_t>(end - text_.data()));
+    if (text_.size() >= kBlock) flush();
+  }
+  void put(const char* text, size_t n) {
+    char* at = room(n);
+    for (size_t i = 0; i < n; ++i) at[i] = text[i];
+    advance(at + n);
+  }
+  void put(const std::string& text) { put(text.data(), text.size()); }
+  void put(char c) {
+    char* at = room(1);
+    *at = c;
+    advance(at + 1);
+  }
+  // The number as putExp / putInt write it.
+  void exp(double value, int precision, int width = 0, char sign = 0) {
+    char* at = room(kMaxNumberText + static_cast<size_t>(width > 0 ? width : 0));
+    advance(putExp(at, value, precision, width, sign));
+  }
+  void integer(long long value, int width = 0) {
+    char* at = room(kMaxNumberText + static_cast<size_t>(width > 0 ? width : 0));
+    advance(putInt(at, value, width));
+  }
+  // Headers and other short texts, formatted as printf does.
+  void print(const char* format, ...) __attribute__((format(printf, 2, 3)));
+
+  // Writes what is collected; false when any write so far failed.
+  bool flush();
+  bool failed() const { return failed_; }
+
+ private:
+  static constexpr size_t kBlock = 1 << 16;
+  FILE* stream_;
+  std::string text_;
+  bool failed_ = false;
+};
+
+}  // namespace io
