@@ -36,27 +36,26 @@ char* putExp(char* out, double value, int precision, int width, char sign) {
 }
 
 void BlockWriter::print(const char* format, ...) {
+  char text[512];
   va_list args;
   va_start(args, format);
   va_list again;
   va_copy(again, args);
-  const int length = std::vsnprintf(nullptr, 0, format, args);
+  const int length = std::vsnprintf(text, sizeof text, format, args);
   va_end(args);
-  if (length > 0) {
-    char* at = room(static_cast<size_t>(length) + 1);
-    std::vsnprintf(at, static_cast<size_t>(length) + 1, format, again);
-    advance(at + length);
+  if (length > 0 && static_cast<size_t>(length) < sizeof text) {
+    put(text, static_cast<size_t>(length));
+  } else if (length > 0) {
+    std::string longer(static_cast<size_t>(length) + 1, '\0');
+    std::vsnprintf(&longer[0], longer.size(), format, again);
+    put(longer.data(), static_cast<size_t>(length));
   }
   va_end(again);
 }
 
-bool BlockWriter::flush() {
-  if (!text_.empty()) {
-    if (stream_ == nullptr || std::fwrite(text_.data(), 1, text_.size(), stream_) != text_.size())
-      failed_ = true;
-    text_.clear();
-  }
-  return !failed_;
+void BlockWriter::write(const char* text, size_t n) {
+  if (n == 0) return;
+  if (stream_ == nullptr || std::fwrite(text, 1, n, stream_) != n) failed_ = true;
 }
 
 }  // namespace io

@@ -4,6 +4,8 @@
 // The caller's buffer must hold kMaxNumberText characters plus any width.
 #include <cstddef>
 #include <cstdio>
+#include <cstring>
+#include <memory>
 #include <string>
 
 namespace io {
@@ -23,32 +25,36 @@ char* putExp(char* out, double value, int precision, int width = 0, char sign = 
 // stream's own error state holds it for the checked close).
 class BlockWriter {
  public:
-  explicit BlockWriter(FILE* stream) : stream_(stream) { text_.reserve(kBlock + 256); }
+  explicit BlockWriter(FILE* stream) : stream_(stream), text_(new char[kBlock + kRoom]) {}
   ~BlockWriter() { flush(); }
   BlockWriter(const BlockWriter&) = delete;
   BlockWriter& operator=(const BlockWriter&) = delete;
 
-  // Room for n more characters; advance(end) keeps what was written there.
+  // Room for n more characters (at most kRoom); advance(end) keeps what
+  // was written there.
   char* room(size_t n) {
-    if (text_.size() + n > text_.capacity()) flush();
-    const size_t used = text_.size();
-    text_.resize(used + n);
-    return &text_[used];
+    if (used_ + n > kBlock + kRoom) flush();
+    return text_.get() + used_;
   }
   void advance(char* end) {
-    text_.resize(static_cast<size_t>(end - text_.data()));
-    if (text_.size() >= kBlock) flush();
+    used_ = static_cast<size_t>(end - text_.get());
+    if (used_ >= kBlock) flush();
   }
   void put(const char* text, size_t n) {
+    if (n > kRoom) {  // a long text goes out whole, after what is collected
+      flush();
+      write(text, n);
+      return;
+    }
     char* at = room(n);
-    for (size_t i = 0; i < n; ++i) at[i] = text[i];
+    std::memcpy(at, text, n);
     advance(at + n);
   }
   void put(const std::string& text) { put(text.data(), text.size()); }
   void put(char c) {
-    char* at = room(1);
-    *at = c;
-    advance(at + 1);
+    if (used_ + 1 > kBlock + kRoom) flush();
+    text_[used_++] = c;
+    if (used_ >= kBlock) flush();
   }
   // The number as putExp / putInt write it.
   void exp(double value, int precision, int width = 0, char sign = 0) {
@@ -63,13 +69,22 @@ class BlockWriter {
   void print(const char* format, ...) __attribute__((format(printf, 2, 3)));
 
   // Writes what is collected; false when any write so far failed.
-  bool flush();
+  bool flush() {
+    write(text_.get(), used_);
+    used_ = 0;
+    return !failed_;
+  }
   bool failed() const { return failed_; }
+
+  static constexpr size_t kRoom = 4096;
 
  private:
   static constexpr size_t kBlock = 1 << 16;
+  void write(const char* text, size_t n);
+
   FILE* stream_;
-  std::string text_;
+  std::unique_ptr<char[]> text_;
+  size_t used_ = 0;
   bool failed_ = false;
 };
 

@@ -8,9 +8,9 @@
 #include "core/Logs.h"
 #include "linalg/SparseSymmetricMatrix.h"
 
-ICPreconditioner::ICPreconditioner(SparseSymmetricMatrix& m)
+ICPreconditioner::ICPreconditioner(SparseSymmetricMatrix& m, Form f)
     : dim(m.dim), len(m.len), rowStart(m.rowStart.data()), diagIndex(m.diagIndex.data()),
-      col(m.col.data()), values(m.lower.data()) {}
+      col(m.col.data()), values(m.lower.data()), form(f) {}
 
 // One attempt at the given shift. Row i's positions are scattered into
 // `where` so that the common columns of rows i and c are found by one walk of
@@ -44,6 +44,26 @@ bool ICPreconditioner::factorise(double alpha, int& badRow, double& badPivot) {
   return true;
 }
 
+// The pivots only: d_i = alpha a_ii - sum over j < i of a_ij^2 / d_j.
+bool ICPreconditioner::factoriseDiagonal(double alpha, int& badRow, double& badPivot) {
+  double* f = factor.data();
+  for (int i = 0; i < dim; ++i) {
+    const int diag = diagIndex[i];
+    double pivot = alpha * values[diag];
+    for (int j = rowStart[i]; j < diag; ++j) {
+      f[j] = values[j];
+      pivot -= values[j] * values[j] * f[diagIndex[col[j]]];
+    }
+    if (!(pivot > 0.0) || !std::isfinite(pivot)) {
+      badRow = i;
+      badPivot = pivot;
+      return false;
+    }
+    f[diag] = 1.0 / pivot;
+  }
+  return true;
+}
+
 bool ICPreconditioner::decompose() {
   factor.assign(len, 0.0);
   FILE* log = std::fopen("checkCoeff.dat", "w");
@@ -54,7 +74,9 @@ bool ICPreconditioner::decompose() {
     if (log != nullptr) std::fprintf(log, "alpha(%d) = %lf\n", attempts, alpha);
     int badRow = 0;
     double badPivot = 0.0;
-    if (dim <= 0 || factorise(alpha, badRow, badPivot)) {
+    const bool factorised = form == DIAGONAL ? factoriseDiagonal(alpha, badRow, badPivot)
+                                             : factorise(alpha, badRow, badPivot);
+    if (dim <= 0 || factorised) {
       done = true;
       break;
     }

@@ -107,6 +107,12 @@ TEST(NumberText, BlockWriterWritesEverythingInOrderAndReportsFailure) {
       char line[32];
       std::snprintf(line, sizeof line, "%7d\n", i);
       expected += line;
+      if (i == 20000) {  // long pieces go out whole, in their place
+        const std::string longText(3 * io::BlockWriter::kRoom, 'x');
+        out.put(longText);
+        out.print("%s|%d\n", std::string(700, 'y').c_str(), i);
+        expected += longText + std::string(700, 'y') + "|20000\n";
+      }
     }
     out.put(std::string("end\n"));
     expected += "end\n";
