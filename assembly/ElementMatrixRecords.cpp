@@ -1,9 +1,12 @@
 #include "assembly/ElementMatrixRecords.h"
 
+#include <sys/stat.h>
+
 #include <cstdint>
 
 #include "core/ElementSet.h"
 #include "core/ElementType.h"
+#include "core/RunFailure.h"
 
 namespace matrix {
 
@@ -12,28 +15,60 @@ const char ELEMENT_H_MATRICES_FILE[] = "element_h_matrices";
 ElementMatrixRecords::ElementMatrixRecords(const char* path, int capacity)
     : file(std::make_unique<io::BlockedFile>(path, io::File::BLOCKED_FILE)),
       reader(std::make_unique<io::BlockedReadWriter>(file.get(), 1)),
-      buffer(capacity > 0 ? capacity : 0, 0.0) {}
+      buffer(capacity > 0 ? capacity : 0, 0.0),
+      path(path != nullptr ? path : "") {
+  if (!isOpen()) {
+    setFault("could not be opened");
+    return;
+  }
+  struct stat status;
+  if (fstat(fileno(file->getStream()), &status) != 0 || !S_ISREG(status.st_mode)) {
+    setFault("is not a regular file");
+    return;
+  }
+  remaining = static_cast<std::uint64_t>(status.st_size);
+}
+
+bool ElementMatrixRecords::setFault(const char* what) {
+  if (faultText.empty()) faultText = "the scratch file " + path + " " + what;
+  return false;
+}
+
+bool ElementMatrixRecords::take(void* data, std::uint64_t bytes) {
+  if (bytes > remaining) return setFault("ends without its terminator");
+  if (bytes > 0 && reader->readBlockData(data, 1, static_cast<size_t>(bytes)) != bytes)
+    return setFault("could not be read");
+  remaining -= bytes;
+  return true;
+}
 
 bool ElementMatrixRecords::next() {
+  itemsRead = 0;
+  if (!faultText.empty()) return false;
   int32_t number = -1;
-  itemsRead = reader->readBlockData(&number, sizeof number, 1) == sizeof number ? 1 : 0;
-  if (itemsRead == 0) return false;
+  if (!take(&number, sizeof number)) return false;
+  itemsRead = 1;
   elementNumber = number;
   if (number == -1) return false;
   int32_t values = 0;
-  if (reader->readBlockData(&values, sizeof values, 1) != sizeof values || values < 0) return false;
+  if (!take(&values, sizeof values)) return false;
+  if (values < 0) return setFault("holds a record with a negative value count");
+  if (static_cast<std::uint64_t>(values) * sizeof(double) > remaining)
+    return setFault("ends without its terminator");
   const int kept = values < static_cast<int32_t>(buffer.size()) ? values : static_cast<int>(buffer.size());
-  if (kept > 0 &&
-      reader->readBlockData(buffer.data(), sizeof(double), kept) != sizeof(double) * kept)
-    return false;
+  if (!take(buffer.data(), sizeof(double) * static_cast<std::uint64_t>(kept))) return false;
   // A record longer than any element matrix can only come from a damaged
   // file; its surplus is skipped so the next header is read where it is.
   for (int32_t extra = values - kept; extra > 0; --extra) {
     double ignored;
-    if (reader->readBlockData(&ignored, sizeof ignored, 1) != sizeof ignored) return false;
+    if (!take(&ignored, sizeof ignored)) return false;
   }
   count = kept;
   return true;
+}
+
+void requireReadable(const ElementMatrixRecords& records) {
+  if (!records.fault().empty()) utility::failRun("Failed to assemble matrix or RHS: " + records.fault());
 }
 
 fem::VolumeElement* recordElement(fem::ElementSet* elements, int elementNumber) {

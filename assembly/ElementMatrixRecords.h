@@ -1,8 +1,11 @@
 #pragma once
 // Reads the element-matrix scratch file record by record: int32 element
-// position, int32 value count, the values; the int32 -1 (or the end of the
-// file) ends it.
+// position, int32 value count, the values; the int32 -1 ends it. Every
+// record is read within the file's size, so a short, damaged or endless file
+// (a device) ends the reading with a fault instead of a loop.
+#include <cstdint>
 #include <memory>
+#include <string>
 #include <vector>
 
 #include "core/BlockedFile.h"
@@ -23,9 +26,11 @@ class ElementMatrixRecords {
   // past and not kept.
   ElementMatrixRecords(const char* path, int capacity);
   bool isOpen() const { return reader->isOpen(); }
-  // Reads the next record; false at the terminator, at the end of the file
-  // or at a record cut short.
+  // Reads the next record; false at the terminator or at a fault.
   bool next();
+  // Why the file could not be read to its terminator ("element_h_matrices
+  // ends without its terminator"); empty while it reads cleanly.
+  const std::string& fault() const { return faultText; }
 
   int elementNumber = 0;  // of the last header read; -1 at the terminator
   int count = 0;          // values of the current record (at most capacity)
@@ -36,7 +41,17 @@ class ElementMatrixRecords {
   std::unique_ptr<io::BlockedFile> file;
   std::unique_ptr<io::BlockedReadWriter> reader;
   std::vector<double> buffer;
+  std::uint64_t remaining = 0;  // bytes of the file not read yet
+  std::string path;
+  std::string faultText;
+
+  bool take(void* data, std::uint64_t bytes);
+  bool setFault(const char* what);
 };
+
+// Ends the run when the records could not be read to their terminator:
+// "Failed to assemble matrix or RHS: the scratch file ... ".
+void requireReadable(const ElementMatrixRecords& records);
 
 // The volume element a record belongs to, or null when its number lies
 // outside 1 .. element count or its type has no nodes.

@@ -7,6 +7,7 @@
 #include "assembly/ElementMatrixRecords.h"
 #include "assembly/VolumeElementMatrix.h"
 #include "core/Mesh.h"
+#include "core/RunFailure.h"
 
 namespace matrix {
 
@@ -39,7 +40,9 @@ void PreprocessElementMatrices::calculateElementMatrices(fem::Mesh* mesh) {
     }
   }
   writer->writeTerminater();
-  if (file->getStream() != nullptr) std::fflush(file->getStream());
+  // The assembly reads every record back: a scratch file cut short by a full
+  // disk must end the run here, not pass as a smaller model.
+  utility::requireWritten(file->closeWritten(), ELEMENT_H_MATRICES_FILE);
 }
 
 }  // namespace matrix

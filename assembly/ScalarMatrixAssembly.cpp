@@ -102,7 +102,7 @@ std::optional<std::vector<double>> MatrixProfile::assembleHmatrix() {
   ElementMatrixRecords records(ELEMENT_H_MATRICES_FILE, MAX_ELEMENT_MATRIX_VALUES);
   // Without the scratch file of this run's preprocessing there is no system
   // to build; the build then writes no files.
-  if (!records.isOpen()) return std::nullopt;
+  requireReadable(records);
   utility::Checker::printCheck("DEBUG: no_volumeElements=%d\n", volumeCount);
   int processed = 0;
   while (records.next()) {
@@ -118,6 +118,7 @@ std::optional<std::vector<double>> MatrixProfile::assembleHmatrix() {
     if (records.count < n * (n + 1) / 2) continue;  // a record cut short by a damaged file
     scatterElement(*element, records.values(), values.data(), *this);
   }
+  requireReadable(records);
   utility::Checker::printCheck("DEBUG: EOF reached, nRead=%d, v_element_no=%d\n", records.itemsRead,
                                records.elementNumber);
   utility::Checker::printCheck("DEBUG: Processed %d elements, h_matrix=%p\n", processed,

@@ -7,6 +7,8 @@
 #include "assembly/SystemMatrices.h"
 #include "core/Error.h"
 #include "core/Logs.h"
+#include "core/RunFailure.h"
+#include "core/WrittenFile.h"
 #include "linalg/MatrixFiles.h"
 #include "linalg/SparseSymmetricMatrix.h"
 #include "linalg/Vector.h"
@@ -40,7 +42,7 @@ void SystemMatrices::writeMatrixBinaryFile(const double* values, const MatrixPro
                                            const char* path) {
   const SparseSymmetricMatrix matrix = profileMatrix(values, *profile);
   if (!matrixfiles::writeMatrixBinary(matrix, path)) {
-    utility::Error::printError("Cannot open matrix binary file: %s\n", path);
+    utility::requireWritten(false, path);
     return;
   }
   utility::Checker::printCheck("Binary matrix written to %s: dim=%d, len=%d\n", path, matrix.dim, matrix.len);
@@ -50,7 +52,7 @@ void SystemMatrices::writeSparseSymmetricMatrixBinaryFile(const SparseSymmetricM
                                                           const char* path) {
   if (matrix == nullptr) return;
   if (!matrixfiles::writeMatrixBinary(*matrix, path)) {
-    utility::Error::printError("Cannot open matrix binary file: %s\n", path);
+    utility::requireWritten(false, path);
     return;
   }
   utility::Checker::printCheck("Binary sparse matrix written to %s: dim=%d, len=%d\n", path, matrix->dim,
@@ -60,7 +62,7 @@ void SystemMatrices::writeSparseSymmetricMatrixBinaryFile(const SparseSymmetricM
 void SystemMatrices::writeVectorBinaryFile(const Vector* vector, const char* path) {
   if (vector == nullptr) return;
   if (!matrixfiles::writeVectorBinary(vector->data.data(), vector->size, path)) {
-    utility::Error::printError("Cannot open RHS binary file: %s\n", path);
+    utility::requireWritten(false, path);
     return;
   }
   utility::Checker::printCheck("Binary vector written to %s: dim=%d\n", path, vector->size);
@@ -68,7 +70,7 @@ void SystemMatrices::writeVectorBinaryFile(const Vector* vector, const char* pat
 
 void SystemMatrices::writeRhsBinaryFile(const double* values, int n, const char* path) {
   if (!matrixfiles::writeVectorBinary(values, n, path)) {
-    utility::Error::printError("Cannot open RHS binary file: %s\n", path);
+    utility::requireWritten(false, path);
     return;
   }
   utility::Checker::printCheck("Binary RHS written to %s: dim=%d\n", path, n);
@@ -78,7 +80,7 @@ void SystemMatrices::writeMatrixMarketFile(const double* values, const MatrixPro
                                            const char* path) {
   const SparseSymmetricMatrix matrix = profileMatrix(values, *profile);
   if (!matrixfiles::writeMatrixMarket(matrix, path)) {
-    utility::Error::printError("Cannot open MatrixMarket file: %s\n", path);
+    utility::requireWritten(false, path);
     return;
   }
   utility::Checker::printCheck("MatrixMarket file written to %s: dim=%d, nnz=%ld\n", path, matrix.dim,
@@ -87,7 +89,7 @@ void SystemMatrices::writeMatrixMarketFile(const double* values, const MatrixPro
 
 void SystemMatrices::writeRhsMatrixMarketFile(const double* values, int n, const char* path) {
   if (!matrixfiles::writeRhsMatrixMarket(values, n, path)) {
-    utility::Error::printError("Cannot open MatrixMarket RHS file: %s\n", path);
+    utility::requireWritten(false, path);
     return;
   }
   utility::Checker::printCheck("MatrixMarket RHS written to %s: dim=%d\n", path, n);
@@ -95,7 +97,7 @@ void SystemMatrices::writeRhsMatrixMarketFile(const double* values, int n, const
 
 void SystemMatrices::writeRhsFile(const double* values, int n, const char* path) {
   if (!matrixfiles::writeRhsText(values, n, path)) {
-    utility::Error::printError("Cannot open RHS file: %s\n", path);
+    utility::requireWritten(false, path);
     return;
   }
   utility::Checker::printCheck("RHS written to %s: dim=%d\n", path, n);
@@ -108,7 +110,7 @@ void SystemMatrices::writeMatrixToFile(const double* values, const MatrixProfile
   utility::Checker::printCheck("DEBUG writeMatrixToFile: dim=%d, size=%d\n", n, length);
   std::FILE* file = std::fopen(path, "w");
   if (file == nullptr) {
-    utility::Error::printError("Cannot open matrix file: %s\n", path);
+    utility::requireWritten(false, path);
     return;
   }
   std::fprintf(file, "%d %d\n", n, length);
@@ -120,7 +122,7 @@ void SystemMatrices::writeMatrixToFile(const double* values, const MatrixProfile
       ++written;
     }
   }
-  std::fclose(file);
+  utility::requireWritten(io::closeWritten(file, path), path);
   utility::Checker::printCheck("Matrix written to %s: dim=%d, expected_length=%d, actual_written=%d\n", path,
                                n, length, written);
 }

@@ -7,6 +7,7 @@
 #include <set>
 #include <vector>
 
+#include "core/WrittenFile.h"
 #include "core/Conditions.h"
 #include "core/Logs.h"
 #include "core/Mesh.h"
@@ -268,7 +269,7 @@ bool HeatSourceApplication::applyCoilPhase(const HeatSource& source, const std::
 }
 
 bool writeReport(const THERMAL_VOLUME_HEAT_SOURCES_INPUT& input) {
-  std::FILE* file = std::fopen(kReport, "w");
+  std::FILE* file = io::openWritten(kReport);
   if (file == nullptr) return false;
   std::fprintf(file,
                "source_name,mode,phase_name,property_ids,target_property_ids,current_waveform,frequency,"
@@ -296,8 +297,7 @@ bool writeReport(const THERMAL_VOLUME_HEAT_SOURCES_INPUT& input) {
   std::fprintf(file, "total_json_volume_heat,%.15e\n", input.total_json_volume_heat);
   std::fprintf(file, "total_bdf_qvol_heat,%.15e\n", input.total_bdf_qvol_heat);
   std::fprintf(file, "total_volume_heat,%.15e\n", input.total_volume_heat);
-  std::fclose(file);
-  return true;
+  return io::closeWritten(file, kReport);
 }
 
 }  // namespace

@@ -12,11 +12,6 @@ namespace matrix {
 
 namespace {
 
-// A type's first-order relative is itself only for the linear types.
-bool isSecondOrder(const fem::ElementType& type) {
-  return type.firstOrderElementType != nullptr && type.firstOrderElementType != &type;
-}
-
 bool hasAllNodes(const fem::VolumeElement& element, int n) {
   if (element.no_nodes() < n) return false;
   for (int i = 0; i < n; ++i)
@@ -58,7 +53,7 @@ std::vector<double> volumeLoadWeights(const fem::VolumeElement& element) {
   if (type == nullptr || type->no_nodes <= 0) return {};
   const int n = type->no_nodes;
   std::vector<double> w(static_cast<std::size_t>(n), 1.0 / n);
-  if (isSecondOrder(*type) && !consistentWeights(element, w)) w.assign(static_cast<std::size_t>(n), 1.0 / n);
+  if (!consistentWeights(element, w)) w.assign(static_cast<std::size_t>(n), 1.0 / n);
   return w;
 }
 

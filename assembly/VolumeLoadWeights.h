@@ -1,9 +1,11 @@
 #pragma once
 // How a uniform volume load of an element (heat, charge) is shared over its
-// nodes. Linear elements share it equally, which is their consistent load on
-// parallelepipeds and tetrahedra. Quadratic elements need the consistent
-// shares w_i = (integral of N_i dV) / V: equal shares put far too much on the
-// corners (a 20-node brick's corners carry -1/8 of the load, not 1/20).
+// nodes: the consistent shares w_i = (integral of N_i dV) / V, for every
+// type. Equal shares are consistent only for tetrahedra and parallelepipeds:
+// on a ring of bricks they misplace heat radially, and on quadratic elements
+// they put far too much on the corners (a 20-node brick's corners carry -1/8
+// of the load, not 1/20). The right-hand side and the heat reports both
+// take their shares from here, so they agree.
 #include <vector>
 
 namespace fem {
@@ -13,9 +15,9 @@ class VolumeElement;
 namespace matrix {
 
 // One weight per node of the element's type, in the type's node order,
-// summing to 1. Empty for an element without a type. A quadratic element
-// whose volume cannot be integrated (missing nodes, no rule, zero volume)
-// falls back to equal shares.
+// summing to 1. Empty for an element without a type. An element whose
+// volume cannot be integrated (missing nodes, no rule, zero volume) falls
+// back to equal shares.
 std::vector<double> volumeLoadWeights(const fem::VolumeElement& element);
 
 }  // namespace matrix

@@ -1,6 +1,7 @@
 // One-shot runs of the Python module: each starts from a fresh configuration,
 // reports every failure in its result record and leaves the process in the
 // working directory it found.
+#include <cstdio>
 #include <ctime>
 #include <exception>
 #include <filesystem>
@@ -91,7 +92,14 @@ Json::Value exceptionResult(const fs::path& runDirectory, const OutputFileSnapsh
   return result;
 }
 
-// runFile's work; the caller holds the run mutex.
+// The run directory runFile settles on (see runFileLocked).
+std::string settledRunDirectory(const std::string& inputJsonPath, const std::string& runDirectory) {
+  if (!runDirectory.empty()) return runDirectory;
+  const fs::path input(inputJsonPath);
+  return input.has_parent_path() ? toString(input.parent_path()) : std::string();
+}
+
+// runFile's work; the caller holds the run mutex and the directory lock.
 Json::Value runFileLocked(const std::string& inputJsonPath, const std::string& runDirectoryText) {
   fs::path input(inputJsonPath);
   fs::path runDirectory;
@@ -146,6 +154,7 @@ Json::Value runFileLocked(const std::string& inputJsonPath, const std::string& r
     return errorCodeResult(runDirectory, outputFiles, code, inputText);
   } catch (const std::exception& error) {
     controllerObject.reset();
+    std::fprintf(stderr, "%s\n", error.what());
     return exceptionResult(runDirectory, outputFiles, error.what(), inputText);
   } catch (...) {
     controllerObject.reset();
@@ -173,6 +182,7 @@ bool writeInputDocument(const fs::path& file, const Json::Value& input) {
 
 Json::Value runFile(const std::string& inputJsonPath, const std::string& runDirectory) {
   const std::lock_guard<std::mutex> lock(runMutex());
+  const RunDirectoryLock directoryLock(settledRunDirectory(inputJsonPath, runDirectory));
   return runFileLocked(inputJsonPath, runDirectory);
 }
 
@@ -185,6 +195,9 @@ Json::Value runJson(const Json::Value& input, const std::string& runDirectory) {
   const fs::path directory = fs::absolute(directoryText);
   std::error_code ec;
   if (!fs::is_directory(directory, ec)) return missingRunDirectory(directory);
+  // Taken before the input file is written: another process's run there
+  // reads its own input file first.
+  const RunDirectoryLock directoryLock(toString(directory));
 
   const fs::path file = directory / kInputFileName;
   if (!writeInputDocument(file, input)) {

@@ -1,5 +1,6 @@
 #include "control/PhaseSequence.h"
 
+#include "control/PhaseOutputFiles.h"
 #include "control/Stopwatch.h"
 #include "core/Conditions.h"
 #include "core/Logs.h"
@@ -26,6 +27,7 @@ void runPhaseSequence(MainController& controller) {
   timedPhase("start readInputData\n", "readInputData has been completed\n",
              [&] { controller.readInputData(); });
   // The switches are read after phase 1: they are this run's own.
+  removeEarlierResults(conditions, {controller.inputFileName, controller.meshFileName});
   if (conditions.PRE_PROCESSING == 1) {
     timedPhase("start preprocessing\n", "preprocessing has been completed\n",
                [&] { controller.preprocess(); });

@@ -6,7 +6,8 @@ namespace controller {
 
 // Resets `watch`, runs phase 1 and then each later phase whose switch in the
 // run's input is exactly 1, each timed by `watch` and logged with its start,
-// completion and elapsed-time lines. Errors of a phase pass through.
+// completion and elapsed-time lines. Before the first of them, the files of
+// every phase switched on are removed. Errors of a phase pass through.
 void runPhaseSequence(MainController& controller);
 
 }  // namespace controller

@@ -22,15 +22,22 @@ PostMeshExport::~PostMeshExport() {
   if (!kept && !path.empty()) std::remove(path.c_str());
 }
 
-void PostMeshExport::release() {
+bool PostMeshExport::release() {
+  // The writer's own close is the checked one (it ends what it holds);
+  // its destructor would close without a check.
+  bool ok = false;
+  if (auto* lines = dynamic_cast<io::FreeFormattedWriter*>(writer.get()))
+    ok = lines->close();
+  else
+    ok = file && file->closeWritten();
   writer.reset();
-  if (file) file->close();
+  return ok;
 }
 
 bool PostMeshExport::write(fem::Mesh* mesh) {
   if (!writer) return false;
-  const bool written = writer->writeMesh(mesh);
-  release();
+  bool written = writer->writeMesh(mesh);
+  written = release() && written;
   // A mesh file its writer did not finish is worse than none.
   kept = written;
   return written;

@@ -35,7 +35,7 @@ class PostMeshExport {
   void keep();
 
  private:
-  void release();
+  bool release();  // false when the file was not written whole
 
   io::file_type postType;
   std::string path;

@@ -5,10 +5,12 @@
 #include <vector>
 
 #include "control/MainController.h"
+#include "control/PhaseOutputFiles.h"
 #include "control/PostprocessSteps.h"
 #include "core/Conditions.h"
 #include "core/Logs.h"
 #include "core/Mesh.h"
+#include "core/RunFailure.h"
 #include "formats/BdfImportDetailReports.h"
 #include "formats/BdfImportSummaryCsv.h"
 #include "post/ElectroStaticPostProcessor.h"
@@ -29,23 +31,31 @@ void writeBdfImportSummaries(fem::Mesh* mesh) {
   const BDF_IMPORT_INPUT& bdf = conditions.bdf_import_input;
   // The densities the preprocessing applied, else those of the import.
   const std::map<int, double>& qvol = bdf.element_qvol.empty() ? bdf.element_bdf_qvol : bdf.element_qvol;
-  io::writeBdfImportSummaryCsv("thermal_bdf_import_summary.csv", mesh, bdf.import_summary,
-                               bdf.bulk_section_summaries, bdf.element_metadata, bdf.element_property_ids,
-                               qvol);
-  io::writeBdfElementTypeSummaryCsv("thermal_bdf_element_type_summary.csv", mesh, bdf.bulk_section_summaries,
-                                    bdf.element_metadata, bdf.element_property_ids, qvol);
-  io::writeBdfPropertyMaterialSummaryCsv(
-      "thermal_bdf_property_material_summary.csv", mesh, bdf.bulk_section_summaries, bdf.element_metadata,
-      bdf.element_property_ids, qvol, bdf.property_to_material, bdf.property_cards, bdf.material_cards,
-      bdf.material_source, bdf.analysis_thermal_conductivity, bdf.analysis_material_source);
-  io::writeBdfMaterialCardsCsv("thermal_bdf_material_cards.csv", bdf.material_cards);
-  io::writeBdfCardSummaryCsv("thermal_bdf_card_summary.csv", bdf.card_summaries);
+  utility::requireWritten(
+      io::writeBdfImportSummaryCsv("thermal_bdf_import_summary.csv", mesh, bdf.import_summary,
+                                   bdf.bulk_section_summaries, bdf.element_metadata, bdf.element_property_ids,
+                                   qvol),
+      "thermal_bdf_import_summary.csv");
+  utility::requireWritten(
+      io::writeBdfElementTypeSummaryCsv("thermal_bdf_element_type_summary.csv", mesh, bdf.bulk_section_summaries,
+                                        bdf.element_metadata, bdf.element_property_ids, qvol),
+      "thermal_bdf_element_type_summary.csv");
+  utility::requireWritten(
+      io::writeBdfPropertyMaterialSummaryCsv(
+          "thermal_bdf_property_material_summary.csv", mesh, bdf.bulk_section_summaries, bdf.element_metadata,
+          bdf.element_property_ids, qvol, bdf.property_to_material, bdf.property_cards, bdf.material_cards,
+          bdf.material_source, bdf.analysis_thermal_conductivity, bdf.analysis_material_source),
+      "thermal_bdf_property_material_summary.csv");
+  utility::requireWritten(io::writeBdfMaterialCardsCsv("thermal_bdf_material_cards.csv", bdf.material_cards),
+                          "thermal_bdf_material_cards.csv");
+  utility::requireWritten(io::writeBdfCardSummaryCsv("thermal_bdf_card_summary.csv", bdf.card_summaries),
+                          "thermal_bdf_card_summary.csv");
 }
 
 void postprocessElectrostatic(fem::Mesh* mesh, const std::vector<double>& solution) {
   post::ElectroStaticPostProcessor processor;
   if (processor.compute(mesh, solution)) {
-    processor.writeTotalResultFile("output_electric_file");
+    utility::requireWritten(processor.writeTotalResultFile("output_electric_file"), "output_electric_file");
     processor.printTotalResultToOutput();
     logPostDataWritten(processor.writeVtkFieldFile("electric_result.vtk", mesh, "potential"),
                        "electric_result.vtk");
@@ -66,15 +76,19 @@ void postprocessThermal(fem::Mesh* mesh, const std::vector<double>& solution) {
   const THERMAL_NETWORK_INPUT& network = conditions.thermal_network_input;
 
   if (processor.compute(mesh, solution)) {
-    processor.writeTotalThermalResultFile("output_thermal_file");
+    utility::requireWritten(processor.writeTotalThermalResultFile("output_thermal_file"), "output_thermal_file");
     processor.printTotalThermalResultToOutput();
     logPostDataWritten(processor.writeVtkFieldFile("thermal_result.vtk", mesh, "temperature"),
                        "thermal_result.vtk");
-    post::writeThermalBoundaryHeatFluxCsv("boundary_heat_flux.csv", "boundary_heat_flux_by_group.csv", mesh,
-                                          solution);
+    utility::requireWritten(post::writeThermalBoundaryHeatFluxCsv("boundary_heat_flux.csv",
+                                                                  "boundary_heat_flux_by_group.csv", mesh, solution,
+                                                                  sources),
+                            "boundary_heat_flux.csv");
     std::string error;
     if (thermal_network::computeThermalFEMVolumeHeat(mesh, sources, volumeReport, error)) {
-      thermal_network::writeThermalFEMVolumeHeatCsv("thermal_fem_volume_heat.csv", volumeReport);
+      utility::requireWritten(
+          thermal_network::writeThermalFEMVolumeHeatCsv("thermal_fem_volume_heat.csv", volumeReport),
+          "thermal_fem_volume_heat.csv");
       utility::Checker::printCheck("Thermal FEM volume heat file written: thermal_fem_volume_heat.csv\n");
       if (conditions.bdf_import_input.enabled != 0) writeBdfImportSummaries(mesh);
     } else {
@@ -89,9 +103,11 @@ void postprocessThermal(fem::Mesh* mesh, const std::vector<double>& solution) {
                                  "thermal network evaluation is not available in this build.");
 
   if (boundaryReportDone) {
-    post::writeThermalFEMBoundaryHeatCsv("thermal_fem_boundary_heat.csv", boundaryReport);
-    post::writeThermalGlobalHeatBalanceCsv("thermal_global_heat_balance.csv", volumeReport, boundaryReport,
-                                           networkBalance);
+    utility::requireWritten(post::writeThermalFEMBoundaryHeatCsv("thermal_fem_boundary_heat.csv", boundaryReport),
+                            "thermal_fem_boundary_heat.csv");
+    utility::requireWritten(post::writeThermalGlobalHeatBalanceCsv("thermal_global_heat_balance.csv", volumeReport,
+                                                                   boundaryReport, networkBalance),
+                            "thermal_global_heat_balance.csv");
     utility::Checker::printCheck(
         "Thermal FEM boundary/global heat balance files written: thermal_fem_boundary_heat.csv, "
         "thermal_global_heat_balance.csv\n");
@@ -107,34 +123,29 @@ void postprocessThermal(fem::Mesh* mesh, const std::vector<double>& solution) {
 
 void MainController::postprocess() {
   fem::Mesh* mesh = runMesh();
-  if (mesh == nullptr) {
-    utility::Checker::printCheck("postprocess skipped: mesh is not ready.\n");
-    return;
-  }
+  // Results of an earlier run must not stay behind as this run's, also
+  // when this phase runs alone.
+  for (const char* path : phaseOutputFiles(RunPhase::POSTPROCESS)) utility::removeEarlierFile(path);
+  // Only a phase the input switches off is skipped; one that cannot do its
+  // work fails the run.
+  if (mesh == nullptr) utility::failRun("postprocess skipped: mesh is not ready.");
   if (conditions.ANALYSIS_TYPE == 2 && conditions.structural_input.structural_modal.ENABLED != 0) {
     utility::Checker::printCheck(
         "postprocess skipped: structural modal analysis writes modal CSV files during solve.\n");
     return;
   }
   std::vector<double> solution;
-  if (!post::SolutionVector::read(solution)) {
-    utility::Checker::printCheck("postprocess skipped: failed to read solutions file.\n");
-    return;
-  }
-  if (!mesh->nodeSet) {
-    utility::Checker::printCheck("postprocess skipped: node set is not ready.\n");
-    return;
-  }
+  std::string reason;
+  if (!post::SolutionVector::read(solution, &reason))
+    utility::failRun("postprocess skipped: failed to read solutions file." + (reason.empty() ? "" : " " + reason));
+  if (!mesh->nodeSet) utility::failRun("postprocess skipped: node set is not ready.");
   // A solution left by another run or another mesh must not be read as this
   // run's: its entries would land on the wrong unknowns or outside it.
   const bool networkUnknownsFollow =
       conditions.ANALYSIS_TYPE == 1 && conditions.thermal_network_input.enabled != 0;
   const std::string mismatch =
       solutionMismatchLine(solution.size(), numberedUnknownCount(mesh), networkUnknownsFollow);
-  if (!mismatch.empty()) {
-    utility::Checker::printCheck("%s", mismatch.c_str());
-    return;
-  }
+  if (!mismatch.empty()) utility::failRun(mismatch.substr(0, mismatch.size() - 1));
 
   switch (conditions.ANALYSIS_TYPE) {
     case 0:

@@ -4,6 +4,7 @@
 
 #include "core/Logs.h"
 #include "core/Mesh.h"
+#include "core/RunFailure.h"
 
 namespace controller {
 
@@ -36,10 +37,12 @@ std::string solutionMismatchLine(std::size_t solutionLength, int unknownCount, b
 }
 
 void logPostDataWritten(bool written, const char* name) {
-  if (written)
+  if (written) {
     utility::Checker::printCheck("Post data written: %s\n", name);
-  else
-    utility::Checker::printCheck("Post data write failed: %s\n", name);
+    return;
+  }
+  utility::Checker::printCheck("Post data write failed: %s\n", name);
+  utility::requireWritten(false, name);
 }
 
 }  // namespace controller

@@ -20,7 +20,7 @@ int numberedUnknownCount(const fem::Mesh* mesh);
 std::string solutionMismatchLine(std::size_t solutionLength, int unknownCount, bool networkUnknownsFollow);
 
 // "Post data written: <name>\n" after a successful write, else
-// "Post data write failed: <name>\n".
+// "Post data write failed: <name>\n" and the run ends.
 void logPostDataWritten(bool written, const char* name);
 
 }  // namespace controller

@@ -15,6 +15,8 @@
 #include "core/Error.h"
 #include "core/File.h"
 #include "core/Logs.h"
+#include "core/RunFailure.h"
+#include "core/WrittenFile.h"
 #include "core/SecondOrderMeshConverter.h"
 #include "core/SurfaceElementType.h"
 #include "formats/FEMAPMeshReader.h"
@@ -113,20 +115,25 @@ void checkImportedVolumes(fem::Mesh* mesh, bool volumesComputed) {
   }
 }
 
-// Step 16: the report files never end the run.
+// Step 16: a report its writer declines (a node it cannot place, a cell
+// type VTK cannot hold) does not end the run; one that cannot be written
+// does, like every other file of the run.
 void writeBoundaryFaces(fem::Mesh* mesh, const std::vector<fem::BoundaryFace>& faces) {
   bool facesWritten = false;
-  if (std::FILE* csv = std::fopen("boundary_faces.csv", "w")) {
-    writeBoundaryFaceLines(csv, faces);
-    std::fclose(csv);
-    facesWritten = fem::writeBoundaryFacesVtk("boundary_faces.vtk", mesh, faces);
-  }
+  io::takeWriteFailure();
+  std::FILE* csv = io::openWritten("boundary_faces.csv");
+  if (csv != nullptr) writeBoundaryFaceLines(csv, faces);
+  utility::requireWritten(io::closeWritten(csv, "boundary_faces.csv"), "boundary_faces.csv");
+  facesWritten = fem::writeBoundaryFacesVtk("boundary_faces.vtk", mesh, faces);
+  utility::requireNoWriteFailure(facesWritten, "boundary_faces.vtk");
   if (facesWritten)
     utility::Checker::printCheck("Boundary face files written: %d faces\n",
                                  static_cast<int>(faces.size()));
   else
     utility::Checker::printCheck("Boundary face file output skipped or failed.\n");
-  if (io::writeMeshVtk("mesh.vtk", mesh, "Velostra mesh"))
+  const bool meshWritten = io::writeMeshVtk("mesh.vtk", mesh, "Velostra mesh");
+  utility::requireNoWriteFailure(meshWritten, "mesh.vtk");
+  if (meshWritten)
     utility::Checker::printCheck("VTK mesh file written: mesh.vtk\n");
   else
     utility::Checker::printCheck("VTK mesh file output skipped or failed.\n");
@@ -142,7 +149,7 @@ bool exportPostMesh(PostMeshExport& postMesh, fem::Mesh* mesh) {
     postMesh.keep();
     return false;
   }
-  postMesh.write(mesh);
+  utility::requireWritten(postMesh.write(mesh), postMesh.type() == io::FEMAP ? "post_geom.neu" : "post_geom.orm");
   return postMesh.type() == io::FEMAP;
 }
 
@@ -154,8 +161,10 @@ void writeSupplementalModalMesh(fem::Mesh* mesh, bool femapWritten) {
   bool written = false;
   if (mesh != nullptr) {
     io::File file("post_geom.neu", io::File::TEXT_FILE);
-    written = io::FEMAPMeshWriter(&file).writeMesh(mesh);
-    file.close();
+    io::FEMAPMeshWriter writer(&file);
+    written = writer.writeMesh(mesh);
+    written = writer.close() && written;
+    utility::requireNoWriteFailure(written, "post_geom.neu");
   }
   if (written)
     utility::Checker::printCheck(

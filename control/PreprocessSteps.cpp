@@ -7,6 +7,7 @@
 #include "core/Conditions.h"
 #include "core/Error.h"
 #include "core/Logs.h"
+#include "core/RunFailure.h"
 
 namespace controller::preprocess_steps {
 
@@ -31,8 +32,7 @@ bool calculateElementMatrices(fem::Mesh* mesh) {
 void applyThermalVolumeHeatSources(fem::Mesh* mesh) {
   std::string error;
   if (controller::applyThermalVolumeHeatSources(mesh, error)) return;
-  utility::Checker::printCheck("thermal_volume_heat_sources failed: %s\n", error.c_str());
-  throw utility::Error::MESH_ERROR;
+  utility::failRun("thermal_volume_heat_sources failed: " + error);
 }
 
 void detectStructuralConstraints(fem::Mesh*, const std::vector<fem::BoundaryFace>&) {

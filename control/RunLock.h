@@ -3,10 +3,34 @@
 // input document, the stopwatch, the two logs and the working directory), so
 // at most one run may be in progress in the process. Every entry that starts
 // a run or the self tests from a library caller holds this mutex throughout.
+//
+// Runs of different processes in one directory would overwrite each other's
+// logs, hand-over files and results; each run therefore also holds an
+// advisory lock on the lock file of its run directory, and a second process
+// waits there for its turn.
 #include <mutex>
+#include <string>
 
 namespace controller {
 
 std::mutex& runMutex();
+
+extern const char RUN_LOCK_FILE[];  // ".velostra.lock"
+
+class RunDirectoryLock {
+ public:
+  // Blocks until the lock of directory (empty: the working directory) is
+  // held. A directory where the lock file can be neither created nor opened
+  // (read-only, without one) gets no lock: no run can write there either.
+  explicit RunDirectoryLock(const std::string& directory);
+  ~RunDirectoryLock();
+  RunDirectoryLock(const RunDirectoryLock&) = delete;
+  RunDirectoryLock& operator=(const RunDirectoryLock&) = delete;
+
+  bool held() const { return descriptor >= 0; }
+
+ private:
+  int descriptor = -1;
+};
 
 }  // namespace controller

@@ -11,6 +11,7 @@
 
 #include "control/MainController.h"
 #include "control/PhaseSequence.h"
+#include "control/RunLock.h"
 #include "control/SelfTestGroups.h"
 #include "core/Error.h"
 #include "core/Logs.h"
@@ -58,6 +59,9 @@ int main(int argc, char** argv) {
     utility::Error::printError("Failed to change working directory to %s\n", directory);
     return -1;
   }
+  // Held for the whole run, before the logs are opened anew: another
+  // process running in this directory finishes first.
+  const controller::RunDirectoryLock directoryLock("");
   // Owned here so that every way out of the run closes the logs.
   auto controller = std::make_unique<controller::MainController>();
   utility::Checker::writeCheck("Working directory changed to %s\n", directory);

@@ -1,5 +1,6 @@
 #include "core/BlockedReadWriter.h"
 
+#include <cerrno>
 #include <cstdint>
 
 #include "core/Error.h"
@@ -56,10 +57,12 @@ size_t BlockedReadWriter::writeBlockData(const void* data, size_t size, size_t c
   if (stream == nullptr || data == nullptr) return 0;
   if (!byteCount("writeBlockData", size, count, total)) return 0;
   const char* bytes = static_cast<const char*>(data);
+  errno = 0;
   const size_t written = inPieces(total, PIECE, [&](size_t offset, size_t length) {
     return std::fwrite(bytes + offset, 1, length, stream);
   });
   if (written < total) {
+    file->markWriteFailed(errno);
     utility::Error::printError("**** Error in writeBlockData: %zu of %zu bytes written to %s ****\n",
                                written, total, file->getPath());
   }

@@ -89,6 +89,7 @@ bool writeBoundaryFacesVtk(const char* path, Mesh* mesh, const std::vector<Bound
       *at++ = '\n';
       out.advance(at);
     }
+    if (!out.flush()) file.markWriteFailed(out.error());
   }
 
   if (lines > 0) {
@@ -125,8 +126,7 @@ bool writeBoundaryFacesVtk(const char* path, Mesh* mesh, const std::vector<Bound
   file.writeFile("VECTORS normal double\n");
   for (const BoundaryFace* face : cells)
     file.writeFile("%.15e %.15e %.15e\n", face->normal[0], face->normal[1], face->normal[2]);
-  file.close();
-  return true;
+  return file.closeWritten();
 }
 
 }  // namespace fem

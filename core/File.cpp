@@ -1,6 +1,9 @@
 #include "core/File.h"
 
+#include <cerrno>
 #include <cstdarg>
+
+#include "core/WrittenFile.h"
 
 namespace io {
 
@@ -32,14 +35,19 @@ bool File::writeOpen() {
   return openFileInDirectory("w");
 }
 
+std::string File::fullPath() const { return run_directory != nullptr ? std::string(run_directory) + path : path; }
+
 bool File::openFileInDirectory(const char* mode) {
-  std::string full = run_directory != nullptr ? std::string(run_directory) + path : path;
+  const std::string full = fullPath();
+  writeFailed = false;
+  writeError = 0;
   if (stream != nullptr) {
     std::fclose(stream);
     stream = nullptr;
   }
   stream = std::fopen(full.c_str(), mode);
   if (stream == nullptr) {
+    if (mode != nullptr && mode[0] != 'r') noteWriteFailure(errno);
     std::fprintf(stderr, "The file %s was not opened\n", full.c_str());
   }
   openState = (mode != nullptr && mode[0] == 'r') ? 1 : 2;
@@ -49,15 +57,29 @@ bool File::openFileInDirectory(const char* mode) {
 int File::close() {
   int result = 0;
   if (stream != nullptr && openState != 0) {
-    // A write that failed in the stream's buffer shows at the flush or in
-    // the error flag: the close reports it.
-    const bool failed = std::fflush(stream) != 0 || std::ferror(stream) != 0;
+    const bool flushed = std::fflush(stream) == 0 && std::ferror(stream) == 0;
     result = std::fclose(stream);
-    if (failed && result == 0) result = EOF;
+    if (!flushed || writeFailed) result = -1;
     stream = nullptr;
     openState = 0;
   }
   return result;
+}
+
+bool File::closeWritten() {
+  if (stream == nullptr) {
+    openState = 0;
+    return false;
+  }
+  const bool ok = io::closeWritten(stream, fullPath().c_str(), writeFailed ? writeError : 0);
+  stream = nullptr;
+  openState = 0;
+  return ok;
+}
+
+void File::markWriteFailed(int error) {
+  if (!writeFailed) writeError = error != 0 ? error : EIO;
+  writeFailed = true;
 }
 
 int File::readFile(const char* format, ...) {
@@ -73,10 +95,13 @@ int File::writeFile(const char* format, ...) {
   if (stream == nullptr) return 0;
   va_list args;
   va_start(args, format);
+  errno = 0;
   int n = std::vfprintf(stream, format, args);
   va_end(args);
-  // Data files are flushed when they close, not per write; the logs flush
-  // their own streams after every line.
+  // Data files are flushed when they close, not per write (the logs flush
+  // their own streams after every line); a write that fails in the buffer
+  // shows in the stream's error state, which the close checks.
+  if (n < 0) markWriteFailed(errno);
   return n;
 }
 

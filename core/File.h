@@ -23,7 +23,15 @@ class File {
   bool readOpen();
   bool writeOpen();
   bool openFileInDirectory(const char* mode);
+  // Nonzero when the close failed or a write into the stream had failed.
   int close();
+  // For a file opened for writing: closes it and returns whether every
+  // write reached the file; a file that did not is removed.
+  bool closeWritten();
+  // Writers that put bytes on the stream themselves report a short write
+  // here, so the checked close sees it.
+  void markWriteFailed(int error);
+  bool hasWriteFailed() const { return writeFailed; }
 
   int readFile(const char* format, ...) __attribute__((format(scanf, 2, 3)));
   int writeFile(const char* format, ...) __attribute__((format(printf, 2, 3)));
@@ -42,6 +50,11 @@ class File {
   std::string path;
   FILE_TYPE fileType = TEXT_FILE;
   int openState = 0;  // 0 not open, 1 read, 2 write
+  bool writeFailed = false;
+  int writeError = 0;
+
+ private:
+  std::string fullPath() const;
 };
 
 }  // namespace io

@@ -1,5 +1,6 @@
 #include "core/FreeFormattedWriter.h"
 
+#include <cerrno>
 #include <cstring>
 
 namespace io {
@@ -36,8 +37,9 @@ int FreeFormattedWriter::append(const char* text) {
 
 void FreeFormattedWriter::put(const char* text, size_t length) {
   if (stream == nullptr) return;
-  std::fwrite(text, 1, length, stream);
-  std::fputc('\n', stream);
+  errno = 0;
+  if (std::fwrite(text, 1, length, stream) != length || std::fputc('\n', stream) == EOF)
+    file->markWriteFailed(errno);
 }
 
 void FreeFormattedWriter::writeLine() {
@@ -54,7 +56,13 @@ void FreeFormattedWriter::writeLine(const char* text) {
 void FreeFormattedWriter::writeHeader(const char* text) { writeLine(text); }
 
 void FreeFormattedWriter::flushFile() {
-  if (stream != nullptr) std::fflush(stream);
+  errno = 0;
+  if (stream != nullptr && std::fflush(stream) != 0) file->markWriteFailed(errno);
+}
+
+bool FreeFormattedWriter::close() {
+  stream = nullptr;
+  return file != nullptr && file->closeWritten();
 }
 
 }  // namespace io

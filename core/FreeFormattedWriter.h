@@ -36,6 +36,9 @@ class FreeFormattedWriter : public Converter {
   void writeHeader(const char* text);
   void reset() { line.clear(); }
   void flushFile();
+  // Closes the file; false when a write or the close failed (the partial
+  // file is then removed). Writers that must not leave a cut file call it.
+  bool close();
 
   const std::string& getLine() const { return line; }
   int getLength() const { return static_cast<int>(line.size()); }

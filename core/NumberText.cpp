@@ -1,5 +1,6 @@
 #include "core/NumberText.h"
 
+#include <cerrno>
 #include <cstdarg>
 #include <charconv>
 #include <cmath>
@@ -55,7 +56,11 @@ void BlockWriter::print(const char* format, ...) {
 
 void BlockWriter::write(const char* text, size_t n) {
   if (n == 0) return;
-  if (stream_ == nullptr || std::fwrite(text, 1, n, stream_) != n) failed_ = true;
+  errno = 0;
+  if (stream_ == nullptr || std::fwrite(text, 1, n, stream_) != n) {
+    if (!failed_) error_ = errno != 0 ? errno : EIO;
+    failed_ = true;
+  }
 }
 
 }  // namespace io

@@ -75,6 +75,8 @@ class BlockWriter {
     return !failed_;
   }
   bool failed() const { return failed_; }
+  // errno of the first failed write (EIO when the library gave none).
+  int error() const { return error_; }
 
   static constexpr size_t kRoom = 4096;
 
@@ -86,6 +88,7 @@ class BlockWriter {
   std::unique_ptr<char[]> text_;
   size_t used_ = 0;
   bool failed_ = false;
+  int error_ = 0;
 };
 
 }  // namespace io

@@ -5,6 +5,7 @@
 #include <tuple>
 #include <utility>
 
+#include "core/WrittenFile.h"
 #include "core/VolumeElementType.h"
 #include "formats/BdfReportElement.h"
 
@@ -93,8 +94,7 @@ bool writeBdfElementTypeSummaryCsv(const char* path, const fem::Mesh* mesh,
                  std::get<1>(entry.first), std::get<2>(entry.first).c_str(), t.elements,
                  t.qvol_elements, t.elements - t.qvol_elements, t.volume, t.heat);
   }
-  std::fclose(out);
-  return true;
+  return io::closeWritten(out, path);
 }
 
 bool writeBdfPropertyMaterialSummaryCsv(
@@ -158,14 +158,13 @@ bool writeBdfPropertyMaterialSummaryCsv(
   for (const auto& entry : property_cards) {
     if (used.count(entry.first) == 0) writeRow(-1, "", entry.first, BdfReportTotals(), true);
   }
-  std::fclose(out);
-  return true;
+  return io::closeWritten(out, path);
 }
 
 bool writeBdfMaterialCardsCsv(const char* path,
                               const std::map<int, std::vector<BdfMaterialCard>>& material_cards) {
   if (path == nullptr) return false;
-  std::FILE* out = std::fopen(path, "w");
+  std::FILE* out = io::openWritten(path);
   if (out == nullptr) return false;
   std::fprintf(out,
                "material_id,card_type,E,G,nu,rho,k,kxx,kxy,kxz,kyy,kyz,kzz,cp,h,mu,hgen,"
@@ -199,14 +198,13 @@ bool writeBdfMaterialCardsCsv(const char* path,
       std::fprintf(out, "%s\n", line.c_str());
     }
   }
-  std::fclose(out);
-  return true;
+  return io::closeWritten(out, path);
 }
 
 bool writeBdfCardSummaryCsv(const char* path,
                             const std::map<std::string, BdfCardSummary>& card_summaries) {
   if (path == nullptr) return false;
-  std::FILE* out = std::fopen(path, "w");
+  std::FILE* out = io::openWritten(path);
   if (out == nullptr) return false;
   std::fprintf(out, "card_name,count,supported,used_for_analysis,used_for_diagnostics,warning_count\n");
   for (const auto& entry : card_summaries) {
@@ -214,8 +212,7 @@ bool writeBdfCardSummaryCsv(const char* path,
     std::fprintf(out, "%s,%d,%d,%d,%d,%d\n", s.card_name.c_str(), s.count, s.supported ? 1 : 0,
                  s.used_for_analysis ? 1 : 0, s.used_for_diagnostics ? 1 : 0, s.warning_count);
   }
-  std::fclose(out);
-  return true;
+  return io::closeWritten(out, path);
 }
 
 }  // namespace io

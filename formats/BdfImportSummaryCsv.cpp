@@ -3,6 +3,7 @@
 #include <cstdio>
 #include <utility>
 
+#include "core/WrittenFile.h"
 #include "formats/BdfReportElement.h"
 
 namespace io {
@@ -104,8 +105,7 @@ bool writeBdfImportSummaryCsv(const char* path, const fem::Mesh* mesh,
     writeTotals(out, entry.second);
   }
 
-  std::fclose(out);
-  return true;
+  return io::closeWritten(out, path);
 }
 
 }  // namespace io

@@ -7,6 +7,7 @@
 #include <string>
 
 #include "core/BdfImportRecords.h"
+#include "core/WrittenFile.h"
 #include "core/Mesh.h"
 #include "core/VolumeElement.h"
 
@@ -65,7 +66,7 @@ struct BdfReportTotals {
 // when the file cannot be opened.
 inline std::FILE* openBdfMeshReport(const char* path, const fem::Mesh* mesh) {
   if (path == nullptr || mesh == nullptr || !mesh->elementSet) return nullptr;
-  return std::fopen(path, "w");
+  return io::openWritten(path);
 }
 
 // The section's name from the section summaries, else "bulk_<index>".

@@ -6,6 +6,7 @@
 #include "core/Error.h"
 #include "core/Mesh.h"
 #include "core/NumberText.h"
+#include "core/WrittenFile.h"
 #include "core/SurfaceElementType.h"
 #include "core/VolumeElementType.h"
 #include "formats/MeshWriter.h"
@@ -187,7 +188,7 @@ bool writeUnstructuredGrid(const char* path, fem::Mesh* mesh, const char* title,
     size += count + 1;
   }
 
-  FILE* f = std::fopen(path, "w");
+  FILE* f = io::openWritten(path);
   if (f == nullptr) return false;
   BlockWriter out(f);
   out.print("# vtk DataFile Version 3.0\n%s\nASCII\nDATASET UNSTRUCTURED_GRID\n",
@@ -241,9 +242,8 @@ bool writeUnstructuredGrid(const char* path, fem::Mesh* mesh, const char* title,
     out.print("VECTORS %s double\n", cleanName(field.name).c_str());
     writeVectorLines(out, field, elementIds);
   }
-  out.flush();
-  std::fclose(f);
-  return true;
+  const bool flushed = out.flush();
+  return io::closeWritten(f, path, flushed ? 0 : out.error());
 }
 
 }  // namespace vtk_detail

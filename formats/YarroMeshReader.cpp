@@ -1,5 +1,7 @@
 #include "formats/YarroMeshReader.h"
 
+#include <sys/stat.h>
+
 #include <cmath>
 #include <cstdio>
 
@@ -34,6 +36,18 @@ bool YarroMeshReader::counter() {
   if (got != 7) refuse("the header line does not hold its seven numbers");
   if (nodes <= 0 || elements <= 0) refuse("the header gives no nodes or no elements");
   if (s == 0.0 || !std::isfinite(s)) refuse("the coordinate scale is 0");
+  // Every node and element number takes at least a digit and a separator:
+  // counts the file cannot hold are refused before anything is allocated.
+  struct stat status;
+  if (fstat(fileno(in), &status) != 0 || !S_ISREG(status.st_mode)) refuse("it is not a regular file");
+  const long long numbers = static_cast<long long>(nodes) * (flag != 0 ? 2 : 3) +
+                            static_cast<long long>(elements) * (flag != 0 ? 3 : 4);
+  if (2 * numbers > static_cast<long long>(status.st_size)) {
+    char text[200];
+    std::snprintf(text, sizeof text, "the header announces %d nodes and %d elements but its %lld bytes cannot hold them",
+                  nodes, elements, static_cast<long long>(status.st_size));
+    refuse(text);
+  }
   no_nodes = nodes;
   twoD = flag;
   scale = s;

@@ -1,5 +1,6 @@
 #include "linalg/MatrixFiles.h"
 
+#include <cerrno>
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
@@ -7,6 +8,7 @@
 
 #include "core/FreeFormattedReader.h"
 #include "core/NumberText.h"
+#include "core/WrittenFile.h"
 #include "linalg/CountedItems.h"
 
 namespace matrixfiles {
@@ -20,9 +22,21 @@ struct FileCloser {
 using FilePtr = std::unique_ptr<FILE, FileCloser>;
 
 FilePtr openForWriting(const char* path, const char* mode) {
-  FilePtr f(std::fopen(path, mode));
+  FilePtr f(io::openWritten(path, mode));
   if (!f) std::printf("The file %s was not opened\n", path);
   return f;
+}
+
+// Ends a written file: true only when every write and the close succeeded;
+// otherwise the cut file is removed.
+bool finish(FilePtr& f, const char* path, bool written) {
+  return io::closeWritten(f.release(), path, written ? 0 : (errno != 0 ? errno : EIO));
+}
+
+// Sends what the block writer holds, then closes as finish does.
+bool finishBlocks(FilePtr& f, const char* path, io::BlockWriter& out) {
+  const bool written = out.flush();
+  return io::closeWritten(f.release(), path, written ? 0 : out.error());
 }
 
 template <typename T>
@@ -36,18 +50,20 @@ bool writeMatrixBinary(const SparseSymmetricMatrix& m, const char* path) {
   FilePtr f = openForWriting(path, "wb");
   if (!f) return false;
   const int32_t header[2] = {m.dim, m.len};
-  return writeArray(f.get(), header, 2) && writeArray(f.get(), m.rowStart.data(), m.rowStart.size()) &&
-         writeArray(f.get(), m.diagIndex.data(), m.diagIndex.size()) &&
-         writeArray(f.get(), m.col.data(), m.col.size()) &&
-         writeArray(f.get(), m.lower.data(), m.lower.size());
+  const bool written = writeArray(f.get(), header, 2) && writeArray(f.get(), m.rowStart.data(), m.rowStart.size()) &&
+                       writeArray(f.get(), m.diagIndex.data(), m.diagIndex.size()) &&
+                       writeArray(f.get(), m.col.data(), m.col.size()) &&
+                       writeArray(f.get(), m.lower.data(), m.lower.size());
+  return finish(f, path, written);
 }
 
 bool writeVectorBinary(const double* values, int n, const char* path) {
   FilePtr f = openForWriting(path, "wb");
   if (!f) return false;
   const int32_t count = n;
-  if (!writeArray(f.get(), &count, 1)) return false;
-  return writeArray(f.get(), values, static_cast<size_t>(n > 0 ? n : 0));
+  const bool written =
+      writeArray(f.get(), &count, 1) && writeArray(f.get(), values, static_cast<size_t>(n > 0 ? n : 0));
+  return finish(f, path, written);
 }
 
 bool writeMatrixMarket(const SparseSymmetricMatrix& m, const char* path) {
@@ -80,8 +96,7 @@ bool writeMatrixMarket(const SparseSymmetricMatrix& m, const char* path) {
       if (c != i) entry(c + 1, i + 1, v);
     }
   }
-  out.flush();
-  return true;
+  return finishBlocks(f, path, out);
 }
 
 bool writeRhsMatrixMarket(const double* values, int n, const char* path) {
@@ -95,8 +110,7 @@ bool writeRhsMatrixMarket(const double* values, int n, const char* path) {
     out.exp(values[i], 15, 0, ' ');
     out.put('\n');
   }
-  out.flush();
-  return true;
+  return finishBlocks(f, path, out);
 }
 
 bool writeSolutionMatrixMarket(const double* values, int n, const char* path) {
@@ -112,8 +126,7 @@ bool writeSolutionMatrixMarket(const double* values, int n, const char* path) {
     out.exp(values[i], 16);
     out.put('\n');
   }
-  out.flush();
-  return true;
+  return finishBlocks(f, path, out);
 }
 
 bool writeRhsText(const double* values, int n, const char* path) {
@@ -127,8 +140,7 @@ bool writeRhsText(const double* values, int n, const char* path) {
     out.exp(values[i], 15);
     out.put('\n');
   }
-  out.flush();
-  return true;
+  return finishBlocks(f, path, out);
 }
 
 ReadResult readVectorBinary(const char* path, std::vector<double>& values) {

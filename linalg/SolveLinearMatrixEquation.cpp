@@ -8,6 +8,7 @@
 #include "core/Error.h"
 #include "core/FreeFormattedReader.h"
 #include "core/Logs.h"
+#include "core/RunFailure.h"
 #include "linalg/CountedItems.h"
 #include "linalg/Equation.h"
 #include "linalg/EisenstatICCGSolver.h"
@@ -84,14 +85,13 @@ void loadRhs(Vector& rhs, int dim) {
 
 void SolveLinearMatrixEquation(int matrix_type, const LinearSolveSettings& settings) {
   // An earlier run's solution must never be post-processed as this run's.
-  std::remove("solution");
-  std::remove("solution.mm");
+  utility::removeEarlierFile("solution");
+  utility::removeEarlierFile("solution.mm");
   if (matrix_type != 0) {
-    std::unique_ptr<SparseAsymmetricMatrix> unused;
-    if (matrix_type == 1) unused = std::make_unique<SparseAsymmetricMatrix>();
+    // No asymmetric matrix file is ever written, so there is nothing this
+    // solve could load: the run fails instead of going on without a solution.
     Checker::printCheck("SolveLinearMatrixEquation: start, matrix_type=%d\n", matrix_type);
-    utility::Error::printError("Failed to load matrix from system_matrices, matrix.mm, or matrix.dat\n");
-    return;
+    fail("Failed to load matrix from system_matrices, matrix.mm, or matrix.dat\n");
   }
 
   const std::clock_t start = std::clock();
@@ -107,10 +107,7 @@ void SolveLinearMatrixEquation(int matrix_type, const LinearSolveSettings& setti
     Checker::printCheck("SolveLinearMatrixEquation: loading matrix market matrix\n");
     if (matrix->readMatrixMarketData("matrix.mm")) loaded = "Loaded matrix from matrix.mm\n";
   }
-  if (loaded == nullptr) {
-    utility::Error::printError("Failed to load matrix from system_matrices, matrix.mm, or matrix.dat\n");
-    return;
-  }
+  if (loaded == nullptr) fail("Failed to load matrix from system_matrices, matrix.mm, or matrix.dat\n");
   const int dim = matrix->dim;
   Outputter::printOutput("%s", loaded);
   Checker::writeDouble("elapsed time was: %.2f seconds\n", secondsSince(start));
@@ -178,8 +175,8 @@ void SolveLinearMatrixEquation(int matrix_type, const LinearSolveSettings& setti
   }
 
   if (renumbered) renumbering->postcondition(x, perm);
-  matrixfiles::writeVectorBinary(x.data.data(), dim, "solution");
-  matrixfiles::writeSolutionMatrixMarket(x.data.data(), dim, "solution.mm");
+  utility::requireWritten(matrixfiles::writeVectorBinary(x.data.data(), dim, "solution"), "solution");
+  utility::requireWritten(matrixfiles::writeSolutionMatrixMarket(x.data.data(), dim, "solution.mm"), "solution.mm");
 
   const char* stars = "****************************************************************\n";
   Outputter::printOutput("%s", stars);

@@ -302,6 +302,13 @@ bool SparseSymmetricMatrix::readIndexFile(const char* path, bool allocateValues)
   for (int i = 0; i < d; ++i) {
     int m = 0;
     if (!matrixfiles::readCountedInt(reader, m)) return false;
+    // A row count past the entries the file announced (or negative) would
+    // overflow the sum or run past the columns.
+    if (m < 0 || m > l - starts[i]) {
+      utility::Error::printError("%s: invalid index file (row %d counts %d entries, %d are left)\n", path, i + 1, m,
+                                 l - starts[i]);
+      return false;
+    }
     starts[i + 1] = starts[i] + m;
   }
   assign(std::move(starts), std::move(columns), std::vector<double>(l, 0.0));

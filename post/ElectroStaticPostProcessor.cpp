@@ -9,6 +9,7 @@
 #include "core/PotentialSource.h"
 #include "core/ShapeFunctions.h"
 #include "core/VolumeElementType.h"
+#include "thermal_network/ElementMatrixProduct.h"
 #include "thermal_network/ElementScalarGradient.h"
 
 namespace post {
@@ -44,10 +45,11 @@ bool ElectroStaticPostProcessor::compute(fem::Mesh* mesh, const std::vector<doub
   std::vector<int> counts(static_cast<std::size_t>(nodeCount), 0);
   for (int i = 0; i < nodeCount; ++i) nodeValue[i] = resolveNodePotential(&nodeSet.nodes[i], solution);
 
-  const std::vector<fem::VolumeElement>& elements = mesh->elementSet->volumeElements;
+  std::vector<fem::VolumeElement>& elements = mesh->elementSet->volumeElements;
   elementResults_.reserve(elements.size());
   double values[fem::ShapeFunctions::MAX_NODES];
-  for (const fem::VolumeElement& element : elements) {
+  double Kv[fem::ShapeFunctions::MAX_NODES];
+  for (fem::VolumeElement& element : elements) {
     if (!thermal_network::evaluableVolumeElement(&element)) continue;
     const int n = element.elementType->no_nodes;
     for (int l = 0; l < n; ++l) values[l] = resolveNodePotential(element.nodes[l], solution);
@@ -63,7 +65,19 @@ bool ElectroStaticPostProcessor::compute(fem::Mesh* mesh, const std::vector<doub
     const fem::MaterialProperty* material = element.materialProperty;
     const double epsilon =
         material != nullptr && material->hCoefficient ? material->hCoefficient->coefficient() : 0.0;
-    row.energyDensity = 0.5 * epsilon * row.fieldAbs * row.fieldAbs;
+    // The element's share of the stored energy 1/2 V^T K V of the solved
+    // system, 1/2 v^T K_e v, over its volume: the energy densities times the
+    // volumes then sum to that energy exactly, which 1/2 eps |E_mean|^2 does
+    // only where the field is constant over each element. Thermal runs keep
+    // the cheaper mean form: no balance rests on it there.
+    if (conditions.ANALYSIS_TYPE != 1 && material != nullptr && material->hCoefficient &&
+        element.volume > 0.0 && thermal_network::multiplyElementMatrix(element, values, Kv)) {
+      double energy = 0.0;
+      for (int l = 0; l < n; ++l) energy += 0.5 * values[l] * Kv[l];
+      row.energyDensity = energy / element.volume;
+    } else {
+      row.energyDensity = 0.5 * epsilon * row.fieldAbs * row.fieldAbs;
+    }
     elementResults_.push_back(row);
 
     for (int l = 0; l < n; ++l) {

@@ -1,7 +1,9 @@
 #pragma once
 // Field post-processing of the scalar analyses (electrostatic potential or
 // temperature): node values, the element field E = -grad(phi) as the
-// Gauss-weighted mean over the element, its energy density 1/2 eps |E|^2, the
+// Gauss-weighted mean over the element, its energy density (electrostatic:
+// its share 1/2 v^T K_e v of the solved system's stored energy over its
+// volume; thermal: 1/2 k |grad T|^2), the
 // node field averaged over the adjacent elements, and one total per
 // potential source. The writers print these lists as VTK, ORMEL or FEMAP
 // result files, a total result text file and an output-log table.

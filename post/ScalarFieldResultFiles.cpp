@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <string>
 
+#include "core/WrittenFile.h"
 #include "core/File.h"
 #include "core/Logs.h"
 #include "formats/FEMAPPostWriter.h"
@@ -48,11 +49,8 @@ void nodeColumns(const Processor& p, std::vector<int>& ids, std::vector<std::vec
 }
 
 // Closes the file; false when a write or the close failed (a full disk
-// must not pass for a written result).
-bool closedCleanly(io::File& file) {
-  const bool streamError = file.isOpen() && std::ferror(file.getStream()) != 0;
-  return file.close() == 0 && !streamError;
-}
+// must not pass for a written result, and the cut file is removed).
+bool closedCleanly(io::File& file) { return file.closeWritten(); }
 
 const char* const kStars =
     "*******************************************************************************************************"
@@ -175,7 +173,7 @@ bool ElectroStaticPostProcessor::writeFemapThermalFile(const char* path, int ste
 bool ElectroStaticPostProcessor::writeTotalResultFileImpl(const char* path, const char* valueLabel,
                                                           const char* sourceLabel) const {
   if (path == nullptr) return false;
-  FILE* f = std::fopen(path, "w");
+  FILE* f = io::openWritten(path);
   if (f == nullptr) return false;
   std::fprintf(f, "%s\n", kStars);
   std::fputs(kStepLine, f);
@@ -186,8 +184,7 @@ bool ElectroStaticPostProcessor::writeTotalResultFileImpl(const char* path, cons
   if (sourceTotals_.empty()) std::fputs(kNoSources, f);
   for (const SourceTotal& t : sourceTotals_)
     std::fprintf(f, "%12d %18.5e %18.5e\n", t.sourceId, t.givenValue, t.sourceValue);
-  const bool failed = std::ferror(f) != 0;
-  return std::fclose(f) == 0 && !failed;
+  return io::closeWritten(f, path);
 }
 
 bool ElectroStaticPostProcessor::writeTotalResultFile(const char* path) const {

@@ -1,5 +1,7 @@
 #include "post/SolutionVector.h"
 
+#include <sys/stat.h>
+
 #include <cerrno>
 #include <climits>
 #include <cstdint>
@@ -54,18 +56,41 @@ bool toReal(const std::string& token, double& value) {
 
 }  // namespace
 
-bool SolutionVector::read(std::vector<double>& values) {
-  if (readBinary("solution", values)) return true;
-  return readMatrixMarket("solution.mm", values);
+bool SolutionVector::read(std::vector<double>& values, std::string* reason) {
+  std::string binary;
+  std::string text;
+  if (readBinary("solution", values, &binary)) return true;
+  const bool read = readMatrixMarket("solution.mm", values, &text);
+  if (!read && reason != nullptr) *reason = "solution: " + binary + "; solution.mm: " + text;
+  return read;
 }
 
-bool SolutionVector::readBinary(const char* path, std::vector<double>& values) {
+namespace {
+
+bool refuse(std::string* reason, const std::string& text) {
+  if (reason != nullptr) *reason = text;
+  return false;
+}
+
+// The byte count of an open regular file; -1 for anything else (a device
+// may deliver bytes without end).
+long long regularFileSize(FILE* file) {
+  struct stat status;
+  if (fstat(fileno(file), &status) != 0 || !S_ISREG(status.st_mode)) return -1;
+  return static_cast<long long>(status.st_size);
+}
+
+}  // namespace
+
+bool SolutionVector::readBinary(const char* path, std::vector<double>& values, std::string* reason) {
   values.clear();
   if (path == nullptr) return false;
   FileHandle file(std::fopen(path, "rb"));
-  if (!file) return false;
+  if (!file) return refuse(reason, std::strerror(errno));
+  if (regularFileSize(file.get()) < 0) return refuse(reason, "not a regular file");
   std::int32_t n = 0;
-  if (std::fread(&n, sizeof n, 1, file.get()) != 1 || n <= 0) return false;
+  if (std::fread(&n, sizeof n, 1, file.get()) != 1) return refuse(reason, "no count");
+  if (n <= 0) return refuse(reason, "count " + std::to_string(n) + " is not positive");
   // A corrupt count must not allocate more than the file can hold: such a
   // file counts as unreadable, and the MatrixMarket twin is tried.
   const long start = std::ftell(file.get());
@@ -73,23 +98,26 @@ bool SolutionVector::readBinary(const char* path, std::vector<double>& values) {
   const long end = std::ftell(file.get());
   if (end < start || std::fseek(file.get(), start, SEEK_SET) != 0) return false;
   const unsigned long available = static_cast<unsigned long>(end - start) / sizeof(double);
-  if (static_cast<unsigned long>(n) > available) return false;
+  if (static_cast<unsigned long>(n) > available)
+    return refuse(reason, "it announces " + std::to_string(n) + " values but holds " + std::to_string(available));
   values.assign(static_cast<std::size_t>(n), 0.0);
   if (std::fread(values.data(), sizeof(double), values.size(), file.get()) != values.size()) {
     values.clear();
-    return false;
+    return refuse(reason, "short read");
   }
   return true;
 }
 
-bool SolutionVector::readMatrixMarket(const char* path, std::vector<double>& values) {
+bool SolutionVector::readMatrixMarket(const char* path, std::vector<double>& values, std::string* reason) {
   values.clear();
   if (path == nullptr) return false;
   FileHandle file(std::fopen(path, "r"));
-  if (!file) return false;
+  if (!file) return refuse(reason, std::strerror(errno));
+  const long long size = regularFileSize(file.get());
+  if (size < 0) return refuse(reason, "not a regular file");
   char line[1024];
   if (std::fgets(line, sizeof line, file.get()) == nullptr || std::strncmp(line, "%%MatrixMarket", 14) != 0)
-    return false;
+    return refuse(reason, "no %%MatrixMarket header");
 
   // Size line: the first integer of the first non-comment line that starts
   // with one (the row count of "rows cols entries").
@@ -100,7 +128,10 @@ bool SolutionVector::readMatrixMarket(const char* path, std::vector<double>& val
     const std::vector<std::string> t = tokens(line);
     if (!t.empty() && toInt(t[0], n)) sized = true;
   }
-  if (!sized || n <= 0) return false;
+  if (!sized || n <= 0) return refuse(reason, "no positive size line");
+  if (n > size)
+    return refuse(reason, "it announces " + std::to_string(n) + " values but its " + std::to_string(size) +
+                              " bytes cannot hold them");
   values.assign(static_cast<std::size_t>(n), 0.0);
 
   // Entries are read token by token: "i j value" or "i value".

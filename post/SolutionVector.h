@@ -3,6 +3,7 @@
 // binary "solution" (a 32-bit count and that many doubles) and, when that
 // cannot be read, its MatrixMarket twin "solution.mm". Entry k of the
 // vector is the value of the unknown with equation number k + 1.
+#include <string>
 #include <vector>
 
 namespace post {
@@ -12,15 +13,18 @@ class SolutionVector {
   SolutionVector() = delete;
 
   // "solution", else "solution.mm"; the result of the last reader called.
-  static bool read(std::vector<double>& values);
+  // When both fail and reason is given, it gets why each file was refused.
+  static bool read(std::vector<double>& values, std::string* reason = nullptr);
 
   // Both readers empty `values` first, so it is empty whenever they fail.
   // A count that is not positive, that the file is too short to hold, or a
   // short read, fails.
-  static bool readBinary(const char* path, std::vector<double>& values);
+  static bool readBinary(const char* path, std::vector<double>& values, std::string* reason = nullptr);
   // A coordinate vector: "%%MatrixMarket" first line, comment lines, a size
   // line, then entry lines "i j value" or "i value"; unnamed entries are 0.
-  static bool readMatrixMarket(const char* path, std::vector<double>& values);
+  // A size larger than the file's byte count is refused before anything is
+  // allocated: no vector the solve writes comes near it.
+  static bool readMatrixMarket(const char* path, std::vector<double>& values, std::string* reason = nullptr);
 };
 
 }  // namespace post

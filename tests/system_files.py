@@ -1,5 +1,7 @@
 """Readers of the binary system files of a linear solve, shared by the
 Python tests that check them."""
+import re
+
 import numpy as np
 import scipy.sparse as sp
 
@@ -29,3 +31,14 @@ def read_binary_vector(path):
     n = int(np.frombuffer(raw, dtype="<i4", count=1)[0])
     assert len(raw) == 4 + 8 * n
     return np.frombuffer(raw, dtype="<f8", offset=4, count=n)
+
+
+def node_numbering(output_log):
+    """Node id -> ("free", equation) or ("given", value) from the node dump."""
+    numbering = {}
+    for line in output_log.read_text().splitlines():
+        m = re.fullmatch(r"\s*(\d+):\s+(PHI_NODE|PHI_NODE_GIVEN)\s+(\d+)\s+(\S+)\s*", line)
+        if m:
+            kind = "free" if m.group(2) == "PHI_NODE" else "given"
+            numbering[int(m.group(1))] = (kind, int(m.group(3)) if kind == "free" else float(m.group(4)))
+    return numbering

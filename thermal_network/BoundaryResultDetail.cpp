@@ -38,24 +38,33 @@ bool computeElementConductiveFlux(const fem::VolumeElement* element, const std::
   return true;
 }
 
-bool integrateBoundaryFaceTemperature(const fem::BoundaryFace& face, const ElementMap& elementsById,
-                                      const std::vector<double>& solution, double* integral,
-                                      std::set<int>* nodeIds, std::set<int>* fixedNodeIds) {
-  if (elementsById.empty() || face.local_face_id < 0) return false;
+int boundaryFaceWeights(const fem::BoundaryFace& face, const ElementMap& elementsById, fem::Node* nodes[9],
+                        double weights[9]) {
+  for (int k = 0; k < 9; ++k) {
+    nodes[k] = nullptr;
+    weights[k] = 0.0;
+  }
+  if (elementsById.empty() || face.local_face_id < 0) return -1;
   const auto found = elementsById.find(face.parent_element_id);
-  if (found == elementsById.end() || !thermal_network::evaluableVolumeElement(found->second)) return false;
-  fem::Node* nodes[9] = {};
+  if (found == elementsById.end() || !thermal_network::evaluableVolumeElement(found->second)) return -1;
   const fem::SurfaceElementType* type =
       found->second->setSurfaceNodes(nodes, face.local_face_id, fem::VolumeElement::OUTWARD, 0);
-  if (type == nullptr || type->no_nodes <= 0) return false;
+  if (type == nullptr || type->no_nodes <= 0) return -1;
   const int m = type->no_nodes < 9 ? type->no_nodes : 9;
-
-  double weights[9] = {};
   std::vector<fem::SurfaceIntegrationPoint> points;
   if (fem::compute_surface_integration_points(type, nodes, points, face.normal))
     for (const fem::SurfaceIntegrationPoint& p : points)
       for (int k = 0; k < m; ++k) weights[k] += p.weight * p.shape_values[k];
+  return m;
+}
 
+bool integrateBoundaryFaceTemperature(const fem::BoundaryFace& face, const ElementMap& elementsById,
+                                      const std::vector<double>& solution, double* integral,
+                                      std::set<int>* nodeIds, std::set<int>* fixedNodeIds) {
+  fem::Node* nodes[9];
+  double weights[9];
+  const int m = boundaryFaceWeights(face, elementsById, nodes, weights);
+  if (m < 0) return false;
   double sum = 0.0;
   for (int k = 0; k < m; ++k) {
     const fem::Node* node = nodes[k];

@@ -10,6 +10,7 @@
 
 namespace fem {
 class Mesh;
+class Node;
 class VolumeElement;
 }  // namespace fem
 
@@ -27,6 +28,13 @@ ElementMap mapVolumeElementsById(fem::Mesh* mesh);
 // or whose Jacobian at (0, 0, 0) is not positive when that point is needed.
 bool computeElementConductiveFlux(const fem::VolumeElement* element, const std::vector<double>& solution,
                                   double q[3]);
+
+// The face's nodes, taken from its parent element in outward order, and
+// their weights W_k = integral of N_k dA (all 0 when the face type has no
+// integration rule). Returns the node count, or -1 when the parent element
+// is not in the map or cannot be evaluated, or the face cannot be built.
+int boundaryFaceWeights(const fem::BoundaryFace& face, const ElementMap& elementsById, fem::Node* nodes[9],
+                        double weights[9]);
 
 // Adds the face's integral of T dA to *integral and, when the sets are
 // given, its node ids and the ids of its given-temperature nodes. False,

@@ -3,29 +3,25 @@
 #include <cstdio>
 #include <map>
 
+#include "core/WrittenFile.h"
 #include "core/Logs.h"
 #include "core/Mesh.h"
+#include "thermal_network/BoundaryFaceHeat.h"
 #include "thermal_network/BoundaryResultDetail.h"
 
 namespace post {
 
-namespace {
-
-bool closeCleanly(FILE* f) {
-  const bool failed = std::ferror(f) != 0;
-  return std::fclose(f) == 0 && !failed;
-}
-
-}  // namespace
-
 bool writeThermalBoundaryHeatFluxCsv(const char* facePath, const char* groupPath, fem::Mesh* mesh,
-                                     const std::vector<double>& solution) {
+                                     const std::vector<double>& solution,
+                                     const fem::PotentialSourceSet* sources) {
   if (facePath == nullptr || groupPath == nullptr || mesh == nullptr || !mesh->elementSet) return false;
   const std::vector<fem::BoundaryFace>& faces = fem::boundaryFacesOf(mesh);
   if (faces.empty()) return false;
   const boundary_result_detail::ElementMap elements = boundary_result_detail::mapVolumeElementsById(mesh);
+  const boundary_result_detail::BoundaryFaceHeat faceHeat =
+      boundary_result_detail::computeBoundaryFaceHeat(mesh, faces, elements, solution, sources);
 
-  FILE* f = std::fopen(facePath, "w");
+  FILE* f = io::openWritten(facePath);
   if (f == nullptr) return false;
   std::fputs(
       "face_id,boundary_group_id,parent_element_id,area,nx,ny,nz,qx,qy,qz,normal_heat_flux,total_heat_out\n",
@@ -36,13 +32,14 @@ bool writeThermalBoundaryHeatFluxCsv(const char* facePath, const char* groupPath
   };
   std::map<int, GroupTotal> groups;
   int written = 0;
-  for (const fem::BoundaryFace& face : faces) {
+  for (std::size_t i = 0; i < faces.size(); ++i) {
+    const fem::BoundaryFace& face = faces[i];
     const auto parent = elements.find(face.parent_element_id);
     if (parent == elements.end()) continue;
     double q[3];
     if (!boundary_result_detail::computeElementConductiveFlux(parent->second, solution, q)) continue;
-    const double normalFlux = face.normal[0] * q[0] + face.normal[1] * q[1] + face.normal[2] * q[2];
-    const double heat = normalFlux * face.area;
+    const double heat = faceHeat.total(i);
+    const double normalFlux = face.area > 0.0 ? heat / face.area : 0.0;
     std::fprintf(f, "%d,%d,%d,%.15e,%.15e,%.15e,%.15e,%.15e,%.15e,%.15e,%.15e,%.15e\n", face.face_id,
                  face.boundary_group_id, face.parent_element_id, face.area, face.normal[0], face.normal[1],
                  face.normal[2], q[0], q[1], q[2], normalFlux, heat);
@@ -51,13 +48,13 @@ bool writeThermalBoundaryHeatFluxCsv(const char* facePath, const char* groupPath
     g.area += face.area;
     ++written;
   }
-  if (!closeCleanly(f)) return false;
+  if (!io::closeWritten(f, facePath)) return false;
 
-  f = std::fopen(groupPath, "w");
+  f = io::openWritten(groupPath);
   if (f == nullptr) return false;
   std::fputs("boundary_group_id,total_area,total_heat_out\n", f);
   for (const auto& [id, g] : groups) std::fprintf(f, "%d,%.15e,%.15e\n", id, g.area, g.heat);
-  if (!closeCleanly(f)) return false;
+  if (!io::closeWritten(f, groupPath)) return false;
   utility::Checker::printCheck("Thermal boundary heat flux written: %s (%d faces), %s (%d groups)\n",
                                facePath, written, groupPath, static_cast<int>(groups.size()));
   return true;

@@ -3,8 +3,10 @@
 #include <cstdio>
 #include <set>
 
+#include "core/WrittenFile.h"
 #include "core/Mesh.h"
 #include "core/PotentialSource.h"
+#include "thermal_network/BoundaryFaceHeat.h"
 #include "thermal_network/BoundaryResultDetail.h"
 #include "thermal_network/CsvCell.h"
 
@@ -16,6 +18,7 @@ struct GroupAccumulator {
   int faces = 0;
   double area = 0.0;
   double heat = 0.0;
+  double fixedHeat = 0.0;  // the part that leaves through fixed temperatures
   double integral = 0.0;
   std::set<int> nodes;
   std::set<int> fixedNodes;
@@ -44,14 +47,16 @@ bool computeThermalFEMBoundaryHeatReport(fem::Mesh* mesh, const std::vector<doub
   const std::vector<fem::BoundaryFace>& faces = fem::boundaryFacesOf(mesh);
   const boundary_result_detail::ElementMap elements = boundary_result_detail::mapVolumeElementsById(mesh);
 
-  std::set<int> conditionGroups;
-  if (sources != nullptr)
-    for (const auto& source : sources->sources)
-      if (source && isBoundaryConditionSource(*source)) conditionGroups.insert(source->propertyNumber);
+  const boundary_result_detail::BoundaryFaceHeat faceHeat =
+      boundary_result_detail::computeBoundaryFaceHeat(mesh, faces, elements, solution, sources);
 
-  // Conductive pass.
+  // Conductive pass: per group the heat its faces pass out of the solved
+  // system. A group is "dirichlet" when its own condition fixes temperatures;
+  // a group that only touches fixed nodes (an end face along a fixed bore)
+  // carries no share of their heat.
   std::map<int, GroupAccumulator> groups;
-  for (const fem::BoundaryFace& face : faces) {
+  for (std::size_t i = 0; i < faces.size(); ++i) {
+    const fem::BoundaryFace& face = faces[i];
     const auto parent = elements.find(face.parent_element_id);
     if (parent == elements.end()) continue;
     double q[3];
@@ -59,13 +64,19 @@ bool computeThermalFEMBoundaryHeatReport(fem::Mesh* mesh, const std::vector<doub
     GroupAccumulator& g = groups[face.boundary_group_id];
     g.faces += 1;
     g.area += face.area;
-    g.heat += (q[0] * face.normal[0] + q[1] * face.normal[1] + q[2] * face.normal[2]) * face.area;
+    g.heat += faceHeat.total(i);
+    g.fixedHeat += faceHeat.fixedHeat[i];
     boundary_result_detail::integrateBoundaryFaceTemperature(face, elements, solution, &g.integral, &g.nodes,
                                                              &g.fixedNodes);
   }
+  if (faceHeat.offBoundaryFixedHeat != 0.0) {
+    GroupAccumulator& g = groups[0];
+    g.heat += faceHeat.offBoundaryFixedHeat;
+    g.fixedHeat += faceHeat.offBoundaryFixedHeat;
+  }
   for (const auto& [id, g] : groups) {
     ThermalFEMBoundaryHeatRow row;
-    const bool dirichlet = !g.fixedNodes.empty() && conditionGroups.count(id) == 0;
+    const bool dirichlet = faceHeat.fixedGroups.count(id) != 0;
     row.boundary_type = dirichlet ? "dirichlet" : "conductive_boundary_external";
     row.boundary_id = id;
     row.boundary_name = groupName(surfaceGroups, id);
@@ -73,11 +84,13 @@ bool computeThermalFEMBoundaryHeatReport(fem::Mesh* mesh, const std::vector<doub
     row.node_count = static_cast<int>(g.nodes.size());
     row.fixed_node_count = static_cast<int>(g.fixedNodes.size());
     row.total_area = g.area;
-    row.total_heat = g.heat;
+    // A fixed group that also carries a film or flux keeps that heat in the
+    // condition's own row.
+    row.total_heat = dirichlet ? g.fixedHeat : g.heat;
     row.average_temperature = g.area > 0.0 ? g.integral / g.area : 0.0;
     row.include_in_fem_balance = dirichlet;
-    report.conductive_boundary_net_heat += g.heat;
-    if (dirichlet) report.dirichlet_outflow_heat += g.heat;
+    report.conductive_boundary_net_heat += row.total_heat;
+    if (dirichlet) report.dirichlet_outflow_heat += row.total_heat;
     report.rows.push_back(row);
   }
 
@@ -121,7 +134,7 @@ bool computeThermalFEMBoundaryHeatReport(fem::Mesh* mesh, const std::vector<doub
 
 bool writeThermalFEMBoundaryHeatCsv(const char* path, const ThermalFEMBoundaryHeatReport& report) {
   if (path == nullptr) return false;
-  FILE* f = std::fopen(path, "w");
+  FILE* f = io::openWritten(path);
   if (f == nullptr) return false;
   std::fputs(
       "boundary_type,boundary_id,boundary_name,face_count,node_count,fixed_node_count,total_area,"
@@ -132,8 +145,7 @@ bool writeThermalFEMBoundaryHeatCsv(const char* path, const ThermalFEMBoundaryHe
                  r.boundary_id, thermal_network::csvCell(r.boundary_name).c_str(), r.face_count, r.node_count,
                  r.fixed_node_count, r.total_area, r.total_heat, r.average_temperature,
                  r.reference_temperature, r.equivalent_h, r.include_in_fem_balance ? 1 : 0);
-  const bool failed = std::ferror(f) != 0;
-  return std::fclose(f) == 0 && !failed;
+  return io::closeWritten(f, path);
 }
 
 }  // namespace post

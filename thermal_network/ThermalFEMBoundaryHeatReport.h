@@ -1,7 +1,7 @@
 #pragma once
 // The heat leaving the conduction model per boundary: one conductive row per
-// boundary group (from the element-mean fluxes of the faces' parent
-// elements), one row per film-coefficient ("robin") or specified heat-flux
+// boundary group (the heat its faces pass out of the solved system, see
+// BoundaryFaceHeat.h), one row per film-coefficient ("robin") or specified heat-flux
 // source with the heat its boundary condition removes, and in network runs
 // one row per film-coefficient port. Positive heat leaves the model.
 #include <map>
@@ -41,9 +41,10 @@ struct ThermalFEMBoundaryHeatReport {
 };
 
 // Clears the report; false only for a missing mesh or element set. A group
-// with given-temperature nodes is a "dirichlet" row unless a film-coefficient
-// or heat-flux source acts on it: such a group is accounted for by its
-// boundary-condition row alone, so that heat is never counted twice.
+// is a "dirichlet" row when its own condition fixes temperatures; its heat
+// is then the fixed nodes' part alone, any film or flux on it being counted
+// by that condition's row, so no heat is counted twice. Other groups are
+// "conductive_boundary_external" rows (information, outside the balance).
 bool computeThermalFEMBoundaryHeatReport(fem::Mesh* mesh, const std::vector<double>& solution,
                                          const fem::PotentialSourceSet* sources,
                                          const std::map<std::string, int>& surfaceGroups,

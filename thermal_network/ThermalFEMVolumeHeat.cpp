@@ -4,6 +4,7 @@
 #include <map>
 #include <vector>
 
+#include "core/WrittenFile.h"
 #include "assembly/VolumeLoadWeights.h"
 #include "core/Conditions.h"
 #include "core/ElementType.h"
@@ -28,9 +29,11 @@ int materialId(const fem::VolumeElement& element) {
   return element.materialProperty != nullptr ? element.materialProperty->id : 0;
 }
 
-// The part of `heat` that lands on nodes with a temperature unknown: each
-// node's share by the element's load weights (as the right-hand side puts
-// it there), scaled like the unknown.
+// The part of `heat` that enters the solved system: each node's share by
+// the element's load weights (as the right-hand side puts it there), scaled
+// like the unknown on a free node and whole on a fixed-temperature node,
+// whose share leaves again through that node's reaction. Only nodes without
+// any degree of freedom drop their share.
 double rhsShare(const fem::VolumeElement& element, double heat) {
   const std::vector<double> w = matrix::volumeLoadWeights(element);
   const int n = static_cast<int>(w.size());
@@ -39,8 +42,11 @@ double rhsShare(const fem::VolumeElement& element, double heat) {
   for (int l = 0; l < present; ++l) {
     const fem::Node* node = element.nodes[static_cast<std::size_t>(l)];
     if (node == nullptr || !node->potential) continue;
-    const fem::Variable* unknown = node->potential->findVariable(fem::Variable::SCALAR_UNKNOWN);
-    if (unknown != nullptr) share += unknown->value * heat * w[static_cast<std::size_t>(l)];
+    const double part = heat * w[static_cast<std::size_t>(l)];
+    if (const fem::Variable* unknown = node->potential->findVariable(fem::Variable::SCALAR_UNKNOWN))
+      share += unknown->value * part;
+    else if (node->potential->findVariable(fem::Variable::SCALAR_GIVEN) != nullptr)
+      share += part;
   }
   return share;
 }
@@ -158,7 +164,7 @@ bool computeThermalFEMVolumeHeat(fem::Mesh* mesh, const fem::PotentialSourceSet*
 
 bool writeThermalFEMVolumeHeatCsv(const char* path, const ThermalFEMVolumeHeatReport& report) {
   if (path == nullptr) return false;
-  FILE* f = std::fopen(path, "w");
+  FILE* f = io::openWritten(path);
   if (f == nullptr) return false;
   std::fputs(
       "group_type,group_id,group_name,num_elements,total_volume,bdf_qvol_heat,json_volume_heat,"
@@ -168,8 +174,7 @@ bool writeThermalFEMVolumeHeatCsv(const char* path, const ThermalFEMVolumeHeatRe
     std::fprintf(f, "%s,%d,%s,%d,%.15e,%.15e,%.15e,%.15e,%.15e,%.15e\n", e.group_type.c_str(), e.group_id,
                  e.group_name.c_str(), e.num_elements, e.total_volume, e.bdf_qvol_heat, e.json_volume_heat,
                  e.total_qvol_heat, e.total_rhs_heat, e.average_qvol);
-  const bool failed = std::ferror(f) != 0;
-  return std::fclose(f) == 0 && !failed;
+  return io::closeWritten(f, path);
 }
 
 }  // namespace thermal_network

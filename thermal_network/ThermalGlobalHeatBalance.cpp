@@ -3,6 +3,8 @@
 #include <cmath>
 #include <cstdio>
 
+#include "core/WrittenFile.h"
+
 namespace post {
 
 namespace {
@@ -19,7 +21,7 @@ bool writeThermalGlobalHeatBalanceCsv(const char* path,
                                       const ThermalFEMBoundaryHeatReport& boundary,
                                       const thermal_network::ThermalNetworkBalance& network) {
   if (path == nullptr) return false;
-  FILE* f = std::fopen(path, "w");
+  FILE* f = io::openWritten(path);
   if (f == nullptr) return false;
   const double R = volume.total_rhs_heat;
   const double F = boundary.femh_outflow_heat;
@@ -58,8 +60,9 @@ bool writeThermalGlobalHeatBalanceCsv(const char* path,
                              boundary.conductive_boundary_net_heat};
   for (double v : values) std::fprintf(f, ",%.15e", v);
   std::fputs("\n", f);
-  const bool failed = std::ferror(f) != 0;
-  return std::fclose(f) == 0 && !failed;
+  return io::closeWritten(f, path);
 }
 
 }  // namespace post
+#include "core/WrittenFile.h"
+

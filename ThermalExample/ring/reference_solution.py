@@ -5,8 +5,8 @@ Reads ring.orm and input_sample_3D_ring.json beside this script and solves the
 same discrete problem the engine builds: trilinear hexahedra integrated with
 3x3x3 Gauss points, the film term h * integral(N_i N_j) on the outer
 quadrilaterals (3x3 points) with h * T_inf * integral(N_i) on the right-hand
-side, the volume heat q * V_e shared equally by the 8 nodes of each element,
-and the bore nodes held at the given temperature.  It also prints the
+side, the volume heat shared by the consistent nodal loads q * integral(N_i dV)
+of each element, and the bore nodes held at the given temperature.  It also prints the
 closed-form solution of the continuous (axisymmetric, z-independent) problem.
 
 Usage:  /usr/bin/python3 reference_solution.py
@@ -67,6 +67,7 @@ QUAD_CORNERS = np.array([[-1, -1], [1, -1], [1, 1], [-1, 1]], dtype=float)
 def hex_matrix(xyz, conductivity):
     p, w = gauss_1d()
     K = np.zeros((8, 8))
+    load = np.zeros(8)
     volume = 0.0
     for a in range(3):
         for b in range(3):
@@ -81,8 +82,10 @@ def hex_matrix(xyz, conductivity):
                 dV = abs(np.linalg.det(J)) * w[a] * w[b] * w[c]
                 G = np.linalg.solve(J, dN.T)
                 K += conductivity * (G.T @ G) * dV
+                N = 0.125 * np.prod(1 + HEX_CORNERS * xi, axis=1)
+                load += N * dV
                 volume += dV
-    return K, volume
+    return K, volume, load
 
 
 def quad_matrices(xyz):
@@ -137,10 +140,10 @@ def discrete_solution(directory=HERE):
     for eid, code, prop, enodes in elements:
         idx = [index[v] for v in enodes]
         if code == 308:
-            K, volume = hex_matrix(xyz[idx], k)
+            K, volume, load = hex_matrix(xyz[idx], k)
             total_volume += volume
             if prop == heat_mat:
-                rhs[idx] += q * volume / 8.0
+                rhs[idx] += q * load
         elif prop == film_smat:
             K, f = quad_matrices(xyz[idx])
             K = h * K

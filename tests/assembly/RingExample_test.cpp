@@ -78,8 +78,8 @@ void runRing() {
   }
   std::fclose(csv);
   ASSERT_GT(outer, 0);
-  EXPECT_NEAR(outerSum / outer, 4.250777601e+01, 1e-6);
-  EXPECT_NEAR(maximum, 4.264004499e+01, 1e-6);
+  EXPECT_NEAR(outerSum / outer, 4.251502782e+01, 1e-6);
+  EXPECT_NEAR(maximum, 4.264630082e+01, 1e-6);
   EXPECT_NEAR(conditions.thermal_network_input.fem_unknown_count, 1680 - 240, 0);
 }
 

@@ -9,6 +9,9 @@
 
 #include "ScalarProblems.h"
 #include "TestSupport.h"
+#include "core/RunFailure.h"
+#include "linalg/SparseSymmetricMatrix.h"
+#include "thermal_network/ThermalMatrixDiagnostics.h"
 
 using fem::PotentialSource;
 using meshbuilders::Box;
@@ -67,17 +70,22 @@ TEST_F(SystemBuild, StructuralAndNetworkRunsWriteNoSystem) {
   }
 }
 
-// A failed build must not leave an earlier run's system for the solver.
+// A failed build must not leave an earlier run's system for the solver,
+// and it ends the run.
 TEST_F(SystemBuild, FailedBuildRemovesEarlierHandOverFiles) {
   resetRun(1, 1.0, {});
   setSources({});
   for (const char* name : matrix::HAND_OVER_FILES) testsupport::writeFile(name, "stale");
   auto mesh = boxWithFaces(unitBox(), {});
   mesh->defineMesh();  // no element matrices: the scratch file is missing
-  testing::internal::CaptureStderr();
   matrix::SystemMatrices system;
-  system.makingSystemMatrices();
-  EXPECT_THAT(testing::internal::GetCapturedStderr(), testing::EndsWith("Failed to assemble matrix or RHS\n"));
+  try {
+    system.makingSystemMatrices();
+    FAIL() << "the build went on without its scratch file";
+  } catch (const utility::RunFailure& failure) {
+    EXPECT_STREQ(failure.what(),
+                 "Failed to assemble matrix or RHS: the scratch file element_h_matrices could not be opened");
+  }
   for (const char* name : matrix::HAND_OVER_FILES) EXPECT_FALSE(fileExists(name)) << name;
 }
 
@@ -149,3 +157,38 @@ TEST_F(SystemBuild, GivenValueCouplingsMoveToTheRightHandSide) {
 }
 
 }  // namespace
+
+// A thermal run small enough gets the fingerprint of its conduction matrix,
+// the same bytes a dense copy of "system_matrices" gives; a larger one and
+// an earlier run's file are gone.
+TEST_F(SystemBuild, ThermalDiagnosticsUpTo5000Unknowns) {
+  for (int cells : {16, 17}) {  // 17^3 = 4913 and 18^3 = 5832 unknowns
+    resetRun(1, 3.0, {12});
+    setSources({{PotentialSource::CONVECTION, 12, 10.0, 0.0}});
+    testsupport::writeFile("thermal_matrix_diagnostics.csv", "stale");
+    Box box;
+    box.nx = box.ny = box.nz = cells;
+    auto mesh = boxWithFaces(box, {{2, 1.0, 12}});
+    const matrix::SystemMatrices system = buildSystem(mesh.get());
+    if (system.no_unknowns > 5000) {
+      EXPECT_EQ(system.no_unknowns, 5832);
+      EXPECT_FALSE(fileExists("thermal_matrix_diagnostics.csv"));
+      continue;
+    }
+    EXPECT_EQ(system.no_unknowns, 4913);
+    SparseSymmetricMatrix m;
+    ASSERT_TRUE(m.readMatrixBinaryData("system_matrices"));
+    const std::size_t n = static_cast<std::size_t>(m.dim);
+    std::vector<double> dense(n * n, 0.0);
+    for (std::size_t i = 0; i < n; ++i)
+      for (int p = m.rowStart[i]; p < m.rowStart[i + 1]; ++p) {
+        dense[i * n + m.col[p]] = m.lower[p];
+        dense[m.col[p] * n + i] = m.lower[p];
+      }
+    thermal_network::writeThermalMatrixDiagnosticsCsv(
+        "dense.csv", {thermal_network::computeDenseMatrixDiagnostics(dense, m.dim, "fem_dense_assembled")}, false);
+    const std::string written = testsupport::readFile("thermal_matrix_diagnostics.csv");
+    EXPECT_EQ(written, testsupport::readFile("dense.csv"));
+    EXPECT_NE(written.find("\nfem_dense_assembled,4913,"), std::string::npos);
+  }
+}

@@ -73,17 +73,16 @@ double integrateReference(Shape shape, const std::function<double(double, double
 struct Case {
   const VolumeElementType* type;
   Shape shape;
-  bool secondOrder;
 };
 
 std::vector<Case> allTypes() {
   VolumeElementType::initializeElementType();
   using V = VolumeElementType;
-  return {{&V::HEXA_N8E12, Shape::Hexahedron, false},   {&V::HEXA_N20E12, Shape::Hexahedron, true},
-          {&V::HEXA_N20E36, Shape::Hexahedron, true},   {&V::HEXA_N27E54, Shape::Hexahedron, true},
-          {&V::PRISM_N6E9, Shape::Prism, false},        {&V::PRISM_N15E9, Shape::Prism, true},
-          {&V::TETRA_N4E6, Shape::Tetrahedron, false},  {&V::TETRA_N10E6, Shape::Tetrahedron, true},
-          {&V::PYRAMID_N5E8, Shape::Pyramid, false},    {&V::PYRAMID_N13E8, Shape::Pyramid, true}};
+  return {{&V::HEXA_N8E12, Shape::Hexahedron},  {&V::HEXA_N20E12, Shape::Hexahedron},
+          {&V::HEXA_N20E36, Shape::Hexahedron}, {&V::HEXA_N27E54, Shape::Hexahedron},
+          {&V::PRISM_N6E9, Shape::Prism},       {&V::PRISM_N15E9, Shape::Prism},
+          {&V::TETRA_N4E6, Shape::Tetrahedron}, {&V::TETRA_N10E6, Shape::Tetrahedron},
+          {&V::PYRAMID_N5E8, Shape::Pyramid},   {&V::PYRAMID_N13E8, Shape::Pyramid}};
 }
 
 // An element of the type whose nodes are the image of its local node
@@ -120,11 +119,6 @@ TEST(VolumeLoadWeights, SumToOneAndMatchTheShapeIntegralsOnAffineCells) {
     double sum = 0.0;
     for (double v : w) sum += v;
     EXPECT_NEAR(sum, 1.0, 1e-13);
-    if (!c.secondOrder) {
-      // Linear elements keep equal shares.
-      for (double v : w) EXPECT_DOUBLE_EQ(v, 1.0 / n);
-      continue;
-    }
     // With a constant Jacobian the shares are those of the reference cell.
     const double volume = integrateReference(c.shape, [](double, double, double) { return 1.0; });
     for (int i = 0; i < n; ++i) {
@@ -170,19 +164,18 @@ TEST(VolumeLoadWeights, KnownConsistentShares) {
 }
 
 // A tapered brick (straight edges, mid nodes at the middles): the Jacobian
-// varies, so the shares move off the cube's values. Reference: the same
-// integral with the Jacobian taken by central differences of the mapping.
+// varies, so the shares move off the cube's values, for the 8-node brick as
+// much as for the 20-node one (equal eighths are consistent only on
+// parallelepipeds). Reference: the same integral with the Jacobian taken by
+// central differences of the mapping, which is trilinear.
 TEST(VolumeLoadWeights, FollowTheJacobianOfADistortedBrick) {
   VolumeElementType::initializeElementType();
-  const VolumeElementType& type = VolumeElementType::HEXA_N20E12;
   auto taper = [](const double* p, double* x) {
     const double s = 1.0 + 0.6 * p[2];  // wider at the top
     x[0] = s * p[0] + 0.2 * p[1];
     x[1] = s * p[1];
     x[2] = 0.8 * p[2] + 0.1 * p[0] * p[1];
   };
-  TestElement t(type, taper);
-  const std::vector<double> w = matrix::volumeLoadWeights(t.element);
   auto detJ = [&](double xi, double eta, double zeta) {
     const double h = 1e-5;
     double J[3][3];
@@ -200,17 +193,22 @@ TEST(VolumeLoadWeights, FollowTheJacobianOfADistortedBrick) {
            J[0][2] * (J[1][0] * J[2][1] - J[1][1] * J[2][0]);
   };
   const double volume = integrateReference(Shape::Hexahedron, detJ);
-  double corner = 0.0;
-  for (int i = 0; i < 20; ++i) {
-    const double integral = integrateReference(Shape::Hexahedron, [&](double xi, double eta, double zeta) {
-      double N[20];
-      type.shapeFunctions(xi, eta, zeta, N);
-      return N[i] * detJ(xi, eta, zeta);
-    });
-    EXPECT_NEAR(w[static_cast<std::size_t>(i)], integral / volume, 1e-9) << "node " << i + 1;
-    if (i == 0) corner = w[0];
+  for (const VolumeElementType* type : {&VolumeElementType::HEXA_N8E12, &VolumeElementType::HEXA_N20E12}) {
+    SCOPED_TRACE(type->name);
+    TestElement t(*type, taper);
+    const std::vector<double> w = matrix::volumeLoadWeights(t.element);
+    const int n = type->no_nodes;
+    for (int i = 0; i < n; ++i) {
+      const double integral = integrateReference(Shape::Hexahedron, [&](double xi, double eta, double zeta) {
+        double N[20];
+        type->shapeFunctions(xi, eta, zeta, N);
+        return N[i] * detJ(xi, eta, zeta);
+      });
+      EXPECT_NEAR(w[static_cast<std::size_t>(i)], integral / volume, 1e-9) << "node " << i + 1;
+    }
+    const double cube = n == 8 ? 1.0 / 8 : -1.0 / 8;
+    EXPECT_GT(std::fabs(w[0] - cube), 1e-3);  // the distortion matters
   }
-  EXPECT_GT(std::fabs(corner + 1.0 / 8), 1e-3);  // the distortion matters
 }
 
 TEST(VolumeLoadWeights, IncompleteQuadraticElementFallsBackToEqualShares) {

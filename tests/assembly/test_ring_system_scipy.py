@@ -5,7 +5,6 @@ The run is `main` on a copy of ThermalExample/ring when it solves the example
 by itself; while the run controller has no mesh reader or solve step yet, the
 C++ RingExample test runs the same phases in the directory instead."""
 import os
-import re
 import shutil
 import subprocess
 import sys
@@ -20,7 +19,7 @@ sys.dont_write_bytecode = True  # keep the source tree clean
 sys.path.insert(0, RING)
 sys.path.insert(0, os.path.join(SOURCE, "tests"))
 import reference_solution as ref  # noqa: E402
-from system_files import read_binary_matrix, read_binary_vector  # noqa: E402
+from system_files import node_numbering, read_binary_matrix, read_binary_vector  # noqa: E402
 
 
 @pytest.fixture(scope="module")
@@ -36,17 +35,6 @@ def run_dir(tmp_path_factory):
                              cwd=out, env=env, capture_output=True, text=True)
         assert run.returncode == 0, run.stdout + run.stderr
     return out
-
-
-def node_numbering(output_log):
-    """Node id -> ("free", equation) or ("given", value) from the node dump."""
-    numbering = {}
-    for line in output_log.read_text().splitlines():
-        m = re.fullmatch(r"\s*(\d+):\s+(PHI_NODE|PHI_NODE_GIVEN)\s+(\d+)\s+(\S+)\s*", line)
-        if m:
-            kind = "free" if m.group(2) == "PHI_NODE" else "given"
-            numbering[int(m.group(1))] = (kind, int(m.group(3)) if kind == "free" else float(m.group(4)))
-    return numbering
 
 
 def reference_temperatures():

@@ -10,6 +10,8 @@
 #include "TestSupport.h"
 #include "assembly/ScalarProblems.h"
 #include "control/MainController.h"
+#include "control/PostprocessSteps.h"
+#include "core/RunFailure.h"
 
 using fem::PotentialSource;
 using namespace scalarproblems;
@@ -46,8 +48,15 @@ class PostprocessPhase : public testing::Test {
     controller = std::make_unique<controller::MainController>();
   }
 
+  // The check log after the phase; a failure the phase ends the run with
+  // is kept in `failure`.
   std::string runPhase() {
-    controller->postprocess();
+    failure.clear();
+    try {
+      controller->postprocess();
+    } catch (const utility::RunFailure& error) {
+      failure = error.what();
+    }
     return readFile("check");
   }
 
@@ -55,6 +64,7 @@ class PostprocessPhase : public testing::Test {
   std::unique_ptr<fem::Mesh> mesh;
   std::unique_ptr<controller::MainController> controller;
   int unknowns = 0;
+  std::string failure;
 };
 
 TEST_F(PostprocessPhase, ThermalRunWritesFieldReportsAndBalance) {
@@ -88,17 +98,24 @@ TEST_F(PostprocessPhase, ElectrostaticRunWithFemapFormat) {
   EXPECT_FALSE(fileExists("thermal_global_heat_balance.csv"));
 }
 
-// A result file that cannot be written is logged as such, not as written.
+// A result file that cannot be written is logged as such, not as written,
+// and the run ends naming it.
 TEST_F(PostprocessPhase, FailedWriteIsLoggedAsFailure) {
+  controller::MainController logs;
+  EXPECT_THROW(controller::logPostDataWritten(false, "thermal.orm"), utility::RunFailure);
+  EXPECT_TRUE(contains(readFile("check"), "Post data write failed: thermal.orm\nFailed to write thermal.orm\n"));
+}
+
+// An earlier result that cannot be removed ends the phase before anything
+// is written: it would pass for this run's.
+TEST_F(PostprocessPhase, AnEarlierResultThatCannotBeRemovedEndsThePhase) {
   solvedSlab(1, io::ORMEL);
-  ASSERT_EQ(mkdir("thermal.orm", 0755), 0);
   ASSERT_EQ(mkdir("thermal_result.vtk", 0755), 0);
-  testing::internal::CaptureStdout();
+  testsupport::writeFile("thermal_result.vtk/inside", "x");
   const std::string check = runPhase();
-  testing::internal::GetCapturedStdout();
-  EXPECT_TRUE(contains(check, "Post data write failed: thermal.orm\n"));
-  EXPECT_TRUE(contains(check, "Post data write failed: thermal_result.vtk\n"));
+  EXPECT_EQ(failure, "Cannot remove the earlier file thermal_result.vtk: Directory not empty");
   EXPECT_FALSE(contains(check, "Post data written:"));
+  EXPECT_FALSE(fileExists("output_thermal_file"));
 }
 
 // A solution of another numbering is refused before anything is written.
@@ -117,6 +134,8 @@ TEST_F(PostprocessPhase, SolutionOfAnotherNumberingIsRefused) {
                                     " values but this run numbers " + std::to_string(unknowns) +
                                     " unknowns.\n"))
         << check;
+    EXPECT_EQ(failure, "postprocess skipped: the solution holds " + std::to_string(count) +
+                           " values but this run numbers " + std::to_string(unknowns) + " unknowns.");
     EXPECT_FALSE(fileExists("thermal_result.vtk"));
     EXPECT_FALSE(fileExists("thermal.orm"));
   }
@@ -126,10 +145,26 @@ TEST_F(PostprocessPhase, MissingSolutionAndMissingMesh) {
   solvedSlab(1, io::ORMEL);
   std::remove("solution");
   std::remove("solution.mm");
-  EXPECT_TRUE(contains(runPhase(), "postprocess skipped: failed to read solutions file.\n"));
+  EXPECT_TRUE(contains(runPhase(), "postprocess skipped: failed to read solutions file."));
+  EXPECT_EQ(failure,
+            "postprocess skipped: failed to read solutions file. solution: No such file or directory; "
+            "solution.mm: No such file or directory");
   EXPECT_FALSE(fileExists("thermal.orm"));
   conditions.mesh = nullptr;
   EXPECT_TRUE(contains(runPhase(), "postprocess skipped: mesh is not ready.\n"));
 }
 
 }  // namespace
+
+// The network block cannot run here yet: an earlier run's network reports
+// must not stay behind looking current.
+TEST_F(PostprocessPhase, ThermalRunRemovesEarlierNetworkReports) {
+  solvedSlab(1, io::ORMEL);
+  const char* reports[] = {"thermal_network_nodes.csv", "thermal_network_element_flows.csv",
+                           "thermal_femh_ports.csv", "thermal_network_balance.csv"};
+  for (const char* name : reports) testsupport::writeFile(name, "stale");
+  conditions.thermal_network_input.enabled = 1;
+  const std::string check = runPhase();
+  EXPECT_TRUE(contains(check, "Thermal network postprocess skipped: ")) << check;
+  for (const char* name : reports) EXPECT_FALSE(fileExists(name)) << name;
+}

@@ -183,35 +183,94 @@ def test_two_arguments_logs_in_working_directory_files_beside_input(tmp_path):
     copy_example(case, RING)
     work = tmp_path / "work"
     work.mkdir()
-    document = ring_input()
-    document["1_Execution_Control"]["PRE_PROCESSING"] = 0
-    (case / "no_pre.json").write_text(json.dumps(document))
-    result = run(["../case/no_pre.json", "../work", "ignored"], tmp_path / "case")
+    (case / "whole.json").write_text(json.dumps(ring_input()))
+    result = run(["../case/whole.json", "../work", "ignored"], tmp_path / "case")
     assert result.returncode == 0, result.stderr
     check = (work / "check").read_text()
     assert check.startswith("Working directory changed to ../work\n")
-    assert normalise(phase_lines(check)) == expected_phase_lines([0, 2, 3, 4])
+    assert normalise(phase_lines(check)) == expected_phase_lines([0, 1, 2, 3, 4])
     assert (work / "output").exists()
     assert not (case / "check").exists()
-    # The input's directory is the run's file directory; preprocessing was off.
-    assert not (case / "boundary_faces.csv").exists()
+    # The input's directory is the run's file directory.
+    for name in ("boundary_faces.csv", "solution", "thermal_result.vtk"):
+        assert (case / name).exists() and not (work / name).exists()
 
 
-@pytest.mark.parametrize("switch,summary", [
-    ("--solver-self-test", "solver self test: FAILED"),
-    ("--thermal-network-self-test", "thermal network self test: FAILED"),
-    ("--thermal-femh-self-test", "thermal FEMH self test: FAILED"),
-])
+def test_later_phases_without_preprocessing_fail(tmp_path):
+    # The mesh lives in memory: a chain that skips preprocessing has none to
+    # build a system on, even beside an earlier run's element matrices.
+    tmp_path = tmp_path / "ring"
+    copy_example(tmp_path, RING)
+    document = ring_input()
+    document["1_Execution_Control"] = dict.fromkeys(SWITCHES, 0) | {"PRE_PROCESSING": 1}
+    (tmp_path / "pre.json").write_text(json.dumps(document))
+    assert run(["pre.json", "."], tmp_path).returncode == 0
+    document["1_Execution_Control"] = dict.fromkeys(SWITCHES, 1) | {"PRE_PROCESSING": 0}
+    (tmp_path / "no_pre.json").write_text(json.dumps(document))
+    result = run(["no_pre.json", "."], tmp_path)
+    assert result.returncode == 255
+    assert "makingSystemMatrices: the mesh is not loaded (preprocessing did not run in this run)" in result.stderr
+    assert not (tmp_path / "system_matrices").exists()
+
+
+SOLVER_GROUP_LINES = [
+    "solver::DenseEigenModeSolver::runUnitTests: passed",
+    "solver::SpectraEigenSmokeTest::run: passed",
+    "solver::SparseEigenModeSolver::runUnitTests: passed",
+    "motor_nvh::runCylindricalRadiationUnitTests: not available in this build",
+]
+
+
 @pytest.mark.parametrize("extra", [[], ["more", "args"]])
-def test_self_test_switches_report_their_group(tmp_path, switch, summary, extra):
-    result = run([switch, *extra], tmp_path)
-    # The groups' tests are not part of this build: each group stops at its
-    # first test, which says so, and the group fails.
+def test_solver_self_test_switch_reports_its_group(tmp_path, extra):
+    result = run(["--solver-self-test", *extra], tmp_path)
+    # Each eigen test prints its result; the radiation check is not part of
+    # this build: the group stops there, says so, and fails.
     lines = result.stdout.splitlines()
-    assert lines[-1] == summary
-    assert len(lines) == 2 and lines[0].endswith(": not available in this build")
+    assert lines == SOLVER_GROUP_LINES + ["solver self test: FAILED"]
     assert result.returncode == 255
     assert list(tmp_path.iterdir()) == []
+
+
+NETWORK_CASES = [
+    "thermal network test single_resistance: OK",
+    "thermal network test two_series_resistances: OK",
+    "thermal network test parallel_resistances: OK",
+    "thermal network test missing_fixed_temperature: OK",
+]
+FEMH_CASES = [
+    "thermal FEMH test fixed_node_robin_equivalence: OK",
+    "thermal FEMH test fem_external_resistance_series: OK",
+    "thermal FEMH test heat_balance: OK",
+    "thermal FEMH test fixed_fem_temperature_rhs: OK",
+]
+CONDUCTION_CASES = [
+    "thermal conduction analytic test linear_dirichlet: OK",
+    "thermal conduction analytic test uniform_heat_dirichlet: OK",
+]
+
+
+@pytest.mark.parametrize("switch,cases,summary", [
+    ("--thermal-network-self-test", NETWORK_CASES + FEMH_CASES + CONDUCTION_CASES,
+     "thermal network self test: OK"),
+    ("--thermal-femh-self-test", FEMH_CASES + CONDUCTION_CASES, "thermal FEMH self test: OK"),
+])
+def test_thermal_self_test_switches_pass_every_case(tmp_path, switch, cases, summary):
+    result = run([switch], tmp_path)
+    assert result.returncode == 0, result.stdout + result.stderr
+    # Conjugate-gradient iteration lines may stand between the case lines.
+    lines = [line for line in result.stdout.splitlines() if not line.startswith("Iteration #")]
+    assert lines == cases + [summary]
+    # The coupled solves leave their diagnostics in the working directory:
+    # one row per coupled solve (three), and the row sums of the last one.
+    assert sorted(p.name for p in tmp_path.iterdir()) == [
+        "check", "output", "thermal_coupled_dense_row_sums.csv", "thermal_matrix_diagnostics.csv"]
+    diagnostics = (tmp_path / "thermal_matrix_diagnostics.csv").read_text().splitlines()
+    assert [row.split(",")[:2] for row in diagnostics] == [["coupled_dense_before_sparse", "1"],
+                                                           ["coupled_dense_before_sparse", "3"],
+                                                           ["coupled_dense_before_sparse", "1"]]
+    assert (tmp_path / "thermal_coupled_dense_row_sums.csv").read_text() == (
+        "row,kind,row_sum,rhs\n1,fem,1.000000000000000e+00,-4.000000000000000e+01\n")
 
 
 def test_switch_counts_only_as_whole_first_argument(example):
@@ -429,14 +488,14 @@ def test_solve_phase_alone_solves_the_system_files(tmp_path):
     assert np.linalg.norm(solution - exact) <= 1e-9 * np.linalg.norm(exact)
 
 
-def test_report_files_that_cannot_be_written_do_not_end_the_run(example):
+def test_report_files_that_cannot_be_replaced_end_the_run(example):
     ring = example / "ThermalExample" / "ring"
-    (ring / "boundary_faces.csv").mkdir()  # cannot be opened for writing
+    (ring / "boundary_faces.csv").mkdir()  # an earlier file that cannot be removed
+    (ring / "boundary_faces.csv" / "inside").write_text("x")
     result = run([], example)
-    assert result.returncode == 0, result.stderr
-    lines = (ring / "check").read_text().splitlines()
-    start = lines.index("extractBoundaryFaces completed.")
-    assert lines[start + 1:start + 4] == ["Boundary face file output skipped or failed.",
-                                          "VTK mesh file written: mesh.vtk",
-                                          "writeBoundaryFaces completed."]
-    assert not (ring / "boundary_faces.vtk").exists()
+    assert result.returncode == 255
+    assert "Cannot remove the earlier file boundary_faces.csv: Directory not empty" in result.stderr
+    check = (ring / "check").read_text()
+    assert "Cannot remove the earlier file boundary_faces.csv: Directory not empty\n" in check
+    assert "start preprocessing" not in check
+

@@ -93,7 +93,9 @@ def test_thermal_run_from_a_dict(run_dir):
     assert result["input_json_path"] == str(run_dir / "_velostra_input.json")
     assert result["output_files"] == {name: str(run_dir / name) for name in RING_FILES}
     check_output_files(result, started)
-    assert (run_dir / "thermal_component_heat_balance.csv").exists()
+    # A report of an earlier run that this run does not write is removed, so
+    # it cannot pass for this run's.
+    assert not (run_dir / "thermal_component_heat_balance.csv").exists()
     check = (run_dir / "check").read_text()
     assert check.startswith("start Velostra run at ")
     assert "postprocessing has been completed\n" in check
@@ -105,7 +107,7 @@ def test_thermal_run_from_a_dict(run_dir):
     meshed_volume = 24 * math.sin(2 * math.pi / 48) * (0.08**2 - 0.05**2) * 0.04
     assert float(balance["fem_qvol_heat"]) == pytest.approx(2e5 * meshed_volume, rel=1e-6)
     # Film outflow of the discrete problem (ThermalExample/ring/reference_solution.py).
-    assert float(balance["robin_outflow_heat"]) == pytest.approx(22.61, abs=0.005)
+    assert float(balance["robin_outflow_heat"]) == pytest.approx(22.6184, abs=1e-4)
 
 
 def test_thermal_run_from_a_file_and_its_aliases(run_dir):

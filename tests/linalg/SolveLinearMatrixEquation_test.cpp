@@ -171,22 +171,24 @@ TEST(SolveLinearMatrixEquation, NonFiniteMatrixIsAFailedSolve) {
   EXPECT_FALSE(fileExists("solution"));
 }
 
-TEST(SolveLinearMatrixEquation, MissingMatrixAndAsymmetricTypeWriteNothing) {
+TEST(SolveLinearMatrixEquation, MissingMatrixAndAsymmetricTypeFailAndWriteNothing) {
   ScratchDir scratch;
   writeFile("solution", "stale");
   {
     utility::Checker checker;
-    testing::internal::CaptureStderr();
-    SolveLinearMatrixEquation(1);
-    EXPECT_EQ(testing::internal::GetCapturedStderr(),
-              "Failed to load matrix from system_matrices, matrix.mm, or matrix.dat\n");
-    testing::internal::CaptureStderr();
-    SolveLinearMatrixEquation(0);
-    EXPECT_EQ(testing::internal::GetCapturedStderr(),
-              "Failed to load matrix from system_matrices, matrix.mm, or matrix.dat\n");
+    // Without a loadable matrix there is no solution: the run ends (code 4).
+    for (int type : {1, 0}) {
+      testing::internal::CaptureStderr();
+      EXPECT_THROW(SolveLinearMatrixEquation(type), utility::Error::ERRORNUMBER);
+      EXPECT_EQ(testing::internal::GetCapturedStderr(),
+                "Failed to load matrix from system_matrices, matrix.mm, or matrix.dat\n");
+    }
   }
   EXPECT_EQ(readFile("check"),
-            "SolveLinearMatrixEquation: start, matrix_type=1\nSolveLinearMatrixEquation: start, matrix_type=0\n");
+            "SolveLinearMatrixEquation: start, matrix_type=1\n"
+            "Failed to load matrix from system_matrices, matrix.mm, or matrix.dat\n"
+            "SolveLinearMatrixEquation: start, matrix_type=0\n"
+            "Failed to load matrix from system_matrices, matrix.mm, or matrix.dat\n");
   EXPECT_FALSE(fileExists("solution"));
 }
 

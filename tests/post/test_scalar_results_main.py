@@ -19,6 +19,7 @@ from vtk.util.numpy_support import vtk_to_numpy
 
 sys.path.insert(0, str(Path(__file__).resolve().parents[1]))
 from example_copy import copy_example  # noqa: E402
+from ormel_text import write_ormel  # noqa: E402
 
 MAIN = os.environ["VELOSTRA_MAIN"]
 SOURCE = Path(os.environ["VELOSTRA_SOURCE_DIR"])
@@ -35,12 +36,8 @@ def box_mesh(path, n, size, faces):
     def nid(i, j, k):
         return 1 + i + (nx + 1) * (j + (ny + 1) * k)
 
-    lines = ["GRID    (I8,3E14.6)"]
-    for k in range(nz + 1):
-        for j in range(ny + 1):
-            for i in range(nx + 1):
-                lines.append("%8d %14.6e %14.6e %14.6e" % (nid(i, j, k), lx * i / nx, ly * j / ny, lz * k / nz))
-    lines += ["      -1", "CONC    (8I8)"]
+    nodes = [(nid(i, j, k), lx * i / nx, ly * j / ny, lz * k / nz)
+             for k in range(nz + 1) for j in range(ny + 1) for i in range(nx + 1)]
     elements = []
     for k in range(nz):
         for j in range(ny):
@@ -60,15 +57,7 @@ def box_mesh(path, n, size, faces):
                     idx[a], idx[b] = p + dp, q + dq
                     quad.append(nid(*idx))
                 elements.append((204, prop, quad))
-    for eid, (code, prop, ids) in enumerate(elements, start=1):
-        text = "%8d %8d %8d " % (eid, code, prop)
-        for pos, node in enumerate(ids):
-            if pos and pos % 5 == 0:
-                text += "\n"
-            text += "%8d" % node
-        lines.append(text)
-    lines.append("      -1")
-    Path(path).write_text("\n".join(lines) + "\n")
+    write_ormel(path, nodes, elements)
 
 
 def write_input(path, analysis, material, sources, time_functions, post_format="ORMEL"):
@@ -226,11 +215,11 @@ def heated_block_residual(directory, n):
     return abs(float(balance["global_balance_relative_error"]))
 
 
-def test_heat_in_equals_heat_out_as_the_mesh_is_refined(tmp_path):
-    residuals = [heated_block_residual(tmp_path / ("n%d" % n), n) for n in (4, 8, 16)]
-    assert residuals[1] < 0.6 * residuals[0]
-    assert residuals[2] < 0.6 * residuals[1]
-    assert residuals[2] < 0.02
+def test_heat_in_equals_heat_out_at_every_mesh_size(tmp_path):
+    # The fixed end takes what the solved system says (its nodal reactions),
+    # so the balance closes to solver tolerance on coarse meshes too.
+    for n in (4, 8):
+        assert heated_block_residual(tmp_path / ("n%d" % n), n) < 1e-8
 
 
 def test_default_ring_example_writes_temperature_and_balance(tmp_path):
@@ -241,14 +230,19 @@ def test_default_ring_example_writes_temperature_and_balance(tmp_path):
     grid = read_grid(ring / "thermal_result.vtk")
     temperature = array(grid.GetPointData(), "temperature")
     assert temperature.min() == pytest.approx(40.0, abs=1e-9)
-    assert temperature.max() == pytest.approx(42.64, abs=0.01)
+    assert temperature.max() == pytest.approx(42.6463, abs=1e-4)
     check_every_report_parses(ring)
     [balance] = csv_rows(ring / "thermal_global_heat_balance.csv")
-    assert float(balance["fem_qvol_heat"]) == pytest.approx(97.74, abs=0.01)
-    assert float(balance["robin_outflow_heat"]) == pytest.approx(22.61, abs=0.01)
-    # The bore heat comes from element-mean fluxes half a layer inside the
-    # bore: a discretisation error of a few per cent on this coarse mesh.
-    assert abs(float(balance["global_balance_relative_error"])) < 0.05
+    # The figures of ThermalExample/ring/reference_solution.py.
+    assert float(balance["fem_qvol_heat"]) == pytest.approx(97.738, abs=1e-3)
+    assert float(balance["robin_outflow_heat"]) == pytest.approx(22.6184, abs=1e-4)
+    assert float(balance["dirichlet_outflow_heat"]) == pytest.approx(75.1196, abs=1e-4)
+    # The bore takes what the film leaves, to solver tolerance.
+    assert abs(float(balance["global_balance_relative_error"])) < 1e-8
+    groups = {int(r["boundary_group_id"]): float(r["total_heat_out"])
+              for r in csv_rows(ring / "boundary_heat_flux_by_group.csv")}
+    assert groups[11] == pytest.approx(float(balance["dirichlet_outflow_heat"]), rel=1e-12)
+    assert groups[12] == pytest.approx(float(balance["robin_outflow_heat"]), rel=1e-12)
     assert float(balance["network_fixed_temperature_outflow_heat"]) == 0.0
 
 
@@ -281,8 +275,12 @@ def test_bulk_data_run_writes_volume_heat_and_import_summaries(tmp_path):
     assert float(total["bdf_qvol_heat"]) == pytest.approx(1000.0, rel=1e-12)
     assert float(total["total_qvol_heat"]) == pytest.approx(1000.0, rel=1e-12)
     assert float(total["average_qvol"]) == pytest.approx(1000.0, rel=1e-12)
-    # The two fixed corners keep their elements' shares out of the system.
-    assert 0.0 < float(total["total_rhs_heat"]) < 1000.0
+    # The two fixed corners' shares enter the model too (and leave through
+    # those corners): all of the heat is counted.
+    assert float(total["total_rhs_heat"]) == pytest.approx(1000.0, rel=1e-12)
+    [balance] = csv_rows(tmp_path / "thermal_global_heat_balance.csv")
+    assert float(balance["dirichlet_outflow_heat"]) == pytest.approx(1000.0, rel=1e-8)
+    assert abs(float(balance["global_balance_relative_error"])) < 1e-8
 
 
 def test_input_volume_heat_sources_are_reported_where_they_are_applied(tmp_path):
@@ -297,8 +295,8 @@ def test_input_volume_heat_sources_are_reported_where_they_are_applied(tmp_path)
     run_main(ring)
     [balance] = csv_rows(ring / "thermal_global_heat_balance.csv")
     assert float(balance["fem_json_volume_heat"]) == pytest.approx(10.0, rel=1e-9)
-    assert float(balance["fem_qvol_heat"]) == pytest.approx(97.74 + 10.0, abs=0.01)
+    assert float(balance["fem_qvol_heat"]) == pytest.approx(97.738 + 10.0, abs=1e-3)
     total = [r for r in csv_rows(ring / "thermal_fem_volume_heat.csv") if r["group_type"] == "total"][0]
     assert float(total["json_volume_heat"]) == pytest.approx(10.0, rel=1e-9)
     assert int(total["num_elements"]) == 1152
-    assert abs(float(balance["global_balance_relative_error"])) < 0.05
+    assert abs(float(balance["global_balance_relative_error"])) < 1e-8

@@ -77,7 +77,8 @@ TEST_F(ThermalHeatReports, SlabFluxIsFourierFluxOfTheClosedForm) {
     const std::vector<double> solution = solveFiles();
     const double q = -K * (T2 - T1) / L;
 
-    ASSERT_TRUE(post::writeThermalBoundaryHeatFluxCsv("faces.csv", "groups.csv", mesh.get(), solution));
+    ASSERT_TRUE(post::writeThermalBoundaryHeatFluxCsv("faces.csv", "groups.csv", mesh.get(), solution,
+                                                      conditions.potential_source_set.get()));
     const auto faces = csvRows("faces.csv");
     ASSERT_EQ(faces[0].size(), 12u);
     ASSERT_EQ(faces.size(), 1u + mesh->elementSet->surfaceElements.size());
@@ -129,20 +130,21 @@ HeatedBlock heatedBlock(int nx) {
 }
 
 TEST_F(ThermalHeatReports, FilmBesideFixedTemperatureIsCountedOnceAndHeatIsConserved) {
-  double previous = 1.0;
-  for (int nx : {4, 8, 16}) {
+  for (int nx : {4, 8}) {
     HeatedBlock block = heatedBlock(nx);
     const fem::PotentialSourceSet* sources = conditions.potential_source_set.get();
     thermal_network::ThermalFEMVolumeHeatReport volume;
     std::string error;
     ASSERT_TRUE(thermal_network::computeThermalFEMVolumeHeat(block.mesh.get(), sources, volume, error));
     EXPECT_NEAR(volume.total_qvol_heat, 2.0e5 * L * W * H, 1e-6);
+    // The fixed end's nodes take their shares too: all of it enters the model.
+    EXPECT_NEAR(volume.total_rhs_heat, volume.total_qvol_heat, 1e-9);
     post::ThermalFEMBoundaryHeatReport boundary;
     ASSERT_TRUE(
         post::computeThermalFEMBoundaryHeatReport(block.mesh.get(), block.solution, sources, {}, boundary));
 
     // The film group touches fixed nodes along the shared edge, yet its heat
-    // is counted by its film row alone.
+    // is counted by its film row alone, and its own row carries its film heat.
     const auto* film = findRow(boundary, "robin", FILM);
     ASSERT_NE(film, nullptr);
     EXPECT_GT(film->fixed_node_count, 0);
@@ -150,15 +152,16 @@ TEST_F(ThermalHeatReports, FilmBesideFixedTemperatureIsCountedOnceAndHeatIsConse
     const auto* filmConductive = findRow(boundary, "conductive_boundary_external", FILM);
     ASSERT_NE(filmConductive, nullptr);
     EXPECT_FALSE(filmConductive->include_in_fem_balance);
+    EXPECT_NEAR(filmConductive->total_heat, film->total_heat, 1e-12 * std::fabs(film->total_heat));
     EXPECT_EQ(findRow(boundary, "dirichlet", FLUX), nullptr);
     EXPECT_NEAR(boundary.specified_flux_outflow_heat, 3000.0 * W * H, 1e-9);
     EXPECT_DOUBLE_EQ(boundary.dirichlet_outflow_heat, findRow(boundary, "dirichlet", FIXED)->total_heat);
 
+    // The fixed end takes exactly what the film and the flux leave.
     const double out =
         boundary.dirichlet_outflow_heat + boundary.robin_outflow_heat + boundary.specified_flux_outflow_heat;
     const double relative = std::fabs(volume.total_rhs_heat - out) / volume.total_rhs_heat;
-    EXPECT_LT(relative, 0.6 * previous) << nx;  // falls with the element size
-    previous = relative;
+    EXPECT_LT(relative, 1e-8) << nx;
 
     ASSERT_TRUE(post::writeThermalGlobalHeatBalanceCsv("balance.csv", volume, boundary, {}));
     const auto rows = csvRows("balance.csv");
@@ -170,7 +173,45 @@ TEST_F(ThermalHeatReports, FilmBesideFixedTemperatureIsCountedOnceAndHeatIsConse
     EXPECT_NEAR(std::stod(rows[1][16]), (volume.total_rhs_heat - out) / scale, 1e-12);
     EXPECT_EQ(std::stod(rows[1][16]), std::stod(rows[1][12]));  // no network: global = fem
   }
-  EXPECT_LT(previous, 0.02);
+}
+
+// Fixed temperatures given node by node (no given surface): a group is
+// "dirichlet" when one of its faces has only fixed nodes; a fixed node on no
+// such face gives its heat to the faces it lies on, and one on no boundary
+// face at all to group 0, so the balance still closes.
+TEST_F(ThermalHeatReports, NodalFixedTemperaturesStillCloseTheBalance) {
+  const double q = 2.0e5, h = 400.0, ambient = 20.0;
+  resetRun(1, K, {FIXED, FILM});
+  auto mesh = boxWithFaces(slab(8), {{0, 0.0, FIXED}, {1, 0.0, FILM}});
+  // The x = 0 nodes, and one interior node, held at T1 node by node.
+  std::vector<int> ids;
+  int interior = 0;
+  for (int i = 0; i < mesh->nodeSet->no_nodes; ++i) {
+    const fem::Node& node = mesh->nodeSet->nodes[i];
+    if (std::fabs(node.x) < 1e-12) ids.push_back(node.id);
+    if (interior == 0 && node.x > 0.3 * L && node.y > 0.3 * W && node.y < 0.7 * W && node.z > 0.01 * H &&
+        node.z < 0.99 * H)
+      interior = node.id;
+  }
+  ASSERT_NE(interior, 0);
+  ids.push_back(interior);
+  setSources({{PotentialSource::CONVECTION, FILM, h, ambient},
+              {PotentialSource::VOLUME_SOURCE, 1, q},
+              {PotentialSource::NODAL_POTENTIAL, 0, T1, 0.0, ids, std::vector<double>(ids.size(), T1)}});
+  buildSystem(mesh.get());
+  const std::vector<double> solution = solveFiles();
+  const fem::PotentialSourceSet* sources = conditions.potential_source_set.get();
+  thermal_network::ThermalFEMVolumeHeatReport volume;
+  std::string error;
+  ASSERT_TRUE(thermal_network::computeThermalFEMVolumeHeat(mesh.get(), sources, volume, error));
+  post::ThermalFEMBoundaryHeatReport boundary;
+  ASSERT_TRUE(post::computeThermalFEMBoundaryHeatReport(mesh.get(), solution, sources, {}, boundary));
+  ASSERT_NE(findRow(boundary, "dirichlet", FIXED), nullptr);
+  ASSERT_NE(findRow(boundary, "dirichlet", 0), nullptr);
+  EXPECT_EQ(findRow(boundary, "dirichlet", FILM), nullptr);
+  const double out = boundary.dirichlet_outflow_heat + boundary.robin_outflow_heat;
+  EXPECT_NEAR(out, volume.total_rhs_heat, 1e-8 * volume.total_rhs_heat);
+  EXPECT_NEAR(volume.total_rhs_heat, q * L * W * H, 1e-9);
 }
 
 TEST_F(ThermalHeatReports, RobinAtAmbientAndUniformFluxRows) {
@@ -229,10 +270,11 @@ TEST_F(ThermalHeatReports, VolumeHeatCountsEachElementOnce) {
   EXPECT_NEAR(report.total_rhs_heat, heat, 1e-9);
 }
 
-// Heat landing on nodes with a fixed temperature never reaches the
-// right-hand side. On 20-node cubes with the x = 0 face fixed at 0, each
-// element on that face leaves there 4 corners at -1/8 and 4 edge nodes at
-// 1/6 of its heat, i.e. 1/6; the report's figure is what the load vector sums to.
+// Heat landing on nodes with a fixed temperature never reaches the load
+// vector, but it does enter the model (and leaves through those nodes): the
+// report counts all of it. On 20-node cubes with the x = 0 face fixed at 0,
+// each element on that face leaves there 4 corners at -1/8 and 4 edge nodes
+// at 1/6 of its heat, i.e. 1/6, which the load vector lacks.
 TEST_F(ThermalHeatReports, VolumeHeatOfQuadraticBricksBesideFixedNodes) {
   const double q = 1000.0;
   resetRun(1, K, {FIXED});
@@ -246,14 +288,21 @@ TEST_F(ThermalHeatReports, VolumeHeatOfQuadraticBricksBesideFixedNodes) {
   ASSERT_TRUE(thermal_network::computeThermalFEMVolumeHeat(mesh.get(), conditions.potential_source_set.get(),
                                                            report, error));
   const double cell = L * W * H / (box.nx * box.ny * box.nz);
-  const double expected = q * (L * W * H - box.ny * box.nz * cell / 6.0);
   EXPECT_NEAR(report.total_qvol_heat, q * L * W * H, 1e-9);
-  EXPECT_NEAR(report.total_rhs_heat, expected, 1e-9);
+  EXPECT_NEAR(report.total_rhs_heat, q * L * W * H, 1e-9);
   std::vector<double> b;
   ASSERT_EQ(matrixfiles::readVectorBinary("load_vector", b), matrixfiles::ReadResult::OK);
   double loaded = 0.0;
   for (double v : b) loaded += v;
-  EXPECT_NEAR(loaded, expected, 1e-9);
+  EXPECT_NEAR(loaded, q * (L * W * H - box.ny * box.nz * cell / 6.0), 1e-9);
+
+  // The fixed end passes out exactly that heat: the fixed nodes' shares
+  // are part of their reactions.
+  const std::vector<double> solution = solveFiles();
+  post::ThermalFEMBoundaryHeatReport boundary;
+  ASSERT_TRUE(post::computeThermalFEMBoundaryHeatReport(mesh.get(), solution,
+                                                        conditions.potential_source_set.get(), {}, boundary));
+  EXPECT_NEAR(boundary.dirichlet_outflow_heat, q * L * W * H, 1e-8 * q * L * W * H);
 }
 
 TEST_F(ThermalHeatReports, VolumeHeatEdgeCases) {

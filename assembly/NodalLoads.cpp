@@ -1,0 +1,145 @@
+#include "assembly/NodalLoads.h"
+
+#include <algorithm>
+#include <cmath>
+#include <utility>
+#include <vector>
+
+#include "assembly/VolumeLoadWeights.h"
+#include "core/Logs.h"
+#include "core/MaterialProperty.h"
+#include "core/Mesh.h"
+#include "core/Node.h"
+#include "core/PotentialSource.h"
+#include "core/SurfaceElementType.h"
+
+namespace matrix {
+
+namespace {
+
+// The area of a face's corner polygon, fanned from its first node.
+double cornerPolygonArea(const fem::SurfaceElement& element) {
+  const fem::SurfaceElementType* type = element.surfaceType();
+  int corners = type != nullptr ? type->no_vertices : 0;
+  if (corners < 1) corners = element.elementType->no_nodes;
+  if (corners > element.no_nodes()) corners = element.no_nodes();
+  if (corners <= 2 || element.nodes[0] == nullptr) return 0.0;
+  const fem::Node* origin = element.nodes[0];
+  double area = 0.0;
+  for (int i = 1; i <= corners - 2; ++i) {
+    const fem::Node* p = element.nodes[i];
+    const fem::Node* q = element.nodes[i + 1];
+    if (p == nullptr || q == nullptr) continue;
+    const double u[3] = {p->x - origin->x, p->y - origin->y, p->z - origin->z};
+    const double v[3] = {q->x - origin->x, q->y - origin->y, q->z - origin->z};
+    const double c[3] = {u[1] * v[2] - u[2] * v[1], u[2] * v[0] - u[0] * v[2], u[0] * v[1] - u[1] * v[0]};
+    area += 0.5 * std::sqrt(c[0] * c[0] + c[1] * c[1] + c[2] * c[2]);
+  }
+  return area;
+}
+
+}  // namespace
+
+NodalLoads::NodalLoads(fem::Mesh* mesh, Sink sink, FilmFaceVisitor filmFaces, bool logTotals)
+    : mesh(mesh), sink(std::move(sink)), filmFaces(std::move(filmFaces)), logTotals(logTotals), faces(mesh) {}
+
+void NodalLoads::addSource(const fem::PotentialSource& source) {
+  switch (source.sourceType) {
+    case fem::PotentialSource::CHARGE_GIVEN_SURFACE: addSurfaceTotal(source); break;
+    case fem::PotentialSource::VOLUME_SOURCE: addVolumeSource(source); break;
+    case fem::PotentialSource::HEAT_FLUX: addHeatFlux(source); break;
+    case fem::PotentialSource::CONVECTION: addFilmCoefficient(source); break;
+    default: break;  // given values enter through the elimination
+  }
+}
+
+// An element's total volume load Q over its nodes, by its load weights.
+void NodalLoads::shareVolumeLoad(const fem::VolumeElement& element, double Q) {
+  const std::vector<double> w = volumeLoadWeights(element);
+  const int n = std::min(static_cast<int>(w.size()), element.no_nodes());
+  for (int i = 0; i < n; ++i) sink(element.nodes[i], Q * w[static_cast<std::size_t>(i)]);
+}
+
+void NodalLoads::addSurfaceTotal(const fem::PotentialSource& source) {
+  fem::ElementSet* elements = mesh != nullptr ? mesh->elementSet.get() : nullptr;
+  if (elements == nullptr) return;
+  double w[MAX_FACE_NODES];
+  for (const fem::SurfaceElement& element : elements->surfaceElements) {
+    const fem::ElementType* type = element.elementType;
+    if (elementPropertyId(element) != source.propertyNumber || type == nullptr || type->no_nodes <= 0)
+      continue;
+    const int n = type->no_nodes;
+    fem::Node* nodes[MAX_FACE_NODES] = {};
+    for (int i = 0; i < n && i < MAX_FACE_NODES && i < element.no_nodes(); ++i) nodes[i] = element.nodes[i];
+    double area = n <= MAX_FACE_NODES ? integrateFaceShapes(type, nodes, n, nullptr, w) : 0.0;
+    if (!(area > 0.0)) area = cornerPolygonArea(element);
+    const double Q = area * source.value;
+    for (int i = 0; i < n && i < element.no_nodes(); ++i) sink(element.nodes[i], Q / n);
+  }
+}
+
+void NodalLoads::addVolumeSource(const fem::PotentialSource& source) {
+  fem::ElementSet* elements = mesh != nullptr ? mesh->elementSet.get() : nullptr;
+  if (elements == nullptr || source.materialProperty == nullptr) return;
+  for (const fem::VolumeElement& element : elements->volumeElements) {
+    if (element.materialProperty != source.materialProperty) continue;
+    shareVolumeLoad(element, element.volume * source.value);
+  }
+}
+
+void NodalLoads::addHeatFlux(const fem::PotentialSource& source) {
+  const double q = source.value;
+  double total = 0.0;
+  double w[MAX_FACE_NODES];
+  const int matched = faces.visit(source.propertyNumber, [&](const fem::ElementType* type,
+                                                             fem::Node* const* nodes, int n,
+                                                             const double* reference) {
+    integrateFaceShapes(type, nodes, n, reference, w);
+    for (int i = 0; i < n; ++i) {
+      sink(nodes[i], w[i] * q);
+      total += w[i] * q;
+    }
+  });
+  if (logTotals)
+    utility::Checker::printCheck("THFLUX SMAT=%d: matched boundary faces=%d, flux=% .6e, total_heat=% .6e\n",
+                                 source.propertyNumber, matched, q, total);
+}
+
+// The ambient part h T w_i; the face matrix goes to whoever needs it (the
+// right-hand side moves the couplings with given temperatures over, the
+// reports complete the rows of the fixed nodes).
+void NodalLoads::addFilmCoefficient(const fem::PotentialSource& source) {
+  const double h = source.value;
+  const double ambient = source.secondValue;
+  double total = 0.0;
+  double w[MAX_FACE_NODES];
+  double M[MAX_FACE_NODES * MAX_FACE_NODES];
+  const int matched = faces.visit(source.propertyNumber, [&](const fem::ElementType* type,
+                                                             fem::Node* const* nodes, int n,
+                                                             const double* reference) {
+    integrateFaceShapes(type, nodes, n, reference, w);
+    for (int i = 0; i < n; ++i) {
+      sink(nodes[i], w[i] * h * ambient);
+      total += w[i] * h * ambient;
+    }
+    if (h == 0.0 || !filmFaces) return;
+    integrateFaceMatrix(type, nodes, n, reference, M);
+    filmFaces(h, nodes, n, M);
+  });
+  if (logTotals)
+    utility::Checker::printCheck(
+        "TCONV SMAT=%d: matched boundary faces=%d, h=% .6e, t_inf=% .6e, rhs_total=% .6e\n",
+        source.propertyNumber, matched, h, ambient, total);
+}
+
+void NodalLoads::addVolumeHeatDensity(const std::map<int, double>& density) {
+  fem::ElementSet* elements = mesh != nullptr ? mesh->elementSet.get() : nullptr;
+  if (density.empty() || elements == nullptr || elements->volumeElements.empty()) return;
+  for (const fem::VolumeElement& element : elements->volumeElements) {
+    const auto entry = density.find(element.id);
+    if (entry == density.end()) continue;
+    shareVolumeLoad(element, element.volume * entry->second);
+  }
+}
+
+}  // namespace matrix

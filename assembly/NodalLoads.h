@@ -1,0 +1,51 @@
+#pragma once
+// The loads of a scalar run node by node: a total on a surface, volume
+// sources, heat flux, the ambient part of film coefficients and the
+// per-element volume heat density. The right-hand side takes the shares of
+// its unknowns from here, and the heat reports take the shares of the
+// fixed-temperature nodes from the same walk, so both see one load.
+#include <functional>
+#include <map>
+
+#include "assembly/SourceFaces.h"
+
+namespace fem {
+class Mesh;
+class Node;
+class PotentialSource;
+}  // namespace fem
+
+namespace matrix {
+
+class NodalLoads {
+ public:
+  // Receives every share, whatever the node carries (unknown, given value or
+  // nothing); the receiver decides what reaches it.
+  using Sink = std::function<void(const fem::Node* node, double amount)>;
+  // Every film face with a non-zero coefficient h: its n nodes and its
+  // matrix M[i][j] = integral of N_i N_j dA (row-major n x n).
+  using FilmFaceVisitor = std::function<void(double h, fem::Node* const* nodes, int n, const double* M)>;
+
+  // logTotals: write the matched-face lines of heat-flux and film sources to
+  // the check log (done once per run, by the right-hand side).
+  NodalLoads(fem::Mesh* mesh, Sink sink, FilmFaceVisitor filmFaces = nullptr, bool logTotals = false);
+
+  void addSource(const fem::PotentialSource& source);
+  // Element id -> heat per unit volume; applied whenever it is not empty.
+  void addVolumeHeatDensity(const std::map<int, double>& density);
+
+ private:
+  void addSurfaceTotal(const fem::PotentialSource& source);
+  void addVolumeSource(const fem::PotentialSource& source);
+  void addHeatFlux(const fem::PotentialSource& source);
+  void addFilmCoefficient(const fem::PotentialSource& source);
+  void shareVolumeLoad(const fem::VolumeElement& element, double Q);
+
+  fem::Mesh* mesh;
+  Sink sink;
+  FilmFaceVisitor filmFaces;
+  bool logTotals;
+  SourceFaces faces;
+};
+
+}  // namespace matrix

@@ -1,0 +1,164 @@
+#include "thermal_network/BoundaryFaceHeat.h"
+
+#include <cmath>
+#include <unordered_map>
+
+#include "assembly/NodalLoads.h"
+#include "core/Conditions.h"
+#include "core/Mesh.h"
+#include "core/Node.h"
+#include "core/PotentialSource.h"
+#include "core/ShapeFunctions.h"
+#include "thermal_network/ElementMatrixProduct.h"
+#include "thermal_network/ElementScalarGradient.h"
+
+namespace post {
+namespace boundary_result_detail {
+
+namespace {
+
+// A node whose temperature is given, not solved for.
+bool isFixed(const fem::Node* node) {
+  return node != nullptr && node->potential &&
+         node->potential->findVariable(fem::Variable::SCALAR_GIVEN) != nullptr &&
+         node->potential->findVariable(fem::Variable::SCALAR_UNKNOWN) == nullptr;
+}
+
+struct Incidence {
+  std::size_t face;
+  double weight;  // integral of N_k dA over the face
+  double area;    // the face's area, should the weights cancel
+};
+
+}  // namespace
+
+std::map<int, double> fixedNodeOutflow(fem::Mesh* mesh, const std::vector<double>& solution,
+                                       const fem::PotentialSourceSet* sources) {
+  std::map<int, double> out;
+  if (mesh == nullptr || !mesh->elementSet) return out;
+
+  // f_i: the fixed node's own shares of every load, as the right-hand side
+  // walks them; and the film terms of its row, h sum_j M_ij T_j.
+  matrix::NodalLoads loads(
+      mesh,
+      [&](const fem::Node* node, double amount) {
+        if (isFixed(node)) out[node->id] += amount;
+      },
+      [&](double h, fem::Node* const* nodes, int n, const double* M) {
+        for (int i = 0; i < n; ++i) {
+          if (!isFixed(nodes[i])) continue;
+          double row = 0.0;
+          for (int j = 0; j < n; ++j) row += M[i * n + j] * thermal_network::nodeScalarValue(nodes[j], solution);
+          out[nodes[i]->id] -= h * row;
+        }
+      });
+  if (sources != nullptr)
+    for (const auto& source : sources->sources)
+      if (source) loads.addSource(*source);
+  loads.addVolumeHeatDensity(conditions.bdf_import_input.element_qvol);
+
+  // The element conduction of its row, sum_j K_ij T_j.
+  double values[fem::ShapeFunctions::MAX_NODES];
+  double Kv[fem::ShapeFunctions::MAX_NODES];
+  for (fem::VolumeElement& element : mesh->elementSet->volumeElements) {
+    if (!thermal_network::evaluableVolumeElement(&element)) continue;
+    const int n = element.elementType->no_nodes;
+    bool touchesFixed = false;
+    for (int l = 0; l < n; ++l) touchesFixed = touchesFixed || isFixed(element.nodes[l]);
+    if (!touchesFixed) continue;
+    for (int l = 0; l < n; ++l) values[l] = thermal_network::nodeScalarValue(element.nodes[l], solution);
+    if (!thermal_network::multiplyElementMatrix(element, values, Kv)) continue;
+    for (int l = 0; l < n; ++l)
+      if (isFixed(element.nodes[l])) out[element.nodes[l]->id] -= Kv[l];
+  }
+  return out;
+}
+
+BoundaryFaceHeat computeBoundaryFaceHeat(fem::Mesh* mesh, const std::vector<fem::BoundaryFace>& faces,
+                                         const ElementMap& elements, const std::vector<double>& solution,
+                                         const fem::PotentialSourceSet* sources) {
+  BoundaryFaceHeat result;
+  result.fixedHeat.assign(faces.size(), 0.0);
+  result.conditionHeat.assign(faces.size(), 0.0);
+  const std::map<int, double> outflow = fixedNodeOutflow(mesh, solution, sources);
+
+  bool givenSurfaces = false;
+  if (sources != nullptr)
+    for (const auto& source : sources->sources)
+      if (source && source->sourceType == fem::PotentialSource::POTENTIAL_GIVEN_SURFACE) {
+        givenSurfaces = true;
+        result.fixedGroups.insert(source->propertyNumber);
+      }
+
+  // One pass over the faces: the integral of T dA for the film rows, and
+  // where the fixed nodes lie.
+  std::vector<double> temperatureIntegral(faces.size(), 0.0);
+  std::unordered_map<int, std::vector<Incidence>> incident;
+  fem::Node* nodes[9];
+  double weights[9];
+  for (std::size_t f = 0; f < faces.size(); ++f) {
+    const int m = boundaryFaceWeights(faces[f], elements, nodes, weights);
+    bool allFixed = m > 0;
+    for (int k = 0; k < m; ++k) {
+      if (nodes[k] == nullptr) continue;
+      temperatureIntegral[f] += weights[k] * thermal_network::nodeScalarValue(nodes[k], solution);
+      const bool fixed = isFixed(nodes[k]);
+      allFixed = allFixed && fixed;
+      if (fixed) incident[nodes[k]->id].push_back({f, weights[k], faces[f].area});
+    }
+    if (!givenSurfaces && allFixed) result.fixedGroups.insert(faces[f].boundary_group_id);
+  }
+
+  // Each fixed node's heat over the fixed-temperature faces around it; a node
+  // on none of them gives it to whatever boundary faces it lies on.
+  std::set<int> fallbackGroups;
+  for (const auto& [id, heat] : outflow) {
+    const auto at = incident.find(id);
+    std::vector<Incidence> chosen;
+    if (at != incident.end()) {
+      for (const Incidence& i : at->second)
+        if (result.fixedGroups.count(faces[i.face].boundary_group_id) != 0) chosen.push_back(i);
+      if (chosen.empty()) {
+        chosen = at->second;
+        for (const Incidence& i : chosen) fallbackGroups.insert(faces[i.face].boundary_group_id);
+      }
+    }
+    if (chosen.empty()) {
+      result.offBoundaryFixedHeat += heat;
+      continue;
+    }
+    double weightSum = 0.0, weightAbs = 0.0, areaSum = 0.0;
+    for (const Incidence& i : chosen) {
+      weightSum += i.weight;
+      weightAbs += std::fabs(i.weight);
+      areaSum += i.area;
+    }
+    // Corner weights of quadratic triangles are zero: share by area there.
+    const bool byWeight = weightAbs > 0.0 && std::fabs(weightSum) > 1e-9 * weightAbs;
+    for (const Incidence& i : chosen) {
+      const double share = byWeight ? i.weight / weightSum
+                           : areaSum > 0.0 ? i.area / areaSum
+                                           : 1.0 / static_cast<double>(chosen.size());
+      result.fixedHeat[i.face] += heat * share;
+    }
+  }
+  result.fixedGroups.insert(fallbackGroups.begin(), fallbackGroups.end());
+  if (result.offBoundaryFixedHeat != 0.0) result.fixedGroups.insert(0);
+
+  if (sources != nullptr)
+    for (const auto& source : sources->sources) {
+      if (!source) continue;
+      const bool film = source->sourceType == fem::PotentialSource::CONVECTION;
+      const bool flux = source->sourceType == fem::PotentialSource::HEAT_FLUX;
+      if (!film && !flux) continue;
+      for (std::size_t f = 0; f < faces.size(); ++f) {
+        if (faces[f].boundary_group_id != source->propertyNumber) continue;
+        result.conditionHeat[f] += film ? source->value * (temperatureIntegral[f] - faces[f].area * source->secondValue)
+                                        : -source->value * faces[f].area;
+      }
+    }
+  return result;
+}
+
+}  // namespace boundary_result_detail
+}  // namespace post

@@ -1,0 +1,48 @@
+#pragma once
+// The heat each boundary face passes out of the solved system. A fixed
+// temperature takes what the system's own rows say: the nodal reaction of a
+// fixed node, f_i - sum_j K_ij T_j over its whole assembled row (element
+// conduction, film terms and its own shares of every load), shared among the
+// fixed-temperature faces around it by their nodal weights (integral of N_i
+// dA). A film face passes h (integral of T dA - T_inf A), a flux face -q A.
+// The face rows, the group rows and the balance therefore add up to the
+// volume heat to solver tolerance, which element-mean gradients half an
+// element inside the boundary cannot do.
+#include <map>
+#include <set>
+#include <vector>
+
+#include "core/BoundaryFace.h"
+#include "thermal_network/BoundaryResultDetail.h"
+
+namespace fem {
+class Mesh;
+class PotentialSourceSet;
+}  // namespace fem
+
+namespace post {
+namespace boundary_result_detail {
+
+// Node id -> heat leaving the solved system through that given-temperature
+// node (nodes with a scalar unknown carry none: their rows are solved).
+std::map<int, double> fixedNodeOutflow(fem::Mesh* mesh, const std::vector<double>& solution,
+                                       const fem::PotentialSourceSet* sources);
+
+struct BoundaryFaceHeat {
+  std::vector<double> fixedHeat;      // per face: its share of the fixed nodes' heat
+  std::vector<double> conditionHeat;  // per face: what its film and flux conditions pass
+  // Groups whose own condition fixes temperatures (given-temperature
+  // surfaces; without any, groups with a face whose nodes are all fixed),
+  // and groups that had to take the heat of a fixed node lying on none of
+  // those. Group 0 when a fixed node lies on no boundary face at all.
+  std::set<int> fixedGroups;
+  double offBoundaryFixedHeat = 0.0;  // of fixed nodes on no boundary face (counted in group 0)
+  double total(std::size_t face) const { return fixedHeat[face] + conditionHeat[face]; }
+};
+
+BoundaryFaceHeat computeBoundaryFaceHeat(fem::Mesh* mesh, const std::vector<fem::BoundaryFace>& faces,
+                                         const ElementMap& elements, const std::vector<double>& solution,
+                                         const fem::PotentialSourceSet* sources);
+
+}  // namespace boundary_result_detail
+}  // namespace post

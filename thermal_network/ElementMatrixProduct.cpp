@@ -1,0 +1,30 @@
+#include "thermal_network/ElementMatrixProduct.h"
+
+#include "assembly/VolumeElementMatrix.h"
+#include "core/VolumeElement.h"
+#include "core/VolumeElementType.h"
+#include "thermal_network/ElementScalarGradient.h"
+
+namespace thermal_network {
+
+bool multiplyElementMatrix(fem::VolumeElement& element, const double* values, double* Kv) {
+  if (!evaluableVolumeElement(&element)) return false;
+  const int n = element.elementType->no_nodes;
+  double K[matrix::MAX_ELEMENT_MATRIX_VALUES];
+  int count = 0;
+  matrix::VolumeElementMatrix builder;
+  try {
+    builder.calculateVolumeElementMatrix(&element, K, &count);
+  } catch (int) {
+    return false;  // no material or no volume: the assembly stopped on it already
+  }
+  if (count < n * (n + 1) / 2) return false;
+  for (int l = 0; l < n; ++l) {
+    double sum = 0.0;
+    for (int m = 0; m < n; ++m) sum += K[matrix::packedIndex(l, m)] * values[m];
+    Kv[l] = sum;
+  }
+  return true;
+}
+
+}  // namespace thermal_network
