@@ -12,6 +12,21 @@ ICPreconditioner::ICPreconditioner(SparseSymmetricMatrix& m, Form f)
     : dim(m.dim), len(m.len), rowStart(m.rowStart.data()), diagIndex(m.diagIndex.data()),
       col(m.col.data()), values(m.lower.data()), form(f) {}
 
+namespace {
+
+// Stores 1/pivot; a zero, negative or non-finite pivot is reported instead.
+bool keepPivot(double pivot, int row, double& inverse, int& badRow, double& badPivot) {
+  if (!(pivot > 0.0) || !std::isfinite(pivot)) {
+    badRow = row;
+    badPivot = pivot;
+    return false;
+  }
+  inverse = 1.0 / pivot;
+  return true;
+}
+
+}  // namespace
+
 // One attempt at the given shift. Row i's positions are scattered into
 // `where` so that the common columns of rows i and c are found by one walk of
 // row c.
@@ -34,12 +49,7 @@ bool ICPreconditioner::factorise(double alpha, int& badRow, double& badPivot) {
       pivot -= s * s * f[diagIndex[c]];
     }
     for (int j = begin; j < diag; ++j) where[col[j]] = -1;
-    if (!(pivot > 0.0) || !std::isfinite(pivot)) {
-      badRow = i;
-      badPivot = pivot;
-      return false;
-    }
-    f[diag] = 1.0 / pivot;
+    if (!keepPivot(pivot, i, f[diag], badRow, badPivot)) return false;
   }
   return true;
 }
@@ -54,12 +64,7 @@ bool ICPreconditioner::factoriseDiagonal(double alpha, int& badRow, double& badP
       f[j] = values[j];
       pivot -= values[j] * values[j] * f[diagIndex[col[j]]];
     }
-    if (!(pivot > 0.0) || !std::isfinite(pivot)) {
-      badRow = i;
-      badPivot = pivot;
-      return false;
-    }
-    f[diag] = 1.0 / pivot;
+    if (!keepPivot(pivot, i, f[diag], badRow, badPivot)) return false;
   }
   return true;
 }
