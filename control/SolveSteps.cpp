@@ -18,10 +18,15 @@ void notAvailable(const char* step) {
 
 }  // namespace
 
-// The links report through the logs; their results do not steer the phase.
-void runToothForceMapping(fem::Mesh* mesh) { motor_nvh::runConfiguredToothForceMapping(mesh); }
+// A switched-on force link that maps nothing has not done what the input
+// asks: its reason is on the check log and standard error, and the run ends.
+void runToothForceMapping(fem::Mesh* mesh) {
+  if (!motor_nvh::runConfiguredToothForceMapping(mesh)) throw utility::Error::MATRIX_ERROR;
+}
 
-void runNodalForceMapping(fem::Mesh* mesh) { motor_nvh::runConfiguredNodalForceMapping(mesh); }
+void runNodalForceMapping(fem::Mesh* mesh) {
+  if (!motor_nvh::runConfiguredNodalForceMapping(mesh)) throw utility::Error::MATRIX_ERROR;
+}
 
 bool runModalSolve() {
   // The reason is already on the check log and standard error; a modal run

@@ -55,17 +55,17 @@ bool runConfiguredNodalForceMapping(fem::Mesh* mesh) {
   if (settings.FORCE_CIRCUMFERENTIAL_ORDER != 0) removeForceOrderFiles();
 
   if (mesh == nullptr) {
-    utility::Checker::printCheck("MOTOR_NVH_NODAL_FORCE: skipped because mesh is null.\n");
+    reportFailure("MOTOR_NVH_NODAL_FORCE: skipped because mesh is null.\n");
     return false;
   }
   if (settings.FORCE_FILE.empty()) {
-    utility::Checker::printCheck("MOTOR_NVH_NODAL_FORCE: skipped because FORCE_FILE is empty.\n");
+    reportFailure("MOTOR_NVH_NODAL_FORCE: skipped because FORCE_FILE is empty.\n");
     return false;
   }
   const std::string blockName = settings.BLOCK_NAME.empty() ? "STRE" : settings.BLOCK_NAME;
   std::vector<io::ORMELNodeVectorBlock> blocks;
   if (!io::ORMELPostReader::readNodeVectorBlocks(settings.FORCE_FILE, blockName, blocks)) {
-    utility::Checker::printCheck("MOTOR_NVH_NODAL_FORCE: failed to read %s block from %s\n", blockName.c_str(),
+    reportFailure("MOTOR_NVH_NODAL_FORCE: failed to read %s block from %s\n", blockName.c_str(),
                                  settings.FORCE_FILE.c_str());
     return false;
   }
@@ -76,8 +76,8 @@ bool runConfiguredNodalForceMapping(fem::Mesh* mesh) {
   CsvOutput reduced(kReducedFile);
   for (const CsvOutput* out : {&summary, &nodes, &reduced}) {
     if (out->isOpen()) continue;
-    utility::Checker::printCheck("MOTOR_NVH_NODAL_FORCE: failed to open output CSV files.\n");
-    utility::Checker::printCheck("MOTOR_NVH_NODAL_FORCE: cannot create %s\n", out->name());
+    reportFailure("MOTOR_NVH_NODAL_FORCE: failed to open output CSV files.\n");
+    reportFailure("MOTOR_NVH_NODAL_FORCE: cannot create %s\n", out->name());
     return false;
   }
   std::fprintf(summary.get(),
@@ -157,7 +157,9 @@ bool runConfiguredNodalForceMapping(fem::Mesh* mesh) {
 
   if (settings.TIME_FFT != 0) writeTimeFftReducedVectors(reducedBlocks);
   if (settings.FORCE_CIRCUMFERENTIAL_ORDER != 0) writeForceCircumferentialOrders(forceBlocks);
-  return matchedTotal >= 1;
+  if (matchedTotal >= 1) return true;
+  reportFailure("MOTOR_NVH_NODAL_FORCE: no force record of %s matched a mesh node.\n", settings.FORCE_FILE.c_str());
+  return false;
 }
 
 }  // namespace motor_nvh

@@ -6,6 +6,7 @@
 #include "TestSupport.h"
 #include "control/MainController.h"
 #include "core/Conditions.h"
+#include "core/Error.h"
 #include "post/MotorNvhTestSupport.h"
 
 namespace {
@@ -40,6 +41,36 @@ TEST_F(SolvePhaseForceLinks, ForceMappingOnlyWritesTheForceFilesAndSolvesNothing
   EXPECT_EQ(nvhtest::csvRows("tooth_force_mapping_summary.csv").at(0)[5], "0");
   EXPECT_FALSE(testsupport::fileExists("solution"));
   EXPECT_EQ(testsupport::readFile("check").find("not available"), std::string::npos);
+}
+
+TEST_F(SolvePhaseForceLinks, AForceLinkThatMapsNothingEndsTheRunWithItsReason) {
+  testsupport::writeFile("forces.orm", nvhtest::ormelForceFile({{1, 1, 0.0, 1, {{77, 2.0, 3.0, 0.0}}}}));
+  struct Case {
+    const char* forceFile;
+    const char* reason;
+  };
+  const Case cases[] = {
+      {"absent.orm", "MOTOR_NVH_NODAL_FORCE: failed to read STRE block from absent.orm\n"},
+      {"forces.orm", "MOTOR_NVH_NODAL_FORCE: no force record of forces.orm matched a mesh node.\n"},
+  };
+  conditions.ANALYSIS_TYPE = 2;
+  auto& nodal = conditions.motor_nvh_input.motor_nvh_nodal_force;
+  nodal.ENABLED = 1;
+  nodal.FORCE_MAPPING_ONLY = 1;
+  for (const Case& c : cases) {
+    nodal.FORCE_FILE = c.forceFile;
+    controller::MainController controller;
+    controller.mesh = meshbuilders::buildMesh({{1, 1.0, 0.0, 0.0}}, {});
+    testing::internal::CaptureStderr();
+    try {
+      controller.solveEquations();
+      ADD_FAILURE() << "the run went on";
+    } catch (utility::Error::ERRORNUMBER code) {
+      EXPECT_EQ(code, utility::Error::MATRIX_ERROR);
+    }
+    EXPECT_EQ(testing::internal::GetCapturedStderr(), c.reason);
+    EXPECT_NE(testsupport::readFile("check").find(c.reason), std::string::npos);
+  }
 }
 
 }  // namespace
