@@ -176,7 +176,7 @@ def structural_document(mesh_file, material, boundary, extra_blocks=None, elemen
                                 "POST_PROCESSING": 1},
         "2_Analysis_Type": {"STATIC": 1, "DOF_PER_NODE": 3, "ANALYSIS_TYPE": "structural"},
         "3_Potential_Gauge_Conditions": {"RENUMBERING": 1, "SCALING": 1},
-        "5_Convergence_Conditions": {"ICCG_CONV": 1e-13, "MAX_ITERATIONS": 50000},
+        "5_Convergence_Conditions": {"ICCG_CONV": 1e-11, "MAX_ITERATIONS": 50000},
         "6_Gaussian_Integral_Point": {"ELEMENT_ORDER": element_order},
         "10_1_Input_Files": {"INPUT_MESH_FILE": "ORMEL", "UNIT": 0, "MESH_FILE": mesh_file},
         "10_2_Output_Files": {"POST_DATA_FILE": post_format},
