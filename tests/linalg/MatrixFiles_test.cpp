@@ -277,6 +277,11 @@ TEST(MatrixFiles, CountsTheFileCannotHoldAreRefusedBeforeAllocating) {
        "asym.dat: corrupt text matrix file (it announces 2000000000 entries but its 32 bytes hold at most 5)\n"},
       {"index.dat", "1 2000000000\n1\n", symmetric(&SparseSymmetricMatrix::readQNDMatrixData),
        "index.dat: corrupt index file (it announces 2000000000 entries but its 15 bytes hold at most 8)\n"},
+      // Row counts whose sum would overflow an int, or that are negative.
+      {"rows.dat", "2 3\n1 1 2\n2147483647 2147483647\n", symmetric(&SparseSymmetricMatrix::readQNDMatrixData),
+       "rows.dat: invalid index file (row 1 counts 2147483647 entries, 3 are left)\n"},
+      {"negative.dat", "2 3\n1 1 2\n-1 4\n", symmetric(&SparseSymmetricMatrix::readQNDMatrixData),
+       "negative.dat: invalid index file (row 1 counts -1 entries, 3 are left)\n"},
   };
   for (const auto& c : cases) {
     writeFile(c.name, c.text);
