@@ -12,6 +12,7 @@
 #include "core/Logs.h"
 #include "core/Mesh.h"
 #include "core/RunFailure.h"
+#include "thermal_network/CoupledSystemRows.h"
 
 namespace matrix {
 
@@ -20,8 +21,24 @@ const char* const HAND_OVER_FILES[5] = {"system_matrices", "load_vector", "matri
 
 namespace {
 
+const char kDiagnosticsFile[] = "thermal_matrix_diagnostics.csv";
+constexpr int kMaxDiagnosticsUnknowns = 5000;
+
 void removeHandOverFiles() {
   for (const char* path : HAND_OVER_FILES) utility::removeEarlierFile(path);
+  // The diagnostics of an earlier build would pass for this one's.
+  utility::removeEarlierFile(kDiagnosticsFile);
+  utility::removeEarlierFile("thermal_coupled_dense_row_sums.csv");
+}
+
+// The fingerprint of a thermal conduction matrix small enough for a user to
+// study it; taken from the sparse matrix with the numbers a dense copy gives.
+void writeAssembledDiagnostics(const MatrixProfile& profile, const std::vector<double>& matrix, int n) {
+  if (conditions.ANALYSIS_TYPE != 1 || n > kMaxDiagnosticsUnknowns) return;
+  const thermal_network::CoupledSystemRows rows =
+      thermal_network::CoupledSystemRows::fromLowerProfile(n, profile.rowStarts(), profile.columns(), matrix.data());
+  thermal_network::writeThermalMatrixDiagnosticsCsv(kDiagnosticsFile, {rows.diagnostics("fem_dense_assembled")},
+                                                    false);
 }
 
 // The branches of other analyses; true when this build cannot make the system.
@@ -65,6 +82,7 @@ void SystemMatrices::makingSystemMatrices() {
       matrix ? profile.assembleRhsVector() : std::optional<std::vector<double>>();
   if (!matrix || !rhs) utility::failRun("Failed to assemble matrix or RHS");
   utility::Checker::printCheck("Matrix assembled successfully, writing matrix outputs...\n");
+  writeAssembledDiagnostics(profile, *matrix, no_unknowns);
   writeMatrixBinaryFile(matrix->data(), &profile, "system_matrices");
   writeRhsBinaryFile(rhs->data(), no_unknowns, "load_vector");
   writeMatrixMarketFile(matrix->data(), &profile, "matrix.mm");

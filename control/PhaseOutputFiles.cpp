@@ -30,7 +30,8 @@ const std::vector<const char*>& phaseOutputFiles(RunPhase phase) {
       "structural_radial_support_constraints.csv"};
   static const std::vector<const char*> systemMatrices = {
       "system_matrices", "load_vector", "matrix.mm", "RHS.mm", "mass_matrix",
-      "thermal_matrix_diagnostics.csv", "thermal_gap_coupling_assembly.csv",
+      "thermal_matrix_diagnostics.csv", "thermal_coupled_dense_row_sums.csv",
+      "thermal_gap_coupling_assembly.csv",
       "thermal_gap_coupling_summary.csv", "thermal_interface_resistance_node_pairs.csv",
       "thermal_interface_resistance_node_splits.csv", "thermal_interface_resistance_summary.csv"};
   static const std::vector<const char*> solve = {"solution", "solution.mm"};

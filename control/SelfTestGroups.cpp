@@ -2,6 +2,8 @@
 
 #include <cstdio>
 
+#include "thermal_network/ThermalSelfTests.h"
+
 namespace controller {
 
 namespace {
@@ -12,11 +14,9 @@ bool notAvailable(const char* test) {
 }
 
 bool modalSolverTests() { return notAvailable("solver::StructuralModalSolver::runUnitTests"); }
-bool networkTests() { return notAvailable("thermal_network::runThermalNetworkUnitTests"); }
-bool femhTests() { return notAvailable("thermal_network::runThermalFEMHUnitTests"); }
-bool conductionTests() {
-  return notAvailable("thermal_network::runThermalConductionAnalyticUnitTests");
-}
+bool networkTests() { return thermal_network::runThermalNetworkUnitTests(); }
+bool femhTests() { return thermal_network::runThermalFEMHUnitTests(); }
+bool conductionTests() { return thermal_network::runThermalConductionAnalyticUnitTests(); }
 
 }  // namespace
 

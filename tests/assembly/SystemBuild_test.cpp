@@ -10,6 +10,8 @@
 #include "ScalarProblems.h"
 #include "TestSupport.h"
 #include "core/RunFailure.h"
+#include "linalg/SparseSymmetricMatrix.h"
+#include "thermal_network/ThermalMatrixDiagnostics.h"
 
 using fem::PotentialSource;
 using meshbuilders::Box;
@@ -156,3 +158,37 @@ TEST_F(SystemBuild, GivenValueCouplingsMoveToTheRightHandSide) {
 
 }  // namespace
 
+// A thermal run small enough gets the fingerprint of its conduction matrix,
+// the same bytes a dense copy of "system_matrices" gives; a larger one and
+// an earlier run's file are gone.
+TEST_F(SystemBuild, ThermalDiagnosticsUpTo5000Unknowns) {
+  for (int cells : {16, 17}) {  // 17^3 = 4913 and 18^3 = 5832 unknowns
+    resetRun(1, 3.0, {12});
+    setSources({{PotentialSource::CONVECTION, 12, 10.0, 0.0}});
+    testsupport::writeFile("thermal_matrix_diagnostics.csv", "stale");
+    Box box;
+    box.nx = box.ny = box.nz = cells;
+    auto mesh = boxWithFaces(box, {{2, 1.0, 12}});
+    const matrix::SystemMatrices system = buildSystem(mesh.get());
+    if (system.no_unknowns > 5000) {
+      EXPECT_EQ(system.no_unknowns, 5832);
+      EXPECT_FALSE(fileExists("thermal_matrix_diagnostics.csv"));
+      continue;
+    }
+    EXPECT_EQ(system.no_unknowns, 4913);
+    SparseSymmetricMatrix m;
+    ASSERT_TRUE(m.readMatrixBinaryData("system_matrices"));
+    const std::size_t n = static_cast<std::size_t>(m.dim);
+    std::vector<double> dense(n * n, 0.0);
+    for (std::size_t i = 0; i < n; ++i)
+      for (int p = m.rowStart[i]; p < m.rowStart[i + 1]; ++p) {
+        dense[i * n + m.col[p]] = m.lower[p];
+        dense[m.col[p] * n + i] = m.lower[p];
+      }
+    thermal_network::writeThermalMatrixDiagnosticsCsv(
+        "dense.csv", {thermal_network::computeDenseMatrixDiagnostics(dense, m.dim, "fem_dense_assembled")}, false);
+    const std::string written = testsupport::readFile("thermal_matrix_diagnostics.csv");
+    EXPECT_EQ(written, testsupport::readFile("dense.csv"));
+    EXPECT_NE(written.find("\nfem_dense_assembled,4913,"), std::string::npos);
+  }
+}

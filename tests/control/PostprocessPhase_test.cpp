@@ -155,3 +155,16 @@ TEST_F(PostprocessPhase, MissingSolutionAndMissingMesh) {
 }
 
 }  // namespace
+
+// The network block cannot run here yet: an earlier run's network reports
+// must not stay behind looking current.
+TEST_F(PostprocessPhase, ThermalRunRemovesEarlierNetworkReports) {
+  solvedSlab(1, io::ORMEL);
+  const char* reports[] = {"thermal_network_nodes.csv", "thermal_network_element_flows.csv",
+                           "thermal_femh_ports.csv", "thermal_network_balance.csv"};
+  for (const char* name : reports) testsupport::writeFile(name, "stale");
+  conditions.thermal_network_input.enabled = 1;
+  const std::string check = runPhase();
+  EXPECT_TRUE(contains(check, "Thermal network postprocess skipped: ")) << check;
+  for (const char* name : reports) EXPECT_FALSE(fileExists(name)) << name;
+}

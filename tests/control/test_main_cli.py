@@ -213,21 +213,57 @@ def test_later_phases_without_preprocessing_fail(tmp_path):
     assert not (tmp_path / "system_matrices").exists()
 
 
-@pytest.mark.parametrize("switch,summary", [
-    ("--solver-self-test", "solver self test: FAILED"),
-    ("--thermal-network-self-test", "thermal network self test: FAILED"),
-    ("--thermal-femh-self-test", "thermal FEMH self test: FAILED"),
-])
 @pytest.mark.parametrize("extra", [[], ["more", "args"]])
-def test_self_test_switches_report_their_group(tmp_path, switch, summary, extra):
-    result = run([switch, *extra], tmp_path)
-    # The groups' tests are not part of this build: each group stops at its
-    # first test, which says so, and the group fails.
+def test_solver_self_test_switch_reports_its_group(tmp_path, extra):
+    result = run(["--solver-self-test", *extra], tmp_path)
+    # The modal solver tests are not part of this build: the group stops at
+    # its first test, which says so, and the group fails.
     lines = result.stdout.splitlines()
-    assert lines[-1] == summary
+    assert lines[-1] == "solver self test: FAILED"
     assert len(lines) == 2 and lines[0].endswith(": not available in this build")
     assert result.returncode == 255
     assert list(tmp_path.iterdir()) == []
+
+
+NETWORK_CASES = [
+    "thermal network test single_resistance: OK",
+    "thermal network test two_series_resistances: OK",
+    "thermal network test parallel_resistances: OK",
+    "thermal network test missing_fixed_temperature: OK",
+]
+FEMH_CASES = [
+    "thermal FEMH test fixed_node_robin_equivalence: OK",
+    "thermal FEMH test fem_external_resistance_series: OK",
+    "thermal FEMH test heat_balance: OK",
+    "thermal FEMH test fixed_fem_temperature_rhs: OK",
+]
+CONDUCTION_CASES = [
+    "thermal conduction analytic test linear_dirichlet: OK",
+    "thermal conduction analytic test uniform_heat_dirichlet: OK",
+]
+
+
+@pytest.mark.parametrize("switch,cases,summary", [
+    ("--thermal-network-self-test", NETWORK_CASES + FEMH_CASES + CONDUCTION_CASES,
+     "thermal network self test: OK"),
+    ("--thermal-femh-self-test", FEMH_CASES + CONDUCTION_CASES, "thermal FEMH self test: OK"),
+])
+def test_thermal_self_test_switches_pass_every_case(tmp_path, switch, cases, summary):
+    result = run([switch], tmp_path)
+    assert result.returncode == 0, result.stdout + result.stderr
+    # Conjugate-gradient iteration lines may stand between the case lines.
+    lines = [line for line in result.stdout.splitlines() if not line.startswith("Iteration #")]
+    assert lines == cases + [summary]
+    # The coupled solves leave their diagnostics in the working directory:
+    # one row per coupled solve (three), and the row sums of the last one.
+    assert sorted(p.name for p in tmp_path.iterdir()) == [
+        "check", "output", "thermal_coupled_dense_row_sums.csv", "thermal_matrix_diagnostics.csv"]
+    diagnostics = (tmp_path / "thermal_matrix_diagnostics.csv").read_text().splitlines()
+    assert [row.split(",")[:2] for row in diagnostics] == [["coupled_dense_before_sparse", "1"],
+                                                           ["coupled_dense_before_sparse", "3"],
+                                                           ["coupled_dense_before_sparse", "1"]]
+    assert (tmp_path / "thermal_coupled_dense_row_sums.csv").read_text() == (
+        "row,kind,row_sum,rhs\n1,fem,1.000000000000000e+00,-4.000000000000000e+01\n")
 
 
 def test_switch_counts_only_as_whole_first_argument(example):

@@ -1,0 +1,18 @@
+#pragma once
+// Networks of the thermal tests, written as netlists.
+#include <string>
+
+#include <gtest/gtest.h>
+
+#include "thermal_network/NetworkSpiceParser.h"
+
+namespace networktests {
+
+inline thermal_network::NetworkModel parse(const std::string& text) {
+  thermal_network::NetworkModel model;
+  std::string error;
+  EXPECT_TRUE(thermal_network::NetworkSpiceParser().parseText(text, model, error)) << error;
+  return model;
+}
+
+}  // namespace networktests

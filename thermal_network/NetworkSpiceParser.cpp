@@ -1,0 +1,159 @@
+#include "thermal_network/NetworkSpiceParser.h"
+
+#include <cctype>
+#include <cmath>
+#include <cstdlib>
+#include <fstream>
+#include <map>
+#include <set>
+#include <sstream>
+#include <vector>
+
+namespace thermal_network {
+
+namespace {
+
+// A number is a whole token that strtod reads completely: "1e3" yes, "10K" no.
+bool parseDoubleToken(const std::string& token, double& value) {
+  const char* begin = token.c_str();
+  char* end = nullptr;
+  value = std::strtod(begin, &end);
+  return end != begin && *end == '\0';
+}
+
+std::string stripCommentAndBlanks(const std::string& line) {
+  std::size_t cut = line.find('#');
+  const std::size_t slashes = line.find("//");
+  if (slashes < cut) cut = slashes;
+  std::string kept = line.substr(0, cut);
+  const char* blanks = " \t\r\n";
+  const std::size_t first = kept.find_first_not_of(blanks);
+  if (first == std::string::npos) return std::string();
+  const std::size_t last = kept.find_last_not_of(blanks);
+  return kept.substr(first, last - first + 1);
+}
+
+std::vector<std::string> splitTokens(const std::string& text) {
+  std::vector<std::string> tokens;
+  std::istringstream in(text);
+  std::string token;
+  while (in >> token) tokens.push_back(token);
+  return tokens;
+}
+
+std::string upper(std::string text) {
+  for (char& c : text) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+  return text;
+}
+
+bool twoTerminalType(const std::string& keyword, NetworkElementType& type) {
+  static const std::map<std::string, NetworkElementType> kinds = {
+      {"RTH", RTH}, {"GTH", GTH}, {"R", R}, {"L", L}, {"C", C}, {"CPS", CPS}, {"VPS", VPS}};
+  auto found = kinds.find(keyword);
+  if (found == kinds.end()) return false;
+  type = found->second;
+  return true;
+}
+
+// The state of one pass over a text.
+class LineParser {
+ public:
+  explicit LineParser(NetworkModel& m) : model(m) {}
+
+  // An empty reason means the line was accepted (or held nothing).
+  std::string parse(const std::vector<std::string>& tokens, int lineNumber) {
+    const std::string keyword = upper(tokens[0]);
+    NetworkElement element;
+    NetworkElementType type;
+    if (twoTerminalType(keyword, type)) {
+      if (tokens.size() != 5) return ": two-terminal element expects 'TYPE name node1 node2 value'.";
+      if (!parseDoubleToken(tokens[4], element.value)) return ": invalid element value.";
+      if (type == RTH && element.value <= 0.0) return ": RTH value must be positive.";
+      if (type == GTH && element.value < 0.0) return ": GTH value must be non-negative.";
+      element.type = type;
+      element.name = tokens[1];
+      element.node1 = model.nodes.getOrCreateNodeId(tokens[2]);
+      element.node2 = model.nodes.getOrCreateNodeId(tokens[3]);
+    } else if (keyword == "HEAT") {
+      if (tokens.size() != 4) return ": HEAT expects 'HEAT name node heat'.";
+      if (!parseDoubleToken(tokens[3], element.value)) return ": invalid HEAT value.";
+      element.type = HEAT;
+      element.name = tokens[1];
+      element.node1 = model.nodes.getOrCreateNodeId(tokens[2]);
+    } else if (keyword == "TEMP") {
+      if (tokens.size() != 3 && tokens.size() != 4)
+        return ": TEMP expects 'TEMP node temperature' or 'TEMP name node temperature'.";
+      const bool named = tokens.size() == 4;
+      const std::string& node = named ? tokens[2] : tokens[1];
+      if (!parseDoubleToken(tokens.back(), element.value)) return ": invalid TEMP value.";
+      element.type = TEMP;
+      element.name = named ? tokens[1] : "TEMP_" + node + "_" + std::to_string(lineNumber);
+      element.node1 = model.nodes.getOrCreateNodeId(node);
+      auto fixed = fixedTemperatures.find(element.node1);
+      if (fixed != fixedTemperatures.end() && std::fabs(fixed->second - element.value) > 1e-12)
+        return ": conflicting fixed temperature for node '" + node + "'.";
+      fixedTemperatures[element.node1] = element.value;
+    } else if (keyword == "FEMH") {
+      if (tokens.size() != 5) return ": FEMH expects 'FEMH name surface_group circuit_node h'.";
+      if (!parseDoubleToken(tokens[4], element.value) || !(element.value > 0.0))
+        return ": FEMH h must be positive.";
+      element.type = FEMH;
+      element.name = tokens[1];
+      element.surface = tokens[2];
+      element.node1 = model.nodes.getOrCreateNodeId(tokens[3]);
+    } else {
+      return ": unknown network element type '" + tokens[0] + "'.";
+    }
+    if (!element.name.empty()) {
+      if (!names.insert(element.name).second)
+        return ": duplicate element name '" + element.name + "'.";
+      model.addElement(element);
+    }
+    return std::string();
+  }
+
+ private:
+  NetworkModel& model;
+  std::set<std::string> names;
+  std::map<int, double> fixedTemperatures;
+};
+
+}  // namespace
+
+bool NetworkSpiceParser::parseText(const std::string& text, NetworkModel& model,
+                                   std::string& error) const {
+  model.clear();
+  LineParser parser(model);
+  std::istringstream in(text);
+  std::string line;
+  int lineNumber = 0;
+  while (std::getline(in, line)) {
+    ++lineNumber;
+    const std::string content = stripCommentAndBlanks(line);
+    if (content.empty()) continue;
+    const std::string reason = parser.parse(splitTokens(content), lineNumber);
+    if (!reason.empty()) {
+      error = "line " + std::to_string(lineNumber) + reason;
+      return false;
+    }
+  }
+  return true;
+}
+
+bool NetworkSpiceParser::parseFile(const std::string& path, NetworkModel& model,
+                                   std::string& error) const {
+  std::ifstream in(path, std::ios::binary);
+  if (!in.is_open()) {
+    error = "failed to open thermal network file.";
+    return false;
+  }
+  std::ostringstream text;
+  text << in.rdbuf();
+  if (in.bad()) {
+    error = "failed to open thermal network file.";
+    return false;
+  }
+  return parseText(text.str(), model, error);
+}
+
+}  // namespace thermal_network
