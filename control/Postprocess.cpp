@@ -15,7 +15,10 @@
 #include "formats/BdfImportSummaryCsv.h"
 #include "post/ElectroStaticPostProcessor.h"
 #include "post/SolutionVector.h"
+#include "thermal_network/FEMHSurfaceDataBuilder.h"
 #include "thermal_network/ThermalBoundaryHeatFlux.h"
+#include "thermal_network/ThermalFEMHCoupledResult.h"
+#include "thermal_network/ThermalNetworkResultFiles.h"
 #include "thermal_network/ThermalFEMBoundaryHeatReport.h"
 #include "thermal_network/ThermalFEMVolumeHeat.h"
 #include "thermal_network/ThermalGlobalHeatBalance.h"
@@ -66,16 +69,52 @@ void postprocessElectrostatic(fem::Mesh* mesh, const std::vector<double>& soluti
     logPostDataWritten(processor.writeOrmelElectricFile("electric.orm", 1, 1, kResultTime), "electric.orm");
 }
 
+// The network's results from the coupled solution: port records rebuilt
+// from the same mesh and groups as the system build, then the evaluation
+// and the network files. Either failure skips the whole block.
+void postprocessThermalNetwork(fem::Mesh* mesh, const std::vector<double>& solution,
+                               thermal_network::ThermalNetworkBalance& balance) {
+  const THERMAL_NETWORK_INPUT& network = conditions.thermal_network_input;
+  std::vector<thermal_network::FEMHSurfaceData> ports;
+  thermal_network::ThermalFEMHCoupledResult result;
+  std::string error;
+  if (!thermal_network::buildFEMHSurfaceDataFromMesh(mesh, network.network_model, network.surface_groups,
+                                                     network.thermal_surface_groups, network.fem_unknown_count,
+                                                     ports, error) ||
+      !thermal_network::evaluateThermalFEMHResult(network.network_model, ports, network.fem_unknown_count,
+                                                  solution, result, error)) {
+    utility::Checker::printCheck("Thermal network postprocess skipped: %s\n", error.c_str());
+    return;
+  }
+  utility::requireWritten(thermal_network::writeThermalNetworkNodeTemperaturesCsv(
+                              "thermal_network_nodes.csv", network.network_model, result.circuitTemperatures),
+                          "thermal_network_nodes.csv");
+  utility::requireWritten(
+      thermal_network::writeThermalNetworkElementFlowsCsv("thermal_network_element_flows.csv", result.elementFlows),
+      "thermal_network_element_flows.csv");
+  utility::requireWritten(thermal_network::writeFEMHPortResultsCsv("thermal_femh_ports.csv", result.portResults),
+                          "thermal_femh_ports.csv");
+  utility::requireWritten(
+      thermal_network::writeThermalNetworkBalanceCsv("thermal_network_balance.csv", result.balance),
+      "thermal_network_balance.csv");
+  utility::Checker::printCheck(
+      "Thermal network files written: thermal_network_nodes.csv, thermal_network_element_flows.csv, "
+      "thermal_femh_ports.csv, thermal_network_balance.csv\n");
+  balance = result.balance;
+}
+
 void postprocessThermal(fem::Mesh* mesh, const std::vector<double>& solution) {
   post::ElectroStaticPostProcessor processor;
   thermal_network::ThermalFEMVolumeHeatReport volumeReport;
   post::ThermalFEMBoundaryHeatReport boundaryReport;
   bool boundaryReportDone = false;
-  const thermal_network::ThermalNetworkBalance networkBalance;
+  thermal_network::ThermalNetworkBalance networkBalance;
+  bool fieldsDone = false;
   const fem::PotentialSourceSet* sources = conditions.potential_source_set.get();
   const THERMAL_NETWORK_INPUT& network = conditions.thermal_network_input;
 
   if (processor.compute(mesh, solution)) {
+    fieldsDone = true;
     utility::requireWritten(processor.writeTotalThermalResultFile("output_thermal_file"), "output_thermal_file");
     processor.printTotalThermalResultToOutput();
     logPostDataWritten(processor.writeVtkFieldFile("thermal_result.vtk", mesh, "temperature"),
@@ -98,9 +137,7 @@ void postprocessThermal(fem::Mesh* mesh, const std::vector<double>& solution) {
                                                                    network.surface_groups, boundaryReport);
   }
 
-  if (network.enabled != 0)
-    utility::Checker::printCheck("Thermal network postprocess skipped: %s\n",
-                                 "thermal network evaluation is not available in this build.");
+  if (network.enabled != 0 && fieldsDone) postprocessThermalNetwork(mesh, solution, networkBalance);
 
   if (boundaryReportDone) {
     utility::requireWritten(post::writeThermalFEMBoundaryHeatCsv("thermal_fem_boundary_heat.csv", boundaryReport),
