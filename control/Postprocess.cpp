@@ -69,11 +69,23 @@ void postprocessElectrostatic(fem::Mesh* mesh, const std::vector<double>& soluti
     logPostDataWritten(processor.writeOrmelElectricFile("electric.orm", 1, 1, kResultTime), "electric.orm");
 }
 
+// What the network's HEAT elements put into its free nodes (a HEAT on a
+// fixed node goes straight out again).
+double networkHeatOnFreeNodes(const thermal_network::NetworkModel& model) {
+  thermal_network::ThermalNetworkDofMap dofMap;
+  std::string error;
+  if (!dofMap.build(model, 0, error)) return 0.0;
+  double heat = 0.0;
+  for (const thermal_network::NetworkElement& e : model.elements)
+    if (e.type == thermal_network::HEAT && e.node1 >= 0 && !dofMap.isFixedNode(e.node1)) heat += e.value;
+  return heat;
+}
+
 // The network's results from the coupled solution: port records rebuilt
 // from the same mesh and groups as the system build, then the evaluation
 // and the network files. Either failure skips the whole block.
 void postprocessThermalNetwork(fem::Mesh* mesh, const std::vector<double>& solution,
-                               thermal_network::ThermalNetworkBalance& balance) {
+                               thermal_network::ThermalNetworkBalance& balance, double& heatInput) {
   const THERMAL_NETWORK_INPUT& network = conditions.thermal_network_input;
   std::vector<thermal_network::FEMHSurfaceData> ports;
   thermal_network::ThermalFEMHCoupledResult result;
@@ -101,6 +113,7 @@ void postprocessThermalNetwork(fem::Mesh* mesh, const std::vector<double>& solut
       "Thermal network files written: thermal_network_nodes.csv, thermal_network_element_flows.csv, "
       "thermal_femh_ports.csv, thermal_network_balance.csv\n");
   balance = result.balance;
+  heatInput = networkHeatOnFreeNodes(network.network_model);
 }
 
 void postprocessThermal(fem::Mesh* mesh, const std::vector<double>& solution) {
@@ -109,6 +122,7 @@ void postprocessThermal(fem::Mesh* mesh, const std::vector<double>& solution) {
   post::ThermalFEMBoundaryHeatReport boundaryReport;
   bool boundaryReportDone = false;
   thermal_network::ThermalNetworkBalance networkBalance;
+  double networkHeatInput = 0.0;
   bool fieldsDone = false;
   const fem::PotentialSourceSet* sources = conditions.potential_source_set.get();
   const THERMAL_NETWORK_INPUT& network = conditions.thermal_network_input;
@@ -137,13 +151,13 @@ void postprocessThermal(fem::Mesh* mesh, const std::vector<double>& solution) {
                                                                    network.surface_groups, boundaryReport);
   }
 
-  if (network.enabled != 0 && fieldsDone) postprocessThermalNetwork(mesh, solution, networkBalance);
+  if (network.enabled != 0 && fieldsDone) postprocessThermalNetwork(mesh, solution, networkBalance, networkHeatInput);
 
   if (boundaryReportDone) {
     utility::requireWritten(post::writeThermalFEMBoundaryHeatCsv("thermal_fem_boundary_heat.csv", boundaryReport),
                             "thermal_fem_boundary_heat.csv");
     utility::requireWritten(post::writeThermalGlobalHeatBalanceCsv("thermal_global_heat_balance.csv", volumeReport,
-                                                                   boundaryReport, networkBalance),
+                                                                   boundaryReport, networkBalance, networkHeatInput),
                             "thermal_global_heat_balance.csv");
     utility::Checker::printCheck(
         "Thermal FEM boundary/global heat balance files written: thermal_fem_boundary_heat.csv, "

@@ -10,6 +10,7 @@
 #include "TestSupport.h"
 #include "core/Error.h"
 #include "core/RunFailure.h"
+#include "thermal_network/ThermalGlobalHeatBalance.h"
 
 using fem::PotentialSource;
 using meshbuilders::Box;
@@ -63,7 +64,9 @@ class NetworkCoupledRun : public testing::Test {
       const fem::Node& node = mesh.nodeSet->nodes[i];
       const double t = nodeValue(node, solution);
       if (std::fabs(node.x - kL) < 1e-12) {
-        if (!std::isnan(far)) EXPECT_NEAR(t, far, 1e-8);
+        if (!std::isnan(far)) {
+          EXPECT_NEAR(t, far, 1e-8);
+        }
         far = t;
       }
       if (std::fabs(node.x) < 1e-12) near = t;
@@ -138,6 +141,40 @@ TEST_F(NetworkCoupledRun, PortValidationFailureEndsTheBuild) {
     EXPECT_EQ(code, utility::Error::MATRIX_ERROR);
   }
   EXPECT_FALSE(testsupport::fileExists("system_matrices"));
+}
+
+}  // namespace
+
+namespace {
+
+// 100 W enter the model, 30 W leave by a film and 70 W by a port into the
+// network, whose HEAT adds 5 W; 75 W leave into its fixed nodes.
+TEST(GlobalHeatBalance, NetworkHeatCountsAsInput) {
+  testsupport::ScratchDir scratch;
+  thermal_network::ThermalFEMVolumeHeatReport volume;
+  volume.total_rhs_heat = 100.0;
+  post::ThermalFEMBoundaryHeatReport boundary;
+  boundary.robin_outflow_heat = 30.0;
+  thermal_network::ThermalNetworkBalance network;
+  network.heatIntoFixedTemperatureNodes = 75.0;
+  ASSERT_TRUE(post::writeThermalGlobalHeatBalanceCsv("g.csv", volume, boundary, network, 5.0));
+  const std::string text = testsupport::readFile("g.csv");
+  const std::string header = text.substr(0, text.find('\n'));
+  const std::string line = text.substr(text.find('\n') + 1);
+  std::vector<std::string> names, cells;
+  for (std::size_t a = 0, b; a <= header.size(); a = b + 1) {
+    b = std::min(header.find(',', a), header.size());
+    names.push_back(header.substr(a, b - a));
+  }
+  for (std::size_t a = 0, b; a < line.size(); a = b + 1) {
+    b = std::min(line.find_first_of(",\n", a), line.size());
+    cells.push_back(line.substr(a, b - a));
+  }
+  ASSERT_EQ(names.size(), cells.size());
+  for (std::size_t i = 0; i < names.size(); ++i)
+    if (names[i] == "global_balance_residual" || names[i] == "global_balance_relative_error") {
+      EXPECT_EQ(std::stod(cells[i]), 0.0) << names[i];
+    }
 }
 
 }  // namespace
