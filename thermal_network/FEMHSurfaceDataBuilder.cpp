@@ -30,17 +30,6 @@ struct ResolvedFace {
   double normal[3] = {0.0, 0.0, 0.0};
 };
 
-bool parseWholeInt(const std::string& text, int& value) {
-  if (text.empty()) return false;
-  errno = 0;
-  char* end = nullptr;
-  const long parsed = std::strtol(text.c_str(), &end, 10);
-  if (end == text.c_str() || *end != '\0' || errno == ERANGE || parsed < INT_MIN || parsed > INT_MAX)
-    return false;
-  value = static_cast<int>(parsed);
-  return true;
-}
-
 // Corner ids of a boundary face, ascending; all its ids when its parent
 // element cannot tell which are corners (the face fails later anyway).
 std::string boundaryFaceKey(const fem::BoundaryFace& face, const ElementMap& elements) {

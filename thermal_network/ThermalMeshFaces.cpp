@@ -24,18 +24,6 @@ int lookup(const std::map<int, int>& map, int key, int fallback) {
   return found != map.end() ? found->second : fallback;
 }
 
-// A whole base-10 integer, or false.
-bool parseWholeInt(const std::string& text, int& value) {
-  if (text.empty()) return false;
-  errno = 0;
-  char* end = nullptr;
-  const long parsed = std::strtol(text.c_str(), &end, 10);
-  if (end == text.c_str() || *end != '\0' || errno == ERANGE || parsed < INT_MIN || parsed > INT_MAX)
-    return false;
-  value = static_cast<int>(parsed);
-  return true;
-}
-
 struct CylindricalView {
   double r, z, nr, nz;
 };
@@ -140,6 +128,17 @@ bool selectFaces(const AutoSurfaceGroupSpec& s, const std::vector<ThermalSurface
 }
 
 }  // namespace
+
+bool parseWholeInt(const std::string& text, int& value) {
+  if (text.empty()) return false;
+  errno = 0;
+  char* end = nullptr;
+  const long parsed = std::strtol(text.c_str(), &end, 10);
+  if (end == text.c_str() || *end != '\0' || errno == ERANGE || parsed < INT_MIN || parsed > INT_MAX)
+    return false;
+  value = static_cast<int>(parsed);
+  return true;
+}
 
 std::string makeFaceKeyString(const std::vector<int>& ids) {
   std::string key;

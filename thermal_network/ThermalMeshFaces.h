@@ -17,6 +17,9 @@ namespace thermal_network {
 // Ids joined by "-" in the given order; callers pass them ascending.
 std::string makeFaceKeyString(const std::vector<int>& ids);
 
+// The whole text as a base-10 int (group and section ids given as text).
+bool parseWholeInt(const std::string& text, int& value);
+
 // Every distinct face of the volume elements once, in key order.
 std::vector<ThermalSurfaceFace> extractThermalMeshFaces(fem::Mesh* mesh, std::string& error);
 
