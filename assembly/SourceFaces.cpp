@@ -75,14 +75,13 @@ int SourceFaces::visit(int propertyNumber, const Visitor& visitor) {
 }
 
 int SourceFaces::visitBoundaryFaces(int propertyNumber, const Visitor& visitor) {
-  if (!facesExtracted) {
-    faces = fem::extractBoundaryFaces(mesh);
+  if (faces == nullptr) {
+    faces = &fem::boundaryFacesOf(mesh);
     for (const fem::VolumeElement& element : mesh->elementSet->volumeElements)
       elementsById[element.id] = &element;
-    facesExtracted = true;
   }
   int matched = 0;
-  for (const fem::BoundaryFace& face : faces) {
+  for (const fem::BoundaryFace& face : *faces) {
     if (face.boundary_group_id != propertyNumber || face.local_face_id < 0) continue;
     const auto parent = elementsById.find(face.parent_element_id);
     if (parent == elementsById.end()) continue;

@@ -192,7 +192,7 @@ void MainController::preprocess() {
   preprocess_steps::applyThermalVolumeHeatSources(loaded);
   loaded->printMeshInfo();
   utility::Checker::printCheck("printMeshInfo completed.\n");
-  const std::vector<fem::BoundaryFace> faces = fem::extractBoundaryFaces(loaded);
+  const std::vector<fem::BoundaryFace>& faces = fem::boundaryFacesOf(loaded);
   utility::Checker::printCheck("extractBoundaryFaces completed.\n");
   preprocess_steps::detectStructuralConstraints(loaded, faces);
   writeBoundaryFaces(loaded, faces);

@@ -2,6 +2,9 @@
 
 #include <cstdio>
 
+#include "linalg/DenseEigenModeSolver.h"
+#include "linalg/SparseEigenModeSolver.h"
+#include "linalg/StructuralModalSolver.h"
 #include "thermal_network/ThermalSelfTests.h"
 
 namespace controller {
@@ -13,7 +16,23 @@ bool notAvailable(const char* test) {
   return false;
 }
 
-bool modalSolverTests() { return notAvailable("solver::StructuralModalSolver::runUnitTests"); }
+bool report(const char* test, bool passed) {
+  std::printf("%s: %s\n", test, passed ? "passed" : "FAILED");
+  return passed;
+}
+
+// The modal group of the solver library, one line per test, in the order
+// and with the short circuit of StructuralModalSolver::runUnitTests.
+bool modalSolverTests() {
+  using solver::StructuralModalSolver;
+  if (!report("solver::DenseEigenModeSolver::runUnitTests", solver::DenseEigenModeSolver::runUnitTests()) ||
+      !report("solver::SpectraEigenSmokeTest::run", solver::SpectraEigenSmokeTest::run()) ||
+      !report("solver::SparseEigenModeSolver::runUnitTests", solver::SparseEigenModeSolver::runUnitTests()))
+    return false;
+  const StructuralModalSolver::UnitTest radiation = StructuralModalSolver::radiationUnitTest();
+  if (radiation == nullptr) return notAvailable("motor_nvh::runCylindricalRadiationUnitTests");
+  return report("motor_nvh::runCylindricalRadiationUnitTests", radiation());
+}
 bool networkTests() { return thermal_network::runThermalNetworkUnitTests(); }
 bool femhTests() { return thermal_network::runThermalFEMHUnitTests(); }
 bool conductionTests() { return thermal_network::runThermalConductionAnalyticUnitTests(); }

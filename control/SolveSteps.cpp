@@ -1,7 +1,9 @@
 #include "control/SolveSteps.h"
 
 #include "core/Conditions.h"
+#include "core/Error.h"
 #include "core/Logs.h"
+#include "linalg/StructuralModalSolver.h"
 #include "linalg/SolveLinearMatrixEquation.h"
 
 namespace controller::solve_steps {
@@ -19,8 +21,11 @@ void runToothForceMapping(fem::Mesh*) { notAvailable("TOOTH_FORCE_MAPPING"); }
 void runNodalForceMapping(fem::Mesh*) { notAvailable("MOTOR_NVH_NODAL_FORCE"); }
 
 bool runModalSolve() {
-  notAvailable("STRUCTURAL_MODAL");
-  return false;
+  // The reason is already on the check log and standard error; a modal run
+  // without modes has not done what its input asks.
+  if (!solver::StructuralModalSolver::solveFromFiles("system_matrices", "mass_matrix"))
+    throw utility::Error::MATRIX_ERROR;
+  return true;
 }
 
 void runFrequencyResponse(fem::Mesh*) { notAvailable("MOTOR_NVH_FREQUENCY_RESPONSE"); }

@@ -9,7 +9,7 @@ namespace controller::solve_steps {
 
 void runToothForceMapping(fem::Mesh* mesh);
 void runNodalForceMapping(fem::Mesh* mesh);
-// True when modes were extracted.
+// True when modes were extracted; a failed modal solve ends the run (code 4).
 bool runModalSolve();
 void runFrequencyResponse(fem::Mesh* mesh);
 void runOuterVelocity(fem::Mesh* mesh);

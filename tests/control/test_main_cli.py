@@ -213,14 +213,21 @@ def test_later_phases_without_preprocessing_fail(tmp_path):
     assert not (tmp_path / "system_matrices").exists()
 
 
+SOLVER_GROUP_LINES = [
+    "solver::DenseEigenModeSolver::runUnitTests: passed",
+    "solver::SpectraEigenSmokeTest::run: passed",
+    "solver::SparseEigenModeSolver::runUnitTests: passed",
+    "motor_nvh::runCylindricalRadiationUnitTests: not available in this build",
+]
+
+
 @pytest.mark.parametrize("extra", [[], ["more", "args"]])
 def test_solver_self_test_switch_reports_its_group(tmp_path, extra):
     result = run(["--solver-self-test", *extra], tmp_path)
-    # The modal solver tests are not part of this build: the group stops at
-    # its first test, which says so, and the group fails.
+    # Each eigen test prints its result; the radiation check is not part of
+    # this build: the group stops there, says so, and fails.
     lines = result.stdout.splitlines()
-    assert lines[-1] == "solver self test: FAILED"
-    assert len(lines) == 2 and lines[0].endswith(": not available in this build")
+    assert lines == SOLVER_GROUP_LINES + ["solver self test: FAILED"]
     assert result.returncode == 255
     assert list(tmp_path.iterdir()) == []
 

@@ -9,6 +9,10 @@
 #include <pybind11/pybind11.h>
 
 #include "control/python/PyJsonConversion.h"
+#include "core/Conditions.h"
+#include "core/Logs.h"
+#include "linalg/ModalMeshes.h"
+#include "linalg/StructuralModalSolver.h"
 
 namespace py = pybind11;
 using controller::python_api::jsonToPyObject;
@@ -39,10 +43,45 @@ py::object fromJsonText(const std::string& text) {
   return jsonToPyObject(value);
 }
 
+// The modal solve of "system_matrices" and "mass_matrix" in the current
+// directory on a mesh whose node i carries the unknowns 3i+1 .. 3i+3, with
+// the logs opened there. Returns whether modes were extracted.
+bool modalSolve(std::unique_ptr<fem::Mesh> mesh, const py::dict& settings) {
+  controller::resetConditions();
+  auto& modal = conditions.structural_input.structural_modal;
+  auto& cyclic = conditions.structural_input.structural_cyclic_sector_bc;
+  for (const auto& item : settings) {
+    const std::string key = py::str(item.first);
+    if (key == "NUM_MODES") modal.NUM_MODES = item.second.cast<int>();
+    else if (key == "SOLVER") modal.SOLVER = item.second.cast<int>();
+    else if (key == "REMOVE_RIGID_BODY_MODES") modal.REMOVE_RIGID_BODY_MODES = item.second.cast<int>();
+    else if (key == "TOLERANCE") modal.TOLERANCE = item.second.cast<double>();
+    else if (key == "SPECTRAL_SHIFT") modal.SPECTRAL_SHIFT = item.second.cast<double>();
+    else if (key == "CYCLIC_ENABLED") cyclic.ENABLED = item.second.cast<int>();
+    else if (key == "SECTOR_DEG") cyclic.detected_sector_deg = item.second.cast<double>();
+    else throw std::invalid_argument("unknown modal setting " + key);
+  }
+  conditions.mesh = mesh.get();
+  bool solved = false;
+  {
+    utility::Checker checker;
+    utility::Outputter outputter;
+    solved = solver::StructuralModalSolver::solveFromFiles("system_matrices", "mass_matrix");
+  }
+  controller::resetConditions();
+  return solved;
+}
+
 }  // namespace
 
 PYBIND11_MODULE(_velostra_testing, m) {
   m.def("round_trip", [](const py::handle& object) { return jsonToPyObject(pyObjectToJson(object)); });
   m.def("to_json_text", &toJsonText);
   m.def("from_json_text", &fromJsonText);  // takes str or bytes
+  m.def("modal_solve_nodes", [](int nodes, const py::dict& settings) {
+    return modalSolve(modaltest::nodesOnly(nodes), settings);
+  });
+  m.def("modal_solve_sector", [](int nr, int nt, int nz, double degrees, const py::dict& settings) {
+    return modalSolve(modaltest::annularSector(nr, nt, nz, degrees), settings);
+  });
 }

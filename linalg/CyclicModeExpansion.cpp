@@ -1,0 +1,253 @@
+#include "linalg/CyclicModeExpansion.h"
+
+#include <algorithm>
+#include <climits>
+#include <cmath>
+#include <cstdio>
+#include <unordered_map>
+
+#include "core/Conditions.h"
+#include "core/Element.h"
+#include "core/ElementSet.h"
+#include "core/Logs.h"
+#include "core/MaterialProperty.h"
+#include "core/Mesh.h"
+#include "core/NodeSet.h"
+#include "formats/VtkUnstructuredGridWriter.h"
+#include "linalg/ModalResultFiles.h"
+
+namespace solver {
+
+namespace {
+
+constexpr double kTwoPi = 6.283185307179586;
+
+struct ExpandedCell {
+  const fem::Element* element;
+  const int* order;  // VTK point order (1-based local nodes)
+  int count;
+  int cellType;
+  int kind;  // 3 volume, 2 surface
+  int sector;
+  int elementId;
+};
+
+// Sides of the cut faces: node indices at the smallest and largest angle.
+struct CutFaces {
+  std::vector<int> low, high;
+  std::vector<std::pair<int, int>> pairs;
+};
+
+CutFaces findCutFaces(const fem::NodeSet& nodes) {
+  const int n = nodes.no_nodes;
+  std::vector<double> theta(n);
+  double thetaMin = 0.0, thetaMax = 0.0;
+  for (int i = 0; i < n; ++i) {
+    double t = std::atan2(nodes.nodes[i].y, nodes.nodes[i].x);
+    if (t < 0.0) t += kTwoPi;
+    theta[i] = t;
+    if (i == 0 || t < thetaMin) thetaMin = t;
+    if (i == 0 || t > thetaMax) thetaMax = t;
+  }
+  const double tol = std::max(0.001 * std::max(thetaMax - thetaMin, 0.0), 1e-6);
+  CutFaces cut;
+  for (int i = 0; i < n; ++i) {
+    if (std::fabs(theta[i] - thetaMin) <= tol) cut.low.push_back(i);
+    if (std::fabs(theta[i] - thetaMax) <= tol) cut.high.push_back(i);
+  }
+  std::vector<bool> paired(cut.high.size(), false);
+  for (int a : cut.low) {
+    const fem::Node& p = nodes.nodes[a];
+    const double r = std::hypot(p.x, p.y);
+    int best = -1;
+    double bestDistance = 0.0;
+    for (size_t h = 0; h < cut.high.size(); ++h) {
+      if (paired[h]) continue;
+      const fem::Node& q = nodes.nodes[cut.high[h]];
+      const double dr = r - std::hypot(q.x, q.y), dz = p.z - q.z;
+      const double d = dr * dr + dz * dz;
+      if (best < 0 || d < bestDistance) {
+        best = static_cast<int>(h);
+        bestDistance = d;
+      }
+    }
+    if (best < 0) continue;
+    paired[best] = true;
+    cut.pairs.emplace_back(a, cut.high[best]);
+  }
+  return cut;
+}
+
+int propertyIdOf(const fem::Element* e) {
+  if (e->materialAssigned) return e->materialProperty != nullptr ? e->materialProperty->id : 0;
+  return e->materialNumber;
+}
+
+void writeIntField(FILE* f, const char* name, const std::vector<int>& values) {
+  std::fprintf(f, "SCALARS %s int 1\nLOOKUP_TABLE default\n", name);
+  for (int v : values) std::fprintf(f, "%d\n", v);
+}
+
+}  // namespace
+
+int cyclicSectorCount(int cyclicEnabled, double sectorAngleDeg) {
+  if (cyclicEnabled == 0 || !(sectorAngleDeg > 0.0)) return 2;
+  const double s = std::floor(360.0 / sectorAngleDeg + 0.5);
+  return static_cast<int>(std::min(360.0, std::max(1.0, s)));
+}
+
+bool writeModalCyclicFullExpansion(const std::vector<EigenMode>& modes, fem::Mesh* mesh) {
+  if (mesh == nullptr || !mesh->nodeSet || !mesh->elementSet || !mesh->nodeSet->nodes ||
+      mesh->nodeSet->no_nodes <= 0)
+    return false;
+  const fem::NodeSet& nodes = *mesh->nodeSet;
+  const int n = nodes.no_nodes;
+  const CutFaces cut = findCutFaces(nodes);
+
+  const auto& cyclic = conditions.structural_input.structural_cyclic_sector_bc;
+  const int sectors = cyclicSectorCount(cyclic.ENABLED, cyclic.detected_sector_deg);
+  const double delta = kTwoPi / sectors;
+
+  long long largestNode = 0, largestElement = 0;
+  for (int i = 0; i < n; ++i) largestNode = std::max<long long>(largestNode, nodes.nodes[i].id);
+  std::vector<io::vtk_detail::CellRef> refs;
+  io::vtk_detail::collectCells(mesh, refs);
+  for (const fem::VolumeElement& e : mesh->elementSet->volumeElements)
+    largestElement = std::max<long long>(largestElement, e.id);
+  for (const fem::SurfaceElement& e : mesh->elementSet->surfaceElements)
+    largestElement = std::max<long long>(largestElement, e.id);
+  const long long nodeOffset = largestNode + 1000, elementOffset = largestElement + 1000;
+  // The file holds ids as int: an expanded id must fit, or nothing is written.
+  if (largestNode + (sectors - 1) * nodeOffset > INT_MAX ||
+      largestElement + (sectors - 1) * elementOffset > INT_MAX ||
+      static_cast<long long>(sectors) * n > INT_MAX) {
+    utility::Checker::printCheck(
+        "STRUCTURAL_MODAL: cyclic full-circle expansion skipped: expanded ids of %d sectors exceed the int range "
+        "(largest node id %lld, largest element id %lld)\n",
+        sectors, largestNode, largestElement);
+    return false;
+  }
+
+  std::vector<ExpandedCell> cells;
+  long long cellListSize = 0;
+  for (const io::vtk_detail::CellRef& ref : refs) {
+    const int* order = nullptr;
+    int count = 0;
+    io::vtk_detail::vtkCellType(ref.element, &order, &count);
+    for (int s = 0; s < sectors; ++s) {
+      cells.push_back({ref.element, order, count, ref.cell_type, ref.element_kind, s,
+                       static_cast<int>(ref.element->id + s * elementOffset)});
+      cellListSize += count + 1;
+    }
+  }
+  if (cells.empty()) return false;
+  std::unordered_map<long long, int> pointOf;
+  pointOf.reserve(static_cast<size_t>(sectors) * n);
+  for (int s = 0; s < sectors; ++s)
+    for (int i = 0; i < n; ++i) pointOf[nodes.nodes[i].id + s * nodeOffset] = s * n + i;
+
+  FILE* f = std::fopen("modal_modes_cyclic_full.vtk", "w");
+  if (f == nullptr) return false;
+  const int points = sectors * n;
+  std::fprintf(f, "# vtk DataFile Version 3.0\nVelostra cyclic full-circle modal mode shapes\nASCII\n"
+                  "DATASET UNSTRUCTURED_GRID\n");
+  std::fprintf(f, "POINTS %d double\n", points);
+  for (int s = 0; s < sectors; ++s) {
+    const double c = std::cos(s * delta), sn = std::sin(s * delta);
+    for (int i = 0; i < n; ++i) {
+      const fem::Node& p = nodes.nodes[i];
+      std::fprintf(f, "%.15e %.15e %.15e\n", p.x * c - p.y * sn, p.x * sn + p.y * c, p.z);
+    }
+  }
+  std::fprintf(f, "CELLS %d %lld\n", static_cast<int>(cells.size()), cellListSize);
+  for (const ExpandedCell& cell : cells) {
+    std::fprintf(f, "%d", cell.count);
+    for (int k = 0; k < cell.count; ++k) {
+      const int local = cell.order[k] - 1;
+      const fem::Node* node = local < cell.element->no_nodes() ? cell.element->nodes[local] : nullptr;
+      int point = 0;
+      if (node != nullptr) {
+        const auto it = pointOf.find(node->id + cell.sector * nodeOffset);
+        if (it != pointOf.end()) point = it->second;
+      }
+      std::fprintf(f, " %d", point);
+    }
+    std::fprintf(f, "\n");
+  }
+  std::fprintf(f, "CELL_TYPES %d\n", static_cast<int>(cells.size()));
+  for (const ExpandedCell& cell : cells) std::fprintf(f, "%d\n", cell.cellType);
+  std::fprintf(f, "POINT_DATA %d\n", points);
+  std::fprintf(f, "SCALARS node_id int 1\nLOOKUP_TABLE default\n");
+  for (int s = 0; s < sectors; ++s)
+    for (int i = 0; i < n; ++i) std::fprintf(f, "%lld\n", nodes.nodes[i].id + s * nodeOffset);
+  std::fprintf(f, "SCALARS sector_id int 1\nLOOKUP_TABLE default\n");
+  for (int s = 0; s < sectors; ++s)
+    for (int i = 0; i < n; ++i) std::fprintf(f, "%d\n", s);
+
+  FILE* table = std::fopen("modal_cyclic_full_expansion.csv", "w");
+  if (table != nullptr)
+    std::fprintf(table, "mode_id,frequency_hz,cyclic_sign,sector_count,sector_angle_deg,boundary_pair_count,"
+                        "boundary_dot_sum\n");
+  std::vector<std::array<double, 3>> base(n);
+  for (const EigenMode& mode : modes) {
+    for (int i = 0; i < n; ++i) base[i] = nodalModeDisplacement(nodes.nodes[i], mode);
+    double dotSum = 0.0;
+    int sign = 1;
+    if (sectors == 2 && !cut.pairs.empty()) {
+      // The low side against the high side turned by 180 degrees about z.
+      for (const auto& pair : cut.pairs) {
+        const auto& a = base[pair.first];
+        const auto& b = base[pair.second];
+        dotSum += a[2] * b[2] - a[0] * b[0] - a[1] * b[1];
+      }
+      sign = dotSum >= 0.0 ? 1 : -1;
+    }
+    if (table != nullptr)
+      std::fprintf(table, "%d,%.15e,%d,%d,%.15e,%d,%.15e\n", mode.modeId, mode.frequencyHz, sign, sectors,
+                   57.29577951308232 * delta, static_cast<int>(cut.pairs.size()), dotSum);
+    char name[128];
+    std::snprintf(name, sizeof name, "mode_%03d_displacement", mode.modeId);
+    std::fprintf(f, "VECTORS %s double\n", name);
+    std::vector<double> magnitudes;
+    magnitudes.reserve(points);
+    for (int s = 0; s < sectors; ++s) {
+      const double factor = sign == 1 || s % 2 == 0 ? 1.0 : -1.0;
+      const double c = std::cos(s * delta), sn = std::sin(s * delta);
+      for (int i = 0; i < n; ++i) {
+        const auto& u = base[i];
+        const double ux = factor * (u[0] * c - u[1] * sn), uy = factor * (u[0] * sn + u[1] * c), uz = factor * u[2];
+        std::fprintf(f, "%.15e %.15e %.15e\n", ux, uy, uz);
+        magnitudes.push_back(std::sqrt(ux * ux + uy * uy + uz * uz));
+      }
+    }
+    std::snprintf(name, sizeof name, "mode_%03d_displacement_magnitude", mode.modeId);
+    std::fprintf(f, "SCALARS %s double 1\nLOOKUP_TABLE default\n", name);
+    for (double m : magnitudes) std::fprintf(f, "%.15e\n", m);
+    std::snprintf(name, sizeof name, "mode_%03d_cyclic_sign", mode.modeId);
+    std::fprintf(f, "SCALARS %s int 1\nLOOKUP_TABLE default\n", name);
+    for (int s = 0; s < sectors; ++s) {
+      const int factor = sign == 1 || s % 2 == 0 ? 1 : -1;
+      for (int i = 0; i < n; ++i) std::fprintf(f, "%d\n", factor);
+    }
+  }
+  if (table != nullptr) std::fclose(table);
+
+  std::vector<int> elementIds, propertyIds, kinds, types, sectorIds;
+  for (const ExpandedCell& cell : cells) {
+    elementIds.push_back(cell.elementId);
+    propertyIds.push_back(propertyIdOf(cell.element));
+    kinds.push_back(cell.kind);
+    types.push_back(cell.cellType);
+    sectorIds.push_back(cell.sector);
+  }
+  std::fprintf(f, "CELL_DATA %d\n", static_cast<int>(cells.size()));
+  writeIntField(f, "element_id", elementIds);
+  writeIntField(f, "property_id", propertyIds);
+  writeIntField(f, "element_kind", kinds);
+  writeIntField(f, "vtk_cell_type", types);
+  writeIntField(f, "sector_id", sectorIds);
+  std::fclose(f);
+  return true;
+}
+
+}  // namespace solver

@@ -1,0 +1,25 @@
+#pragma once
+// Full-circle view of the mode shapes of a sector model: S copies of the mesh
+// turned about the z axis, each mode's displacements turned with them, in
+// "modal_modes_cyclic_full.vtk", and one row per mode in
+// "modal_cyclic_full_expansion.csv".
+#include <vector>
+
+#include "linalg/EigenModeRecords.h"
+
+namespace fem {
+class Mesh;
+}
+
+namespace solver {
+
+// S from the cyclic-sector switch and the detected sector angle (degrees):
+// 2 when the switch is off or the angle is not positive, else
+// round(360 / angle) clamped to 1 .. 360.
+int cyclicSectorCount(int cyclicEnabled, double sectorAngleDeg);
+
+// True when "modal_modes_cyclic_full.vtk" was written. Reads the cyclic
+// switch and sector angle from the run configuration.
+bool writeModalCyclicFullExpansion(const std::vector<EigenMode>& modes, fem::Mesh* mesh);
+
+}  // namespace solver

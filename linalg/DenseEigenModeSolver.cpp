@@ -1,0 +1,209 @@
+#include "linalg/DenseEigenModeSolver.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "linalg/EigenModeSelection.h"
+
+namespace solver {
+
+namespace {
+
+using Dense = std::vector<double>;
+
+// M = L L^T, row by row; false for a pivot that is not positive and finite.
+bool choleskyLower(const Dense& m, int n, Dense& l) {
+  l.assign(static_cast<size_t>(n) * n, 0.0);
+  for (int i = 0; i < n; ++i) {
+    double* li = &l[static_cast<size_t>(i) * n];
+    for (int j = 0; j <= i; ++j) {
+      const double* lj = &l[static_cast<size_t>(j) * n];
+      double s = m[static_cast<size_t>(i) * n + j];
+      for (int k = 0; k < j; ++k) s -= li[k] * lj[k];
+      if (j == i) {
+        if (!(s > 0.0) || !std::isfinite(s)) return false;
+        li[i] = std::sqrt(s);
+      } else {
+        li[j] = s / lj[j];
+      }
+    }
+  }
+  return true;
+}
+
+// C = L^-1 K L^-T, exactly symmetric.
+Dense reduceToStandard(const Dense& k, const Dense& l, int n) {
+  const size_t nn = static_cast<size_t>(n) * n;
+  Dense w(nn, 0.0);
+  for (int j = 0; j < n; ++j)
+    for (int i = 0; i < n; ++i) {
+      double s = i == j ? 1.0 : 0.0;
+      for (int q = 0; q < i; ++q) s -= l[static_cast<size_t>(i) * n + q] * w[static_cast<size_t>(q) * n + j];
+      w[static_cast<size_t>(i) * n + j] = s / l[static_cast<size_t>(i) * n + i];
+    }
+  Dense t(nn, 0.0);
+  for (int i = 0; i < n; ++i)
+    for (int q = 0; q < n; ++q) {
+      const double wiq = w[static_cast<size_t>(i) * n + q];
+      if (wiq == 0.0) continue;
+      const double* kq = &k[static_cast<size_t>(q) * n];
+      double* ti = &t[static_cast<size_t>(i) * n];
+      for (int j = 0; j < n; ++j) ti[j] += wiq * kq[j];
+    }
+  Dense c(nn, 0.0);
+  for (int i = 0; i < n; ++i)
+    for (int j = 0; j <= i; ++j) {
+      double s = 0.0;
+      const double* ti = &t[static_cast<size_t>(i) * n];
+      const double* wj = &w[static_cast<size_t>(j) * n];
+      for (int q = 0; q < n; ++q) s += ti[q] * wj[q];
+      c[static_cast<size_t>(i) * n + j] = s;
+      c[static_cast<size_t>(j) * n + i] = s;
+    }
+  return c;
+}
+
+// Classical Jacobi on a (overwritten), rotations gathered in v.
+void jacobi(Dense& a, int n, Dense& v) {
+  v.assign(static_cast<size_t>(n) * n, 0.0);
+  for (int i = 0; i < n; ++i) v[static_cast<size_t>(i) * n + i] = 1.0;
+  double largestDiagonal = 0.0;
+  for (int i = 0; i < n; ++i) largestDiagonal = std::max(largestDiagonal, std::fabs(a[static_cast<size_t>(i) * n + i]));
+  const double tau = std::max(1e-12 * std::max(1.0, largestDiagonal), 1e-14);
+  const long long limit = std::max(100LL, 50LL * n * n);
+  auto at = [&](int r, int c) -> double& { return a[static_cast<size_t>(r) * n + c]; };
+  for (long long rotation = 0; rotation < limit; ++rotation) {
+    int p = 0, q = 1;
+    double best = 0.0;
+    for (int r = 0; r + 1 < n; ++r)
+      for (int c = r + 1; c < n; ++c)
+        if (std::fabs(at(r, c)) > best) {
+          best = std::fabs(at(r, c));
+          p = r;
+          q = c;
+        }
+    // NaN entries never compare larger, so a poisoned matrix stops here too.
+    if (!(best >= tau)) break;
+    const double app = at(p, p), aqq = at(q, q), apq = at(p, q);
+    const double theta = (aqq - app) / (2.0 * apq);
+    const double t = (theta >= 0.0 ? 1.0 : -1.0) / (std::fabs(theta) + std::sqrt(theta * theta + 1.0));
+    const double c = 1.0 / std::sqrt(t * t + 1.0), s = t * c;
+    for (int k = 0; k < n; ++k) {
+      if (k == p || k == q) continue;
+      const double akp = at(k, p), akq = at(k, q);
+      at(k, p) = at(p, k) = c * akp - s * akq;
+      at(k, q) = at(q, k) = c * akq + s * akp;
+    }
+    at(p, p) = c * c * app - 2.0 * c * s * apq + s * s * aqq;
+    at(q, q) = c * c * aqq + 2.0 * c * s * apq + s * s * app;
+    at(p, q) = at(q, p) = 0.0;
+    for (int k = 0; k < n; ++k) {
+      double* vk = &v[static_cast<size_t>(k) * n];
+      const double vkp = vk[p], vkq = vk[q];
+      vk[p] = c * vkp - s * vkq;
+      vk[q] = c * vkq + s * vkp;
+    }
+  }
+}
+
+Dense multiply(const Dense& a, const Dense& x, int n) {
+  Dense y(n, 0.0);
+  for (int i = 0; i < n; ++i) {
+    const double* ai = &a[static_cast<size_t>(i) * n];
+    double s = 0.0;
+    for (int j = 0; j < n; ++j) s += ai[j] * x[j];
+    y[i] = s;
+  }
+  return y;
+}
+
+double dot(const Dense& a, const Dense& b) {
+  double s = 0.0;
+  for (size_t i = 0; i < a.size(); ++i) s += a[i] * b[i];
+  return s;
+}
+
+}  // namespace
+
+double DenseEigenModeSolver::workingBytes(int n) {
+  const double nn = static_cast<double>(n) * static_cast<double>(n);
+  return 6.0 * nn * sizeof(double);
+}
+
+EigenModeResult DenseEigenModeSolver::solve(const EigenModeProblem& problem,
+                                            const EigenModeSolverSettings& settings) {
+  EigenModeResult result;
+  result.solverName = "dense_jacobi_generalized";
+  const int n = problem.dimension;
+  if (n <= 0 || !fitsInMemory(n)) return result;
+  const size_t nn = static_cast<size_t>(n) * n;
+  if (problem.stiffness.size() != nn || problem.mass.size() != problem.stiffness.size()) return result;
+
+  Dense l;
+  if (!choleskyLower(problem.mass, n, l)) return result;
+  Dense a = reduceToStandard(problem.stiffness, l, n);
+  Dense v;
+  jacobi(a, n, v);
+
+  std::vector<ModeCandidate> candidates;
+  for (int i = 0; i < n; ++i) addModeCandidate(i, a[static_cast<size_t>(i) * n + i], candidates, result);
+  a = Dense();
+  const std::vector<ModeCandidate> kept = selectModeCandidates(std::move(candidates), settings, true, result);
+  const size_t k = std::min(kept.size(), static_cast<size_t>(std::max(1, settings.numModes)));
+
+  for (size_t b = 0; b < k; ++b) {
+    const ModeCandidate& c = kept[b];
+    Dense x(n, 0.0);
+    for (int i = n - 1; i >= 0; --i) {
+      double s = v[static_cast<size_t>(i) * n + c.index];
+      for (int j = i + 1; j < n; ++j) s -= l[static_cast<size_t>(j) * n + i] * x[j];
+      x[i] = s / l[static_cast<size_t>(i) * n + i];
+    }
+    Dense mx = multiply(problem.mass, x, n);
+    double g = dot(x, mx);
+    if (settings.massNormalize != 0 && g > 0.0) {
+      const double scale = 1.0 / std::sqrt(g);
+      for (double& xi : x) xi *= scale;
+      mx = multiply(problem.mass, x, n);
+      g = dot(x, mx);
+    }
+    const Dense kx = multiply(problem.stiffness, x, n);
+    double rr = 0.0, kk = 0.0;
+    for (int i = 0; i < n; ++i) {
+      const double r = kx[i] - c.lambda * mx[i];
+      rr += r * r;
+      kk += kx[i] * kx[i];
+    }
+    EigenMode mode;
+    mode.modeId = static_cast<int>(b) + 1;
+    mode.lambda = c.lambda;
+    mode.omega = c.omega;
+    mode.frequencyHz = c.frequencyHz;
+    mode.shape = std::move(x);
+    mode.residual = std::sqrt(rr) / std::max(1.0, std::sqrt(kk));
+    mode.generalizedMass = g;
+    result.modes.push_back(std::move(mode));
+  }
+  result.modeCount = static_cast<int>(result.modes.size());
+  return result;
+}
+
+bool DenseEigenModeSolver::runUnitTests() {
+  EigenModeProblem problem;
+  problem.dimension = 2;
+  problem.stiffness = {4.0, 0.0, 0.0, 9.0};
+  problem.mass = {2.0, 0.0, 0.0, 3.0};
+  EigenModeSolverSettings settings;
+  settings.numModes = 2;
+  settings.removeRigidBodyModes = 0;
+  settings.solverKind = 0;
+  const EigenModeResult r = DenseEigenModeSolver().solve(problem, settings);
+  if (r.modeCount != 2) return false;
+  const EigenMode& a = r.modes[0];
+  const EigenMode& b = r.modes[1];
+  return std::fabs(a.lambda - 2.0) <= 1e-10 && std::fabs(b.lambda - 3.0) <= 1e-10 &&
+         std::fabs(a.generalizedMass - 1.0) <= 1e-10 && std::fabs(b.generalizedMass - 1.0) <= 1e-10 &&
+         a.residual < 1e-10 && b.residual < 1e-10;
+}
+
+}  // namespace solver

@@ -1,0 +1,265 @@
+#include <cmath>
+#include <limits>
+
+#include <Eigen/Eigenvalues>
+#include <gtest/gtest.h>
+
+#include "ModalTestSupport.h"
+#include "linalg/DenseEigenModeSolver.h"
+#include "linalg/EigenModeSelection.h"
+#include "linalg/SparseEigenModeSolver.h"
+
+using solver::DenseEigenModeSolver;
+using solver::EigenModeProblem;
+using solver::EigenModeResult;
+using solver::EigenModeSolverSettings;
+using solver::SparseEigenModeProblem;
+using solver::SparseEigenModeSolver;
+
+namespace {
+
+EigenModeProblem denseProblem(const Eigen::MatrixXd& k, const Eigen::MatrixXd& m) {
+  EigenModeProblem p;
+  p.dimension = static_cast<int>(k.rows());
+  for (int i = 0; i < k.rows(); ++i)
+    for (int j = 0; j < k.cols(); ++j) {
+      p.stiffness.push_back(k(i, j));
+      p.mass.push_back(m(i, j));
+    }
+  return p;
+}
+
+SparseEigenModeProblem sparseProblem(const Eigen::MatrixXd& k, const Eigen::MatrixXd& m) {
+  SparseEigenModeProblem p;
+  p.dimension = static_cast<int>(k.rows());
+  p.stiffness = k.sparseView();
+  p.mass = m.sparseView();
+  p.stiffness.makeCompressed();
+  p.mass.makeCompressed();
+  return p;
+}
+
+EigenModeSolverSettings settings(int modes, int removeRigid, int kind = 0) {
+  EigenModeSolverSettings s;
+  s.numModes = modes;
+  s.removeRigidBodyModes = removeRigid;
+  s.solverKind = kind;
+  return s;
+}
+
+std::vector<double> lambdas(const EigenModeResult& r) {
+  std::vector<double> out;
+  for (const auto& m : r.modes) out.push_back(m.lambda);
+  return out;
+}
+
+Eigen::MatrixXd diag(std::initializer_list<double> values) {
+  Eigen::VectorXd d(values.size());
+  int i = 0;
+  for (double v : values) d[i++] = v;
+  return d.asDiagonal();
+}
+
+// Solved by every path: dense, sparse shift-invert, sparse Cholesky.
+EigenModeResult solveBy(int path, const Eigen::MatrixXd& k, const Eigen::MatrixXd& m, EigenModeSolverSettings s) {
+  if (path == 0) return DenseEigenModeSolver().solve(denseProblem(k, m), s);
+  s.solverKind = path;
+  return SparseEigenModeSolver().solve(sparseProblem(k, m), s);
+}
+
+}  // namespace
+
+TEST(EigenModeSolvers, SelfTestsPass) {
+  EXPECT_TRUE(DenseEigenModeSolver::runUnitTests());
+  EXPECT_TRUE(solver::SpectraEigenSmokeTest::run());
+  EXPECT_TRUE(SparseEigenModeSolver::runUnitTests());
+}
+
+TEST(EigenModeSolvers, DiagonalPairGivesRatiosNormalisedShapesAndNames) {
+  const char* names[3] = {"dense_jacobi_generalized", "spectra_sparse_shift_invert_generalized",
+                          "spectra_sparse_cholesky_generalized"};
+  for (int path = 0; path < 3; ++path) {
+    const EigenModeResult r = solveBy(path, diag({4, 9, 30, 40}), diag({2, 3, 3, 4}), settings(2, 0));
+    ASSERT_EQ(r.modeCount, 2) << path;
+    EXPECT_EQ(r.solverName, names[path]);
+    EXPECT_NEAR(r.modes[0].lambda, 2.0, 1e-10);
+    EXPECT_NEAR(r.modes[1].lambda, 3.0, 1e-10);
+    for (const auto& mode : r.modes) {
+      EXPECT_NEAR(mode.generalizedMass, 1.0, 1e-12);
+      EXPECT_LT(mode.residual, 1e-10);
+      EXPECT_DOUBLE_EQ(mode.omega, std::sqrt(mode.lambda));
+      EXPECT_DOUBLE_EQ(mode.frequencyHz, mode.omega * solver::kInverseTwoPi);
+      EXPECT_EQ(mode.shape.size(), 4u);
+    }
+    EXPECT_EQ(r.modes[0].modeId, 1);
+    EXPECT_EQ(r.modes[1].modeId, 2);
+  }
+}
+
+TEST(EigenModeSolvers, DenseAgreesWithEigenOnRandomPairs) {
+  for (int n : {1, 7, 30}) {
+    const Eigen::MatrixXd k = modaltest::randomSpd(n, 11 + n), m = modaltest::randomSpd(n, 99 + n, 1.0);
+    const EigenModeResult r = DenseEigenModeSolver().solve(denseProblem(k, m), settings(n, 0));
+    Eigen::GeneralizedSelfAdjointEigenSolver<Eigen::MatrixXd> reference(k, m);
+    ASSERT_EQ(r.modeCount, n);
+    for (int i = 0; i < n; ++i) {
+      EXPECT_NEAR(r.modes[i].lambda, reference.eigenvalues()[i], 1e-10 * reference.eigenvalues()[n - 1]);
+      EXPECT_NEAR(r.modes[i].generalizedMass, 1.0, 1e-12);
+      EXPECT_LT(r.modes[i].residual, 1e-9);
+    }
+  }
+}
+
+TEST(EigenModeSolvers, SmallNegativeEigenvaluesAreZeroLargerOnesDropped) {
+  // K = diag(-5e-9, -2e-8, 1, 2, 3) with M = I.
+  const Eigen::MatrixXd k = diag({-5e-9, -2e-8, 1, 2, 3}), m = Eigen::MatrixXd::Identity(5, 5);
+  const EigenModeResult kept = solveBy(0, k, m, settings(3, 0));
+  EXPECT_EQ(lambdas(kept), (std::vector<double>{0.0, 1.0, 2.0}));
+  EXPECT_EQ(kept.modes[0].frequencyHz, 0.0);
+  for (int path : {0, 1}) {
+    const std::vector<double> removed = lambdas(solveBy(path, k, m, settings(2, 1)));
+    ASSERT_EQ(removed.size(), 2u) << path;
+    EXPECT_NEAR(removed[0], 1.0, 1e-12) << path;
+    EXPECT_NEAR(removed[1], 2.0, 1e-12) << path;
+  }
+}
+
+TEST(EigenModeSolvers, ThresholdIsKeptDenselyAndDroppedSparsely) {
+  EigenModeSolverSettings s = settings(3, 1);
+  std::vector<solver::ModeCandidate> candidates;
+  EigenModeResult unused;
+  for (int i = 0; i < 3; ++i) solver::addModeCandidate(i, (i + 1.0) * (i + 1.0), candidates, unused);
+  s.rigidBodyFrequencyThreshold = candidates[0].frequencyHz;
+  EXPECT_EQ(solver::selectModeCandidates(candidates, s, true, unused).size(), 3u);
+  EXPECT_EQ(solver::selectModeCandidates(candidates, s, false, unused).size(), 2u);
+  // Through the dense solver, whose lambda = 1 comes out exact on a diagonal pair.
+  const Eigen::MatrixXd k = diag({1, 4, 9, 16}), m = Eigen::MatrixXd::Identity(4, 4);
+  EXPECT_EQ(lambdas(solveBy(0, k, m, s)), (std::vector<double>{1, 4, 9}));
+}
+
+TEST(EigenModeSolvers, FrequencyWindowKeepsItsBoundsAndModeCountFloorsAtOne) {
+  const Eigen::MatrixXd k = diag({1, 4, 9, 16}), m = Eigen::MatrixXd::Identity(4, 4);
+  EigenModeSolverSettings s = settings(10, 0);
+  s.minFrequency = 2.0 * solver::kInverseTwoPi;
+  s.maxFrequency = 3.0 * solver::kInverseTwoPi;
+  for (int path : {0, 1}) {
+    const std::vector<double> got = lambdas(solveBy(path, k, m, s));
+    ASSERT_EQ(got.size(), 2u) << path;
+    EXPECT_NEAR(got[0], 4.0, 1e-12);
+    EXPECT_NEAR(got[1], 9.0, 1e-12);
+    EXPECT_EQ(solveBy(path, k, m, settings(0, 0)).modeCount, 1);
+    EXPECT_EQ(solveBy(path, k, m, settings(-3, 0)).modeCount, 1);
+  }
+}
+
+TEST(EigenModeSolvers, WithoutNormalisationTheMassIsReported) {
+  EigenModeSolverSettings s = settings(1, 0);
+  s.massNormalize = 0;
+  const EigenModeResult r = DenseEigenModeSolver().solve(denseProblem(diag({8, 9}), diag({2, 3})), s);
+  ASSERT_EQ(r.modeCount, 1);
+  // Back-transformed shapes already have unit mass.
+  EXPECT_NEAR(r.modes[0].generalizedMass, 1.0, 1e-14);
+  EXPECT_DOUBLE_EQ(r.modes[0].lambda, 3.0);
+  EXPECT_NEAR(std::fabs(r.modes[0].shape[1]), 1.0 / std::sqrt(3.0), 1e-14);
+}
+
+TEST(EigenModeSolvers, BadInputGivesAnEmptyNamedResult) {
+  struct Case {
+    const char* what;
+    EigenModeProblem problem;
+  };
+  EigenModeProblem shortMass = denseProblem(diag({1, 2}), diag({1, 1}));
+  shortMass.mass.pop_back();
+  EigenModeProblem zero;
+  const Case cases[] = {
+      {"dimension 0", zero},
+      {"mass shorter than stiffness", shortMass},
+      {"zero mass pivot", denseProblem(diag({1, 2}), diag({1, 0}))},
+      {"negative mass pivot", denseProblem(diag({1, 2}), diag({-1, 1}))},
+      {"infinite mass pivot", denseProblem(diag({1, 2}), diag({std::numeric_limits<double>::infinity(), 1}))},
+      {"NaN mass pivot", denseProblem(diag({1, 2}), diag({std::nan(""), 1}))},
+  };
+  for (const Case& c : cases) {
+    const EigenModeResult r = DenseEigenModeSolver().solve(c.problem, settings(2, 0));
+    EXPECT_EQ(r.modeCount, 0) << c.what;
+    EXPECT_TRUE(r.modes.empty()) << c.what;
+    EXPECT_EQ(r.solverName, "dense_jacobi_generalized") << c.what;
+  }
+  const Eigen::MatrixXd two = Eigen::MatrixXd::Identity(2, 2);
+  EXPECT_EQ(SparseEigenModeSolver().solve(sparseProblem(two, two), settings(1, 0)).modeCount, 0);
+  const EigenModeResult singular =
+      SparseEigenModeSolver().solve(sparseProblem(diag({1, 2, 3, 4}), diag({1, 1, 0, 1})), settings(1, 0, 2));
+  EXPECT_EQ(singular.modeCount, 0);
+  EXPECT_EQ(singular.solverName, "spectra_sparse_cholesky_generalized");
+}
+
+TEST(EigenModeSolvers, NonFiniteEigenvaluesAreDroppedAndCounted) {
+  const Eigen::MatrixXd k = diag({std::nan(""), 2, 3}), m = Eigen::MatrixXd::Identity(3, 3);
+  const EigenModeResult r = DenseEigenModeSolver().solve(denseProblem(k, m), settings(3, 0));
+  EXPECT_EQ(lambdas(r), (std::vector<double>{2, 3}));
+  EXPECT_EQ(r.droppedNonFinite, 1);
+
+  std::vector<solver::ModeCandidate> candidates;
+  EigenModeResult counted;
+  const double values[] = {3.0, std::nan(""), 1.0, std::numeric_limits<double>::infinity(), 2.0};
+  for (int i = 0; i < 5; ++i) solver::addModeCandidate(i, values[i], candidates, counted);
+  EXPECT_EQ(counted.droppedNonFinite, 2);
+  const auto kept = solver::selectModeCandidates(candidates, settings(5, 0), true, counted);
+  ASSERT_EQ(kept.size(), 3u);
+  EXPECT_EQ(kept[0].index, 2);
+  EXPECT_EQ(kept[2].index, 0);
+}
+
+TEST(EigenModeSolvers, DenseMemoryLimitIsTwoGigabytes) {
+  EXPECT_TRUE(DenseEigenModeSolver::fitsInMemory(6688));
+  EXPECT_FALSE(DenseEigenModeSolver::fitsInMemory(6689));
+  EXPECT_FALSE(DenseEigenModeSolver::fitsInMemory(20000));
+  EigenModeProblem huge;
+  huge.dimension = 20000;  // refused before any array is touched
+  EXPECT_EQ(DenseEigenModeSolver().solve(huge, settings(1, 0)).modeCount, 0);
+}
+
+// The rigid motions of a free truss come out at rounding-level eigenvalues,
+// above the 1e-6 Hz threshold; with the rounding bound they are dropped,
+// and the elastic modes are untouched. The sparse solve needs a shift of the
+// order of the elastic modes: at -1 the factor of K + M is too ill
+// conditioned for them (its residual column shows it), and Cholesky mode
+// cannot converge the cluster of rigid modes to a relative tolerance.
+TEST(EigenModeSolvers, FreeTrussKeepsExactlyItsRigidModesOut) {
+  const modaltest::Pair truss = modaltest::freeTruss(8, 5);
+  Eigen::GeneralizedSelfAdjointEigenSolver<Eigen::MatrixXd> reference(truss.k, truss.m);
+  std::vector<double> kd, md;
+  for (int i = 0; i < truss.k.rows(); ++i) {
+    kd.push_back(truss.k(i, i));
+    md.push_back(truss.m(i, i));
+  }
+  EigenModeSolverSettings s = settings(4, 1);
+  s.rigidBodyLambdaTolerance = solver::rigidBodyLambdaTolerance(kd, md);
+  s.spectralShift = -1e7;
+  for (int path = 0; path < 2; ++path) {
+    const EigenModeResult r = solveBy(path, truss.k, truss.m, s);
+    ASSERT_EQ(r.modeCount, 4) << path;
+    EXPECT_LE(r.roundingRigidFrequencies.size(), 6u) << path;
+    for (int i = 0; i < 4; ++i) {
+      EXPECT_NEAR(r.modes[i].lambda, reference.eigenvalues()[6 + i], 1e-8 * reference.eigenvalues()[6 + i]) << path;
+      EXPECT_LT(r.modes[i].residual, 1e-8) << path;
+    }
+  }
+  // Without the bound the rigid modes above 1e-6 Hz stay in.
+  s.rigidBodyLambdaTolerance = 0.0;
+  const EigenModeResult kept = solveBy(0, truss.k, truss.m, s);
+  EXPECT_LT(kept.modes[0].lambda, 1e-6 * reference.eigenvalues()[6]);
+  // At most three such modes in a plane model.
+  s.rigidBodyLambdaTolerance = 1.0;
+  s.maxRoundingRigidModes = 3;
+  s.rigidBodyFrequencyThreshold = 0.0;
+  const EigenModeResult plane = solveBy(0, truss.k, truss.m, s);
+  EXPECT_LE(plane.roundingRigidFrequencies.size(), 3u);
+}
+
+TEST(EigenModeSolvers, RoundingBoundIgnoresPenaltiesAndMasslessEntries) {
+  const std::vector<double> k = {1e6, 2e6, 4e6, 1e15, 5.0};
+  const std::vector<double> m = {1.0, 1.0, 1.0, 1.0, 0.0};
+  EXPECT_DOUBLE_EQ(solver::rigidBodyLambdaTolerance(k, m), 1e4 * std::numeric_limits<double>::epsilon() * 4e6);
+  EXPECT_EQ(solver::rigidBodyLambdaTolerance({1.0}, {-1.0}), 0.0);
+}
