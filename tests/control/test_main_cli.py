@@ -453,7 +453,7 @@ def test_bulk_data_material_failures(tmp_path, change, bdf_import, message):
         text = text.replace(*change)
     result = run_deck(tmp_path, text, deck, bdf_document(deck, bdf_import))
     assert result.returncode == 255
-    assert result.stderr == "error occurred.\n"
+    assert result.stderr == message + "\n"
     check = (tmp_path / "check").read_text()
     assert check.endswith(message + "\n")
     assert not (tmp_path / "post_geom.neu").exists()
