@@ -7,6 +7,7 @@
 #include "control/BdfImportStep.h"
 #include "control/BoundaryFaceReport.h"
 #include "control/MainController.h"
+#include "control/ModelChecks.h"
 #include "control/PostMeshExport.h"
 #include "control/PreprocessSteps.h"
 #include "core/BoundaryFace.h"
@@ -187,6 +188,10 @@ void MainController::preprocess() {
   convertToSecondOrder(loaded);
   PostMeshExport postMesh(conditions.POST_DATA_FILE);
   defineMesh(loaded);
+  checkMaterialConstants(*loaded);
+  checkSourceValues();
+  checkElementJacobians(*loaded);
+  warnUnmatchedSources(*loaded);
   const bool volumesComputed = preprocess_steps::calculateElementMatrices(loaded);
   checkImportedVolumes(loaded, volumesComputed);
   preprocess_steps::applyThermalVolumeHeatSources(loaded);

@@ -86,6 +86,13 @@ int EisenstatICCGSolver::solve(Vector* bVector, Vector* xVector) {
   const std::vector<double> x0 = xVector->data;
   double bb = 0.0;
   for (int i = 0; i < n; ++i) bb += b[i] * b[i];
+  // A zero right-hand side has the zero solution; the relative residual
+  // would divide by zero.
+  if (bb == 0.0) {
+    xVector->data.assign(n, 0.0);
+    lastRelativeError = 0.0;
+    return 0;
+  }
 
   // Residual of the start, carried into the split system: r = W^-1 S (b - A x0).
   Vector ax(n);

@@ -121,14 +121,17 @@ TEST(EisenstatICCGSolver, StartsFromTheGivenVector) {
   EXPECT_DOUBLE_EQ(single.x[0], 2.0);
 }
 
-TEST(EisenstatICCGSolver, ZeroRightHandSideIsRefusedAndTheLimitHolds) {
+TEST(EisenstatICCGSolver, ZeroRightHandSideSolvesToZeroAndTheLimitHolds) {
   ScratchDir scratch;
   SparseSymmetricMatrix m = linalgtest::laplacian3d(10, 10, 10);
   ICPreconditioner ic(m, ICPreconditioner::DIAGONAL);
   ASSERT_TRUE(ic.decompose());
   EisenstatICCGSolver solver(m, ic.getFactor());
   Vector b(m.dim), x(m.dim);
-  EXPECT_EQ(solver.solve(&b, &x), -1);
+  x.data.assign(m.dim, 3.0);
+  EXPECT_EQ(solver.solve(&b, &x), 0);
+  EXPECT_EQ(x.data, std::vector<double>(m.dim, 0.0));
+  EXPECT_EQ(solver.relativeError(), 0.0);
   // Stopped by the limit: the error reported is the true one, above the tolerance.
   solver.tolerance = 1e-12;
   solver.maxIterations = 4;
