@@ -267,7 +267,7 @@ TEST(EigenModeSolvers, FreeTrussKeepsExactlyItsRigidModesOut) {
 
 // A free-free chain of n equal masses and springs: one rigid translation and
 // lambda_j = 4 k / m sin^2(j pi / 2n). Stiff springs and light masses put the
-// elastic modes at 1e8..1e12, the worst case for a shift of -1.
+// lowest elastic modes near 1e7, seven decades above a shift of -1.
 TEST(EigenModeSolvers, FreeChainMatchesItsClosedFormAtTheDefaultShift) {
   const int n = 400;
   const double k = 2e8, m = 1e-3;
