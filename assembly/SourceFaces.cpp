@@ -2,6 +2,7 @@
 
 #include <cmath>
 
+#include "core/Conditions.h"
 #include "core/ElementType.h"
 #include "core/MaterialProperty.h"
 #include "core/Mesh.h"
@@ -74,14 +75,13 @@ int SourceFaces::visit(int propertyNumber, const Visitor& visitor) {
 }
 
 int SourceFaces::visitBoundaryFaces(int propertyNumber, const Visitor& visitor) {
-  if (!facesExtracted) {
-    faces = fem::extractBoundaryFaces(mesh);
+  if (faces == nullptr) {
+    faces = &fem::boundaryFacesOf(mesh);
     for (const fem::VolumeElement& element : mesh->elementSet->volumeElements)
       elementsById[element.id] = &element;
-    facesExtracted = true;
   }
   int matched = 0;
-  for (const fem::BoundaryFace& face : faces) {
+  for (const fem::BoundaryFace& face : *faces) {
     if (face.boundary_group_id != propertyNumber || face.local_face_id < 0) continue;
     const auto parent = elementsById.find(face.parent_element_id);
     if (parent == elementsById.end()) continue;
@@ -93,6 +93,18 @@ int SourceFaces::visitBoundaryFaces(int propertyNumber, const Visitor& visitor) 
     ++matched;
   }
   return matched;
+}
+
+int countFilmCoefficientFaces(fem::Mesh* mesh) {
+  const fem::PotentialSourceSet* sources = conditions.potential_source_set.get();
+  if (sources == nullptr || mesh == nullptr) return 0;
+  SourceFaces faces(mesh);
+  int count = 0;
+  for (const auto& source : sources->sources) {
+    if (!source || source->sourceType != fem::PotentialSource::CONVECTION || source->value == 0.0) continue;
+    count += faces.visit(source->propertyNumber, [](const fem::ElementType*, fem::Node* const*, int, const double*) {});
+  }
+  return count;
 }
 
 }  // namespace matrix

@@ -50,9 +50,11 @@ class SourceFaces {
   int visitBoundaryFaces(int propertyNumber, const Visitor& visitor);
 
   fem::Mesh* mesh;
-  bool facesExtracted = false;
-  std::vector<fem::BoundaryFace> faces;
+  const std::vector<fem::BoundaryFace>* faces = nullptr;  // the mesh's own, once asked for
   std::map<int, const fem::VolumeElement*> elementsById;
 };
+
+// Faces that the film-coefficient sources with h != 0 act on.
+int countFilmCoefficientFaces(fem::Mesh* mesh);
 
 }  // namespace matrix

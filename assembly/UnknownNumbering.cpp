@@ -154,10 +154,11 @@ void SystemMatrices::printPotentialInfo(fem::NodeSet* nodes) const {
   utility::Outputter::printOutput("                Variable\n");
   utility::Outputter::printOutput("      No.   name         position     coefficient \n");
   if (nodes != nullptr && nodes->nodes) {
+    // The log flushes every write: the lines go to it in large pieces.
+    std::string line;
     for (int i = 0; i < nodes->no_nodes; ++i) {
       const fem::Node& node = nodes->nodes[i];
       if (!node.potential) continue;
-      std::string line;
       char text[64];
       std::snprintf(text, sizeof text, "   %5d:", node.id);
       line += text;
@@ -170,8 +171,12 @@ void SystemMatrices::printPotentialInfo(fem::NodeSet* nodes) const {
         line += text;
       }
       line += "\n";
-      utility::Outputter::printOutput("%s", line.c_str());
+      if (line.size() >= 65536) {
+        utility::Outputter::printOutput("%s", line.c_str());
+        line.clear();
+      }
     }
+    if (!line.empty()) utility::Outputter::printOutput("%s", line.c_str());
   }
   utility::Outputter::printOutput("\n\n");
 }

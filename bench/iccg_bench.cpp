@@ -1,13 +1,19 @@
-// ICCG against Eigen on 3D 7-point Laplacians and on thermal conduction
-// systems assembled by the engine: our ICCG under each renumbering, Eigen's
-// ConjugateGradient + IncompleteCholesky and Eigen's SimplicialLDLT, all to
-// the same relative residual. Prints wall time, iterations and peak heap
-// side by side.
-//   usage: iccg_bench [--tol 1e-8] [--sizes 32,64,96] [--fe 40] [--ldlt-max 32]
+// ICCG against Eigen on 3D 7-point Laplacians, on thermal conduction
+// systems assembled by the engine and on systems a run handed over: our ICCG
+// under each renumbering against Eigen's ConjugateGradient with
+// IncompleteCholesky (natural and AMD ordering) and with the diagonal
+// preconditioner, and Eigen's SimplicialLDLT, all to the same relative
+// residual. Prints processor time, iterations and peak heap side by side, and each
+// solver's time as a multiple of the fastest Eigen CG column.
+//   usage: iccg_bench [--tol 1e-10] [--sizes 64,96] [--fe 40] [--ldlt-max 32]
+//                     [--system DIR[,DIR]] [--repeat 3]
 // --fe N: a heated box of N^3 eight-node hexahedra, one face held at a fixed
 // temperature, and a box of twenty-node hexahedra with about as many
 // unknowns, both built and assembled by the engine (the matrix and vector
 // come back through the hand-over files). A size of 0 skips a list.
+// --system DIR: the "system_matrices" and "load_vector" a run left in DIR
+// (bench/ring_scaling.py --keep DIR makes them for the refined example ring).
+// --repeat N: each column runs N times and keeps its fastest run.
 // SimplicialLDLT runs only up to --ldlt-max per side (up to ldlt-max^3
 // unknowns for the FE boxes): its work grows as n^2 (32^3 takes seconds,
 // 64^3 a quarter of an hour and gigabytes).
@@ -17,16 +23,19 @@
 
 #include <Eigen/IterativeLinearSolvers>
 #include <Eigen/SparseCholesky>
-#include <chrono>
+#include <algorithm>
+#include <ctime>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <functional>
+#include <memory>
 #include <string>
 #include <vector>
 
 #include "tests/assembly/ScalarProblems.h"
 #include "assembly/ElementMatrixRecords.h"
+#include "linalg/EisenstatICCGSolver.h"
 #include "linalg/ICCGSolver.h"
 #include "linalg/MatrixFiles.h"
 #include "linalg/ICPreconditioner.h"
@@ -94,10 +103,19 @@ int posix_memalign(void** out, size_t a, size_t n) {
 
 namespace {
 
-using Clock = std::chrono::steady_clock;
+// Processor time of the process, not wall time: on a shared machine the
+// wall clock also counts the time other programs had the processor.
+struct Clock {
+  using time_point = double;
+  static double now() {
+    timespec ts;
+    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &ts);
+    return static_cast<double>(ts.tv_sec) + 1e-9 * static_cast<double>(ts.tv_nsec);
+  }
+};
 using SpMat = Eigen::SparseMatrix<double>;
 
-double seconds(Clock::time_point a, Clock::time_point b) { return std::chrono::duration<double>(b - a).count(); }
+double seconds(double a, double b) { return b - a; }
 
 // Lower triangle of the 7-point Laplacian with Dirichlet walls (diagonal 6).
 SparseSymmetricMatrix laplacian(int n) {
@@ -164,11 +182,15 @@ double trueResidual(const SpMat& a, const Eigen::VectorXd& b, const Eigen::Vecto
   return (b - a * x).norm() / b.norm();
 }
 
+// Our solve as the engine runs it (split: the diagonal factor in Eisenstat's
+// form) or the full IC(0) factor with the plain iteration, under renumbering
+// mode 0 (none), 1 (RCM) or 2 (AMD).
 Result runOurs(const SparseSymmetricMatrix& original, const SpMat& a, const Eigen::VectorXd& b, int mode,
-               double tol) {
-  static const char* names[] = {"ICCG, no renumbering", "ICCG, RCM", "ICCG, AMD"};
+               bool split, double tol) {
+  static const char* names[2][3] = {{"ICCG IC(0), no renumbering", "ICCG IC(0), RCM", "ICCG IC(0), AMD"},
+                                    {"ICCG split, no renumbering", "ICCG split, RCM", "ICCG split, AMD"}};
   Result r;
-  r.name = names[mode];
+  r.name = names[split ? 1 : 0][mode];
   SparseSymmetricMatrix m = original;  // scaled in place, so each run gets a copy
   Vector rhs(m.dim);
   Eigen::Map<Eigen::VectorXd>(rhs.data.data(), m.dim) = b;
@@ -184,14 +206,22 @@ Result runOurs(const SparseSymmetricMatrix& original, const SpMat& a, const Eige
     const bool renumbered = renumbering->precondition(m, rhs, mode, perm, fallback);
     auto scaler = m.getDiagonalScaling();
     scaler->scale();
-    ICPreconditioner ic(m);
+    ICPreconditioner ic(m, split ? ICPreconditioner::DIAGONAL : ICPreconditioner::FULL);
     ic.decompose();
+    std::unique_ptr<EisenstatICCGSolver> splitSolver;
+    if (split) splitSolver = std::make_unique<EisenstatICCGSolver>(m, ic.getFactor());
     const auto t1 = Clock::now();
     scaler->precondition(&rhs);
-    ICCGSolver solver(&m, &ic);
-    solver.tolerance = tol;
-    solver.maxIterations = 100000;
-    r.iterations = solver.solve(&rhs, &x);
+    if (split) {
+      splitSolver->tolerance = tol;
+      splitSolver->maxIterations = 100000;
+      r.iterations = splitSolver->solve(&rhs, &x);
+    } else {
+      ICCGSolver solver(&m, &ic);
+      solver.tolerance = tol;
+      solver.maxIterations = 100000;
+      r.iterations = solver.solve(&rhs, &x);
+    }
     scaler->postcondition(&x);
     if (renumbered) renumbering->postcondition(x, perm);
     const auto t2 = Clock::now();
@@ -203,15 +233,18 @@ Result runOurs(const SparseSymmetricMatrix& original, const SpMat& a, const Eige
   return r;
 }
 
-Result runEigenCg(const SpMat& a, const Eigen::VectorXd& b, double tol) {
+// Eigen's CG with one of its preconditioners: IncompleteCholesky in its
+// default AMD ordering or in the natural ordering, or the diagonal.
+template <class Preconditioner>
+Result runEigenCg(const char* name, const SpMat& a, const Eigen::VectorXd& b, double tol) {
   Result r;
-  r.name = "Eigen CG + IncompleteCholesky";
+  r.name = name;
   const size_t base = heapNow;
   heapPeak = heapNow;
   Eigen::VectorXd x;
   {
     const auto t0 = Clock::now();
-    Eigen::ConjugateGradient<SpMat, Eigen::Lower | Eigen::Upper, Eigen::IncompleteCholesky<double>> cg;
+    Eigen::ConjugateGradient<SpMat, Eigen::Lower | Eigen::Upper, Preconditioner> cg;
     cg.setTolerance(tol);
     cg.setMaxIterations(100000);
     cg.compute(a);
@@ -226,6 +259,10 @@ Result runEigenCg(const SpMat& a, const Eigen::VectorXd& b, double tol) {
   r.residual = trueResidual(a, b, x);
   return r;
 }
+
+using NaturalIC = Eigen::IncompleteCholesky<double, Eigen::Lower, Eigen::NaturalOrdering<int>>;
+using AmdIC = Eigen::IncompleteCholesky<double, Eigen::Lower, Eigen::AMDOrdering<int>>;
+using Diagonal = Eigen::DiagonalPreconditioner<double>;
 
 Result runEigenLdlt(const SpMat& a, const Eigen::VectorXd& b) {
   Result r;
@@ -248,20 +285,39 @@ Result runEigenLdlt(const SpMat& a, const Eigen::VectorXd& b) {
 }
 
 // The comparison on one system, printed as one table.
+int repeat = 1;
+
 void compare(const char* title, const SparseSymmetricMatrix& m, const Eigen::VectorXd& b, bool withLdlt, double tol,
              const char* ldltSkipped) {
   const SpMat a = toEigen(m);
   std::vector<Result> results;
-  results.push_back(runEigenCg(a, b, tol));
-  for (int mode : {0, 1, 2}) results.push_back(runOurs(m, a, b, mode, tol));
+  // Each column is run `repeat` times and its fastest run kept: the machine
+  // may be shared, and the minimum is the least disturbed figure.
+  const auto best = [](int times, const std::function<Result()>& run) {
+    Result kept = run();
+    for (int k = 1; k < times; ++k) {
+      Result again = run();
+      if (again.setup + again.solve < kept.setup + kept.solve) kept = again;
+    }
+    return kept;
+  };
+  results.push_back(best(repeat, [&] { return runEigenCg<NaturalIC>("Eigen CG + IC natural", a, b, tol); }));
+  results.push_back(best(repeat, [&] { return runEigenCg<Diagonal>("Eigen CG + diagonal", a, b, tol); }));
+  results.push_back(best(repeat, [&] { return runEigenCg<AmdIC>("Eigen CG + IC AMD", a, b, tol); }));
+  const size_t eigenColumns = results.size();
+  for (bool split : {true, false})
+    for (int mode : {0, 1, 2})
+      results.push_back(best(repeat, [&] { return runOurs(m, a, b, mode, split, tol); }));
   if (withLdlt) results.push_back(runEigenLdlt(a, b));
-  const double reference = results[0].setup + results[0].solve;
+  // The reference is the fastest of the Eigen CG columns.
+  double reference = results[0].setup + results[0].solve;
+  for (size_t k = 1; k < eigenColumns; ++k) reference = std::min(reference, results[k].setup + results[k].solve);
   std::printf("\n%s: %d unknowns, %d stored entries\n", title, m.dim, m.len);
-  std::printf("%-30s %8s %8s %8s %6s %9s %10s %12s\n", "solver", "setup", "solve", "total", "iters", "peak MB",
-              "vs Eigen CG", "residual");
+  std::printf("%-30s %8s %8s %8s %6s %9s %13s %12s\n", "solver", "setup", "solve", "total", "iters", "peak MB",
+              "vs fastest CG", "residual");
   for (const Result& r : results) {
     const double total = r.setup + r.solve;
-    std::printf("%-30s %8.3f %8.3f %8.3f %6d %9.1f %10.2fx %12.2e\n", r.name.c_str(), r.setup, r.solve, total,
+    std::printf("%-30s %8.3f %8.3f %8.3f %6d %9.1f %12.2fx %12.2e\n", r.name.c_str(), r.setup, r.solve, total,
                 r.iterations, r.peakMB, total / reference, r.residual);
   }
   if (!withLdlt) std::printf("%-30s skipped %s (--ldlt-max)\n", "Eigen SimplicialLDLT", ldltSkipped);
@@ -275,7 +331,7 @@ long hexa20Nodes(long n) { return (n + 1) * (n + 1) * (n + 1) + 3 * n * (n + 1) 
 // volume heat, the face x = 0 held at 40 degrees: element matrices, volume
 // heat and the system build of the engine, in the working directory. The
 // matrix and load vector are read back from "system_matrices" and
-// "load_vector"; false when the build left none. Returns the build's wall time.
+// "load_vector"; false when the build left none. Returns the build's time.
 bool assembleHeatedBox(int n, bool secondOrder, SparseSymmetricMatrix& m, Eigen::VectorXd& b, double& buildSeconds) {
   using namespace scalarproblems;
   constexpr int FIXED = 11;
@@ -313,9 +369,41 @@ std::vector<int> parseList(char* text) {
 
 }  // namespace
 
+std::vector<std::string> parsePaths(const char* text) {
+  std::vector<std::string> paths;
+  std::string all = text;
+  for (size_t start = 0; start <= all.size();) {
+    const size_t comma = std::min(all.find(',', start), all.size());
+    if (comma > start) paths.push_back(all.substr(start, comma - start));
+    start = comma + 1;
+  }
+  return paths;
+}
+
+// A system a run handed over: absolute paths, read before the bench moves
+// into its scratch directory.
+struct HandedOver {
+  std::string dir;
+  SparseSymmetricMatrix m;
+  Eigen::VectorXd b;
+};
+
+bool readHandedOver(HandedOver& system) {
+  std::vector<double> rhs;
+  const std::string matrixPath = system.dir + "/system_matrices";
+  const std::string vectorPath = system.dir + "/load_vector";
+  if (!system.m.readMatrixBinaryData(matrixPath.c_str()) ||
+      matrixfiles::readVectorBinary(vectorPath.c_str(), rhs) != matrixfiles::ReadResult::OK ||
+      rhs.size() != static_cast<size_t>(system.m.dim))
+    return false;
+  system.b = Eigen::Map<Eigen::VectorXd>(rhs.data(), system.m.dim);
+  return true;
+}
+
 int main(int argc, char** argv) {
-  double tol = 1e-8;
-  std::vector<int> sizes = {32, 64, 96};
+  double tol = 1e-10;
+  std::vector<int> sizes = {64, 96};
+  std::vector<HandedOver> systems;
   std::vector<int> feSizes = {40};
   int ldltMax = 32;
   for (int k = 1; k + 1 < argc; k += 2) {
@@ -323,6 +411,16 @@ int main(int argc, char** argv) {
     if (!std::strcmp(argv[k], "--ldlt-max")) ldltMax = std::atoi(argv[k + 1]);
     if (!std::strcmp(argv[k], "--sizes")) sizes = parseList(argv[k + 1]);
     if (!std::strcmp(argv[k], "--fe")) feSizes = parseList(argv[k + 1]);
+    if (!std::strcmp(argv[k], "--repeat")) repeat = std::max(1, std::atoi(argv[k + 1]));
+    if (!std::strcmp(argv[k], "--system"))
+      for (const std::string& dir : parsePaths(argv[k + 1])) systems.push_back(HandedOver{dir, {}, {}});
+  }
+  int status = 0;
+  for (HandedOver& system : systems) {
+    if (!readHandedOver(system)) {
+      std::fprintf(stderr, "%s: no readable system_matrices and load_vector\n", system.dir.c_str());
+      status = 1;
+    }
   }
   // The factorisation writes its shift log "checkCoeff.dat" into the working
   // directory, the FE build its scratch and hand-over files.
@@ -331,14 +429,13 @@ int main(int argc, char** argv) {
   char skipped[64];
   std::snprintf(skipped, sizeof skipped, "above %d^3", ldltMax);
 
-  std::printf("b = 1 for the Laplacians, relative residual %.1e; wall time in seconds, peak heap in MB\n", tol);
+  std::printf("b = 1 for the Laplacians, relative residual %.1e; processor time in seconds, peak heap in MB\n", tol);
   for (int n : sizes) {
     const SparseSymmetricMatrix m = laplacian(n);
     char title[96];
     std::snprintf(title, sizeof title, "3D 7-point Laplacian %d^3", n);
     compare(title, m, Eigen::VectorXd::Ones(m.dim), n <= ldltMax, tol, skipped);
   }
-  int status = 0;
   const long ldltUnknowns = static_cast<long>(ldltMax) * ldltMax * ldltMax;
   std::snprintf(skipped, sizeof skipped, "above %ld unknowns", ldltUnknowns);
   for (int n : feSizes) {
@@ -359,6 +456,12 @@ int main(int argc, char** argv) {
                     quadratic ? "hexa20" : "hexa8", build);
       compare(title, m, b, m.dim <= ldltUnknowns, tol, skipped);
     }
+  }
+  for (const HandedOver& system : systems) {
+    if (system.m.dim == 0) continue;
+    char title[512];
+    std::snprintf(title, sizeof title, "System handed over in %s", system.dir.c_str());
+    compare(title, system.m, system.b, system.m.dim <= ldltUnknowns, tol, skipped);
   }
   std::remove("checkCoeff.dat");
   if (chdir("/") == 0 && rmdir(dir) != 0) std::fprintf(stderr, "left files in %s\n", dir);

@@ -4,6 +4,8 @@
 #include "core/Conditions.h"
 #include "core/Error.h"
 #include "core/Logs.h"
+#include "core/RunRefusal.h"
+#include "core/Warning.h"
 #include "formats/BdfThermalMeshImporter.h"
 
 namespace controller {
@@ -53,10 +55,10 @@ void importBdfThermalMesh(const char* path, std::unique_ptr<fem::Mesh>& target) 
   const io::BdfImportOptions options = importOptions(bdf);
   io::BdfImportResult result = io::BdfThermalMeshImporter().importFile(path, options);
   if (!result.ok) {
-    utility::Checker::printCheck("BDF thermal import failed: %s\n", result.error_message.c_str());
-    throw utility::Error::MESH_ERROR;
+    utility::refuse(utility::Error::MESH_ERROR, "BDF thermal import failed: " + result.error_message);
   }
   target = std::move(result.mesh);
+  for (const std::string& warning : result.warnings) utility::warn("BDF thermal import: " + warning);
   storeImportResult(result, bdf);
   applyBdfMaterialSource(target.get(), bdf);
   const io::BdfImportSummary& summary = bdf.import_summary;

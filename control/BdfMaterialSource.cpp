@@ -8,6 +8,7 @@
 #include "core/Conditions.h"
 #include "core/Error.h"
 #include "core/Logs.h"
+#include "core/RunRefusal.h"
 #include "core/Mesh.h"
 
 namespace controller {
@@ -210,15 +211,13 @@ void applyBdfMaterialSource(fem::Mesh* mesh, BDF_IMPORT_INPUT& bdf) {
     return;
   }
   if (bdf.material_source != kMat4) {
-    utility::Checker::printCheck(
-        "BDF thermal import failed: unsupported bdf_import.material_source='%s'\n",
-        bdf.material_source.c_str());
-    throw utility::Error::MESH_ERROR;
+    utility::refuse(utility::Error::MESH_ERROR,
+                    "BDF thermal import failed: unsupported bdf_import.material_source='" +
+                        bdf.material_source + "'");
   }
   std::string error;
   if (!applyMat4MaterialSource(mesh, bdf, error)) {
-    utility::Checker::printCheck("BDF material source failed: %s\n", error.c_str());
-    throw utility::Error::MESH_ERROR;
+    utility::refuse(utility::Error::MESH_ERROR, "BDF material source failed: " + error);
   }
 }
 

@@ -18,6 +18,7 @@
 #include "core/Conditions.h"
 #include "core/Error.h"
 #include "core/Logs.h"
+#include "core/RunRefusal.h"
 #include "input/InputDocument.h"
 
 namespace fs = std::filesystem;
@@ -152,6 +153,12 @@ Json::Value runFileLocked(const std::string& inputJsonPath, const std::string& r
   } catch (int code) {
     controllerObject.reset();
     return errorCodeResult(runDirectory, outputFiles, code, inputText);
+  } catch (const utility::RunRefusal& refusal) {
+    controllerObject.reset();
+    std::fprintf(stderr, "%s\n", refusal.what());
+    Json::Value result = exceptionResult(runDirectory, outputFiles, refusal.what(), inputText);
+    result["error_code"] = refusal.code();
+    return result;
   } catch (const std::exception& error) {
     controllerObject.reset();
     std::fprintf(stderr, "%s\n", error.what());

@@ -7,6 +7,7 @@
 #include "control/BdfImportStep.h"
 #include "control/BoundaryFaceReport.h"
 #include "control/MainController.h"
+#include "control/ModelChecks.h"
 #include "control/PostMeshExport.h"
 #include "control/PreprocessSteps.h"
 #include "core/BoundaryFace.h"
@@ -187,12 +188,16 @@ void MainController::preprocess() {
   convertToSecondOrder(loaded);
   PostMeshExport postMesh(conditions.POST_DATA_FILE);
   defineMesh(loaded);
+  checkMaterialConstants(*loaded);
+  checkSourceValues();
+  checkElementJacobians(*loaded);
+  warnUnmatchedSources(*loaded);
   const bool volumesComputed = preprocess_steps::calculateElementMatrices(loaded);
   checkImportedVolumes(loaded, volumesComputed);
   preprocess_steps::applyThermalVolumeHeatSources(loaded);
   loaded->printMeshInfo();
   utility::Checker::printCheck("printMeshInfo completed.\n");
-  const std::vector<fem::BoundaryFace> faces = fem::extractBoundaryFaces(loaded);
+  const std::vector<fem::BoundaryFace>& faces = fem::boundaryFacesOf(loaded);
   utility::Checker::printCheck("extractBoundaryFaces completed.\n");
   preprocess_steps::detectStructuralConstraints(loaded, faces);
   writeBoundaryFaces(loaded, faces);

@@ -1,5 +1,7 @@
 #include "control/SolvePhase.h"
 
+#include "assembly/UnanchoredParts.h"
+
 #include "control/MainController.h"
 #include "control/SolveSteps.h"
 #include "core/Conditions.h"
@@ -71,7 +73,13 @@ void MainController::solveEquations() {
         break;
     }
   }
-  if (plan.linearSolve) solve_steps::runLinearSolve(plan.matrixType);
+  if (plan.linearSolve) {
+    // A scalar system numbered in this run must not be singular; a solve
+    // started on existing files has no numbering to check.
+    if (conditions.ANALYSIS_TYPE != 2 && conditions.thermal_network_input.enabled == 0)
+      matrix::refuseUnanchoredParts(phaseMesh);
+    solve_steps::runLinearSolve(plan.matrixType);
+  }
 }
 
 }  // namespace controller

@@ -5,6 +5,8 @@
 #include "core/Logs.h"
 #include "linalg/StructuralModalSolver.h"
 #include "linalg/SolveLinearMatrixEquation.h"
+#include "post/NodalForceMapper.h"
+#include "post/ToothForceMapper.h"
 
 namespace controller::solve_steps {
 
@@ -16,9 +18,15 @@ void notAvailable(const char* step) {
 
 }  // namespace
 
-void runToothForceMapping(fem::Mesh*) { notAvailable("TOOTH_FORCE_MAPPING"); }
+// A switched-on force link that maps nothing has not done what the input
+// asks: its reason is on the check log and standard error, and the run ends.
+void runToothForceMapping(fem::Mesh* mesh) {
+  if (!motor_nvh::runConfiguredToothForceMapping(mesh)) throw utility::Error::MATRIX_ERROR;
+}
 
-void runNodalForceMapping(fem::Mesh*) { notAvailable("MOTOR_NVH_NODAL_FORCE"); }
+void runNodalForceMapping(fem::Mesh* mesh) {
+  if (!motor_nvh::runConfiguredNodalForceMapping(mesh)) throw utility::Error::MATRIX_ERROR;
+}
 
 bool runModalSolve() {
   // The reason is already on the check log and standard error; a modal run

@@ -7,6 +7,7 @@ class Mesh;
 
 namespace controller::solve_steps {
 
+// A force link that fails or maps nothing ends the run (code 4).
 void runToothForceMapping(fem::Mesh* mesh);
 void runNodalForceMapping(fem::Mesh* mesh);
 // True when modes were extracted; a failed modal solve ends the run (code 4).

@@ -66,7 +66,7 @@ int main(int argc, char** argv) {
   auto controller = std::make_unique<controller::MainController>();
   utility::Checker::writeCheck("Working directory changed to %s\n", directory);
   const std::time_t started = std::time(nullptr);
-  utility::Checker::writeCheck("start program at %s", std::ctime(&started));
+  utility::Checker::writeCheck("start program at %s\n", std::ctime(&started));
   controller->inputFileName = input;
   try {
     controller::runPhaseSequence(*controller);

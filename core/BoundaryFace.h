@@ -24,6 +24,11 @@ struct BoundaryFace {
 // faces in the order of their sorted corner ids. Empty without an element set.
 std::vector<BoundaryFace> extractBoundaryFaces(Mesh* mesh);
 
+// The same faces, extracted on the first call and kept with the mesh, so that
+// the preparation and every report of a run share one extraction. For a
+// mesh that no longer changes (after defineMesh); empty for a null mesh.
+const std::vector<BoundaryFace>& boundaryFacesOf(Mesh* mesh);
+
 // Writes the faces as a legacy ASCII VTK POLYDATA file. Returns false, and
 // writes nothing, when the path, mesh or node set is missing, a face names a
 // node that is not in the mesh, or the file cannot be opened.

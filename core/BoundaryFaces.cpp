@@ -1,5 +1,6 @@
 // Boundary faces of a mesh: the surface elements matched to the volume faces
 // they lie on, or else the volume faces that no second element shares.
+#include <algorithm>
 #include <map>
 
 #include "core/BoundaryFaceDetail.h"
@@ -77,6 +78,93 @@ void forEachVolumeFace(const Mesh& mesh, Visit visit) {
   }
 }
 
+// Sorted corner ids of a face, held in place: volume faces have at most
+// four corners. Ordered as the ids' vectors would be.
+struct FaceKey {
+  int n = 0;
+  int ids[4] = {0, 0, 0, 0};
+  bool operator<(const FaceKey& other) const {
+    return std::lexicographical_compare(ids, ids + n, other.ids, other.ids + other.n);
+  }
+  bool operator==(const FaceKey& other) const {
+    return n == other.n && std::equal(ids, ids + n, other.ids);
+  }
+};
+
+// False when the face has no corner ids or more than a key holds.
+bool makeFaceKey(Node* const* nodes, int n, FaceKey& key) {
+  key.n = 0;
+  if (nodes == nullptr) return false;
+  for (int i = 0; i < n; ++i) {
+    if (nodes[i] == nullptr) continue;
+    if (key.n == 4) return false;
+    key.ids[key.n++] = nodes[i]->id;
+  }
+  std::sort(key.ids, key.ids + key.n);
+  return key.n > 0;
+}
+
+// One volume face in the index: its key and where it comes from. `walk` is
+// its place in the walk over elements and faces, so equal keys keep that
+// order after sorting.
+struct FaceEntry {
+  FaceKey key;
+  int walk;
+  int element;  // index in the volume element vector
+  int face;
+  bool operator<(const FaceEntry& other) const {
+    if (key < other.key) return true;
+    if (other.key < key) return false;
+    return walk < other.walk;
+  }
+};
+
+// Every volume face with a type and a corner key, sorted by key. Only keys
+// and positions are kept: the geometry is computed later for the faces
+// that are used, so the cost is one sort over all faces.
+std::vector<FaceEntry> sortedVolumeFaces(const Mesh& mesh) {
+  std::vector<FaceEntry> entries;
+  const auto& elements = mesh.elementSet->volumeElements;
+  size_t total = 0;
+  for (const VolumeElement& element : elements) total += static_cast<size_t>(element.no_faces());
+  entries.reserve(total);
+  Node* buffer[9];
+  int walk = 0;
+  for (size_t e = 0; e < elements.size(); ++e) {
+    const VolumeElement& element = elements[e];
+    const int faces = element.no_faces();
+    for (int j = 0; j < faces; ++j) {
+      SurfaceElementType* type = element.setSurfaceNodes(buffer, j, VolumeElement::OUTWARD, 0);
+      if (type == nullptr) continue;
+      FaceEntry entry;
+      if (!makeFaceKey(buffer, keyCornerCount(type), entry.key)) continue;
+      entry.walk = walk++;
+      entry.element = static_cast<int>(e);
+      entry.face = j;
+      entries.push_back(entry);
+    }
+  }
+  std::sort(entries.begin(), entries.end());
+  return entries;
+}
+
+// Fills the face's parent, node ids and geometry from its volume face, as
+// the face walk sees it (outward nodes, the element's centroid as the
+// reference point).
+void describeVolumeFace(const Mesh& mesh, const FaceEntry& entry, BoundaryFace& face) {
+  const VolumeElement& element = mesh.elementSet->volumeElements[entry.element];
+  Node* buffer[9];
+  SurfaceElementType* type = element.setSurfaceNodes(buffer, entry.face, VolumeElement::OUTWARD, 0);
+  double centre[3];
+  elementCentroid(element, centre);
+  face.parent_element_id = element.id;
+  face.local_face_id = entry.face;
+  face.material_id = elementMaterialId(element);
+  face.node_ids = idsOf(buffer, type->no_nodes);
+  computeFaceGeometry(type, buffer, keyCornerCount(type), centre, face.centroid, face.normal,
+                      face.area);
+}
+
 }  // namespace
 
 namespace boundary_face_detail {
@@ -114,7 +202,7 @@ std::vector<BoundaryFace> extractExplicitSurfaceFaces(Mesh* mesh) {
     for (double& c : centre) c /= count;
   }
 
-  const VolumeFaceReferenceMap volumeFaces = buildVolumeFaceReferenceMap(mesh);
+  const std::vector<FaceEntry> volumeFaces = sortedVolumeFaces(*mesh);
   for (const SurfaceElement& element : mesh->elementSet->surfaceElements) {
     if (element.elementType == nullptr || element.nodes.empty()) continue;
     SurfaceElementType* type = element.surfaceType();
@@ -126,18 +214,18 @@ std::vector<BoundaryFace> extractExplicitSurfaceFaces(Mesh* mesh) {
     face.boundary_group_id = face.material_id = elementMaterialId(element);
     face.node_ids = idsOf(element.nodes.data(), element.no_nodes());
 
-    const auto found = volumeFaces.find(sortedVertexKey(element.nodes.data(), n));
-    if (found != volumeFaces.end() && !found->second.empty()) {
-      const VolumeFaceReference& first = found->second.front();
-      face.parent_element_id = first.element_id;
-      face.local_face_id = first.local_face_id;
-      face.material_id = first.material_id;
-      face.adjacent_element_count = static_cast<int>(found->second.size());
-      face.area = first.area;
-      for (int c = 0; c < 3; ++c) {
-        face.centroid[c] = first.centroid[c];
-        face.normal[c] = first.normal[c];
-      }
+    FaceEntry wanted;
+    wanted.walk = -1;  // before every entry of the same key
+    const bool keyed = makeFaceKey(element.nodes.data(), n, wanted.key);
+    const auto first = keyed ? std::lower_bound(volumeFaces.begin(), volumeFaces.end(), wanted)
+                             : volumeFaces.end();
+    auto last = first;
+    while (last != volumeFaces.end() && last->key == wanted.key) ++last;
+    if (first != last) {
+      std::vector<int> surfaceNodeIds = std::move(face.node_ids);
+      describeVolumeFace(*mesh, *first, face);
+      face.node_ids = std::move(surfaceNodeIds);
+      face.adjacent_element_count = static_cast<int>(last - first);
     } else {
       computeFaceGeometry(type, element.nodes.data(), n, centre, face.centroid, face.normal,
                           face.area);
@@ -156,41 +244,41 @@ std::vector<BoundaryFace> extractBoundaryFaces(Mesh* mesh) {
 
   // Surface property of each surface element's corner set (a later element
   // replaces an earlier one).
-  std::map<std::vector<int>, int> surfaceGroup;
+  std::map<FaceKey, int> surfaceGroup;
   for (const SurfaceElement& element : mesh->elementSet->surfaceElements) {
     if (element.elementType == nullptr) continue;
-    std::vector<int> key = sortedVertexKey(element.nodes.data(), surfaceKeyCorners(element));
-    if (!key.empty()) surfaceGroup[std::move(key)] = elementMaterialId(element);
+    FaceKey key;
+    if (makeFaceKey(element.nodes.data(), surfaceKeyCorners(element), key))
+      surfaceGroup[key] = elementMaterialId(element);
   }
 
-  std::map<std::vector<int>, int> seen;
-  std::map<std::vector<int>, BoundaryFace> open;
-  forEachVolumeFace(*mesh, [&](const VolumeFace& f) {
-    // A face met twice is interior; met a third time it stays dropped.
-    if (++seen[f.key] > 1) {
-      open.erase(f.key);
-      return;
-    }
-    BoundaryFace face;
-    face.parent_element_id = f.element.id;
-    face.local_face_id = f.local_face_id;
-    face.adjacent_element_count = 1;
-    const auto group = surfaceGroup.find(f.key);
-    face.boundary_group_id = group != surfaceGroup.end() ? group->second : 0;
-    face.material_id = elementMaterialId(f.element);
-    face.node_ids = idsOf(f.nodes, f.type->no_nodes);
-    computeFaceGeometry(f.type, f.nodes, f.corners, f.centre, face.centroid, face.normal,
-                        face.area);
-    open.emplace(std::move(f.key), std::move(face));
-  });
-
+  // A face met once is on the boundary; met twice or more it is interior.
+  // The faces come out in the order of their sorted corner ids.
+  const std::vector<FaceEntry> volumeFaces = sortedVolumeFaces(*mesh);
   std::vector<BoundaryFace> faces;
-  faces.reserve(open.size());
-  for (auto& entry : open) {
-    entry.second.face_id = static_cast<int>(faces.size()) + 1;
-    faces.push_back(std::move(entry.second));
+  for (size_t i = 0; i < volumeFaces.size();) {
+    size_t next = i + 1;
+    while (next < volumeFaces.size() && volumeFaces[next].key == volumeFaces[i].key) ++next;
+    if (next == i + 1) {
+      BoundaryFace face;
+      face.face_id = static_cast<int>(faces.size()) + 1;
+      describeVolumeFace(*mesh, volumeFaces[i], face);
+      face.adjacent_element_count = 1;
+      const auto group = surfaceGroup.find(volumeFaces[i].key);
+      face.boundary_group_id = group != surfaceGroup.end() ? group->second : 0;
+      faces.push_back(std::move(face));
+    }
+    i = next;
   }
   return faces;
+}
+
+const std::vector<BoundaryFace>& boundaryFacesOf(Mesh* mesh) {
+  static const std::vector<BoundaryFace> none;
+  if (mesh == nullptr) return none;
+  if (!mesh->boundaryFaceCache)
+    mesh->boundaryFaceCache = std::make_unique<const std::vector<BoundaryFace>>(extractBoundaryFaces(mesh));
+  return *mesh->boundaryFaceCache;
 }
 
 }  // namespace fem

@@ -8,6 +8,7 @@
 #include "core/File.h"
 #include "core/Logs.h"
 #include "core/Mesh.h"
+#include "core/NumberText.h"
 
 namespace fem {
 
@@ -75,8 +76,21 @@ bool writeBoundaryFacesVtk(const char* path, Mesh* mesh, const std::vector<Bound
   file.writeFile("ASCII\n");
   file.writeFile("DATASET POLYDATA\n");
   file.writeFile("POINTS %d double\n", pointCount);
-  for (int i = 0; i < pointCount; ++i)
-    file.writeFile("%.15e %.15e %.15e\n", nodeSet.nodes[i].x, nodeSet.nodes[i].y, nodeSet.nodes[i].z);
+  {
+    io::BlockWriter out(file.getStream());
+    for (int i = 0; i < pointCount; ++i) {
+      const Node& node = nodeSet.nodes[i];
+      char* at = out.room(3 * io::kMaxNumberText);
+      at = io::putExp(at, node.x, 15);
+      *at++ = ' ';
+      at = io::putExp(at, node.y, 15);
+      *at++ = ' ';
+      at = io::putExp(at, node.z, 15);
+      *at++ = '\n';
+      out.advance(at);
+    }
+    if (!out.flush()) file.markWriteFailed(out.error());
+  }
 
   if (lines > 0) {
     file.writeFile("LINES %d %d\n", lines, 3 * lines);

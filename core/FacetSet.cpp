@@ -67,27 +67,32 @@ void FacetSet::newFacet(VolumeElement* element, int face) {
 }
 
 void FacetSet::InsertNewFacetIntoList(Facet* facet) {
-  facets.insertAtFirst(facet);
+  if (facet == nullptr || placeInFacets.count(facet) != 0) return;
+  facets.emplace_front(facet);
+  placeInFacets.emplace(facet, facets.begin());
   const int c = cornerCount(facet->surfaceElementType);
   for (int i = 0; i < c; ++i)
     if (LinkedList<Facet>* bucket = bucketOf(facet->nodes[i])) bucket->insertAtFirst(facet);
 }
 
 void FacetSet::deleteFacet(Facet* facet) {
-  if (facet == nullptr || !facets.remove(facet)) return;
+  const auto place = placeInFacets.find(facet);
+  if (facet == nullptr || place == placeInFacets.end()) return;
+  const auto at = place->second;
+  placeInFacets.erase(place);
   // The facet's own corners are those of the face that cancels it. A corner
   // repeated within a degenerate face was filed twice and is unfiled twice.
   const int c = cornerCount(facet->surfaceElementType);
   for (int i = 0; i < c; ++i)
     if (LinkedList<Facet>* bucket = bucketOf(facet->nodes[i])) bucket->remove(facet);
-  delete facet;
+  facets.erase(at);  // deletes the facet
 }
 
 void FacetSet::checkFarBoundarySurfaces() {
-  if (facets.count == 0 || conditions.FAR_BOUNDARY_CONDITION > 1) return;
+  if (facets.empty() || conditions.FAR_BOUNDARY_CONDITION > 1) return;
   Node* buffer[9];
-  for (auto* at = facets.head; at != nullptr; at = at->next) {
-    const Facet* facet = at->item;
+  for (const auto& held : facets) {
+    const Facet* facet = held.get();
     if (facet == nullptr || facet->volumeElement == nullptr) continue;
     const SurfaceElementType* type =
         facet->volumeElement->setSurfaceNodes(buffer, facet->id, VolumeElement::OUTWARD, 0);
@@ -99,9 +104,9 @@ void FacetSet::checkFarBoundarySurfaces() {
 
 std::vector<Facet> FacetSet::toArrayFacets() const {
   std::vector<Facet> copies;
-  copies.reserve(facets.count);
-  for (auto* at = facets.head; at != nullptr; at = at->next)
-    if (at->item != nullptr) copies.push_back(*at->item);
+  copies.reserve(facets.size());
+  for (const auto& held : facets)
+    if (held != nullptr) copies.push_back(*held);
   return copies;
 }
 

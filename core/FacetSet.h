@@ -1,5 +1,7 @@
 #pragma once
+#include <list>
 #include <memory>
+#include <unordered_map>
 #include <vector>
 
 #include "core/Facet.h"
@@ -8,9 +10,10 @@
 namespace fem {
 
 // Working structure of the boundary search: every open facet sits in
-// `facets`, which owns it, and in the bucket of each of its corner nodes,
-// which only file it. A face is compared only with the facets filed under
-// its first node.
+// `facets` (newest first), which owns it, and in the bucket of each of its
+// corner nodes, which only file it. A face is compared only with the facets
+// filed under its first node. Each facet's place in `facets` is kept so that
+// closing it costs the same however many facets are open.
 class FacetSet {
  public:
   // One empty bucket per node of the array starting at base.
@@ -36,16 +39,17 @@ class FacetSet {
   // Copies of the open facets in list order.
   std::vector<Facet> toArrayFacets() const;
 
-  int no_openFacets() const { return facets.count; }
+  int no_openFacets() const { return static_cast<int>(facets.size()); }
 
   std::unique_ptr<LinkedList<Facet>[]> nodeFacets;
-  LinkedList<Facet> facets;
+  std::list<std::unique_ptr<Facet>> facets;
   Node* nodeBase = nullptr;
   int no_nodes = 0;
   Node* currentNodes[9] = {};
   SurfaceElementType* currentType = nullptr;
 
  private:
+  std::unordered_map<const Facet*, std::list<std::unique_ptr<Facet>>::iterator> placeInFacets;
   // Bucket of a node of the array, or null for a node outside it.
   LinkedList<Facet>* bucketOf(const Node* node) const;
   static int cornerCount(const SurfaceElementType* type);

@@ -98,7 +98,10 @@ int File::writeFile(const char* format, ...) {
   errno = 0;
   int n = std::vfprintf(stream, format, args);
   va_end(args);
-  if (n < 0 || std::fflush(stream) != 0) markWriteFailed(errno);
+  // Data files are flushed when they close, not per write (the logs flush
+  // their own streams after every line); a write that fails in the buffer
+  // shows in the stream's error state, which the close checks.
+  if (n < 0) markWriteFailed(errno);
   return n;
 }
 

@@ -25,6 +25,7 @@ void Mesh::defineNodes() {
 
 void Mesh::defineMesh() {
   if (!nodeSet) throw utility::Error::MESH_ERROR;
+  boundaryFaceCache.reset();
   defineNodes();
   defineVolumes();
   defineSurfaces();

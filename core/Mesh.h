@@ -1,6 +1,7 @@
 #pragma once
 #include <memory>
 
+#include "core/BoundaryFace.h"
 #include "core/ElementSet.h"
 #include "core/NodeSet.h"
 
@@ -36,6 +37,9 @@ class Mesh {
   std::unique_ptr<NodeSet> nodeSet;
   std::unique_ptr<ElementSet> elementSet;
   PotentialSourceSet* potentialSourceSet = nullptr;  // not owned
+  // The boundary faces once extracted for the prepared mesh (boundaryFacesOf);
+  // defineMesh drops them.
+  std::unique_ptr<const std::vector<BoundaryFace>> boundaryFaceCache;
   int no_nodes = 0;
   int no_volumeElements = 0;
   int no_surfaceElements = 0;

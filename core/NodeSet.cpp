@@ -1,6 +1,8 @@
 #include "core/NodeSet.h"
 
 #include <algorithm>
+#include <utility>
+#include <vector>
 
 #include "core/Error.h"
 
@@ -8,22 +10,48 @@ namespace fem {
 
 void NodeSet::sortNodes() {
   if (!nodes || no_nodes < 2) return;
-  for (int i = 1; i < no_nodes; ++i) {
-    const int d = nodes[i].id;
-    if (d > nodes[i - 1].id) continue;
-    int lo = 0;
-    int hi = i;  // lower bound of d in the sorted prefix 0..i-1
-    while (lo < hi) {
-      const int mid = lo + (hi - lo) / 2;
-      if (nodes[mid].id < d) lo = mid + 1; else hi = mid;
+  const int n = no_nodes;
+  // Meshes from other tools often list their nodes in descending or random
+  // id order, so the order is found by one sort of (id, position) pairs.
+  std::vector<std::pair<int, int>> order(n);
+  bool ascending = true;
+  for (int i = 0; i < n; ++i) {
+    order[i] = {nodes[i].id, i};
+    if (i > 0 && nodes[i].id <= nodes[i - 1].id) ascending = false;
+  }
+  if (ascending) return;
+  std::sort(order.begin(), order.end());
+
+  // The repeated id reported is the one whose second appearance comes first
+  // in the input, before anything moves.
+  int firstRepeat = n;
+  for (int k = 1; k < n; ++k)
+    if (order[k].first == order[k - 1].first && order[k].second < firstRepeat)
+      firstRepeat = order[k].second;
+  if (firstRepeat < n) {
+    utility::Error::printError("**** Node No.%d is input in double ****\n", nodes[firstRepeat].id);
+    throw utility::Error::MESH_ERROR;
+  }
+
+  // Place each node by following the permutation's cycles within the array,
+  // so elements and readers keep the same storage; nodes carry their
+  // potentials with them.
+  std::vector<char> placed(n, 0);
+  for (int start = 0; start < n; ++start) {
+    if (placed[start]) continue;
+    // Position k receives the node that was at order[k].second.
+    int k = start;
+    Node held = std::move(nodes[start]);
+    while (true) {
+      placed[k] = 1;
+      const int from = order[k].second;
+      if (from == start) {
+        nodes[k] = std::move(held);
+        break;
+      }
+      nodes[k] = std::move(nodes[from]);
+      k = from;
     }
-    if (nodes[lo].id == d) {
-      utility::Error::printError("**** Node No.%d is input in double ****\n", d);
-      throw utility::Error::MESH_ERROR;
-    }
-    // Node i goes to lo; the nodes between move up one place, each carrying
-    // its potential with it.
-    std::rotate(&nodes[lo], &nodes[i], &nodes[i] + 1);
   }
 }
 

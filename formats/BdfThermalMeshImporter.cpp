@@ -4,6 +4,7 @@
 #include <cmath>
 #include <fstream>
 #include <memory>
+#include <map>
 #include <set>
 
 #include "core/VolumeElementType.h"
@@ -110,6 +111,8 @@ class BdfImport {
   std::map<int, double> qvol_;
   std::map<int, BdfBulkSectionImportSummary> sections_;
   std::set<std::string> warnedNames_;
+  // Elements per card name whose grids past the corners were passed over.
+  std::map<std::string, int> extraGridElements_;
 };
 
 bool BdfImport::run(const std::vector<std::string>& lines) {
@@ -225,12 +228,20 @@ bool BdfImport::readElement(const std::string& name, const std::vector<std::stri
   // Fields that are not integers (blank, continuation text) are passed over;
   // grid ids past the element's node count (mid-side nodes) are ignored.
   const std::size_t count = static_cast<std::size_t>(nodeCountOf(name));
-  for (std::size_t i = 3; i < fields.size() && element.node_ids.size() < count; ++i) {
+  std::size_t next = 3;
+  for (; next < fields.size() && element.node_ids.size() < count; ++next) {
     int id = 0;
-    if (parseInt(fields[i], id)) element.node_ids.push_back(id);
+    if (parseInt(fields[next], id)) element.node_ids.push_back(id);
   }
   if (element.node_ids.size() < count) {
     return fail("failed to parse node id on " + name + " element " + std::to_string(element.id));
+  }
+  for (std::size_t i = next; i < fields.size(); ++i) {
+    int id = 0;
+    if (parseInt(fields[i], id)) {
+      ++extraGridElements_[name];
+      break;
+    }
   }
   element.bulk_section_id = section_;
   result_.imported_property_ids.insert(element.property_id);
@@ -418,6 +429,13 @@ void BdfImport::summarize() {
   }
   for (const auto& entry : result_.property_cards) {
     if (result_.material_cards.count(entry.second.material_id) == 0) ++summary.num_material_missing;
+  }
+  // A second-order element is read as its first-order corner element.
+  for (const auto& entry : extraGridElements_) {
+    result_.warnings.push_back(std::to_string(entry.second) + " " + entry.first +
+                               " elements list grids beyond their " +
+                               std::to_string(nodeCountOf(entry.first)) +
+                               " corners; only the corner grids are used");
   }
   summary.num_warnings = static_cast<int>(result_.warnings.size());
   for (auto& entry : sections_) {

@@ -1,6 +1,10 @@
 #include "formats/MeshReader.h"
 
+#include <cmath>
+#include <cstdio>
+
 #include "core/Error.h"
+#include "core/RunRefusal.h"
 #include "core/MaterialProperty.h"
 #include "core/SurfaceElementType.h"
 #include "core/VolumeElementType.h"
@@ -31,7 +35,20 @@ void MeshReader::keepFilledNodes(fem::NodeSet& nodes) const {
   nodes.sortNodes();
 }
 
+void requireFiniteCoordinates(const fem::NodeSet& nodes) {
+  if (!nodes.nodes) return;
+  for (int i = 0; i < nodes.no_nodes; ++i) {
+    const fem::Node& node = nodes.nodes[i];
+    if (std::isfinite(node.x) && std::isfinite(node.y) && std::isfinite(node.z)) continue;
+    char text[160];
+    std::snprintf(text, sizeof text, "ERROR: node %d has a non-finite coordinate (%g, %g, %g)", node.id,
+                  node.x, node.y, node.z);
+    utility::refuse(utility::Error::MESH_ERROR, text);
+  }
+}
+
 void MeshReader::finishMesh(fem::Mesh& mesh) {
+  requireFiniteCoordinates(*mesh.nodeSet);
   requireTypedElements(*mesh.elementSet);
   mesh.no_nodes = mesh.nodeSet->no_nodes;
   mesh.no_volumeElements = mesh.elementSet->no_volumeElements();

@@ -77,6 +77,10 @@ class MeshReader {
 void scatterToInternal(const int* table, int positions, int nodeCount, const int* fileIds,
                        int* internalIds);
 
+// Every node coordinate must be finite; otherwise the load ends with
+// utility::Error::MESH_ERROR and a message naming the node.
+void requireFiniteCoordinates(const fem::NodeSet& nodes);
+
 // Every element of the set must have been given a type by the filling pass;
 // otherwise the load ends with utility::Error::MESH_ERROR.
 void requireTypedElements(const fem::ElementSet& elements);

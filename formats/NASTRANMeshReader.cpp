@@ -158,10 +158,12 @@ double NASTRANMeshReader::cardReal(const std::string& field) const {
 bool NASTRANMeshReader::counter() {
   no_nodes = no_volumeElements = no_surfaceElements = 0;
   bool bulk = false;
+  bulkFound = false;
   const char* line;
   while ((line = readLine()) != nullptr) {
     if (!bulk) {
       bulk = std::strncmp(line, bulkBegin, 10) == 0;
+      bulkFound = bulk;
       continue;
     }
     if (std::strncmp(line, bulkEnd, 7) == 0) break;
@@ -175,10 +177,16 @@ bool NASTRANMeshReader::counter() {
   return true;
 }
 
+std::string NASTRANMeshReader::missingPart() const {
+  if (!bulkFound) return "it has no BEGIN BULK line";
+  if (no_nodes <= 0) return "it has no GRID card after BEGIN BULK";
+  return "it has no element card after BEGIN BULK";
+}
+
 std::unique_ptr<fem::Mesh> NASTRANMeshReader::loadMesh() { return inputGeometry(); }
 
 std::unique_ptr<fem::Mesh> NASTRANMeshReader::inputGeometry() {
-  if (!counter()) return nullptr;
+  if (!counter()) refuse(missingPart());
   auto mesh = newMesh();
   nodesFilled = volumeFilled = surfaceFilled = 0;
   while ((currentLine = readLine()) != nullptr) {

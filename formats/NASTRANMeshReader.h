@@ -52,6 +52,9 @@ class NASTRANMeshReader : public MeshReader, public NASTRANReader {
   // into the following lines; refuses the deck on a blank field.
   void readCardFields(int needed, std::vector<std::string>& fields);
   [[noreturn]] void refuse(const std::string& reason) const;
+  // Why the counting pass found no mesh.
+  std::string missingPart() const;
+  bool bulkFound = false;
   int cardInt(const std::string& field) const;
   double cardReal(const std::string& field) const;
   bool isNodeLine(const char* line) const;

@@ -3,6 +3,7 @@
 #include <cstdio>
 
 #include "core/NodeSet.h"
+#include "core/NumberText.h"
 
 namespace io {
 
@@ -27,13 +28,15 @@ bool ORMELPostWriter::writeValuesBlock(const char* name, int blockStep, const st
   std::snprintf(text.data(), text.size(), "%-7s %d(I8,%dE14.0)", name, blockStep,
                 static_cast<int>(components.size()));
   writer.writeLine(text.data());
-  char number[32];
+  // "%8d" and " %14.5e" per component.
+  char number[kMaxNumberText + 16];
   for (size_t i = 0; i < ids.size(); ++i) {
     writer.reset();
-    std::snprintf(number, sizeof number, "%8d", ids[i]);
+    *putInt(number, ids[i], 8) = '\0';
     writer.append(number);
     for (const std::vector<double>& c : components) {
-      std::snprintf(number, sizeof number, " %14.5e", c[i]);
+      number[0] = ' ';
+      *putExp(number + 1, c[i], 5, 14) = '\0';
       writer.append(number);
     }
     writer.writeLine();

@@ -3,9 +3,10 @@
 #include <cstdio>
 #include <unordered_map>
 
-#include "core/WrittenFile.h"
 #include "core/Error.h"
 #include "core/Mesh.h"
+#include "core/NumberText.h"
+#include "core/WrittenFile.h"
 #include "core/SurfaceElementType.h"
 #include "core/VolumeElementType.h"
 #include "formats/MeshWriter.h"
@@ -67,24 +68,37 @@ const CellOrder kCells[] = {
 
 #undef VELOSTRA_CELL
 
-void writeScalarLines(FILE* f, const VtkScalarData& field, const std::vector<int>& ids) {
+void writeScalarLines(BlockWriter& out, const VtkScalarData& field, const std::vector<int>& ids) {
   for (int id : ids) {
     auto it = field.values.find(id);
-    std::fprintf(f, "%.15e\n", it != field.values.end() ? it->second : field.default_value);
+    out.exp(it != field.values.end() ? it->second : field.default_value, 15);
+    out.put('\n');
   }
 }
 
-void writeVectorLines(FILE* f, const VtkVectorData& field, const std::vector<int>& ids) {
+void writeTriple(BlockWriter& out, double x, double y, double z) {
+  out.exp(x, 15);
+  out.put(' ');
+  out.exp(y, 15);
+  out.put(' ');
+  out.exp(z, 15);
+  out.put('\n');
+}
+
+void writeVectorLines(BlockWriter& out, const VtkVectorData& field, const std::vector<int>& ids) {
   for (int id : ids) {
     auto it = field.values.find(id);
     const std::array<double, 3>& v = it != field.values.end() ? it->second : field.default_value;
-    std::fprintf(f, "%.15e %.15e %.15e\n", v[0], v[1], v[2]);
+    writeTriple(out, v[0], v[1], v[2]);
   }
 }
 
-void writeIntArray(FILE* f, const char* name, const std::vector<int>& values) {
-  std::fprintf(f, "SCALARS %s int 1\nLOOKUP_TABLE default\n", name);
-  for (int v : values) std::fprintf(f, "%d\n", v);
+void writeIntArray(BlockWriter& out, const char* name, const std::vector<int>& values) {
+  out.print("SCALARS %s int 1\nLOOKUP_TABLE default\n", name);
+  for (int v : values) {
+    out.integer(v);
+    out.put('\n');
+  }
 }
 
 }  // namespace
@@ -176,30 +190,36 @@ bool writeUnstructuredGrid(const char* path, fem::Mesh* mesh, const char* title,
 
   FILE* f = io::openWritten(path);
   if (f == nullptr) return false;
-  std::fprintf(f, "# vtk DataFile Version 3.0\n%s\nASCII\nDATASET UNSTRUCTURED_GRID\n",
-               title != nullptr ? title : "Velostra result");
-  std::fprintf(f, "POINTS %d double\n", nodeCount);
+  BlockWriter out(f);
+  out.print("# vtk DataFile Version 3.0\n%s\nASCII\nDATASET UNSTRUCTURED_GRID\n",
+            title != nullptr ? title : "Velostra result");
+  out.print("POINTS %d double\n", nodeCount);
   for (int i = 0; i < nodeCount; ++i)
-    std::fprintf(f, "%.15e %.15e %.15e\n", nodeSet.nodes[i].x, nodeSet.nodes[i].y,
-                 nodeSet.nodes[i].z);
-  std::fprintf(f, "CELLS %d %lld\n", static_cast<int>(cells.size()), size);
+    writeTriple(out, nodeSet.nodes[i].x, nodeSet.nodes[i].y, nodeSet.nodes[i].z);
+  out.print("CELLS %d %lld\n", static_cast<int>(cells.size()), size);
   for (const std::vector<int>& cell : points) {
-    std::fprintf(f, "%d", static_cast<int>(cell.size()));
-    for (int p : cell) std::fprintf(f, " %d", p);
-    std::fprintf(f, "\n");
+    out.integer(static_cast<int>(cell.size()));
+    for (int p : cell) {
+      out.put(' ');
+      out.integer(p);
+    }
+    out.put('\n');
   }
-  std::fprintf(f, "CELL_TYPES %d\n", static_cast<int>(cells.size()));
-  for (const CellRef& c : cells) std::fprintf(f, "%d\n", c.cell_type);
+  out.print("CELL_TYPES %d\n", static_cast<int>(cells.size()));
+  for (const CellRef& c : cells) {
+    out.integer(c.cell_type);
+    out.put('\n');
+  }
 
-  std::fprintf(f, "POINT_DATA %d\n", nodeCount);
-  writeIntArray(f, "node_id", nodeIds);
+  out.print("POINT_DATA %d\n", nodeCount);
+  writeIntArray(out, "node_id", nodeIds);
   for (const VtkScalarData& field : pointScalars) {
-    std::fprintf(f, "SCALARS %s double 1\nLOOKUP_TABLE default\n", cleanName(field.name).c_str());
-    writeScalarLines(f, field, nodeIds);
+    out.print("SCALARS %s double 1\nLOOKUP_TABLE default\n", cleanName(field.name).c_str());
+    writeScalarLines(out, field, nodeIds);
   }
   for (const VtkVectorData& field : pointVectors) {
-    std::fprintf(f, "VECTORS %s double\n", cleanName(field.name).c_str());
-    writeVectorLines(f, field, nodeIds);
+    out.print("VECTORS %s double\n", cleanName(field.name).c_str());
+    writeVectorLines(out, field, nodeIds);
   }
 
   std::vector<int> elementIds, propertyIds, kinds, types;
@@ -209,20 +229,21 @@ bool writeUnstructuredGrid(const char* path, fem::Mesh* mesh, const char* title,
     kinds.push_back(c.element_kind);
     types.push_back(c.cell_type);
   }
-  std::fprintf(f, "CELL_DATA %d\n", static_cast<int>(cells.size()));
-  writeIntArray(f, "element_id", elementIds);
-  writeIntArray(f, "property_id", propertyIds);
-  writeIntArray(f, "element_kind", kinds);
-  writeIntArray(f, "vtk_cell_type", types);
+  out.print("CELL_DATA %d\n", static_cast<int>(cells.size()));
+  writeIntArray(out, "element_id", elementIds);
+  writeIntArray(out, "property_id", propertyIds);
+  writeIntArray(out, "element_kind", kinds);
+  writeIntArray(out, "vtk_cell_type", types);
   for (const VtkScalarData& field : cellScalars) {
-    std::fprintf(f, "SCALARS %s double 1\nLOOKUP_TABLE default\n", cleanName(field.name).c_str());
-    writeScalarLines(f, field, elementIds);
+    out.print("SCALARS %s double 1\nLOOKUP_TABLE default\n", cleanName(field.name).c_str());
+    writeScalarLines(out, field, elementIds);
   }
   for (const VtkVectorData& field : cellVectors) {
-    std::fprintf(f, "VECTORS %s double\n", cleanName(field.name).c_str());
-    writeVectorLines(f, field, elementIds);
+    out.print("VECTORS %s double\n", cleanName(field.name).c_str());
+    writeVectorLines(out, field, elementIds);
   }
-  return io::closeWritten(f, path);
+  const bool flushed = out.flush();
+  return io::closeWritten(f, path, flushed ? 0 : out.error());
 }
 
 }  // namespace vtk_detail

@@ -76,6 +76,7 @@ std::unique_ptr<fem::Mesh> YarroMeshReader::inputGeometry() {
         refuse("the connectivity holds fewer node numbers than the header announces");
   }
   readNodes(mesh->nodeSet.get());
+  requireFiniteCoordinates(*mesh->nodeSet);
   readElements(mesh->nodeSet.get(), mesh->elementSet.get());
 
   auto attach = [&](fem::Element& element, int index) {

@@ -100,12 +100,25 @@ double tan(double x) { return std::tan(x); }
 double tanh(double x) { return std::tanh(x); }
 double trunc(double x) { return std::trunc(x); }
 
+// Logic on numbers: any non-zero value is true; results are 1 or 0.
+double logicalAnd(double x, double y) { return (x != 0.0 && y != 0.0) ? 1.0 : 0.0; }
+double logicalOr(double x, double y) { return (x != 0.0 || y != 0.0) ? 1.0 : 0.0; }
+double logicalXor(double x, double y) { return ((x != 0.0) != (y != 0.0)) ? 1.0 : 0.0; }
+double logicalNot(double x) { return x == 0.0 ? 1.0 : 0.0; }
+
 }  // namespace fn
 
 void defineFunctions(mu::Parser& parser) {
   parser.ClearFun();
   parser.ClearConst();
   parser.DefineOprt("%", fn::mod, mu::prMUL_DIV, mu::oaLEFT, true);
+  // The word forms of the logic operators and the two truth literals.
+  parser.DefineOprt("and", fn::logicalAnd, mu::prLAND, mu::oaLEFT, true);
+  parser.DefineOprt("or", fn::logicalOr, mu::prLOR, mu::oaLEFT, true);
+  parser.DefineOprt("xor", fn::logicalXor, mu::prLOR, mu::oaLEFT, true);
+  parser.DefineFun("not", fn::logicalNot);
+  parser.DefineConst("true", 1.0);
+  parser.DefineConst("false", 0.0);
 
   parser.DefineFun("abs", fn::abs);
   parser.DefineFun("acos", fn::acos);
@@ -171,8 +184,7 @@ void defineFunctions(mu::Parser& parser) {
 
 }  // namespace
 
-template <>
-double evaluateExpression<double>(const std::string& text) {
+bool tryEvaluateExpression(const std::string& text, double& value) {
   // Function names are matched in any letter case; nothing else in the
   // syntax depends on case (the exponent letter is e or E either way).
   std::string lowered(text);
@@ -182,13 +194,21 @@ double evaluateExpression<double>(const std::string& text) {
     mu::Parser parser;
     defineFunctions(parser);
     parser.SetExpr(lowered);
-    const double value = parser.Eval();
+    const double result = parser.Eval();
     // A comma list such as "1,2" is several results, not one value.
-    if (parser.GetNumResults() != 1) refuse("Failed to parse expression: " + text);
-    return value;
+    if (parser.GetNumResults() != 1) return false;
+    value = result;
+    return true;
   } catch (const mu::ParserError&) {
-    refuse("Failed to parse expression: " + text);
+    return false;
   }
+}
+
+template <>
+double evaluateExpression<double>(const std::string& text) {
+  double value = 0.0;
+  if (!tryEvaluateExpression(text, value)) refuse("Failed to parse expression: " + text);
+  return value;
 }
 
 template <>

@@ -1,14 +1,19 @@
 #pragma once
 // Constant expressions written where the input document expects a number,
 // such as "2*1e-3" or "sqrt(2)/2": numbers, the operators + - * / % ^,
-// parentheses and the built-in functions (abs, sqrt, sin, min, max, pow,
-// floor, clamp, erf, ...; names in any letter case). No variables and no
-// named constants: "pi" or any other unknown name is a parse error.
+// parentheses, the built-in functions (abs, sqrt, sin, min, max, pow,
+// floor, clamp, erf, ...; names in any letter case), the logic operators
+// and, or, xor, not(...) and the literals true and false. No variables and
+// no other named constants: "pi" or any other unknown name is a parse error.
 //
 // A text that does not parse writes "Failed to parse expression: " + text to
 // the check log and to standard error and throws std::logic_error with that
 // message. Nothing is kept between calls.
 #include <string>
+
+// The value of text in value and true; false (and nothing written
+// anywhere) when the text does not parse.
+bool tryEvaluateExpression(const std::string& text, double& value);
 
 template <class T>
 T evaluateExpression(const std::string& text);

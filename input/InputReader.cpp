@@ -9,7 +9,11 @@
 #include <string>
 
 #include "core/Conditions.h"
+#include "core/Error.h"
 #include "core/Logs.h"
+#include "core/RunRefusal.h"
+#include "core/Warning.h"
+#include "input/ExpressionEvaluator.h"
 #include "input/InputDocument.h"
 #include "input/JsonConversion.h"
 
@@ -55,6 +59,57 @@ bool endsWithJson(const std::string& path) {
   return tail == ".json";
 }
 
+// True when the first non-blank character of the stream is '{'; the stream
+// is rewound either way.
+bool startsLikeJson(std::ifstream& in) {
+  char c = 0;
+  bool object = false;
+  while (in.get(c)) {
+    if (std::isspace(static_cast<unsigned char>(c))) continue;
+    object = c == '{';
+    break;
+  }
+  in.clear();
+  in.seekg(0);
+  return object;
+}
+
+// The parser's report ("* Line 3, Column 5\n  Missing ...\n") on one line:
+// "Line 3, Column 5: Missing ...".
+std::string oneLine(const std::string& errors) {
+  std::string text;
+  size_t start = 0;
+  while (start < errors.size()) {
+    size_t end = errors.find('\n', start);
+    if (end == std::string::npos) end = errors.size();
+    std::string line = errors.substr(start, end - start);
+    start = end + 1;
+    const size_t first = line.find_first_not_of(" *");
+    if (first == std::string::npos) continue;
+    line = line.substr(first);
+    if (!text.empty()) text += line.rfind("Line ", 0) == 0 ? "; " : ": ";
+    text += line;
+  }
+  return text;
+}
+
+int truncatedInt(double value) {
+  const double t = std::trunc(value);
+  if (t <= double(INT_MIN)) return INT_MIN;
+  if (t >= double(INT_MAX)) return INT_MAX;
+  return static_cast<int>(t);
+}
+
+// A number given as a text that is no expression: the run goes on with the
+// leading number (or the default), but the user is told.
+void warnNumberText(const char* key, const std::string& text, bool leadingNumberTaken) {
+  const std::string name = key != nullptr && *key != '\0' ? key : "(unnamed)";
+  if (leadingNumberTaken)
+    utility::warn(name + " \"" + text + "\" is no expression; its leading number is taken");
+  else
+    utility::warn(name + " \"" + text + "\" gives no usable number; it is ignored");
+}
+
 std::string upper(std::string text) {
   for (char& c : text) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
   return text;
@@ -86,46 +141,53 @@ const std::vector<int>& InputReader::get_vec_rigids() { return kNoIds; }
 const std::vector<int>& InputReader::get_vec_deforms() { return kNoIds; }
 const std::vector<int>& InputReader::get_vec_add_forces() { return kNoIds; }
 
-int InputReader::jsonToInt(const Json::Value& value) {
+int InputReader::jsonToInt(const Json::Value& value, const char* key) {
   if (value.isInt()) return value.asInt();
   if (value.isUInt()) return static_cast<int>(static_cast<long long>(value.asUInt()) - 4294967296LL);
-  if (value.isNumeric()) {
-    const double t = std::trunc(value.asDouble());
-    if (t <= double(INT_MIN)) return INT_MIN;
-    if (t >= double(INT_MAX)) return INT_MAX;
-    return static_cast<int>(t);
-  }
+  if (value.isNumeric()) return truncatedInt(value.asDouble());
   if (!value.isString()) return 0;
   const std::string text = value.asString();
+  double evaluated = 0.0;
+  if (tryEvaluateExpression(text, evaluated) && std::isfinite(evaluated) &&
+      std::trunc(evaluated) >= double(INT_MIN) && std::trunc(evaluated) <= double(INT_MAX))
+    return truncatedInt(evaluated);
   const size_t length = decimalPrefix(text, false);
-  if (length == 0) return 0;
   errno = 0;
-  const long long parsed = std::strtoll(text.substr(0, length).c_str(), nullptr, 10);
-  if (errno == ERANGE || parsed < INT_MIN || parsed > INT_MAX) return 0;
-  return static_cast<int>(parsed);
+  const long long parsed = length == 0 ? 0 : std::strtoll(text.substr(0, length).c_str(), nullptr, 10);
+  const bool usable = length > 0 && errno != ERANGE && parsed >= INT_MIN && parsed <= INT_MAX;
+  warnNumberText(key, text, usable);
+  return usable ? static_cast<int>(parsed) : 0;
 }
 
-double InputReader::jsonToDouble(const Json::Value& value, double defaultValue) {
+double InputReader::jsonToDouble(const Json::Value& value, double defaultValue, const char* key) {
   if (value.isNumeric()) return value.asDouble();
   if (!value.isString()) return defaultValue;
   const std::string text = value.asString();
+  double evaluated = 0.0;
+  if (tryEvaluateExpression(text, evaluated)) return evaluated;
   const size_t length = decimalPrefix(text, true);
-  if (length == 0) return defaultValue;
-  const double parsed = std::strtod(text.substr(0, length).c_str(), nullptr);
-  if (!std::isfinite(parsed)) return defaultValue;
-  return parsed;
+  const double parsed = length == 0 ? 0.0 : std::strtod(text.substr(0, length).c_str(), nullptr);
+  const bool usable = length > 0 && std::isfinite(parsed);
+  warnNumberText(key, text, usable);
+  return usable ? parsed : defaultValue;
 }
 
 void InputReader::readControlInput() {
   if (!isInputJsonFile && inputFile != nullptr) {
     const std::string path = inputFile->getPath();
-    if (!path.empty() && endsWithJson(path)) {
+    if (!path.empty()) {
       std::ifstream in(path, std::ios::binary);
-      if (in) {
+      if (in && (endsWithJson(path) || startsLikeJson(in))) {
         Json::CharReaderBuilder builder;
         Json::Value document;
         std::string errors;
-        if (Json::parseFromStream(builder, in, &document, &errors)) setInputJson(document);
+        // A document that was meant as JSON never falls back to cards: the
+        // card scan would find nothing and the run would go on on defaults.
+        if (!Json::parseFromStream(builder, in, &document, &errors)) {
+          utility::refuse(utility::Error::INPUT_ERROR,
+                          "ERROR: " + path + " is not valid JSON: " + oneLine(errors));
+        }
+        setInputJson(document);
       }
     }
   }
@@ -157,10 +219,10 @@ void InputReader::readBoundaryConditions() {
   if (!isInputJsonFile || !_json_has(inputJson, "13_Boundary_Conditions")) return;
   const Json::Value& block = inputJson["13_Boundary_Conditions"];
   if (_json_has(block, "FAR_BOUNDARY_CONDITION")) {
-    conditions.FAR_BOUNDARY_CONDITION = jsonToInt(block["FAR_BOUNDARY_CONDITION"]);
+    conditions.FAR_BOUNDARY_CONDITION = jsonToInt(block["FAR_BOUNDARY_CONDITION"], "FAR_BOUNDARY_CONDITION");
   }
   if (_json_has(block, "DISTANCE_JUDGE")) {
-    conditions.DISTANCE_JUDGE = jsonToDouble(block["DISTANCE_JUDGE"], conditions.DISTANCE_JUDGE);
+    conditions.DISTANCE_JUDGE = jsonToDouble(block["DISTANCE_JUDGE"], conditions.DISTANCE_JUDGE, "DISTANCE_JUDGE");
     conditions.distance_judge_squared = conditions.DISTANCE_JUDGE * conditions.DISTANCE_JUDGE;
   }
 }

@@ -37,10 +37,13 @@ class InputReader : public FreeFormattedReader {
   // Holds a copy of document and empties the echo.
   static void setInputJson(const Json::Value& document);
 
-  // Number conversions of this reader: no expressions; a text counts when it
-  // starts with a decimal number.
-  static int jsonToInt(const Json::Value& value);
-  static double jsonToDouble(const Json::Value& value, double defaultValue);
+  // Number conversions of this reader. A text is evaluated as an expression
+  // ("5*5" is 25); a text that is no expression keeps its leading decimal
+  // number ("25 W/mK" is 25) and a text without one gives 0 or the default,
+  // both with a warning naming key and text (the conversion does not end the
+  // reading).
+  static int jsonToInt(const Json::Value& value, const char* key = "");
+  static double jsonToDouble(const Json::Value& value, double defaultValue, const char* key = "");
 
   // Kept for callers of the reader's interface; nothing fills them.
   static const std::vector<int>& get_vec_rigids();

@@ -32,7 +32,7 @@ const Json::Value* firstPresent(const Json::Value& entry, std::initializer_list<
 
 void addSurfaceId(std::set<int>& ids, const Json::Value* value) {
   if (value == nullptr) return;
-  const int id = InputReader::jsonToInt(*value);
+  const int id = InputReader::jsonToInt(*value, "SMAT_ID");
   if (id >= 1) ids.insert(id);
 }
 
@@ -103,7 +103,7 @@ void InputReader::readMaterialProperties() {
     if (entries.isArray()) {
       for (const Json::Value& entry : entries) {
         if (!_json_has(entry, "MAT_ID")) continue;
-        const int id = jsonToInt(entry["MAT_ID"]);
+        const int id = jsonToInt(entry["MAT_ID"], "MAT_ID");
         if (id < 1) continue;
         volumeIds.push_back(id);
 
@@ -112,22 +112,22 @@ void InputReader::readMaterialProperties() {
         const Json::Value& electricProperty = _json_member(entry, "ElectricProperty");
         if (electricProperty.isObject()) {
           const Json::Value& eps = _json_member(electricProperty, "permittivity");
-          if (_json_has(eps, "EPS")) permittivity = jsonToDouble(eps["EPS"], 0.0) * kVacuumPermittivity;
+          if (_json_has(eps, "EPS")) permittivity = jsonToDouble(eps["EPS"], 0.0, "EPS") * kVacuumPermittivity;
           const Json::Value& sigma = _json_member(electricProperty, "conductivity");
-          if (_json_has(sigma, "SIGMA")) conductivity = jsonToDouble(sigma["SIGMA"], 0.0);
+          if (_json_has(sigma, "SIGMA")) conductivity = jsonToDouble(sigma["SIGMA"], 0.0, "SIGMA");
         }
         electric[id] = {permittivity, conductivity};
 
         const Json::Value& thermalProperty = _json_member(entry, "ThermalProperty");
         if (thermalProperty.isObject()) {
           double k = 0.0;
-          if (thermalProperty.isMember("CONDUCTIVITY")) k = jsonToDouble(thermalProperty["CONDUCTIVITY"], 0.0);
-          if (thermalProperty.isMember("K")) k = jsonToDouble(thermalProperty["K"], k);
-          if (thermalProperty.isMember("k")) k = jsonToDouble(thermalProperty["k"], k);
+          if (thermalProperty.isMember("CONDUCTIVITY")) k = jsonToDouble(thermalProperty["CONDUCTIVITY"], 0.0, "CONDUCTIVITY");
+          if (thermalProperty.isMember("K")) k = jsonToDouble(thermalProperty["K"], k, "K");
+          if (thermalProperty.isMember("k")) k = jsonToDouble(thermalProperty["k"], k, "k");
           const Json::Value& inner = thermalProperty["conductivity"];
           if (inner.isObject()) {
-            if (inner.isMember("K")) k = jsonToDouble(inner["K"], k);
-            if (inner.isMember("k")) k = jsonToDouble(inner["k"], k);
+            if (inner.isMember("K")) k = jsonToDouble(inner["K"], k, "K");
+            if (inner.isMember("k")) k = jsonToDouble(inner["k"], k, "k");
           }
           thermal[id] = k;
         }
@@ -135,9 +135,9 @@ void InputReader::readMaterialProperties() {
         const Json::Value& elasticProperty = _json_member(entry, "ElasticProperty");
         if (elasticProperty.isObject()) {
           ElasticProps props;
-          props.E = jsonToDouble(_json_member(elasticProperty, "E"), 0.0);
-          props.nu = jsonToDouble(_json_member(elasticProperty, "nu"), 0.0);
-          props.rho = jsonToDouble(_json_member(elasticProperty, "rho"), 0.0);
+          props.E = jsonToDouble(_json_member(elasticProperty, "E"), 0.0, "E");
+          props.nu = jsonToDouble(_json_member(elasticProperty, "nu"), 0.0, "nu");
+          props.rho = jsonToDouble(_json_member(elasticProperty, "rho"), 0.0, "rho");
           elastic[id] = props;
         }
       }

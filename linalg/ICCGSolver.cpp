@@ -19,6 +19,13 @@ int ICCGSolver::solve(Vector* b, Vector* x) {
 
   double bb = 0.0;
   for (int i = 0; i < n; ++i) bb += bv[i] * bv[i];
+  // A zero right-hand side has the zero solution; the relative residual
+  // would divide by zero.
+  if (bb == 0.0) {
+    for (int i = 0; i < n; ++i) xv[i] = 0.0;
+    lastRelativeError = 0.0;
+    return 0;
+  }
   matrix->product(x, &matrixProduct);
   double rr = 0.0;
   for (int i = 0; i < n; ++i) {

@@ -8,9 +8,24 @@
 #include "core/Logs.h"
 #include "linalg/SparseSymmetricMatrix.h"
 
-ICPreconditioner::ICPreconditioner(SparseSymmetricMatrix& m)
+ICPreconditioner::ICPreconditioner(SparseSymmetricMatrix& m, Form f)
     : dim(m.dim), len(m.len), rowStart(m.rowStart.data()), diagIndex(m.diagIndex.data()),
-      col(m.col.data()), values(m.lower.data()) {}
+      col(m.col.data()), values(m.lower.data()), form(f) {}
+
+namespace {
+
+// Stores 1/pivot; a zero, negative or non-finite pivot is reported instead.
+bool keepPivot(double pivot, int row, double& inverse, int& badRow, double& badPivot) {
+  if (!(pivot > 0.0) || !std::isfinite(pivot)) {
+    badRow = row;
+    badPivot = pivot;
+    return false;
+  }
+  inverse = 1.0 / pivot;
+  return true;
+}
+
+}  // namespace
 
 // One attempt at the given shift. Row i's positions are scattered into
 // `where` so that the common columns of rows i and c are found by one walk of
@@ -34,12 +49,22 @@ bool ICPreconditioner::factorise(double alpha, int& badRow, double& badPivot) {
       pivot -= s * s * f[diagIndex[c]];
     }
     for (int j = begin; j < diag; ++j) where[col[j]] = -1;
-    if (!(pivot > 0.0) || !std::isfinite(pivot)) {
-      badRow = i;
-      badPivot = pivot;
-      return false;
+    if (!keepPivot(pivot, i, f[diag], badRow, badPivot)) return false;
+  }
+  return true;
+}
+
+// The pivots only: d_i = alpha a_ii - sum over j < i of a_ij^2 / d_j.
+bool ICPreconditioner::factoriseDiagonal(double alpha, int& badRow, double& badPivot) {
+  double* f = factor.data();
+  for (int i = 0; i < dim; ++i) {
+    const int diag = diagIndex[i];
+    double pivot = alpha * values[diag];
+    for (int j = rowStart[i]; j < diag; ++j) {
+      f[j] = values[j];
+      pivot -= values[j] * values[j] * f[diagIndex[col[j]]];
     }
-    f[diag] = 1.0 / pivot;
+    if (!keepPivot(pivot, i, f[diag], badRow, badPivot)) return false;
   }
   return true;
 }
@@ -54,7 +79,9 @@ bool ICPreconditioner::decompose() {
     if (log != nullptr) std::fprintf(log, "alpha(%d) = %lf\n", attempts, alpha);
     int badRow = 0;
     double badPivot = 0.0;
-    if (dim <= 0 || factorise(alpha, badRow, badPivot)) {
+    const bool factorised = form == DIAGONAL ? factoriseDiagonal(alpha, badRow, badPivot)
+                                             : factorise(alpha, badRow, badPivot);
+    if (dim <= 0 || factorised) {
       done = true;
       break;
     }

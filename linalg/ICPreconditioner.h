@@ -1,7 +1,10 @@
 #pragma once
 // Incomplete Cholesky factor on the matrix's own pattern (IC(0)):
 // M = (D + L) D^-1 (D + L)^T. The diagonal is shifted by alpha = 1, 1.01, ...
-// until every pivot is positive and finite.
+// until every pivot is positive and finite. The DIAGONAL form keeps the
+// matrix's own off-diagonal values as L and computes only the pivots D:
+// a little weaker, but it lets the iteration apply the preconditioned
+// operator at the cost of one product (see EisenstatICCGSolver).
 #include <vector>
 
 #include "linalg/Preconditioner.h"
@@ -12,7 +15,9 @@ class ICPreconditioner : public Preconditioner {
  public:
   static constexpr int MAX_ATTEMPTS = 1000;
 
-  explicit ICPreconditioner(SparseSymmetricMatrix& matrix);
+  enum Form { FULL, DIAGONAL };
+
+  explicit ICPreconditioner(SparseSymmetricMatrix& matrix, Form form = FULL);
 
   Vector* precondition(Vector* v) override;
   Vector* precondition(Vector* in, Vector* out) override;
@@ -26,6 +31,7 @@ class ICPreconditioner : public Preconditioner {
 
  private:
   bool factorise(double alpha, int& badRow, double& badPivot);
+  bool factoriseDiagonal(double alpha, int& badRow, double& badPivot);
 
   int dim;
   int len;
@@ -35,4 +41,5 @@ class ICPreconditioner : public Preconditioner {
   const double* values;
   std::vector<double> factor;
   int attempts = 0;
+  Form form;
 };

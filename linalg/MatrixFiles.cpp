@@ -7,6 +7,7 @@
 #include <memory>
 
 #include "core/FreeFormattedReader.h"
+#include "core/NumberText.h"
 #include "core/WrittenFile.h"
 #include "linalg/CountedItems.h"
 
@@ -30,6 +31,12 @@ FilePtr openForWriting(const char* path, const char* mode) {
 // otherwise the cut file is removed.
 bool finish(FilePtr& f, const char* path, bool written) {
   return io::closeWritten(f.release(), path, written ? 0 : (errno != 0 ? errno : EIO));
+}
+
+// Sends what the block writer holds, then closes as finish does.
+bool finishBlocks(FilePtr& f, const char* path, io::BlockWriter& out) {
+  const bool written = out.flush();
+  return io::closeWritten(f.release(), path, written ? 0 : out.error());
 }
 
 template <typename T>
@@ -70,24 +77,40 @@ bool writeMatrixMarket(const SparseSymmetricMatrix& m, const char* path) {
   }
   std::fprintf(f.get(), "%%%%MatrixMarket matrix coordinate real general\n");
   std::fprintf(f.get(), "%d  %d  %ld\n", m.dim, m.dim, entries);
+  io::BlockWriter out(f.get());
+  // "%6d %7d % .15e"
+  const auto entry = [&out](int row, int column, double v) {
+    out.integer(row, 6);
+    out.put(' ');
+    out.integer(column, 7);
+    out.put(' ');
+    out.exp(v, 15, 0, ' ');
+    out.put('\n');
+  };
   for (int i = 0; i < m.dim; ++i) {
     for (int k = m.rowStart[i]; k < m.rowStart[i + 1]; ++k) {
       const double v = m.lower[k];
       if (v == 0.0) continue;
       const int c = m.col[k];
-      std::fprintf(f.get(), "%6d %7d % .15e\n", i + 1, c + 1, v);
-      if (c != i) std::fprintf(f.get(), "%6d %7d % .15e\n", c + 1, i + 1, v);
+      entry(i + 1, c + 1, v);
+      if (c != i) entry(c + 1, i + 1, v);
     }
   }
-  return finish(f, path, true);
+  return finishBlocks(f, path, out);
 }
 
 bool writeRhsMatrixMarket(const double* values, int n, const char* path) {
   FilePtr f = openForWriting(path, "w");
   if (!f) return false;
   std::fprintf(f.get(), "%%%%MatrixMarket vector coordinate real general\n%d\n", n);
-  for (int i = 0; i < n; ++i) std::fprintf(f.get(), "%7d % .15e\n", i + 1, values[i]);
-  return finish(f, path, true);
+  io::BlockWriter out(f.get());
+  for (int i = 0; i < n; ++i) {
+    out.integer(i + 1, 7);
+    out.put(' ');
+    out.exp(values[i], 15, 0, ' ');
+    out.put('\n');
+  }
+  return finishBlocks(f, path, out);
 }
 
 bool writeSolutionMatrixMarket(const double* values, int n, const char* path) {
@@ -96,16 +119,28 @@ bool writeSolutionMatrixMarket(const double* values, int n, const char* path) {
   std::fprintf(f.get(), "%%%%MatrixMarket matrix coordinate real general\n");
   std::fprintf(f.get(), "%% vector written by Vector::WriteMatrixMarket\n");
   std::fprintf(f.get(), "%d %d %d\n", n, 1, n);
-  for (int i = 0; i < n; ++i) std::fprintf(f.get(), "%d %d %.16e\n", i + 1, 1, values[i]);
-  return finish(f, path, true);
+  io::BlockWriter out(f.get());
+  for (int i = 0; i < n; ++i) {
+    out.integer(i + 1);
+    out.put(" 1 ", 3);
+    out.exp(values[i], 16);
+    out.put('\n');
+  }
+  return finishBlocks(f, path, out);
 }
 
 bool writeRhsText(const double* values, int n, const char* path) {
   FilePtr f = openForWriting(path, "w");
   if (!f) return false;
   std::fprintf(f.get(), "%d\n", n);
-  for (int i = 0; i < n; ++i) std::fprintf(f.get(), "%d %.15e\n", i + 1, values[i]);
-  return finish(f, path, true);
+  io::BlockWriter out(f.get());
+  for (int i = 0; i < n; ++i) {
+    out.integer(i + 1);
+    out.put(' ');
+    out.exp(values[i], 15);
+    out.put('\n');
+  }
+  return finishBlocks(f, path, out);
 }
 
 ReadResult readVectorBinary(const char* path, std::vector<double>& values) {

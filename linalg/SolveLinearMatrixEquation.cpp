@@ -11,7 +11,8 @@
 #include "core/RunFailure.h"
 #include "linalg/CountedItems.h"
 #include "linalg/Equation.h"
-#include "linalg/ICCGSolver.h"
+#include "linalg/EisenstatICCGSolver.h"
+#include "linalg/ICPreconditioner.h"
 #include "linalg/MatrixFiles.h"
 #include "linalg/MatrixRenumbering.h"
 #include "linalg/Preconditioner.h"
@@ -138,7 +139,9 @@ void SolveLinearMatrixEquation(int matrix_type, const LinearSolveSettings& setti
 
   mark = std::clock();
   Checker::printCheck("SolveLinearMatrixEquation: preconditioner start\n");
-  std::unique_ptr<Preconditioner> preconditioner = matrix->getPreconditioner();
+  // The diagonal form of the shifted factor: with it the iteration runs in
+  // Eisenstat's form, about half the work per iteration of the full factor.
+  auto preconditioner = std::make_unique<ICPreconditioner>(*matrix, ICPreconditioner::DIAGONAL);
   const bool factorised = preconditioner->decompose();
   const double factorTime = secondsSince(mark);
   Checker::writeDouble("elapsed time was: %.2f seconds\n", factorTime);
@@ -149,7 +152,7 @@ void SolveLinearMatrixEquation(int matrix_type, const LinearSolveSettings& setti
   mark = std::clock();
   Checker::printCheck("SolveLinearMatrixEquation: solver start\n");
   scaler->precondition(&rhs);
-  ICCGSolver solver(matrix.get(), preconditioner.get());
+  EisenstatICCGSolver solver(*matrix, preconditioner->getFactor());
   solver.tolerance = settings.iccgConv > 0.0 ? settings.iccgConv : 1e-6;
   solver.maxIterations = settings.maxIterations >= 1 ? settings.maxIterations : 1000;
   Vector x(dim);

@@ -82,8 +82,17 @@ bool ElectroStaticPostProcessor::writeVtkFieldFile(const char* path, fem::Mesh* 
     elementEnergy.values[r.elementId] = r.energyDensity;
     elementField.values[r.elementId] = {{r.fieldX, r.fieldY, r.fieldZ}};
   }
-  return io::vtk_detail::writeUnstructuredGrid(path, mesh, "Velostra scalar field result", {scalar, fieldAbs},
-                                               {field}, {elementAbs, elementEnergy}, {elementField});
+  // Moved, not copied, into the writer's lists: each holds a map per node.
+  std::vector<io::VtkScalarData> pointScalars, cellScalars;
+  std::vector<io::VtkVectorData> pointVectors, cellVectors;
+  pointScalars.push_back(std::move(scalar));
+  pointScalars.push_back(std::move(fieldAbs));
+  pointVectors.push_back(std::move(field));
+  cellScalars.push_back(std::move(elementAbs));
+  cellScalars.push_back(std::move(elementEnergy));
+  cellVectors.push_back(std::move(elementField));
+  return io::vtk_detail::writeUnstructuredGrid(path, mesh, "Velostra scalar field result", pointScalars,
+                                               pointVectors, cellScalars, cellVectors);
 }
 
 bool ElectroStaticPostProcessor::writeOrmelFieldFile(const char* path, int step, int subStep,

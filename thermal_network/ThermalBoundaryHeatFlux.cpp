@@ -15,7 +15,7 @@ bool writeThermalBoundaryHeatFluxCsv(const char* facePath, const char* groupPath
                                      const std::vector<double>& solution,
                                      const fem::PotentialSourceSet* sources) {
   if (facePath == nullptr || groupPath == nullptr || mesh == nullptr || !mesh->elementSet) return false;
-  const std::vector<fem::BoundaryFace> faces = fem::extractBoundaryFaces(mesh);
+  const std::vector<fem::BoundaryFace>& faces = fem::boundaryFacesOf(mesh);
   if (faces.empty()) return false;
   const boundary_result_detail::ElementMap elements = boundary_result_detail::mapVolumeElementsById(mesh);
   const boundary_result_detail::BoundaryFaceHeat faceHeat =

@@ -44,7 +44,7 @@ bool computeThermalFEMBoundaryHeatReport(fem::Mesh* mesh, const std::vector<doub
                                          ThermalFEMBoundaryHeatReport& report) {
   report = ThermalFEMBoundaryHeatReport();
   if (mesh == nullptr || !mesh->elementSet) return false;
-  const std::vector<fem::BoundaryFace> faces = fem::extractBoundaryFaces(mesh);
+  const std::vector<fem::BoundaryFace>& faces = fem::boundaryFacesOf(mesh);
   const boundary_result_detail::ElementMap elements = boundary_result_detail::mapVolumeElementsById(mesh);
 
   const boundary_result_detail::BoundaryFaceHeat faceHeat =

@@ -55,10 +55,9 @@ TEST_F(SystemBuild, ElectrostaticRunWritesTheFourHandOverFiles) {
 }
 
 // Analyses whose assembly this build lacks get no system files at all.
-TEST_F(SystemBuild, StructuralAndNetworkRunsWriteNoSystem) {
-  for (int network : {0, 1}) {
-    resetRun(network == 1 ? 1 : 2, 1.0, {});
-    conditions.thermal_network_input.enabled = network;
+TEST_F(SystemBuild, StructuralRunsWriteNoSystem) {
+  {
+    resetRun(2, 1.0, {});
     setSources({});
     for (const char* name : matrix::HAND_OVER_FILES) testsupport::writeFile(name, "stale");
     auto mesh = boxWithFaces(unitBox(), {});

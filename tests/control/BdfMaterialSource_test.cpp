@@ -12,6 +12,7 @@
 #include "control/BdfMaterialSource.h"
 #include "core/Conditions.h"
 #include "core/Error.h"
+#include "core/RunRefusal.h"
 #include "core/Logs.h"
 #include "core/Mesh.h"
 
@@ -90,8 +91,10 @@ class MaterialSourceTest : public ::testing::Test {
   std::string applyAndLog() {
     try {
       controller::applyBdfMaterialSource(mesh.get(), bdf());
-    } catch (utility::Error::ERRORNUMBER code) {
-      EXPECT_EQ(code, utility::Error::MESH_ERROR);
+    } catch (const utility::RunRefusal& refusal) {
+      EXPECT_EQ(refusal.code(), utility::Error::MESH_ERROR);
+      // The reason travels with the refusal, for standard error and the module.
+      EXPECT_EQ(std::string(refusal.what()) + "\n", testsupport::readFile("check"));
       return testsupport::readFile("check");
     }
     return "";

@@ -86,8 +86,11 @@ TEST(NodeSet, FindNodeOnEmptyOrInvalidRangeIsNotFound) {
 }
 
 TEST(NodeSet, RepeatedIdIsReportedWithTheMeshErrorCode) {
-  for (const std::vector<int>& ids : {std::vector<int>{4, 9, 4}, std::vector<int>{4, 4},
-                                      std::vector<int>{1, 2, 3, 7, 5, 7}}) {
+  // The id reported is the one whose second appearance comes first.
+  const std::vector<std::pair<std::vector<int>, int>> cases = {
+      {{4, 9, 4}, 4}, {{4, 4}, 4}, {{1, 2, 3, 7, 5, 7}, 7}, {{5, 3, 9, 3, 5}, 3},
+      {{8, 6, 6, 8}, 6}, {{9, 8, 7, 9, 8}, 9}, {{1, 2, 3, 4, 4}, 4}};
+  for (const auto& [ids, repeated] : cases) {
     NodeSet set = makeSet(ids);
     testing::internal::CaptureStderr();
     int code = 0;
@@ -98,7 +101,6 @@ TEST(NodeSet, RepeatedIdIsReportedWithTheMeshErrorCode) {
     }
     const std::string err = testing::internal::GetCapturedStderr();
     EXPECT_EQ(code, 3);
-    const int repeated = ids.back();
     EXPECT_EQ(err, "**** Node No." + std::to_string(repeated) + " is input in double ****\n");
   }  // the partly sorted set is destroyed here without a double free or leak
 }

@@ -58,13 +58,22 @@ TEST(WrittenFile, TextWriterAndFileReportTheFailedWrite) {
     EXPECT_FALSE(writer.close());
   }
   EXPECT_FALSE(linkExists("lines.txt"));
+  // Data files are buffered: one short line stays in the stream's buffer and
+  // its failure shows at the close, which reports it and removes the file.
   linkToFullDevice("printed.txt");
   io::File file("printed.txt", io::File::TEXT_FILE);
   ASSERT_TRUE(file.writeOpen());
   file.writeFile("%d\n", 7);
-  EXPECT_TRUE(file.hasWriteFailed());
   EXPECT_FALSE(file.closeWritten());
   EXPECT_FALSE(linkExists("printed.txt"));
+  // More than the buffer holds: the write itself already reports it.
+  linkToFullDevice("longer.txt");
+  io::File longer("longer.txt", io::File::TEXT_FILE);
+  ASSERT_TRUE(longer.writeOpen());
+  for (int i = 0; i < 5000; ++i) longer.writeFile("%d\n", 7);
+  EXPECT_TRUE(longer.hasWriteFailed());
+  EXPECT_FALSE(longer.closeWritten());
+  EXPECT_FALSE(linkExists("longer.txt"));
 }
 
 TEST(WrittenFile, BlockedScratchWritesReportTheFailedWrite) {

@@ -142,9 +142,11 @@ TEST(BdfThermalMeshImporter, CardNameRulesInADeck) {
   EXPECT_EQ(result.material_cards.at(123).at(0).card_type, "MAT4");
   EXPECT_EQ(result.material_cards.at(123).at(0).k, 25.0);
 
-  EXPECT_EQ(result.warnings, (std::vector<std::string>{"unsupported BDF card skipped: CQUAD4",
-                                                       "unsupported BDF card skipped: CORD2R"}));
-  EXPECT_EQ(result.import_summary.num_warnings, 2);
+  EXPECT_EQ(result.warnings,
+            (std::vector<std::string>{
+                "unsupported BDF card skipped: CQUAD4", "unsupported BDF card skipped: CORD2R",
+                "1 CHEXA elements list grids beyond their 8 corners; only the corner grids are used"}));
+  EXPECT_EQ(result.import_summary.num_warnings, 3);
   const io::BdfCardSummary& quad = result.card_summaries.at("CQUAD4");
   EXPECT_EQ(quad.count, 5);
   EXPECT_EQ(quad.warning_count, 5);

@@ -84,12 +84,22 @@ TEST(NASTRANMeshReader, PyramidCardsPutTheApexFirst) {
   EXPECT_EQ(mesh->elementSet->volumeElements[0].getNodeIds(), (std::vector<int>{4, 1, 2, 5, 3}));
 }
 
-TEST(NASTRANMeshReader, DecksWithoutBulkOrElementsLoadNothing) {
+TEST(NASTRANMeshReader, DecksWithoutBulkGridsOrElementsAreRefusedWithTheirReason) {
   testsupport::ScratchDir scratch;
-  testsupport::writeFile("a.bdf", std::string(kGrids) + "CTETRA 1 1 1 2 3 4\n");
-  EXPECT_EQ(readDeck("a.bdf"), nullptr);
-  testsupport::writeFile("b.bdf", std::string("BEGIN BULK\n") + kGrids + "ENDDATA\n");
-  EXPECT_EQ(readDeck("b.bdf"), nullptr);
+  const struct {
+    std::string text;
+    std::string reason;
+  } cases[] = {
+      {std::string(kGrids) + "CTETRA 1 1 1 2 3 4\n", "it has no BEGIN BULK line"},
+      {"BEGIN BULK\nCTETRA 1 1 1 2 3 4\nENDDATA\n", "it has no GRID card after BEGIN BULK"},
+      {std::string("BEGIN BULK\n") + kGrids + "ENDDATA\n", "it has no element card after BEGIN BULK"},
+  };
+  for (const auto& c : cases) {
+    testsupport::writeFile("a.bdf", c.text);
+    EXPECT_EQ(refusal("a.bdf"),
+              std::make_pair(3, "**** NASTRAN mesh a.bdf is not read: " + c.reason + " ****\n"))
+        << c.text;
+  }
 }
 
 TEST(NASTRANMeshReader, DecksItCannotReadAreRefused) {

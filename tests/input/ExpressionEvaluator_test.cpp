@@ -84,3 +84,33 @@ TEST(ExpressionEvaluator, IntsRefuseNonFiniteAndOutOfRangeValues) {
     expectRefused([&] { evaluateExpression<int>(c.text); }, std::string(c.prefix) + c.text);
   }
 }
+
+TEST(ExpressionEvaluator, WordLogicOperatorsAndTruthLiterals) {
+  const ExpressionCase cases[] = {
+      {"1 and 0", 0.0},  {"2 and 3", 1.0},    {"0 or 0", 0.0},      {"0 or 7", 1.0},
+      {"1 xor 1", 0.0},  {"1 xor 0", 1.0},    {"not(0)", 1.0},      {"not(5)", 0.0},
+      {"true", 1.0},     {"false", 0.0},      {"TRUE + 2", 3.0},    {"25 * (1 and not(0))", 25.0},
+      {"1 or 0 and 0", 1.0},                  {"(1 or 0) and 0", 0.0},
+  };
+  for (const ExpressionCase& c : cases) {
+    double value = -1.0;
+    EXPECT_TRUE(tryEvaluateExpression(c.text, value)) << c.text;
+    EXPECT_EQ(value, c.expected) << c.text;
+    EXPECT_EQ(evaluateExpression<double>(c.text), c.expected) << c.text;
+  }
+  // Function names still win over the operator words they contain.
+  EXPECT_EQ(evaluateExpression<double>("round(2.5)"), 3.0);
+  EXPECT_EQ(evaluateExpression<double>("floor(2.5)"), 2.0);
+}
+
+TEST(ExpressionEvaluator, TryEvaluateReportsNothingOnFailure) {
+  testsupport::ScratchDir scratch;
+  utility::Checker checker;
+  testing::internal::CaptureStderr();
+  double value = 7.0;
+  EXPECT_FALSE(tryEvaluateExpression("25 W/mK", value));
+  EXPECT_FALSE(tryEvaluateExpression("pi", value));
+  EXPECT_EQ(value, 7.0);
+  EXPECT_EQ(testing::internal::GetCapturedStderr(), "");
+  EXPECT_EQ(testsupport::readFile("check"), "");
+}

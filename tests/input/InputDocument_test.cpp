@@ -59,8 +59,8 @@ TEST(InputDocument, ThermalDocument) {
   EXPECT_EQ(conditions.volume_properties[0].id, 1);
   EXPECT_EQ(conditions.volume_properties[0].hCoefficient->coefficient(), 400.0);
   EXPECT_EQ(conditions.volume_properties[0].propertyKind, 1);
-  // The material reader takes no expressions: "0.2*2" reads as its leading 0.2.
-  EXPECT_DOUBLE_EQ(conditions.volume_properties[1].hCoefficient->coefficient(), 0.2);
+  // The material reader evaluates expressions too: "0.2*2" is 0.4.
+  EXPECT_DOUBLE_EQ(conditions.volume_properties[1].hCoefficient->coefficient(), 0.4);
   ASSERT_EQ(conditions.surface_properties.size(), 3u);
   EXPECT_EQ(conditions.surface_properties[0].id, 21);
   EXPECT_EQ(conditions.surface_properties[1].id, 22);

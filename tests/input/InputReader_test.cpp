@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include "core/RunRefusal.h"
 #include "tests/input/JsonTestSupport.h"
 
 namespace {
@@ -28,10 +29,11 @@ TEST(InputReader, RecognisesJsonByNameAndParse) {
       {"input.json", R"({"a":1})", true},
       {"INPUT.JSON", R"({"a":1})", true},
       {".json", R"({"a":1})", true},
-      {"json", R"({"a":1})", false},
-      {"input.txt", R"({"a":1})", false},
-      {"input.json5", R"({"a":1})", false},
-      {"broken.json", R"({"a":1,)", false},
+      {"json", R"({"a":1})", true},  // too short a name, but its text is a document
+      {"input.txt", R"( {"a":1})", true},  // a document by its first character
+      {"cards.txt", R"(x {"a":1})", false},
+      {"input.json5", R"({"a":1})", true},
+      {"input.json5", R"(a=1)", false},
       {"missing.json", nullptr, false},
   };
   for (const Case& c : cases) {
@@ -93,29 +95,70 @@ TEST(InputReader, BoundaryScalars) {
     const char* block;
     int far;
     double judge;
+    const char* warning;  // on standard error, or empty
   };
   const Case cases[] = {
-      {R"({"FAR_BOUNDARY_CONDITION":"2"})", 2, 1e-4},
-      {R"({"FAR_BOUNDARY_CONDITION":" -3xyz"})", -3, 1e-4},
-      {R"({"FAR_BOUNDARY_CONDITION":2.9})", 2, 1e-4},
-      {R"({"FAR_BOUNDARY_CONDITION":"two"})", 0, 1e-4},
-      {R"({"FAR_BOUNDARY_CONDITION":"2*3"})", 2, 1e-4},  // no expressions here
-      {R"({"FAR_BOUNDARY_CONDITION":"99999999999"})", 0, 1e-4},
-      {R"({"FAR_BOUNDARY_CONDITION":true})", 0, 1e-4},
-      {R"({"DISTANCE_JUDGE":0.01})", 0, 0.01},
-      {R"({"DISTANCE_JUDGE":"abc"})", 0, 1e-4},
-      {R"({"DISTANCE_JUDGE":"2.5e-3m"})", 0, 2.5e-3},
-      {R"({"DISTANCE_JUDGE":"1e999"})", 0, 1e-4},
-      {R"({"DISTANCE_JUDGE":null})", 0, 1e-4},
-      {"[1]", 0, 1e-4},
+      {R"({"FAR_BOUNDARY_CONDITION":"2"})", 2, 1e-4, ""},
+      {R"({"FAR_BOUNDARY_CONDITION":" -3xyz"})", -3, 1e-4,
+       "WARNING: FAR_BOUNDARY_CONDITION \" -3xyz\" is no expression; its leading number is taken\n"},
+      {R"({"FAR_BOUNDARY_CONDITION":2.9})", 2, 1e-4, ""},
+      {R"({"FAR_BOUNDARY_CONDITION":"two"})", 0, 1e-4,
+       "WARNING: FAR_BOUNDARY_CONDITION \"two\" gives no usable number; it is ignored\n"},
+      {R"({"FAR_BOUNDARY_CONDITION":"2*3"})", 6, 1e-4, ""},
+      {R"({"FAR_BOUNDARY_CONDITION":"(1 or 0) + true"})", 2, 1e-4, ""},
+      {R"({"FAR_BOUNDARY_CONDITION":"99999999999"})", 0, 1e-4,
+       "WARNING: FAR_BOUNDARY_CONDITION \"99999999999\" gives no usable number; it is ignored\n"},
+      {R"({"FAR_BOUNDARY_CONDITION":true})", 0, 1e-4, ""},
+      {R"({"DISTANCE_JUDGE":0.01})", 0, 0.01, ""},
+      {R"x({"DISTANCE_JUDGE":"sqrt(1e-4)"})x", 0, 0.01, ""},
+      {R"({"DISTANCE_JUDGE":"abc"})", 0, 1e-4,
+       "WARNING: DISTANCE_JUDGE \"abc\" gives no usable number; it is ignored\n"},
+      {R"({"DISTANCE_JUDGE":"2.5e-3m"})", 0, 2.5e-3,
+       "WARNING: DISTANCE_JUDGE \"2.5e-3m\" is no expression; its leading number is taken\n"},
+      {R"({"DISTANCE_JUDGE":"1e999"})", 0, 1e-4,
+       "WARNING: DISTANCE_JUDGE \"1e999\" gives no usable number; it is ignored\n"},
+      {R"({"DISTANCE_JUDGE":null})", 0, 1e-4, ""},
+      {"[1]", 0, 1e-4, ""},
   };
   for (const Case& c : cases) {
     LoggedRun run;
     writeFile("b.json", std::string(R"({"13_Boundary_Conditions":)") + c.block + "}");
+    testing::internal::CaptureStderr();
     readControl("b.json");
+    EXPECT_EQ(testing::internal::GetCapturedStderr(), c.warning) << c.block;
     EXPECT_EQ(conditions.FAR_BOUNDARY_CONDITION, c.far) << c.block;
     EXPECT_DOUBLE_EQ(conditions.DISTANCE_JUDGE, c.judge) << c.block;
     EXPECT_DOUBLE_EQ(conditions.distance_judge_squared, c.judge * c.judge) << c.block;
+  }
+}
+
+TEST(InputReader, SyntaxErrorsOfADocumentEndTheReading) {
+  struct Case {
+    const char* name;
+    const char* text;
+    const char* message;
+  };
+  const Case cases[] = {
+      {"broken.json", R"({"a":1,)",
+       "ERROR: broken.json is not valid JSON: Line 1, Column 8: Missing '}' or object member name"},
+      {"nan.json", R"({"a":NaN})",
+       "ERROR: nan.json is not valid JSON: Line 1, Column 6: Syntax error: value, object or array "
+       "expected."},
+      {"input.dat", "\n  {\"a\" 1}",
+       "ERROR: input.dat is not valid JSON: Line 2, Column 8: Missing ':' after object member name"},
+  };
+  for (const Case& c : cases) {
+    LoggedRun run;
+    writeFile(c.name, c.text);
+    try {
+      readControl(c.name);
+      ADD_FAILURE() << c.name << " was read";
+    } catch (const utility::RunRefusal& refusal) {
+      EXPECT_EQ(refusal.what(), std::string(c.message));
+      EXPECT_EQ(refusal.code(), 2);
+    }
+    EXPECT_FALSE(io::InputReader::isInputJson()) << c.name;
+    EXPECT_NE(run.checkLog().find(std::string(c.message) + "\n"), std::string::npos) << c.name;
   }
 }
 

@@ -175,7 +175,11 @@ TEST(PotentialSourceInput, BadExpressionEndsTheReading) {
   testing::internal::CaptureStderr();
   EXPECT_THROW(readControl("e.json", R"({"17_Field_Source": [{"TCONV": {"SMAT_ID": "pi"}}]})"),
                std::logic_error);
-  EXPECT_EQ(testing::internal::GetCapturedStderr(), "Failed to parse expression: pi\n");
+  // The material pass, which collects surface ids, only warns; the source
+  // reader refuses the text.
+  EXPECT_EQ(testing::internal::GetCapturedStderr(),
+            "WARNING: SMAT_ID \"pi\" gives no usable number; it is ignored\n"
+            "Failed to parse expression: pi\n");
 }
 
 }  // namespace

@@ -92,10 +92,14 @@ TEST(ICCGSolver, ZeroRightHandSideAndDefaultLimits) {
   ASSERT_TRUE(ic.decompose());
   ICCGSolver solver(&m, &ic);
   Vector b(m.dim), x(m.dim);
+  // A zero right-hand side has the zero solution, found without iterating.
+  x.data.assign(m.dim, 3.0);
   {
     utility::Checker checker;
-    EXPECT_EQ(solver.solve(&b, &x), -1);
+    EXPECT_EQ(solver.solve(&b, &x), 0);
   }
+  EXPECT_EQ(x.data, std::vector<double>(m.dim, 0.0));
+  EXPECT_EQ(solver.relativeError(), 0.0);
   EXPECT_EQ(readFile("check"), "");
   // tolerance 0 and maxIterations 0: exactly one iteration.
   b.data.assign(m.dim, 1.0);

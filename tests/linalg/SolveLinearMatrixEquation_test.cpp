@@ -139,8 +139,6 @@ TEST(SolveLinearMatrixEquation, FailuresEndTheRunWithoutASolution) {
       {"shorter rhs", shorter, 1000,
        "SolveLinearMatrixEquation: the right-hand side in load_vector has 209 entries but the matrix has 210 unknowns\n"},
       {"no convergence", s.rhs, 2, "SolveLinearMatrixEquation: ICCG failed (iterations 3, relative error "},
-      {"zero rhs", std::vector<double>(s.rhs.size(), 0.0), 1000,
-       "SolveLinearMatrixEquation: ICCG failed (iterations -1, relative error inf"},
   };
   for (const auto& c : cases) {
     ScratchDir scratch;
@@ -158,6 +156,20 @@ TEST(SolveLinearMatrixEquation, FailuresEndTheRunWithoutASolution) {
     EXPECT_FALSE(fileExists("solution")) << c.name;
     EXPECT_FALSE(fileExists("solution.mm")) << c.name;
   }
+}
+
+TEST(SolveLinearMatrixEquation, ZeroRightHandSideSolvesToZero) {
+  const System s = makeSystem();
+  ScratchDir scratch;
+  matrixfiles::writeMatrixBinary(s.matrix, "system_matrices");
+  const std::vector<double> zero(s.rhs.size(), 0.0);
+  matrixfiles::writeVectorBinary(zero.data(), static_cast<int>(zero.size()), "load_vector");
+  ASSERT_EQ(runSolve(LinearSolveSettings()), 0);
+  std::vector<double> bin, mm;
+  ASSERT_EQ(matrixfiles::readVectorBinary("solution", bin), ReadResult::OK);
+  ASSERT_EQ(matrixfiles::readVectorMatrixMarket("solution.mm", mm), ReadResult::OK);
+  EXPECT_EQ(bin, zero);
+  EXPECT_EQ(mm, zero);
 }
 
 TEST(SolveLinearMatrixEquation, NonFiniteMatrixIsAFailedSolve) {

@@ -1,0 +1,156 @@
+#include "control/ModelChecks.h"
+
+#include <cmath>
+#include <cstdio>
+#include <set>
+#include <string>
+
+#include "assembly/SourceFaces.h"
+#include "core/Conditions.h"
+#include "core/ElementSet.h"
+#include "core/Error.h"
+#include "core/JacobianCheck.h"
+#include "core/MaterialProperty.h"
+#include "core/Mesh.h"
+#include "core/NodeSet.h"
+#include "core/PotentialSource.h"
+#include "core/RunRefusal.h"
+#include "core/Warning.h"
+
+namespace controller {
+
+namespace {
+
+std::string format(const char* pattern, double value, int id) {
+  char text[256];
+  std::snprintf(text, sizeof text, pattern, id, value);
+  return text;
+}
+
+const char* sourceKind(fem::PotentialSource::SOURCE_TYPE type) {
+  switch (type) {
+    case fem::PotentialSource::POTENTIAL_GIVEN_SURFACE:
+      return "fixed-value";
+    case fem::PotentialSource::NODAL_POTENTIAL:
+      return "nodal fixed-value";
+    case fem::PotentialSource::CHARGE_GIVEN_SURFACE:
+      return "surface charge";
+    case fem::PotentialSource::VOLUME_SOURCE:
+      return "volume";
+    case fem::PotentialSource::HEAT_FLUX:
+      return "heat flux";
+    case fem::PotentialSource::CONVECTION:
+      return "film";
+  }
+  return "unknown";
+}
+
+// "film source 2 (SMAT 5)", "volume source 3 (VMAT 1)": the words a user
+// finds in the input.
+std::string sourceName(const fem::PotentialSource& source) {
+  char text[128];
+  if (source.sourceType == fem::PotentialSource::NODAL_POTENTIAL)
+    std::snprintf(text, sizeof text, "%s source %d", sourceKind(source.sourceType), source.seriesId);
+  else
+    std::snprintf(text, sizeof text, "%s source %d (%s %d)", sourceKind(source.sourceType),
+                  source.seriesId,
+                  source.sourceType == fem::PotentialSource::VOLUME_SOURCE ? "VMAT" : "SMAT",
+                  source.propertyNumber);
+  return text;
+}
+
+template <class Elements>
+bool anyBoundTo(const Elements& elements, const fem::MaterialProperty* property) {
+  for (const auto& element : elements)
+    if (element.materialProperty == property) return true;
+  return false;
+}
+
+bool reachesMesh(fem::Mesh& mesh, const fem::PotentialSource& source, matrix::SourceFaces& faces) {
+  // Flux and film act on surface elements or, without them, on the boundary
+  // faces of their group: the assembly's own face search decides.
+  if (source.sourceType == fem::PotentialSource::HEAT_FLUX ||
+      source.sourceType == fem::PotentialSource::CONVECTION)
+    return faces.visit(source.propertyNumber, [](const fem::ElementType*, fem::Node* const*, int,
+                                                 const double*) {}) > 0;
+  if (source.sourceType == fem::PotentialSource::NODAL_POTENTIAL) {
+    const fem::NodeSet* nodes = mesh.nodeSet.get();
+    if (nodes == nullptr || !nodes->nodes || nodes->no_nodes <= 0) return false;
+    for (const int id : source.nodeIds) {
+      const int at = nodes->findNode(0, nodes->no_nodes - 1, id);
+      if (id > 0 && at >= 0 && nodes->nodes[at].id == id) return true;
+    }
+    return false;
+  }
+  if (source.materialProperty == nullptr || !mesh.elementSet) return false;
+  return anyBoundTo(mesh.elementSet->surfaceElements, source.materialProperty) ||
+         anyBoundTo(mesh.elementSet->volumeElements, source.materialProperty);
+}
+
+}  // namespace
+
+void checkMaterialConstants(const fem::Mesh& mesh) {
+  const char* name = nullptr;
+  if (conditions.ANALYSIS_TYPE == 1) name = "conductivity";
+  if (conditions.ANALYSIS_TYPE == 0) name = "permittivity";
+  if (name == nullptr || !mesh.elementSet) return;
+  std::set<const fem::MaterialProperty*> checked;
+  for (const fem::VolumeElement& element : mesh.elementSet->volumeElements) {
+    const fem::MaterialProperty* material = element.materialProperty;
+    if (material == nullptr || !checked.insert(material).second) continue;
+    const double value = material->hCoefficient ? material->hCoefficient->coefficient() : 0.0;
+    if (std::isfinite(value) && value > 0.0) continue;
+    utility::refuse(utility::Error::MESH_ERROR,
+                    format((std::string("ERROR: material %d has ") + name +
+                            " %g; it must be finite and greater than 0")
+                               .c_str(),
+                           value, material->id));
+  }
+}
+
+void checkSourceValues() {
+  const fem::PotentialSourceSet* sources = conditions.potential_source_set.get();
+  if (sources == nullptr) return;
+  for (const auto& source : sources->sources) {
+    if (!source) continue;
+    const std::string name = sourceName(*source);
+    if (source->sourceType == fem::PotentialSource::CONVECTION &&
+        !(std::isfinite(source->value) && source->value >= 0.0)) {
+      char text[64];
+      std::snprintf(text, sizeof text, "%g", source->value);
+      utility::refuse(utility::Error::MESH_ERROR, "ERROR: " + name + " has film coefficient " + text +
+                                                      "; it must be finite and not negative");
+    }
+    bool finite = std::isfinite(source->value) && std::isfinite(source->secondValue);
+    for (const double value : source->values) finite = finite && std::isfinite(value);
+    if (!finite)
+      utility::refuse(utility::Error::MESH_ERROR, "ERROR: " + name + " has a value that is not finite");
+  }
+}
+
+void checkElementJacobians(const fem::Mesh& mesh) {
+  if (!mesh.elementSet) return;
+  int inverted = 0;
+  for (const fem::VolumeElement& element : mesh.elementSet->volumeElements) {
+    const fem::JacobianCheck check = fem::checkJacobian(element);
+    if (check.state == fem::JacobianState::DEGENERATE)
+      utility::refuse(utility::Error::MESH_ERROR, fem::degenerateElementMessage(element, check));
+    if (check.state == fem::JacobianState::INVERTED) ++inverted;
+  }
+  if (inverted > 0)
+    utility::warn(std::to_string(inverted) +
+                  " volume elements are numbered inside out (det J < 0 at every Gauss point); "
+                  "they are integrated with |det J|");
+}
+
+void warnUnmatchedSources(fem::Mesh& mesh) {
+  const fem::PotentialSourceSet* sources = conditions.potential_source_set.get();
+  if (sources == nullptr) return;
+  matrix::SourceFaces faces(&mesh);
+  for (const auto& source : sources->sources) {
+    if (!source || reachesMesh(mesh, *source, faces)) continue;
+    utility::warn(sourceName(*source) + " applies to no face, element or node of the mesh");
+  }
+}
+
+}  // namespace controller

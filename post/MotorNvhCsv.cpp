@@ -1,0 +1,82 @@
+#include "post/MotorNvhCsv.h"
+
+#include "core/Error.h"
+#include "core/Logs.h"
+
+#include <cerrno>
+#include <cstdarg>
+#include <climits>
+#include <cmath>
+#include <cstdlib>
+#include <sstream>
+
+#include <unistd.h>
+
+namespace motor_nvh {
+
+std::vector<std::string> splitCsvLine(const std::string& line) {
+  std::vector<std::string> cells;
+  std::istringstream in(line);
+  std::string cell;
+  while (std::getline(in, cell, ',')) cells.push_back(cell);
+  return cells;
+}
+
+double toDouble(const std::string& text, double fallback) {
+  const char* begin = text.c_str();
+  char* end = nullptr;
+  errno = 0;
+  const double value = std::strtod(begin, &end);
+  if (end == begin || errno == ERANGE) return fallback;
+  return value;
+}
+
+int toInt(const std::string& text, int fallback) {
+  const char* begin = text.c_str();
+  char* end = nullptr;
+  errno = 0;
+  const long value = std::strtol(begin, &end, 10);
+  if (end == begin || errno == ERANGE || value < INT_MIN || value > INT_MAX) return fallback;
+  return static_cast<int>(value);
+}
+
+void reportFailure(const char* format, ...) {
+  char text[2048];
+  va_list args;
+  va_start(args, format);
+  std::vsnprintf(text, sizeof text, format, args);
+  va_end(args);
+  utility::Checker::printCheck("%s", text);
+  utility::Error::printError("%s", text);
+}
+
+void removeOutputFiles(std::initializer_list<const char*> names) {
+  // unlink, not remove: a directory of that name is not ours to delete.
+  for (const char* name : names) ::unlink(name);
+}
+
+CsvOutput::CsvOutput(const char* name) : path(name), file(std::fopen(name, "w")) {}
+
+CsvOutput::~CsvOutput() { close(); }
+
+bool CsvOutput::close() {
+  if (file == nullptr) return false;
+  const bool written = std::ferror(file) == 0;
+  const bool closed = std::fclose(file) == 0;
+  file = nullptr;
+  return written && closed;
+}
+
+bool closeOutputs(const char* tag, std::initializer_list<CsvOutput*> outputs) {
+  bool written = true;
+  for (CsvOutput* out : outputs) {
+    if (out->close()) continue;
+    reportFailure("%s: failed to write %s\n", tag, out->name());
+    written = false;
+  }
+  if (!written)
+    for (CsvOutput* out : outputs) ::unlink(out->name());
+  return written;
+}
+
+}  // namespace motor_nvh

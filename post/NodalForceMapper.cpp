@@ -1,0 +1,165 @@
+#include "post/NodalForceMapper.h"
+
+#include <cmath>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "core/Conditions.h"
+#include "core/Logs.h"
+#include "core/Mesh.h"
+#include "core/Potential.h"
+#include "formats/ORMELPostReader.h"
+#include "post/ForceCircumferentialOrders.h"
+#include "post/ForceTimeSpectrum.h"
+#include "post/MotorNvhCsv.h"
+#include "post/ReducedDof.h"
+#include "post/NodalForceBlocks.h"
+
+namespace motor_nvh {
+
+namespace {
+
+const char kSummaryFile[] = "motor_nvh_nodal_force_summary.csv";
+const char kNodesFile[] = "motor_nvh_nodal_force_nodes.csv";
+const char kReducedFile[] = "motor_nvh_nodal_force_reduced_vectors.csv";
+
+std::map<int, fem::Node*> nodeIndex(fem::Mesh& mesh) {
+  std::map<int, fem::Node*> index;
+  if (mesh.nodeSet == nullptr || mesh.nodeSet->nodes == nullptr) return index;
+  for (int i = 0; i < mesh.nodeSet->no_nodes; ++i) index[mesh.nodeSet->nodes[i].id] = &mesh.nodeSet->nodes[i];
+  return index;
+}
+
+struct Sums {
+  double x = 0.0, y = 0.0, z = 0.0;
+  void add(const io::ORMELNodeVectorRecord& r) {
+    x += r.x;
+    y += r.y;
+    z += r.z;
+  }
+};
+
+bool finiteRecord(const io::ORMELNodeVectorRecord& r) {
+  return std::isfinite(r.x) && std::isfinite(r.y) && std::isfinite(r.z);
+}
+
+}  // namespace
+
+bool runConfiguredNodalForceMapping(fem::Mesh* mesh) {
+  const controller::MOTOR_NVH_NODAL_FORCE& settings = conditions.motor_nvh_input.motor_nvh_nodal_force;
+  if (settings.ENABLED == 0) return true;
+  // Whatever happens below, no earlier run's result may pass for this one's.
+  removeOutputFiles({kSummaryFile, kNodesFile, kReducedFile});
+  if (settings.TIME_FFT != 0) removeOutputFiles({"motor_nvh_nodal_force_fft_reduced_vectors.csv"});
+  if (settings.FORCE_CIRCUMFERENTIAL_ORDER != 0) removeForceOrderFiles();
+
+  if (mesh == nullptr) {
+    reportFailure("MOTOR_NVH_NODAL_FORCE: skipped because mesh is null.\n");
+    return false;
+  }
+  if (settings.FORCE_FILE.empty()) {
+    reportFailure("MOTOR_NVH_NODAL_FORCE: skipped because FORCE_FILE is empty.\n");
+    return false;
+  }
+  const std::string blockName = settings.BLOCK_NAME.empty() ? "STRE" : settings.BLOCK_NAME;
+  std::vector<io::ORMELNodeVectorBlock> blocks;
+  if (!io::ORMELPostReader::readNodeVectorBlocks(settings.FORCE_FILE, blockName, blocks)) {
+    reportFailure("MOTOR_NVH_NODAL_FORCE: failed to read %s block from %s\n", blockName.c_str(),
+                                 settings.FORCE_FILE.c_str());
+    return false;
+  }
+  const std::map<int, fem::Node*> index = nodeIndex(*mesh);
+
+  CsvOutput summary(kSummaryFile);
+  CsvOutput nodes(kNodesFile);
+  CsvOutput reduced(kReducedFile);
+  for (const CsvOutput* out : {&summary, &nodes, &reduced}) {
+    if (out->isOpen()) continue;
+    reportFailure("MOTOR_NVH_NODAL_FORCE: failed to open output CSV files.\n");
+    reportFailure("MOTOR_NVH_NODAL_FORCE: cannot create %s\n", out->name());
+    return false;
+  }
+  std::fprintf(summary.get(),
+               "step_no,sub_step_no,block_step_no,time,num_records,matched_nodes,missing_nodes,total_fx,total_fy,"
+               "total_fz,mapped_fx,mapped_fy,mapped_fz,reduced_dofs\n");
+  std::fprintf(nodes.get(), "step_no,sub_step_no,block_step_no,time,node_id,matched,fx,fy,fz\n");
+  std::fprintf(reduced.get(), "step_no,sub_step_no,block_step_no,time,dof_id,value_real,value_imag\n");
+
+  std::vector<ReducedTimeBlock> reducedBlocks;
+  std::vector<NodeForceTimeBlock> forceBlocks;
+  int matchedTotal = 0;
+  int missingTotal = 0;
+  int badTimeBlocks = 0;
+  int badRecords = 0;
+  int blocksUsed = 0;
+  for (const io::ORMELNodeVectorBlock& block : blocks) {
+    // A time that is not a number cannot be ordered; the block is left out.
+    if (!std::isfinite(block.time)) {
+      ++badTimeBlocks;
+      continue;
+    }
+    ++blocksUsed;
+    const int step = block.step_no, subStep = block.sub_step_no, blockStep = block.block_step_no;
+    ReducedTimeBlock reducedBlock{step, subStep, blockStep, block.time, {}};
+    NodeForceTimeBlock forceBlock{step, subStep, blockStep, block.time, {}};
+    Sums total, mapped;
+    int records = 0, matched = 0, missing = 0;
+    for (const io::ORMELNodeVectorRecord& record : block.rows) {
+      if (!finiteRecord(record)) {
+        ++badRecords;
+        continue;
+      }
+      ++records;
+      total.add(record);
+      const auto found = index.find(record.node_id);
+      const bool isMatched = found != index.end();
+      std::fprintf(nodes.get(), "%d,%d,%d,%.15e,%d,%d,%.15e,%.15e,%.15e\n", step, subStep, blockStep, block.time,
+                   record.node_id, isMatched ? 1 : 0, record.x, record.y, record.z);
+      if (!isMatched) {
+        ++missing;
+        continue;
+      }
+      ++matched;
+      mapped.add(record);
+      const fem::Node& node = *found->second;
+      forceBlock.samples[record.node_id] = NodeForceSample{node.x, node.y, record.x, record.y, record.z};
+      std::map<int, std::complex<double>>& values = reducedBlock.values;
+      if (const int dof = reducedDofId(node, fem::Variable::DISPLACEMENT_X_UNKNOWN)) values[dof] += record.x;
+      if (const int dof = reducedDofId(node, fem::Variable::DISPLACEMENT_Y_UNKNOWN)) values[dof] += record.y;
+      if (const int dof = reducedDofId(node, fem::Variable::DISPLACEMENT_Z_UNKNOWN)) values[dof] += record.z;
+    }
+    for (const auto& entry : reducedBlock.values)
+      std::fprintf(reduced.get(), "%d,%d,%d,%.15e,%d,%.15e,%.15e\n", step, subStep, blockStep, block.time,
+                   entry.first, entry.second.real(), 0.0);
+    std::fprintf(summary.get(), "%d,%d,%d,%.15e,%d,%d,%d,%.15e,%.15e,%.15e,%.15e,%.15e,%.15e,%d\n", step,
+                 subStep, blockStep, block.time, records, matched, missing, total.x, total.y, total.z, mapped.x,
+                 mapped.y, mapped.z, static_cast<int>(reducedBlock.values.size()));
+    reducedBlocks.push_back(std::move(reducedBlock));
+    forceBlocks.push_back(std::move(forceBlock));
+    matchedTotal += matched;
+    missingTotal += missing;
+  }
+
+  if (!closeOutputs("MOTOR_NVH_NODAL_FORCE", {&summary, &nodes, &reduced})) return false;
+  if (badTimeBlocks > 0)
+    utility::Checker::printCheck("MOTOR_NVH_NODAL_FORCE: skipped %d blocks whose time is not finite\n",
+                                 badTimeBlocks);
+  if (badRecords > 0)
+    utility::Checker::printCheck("MOTOR_NVH_NODAL_FORCE: skipped %d records whose force is not finite\n",
+                                 badRecords);
+  utility::Outputter::printOutput("MOTOR_NVH_NODAL_FORCE: blocks = %d, matched node records = %d\n", blocksUsed,
+                                  matchedTotal);
+  utility::Checker::printCheck(
+      "MOTOR_NVH_NODAL_FORCE: files = motor_nvh_nodal_force_summary.csv, motor_nvh_nodal_force_nodes.csv, "
+      "motor_nvh_nodal_force_reduced_vectors.csv; missing records=%d\n",
+      missingTotal);
+
+  if (settings.TIME_FFT != 0) writeTimeFftReducedVectors(reducedBlocks);
+  if (settings.FORCE_CIRCUMFERENTIAL_ORDER != 0) writeForceCircumferentialOrders(forceBlocks);
+  if (matchedTotal >= 1) return true;
+  reportFailure("MOTOR_NVH_NODAL_FORCE: no force record of %s matched a mesh node.\n", settings.FORCE_FILE.c_str());
+  return false;
+}
+
+}  // namespace motor_nvh

@@ -1,0 +1,258 @@
+#include "post/ToothForceMapper.h"
+
+#include <cmath>
+#include <climits>
+#include <cstdlib>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "core/BoundaryFaceDetail.h"
+#include "core/Conditions.h"
+#include "core/ElementType.h"
+#include "core/Logs.h"
+#include "core/Mesh.h"
+#include "core/Potential.h"
+#include "post/MotorNvhCsv.h"
+#include "post/ReducedDof.h"
+#include "thermal_network/CsvCell.h"
+
+namespace motor_nvh {
+
+namespace {
+
+const char kNodesFile[] = "tooth_force_mapping_nodes.csv";
+const char kSummaryFile[] = "tooth_force_mapping_summary.csv";
+const char kReducedFile[] = "tooth_force_reduced_vectors.csv";
+
+struct ToothForceRecord {
+  double frequency_hz = 0.0;
+  int tooth_id = 0;
+  std::complex<double> radial;
+  std::complex<double> tangential;
+};
+
+struct BoundaryMatch {
+  std::vector<std::pair<fem::Node*, fem::Node*>> segments;
+  std::vector<fem::Node*> nodes;
+  double boundary_length = 0.0;
+  double theta_rad = 0.0;
+  int smat_id = 0;
+};
+
+std::string trimmed(const std::string& text) {
+  const char* blanks = " \t\r\n";
+  const size_t begin = text.find_first_not_of(blanks);
+  if (begin == std::string::npos) return "";
+  return text.substr(begin, text.find_last_not_of(blanks) - begin + 1);
+}
+
+enum class LineKind { RECORD, SKIPPED, NOT_FINITE };
+
+LineKind parseRecordLine(const std::string& raw, ToothForceRecord& record) {
+  const std::string line = trimmed(raw);
+  if (line.empty() || line[0] == '#') return LineKind::SKIPPED;
+  const std::vector<std::string> fields = splitCsvLine(line);
+  if (fields.size() < 6) return LineKind::SKIPPED;
+  double v[6];
+  for (int i = 0; i < 6; ++i) {
+    const std::string field = trimmed(fields[i]);
+    char* end = nullptr;
+    v[i] = std::strtod(field.c_str(), &end);
+    if (end == field.c_str()) return LineKind::SKIPPED;
+  }
+  // strtod reads "nan" and "inf": such a line is no force and names no tooth.
+  for (double value : v)
+    if (!std::isfinite(value)) return LineKind::NOT_FINITE;
+  if (v[1] <= INT_MIN - 1.0 || v[1] >= INT_MAX + 1.0) return LineKind::NOT_FINITE;
+  record.frequency_hz = v[0];
+  record.tooth_id = static_cast<int>(v[1]);
+  record.radial = {v[2], v[3]};
+  record.tangential = {v[4], v[5]};
+  return LineKind::RECORD;
+}
+
+BoundaryMatch matchBoundary(fem::Mesh& mesh, int smatId, double cx, double cy) {
+  BoundaryMatch match;
+  match.smat_id = smatId;
+  if (mesh.elementSet != nullptr) {
+    for (fem::SurfaceElement& element : mesh.elementSet->surfaceElements) {
+      if (fem::boundary_face_detail::elementMaterialId(element) != smatId) continue;
+      if (element.elementType == nullptr || element.nodes.empty() || element.elementType->no_nodes <= 0) continue;
+      const int count = std::min(element.elementType->no_nodes, element.no_nodes());
+      for (int i = 0; i < count; ++i) {
+        fem::Node* node = element.nodes[i];
+        if (node == nullptr) continue;
+        bool known = false;
+        for (const fem::Node* seen : match.nodes) known = known || seen->id == node->id;
+        if (!known) match.nodes.push_back(node);
+      }
+      if (count != 2 || element.nodes[0] == nullptr || element.nodes[1] == nullptr) continue;
+      const fem::Node& a = *element.nodes[0];
+      const fem::Node& b = *element.nodes[1];
+      const double length = std::hypot(b.x - a.x, b.y - a.y);
+      if (!(length > 0.0)) continue;
+      match.segments.emplace_back(element.nodes[0], element.nodes[1]);
+      match.boundary_length += length;
+    }
+  }
+  if (!match.nodes.empty()) {
+    double sx = 0.0, sy = 0.0;
+    for (const fem::Node* node : match.nodes) {
+      sx += node->x;
+      sy += node->y;
+    }
+    const double n = static_cast<double>(match.nodes.size());
+    match.theta_rad = std::atan2(sy / n - cy, sx / n - cx);
+  }
+  return match;
+}
+
+
+}  // namespace
+
+void addLoad(std::map<int, NodeLoad>& loads, fem::Node* node, const ComplexForce2& force, double weight) {
+  if (node == nullptr) return;
+  NodeLoad& load = loads[node->id];
+  load.node = node;
+  load.fx += force.fx;
+  load.fy += force.fy;
+  load.weight += weight;
+}
+
+bool runConfiguredToothForceMapping(fem::Mesh* mesh) {
+  const controller::TOOTH_FORCE_MAPPING& settings = conditions.motor_nvh_input.tooth_force_mapping;
+  if (settings.ENABLED == 0) return true;
+  // Whatever happens below, no earlier run's result may pass for this one's.
+  removeOutputFiles({kNodesFile, kSummaryFile, kReducedFile});
+  if (mesh == nullptr) {
+    reportFailure("TOOTH_FORCE_MAPPING: skipped because mesh is null.\n");
+    return false;
+  }
+  if (settings.FORCE_FILE.empty()) {
+    reportFailure("TOOTH_FORCE_MAPPING: skipped because FORCE_FILE is empty.\n");
+    return false;
+  }
+  std::vector<ToothForceRecord> records;
+  int notFinite = 0;
+  {
+    std::ifstream table(settings.FORCE_FILE);
+    if (!table) {
+      reportFailure("TOOTH_FORCE_MAPPING: failed to read %s\n", settings.FORCE_FILE.c_str());
+      return false;
+    }
+    std::string line;
+    while (std::getline(table, line)) {
+      ToothForceRecord record;
+      const LineKind kind = parseRecordLine(line, record);
+      if (kind == LineKind::RECORD) records.push_back(record);
+      if (kind == LineKind::NOT_FINITE) ++notFinite;
+    }
+    if (table.bad()) {
+      reportFailure("TOOTH_FORCE_MAPPING: failed to read %s\n", settings.FORCE_FILE.c_str());
+      return false;
+    }
+  }
+  if (notFinite > 0)
+    utility::Checker::printCheck("TOOTH_FORCE_MAPPING: skipped %d lines of %s with a number that is not finite\n",
+                                 notFinite, settings.FORCE_FILE.c_str());
+  if (records.empty()) {
+    reportFailure("TOOTH_FORCE_MAPPING: no force records in %s\n", settings.FORCE_FILE.c_str());
+    return false;
+  }
+
+  const double cx = settings.CENTER[0], cy = settings.CENTER[1];
+  std::map<int, BoundaryMatch> boundaries;
+  for (const controller::TOOTH_FORCE_TOOTH& tooth : settings.TEETH)
+    boundaries[tooth.TOOTH_ID] = matchBoundary(*mesh, tooth.SMAT_ID, cx, cy);
+
+  CsvOutput nodes(kNodesFile);
+  CsvOutput summary(kSummaryFile);
+  CsvOutput reduced(kReducedFile);
+  for (const CsvOutput* out : {&nodes, &summary, &reduced}) {
+    if (out->isOpen()) continue;
+    reportFailure("TOOTH_FORCE_MAPPING: failed to open output CSV files.\n");
+    reportFailure("TOOTH_FORCE_MAPPING: cannot create %s\n", out->name());
+    return false;
+  }
+  std::fprintf(nodes.get(), "frequency_hz,tooth_id,smat_id,node_id,theta_rad,fx_real,fx_imag,fy_real,fy_imag,weight\n");
+  std::fprintf(summary.get(),
+               "frequency_hz,tooth_id,smat_id,distribution,matched_segments,matched_nodes,boundary_length,"
+               "theta_rad,input_fx_real,input_fx_imag,input_fy_real,input_fy_imag,mapped_fx_real,mapped_fx_imag,"
+               "mapped_fy_real,mapped_fy_imag\n");
+  std::fprintf(reduced.get(), "frequency_hz,dof_id,value_real,value_imag\n");
+  const std::string distribution =
+      thermal_network::csvCell(settings.DISTRIBUTION != 0 ? "nearest_node_fallback" : "uniform_on_boundary");
+
+  int mapped = 0;
+  int badAngles = 0;
+  for (const ToothForceRecord& record : records) {
+    const controller::TOOTH_FORCE_TOOTH* tooth = nullptr;
+    for (const auto& entry : settings.TEETH)
+      if (entry.TOOTH_ID == record.tooth_id) {
+        tooth = &entry;
+        break;
+      }
+    if (tooth == nullptr) continue;
+    const BoundaryMatch& match = boundaries[record.tooth_id];
+    const double theta = tooth->has_angle ? tooth->ANGLE_RAD : match.theta_rad;
+    // An angle that is not a number gives no direction to the force.
+    if (!std::isfinite(theta)) {
+      ++badAngles;
+      continue;
+    }
+    const double c = std::cos(theta), s = std::sin(theta);
+    const ComplexForce2 force{record.radial * c - record.tangential * s, record.radial * s + record.tangential * c};
+
+    std::map<int, NodeLoad> loads;
+    if (!match.segments.empty() && match.boundary_length > 0.0) {
+      for (const auto& segment : match.segments) {
+        const double length = std::hypot(segment.second->x - segment.first->x, segment.second->y - segment.first->y);
+        const double w = length * 0.5 / match.boundary_length;
+        const ComplexForce2 share{w * force.fx, w * force.fy};
+        addLoad(loads, segment.first, share, w);
+        addLoad(loads, segment.second, share, w);
+      }
+    } else if (!match.nodes.empty()) {
+      const double w = 1.0 / static_cast<double>(match.nodes.size());
+      for (fem::Node* node : match.nodes) addLoad(loads, node, ComplexForce2{w * force.fx, w * force.fy}, w);
+    }
+
+    std::map<int, std::complex<double>> values;
+    std::complex<double> sumX, sumY;
+    for (const auto& entry : loads) {
+      const NodeLoad& load = entry.second;
+      std::fprintf(nodes.get(), "%.15e,%d,%d,%d,%.15e,%.15e,%.15e,%.15e,%.15e,%.15e\n", record.frequency_hz,
+                   record.tooth_id, tooth->SMAT_ID, entry.first, theta, load.fx.real(), load.fx.imag(),
+                   load.fy.real(), load.fy.imag(), load.weight);
+      const fem::Node& node = *load.node;
+      if (const int dof = reducedDofId(node, fem::Variable::DISPLACEMENT_X_UNKNOWN)) values[dof] += load.fx;
+      if (const int dof = reducedDofId(node, fem::Variable::DISPLACEMENT_Y_UNKNOWN)) values[dof] += load.fy;
+      sumX += load.fx;
+      sumY += load.fy;
+    }
+    for (const auto& entry : values)
+      std::fprintf(reduced.get(), "%.15e,%d,%.15e,%.15e\n", record.frequency_hz, entry.first, entry.second.real(),
+                   entry.second.imag());
+    std::fprintf(summary.get(), "%.15e,%d,%d,%s,%d,%d,%.15e,%.15e,%.15e,%.15e,%.15e,%.15e,%.15e,%.15e,%.15e,%.15e\n",
+                 record.frequency_hz, record.tooth_id, tooth->SMAT_ID, distribution.c_str(),
+                 static_cast<int>(match.segments.size()), static_cast<int>(match.nodes.size()),
+                 match.boundary_length, theta, force.fx.real(), force.fx.imag(), force.fy.real(), force.fy.imag(),
+                 sumX.real(), sumX.imag(), sumY.real(), sumY.imag());
+    ++mapped;
+  }
+
+  if (!closeOutputs("TOOTH_FORCE_MAPPING", {&nodes, &summary, &reduced})) return false;
+  if (badAngles > 0)
+    utility::Checker::printCheck("TOOTH_FORCE_MAPPING: skipped %d records whose tooth angle is not finite\n",
+                                 badAngles);
+  utility::Outputter::printOutput("TOOTH_FORCE_MAPPING: mapped harmonic records = %d\n", mapped);
+  utility::Checker::printCheck(
+      "TOOTH_FORCE_MAPPING: files = tooth_force_mapping_summary.csv, tooth_force_mapping_nodes.csv, "
+      "tooth_force_reduced_vectors.csv\n");
+  if (mapped >= 1) return true;
+  reportFailure("TOOTH_FORCE_MAPPING: no force record of %s names a tooth of TEETH.\n", settings.FORCE_FILE.c_str());
+  return false;
+}
+
+}  // namespace motor_nvh

@@ -1,0 +1,144 @@
+#include "control/ModelChecks.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <limits>
+#include <string>
+#include <vector>
+
+#include "FreshConditions.h"
+#include "MeshBuilders.h"
+#include "TestSupport.h"
+#include "assembly/ScalarProblems.h"
+#include "assembly/UnanchoredParts.h"
+#include "core/Logs.h"
+#include "core/RunRefusal.h"
+
+namespace {
+
+using fem::PotentialSource;
+using scalarproblems::SourceSpec;
+
+const double kNaN = std::numeric_limits<double>::quiet_NaN();
+
+// The refusal text of call, or "" when it passes; the warnings it wrote go to
+// *warnings.
+template <class Call>
+std::string refusalOf(Call call, std::string* warnings = nullptr) {
+  std::string reason;
+  testing::internal::CaptureStderr();
+  try {
+    call();
+  } catch (const utility::RunRefusal& refusal) {
+    EXPECT_EQ(refusal.code(), 3);
+    reason = refusal.what();
+  }
+  const std::string written = testing::internal::GetCapturedStderr();
+  if (warnings != nullptr) *warnings = written;
+  return reason;
+}
+
+class ModelChecks : public testsupport::FreshConditions {
+ protected:
+  testsupport::ScratchDir scratch;
+  utility::Checker checker;
+};
+
+TEST_F(ModelChecks, MaterialConstantsAndSourceValues) {
+  const struct {
+    const char* name;
+    int analysis;
+    double k;
+    std::vector<SourceSpec> sources;
+    std::string refusal;
+  } cases[] = {
+      {"thermal", 1, 25.0, {}, ""},
+      {"electrostatic", 0, 8.85e-12, {}, ""},
+      {"no permittivity", 0, 0.0, {},
+       "ERROR: material 1 has permittivity 0; it must be finite and greater than 0"},
+      {"NaN conductivity", 1, kNaN, {},
+       "ERROR: material 1 has conductivity nan; it must be finite and greater than 0"},
+      {"structural ignores it", 2, 0.0, {}, ""},
+      {"film NaN", 1, 1.0, {{PotentialSource::CONVECTION, 5, kNaN, 20.0}},
+       "ERROR: film source 1 (SMAT 5) has film coefficient nan; it must be finite and not negative"},
+      {"film zero", 1, 1.0, {{PotentialSource::CONVECTION, 5, 0.0, 20.0}}, ""},
+      {"ambient infinite", 1, 1.0,
+       {{PotentialSource::CONVECTION, 5, 1.0, std::numeric_limits<double>::infinity()}},
+       "ERROR: film source 1 (SMAT 5) has a value that is not finite"},
+      {"nodal value NaN", 1, 1.0, {{PotentialSource::NODAL_POTENTIAL, 0, 0.0, 0.0, {1}, {kNaN}}},
+       "ERROR: nodal fixed-value source 1 has a value that is not finite"},
+  };
+  for (const auto& c : cases) {
+    scalarproblems::resetRun(c.analysis, c.k, {5});
+    scalarproblems::setSources(c.sources);
+    auto mesh = meshbuilders::buildBox({});
+    mesh->defineMesh();
+    EXPECT_EQ(refusalOf([&] {
+                controller::checkMaterialConstants(*mesh);
+                controller::checkSourceValues();
+              }),
+              c.refusal)
+        << c.name;
+  }
+}
+
+TEST_F(ModelChecks, SourcesThatReachNothingAreWarnedAbout) {
+  scalarproblems::resetRun(1, 1.0, {5});
+  scalarproblems::setSources({{PotentialSource::CONVECTION, 5, 1.0, 20.0},
+                              {PotentialSource::HEAT_FLUX, 7, 1.0},
+                              {PotentialSource::VOLUME_SOURCE, 1, 1.0},
+                              {PotentialSource::VOLUME_SOURCE, 9, 1.0},
+                              {PotentialSource::NODAL_POTENTIAL, 0, 0.0, 0.0, {1}, {2.0}},
+                              {PotentialSource::NODAL_POTENTIAL, 0, 0.0, 0.0, {999}, {2.0}}});
+  auto mesh = meshbuilders::buildBox({}, 1);
+  // One face of surface property 5.
+  mesh->defineMesh();
+  std::string warnings;
+  EXPECT_EQ(refusalOf([&] { controller::warnUnmatchedSources(*mesh); }, &warnings), "");
+  EXPECT_EQ(warnings,
+            "WARNING: film source 1 (SMAT 5) applies to no face, element or node of the mesh\n"
+            "WARNING: heat flux source 2 (SMAT 7) applies to no face, element or node of the mesh\n"
+            "WARNING: volume source 4 (VMAT 9) applies to no face, element or node of the mesh\n"
+            "WARNING: nodal fixed-value source 6 applies to no face, element or node of the mesh\n");
+}
+
+TEST_F(ModelChecks, UnanchoredPartsAreNamedBeforeTheSolve) {
+  // Two separate cubes of materials 1 and 2.
+  std::vector<meshbuilders::NodeSpec> nodes;
+  for (int cube = 0; cube < 2; ++cube)
+    for (int i = 0; i < 8; ++i)
+      nodes.push_back({cube * 8 + i + 1, 3.0 * cube + (i % 4 == 1 || i % 4 == 2), double(i % 4 >= 2),
+                       double(i >= 4)});
+  const std::vector<meshbuilders::ElementSpec> cubes = {
+      {&fem::VolumeElementType::HEXA_N8E12, {1, 2, 3, 4, 5, 6, 7, 8}, 1},
+      {&fem::VolumeElementType::HEXA_N8E12, {9, 10, 11, 12, 13, 14, 15, 16}, 2}};
+  const struct {
+    const char* name;
+    std::vector<int> fixedNodes;
+    std::string refusal;
+  } cases[] = {
+      {"both fixed", {1, 9}, ""},
+      {"second free", {1},
+       "ERROR: the model is not anchored: a part of 1 elements (material 2) has no fixed "
+       "temperature and no film; the system would be singular"},
+      {"both free", {},
+       "ERROR: the model is not anchored: a part of 1 elements (material 1); a part of 1 "
+       "elements (material 2) has no fixed temperature and no film; the system would be singular"},
+  };
+  for (const auto& c : cases) {
+    scalarproblems::resetRun(1, 1.0, {});
+    conditions.volume_properties.emplace_back(2, 1.0);
+    fem::MaterialProperty::no_volumeProperties = 2;
+    std::vector<SourceSpec> sources;
+    if (!c.fixedNodes.empty())
+      sources.push_back({PotentialSource::NODAL_POTENTIAL, 0, 0.0, 0.0, c.fixedNodes,
+                         std::vector<double>(c.fixedNodes.size(), 1.0)});
+    scalarproblems::setSources(sources);
+    auto mesh = meshbuilders::buildMesh(nodes, cubes);
+    scalarproblems::buildSystem(mesh.get());
+    EXPECT_EQ(refusalOf([&] { matrix::refuseUnanchoredParts(mesh.get()); }), c.refusal) << c.name;
+  }
+}
+
+}  // namespace

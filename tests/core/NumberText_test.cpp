@@ -1,0 +1,137 @@
+#include "core/NumberText.h"
+
+#include <gtest/gtest.h>
+
+#include <cfloat>
+#include <cmath>
+#include <cstdint>
+#include <cstring>
+#include <limits>
+#include <random>
+#include <string>
+#include <vector>
+
+namespace {
+
+struct ExpFormat {
+  const char* printfFormat;
+  int precision;
+  int width;
+  char sign;
+};
+
+// Every floating format the data files use.
+const ExpFormat kFormats[] = {
+    {"%.15e", 15, 0, 0},   {"% .15e", 15, 0, ' '}, {"%.16e", 16, 0, 0},   {"%14.6e", 6, 14, 0},
+    {"%14.5e", 5, 14, 0},  {"%18.5e", 5, 18, 0},   {"%13.5e", 5, 13, 0},  {"% 14.5e", 5, 14, ' '},
+    {"%+.15e", 15, 0, '+'}, {"%.0e", 0, 0, 0},     {"%.17e", 17, 0, 0},   {"%30.3e", 3, 30, 0},
+};
+
+std::string ours(double value, const ExpFormat& format) {
+  char text[io::kMaxNumberText + 40];
+  return std::string(text, io::putExp(text, value, format.precision, format.width, format.sign));
+}
+
+std::string theirs(double value, const ExpFormat& format) {
+  char text[128];
+  std::snprintf(text, sizeof text, format.printfFormat, value);
+  return text;
+}
+
+double fromBits(std::uint64_t bits) {
+  double value;
+  std::memcpy(&value, &bits, sizeof value);
+  return value;
+}
+
+TEST(NumberText, ExponentFormsMatchPrintfOnHardCases) {
+  std::vector<double> cases = {
+      0.0, -0.0, 1.0, -1.0, 10.0, 0.1, 1e-5, 1e5, 1e22, 1e23, 9.999999999999999e22,
+      std::numeric_limits<double>::denorm_min(), -std::numeric_limits<double>::denorm_min(),
+      DBL_MIN, std::nextafter(DBL_MIN, 0.0), 1e-320, 2.2250738585072014e-308, DBL_MAX, -DBL_MAX,
+      std::numeric_limits<double>::infinity(), -std::numeric_limits<double>::infinity(),
+      std::numeric_limits<double>::quiet_NaN(), -std::numeric_limits<double>::quiet_NaN(),
+      // Values whose next digit is exactly or nearly 5 at the cut of some precision.
+      0.5, 1.5, 2.5, 1.25, 1.0000005, 9.9999995, 9.99999949999, 9.9999995000001,
+      1.2345675, 1.23456785, 0.30000000000000004, 123456.5, 9.5, 99.5, 999999.5,
+      1.0000000000000002, 0.9999999999999999, 4.35, 2.675, 1.005, 5e-324 * 3,
+      1.7976931348623157e308, 6.02214076e23, 1.602176634e-19, 8.854187817e-12,
+      40.0, 42.5078, 2e5, 25.0, -273.15};
+  for (int e = -320; e <= 308; ++e) {
+    const double p = std::pow(10.0, e);
+    cases.push_back(p);
+    cases.push_back(std::nextafter(p, 0.0));
+    cases.push_back(std::nextafter(p, DBL_MAX));
+    cases.push_back(-5.0 * p);
+  }
+  for (double value : cases)
+    for (const ExpFormat& format : kFormats)
+      ASSERT_EQ(ours(value, format), theirs(value, format)) << format.printfFormat << " of " << value;
+}
+
+TEST(NumberText, ExponentFormsMatchPrintfOnRandomBitPatterns) {
+  std::mt19937_64 random(20);
+  for (int i = 0; i < 200000; ++i) {
+    const double value = fromBits(random());
+    const ExpFormat& format = kFormats[i % (sizeof kFormats / sizeof kFormats[0])];
+    ASSERT_EQ(ours(value, format), theirs(value, format)) << format.printfFormat;
+  }
+}
+
+TEST(NumberText, IntegersMatchPrintf) {
+  const long long cases[] = {0, 1, -1, 9, 10, 99999, 100000, 999999, 1000000, -99999, -100000,
+                             2147483647LL, -2147483648LL, 1234567, -12345678};
+  const int widths[] = {0, 1, 6, 7, 8, 12};
+  for (long long value : cases) {
+    for (int width : widths) {
+      char mine[64];
+      char reference[64];
+      const std::string got(mine, io::putInt(mine, value, width));
+      std::snprintf(reference, sizeof reference, "%*lld", width, value);
+      ASSERT_EQ(got, reference) << value << " width " << width;
+    }
+  }
+}
+
+TEST(NumberText, BlockWriterWritesEverythingInOrderAndReportsFailure) {
+  std::FILE* f = std::tmpfile();
+  ASSERT_NE(f, nullptr);
+  std::string expected;
+  {
+    io::BlockWriter out(f);
+    for (int i = 0; i < 50000; ++i) {
+      char* at = out.room(io::kMaxNumberText + 2);
+      char* end = io::putInt(at, i, 7);
+      *end++ = '\n';
+      out.advance(end);
+      char line[32];
+      std::snprintf(line, sizeof line, "%7d\n", i);
+      expected += line;
+      if (i == 20000) {  // long pieces go out whole, in their place
+        const std::string longText(3 * io::BlockWriter::kRoom, 'x');
+        out.put(longText);
+        out.print("%s|%d\n", std::string(700, 'y').c_str(), i);
+        expected += longText + std::string(700, 'y') + "|20000\n";
+      }
+    }
+    out.put(std::string("end\n"));
+    expected += "end\n";
+    EXPECT_TRUE(out.flush());
+  }
+  std::rewind(f);
+  std::string read(expected.size() + 10, '\0');
+  read.resize(std::fread(&read[0], 1, read.size(), f));
+  std::fclose(f);
+  EXPECT_EQ(read, expected);
+
+  // A stream that cannot be written: the failure is kept and reported.
+  std::FILE* readOnly = std::fopen("/dev/null", "r");
+  ASSERT_NE(readOnly, nullptr);
+  io::BlockWriter broken(readOnly);
+  broken.put("text", 4);
+  EXPECT_FALSE(broken.flush());
+  EXPECT_TRUE(broken.failed());
+  std::fclose(readOnly);
+}
+
+}  // namespace

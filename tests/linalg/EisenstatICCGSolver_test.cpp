@@ -1,0 +1,169 @@
+#include "linalg/EisenstatICCGSolver.h"
+
+#include <Eigen/SparseCholesky>
+#include <cstdlib>
+
+#include "LinalgTestSupport.h"
+#include "TestSupport.h"
+#include "core/Logs.h"
+#include "linalg/ICCGSolver.h"
+#include "linalg/ICPreconditioner.h"
+#include "linalg/Scaler.h"
+
+using testsupport::ScratchDir;
+
+namespace {
+
+struct Outcome {
+  std::vector<double> x;
+  int iterations = 0;
+  int attempts = 0;
+  double relativeError = 0.0;
+};
+
+// Scale, factorise in the diagonal form, solve and unscale, as the
+// file-driven solve does; or, with split false, the same factor applied by
+// the plain iteration (the same method in exact arithmetic).
+Outcome solveScaled(SparseSymmetricMatrix m, const std::vector<double>& rhs, double tolerance, bool split) {
+  auto scaler = m.getDiagonalScaling();
+  scaler->scale();
+  ICPreconditioner ic(m, ICPreconditioner::DIAGONAL);
+  EXPECT_TRUE(ic.decompose());
+  Vector b(m.dim), x(m.dim);
+  b.data = rhs;
+  scaler->precondition(&b);
+  Outcome out;
+  out.attempts = ic.getAttempts();
+  testing::internal::CaptureStdout();
+  if (split) {
+    EisenstatICCGSolver solver(m, ic.getFactor());
+    solver.tolerance = tolerance;
+    solver.maxIterations = 5000;
+    out.iterations = solver.solve(&b, &x);
+    out.relativeError = solver.relativeError();
+  } else {
+    ICCGSolver solver(&m, &ic);
+    solver.tolerance = tolerance;
+    solver.maxIterations = 5000;
+    out.iterations = solver.solve(&b, &x);
+    out.relativeError = solver.relativeError();
+  }
+  testing::internal::GetCapturedStdout();
+  scaler->postcondition(&x);
+  out.x = x.data;
+  return out;
+}
+
+}  // namespace
+
+TEST(EisenstatICCGSolver, AgreesWithADirectSolveAndWithThePlainIteration) {
+  ScratchDir scratch;
+  struct Case {
+    const char* name;
+    SparseSymmetricMatrix m;
+    bool shifted;
+  };
+  std::vector<Case> cases;
+  cases.push_back({"laplacian", linalgtest::laplacian3d(12, 10, 8), false});
+  cases.push_back({"varied laplacian", linalgtest::laplacian3d(9, 9, 9, true), false});
+  cases.push_back({"random graph", linalgtest::randomGraph(700, 6, 3), false});
+  cases.push_back({"kershaw chain", linalgtest::kershawChain(60), true});
+  for (const Case& c : cases) {
+    for (double tolerance : {1e-6, 1e-10}) {
+      SCOPED_TRACE(std::string(c.name) + " at " + std::to_string(tolerance));
+      const std::vector<double> rhs = linalgtest::randomVector(c.m.dim, 5);
+      const Outcome split = solveScaled(c.m, rhs, tolerance, true);
+      const Outcome plain = solveScaled(c.m, rhs, tolerance, false);
+      EXPECT_GT(split.iterations, 0);
+      EXPECT_LT(split.relativeError, tolerance);
+      if (c.shifted) {
+        EXPECT_GT(split.attempts, 1);
+      }
+      // Same Krylov space: the split form stops within a few iterations of
+      // the plain one (it stops on the true residual).
+      EXPECT_LE(std::abs(split.iterations - plain.iterations), 3) << split.iterations << " " << plain.iterations;
+
+      Eigen::SimplicialLDLT<Eigen::SparseMatrix<double>> direct(linalgtest::toEigen(c.m));
+      const Eigen::VectorXd b = Eigen::Map<const Eigen::VectorXd>(rhs.data(), c.m.dim);
+      const Eigen::VectorXd exact = direct.solve(b);
+      const Eigen::VectorXd got = Eigen::Map<const Eigen::VectorXd>(split.x.data(), c.m.dim);
+      EXPECT_LT((linalgtest::toEigen(c.m) * got - b).norm() / b.norm(), 100 * tolerance);
+      EXPECT_LT((got - exact).norm() / exact.norm(), 1000 * tolerance);
+    }
+  }
+}
+
+TEST(EisenstatICCGSolver, StartsFromTheGivenVector) {
+  ScratchDir scratch;
+  // Unscaled on purpose: the form needs no unit diagonal.
+  SparseSymmetricMatrix m = linalgtest::laplacian3d(8, 7, 6, true);
+  ICPreconditioner ic(m, ICPreconditioner::DIAGONAL);
+  ASSERT_TRUE(ic.decompose());
+  Vector b(m.dim), cold(m.dim);
+  b.data = linalgtest::randomVector(m.dim, 9);
+  EisenstatICCGSolver solver(m, ic.getFactor());
+  solver.tolerance = 1e-10;
+  solver.maxIterations = 5000;
+  testing::internal::CaptureStdout();
+  const int coldIterations = solver.solve(&b, &cold);
+  // Near the answer: fewer iterations, the same answer.
+  Vector warm(m.dim);
+  for (int i = 0; i < m.dim; ++i) warm.data[i] = cold.data[i] * (1.0 + 1e-6);
+  const int warmIterations = solver.solve(&b, &warm);
+  testing::internal::GetCapturedStdout();
+  EXPECT_LT(warmIterations, coldIterations);
+  EXPECT_LT(solver.relativeError(), 1e-10);
+  for (int i = 0; i < m.dim; ++i) EXPECT_NEAR(warm.data[i], cold.data[i], 1e-8 * (1.0 + std::abs(cold.data[i])));
+
+  // A one-unknown system is solved by the first step.
+  const Outcome single = solveScaled(linalgtest::fromLower(1, {{{0, 0}, 4.0}}), {8.0}, 1e-6, true);
+  EXPECT_EQ(single.iterations, 1);
+  EXPECT_DOUBLE_EQ(single.x[0], 2.0);
+}
+
+TEST(EisenstatICCGSolver, ZeroRightHandSideSolvesToZeroAndTheLimitHolds) {
+  ScratchDir scratch;
+  SparseSymmetricMatrix m = linalgtest::laplacian3d(10, 10, 10);
+  ICPreconditioner ic(m, ICPreconditioner::DIAGONAL);
+  ASSERT_TRUE(ic.decompose());
+  EisenstatICCGSolver solver(m, ic.getFactor());
+  Vector b(m.dim), x(m.dim);
+  x.data.assign(m.dim, 3.0);
+  EXPECT_EQ(solver.solve(&b, &x), 0);
+  EXPECT_EQ(x.data, std::vector<double>(m.dim, 0.0));
+  EXPECT_EQ(solver.relativeError(), 0.0);
+  // Stopped by the limit: the error reported is the true one, above the tolerance.
+  solver.tolerance = 1e-12;
+  solver.maxIterations = 4;
+  b.data.assign(m.dim, 1.0);
+  testing::internal::CaptureStdout();
+  EXPECT_EQ(solver.solve(&b, &x), 5);
+  testing::internal::GetCapturedStdout();
+  Vector ax(m.dim);
+  m.product(&x, &ax);
+  double rr = 0.0;
+  for (int i = 0; i < m.dim; ++i) rr += (1.0 - ax.data[i]) * (1.0 - ax.data[i]);
+  EXPECT_NEAR(solver.relativeError(), std::sqrt(rr / m.dim), 1e-12);
+  EXPECT_GT(solver.relativeError(), 1e-12);
+}
+
+TEST(ICPreconditioner, DiagonalFormKeepsTheOffDiagonalsAndMatchesTheShiftedDiagonal) {
+  ScratchDir scratch;
+  for (const SparseSymmetricMatrix& m :
+       {linalgtest::laplacian3d(5, 4, 3, true), linalgtest::randomGraph(60, 4, 7), linalgtest::kershawChain(5)}) {
+    SparseSymmetricMatrix copy = m;
+    ICPreconditioner ic(copy, ICPreconditioner::DIAGONAL);
+    ASSERT_TRUE(ic.decompose());
+    const double alpha = 1.0 + 0.01 * (ic.getAttempts() - 1);
+    const std::vector<double>& f = ic.getFactor();
+    // (D + L) D^-1 (D + L)^T has alpha a_ii on the diagonal and L = the matrix's own lower triangle.
+    for (int i = 0; i < m.dim; ++i) {
+      double diagonal = 1.0 / f[m.diagIndex[i]];
+      for (int k = m.rowStart[i]; k < m.diagIndex[i]; ++k) {
+        EXPECT_EQ(f[k], m.lower[k]);
+        diagonal += f[k] * f[k] * f[m.diagIndex[m.col[k]]];
+      }
+      EXPECT_NEAR(diagonal, alpha * m.lower[m.diagIndex[i]], 1e-12 * m.lower[m.diagIndex[i]]);
+    }
+  }
+}

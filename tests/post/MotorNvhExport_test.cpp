@@ -1,0 +1,88 @@
+// Runs the nodal force link for the Python checks against numpy and scipy:
+// with VELOSTRA_NVH_EXPORT_DIR set, the link runs in that directory on
+// "forces.orm" and a ring of nodes (and the tooth link on "teeth.csv" when
+// that file is there); without it the test does nothing.
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <cmath>
+#include <cstdlib>
+#include <fstream>
+#include <map>
+#include <string>
+
+#include "MotorNvhTestSupport.h"
+#include "core/Conditions.h"
+#include "core/Logs.h"
+#include "core/SurfaceElementType.h"
+#include "post/NodalForceMapper.h"
+#include "post/ToothForceMapper.h"
+
+namespace {
+
+// "settings.txt": lines "KEY value". NODES is the ring's node count (node i
+// at angle 2 pi (i-1) / NODES on the unit circle, x and y unknowns 2i-1 and
+// 2i); the other keys are settings of the link.
+TEST(MotorNvhExport, NodalForceChain) {
+  const char* dir = std::getenv("VELOSTRA_NVH_EXPORT_DIR");
+  if (dir == nullptr) return;
+  char previous[4096];
+  ASSERT_NE(getcwd(previous, sizeof previous), nullptr);
+  ASSERT_EQ(chdir(dir), 0);
+  controller::resetConditions();
+  auto& s = conditions.motor_nvh_input.motor_nvh_nodal_force;
+  s.ENABLED = 1;
+  s.FORCE_FILE = "forces.orm";
+  std::map<std::string, int*> ints = {{"TIME_FFT", &s.TIME_FFT},
+                                      {"FFT_REMOVE_DC", &s.FFT_REMOVE_DC},
+                                      {"FFT_WINDOW", &s.FFT_WINDOW},
+                                      {"FFT_ONE_SIDED", &s.FFT_ONE_SIDED},
+                                      {"FFT_MAX_HARMONIC", &s.FFT_MAX_HARMONIC},
+                                      {"FFT_SAMPLES_PER_PERIOD", &s.FFT_SAMPLES_PER_PERIOD},
+                                      {"FORCE_CIRCUMFERENTIAL_ORDER", &s.FORCE_CIRCUMFERENTIAL_ORDER},
+                                      {"FORCE_ORDER_NUM_ANGLE_SAMPLES", &s.FORCE_ORDER_NUM_ANGLE_SAMPLES},
+                                      {"FORCE_ORDER_MAX_ORDER", &s.FORCE_ORDER_MAX_ORDER},
+                                      {"FORCE_ORDER_EXPAND_TO_FULL_CIRCLE", &s.FORCE_ORDER_EXPAND_TO_FULL_CIRCLE},
+                                      {"FORCE_ORDER_EXPANSION_SIGN", &s.FORCE_ORDER_EXPANSION_SIGN}};
+  std::map<std::string, double*> reals = {{"FFT_FUNDAMENTAL_FREQUENCY", &s.FFT_FUNDAMENTAL_FREQUENCY},
+                                          {"FORCE_ORDER_SOURCE_ANGLE_DEG", &s.FORCE_ORDER_SOURCE_ANGLE_DEG},
+                                          {"FORCE_ORDER_TARGET_ANGLE_DEG", &s.FORCE_ORDER_TARGET_ANGLE_DEG}};
+  int count = 0;
+  double sector = 360.0;
+  std::ifstream in("settings.txt");
+  std::string key;
+  double value = 0.0;
+  while (in >> key >> value) {
+    if (key == "NODES") count = static_cast<int>(value);
+    if (key == "SECTOR_DEG") sector = value;
+    if (ints.count(key)) *ints[key] = static_cast<int>(value);
+    if (reals.count(key)) *reals[key] = value;
+  }
+  std::vector<meshbuilders::NodeSpec> specs;
+  for (int i = 0; i < count; ++i) {
+    const double theta = sector * M_PI / 180.0 * i / count;
+    specs.push_back({i + 1, std::cos(theta), std::sin(theta), 0.0});
+  }
+  // The ring's segments are the boundary of tooth 1 (surface material 5).
+  std::vector<meshbuilders::ElementSpec> segments;
+  fem::SurfaceElementType::initializeElementType();
+  for (int i = 1; i < count; ++i) segments.push_back({&fem::SurfaceElementType::LINE_N2E1, {i, i + 1}, 5});
+  auto mesh = meshbuilders::buildMesh(specs, {}, segments);
+  for (int i = 1; i <= count; ++i) nvhtest::numberNode(nvhtest::node(*mesh, i), 2 * i - 1, 2 * i);
+  {
+    utility::Checker checkLog;
+    utility::Outputter outputLog;
+    EXPECT_TRUE(motor_nvh::runConfiguredNodalForceMapping(mesh.get()));
+    if (testsupport::fileExists("teeth.csv")) {
+      auto& teeth = conditions.motor_nvh_input.tooth_force_mapping;
+      teeth.ENABLED = 1;
+      teeth.FORCE_FILE = "teeth.csv";
+      teeth.TEETH = {{1, 5, 0, 0.0}};
+      EXPECT_TRUE(motor_nvh::runConfiguredToothForceMapping(mesh.get()));
+    }
+  }
+  controller::resetConditions();
+  ASSERT_EQ(chdir(previous), 0);
+}
+
+}  // namespace

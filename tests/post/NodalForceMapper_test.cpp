@@ -1,0 +1,152 @@
+// Electromagnetic nodal forces of an ORMEL result file summed onto the
+// structural unknowns of a mesh whose unknowns the tests number themselves.
+#include "post/NodalForceMapper.h"
+
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+
+#include "FreshConditions.h"
+#include "MotorNvhTestSupport.h"
+#include "core/Conditions.h"
+#include "core/Logs.h"
+
+namespace {
+
+using nvhtest::ForceBlock;
+using nvhtest::csvRows;
+using nvhtest::num;
+using testsupport::fileExists;
+using testsupport::readFile;
+using testsupport::writeFile;
+
+const char* const kFiles[] = {"motor_nvh_nodal_force_summary.csv", "motor_nvh_nodal_force_nodes.csv",
+                              "motor_nvh_nodal_force_reduced_vectors.csv"};
+
+class NodalForceMapping : public testsupport::FreshConditions {
+ protected:
+  void SetUp() override {
+    FreshConditions::SetUp();
+    // Node 1: x, y, z free (1, 2, 3); node 2: x, y free (4, 5), z fixed;
+    // node 3: no unknowns at all.
+    mesh = meshbuilders::buildMesh({{1, 1.0, 0.0, 0.0}, {2, 0.0, 2.0, 0.0}, {3, -1.0, 0.0, 0.0}}, {});
+    nvhtest::numberNode(nvhtest::node(*mesh, 1), 1, 2, 3);
+    nvhtest::numberNode(nvhtest::node(*mesh, 2), 4, 5, -6);
+    settings().ENABLED = 1;
+    settings().FORCE_FILE = "forces.orm";
+  }
+  controller::MOTOR_NVH_NODAL_FORCE& settings() { return conditions.motor_nvh_input.motor_nvh_nodal_force; }
+  std::string check() { return readFile("check"); }
+
+  testsupport::ScratchDir scratch;
+  utility::Checker checkLog;
+  utility::Outputter outputLog;
+  std::unique_ptr<fem::Mesh> mesh;
+};
+
+TEST_F(NodalForceMapping, SumsRecordsOntoTheFreeUnknownsOfEachBlock) {
+  // Out of time order; node 1 listed twice; node 9 is not in the mesh; the
+  // third block is empty.
+  writeFile("forces.orm", nvhtest::ormelForceFile({
+                              {2, 1, 0.5, 7, {{1, 1.0, 2.0, 3.0}, {1, 10.0, 20.0, 30.0}, {2, 4.0, 5.0, 6.0},
+                                              {9, 100.0, 100.0, 100.0}, {3, 0.25, 0.5, 0.75}}},
+                              {1, 1, 0.25, 3, {{2, -4.0, 0.0, 1.0}}},
+                              {3, 2, 0.75, 8, {}},
+                          }));
+  EXPECT_TRUE(motor_nvh::runConfiguredNodalForceMapping(mesh.get()));
+
+  const auto summary = csvRows(kFiles[0]);
+  ASSERT_EQ(summary.size(), 3u);
+  // Block 1: 5 records, 4 matched (node 1 twice, 2, 3), 1 missing.
+  EXPECT_EQ(summary[0][0], "2");
+  EXPECT_EQ(summary[0][2], "7");
+  EXPECT_DOUBLE_EQ(num(summary[0][3]), 0.5);
+  EXPECT_EQ(summary[0][4], "5");
+  EXPECT_EQ(summary[0][5], "4");
+  EXPECT_EQ(summary[0][6], "1");
+  EXPECT_DOUBLE_EQ(num(summary[0][7]), 115.25);   // total fx
+  EXPECT_DOUBLE_EQ(num(summary[0][10]), 15.25);   // mapped fx
+  EXPECT_DOUBLE_EQ(num(summary[0][12]), 39.75);   // mapped fz
+  EXPECT_EQ(summary[0][13], "5");                 // dofs 1..5; node 2's fz is fixed, node 3 has none
+  EXPECT_EQ(summary[2][4], "0");
+  EXPECT_EQ(summary[2][13], "0");
+
+  const auto nodes = csvRows(kFiles[1]);
+  ASSERT_EQ(nodes.size(), 6u);
+  EXPECT_EQ(nodes[3][4], "9");
+  EXPECT_EQ(nodes[3][5], "0");
+  EXPECT_EQ(nodes[1][5], "1");
+
+  const auto reduced = csvRows(kFiles[2]);
+  ASSERT_EQ(reduced.size(), 7u);  // 5 of block 1, then 2 of block 2 (file order, not time order)
+  const double expected[] = {11.0, 22.0, 33.0, 4.0, 5.0};
+  for (int i = 0; i < 5; ++i) {
+    EXPECT_EQ(reduced[i][4], std::to_string(i + 1));
+    EXPECT_DOUBLE_EQ(num(reduced[i][5]), expected[i]);
+    EXPECT_DOUBLE_EQ(num(reduced[i][6]), 0.0);
+  }
+  EXPECT_EQ(reduced[5][0], "1");
+  EXPECT_EQ(reduced[5][4], "4");
+  EXPECT_DOUBLE_EQ(num(reduced[5][5]), -4.0);
+
+  EXPECT_NE(readFile("output").find("MOTOR_NVH_NODAL_FORCE: blocks = 3, matched node records = 5\n"),
+            std::string::npos);
+  EXPECT_NE(check().find("motor_nvh_nodal_force_reduced_vectors.csv; missing records=1\n"), std::string::npos);
+}
+
+TEST_F(NodalForceMapping, RecordsOfUnknownNodesAloneGiveFalseAndHeaderOnlyVectors) {
+  writeFile("forces.orm", nvhtest::ormelForceFile({{1, 1, 0.0, 1, {{41, 1.0, 1.0, 1.0}, {42, 2.0, 2.0, 2.0}}}}));
+  EXPECT_FALSE(motor_nvh::runConfiguredNodalForceMapping(mesh.get()));
+  EXPECT_EQ(readFile(kFiles[2]), "step_no,sub_step_no,block_step_no,time,dof_id,value_real,value_imag\n");
+  const auto summary = csvRows(kFiles[0]);
+  ASSERT_EQ(summary.size(), 1u);
+  EXPECT_EQ(summary[0][5], "0");
+  EXPECT_EQ(summary[0][13], "0");
+}
+
+TEST_F(NodalForceMapping, SwitchedOffDoesNothing) {
+  settings().ENABLED = 0;
+  writeFile(kFiles[0], "old\n");
+  EXPECT_TRUE(motor_nvh::runConfiguredNodalForceMapping(nullptr));
+  EXPECT_EQ(readFile(kFiles[0]), "old\n");
+}
+
+TEST_F(NodalForceMapping, EarlyFailuresSayWhyAndLeaveNoEarlierRunsFiles) {
+  struct Case {
+    const char* name;
+    bool nullMesh;
+    std::string forceFile;
+    std::string blockName;
+    std::string message;
+  };
+  const Case cases[] = {
+      {"null mesh", true, "forces.orm", "STRE", "MOTOR_NVH_NODAL_FORCE: skipped because mesh is null.\n"},
+      {"no force file", false, "", "STRE", "MOTOR_NVH_NODAL_FORCE: skipped because FORCE_FILE is empty.\n"},
+      {"missing file", false, "absent.orm", "", "MOTOR_NVH_NODAL_FORCE: failed to read STRE block from absent.orm\n"},
+      {"no such block", false, "forces.orm", "FORC",
+       "MOTOR_NVH_NODAL_FORCE: failed to read FORC block from forces.orm\n"},
+  };
+  writeFile("forces.orm", nvhtest::ormelForceFile({{1, 1, 0.0, 1, {{1, 1.0, 1.0, 1.0}}}}));
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    for (const char* name : kFiles) writeFile(name, "earlier run\n");
+    writeFile("motor_nvh_nodal_force_fft_reduced_vectors.csv", "earlier run\n");
+    settings().TIME_FFT = 1;
+    settings().FORCE_FILE = c.forceFile;
+    settings().BLOCK_NAME = c.blockName;
+    EXPECT_FALSE(motor_nvh::runConfiguredNodalForceMapping(c.nullMesh ? nullptr : mesh.get()));
+    EXPECT_NE(check().find(c.message), std::string::npos) << check();
+    for (const char* name : kFiles) EXPECT_FALSE(fileExists(name)) << name;
+    EXPECT_FALSE(fileExists("motor_nvh_nodal_force_fft_reduced_vectors.csv"));
+  }
+}
+
+TEST_F(NodalForceMapping, AnOutputThatCannotBeCreatedIsNamed) {
+  writeFile("forces.orm", nvhtest::ormelForceFile({{1, 1, 0.0, 1, {{1, 1.0, 1.0, 1.0}}}}));
+  ASSERT_EQ(mkdir("motor_nvh_nodal_force_nodes.csv", 0700), 0);  // a directory where the file should go
+  EXPECT_FALSE(motor_nvh::runConfiguredNodalForceMapping(mesh.get()));
+  EXPECT_NE(check().find("MOTOR_NVH_NODAL_FORCE: failed to open output CSV files.\n"
+                         "MOTOR_NVH_NODAL_FORCE: cannot create motor_nvh_nodal_force_nodes.csv\n"),
+            std::string::npos);
+}
+
+}  // namespace

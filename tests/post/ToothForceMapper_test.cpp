@@ -1,0 +1,179 @@
+// Harmonic tooth forces spread over the boundary segments of their tooth.
+#include "post/ToothForceMapper.h"
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <cmath>
+#include <limits>
+
+#include "FreshConditions.h"
+#include "MotorNvhTestSupport.h"
+#include "core/Conditions.h"
+#include "core/Logs.h"
+#include "core/SurfaceElementType.h"
+
+namespace {
+
+using nvhtest::csvRows;
+using nvhtest::num;
+using testsupport::fileExists;
+using testsupport::readFile;
+using testsupport::writeFile;
+
+const char* const kFiles[] = {"tooth_force_mapping_nodes.csv", "tooth_force_mapping_summary.csv",
+                              "tooth_force_reduced_vectors.csv"};
+
+class ToothForceMapping : public testsupport::FreshConditions {
+ protected:
+  void SetUp() override {
+    FreshConditions::SetUp();
+    fem::SurfaceElementType::initializeElementType();
+    fem::ElementType* line = &fem::SurfaceElementType::LINE_N2E1;
+    fem::ElementType* quad = &fem::SurfaceElementType::QUAD_N4E4;
+    // Tooth A (material 5): four collinear nodes on y = 2, segments of
+    // lengths 1, 1 and 2. Tooth B (material 6): one quadrilateral.
+    mesh = meshbuilders::buildMesh({{1, -2.0, 2.0, 0.0}, {2, -1.0, 2.0, 0.0}, {3, 0.0, 2.0, 0.0},
+                                    {4, 2.0, 2.0, 0.0}, {11, 3.0, 0.0, 0.0}, {12, 4.0, 0.0, 0.0},
+                                    {13, 4.0, 1.0, 0.0}, {14, 3.0, 1.0, 0.0}},
+                                   {}, {{line, {1, 2}, 5}, {line, {2, 3}, 5}, {line, {3, 4}, 5},
+                                        {quad, {11, 12, 13, 14}, 6}});
+    for (int id : {1, 2, 3, 4}) nvhtest::numberNode(nvhtest::node(*mesh, id), 2 * id - 1, 2 * id);
+    nvhtest::numberNode(nvhtest::node(*mesh, 3), 5, 0);  // y of node 3 fixed
+    settings().ENABLED = 1;
+    settings().FORCE_FILE = "teeth.csv";
+    settings().TEETH = {{3, 5, 0, 0.0}, {4, 6, 0, 0.0}};
+  }
+  controller::TOOTH_FORCE_MAPPING& settings() { return conditions.motor_nvh_input.tooth_force_mapping; }
+  std::string check() { return readFile("check"); }
+
+  testsupport::ScratchDir scratch;
+  utility::Checker checkLog;
+  utility::Outputter outputLog;
+  std::unique_ptr<fem::Mesh> mesh;
+};
+
+TEST_F(ToothForceMapping, SharesFollowSegmentLengthsAndARadialForceOnPlusYPointsAlongY) {
+  writeFile("teeth.csv",
+            "frequency_hz,tooth_id,fr_re,fr_im,ft_re,ft_im\n"
+            "# comment line\n"
+            "\n"
+            " 100 , 3.9, 1, 0, 0, 0 \r\n");
+  // The centroid of tooth A is (-0.25, 2): its angle from this centre is +y.
+  settings().CENTER = {-0.25, 0.0};
+  EXPECT_TRUE(motor_nvh::runConfiguredToothForceMapping(mesh.get()));
+  const auto nodes = csvRows(kFiles[0]);
+  ASSERT_EQ(nodes.size(), 4u);
+  const double shares[] = {0.125, 0.25, 0.375, 0.25};
+  for (int i = 0; i < 4; ++i) {
+    EXPECT_EQ(nodes[i][1], "3");
+    EXPECT_EQ(nodes[i][2], "5");
+    EXPECT_EQ(nodes[i][3], std::to_string(i + 1));
+    EXPECT_NEAR(num(nodes[i][4]), M_PI / 2, 1e-15);
+    EXPECT_NEAR(num(nodes[i][9]), shares[i], 1e-15);
+    EXPECT_NEAR(num(nodes[i][5]), 0.0, 1e-15);
+    EXPECT_NEAR(num(nodes[i][7]), shares[i], 1e-15);
+  }
+  const auto summary = csvRows(kFiles[1]);
+  ASSERT_EQ(summary.size(), 1u);
+  EXPECT_EQ(summary[0][3], "uniform_on_boundary");
+  EXPECT_EQ(summary[0][4], "3");
+  EXPECT_EQ(summary[0][5], "4");
+  EXPECT_DOUBLE_EQ(num(summary[0][6]), 4.0);
+  EXPECT_NEAR(num(summary[0][8]), 0.0, 1e-15);   // Fx
+  EXPECT_NEAR(num(summary[0][10]), 1.0, 1e-15);  // Fy
+  EXPECT_NEAR(num(summary[0][12]), 0.0, 1e-15);
+  EXPECT_NEAR(num(summary[0][14]), 1.0, 1e-15);
+  // Every x and y unknown but node 3's y: dofs 1..5, 7, 8.
+  const auto reduced = csvRows(kFiles[2]);
+  std::vector<std::string> dofs;
+  for (const auto& row : reduced) dofs.push_back(row[1]);
+  EXPECT_EQ(dofs, (std::vector<std::string>{"1", "2", "3", "4", "5", "7", "8"}));
+  EXPECT_NE(readFile("output").find("TOOTH_FORCE_MAPPING: mapped harmonic records = 1\n"), std::string::npos);
+}
+
+TEST_F(ToothForceMapping, TableLinesAndTeeth) {
+  // Tooth 4 has only a quadrilateral: equal shares. Tangential -2 + 0.5i with
+  // an angle of 0 acts along y. Semicolons make one field; tooth 9 is unknown.
+  settings().TEETH[1].has_angle = 1;
+  settings().DISTRIBUTION = 1;
+  writeFile("teeth.csv",
+            "100,4,1.5,0,-2,0.5\n"
+            "100;4;1.5;0;-2;0.5\n"
+            "#100,4,1.5,0,-2,0.5\n"
+            "200,9,1,0,0,0\n"
+            "nan,4,1,0,0,0\n"
+            "300,4,inf,0,0,0\n");
+  EXPECT_TRUE(motor_nvh::runConfiguredToothForceMapping(mesh.get()));
+  const auto summary = csvRows(kFiles[1]);
+  ASSERT_EQ(summary.size(), 1u);
+  EXPECT_EQ(summary[0][3], "nearest_node_fallback");
+  EXPECT_EQ(summary[0][4], "0");
+  EXPECT_EQ(summary[0][5], "4");
+  EXPECT_DOUBLE_EQ(num(summary[0][8]), 1.5);   // Fx = radial
+  EXPECT_DOUBLE_EQ(num(summary[0][10]), -2.0);  // Fy = tangential
+  EXPECT_DOUBLE_EQ(num(summary[0][11]), 0.5);
+  for (const auto& row : csvRows(kFiles[0])) EXPECT_DOUBLE_EQ(num(row[9]), 0.25);
+  EXPECT_TRUE(csvRows(kFiles[2]).empty());  // the quadrilateral's nodes have no unknowns
+  EXPECT_NE(check().find("TOOTH_FORCE_MAPPING: skipped 2 lines of teeth.csv with a number that is not finite\n"),
+            std::string::npos);
+}
+
+TEST_F(ToothForceMapping, RecordsOfAToothWithoutAFiniteAngleAreCountedAndLeftOut) {
+  settings().TEETH[1].has_angle = 1;
+  settings().TEETH[1].ANGLE_RAD = std::numeric_limits<double>::infinity();
+  writeFile("teeth.csv", "100,4,1,0,0,0\n200,4,1,0,0,0\n100,3,1,0,0,0\n");
+  EXPECT_TRUE(motor_nvh::runConfiguredToothForceMapping(mesh.get()));
+  EXPECT_EQ(csvRows(kFiles[1]).size(), 1u);
+  EXPECT_NE(check().find("TOOTH_FORCE_MAPPING: skipped 2 records whose tooth angle is not finite\n"),
+            std::string::npos);
+}
+
+TEST_F(ToothForceMapping, NoTeethGivesHeadersOnlyAndFalse) {
+  settings().TEETH.clear();
+  writeFile("teeth.csv", "100,3,1,0,0,0\n");
+  EXPECT_FALSE(motor_nvh::runConfiguredToothForceMapping(mesh.get()));
+  for (const char* name : kFiles) EXPECT_TRUE(csvRows(name).empty()) << name;
+  EXPECT_NE(readFile("output").find("mapped harmonic records = 0\n"), std::string::npos);
+}
+
+TEST_F(ToothForceMapping, FailuresSayWhyAndLeaveNoEarlierRunsFiles) {
+  struct Case {
+    const char* name;
+    bool nullMesh;
+    const char* forceFile;
+    const char* table;
+    const char* message;
+  };
+  const Case cases[] = {
+      {"null mesh", true, "teeth.csv", "100,3,1,0,0,0\n", "TOOTH_FORCE_MAPPING: skipped because mesh is null.\n"},
+      {"no file", false, "", "", "TOOTH_FORCE_MAPPING: skipped because FORCE_FILE is empty.\n"},
+      {"missing", false, "absent.csv", "", "TOOTH_FORCE_MAPPING: failed to read absent.csv\n"},
+      {"no records", false, "teeth.csv", "f,t,a,b,c,d\n1,2,3\n",
+       "TOOTH_FORCE_MAPPING: no force records in teeth.csv\n"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    for (const char* name : kFiles) writeFile(name, "earlier run\n");
+    writeFile("teeth.csv", c.table);
+    settings().FORCE_FILE = c.forceFile;
+    EXPECT_FALSE(motor_nvh::runConfiguredToothForceMapping(c.nullMesh ? nullptr : mesh.get()));
+    EXPECT_NE(check().find(c.message), std::string::npos) << check();
+    for (const char* name : kFiles) EXPECT_FALSE(fileExists(name)) << name;
+  }
+}
+
+TEST(ToothForceAddLoad, AccumulatesAndIgnoresNullNodes) {
+  std::map<int, motor_nvh::NodeLoad> loads;
+  fem::Node node(8, 0.0, 0.0, 0.0);
+  motor_nvh::addLoad(loads, nullptr, {1.0, 1.0}, 1.0);
+  motor_nvh::addLoad(loads, &node, {{1.0, 2.0}, 3.0}, 0.25);
+  motor_nvh::addLoad(loads, &node, {{1.0, 0.0}, 1.0}, 0.5);
+  ASSERT_EQ(loads.size(), 1u);
+  EXPECT_EQ(loads[8].node, &node);
+  EXPECT_EQ(loads[8].fx, std::complex<double>(2.0, 2.0));
+  EXPECT_EQ(loads[8].fy, std::complex<double>(4.0, 0.0));
+  EXPECT_DOUBLE_EQ(loads[8].weight, 0.75);
+}
+
+}  // namespace
