@@ -5,7 +5,7 @@ BUILD ?= build
 JOBS ?= $(shell nproc)
 CMAKE_FLAGS ?= -DCMAKE_BUILD_TYPE=RelWithDebInfo
 
-.PHONY: setup configure build run test bench clean
+.PHONY: setup configure build run test bench fuzz clean
 
 setup:
 	bash scripts/setup.sh
@@ -26,6 +26,15 @@ test: build
 
 bench: configure
 	cmake --build $(BUILD) -j$(JOBS) --target $$(ls bench/*_bench.cpp 2>/dev/null | xargs -rn1 basename | sed 's/\.cpp$$//')
+
+# libFuzzer targets under clang in their own build tree (build-fuzz/fuzz/);
+# the README's developer section says how to run them.
+FUZZ_BUILD ?= build-fuzz
+fuzz:
+	VELOSTRA_FUZZ=1 bash scripts/setup.sh
+	cmake -S . -B $(FUZZ_BUILD) -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCMAKE_C_COMPILER=clang \
+	  -DCMAKE_CXX_COMPILER=clang++ -DVELOSTRA_FUZZ=ON
+	cmake --build $(FUZZ_BUILD) -j$(JOBS) --target fuzz
 
 clean:
 	rm -rf $(BUILD)

@@ -1,10 +1,12 @@
-// The system build of electrostatic, thermal and structural runs. The
-// coupling with a thermal network is built elsewhere; until it is part of
-// the engine such a run gets a check-log line and no system files.
+// The system build of electrostatic, thermal and structural runs, with the
+// coupling of a thermal network.
 #include "assembly/SystemMatrices.h"
 
+#include <algorithm>
+#include <cmath>
 #include <cstdio>
 #include <optional>
+#include <string>
 
 #include "assembly/MatrixProfile.h"
 #include "core/Conditions.h"
@@ -12,7 +14,12 @@
 #include "core/Logs.h"
 #include "core/Mesh.h"
 #include "core/RunFailure.h"
+#include "assembly/SourceFaces.h"
+#include "linalg/SparseSymmetricMatrix.h"
+#include "linalg/Vector.h"
 #include "thermal_network/CoupledSystemRows.h"
+#include "thermal_network/FEMHSurfaceDataBuilder.h"
+#include "thermal_network/ThermalFEMHMonolithicAssembler.h"
 
 namespace matrix {
 
@@ -41,21 +48,86 @@ void writeAssembledDiagnostics(const MatrixProfile& profile, const std::vector<d
                                                     false);
 }
 
-// The branches of other analyses; true when this build cannot make the system.
-bool notAvailable() {
-  if (conditions.ANALYSIS_TYPE == 1 && conditions.thermal_network_input.enabled != 0) {
-    utility::Checker::printCheck(
-        "makingSystemMatrices: thermal network coupling is not available in this build\n");
-    return true;
-  }
-  return false;
+// Every off-diagonal pair becomes its average, not above 0 (NaN: 0), and
+// every diagonal minus the sum of its row's off-diagonals.
+std::vector<double> conservativelyCorrected(const MatrixProfile& profile, std::vector<double> values, int n) {
+  const std::vector<int>& starts = profile.rowStarts();
+  const std::vector<int>& columns = profile.columns();
+  std::vector<double> offSums(static_cast<std::size_t>(n), 0.0);
+  for (int r = 0; r < n; ++r)
+    for (int p = starts[r]; p < starts[r + 1]; ++p) {
+      const int c = columns[p] - 1;
+      if (c == r) continue;
+      double x = values[p];
+      x = std::isnan(x) ? 0.0 : std::min(x, 0.0);
+      values[p] = x;
+      offSums[r] += x;
+      offSums[c] += x;
+    }
+  for (int r = 0; r < n; ++r)
+    for (int p = starts[r]; p < starts[r + 1]; ++p)
+      if (columns[p] - 1 == r) values[p] = -offSums[r];
+  return values;
+}
+
+[[noreturn]] void failNetworkStep(const char* format, const std::string& error) {
+  utility::Error::printError(format, error.c_str());
+  utility::Checker::printCheck(format, error.c_str());
+  throw utility::Error::MATRIX_ERROR;
 }
 
 }  // namespace
 
+// The conduction system coupled with the network through its ports; the
+// coupled system is what the solver reads.
+void SystemMatrices::buildThermalNetworkSystem(const MatrixProfile& profile, const std::vector<double>& matrix,
+                                               const std::vector<double>& rhs) {
+  const int n = no_unknowns;
+  auto& input = conditions.thermal_network_input;
+  std::vector<thermal_network::ThermalMatrixDiagnostics> rows;
+  thermal_network::CoupledSystemRows block =
+      thermal_network::CoupledSystemRows::fromLowerProfile(n, profile.rowStarts(), profile.columns(), matrix.data());
+  rows.push_back(block.diagnostics("fem_dense_before_conservative_correction"));
+  if (no_givenPotentials == 0) {
+    const std::vector<double> corrected = conservativelyCorrected(profile, matrix, n);
+    thermal_network::CoupledSystemRows correctedBlock =
+        thermal_network::CoupledSystemRows::fromLowerProfile(n, profile.rowStarts(), profile.columns(),
+                                                             corrected.data());
+    rows.push_back(correctedBlock.diagnostics("fem_dense_after_conservative_correction"));
+    // The correction rebuilds every diagonal from the off-diagonals and so
+    // drops the film terms: with films it would change the temperatures and
+    // unanchor a model held only by them. Those runs solve the uncorrected
+    // matrix, as a whole.
+    if (countFilmCoefficientFaces(conditions.mesh) > 0)
+      utility::Checker::printCheck(
+          "Thermal network: conservative correction skipped for the solve (film-coefficient terms present).\n");
+    else
+      block = std::move(correctedBlock);
+  }
+  thermal_network::writeThermalMatrixDiagnosticsCsv(kDiagnosticsFile, rows, false);
+
+  std::vector<thermal_network::FEMHSurfaceData> ports;
+  std::string error;
+  if (!thermal_network::buildFEMHSurfaceDataFromMesh(conditions.mesh, input.network_model, input.surface_groups,
+                                                     input.thermal_surface_groups, n, ports, error))
+    failNetworkStep("Thermal network FEMH validation failed: %s\n", error);
+  std::unique_ptr<SparseSymmetricMatrix> coupled;
+  std::unique_ptr<Vector> coupledRhs;
+  thermal_network::ThermalNetworkDofMap dofMap;
+  if (!thermal_network::ThermalFEMHMonolithicAssembler().assemble(std::move(block), rhs, n, input.network_model,
+                                                                  ports, coupled, coupledRhs, dofMap, error))
+    failNetworkStep("Thermal network coupled assembly failed: %s\n", error);
+  writeSparseSymmetricMatrixBinaryFile(coupled.get(), "system_matrices");
+  writeVectorBinaryFile(coupledRhs.get(), "load_vector");
+  no_nonZeroElements = static_cast<int>(coupled->col.size());
+  utility::Checker::printCheck(
+      "Thermal FEMH coupled matrix written: fem_unknowns=%d, circuit_unknowns=%d, total=%d, femh_ports=%d\n", n,
+      dofMap.numUnknowns(), coupledRhs->size, static_cast<int>(ports.size()));
+}
+
+
 void SystemMatrices::makingSystemMatrices() {
   removeHandOverFiles();
-  if (notAvailable()) return;
   fem::Mesh* mesh = conditions.mesh;
   // The mesh lives in memory only: without this run's preprocessing there
   // is nothing to number, and an empty system must not pass for the model's.
@@ -85,10 +157,14 @@ void SystemMatrices::makingSystemMatrices() {
   const Values rhs = !matrix ? Values() : structural ? profile.assembleRhsVectorStructural() : profile.assembleRhsVector();
   if (!matrix || !rhs) utility::failRun("Failed to assemble matrix or RHS");
   utility::Checker::printCheck("Matrix assembled successfully, writing matrix outputs...\n");
-  writeAssembledDiagnostics(profile, *matrix, no_unknowns);
-  writeMatrixBinaryFile(matrix->data(), &profile, "system_matrices");
-  writeRhsBinaryFile(rhs->data(), no_unknowns, "load_vector");
-  // The mass matrix of structural modal runs joins here.
+  if (conditions.ANALYSIS_TYPE == 1 && conditions.thermal_network_input.enabled != 0) {
+    buildThermalNetworkSystem(profile, *matrix, *rhs);
+  } else {
+    writeAssembledDiagnostics(profile, *matrix, no_unknowns);
+    writeMatrixBinaryFile(matrix->data(), &profile, "system_matrices");
+    writeRhsBinaryFile(rhs->data(), no_unknowns, "load_vector");
+    // The mass matrix of structural modal runs joins here.
+  }
   writeMatrixMarketFile(matrix->data(), &profile, "matrix.mm");
   writeRhsMatrixMarketFile(rhs->data(), no_unknowns, "RHS.mm");
   utility::Checker::printCheck("Matrix file write completed.\n");

@@ -53,6 +53,10 @@ class SystemMatrices {
   void writeRhsMatrixMarketFile(const double* values, int n, const char* path);
   void writeRhsFile(const double* values, int n, const char* path);
   void writeMatrixToFile(const double* values, const MatrixProfile* profile, const char* path);
+  // Thermal runs with a network: the conduction system coupled with it
+  // through the ports, written as "system_matrices" and "load_vector".
+  void buildThermalNetworkSystem(const MatrixProfile& profile, const std::vector<double>& matrix,
+                                 const std::vector<double>& rhs);
 
   int no_unknowns = 0;
   int no_nonZeroElements = 0;

@@ -17,7 +17,10 @@
 #include "post/ElectroStaticPostProcessor.h"
 #include "post/SolutionVector.h"
 #include "post/StructuralPostProcessor.h"
+#include "thermal_network/FEMHSurfaceDataBuilder.h"
 #include "thermal_network/ThermalBoundaryHeatFlux.h"
+#include "thermal_network/ThermalFEMHCoupledResult.h"
+#include "thermal_network/ThermalNetworkResultFiles.h"
 #include "thermal_network/ThermalFEMBoundaryHeatReport.h"
 #include "thermal_network/ThermalFEMVolumeHeat.h"
 #include "thermal_network/ThermalGlobalHeatBalance.h"
@@ -68,16 +71,66 @@ void postprocessElectrostatic(fem::Mesh* mesh, const std::vector<double>& soluti
     logPostDataWritten(processor.writeOrmelElectricFile("electric.orm", 1, 1, kResultTime), "electric.orm");
 }
 
+// What the network's HEAT elements put into its free nodes (a HEAT on a
+// fixed node goes straight out again).
+double networkHeatOnFreeNodes(const thermal_network::NetworkModel& model) {
+  thermal_network::ThermalNetworkDofMap dofMap;
+  std::string error;
+  if (!dofMap.build(model, 0, error)) return 0.0;
+  double heat = 0.0;
+  for (const thermal_network::NetworkElement& e : model.elements)
+    if (e.type == thermal_network::HEAT && e.node1 >= 0 && !dofMap.isFixedNode(e.node1)) heat += e.value;
+  return heat;
+}
+
+// The network's results from the coupled solution: port records rebuilt
+// from the same mesh and groups as the system build, then the evaluation
+// and the network files. Either failure skips the whole block.
+void postprocessThermalNetwork(fem::Mesh* mesh, const std::vector<double>& solution,
+                               thermal_network::ThermalNetworkBalance& balance, double& heatInput) {
+  const THERMAL_NETWORK_INPUT& network = conditions.thermal_network_input;
+  std::vector<thermal_network::FEMHSurfaceData> ports;
+  thermal_network::ThermalFEMHCoupledResult result;
+  std::string error;
+  if (!thermal_network::buildFEMHSurfaceDataFromMesh(mesh, network.network_model, network.surface_groups,
+                                                     network.thermal_surface_groups, network.fem_unknown_count,
+                                                     ports, error) ||
+      !thermal_network::evaluateThermalFEMHResult(network.network_model, ports, network.fem_unknown_count,
+                                                  solution, result, error)) {
+    utility::Checker::printCheck("Thermal network postprocess skipped: %s\n", error.c_str());
+    return;
+  }
+  utility::requireWritten(thermal_network::writeThermalNetworkNodeTemperaturesCsv(
+                              "thermal_network_nodes.csv", network.network_model, result.circuitTemperatures),
+                          "thermal_network_nodes.csv");
+  utility::requireWritten(
+      thermal_network::writeThermalNetworkElementFlowsCsv("thermal_network_element_flows.csv", result.elementFlows),
+      "thermal_network_element_flows.csv");
+  utility::requireWritten(thermal_network::writeFEMHPortResultsCsv("thermal_femh_ports.csv", result.portResults),
+                          "thermal_femh_ports.csv");
+  utility::requireWritten(
+      thermal_network::writeThermalNetworkBalanceCsv("thermal_network_balance.csv", result.balance),
+      "thermal_network_balance.csv");
+  utility::Checker::printCheck(
+      "Thermal network files written: thermal_network_nodes.csv, thermal_network_element_flows.csv, "
+      "thermal_femh_ports.csv, thermal_network_balance.csv\n");
+  balance = result.balance;
+  heatInput = networkHeatOnFreeNodes(network.network_model);
+}
+
 void postprocessThermal(fem::Mesh* mesh, const std::vector<double>& solution) {
   post::ElectroStaticPostProcessor processor;
   thermal_network::ThermalFEMVolumeHeatReport volumeReport;
   post::ThermalFEMBoundaryHeatReport boundaryReport;
   bool boundaryReportDone = false;
-  const thermal_network::ThermalNetworkBalance networkBalance;
+  thermal_network::ThermalNetworkBalance networkBalance;
+  double networkHeatInput = 0.0;
+  bool fieldsDone = false;
   const fem::PotentialSourceSet* sources = conditions.potential_source_set.get();
   const THERMAL_NETWORK_INPUT& network = conditions.thermal_network_input;
 
   if (processor.compute(mesh, solution)) {
+    fieldsDone = true;
     utility::requireWritten(processor.writeTotalThermalResultFile("output_thermal_file"), "output_thermal_file");
     processor.printTotalThermalResultToOutput();
     logPostDataWritten(processor.writeVtkFieldFile("thermal_result.vtk", mesh, "temperature"),
@@ -100,15 +153,13 @@ void postprocessThermal(fem::Mesh* mesh, const std::vector<double>& solution) {
                                                                    network.surface_groups, boundaryReport);
   }
 
-  if (network.enabled != 0)
-    utility::Checker::printCheck("Thermal network postprocess skipped: %s\n",
-                                 "thermal network evaluation is not available in this build.");
+  if (network.enabled != 0 && fieldsDone) postprocessThermalNetwork(mesh, solution, networkBalance, networkHeatInput);
 
   if (boundaryReportDone) {
     utility::requireWritten(post::writeThermalFEMBoundaryHeatCsv("thermal_fem_boundary_heat.csv", boundaryReport),
                             "thermal_fem_boundary_heat.csv");
     utility::requireWritten(post::writeThermalGlobalHeatBalanceCsv("thermal_global_heat_balance.csv", volumeReport,
-                                                                   boundaryReport, networkBalance),
+                                                                   boundaryReport, networkBalance, networkHeatInput),
                             "thermal_global_heat_balance.csv");
     utility::Checker::printCheck(
         "Thermal FEM boundary/global heat balance files written: thermal_fem_boundary_heat.csv, "

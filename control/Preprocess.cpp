@@ -120,12 +120,11 @@ void checkImportedVolumes(fem::Mesh* mesh, bool volumesComputed) {
 // type VTK cannot hold) does not end the run; one that cannot be written
 // does, like every other file of the run.
 void writeBoundaryFaces(fem::Mesh* mesh, const std::vector<fem::BoundaryFace>& faces) {
-  bool facesWritten = false;
-  io::takeWriteFailure();
+  io::takeWriteFailure();  // a reason kept from before is not this step's
   std::FILE* csv = io::openWritten("boundary_faces.csv");
   if (csv != nullptr) writeBoundaryFaceLines(csv, faces);
   utility::requireWritten(io::closeWritten(csv, "boundary_faces.csv"), "boundary_faces.csv");
-  facesWritten = fem::writeBoundaryFacesVtk("boundary_faces.vtk", mesh, faces);
+  const bool facesWritten = fem::writeBoundaryFacesVtk("boundary_faces.vtk", mesh, faces);
   utility::requireNoWriteFailure(facesWritten, "boundary_faces.vtk");
   if (facesWritten)
     utility::Checker::printCheck("Boundary face files written: %d faces\n",

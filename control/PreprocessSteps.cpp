@@ -8,6 +8,7 @@
 #include "core/Error.h"
 #include "core/Logs.h"
 #include "core/RunFailure.h"
+#include "thermal_network/ThermalMeshFaces.h"
 
 namespace controller::preprocess_steps {
 
@@ -41,10 +42,18 @@ void detectStructuralConstraints(fem::Mesh*, const std::vector<fem::BoundaryFace
   if (radial) utility::Checker::printCheck("STRUCTURAL_RADIAL_SUPPORT_BC: %s\n", kNotAvailable);
 }
 
-void buildAutoSurfaceGroups(fem::Mesh*) {
-  if (conditions.thermal_network_input.auto_surface_groups.empty()) return;
-  utility::Checker::printCheck("thermal auto_surface_groups failed: %s\n", kNotAvailable);
-  throw utility::Error::MESH_ERROR;
+void buildAutoSurfaceGroups(fem::Mesh* mesh) {
+  auto& input = conditions.thermal_network_input;
+  if (input.auto_surface_groups.empty()) return;
+  std::string error;
+  if (!thermal_network::buildAutoSurfaceGroups(mesh, input.auto_surface_groups, input.thermal_surface_groups,
+                                               error)) {
+    utility::Checker::printCheck("thermal auto_surface_groups failed: %s\n", error.c_str());
+    utility::Error::printError("thermal auto_surface_groups failed: %s\n", error.c_str());
+    throw utility::Error::MESH_ERROR;
+  }
+  utility::Checker::printCheck("thermal auto_surface_groups generated: %d groups\n",
+                               static_cast<int>(input.thermal_surface_groups.size()));
 }
 
 }  // namespace controller::preprocess_steps

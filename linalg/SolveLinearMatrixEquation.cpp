@@ -12,6 +12,7 @@
 #include "linalg/CountedItems.h"
 #include "linalg/Equation.h"
 #include "linalg/EisenstatICCGSolver.h"
+#include "linalg/ICCGSolver.h"
 #include "linalg/ICPreconditioner.h"
 #include "linalg/MatrixFiles.h"
 #include "linalg/MatrixRenumbering.h"
@@ -23,6 +24,10 @@ using utility::Checker;
 using utility::Outputter;
 
 namespace {
+
+// Stored lower-triangle entries per row up to which the split form is used:
+// first-order hexahedra store about 14, 20-node hexahedra about 29.
+constexpr long kSplitEntriesPerRow = 20;
 
 double secondsSince(std::clock_t start) { return static_cast<double>(std::clock() - start) / CLOCKS_PER_SEC; }
 
@@ -139,9 +144,14 @@ void SolveLinearMatrixEquation(int matrix_type, const LinearSolveSettings& setti
 
   mark = std::clock();
   Checker::printCheck("SolveLinearMatrixEquation: preconditioner start\n");
-  // The diagonal form of the shifted factor: with it the iteration runs in
-  // Eisenstat's form, about half the work per iteration of the full factor.
-  auto preconditioner = std::make_unique<ICPreconditioner>(*matrix, ICPreconditioner::DIAGONAL);
+  // Sparse rows (first-order elements): the diagonal form of the shifted
+  // factor, whose iteration runs in Eisenstat's form at about half the work
+  // per iteration. Denser rows (second-order elements) couple too strongly
+  // for it: there the full factor needs far fewer iterations (measured on
+  // 20-node boxes: a third).
+  const bool split = matrix->dim > 0 && matrix->len <= kSplitEntriesPerRow * static_cast<long>(matrix->dim);
+  auto preconditioner = std::make_unique<ICPreconditioner>(
+      *matrix, split ? ICPreconditioner::DIAGONAL : ICPreconditioner::FULL);
   const bool factorised = preconditioner->decompose();
   const double factorTime = secondsSince(mark);
   Checker::writeDouble("elapsed time was: %.2f seconds\n", factorTime);
@@ -152,11 +162,24 @@ void SolveLinearMatrixEquation(int matrix_type, const LinearSolveSettings& setti
   mark = std::clock();
   Checker::printCheck("SolveLinearMatrixEquation: solver start\n");
   scaler->precondition(&rhs);
-  EisenstatICCGSolver solver(*matrix, preconditioner->getFactor());
-  solver.tolerance = settings.iccgConv > 0.0 ? settings.iccgConv : 1e-6;
-  solver.maxIterations = settings.maxIterations >= 1 ? settings.maxIterations : 1000;
+  const double tolerance = settings.iccgConv > 0.0 ? settings.iccgConv : 1e-6;
+  const int maxIterations = settings.maxIterations >= 1 ? settings.maxIterations : 1000;
   Vector x(dim);
-  const int iterations = solver.solve(&rhs, &x);
+  int iterations = 0;
+  double relativeError = 0.0;
+  if (split) {
+    EisenstatICCGSolver solver(*matrix, preconditioner->getFactor());
+    solver.tolerance = tolerance;
+    solver.maxIterations = maxIterations;
+    iterations = solver.solve(&rhs, &x);
+    relativeError = solver.relativeError();
+  } else {
+    ICCGSolver solver(matrix.get(), preconditioner.get());
+    solver.tolerance = tolerance;
+    solver.maxIterations = maxIterations;
+    iterations = solver.solve(&rhs, &x);
+    relativeError = solver.relativeError();
+  }
   Checker::printCheck("SolveLinearMatrixEquation: solver completed\n");
   scaler->postcondition(&x);
   const double iccgTime = secondsSince(mark);
@@ -165,12 +188,12 @@ void SolveLinearMatrixEquation(int matrix_type, const LinearSolveSettings& setti
 
   bool finite = true;
   for (int i = 0; i < dim && finite; ++i) finite = std::isfinite(x.data[i]);
-  if (iterations < 0 || !(solver.relativeError() < solver.tolerance) || !finite) {
+  if (iterations < 0 || !(relativeError < tolerance) || !finite) {
     char text[240];
     std::snprintf(text, sizeof text,
                   "SolveLinearMatrixEquation: ICCG failed (iterations %d, relative error %.6e, tolerance %.6e%s); "
                   "no solution written\n",
-                  iterations, solver.relativeError(), solver.tolerance, finite ? "" : ", solution not finite");
+                  iterations, relativeError, tolerance, finite ? "" : ", solution not finite");
     fail(text);
   }
 

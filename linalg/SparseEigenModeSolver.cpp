@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <exception>
+#include <limits>
 
 #include <Spectra/MatOp/SparseCholesky.h>
 #include <Spectra/MatOp/SparseSymMatProd.h>
@@ -53,33 +54,105 @@ void collectModes(const SparseEigenModeProblem& problem, const EigenModeSolverSe
   result.modeCount = static_cast<int>(result.modes.size());
 }
 
+// The library counts a Ritz value theta as converged when its residual is
+// below tolerance * max(eps^(2/3), |theta|). Rigid-body modes sit at theta of
+// the order of the rounding error of the operator, eps * lambda_max, so that
+// bound is out of reach and a free-free model never converges. Iterating on
+// K + c M (the same vectors and Krylov spaces, every value moved by c) with c
+// ten times the rounding level over the tolerance puts the bound above the
+// rounding; lambda = theta - c. The scale is the largest K_ii / M_ii, an
+// estimate of lambda_max; c is negligible for models without rigid modes.
+double choleskyModeShift(const SparseEigenModeProblem& problem, double tolerance) {
+  const Eigen::VectorXd k = problem.stiffness.diagonal();
+  const Eigen::VectorXd m = problem.mass.diagonal();
+  double scale = 0.0;
+  for (Eigen::Index i = 0; i < k.size(); ++i) {
+    const double ratio = k[i] / m[i];
+    if (m[i] > 0.0 && std::isfinite(ratio)) scale = std::max(scale, std::fabs(ratio));
+  }
+  return 10.0 * std::numeric_limits<double>::epsilon() * scale / tolerance;
+}
+
 bool solveCholeskyMode(const SparseEigenModeProblem& problem, const EigenModeSolverSettings& settings,
                        int nev, int ncv, int maxIterations, double tolerance, EigenModeResult& result) {
   using KOp = Spectra::SparseSymMatProd<double, Eigen::Lower>;
   using MOp = Spectra::SparseCholesky<double, Eigen::Lower>;
-  KOp kOp(problem.stiffness);
+  const double shift = choleskyModeShift(problem, tolerance);
+  const EigenSparseMatrix shifted = problem.stiffness + shift * problem.mass;
+  KOp kOp(shifted);
   MOp mOp(problem.mass);
   if (mOp.info() != Spectra::CompInfo::Successful) return false;
   Spectra::SymGEigsSolver<KOp, MOp, Spectra::GEigsMode::Cholesky> eigs(kOp, mOp, nev, ncv);
   eigs.init();
   eigs.compute(Spectra::SortRule::SmallestAlge, maxIterations, tolerance, Spectra::SortRule::SmallestAlge);
   if (eigs.info() != Spectra::CompInfo::Successful) return false;
-  collectModes(problem, settings, eigs.eigenvalues(), eigs.eigenvectors(nev), result);
+  const Eigen::VectorXd eigenvalues = eigs.eigenvalues().array() - shift;
+  collectModes(problem, settings, eigenvalues, eigs.eigenvectors(nev), result);
   return true;
 }
 
-bool solveShiftInvertMode(const SparseEigenModeProblem& problem, const EigenModeSolverSettings& settings,
-                          int nev, int ncv, int maxIterations, double tolerance, EigenModeResult& result) {
+// One shift-invert Lanczos run at `shift`: the nev eigenpairs nearest it.
+bool shiftInvertPairs(const SparseEigenModeProblem& problem, int nev, int ncv, double shift, int maxIterations,
+                      double tolerance, Eigen::VectorXd& eigenvalues, Eigen::MatrixXd& eigenvectors) {
   using Op = Spectra::SymShiftInvert<double, Eigen::Sparse, Eigen::Sparse>;
   using MOp = Spectra::SparseSymMatProd<double, Eigen::Lower>;
   Op op(problem.stiffness, problem.mass);
   MOp mOp(problem.mass);
-  Spectra::SymGEigsShiftSolver<Op, MOp, Spectra::GEigsMode::ShiftInvert> eigs(op, mOp, nev, ncv,
-                                                                             settings.spectralShift);
+  Spectra::SymGEigsShiftSolver<Op, MOp, Spectra::GEigsMode::ShiftInvert> eigs(op, mOp, nev, ncv, shift);
   eigs.init();
   eigs.compute(Spectra::SortRule::LargestMagn, maxIterations, tolerance, Spectra::SortRule::SmallestAlge);
   if (eigs.info() != Spectra::CompInfo::Successful) return false;
-  collectModes(problem, settings, eigs.eigenvalues(), eigs.eigenvectors(nev), result);
+  eigenvalues = eigs.eigenvalues();
+  eigenvectors = eigs.eigenvectors(nev);
+  return true;
+}
+
+// The iteration sees the shift-inverted values 1/(lambda - shift), and every
+// solve with K - shift*M carries a rounding error of about eps * lambda_max
+// relative to the largest of them. When the pairs found span more than three
+// decades of |lambda - shift| (a free-free model at a shift of -1: rigid
+// modes at 1, elastic ones at 1e-9), that error swamps the small values and
+// the far modes come out wrong by up to percents. A shift a tenth of the span
+// further down keeps the same pairs nearest (it stays below them) while
+// their shifted values lie within a factor of about 11, so a second run there
+// gives them to rounding accuracy. Interior shifts (above 0) are the user's
+// choice of a window and stay as they are. Returns `shift` when no second run
+// is needed.
+double refinementShift(const Eigen::VectorXd& eigenvalues, double shift) {
+  if (!(shift <= 0.0)) return shift;
+  double nearest = std::numeric_limits<double>::infinity();
+  double farthest = 0.0;
+  for (Eigen::Index i = 0; i < eigenvalues.size(); ++i) {
+    if (!std::isfinite(eigenvalues[i])) continue;
+    const double distance = std::fabs(eigenvalues[i] - shift);
+    nearest = std::min(nearest, distance);
+    farthest = std::max(farthest, distance);
+  }
+  if (!(farthest > 1e3 * nearest) || !std::isfinite(farthest)) return shift;
+  return shift - 0.1 * farthest;
+}
+
+bool solveShiftInvertMode(const SparseEigenModeProblem& problem, const EigenModeSolverSettings& settings,
+                          int nev, int ncv, int maxIterations, double tolerance, EigenModeResult& result) {
+  Eigen::VectorXd eigenvalues;
+  Eigen::MatrixXd eigenvectors;
+  if (!shiftInvertPairs(problem, nev, ncv, settings.spectralShift, maxIterations, tolerance, eigenvalues,
+                        eigenvectors))
+    return false;
+  const double refined = refinementShift(eigenvalues, settings.spectralShift);
+  if (refined != settings.spectralShift) {
+    // The first run's pairs stay the answer should the second run fail.
+    Eigen::VectorXd values;
+    Eigen::MatrixXd vectors;
+    try {
+      if (shiftInvertPairs(problem, nev, ncv, refined, maxIterations, tolerance, values, vectors)) {
+        eigenvalues = std::move(values);
+        eigenvectors = std::move(vectors);
+      }
+    } catch (const std::exception&) {
+    }
+  }
+  collectModes(problem, settings, eigenvalues, eigenvectors, result);
   return true;
 }
 

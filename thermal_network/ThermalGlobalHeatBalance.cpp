@@ -19,7 +19,8 @@ double relative(double residual, double a, double b) {
 bool writeThermalGlobalHeatBalanceCsv(const char* path,
                                       const thermal_network::ThermalFEMVolumeHeatReport& volume,
                                       const ThermalFEMBoundaryHeatReport& boundary,
-                                      const thermal_network::ThermalNetworkBalance& network) {
+                                      const thermal_network::ThermalNetworkBalance& network,
+                                      double networkHeatInput) {
   if (path == nullptr) return false;
   FILE* f = io::openWritten(path);
   if (f == nullptr) return false;
@@ -32,7 +33,8 @@ bool writeThermalGlobalHeatBalanceCsv(const char* path,
   const double femTotal = F + (B + D) + S;
   const double femResidual = R - femTotal;
   const double globalTotal = (B + D) + S + N;
-  const double globalResidual = R - globalTotal;
+  const double globalInput = R + networkHeatInput;
+  const double globalResidual = globalInput - globalTotal;
   std::fputs(
       "sign_convention,fem_qvol_heat,fem_bdf_qvol_heat,fem_json_volume_heat,fem_rhs_heat,femh_outflow_heat,"
       "dirichlet_outflow_heat,robin_outflow_heat,specified_flux_outflow_heat,"
@@ -56,7 +58,7 @@ bool writeThermalGlobalHeatBalanceCsv(const char* path,
                              network.residualInputMinusOutput,
                              network.relativeResidual,
                              globalResidual,
-                             relative(globalResidual, R, globalTotal),
+                             relative(globalResidual, globalInput, globalTotal),
                              boundary.conductive_boundary_net_heat};
   for (double v : values) std::fprintf(f, ",%.15e", v);
   std::fputs("\n", f);

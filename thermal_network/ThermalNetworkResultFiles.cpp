@@ -2,6 +2,7 @@
 
 #include <cstdio>
 
+#include "core/WrittenFile.h"
 #include "thermal_network/CsvCell.h"
 
 namespace thermal_network {
@@ -10,15 +11,13 @@ namespace {
 
 std::FILE* openReport(const char* path, const char* header) {
   if (path == nullptr) return nullptr;
-  std::FILE* file = std::fopen(path, "w");
+  std::FILE* file = io::openWritten(path);
   if (file != nullptr) std::fputs(header, file);
   return file;
 }
 
-bool closeReport(std::FILE* file) {
-  const bool written = !std::ferror(file);
-  return std::fclose(file) == 0 && written;
-}
+// False when a write or the close failed; the cut file is then removed.
+bool closeReport(std::FILE* file, const char* path) { return io::closeWritten(file, path); }
 
 }  // namespace
 
@@ -30,7 +29,7 @@ bool writeThermalNetworkNodeTemperaturesCsv(const char* path, const NetworkModel
     const double t = static_cast<std::size_t>(i) < temperatures.size() ? temperatures[i] : 0.0;
     std::fprintf(file, "%d,%s,%.15e\n", i, csvCell(model.nodes.getNodeName(i)).c_str(), t);
   }
-  return closeReport(file);
+  return closeReport(file, path);
 }
 
 bool writeThermalNetworkElementFlowsCsv(const char* path, const std::vector<ThermalNetworkElementFlow>& flows) {
@@ -42,7 +41,7 @@ bool writeThermalNetworkElementFlowsCsv(const char* path, const std::vector<Ther
     std::fprintf(file, "%s,%s,%s,%s,%.15e,%.15e,%.15e,%.15e\n", csvCell(f.elementName).c_str(),
                  networkElementTypeName(f.type), csvCell(f.node1Name).c_str(), csvCell(f.node2Name).c_str(),
                  f.node1Temperature, f.node2Temperature, f.conductance, f.heatFlow1To2);
-  return closeReport(file);
+  return closeReport(file, path);
 }
 
 bool writeFEMHPortResultsCsv(const char* path, const std::vector<FEMHPortResult>& results) {
@@ -65,7 +64,7 @@ bool writeFEMHPortResultsCsv(const char* path, const std::vector<FEMHPortResult>
                  r.equivalentResistance, r.assemblyArea, r.assemblyG, r.assemblyCouplingVectorSum,
                  r.assemblyFixedCouplingVectorSum, r.assemblyFemBlockRowSum, r.postArea,
                  r.assemblyPostAreaDifference, r.assemblyPostGDifference);
-  return closeReport(file);
+  return closeReport(file, path);
 }
 
 bool writeThermalNetworkBalanceCsv(const char* path, const ThermalNetworkBalance& balance) {
@@ -76,7 +75,7 @@ bool writeThermalNetworkBalanceCsv(const char* path, const ThermalNetworkBalance
   std::fprintf(file, "positive_input_heat_and_positive_outflow_to_fixed_temperature,%.15e,%.15e,%.15e,%.15e\n",
                balance.totalHeatInput, balance.heatIntoFixedTemperatureNodes, balance.residualInputMinusOutput,
                balance.relativeResidual);
-  return closeReport(file);
+  return closeReport(file, path);
 }
 
 }  // namespace thermal_network

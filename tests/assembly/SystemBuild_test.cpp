@@ -55,19 +55,6 @@ TEST_F(SystemBuild, ElectrostaticRunWritesTheFourHandOverFiles) {
 }
 
 // Analyses whose assembly this build lacks get no system files at all.
-TEST_F(SystemBuild, NetworkRunsWriteNoSystem) {
-  resetRun(1, 1.0, {});
-  conditions.thermal_network_input.enabled = 1;
-  setSources({});
-  for (const char* name : matrix::HAND_OVER_FILES) testsupport::writeFile(name, "stale");
-  auto mesh = boxWithFaces(unitBox(), {});
-  mesh->defineMesh();
-  matrix::SystemMatrices system;
-  system.makingSystemMatrices();
-  for (const char* name : matrix::HAND_OVER_FILES) EXPECT_FALSE(fileExists(name)) << name;
-  EXPECT_EQ(system.no_unknowns, 0);
-}
-
 // A structural build that cannot assemble ends the run instead of passing as
 // a success without results; a thermal run's conduction records are never
 // read back as stiffness.

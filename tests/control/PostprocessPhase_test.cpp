@@ -156,15 +156,25 @@ TEST_F(PostprocessPhase, MissingSolutionAndMissingMesh) {
 
 }  // namespace
 
-// The network block cannot run here yet: an earlier run's network reports
-// must not stay behind looking current.
+// A network block that cannot evaluate must not leave an earlier run's
+// network reports behind looking current.
 TEST_F(PostprocessPhase, ThermalRunRemovesEarlierNetworkReports) {
   solvedSlab(1, io::ORMEL);
   const char* reports[] = {"thermal_network_nodes.csv", "thermal_network_element_flows.csv",
                            "thermal_femh_ports.csv", "thermal_network_balance.csv"};
   for (const char* name : reports) testsupport::writeFile(name, "stale");
   conditions.thermal_network_input.enabled = 1;
+  thermal_network::NetworkModel& model = conditions.thermal_network_input.network_model;
+  thermal_network::NetworkElement port;
+  port.type = thermal_network::FEMH;
+  port.name = "P1";
+  port.node1 = model.nodes.getOrCreateNodeId("n1");
+  port.value = 10.0;
+  port.surface = "nowhere";
+  model.addElement(port);
   const std::string check = runPhase();
-  EXPECT_TRUE(contains(check, "Thermal network postprocess skipped: ")) << check;
+  EXPECT_TRUE(contains(check, "Thermal network postprocess skipped: FEMH port 'P1' references unknown surface "
+                              "group 'nowhere'."))
+      << check;
   for (const char* name : reports) EXPECT_FALSE(fileExists(name)) << name;
 }

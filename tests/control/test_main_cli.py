@@ -320,7 +320,7 @@ def test_unknown_mesh_type_is_a_preprocessing_error(example):
 
 @pytest.mark.parametrize("post,name", [("ORMEL", "post_geom.orm"), ("FEMAP", "post_geom.neu")])
 def test_failed_preprocessing_leaves_no_post_mesh_file(example, post, name):
-    # Surface groups are asked for but cannot be built: the run fails after
+    # A surface group of an unknown type: the run fails after
     # the post mesh file was set up.
     def groups(d):
         d["10_2_Output_Files"]["POST_DATA_FILE"] = post
@@ -330,10 +330,10 @@ def test_failed_preprocessing_leaves_no_post_mesh_file(example, post, name):
     (ring / name).write_text("from an earlier run\n")
     result = run(["groups.json"], example)
     assert result.returncode == 255
-    assert result.stderr == "error occurred.\n"
+    reason = "thermal auto_surface_groups failed: unsupported auto surface group type 'boundary' for group 'bore'.\n"
+    assert result.stderr == reason + "error occurred.\n"
     check = (ring / "check").read_text()
-    assert check.endswith("writeBoundaryFaces completed.\n"
-                          "thermal auto_surface_groups failed: not available in this build\n")
+    assert check.endswith("writeBoundaryFaces completed.\n" + reason)
     assert not (ring / name).exists()
 
 

@@ -67,6 +67,9 @@ TEST(YarroMeshReader, FilesItCannotCompleteAreRefused) {
        "element 2 is covered by no range line"},
       {"4 1 0 0 1 0 0\n1 2 3 4\n0 0 0\n1 0 0\n", "1 1 5\n",
        "the coordinates hold fewer numbers than the header announces"},
+      // Counts the 40 bytes cannot hold are refused before anything is allocated.
+      {"2000000000 2000000000 0 0 1 0 0\n1 2 3 4\n", "1 1 5\n",
+       "the header announces 2000000000 nodes and 2000000000 elements but its 40 bytes cannot hold them"},
   };
   for (const Case& c : cases) {
     testing::internal::CaptureStderr();

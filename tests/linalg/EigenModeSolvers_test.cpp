@@ -221,30 +221,38 @@ TEST(EigenModeSolvers, DenseMemoryLimitIsTwoGigabytes) {
 
 // The rigid motions of a free truss come out at rounding-level eigenvalues,
 // above the 1e-6 Hz threshold; with the rounding bound they are dropped,
-// and the elastic modes are untouched. The sparse solve needs a shift of the
-// order of the elastic modes: at -1 the factor of K + M is too ill
-// conditioned for them (its residual column shows it), and Cholesky mode
-// cannot converge the cluster of rigid modes to a relative tolerance.
+// and the elastic modes are untouched. Every path gives them to 1e-8, the
+// sparse shift-invert mode at the default shift of -1 (where the shifted
+// spectrum spans nine decades) as well as at a shift of their own scale, and
+// Cholesky mode although the rigid cluster lies at rounding level.
 TEST(EigenModeSolvers, FreeTrussKeepsExactlyItsRigidModesOut) {
-  const modaltest::Pair truss = modaltest::freeTruss(8, 5);
-  Eigen::GeneralizedSelfAdjointEigenSolver<Eigen::MatrixXd> reference(truss.k, truss.m);
-  std::vector<double> kd, md;
-  for (int i = 0; i < truss.k.rows(); ++i) {
-    kd.push_back(truss.k(i, i));
-    md.push_back(truss.m(i, i));
-  }
-  EigenModeSolverSettings s = settings(4, 1);
-  s.rigidBodyLambdaTolerance = solver::rigidBodyLambdaTolerance(kd, md);
-  s.spectralShift = -1e7;
-  for (int path = 0; path < 2; ++path) {
-    const EigenModeResult r = solveBy(path, truss.k, truss.m, s);
-    ASSERT_EQ(r.modeCount, 4) << path;
-    EXPECT_LE(r.roundingRigidFrequencies.size(), 6u) << path;
-    for (int i = 0; i < 4; ++i) {
-      EXPECT_NEAR(r.modes[i].lambda, reference.eigenvalues()[6 + i], 1e-8 * reference.eigenvalues()[6 + i]) << path;
-      EXPECT_LT(r.modes[i].residual, 1e-8) << path;
+  for (unsigned seed : {5u, 3u, 7u}) {
+    const modaltest::Pair truss = modaltest::freeTruss(8 + seed % 3, seed);
+    Eigen::GeneralizedSelfAdjointEigenSolver<Eigen::MatrixXd> reference(truss.k, truss.m);
+    std::vector<double> kd, md;
+    for (int i = 0; i < truss.k.rows(); ++i) {
+      kd.push_back(truss.k(i, i));
+      md.push_back(truss.m(i, i));
+    }
+    EigenModeSolverSettings s = settings(4, 1);
+    s.rigidBodyLambdaTolerance = solver::rigidBodyLambdaTolerance(kd, md);
+    for (double shift : {-1e7, -1.0}) {
+      s.spectralShift = shift;
+      for (int path = 0; path < 3; ++path) {
+        const EigenModeResult r = solveBy(path, truss.k, truss.m, s);
+        ASSERT_EQ(r.modeCount, 4) << path << " " << shift << " " << seed;
+        EXPECT_LE(r.roundingRigidFrequencies.size(), 6u) << path;
+        for (int i = 0; i < 4; ++i) {
+          EXPECT_NEAR(r.modes[i].lambda, reference.eigenvalues()[6 + i], 1e-8 * reference.eigenvalues()[6 + i])
+              << path << " " << shift << " " << seed;
+          EXPECT_LT(r.modes[i].residual, 1e-8) << path;
+        }
+      }
     }
   }
+  const modaltest::Pair truss = modaltest::freeTruss(8, 5);
+  Eigen::GeneralizedSelfAdjointEigenSolver<Eigen::MatrixXd> reference(truss.k, truss.m);
+  EigenModeSolverSettings s = settings(4, 1);
   // Without the bound the rigid modes above 1e-6 Hz stay in.
   s.rigidBodyLambdaTolerance = 0.0;
   const EigenModeResult kept = solveBy(0, truss.k, truss.m, s);
@@ -255,6 +263,38 @@ TEST(EigenModeSolvers, FreeTrussKeepsExactlyItsRigidModesOut) {
   s.rigidBodyFrequencyThreshold = 0.0;
   const EigenModeResult plane = solveBy(0, truss.k, truss.m, s);
   EXPECT_LE(plane.roundingRigidFrequencies.size(), 3u);
+}
+
+// A free-free chain of n equal masses and springs: one rigid translation and
+// lambda_j = 4 k / m sin^2(j pi / 2n). Stiff springs and light masses put the
+// lowest elastic modes near 1e7, seven decades above a shift of -1.
+TEST(EigenModeSolvers, FreeChainMatchesItsClosedFormAtTheDefaultShift) {
+  const int n = 400;
+  const double k = 2e8, m = 1e-3;
+  Eigen::MatrixXd kk = Eigen::MatrixXd::Zero(n, n), mm = Eigen::MatrixXd::Zero(n, n);
+  for (int i = 0; i + 1 < n; ++i) {
+    kk(i, i) += k;
+    kk(i + 1, i + 1) += k;
+    kk(i, i + 1) -= k;
+    kk(i + 1, i) -= k;
+  }
+  for (int i = 0; i < n; ++i) mm(i, i) = m;
+  std::vector<double> kd(n), md(n);
+  for (int i = 0; i < n; ++i) {
+    kd[i] = kk(i, i);
+    md[i] = mm(i, i);
+  }
+  EigenModeSolverSettings s = settings(6, 1);
+  s.rigidBodyLambdaTolerance = solver::rigidBodyLambdaTolerance(kd, md);
+  for (int path = 1; path < 3; ++path) {
+    const EigenModeResult r = solveBy(path, kk, mm, s);
+    ASSERT_EQ(r.modeCount, 6) << path;
+    EXPECT_LE(r.roundingRigidFrequencies.size(), 1u) << path;
+    for (int j = 1; j <= 6; ++j) {
+      const double exact = 4.0 * k / m * std::pow(std::sin(j * M_PI / (2.0 * n)), 2);
+      EXPECT_NEAR(r.modes[j - 1].lambda, exact, 1e-8 * exact) << path << " mode " << j;
+    }
+  }
 }
 
 TEST(EigenModeSolvers, RoundingBoundIgnoresPenaltiesAndMasslessEntries) {

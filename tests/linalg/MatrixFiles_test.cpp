@@ -1,5 +1,7 @@
 #include "linalg/MatrixFiles.h"
 
+#include <unistd.h>
+
 #include <cstdint>
 #include <cstring>
 #include <functional>
@@ -277,6 +279,11 @@ TEST(MatrixFiles, CountsTheFileCannotHoldAreRefusedBeforeAllocating) {
        "asym.dat: corrupt text matrix file (it announces 2000000000 entries but its 32 bytes hold at most 5)\n"},
       {"index.dat", "1 2000000000\n1\n", symmetric(&SparseSymmetricMatrix::readQNDMatrixData),
        "index.dat: corrupt index file (it announces 2000000000 entries but its 15 bytes hold at most 8)\n"},
+      // Row counts whose sum would overflow an int, or that are negative.
+      {"rows.dat", "2 3\n1 1 2\n2147483647 2147483647\n", symmetric(&SparseSymmetricMatrix::readQNDMatrixData),
+       "rows.dat: invalid index file (row 1 counts 2147483647 entries, 3 are left)\n"},
+      {"negative.dat", "2 3\n1 1 2\n-1 4\n", symmetric(&SparseSymmetricMatrix::readQNDMatrixData),
+       "negative.dat: invalid index file (row 1 counts -1 entries, 3 are left)\n"},
   };
   for (const auto& c : cases) {
     writeFile(c.name, c.text);
@@ -289,4 +296,29 @@ TEST(MatrixFiles, CountsTheFileCannotHoldAreRefusedBeforeAllocating) {
   std::vector<double> zeros;
   ASSERT_EQ(matrixfiles::readVectorMatrixMarket("few.mm", zeros), ReadResult::OK);
   EXPECT_EQ(zeros, std::vector<double>(10, 0.0));
+}
+
+// Every writer reports a write that does not reach the disk, also one seen
+// only at the close, and removes what it left.
+TEST(MatrixFiles, WritersOnAFullDiskFailAndLeaveNothing) {
+  ScratchDir scratch;
+  const SparseSymmetricMatrix m = twoByTwo();
+  const double values[2] = {1.0, 2.0};
+  testing::internal::CaptureStdout();
+  const std::pair<const char*, std::function<bool(const char*)>> writers[] = {
+      {"system_matrices", [&](const char* p) { return matrixfiles::writeMatrixBinary(m, p); }},
+      {"load_vector", [&](const char* p) { return matrixfiles::writeVectorBinary(values, 2, p); }},
+      {"matrix.mm", [&](const char* p) { return matrixfiles::writeMatrixMarket(m, p); }},
+      {"RHS.mm", [&](const char* p) { return matrixfiles::writeRhsMatrixMarket(values, 2, p); }},
+      {"solution.mm", [&](const char* p) { return matrixfiles::writeSolutionMatrixMarket(values, 2, p); }},
+      {"RHS.dat", [&](const char* p) { return matrixfiles::writeRhsText(values, 2, p); }},
+  };
+  for (const auto& [name, write] : writers) {
+    ASSERT_EQ(symlink("/dev/full", name), 0);
+    EXPECT_FALSE(write(name)) << name;
+    char target[32];
+    EXPECT_LT(readlink(name, target, sizeof target), 0) << name;
+    EXPECT_TRUE(write(name)) << name;  // where there is room, the same write succeeds
+  }
+  testing::internal::GetCapturedStdout();
 }

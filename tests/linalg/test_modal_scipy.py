@@ -151,6 +151,39 @@ def test_free_truss_keeps_exactly_its_rigid_modes_out(tmp_path, monkeypatch, kin
     np.testing.assert_allclose(lam, ref[6:11], rtol=1e-8)
 
 
+def free_chain(n, k, m):
+    """n equal masses joined by n - 1 equal springs, both ends free."""
+    main = np.full(n, 2.0 * k)
+    main[[0, -1]] = k
+    kk = sp.diags([np.full(n - 1, -k), main, np.full(n - 1, -k)], [-1, 0, 1]).tocsr()
+    return kk, sp.identity(n, format="csr") * m
+
+
+@pytest.mark.parametrize("model,kind", [("truss", 1), ("truss", 2), ("chain", 1), ("chain", 2)])
+def test_free_models_at_the_default_shift_agree_with_eigh(tmp_path, monkeypatch, model, kind):
+    # The default shift of -1 sits nine decades below the elastic modes of
+    # these free models; their lowest elastic modes still come out to 1e-8
+    # and the rigid ones stay out.
+    monkeypatch.chdir(tmp_path)
+    if model == "truss":
+        k, m = free_truss(12, 4)
+        rigid, nodes = 6, 12
+    else:
+        k, m = free_chain(300, 2e8, 1e-3)
+        k, m = k.toarray(), m.toarray()
+        rigid, nodes = 1, 100
+    write_matrix("system_matrices", k)
+    write_matrix("mass_matrix", m)
+    assert vt.modal_solve_nodes(nodes, {"NUM_MODES": 6, "SOLVER": kind})
+    lam, shapes, _ = solved_modes(k.shape[0])
+    ref, vec = scipy.linalg.eigh(k, m)
+    assert np.all(np.abs(ref[:rigid]) < 1e-9 * ref[-1])
+    np.testing.assert_allclose(lam, ref[rigid:rigid + 6], rtol=1e-8)
+    for j in range(6):
+        x, y = shapes[:, j], vec[:, rigid + j]
+        np.testing.assert_allclose(abs(x @ m @ y), 1.0, rtol=1e-6)
+
+
 def read_vtk(path):
     vtk = pytest.importorskip("vtk")
     from vtk.util.numpy_support import vtk_to_numpy

@@ -1,0 +1,20 @@
+#pragma once
+// One mesh file read by a reader of the given type.
+#include <memory>
+
+#include "FuzzSupport.h"
+#include "core/File.h"
+#include "core/Mesh.h"
+
+template <typename Reader>
+int readMeshFile(const uint8_t* data, size_t size) {
+  fuzzsupport::startInput();
+  fuzzsupport::writeInput("mesh", data, size);
+  io::File file("mesh", io::File::TEXT_FILE);
+  fuzzsupport::refusalIsFine([&] {
+    Reader reader(&file);
+    std::unique_ptr<fem::Mesh> mesh = reader.loadMesh();
+    if (mesh) mesh->defineMesh();
+  });
+  return 0;
+}

@@ -1,0 +1,7 @@
+// ORMEL mesh files.
+#include "fuzz_mesh_readers.h"
+#include "formats/ORMELMeshReader.h"
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+  return readMeshFile<io::ORMELMeshReader>(data, size);
+}

@@ -1,0 +1,15 @@
+// Node-vector blocks of ORMEL result files.
+#include <vector>
+
+#include "FuzzSupport.h"
+#include "formats/ORMELPostReader.h"
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+  fuzzsupport::startInput();
+  fuzzsupport::writeInput("result.post", data, size);
+  fuzzsupport::refusalIsFine([] {
+    std::vector<io::ORMELNodeVectorBlock> blocks;
+    io::ORMELPostReader::readNodeVectorBlocks("result.post", "STRE", blocks);
+  });
+  return 0;
+}

@@ -1,0 +1,256 @@
+// Faces of the volume mesh, their keys and classes, the automatic surface
+// groups and the ports resolved on them.
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+#include "../assembly/ScalarProblems.h"
+#include "MeshBuilders.h"
+#include "TestSupport.h"
+#include "core/SecondOrderMeshConverter.h"
+#include "thermal_network/FEMHSurfaceDataBuilder.h"
+#include "thermal_network/ThermalMeshFaces.h"
+
+using meshbuilders::Box;
+using thermal_network::AutoSurfaceGroupSpec;
+using thermal_network::ThermalSurfaceFace;
+using thermal_network::ThermalSurfaceGroup;
+
+namespace {
+
+class ThermalMeshFaces : public testing::Test {
+ protected:
+  void TearDown() override { controller::resetConditions(); }
+};
+
+std::unique_ptr<fem::Mesh> cube(int n) {
+  Box box;
+  box.nx = box.ny = box.nz = n;
+  return meshbuilders::buildBox(box);
+}
+
+// Cells with x below the middle in region 1, the others in region 2.
+void splitRegions(fem::Mesh& mesh, double middle) {
+  for (fem::VolumeElement& e : mesh.elementSet->volumeElements) {
+    double x = 0.0;
+    for (const fem::Node* node : e.nodes) x += node->x;
+    e.materialNumber = x / static_cast<double>(e.nodes.size()) < middle ? 1 : 2;
+  }
+}
+
+AutoSurfaceGroupSpec spec(const std::string& name, const std::string& type) {
+  AutoSurfaceGroupSpec s;
+  s.name = name;
+  s.type = type;
+  return s;
+}
+
+TEST_F(ThermalMeshFaces, CubeOfEightHexahedraHas24ExternalAnd12InternalFaces) {
+  auto mesh = cube(2);
+  std::string error = "x";
+  const std::vector<ThermalSurfaceFace> faces = thermal_network::extractThermalMeshFaces(mesh.get(), error);
+  EXPECT_EQ(error, "");
+  int external = 0, internal = 0;
+  double area = 0.0;
+  for (const ThermalSurfaceFace& f : faces) {
+    if (f.isExternal) {
+      ++external;
+      area += f.area;
+      EXPECT_EQ(f.neighbourElementId, -1);
+      EXPECT_EQ(f.neighbourRegionId, 0);
+      EXPECT_EQ(f.neighbourBulkSectionId, -1);
+      // Outward: the normal points away from the cube's centre.
+      const double out = (f.centroidX - 0.5) * f.normalX + (f.centroidY - 0.5) * f.normalY +
+                         (f.centroidZ - 0.5) * f.normalZ;
+      EXPECT_GT(out, 0.0);
+    } else {
+      ++internal;
+      EXPECT_FALSE(f.isInterface);
+    }
+    EXPECT_EQ(f.ownerBulkSectionId, -1);
+    EXPECT_EQ(f.ownerPropertyId, f.ownerRegionId);
+  }
+  EXPECT_EQ(external, 24);
+  EXPECT_EQ(internal, 12);
+  EXPECT_NEAR(area, 6.0, 1e-12);
+  for (std::size_t i = 1; i < faces.size(); ++i) EXPECT_NE(faces[i - 1].key, faces[i].key);
+}
+
+TEST_F(ThermalMeshFaces, InterfaceGroupHoldsExactlyTheSharedFaces) {
+  auto mesh = cube(2);
+  splitRegions(*mesh, 0.5);
+  std::map<std::string, ThermalSurfaceGroup> groups;
+  std::string error;
+  AutoSurfaceGroupSpec reversed = spec("gap", "region_interface");
+  reversed.region1 = 2;
+  reversed.region2 = 1;
+  AutoSurfaceGroupSpec inner = spec("inner1", "region_interface");
+  inner.region1 = inner.region2 = 1;
+  AutoSurfaceGroupSpec outer = spec("outer2", "region_external");
+  outer.region = 2;
+  ASSERT_TRUE(thermal_network::buildAutoSurfaceGroups(mesh.get(), {reversed, inner, outer}, groups, error)) << error;
+  ASSERT_EQ(groups["gap"].faces.size(), 4u);
+  for (const ThermalSurfaceFace& f : groups["gap"].faces) {
+    EXPECT_NEAR(f.centroidX, 0.5, 1e-12);
+    EXPECT_TRUE(f.isInterface);
+  }
+  EXPECT_EQ(groups["inner1"].faces.size(), 4u);  // between the four cells of region 1
+  EXPECT_EQ(groups["outer2"].faces.size(), 12u);
+}
+
+TEST_F(ThermalMeshFaces, SecondOrderKeysHoldTheCorners) {
+  auto mesh = cube(1);
+  fem::SecondOrderMeshConverter::convert(mesh.get());
+  std::string error;
+  const std::vector<ThermalSurfaceFace> faces = thermal_network::extractThermalMeshFaces(mesh.get(), error);
+  ASSERT_EQ(faces.size(), 6u);
+  for (const ThermalSurfaceFace& f : faces) {
+    EXPECT_EQ(std::count(f.key.begin(), f.key.end(), '-'), 3) << f.key;
+    EXPECT_EQ(f.nodeIds.size(), 8u);
+  }
+}
+
+TEST_F(ThermalMeshFaces, ClassesAtTheirLimits) {
+  struct Case {
+    double nr, nz;
+    const char* expected;
+  } cases[] = {{0.7, 0.3, "radial_like"}, {0.5, 0.7, "axial_like"}, {0.8, 0.5, "other"}, {-1.0, 0.0, "radial_like"}};
+  for (const Case& c : cases) {
+    ThermalSurfaceFace f;
+    f.centroidX = 2.0;  // theta = 0: n_r is normalX
+    f.normalX = c.nr;
+    f.normalZ = c.nz;
+    EXPECT_EQ(thermal_network::classifyThermalSurfaceFace(f), c.expected) << c.nr << " " << c.nz;
+  }
+}
+
+TEST_F(ThermalMeshFaces, GroupsByGeometryDifferenceAndExclusion) {
+  auto mesh = cube(2);
+  std::map<std::string, ThermalSurfaceGroup> groups;
+  std::string error;
+  AutoSurfaceGroupSpec top = spec("top", "external");
+  top.has_z_min = true;
+  top.z_min = 1.0;  // equal to the faces' z: kept
+  AutoSurfaceGroupSpec rest = spec("rest", "surface_difference");
+  rest.base = "all";
+  rest.exclude_surfaces = {"top"};
+  ASSERT_TRUE(thermal_network::buildAutoSurfaceGroups(mesh.get(), {spec("all", "external"), top, rest}, groups,
+                                                      error))
+      << error;
+  EXPECT_EQ(groups["top"].faces.size(), 4u);
+  EXPECT_EQ(groups["rest"].faces.size(), 20u);
+  EXPECT_EQ(groups["rest"].type, "surface_difference");
+}
+
+TEST_F(ThermalMeshFaces, SpecificationErrors) {
+  auto mesh = cube(1);
+  AutoSurfaceGroupSpec later = spec("d", "surface_difference");
+  later.base = "b";
+  AutoSurfaceGroupSpec excluding = spec("e", "external");
+  excluding.exclude_surfaces = {"nope"};
+  AutoSurfaceGroupSpec none = spec("r", "region_external");
+  none.region = 9;
+  const struct Case {
+    std::vector<AutoSurfaceGroupSpec> specs;
+    std::string message;
+  } cases[] = {
+      {{spec("", "external")}, "auto_surface_groups contains an entry without a name."},
+      {{spec("a", "external"), spec("a", "external")},
+       "auto_surface_groups contains duplicate surface group name 'a'."},
+      {{later, spec("b", "external")},
+       "auto surface group 'd' references unknown base surface 'b'. Define the base group before the difference "
+       "group."},
+      {{spec("x", "boundary")}, "unsupported auto surface group type 'boundary' for group 'x'."},
+      {{spec("x", "region_external")}, "auto surface group 'x' of type region_external requires region or material_id."},
+      {{spec("x", "region_interface")}, "auto surface group 'x' of type region_interface requires region1 and region2."},
+      {{spec("x", "bulk_external")}, "auto surface group 'x' references unknown bulk_section ''."},
+      {{excluding},
+       "auto surface group references unknown surface 'nope'. Define referenced groups before using them."},
+      {{none}, "auto surface group 'r' produced no faces. Check region/material ids and mesh connectivity."},
+  };
+  for (const Case& c : cases) {
+    std::map<std::string, ThermalSurfaceGroup> groups;
+    std::string error;
+    EXPECT_FALSE(thermal_network::buildAutoSurfaceGroups(mesh.get(), c.specs, groups, error));
+    EXPECT_EQ(error, c.message);
+  }
+  std::map<std::string, ThermalSurfaceGroup> groups;
+  std::string error;
+  EXPECT_TRUE(thermal_network::buildAutoSurfaceGroups(nullptr, {}, groups, error));
+  EXPECT_FALSE(thermal_network::buildAutoSurfaceGroups(nullptr, {spec("a", "external")}, groups, error));
+  EXPECT_EQ(error, "thermal surface extraction requires a valid FEM mesh.");
+}
+
+// Ports on a numbered box: the weights integrate the face, an automatic
+// group and a boundary group that share a face are refused, and so is a
+// group named twice or not at all.
+TEST_F(ThermalMeshFaces, PortsOnTheMesh) {
+  using namespace scalarproblems;
+  resetRun(1, 1.0, {11, 12});
+  setSources({{fem::PotentialSource::POTENTIAL_GIVEN_SURFACE, 11, 5.0}});
+  Box box;
+  box.nx = box.ny = box.nz = 2;
+  auto mesh = boxWithFaces(box, {{0, 0.0, 11}, {0, 1.0, 12}});
+  matrix::SystemMatrices system = buildSystem(mesh.get());
+  std::map<std::string, ThermalSurfaceGroup> groups;
+  std::string error;
+  AutoSurfaceGroupSpec far = spec("far", "external");
+  far.has_normal_radial_min = true;  // theta of the x = 1 faces is small: n_r close to 1
+  far.normal_radial_min = 0.5;
+  far.has_radius_min = true;
+  far.radius_min = 1.0;
+  ASSERT_TRUE(thermal_network::buildAutoSurfaceGroups(mesh.get(), {far}, groups, error)) << error;
+
+  thermal_network::NetworkModel model;
+  const int node = model.nodes.getOrCreateNodeId("a");
+  const auto port = [&](const std::string& name, const std::string& surface, double h) {
+    thermal_network::NetworkElement e;
+    e.type = thermal_network::FEMH;
+    e.name = name;
+    e.node1 = node;
+    e.value = h;
+    e.surface = surface;
+    return e;
+  };
+  std::vector<thermal_network::FEMHSurfaceData> ports;
+  model.elements = {port("P", "12", 3.0), port("F", "11", 3.0)};
+  ASSERT_TRUE(thermal_network::buildFEMHSurfaceDataFromMesh(mesh.get(), model, {}, groups, system.no_unknowns,
+                                                            ports, error))
+      << error;
+  ASSERT_EQ(ports.size(), 2u);
+  double sum = 0.0;
+  for (double w : ports[0].w) sum += w;
+  EXPECT_NEAR(sum, 1.0, 1e-12);
+  EXPECT_NEAR(ports[0].area, 1.0, 1e-12);
+  EXPECT_EQ(ports[0].faceCount, 4);
+  EXPECT_EQ(ports[0].femNodeCount, 9);
+  EXPECT_EQ(ports[0].equationIds.size(), 9u);
+  // Fixed face only: no unknowns, the integral of the fixed temperature.
+  EXPECT_TRUE(ports[1].equationIds.empty());
+  EXPECT_NEAR(ports[1].fixedCouplingSum, 5.0, 1e-12);
+  EXPECT_EQ(ports[1].fixedDofCount, 9);
+
+  const struct Case {
+    std::vector<thermal_network::NetworkElement> elements;
+    std::string message;
+  } cases[] = {
+      {{port("P", "12", 3.0), port("Q", "far", 3.0)},
+       "FEMH port 'Q' overlaps a face already assigned to FEMH port 'P'. Split surface groups so each boundary "
+       "face is assigned to only one FEMH."},
+      {{port("P", "12", 3.0), port("Q", "12", 3.0)},
+       "surface group '12' is assigned to multiple FEMH ports ('P' and 'Q'). Use one FEMH per boundary group."},
+      {{port("P", "12a", 3.0)},
+       "FEMH port 'P' references unknown surface group '12a'. Use a numeric surface id, "
+       "thermal_network.surface_groups, or auto_surface_groups."},
+      {{port("P", "12", 0.0)}, "FEMH port 'P' must have h > 0."},
+      {{port("P", "13", 1.0)}, "FEMH port 'P' surface group '13' has no boundary faces."},
+  };
+  for (const Case& c : cases) {
+    model.elements = c.elements;
+    EXPECT_FALSE(thermal_network::buildFEMHSurfaceDataFromMesh(mesh.get(), model, {}, groups, system.no_unknowns,
+                                                               ports, error));
+    EXPECT_EQ(error, c.message);
+  }
+}
+
+}  // namespace

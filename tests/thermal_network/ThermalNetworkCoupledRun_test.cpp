@@ -1,0 +1,180 @@
+// A conduction slab coupled with a network through a film-coefficient port,
+// built and solved like a run: a port to a fixed network node is a film, a
+// resistance behind it adds in series, and a model anchored only by films
+// keeps them.
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+#include "../assembly/ScalarProblems.h"
+#include "TestSupport.h"
+#include "core/Error.h"
+#include "core/RunFailure.h"
+#include "thermal_network/ThermalGlobalHeatBalance.h"
+
+using fem::PotentialSource;
+using meshbuilders::Box;
+using namespace scalarproblems;
+
+namespace {
+
+constexpr double kK = 2.0, kL = 1.0, kH = 25.0;
+
+class NetworkCoupledRun : public testing::Test {
+ protected:
+  void TearDown() override { controller::resetConditions(); }
+  testsupport::ScratchDir scratch;
+
+  // Slab [0, L] x [0, 1] x [0, 1] along x: faces x = 0 (property 11) and
+  // x = L (property 12).
+  std::unique_ptr<fem::Mesh> slab() {
+    Box box;
+    box.nx = 6;
+    box.ny = box.nz = 2;
+    box.lx = kL;
+    return boxWithFaces(box, {{0, 0.0, 11}, {0, kL, 12}});
+  }
+
+  thermal_network::NetworkModel& network() {
+    conditions.thermal_network_input.enabled = 1;
+    return conditions.thermal_network_input.network_model;
+  }
+
+  static void add(thermal_network::NetworkModel& model, thermal_network::NetworkElementType type,
+                  const std::string& name, const std::string& a, const std::string& b, double value,
+                  const std::string& surface = "") {
+    thermal_network::NetworkElement e;
+    e.type = type;
+    e.name = name;
+    e.node1 = model.nodes.getOrCreateNodeId(a);
+    e.node2 = b.empty() ? -1 : model.nodes.getOrCreateNodeId(b);
+    e.value = value;
+    e.surface = surface;
+    model.addElement(e);
+  }
+
+  // Temperatures of the nodes on x = L (all equal in these one-dimensional
+  // problems) and x = 0.
+  std::pair<double, double> solveEnds(fem::Mesh& mesh) {
+    buildSystem(&mesh);
+    const std::vector<double> solution = solveFiles();
+    EXPECT_FALSE(solution.empty());
+    double far = NAN, near = NAN;
+    for (int i = 0; i < mesh.nodeSet->no_nodes; ++i) {
+      const fem::Node& node = mesh.nodeSet->nodes[i];
+      const double t = nodeValue(node, solution);
+      if (std::fabs(node.x - kL) < 1e-12) {
+        if (!std::isnan(far)) {
+          EXPECT_NEAR(t, far, 1e-8);
+        }
+        far = t;
+      }
+      if (std::fabs(node.x) < 1e-12) near = t;
+    }
+    return {near, far};
+  }
+};
+
+TEST_F(NetworkCoupledRun, PortToAFixedNodeIsAFilm) {
+  const double t1 = 100.0, tinf = 20.0;
+  resetRun(1, kK, {11, 12});
+  setSources({{PotentialSource::POTENTIAL_GIVEN_SURFACE, 11, t1}, {PotentialSource::CONVECTION, 12, kH, tinf}});
+  auto filmMesh = slab();
+  const double filmEnd = solveEnds(*filmMesh).second;
+
+  resetRun(1, kK, {11, 12});
+  setSources({{PotentialSource::POTENTIAL_GIVEN_SURFACE, 11, t1}});
+  auto& model = network();
+  add(model, thermal_network::TEMP, "Tamb", "amb", "", tinf);
+  add(model, thermal_network::FEMH, "P1", "amb", "", kH, "12");
+  auto portMesh = slab();
+  const double portEnd = solveEnds(*portMesh).second;
+
+  const double q = (t1 - tinf) / (kL / kK + 1.0 / kH);
+  EXPECT_NEAR(filmEnd, t1 - q * kL / kK, 1e-8);
+  EXPECT_NEAR(portEnd, filmEnd, 1e-8);
+}
+
+TEST_F(NetworkCoupledRun, ResistanceBehindThePortAddsInSeries) {
+  const double t1 = 100.0, tinf = 20.0, r = 0.03;  // K/W; the port face has area 1
+  resetRun(1, kK, {11, 12});
+  setSources({{PotentialSource::POTENTIAL_GIVEN_SURFACE, 11, t1}});
+  auto& model = network();
+  add(model, thermal_network::TEMP, "Tamb", "amb", "", tinf);
+  add(model, thermal_network::RTH, "R1", "film", "amb", r);
+  add(model, thermal_network::FEMH, "P1", "film", "", kH, "12");
+  auto mesh = slab();
+  const double end = solveEnds(*mesh).second;
+  const double q = (t1 - tinf) / (kL / kK + 1.0 / kH + r * 1.0);
+  EXPECT_NEAR(end, t1 - q * kL / kK, 1e-8);
+}
+
+// No fixed temperature anywhere: a film on one side and a port on the
+// other hold the model. The films stay in the solved matrix.
+TEST_F(NetworkCoupledRun, ModelAnchoredOnlyByFilmsKeepsThem) {
+  const double h0 = 40.0, t0 = 50.0, tinf = 20.0;
+  resetRun(1, kK, {11, 12});
+  setSources({{PotentialSource::CONVECTION, 11, h0, t0}});
+  auto& model = network();
+  add(model, thermal_network::TEMP, "Tamb", "amb", "", tinf);
+  add(model, thermal_network::FEMH, "P1", "amb", "", kH, "12");
+  auto mesh = slab();
+  const auto [near, far] = solveEnds(*mesh);
+  const double q = (t0 - tinf) / (1.0 / h0 + kL / kK + 1.0 / kH);
+  EXPECT_NEAR(near, t0 - q / h0, 1e-8);
+  EXPECT_NEAR(far, tinf + q / kH, 1e-8);
+  const std::string diagnostics = testsupport::readFile("thermal_matrix_diagnostics.csv");
+  EXPECT_NE(diagnostics.find("fem_dense_after_conservative_correction"), std::string::npos);
+}
+
+TEST_F(NetworkCoupledRun, PortValidationFailureEndsTheBuild) {
+  resetRun(1, kK, {11, 12});
+  setSources({{PotentialSource::POTENTIAL_GIVEN_SURFACE, 11, 1.0}});
+  auto& model = network();
+  add(model, thermal_network::TEMP, "Tamb", "amb", "", 0.0);
+  add(model, thermal_network::FEMH, "P1", "amb", "", kH, "7a");
+  auto mesh = slab();
+  try {
+    buildSystem(mesh.get());
+    FAIL() << "the build went on";
+  } catch (utility::Error::ERRORNUMBER code) {
+    EXPECT_EQ(code, utility::Error::MATRIX_ERROR);
+  }
+  EXPECT_FALSE(testsupport::fileExists("system_matrices"));
+}
+
+}  // namespace
+
+namespace {
+
+// 100 W enter the model, 30 W leave by a film and 70 W by a port into the
+// network, whose HEAT adds 5 W; 75 W leave into its fixed nodes.
+TEST(GlobalHeatBalance, NetworkHeatCountsAsInput) {
+  testsupport::ScratchDir scratch;
+  thermal_network::ThermalFEMVolumeHeatReport volume;
+  volume.total_rhs_heat = 100.0;
+  post::ThermalFEMBoundaryHeatReport boundary;
+  boundary.robin_outflow_heat = 30.0;
+  thermal_network::ThermalNetworkBalance network;
+  network.heatIntoFixedTemperatureNodes = 75.0;
+  ASSERT_TRUE(post::writeThermalGlobalHeatBalanceCsv("g.csv", volume, boundary, network, 5.0));
+  const std::string text = testsupport::readFile("g.csv");
+  const std::string header = text.substr(0, text.find('\n'));
+  const std::string line = text.substr(text.find('\n') + 1);
+  std::vector<std::string> names, cells;
+  for (std::size_t a = 0, b; a <= header.size(); a = b + 1) {
+    b = std::min(header.find(',', a), header.size());
+    names.push_back(header.substr(a, b - a));
+  }
+  for (std::size_t a = 0, b; a < line.size(); a = b + 1) {
+    b = std::min(line.find_first_of(",\n", a), line.size());
+    cells.push_back(line.substr(a, b - a));
+  }
+  ASSERT_EQ(names.size(), cells.size());
+  for (std::size_t i = 0; i < names.size(); ++i)
+    if (names[i] == "global_balance_residual" || names[i] == "global_balance_relative_error") {
+      EXPECT_EQ(std::stod(cells[i]), 0.0) << names[i];
+    }
+}
+
+}  // namespace

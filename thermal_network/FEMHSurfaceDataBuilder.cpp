@@ -1,0 +1,241 @@
+// Every face is keyed by its corner ids, ascending, whichever way the port
+// names it (automatic group, named group or boundary group id), so a face
+// claimed by two ports is found on second-order meshes too.
+#include "thermal_network/FEMHSurfaceDataBuilder.h"
+
+#include <algorithm>
+#include <cerrno>
+#include <climits>
+#include <cstdlib>
+#include <set>
+#include <unordered_map>
+
+#include "core/BoundaryFace.h"
+#include "core/BoundaryFaceDetail.h"
+#include "core/Mesh.h"
+#include "core/SurfaceElementType.h"
+#include "core/SurfaceIntegrationPoint.h"
+#include "thermal_network/ThermalMeshFaces.h"
+
+namespace thermal_network {
+
+namespace {
+
+using ElementMap = std::unordered_map<int, fem::VolumeElement*>;
+
+struct ResolvedFace {
+  std::string key;
+  int elementId = 0;
+  int localFace = -1;
+  double normal[3] = {0.0, 0.0, 0.0};
+};
+
+// Corner ids of a boundary face, ascending; all its ids when its parent
+// element cannot tell which are corners (the face fails later anyway).
+std::string boundaryFaceKey(const fem::BoundaryFace& face, const ElementMap& elements) {
+  std::size_t corners = face.node_ids.size();
+  const auto parent = elements.find(face.parent_element_id);
+  if (parent != elements.end() && face.local_face_id >= 0) {
+    fem::Node* nodes[9] = {};
+    const fem::SurfaceElementType* type =
+        parent->second->setSurfaceNodes(nodes, face.local_face_id, fem::VolumeElement::OUTWARD, 0);
+    const int c = fem::boundary_face_detail::keyCornerCount(type);
+    if (c > 0) corners = std::min(corners, static_cast<std::size_t>(c));
+  }
+  std::vector<int> ids(face.node_ids.begin(), face.node_ids.begin() + static_cast<std::ptrdiff_t>(corners));
+  std::sort(ids.begin(), ids.end());
+  return makeFaceKeyString(ids);
+}
+
+struct PortSums {
+  std::map<int, double> weightByEquation;
+  std::set<int> nodeIds;
+  std::set<int> fixedNodeIds;
+  double fixedCouplingSum = 0.0;
+  double area = 0.0;
+  int faceCount = 0;
+  bool anyNode = false;
+};
+
+// Integrates one face into the port; false with the message.
+bool addFace(const std::string& port, const ResolvedFace& face, double faceArea, const ElementMap& elements,
+             int femUnknownCount, PortSums& sums, std::string& error) {
+  ++sums.faceCount;
+  const auto parent = elements.find(face.elementId);
+  if (parent == elements.end() || face.localFace < 0) {
+    error = "FEMH port '" + port + "' matched a boundary face without a parent volume element.";
+    return false;
+  }
+  fem::Node* nodes[9] = {};
+  const fem::SurfaceElementType* type =
+      parent->second->setSurfaceNodes(nodes, face.localFace, fem::VolumeElement::OUTWARD, 0);
+  if (type == nullptr) {
+    error = "FEMH port '" + port + "' failed to reconstruct a boundary face.";
+    return false;
+  }
+  const int nf = std::min(type->no_nodes, 9);
+  std::vector<fem::SurfaceIntegrationPoint> points;
+  // A face that cannot be integrated would add its area with no weights: a
+  // conductance to 0 degrees that loses heat. Refuse it instead.
+  if (!fem::compute_surface_integration_points(type, nodes, points, face.normal) || points.empty()) {
+    error = "FEMH port '" + port + "' has a face without a surface integration rule.";
+    return false;
+  }
+  double omega[9] = {};
+  for (const fem::SurfaceIntegrationPoint& p : points)
+    for (int a = 0; a < nf; ++a) omega[a] += p.weight * p.shape_values[a];
+  sums.area += faceArea;
+  for (int a = 0; a < nf; ++a) {
+    fem::Node* node = nodes[a];
+    if (node == nullptr || !node->potential) {
+      error = "FEMH port '" + port +
+              "' surface contains a node without a temperature DOF. Check FEMH and temperature boundary settings.";
+      return false;
+    }
+    sums.anyNode = true;
+    sums.nodeIds.insert(node->id);
+    const fem::Variable* freeVar = node->potential->findVariable(fem::Variable::SCALAR_UNKNOWN);
+    const fem::Variable* given = node->potential->findVariable(fem::Variable::SCALAR_GIVEN);
+    if (freeVar == nullptr && given == nullptr) {
+      error = "FEMH port '" + port +
+              "' surface contains a node that is neither an active temperature unknown nor a fixed temperature. "
+              "Please split boundary groups so FEMH faces and unsupported temperature constraints do not overlap.";
+      return false;
+    }
+    if (freeVar != nullptr) {
+      if (freeVar->id < 1 || freeVar->id > femUnknownCount) {
+        error = "FEMH port '" + port + "' found an invalid FEM equation id.";
+        return false;
+      }
+      sums.weightByEquation[freeVar->id - 1] += omega[a];
+    } else {
+      sums.fixedNodeIds.insert(node->id);
+      sums.fixedCouplingSum += given->value * omega[a];
+    }
+  }
+  return true;
+}
+
+FEMHSurfaceData makeRecord(const NetworkElement& element, const PortSums& sums) {
+  FEMHSurfaceData port;
+  port.portName = element.name;
+  port.surfaceGroupName = element.surface;
+  port.circuitNodeId = element.node1;
+  port.h = element.value;
+  for (const auto& [equation, weight] : sums.weightByEquation) {
+    port.equationIds.push_back(equation);
+    port.w.push_back(weight);
+  }
+  const std::size_t n = port.w.size();
+  // Lumped surface coupling: the weights on the diagonal.
+  port.M.assign(n * n, 0.0);
+  for (std::size_t k = 0; k < n; ++k) port.M[k * n + k] = port.w[k];
+  port.fixedCoupling.assign(n, 0.0);
+  port.fixedCouplingSum = sums.fixedCouplingSum;
+  port.area = sums.area;
+  port.faceCount = sums.faceCount;
+  port.femNodeCount = static_cast<int>(sums.nodeIds.size());
+  port.fixedDofCount = static_cast<int>(sums.fixedNodeIds.size());
+  return port;
+}
+
+}  // namespace
+
+bool buildFEMHSurfaceDataFromMesh(fem::Mesh* mesh, const NetworkModel& model,
+                                  const std::map<std::string, int>& namedGroups,
+                                  const std::map<std::string, ThermalSurfaceGroup>& autoGroups, int femUnknownCount,
+                                  std::vector<FEMHSurfaceData>& ports, std::string& error) {
+  ports.clear();
+  error.clear();
+  if (mesh == nullptr || !mesh->elementSet) {
+    error = "FEMH requires a valid FEM mesh.";
+    return false;
+  }
+  if (femUnknownCount < 0) {
+    error = "FEMH requires a non-negative FEM unknown count.";
+    return false;
+  }
+  ElementMap elements;
+  for (fem::VolumeElement& element : mesh->elementSet->volumeElements) elements[element.id] = &element;
+  const std::vector<fem::BoundaryFace> boundaryFaces = fem::extractBoundaryFaces(mesh);
+
+  std::map<std::string, std::string> portOfGroup;
+  std::map<std::string, std::string> portOfFace;
+  for (const NetworkElement& element : model.elements) {
+    if (element.type != FEMH) continue;
+    const std::string& name = element.name;
+    const std::string& group = element.surface;
+    const auto claimed = portOfGroup.find(group);
+    if (claimed != portOfGroup.end()) {
+      error = "surface group '" + group + "' is assigned to multiple FEMH ports ('" + claimed->second + "' and '" +
+              name + "'). Use one FEMH per boundary group.";
+      return false;
+    }
+    portOfGroup[group] = name;
+    if (!(element.value > 0.0)) {
+      error = "FEMH port '" + name + "' must have h > 0.";
+      return false;
+    }
+    if (element.node1 < 0 || element.node1 >= model.nodes.numNodes()) {
+      error = "FEMH port '" + name + "' references an invalid circuit node.";
+      return false;
+    }
+
+    std::vector<ResolvedFace> faces;
+    std::vector<double> areas;
+    const auto automatic = autoGroups.find(group);
+    int boundaryGroup = 0;
+    if (automatic != autoGroups.end()) {
+      for (const ThermalSurfaceFace& f : automatic->second.faces) {
+        faces.push_back({f.key, f.ownerElementId, f.ownerLocalFace, {f.normalX, f.normalY, f.normalZ}});
+        areas.push_back(f.area);
+      }
+    } else {
+      const auto named = namedGroups.find(group);
+      if (named != namedGroups.end()) {
+        boundaryGroup = named->second;
+      } else if (!parseWholeInt(group, boundaryGroup)) {
+        error = "FEMH port '" + name + "' references unknown surface group '" + group +
+                "'. Use a numeric surface id, thermal_network.surface_groups, or auto_surface_groups.";
+        return false;
+      }
+      for (const fem::BoundaryFace& f : boundaryFaces) {
+        if (f.boundary_group_id != boundaryGroup) continue;
+        faces.push_back({boundaryFaceKey(f, elements), f.parent_element_id, f.local_face_id,
+                         {f.normal[0], f.normal[1], f.normal[2]}});
+        areas.push_back(f.area);
+      }
+    }
+    if (faces.empty()) {
+      error = "FEMH port '" + name + "' surface group '" + group + "' has no boundary faces.";
+      return false;
+    }
+
+    PortSums sums;
+    for (std::size_t i = 0; i < faces.size(); ++i) {
+      const ResolvedFace& face = faces[i];
+      if (!face.key.empty()) {
+        const auto owner = portOfFace.find(face.key);
+        if (owner != portOfFace.end()) {
+          error = "FEMH port '" + name + "' overlaps a face already assigned to FEMH port '" + owner->second +
+                  "'. Split surface groups so each boundary face is assigned to only one FEMH.";
+          return false;
+        }
+        portOfFace[face.key] = name;
+      }
+      if (!addFace(name, face, areas[i], elements, femUnknownCount, sums, error)) return false;
+    }
+    if (!(sums.area > 0.0)) {
+      error = "FEMH port '" + name + "' surface group '" + group + "' has zero boundary area.";
+      return false;
+    }
+    if (!sums.anyNode) {
+      error = "FEMH port '" + name + "' surface has no FEM temperature unknowns or fixed temperature DOFs.";
+      return false;
+    }
+    ports.push_back(makeRecord(element, sums));
+  }
+  return true;
+}
+
+}  // namespace thermal_network

@@ -1,0 +1,253 @@
+// Faces come from the mesh's face index (one pass over the elements), so a
+// face shared by two elements is one record with an owner and a neighbour.
+#include "thermal_network/ThermalMeshFaces.h"
+
+#include <cerrno>
+#include <climits>
+#include <cmath>
+#include <cstdlib>
+#include <set>
+#include <unordered_map>
+
+#include "core/BoundaryFaceDetail.h"
+#include "core/Conditions.h"
+#include "core/Mesh.h"
+
+namespace thermal_network {
+
+namespace {
+
+const char kNoMesh[] = "thermal surface extraction requires a valid FEM mesh.";
+
+int lookup(const std::map<int, int>& map, int key, int fallback) {
+  const auto found = map.find(key);
+  return found != map.end() ? found->second : fallback;
+}
+
+struct CylindricalView {
+  double r, z, nr, nz;
+};
+
+CylindricalView cylindricalView(const ThermalSurfaceFace& face) {
+  const double theta = std::atan2(face.centroidY, face.centroidX);
+  return {std::sqrt(face.centroidX * face.centroidX + face.centroidY * face.centroidY), face.centroidZ,
+          face.normalX * std::cos(theta) + face.normalY * std::sin(theta), face.normalZ};
+}
+
+bool passesFilter(const AutoSurfaceGroupSpec& s, const ThermalSurfaceFace& face) {
+  const CylindricalView v = cylindricalView(face);
+  const double anr = std::fabs(v.nr), anz = std::fabs(v.nz);
+  if (s.has_radius_min && v.r < s.radius_min) return false;
+  if (s.has_radius_max && v.r > s.radius_max) return false;
+  if (s.has_z_min && v.z < s.z_min) return false;
+  if (s.has_z_max && v.z > s.z_max) return false;
+  if (s.has_abs_normal_radial_min && anr < s.abs_normal_radial_min) return false;
+  if (s.has_abs_normal_radial_max && anr > s.abs_normal_radial_max) return false;
+  if (s.has_abs_normal_z_min && anz < s.abs_normal_z_min) return false;
+  if (s.has_abs_normal_z_max && anz > s.abs_normal_z_max) return false;
+  if (s.has_normal_radial_min && v.nr < s.normal_radial_min) return false;
+  if (s.has_normal_radial_max && v.nr > s.normal_radial_max) return false;
+  if (!s.face_class.empty() && classifyThermalSurfaceFace(face) != s.face_class) return false;
+  return true;
+}
+
+bool resolveBulkSection(const AutoSurfaceGroupSpec& s, int& id, std::string& error) {
+  if (s.bulk_section >= 0) {
+    id = s.bulk_section;
+    return true;
+  }
+  if (!s.bulk_section_name.empty()) {
+    if (parseWholeInt(s.bulk_section_name, id)) return true;
+    for (const auto& [sectionId, name] : conditions.bdf_import_input.bulk_sections)
+      if (name == s.bulk_section_name) {
+        id = sectionId;
+        return true;
+      }
+  }
+  error = "auto surface group '" + s.name + "' references unknown bulk_section '" + s.bulk_section_name + "'.";
+  return false;
+}
+
+// Selects the faces of one specification into the group; false with the
+// error text when the specification is incomplete or unknown.
+bool selectFaces(const AutoSurfaceGroupSpec& s, const std::vector<ThermalSurfaceFace>& faces,
+                 const std::map<std::string, ThermalSurfaceGroup>& groups, ThermalSurfaceGroup& group,
+                 std::string& error) {
+  const std::string& type = s.type;
+  if (type == "surface_difference") {
+    if (s.base.empty()) {
+      error = "auto surface group '" + s.name + "' of type surface_difference requires base.";
+      return false;
+    }
+    const auto base = groups.find(s.base);
+    if (base == groups.end()) {
+      error = "auto surface group '" + s.name + "' references unknown base surface '" + s.base +
+              "'. Define the base group before the difference group.";
+      return false;
+    }
+    group.faces = base->second.faces;
+    return true;
+  }
+  int section = -1;
+  if (type == "external") {
+  } else if (type == "bulk_external") {
+    if (!resolveBulkSection(s, section, error)) return false;
+  } else if (type == "region_external") {
+    if (s.region == 0) {
+      error = "auto surface group '" + s.name + "' of type region_external requires region or material_id.";
+      return false;
+    }
+  } else if (type == "region_interface") {
+    if (s.region1 == 0 || s.region2 == 0) {
+      error = "auto surface group '" + s.name + "' of type region_interface requires region1 and region2.";
+      return false;
+    }
+  } else if (type == "bulk_property_external") {
+    if (!resolveBulkSection(s, section, error)) return false;
+    if (s.property_id == 0) {
+      error = "auto surface group '" + s.name + "' of type bulk_property_external requires property_id.";
+      return false;
+    }
+  } else {
+    error = "unsupported auto surface group type '" + type + "' for group '" + s.name + "'.";
+    return false;
+  }
+  for (const ThermalSurfaceFace& face : faces) {
+    bool selected = false;
+    if (type == "external") selected = face.isExternal;
+    else if (type == "bulk_external") selected = face.isExternal && face.ownerBulkSectionId == section;
+    else if (type == "region_external") selected = face.isExternal && face.ownerRegionId == s.region;
+    else if (type == "region_interface")
+      selected = !face.isExternal && ((face.ownerRegionId == s.region1 && face.neighbourRegionId == s.region2) ||
+                                      (face.ownerRegionId == s.region2 && face.neighbourRegionId == s.region1));
+    else  // bulk_property_external
+      selected = face.isExternal && face.ownerBulkSectionId == section && face.ownerPropertyId == s.property_id;
+    if (selected && passesFilter(s, face)) group.faces.push_back(face);
+  }
+  return true;
+}
+
+}  // namespace
+
+bool parseWholeInt(const std::string& text, int& value) {
+  if (text.empty()) return false;
+  errno = 0;
+  char* end = nullptr;
+  const long parsed = std::strtol(text.c_str(), &end, 10);
+  if (end == text.c_str() || *end != '\0' || errno == ERANGE || parsed < INT_MIN || parsed > INT_MAX)
+    return false;
+  value = static_cast<int>(parsed);
+  return true;
+}
+
+std::string makeFaceKeyString(const std::vector<int>& ids) {
+  std::string key;
+  for (std::size_t i = 0; i < ids.size(); ++i) {
+    if (i > 0) key += '-';
+    key += std::to_string(ids[i]);
+  }
+  return key;
+}
+
+std::vector<ThermalSurfaceFace> extractThermalMeshFaces(fem::Mesh* mesh, std::string& error) {
+  std::vector<ThermalSurfaceFace> faces;
+  error.clear();
+  if (mesh == nullptr || !mesh->elementSet) {
+    error = kNoMesh;
+    return faces;
+  }
+  std::unordered_map<int, int> regionOf;
+  for (const fem::VolumeElement& element : mesh->elementSet->volumeElements)
+    regionOf[element.id] = element.materialNumber;
+  const controller::BDF_IMPORT_INPUT& bdf = conditions.bdf_import_input;
+
+  const fem::boundary_face_detail::VolumeFaceReferenceMap map =
+      fem::boundary_face_detail::buildVolumeFaceReferenceMap(mesh);
+  faces.reserve(map.size());
+  for (const auto& [corners, references] : map) {
+    if (references.empty()) continue;
+    const auto& owner = references.front();
+    ThermalSurfaceFace face;
+    face.key = makeFaceKeyString(corners);
+    face.nodeIds = owner.node_ids;
+    face.ownerElementId = owner.element_id;
+    face.ownerLocalFace = owner.local_face_id;
+    face.ownerRegionId = regionOf[owner.element_id];
+    face.ownerPropertyId = lookup(bdf.element_property_ids, owner.element_id, face.ownerRegionId);
+    face.ownerBulkSectionId = lookup(bdf.element_bulk_section_ids, owner.element_id, -1);
+    face.area = owner.area;
+    face.centroidX = owner.centroid[0];
+    face.centroidY = owner.centroid[1];
+    face.centroidZ = owner.centroid[2];
+    face.normalX = owner.normal[0];
+    face.normalY = owner.normal[1];
+    face.normalZ = owner.normal[2];
+    if (references.size() >= 2) {
+      const auto& neighbour = references[1];
+      face.isExternal = false;
+      face.neighbourElementId = neighbour.element_id;
+      face.neighbourLocalFace = neighbour.local_face_id;
+      face.neighbourRegionId = regionOf[neighbour.element_id];
+      face.neighbourPropertyId = lookup(bdf.element_property_ids, neighbour.element_id, face.neighbourRegionId);
+      face.neighbourBulkSectionId = lookup(bdf.element_bulk_section_ids, neighbour.element_id, -1);
+      face.isInterface = face.ownerRegionId != face.neighbourRegionId;
+    }
+    faces.push_back(std::move(face));
+  }
+  return faces;
+}
+
+std::string classifyThermalSurfaceFace(const ThermalSurfaceFace& face) {
+  const CylindricalView v = cylindricalView(face);
+  if (std::fabs(v.nr) >= 0.7 && std::fabs(v.nz) <= 0.3) return "radial_like";
+  if (std::fabs(v.nz) >= 0.7) return "axial_like";
+  return "other";
+}
+
+bool buildAutoSurfaceGroups(fem::Mesh* mesh, const std::vector<AutoSurfaceGroupSpec>& specs,
+                            std::map<std::string, ThermalSurfaceGroup>& groups, std::string& error) {
+  groups.clear();
+  error.clear();
+  if (specs.empty()) return true;
+  const std::vector<ThermalSurfaceFace> faces = extractThermalMeshFaces(mesh, error);
+  if (!error.empty()) return false;
+  for (const AutoSurfaceGroupSpec& s : specs) {
+    if (s.name.empty()) {
+      error = "auto_surface_groups contains an entry without a name.";
+      return false;
+    }
+    if (groups.count(s.name) != 0) {
+      error = "auto_surface_groups contains duplicate surface group name '" + s.name + "'.";
+      return false;
+    }
+    ThermalSurfaceGroup group;
+    group.name = s.name;
+    group.type = s.type;
+    if (!selectFaces(s, faces, groups, group, error)) return false;
+    if (!s.exclude_surfaces.empty()) {
+      std::set<std::string> excluded;
+      for (const std::string& name : s.exclude_surfaces) {
+        const auto found = groups.find(name);
+        if (found == groups.end()) {
+          error = "auto surface group references unknown surface '" + name +
+                  "'. Define referenced groups before using them.";
+          return false;
+        }
+        for (const ThermalSurfaceFace& face : found->second.faces) excluded.insert(face.key);
+      }
+      std::vector<ThermalSurfaceFace> kept;
+      for (ThermalSurfaceFace& face : group.faces)
+        if (excluded.count(face.key) == 0) kept.push_back(std::move(face));
+      group.faces = std::move(kept);
+    }
+    if (group.faces.empty()) {
+      error = "auto surface group '" + s.name +
+              "' produced no faces. Check region/material ids and mesh connectivity.";
+      return false;
+    }
+    groups[s.name] = std::move(group);
+  }
+  return true;
+}
+
+}  // namespace thermal_network
