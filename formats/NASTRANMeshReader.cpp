@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "core/Error.h"
+#include "core/RunRefusal.h"
 #include "core/SurfaceElementType.h"
 #include "core/VolumeElementType.h"
 
@@ -111,10 +112,11 @@ void NASTRANMeshReader::splitFields(const std::string& raw, std::vector<std::str
       if (starts[k] / 8 > starts[k - 1] / 8 + 1) blankField = true;
 }
 
+// The reason travels with the refusal, so the command line, the check log and
+// the module's failed record all carry it, not only the error code.
 void NASTRANMeshReader::refuse(const std::string& reason) const {
-  utility::Error::printError("**** NASTRAN mesh %s is not read: %s ****\n", file->getPath(),
-                             reason.c_str());
-  throw utility::Error::MESH_ERROR;
+  utility::refuse(utility::Error::MESH_ERROR,
+                  std::string("**** NASTRAN mesh ") + file->getPath() + " is not read: " + reason + " ****");
 }
 
 void NASTRANMeshReader::readCardFields(int needed, std::vector<std::string>& fields) {

@@ -7,6 +7,7 @@
 
 #include "core/Conditions.h"
 #include "core/Error.h"
+#include "core/RunRefusal.h"
 #include "core/SurfaceElementType.h"
 #include "core/VolumeElementType.h"
 
@@ -19,10 +20,11 @@ YarroDataReader::YarroDataReader(File* main, File* range) : mainFile(main), rang
 
 YarroMeshReader::YarroMeshReader(File* main, File* range) : YarroDataReader(main, range) {}
 
+// The reason travels with the refusal (see NASTRANMeshReader::refuse).
 void YarroMeshReader::refuse(const char* reason) const {
-  utility::Error::printError("**** Yarro mesh %s is not read: %s ****\n",
-                             mainFile != nullptr ? mainFile->getPath() : "", reason);
-  throw utility::Error::MESH_ERROR;
+  utility::refuse(utility::Error::MESH_ERROR, std::string("**** Yarro mesh ") +
+                                                  (mainFile != nullptr ? mainFile->getPath() : "") +
+                                                  " is not read: " + reason + " ****");
 }
 
 bool YarroMeshReader::counter() {

@@ -302,9 +302,13 @@ def test_legacy_nastran_reader_names_its_reason(tmp_path, text, reason):
     del document["bdf_import"]
     del document["mesh"]
     document["10_1_Input_Files"] = {"INPUT_MESH_FILE": "NASTRAN", "MESH_FILE": "m.nas"}
+    line = f"**** NASTRAN mesh m.nas is not read: {reason} ****"
     result = run_document(tmp_path, document)
     assert result.returncode == 255
-    assert result.stderr == f"**** NASTRAN mesh m.nas is not read: {reason} ****\nerror occurred.\n"
+    assert result.stderr == line + "\n"
+    assert line + "\n" in (tmp_path / "check").read_text()
+    record = Velostra.run(document, str(tmp_path))
+    assert (record["success"], record["error_code"], record["message"]) == (False, 3, line)
 
 
 def test_module_failed_record_carries_the_reason(tmp_path):

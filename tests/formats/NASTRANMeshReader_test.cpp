@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "core/Error.h"
+#include "core/RunRefusal.h"
 #include "core/SurfaceElementType.h"
 #include "core/VolumeElementType.h"
 #include "tests/TestSupport.h"
@@ -20,15 +21,14 @@ std::unique_ptr<fem::Mesh> readDeck(const std::string& path) {
 }
 
 // The error code and standard-error text of a refused load.
+// The code and the line the entry points print for a refused deck.
 std::pair<int, std::string> refusal(const std::string& path) {
-  testing::internal::CaptureStderr();
-  int code = 0;
   try {
     readDeck(path);
-  } catch (utility::Error::ERRORNUMBER e) {
-    code = e;
+  } catch (const utility::RunRefusal& refused) {
+    return {refused.code(), std::string(refused.what()) + "\n"};
   }
-  return {code, testing::internal::GetCapturedStderr()};
+  return {0, ""};
 }
 
 const char* kGrids =

@@ -4,6 +4,7 @@
 
 #include "core/Conditions.h"
 #include "core/Error.h"
+#include "core/RunRefusal.h"
 #include "core/SurfaceElementType.h"
 #include "core/VolumeElementType.h"
 #include "tests/TestSupport.h"
@@ -72,15 +73,15 @@ TEST(YarroMeshReader, FilesItCannotCompleteAreRefused) {
        "the header announces 2000000000 nodes and 2000000000 elements but its 40 bytes cannot hold them"},
   };
   for (const Case& c : cases) {
-    testing::internal::CaptureStderr();
     int code = 0;
+    std::string text;
     try {
       readYarro(c.main, c.range);
-    } catch (utility::Error::ERRORNUMBER e) {
-      code = e;
+    } catch (const utility::RunRefusal& refused) {
+      code = refused.code();
+      text = refused.what();
     }
-    EXPECT_EQ(testing::internal::GetCapturedStderr(),
-              "**** Yarro mesh mesh.dat is not read: " + c.message + " ****\n");
+    EXPECT_EQ(text, "**** Yarro mesh mesh.dat is not read: " + c.message + " ****");
     EXPECT_EQ(code, 3) << c.message;
   }
 }
