@@ -8,6 +8,12 @@
 #include "linalg/SparseSymmetricMatrix.h"
 #include "linalg/Vector.h"
 
+namespace {
+// Checks in a row without progress after which the true residual counts as
+// stagnated at the rounding floor of the system.
+constexpr int kStalledChecks = 3;
+}  // namespace
+
 EisenstatICCGSolver::EisenstatICCGSolver(SparseSymmetricMatrix& m, const std::vector<double>& inversePivots)
     : matrix(m), n(m.dim), lastRelativeError(std::numeric_limits<double>::infinity()) {
   scale.resize(n);
@@ -119,6 +125,11 @@ int EisenstatICCGSolver::solve(Vector* bVector, Vector* xVector) {
   // true one still above the tolerance.
   const double start0 = std::sqrt(rho) / std::sqrt(rr0 / bb);
   double target = tolerance;
+  // The best checked iterate: when rounding keeps the true residual from
+  // falling further, the solve ends with it instead of iterating on.
+  double best = std::numeric_limits<double>::infinity();
+  std::vector<double> bestX;
+  int stalledChecks = 0;
 
   for (int it = 0;; ++it) {
     // p = r + beta p; q = W^-1 S A S W^-T p = t + W^-1 (p - K t), t = W^-T p.
@@ -126,21 +137,34 @@ int EisenstatICCGSolver::solve(Vector* bVector, Vector* xVector) {
     backward(t.data());
     const double pq = forwardApply(p.data(), t.data(), q.data());
     const double alpha = rho / pq;
+    // A curvature that underflowed leaves no defined step.
+    const bool stepped = pq > 0.0 && std::isfinite(alpha);
     double rhoNew = 0.0;
-    for (int i = 0; i < n; ++i) {
-      y[i] += alpha * p[i];
-      r[i] -= alpha * q[i];
-      rhoNew += r[i] * r[i];
+    if (stepped) {
+      for (int i = 0; i < n; ++i) {
+        y[i] += alpha * p[i];
+        r[i] -= alpha * q[i];
+        rhoNew += r[i] * r[i];
+      }
     }
     const double estimate = start0 > 0.0 ? std::sqrt(rhoNew) / start0 : 0.0;
     if (!(estimate < DBL_MAX)) return -1;
-    if (estimate < target || it >= maxIterations) {
+    // A split residual of zero cannot steer another step (rho would be 0).
+    const bool spent = !stepped || rhoNew == 0.0;
+    if (spent || estimate < target || it >= maxIterations) {
       const double rel = trueResidual(b, bb, x0, y, x);
       if (!(rel < DBL_MAX)) return -1;
-      if (rel < tolerance || it >= maxIterations) {
-        lastRelativeError = rel;
-        xVector->data = x;
-        reportIteration(it, rel, tolerance, maxIterations);
+      // Progress means at least halving the best residual so far.
+      stalledChecks = rel < 0.5 * best ? 0 : stalledChecks + 1;
+      if (rel < best) {
+        best = rel;
+        bestX = x;
+      }
+      if (best < tolerance || it >= maxIterations || spent || stalledChecks >= kStalledChecks) {
+        lastRelativeError = best;
+        xVector->data = bestX;
+        // Closing lines whatever ended the solve; the caller judges best against the tolerance.
+        reportIteration(it, best, tolerance, it);
         return it + 1;
       }
       // Aim below the tolerance by the factor the estimate was off.

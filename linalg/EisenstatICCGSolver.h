@@ -7,7 +7,10 @@
 // about half the work of a product plus two full sweeps per iteration.
 // The preconditioned residual steers the iteration; the solve stops only
 // when the true relative residual ||b - A x|| / ||b|| is below `tolerance`,
-// checked against the matrix itself.
+// checked against the matrix itself. When rounding stops the true residual
+// from falling (a few checks without progress, or a split residual spent to
+// zero), the solve ends with the best iterate and its true residual; the
+// caller compares that with the tolerance.
 #include <vector>
 
 #include "linalg/MatrixSolver.h"

@@ -147,6 +147,61 @@ TEST(EisenstatICCGSolver, ZeroRightHandSideSolvesToZeroAndTheLimitHolds) {
   EXPECT_GT(solver.relativeError(), 1e-12);
 }
 
+// At tolerances at or below the rounding floor of a system the split
+// residual keeps falling (to underflow) while the true one stalls: the solve
+// must end with its best iterate and that iterate's true residual, never
+// with -1 or by running into the limit.
+TEST(EisenstatICCGSolver, EndsWhenRoundingStopsTheTrueResidual) {
+  ScratchDir scratch;
+  struct Case {
+    const char* name;
+    SparseSymmetricMatrix m;
+  };
+  std::vector<Case> cases;
+  cases.push_back({"laplacian", linalgtest::laplacian3d(6, 5, 4)});
+  cases.push_back({"varied laplacian", linalgtest::laplacian3d(5, 5, 5, true)});
+  cases.push_back({"kershaw chain", linalgtest::kershawChain(8)});
+  const int limit = 100000;
+  for (const Case& c : cases) {
+    for (double tolerance : {1e-13, 1e-16, 1e-30}) {
+      SCOPED_TRACE(std::string(c.name) + " at " + std::to_string(tolerance));
+      const std::vector<double> rhs = linalgtest::randomVector(c.m.dim, 11);
+      SparseSymmetricMatrix m = c.m;
+      auto scaler = m.getDiagonalScaling();
+      scaler->scale();
+      ICPreconditioner ic(m, ICPreconditioner::DIAGONAL);
+      ASSERT_TRUE(ic.decompose());
+      Vector b(m.dim), x(m.dim);
+      b.data = rhs;
+      scaler->precondition(&b);
+      EisenstatICCGSolver solver(m, ic.getFactor());
+      solver.tolerance = tolerance;
+      solver.maxIterations = limit;
+      testing::internal::CaptureStdout();
+      const int iterations = solver.solve(&b, &x);
+      const std::string printed = testing::internal::GetCapturedStdout();
+      ASSERT_GT(iterations, 0);
+      EXPECT_LT(iterations, 20 * m.dim);  // ended by stagnation, far from the limit
+      EXPECT_NE(printed.find("Iteration #" + std::to_string(iterations) + ", "), std::string::npos) << printed;
+
+      // The reported error is the true residual of the returned x, at the floor.
+      Vector ax(m.dim);
+      m.product(&x, &ax);
+      double rr = 0.0, bb = 0.0;
+      for (int i = 0; i < m.dim; ++i) {
+        rr += (b.data[i] - ax.data[i]) * (b.data[i] - ax.data[i]);
+        bb += b.data[i] * b.data[i];
+      }
+      const double rel = std::sqrt(rr / bb);
+      EXPECT_NEAR(solver.relativeError(), rel, 1e-3 * rel + 1e-300);
+      EXPECT_LT(solver.relativeError(), 1e-12);
+      if (tolerance < 1e-20) {
+        EXPECT_GE(solver.relativeError(), tolerance);
+      }
+    }
+  }
+}
+
 TEST(ICPreconditioner, DiagonalFormKeepsTheOffDiagonalsAndMatchesTheShiftedDiagonal) {
   ScratchDir scratch;
   for (const SparseSymmetricMatrix& m :

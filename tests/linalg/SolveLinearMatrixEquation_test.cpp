@@ -1,6 +1,7 @@
 #include "linalg/SolveLinearMatrixEquation.h"
 
 #include <Eigen/SparseCholesky>
+#include <cstdio>
 
 #include "LinalgTestSupport.h"
 #include "TestSupport.h"
@@ -255,4 +256,31 @@ TEST(SolveLinearMatrixEquation, IndexAndCoefficientFilesFillAnEquation) {
     EXPECT_FALSE(readQNDData(e, m));
     EXPECT_EQ(testing::internal::GetCapturedStderr(), c.message);
   }
+}
+
+// A tolerance below what rounding allows ends the run with the residual the
+// solve reached, never with an infinite one or an endless iteration.
+TEST(SolveLinearMatrixEquation, ToleranceBelowRoundingFailsNamingTheResidualReached) {
+  const System s = makeSystem();
+  ScratchDir scratch;
+  writeSystem(s, true, false);
+  LinearSolveSettings settings;
+  settings.iccgConv = 1e-30;
+  settings.maxIterations = 100000;
+  std::string err;
+  EXPECT_EQ(runSolve(settings, &err), utility::Error::MATRIX_ERROR);
+  const std::string head = "SolveLinearMatrixEquation: ICCG failed (iterations ";
+  ASSERT_EQ(err.rfind(head, 0), 0u) << err;
+  int iterations = 0;
+  double reached = 0.0, tolerance = 0.0;
+  ASSERT_EQ(std::sscanf(err.c_str() + head.size(), "%d, relative error %le, tolerance %le", &iterations, &reached,
+                        &tolerance),
+            3)
+      << err;
+  EXPECT_GT(iterations, 0);
+  EXPECT_LT(iterations, 2000);
+  EXPECT_LT(reached, 1e-12);
+  EXPECT_GT(reached, 0.0);
+  EXPECT_EQ(tolerance, 1e-30);
+  EXPECT_FALSE(fileExists("solution"));
 }
