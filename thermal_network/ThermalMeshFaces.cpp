@@ -68,8 +68,8 @@ bool resolveBulkSection(const AutoSurfaceGroupSpec& s, int& id, std::string& err
   return false;
 }
 
-// Selects the faces of one specification into the group; false with the
-// error text when the specification is incomplete or unknown.
+// Selects the faces of one automatic group request into the group; false with the
+// error text when the request is incomplete or unknown.
 bool selectFaces(const AutoSurfaceGroupSpec& s, const std::vector<ThermalSurfaceFace>& faces,
                  const std::map<std::string, ThermalSurfaceGroup>& groups, ThermalSurfaceGroup& group,
                  std::string& error) {

@@ -142,7 +142,7 @@ TEST_F(ThermalMeshFaces, GroupsByGeometryDifferenceAndExclusion) {
   EXPECT_EQ(groups["rest"].type, "surface_difference");
 }
 
-TEST_F(ThermalMeshFaces, SpecificationErrors) {
+TEST_F(ThermalMeshFaces, GroupRequestErrors) {
   auto mesh = cube(1);
   AutoSurfaceGroupSpec later = spec("d", "surface_difference");
   later.base = "b";
