@@ -1,7 +1,10 @@
 #include "core/Warning.h"
 
+#include <cstdarg>
 #include <cstdio>
+#include <vector>
 
+#include "core/Error.h"
 #include "core/Logs.h"
 
 namespace utility {
@@ -11,6 +14,20 @@ void warn(const std::string& text) {
   Checker::writeCheck("%s", line.c_str());
   std::fputs(line.c_str(), stderr);
   std::fflush(stderr);
+}
+
+void report(const char* format, ...) {
+  va_list args;
+  va_start(args, format);
+  va_list sizing;
+  va_copy(sizing, args);
+  const int length = std::vsnprintf(nullptr, 0, format, sizing);
+  va_end(sizing);
+  std::vector<char> text(length > 0 ? static_cast<size_t>(length) + 1 : 1, '\0');
+  if (length > 0) std::vsnprintf(text.data(), text.size(), format, args);
+  va_end(args);
+  Checker::printCheck("%s", text.data());
+  Error::printError("%s", text.data());
 }
 
 }  // namespace utility

@@ -8,4 +8,8 @@ namespace utility {
 // log, verbatim.
 void warn(const std::string& text);
 
+// Writes a formatted text, verbatim, to the check log and standard error: a
+// reason the step could not do its work, for the user and the log alike.
+void report(const char* format, ...) __attribute__((format(printf, 1, 2)));
+
 }  // namespace utility

@@ -6,6 +6,7 @@
 #include "core/Conditions.h"
 #include "core/Error.h"
 #include "core/Logs.h"
+#include "core/Warning.h"
 #include "linalg/CyclicModeExpansion.h"
 #include "linalg/DenseEigenModeSolver.h"
 #include "linalg/EigenModeSelection.h"
@@ -23,22 +24,10 @@ namespace {
 
 StructuralModalSolver::UnitTest g_radiationTest = nullptr;
 
-// A reason the modal solve cannot go on: the check log and standard error.
-void failure(const char* format, ...) __attribute__((format(printf, 1, 2)));
-void failure(const char* format, ...) {
-  char text[1024];
-  va_list args;
-  va_start(args, format);
-  std::vsnprintf(text, sizeof text, format, args);
-  va_end(args);
-  utility::Checker::printCheck("%s", text);
-  utility::Error::printError("%s", text);
-}
-
 bool readMatrix(const char* path, LowerRowsMatrix& matrix) {
   std::string why;
   if (readLowerRowsMatrix(path, matrix, why)) return true;
-  failure("STRUCTURAL_MODAL: failed to read %s\n", path);
+  utility::report("STRUCTURAL_MODAL: failed to read %s\n", path);
   utility::Checker::printCheck("STRUCTURAL_MODAL: %s: %s\n", path, why.c_str());
   return false;
 }
@@ -82,7 +71,7 @@ bool StructuralModalSolver::solveFromFiles(const char* stiffnessPath, const char
   if (!readMatrix(stiffnessPath, k) || !readMatrix(massPath, m)) return false;
   const int n = k.dimension;
   if (n <= 0 || n != m.dimension) {
-    failure("STRUCTURAL_MODAL: matrix dimension mismatch K=%d M=%d\n", k.dimension, m.dimension);
+    utility::report("STRUCTURAL_MODAL: matrix dimension mismatch K=%d M=%d\n", k.dimension, m.dimension);
     return false;
   }
   if (dense) {
@@ -93,7 +82,7 @@ bool StructuralModalSolver::solveFromFiles(const char* stiffnessPath, const char
           "be slow. Use STRUCTURAL_MODAL.SOLVER=\"SPARSE\" for large models.\n",
           n);
     if (!DenseEigenModeSolver::fitsInMemory(n)) {
-      failure("STRUCTURAL_MODAL: dense eigensolver refused: dimension=%d needs %.1f GB of dense arrays (limit 2 GB). "
+      utility::report("STRUCTURAL_MODAL: dense eigensolver refused: dimension=%d needs %.1f GB of dense arrays (limit 2 GB). "
               "Use STRUCTURAL_MODAL.SOLVER=\"SPARSE\" for large models.\n",
               n, DenseEigenModeSolver::workingBytes(n) / 1e9);
       return false;
@@ -132,12 +121,12 @@ bool StructuralModalSolver::solveFromFiles(const char* stiffnessPath, const char
   }
   logSelection(result);
   if (result.modeCount <= 0) {
-    failure("STRUCTURAL_MODAL: eigen solve failed or no modes selected.\n");
+    utility::report("STRUCTURAL_MODAL: eigen solve failed or no modes selected.\n");
     return false;
   }
 
   if (!writeModalFrequenciesCsv(result.modes, result.solverName, settings.massNormalize)) {
-    failure("STRUCTURAL_MODAL: cannot write modal_frequencies.csv\n");
+    utility::report("STRUCTURAL_MODAL: cannot write modal_frequencies.csv\n");
     return false;
   }
   fem::Mesh* mesh = conditions.mesh;

@@ -2,6 +2,7 @@
 
 #include "core/Error.h"
 #include "core/Logs.h"
+#include "core/Warning.h"
 
 #include <cerrno>
 #include <cstdarg>
@@ -40,16 +41,6 @@ int toInt(const std::string& text, int fallback) {
   return static_cast<int>(value);
 }
 
-void reportFailure(const char* format, ...) {
-  char text[2048];
-  va_list args;
-  va_start(args, format);
-  std::vsnprintf(text, sizeof text, format, args);
-  va_end(args);
-  utility::Checker::printCheck("%s", text);
-  utility::Error::printError("%s", text);
-}
-
 void removeOutputFiles(std::initializer_list<const char*> names) {
   // unlink, not remove: a directory of that name is not ours to delete.
   for (const char* name : names) ::unlink(name);
@@ -71,7 +62,7 @@ bool closeOutputs(const char* tag, std::initializer_list<CsvOutput*> outputs) {
   bool written = true;
   for (CsvOutput* out : outputs) {
     if (out->close()) continue;
-    reportFailure("%s: failed to write %s\n", tag, out->name());
+    utility::report("%s: failed to write %s\n", tag, out->name());
     written = false;
   }
   if (!written)

@@ -20,10 +20,6 @@ std::vector<std::string> splitCsvLine(const std::string& line);
 double toDouble(const std::string& text, double fallback);
 int toInt(const std::string& text, int fallback);
 
-// A reason a link cannot do what its input asks: to the check log and to
-// standard error (the run then ends as a failure).
-void reportFailure(const char* format, ...) __attribute__((format(printf, 1, 2)));
-
 // Removes the named files of the working directory; a file that is not there
 // is no error, and a directory of that name stays.
 void removeOutputFiles(std::initializer_list<const char*> names);

@@ -9,6 +9,7 @@
 #include "core/Logs.h"
 #include "core/Mesh.h"
 #include "core/Potential.h"
+#include "core/Warning.h"
 #include "formats/ORMELPostReader.h"
 #include "post/ForceCircumferentialOrders.h"
 #include "post/ForceTimeSpectrum.h"
@@ -55,17 +56,17 @@ bool runConfiguredNodalForceMapping(fem::Mesh* mesh) {
   if (settings.FORCE_CIRCUMFERENTIAL_ORDER != 0) removeForceOrderFiles();
 
   if (mesh == nullptr) {
-    reportFailure("MOTOR_NVH_NODAL_FORCE: skipped because mesh is null.\n");
+    utility::report("MOTOR_NVH_NODAL_FORCE: skipped because mesh is null.\n");
     return false;
   }
   if (settings.FORCE_FILE.empty()) {
-    reportFailure("MOTOR_NVH_NODAL_FORCE: skipped because FORCE_FILE is empty.\n");
+    utility::report("MOTOR_NVH_NODAL_FORCE: skipped because FORCE_FILE is empty.\n");
     return false;
   }
   const std::string blockName = settings.BLOCK_NAME.empty() ? "STRE" : settings.BLOCK_NAME;
   std::vector<io::ORMELNodeVectorBlock> blocks;
   if (!io::ORMELPostReader::readNodeVectorBlocks(settings.FORCE_FILE, blockName, blocks)) {
-    reportFailure("MOTOR_NVH_NODAL_FORCE: failed to read %s block from %s\n", blockName.c_str(),
+    utility::report("MOTOR_NVH_NODAL_FORCE: failed to read %s block from %s\n", blockName.c_str(),
                                  settings.FORCE_FILE.c_str());
     return false;
   }
@@ -76,8 +77,8 @@ bool runConfiguredNodalForceMapping(fem::Mesh* mesh) {
   CsvOutput reduced(kReducedFile);
   for (const CsvOutput* out : {&summary, &nodes, &reduced}) {
     if (out->isOpen()) continue;
-    reportFailure("MOTOR_NVH_NODAL_FORCE: failed to open output CSV files.\n");
-    reportFailure("MOTOR_NVH_NODAL_FORCE: cannot create %s\n", out->name());
+    utility::report("MOTOR_NVH_NODAL_FORCE: failed to open output CSV files.\n");
+    utility::report("MOTOR_NVH_NODAL_FORCE: cannot create %s\n", out->name());
     return false;
   }
   std::fprintf(summary.get(),
@@ -158,7 +159,7 @@ bool runConfiguredNodalForceMapping(fem::Mesh* mesh) {
   if (settings.TIME_FFT != 0) writeTimeFftReducedVectors(reducedBlocks);
   if (settings.FORCE_CIRCUMFERENTIAL_ORDER != 0) writeForceCircumferentialOrders(forceBlocks);
   if (matchedTotal >= 1) return true;
-  reportFailure("MOTOR_NVH_NODAL_FORCE: no force record of %s matched a mesh node.\n", settings.FORCE_FILE.c_str());
+  utility::report("MOTOR_NVH_NODAL_FORCE: no force record of %s matched a mesh node.\n", settings.FORCE_FILE.c_str());
   return false;
 }
 

@@ -13,6 +13,7 @@
 #include "core/Logs.h"
 #include "core/Mesh.h"
 #include "core/Potential.h"
+#include "core/Warning.h"
 #include "post/MotorNvhCsv.h"
 #include "post/ReducedDof.h"
 #include "thermal_network/CsvCell.h"
@@ -126,11 +127,11 @@ bool runConfiguredToothForceMapping(fem::Mesh* mesh) {
   // Whatever happens below, no earlier run's result may pass for this one's.
   removeOutputFiles({kNodesFile, kSummaryFile, kReducedFile});
   if (mesh == nullptr) {
-    reportFailure("TOOTH_FORCE_MAPPING: skipped because mesh is null.\n");
+    utility::report("TOOTH_FORCE_MAPPING: skipped because mesh is null.\n");
     return false;
   }
   if (settings.FORCE_FILE.empty()) {
-    reportFailure("TOOTH_FORCE_MAPPING: skipped because FORCE_FILE is empty.\n");
+    utility::report("TOOTH_FORCE_MAPPING: skipped because FORCE_FILE is empty.\n");
     return false;
   }
   std::vector<ToothForceRecord> records;
@@ -138,7 +139,7 @@ bool runConfiguredToothForceMapping(fem::Mesh* mesh) {
   {
     std::ifstream table(settings.FORCE_FILE);
     if (!table) {
-      reportFailure("TOOTH_FORCE_MAPPING: failed to read %s\n", settings.FORCE_FILE.c_str());
+      utility::report("TOOTH_FORCE_MAPPING: failed to read %s\n", settings.FORCE_FILE.c_str());
       return false;
     }
     std::string line;
@@ -149,7 +150,7 @@ bool runConfiguredToothForceMapping(fem::Mesh* mesh) {
       if (kind == LineKind::NOT_FINITE) ++notFinite;
     }
     if (table.bad()) {
-      reportFailure("TOOTH_FORCE_MAPPING: failed to read %s\n", settings.FORCE_FILE.c_str());
+      utility::report("TOOTH_FORCE_MAPPING: failed to read %s\n", settings.FORCE_FILE.c_str());
       return false;
     }
   }
@@ -157,7 +158,7 @@ bool runConfiguredToothForceMapping(fem::Mesh* mesh) {
     utility::Checker::printCheck("TOOTH_FORCE_MAPPING: skipped %d lines of %s with a number that is not finite\n",
                                  notFinite, settings.FORCE_FILE.c_str());
   if (records.empty()) {
-    reportFailure("TOOTH_FORCE_MAPPING: no force records in %s\n", settings.FORCE_FILE.c_str());
+    utility::report("TOOTH_FORCE_MAPPING: no force records in %s\n", settings.FORCE_FILE.c_str());
     return false;
   }
 
@@ -171,8 +172,8 @@ bool runConfiguredToothForceMapping(fem::Mesh* mesh) {
   CsvOutput reduced(kReducedFile);
   for (const CsvOutput* out : {&nodes, &summary, &reduced}) {
     if (out->isOpen()) continue;
-    reportFailure("TOOTH_FORCE_MAPPING: failed to open output CSV files.\n");
-    reportFailure("TOOTH_FORCE_MAPPING: cannot create %s\n", out->name());
+    utility::report("TOOTH_FORCE_MAPPING: failed to open output CSV files.\n");
+    utility::report("TOOTH_FORCE_MAPPING: cannot create %s\n", out->name());
     return false;
   }
   std::fprintf(nodes.get(), "frequency_hz,tooth_id,smat_id,node_id,theta_rad,fx_real,fx_imag,fy_real,fy_imag,weight\n");
@@ -251,7 +252,7 @@ bool runConfiguredToothForceMapping(fem::Mesh* mesh) {
       "TOOTH_FORCE_MAPPING: files = tooth_force_mapping_summary.csv, tooth_force_mapping_nodes.csv, "
       "tooth_force_reduced_vectors.csv\n");
   if (mapped >= 1) return true;
-  reportFailure("TOOTH_FORCE_MAPPING: no force record of %s names a tooth of TEETH.\n", settings.FORCE_FILE.c_str());
+  utility::report("TOOTH_FORCE_MAPPING: no force record of %s names a tooth of TEETH.\n", settings.FORCE_FILE.c_str());
   return false;
 }
 

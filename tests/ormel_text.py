@@ -4,11 +4,13 @@ writer does: a GRID section of (id, x, y, z), a CONC section of elements
 from pathlib import Path
 
 
-def write_ormel(path, nodes, elements):
+def write_ormel(path, nodes, elements, coordinate="%14.6e"):
     """nodes: (id, x, y, z) tuples; elements: (code, property, node ids),
-    numbered from 1 in the order given."""
+    numbered from 1 in the order given. coordinate: the format of each
+    coordinate ("%.17e" keeps every bit, as exact closed-form checks need)."""
     lines = ["GRID    (I8,3E14.6)"]
-    lines += ["%8d %14.6e %14.6e %14.6e" % (nid, x, y, z) for nid, x, y, z in nodes]
+    row = "%8d " + " ".join([coordinate] * 3)
+    lines += [row % (nid, x, y, z) for nid, x, y, z in nodes]
     lines += ["      -1", "CONC    (8I8)"]
     for eid, (code, prop, ids) in enumerate(elements, start=1):
         text = "%8d %8d %8d " % (eid, code, prop)

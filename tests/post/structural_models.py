@@ -8,29 +8,21 @@ import json
 import math
 import os
 import subprocess
+import sys
 from pathlib import Path
 
 import numpy as np
+
+sys.path.insert(0, str(Path(__file__).resolve().parents[1]))
+import ormel_text  # noqa: E402
 
 MAIN = os.environ.get("VELOSTRA_MAIN", "")
 
 
 def write_ormel(path, nodes, elements):
     """nodes: {id: (x, y, z)}; elements: [(code, property, [ids in ORMEL order])]."""
-    lines = ["GRID    (I8,3E14.6)"]
-    for nid in sorted(nodes):
-        x, y, z = nodes[nid]
-        lines.append("%8d %.17e %.17e %.17e" % (nid, x, y, z))
-    lines += ["      -1", "CONC    (8I8)"]
-    for eid, (code, prop, ids) in enumerate(elements, start=1):
-        text = "%8d %8d %8d " % (eid, code, prop)
-        for pos, node in enumerate(ids):
-            if pos and pos % 5 == 0:
-                text += "\n"
-            text += "%8d" % node
-        lines.append(text)
-    lines.append("      -1")
-    Path(path).write_text("\n".join(lines) + "\n")
+    ormel_text.write_ormel(path, [(nid, *nodes[nid]) for nid in sorted(nodes)], elements,
+                           coordinate="%.17e")
 
 
 class Grid:
