@@ -17,6 +17,7 @@
 #include "assembly/SourceFaces.h"
 #include "linalg/SparseSymmetricMatrix.h"
 #include "linalg/Vector.h"
+#include "thermal_analysis/GapCouplingStamp.h"
 #include "thermal_network/CoupledSystemRows.h"
 #include "thermal_network/FEMHSurfaceDataBuilder.h"
 #include "thermal_network/ThermalFEMHMonolithicAssembler.h"
@@ -104,6 +105,7 @@ void SystemMatrices::buildThermalNetworkSystem(const MatrixProfile& profile, con
     else
       block = std::move(correctedBlock);
   }
+  thermal_network::stampGapThermalCouplings(conditions.mesh, block, rows);
   thermal_network::writeThermalMatrixDiagnosticsCsv(kDiagnosticsFile, rows, false);
 
   std::vector<thermal_network::FEMHSurfaceData> ports;

@@ -8,6 +8,7 @@
 #include "control/MainController.h"
 #include "control/PhaseOutputFiles.h"
 #include "control/PostprocessSteps.h"
+#include "control/ThermalNetworkReports.h"
 #include "core/Conditions.h"
 #include "core/Logs.h"
 #include "core/Mesh.h"
@@ -85,12 +86,11 @@ double networkHeatOnFreeNodes(const thermal_network::NetworkModel& model) {
 
 // The network's results from the coupled solution: port records rebuilt
 // from the same mesh and groups as the system build, then the evaluation
-// and the network files. Either failure skips the whole block.
-void postprocessThermalNetwork(fem::Mesh* mesh, const std::vector<double>& solution,
-                               thermal_network::ThermalNetworkBalance& balance, double& heatInput) {
+// and the network files. Either failure skips the whole block (false).
+bool postprocessThermalNetwork(fem::Mesh* mesh, const std::vector<double>& solution,
+                               thermal_network::ThermalFEMHCoupledResult& result, double& heatInput) {
   const THERMAL_NETWORK_INPUT& network = conditions.thermal_network_input;
   std::vector<thermal_network::FEMHSurfaceData> ports;
-  thermal_network::ThermalFEMHCoupledResult result;
   std::string error;
   if (!thermal_network::buildFEMHSurfaceDataFromMesh(mesh, network.network_model, network.surface_groups,
                                                      network.thermal_surface_groups, network.fem_unknown_count,
@@ -98,7 +98,8 @@ void postprocessThermalNetwork(fem::Mesh* mesh, const std::vector<double>& solut
       !thermal_network::evaluateThermalFEMHResult(network.network_model, ports, network.fem_unknown_count,
                                                   solution, result, error)) {
     utility::Checker::printCheck("Thermal network postprocess skipped: %s\n", error.c_str());
-    return;
+    result = thermal_network::ThermalFEMHCoupledResult();  // no half-evaluated balance
+    return false;
   }
   utility::requireWritten(thermal_network::writeThermalNetworkNodeTemperaturesCsv(
                               "thermal_network_nodes.csv", network.network_model, result.circuitTemperatures),
@@ -114,8 +115,8 @@ void postprocessThermalNetwork(fem::Mesh* mesh, const std::vector<double>& solut
   utility::Checker::printCheck(
       "Thermal network files written: thermal_network_nodes.csv, thermal_network_element_flows.csv, "
       "thermal_femh_ports.csv, thermal_network_balance.csv\n");
-  balance = result.balance;
   heatInput = networkHeatOnFreeNodes(network.network_model);
+  return true;
 }
 
 void postprocessThermal(fem::Mesh* mesh, const std::vector<double>& solution) {
@@ -123,7 +124,7 @@ void postprocessThermal(fem::Mesh* mesh, const std::vector<double>& solution) {
   thermal_network::ThermalFEMVolumeHeatReport volumeReport;
   post::ThermalFEMBoundaryHeatReport boundaryReport;
   bool boundaryReportDone = false;
-  thermal_network::ThermalNetworkBalance networkBalance;
+  thermal_network::ThermalFEMHCoupledResult networkResult;
   double networkHeatInput = 0.0;
   bool fieldsDone = false;
   const fem::PotentialSourceSet* sources = conditions.potential_source_set.get();
@@ -153,7 +154,14 @@ void postprocessThermal(fem::Mesh* mesh, const std::vector<double>& solution) {
                                                                    network.surface_groups, boundaryReport);
   }
 
-  if (network.enabled != 0 && fieldsDone) postprocessThermalNetwork(mesh, solution, networkBalance, networkHeatInput);
+  if (network.enabled != 0 && fieldsDone &&
+      postprocessThermalNetwork(mesh, solution, networkResult, networkHeatInput)) {
+    writeThermalSurfaceReports(mesh, solution);
+    writeThermalGapReports(mesh, solution,
+                           {&networkResult.portResults, &volumeReport, boundaryReportDone ? &boundaryReport : nullptr,
+                            &networkResult.balance, networkHeatInput});
+  }
+  const thermal_network::ThermalNetworkBalance& networkBalance = networkResult.balance;
 
   if (boundaryReportDone) {
     utility::requireWritten(post::writeThermalFEMBoundaryHeatCsv("thermal_fem_boundary_heat.csv", boundaryReport),

@@ -21,31 +21,12 @@ namespace thermal_network {
 
 namespace {
 
-using ElementMap = std::unordered_map<int, fem::VolumeElement*>;
-
 struct ResolvedFace {
   std::string key;
   int elementId = 0;
   int localFace = -1;
   double normal[3] = {0.0, 0.0, 0.0};
 };
-
-// Corner ids of a boundary face, ascending; all its ids when its parent
-// element cannot tell which are corners (the face fails later anyway).
-std::string boundaryFaceKey(const fem::BoundaryFace& face, const ElementMap& elements) {
-  std::size_t corners = face.node_ids.size();
-  const auto parent = elements.find(face.parent_element_id);
-  if (parent != elements.end() && face.local_face_id >= 0) {
-    fem::Node* nodes[9] = {};
-    const fem::SurfaceElementType* type =
-        parent->second->setSurfaceNodes(nodes, face.local_face_id, fem::VolumeElement::OUTWARD, 0);
-    const int c = fem::boundary_face_detail::keyCornerCount(type);
-    if (c > 0) corners = std::min(corners, static_cast<std::size_t>(c));
-  }
-  std::vector<int> ids(face.node_ids.begin(), face.node_ids.begin() + static_cast<std::ptrdiff_t>(corners));
-  std::sort(ids.begin(), ids.end());
-  return makeFaceKeyString(ids);
-}
 
 struct PortSums {
   std::map<int, double> weightByEquation;
@@ -155,8 +136,7 @@ bool buildFEMHSurfaceDataFromMesh(fem::Mesh* mesh, const NetworkModel& model,
     error = "FEMH requires a non-negative FEM unknown count.";
     return false;
   }
-  ElementMap elements;
-  for (fem::VolumeElement& element : mesh->elementSet->volumeElements) elements[element.id] = &element;
+  const ElementMap elements = volumeElementsById(mesh);
   const std::vector<fem::BoundaryFace> boundaryFaces = fem::extractBoundaryFaces(mesh);
 
   std::map<std::string, std::string> portOfGroup;

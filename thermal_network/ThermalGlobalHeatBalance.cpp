@@ -16,6 +16,19 @@ double relative(double residual, double a, double b) {
 
 }  // namespace
 
+GlobalHeatResidual globalHeatResidual(const thermal_network::ThermalFEMVolumeHeatReport& volume,
+                                      const ThermalFEMBoundaryHeatReport& boundary,
+                                      const thermal_network::ThermalNetworkBalance& network,
+                                      double networkHeatInput) {
+  GlobalHeatResidual g;
+  g.output = (boundary.robin_outflow_heat + boundary.dirichlet_outflow_heat) + boundary.specified_flux_outflow_heat +
+             network.heatIntoFixedTemperatureNodes;
+  g.input = volume.total_rhs_heat + networkHeatInput;
+  g.residual = g.input - g.output;
+  g.relative = relative(g.residual, g.input, g.output);
+  return g;
+}
+
 bool writeThermalGlobalHeatBalanceCsv(const char* path,
                                       const thermal_network::ThermalFEMVolumeHeatReport& volume,
                                       const ThermalFEMBoundaryHeatReport& boundary,
@@ -32,9 +45,7 @@ bool writeThermalGlobalHeatBalanceCsv(const char* path,
   const double N = network.heatIntoFixedTemperatureNodes;
   const double femTotal = F + (B + D) + S;
   const double femResidual = R - femTotal;
-  const double globalTotal = (B + D) + S + N;
-  const double globalInput = R + networkHeatInput;
-  const double globalResidual = globalInput - globalTotal;
+  const GlobalHeatResidual global = globalHeatResidual(volume, boundary, network, networkHeatInput);
   std::fputs(
       "sign_convention,fem_qvol_heat,fem_bdf_qvol_heat,fem_json_volume_heat,fem_rhs_heat,femh_outflow_heat,"
       "dirichlet_outflow_heat,robin_outflow_heat,specified_flux_outflow_heat,"
@@ -57,8 +68,8 @@ bool writeThermalGlobalHeatBalanceCsv(const char* path,
                              relative(femResidual, R, femTotal),
                              network.residualInputMinusOutput,
                              network.relativeResidual,
-                             globalResidual,
-                             relative(globalResidual, globalInput, globalTotal),
+                             global.residual,
+                             global.relative,
                              boundary.conductive_boundary_net_heat};
   for (double v : values) std::fprintf(f, ",%.15e", v);
   std::fputs("\n", f);

@@ -9,6 +9,17 @@
 
 namespace post {
 
+// Heat in (volume heat and the network's own HEAT) less heat out (films,
+// fixed temperatures, given fluxes and the network's fixed temperatures),
+// and that residual over the larger of the two.
+struct GlobalHeatResidual {
+  double input = 0.0, output = 0.0, residual = 0.0, relative = 0.0;
+};
+GlobalHeatResidual globalHeatResidual(const thermal_network::ThermalFEMVolumeHeatReport& volume,
+                                      const ThermalFEMBoundaryHeatReport& boundary,
+                                      const thermal_network::ThermalNetworkBalance& network,
+                                      double networkHeatInput);
+
 // One header line and one data line. False for a null path or a file that
 // cannot be written. networkHeatInput is the heat the network's own HEAT
 // elements put into its free nodes: it leaves through the network's fixed

@@ -2,6 +2,7 @@
 // face shared by two elements is one record with an owner and a neighbour.
 #include "thermal_network/ThermalMeshFaces.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <climits>
 #include <cmath>
@@ -9,6 +10,7 @@
 #include <set>
 #include <unordered_map>
 
+#include "core/BoundaryFace.h"
 #include "core/BoundaryFaceDetail.h"
 #include "core/Conditions.h"
 #include "core/Mesh.h"
@@ -138,6 +140,28 @@ bool parseWholeInt(const std::string& text, int& value) {
     return false;
   value = static_cast<int>(parsed);
   return true;
+}
+
+ElementMap volumeElementsById(fem::Mesh* mesh) {
+  ElementMap elements;
+  if (mesh == nullptr || !mesh->elementSet) return elements;
+  for (fem::VolumeElement& element : mesh->elementSet->volumeElements) elements[element.id] = &element;
+  return elements;
+}
+
+std::string boundaryFaceKey(const fem::BoundaryFace& face, const ElementMap& elements) {
+  std::size_t corners = face.node_ids.size();
+  const auto parent = elements.find(face.parent_element_id);
+  if (parent != elements.end() && face.local_face_id >= 0) {
+    fem::Node* nodes[9] = {};
+    const fem::SurfaceElementType* type =
+        parent->second->setSurfaceNodes(nodes, face.local_face_id, fem::VolumeElement::OUTWARD, 0);
+    const int c = fem::boundary_face_detail::keyCornerCount(type);
+    if (c > 0) corners = std::min(corners, static_cast<std::size_t>(c));
+  }
+  std::vector<int> ids(face.node_ids.begin(), face.node_ids.begin() + static_cast<std::ptrdiff_t>(corners));
+  std::sort(ids.begin(), ids.end());
+  return makeFaceKeyString(ids);
 }
 
 std::string makeFaceKeyString(const std::vector<int>& ids) {

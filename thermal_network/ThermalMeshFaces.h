@@ -3,6 +3,7 @@
 // surface groups that the input describes by region, section and geometry.
 #include <map>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 #include "core/ThermalAnalysisSpecs.h"
@@ -10,12 +11,23 @@
 
 namespace fem {
 class Mesh;
+class VolumeElement;
+struct BoundaryFace;
 }
 
 namespace thermal_network {
 
 // Ids joined by "-" in the given order; callers pass them ascending.
 std::string makeFaceKeyString(const std::vector<int>& ids);
+
+// Volume elements by id, for the faces that name their parent by id.
+using ElementMap = std::unordered_map<int, fem::VolumeElement*>;
+ElementMap volumeElementsById(fem::Mesh* mesh);
+
+// Corner ids of a boundary face, ascending and joined, as the faces of the
+// automatic groups are keyed: one face, one key, also on second-order
+// meshes. All its ids when its parent cannot tell which are corners.
+std::string boundaryFaceKey(const fem::BoundaryFace& face, const ElementMap& elements);
 
 // The whole text as a base-10 int (group and section ids given as text).
 bool parseWholeInt(const std::string& text, int& value);

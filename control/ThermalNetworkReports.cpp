@@ -1,0 +1,151 @@
+// Read top to bottom: each report is computed from the run's record and
+// written; a report that cannot be computed says why in the check log and
+// the block goes on (the gap block stops where a later report needs an
+// earlier one's rows).
+#include "control/ThermalNetworkReports.h"
+
+#include <string>
+
+#include "core/Conditions.h"
+#include "core/Logs.h"
+#include "core/RunFailure.h"
+#include "thermal_analysis/GapFacePairing.h"
+#include "thermal_analysis/GapThermalCoupling.h"
+#include "thermal_analysis/GapThermalDiagnostics.h"
+#include "thermal_analysis/ThermalBoundaryCoverage.h"
+#include "thermal_analysis/ThermalSurfaceAssignments.h"
+#include "thermal_analysis/ThermalSurfaceGeometry.h"
+#include "thermal_analysis/ThermalSurfaceGroupSummaries.h"
+#include "thermal_analysis/ThermalSurfaceTemperatures.h"
+
+namespace controller {
+
+namespace {
+
+void skipped(const char* format, const std::string& error) { utility::Checker::printCheck(format, error.c_str()); }
+
+}  // namespace
+
+void writeThermalSurfaceReports(fem::Mesh* mesh, const std::vector<double>& solution) {
+  using namespace thermal_network;
+  const THERMAL_NETWORK_INPUT& in = conditions.thermal_network_input;
+  std::string error;
+
+  ThermalBoundaryCoverageReport coverage;
+  if (computeThermalBoundaryCoverage(mesh, in.network_model, in.surface_groups, in.thermal_surface_groups, coverage,
+                                     error))
+    utility::requireWritten(writeThermalBoundaryCoverageCsv("thermal_boundary_coverage.csv", coverage),
+                            "thermal_boundary_coverage.csv");
+  else
+    skipped("Thermal boundary coverage skipped: %s\n", error);
+
+  std::vector<ThermalSurfaceGroupSummary> groups;
+  if (computeThermalSurfaceGroupSummaries(mesh, in.network_model, in.surface_groups, in.thermal_surface_groups,
+                                          groups, error))
+    utility::requireWritten(writeThermalSurfaceGroupsCsv("thermal_surface_groups.csv", groups),
+                            "thermal_surface_groups.csv");
+  else
+    skipped("Thermal surface group summary skipped: %s\n", error);
+
+  std::vector<ThermalSurfaceGeometrySummary> geometry;
+  if (computeThermalSurfaceGeometrySummaries(mesh, in.surface_groups, in.thermal_surface_groups, geometry, error))
+    utility::requireWritten(writeThermalSurfaceGeometrySummaryCsv("thermal_surface_geometry_summary.csv", geometry),
+                            "thermal_surface_geometry_summary.csv");
+  else
+    skipped("Thermal surface geometry summary skipped: %s\n", error);
+
+  // The face-by-face diagnostics of every surface group come here.
+
+  std::vector<ThermalSurfaceAssignmentRow> assignments;
+  std::vector<ThermalSurfaceAssignmentSummaryRow> categories;
+  if (computeThermalSurfaceAssignments(mesh, in.network_model, in.gap_pairing_diagnostics, in.gap_thermal_couplings,
+                                       in.surface_groups, in.thermal_surface_groups, assignments, categories,
+                                       error)) {
+    utility::requireWritten(writeThermalSurfaceAssignmentsCsv("thermal_surface_assignment.csv", assignments),
+                            "thermal_surface_assignment.csv");
+    utility::requireWritten(
+        writeThermalSurfaceAssignmentSummaryCsv("thermal_surface_assignment_summary.csv", categories),
+        "thermal_surface_assignment_summary.csv");
+  } else {
+    skipped("Thermal surface assignment diagnostics skipped: %s\n", error);
+  }
+
+  std::vector<ThermalSurfaceTemperatureSummaryRow> temperatures;
+  if (computeThermalSurfaceTemperatureSummaries(mesh, in.network_model, in.gap_pairing_diagnostics,
+                                                in.gap_thermal_couplings, in.surface_groups,
+                                                in.thermal_surface_groups, solution, temperatures, error))
+    utility::requireWritten(
+        writeThermalSurfaceTemperatureSummaryCsv("thermal_surface_temperature_summary.csv", temperatures),
+        "thermal_surface_temperature_summary.csv");
+  else
+    skipped("Thermal surface temperature summary skipped: %s\n", error);
+}
+
+void writeThermalGapReports(fem::Mesh* mesh, const std::vector<double>& solution,
+                            const thermal_network::GapCaseInputs& caseInputs) {
+  using namespace thermal_network;
+  const THERMAL_NETWORK_INPUT& in = conditions.thermal_network_input;
+  if (in.gap_pairing_diagnostics.empty()) return;
+  std::string error;
+
+  std::vector<GapFacePairRow> pairs;
+  std::vector<GapPairSummary> pairSummaries;
+  if (!computeGapPairingDiagnostics(mesh, in.gap_pairing_diagnostics, in.surface_groups, in.thermal_surface_groups,
+                                    pairs, pairSummaries, error)) {
+    skipped("Thermal gap pairing diagnostics skipped: %s\n", error);
+    return;
+  }
+  utility::requireWritten(writeGapFacePairsCsv("thermal_gap_face_pairs.csv", pairs), "thermal_gap_face_pairs.csv");
+  utility::requireWritten(writeGapPairSummaryCsv("thermal_gap_pair_summary.csv", pairSummaries),
+                          "thermal_gap_pair_summary.csv");
+
+  std::vector<GapThermalDiagnosticRow> estimates;
+  std::vector<GapThermalSummary> estimateSummaries;
+  if (computeGapThermalDiagnostics(in.gap_pairing_diagnostics, pairs, estimates, estimateSummaries, error)) {
+    utility::requireWritten(writeGapThermalDiagnosticsCsv("thermal_gap_thermal_diagnostics.csv", estimates),
+                            "thermal_gap_thermal_diagnostics.csv");
+    utility::requireWritten(writeGapThermalSummaryCsv("thermal_gap_thermal_summary.csv", estimateSummaries),
+                            "thermal_gap_thermal_summary.csv");
+  } else {
+    skipped("Thermal gap thermal diagnostics skipped: %s\n", error);
+  }
+  if (in.gap_thermal_couplings.empty()) return;
+
+  // The same pairs and conductances as the system build stamped, for the
+  // reports; the files of the build are replaced by identical ones.
+  std::vector<GapThermalCouplingAssemblyRow> assembly;
+  std::vector<GapThermalCouplingSummary> couplings;
+  if (!assembleGapThermalCouplings(mesh, in.gap_thermal_couplings, in.gap_pairing_diagnostics, in.surface_groups,
+                                   in.thermal_surface_groups, in.fem_unknown_count, nullptr, assembly, couplings,
+                                   error)) {
+    skipped("Thermal gap coupling post assembly skipped: %s\n", error);
+    return;
+  }
+  utility::requireWritten(writeGapThermalCouplingAssemblyCsv("thermal_gap_coupling_assembly.csv", assembly),
+                          "thermal_gap_coupling_assembly.csv");
+  utility::requireWritten(writeGapThermalCouplingSummaryCsv("thermal_gap_coupling_summary.csv", couplings),
+                          "thermal_gap_coupling_summary.csv");
+  utility::requireWritten(writeGapHModelSummaryCsv("thermal_gap_h_model_summary.csv", couplings),
+                          "thermal_gap_h_model_summary.csv");
+
+  std::vector<GapThermalCouplingFlowRow> flows;
+  std::vector<GapThermalCouplingFlowSummary> flowSummaries;
+  if (!computeGapThermalCouplingFlows(assembly, solution, mesh, nullptr, flows, flowSummaries, error)) {
+    skipped("Thermal gap coupling flows skipped: %s\n", error);
+    return;
+  }
+  utility::requireWritten(writeGapThermalCouplingFlowsCsv("thermal_gap_coupling_flows.csv", flows),
+                          "thermal_gap_coupling_flows.csv");
+  utility::requireWritten(
+      writeGapThermalCouplingFlowSummaryCsv("thermal_gap_coupling_flow_summary.csv", flowSummaries),
+      "thermal_gap_coupling_flow_summary.csv");
+  // The component heat balance and the cooling-path summary with its gap
+  // rows come here.
+  utility::requireWritten(writeGapThermalCouplingCaseSummaryCsv("thermal_gap_coupling_case_summary.csv", caseInputs,
+                                                                in.gap_thermal_couplings, couplings, flowSummaries),
+                          "thermal_gap_coupling_case_summary.csv");
+  utility::Checker::printCheck("Thermal gap coupling reports written: %d couplings\n",
+                               static_cast<int>(couplings.size()));
+}
+
+}  // namespace controller

@@ -1,0 +1,23 @@
+#pragma once
+// The surface and gap reports of a thermal network run's post-processing,
+// after the network result files: each report that fails logs a "skipped"
+// line to the check log and the next one runs.
+#include <vector>
+
+#include "thermal_analysis/GapCouplingFlows.h"
+
+namespace fem {
+class Mesh;
+}
+
+namespace controller {
+
+// Boundary coverage, surface groups, geometry, assignments and temperatures.
+void writeThermalSurfaceReports(fem::Mesh* mesh, const std::vector<double>& solution);
+
+// Pairing, gap diagnostics and, with gap couplings, the coupling, model,
+// flow and case reports.
+void writeThermalGapReports(fem::Mesh* mesh, const std::vector<double>& solution,
+                            const thermal_network::GapCaseInputs& caseInputs);
+
+}  // namespace controller

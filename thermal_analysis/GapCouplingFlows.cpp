@@ -1,0 +1,213 @@
+#include "thermal_analysis/GapCouplingFlows.h"
+
+#include <cstdio>
+
+#include "core/Mesh.h"
+#include "core/WrittenFile.h"
+#include "thermal_network/CsvCell.h"
+#include "thermal_network/ThermalGlobalHeatBalance.h"
+
+namespace thermal_network {
+
+namespace {
+
+// The solved temperature of a node with a scalar unknown inside the
+// solution; false for any other node.
+bool solvedTemperature(const fem::NodeSet& nodes, int id, const std::vector<double>& solution, double& t) {
+  const int at = nodes.findNode(0, nodes.no_nodes - 1, id);
+  if (at < 0 || nodes.nodes[at].id != id || !nodes.nodes[at].potential) return false;
+  const fem::Variable* v = nodes.nodes[at].potential->findVariable(fem::Variable::SCALAR_UNKNOWN);
+  if (v == nullptr || v->number() < 1 || static_cast<std::size_t>(v->number()) > solution.size()) return false;
+  t = solution[v->number() - 1];
+  return true;
+}
+
+struct FacePairSums {
+  GapThermalCouplingFlowRow row;
+  double sourceSum = 0.0, targetSum = 0.0;
+  int count = 0;
+};
+
+}  // namespace
+
+bool computeGapThermalCouplingFlows(const std::vector<GapThermalCouplingAssemblyRow>& assemblyRows,
+                                    const std::vector<double>& solution, fem::Mesh* mesh,
+                                    const NodeComponentMap* components, std::vector<GapThermalCouplingFlowRow>& rows,
+                                    std::vector<GapThermalCouplingFlowSummary>& summaries, std::string& error) {
+  rows.clear();
+  summaries.clear();
+  error.clear();
+  if (mesh == nullptr || !mesh->nodeSet || !mesh->elementSet) {
+    error = "thermal component map requires a valid FEM mesh.";
+    return false;
+  }
+  const fem::NodeSet& nodes = *mesh->nodeSet;
+  std::map<std::string, FacePairSums> pairs;
+  for (const GapThermalCouplingAssemblyRow& a : assemblyRows) {
+    if (a.assembled_pair != 1) continue;
+    double ts = 0.0, tt = 0.0;
+    if (!solvedTemperature(nodes, a.source_node_id, solution, ts) ||
+        !solvedTemperature(nodes, a.target_node_id, solution, tt))
+      continue;
+    FacePairSums& p = pairs[a.coupling_name + "|" + a.pairing_name + "|" + std::to_string(a.pair_id)];
+    GapThermalCouplingFlowRow& r = p.row;
+    r.coupling_name = a.coupling_name;
+    r.pairing_name = a.pairing_name;
+    r.coupling_category = a.coupling_category;
+    r.coupling_mode = a.coupling_mode;
+    r.pair_id = a.pair_id;
+    r.source_face_index = a.source_face_index;
+    r.target_face_index = a.target_face_index;
+    if (components != nullptr) {
+      const auto s = components->find(a.source_node_id);
+      if (s != components->end()) {
+        r.source_component_id = s->second.componentId;
+        r.source_bulk_section = s->second.bulkSection;
+      }
+      const auto t = components->find(a.target_node_id);
+      if (t != components->end()) {
+        r.target_component_id = t->second.componentId;
+        r.target_bulk_section = t->second.bulkSection;
+      }
+    }
+    p.sourceSum += ts;
+    p.targetSum += tt;
+    r.pair_conductance = a.pair_conductance;
+    ++p.count;
+  }
+  std::map<std::string, GapThermalCouplingFlowSummary> byCoupling;
+  for (auto& [key, p] : pairs) {
+    if (p.count <= 0) continue;
+    GapThermalCouplingFlowRow& r = p.row;
+    r.source_average_temperature = (1.0 / p.count) * p.sourceSum;
+    r.target_average_temperature = (1.0 / p.count) * p.targetSum;
+    r.temperature_difference = r.source_average_temperature - r.target_average_temperature;
+    r.heat_source_to_target = r.temperature_difference * r.pair_conductance;
+    rows.push_back(r);
+    const auto [it, first] = byCoupling.try_emplace(r.coupling_name + "|" + r.pairing_name);
+    GapThermalCouplingFlowSummary& s = it->second;
+    if (first) {
+      s.coupling_name = r.coupling_name;
+      s.pairing_name = r.pairing_name;
+      s.coupling_category = r.coupling_category;
+      s.coupling_mode = r.coupling_mode;
+      s.min_pair_heat = s.max_pair_heat = r.heat_source_to_target;
+    }
+    ++s.assembled_face_pair_count;
+    s.total_heat_source_to_target += r.heat_source_to_target;
+    if (r.heat_source_to_target < s.min_pair_heat) s.min_pair_heat = r.heat_source_to_target;
+    if (r.heat_source_to_target > s.max_pair_heat) s.max_pair_heat = r.heat_source_to_target;
+  }
+  for (auto& [key, s] : byCoupling) {
+    s.avg_pair_heat = s.total_heat_source_to_target / s.assembled_face_pair_count;
+    summaries.push_back(s);
+  }
+  return true;
+}
+
+bool writeGapThermalCouplingFlowsCsv(const char* path, const std::vector<GapThermalCouplingFlowRow>& rows) {
+  if (path == nullptr) return false;
+  std::FILE* file = io::openWritten(path);
+  if (file == nullptr) return false;
+  std::fputs(
+      "coupling_name,pairing_name,pair_id,source_face_index,target_face_index,source_component_id,"
+      "target_component_id,source_bulk_section,target_bulk_section,source_average_temperature,"
+      "target_average_temperature,temperature_difference,pair_conductance,heat_source_to_target,coupling_category,"
+      "coupling_mode\n",
+      file);
+  for (const GapThermalCouplingFlowRow& r : rows)
+    std::fprintf(file, "%s,%s,%d,%d,%d,%d,%d,%s,%s,%.15e,%.15e,%.15e,%.15e,%.15e,%s,%s\n",
+                 csvCell(r.coupling_name).c_str(), csvCell(r.pairing_name).c_str(), r.pair_id, r.source_face_index,
+                 r.target_face_index, r.source_component_id, r.target_component_id,
+                 csvCell(r.source_bulk_section).c_str(), csvCell(r.target_bulk_section).c_str(),
+                 r.source_average_temperature, r.target_average_temperature, r.temperature_difference,
+                 r.pair_conductance, r.heat_source_to_target, csvCell(r.coupling_category).c_str(),
+                 csvCell(r.coupling_mode).c_str());
+  return io::closeWritten(file, path);
+}
+
+bool writeGapThermalCouplingFlowSummaryCsv(const char* path,
+                                           const std::vector<GapThermalCouplingFlowSummary>& summaries) {
+  if (path == nullptr) return false;
+  std::FILE* file = io::openWritten(path);
+  if (file == nullptr) return false;
+  std::fputs(
+      "coupling_name,pairing_name,assembled_face_pair_count,total_heat_source_to_target,min_pair_heat,"
+      "max_pair_heat,avg_pair_heat,coupling_category,coupling_mode\n",
+      file);
+  for (const GapThermalCouplingFlowSummary& s : summaries)
+    std::fprintf(file, "%s,%s,%d,%.15e,%.15e,%.15e,%.15e,%s,%s\n", csvCell(s.coupling_name).c_str(),
+                 csvCell(s.pairing_name).c_str(), s.assembled_face_pair_count, s.total_heat_source_to_target,
+                 s.min_pair_heat, s.max_pair_heat, s.avg_pair_heat, csvCell(s.coupling_category).c_str(),
+                 csvCell(s.coupling_mode).c_str());
+  return io::closeWritten(file, path);
+}
+
+bool writeGapThermalCouplingCaseSummaryCsv(const char* path, const GapCaseInputs& in,
+                                           const std::vector<GapThermalCouplingSpec>& couplings,
+                                           const std::vector<GapThermalCouplingSummary>& summaries,
+                                           const std::vector<GapThermalCouplingFlowSummary>& flowSummaries) {
+  if (path == nullptr) return false;
+  const std::vector<FEMHPortResult> noPorts;
+  const ThermalFEMVolumeHeatReport noVolume;
+  const post::ThermalFEMBoundaryHeatReport noBoundary;
+  const ThermalNetworkBalance noNetwork;
+  const std::vector<FEMHPortResult>& ports = in.ports != nullptr ? *in.ports : noPorts;
+  const ThermalFEMVolumeHeatReport& volume = in.volume != nullptr ? *in.volume : noVolume;
+  const post::ThermalFEMBoundaryHeatReport& boundary = in.boundary != nullptr ? *in.boundary : noBoundary;
+  const ThermalNetworkBalance& network = in.network != nullptr ? *in.network : noNetwork;
+
+  double stator = 0.0, rotor = 0.0;
+  bool statorFound = false, rotorFound = false;
+  for (const FEMHPortResult& p : ports) {
+    const std::string text = p.portName + "|" + p.surfaceGroupName;
+    if (!statorFound && text.find("stator") != std::string::npos) {
+      stator = p.averageFemTemperature;
+      statorFound = true;
+    }
+    if (!rotorFound && text.find("rotor") != std::string::npos) {
+      rotor = p.averageFemTemperature;
+      rotorFound = true;
+    }
+  }
+  // The network's own HEAT counts as input, as in the global balance.
+  const post::GlobalHeatResidual global = post::globalHeatResidual(volume, boundary, network, in.networkHeatInput);
+  std::map<std::string, const GapThermalCouplingFlowSummary*> flowByCoupling;
+  for (const GapThermalCouplingFlowSummary& f : flowSummaries) flowByCoupling[f.coupling_name] = &f;
+  std::map<std::string, const GapThermalCouplingSpec*> specByName;
+  for (const GapThermalCouplingSpec& c : couplings) specByName[c.name] = &c;
+
+  std::FILE* file = io::openWritten(path);
+  if (file == nullptr) return false;
+  std::fputs(
+      "case_name,coupling_name,h_equiv,k_gap,gap_thickness,total_conductance,equivalent_resistance,"
+      "total_gap_heat_source_to_target,stator_average_temperature,rotor_average_temperature,"
+      "stator_minus_rotor_average_temperature,fem_qvol_heat,femh_outflow,network_temp_outflow,global_residual,"
+      "global_relative_residual,gap_model_mode,speed_rpm,omega_rad_per_s,rotor_radius,gap_thickness_model,"
+      "surface_speed,Re_gap,Pr,Nu,air_thermal_conductivity,h_equiv_model,coupling_category,coupling_mode,"
+      "area_resistance,layer_thermal_conductivity,layer_thickness\n",
+      file);
+  for (const GapThermalCouplingSummary& s : summaries) {
+    const auto flow = flowByCoupling.find(s.coupling_name);
+    const auto spec = specByName.find(s.coupling_name);
+    const GapHModelResult& m = s.model;
+    const std::string name = csvCell(s.coupling_name);
+    std::fprintf(file,
+                 "%s,%s,%.15e,%.15e,%.15e,%.15e,%.15e,%.15e,%.15e,%.15e,%.15e,%.15e,%.15e,%.15e,%.15e,%.15e,%s,%.15e,"
+                 "%.15e,%.15e,%.15e,%.15e,%.15e,%.15e,%.15e,%.15e,%.15e,%s,%s,%.15e,%.15e,%.15e\n",
+                 name.c_str(), name.c_str(),
+                 s.assembled_area_sum > 0.0 ? s.total_node_pair_conductance / s.assembled_area_sum : 0.0,
+                 spec != specByName.end() ? spec->second->k : 0.0,
+                 spec != specByName.end() ? spec->second->gap_thickness : 0.0, s.total_node_pair_conductance,
+                 s.equivalent_resistance,
+                 flow != flowByCoupling.end() ? flow->second->total_heat_source_to_target : 0.0, stator, rotor,
+                 stator - rotor, volume.total_qvol_heat, boundary.femh_outflow_heat,
+                 network.heatIntoFixedTemperatureNodes, global.residual, global.relative, csvCell(m.mode).c_str(),
+                 m.speed_rpm, m.omega_rad_per_s, m.rotor_radius, m.gap_thickness, m.surface_speed, m.Re_gap, m.Pr,
+                 m.Nu, m.air_thermal_conductivity, m.h_equiv, csvCell(s.coupling_category).c_str(),
+                 csvCell(s.mode).c_str(), m.area_resistance, m.layer_thermal_conductivity, m.layer_thickness);
+  }
+  return io::closeWritten(file, path);
+}
+
+}  // namespace thermal_network

@@ -1,0 +1,69 @@
+#pragma once
+// The heat each gap coupling carries in the solved run: per stamped face
+// pair from the source side to the target side, per coupling the totals,
+// and the case line that sets the gap heat beside the stator and rotor
+// temperatures and the run's global heat balance.
+#include <map>
+#include <string>
+#include <vector>
+
+#include "core/ThermalAnalysisSpecs.h"
+#include "thermal_analysis/GapThermalCoupling.h"
+#include "thermal_network/ThermalFEMBoundaryHeatReport.h"
+#include "thermal_network/ThermalFEMHCoupledResult.h"
+#include "thermal_network/ThermalFEMVolumeHeat.h"
+#include "thermal_network/ThermalNetworkBalance.h"
+
+namespace fem {
+class Mesh;
+}
+
+namespace thermal_network {
+
+struct GapThermalCouplingFlowRow {
+  std::string coupling_name, pairing_name, coupling_category, coupling_mode;
+  int pair_id = 0, source_face_index = 0, target_face_index = 0;
+  int source_component_id = -1, target_component_id = -1;
+  std::string source_bulk_section, target_bulk_section;
+  double source_average_temperature = 0.0, target_average_temperature = 0.0, temperature_difference = 0.0;
+  double pair_conductance = 0.0, heat_source_to_target = 0.0;
+};
+
+struct GapThermalCouplingFlowSummary {
+  std::string coupling_name, pairing_name, coupling_category, coupling_mode;
+  int assembled_face_pair_count = 0;
+  double total_heat_source_to_target = 0.0, min_pair_heat = 0.0, max_pair_heat = 0.0, avg_pair_heat = 0.0;
+};
+
+// The thermal component of a node and the bulk-section text it carries.
+struct NodeComponent {
+  int componentId = -1;
+  std::string bulkSection;
+};
+using NodeComponentMap = std::map<int, NodeComponent>;
+
+// components may be null: the rows then carry component -1 and no section.
+bool computeGapThermalCouplingFlows(const std::vector<GapThermalCouplingAssemblyRow>& assemblyRows,
+                                    const std::vector<double>& solution, fem::Mesh* mesh,
+                                    const NodeComponentMap* components, std::vector<GapThermalCouplingFlowRow>& rows,
+                                    std::vector<GapThermalCouplingFlowSummary>& summaries, std::string& error);
+
+bool writeGapThermalCouplingFlowsCsv(const char* path, const std::vector<GapThermalCouplingFlowRow>& rows);
+bool writeGapThermalCouplingFlowSummaryCsv(const char* path,
+                                           const std::vector<GapThermalCouplingFlowSummary>& summaries);
+
+// What the case summary sets each coupling beside.
+struct GapCaseInputs {
+  const std::vector<FEMHPortResult>* ports = nullptr;
+  const ThermalFEMVolumeHeatReport* volume = nullptr;
+  const post::ThermalFEMBoundaryHeatReport* boundary = nullptr;
+  const ThermalNetworkBalance* network = nullptr;
+  double networkHeatInput = 0.0;  // the network's own HEAT on its free nodes
+};
+
+bool writeGapThermalCouplingCaseSummaryCsv(const char* path, const GapCaseInputs& inputs,
+                                           const std::vector<GapThermalCouplingSpec>& couplings,
+                                           const std::vector<GapThermalCouplingSummary>& summaries,
+                                           const std::vector<GapThermalCouplingFlowSummary>& flowSummaries);
+
+}  // namespace thermal_network

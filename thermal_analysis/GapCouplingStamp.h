@@ -1,0 +1,22 @@
+#pragma once
+// The gap couplings of a thermal network run entering the solved system:
+// stamped into the conduction block after the interface resistances, with
+// their assembly files and a diagnostics row of the block afterwards.
+#include <vector>
+
+#include "thermal_network/ThermalMatrixDiagnostics.h"
+
+namespace fem {
+class Mesh;
+}
+
+namespace thermal_network {
+
+class CoupledSystemRows;
+
+// Nothing without gap couplings. Refuses the run (code 4) when the assembly
+// fails or an enabled coupling with accepted face pairs stamps none of them.
+void stampGapThermalCouplings(fem::Mesh* mesh, CoupledSystemRows& block,
+                              std::vector<ThermalMatrixDiagnostics>& diagnostics);
+
+}  // namespace thermal_network

@@ -1,0 +1,280 @@
+// Each source face is compared with every target face: the surfaces of one
+// gap are a few thousand faces each, and the comparison is a handful of
+// arithmetic per pair on values taken from each face once.
+#include "thermal_analysis/GapFacePairing.h"
+
+#include <cfloat>
+#include <cmath>
+#include <cstdio>
+
+#include "core/WrittenFile.h"
+#include "thermal_analysis/SurfaceReferences.h"
+#include "thermal_network/CsvCell.h"
+
+namespace thermal_network {
+
+namespace {
+
+constexpr double kPi = 3.14159265358979323846;
+
+// A face's position about the z axis, taken once per face.
+struct Placed {
+  double x, y, z, r, theta, nx, ny, nz;
+};
+
+Placed place(const ThermalSurfaceFace& f) {
+  return {f.centroidX, f.centroidY, f.centroidZ, std::sqrt(f.centroidX * f.centroidX + f.centroidY * f.centroidY),
+          std::atan2(f.centroidY, f.centroidX), f.normalX, f.normalY, f.normalZ};
+}
+
+// The differences that judge a pair; the row and the search use the same.
+struct PairGeometry {
+  double deltaR, deltaTheta, arc, deltaZ, normalDot, score;
+};
+
+PairGeometry measure(const Placed& s, const Placed& t) {
+  PairGeometry g;
+  g.deltaR = s.r - t.r;
+  double dt = s.theta - t.theta;
+  // Both angles lie in [-pi, pi]; a non-finite difference would never leave
+  // the loops.
+  if (std::isfinite(dt)) {
+    while (dt > kPi) dt -= 2.0 * kPi;
+    while (dt < -kPi) dt += 2.0 * kPi;
+  }
+  g.deltaTheta = dt;
+  g.arc = std::fabs(dt) * (s.r + t.r) / 2.0;
+  g.deltaZ = s.z - t.z;
+  g.normalDot = s.nx * t.nx + s.ny * t.ny + s.nz * t.nz;
+  g.score = g.arc + (std::fabs(g.deltaZ) + std::fabs(g.deltaR));
+  return g;
+}
+
+bool accepts(const GapPairingDiagnosticSpec& p, const PairGeometry& g) {
+  if (p.has_normal_dot_max && g.normalDot > p.normal_dot_max) return false;
+  if (p.max_gap_distance > 0.0 && !(std::fabs(g.deltaR) <= p.max_gap_distance)) return false;
+  if (p.max_theta_distance > 0.0 && !(std::fabs(g.deltaTheta) <= p.max_theta_distance)) return false;
+  if (p.max_z_distance > 0.0 && !(std::fabs(g.deltaZ) <= p.max_z_distance)) return false;
+  if (p.require_opposite_normals && !(g.normalDot < 0.0)) return false;
+  return true;
+}
+
+struct Running {
+  double min = DBL_MAX, max = -DBL_MAX, sum = 0.0;
+  void add(double v) {
+    if (v < min) min = v;
+    if (v > max) max = v;
+    sum += v;
+  }
+  GapPairStatistic finish(int count) const {
+    if (count < 1) return {};
+    return {min, max, sum * (1.0 / count)};
+  }
+};
+
+// Pairs the faces of one pairing into rows and its summary.
+void pairSurfaces(const GapPairingDiagnosticSpec& p, const std::vector<ThermalSurfaceFace>& sources,
+                  const std::vector<ThermalSurfaceFace>& targets, std::vector<GapFacePairRow>& rows,
+                  GapPairSummary& summary) {
+  std::vector<Placed> placedTargets;
+  placedTargets.reserve(targets.size());
+  for (const ThermalSurfaceFace& t : targets) placedTargets.push_back(place(t));
+  std::map<int, int> targetUses;
+  Running gap, dz, dtheta, dot;
+  for (std::size_t i = 0; i < sources.size(); ++i) {
+    const Placed s = place(sources[i]);
+    double bestScore = DBL_MAX, bestAcceptedScore = DBL_MAX;
+    int best = -1, bestAccepted = -1;
+    for (std::size_t j = 0; j < placedTargets.size(); ++j) {
+      const PairGeometry g = measure(s, placedTargets[j]);
+      if (g.score < bestScore) {
+        bestScore = g.score;
+        best = static_cast<int>(j);
+      }
+      if (g.score < bestAcceptedScore && accepts(p, g)) {
+        bestAcceptedScore = g.score;
+        bestAccepted = static_cast<int>(j);
+      }
+    }
+    const bool accepted = bestAccepted >= 0;
+    const int chosen = accepted ? bestAccepted : best;
+    if (chosen < 0) continue;
+    GapFacePairRow row;
+    fillGapPairRow(p, sources[i], targets[chosen], static_cast<int>(rows.size()) + 1, static_cast<int>(i), chosen,
+                   accepted, row);
+    if (accepted) {
+      ++summary.paired_source_face_count;
+      ++summary.accepted_pair_count;
+      ++targetUses[chosen];
+      summary.effective_pair_area_sum += row.effective_pair_area;
+      summary.accepted_effective_pair_area_sum += row.effective_pair_area;
+      gap.add(std::fabs(row.delta_r));
+      dz.add(std::fabs(row.delta_z));
+      dtheta.add(std::fabs(row.delta_theta));
+      dot.add(row.normal_dot);
+    } else {
+      ++summary.rejected_pair_count;
+      summary.rejected_effective_pair_area_sum += row.effective_pair_area;
+    }
+    rows.push_back(std::move(row));
+  }
+  summary.unique_target_face_count = static_cast<int>(targetUses.size());
+  for (const auto& [target, uses] : targetUses) summary.duplicate_target_pair_count += uses - 1;
+  summary.accepted_unique_target_face_count = summary.unique_target_face_count;
+  summary.accepted_duplicate_target_pair_count = summary.duplicate_target_pair_count;
+  summary.unpaired_source_face_count = summary.source_face_count - summary.paired_source_face_count;
+  const int n = summary.accepted_pair_count;
+  summary.gap_distance = gap.finish(n);
+  summary.delta_z = dz.finish(n);
+  summary.abs_delta_theta = dtheta.finish(n);
+  summary.normal_dot = dot.finish(n);
+}
+
+void putStatistics(std::FILE* file, const GapPairSummary& s) {
+  for (const GapPairStatistic* st : {&s.gap_distance, &s.delta_z, &s.abs_delta_theta, &s.normal_dot})
+    std::fprintf(file, ",%.15e,%.15e,%.15e", st->min, st->max, st->avg);
+}
+
+}  // namespace
+
+void fillGapPairRow(const GapPairingDiagnosticSpec& pairing, const ThermalSurfaceFace& source,
+                    const ThermalSurfaceFace& target, int pairId, int sourceIndex, int targetIndex, bool accepted,
+                    GapFacePairRow& row) {
+  const Placed s = place(source), t = place(target);
+  const PairGeometry g = measure(s, t);
+  row.pairing_name = pairing.name;
+  row.pair_id = pairId;
+  row.source_surface = pairing.source_surface;
+  row.target_surface = pairing.target_surface;
+  row.source_face_index = sourceIndex;
+  row.target_face_index = targetIndex;
+  row.source_centroid_x = s.x;
+  row.source_centroid_y = s.y;
+  row.source_centroid_z = s.z;
+  row.target_centroid_x = t.x;
+  row.target_centroid_y = t.y;
+  row.target_centroid_z = t.z;
+  row.source_r = s.r;
+  row.target_r = t.r;
+  row.source_theta = s.theta;
+  row.target_theta = t.theta;
+  row.delta_r = g.deltaR;
+  row.delta_theta = g.deltaTheta;
+  row.arc_distance = g.arc;
+  row.delta_z = g.deltaZ;
+  const double dx = s.x - t.x, dy = s.y - t.y;
+  row.centroid_distance = std::sqrt(dx * dx + dy * dy + g.deltaZ * g.deltaZ);
+  row.source_area = source.area;
+  row.target_area = target.area;
+  row.effective_pair_area = target.area < source.area ? target.area : source.area;
+  row.source_normal_x = s.nx;
+  row.source_normal_y = s.ny;
+  row.source_normal_z = s.nz;
+  row.target_normal_x = t.nx;
+  row.target_normal_y = t.ny;
+  row.target_normal_z = t.nz;
+  row.normal_dot = g.normalDot;
+  row.score = g.score;
+  row.accepted = accepted ? 1 : 0;
+}
+
+bool computeGapPairingDiagnostics(fem::Mesh* mesh, const std::vector<GapPairingDiagnosticSpec>& pairings,
+                                  const std::map<std::string, int>& namedSurfaces,
+                                  const std::map<std::string, ThermalSurfaceGroup>& autoGroups,
+                                  std::vector<GapFacePairRow>& rows, std::vector<GapPairSummary>& summaries,
+                                  std::string& error) {
+  rows.clear();
+  summaries.clear();
+  error.clear();
+  if (pairings.empty()) return true;
+  if (mesh == nullptr) {
+    error = "gap pairing diagnostics requires a valid FEM mesh.";
+    return false;
+  }
+  std::vector<ThermalSurfaceFace> sources, targets;
+  for (const GapPairingDiagnosticSpec& p : pairings) {
+    if (p.coordinate_system != "cylindrical_z") {
+      error = "gap pairing diagnostic '" + p.name + "' uses unsupported coordinate_system '" + p.coordinate_system +
+              "'.";
+      return false;
+    }
+    if (!resolveThermalSurfaceGroupFaces(mesh, p.source_surface, namedSurfaces, autoGroups, sources)) {
+      error = "gap pairing diagnostic '" + p.name + "' references unknown source_surface '" + p.source_surface + "'.";
+      return false;
+    }
+    if (!resolveThermalSurfaceGroupFaces(mesh, p.target_surface, namedSurfaces, autoGroups, targets)) {
+      error = "gap pairing diagnostic '" + p.name + "' references unknown target_surface '" + p.target_surface + "'.";
+      return false;
+    }
+    GapPairSummary summary;
+    summary.pairing_name = p.name;
+    summary.source_surface = p.source_surface;
+    summary.target_surface = p.target_surface;
+    summary.source_face_count = static_cast<int>(sources.size());
+    summary.target_face_count = static_cast<int>(targets.size());
+    for (const ThermalSurfaceFace& f : sources) summary.source_total_area += f.area;
+    for (const ThermalSurfaceFace& f : targets) summary.target_total_area += f.area;
+    pairSurfaces(p, sources, targets, rows, summary);
+    summaries.push_back(std::move(summary));
+  }
+  return true;
+}
+
+bool writeGapFacePairsCsv(const char* path, const std::vector<GapFacePairRow>& rows) {
+  if (path == nullptr) return false;
+  std::FILE* file = io::openWritten(path);
+  if (file == nullptr) return false;
+  std::fputs(
+      "pairing_name,pair_id,source_surface,target_surface,source_face_index,target_face_index,source_centroid_x,"
+      "source_centroid_y,source_centroid_z,target_centroid_x,target_centroid_y,target_centroid_z,source_r,target_r,"
+      "source_theta,target_theta,delta_r,delta_theta,arc_distance,delta_z,centroid_distance,source_area,target_area,"
+      "effective_pair_area,source_normal_x,source_normal_y,source_normal_z,target_normal_x,target_normal_y,"
+      "target_normal_z,normal_dot,score,accepted\n",
+      file);
+  for (const GapFacePairRow& r : rows)
+    std::fprintf(file,
+                 "%s,%d,%s,%s,%d,%d,%.15e,%.15e,%.15e,%.15e,%.15e,%.15e,%.15e,%.15e,%.15e,%.15e,%.15e,%.15e,%.15e,"
+                 "%.15e,%.15e,%.15e,%.15e,%.15e,%.15e,%.15e,%.15e,%.15e,%.15e,%.15e,%.15e,%.15e,%d\n",
+                 csvCell(r.pairing_name).c_str(), r.pair_id, csvCell(r.source_surface).c_str(),
+                 csvCell(r.target_surface).c_str(), r.source_face_index, r.target_face_index, r.source_centroid_x,
+                 r.source_centroid_y, r.source_centroid_z, r.target_centroid_x, r.target_centroid_y,
+                 r.target_centroid_z, r.source_r, r.target_r, r.source_theta, r.target_theta, r.delta_r,
+                 r.delta_theta, r.arc_distance, r.delta_z, r.centroid_distance, r.source_area, r.target_area,
+                 r.effective_pair_area, r.source_normal_x, r.source_normal_y, r.source_normal_z, r.target_normal_x,
+                 r.target_normal_y, r.target_normal_z, r.normal_dot, r.score, r.accepted);
+  return io::closeWritten(file, path);
+}
+
+bool writeGapPairSummaryCsv(const char* path, const std::vector<GapPairSummary>& summaries) {
+  if (path == nullptr) return false;
+  std::FILE* file = io::openWritten(path);
+  if (file == nullptr) return false;
+  std::fputs(
+      "pairing_name,source_surface,target_surface,source_face_count,target_face_count,paired_source_face_count,"
+      "unique_target_face_count,unpaired_source_face_count,duplicate_target_pair_count,accepted_pair_count,"
+      "rejected_pair_count,accepted_unique_target_face_count,accepted_duplicate_target_pair_count,"
+      "source_total_area,target_total_area,effective_pair_area_sum,accepted_effective_pair_area_sum,"
+      "rejected_effective_pair_area_sum,min_gap_distance,max_gap_distance,avg_gap_distance,min_delta_z,"
+      "max_delta_z,avg_delta_z,min_abs_delta_theta,max_abs_delta_theta,avg_abs_delta_theta,min_normal_dot,"
+      "max_normal_dot,avg_normal_dot,accepted_min_gap_distance,accepted_max_gap_distance,"
+      "accepted_avg_gap_distance,accepted_min_delta_z,accepted_max_delta_z,accepted_avg_delta_z,"
+      "accepted_min_abs_delta_theta,accepted_max_abs_delta_theta,accepted_avg_abs_delta_theta,"
+      "accepted_min_normal_dot,accepted_max_normal_dot,accepted_avg_normal_dot\n",
+      file);
+  for (const GapPairSummary& s : summaries) {
+    std::fprintf(file, "%s,%s,%s,%d,%d,%d,%d,%d,%d,%d,%d,%d,%d,%.15e,%.15e,%.15e,%.15e,%.15e",
+                 csvCell(s.pairing_name).c_str(), csvCell(s.source_surface).c_str(),
+                 csvCell(s.target_surface).c_str(), s.source_face_count, s.target_face_count,
+                 s.paired_source_face_count, s.unique_target_face_count, s.unpaired_source_face_count,
+                 s.duplicate_target_pair_count, s.accepted_pair_count, s.rejected_pair_count,
+                 s.accepted_unique_target_face_count, s.accepted_duplicate_target_pair_count, s.source_total_area,
+                 s.target_total_area, s.effective_pair_area_sum, s.accepted_effective_pair_area_sum,
+                 s.rejected_effective_pair_area_sum);
+    putStatistics(file, s);  // over the accepted pairs
+    putStatistics(file, s);  // the same, as the accepted_ columns
+    std::fputc('\n', file);
+  }
+  return io::closeWritten(file, path);
+}
+
+}  // namespace thermal_network

@@ -1,0 +1,328 @@
+// A face pair is checked whole before any of it is stamped, so it enters the
+// matrix completely or not at all; every stamp keeps its row sums.
+#include "thermal_analysis/GapThermalCoupling.h"
+
+#include <cfloat>
+#include <cmath>
+#include <cstdio>
+
+#include "core/Mesh.h"
+#include "core/WrittenFile.h"
+#include "thermal_analysis/GapFacePairing.h"
+#include "thermal_analysis/SurfaceReferences.h"
+#include "thermal_network/CoupledSystemRows.h"
+#include "thermal_network/CsvCell.h"
+
+namespace thermal_network {
+
+namespace {
+
+struct SurfacePair {
+  std::vector<ThermalSurfaceFace> sources, targets;
+};
+
+struct NodePair {
+  int sourceId, targetId;
+  double distance;
+  int sourceIndex = -1, targetIndex = -1;
+};
+
+const fem::Node* findNode(const fem::NodeSet& nodes, int id) {
+  const int at = nodes.findNode(0, nodes.no_nodes - 1, id);
+  return at >= 0 && nodes.nodes[at].id == id ? &nodes.nodes[at] : nullptr;
+}
+
+// 0-based index of the node's scalar unknown among the n conduction
+// unknowns; -1 without one.
+int unknownIndex(const fem::Node* node, int n) {
+  if (node == nullptr || !node->potential) return -1;
+  const fem::Variable* v = node->potential->findVariable(fem::Variable::SCALAR_UNKNOWN);
+  if (v == nullptr) return -1;
+  const int e = v->number();
+  return e >= 1 && e <= n ? e - 1 : -1;
+}
+
+double distance(const fem::Node& a, const fem::Node& b) {
+  const double dx = a.x - b.x, dy = a.y - b.y, dz = a.z - b.z;
+  return std::sqrt(dx * dx + dy * dy + dz * dz);
+}
+
+// Matches the nodes of one face pair one to one and finds their unknowns;
+// the skip reason, or empty when the pair can be stamped.
+std::string matchNodes(const ThermalSurfaceFace& source, const ThermalSurfaceFace& target,
+                       const fem::NodeSet& nodes, int n, double tolerance, std::vector<NodePair>& pairs,
+                       double& smallestDistance) {
+  pairs.clear();
+  if (source.nodeIds.size() != target.nodeIds.size()) return "node_count_mismatch";
+  if (source.nodeIds.empty()) return "empty_face_nodes";
+  std::vector<bool> taken(target.nodeIds.size(), false);
+  for (int sourceId : source.nodeIds) {
+    const fem::Node* s = findNode(nodes, sourceId);
+    if (s == nullptr) return "missing_source_node";
+    int best = -1;
+    double bestDistance = 0.0;
+    for (std::size_t j = 0; j < target.nodeIds.size(); ++j) {
+      if (taken[j]) continue;
+      const fem::Node* t = findNode(nodes, target.nodeIds[j]);
+      if (t == nullptr) return "missing_target_node";
+      const double d = distance(*s, *t);
+      if (best < 0 || d < bestDistance) {
+        best = static_cast<int>(j);
+        bestDistance = d;
+      }
+    }
+    if (best < 0) return "node_match_not_one_to_one";
+    if (bestDistance < smallestDistance) smallestDistance = bestDistance;
+    if (bestDistance > tolerance) return "node_match_distance_exceeds_tolerance";
+    taken[best] = true;
+    pairs.push_back({sourceId, target.nodeIds[best], bestDistance});
+  }
+  for (NodePair& p : pairs) {
+    p.sourceIndex = unknownIndex(findNode(nodes, p.sourceId), n);
+    p.targetIndex = unknownIndex(findNode(nodes, p.targetId), n);
+    if (p.sourceIndex < 0 || p.targetIndex < 0) return "missing_unknown_dof";
+    if (p.sourceIndex == p.targetIndex) return "same_unknown_dof";
+  }
+  return "";
+}
+
+GapThermalCouplingAssemblyRow rowOf(const GapThermalCouplingSummary& s, const GapFacePairRow& pair) {
+  GapThermalCouplingAssemblyRow row;
+  row.coupling_name = s.coupling_name;
+  row.pairing_name = s.pairing_name;
+  row.coupling_category = s.coupling_category;
+  row.coupling_mode = s.mode;
+  row.pair_id = pair.pair_id;
+  row.accepted_pair = pair.accepted;
+  row.source_face_index = pair.source_face_index;
+  row.target_face_index = pair.target_face_index;
+  row.effective_pair_area = pair.effective_pair_area;
+  row.h_equiv = s.model.h_equiv;
+  row.area_resistance = s.model.area_resistance;
+  row.layer_thermal_conductivity = s.model.layer_thermal_conductivity;
+  row.layer_thickness = s.model.layer_thickness;
+  row.pair_conductance = pair.effective_pair_area * s.model.h_equiv;
+  return row;
+}
+
+// One face pair of the coupling's pairing: reported, and stamped when it
+// passes every check. False only for a conductance that is not finite.
+bool processFacePair(const GapThermalCouplingSpec& coupling, const GapFacePairRow& pair, const SurfacePair& faces,
+                     const fem::NodeSet& nodes, int n, CoupledSystemRows* matrix, GapThermalCouplingSummary& s,
+                     std::vector<GapThermalCouplingAssemblyRow>& rows, std::string& error) {
+  GapThermalCouplingAssemblyRow row = rowOf(s, pair);
+  if (pair.accepted == 0) {
+    row.skip_reason = "not_accepted_pair";
+    rows.push_back(row);
+    return true;
+  }
+  ++s.accepted_face_pair_count;
+  s.effective_area_sum += pair.effective_pair_area;
+  s.total_pair_conductance += row.pair_conductance;
+  std::vector<NodePair> pairs;
+  std::string skip;
+  if (pair.source_face_index < 0 || pair.source_face_index >= static_cast<int>(faces.sources.size()) ||
+      pair.target_face_index < 0 || pair.target_face_index >= static_cast<int>(faces.targets.size()))
+    skip = "face_index_out_of_range";
+  else
+    skip = matchNodes(faces.sources[pair.source_face_index], faces.targets[pair.target_face_index], nodes, n,
+                      coupling.node_match_tolerance, pairs, s.smallest_node_match_distance);
+  if (!skip.empty()) {
+    ++s.skipped_face_pair_count;
+    row.skip_reason = skip;
+    rows.push_back(row);
+    return true;
+  }
+  const double gn = row.pair_conductance / static_cast<double>(pairs.size());
+  if (!std::isfinite(gn)) {
+    error = "gap thermal coupling '" + coupling.name + "' computed a non-finite conductance for face pair " +
+            std::to_string(pair.pair_id) + ".";
+    return false;
+  }
+  ++s.assembled_face_pair_count;
+  s.assembled_area_sum += pair.effective_pair_area;
+  for (std::size_t k = 0; k < pairs.size(); ++k) {
+    const NodePair& p = pairs[k];
+    if (p.distance > s.max_node_match_distance) s.max_node_match_distance = p.distance;
+    if (matrix != nullptr) {
+      matrix->add(p.sourceIndex, p.sourceIndex, gn);
+      matrix->add(p.targetIndex, p.targetIndex, gn);
+      matrix->add(p.sourceIndex, p.targetIndex, -gn);
+      matrix->add(p.targetIndex, p.sourceIndex, -gn);
+    }
+    ++s.assembled_node_pair_count;
+    s.total_node_pair_conductance += gn;
+    if (gn < s.min_node_pair_conductance) s.min_node_pair_conductance = gn;
+    if (gn > s.max_node_pair_conductance) s.max_node_pair_conductance = gn;
+    GapThermalCouplingAssemblyRow stamped = row;
+    stamped.assembled_pair = 1;
+    stamped.source_node_id = p.sourceId;
+    stamped.target_node_id = p.targetId;
+    stamped.node_pair_index = static_cast<int>(k);
+    stamped.node_distance = p.distance;
+    stamped.node_pair_conductance = gn;
+    rows.push_back(std::move(stamped));
+  }
+  return true;
+}
+
+}  // namespace
+
+bool assembleGapThermalCouplings(fem::Mesh* mesh, const std::vector<GapThermalCouplingSpec>& couplings,
+                                 const std::vector<GapPairingDiagnosticSpec>& pairings,
+                                 const std::map<std::string, int>& namedSurfaces,
+                                 const std::map<std::string, ThermalSurfaceGroup>& autoGroups, int n,
+                                 CoupledSystemRows* matrix, std::vector<GapThermalCouplingAssemblyRow>& rows,
+                                 std::vector<GapThermalCouplingSummary>& summaries, std::string& error) {
+  rows.clear();
+  summaries.clear();
+  error.clear();
+  if (couplings.empty()) return true;
+  if (mesh == nullptr || !mesh->nodeSet) {
+    error = "gap thermal coupling assembly requires a valid FEM mesh.";
+    return false;
+  }
+  if (n < 1) {
+    error = "gap thermal coupling assembly requires FEM unknowns.";
+    return false;
+  }
+  if (matrix != nullptr && matrix->dimension() != n) {
+    error = "gap thermal coupling assembly received an invalid FEM dense matrix size.";
+    return false;
+  }
+  std::vector<GapFacePairRow> pairRows;
+  std::vector<GapPairSummary> pairSummaries;
+  if (!computeGapPairingDiagnostics(mesh, pairings, namedSurfaces, autoGroups, pairRows, pairSummaries, error))
+    return false;
+  std::map<std::string, GapPairingDiagnosticSpec> pairingByName;
+  for (const GapPairingDiagnosticSpec& p : pairings) pairingByName[p.name] = p;
+  std::map<std::string, SurfacePair> facesByPairing;
+  for (const auto& [name, p] : pairingByName) {
+    SurfacePair& faces = facesByPairing[name];
+    if (!resolveThermalSurfaceGroupFaces(mesh, p.source_surface, namedSurfaces, autoGroups, faces.sources)) {
+      error = "gap thermal coupling could not resolve source surface for pairing '" + name + "'.";
+      return false;
+    }
+    if (!resolveThermalSurfaceGroupFaces(mesh, p.target_surface, namedSurfaces, autoGroups, faces.targets)) {
+      error = "gap thermal coupling could not resolve target surface for pairing '" + name + "'.";
+      return false;
+    }
+  }
+  for (const GapThermalCouplingSpec& c : couplings) {
+    if (!c.enabled) continue;
+    if (c.assembly != "node_pair_lumped") {
+      error = "gap thermal coupling '" + c.name + "' uses unsupported assembly '" + c.assembly + "'.";
+      return false;
+    }
+    const auto faces = facesByPairing.find(c.pairing);
+    if (faces == facesByPairing.end()) {
+      error = "gap thermal coupling '" + c.name + "' references unknown pairing '" + c.pairing + "'.";
+      return false;
+    }
+    GapThermalCouplingSummary s;
+    if (!computeGapHModel(c, s.model, error)) return false;
+    s.coupling_name = c.name;
+    s.pairing_name = c.pairing;
+    s.coupling_category = c.coupling_category;
+    s.mode = s.model.mode;
+    s.assembly = c.assembly;
+    s.min_node_pair_conductance = DBL_MAX;
+    s.max_node_pair_conductance = -DBL_MAX;
+    s.node_match_tolerance = c.node_match_tolerance;
+    s.smallest_node_match_distance = DBL_MAX;
+    for (const GapFacePairRow& pair : pairRows)
+      if (pair.pairing_name == c.pairing &&
+          !processFacePair(c, pair, faces->second, *mesh->nodeSet, n, matrix, s, rows, error))
+        return false;
+    if (s.assembled_node_pair_count >= 1) {
+      s.avg_node_pair_conductance = s.total_node_pair_conductance / s.assembled_node_pair_count;
+    } else {
+      s.min_node_pair_conductance = s.max_node_pair_conductance = s.avg_node_pair_conductance = 0.0;
+    }
+    s.equivalent_resistance = s.total_node_pair_conductance > 0.0 ? 1.0 / s.total_node_pair_conductance : INFINITY;
+    summaries.push_back(std::move(s));
+  }
+  return true;
+}
+
+std::string resistanceText(double resistance) {
+  if (!(std::fabs(resistance) <= DBL_MAX)) return "inf";
+  char text[64];
+  std::snprintf(text, sizeof text, "%.15e", resistance);
+  return text;
+}
+
+bool writeGapThermalCouplingAssemblyCsv(const char* path, const std::vector<GapThermalCouplingAssemblyRow>& rows) {
+  if (path == nullptr) return false;
+  std::FILE* file = io::openWritten(path);
+  if (file == nullptr) return false;
+  std::fputs(
+      "coupling_name,pairing_name,pair_id,accepted_pair,assembled_pair,skip_reason,source_face_index,"
+      "target_face_index,source_node_id,target_node_id,node_pair_index,node_distance,effective_pair_area,h_equiv,"
+      "pair_conductance,node_pair_conductance,coupling_category,coupling_mode,area_resistance,"
+      "layer_thermal_conductivity,layer_thickness\n",
+      file);
+  for (const GapThermalCouplingAssemblyRow& r : rows)
+    std::fprintf(file, "%s,%s,%d,%d,%d,%s,%d,%d,%d,%d,%d,%.15e,%.15e,%.15e,%.15e,%.15e,%s,%s,%.15e,%.15e,%.15e\n",
+                 csvCell(r.coupling_name).c_str(), csvCell(r.pairing_name).c_str(), r.pair_id, r.accepted_pair,
+                 r.assembled_pair, r.skip_reason.c_str(), r.source_face_index, r.target_face_index,
+                 r.source_node_id, r.target_node_id, r.node_pair_index, r.node_distance, r.effective_pair_area,
+                 r.h_equiv, r.pair_conductance, r.node_pair_conductance, csvCell(r.coupling_category).c_str(),
+                 csvCell(r.coupling_mode).c_str(), r.area_resistance, r.layer_thermal_conductivity,
+                 r.layer_thickness);
+  return io::closeWritten(file, path);
+}
+
+bool writeGapThermalCouplingSummaryCsv(const char* path, const std::vector<GapThermalCouplingSummary>& summaries) {
+  if (path == nullptr) return false;
+  std::FILE* file = io::openWritten(path);
+  if (file == nullptr) return false;
+  std::fputs(
+      "coupling_name,pairing_name,mode,assembly,accepted_face_pair_count,assembled_face_pair_count,"
+      "skipped_face_pair_count,assembled_node_pair_count,effective_area_sum,assembled_area_sum,"
+      "total_pair_conductance,total_node_pair_conductance,equivalent_resistance,max_node_match_distance,"
+      "min_node_pair_conductance,max_node_pair_conductance,avg_node_pair_conductance,gap_model_mode,speed_rpm,"
+      "omega_rad_per_s,rotor_radius,gap_thickness,surface_speed,Re_gap,Pr,Nu,air_thermal_conductivity,h_equiv,"
+      "coupling_category,coupling_mode,area_resistance,layer_thermal_conductivity,layer_thickness\n",
+      file);
+  for (const GapThermalCouplingSummary& s : summaries) {
+    const GapHModelResult& m = s.model;
+    std::fprintf(file, "%s,%s,%s,%s,%d,%d,%d,%d,%.15e,%.15e,%.15e,%.15e,%s", csvCell(s.coupling_name).c_str(),
+                 csvCell(s.pairing_name).c_str(), csvCell(s.mode).c_str(), csvCell(s.assembly).c_str(),
+                 s.accepted_face_pair_count, s.assembled_face_pair_count, s.skipped_face_pair_count,
+                 s.assembled_node_pair_count, s.effective_area_sum, s.assembled_area_sum, s.total_pair_conductance,
+                 s.total_node_pair_conductance, resistanceText(s.equivalent_resistance).c_str());
+    std::fprintf(file,
+                 ",%.15e,%.15e,%.15e,%.15e,%s,%.15e,%.15e,%.15e,%.15e,%.15e,%.15e,%.15e,%.15e,%.15e,%.15e,%s,%s,"
+                 "%.15e,%.15e,%.15e\n",
+                 s.max_node_match_distance, s.min_node_pair_conductance, s.max_node_pair_conductance,
+                 s.avg_node_pair_conductance, csvCell(m.mode).c_str(), m.speed_rpm, m.omega_rad_per_s,
+                 m.rotor_radius, m.gap_thickness, m.surface_speed, m.Re_gap, m.Pr, m.Nu, m.air_thermal_conductivity,
+                 m.h_equiv, csvCell(s.coupling_category).c_str(), csvCell(s.mode).c_str(), m.area_resistance,
+                 m.layer_thermal_conductivity, m.layer_thickness);
+  }
+  return io::closeWritten(file, path);
+}
+
+bool writeGapHModelSummaryCsv(const char* path, const std::vector<GapThermalCouplingSummary>& summaries) {
+  if (path == nullptr) return false;
+  std::FILE* file = io::openWritten(path);
+  if (file == nullptr) return false;
+  std::fputs(
+      "coupling_name,mode,speed_rpm,omega_rad_per_s,rotor_radius,gap_thickness,surface_speed,Re_gap,Pr,Nu,"
+      "air_thermal_conductivity,h_equiv,total_conductance,equivalent_resistance,coupling_category,coupling_mode,"
+      "area_resistance,layer_thermal_conductivity,layer_thickness\n",
+      file);
+  for (const GapThermalCouplingSummary& s : summaries) {
+    const GapHModelResult& m = s.model;
+    std::fprintf(file, "%s,%s,%.15e,%.15e,%.15e,%.15e,%.15e,%.15e,%.15e,%.15e,%.15e,%.15e,%.15e,%s,%s,%s,%.15e,%.15e,%.15e\n",
+                 csvCell(s.coupling_name).c_str(), csvCell(m.mode).c_str(), m.speed_rpm, m.omega_rad_per_s,
+                 m.rotor_radius, m.gap_thickness, m.surface_speed, m.Re_gap, m.Pr, m.Nu, m.air_thermal_conductivity,
+                 m.h_equiv, s.total_node_pair_conductance, resistanceText(s.equivalent_resistance).c_str(),
+                 csvCell(s.coupling_category).c_str(), csvCell(s.mode).c_str(), m.area_resistance,
+                 m.layer_thermal_conductivity, m.layer_thickness);
+  }
+  return io::closeWritten(file, path);
+}
+
+}  // namespace thermal_network

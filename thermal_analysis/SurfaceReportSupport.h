@@ -1,0 +1,49 @@
+#pragma once
+// What the surface reports share: the id lists of their text cells, the
+// surface groups that film-coefficient ports and gap couplings name, and
+// the cylindrical view of a face about the z axis.
+#include <map>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "core/ThermalAnalysisSpecs.h"
+#include "core/ThermalNetworkModel.h"
+#include "core/ThermalSurfaceGroup.h"
+
+namespace fem {
+class Mesh;
+}
+
+namespace thermal_network {
+
+// Whether the face extraction can run on the mesh; the extraction's own
+// message when it cannot. The reports that only need that answer ask here
+// instead of extracting every face.
+bool usableThermalMesh(fem::Mesh* mesh, std::string& error);
+
+// Ascending ids joined by '|'; empty for an empty set.
+std::string joinIntSetForCsv(const std::set<int>& ids);
+
+// Texts joined by '|', in the set's order.
+std::string joinTextsForCsv(const std::set<std::string>& texts);
+
+// The surface group texts of the network's film-coefficient ports.
+std::set<std::string> femhSurfaceTexts(const NetworkModel& model);
+
+// Source and target surface texts of the pairings that enabled couplings
+// name (a later pairing of the same name replaces an earlier one).
+std::vector<std::string> gapCoupledSurfaceTexts(const std::vector<GapPairingDiagnosticSpec>& pairings,
+                                                const std::vector<GapThermalCouplingSpec>& couplings);
+
+// Every group name of both maps once, ascending.
+std::set<std::string> allSurfaceGroupNames(const std::map<std::string, int>& namedSurfaces,
+                                           const std::map<std::string, ThermalSurfaceGroup>& autoGroups);
+
+// Radius, angle and the radial part of the normal of a face's centroid.
+struct CylindricalFace {
+  double r = 0.0, theta = 0.0, normalRadial = 0.0;
+};
+CylindricalFace cylindricalFace(const ThermalSurfaceFace& face);
+
+}  // namespace thermal_network
