@@ -1,14 +1,17 @@
 // Pairing of two facing surfaces of 10 000 faces each (100 around x 100
 // along the axis, the target ring 1 % further out and turned by a third of
-// a face): the time of one pairing run, and its result checked against
-// the faces it must find.
+// a face): the processor and wall time of one pairing run, its result
+// checked against the faces it must find, and the same choices made by a
+// scan of every target (the search without the grid) for comparison.
 #include <chrono>
 #include <cmath>
 #include <cstdio>
+#include <ctime>
 #include <map>
 
 #include "core/Mesh.h"
 #include "thermal_analysis/GapFacePairing.h"
+#include "thermal_analysis/GapTargetIndex.h"
 
 namespace {
 
@@ -48,13 +51,30 @@ int main(int argc, char** argv) {
   std::vector<thermal_network::GapPairSummary> summaries;
   std::string error;
   const auto start = std::chrono::steady_clock::now();
+  const std::clock_t cpu = std::clock();
   const bool ok =
       thermal_network::computeGapPairingDiagnostics(&mesh, {pairing}, {}, groups, rows, summaries, error);
   const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+  const double cpuSeconds = double(std::clock() - cpu) / CLOCKS_PER_SEC;
   int opposite = 0;
   for (std::size_t i = 0; i < rows.size(); ++i) opposite += rows[i].target_face_index == static_cast<int>(i);
-  std::printf("faces %d x %d: pairing %.3f s (%s), %zu rows, %d accepted, %d with the face opposite\n",
-              around * along, around * along, seconds, ok ? "ok" : error.c_str(), rows.size(),
+  std::printf("faces %d x %d: pairing %.3f s processor, %.3f s wall (%s), %zu rows, %d accepted, %d opposite\n",
+              around * along, around * along, cpuSeconds, seconds, ok ? "ok" : error.c_str(), rows.size(),
               summaries.empty() ? 0 : summaries[0].accepted_pair_count, opposite);
-  return ok && opposite == around * along ? 0 : 1;
+
+  std::vector<thermal_network::PlacedFace> sources, targets;
+  for (const auto& f : groups["rotor"].faces) sources.push_back(thermal_network::placeFace(f));
+  for (const auto& f : groups["stator"].faces) targets.push_back(thermal_network::placeFace(f));
+  const thermal_network::GapTargetIndex index(targets);
+  std::clock_t scanStart = std::clock();
+  int same = 0;
+  for (const auto& s : sources) {
+    const auto choice = index.scanAll(s, pairing);
+    same += choice.bestAccepted == index.choose(s, pairing).bestAccepted && choice.best == index.choose(s, pairing).best;
+  }
+  const double scanSeconds = double(std::clock() - scanStart) / CLOCKS_PER_SEC;
+  std::printf("scan of every target (with two grid searches per face to compare): %.3f s processor, %d of %zu "
+              "choices equal\n",
+              scanSeconds, same, sources.size());
+  return ok && opposite == around * along && same == static_cast<int>(sources.size()) ? 0 : 1;
 }

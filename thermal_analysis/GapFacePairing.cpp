@@ -1,6 +1,6 @@
-// Each source face is compared with every target face: the surfaces of one
-// gap are a few thousand faces each, and the comparison is a handful of
-// arithmetic per pair on values taken from each face once.
+// The nearest target of each source face comes from a grid of the targets
+// (GapTargetIndex), which chooses as a scan of every target would: two
+// surfaces of ten thousand faces pair in a fraction of the scan's time.
 #include "thermal_analysis/GapFacePairing.h"
 
 #include <cfloat>
@@ -8,56 +8,13 @@
 #include <cstdio>
 
 #include "core/WrittenFile.h"
+#include "thermal_analysis/GapTargetIndex.h"
 #include "thermal_analysis/SurfaceReferences.h"
 #include "thermal_network/CsvCell.h"
 
 namespace thermal_network {
 
 namespace {
-
-constexpr double kPi = 3.14159265358979323846;
-
-// A face's position about the z axis, taken once per face.
-struct Placed {
-  double x, y, z, r, theta, nx, ny, nz;
-};
-
-Placed place(const ThermalSurfaceFace& f) {
-  return {f.centroidX, f.centroidY, f.centroidZ, std::sqrt(f.centroidX * f.centroidX + f.centroidY * f.centroidY),
-          std::atan2(f.centroidY, f.centroidX), f.normalX, f.normalY, f.normalZ};
-}
-
-// The differences that judge a pair; the row and the search use the same.
-struct PairGeometry {
-  double deltaR, deltaTheta, arc, deltaZ, normalDot, score;
-};
-
-PairGeometry measure(const Placed& s, const Placed& t) {
-  PairGeometry g;
-  g.deltaR = s.r - t.r;
-  double dt = s.theta - t.theta;
-  // Both angles lie in [-pi, pi]; a non-finite difference would never leave
-  // the loops.
-  if (std::isfinite(dt)) {
-    while (dt > kPi) dt -= 2.0 * kPi;
-    while (dt < -kPi) dt += 2.0 * kPi;
-  }
-  g.deltaTheta = dt;
-  g.arc = std::fabs(dt) * (s.r + t.r) / 2.0;
-  g.deltaZ = s.z - t.z;
-  g.normalDot = s.nx * t.nx + s.ny * t.ny + s.nz * t.nz;
-  g.score = g.arc + (std::fabs(g.deltaZ) + std::fabs(g.deltaR));
-  return g;
-}
-
-bool accepts(const GapPairingDiagnosticSpec& p, const PairGeometry& g) {
-  if (p.has_normal_dot_max && g.normalDot > p.normal_dot_max) return false;
-  if (p.max_gap_distance > 0.0 && !(std::fabs(g.deltaR) <= p.max_gap_distance)) return false;
-  if (p.max_theta_distance > 0.0 && !(std::fabs(g.deltaTheta) <= p.max_theta_distance)) return false;
-  if (p.max_z_distance > 0.0 && !(std::fabs(g.deltaZ) <= p.max_z_distance)) return false;
-  if (p.require_opposite_normals && !(g.normalDot < 0.0)) return false;
-  return true;
-}
 
 struct Running {
   double min = DBL_MAX, max = -DBL_MAX, sum = 0.0;
@@ -76,28 +33,16 @@ struct Running {
 void pairSurfaces(const GapPairingDiagnosticSpec& p, const std::vector<ThermalSurfaceFace>& sources,
                   const std::vector<ThermalSurfaceFace>& targets, std::vector<GapFacePairRow>& rows,
                   GapPairSummary& summary) {
-  std::vector<Placed> placedTargets;
+  std::vector<PlacedFace> placedTargets;
   placedTargets.reserve(targets.size());
-  for (const ThermalSurfaceFace& t : targets) placedTargets.push_back(place(t));
+  for (const ThermalSurfaceFace& t : targets) placedTargets.push_back(placeFace(t));
+  const GapTargetIndex index(placedTargets);
   std::map<int, int> targetUses;
   Running gap, dz, dtheta, dot;
   for (std::size_t i = 0; i < sources.size(); ++i) {
-    const Placed s = place(sources[i]);
-    double bestScore = DBL_MAX, bestAcceptedScore = DBL_MAX;
-    int best = -1, bestAccepted = -1;
-    for (std::size_t j = 0; j < placedTargets.size(); ++j) {
-      const PairGeometry g = measure(s, placedTargets[j]);
-      if (g.score < bestScore) {
-        bestScore = g.score;
-        best = static_cast<int>(j);
-      }
-      if (g.score < bestAcceptedScore && accepts(p, g)) {
-        bestAcceptedScore = g.score;
-        bestAccepted = static_cast<int>(j);
-      }
-    }
-    const bool accepted = bestAccepted >= 0;
-    const int chosen = accepted ? bestAccepted : best;
+    const GapPairChoice choice = index.choose(placeFace(sources[i]), p);
+    const bool accepted = choice.bestAccepted >= 0;
+    const int chosen = accepted ? choice.bestAccepted : choice.best;
     if (chosen < 0) continue;
     GapFacePairRow row;
     fillGapPairRow(p, sources[i], targets[chosen], static_cast<int>(rows.size()) + 1, static_cast<int>(i), chosen,
@@ -140,8 +85,8 @@ void putStatistics(std::FILE* file, const GapPairSummary& s) {
 void fillGapPairRow(const GapPairingDiagnosticSpec& pairing, const ThermalSurfaceFace& source,
                     const ThermalSurfaceFace& target, int pairId, int sourceIndex, int targetIndex, bool accepted,
                     GapFacePairRow& row) {
-  const Placed s = place(source), t = place(target);
-  const PairGeometry g = measure(s, t);
+  const PlacedFace s = placeFace(source), t = placeFace(target);
+  const PairGeometry g = measurePair(s, t);
   row.pairing_name = pairing.name;
   row.pair_id = pairId;
   row.source_surface = pairing.source_surface;
