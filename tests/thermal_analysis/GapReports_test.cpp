@@ -1,0 +1,160 @@
+// The report-only gap estimate, the heat flows of stamped face pairs and
+// the case summary line, on hand-made rows.
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+#include "MeshBuilders.h"
+#include "TestSupport.h"
+#include "control/CsvText.h"
+#include "thermal_analysis/GapCouplingFlows.h"
+#include "thermal_analysis/GapThermalDiagnostics.h"
+
+namespace {
+
+using namespace thermal_network;
+
+GapFacePairRow pairRow(const std::string& pairing, int id, int accepted, double area) {
+  GapFacePairRow r;
+  r.pairing_name = pairing;
+  r.pair_id = id;
+  r.accepted = accepted;
+  r.effective_pair_area = area;
+  return r;
+}
+
+TEST(GapThermalDiagnostics, ConductancesOfAcceptedPairsOnly) {
+  GapPairingDiagnosticSpec zero, layer, off;
+  zero.name = "zero";
+  zero.thermal_diagnostic = {true, "h", 0.0, 0.0, 0.0};
+  layer.name = "layer";
+  layer.thermal_diagnostic = {true, "k_over_gap", 0.0, 0.05, 0.001};  // h = 50
+  off.name = "off";
+  const std::vector<GapFacePairRow> pairs = {pairRow("zero", 1, 1, 2.0), pairRow("layer", 2, 1, 2.0),
+                                             pairRow("layer", 3, 0, 1.0), pairRow("layer", 4, 1, 4.0),
+                                             pairRow("off", 5, 1, 1.0)};
+  std::vector<GapThermalDiagnosticRow> rows;
+  std::vector<GapThermalSummary> summaries;
+  std::string error;
+  ASSERT_TRUE(computeGapThermalDiagnostics({zero, layer, off}, pairs, rows, summaries, error)) << error;
+  ASSERT_EQ(rows.size(), 4u);
+  ASSERT_EQ(summaries.size(), 2u);
+  EXPECT_EQ(rows[0].pair_conductance, 0.0);
+  EXPECT_TRUE(std::isinf(rows[0].pair_resistance));
+  EXPECT_EQ(summaries[0].accepted_pair_count, 1);  // h = 0 still counts the pair
+  EXPECT_TRUE(std::isinf(summaries[0].equivalent_resistance));
+  EXPECT_DOUBLE_EQ(rows[1].pair_conductance, 100.0);
+  EXPECT_EQ(rows[2].pair_conductance, 0.0);  // rejected
+  const GapThermalSummary& s = summaries[1];
+  EXPECT_EQ(s.accepted_pair_count, 2);
+  EXPECT_DOUBLE_EQ(s.total_conductance, 300.0);
+  EXPECT_DOUBLE_EQ(s.equivalent_resistance, 1.0 / 300.0);
+  EXPECT_DOUBLE_EQ(s.min_pair_conductance, 100.0);
+  EXPECT_DOUBLE_EQ(s.avg_pair_conductance, 150.0);
+  testsupport::ScratchDir scratch;
+  ASSERT_TRUE(writeGapThermalSummaryCsv("s.csv", summaries));
+  const std::string text = testsupport::readFile("s.csv");
+  EXPECT_NE(text.find("zero,h,1,2.000000000000000e+00,0.000000000000000e+00,0.000000000000000e+00,"
+                      "0.000000000000000e+00,0.000000000000000e+00,inf,"),
+            std::string::npos)
+      << text;
+
+  layer.thermal_diagnostic.gap_thickness = 0.0;
+  EXPECT_FALSE(computeGapThermalDiagnostics({layer}, pairs, rows, summaries, error));
+  EXPECT_EQ(error, "gap thermal diagnostic 'layer' requires k > 0 and gap_thickness > 0 for mode=k_over_gap.");
+  zero.thermal_diagnostic.mode = "nu";
+  EXPECT_FALSE(computeGapThermalDiagnostics({zero}, pairs, rows, summaries, error));
+  EXPECT_EQ(error, "gap thermal diagnostic 'zero' uses unsupported mode 'nu'.");
+}
+
+class GapFlows : public testing::Test {
+ protected:
+  // Nodes 1..8 with unknowns 1..8; the solution gives their temperatures.
+  void SetUp() override {
+    std::vector<meshbuilders::NodeSpec> nodes;
+    for (int id = 1; id <= 8; ++id) nodes.push_back({id, 0.0, 0.0, 0.0});
+    mesh = meshbuilders::buildMesh(nodes, {});
+    for (int i = 0; i < 8; ++i) {
+      mesh->nodeSet->nodes[i].potential = std::make_unique<fem::Potential>();
+      mesh->nodeSet->nodes[i].potential->setVariables(fem::Variable::SCALAR_UNKNOWN, i + 1, 1.0);
+    }
+  }
+  std::unique_ptr<fem::Mesh> mesh;
+  std::vector<double> solution = {100, 102, 104, 106, 90, 90, 90, 90};
+};
+
+GapThermalCouplingAssemblyRow stamped(int pairId, int source, int target) {
+  GapThermalCouplingAssemblyRow r;
+  r.coupling_name = "c";
+  r.pairing_name = "p";
+  r.pair_id = pairId;
+  r.assembled_pair = 1;
+  r.source_node_id = source;
+  r.target_node_id = target;
+  r.pair_conductance = 2.0;
+  return r;
+}
+
+TEST_F(GapFlows, AFacePairCarriesItsConductanceTimesTheMeanDifference) {
+  std::vector<GapThermalCouplingAssemblyRow> rows;
+  for (int k = 0; k < 4; ++k) rows.push_back(stamped(2, k + 1, k + 5));
+  rows.push_back(stamped(10, 1, 5));
+  rows.push_back(stamped(10, 99, 5));  // a node the mesh does not have: left out
+  std::vector<GapThermalCouplingFlowRow> flows;
+  std::vector<GapThermalCouplingFlowSummary> summaries;
+  std::string error;
+  ASSERT_TRUE(computeGapThermalCouplingFlows(rows, solution, mesh.get(), nullptr, flows, summaries, error));
+  ASSERT_EQ(flows.size(), 2u);
+  EXPECT_EQ(flows[0].pair_id, 10);  // "c|p|10" sorts before "c|p|2"
+  EXPECT_DOUBLE_EQ(flows[0].heat_source_to_target, 20.0);
+  EXPECT_DOUBLE_EQ(flows[1].source_average_temperature, 103.0);
+  EXPECT_DOUBLE_EQ(flows[1].target_average_temperature, 90.0);
+  EXPECT_DOUBLE_EQ(flows[1].heat_source_to_target, 26.0);
+  EXPECT_EQ(flows[1].source_component_id, -1);
+  ASSERT_EQ(summaries.size(), 1u);
+  EXPECT_EQ(summaries[0].assembled_face_pair_count, 2);
+  EXPECT_DOUBLE_EQ(summaries[0].total_heat_source_to_target, 46.0);
+  EXPECT_DOUBLE_EQ(summaries[0].min_pair_heat, 20.0);
+  EXPECT_DOUBLE_EQ(summaries[0].avg_pair_heat, 23.0);
+  EXPECT_FALSE(computeGapThermalCouplingFlows(rows, solution, nullptr, nullptr, flows, summaries, error));
+  EXPECT_EQ(error, "thermal component map requires a valid FEM mesh.");
+}
+
+TEST(GapCaseSummary, StatorAndRotorFromThePortsAndTheNetworkHeatAsInput) {
+  testsupport::ScratchDir scratch;
+  std::vector<FEMHPortResult> ports(3);
+  ports[0].portName = "stator_rotor_port";  // the first port to name each word
+  ports[0].averageFemTemperature = 80.0;
+  ports[1].portName = "p";
+  ports[1].surfaceGroupName = "rotor";
+  ports[1].averageFemTemperature = 60.0;
+  ThermalFEMVolumeHeatReport volume;
+  volume.total_rhs_heat = 100.0;
+  volume.total_qvol_heat = 100.0;
+  post::ThermalFEMBoundaryHeatReport boundary;
+  boundary.robin_outflow_heat = 30.0;
+  ThermalNetworkBalance network;
+  network.heatIntoFixedTemperatureNodes = 75.0;
+  GapThermalCouplingSummary s;
+  s.coupling_name = "gap, one";
+  s.equivalent_resistance = INFINITY;
+  const GapCaseInputs inputs{&ports, &volume, &boundary, &network, 5.0};
+  ASSERT_TRUE(writeGapThermalCouplingCaseSummaryCsv("case.csv", inputs, {}, {s}, {}));
+  const std::string text = testsupport::readFile("case.csv");
+  const std::vector<std::string> header = controller::splitCsvLine(text.substr(0, text.find('\n')));
+  const std::vector<std::string> cells =
+      controller::splitCsvLine(text.substr(text.find('\n') + 1, text.rfind('\n') - text.find('\n') - 1));
+  ASSERT_EQ(header.size(), cells.size());
+  std::map<std::string, std::string> line;
+  for (std::size_t i = 0; i < header.size(); ++i) line[header[i]] = cells[i];
+  EXPECT_EQ(line["case_name"], "gap, one");
+  EXPECT_EQ(std::stod(line["stator_average_temperature"]), 80.0);
+  EXPECT_EQ(std::stod(line["rotor_average_temperature"]), 80.0);
+  EXPECT_EQ(std::stod(line["h_equiv"]), 0.0);
+  EXPECT_EQ(line["equivalent_resistance"], "inf");
+  // 100 W + 5 W of network HEAT in, 30 W + 75 W out.
+  EXPECT_EQ(std::stod(line["global_residual"]), 0.0);
+  EXPECT_EQ(std::stod(line["global_relative_residual"]), 0.0);
+}
+
+}  // namespace
