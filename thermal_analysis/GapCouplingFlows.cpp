@@ -4,6 +4,7 @@
 
 #include "core/Mesh.h"
 #include "core/WrittenFile.h"
+#include "thermal_analysis/NodeTemperature.h"
 #include "thermal_network/CsvCell.h"
 #include "thermal_network/ThermalGlobalHeatBalance.h"
 
@@ -15,11 +16,7 @@ namespace {
 // solution; false for any other node.
 bool solvedTemperature(const fem::NodeSet& nodes, int id, const std::vector<double>& solution, double& t) {
   const int at = nodes.findNode(0, nodes.no_nodes - 1, id);
-  if (at < 0 || nodes.nodes[at].id != id || !nodes.nodes[at].potential) return false;
-  const fem::Variable* v = nodes.nodes[at].potential->findVariable(fem::Variable::SCALAR_UNKNOWN);
-  if (v == nullptr || v->number() < 1 || static_cast<std::size_t>(v->number()) > solution.size()) return false;
-  t = solution[v->number() - 1];
-  return true;
+  return at >= 0 && nodes.nodes[at].id == id && solvedNodeTemperature(nodes.nodes[at], solution, false, t);
 }
 
 struct FacePairSums {

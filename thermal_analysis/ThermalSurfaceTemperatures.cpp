@@ -6,6 +6,7 @@
 
 #include "core/Mesh.h"
 #include "core/WrittenFile.h"
+#include "thermal_analysis/NodeTemperature.h"
 #include "thermal_analysis/SurfaceReferences.h"
 #include "thermal_analysis/SurfaceReportSupport.h"
 #include "thermal_network/CsvCell.h"
@@ -14,23 +15,10 @@ namespace thermal_network {
 
 namespace {
 
-// A node's temperature: its solved unknown inside the solution, else its
-// given value; false for a node with neither.
+// A node's temperature by id: solved, else given; false for neither.
 bool nodeTemperature(const fem::NodeSet& nodes, int id, const std::vector<double>& solution, double& t) {
   const int at = nodes.findNode(0, nodes.no_nodes - 1, id);
-  if (at < 0 || nodes.nodes[at].id != id || !nodes.nodes[at].potential) return false;
-  const fem::Potential& p = *nodes.nodes[at].potential;
-  if (const fem::Variable* v = p.findVariable(fem::Variable::SCALAR_UNKNOWN)) {
-    if (v->number() >= 1 && static_cast<std::size_t>(v->number()) <= solution.size()) {
-      t = v->value * solution[v->number() - 1];
-      return true;
-    }
-  }
-  if (const fem::Variable* v = p.findVariable(fem::Variable::SCALAR_GIVEN)) {
-    t = v->value;
-    return true;
-  }
-  return false;
+  return at >= 0 && nodes.nodes[at].id == id && solvedNodeTemperature(nodes.nodes[at], solution, true, t);
 }
 
 }  // namespace
