@@ -36,6 +36,9 @@ import time
 HERE = os.path.dirname(os.path.abspath(__file__))
 sys.path.insert(0, os.path.join(HERE, "..", "tests"))
 from ormel_text import write_ormel  # noqa: E402
+from thermal_documents import thermal_document  # noqa: E402
+sys.path.insert(0, HERE)
+from ring_scaling import phase_times  # noqa: E402
 
 K, H, T_FIXED, T_INF, Q = 20.0, 100.0, 20.0, 20.0, 1.0e5
 FIXED, FIRST_STRIP = 11, 101
@@ -86,40 +89,10 @@ def document(ports, chain, with_network):
         for p in range(ports):
             sources.append({"TCONV": {"SERIES_ID": 3 + p, "SMAT_ID": FIRST_STRIP + p, "TIME_ID": 0, "H": H,
                                       "T_INF": T_INF}})
-    doc = {
-        "metaData": {"type": "VelostraInput", "VelostraVersion": "1.0"},
-        "1_Execution_Control": {"PRE_PROCESSING": 1, "MAKE_SYSTEM_MATRICES": 1, "SOLVE_EQUATION": 1,
-                                "POST_PROCESSING": 1},
-        "2_Analysis_Type": {"STATIC": 1, "AC": 0, "WAVE": 0, "DOF_PER_NODE": 0, "NODE_ORDER": 1,
-                            "ANALYSIS_TYPE": 1},
-        "3_Potential_Gauge_Conditions": {"RENUMBERING": 1, "SCALING": 1},
-        "5_Convergence_Conditions": {"ICCG_CONV": 1e-10, "MAX_ITERATIONS": 20000},
-        "6_Gaussian_Integral_Point": {"ELEMENT_ORDER": 1},
-        "10_1_Input_Files": {"INPUT_MESH_FILE": "ORMEL", "UNIT": 0, "MESH_FILE": "box.orm"},
-        "10_2_Output_Files": {"POST_DATA_FILE": "ORMEL"},
-        "16_Material_Properties": {"16_1_3D_Element_Properties": [
-            {"MAT_ID": 1, "ThermalProperty": {"CONDUCTIVITY": K}}]},
-        "17_Field_Source": sources,
-        "18_Time_Function": [{"TIME_ID": 1, "C0": T_FIXED}, {"TIME_ID": 2, "C0": Q}],
-    }
+    doc = thermal_document("box.orm", K, sources, [(1, T_FIXED), (2, Q)], max_iterations=20000)
     if with_network:
         doc["thermal_network"] = {"elements": network_elements(ports, chain)}
     return doc
-
-
-def phase_times(workdir):
-    """Processor seconds of each phase from the check log's "<phase> has been
-    completed" lines and the cumulative "elapsed time" line after each."""
-    times, total = {}, 0.0
-    with open(os.path.join(workdir, "check"), errors="replace") as f:
-        lines = f.read().splitlines()
-    for i, line in enumerate(lines[:-1]):
-        m = re.match(r"^(\w+) has been completed", line)
-        e = re.match(r"^elapsed time was: ([0-9.]+) seconds", lines[i + 1])
-        if m and e:
-            times[m.group(1)] = float(e.group(1)) - total
-            total = float(e.group(1))
-    return times
 
 
 def run_once(main, workdir):

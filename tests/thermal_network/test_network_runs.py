@@ -19,6 +19,7 @@ import pytest
 sys.path.insert(0, str(Path(__file__).resolve().parents[1]))
 from ormel_text import write_ormel  # noqa: E402
 from system_files import node_numbering, read_binary_vector  # noqa: E402
+from thermal_documents import thermal_document  # noqa: E402
 
 import Velostra  # noqa: E402
 
@@ -67,22 +68,7 @@ def document(film=True, network=None, fixed=True):
                                     "UNIT_TYPE": 0}})
     if film:
         sources.append({"TCONV": {"SERIES_ID": 2, "SMAT_ID": FAR, "TIME_ID": 0, "H": H, "T_INF": T_INF}})
-    doc = {
-        "metaData": {"type": "VelostraInput", "VelostraVersion": "1.0"},
-        "1_Execution_Control": {"PRE_PROCESSING": 1, "MAKE_SYSTEM_MATRICES": 1, "SOLVE_EQUATION": 1,
-                                "POST_PROCESSING": 1},
-        "2_Analysis_Type": {"STATIC": 1, "AC": 0, "WAVE": 0, "DOF_PER_NODE": 0, "NODE_ORDER": 1,
-                            "ANALYSIS_TYPE": 1},
-        "3_Potential_Gauge_Conditions": {"RENUMBERING": 1, "SCALING": 1},
-        "5_Convergence_Conditions": {"ICCG_CONV": 1e-13, "MAX_ITERATIONS": 5000},
-        "6_Gaussian_Integral_Point": {"ELEMENT_ORDER": 1},
-        "10_1_Input_Files": {"INPUT_MESH_FILE": "ORMEL", "UNIT": 0, "MESH_FILE": "slab.orm"},
-        "10_2_Output_Files": {"POST_DATA_FILE": "ORMEL"},
-        "16_Material_Properties": {"16_1_3D_Element_Properties": [
-            {"MAT_ID": 1, "ThermalProperty": {"CONDUCTIVITY": K}}]},
-        "17_Field_Source": sources,
-        "18_Time_Function": [{"TIME_ID": 1, "C0": T1}, {"TIME_ID": 2, "C0": Q}],
-    }
+    doc = thermal_document("slab.orm", K, sources, [(1, T1), (2, Q)], tolerance=1e-13)
     if network is not None:
         doc["thermal_network"] = {"elements": network}
     return doc
