@@ -4,6 +4,7 @@
 // displacement belong to the right-hand side.
 #include <vector>
 
+#include "assembly/ContactPenalty.h"
 #include "assembly/ElementMatrixRecords.h"
 #include "assembly/MatrixProfile.h"
 #include "assembly/StructuralElasticKernel.h"
@@ -70,6 +71,7 @@ std::optional<std::vector<double>> MatrixProfile::assembleHmatrixStructural() {
                                                                                              : "plane_strain");
   }
   // The penalty terms of cylindrical constraints and contact join here.
+  addContactPenaltyToMatrix(*this, values);
   return values;
 }
 

@@ -6,6 +6,7 @@
 #include <cmath>
 #include <vector>
 
+#include "assembly/ContactPenalty.h"
 #include "assembly/MatrixProfile.h"
 #include "assembly/StructuralElasticKernel.h"
 #include "assembly/StructuralModel.h"
@@ -145,7 +146,7 @@ std::optional<std::vector<double>> MatrixProfile::assembleRhsVectorStructural() 
       }
     }
   }
-  // The rigid-master contact penalty joins here.
+  addContactPenaltyToRhs(rhs);
   return rhs;
 }
 

@@ -33,7 +33,8 @@ const std::vector<const char*>& phaseOutputFiles(RunPhase phase) {
       "thermal_matrix_diagnostics.csv", "thermal_coupled_dense_row_sums.csv",
       "thermal_gap_coupling_assembly.csv",
       "thermal_gap_coupling_summary.csv", "thermal_interface_resistance_node_pairs.csv",
-      "thermal_interface_resistance_node_splits.csv", "thermal_interface_resistance_summary.csv"};
+      "thermal_interface_resistance_node_splits.csv", "thermal_interface_resistance_summary.csv",
+      "contact_penalty_assembly.csv"};
   static const std::vector<const char*> solve = {"solution", "solution.mm"};
   static const std::vector<const char*> postprocess = {
       "output_electric_file", "electric_result.vtk", "electric.neu", "electric.orm",
