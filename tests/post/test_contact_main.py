@@ -1,7 +1,7 @@
 """Node-to-surface contact through `main`: a block of hexahedra pressed onto
 a rigid plane. The contact forces of "contact_state.csv" balance the
 applied load, the penetration falls as the penalty grows, every contact
-report parses in Python's csv module with a pair name holding a comma and
+report parses in Python's csv module and the module's reader with a pair name holding a comma and
 a double quote, a run that lets slave nodes through the plane says so, and
 a run without contact leaves no contact files of an earlier run."""
 import sys
@@ -9,6 +9,7 @@ from pathlib import Path
 
 import numpy as np
 import pytest
+import Velostra
 
 sys.path.insert(0, str(Path(__file__).resolve().parent))
 import structural_models as sm  # noqa: E402
@@ -82,6 +83,9 @@ def test_contact_forces_balance_the_load_and_penetration_falls_with_the_penalty(
     # penetration is the load over the total stiffness.
     penetration = np.array([float(s["penetration"]) for s in states])
     assert penetration.mean() == pytest.approx(F / (k * len(bottom)), rel=1e-8)
+    # The module's own reader splits the quoted name the same way.
+    for name in ("contact_state.csv", "contact_penalty_assembly.csv"):
+        assert Velostra.get_csv_rows(str(tmp_path / name)) == sm.read_csv(tmp_path / name)
     assembly = sm.read_csv(tmp_path / "contact_penalty_assembly.csv")
     assert len(assembly) == len(bottom)
     assert all(a["pair_name"] == NAME and float(a["penetration"]) == 0.0 for a in assembly)
