@@ -28,6 +28,28 @@ def ring_frequency(n):
     return n * (n * n - 1) / math.sqrt(n * n + 1) * math.sqrt(E * inertia / (RHO * area * R ** 4)) / (2 * math.pi)
 
 
+def code_of(order, triangles):
+    return {(1, False): 204, (2, False): 208, (1, True): 203, (2, True): 206}[order, triangles]
+
+
+def cell_elements(node, a, b, order, triangles):
+    """Node ids (ORMEL order: corners, each followed by its mid-side node
+    for order 2) of the quadrilateral of lattice corner (a, b), or of its two
+    triangles."""
+    shapes = [[(a, b), (a + 2, b), (a + 2, b + 2)], [(a, b), (a + 2, b + 2), (a, b + 2)]] if triangles else \
+        [[(a, b), (a + 2, b), (a + 2, b + 2), (a, b + 2)]]
+    out = []
+    for corners in shapes:
+        ids = []
+        for m, (p, q) in enumerate(corners):
+            pn, qn = corners[(m + 1) % len(corners)]
+            ids.append(node(p, q, 0))
+            if order == 2:
+                ids.append(node((p + pn) // 2, (q + qn) // 2, 0))
+        out.append(ids)
+    return out
+
+
 def full_ring(nt, order, triangles=False, nr=1):
     """Closed plane ring of nt x nr cells (quadrilaterals, or each cell in
     two triangles), mid-side nodes on the exact arcs. (grid, elements)"""
@@ -40,31 +62,9 @@ def full_ring(nt, order, triangles=False, nr=1):
 
     g = sm.Grid(place)
     node = g.node
-    g.node = lambda i, j, k=0: node(i, j % (2 * nt), 0)
-    elements = []
-    for j in range(nt):
-        for i in range(nr):
-            a, b = 2 * i, 2 * j
-            if not triangles:
-                corners = [(a, b), (a + 2, b), (a + 2, b + 2), (a, b + 2)]
-                ids = []
-                for m in range(4):
-                    p, q = corners[m]
-                    pn, qn = corners[(m + 1) % 4]
-                    ids.append(g.node(p, q))
-                    if order == 2:
-                        ids.append(g.node((p + pn) // 2, (q + qn) // 2))
-                elements.append((208 if order == 2 else 204, 1, ids))
-                continue
-            for tri in ([(a, b), (a + 2, b), (a + 2, b + 2)], [(a, b), (a + 2, b + 2), (a, b + 2)]):
-                ids = []
-                for m in range(3):
-                    p, q = tri[m]
-                    pn, qn = tri[(m + 1) % 3]
-                    ids.append(g.node(p, q))
-                    if order == 2:
-                        ids.append(g.node((p + pn) // 2, (q + qn) // 2))
-                elements.append((206 if order == 2 else 203, 1, ids))
+    g.node = lambda i, j, k: node(i, j % (2 * nt), k)
+    elements = [(code_of(order, triangles), 1, ids) for j in range(nt) for i in range(nr)
+                for ids in cell_elements(g.node, 2 * i, 2 * j, order, triangles)]
     return g, elements
 
 
@@ -118,34 +118,22 @@ def test_first_order_elements_converge_towards_the_closed_form(tmp_path):
     assert errors[-1] < 0.1
 
 
-def plate(directory, code):
-    """0.3 x 0.2 plate of 3 x 2 cells of the ORMEL element code (triangles
-    split each cell), straight edges, mid-side nodes halfway."""
+def plate(directory, order, triangles):
+    """0.3 x 0.2 plate of 3 x 2 cells (triangles split each cell), straight
+    edges, mid-side nodes halfway."""
     g = sm.Grid(lambda i, j, k: (0.3 * i / 6, 0.2 * j / 4, 0.0))
-    elements = []
-    quadratic = code in (206, 208)
-    for j in range(2):
-        for i in range(3):
-            a, b = 2 * i, 2 * j
-            shapes = [[(a, b), (a + 2, b), (a + 2, b + 2), (a, b + 2)]] if code in (204, 208) else \
-                [[(a, b), (a + 2, b), (a + 2, b + 2)], [(a, b), (a + 2, b + 2), (a, b + 2)]]
-            for corners in shapes:
-                ids = []
-                for m, (p, q) in enumerate(corners):
-                    pn, qn = corners[(m + 1) % len(corners)]
-                    ids.append(g.node(p, q, 0))
-                    if quadratic:
-                        ids.append(g.node((p + pn) // 2, (q + qn) // 2, 0))
-                elements.append((code, 1, ids))
+    elements = [(code_of(order, triangles), 1, ids) for j in range(2) for i in range(3)
+                for ids in cell_elements(g.node, 2 * i, 2 * j, order, triangles)]
     sm.write_ormel(directory / "plate.orm", g.nodes, elements)
 
 
-@pytest.mark.parametrize("code", [203, 204, 206, 208])
-def test_mass_matrix_is_spd_and_its_x_entries_sum_to_the_plate_mass(tmp_path, code):
+@pytest.mark.parametrize("order", [1, 2])
+@pytest.mark.parametrize("triangles", [False, True])
+def test_mass_matrix_is_spd_and_its_x_entries_sum_to_the_plate_mass(tmp_path, order, triangles):
     for mass in ("CONSISTENT", "LUMPED"):
         d = tmp_path / mass
         d.mkdir()
-        plate(d, code)
+        plate(d, order, triangles)
         sm.run_main(d, modal_document("plate.orm", {"MASS_MATRIX": mass}, phases=(1, 1, 0, 0)))
         M = read_binary_matrix(d / "mass_matrix").toarray()
         K = read_binary_matrix(d / "system_matrices").toarray()
