@@ -84,7 +84,7 @@ def ring_modes(directory, nt, order, modal, triangles=False, nr=1):
     return np.array([float(r["frequency_hz"]) for r in sm.read_csv(directory / "modal_frequencies.csv")])
 
 
-@pytest.mark.parametrize("mass", ["CONSISTENT", "LUMPED"])
+@pytest.mark.parametrize("mass", ["CONSISTENT", "lumped"])  # the word in any case
 @pytest.mark.parametrize("triangles", [False, True])
 def test_quadratic_thin_ring_bending_modes_follow_the_closed_form(tmp_path, mass, triangles):
     f = ring_modes(tmp_path, 144, 2, {"NUM_MODES": 8, "MASS_MATRIX": mass}, triangles)
@@ -94,7 +94,7 @@ def test_quadratic_thin_ring_bending_modes_follow_the_closed_form(tmp_path, mass
     check = (tmp_path / "check").read_text()
     assert "mass_matrix=%s" % mass.lower() in check
     # Row sums of quadratic elements are no usable lumped masses.
-    assert ("(HRZ)" in check) == (mass == "LUMPED")
+    assert ("(HRZ)" in check) == (mass == "lumped")
 
 
 def test_free_ring_loses_exactly_its_three_rigid_modes(tmp_path):
