@@ -11,6 +11,7 @@ from pathlib import Path
 
 import numpy as np
 import pytest
+import scipy.linalg
 
 sys.path.insert(0, str(Path(__file__).resolve().parents[1] / "post"))
 sys.path.insert(0, str(Path(__file__).resolve().parents[1]))
@@ -139,8 +140,8 @@ def test_mass_matrix_is_spd_and_its_x_entries_sum_to_the_plate_mass(tmp_path, or
         K = read_binary_matrix(d / "system_matrices").toarray()
         assert M.shape == K.shape
         np.testing.assert_array_equal(M, M.T)
-        assert np.linalg.eigvalsh(M).min() > 0
-        np.linalg.cholesky(M)
+        assert scipy.linalg.eigvalsh(M).min() > 0
+        scipy.linalg.cholesky(M)  # raises unless positive definite
         # Plane unknowns alternate x, y per node: the x translation is a
         # rigid motion of K, and its mass is rho t A.
         tx = np.zeros(len(M))
