@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "assembly/ContactPenalty.h"
 #include "control/MainController.h"
 #include "control/PhaseOutputFiles.h"
 #include "control/PostprocessSteps.h"
@@ -203,7 +204,7 @@ void postprocessStructural(fem::Mesh* mesh, const std::vector<double>& solution)
   processor.printSummaryToOutput();
   utility::requireWritten(post::writeStructuralLoadBalanceCsv("structural_load_balance.csv", mesh),
                           "structural_load_balance.csv");
-  // The contact search of the solved state joins here.
+  contact::writeContactStateReports(mesh, solution);
   logPostDataWritten(processor.writeVtkDisplacementFile("structural_displacement.vtk", mesh),
                      "structural_displacement.vtk");
   if (conditions.POST_DATA_FILE == io::ORMEL)
