@@ -4,6 +4,8 @@
 // displacement belong to the right-hand side.
 #include <vector>
 
+#include "assembly/ContactPenalty.h"
+#include "assembly/CylindricalConstraintPenalty.h"
 #include "assembly/ElementMatrixRecords.h"
 #include "assembly/MatrixProfile.h"
 #include "assembly/StructuralElasticKernel.h"
@@ -69,7 +71,8 @@ std::optional<std::vector<double>> MatrixProfile::assembleHmatrixStructural() {
                                  conditions.structural_input.structural_2d.PLANE_STRESS != 0 ? "plane_stress"
                                                                                              : "plane_strain");
   }
-  // The penalty terms of cylindrical constraints and contact join here.
+  addCylindricalConstraintPenaltiesToMatrix(*this, values);
+  addContactPenaltyToMatrix(*this, values);
   return values;
 }
 

@@ -6,6 +6,8 @@
 #include <cmath>
 #include <vector>
 
+#include "assembly/ContactPenalty.h"
+#include "assembly/CylindricalConstraintPenalty.h"
 #include "assembly/MatrixProfile.h"
 #include "assembly/StructuralElasticKernel.h"
 #include "assembly/StructuralModel.h"
@@ -124,6 +126,7 @@ std::optional<std::vector<double>> MatrixProfile::assembleRhsVectorStructural() 
       moveGivenAcross(element, nodes, [&K, m](int r, int c) { return K[m * r + c]; }, rhs);
     }
   }
+  addCylindricalConstraintPenaltiesToRhs(rhs);
   // The right-hand sides of cylindrical constraint penalties join here.
 
   addNodalLoads(mesh, rhs);
@@ -145,7 +148,7 @@ std::optional<std::vector<double>> MatrixProfile::assembleRhsVectorStructural() 
       }
     }
   }
-  // The rigid-master contact penalty joins here.
+  addContactPenaltyToRhs(rhs);
   return rhs;
 }
 

@@ -15,6 +15,7 @@
 #include "core/Mesh.h"
 #include "core/RunFailure.h"
 #include "assembly/SourceFaces.h"
+#include "assembly/UnanchoredParts.h"
 #include "linalg/SparseSymmetricMatrix.h"
 #include "linalg/Vector.h"
 #include "thermal_analysis/GapCouplingStamp.h"
@@ -119,6 +120,7 @@ void SystemMatrices::buildThermalNetworkSystem(const MatrixProfile& profile, con
   if (!thermal_network::ThermalFEMHMonolithicAssembler().assemble(std::move(block), rhs, n, input.network_model,
                                                                   ports, coupled, coupledRhs, dofMap, error))
     failNetworkStep("Thermal network coupled assembly failed: %s\n", error);
+  refuseUnanchoredCoupledParts(conditions.mesh, *coupled, n, input.network_model, dofMap);
   writeSparseSymmetricMatrixBinaryFile(coupled.get(), "system_matrices");
   writeVectorBinaryFile(coupledRhs.get(), "load_vector");
   no_nonZeroElements = static_cast<int>(coupled->col.size());
@@ -127,6 +129,21 @@ void SystemMatrices::buildThermalNetworkSystem(const MatrixProfile& profile, con
       dofMap.numUnknowns(), coupledRhs->size, static_cast<int>(ports.size()));
 }
 
+
+// A model that has no mass to assemble cannot give modes: the run ends here
+// with the reason rather than with an eigen solve that finds nothing.
+void SystemMatrices::writeMassMatrix(MatrixProfile& profile) {
+  MatrixProfile::MassAssemblySummary summary;
+  const std::vector<double> mass = profile.assembleMassMatrixStructural(&summary);
+  if (summary.skipped)
+    utility::failRun(
+        "STRUCTURAL_MODAL: the mass matrix is assembled for plane (2D) models of surface elements only; this model "
+        "is not one, so its vibration modes cannot be computed");
+  if (summary.elements == 0)
+    utility::failRun(
+        "STRUCTURAL_MODAL: no plane element has a material with a density above 0, so the model has no mass");
+  writeMatrixBinaryFile(mass.data(), &profile, "mass_matrix");
+}
 
 void SystemMatrices::makingSystemMatrices() {
   removeHandOverFiles();
@@ -165,8 +182,8 @@ void SystemMatrices::makingSystemMatrices() {
     writeAssembledDiagnostics(profile, *matrix, no_unknowns);
     writeMatrixBinaryFile(matrix->data(), &profile, "system_matrices");
     writeRhsBinaryFile(rhs->data(), no_unknowns, "load_vector");
-    // The mass matrix of structural modal runs joins here.
   }
+  if (structural && conditions.structural_input.structural_modal.ENABLED != 0) writeMassMatrix(profile);
   writeMatrixMarketFile(matrix->data(), &profile, "matrix.mm");
   writeRhsMatrixMarketFile(rhs->data(), no_unknowns, "RHS.mm");
   utility::Checker::printCheck("Matrix file write completed.\n");
