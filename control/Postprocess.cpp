@@ -8,6 +8,7 @@
 #include "control/MainController.h"
 #include "control/PhaseOutputFiles.h"
 #include "control/PostprocessSteps.h"
+#include "control/ThermalAnalysisReports.h"
 #include "core/Conditions.h"
 #include "core/Logs.h"
 #include "core/Mesh.h"
@@ -86,7 +87,7 @@ double networkHeatOnFreeNodes(const thermal_network::NetworkModel& model) {
 // The network's results from the coupled solution: port records rebuilt
 // from the same mesh and groups as the system build, then the evaluation
 // and the network files. Either failure skips the whole block.
-void postprocessThermalNetwork(fem::Mesh* mesh, const std::vector<double>& solution,
+void postprocessThermalNetwork(fem::Mesh* mesh, const std::vector<double>& solution, double totalQvol,
                                thermal_network::ThermalNetworkBalance& balance, double& heatInput) {
   const THERMAL_NETWORK_INPUT& network = conditions.thermal_network_input;
   std::vector<thermal_network::FEMHSurfaceData> ports;
@@ -116,6 +117,7 @@ void postprocessThermalNetwork(fem::Mesh* mesh, const std::vector<double>& solut
       "thermal_femh_ports.csv, thermal_network_balance.csv\n");
   balance = result.balance;
   heatInput = networkHeatOnFreeNodes(network.network_model);
+  writeThermalAnalysisReports(mesh, solution, result.portResults, totalQvol);
 }
 
 void postprocessThermal(fem::Mesh* mesh, const std::vector<double>& solution) {
@@ -153,7 +155,8 @@ void postprocessThermal(fem::Mesh* mesh, const std::vector<double>& solution) {
                                                                    network.surface_groups, boundaryReport);
   }
 
-  if (network.enabled != 0 && fieldsDone) postprocessThermalNetwork(mesh, solution, networkBalance, networkHeatInput);
+  if (network.enabled != 0 && fieldsDone)
+    postprocessThermalNetwork(mesh, solution, volumeReport.total_qvol_heat, networkBalance, networkHeatInput);
 
   if (boundaryReportDone) {
     utility::requireWritten(post::writeThermalFEMBoundaryHeatCsv("thermal_fem_boundary_heat.csv", boundaryReport),
