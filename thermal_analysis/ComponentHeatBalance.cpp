@@ -56,10 +56,9 @@ void addPortHeat(fem::Mesh* mesh, const FEMHPortResult& port, const std::vector<
     double sum = 0.0;
     int count = 0;
     for (int id : face.nodeIds) {
-      if (nodes.no_nodes <= 0) break;
-      const int at = nodes.findNode(0, nodes.no_nodes - 1, id);
+      const int at = nodes.indexOf(id);
       double t = 0.0;
-      if (at >= 0 && nodes.nodes[at].id == id && solvedNodeTemperature(nodes.nodes[at], solution, true, t)) {
+      if (at >= 0 && solvedNodeTemperature(nodes.nodes[at], solution, true, t)) {
         sum += t;
         ++count;
       }

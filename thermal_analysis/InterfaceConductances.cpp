@@ -28,9 +28,8 @@ int equationOf(const fem::Node& node, int n) {
 }
 
 const fem::Node* findNode(const fem::NodeSet& nodes, int id) {
-  if (!nodes.nodes || nodes.no_nodes <= 0) return nullptr;
-  const int at = nodes.findNode(0, nodes.no_nodes - 1, id);
-  return at >= 0 && nodes.nodes[at].id == id ? &nodes.nodes[at] : nullptr;
+  const int at = nodes.indexOf(id);
+  return at >= 0 ? &nodes.nodes[at] : nullptr;
 }
 
 }  // namespace

@@ -24,10 +24,8 @@ struct FaceSums {
 };
 
 const fem::Node* findNode(const fem::Mesh* mesh, int id) {
-  if (mesh == nullptr || !mesh->nodeSet || !mesh->nodeSet->nodes || mesh->nodeSet->no_nodes <= 0) return nullptr;
-  const fem::NodeSet& nodes = *mesh->nodeSet;
-  const int at = nodes.findNode(0, nodes.no_nodes - 1, id);
-  return at >= 0 && nodes.nodes[at].id == id ? &nodes.nodes[at] : nullptr;
+  const int at = mesh != nullptr && mesh->nodeSet ? mesh->nodeSet->indexOf(id) : -1;
+  return at >= 0 ? &mesh->nodeSet->nodes[at] : nullptr;
 }
 
 }  // namespace

@@ -98,13 +98,6 @@ bool checkSpec(const InterfaceThermalResistanceSpec& s, CheckedSpec& checked, st
   return true;
 }
 
-// Index of the node with this id in a sorted node set, or -1.
-int indexOfNode(const fem::NodeSet& nodes, int id) {
-  if (nodes.no_nodes <= 0) return -1;
-  const int at = nodes.findNode(0, nodes.no_nodes - 1, id);
-  return at >= 0 && nodes.nodes[at].id == id ? at : -1;
-}
-
 // Which specifications' interfaces hold each original node, and the
 // split-side property lists of those specifications: an element whose
 // property is in one of them takes the duplicate at that node.
@@ -211,7 +204,7 @@ bool prepareInterfaceThermalResistanceNodeSplits(fem::Mesh* mesh,
       for (int id : a->node_ids) {
         auto found = duplicateOf.find(id);
         if (found == duplicateOf.end()) {
-          const int at = indexOfNode(oldNodes, id);
+          const int at = oldNodes.indexOf(id);
           if (at < 0) {
             error = "interface thermal resistance could not find original node ID " + std::to_string(id) + ".";
             return false;
@@ -270,7 +263,7 @@ bool prepareInterfaceThermalResistanceNodeSplits(fem::Mesh* mesh,
   }
   for (std::size_t k = 0; k < appended.size(); ++k) {
     const int at = oldCount + static_cast<int>(k);
-    const fem::Node& original = oldNodes.nodes[indexOfNode(oldNodes, appended[k].second)];
+    const fem::Node& original = oldNodes.nodes[oldNodes.indexOf(appended[k].second)];
     fem::Node& to = fresh->nodes[at];
     to.initialize(appended[k].first, original.x, original.y, original.z);
     // Boundary marks (a given temperature among them) carry over.
