@@ -11,6 +11,7 @@ from pathlib import Path
 
 import numpy as np
 import pytest
+import scipy.linalg
 
 sys.path.insert(0, str(Path(__file__).resolve().parents[1] / "post"))
 sys.path.insert(0, str(Path(__file__).resolve().parents[1]))
@@ -84,7 +85,7 @@ def ring_modes(directory, nt, order, modal, triangles=False, nr=1):
     return np.array([float(r["frequency_hz"]) for r in sm.read_csv(directory / "modal_frequencies.csv")])
 
 
-@pytest.mark.parametrize("mass", ["CONSISTENT", "LUMPED"])
+@pytest.mark.parametrize("mass", ["CONSISTENT", "lumped"])  # the word in any case
 @pytest.mark.parametrize("triangles", [False, True])
 def test_quadratic_thin_ring_bending_modes_follow_the_closed_form(tmp_path, mass, triangles):
     f = ring_modes(tmp_path, 144, 2, {"NUM_MODES": 8, "MASS_MATRIX": mass}, triangles)
@@ -94,7 +95,7 @@ def test_quadratic_thin_ring_bending_modes_follow_the_closed_form(tmp_path, mass
     check = (tmp_path / "check").read_text()
     assert "mass_matrix=%s" % mass.lower() in check
     # Row sums of quadratic elements are no usable lumped masses.
-    assert ("(HRZ)" in check) == (mass == "LUMPED")
+    assert ("(HRZ)" in check) == (mass == "lumped")
 
 
 def test_free_ring_loses_exactly_its_three_rigid_modes(tmp_path):
@@ -139,8 +140,8 @@ def test_mass_matrix_is_spd_and_its_x_entries_sum_to_the_plate_mass(tmp_path, or
         K = read_binary_matrix(d / "system_matrices").toarray()
         assert M.shape == K.shape
         np.testing.assert_array_equal(M, M.T)
-        assert np.linalg.eigvalsh(M).min() > 0
-        np.linalg.cholesky(M)
+        assert scipy.linalg.eigvalsh(M).min() > 0
+        scipy.linalg.cholesky(M)  # raises unless positive definite
         # Plane unknowns alternate x, y per node: the x translation is a
         # rigid motion of K, and its mass is rho t A.
         tx = np.zeros(len(M))

@@ -117,6 +117,25 @@ TEST_F(ConstraintDetection, TooFewCandidatesSkipAndDisabledDetectionRemovesStale
   EXPECT_EQ(input().structural_radial_support_bc.resolved_target_radius, 0.0);
 }
 
+TEST_F(ConstraintDetection, SwitchedOffDetectionLeavesNothingOfAnEarlierRun) {
+  auto mesh = polarNodes({0.05, 0.08}, {0.0, 45.0, 90.0});
+  input().structural_cyclic_sector_bc.ENABLED = 1;
+  input().structural_radial_support_bc.ENABLED = 1;
+  detect(mesh.get());
+  ASSERT_TRUE(testsupport::fileExists(controller::kCyclicSectorConstraintsCsv));
+  ASSERT_TRUE(testsupport::fileExists(controller::kRadialSupportConstraintsCsv));
+  input().structural_cyclic_sector_bc.AUTO_DETECT = 0;
+  input().structural_radial_support_bc.ENABLED = 0;
+  detect(mesh.get());
+  EXPECT_TRUE(input().cyclic_sector_constraints.empty());
+  EXPECT_TRUE(input().radial_support_constraints.empty());
+  EXPECT_EQ(input().structural_cyclic_sector_bc.detected_sector_deg, 0.0);
+  EXPECT_EQ(input().structural_cyclic_sector_bc.detected_theta_max_deg, 0.0);
+  EXPECT_EQ(input().structural_radial_support_bc.resolved_target_radius, 0.0);
+  EXPECT_FALSE(testsupport::fileExists(controller::kCyclicSectorConstraintsCsv));
+  EXPECT_FALSE(testsupport::fileExists(controller::kRadialSupportConstraintsCsv));
+}
+
 TEST_F(ConstraintDetection, RadialSupportTakesTheRadiusWithinItsTolerance) {
   struct Case {
     const char* name;
