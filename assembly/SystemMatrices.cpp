@@ -15,6 +15,7 @@
 #include "core/Mesh.h"
 #include "core/RunFailure.h"
 #include "assembly/SourceFaces.h"
+#include "assembly/UnanchoredParts.h"
 #include "linalg/SparseSymmetricMatrix.h"
 #include "linalg/Vector.h"
 #include "thermal_network/CoupledSystemRows.h"
@@ -117,6 +118,7 @@ void SystemMatrices::buildThermalNetworkSystem(const MatrixProfile& profile, con
   if (!thermal_network::ThermalFEMHMonolithicAssembler().assemble(std::move(block), rhs, n, input.network_model,
                                                                   ports, coupled, coupledRhs, dofMap, error))
     failNetworkStep("Thermal network coupled assembly failed: %s\n", error);
+  refuseUnanchoredCoupledParts(conditions.mesh, *coupled, n, input.network_model, dofMap);
   writeSparseSymmetricMatrixBinaryFile(coupled.get(), "system_matrices");
   writeVectorBinaryFile(coupledRhs.get(), "load_vector");
   no_nonZeroElements = static_cast<int>(coupled->col.size());
