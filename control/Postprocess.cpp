@@ -10,6 +10,7 @@
 #include "control/MainController.h"
 #include "control/PhaseOutputFiles.h"
 #include "control/PostprocessSteps.h"
+#include "control/ThermalAnalysisReports.h"
 #include "control/ThermalNetworkReports.h"
 #include "core/Conditions.h"
 #include "core/Logs.h"
@@ -131,6 +132,7 @@ NetworkOutcome postprocessThermalNetwork(fem::Mesh* mesh, const std::vector<doub
   utility::Checker::printCheck(
       "Thermal network post files written: thermal_network_nodes.csv, thermal_network_element_flows.csv, "
       "thermal_femh_ports.csv, thermal_network_balance.csv, thermal_coupled_heat_balance.csv\n");
+  writeThermalAnalysisReports(mesh, solution, result.portResults, volumeReport.total_qvol_heat);
   return outcome;
 }
 
@@ -193,15 +195,13 @@ void postprocessThermal(fem::Mesh* mesh, const std::vector<double>& solution) {
         "thermal_global_heat_balance.csv\n");
   }
 
-  // The surface and gap reports of the network block, after the balances
-  // that the gap case summary sets beside each coupling.
-  if (networkOutcome.evaluated) {
-    writeThermalSurfaceReports(mesh, solution);
+  // The gap reports of the network block, after the balances that the gap
+  // case summary sets beside each coupling.
+  if (networkOutcome.evaluated)
     writeThermalGapReports(mesh, solution,
                            {&networkOutcome.result.portResults, &volumeReport,
                             boundaryReportDone ? &boundaryReport : nullptr, &networkOutcome.result.balance,
                             networkOutcome.heatInput});
-  }
 
   if (conditions.POST_DATA_FILE == io::FEMAP)
     logPostDataWritten(processor.writeFemapThermalFile("thermal.neu", 1, kResultTime), "thermal.neu");

@@ -9,9 +9,12 @@
 #include "core/Conditions.h"
 #include "core/Logs.h"
 #include "core/RunFailure.h"
+#include "thermal_analysis/ComponentHeatBalance.h"
+#include "thermal_analysis/CoolingPathSummary.h"
 #include "thermal_analysis/GapFacePairing.h"
 #include "thermal_analysis/GapThermalCoupling.h"
 #include "thermal_analysis/GapThermalDiagnostics.h"
+#include "thermal_analysis/InterfaceHeatFlows.h"
 #include "thermal_analysis/ThermalBoundaryCoverage.h"
 #include "thermal_analysis/ThermalSurfaceAssignments.h"
 #include "thermal_analysis/ThermalSurfaceGeometry.h"
@@ -26,7 +29,7 @@ void skipped(const char* format, const std::string& error) { utility::Checker::p
 
 }  // namespace
 
-void writeThermalSurfaceReports(fem::Mesh* mesh, const std::vector<double>& solution) {
+void writeThermalSurfaceSummaries(fem::Mesh* mesh) {
   using namespace thermal_network;
   const THERMAL_NETWORK_INPUT& in = conditions.thermal_network_input;
   std::string error;
@@ -53,8 +56,12 @@ void writeThermalSurfaceReports(fem::Mesh* mesh, const std::vector<double>& solu
                             "thermal_surface_geometry_summary.csv");
   else
     skipped("Thermal surface geometry summary skipped: %s\n", error);
+}
 
-  // The face-by-face diagnostics of every surface group come here.
+void writeThermalSurfaceUses(fem::Mesh* mesh, const std::vector<double>& solution) {
+  using namespace thermal_network;
+  const THERMAL_NETWORK_INPUT& in = conditions.thermal_network_input;
+  std::string error;
 
   std::vector<ThermalSurfaceAssignmentRow> assignments;
   std::vector<ThermalSurfaceAssignmentSummaryRow> categories;
@@ -130,7 +137,7 @@ void writeThermalGapReports(fem::Mesh* mesh, const std::vector<double>& solution
 
   std::vector<GapThermalCouplingFlowRow> flows;
   std::vector<GapThermalCouplingFlowSummary> flowSummaries;
-  if (!computeGapThermalCouplingFlows(assembly, solution, mesh, nullptr, flows, flowSummaries, error)) {
+  if (!computeGapThermalCouplingFlows(assembly, solution, mesh, flows, flowSummaries, error)) {
     skipped("Thermal gap coupling flows skipped: %s\n", error);
     return;
   }
@@ -139,8 +146,36 @@ void writeThermalGapReports(fem::Mesh* mesh, const std::vector<double>& solution
   utility::requireWritten(
       writeGapThermalCouplingFlowSummaryCsv("thermal_gap_coupling_flow_summary.csv", flowSummaries),
       "thermal_gap_coupling_flow_summary.csv");
-  // The component heat balance and the cooling-path summary with its gap
-  // rows come here.
+
+  // The component balance and the cooling paths again, now with the gaps
+  // beside the interfaces (whose flows are taken from the solution again).
+  std::vector<InterfaceThermalResistanceFlowRow> interfaceFlows;
+  std::vector<InterfaceThermalResistanceFlowSummary> interfaceSummaries;
+  if (!in.interface_resistance_node_pairs.empty() &&
+      !computeInterfaceThermalResistanceFlows(in.interface_resistance_node_pairs, solution, mesh, interfaceFlows,
+                                              interfaceSummaries, error)) {
+    interfaceFlows.clear();
+    interfaceSummaries.clear();
+  }
+  std::vector<ComponentHeatExchange> exchanges;
+  for (const GapThermalCouplingFlowRow& f : flows)
+    exchanges.push_back({f.source_component_id, f.target_component_id, f.heat_source_to_target});
+  const std::vector<FEMHPortResult> noPorts;
+  const std::vector<FEMHPortResult>& ports = caseInputs.ports != nullptr ? *caseInputs.ports : noPorts;
+  std::vector<ThermalComponentHeatBalanceRow> balance;
+  if (computeThermalComponentHeatBalance(mesh, in.surface_groups, in.thermal_surface_groups, ports, exchanges,
+                                         interfaceFlows, solution, balance, error))
+    utility::requireWritten(writeThermalComponentHeatBalanceCsv("thermal_component_heat_balance.csv", balance),
+                            "thermal_component_heat_balance.csv");
+  else
+    skipped("Thermal component heat balance skipped: %s\n", error);
+  std::vector<ThermalCoolingPathSummaryRow> paths;
+  const double totalQvol = caseInputs.volume != nullptr ? caseInputs.volume->total_qvol_heat : 0.0;
+  if (computeThermalCoolingPathSummary(ports, in.interface_resistance_summaries, interfaceFlows, interfaceSummaries,
+                                       totalQvol, paths,
+                                       {&in.gap_pairing_diagnostics, &couplings, &flows, &flowSummaries}))
+    utility::requireWritten(writeThermalCoolingPathSummaryCsv("thermal_cooling_path_summary.csv", paths),
+                            "thermal_cooling_path_summary.csv");
   utility::requireWritten(writeGapThermalCouplingCaseSummaryCsv("thermal_gap_coupling_case_summary.csv", caseInputs,
                                                                 in.gap_thermal_couplings, couplings, flowSummaries),
                           "thermal_gap_coupling_case_summary.csv");

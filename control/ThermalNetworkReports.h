@@ -12,8 +12,10 @@ class Mesh;
 
 namespace controller {
 
-// Boundary coverage, surface groups, geometry, assignments and temperatures.
-void writeThermalSurfaceReports(fem::Mesh* mesh, const std::vector<double>& solution);
+// Boundary coverage, surface group and geometry summaries.
+void writeThermalSurfaceSummaries(fem::Mesh* mesh);
+// Surface assignments and temperatures.
+void writeThermalSurfaceUses(fem::Mesh* mesh, const std::vector<double>& solution);
 
 // Pairing, gap diagnostics and, with gap couplings, the coupling, model,
 // flow and case reports.

@@ -5,6 +5,7 @@
 #include "core/Mesh.h"
 #include "core/WrittenFile.h"
 #include "thermal_analysis/NodeTemperature.h"
+#include "thermal_analysis/ThermalComponents.h"
 #include "thermal_network/CsvCell.h"
 #include "thermal_network/ThermalGlobalHeatBalance.h"
 
@@ -29,15 +30,14 @@ struct FacePairSums {
 
 bool computeGapThermalCouplingFlows(const std::vector<GapThermalCouplingAssemblyRow>& assemblyRows,
                                     const std::vector<double>& solution, fem::Mesh* mesh,
-                                    const NodeComponentMap* components, std::vector<GapThermalCouplingFlowRow>& rows,
+                                    std::vector<GapThermalCouplingFlowRow>& rows,
                                     std::vector<GapThermalCouplingFlowSummary>& summaries, std::string& error) {
   rows.clear();
   summaries.clear();
   error.clear();
-  if (mesh == nullptr || !mesh->nodeSet || !mesh->elementSet) {
-    error = "thermal component map requires a valid FEM mesh.";
-    return false;
-  }
+  ThermalComponentMaps maps;
+  if (!buildThermalComponentMaps(mesh, maps, error)) return false;
+  if (!mesh->nodeSet) return true;
   const fem::NodeSet& nodes = *mesh->nodeSet;
   std::map<std::string, FacePairSums> pairs;
   for (const GapThermalCouplingAssemblyRow& a : assemblyRows) {
@@ -55,17 +55,15 @@ bool computeGapThermalCouplingFlows(const std::vector<GapThermalCouplingAssembly
     r.pair_id = a.pair_id;
     r.source_face_index = a.source_face_index;
     r.target_face_index = a.target_face_index;
-    if (components != nullptr) {
-      const auto s = components->find(a.source_node_id);
-      if (s != components->end()) {
-        r.source_component_id = s->second.componentId;
-        r.source_bulk_section = s->second.bulkSection;
-      }
-      const auto t = components->find(a.target_node_id);
-      if (t != components->end()) {
-        r.target_component_id = t->second.componentId;
-        r.target_bulk_section = t->second.bulkSection;
-      }
+    const auto s = maps.nodes.find(a.source_node_id);
+    if (s != maps.nodes.end()) {
+      r.source_component_id = s->second.component_id;
+      r.source_bulk_section = s->second.bulk_sections;
+    }
+    const auto t = maps.nodes.find(a.target_node_id);
+    if (t != maps.nodes.end()) {
+      r.target_component_id = t->second.component_id;
+      r.target_bulk_section = t->second.bulk_sections;
     }
     p.sourceSum += ts;
     p.targetSum += tt;

@@ -35,17 +35,11 @@ struct GapThermalCouplingFlowSummary {
   double total_heat_source_to_target = 0.0, min_pair_heat = 0.0, max_pair_heat = 0.0, avg_pair_heat = 0.0;
 };
 
-// The thermal component of a node and the bulk-section text it carries.
-struct NodeComponent {
-  int componentId = -1;
-  std::string bulkSection;
-};
-using NodeComponentMap = std::map<int, NodeComponent>;
-
-// components may be null: the rows then carry component -1 and no section.
+// Each face pair's nodes carry the thermal component and bulk sections of
+// the component maps; false only when the maps cannot be built.
 bool computeGapThermalCouplingFlows(const std::vector<GapThermalCouplingAssemblyRow>& assemblyRows,
                                     const std::vector<double>& solution, fem::Mesh* mesh,
-                                    const NodeComponentMap* components, std::vector<GapThermalCouplingFlowRow>& rows,
+                                    std::vector<GapThermalCouplingFlowRow>& rows,
                                     std::vector<GapThermalCouplingFlowSummary>& summaries, std::string& error);
 
 bool writeGapThermalCouplingFlowsCsv(const char* path, const std::vector<GapThermalCouplingFlowRow>& rows);

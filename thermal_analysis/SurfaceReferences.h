@@ -1,7 +1,6 @@
 #pragma once
-// How a surface named by text becomes mesh faces: an automatic surface group
-// of that name, else a named surface, else a boundary group id given as
-// digits. Every analysis that works on a named surface resolves it here.
+// The one rule by which a surface reference text becomes mesh faces, and
+// the face-by-face report of every surface group.
 #include <map>
 #include <string>
 #include <vector>
@@ -10,23 +9,45 @@
 
 namespace fem {
 class Mesh;
-struct BoundaryFace;
-}  // namespace fem
+}
 
 namespace thermal_network {
 
-// A mesh boundary face as a surface face: external, its own owner, keyed
-// like the faces of the automatic groups.
-ThermalSurfaceFace surfaceFaceOf(const fem::BoundaryFace& face, const std::string& key);
-
-// The faces of one boundary group id, in boundary-face order.
-std::vector<ThermalSurfaceFace> boundaryGroupFaces(fem::Mesh* mesh, int boundaryGroupId);
-
-// Fills faces (cleared first); false only when the reference is neither a
-// group name nor a whole integer. Each caller words its own message.
+// An automatic group of that name, else a named surface, else the text as a
+// numeric boundary group id. False only when the text is none of them; an
+// id that no boundary face carries gives an empty list.
 bool resolveThermalSurfaceGroupFaces(fem::Mesh* mesh, const std::string& reference,
                                      const std::map<std::string, int>& namedSurfaces,
                                      const std::map<std::string, ThermalSurfaceGroup>& autoGroups,
                                      std::vector<ThermalSurfaceFace>& faces);
+
+// The faces of one boundary group id, in boundary-face order (the rule
+// above for a numeric reference).
+std::vector<ThermalSurfaceFace> boundaryGroupFaces(fem::Mesh* mesh, int boundaryGroupId);
+
+struct ThermalSurfaceFaceDiagnostic {
+  std::string surface_group_name;
+  int face_index = 0;
+  int bulk_section_id = -1;
+  std::string bulk_section_name;
+  int property_id = 0;
+  int region_id = 0;
+  int element_id = 0;
+  double centroid_x = 0.0, centroid_y = 0.0, centroid_z = 0.0;
+  double r = 0.0, theta = 0.0, area = 0.0;
+  double normal_x = 0.0, normal_y = 0.0, normal_z = 0.0;
+  double normal_radial = 0.0, normal_tangential = 0.0, normal_axial = 0.0;
+  double abs_normal_radial = 0.0, abs_normal_axial = 0.0;
+  std::string face_class;
+};
+
+// One row per face of every named surface and automatic group, names in
+// byte order.
+bool computeThermalSurfaceFaceDiagnostics(fem::Mesh* mesh, const std::map<std::string, int>& namedSurfaces,
+                                          const std::map<std::string, ThermalSurfaceGroup>& autoGroups,
+                                          std::vector<ThermalSurfaceFaceDiagnostic>& rows, std::string& error);
+
+// "thermal_surface_faces.csv".
+bool writeThermalSurfaceFacesCsv(const char* path, const std::vector<ThermalSurfaceFaceDiagnostic>& rows);
 
 }  // namespace thermal_network

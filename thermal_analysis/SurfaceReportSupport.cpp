@@ -13,15 +13,6 @@ bool usableThermalMesh(fem::Mesh* mesh, std::string& error) {
   return false;
 }
 
-std::string joinIntSetForCsv(const std::set<int>& ids) {
-  std::string text;
-  for (int id : ids) {
-    if (!text.empty()) text += '|';
-    text += std::to_string(id);
-  }
-  return text;
-}
-
 std::string joinTextsForCsv(const std::set<std::string>& texts) {
   std::string text;
   for (const std::string& t : texts) {

@@ -1,5 +1,5 @@
 #pragma once
-// What the surface reports share: the id lists of their text cells, the
+// What the surface reports share: the name lists of their text cells, the
 // surface groups that film-coefficient ports and gap couplings name, and
 // the cylindrical view of a face about the z axis.
 #include <map>
@@ -21,9 +21,6 @@ namespace thermal_network {
 // message when it cannot. The reports that only need that answer ask here
 // instead of extracting every face.
 bool usableThermalMesh(fem::Mesh* mesh, std::string& error);
-
-// Ascending ids joined by '|'; empty for an empty set.
-std::string joinIntSetForCsv(const std::set<int>& ids);
 
 // Texts joined by '|', in the set's order.
 std::string joinTextsForCsv(const std::set<std::string>& texts);

@@ -7,6 +7,7 @@
 #include "core/WrittenFile.h"
 #include "thermal_analysis/SurfaceReferences.h"
 #include "thermal_analysis/SurfaceReportSupport.h"
+#include "thermal_analysis/ThermalComponents.h"
 #include "thermal_network/CsvCell.h"
 #include "thermal_network/ThermalMeshFaces.h"
 

@@ -9,6 +9,7 @@
 #include "thermal_analysis/NodeTemperature.h"
 #include "thermal_analysis/SurfaceReferences.h"
 #include "thermal_analysis/SurfaceReportSupport.h"
+#include "thermal_analysis/ThermalComponents.h"
 #include "thermal_network/CsvCell.h"
 
 namespace thermal_network {

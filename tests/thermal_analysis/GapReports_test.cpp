@@ -7,6 +7,7 @@
 #include "MeshBuilders.h"
 #include "TestSupport.h"
 #include "control/CsvText.h"
+#include "thermal_analysis/CoolingPathSummary.h"
 #include "thermal_analysis/GapCouplingFlows.h"
 #include "thermal_analysis/GapThermalDiagnostics.h"
 
@@ -103,7 +104,7 @@ TEST_F(GapFlows, AFacePairCarriesItsConductanceTimesTheMeanDifference) {
   std::vector<GapThermalCouplingFlowRow> flows;
   std::vector<GapThermalCouplingFlowSummary> summaries;
   std::string error;
-  ASSERT_TRUE(computeGapThermalCouplingFlows(rows, solution, mesh.get(), nullptr, flows, summaries, error));
+  ASSERT_TRUE(computeGapThermalCouplingFlows(rows, solution, mesh.get(), flows, summaries, error));
   ASSERT_EQ(flows.size(), 2u);
   EXPECT_EQ(flows[0].pair_id, 10);  // "c|p|10" sorts before "c|p|2"
   EXPECT_DOUBLE_EQ(flows[0].heat_source_to_target, 20.0);
@@ -116,7 +117,7 @@ TEST_F(GapFlows, AFacePairCarriesItsConductanceTimesTheMeanDifference) {
   EXPECT_DOUBLE_EQ(summaries[0].total_heat_source_to_target, 46.0);
   EXPECT_DOUBLE_EQ(summaries[0].min_pair_heat, 20.0);
   EXPECT_DOUBLE_EQ(summaries[0].avg_pair_heat, 23.0);
-  EXPECT_FALSE(computeGapThermalCouplingFlows(rows, solution, nullptr, nullptr, flows, summaries, error));
+  EXPECT_FALSE(computeGapThermalCouplingFlows(rows, solution, nullptr, flows, summaries, error));
   EXPECT_EQ(error, "thermal component map requires a valid FEM mesh.");
 }
 
@@ -155,6 +156,52 @@ TEST(GapCaseSummary, StatorAndRotorFromThePortsAndTheNetworkHeatAsInput) {
   // 100 W + 5 W of network HEAT in, 30 W + 75 W out.
   EXPECT_EQ(std::stod(line["global_residual"]), 0.0);
   EXPECT_EQ(std::stod(line["global_relative_residual"]), 0.0);
+}
+
+TEST(GapCoolingPaths, GapRowsWeighTemperaturesByConductance) {
+  GapPairingDiagnosticSpec pairing;
+  pairing.name = "p";
+  pairing.source_surface = "rotor";
+  pairing.target_surface = "stator";
+  GapThermalCouplingSummary stamped, orphan;
+  stamped.coupling_name = "c";
+  stamped.pairing_name = "p";
+  stamped.mode = "h";
+  stamped.assembled_area_sum = 2.0;
+  stamped.total_node_pair_conductance = 6.0;
+  orphan.coupling_name = "o";
+  orphan.pairing_name = "nowhere";
+  orphan.equivalent_resistance = INFINITY;
+  std::vector<GapThermalCouplingFlowRow> flows(2);
+  flows[0].coupling_name = flows[1].coupling_name = "c";
+  flows[0].pair_conductance = 2.0;  // twice the weight of the second pair
+  flows[0].source_average_temperature = 100.0;
+  flows[0].target_average_temperature = 70.0;
+  flows[1].pair_conductance = 1.0;
+  flows[1].source_average_temperature = 70.0;
+  flows[1].target_average_temperature = 40.0;
+  std::vector<GapThermalCouplingFlowSummary> flowSummaries(1);
+  flowSummaries[0].coupling_name = "c";
+  flowSummaries[0].total_heat_source_to_target = 90.0;
+  const std::vector<GapPairingDiagnosticSpec> pairings = {pairing};
+  const std::vector<GapThermalCouplingSummary> summaries = {stamped, orphan};
+  std::vector<ThermalCoolingPathSummaryRow> rows;
+  ASSERT_TRUE(computeThermalCoolingPathSummary({}, {}, {}, {}, 0.0, rows,
+                                               {&pairings, &summaries, &flows, &flowSummaries}));
+  ASSERT_EQ(rows.size(), 2u);
+  EXPECT_EQ(rows[0].path_type, "gap_coupling");
+  EXPECT_EQ(rows[0].source_surface, "rotor");
+  EXPECT_EQ(rows[0].target_name, "stator");
+  EXPECT_DOUBLE_EQ(rows[0].h_equiv, 3.0);
+  EXPECT_DOUBLE_EQ(rows[0].source_average_temperature, 90.0);
+  EXPECT_DOUBLE_EQ(rows[0].target_average_temperature, 60.0);
+  EXPECT_DOUBLE_EQ(rows[0].temperature_difference, 30.0);
+  EXPECT_DOUBLE_EQ(rows[0].heat_flow, 90.0);
+  EXPECT_EQ(rows[0].heat_flow_fraction_of_total_qvol, 0.0);  // no volume heat
+  EXPECT_EQ(rows[1].source_surface, "nowhere");
+  EXPECT_EQ(rows[1].target_name, "nowhere");
+  EXPECT_EQ(rows[1].area, 0.0);
+  EXPECT_EQ(rows[1].heat_flow, 0.0);
 }
 
 }  // namespace

@@ -29,7 +29,8 @@ REPORTS = ["thermal_boundary_coverage.csv", "thermal_surface_groups.csv", "therm
            "thermal_gap_thermal_diagnostics.csv", "thermal_gap_thermal_summary.csv",
            "thermal_gap_coupling_assembly.csv", "thermal_gap_coupling_summary.csv", "thermal_gap_h_model_summary.csv",
            "thermal_gap_coupling_flows.csv", "thermal_gap_coupling_flow_summary.csv",
-           "thermal_gap_coupling_case_summary.csv"]
+           "thermal_gap_coupling_case_summary.csv", "thermal_cooling_path_summary.csv",
+           "thermal_component_heat_balance.csv"]
 
 
 def sector(inner, outer, first_id, material, groups):
@@ -117,6 +118,14 @@ def test_every_report_parses_with_one_cell_per_header_name(gap_run):
     assert [row["coupling_name"] for row in summary] == ['gap "1"']
     assert int(summary[0]["assembled_face_pair_count"]) == NT
     assert int(summary[0]["assembled_node_pair_count"]) == 4 * NT
+    paths = Velostra.get_cooling_path_summary(str(gap_run))
+    assert [(p["path_type"], p["path_name"]) for p in paths] == [("femh", "stator cooling"), ("gap_coupling", 'gap "1"')]
+    gap_path = paths[1]
+    assert (gap_path["source_surface"], gap_path["target_name"]) == (ROTOR, STATOR)
+    flow = csv_rows(gap_run / "thermal_gap_coupling_flow_summary.csv")[0]
+    assert float(gap_path["heat_flow"]) == float(flow["total_heat_source_to_target"])
+    assert float(gap_path["h_equiv"]) == pytest.approx(H_GAP, rel=1e-12)
+    assert float(gap_path["source_average_temperature"]) > float(gap_path["target_average_temperature"])
     groups = {row["surface_group_name"]: row for row in csv_rows(gap_run / "thermal_surface_temperature_summary.csv")}
     assert groups[ROTOR]["used_by_gap_coupling"] == "1" and groups["stator_outer"]["used_by_femh"] == "1"
 
