@@ -1,6 +1,5 @@
 #pragma once
-// The steps phase 4 dispatches to, one function each. A step whose analysis
-// is not part of this build logs that it is not available and does nothing.
+// The steps phase 4 dispatches to, one function each.
 namespace fem {
 class Mesh;
 }
@@ -12,6 +11,7 @@ void runToothForceMapping(fem::Mesh* mesh);
 void runNodalForceMapping(fem::Mesh* mesh);
 // True when modes were extracted; a failed modal solve ends the run (code 4).
 bool runModalSolve();
+// A response link that fails ends the run (code 4) with its reason.
 void runFrequencyResponse(fem::Mesh* mesh);
 void runOuterVelocity(fem::Mesh* mesh);
 void runCircumferentialOrders();
