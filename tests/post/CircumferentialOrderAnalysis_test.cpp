@@ -8,10 +8,8 @@
 #include <functional>
 #include <map>
 
-#include "FreshConditions.h"
 #include "MotorNvhTestSupport.h"
 #include "core/Conditions.h"
-#include "core/Logs.h"
 
 namespace {
 
@@ -24,10 +22,10 @@ using Complex = std::complex<double>;
 
 const double kTwoPi = 6.283185307179586476925286766559;
 
-class OrderAnalysis : public testsupport::FreshConditions {
+class OrderAnalysis : public nvhtest::LinkTest {
  protected:
   void SetUp() override {
-    FreshConditions::SetUp();
+    LinkTest::SetUp();
     settings().ENABLED = 1;
   }
   controller::MOTOR_NVH_CIRCUMFERENTIAL_FFT& settings() {
@@ -59,9 +57,6 @@ class OrderAnalysis : public testsupport::FreshConditions {
     return result;
   }
 
-  testsupport::ScratchDir scratch;
-  utility::Checker checkLog;
-  utility::Outputter outputLog;
 };
 
 TEST_F(OrderAnalysis, CosineOfOrderThreeSplitsIntoPlusAndMinusThree) {

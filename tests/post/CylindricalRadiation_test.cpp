@@ -5,10 +5,8 @@
 
 #include <cmath>
 
-#include "FreshConditions.h"
 #include "MotorNvhTestSupport.h"
 #include "core/Conditions.h"
-#include "core/Logs.h"
 #include "linalg/StructuralModalSolver.h"
 #include "control/SelfTestGroups.h"
 
@@ -22,18 +20,15 @@ using testsupport::writeFile;
 
 const double kPi = 3.14159265358979323846;
 
-class Radiation : public testsupport::FreshConditions {
+class Radiation : public nvhtest::LinkTest {
  protected:
   void SetUp() override {
-    FreshConditions::SetUp();
+    LinkTest::SetUp();
     settings().ENABLED = 1;
   }
   controller::MOTOR_NVH_ACOUSTIC_RADIATION& settings() {
     return conditions.motor_nvh_input.motor_nvh_acoustic_radiation;
   }
-  testsupport::ScratchDir scratch;
-  utility::Checker checkLog;
-  utility::Outputter outputLog;
 };
 
 // The standard A-weighting table, to its printed 0.1 dB.

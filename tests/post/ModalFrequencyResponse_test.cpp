@@ -8,10 +8,8 @@
 #include <cmath>
 #include <complex>
 
-#include "FreshConditions.h"
 #include "MotorNvhTestSupport.h"
 #include "core/Conditions.h"
-#include "core/Logs.h"
 
 namespace {
 
@@ -23,10 +21,10 @@ using testsupport::writeFile;
 
 const double kTwoPi = 6.283185307179586476925286766559;
 
-class FrequencyResponse : public testsupport::FreshConditions {
+class FrequencyResponse : public nvhtest::LinkTest {
  protected:
   void SetUp() override {
-    FreshConditions::SetUp();
+    LinkTest::SetUp();
     // One node with a free x unknown (1) and a free y unknown (2).
     mesh = meshbuilders::buildMesh({{7, 1.0, 0.0, 0.0}}, {});
     nvhtest::numberNode(nvhtest::node(*mesh, 7), 1, 2);
@@ -50,9 +48,6 @@ class FrequencyResponse : public testsupport::FreshConditions {
   }
   std::string check() { return readFile("check"); }
 
-  testsupport::ScratchDir scratch;
-  utility::Checker checkLog;
-  utility::Outputter outputLog;
   std::unique_ptr<fem::Mesh> mesh;
 };
 

@@ -6,10 +6,8 @@
 
 #include <cmath>
 
-#include "FreshConditions.h"
 #include "MotorNvhTestSupport.h"
 #include "core/Conditions.h"
-#include "core/Logs.h"
 
 namespace {
 
@@ -21,10 +19,10 @@ using testsupport::writeFile;
 
 const double kTwoPi = 6.283185307179586476925286766559;
 
-class OuterVelocity : public testsupport::FreshConditions {
+class OuterVelocity : public nvhtest::LinkTest {
  protected:
   void SetUp() override {
-    FreshConditions::SetUp();
+    LinkTest::SetUp();
     settings().ENABLED = 1;
   }
   controller::MOTOR_NVH_OUTER_VELOCITY& settings() { return conditions.motor_nvh_input.motor_nvh_outer_velocity; }
@@ -58,9 +56,6 @@ class OuterVelocity : public testsupport::FreshConditions {
     return text;
   }
 
-  testsupport::ScratchDir scratch;
-  utility::Checker checkLog;
-  utility::Outputter outputLog;
   std::unique_ptr<fem::Mesh> mesh;
 };
 

@@ -5,14 +5,18 @@ solve of (K - w^2 M + i w C) u = F with all modes kept, and the ring chain
 with the radiation recomputed from the order rows and a model moved off the
 origin giving the same spectra. The links run in a C++ test
 (MotorNvhExport.ResponseChain) on meshes with numbered unknowns."""
-import csv
 import math
 import os
 import subprocess
+import sys
+from pathlib import Path
 
 import numpy as np
 import pytest
 from scipy.linalg import eigh, solve
+
+sys.path.insert(0, str(Path(__file__).resolve().parent))
+from structural_models import read_csv as read_rows  # noqa: E402
 
 
 def run_links(directory, settings):
@@ -20,17 +24,6 @@ def run_links(directory, settings):
     env = dict(os.environ, VELOSTRA_NVH_RESPONSE_DIR=str(directory))
     subprocess.run([os.environ["VELOSTRA_TESTS_BIN"], "--gtest_filter=MotorNvhExport.ResponseChain"],
                    env=env, check=True, capture_output=True, timeout=60)
-
-
-def read_rows(path):
-    """Rows as dictionaries; every row must have one cell per header name."""
-    with open(path, newline="") as f:
-        rows = list(csv.reader(f))
-    header = rows[0]
-    assert len(set(header)) == len(header)
-    for row in rows[1:]:
-        assert len(row) == len(header), (path, row)
-    return [dict(zip(header, row)) for row in rows[1:]]
 
 
 def write_modes(directory, lam, shapes, masses, node_components):
