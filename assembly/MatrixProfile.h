@@ -58,6 +58,18 @@ class MatrixProfile {
   // scratch file it needs cannot be read.
   std::optional<std::vector<double>> assembleRhsVectorStructural();
 
+  // What the mass assembly did: skipped (not a 2D model), elements with a
+  // positive density, of which lumped by the scaled consistent diagonal.
+  struct MassAssemblySummary {
+    bool skipped = false;
+    int elements = 0;
+    int hrzElements = 0;
+  };
+  // The mass matrix of a structural modal run: lumped or consistent mass of
+  // the plane elements of a 2D model; zeros, with a skip line, for any other
+  // model.
+  std::vector<double> assembleMassMatrixStructural(MassAssemblySummary* summary = nullptr);
+
   // Adds v at (p, q) by the rule of locate(); an off-diagonal pair outside
   // the pattern is dropped.
   void add(std::vector<double>& values, int p, int q, double v) const {

@@ -4,6 +4,7 @@
 // displacement belong to the right-hand side.
 #include <vector>
 
+#include "assembly/CylindricalConstraintPenalty.h"
 #include "assembly/ElementMatrixRecords.h"
 #include "assembly/MatrixProfile.h"
 #include "assembly/StructuralElasticKernel.h"
@@ -69,6 +70,7 @@ std::optional<std::vector<double>> MatrixProfile::assembleHmatrixStructural() {
                                  conditions.structural_input.structural_2d.PLANE_STRESS != 0 ? "plane_stress"
                                                                                              : "plane_strain");
   }
+  addCylindricalConstraintPenaltiesToMatrix(*this, values);
   // The penalty terms of cylindrical constraints and contact join here.
   return values;
 }

@@ -6,6 +6,7 @@
 #include <cmath>
 #include <vector>
 
+#include "assembly/CylindricalConstraintPenalty.h"
 #include "assembly/MatrixProfile.h"
 #include "assembly/StructuralElasticKernel.h"
 #include "assembly/StructuralModel.h"
@@ -124,6 +125,7 @@ std::optional<std::vector<double>> MatrixProfile::assembleRhsVectorStructural() 
       moveGivenAcross(element, nodes, [&K, m](int r, int c) { return K[m * r + c]; }, rhs);
     }
   }
+  addCylindricalConstraintPenaltiesToRhs(rhs);
   // The right-hand sides of cylindrical constraint penalties join here.
 
   addNodalLoads(mesh, rhs);

@@ -126,6 +126,21 @@ void SystemMatrices::buildThermalNetworkSystem(const MatrixProfile& profile, con
 }
 
 
+// A model that has no mass to assemble cannot give modes: the run ends here
+// with the reason rather than with an eigen solve that finds nothing.
+void SystemMatrices::writeMassMatrix(MatrixProfile& profile) {
+  MatrixProfile::MassAssemblySummary summary;
+  const std::vector<double> mass = profile.assembleMassMatrixStructural(&summary);
+  if (summary.skipped)
+    utility::failRun(
+        "STRUCTURAL_MODAL: the mass matrix is assembled for plane (2D) models of surface elements only; this model "
+        "is not one, so its vibration modes cannot be computed");
+  if (summary.elements == 0)
+    utility::failRun(
+        "STRUCTURAL_MODAL: no plane element has a material with a density above 0, so the model has no mass");
+  writeMatrixBinaryFile(mass.data(), &profile, "mass_matrix");
+}
+
 void SystemMatrices::makingSystemMatrices() {
   removeHandOverFiles();
   fem::Mesh* mesh = conditions.mesh;
@@ -163,8 +178,8 @@ void SystemMatrices::makingSystemMatrices() {
     writeAssembledDiagnostics(profile, *matrix, no_unknowns);
     writeMatrixBinaryFile(matrix->data(), &profile, "system_matrices");
     writeRhsBinaryFile(rhs->data(), no_unknowns, "load_vector");
-    // The mass matrix of structural modal runs joins here.
   }
+  if (structural && conditions.structural_input.structural_modal.ENABLED != 0) writeMassMatrix(profile);
   writeMatrixMarketFile(matrix->data(), &profile, "matrix.mm");
   writeRhsMatrixMarketFile(rhs->data(), no_unknowns, "RHS.mm");
   utility::Checker::printCheck("Matrix file write completed.\n");

@@ -55,6 +55,9 @@ class SystemMatrices {
   void writeMatrixToFile(const double* values, const MatrixProfile* profile, const char* path);
   // Thermal runs with a network: the conduction system coupled with it
   // through the ports, written as "system_matrices" and "load_vector".
+  // Structural modal runs: the mass matrix as "mass_matrix" in the same
+  // profile; ends the run when the model has no mass to assemble.
+  void writeMassMatrix(MatrixProfile& profile);
   void buildThermalNetworkSystem(const MatrixProfile& profile, const std::vector<double>& matrix,
                                  const std::vector<double>& rhs);
 

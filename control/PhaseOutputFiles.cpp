@@ -34,7 +34,15 @@ const std::vector<const char*>& phaseOutputFiles(RunPhase phase) {
       "thermal_gap_coupling_assembly.csv",
       "thermal_gap_coupling_summary.csv", "thermal_interface_resistance_node_pairs.csv",
       "thermal_interface_resistance_node_splits.csv", "thermal_interface_resistance_summary.csv"};
-  static const std::vector<const char*> solve = {"solution", "solution.mm"};
+  // The linear solve's files, then the modal solve's.
+  static const std::vector<const char*> solve = {"solution",
+                                                 "solution.mm",
+                                                 "modal_frequencies.csv",
+                                                 "modal_modes.csv",
+                                                 "modal_modes.vtk",
+                                                 "modal_modes.neu",
+                                                 "modal_modes_cyclic_full.vtk",
+                                                 "modal_cyclic_full_expansion.csv"};
   static const std::vector<const char*> postprocess = {
       "output_electric_file", "electric_result.vtk", "electric.neu", "electric.orm",
       "output_thermal_file", "thermal_result.vtk", "thermal.neu", "thermal.orm",

@@ -4,6 +4,7 @@
 
 #include "assembly/PreprocessElementMatrices.h"
 #include "assembly/ThermalVolumeHeatSources.h"
+#include "control/StructuralConstraintDetection.h"
 #include "core/Conditions.h"
 #include "core/Error.h"
 #include "core/Logs.h"
@@ -11,12 +12,6 @@
 #include "thermal_network/ThermalMeshFaces.h"
 
 namespace controller::preprocess_steps {
-
-namespace {
-
-const char kNotAvailable[] = "not available in this build";
-
-}  // namespace
 
 bool calculateElementMatrices(fem::Mesh* mesh) {
   matrix::PreprocessElementMatrices elementMatrices;
@@ -32,14 +27,9 @@ void applyThermalVolumeHeatSources(fem::Mesh* mesh) {
   utility::failRun("thermal_volume_heat_sources failed: " + error);
 }
 
-void detectStructuralConstraints(fem::Mesh*, const std::vector<fem::BoundaryFace>&) {
-  const STRUCTURAL_INPUT& input = conditions.structural_input;
-  const bool cyclic = input.structural_cyclic_sector_bc.ENABLED != 0 &&
-                      input.structural_cyclic_sector_bc.AUTO_DETECT != 0;
-  const bool radial = input.structural_radial_support_bc.ENABLED != 0 &&
-                      input.structural_radial_support_bc.AUTO_DETECT != 0;
-  if (cyclic) utility::Checker::printCheck("STRUCTURAL_CYCLIC_SECTOR_BC: %s\n", kNotAvailable);
-  if (radial) utility::Checker::printCheck("STRUCTURAL_RADIAL_SUPPORT_BC: %s\n", kNotAvailable);
+void detectStructuralConstraints(fem::Mesh* mesh, const std::vector<fem::BoundaryFace>& faces) {
+  buildStructuralCyclicSectorConstraints(mesh, faces);
+  buildStructuralRadialSupportConstraints(mesh, faces);
 }
 
 void buildAutoSurfaceGroups(fem::Mesh* mesh) {

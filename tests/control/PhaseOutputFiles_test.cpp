@@ -3,11 +3,15 @@
 // and the mesh whatever their names.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <string>
+
 #include "FreshConditions.h"
 #include "TestSupport.h"
 #include "control/PhaseOutputFiles.h"
 #include "core/Conditions.h"
 #include "core/RunFailure.h"
+#include "linalg/StructuralModalSolver.h"
 
 namespace {
 
@@ -52,9 +56,15 @@ TEST_F(PhaseOutputFiles, EveryPhaseNamesItsFiles) {
   for (RunPhase phase : {RunPhase::PREPROCESS, RunPhase::SYSTEM_MATRICES, RunPhase::SOLVE, RunPhase::POSTPROCESS})
     EXPECT_FALSE(controller::phaseOutputFiles(phase).empty());
   const std::vector<const char*>& solve = controller::phaseOutputFiles(RunPhase::SOLVE);
-  ASSERT_EQ(solve.size(), 2u);
+  ASSERT_GE(solve.size(), 2u);
   EXPECT_STREQ(solve[0], "solution");
   EXPECT_STREQ(solve[1], "solution.mm");
+  // A modal run that fails before its solve must not leave an earlier run's
+  // modes looking current.
+  for (const char* modal : solver::StructuralModalSolver::kOutputFiles)
+    EXPECT_NE(std::find_if(solve.begin(), solve.end(), [modal](const char* f) { return std::string(f) == modal; }),
+              solve.end())
+        << modal;
 }
 
 }  // namespace

@@ -1,0 +1,256 @@
+#include "control/StructuralConstraintDetection.h"
+
+#include <algorithm>
+#include <array>
+#include <cmath>
+#include <cstdio>
+#include <set>
+
+#include "core/BoundaryFaceDetail.h"
+#include "core/Conditions.h"
+#include "core/Logs.h"
+#include "core/Mesh.h"
+#include "core/RunFailure.h"
+#include "core/Warning.h"
+#include "core/WrittenFile.h"
+
+namespace controller {
+
+const char kCyclicSectorConstraintsCsv[] = "structural_cyclic_sector_constraints.csv";
+const char kRadialSupportConstraintsCsv[] = "structural_radial_support_constraints.csv";
+
+namespace {
+
+const double kPi = std::acos(-1.0);
+
+// A node beside the axis: its polar angle in [-pi, pi) and its radius.
+struct Candidate {
+  int node_id = 0;
+  double angle = 0.0;
+  double radius = 0.0;
+};
+
+double wrapAngle(double a) {
+  while (a >= kPi) a -= 2.0 * kPi;
+  while (a < -kPi) a += 2.0 * kPi;
+  return a;
+}
+
+// Ids of the nodes of the boundary faces. When the faces are a mesh's
+// surface elements (a loaded surface, say) beside its volume elements, the
+// unshared volume faces join them: the cut faces and the supported radius
+// lie on the whole boundary of the body, not only on the surfaces the input
+// marks. Empty means every node.
+std::set<int> boundaryNodeIds(fem::Mesh* mesh, const std::vector<fem::BoundaryFace>& faces) {
+  std::set<int> ids;
+  for (const fem::BoundaryFace& face : faces) ids.insert(face.node_ids.begin(), face.node_ids.end());
+  if (mesh != nullptr && mesh->elementSet && !mesh->elementSet->volumeElements.empty() &&
+      !mesh->elementSet->surfaceElements.empty()) {
+    for (const auto& entry : fem::boundary_face_detail::buildVolumeFaceReferenceMap(mesh))
+      if (entry.second.size() == 1) ids.insert(entry.second.front().node_ids.begin(), entry.second.front().node_ids.end());
+  }
+  return ids;
+}
+
+// The boundary nodes (every node when there are none) farther from the axis
+// than the minimum radius, in node-array order. Nodes whose coordinates are
+// not finite are no candidates: an infinite radius would set the support.
+std::vector<Candidate> candidatesOf(fem::Mesh* mesh, const std::set<int>& boundary, const std::set<int>& excluded,
+                                    const std::array<double, 3>& axisPoint, double minRadius) {
+  std::vector<Candidate> out;
+  const fem::NodeSet& nodes = *mesh->nodeSet;
+  const double limit = std::max(minRadius, 0.0);
+  for (int i = 0; i < nodes.no_nodes; ++i) {
+    const fem::Node& node = nodes.nodes[i];
+    if (!boundary.empty() && boundary.count(node.id) == 0) continue;
+    if (excluded.count(node.id) != 0) continue;
+    const double dx = node.x - axisPoint[0];
+    const double dy = node.y - axisPoint[1];
+    const double r = std::sqrt(dx * dx + dy * dy);
+    if (!std::isfinite(r) || !(r > limit)) continue;
+    out.push_back({node.id, wrapAngle(std::atan2(dy, dx)), r});
+  }
+  return out;
+}
+
+bool hasNodes(const fem::Mesh* mesh) {
+  return mesh != nullptr && mesh->nodeSet && mesh->nodeSet->nodes && mesh->nodeSet->no_nodes > 0;
+}
+
+STRUCTURAL_CYLINDRICAL_CONSTRAINT recordOf(const Candidate& c, int side, double theta) {
+  STRUCTURAL_CYLINDRICAL_CONSTRAINT record;
+  record.node_id = c.node_id;
+  record.side = side;
+  record.theta = wrapAngle(theta);
+  record.radius = c.radius;
+  record.er = {std::cos(record.theta), std::sin(record.theta), 0.0};
+  record.et = {-std::sin(record.theta), std::cos(record.theta), 0.0};
+  return record;
+}
+
+template <class Block>
+void copySettings(const Block& block, STRUCTURAL_CYLINDRICAL_CONSTRAINT& record) {
+  record.fix_radial = block.FIX_RADIAL;
+  record.fix_tangential = block.FIX_TANGENTIAL;
+  record.fix_uz = block.FIX_UZ;
+  record.radial_value = block.RADIAL_VALUE;
+  record.tangential_value = block.TANGENTIAL_VALUE;
+  record.uz_value = block.UZ;
+  record.penalty_stiffness = block.PENALTY_STIFFNESS;
+}
+
+// A full circle has no empty part: its largest gap between node angles is
+// about the size of every other one, and the "sector" found would hold two
+// neighbouring node rays of a continuous ring.
+void warnWhenNoClearGap(const std::vector<double>& gaps, int largest) {
+  double second = 0.0;
+  for (std::size_t i = 0; i < gaps.size(); ++i)
+    if (static_cast<int>(i) != largest) second = std::max(second, gaps[i]);
+  const double degrees = 180.0 / kPi;
+  const double gap = gaps[static_cast<std::size_t>(largest)];
+  if (!(gap < 2.0 * second)) return;
+  char text[320];
+  std::snprintf(text, sizeof text,
+                "STRUCTURAL_CYCLIC_SECTOR_BC: the largest angular gap between boundary nodes (%.6f deg) is not "
+                "clearly larger than the next (%.6f deg); the model looks like a full circle, and the cut faces "
+                "found constrain two neighbouring node rays of it",
+                gap * degrees, second * degrees);
+  utility::warn(text);
+}
+
+}  // namespace
+
+bool writeStructuralCyclicSectorConstraintsCsv(const char* path,
+                                               const std::vector<STRUCTURAL_CYLINDRICAL_CONSTRAINT>& records) {
+  std::FILE* f = std::fopen(path, "w");
+  if (f == nullptr) return false;
+  std::fputs("node_id,side,theta_deg,radius,fix_radial,fix_tangential,fix_uz,er_x,er_y,et_x,et_y,penalty_stiffness\n",
+             f);
+  const double degrees = 180.0 * (1.0 / kPi);
+  for (const STRUCTURAL_CYLINDRICAL_CONSTRAINT& r : records)
+    std::fprintf(f, "%d,%d,%.15e,%.15e,%d,%d,%d,%.15e,%.15e,%.15e,%.15e,%.15e\n", r.node_id, r.side,
+                 r.theta * degrees, r.radius, r.fix_radial, r.fix_tangential, r.fix_uz, r.er[0], r.er[1], r.et[0],
+                 r.et[1], r.penalty_stiffness);
+  return io::closeWritten(f, path);
+}
+
+void buildStructuralCyclicSectorConstraints(fem::Mesh* mesh, const std::vector<fem::BoundaryFace>& faces) {
+  STRUCTURAL_INPUT& input = conditions.structural_input;
+  STRUCTURAL_CYCLIC_SECTOR_BC& block = input.structural_cyclic_sector_bc;
+  std::vector<STRUCTURAL_CYLINDRICAL_CONSTRAINT>& records = input.cyclic_sector_constraints;
+  records.clear();
+  block.detected_theta_min_deg = block.detected_theta_max_deg = block.detected_sector_deg = 0.0;
+  // An earlier run's list must not pass for this one's, switched on or not.
+  utility::removeEarlierFile(kCyclicSectorConstraintsCsv);
+  if (block.ENABLED == 0 || block.AUTO_DETECT == 0 || !hasNodes(mesh)) return;
+
+  std::vector<Candidate> candidates =
+      candidatesOf(mesh, boundaryNodeIds(mesh, faces), {}, block.AXIS_POINT, block.MIN_RADIUS);
+  const int n = static_cast<int>(candidates.size());
+  if (n < 2) {
+    utility::Checker::printCheck("STRUCTURAL_CYCLIC_SECTOR_BC: skipped, boundary candidates=%d\n", n);
+    return;
+  }
+  std::sort(candidates.begin(), candidates.end(),
+            [](const Candidate& a, const Candidate& b) {
+              return a.angle < b.angle || (a.angle == b.angle && a.node_id < b.node_id);
+            });
+
+  // The sector is what the largest empty gap between node angles leaves.
+  std::vector<double> gaps(static_cast<std::size_t>(n));
+  int g = 0;
+  double best = -1.0;
+  for (int i = 0; i < n; ++i) {
+    const double gap = i + 1 < n ? candidates[i + 1].angle - candidates[i].angle
+                                 : candidates[0].angle + 2.0 * kPi - candidates[n - 1].angle;
+    gaps[static_cast<std::size_t>(i)] = gap;
+    if (gap > best) {
+      best = gap;
+      g = i;
+    }
+  }
+  warnWhenNoClearGap(gaps, g);
+  const double start = candidates[static_cast<std::size_t>((g + 1) % n)].angle;
+  const double end = candidates[static_cast<std::size_t>(g)].angle < start
+                         ? candidates[static_cast<std::size_t>(g)].angle + 2.0 * kPi
+                         : candidates[static_cast<std::size_t>(g)].angle;
+  const double degrees = 180.0 / kPi;
+  block.detected_theta_min_deg = start * degrees;
+  block.detected_theta_max_deg = end * degrees;
+  block.detected_sector_deg = (end - start) * degrees;
+
+  const double tol = std::max(block.ANGLE_TOLERANCE_DEG * kPi / 180.0, 1e-12);
+  std::set<int> onSide[2];
+  for (const Candidate& c : candidates) {
+    double a = c.angle;
+    while (a < start - tol) a += 2.0 * kPi;
+    while (a > start + 2.0 * kPi) a -= 2.0 * kPi;
+    int side;
+    double theta;
+    if (std::fabs(a - start) <= tol) {
+      side = 0;
+      theta = start;
+    } else if (std::fabs(a - end) <= tol) {
+      side = 1;
+      theta = end;
+    } else {
+      continue;
+    }
+    if (!onSide[side].insert(c.node_id).second) continue;
+    STRUCTURAL_CYLINDRICAL_CONSTRAINT record = recordOf(c, side, theta);
+    copySettings(block, record);
+    records.push_back(record);
+  }
+  writeStructuralCyclicSectorConstraintsCsv(kCyclicSectorConstraintsCsv, records);
+  utility::Checker::printCheck(
+      "STRUCTURAL_CYCLIC_SECTOR_BC: detected theta_min=% .6f deg, theta_max=% .6f deg, sector=% .6f deg, "
+      "side0_nodes=%d, side1_nodes=%d, constraints=%d, penalty=% .6e\n",
+      block.detected_theta_min_deg, block.detected_theta_max_deg, block.detected_sector_deg,
+      static_cast<int>(onSide[0].size()), static_cast<int>(onSide[1].size()), static_cast<int>(records.size()),
+      block.PENALTY_STIFFNESS);
+}
+
+void buildStructuralRadialSupportConstraints(fem::Mesh* mesh, const std::vector<fem::BoundaryFace>& faces) {
+  STRUCTURAL_INPUT& input = conditions.structural_input;
+  STRUCTURAL_RADIAL_SUPPORT_BC& block = input.structural_radial_support_bc;
+  std::vector<STRUCTURAL_CYLINDRICAL_CONSTRAINT>& records = input.radial_support_constraints;
+  records.clear();
+  block.resolved_target_radius = 0.0;
+  utility::removeEarlierFile(kRadialSupportConstraintsCsv);
+  if (block.ENABLED == 0 || block.AUTO_DETECT == 0 || !hasNodes(mesh)) return;
+
+  std::set<int> excluded;
+  if (block.EXCLUDE_CYCLIC_SECTOR_NODES != 0)
+    for (const auto& record : input.cyclic_sector_constraints) excluded.insert(record.node_id);
+  const std::vector<Candidate> candidates =
+      candidatesOf(mesh, boundaryNodeIds(mesh, faces), excluded, block.AXIS_POINT, block.MIN_RADIUS);
+  if (candidates.empty()) {
+    utility::Checker::printCheck("STRUCTURAL_RADIAL_SUPPORT_BC: skipped, boundary candidates=0\n");
+    return;
+  }
+  double R = block.TARGET_RADIUS;
+  if (!(R > 0.0)) {
+    const auto byRadius = [](const Candidate& a, const Candidate& b) { return a.radius < b.radius; };
+    R = block.SIDE != 0 ? std::max_element(candidates.begin(), candidates.end(), byRadius)->radius
+                        : std::min_element(candidates.begin(), candidates.end(), byRadius)->radius;
+  }
+  block.resolved_target_radius = R;
+  const double tol =
+      std::max(std::max(block.RADIUS_TOLERANCE_ABS, 0.0), std::max(block.RADIUS_TOLERANCE_REL, 0.0) * std::fabs(R));
+  const int side = block.SIDE == 0 ? 2 : 3;
+  std::set<int> recorded;
+  for (const Candidate& c : candidates) {
+    if (!(std::fabs(c.radius - R) <= tol) || !recorded.insert(c.node_id).second) continue;
+    STRUCTURAL_CYLINDRICAL_CONSTRAINT record = recordOf(c, side, c.angle);
+    copySettings(block, record);
+    records.push_back(record);
+  }
+  writeStructuralCyclicSectorConstraintsCsv(kRadialSupportConstraintsCsv, records);
+  utility::Checker::printCheck(
+      "STRUCTURAL_RADIAL_SUPPORT_BC: side=%s, target_radius=% .6e, tolerance=% .6e, excluded_cyclic_nodes=%d, "
+      "constraints=%d, penalty=% .6e\n",
+      block.SIDE == 0 ? "inner" : "outer", R, tol, static_cast<int>(excluded.size()),
+      static_cast<int>(records.size()), block.PENALTY_STIFFNESS);
+}
+
+}  // namespace controller

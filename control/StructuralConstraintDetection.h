@@ -1,0 +1,37 @@
+#pragma once
+// Automatic detection of the cylindrical penalty constraints of a
+// structural model whose axis is parallel to z: the two cut faces of an
+// angular sector (cyclic-sector constraints, sides 0 and 1) and the
+// innermost or outermost cylindrical boundary (radial support, side 2 inner,
+// 3 outer). The records go to the run configuration record, where the
+// structural assembly adds their penalties; each detection also lists its
+// records in a CSV file. Nothing here ends the run.
+#include <string>
+#include <vector>
+
+#include "core/BoundaryFace.h"
+#include "core/StructuralInput.h"
+
+namespace fem {
+class Mesh;
+}
+
+namespace controller {
+
+extern const char kCyclicSectorConstraintsCsv[];
+extern const char kRadialSupportConstraintsCsv[];
+
+// Rebuilds the cyclic-sector list and the detected sector (theta_min,
+// theta_max, sector angle) when the block's ENABLED and AUTO_DETECT are on;
+// clears them, and removes an earlier run's CSV, in every case.
+void buildStructuralCyclicSectorConstraints(fem::Mesh* mesh, const std::vector<fem::BoundaryFace>& faces);
+
+// Rebuilds the radial-support list and the radius used; runs after the
+// cyclic detection, whose nodes it may exclude.
+void buildStructuralRadialSupportConstraints(fem::Mesh* mesh, const std::vector<fem::BoundaryFace>& faces);
+
+// Both files' format; false when the file could not be written.
+bool writeStructuralCyclicSectorConstraintsCsv(const char* path,
+                                               const std::vector<STRUCTURAL_CYLINDRICAL_CONSTRAINT>& records);
+
+}  // namespace controller

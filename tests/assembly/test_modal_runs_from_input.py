@@ -1,0 +1,169 @@
+"""Modal runs of `main` from input documents on plane models: the in-plane
+bending modes of a thin free ring against the ring's closed form
+(quadratic elements with consistent and lumped mass, first-order elements
+converging under refinement, exactly three rigid modes removed), and
+"mass_matrix" read by scipy: symmetric positive definite, its x-x entries
+summing to rho t A for both kinds. A model that has no plane mass ends as
+a failure with its reason."""
+import math
+import sys
+from pathlib import Path
+
+import numpy as np
+import pytest
+import scipy.linalg
+
+sys.path.insert(0, str(Path(__file__).resolve().parents[1] / "post"))
+sys.path.insert(0, str(Path(__file__).resolve().parents[1]))
+import structural_models as sm  # noqa: E402
+from system_files import read_binary_matrix  # noqa: E402
+
+E, NU, RHO = 210e9, 0.3, 7850.0
+STEEL = {"E": E, "nu": NU, "rho": RHO}
+R, H, DEPTH = 0.1, 0.002, 0.01  # mean radius, radial thickness (H/R = 0.02), plane thickness
+
+
+def ring_frequency(n):
+    """In-plane bending frequency of a thin free ring, n nodal diameters."""
+    inertia, area = DEPTH * H ** 3 / 12, DEPTH * H
+    return n * (n * n - 1) / math.sqrt(n * n + 1) * math.sqrt(E * inertia / (RHO * area * R ** 4)) / (2 * math.pi)
+
+
+def code_of(order, triangles):
+    return {(1, False): 204, (2, False): 208, (1, True): 203, (2, True): 206}[order, triangles]
+
+
+def cell_elements(node, a, b, order, triangles):
+    """Node ids (ORMEL order: corners, each followed by its mid-side node
+    for order 2) of the quadrilateral of lattice corner (a, b), or of its two
+    triangles."""
+    shapes = [[(a, b), (a + 2, b), (a + 2, b + 2)], [(a, b), (a + 2, b + 2), (a, b + 2)]] if triangles else \
+        [[(a, b), (a + 2, b), (a + 2, b + 2), (a, b + 2)]]
+    out = []
+    for corners in shapes:
+        ids = []
+        for m, (p, q) in enumerate(corners):
+            pn, qn = corners[(m + 1) % len(corners)]
+            ids.append(node(p, q, 0))
+            if order == 2:
+                ids.append(node((p + pn) // 2, (q + qn) // 2, 0))
+        out.append(ids)
+    return out
+
+
+def full_ring(nt, order, triangles=False, nr=1):
+    """Closed plane ring of nt x nr cells (quadrilaterals, or each cell in
+    two triangles), mid-side nodes on the exact arcs. (grid, elements)"""
+    ri = R - H / 2
+
+    def place(i, j, k):
+        r = ri + H * i / (2 * nr)
+        t = 2 * math.pi * j / (2 * nt)
+        return (r * math.cos(t), r * math.sin(t), 0.0)
+
+    g = sm.Grid(place)
+    node = g.node
+    g.node = lambda i, j, k: node(i, j % (2 * nt), k)
+    elements = [(code_of(order, triangles), 1, ids) for j in range(nt) for i in range(nr)
+                for ids in cell_elements(g.node, 2 * i, 2 * j, order, triangles)]
+    return g, elements
+
+
+def modal_document(mesh_file, modal, phases=(1, 1, 1, 0)):
+    doc = sm.structural_document(mesh_file, STEEL, {
+        "STRUCTURAL_2D": {"ENABLED": 1, "PLANE_STRESS": 1, "THICKNESS": DEPTH},
+        "STRUCTURAL_MODAL": dict({"ENABLED": 1, "SOLVER": "SPARSE"}, **modal)})
+    doc["1_Execution_Control"] = dict(zip(("PRE_PROCESSING", "MAKE_SYSTEM_MATRICES", "SOLVE_EQUATION",
+                                           "POST_PROCESSING"), phases))
+    return doc
+
+
+def ring_modes(directory, nt, order, modal, triangles=False, nr=1):
+    g, elements = full_ring(nt, order, triangles, nr)
+    sm.write_ormel(directory / "ring.orm", g.nodes, elements)
+    sm.run_main(directory, modal_document("ring.orm", modal))
+    return np.array([float(r["frequency_hz"]) for r in sm.read_csv(directory / "modal_frequencies.csv")])
+
+
+@pytest.mark.parametrize("mass", ["CONSISTENT", "lumped"])  # the word in any case
+@pytest.mark.parametrize("triangles", [False, True])
+def test_quadratic_thin_ring_bending_modes_follow_the_closed_form(tmp_path, mass, triangles):
+    f = ring_modes(tmp_path, 144, 2, {"NUM_MODES": 8, "MASS_MATRIX": mass}, triangles)
+    assert len(f) == 8
+    expected = np.repeat([ring_frequency(n) for n in (2, 3, 4, 5)], 2)  # each a sine and cosine pair
+    np.testing.assert_allclose(f, expected, rtol=2e-3)
+    check = (tmp_path / "check").read_text()
+    assert "mass_matrix=%s" % mass.lower() in check
+    # Row sums of quadratic elements are no usable lumped masses.
+    assert ("(HRZ)" in check) == (mass == "lumped")
+
+
+def test_free_ring_loses_exactly_its_three_rigid_modes(tmp_path):
+    kept = ring_modes(tmp_path, 144, 2, {"NUM_MODES": 5, "REMOVE_RIGID_BODY_MODES": 0})
+    assert np.all(kept[:3] < 1e-3 * ring_frequency(2))
+    assert kept[3:] == pytest.approx([ring_frequency(2)] * 2, rel=2e-3)
+    removed = ring_modes(tmp_path, 144, 2, {"NUM_MODES": 2})
+    assert removed == pytest.approx(kept[3:], rel=1e-9)
+
+
+def test_first_order_elements_converge_towards_the_closed_form(tmp_path):
+    # Bilinear elements lock in bending: far too stiff on a coarse thin ring,
+    # the error shrinking as the elements get shorter.
+    errors = []
+    for nt in (90, 180, 360, 720):
+        d = tmp_path / str(nt)
+        d.mkdir()
+        f = ring_modes(d, nt, 1, {"NUM_MODES": 2, "MASS_MATRIX": "LUMPED"})
+        errors.append(abs(f[0] - ring_frequency(2)) / ring_frequency(2))
+    assert all(coarse / fine > 2 for coarse, fine in zip(errors, errors[1:]))
+    assert errors[-1] < 0.1
+
+
+def plate(directory, order, triangles):
+    """0.3 x 0.2 plate of 3 x 2 cells (triangles split each cell), straight
+    edges, mid-side nodes halfway."""
+    g = sm.Grid(lambda i, j, k: (0.3 * i / 6, 0.2 * j / 4, 0.0))
+    elements = [(code_of(order, triangles), 1, ids) for j in range(2) for i in range(3)
+                for ids in cell_elements(g.node, 2 * i, 2 * j, order, triangles)]
+    sm.write_ormel(directory / "plate.orm", g.nodes, elements)
+
+
+@pytest.mark.parametrize("order", [1, 2])
+@pytest.mark.parametrize("triangles", [False, True])
+def test_mass_matrix_is_spd_and_its_x_entries_sum_to_the_plate_mass(tmp_path, order, triangles):
+    for mass in ("CONSISTENT", "LUMPED"):
+        d = tmp_path / mass
+        d.mkdir()
+        plate(d, order, triangles)
+        sm.run_main(d, modal_document("plate.orm", {"MASS_MATRIX": mass}, phases=(1, 1, 0, 0)))
+        M = read_binary_matrix(d / "mass_matrix").toarray()
+        K = read_binary_matrix(d / "system_matrices").toarray()
+        assert M.shape == K.shape
+        np.testing.assert_array_equal(M, M.T)
+        assert scipy.linalg.eigvalsh(M).min() > 0
+        scipy.linalg.cholesky(M)  # raises unless positive definite
+        # Plane unknowns alternate x, y per node: the x translation is a
+        # rigid motion of K, and its mass is rho t A.
+        tx = np.zeros(len(M))
+        tx[0::2] = 1.0
+        assert np.abs(K @ tx).max() <= 1e-9 * np.abs(K).max()
+        assert tx @ M @ tx == pytest.approx(RHO * DEPTH * 0.3 * 0.2, rel=1e-12)
+        if mass == "LUMPED":
+            assert np.count_nonzero(M - np.diag(np.diag(M))) == 0
+
+
+def test_a_volume_model_modal_run_fails_with_its_reason(tmp_path):
+    g = sm.Grid(lambda i, j, k: (0.1 * i, 0.1 * j, 0.1 * k))
+    ids = [g.node(0, 0, 0), g.node(1, 0, 0), g.node(1, 1, 0), g.node(0, 1, 0),
+           g.node(0, 0, 1), g.node(1, 0, 1), g.node(1, 1, 1), g.node(0, 1, 1)]
+    sm.write_ormel(tmp_path / "box.orm", g.nodes, [(308, 1, ids)])
+    doc = sm.structural_document("box.orm", STEEL, {"STRUCTURAL_MODAL": {"ENABLED": 1}})
+    (tmp_path / "modal_frequencies.csv").write_text("stale")
+    result = sm.run_main(tmp_path, doc, expect_success=False)
+    assert result.returncode != 0
+    reason = ("STRUCTURAL_MODAL: the mass matrix is assembled for plane (2D) models of surface elements only; "
+              "this model is not one, so its vibration modes cannot be computed")
+    assert reason in result.stderr
+    assert reason in (tmp_path / "check").read_text()
+    assert not (tmp_path / "mass_matrix").exists()
+    assert not (tmp_path / "modal_frequencies.csv").exists()
