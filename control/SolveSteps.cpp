@@ -3,6 +3,7 @@
 #include "core/Conditions.h"
 #include "core/Error.h"
 #include "core/Logs.h"
+#include "core/RunFailure.h"
 #include "linalg/StructuralModalSolver.h"
 #include "linalg/SolveLinearMatrixEquation.h"
 #include "post/CircumferentialOrderAnalysis.h"
@@ -48,6 +49,28 @@ void runCircumferentialOrders() {
 
 void runRadiation() {
   if (!motor_nvh::runConfiguredCylindricalRadiation()) throw utility::Error::MATRIX_ERROR;
+}
+
+void removeChainOutputs(const std::vector<VibrationLink>& chain) {
+  for (const VibrationLink link : chain) {
+    switch (link) {
+      case VibrationLink::MODAL_SOLVE:
+        for (const char* path : solver::StructuralModalSolver::kOutputFiles) utility::removeEarlierFile(path);
+        break;
+      case VibrationLink::FREQUENCY_RESPONSE:
+        motor_nvh::removeFrequencyResponseOutputs();
+        break;
+      case VibrationLink::OUTER_VELOCITY:
+        motor_nvh::removeOuterVelocityOutputs();
+        break;
+      case VibrationLink::CIRCUMFERENTIAL_ORDERS:
+        motor_nvh::removeCircumferentialOrderOutputs();
+        break;
+      case VibrationLink::RADIATION:
+        motor_nvh::removeRadiationOutputs();
+        break;
+    }
+  }
 }
 
 void runLinearSolve(int matrixType) {

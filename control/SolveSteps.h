@@ -1,5 +1,9 @@
 #pragma once
 // The steps phase 4 dispatches to, one function each.
+#include <vector>
+
+#include "control/SolvePhase.h"
+
 namespace fem {
 class Mesh;
 }
@@ -17,5 +21,11 @@ void runOuterVelocity(fem::Mesh* mesh);
 void runCircumferentialOrders();
 void runRadiation();
 void runLinearSolve(int matrixType);
+
+// Before the first link of the chain runs: removes the files of every
+// switched-on link, so a run that ends early leaves no earlier run's result
+// of a later link. Switched-off links keep theirs: a chain may start at a
+// later link on them.
+void removeChainOutputs(const std::vector<VibrationLink>& chain);
 
 }  // namespace controller::solve_steps

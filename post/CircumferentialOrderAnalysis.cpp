@@ -193,6 +193,13 @@ bool sameFile(const std::string& a, const std::string& b) {
 
 }  // namespace
 
+void removeCircumferentialOrderOutputs() {
+  const controller::MOTOR_NVH_CIRCUMFERENTIAL_FFT& s = conditions.motor_nvh_input.motor_nvh_circumferential_fft;
+  removeOutputFiles({kCircumferentialOrderFiles[0], kCircumferentialOrderFiles[1]});
+  if (s.WRITE_EXPANDED_OUTER_VELOCITY != 0 && !sameFile(s.EXPANDED_OUTER_VELOCITY_FILE, s.OUTER_VELOCITY_FILE))
+    removeOutputFiles({s.EXPANDED_OUTER_VELOCITY_FILE.c_str()});
+}
+
 bool runConfiguredCircumferentialOrderAnalysis() {
   const controller::MOTOR_NVH_CIRCUMFERENTIAL_FFT& s = conditions.motor_nvh_input.motor_nvh_circumferential_fft;
   if (s.ENABLED == 0) return true;
@@ -203,8 +210,7 @@ bool runConfiguredCircumferentialOrderAnalysis() {
                     s.EXPANDED_OUTER_VELOCITY_FILE.c_str());
     return false;
   }
-  removeOutputFiles({kCircumferentialOrderFiles[0], kCircumferentialOrderFiles[1]});
-  if (writeExpanded) removeOutputFiles({s.EXPANDED_OUTER_VELOCITY_FILE.c_str()});
+  removeCircumferentialOrderOutputs();
 
   Analysis a{s, {}, conditions.motor_nvh_input.motor_nvh_outer_velocity.CENTER[0],
              conditions.motor_nvh_input.motor_nvh_outer_velocity.CENTER[1], 4, 0, "", {}};

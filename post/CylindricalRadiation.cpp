@@ -115,10 +115,14 @@ void writeSummaryRow(FILE* file, const FrequencySummary& r) {
 
 }  // namespace
 
+void removeRadiationOutputs() {
+  removeOutputFiles({kRadiationFiles[0], kRadiationFiles[1], kRadiationFiles[2], kRadiationFiles[3]});
+}
+
 bool runConfiguredCylindricalRadiation() {
   const controller::MOTOR_NVH_ACOUSTIC_RADIATION& s = conditions.motor_nvh_input.motor_nvh_acoustic_radiation;
   if (s.ENABLED == 0) return true;
-  removeOutputFiles({kRadiationFiles[0], kRadiationFiles[1], kRadiationFiles[2], kRadiationFiles[3]});
+  removeRadiationOutputs();
 
   // A wave of order -n is order n travelling the other way: the limit is on
   // |order|. Rows whose frequency or amplitude is not finite cannot be keys

@@ -191,11 +191,15 @@ bool readReducedForces(const std::string& path, int numUnknowns, int frequencySo
 
 }  // namespace
 
+void removeFrequencyResponseOutputs() {
+  removeOutputFiles({kFrequencyResponseFiles[0], kFrequencyResponseFiles[1], kFrequencyResponseFiles[2]});
+}
+
 bool runConfiguredModalFrequencyResponse(fem::Mesh* mesh) {
   const controller::MOTOR_NVH_FREQUENCY_RESPONSE& s = conditions.motor_nvh_input.motor_nvh_frequency_response;
   if (s.ENABLED == 0) return true;
   // Whatever happens below, no earlier run's response may pass for this one's.
-  removeOutputFiles({kFrequencyResponseFiles[0], kFrequencyResponseFiles[1], kFrequencyResponseFiles[2]});
+  removeFrequencyResponseOutputs();
   if (mesh == nullptr) {
     utility::report("%s: skipped because mesh is null.\n", kTag);
     return false;

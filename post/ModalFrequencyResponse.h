@@ -16,7 +16,9 @@ namespace motor_nvh {
 // names its reason on the check log and standard error.
 bool runConfiguredModalFrequencyResponse(fem::Mesh* mesh);
 
-// The files of the link, removed when it starts.
+// The files of the link, removed when it starts (and by the solve phase
+// before the first link runs).
 extern const char* const kFrequencyResponseFiles[3];
+void removeFrequencyResponseOutputs();
 
 }  // namespace motor_nvh

@@ -123,10 +123,12 @@ void processFrequency(double f, const std::map<int, ResponseValue>& responses, c
 
 }  // namespace
 
+void removeOuterVelocityOutputs() { removeOutputFiles({kOuterVelocityFiles[0], kOuterVelocityFiles[1]}); }
+
 bool runConfiguredOuterBoundaryVelocity(fem::Mesh* mesh) {
   const controller::MOTOR_NVH_OUTER_VELOCITY& s = conditions.motor_nvh_input.motor_nvh_outer_velocity;
   if (s.ENABLED == 0) return true;
-  removeOutputFiles({kOuterVelocityFiles[0], kOuterVelocityFiles[1]});
+  removeOuterVelocityOutputs();
   if (mesh == nullptr) {
     utility::report("%s: skipped because mesh is null.\n", kTag);
     return false;

@@ -60,6 +60,7 @@ TEST_F(SolvePhaseResponseLinks, AFailedLinkEndsTheRunBeforeTheNextReadsOldFiles)
   nvh.motor_nvh_frequency_response.ENABLED = 1;
   nvh.motor_nvh_outer_velocity.ENABLED = 1;
   nvh.motor_nvh_circumferential_fft.ENABLED = 1;
+  nvh.motor_nvh_acoustic_radiation.ENABLED = 1;
   struct Case {
     bool frequencyResponse;
     const char* reason;
@@ -70,6 +71,8 @@ TEST_F(SolvePhaseResponseLinks, AFailedLinkEndsTheRunBeforeTheNextReadsOldFiles)
   };
   for (const Case& c : cases) {
     nvh.motor_nvh_frequency_response.ENABLED = c.frequencyResponse ? 1 : 0;
+    // A later link's earlier result goes before the first link runs.
+    testsupport::writeFile("motor_nvh_acoustic_radiation_summary.csv", "earlier run\n");
     controller::MainController controller;
     controller.mesh = ring();
     testing::internal::CaptureStderr();
@@ -81,6 +84,7 @@ TEST_F(SolvePhaseResponseLinks, AFailedLinkEndsTheRunBeforeTheNextReadsOldFiles)
     }
     EXPECT_EQ(testing::internal::GetCapturedStderr(), c.reason);
     EXPECT_FALSE(testsupport::fileExists("motor_nvh_circumferential_orders.csv"));
+    EXPECT_FALSE(testsupport::fileExists("motor_nvh_acoustic_radiation_summary.csv"));
   }
   EXPECT_FALSE(testsupport::fileExists("motor_nvh_outer_velocity.csv"));
 }
