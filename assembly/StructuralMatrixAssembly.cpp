@@ -4,6 +4,7 @@
 // displacement belong to the right-hand side.
 #include <vector>
 
+#include "assembly/ContactPenalty.h"
 #include "assembly/CylindricalConstraintPenalty.h"
 #include "assembly/ElementMatrixRecords.h"
 #include "assembly/MatrixProfile.h"
@@ -71,7 +72,7 @@ std::optional<std::vector<double>> MatrixProfile::assembleHmatrixStructural() {
                                                                                              : "plane_strain");
   }
   addCylindricalConstraintPenaltiesToMatrix(*this, values);
-  // The penalty terms of cylindrical constraints and contact join here.
+  addContactPenaltyToMatrix(*this, values);
   return values;
 }
 

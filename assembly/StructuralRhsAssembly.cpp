@@ -6,6 +6,7 @@
 #include <cmath>
 #include <vector>
 
+#include "assembly/ContactPenalty.h"
 #include "assembly/CylindricalConstraintPenalty.h"
 #include "assembly/MatrixProfile.h"
 #include "assembly/StructuralElasticKernel.h"
@@ -147,7 +148,7 @@ std::optional<std::vector<double>> MatrixProfile::assembleRhsVectorStructural() 
       }
     }
   }
-  // The rigid-master contact penalty joins here.
+  addContactPenaltyToRhs(rhs);
   return rhs;
 }
 

@@ -33,7 +33,8 @@ const std::vector<const char*>& phaseOutputFiles(RunPhase phase) {
       "thermal_matrix_diagnostics.csv", "thermal_coupled_dense_row_sums.csv",
       "thermal_gap_coupling_assembly.csv",
       "thermal_gap_coupling_summary.csv", "thermal_interface_resistance_node_pairs.csv",
-      "thermal_interface_resistance_node_splits.csv", "thermal_interface_resistance_summary.csv"};
+      "thermal_interface_resistance_node_splits.csv", "thermal_interface_resistance_summary.csv",
+      "contact_penalty_assembly.csv"};
   // The linear solve's files, then the modal solve's.
   static const std::vector<const char*> solve = {"solution",
                                                  "solution.mm",

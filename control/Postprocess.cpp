@@ -2,12 +2,15 @@
 // post-processing of the analysis and writes the result files; thermal runs
 // add the volume-heat, boundary-heat and global heat-balance reports.
 #include <cstdio>
+#include <map>
 #include <string>
 #include <vector>
 
+#include "assembly/ContactPenalty.h"
 #include "control/MainController.h"
 #include "control/PhaseOutputFiles.h"
 #include "control/PostprocessSteps.h"
+#include "control/ThermalAnalysisReports.h"
 #include "core/Conditions.h"
 #include "core/Logs.h"
 #include "core/Mesh.h"
@@ -83,23 +86,33 @@ double networkHeatOnFreeNodes(const thermal_network::NetworkModel& model) {
   return heat;
 }
 
-// The network's results from the coupled solution: port records rebuilt
-// from the same mesh and groups as the system build, then the evaluation
-// and the network files. Either failure skips the whole block.
-void postprocessThermalNetwork(fem::Mesh* mesh, const std::vector<double>& solution,
-                               thermal_network::ThermalNetworkBalance& balance, double& heatInput) {
-  const THERMAL_NETWORK_INPUT& network = conditions.thermal_network_input;
+// What the network block hands on to the boundary and global balances.
+struct NetworkOutcome {
+  bool evaluated = false;
   std::vector<thermal_network::FEMHSurfaceData> ports;
   thermal_network::ThermalFEMHCoupledResult result;
+  double heatInput = 0.0;  // the network's HEAT on free nodes
+};
+
+// The network's results from the coupled solution: port records rebuilt
+// from the same mesh and groups as the system build, then the evaluation,
+// the network files and the coupled balance. Either failure skips the whole
+// block.
+NetworkOutcome postprocessThermalNetwork(fem::Mesh* mesh, const std::vector<double>& solution,
+                                         const thermal_network::ThermalFEMVolumeHeatReport& volumeReport) {
+  const THERMAL_NETWORK_INPUT& network = conditions.thermal_network_input;
+  NetworkOutcome outcome;
+  thermal_network::ThermalFEMHCoupledResult& result = outcome.result;
   std::string error;
   if (!thermal_network::buildFEMHSurfaceDataFromMesh(mesh, network.network_model, network.surface_groups,
                                                      network.thermal_surface_groups, network.fem_unknown_count,
-                                                     ports, error) ||
-      !thermal_network::evaluateThermalFEMHResult(network.network_model, ports, network.fem_unknown_count,
+                                                     outcome.ports, error) ||
+      !thermal_network::evaluateThermalFEMHResult(network.network_model, outcome.ports, network.fem_unknown_count,
                                                   solution, result, error)) {
     utility::Checker::printCheck("Thermal network postprocess skipped: %s\n", error.c_str());
-    return;
+    return NetworkOutcome();
   }
+  outcome.evaluated = true;
   utility::requireWritten(thermal_network::writeThermalNetworkNodeTemperaturesCsv(
                               "thermal_network_nodes.csv", network.network_model, result.circuitTemperatures),
                           "thermal_network_nodes.csv");
@@ -111,20 +124,21 @@ void postprocessThermalNetwork(fem::Mesh* mesh, const std::vector<double>& solut
   utility::requireWritten(
       thermal_network::writeThermalNetworkBalanceCsv("thermal_network_balance.csv", result.balance),
       "thermal_network_balance.csv");
+  outcome.heatInput = networkHeatOnFreeNodes(network.network_model);
+  utility::requireWritten(thermal_network::writeThermalCoupledHeatBalanceCsv(
+                              "thermal_coupled_heat_balance.csv", volumeReport, result, outcome.heatInput),
+                          "thermal_coupled_heat_balance.csv");
   utility::Checker::printCheck(
-      "Thermal network files written: thermal_network_nodes.csv, thermal_network_element_flows.csv, "
-      "thermal_femh_ports.csv, thermal_network_balance.csv\n");
-  balance = result.balance;
-  heatInput = networkHeatOnFreeNodes(network.network_model);
+      "Thermal network post files written: thermal_network_nodes.csv, thermal_network_element_flows.csv, "
+      "thermal_femh_ports.csv, thermal_network_balance.csv, thermal_coupled_heat_balance.csv\n");
+  writeThermalAnalysisReports(mesh, solution, result.portResults, volumeReport.total_qvol_heat);
+  return outcome;
 }
 
 void postprocessThermal(fem::Mesh* mesh, const std::vector<double>& solution) {
   post::ElectroStaticPostProcessor processor;
   thermal_network::ThermalFEMVolumeHeatReport volumeReport;
   post::ThermalFEMBoundaryHeatReport boundaryReport;
-  bool boundaryReportDone = false;
-  thermal_network::ThermalNetworkBalance networkBalance;
-  double networkHeatInput = 0.0;
   bool fieldsDone = false;
   const fem::PotentialSourceSet* sources = conditions.potential_source_set.get();
   const THERMAL_NETWORK_INPUT& network = conditions.thermal_network_input;
@@ -149,17 +163,31 @@ void postprocessThermal(fem::Mesh* mesh, const std::vector<double>& solution) {
     } else {
       utility::Checker::printCheck("Thermal FEM volume heat postprocess skipped: %s\n", error.c_str());
     }
-    boundaryReportDone = post::computeThermalFEMBoundaryHeatReport(mesh, solution, sources,
-                                                                   network.surface_groups, boundaryReport);
   }
 
-  if (network.enabled != 0 && fieldsDone) postprocessThermalNetwork(mesh, solution, networkBalance, networkHeatInput);
+  // The network's own results do not need the field results.
+  NetworkOutcome networkOutcome;
+  if (network.enabled != 0) networkOutcome = postprocessThermalNetwork(mesh, solution, volumeReport);
 
+  // The boundary report follows the network: a port takes its share at
+  // fixed nodes from them directly, and that heat leaves through its "femh"
+  // row, not through the fixed temperature.
+  bool boundaryReportDone = false;
+  if (fieldsDone) {
+    const std::map<int, double> portDraw =
+        networkOutcome.evaluated
+            ? post::portDrawAtFixedNodes(networkOutcome.ports, networkOutcome.result.portResults)
+            : std::map<int, double>();
+    boundaryReportDone = post::computeThermalFEMBoundaryHeatReport(mesh, solution, sources, network.surface_groups,
+                                                                   boundaryReport, portDraw);
+  }
   if (boundaryReportDone) {
+    if (networkOutcome.evaluated) post::appendThermalFEMHBoundaryRows(boundaryReport, networkOutcome.result.portResults);
     utility::requireWritten(post::writeThermalFEMBoundaryHeatCsv("thermal_fem_boundary_heat.csv", boundaryReport),
                             "thermal_fem_boundary_heat.csv");
     utility::requireWritten(post::writeThermalGlobalHeatBalanceCsv("thermal_global_heat_balance.csv", volumeReport,
-                                                                   boundaryReport, networkBalance, networkHeatInput),
+                                                                   boundaryReport, networkOutcome.result.balance,
+                                                                   networkOutcome.heatInput),
                             "thermal_global_heat_balance.csv");
     utility::Checker::printCheck(
         "Thermal FEM boundary/global heat balance files written: thermal_fem_boundary_heat.csv, "
@@ -178,7 +206,7 @@ void postprocessStructural(fem::Mesh* mesh, const std::vector<double>& solution)
   processor.printSummaryToOutput();
   utility::requireWritten(post::writeStructuralLoadBalanceCsv("structural_load_balance.csv", mesh),
                           "structural_load_balance.csv");
-  // The contact search of the solved state joins here.
+  contact::writeContactStateReports(mesh, solution);
   logPostDataWritten(processor.writeVtkDisplacementFile("structural_displacement.vtk", mesh),
                      "structural_displacement.vtk");
   if (conditions.POST_DATA_FILE == io::ORMEL)

@@ -76,11 +76,13 @@ std::map<int, double> fixedNodeOutflow(fem::Mesh* mesh, const std::vector<double
 
 BoundaryFaceHeat computeBoundaryFaceHeat(fem::Mesh* mesh, const std::vector<fem::BoundaryFace>& faces,
                                          const ElementMap& elements, const std::vector<double>& solution,
-                                         const fem::PotentialSourceSet* sources) {
+                                         const fem::PotentialSourceSet* sources,
+                                         const std::map<int, double>& portDraw) {
   BoundaryFaceHeat result;
   result.fixedHeat.assign(faces.size(), 0.0);
   result.conditionHeat.assign(faces.size(), 0.0);
-  const std::map<int, double> outflow = fixedNodeOutflow(mesh, solution, sources);
+  std::map<int, double> outflow = fixedNodeOutflow(mesh, solution, sources);
+  for (const auto& [id, heat] : portDraw) outflow[id] -= heat;
 
   bool givenSurfaces = false;
   if (sources != nullptr)

@@ -40,9 +40,13 @@ struct BoundaryFaceHeat {
   double total(std::size_t face) const { return fixedHeat[face] + conditionHeat[face]; }
 };
 
+// portDraw: node id -> heat that film-coefficient ports of a network take
+// from that fixed node directly (their lumped share at given temperatures,
+// which no solved row carries); it leaves through the port, not the node.
 BoundaryFaceHeat computeBoundaryFaceHeat(fem::Mesh* mesh, const std::vector<fem::BoundaryFace>& faces,
                                          const ElementMap& elements, const std::vector<double>& solution,
-                                         const fem::PotentialSourceSet* sources);
+                                         const fem::PotentialSourceSet* sources,
+                                         const std::map<int, double>& portDraw = {});
 
 }  // namespace boundary_result_detail
 }  // namespace post

@@ -21,6 +21,15 @@ struct FEMHSurfaceData {
   int faceCount = 0;
   int femNodeCount = 0;
   int fixedDofCount = 0;
+  // The fixed-temperature nodes on the faces, ascending by id: the port
+  // draws h * weight * (temperature - circuit temperature) from each of
+  // them directly, outside the solved rows.
+  struct FixedNode {
+    int nodeId = 0;
+    double weight = 0.0;  // integral of its shape function over the faces
+    double temperature = 0.0;
+  };
+  std::vector<FixedNode> fixedNodes;
 };
 
 }  // namespace thermal_network

@@ -7,6 +7,7 @@
 #include <cerrno>
 #include <climits>
 #include <cstdlib>
+#include <map>
 #include <set>
 #include <unordered_map>
 
@@ -50,7 +51,7 @@ std::string boundaryFaceKey(const fem::BoundaryFace& face, const ElementMap& ele
 struct PortSums {
   std::map<int, double> weightByEquation;
   std::set<int> nodeIds;
-  std::set<int> fixedNodeIds;
+  std::map<int, FEMHSurfaceData::FixedNode> fixedNodes;  // by node id
   double fixedCouplingSum = 0.0;
   double area = 0.0;
   int faceCount = 0;
@@ -109,7 +110,10 @@ bool addFace(const std::string& port, const ResolvedFace& face, double faceArea,
       }
       sums.weightByEquation[freeVar->id - 1] += omega[a];
     } else {
-      sums.fixedNodeIds.insert(node->id);
+      FEMHSurfaceData::FixedNode& fixed = sums.fixedNodes[node->id];
+      fixed.nodeId = node->id;
+      fixed.weight += omega[a];
+      fixed.temperature = given->value;
       sums.fixedCouplingSum += given->value * omega[a];
     }
   }
@@ -135,7 +139,8 @@ FEMHSurfaceData makeRecord(const NetworkElement& element, const PortSums& sums) 
   port.area = sums.area;
   port.faceCount = sums.faceCount;
   port.femNodeCount = static_cast<int>(sums.nodeIds.size());
-  port.fixedDofCount = static_cast<int>(sums.fixedNodeIds.size());
+  port.fixedDofCount = static_cast<int>(sums.fixedNodes.size());
+  for (const auto& entry : sums.fixedNodes) port.fixedNodes.push_back(entry.second);
   return port;
 }
 

@@ -41,14 +41,15 @@ bool isBoundaryConditionSource(const fem::PotentialSource& source) {
 bool computeThermalFEMBoundaryHeatReport(fem::Mesh* mesh, const std::vector<double>& solution,
                                          const fem::PotentialSourceSet* sources,
                                          const std::map<std::string, int>& surfaceGroups,
-                                         ThermalFEMBoundaryHeatReport& report) {
+                                         ThermalFEMBoundaryHeatReport& report,
+                                         const std::map<int, double>& portDraw) {
   report = ThermalFEMBoundaryHeatReport();
   if (mesh == nullptr || !mesh->elementSet) return false;
   const std::vector<fem::BoundaryFace>& faces = fem::boundaryFacesOf(mesh);
   const boundary_result_detail::ElementMap elements = boundary_result_detail::mapVolumeElementsById(mesh);
 
   const boundary_result_detail::BoundaryFaceHeat faceHeat =
-      boundary_result_detail::computeBoundaryFaceHeat(mesh, faces, elements, solution, sources);
+      boundary_result_detail::computeBoundaryFaceHeat(mesh, faces, elements, solution, sources, portDraw);
 
   // Conductive pass: per group the heat its faces pass out of the solved
   // system. A group is "dirichlet" when its own condition fixes temperatures;
@@ -130,6 +131,36 @@ bool computeThermalFEMBoundaryHeatReport(fem::Mesh* mesh, const std::vector<doub
     report.rows.push_back(row);
   }
   return true;
+}
+
+std::map<int, double> portDrawAtFixedNodes(const std::vector<thermal_network::FEMHSurfaceData>& ports,
+                                           const std::vector<thermal_network::FEMHPortResult>& results) {
+  std::map<int, double> draw;
+  for (std::size_t i = 0; i < ports.size() && i < results.size(); ++i)
+    for (const thermal_network::FEMHSurfaceData::FixedNode& node : ports[i].fixedNodes)
+      draw[node.nodeId] +=
+          ports[i].h * node.weight * (node.temperature - results[i].circuitNodeTemperature);
+  return draw;
+}
+
+void appendThermalFEMHBoundaryRows(ThermalFEMBoundaryHeatReport& report,
+                                   const std::vector<thermal_network::FEMHPortResult>& ports) {
+  for (const thermal_network::FEMHPortResult& port : ports) {
+    ThermalFEMBoundaryHeatRow row;
+    row.boundary_type = "femh";
+    row.boundary_name = port.surfaceGroupName;
+    row.face_count = port.faceCount;
+    row.node_count = port.femNodeCount;
+    row.fixed_node_count = port.fixedDofCount;
+    row.total_area = port.area;
+    row.total_heat = port.totalHeatFlowFemToCircuit;
+    row.average_temperature = port.averageFemTemperature;
+    row.reference_temperature = port.circuitNodeTemperature;
+    row.equivalent_h = port.h;
+    row.include_in_fem_balance = true;
+    report.femh_outflow_heat += row.total_heat;
+    report.rows.push_back(row);
+  }
 }
 
 bool writeThermalFEMBoundaryHeatCsv(const char* path, const ThermalFEMBoundaryHeatReport& report) {

@@ -8,6 +8,8 @@
 #include <string>
 #include <vector>
 
+#include "thermal_network/ThermalFEMHCoupledResult.h"
+
 namespace fem {
 class Mesh;
 class PotentialSourceSet;
@@ -45,10 +47,23 @@ struct ThermalFEMBoundaryHeatReport {
 // is then the fixed nodes' part alone, any film or flux on it being counted
 // by that condition's row, so no heat is counted twice. Other groups are
 // "conductive_boundary_external" rows (information, outside the balance).
+// portDraw: what network ports take from fixed nodes directly (see
+// BoundaryFaceHeat.h and portDrawAtFixedNodes), counted in their "femh" rows.
 bool computeThermalFEMBoundaryHeatReport(fem::Mesh* mesh, const std::vector<double>& solution,
                                          const fem::PotentialSourceSet* sources,
                                          const std::map<std::string, int>& surfaceGroups,
-                                         ThermalFEMBoundaryHeatReport& report);
+                                         ThermalFEMBoundaryHeatReport& report,
+                                         const std::map<int, double>& portDraw = {});
+
+// Node id -> h * weight * (T_node - T_circuit) summed over the ports whose
+// faces hold that fixed node; ports and results in the same order.
+std::map<int, double> portDrawAtFixedNodes(const std::vector<thermal_network::FEMHSurfaceData>& ports,
+                                           const std::vector<thermal_network::FEMHPortResult>& results);
+
+// One "femh" row per port of an evaluated network, in port order: the heat
+// each port takes from the conduction model into the network.
+void appendThermalFEMHBoundaryRows(ThermalFEMBoundaryHeatReport& report,
+                                   const std::vector<thermal_network::FEMHPortResult>& ports);
 
 // "thermal_fem_boundary_heat.csv". False for a null path or a file that
 // cannot be written.

@@ -5,16 +5,17 @@
 
 #include "core/WrittenFile.h"
 
-namespace post {
-
 namespace {
 
+// The residual over the larger of input and output; 0 when both are 0.
 double relative(double residual, double a, double b) {
   const double scale = std::fmax(std::fabs(a), std::fabs(b));
   return scale > 0.0 ? residual / scale : 0.0;
 }
 
 }  // namespace
+
+namespace post {
 
 bool writeThermalGlobalHeatBalanceCsv(const char* path,
                                       const thermal_network::ThermalFEMVolumeHeatReport& volume,
@@ -68,3 +69,38 @@ bool writeThermalGlobalHeatBalanceCsv(const char* path,
 }  // namespace post
 #include "core/WrittenFile.h"
 
+
+namespace thermal_network {
+
+bool writeThermalCoupledHeatBalanceCsv(const char* path, const ThermalFEMVolumeHeatReport& volume,
+                                       const ThermalFEMHCoupledResult& result, double networkHeatInput) {
+  if (path == nullptr) return false;
+  FILE* f = io::openWritten(path);
+  if (f == nullptr) return false;
+  const double R = volume.total_rhs_heat;
+  double P = 0.0;
+  for (const FEMHPortResult& port : result.portResults) P += port.totalHeatFlowFemToCircuit;
+  const double N = result.balance.heatIntoFixedTemperatureNodes;
+  const double input = R + networkHeatInput;
+  const double residual = input - N;
+  std::fputs(
+      "sign_convention,fem_internal_heat,femh_heat_to_circuit,fem_internal_minus_femh_heat,network_heat_input,"
+      "network_heat_to_fixed_temperature_nodes,global_residual_input_minus_output,global_relative_residual,"
+      "network_residual_input_minus_output,network_relative_residual\n",
+      f);
+  std::fputs("positive_fem_heat_positive_fem_to_circuit_positive_outflow_to_fixed_temperature", f);
+  const double values[9] = {R,
+                            P,
+                            R - P,
+                            result.balance.totalHeatInput,
+                            N,
+                            residual,
+                            relative(residual, N, input),
+                            result.balance.residualInputMinusOutput,
+                            result.balance.relativeResidual};
+  for (double v : values) std::fprintf(f, ",%.15e", v);
+  std::fputs("\n", f);
+  return io::closeWritten(f, path);
+}
+
+}  // namespace thermal_network

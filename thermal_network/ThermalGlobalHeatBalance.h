@@ -1,9 +1,13 @@
 #pragma once
+// The two one-row balances that close the books of a thermal run.
 // "thermal_global_heat_balance.csv": the volume heat that entered the solved
 // system against the heat leaving the conduction model by kind of boundary,
 // and against what finally leaves the network into its fixed temperatures.
 // Its header names and column order are read back by the Python API.
+// "thermal_coupled_heat_balance.csv": the conduction model's heat against
+// what its ports pass to the network and what leaves the network.
 #include "thermal_network/ThermalFEMBoundaryHeatReport.h"
+#include "thermal_network/ThermalFEMHCoupledResult.h"
 #include "thermal_network/ThermalFEMVolumeHeat.h"
 #include "thermal_network/ThermalNetworkBalance.h"
 
@@ -20,3 +24,13 @@ bool writeThermalGlobalHeatBalanceCsv(const char* path,
                                       double networkHeatInput = 0.0);
 
 }  // namespace post
+
+namespace thermal_network {
+
+// One header line and one data line. False for a null path or a file that
+// cannot be written. networkHeatInput as above: the global residual counts
+// it as input, so it closes at convergence.
+bool writeThermalCoupledHeatBalanceCsv(const char* path, const ThermalFEMVolumeHeatReport& volume,
+                                       const ThermalFEMHCoupledResult& result, double networkHeatInput = 0.0);
+
+}  // namespace thermal_network

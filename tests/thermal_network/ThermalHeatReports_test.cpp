@@ -7,7 +7,9 @@
 #include <algorithm>
 #include <cmath>
 #include <fstream>
+#include <map>
 #include <sstream>
+#include <tuple>
 
 #include "TestSupport.h"
 #include "assembly/ScalarProblems.h"
@@ -332,6 +334,94 @@ TEST_F(ThermalHeatReports, BalanceWithoutHeatHasZeroRelativeErrors) {
   for (size_t c = 1; c < 18; ++c) EXPECT_EQ(std::stod(rows[1][c]), 0.0) << rows[0][c];
   EXPECT_FALSE(post::writeThermalGlobalHeatBalanceCsv(nullptr, {}, {}, {}));
   EXPECT_FALSE(post::writeThermalGlobalHeatBalanceCsv("no_such_dir/g.csv", {}, {}, {}));
+}
+
+// Values by column name of a one-row balance file.
+std::map<std::string, std::string> balanceRow(const std::string& path) {
+  const auto rows = csvRows(path);
+  EXPECT_EQ(rows.size(), 2u);
+  EXPECT_EQ(rows.at(0).size(), rows.at(1).size());
+  std::map<std::string, std::string> row;
+  for (size_t c = 0; c < rows.at(0).size(); ++c) row[rows[0][c]] = rows[1][c];
+  return row;
+}
+
+// 100 W enter the model; two ports pass 60 W and 40 W into a network whose
+// HEAT adds 5 W on a free node; 105 W leave into its fixed node.
+TEST_F(ThermalHeatReports, CoupledBalanceCountsPortsAndNetworkHeat) {
+  thermal_network::ThermalFEMVolumeHeatReport volume;
+  volume.total_rhs_heat = 100.0;
+  thermal_network::ThermalFEMHCoupledResult result;
+  result.portResults.resize(2);
+  result.portResults[0].totalHeatFlowFemToCircuit = 60.0;
+  result.portResults[1].totalHeatFlowFemToCircuit = 40.0;
+  result.balance = {105.0, 105.0, 0.0, 0.0};
+  ASSERT_TRUE(thermal_network::writeThermalCoupledHeatBalanceCsv("c.csv", volume, result, 5.0));
+  auto row = balanceRow("c.csv");
+  EXPECT_EQ(row["sign_convention"], "positive_fem_heat_positive_fem_to_circuit_positive_outflow_to_fixed_temperature");
+  const std::pair<const char*, double> expected[] = {
+      {"fem_internal_heat", 100.0}, {"femh_heat_to_circuit", 100.0}, {"fem_internal_minus_femh_heat", 0.0},
+      {"network_heat_input", 105.0}, {"network_heat_to_fixed_temperature_nodes", 105.0},
+      {"global_residual_input_minus_output", 0.0}, {"global_relative_residual", 0.0},
+      {"network_residual_input_minus_output", 0.0}, {"network_relative_residual", 0.0}};
+  EXPECT_EQ(row.size(), 10u);
+  for (const auto& [name, value] : expected) EXPECT_EQ(std::stod(row[name]), value) << name;
+
+  // Without ports all of R stays in the model; without the network's HEAT
+  // passed in, its 5 W show as residual.
+  result.portResults.clear();
+  ASSERT_TRUE(thermal_network::writeThermalCoupledHeatBalanceCsv("c.csv", volume, result));
+  row = balanceRow("c.csv");
+  EXPECT_EQ(std::stod(row["femh_heat_to_circuit"]), 0.0);
+  EXPECT_EQ(std::stod(row["fem_internal_minus_femh_heat"]), 100.0);
+  EXPECT_EQ(std::stod(row["global_residual_input_minus_output"]), -5.0);
+  EXPECT_DOUBLE_EQ(std::stod(row["global_relative_residual"]), -5.0 / 105.0);
+  // Nothing at all: relative residuals 0, not a division by zero.
+  ASSERT_TRUE(thermal_network::writeThermalCoupledHeatBalanceCsv("c.csv", {}, {}));
+  for (const auto& [name, value] : balanceRow("c.csv"))
+    if (name != "sign_convention") EXPECT_EQ(std::stod(value), 0.0) << name;
+  EXPECT_FALSE(thermal_network::writeThermalCoupledHeatBalanceCsv(nullptr, volume, result));
+  EXPECT_FALSE(thermal_network::writeThermalCoupledHeatBalanceCsv("no_such_dir/c.csv", volume, result));
+}
+
+// Ports join the boundary report as "femh" rows after the others, and the
+// heat they take from fixed nodes leaves by them, not by the fixed face.
+TEST_F(ThermalHeatReports, PortRowsAndWhatPortsDrawFromFixedNodes) {
+  post::ThermalFEMBoundaryHeatReport report;
+  report.rows.resize(1);
+  report.rows[0].boundary_type = "robin";
+  thermal_network::FEMHPortResult port;
+  port.surfaceGroupName = "wall, \"east\"";
+  port.faceCount = 4;
+  port.femNodeCount = 9;
+  port.fixedDofCount = 3;
+  port.area = 2.0;
+  port.totalHeatFlowFemToCircuit = 12.5;
+  port.averageFemTemperature = 30.0;
+  port.circuitNodeTemperature = 20.0;
+  port.h = 25.0;
+  post::appendThermalFEMHBoundaryRows(report, {port, port});
+  ASSERT_EQ(report.rows.size(), 3u);
+  EXPECT_EQ(report.femh_outflow_heat, 25.0);
+  const post::ThermalFEMBoundaryHeatRow& row = report.rows[1];
+  EXPECT_EQ(row.boundary_type, "femh");
+  EXPECT_EQ(row.boundary_id, 0);
+  EXPECT_EQ(row.boundary_name, port.surfaceGroupName);
+  EXPECT_EQ(std::make_tuple(row.face_count, row.node_count, row.fixed_node_count), std::make_tuple(4, 9, 3));
+  EXPECT_EQ(std::make_tuple(row.total_area, row.total_heat, row.average_temperature, row.reference_temperature,
+                            row.equivalent_h, row.include_in_fem_balance),
+            std::make_tuple(2.0, 12.5, 30.0, 20.0, 25.0, true));
+
+  thermal_network::FEMHSurfaceData a, b;
+  a.h = 10.0;
+  a.fixedNodes = {{7, 0.25, 100.0}, {8, 0.5, 100.0}};
+  b.h = 2.0;
+  b.fixedNodes = {{8, 0.5, 100.0}};
+  thermal_network::FEMHPortResult ra, rb;
+  ra.circuitNodeTemperature = 20.0;
+  rb.circuitNodeTemperature = 60.0;
+  const std::map<int, double> draw = post::portDrawAtFixedNodes({a, b}, {ra, rb});
+  EXPECT_EQ(draw, (std::map<int, double>{{7, 10.0 * 0.25 * 80.0}, {8, 10.0 * 0.5 * 80.0 + 2.0 * 0.5 * 40.0}}));
 }
 
 }  // namespace

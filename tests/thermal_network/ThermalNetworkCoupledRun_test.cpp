@@ -5,11 +5,13 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <tuple>
 
 #include "../assembly/ScalarProblems.h"
 #include "TestSupport.h"
 #include "core/Error.h"
 #include "core/RunFailure.h"
+#include "core/RunRefusal.h"
 #include "thermal_network/ThermalGlobalHeatBalance.h"
 
 using fem::PotentialSource;
@@ -125,6 +127,89 @@ TEST_F(NetworkCoupledRun, ModelAnchoredOnlyByFilmsKeepsThem) {
   EXPECT_NEAR(far, tinf + q / kH, 1e-8);
   const std::string diagnostics = testsupport::readFile("thermal_matrix_diagnostics.csv");
   EXPECT_NE(diagnostics.find("fem_dense_after_conservative_correction"), std::string::npos);
+}
+
+// Two unit blocks that share no node: A at x in [0, 1] (faces 11 and 12),
+// B at x in [2, 3] (faces 21 and 22), 8 hexahedra each.
+std::unique_ptr<fem::Mesh> twoBlocks() {
+  std::vector<meshbuilders::NodeSpec> nodes;
+  std::vector<meshbuilders::ElementSpec> volumes, surfaces;
+  for (int block = 0; block < 2; ++block) {
+    Box box;
+    box.nx = box.ny = box.nz = 2;
+    const int offset = 1000 * block;
+    const double shift = 2.0 * block;
+    auto part = boxWithFaces(box, {{0, 0.0, 11 + 10 * block}, {0, 1.0, 12 + 10 * block}});
+    for (int i = 0; i < part->nodeSet->no_nodes; ++i) {
+      const fem::Node& n = part->nodeSet->nodes[i];
+      nodes.push_back({n.id + offset, n.x + shift, n.y, n.z});
+    }
+    const auto shifted = [&](const fem::Element& e) {
+      std::vector<int> ids = e.getNodeIds();
+      for (int& id : ids) id += offset;
+      return meshbuilders::ElementSpec{e.elementType, ids, e.materialNumber};
+    };
+    for (const auto& e : part->elementSet->volumeElements) volumes.push_back(shifted(e));
+    for (const auto& e : part->elementSet->surfaceElements) surfaces.push_back(shifted(e));
+  }
+  return meshbuilders::buildMesh(nodes, volumes, surfaces);
+}
+
+// A block is anchored by a fixed temperature, a film, or a port into a
+// network path to something anchored; a block with none of these is named
+// before anything is written.
+TEST_F(NetworkCoupledRun, EveryComponentMustBeAnchored) {
+  using thermal_network::FEMH;
+  using thermal_network::RTH;
+  using thermal_network::TEMP;
+  const std::string blockB = "thermal mesh component 1 (8 elements, material 1)";
+  const std::string tail = " has no fixed temperature, film, port or link to an anchored component; the system "
+                           "would be singular";
+  const struct {
+    const char* name;
+    std::vector<SourceSpec> sources;
+    std::vector<std::tuple<thermal_network::NetworkElementType, std::string, std::string, std::string, double,
+                           std::string>>
+        elements;
+    std::string refusal;
+  } cases[] = {
+      {"block B alone", {{PotentialSource::POTENTIAL_GIVEN_SURFACE, 11, 100.0}},
+       {{TEMP, "Tamb", "amb", "", 20.0, ""}}, "ERROR: the model is not anchored: " + blockB + tail},
+      {"B through the network to fixed A", {{PotentialSource::POTENTIAL_GIVEN_SURFACE, 11, 100.0}},
+       {{FEMH, "PA", "mid", "", 10.0, "12"}, {FEMH, "PB", "mid", "", 10.0, "21"}}, ""},
+      {"B by a film", {{PotentialSource::POTENTIAL_GIVEN_SURFACE, 11, 100.0}, {PotentialSource::CONVECTION, 22, 5.0, 20.0}},
+       {{TEMP, "Tamb", "amb", "", 20.0, ""}}, ""},
+      {"B by a port behind a resistance to a TEMP", {{PotentialSource::POTENTIAL_GIVEN_SURFACE, 11, 100.0}},
+       {{TEMP, "Tamb", "amb", "", 20.0, ""}, {RTH, "R1", "mid", "amb", 0.5, ""}, {FEMH, "PB", "mid", "", 10.0, "22"}},
+       ""},
+      {"both floating through the network", {},
+       {{FEMH, "PA", "mid", "", 10.0, "12"}, {RTH, "R1", "mid", "far", 0.5, ""}, {FEMH, "PB", "far", "", 10.0, "21"}},
+       "ERROR: the model is not anchored: thermal mesh component 0 (8 elements, material 1); " + blockB + tail},
+  };
+  for (const auto& c : cases) {
+    resetRun(1, kK, {11, 12, 21, 22});
+    setSources(c.sources);
+    auto& model = network();
+    for (const auto& [type, name, a, b, value, surface] : c.elements) add(model, type, name, a, b, value, surface);
+    auto mesh = twoBlocks();
+    std::string reason;
+    testing::internal::CaptureStderr();
+    try {
+      buildSystem(mesh.get());
+    } catch (const utility::RunRefusal& refusal) {
+      EXPECT_EQ(refusal.code(), utility::Error::MESH_ERROR) << c.name;
+      reason = refusal.what();
+    }
+    testing::internal::GetCapturedStderr();
+    EXPECT_EQ(reason, c.refusal) << c.name;
+    EXPECT_EQ(testsupport::fileExists("system_matrices"), c.refusal.empty()) << c.name;
+    if (c.refusal.empty()) {
+      // The anchored cases solve to finite temperatures.
+      const std::vector<double> solution = solveFiles();
+      ASSERT_FALSE(solution.empty()) << c.name;
+      for (double t : solution) ASSERT_TRUE(std::isfinite(t)) << c.name;
+    }
+  }
 }
 
 TEST_F(NetworkCoupledRun, PortValidationFailureEndsTheBuild) {

@@ -1,0 +1,165 @@
+// Contact enters the structural system as a penalty on the slave nodes:
+// the energy k/2 (n . u - penetration)^2 of every active state, restricted
+// to the node's unknowns. There is one linear pass: the states come from a
+// search before the solve and are not searched again until the report.
+#include "assembly/ContactPenalty.h"
+
+#include <algorithm>
+#include <cstdio>
+#include <string>
+
+#include "assembly/MatrixProfile.h"
+#include "assembly/StructuralModel.h"
+#include "core/Conditions.h"
+#include "core/Logs.h"
+#include "core/Mesh.h"
+#include "core/RunFailure.h"
+#include "core/Warning.h"
+#include "core/WrittenFile.h"
+#include "thermal_network/CsvCell.h"
+
+namespace matrix {
+
+namespace {
+
+constexpr const char* kPenaltyAssemblyFile = "contact_penalty_assembly.csv";
+
+bool carriesPenalty(const contact::ContactState& state) { return state.active && state.penalty_stiffness > 0.0; }
+
+const fem::Node* slaveNode(const contact::NodeMap& nodes, int id) {
+  const auto it = nodes.find(id);
+  return it != nodes.end() ? it->second : nullptr;
+}
+
+// Whether the pair already placed its slaves by their given displacements:
+// then the penetration holds them and they are not moved across again.
+bool searchedDeformed(const contact::ContactState& state) {
+  const std::vector<controller::CONTACT_PAIR>& pairs = conditions.contact_input.CONTACT_PAIRS;
+  const int at = state.pair_index - 1;
+  return at >= 0 && at < static_cast<int>(pairs.size()) && pairs[static_cast<std::size_t>(at)].USE_DEFORMED_CONFIGURATION != 0;
+}
+
+int facesOfGroup(const std::vector<fem::BoundaryFace>& faces, int group) {
+  return static_cast<int>(std::count_if(faces.begin(), faces.end(),
+                                        [group](const fem::BoundaryFace& f) { return f.boundary_group_id == group; }));
+}
+
+// What the user must know about contact settings this build cannot honour.
+void warnAboutContactSettings() {
+  const controller::CONTACT_INPUT& settings = conditions.contact_input;
+  if (settings.ENABLED == 0) return;
+  if (settings.MAX_CONTACT_ITERATIONS > 1)
+    utility::warn("CONTACT_SETTINGS MAX_CONTACT_ITERATIONS = " + std::to_string(settings.MAX_CONTACT_ITERATIONS) +
+                  " is not used: contact is solved in one linear pass");
+  if (settings.NUM_LOAD_STEPS > 1)
+    utility::warn("CONTACT_SETTINGS NUM_LOAD_STEPS = " + std::to_string(settings.NUM_LOAD_STEPS) +
+                  " is not used: contact is solved in one linear pass");
+  if (settings.CONTACT_PAIRS.empty()) return;
+  if (settings.USE_RIGID_MASTER_PENALTY == 0)
+    utility::warn("contact is enabled but no contact penalty is assembled: USE_RIGID_MASTER_PENALTY is 0");
+  else if (!(settings.PENALTY_STIFFNESS > 0.0) && !(settings.PENALTY_STIFFNESS_PER_AREA > 0.0))
+    utility::warn(
+        "contact is enabled but no contact penalty is assembled: PENALTY_STIFFNESS and PENALTY_STIFFNESS_PER_AREA "
+        "are not positive");
+  const std::vector<fem::BoundaryFace>& faces = fem::boundaryFacesOf(conditions.mesh);
+  for (std::size_t p = 0; p < settings.CONTACT_PAIRS.size(); ++p) {
+    const controller::CONTACT_PAIR& pair = settings.CONTACT_PAIRS[p];
+    const int slaves = facesOfGroup(faces, pair.SLAVE_SMAT_ID), masters = facesOfGroup(faces, pair.MASTER_SMAT_ID);
+    if (slaves > 0 && masters > 0) continue;
+    utility::warn("contact pair " + std::to_string(p + 1) + " (" + pair.NAME + ") applies to nothing: slave faces=" +
+                  std::to_string(slaves) + " in group " + std::to_string(pair.SLAVE_SMAT_ID) +
+                  ", master faces=" + std::to_string(masters) + " in group " + std::to_string(pair.MASTER_SMAT_ID));
+  }
+}
+
+}  // namespace
+
+std::vector<contact::ContactState> computeContactStatesForAssembly() {
+  std::vector<contact::ContactState> states;
+  const controller::CONTACT_INPUT& settings = conditions.contact_input;
+  if (settings.ENABLED == 0 || settings.USE_RIGID_MASTER_PENALTY == 0 ||
+      !(settings.PENALTY_STIFFNESS > 0.0 || settings.PENALTY_STIFFNESS_PER_AREA > 0.0))
+    return states;
+  contact::computeConfiguredContactStates(conditions.mesh, {}, states, false);
+  return states;
+}
+
+void addContactPenaltyToMatrix(const MatrixProfile& profile, std::vector<double>& values) {
+  warnAboutContactSettings();
+  const std::vector<contact::ContactState> states = computeContactStatesForAssembly();
+  if (states.empty()) return;
+  const contact::NodeMap nodes = contact::detail::buildNodeMap(conditions.mesh);
+  int active = 0;
+  for (const contact::ContactState& state : states) {
+    if (!carriesPenalty(state)) continue;
+    const fem::Node* node = slaveNode(nodes, state.slave_node_id);
+    if (node == nullptr) continue;
+    ++active;
+    const double k = state.penalty_stiffness;
+    const double* n = state.master_normal;
+    for (int a = 0; a < 3; ++a) {
+      const int p = displacementEquation(node, a);
+      if (p == 0) continue;
+      for (int b = 0; b <= a; ++b) {
+        const int q = displacementEquation(node, b);
+        if (q != 0) profile.add(values, p, q, k * n[a] * n[b]);
+      }
+    }
+  }
+  utility::Checker::printCheck("CONTACT_PENALTY_MATRIX Level1 rigid-master: active_nodes=%d, states=%d\n", active,
+                               static_cast<int>(states.size()));
+}
+
+void addContactPenaltyToRhs(std::vector<double>& rhs) {
+  utility::removeEarlierFile(kPenaltyAssemblyFile);
+  const std::vector<contact::ContactState> states = computeContactStatesForAssembly();
+  if (states.empty()) return;
+  const contact::NodeMap nodes = contact::detail::buildNodeMap(conditions.mesh);
+  const int dimension = static_cast<int>(rhs.size());
+  int active = 0;
+  double total[3] = {0.0, 0.0, 0.0};
+  double maxPenetration = 0.0;
+  for (const contact::ContactState& state : states) {
+    if (!carriesPenalty(state)) continue;
+    const fem::Node* node = slaveNode(nodes, state.slave_node_id);
+    if (node == nullptr) continue;
+    const double k = state.penalty_stiffness;
+    const double* n = state.master_normal;
+    const bool givenAlreadyPlaced = searchedDeformed(state);
+    for (int a = 0; a < 3; ++a) {
+      const int e = displacementEquation(node, a);
+      if (e < 1 || e > dimension) continue;
+      double& entry = rhs[static_cast<std::size_t>(e - 1)];
+      entry += state.penetration * k * n[a];
+      if (givenAlreadyPlaced) continue;
+      for (int b = 0; b < 3; ++b) {
+        double g = 0.0;
+        if (givenDisplacement(node, b, g)) entry -= k * n[a] * n[b] * g;
+      }
+    }
+    for (int c = 0; c < 3; ++c) total[c] += state.force[c];
+    maxPenetration = std::max(maxPenetration, state.penetration);
+    ++active;
+  }
+
+  std::FILE* out = io::openWritten(kPenaltyAssemblyFile);
+  if (out != nullptr) {
+    std::fputs("pair_index,pair_name,slave_node_id,active,normal_gap,penetration,slave_area,penalty_stiffness,fx,fy,fz,"
+               "pressure\n",
+               out);
+    for (const contact::ContactState& state : states) {
+      if (!carriesPenalty(state)) continue;
+      std::fprintf(out, "%d,%s,%d,%d,%.15e,%.15e,%.15e,%.15e,%.15e,%.15e,%.15e,%.15e\n", state.pair_index,
+                   thermal_network::csvCell(state.pair_name).c_str(), state.slave_node_id, 1, state.normal_gap,
+                   state.penetration, state.slave_area, state.penalty_stiffness, state.force[0], state.force[1],
+                   state.force[2], state.contact_pressure);
+    }
+  }
+  utility::requireWritten(io::closeWritten(out, kPenaltyAssemblyFile), kPenaltyAssemblyFile);
+  utility::Checker::printCheck(
+      "CONTACT_PENALTY_RHS Level1 rigid-master: active_nodes=%d, states=%d, total_force=(% .6e,% .6e,% .6e), "
+      "max_penetration=% .6e\n",
+      active, static_cast<int>(states.size()), total[0], total[1], total[2], maxPenetration);
+}
+
+}  // namespace matrix

@@ -1,0 +1,132 @@
+"""Node-to-surface contact through `main`: a block of hexahedra pressed onto
+a rigid plane. The contact forces of "contact_state.csv" balance the
+applied load, the penetration falls as the penalty grows, every contact
+report parses in Python's csv module and the module's reader with a pair name holding a comma and
+a double quote, a run that lets slave nodes through the plane says so, and
+a run without contact leaves no contact files of an earlier run."""
+import sys
+from pathlib import Path
+
+import numpy as np
+import pytest
+import Velostra
+
+sys.path.insert(0, str(Path(__file__).resolve().parent))
+import structural_models as sm  # noqa: E402
+
+STEEL = {"E": 210e9, "nu": 0.3, "rho": 7850.0}
+NAME = 'base, "rigid"'
+F = 1.0e5
+N = 2  # cells per side of the block
+CONTACT_FILES = ("contact_state.csv", "contact_debug.vtk", "contact_penalty_assembly.csv")
+
+
+def block_on_plane(directory, lift=0.0):
+    """Block [0,1] x [0,1] x [lift, lift + 0.5] of N x N x N hexahedra, its
+    bottom as group 2; the plane z = 0 as one quadrilateral of group 3
+    whose nodes belong to no element (rigid). Returns (bottom ids, top ids)."""
+    g = sm.Grid(lambda i, j, k: (i / N, j / N, lift + 0.5 * k / N))
+    elements = []
+    for k in range(N):
+        for j in range(N):
+            for i in range(N):
+                corners = [(i, j), (i + 1, j), (i + 1, j + 1), (i, j + 1)]
+                ids = [g.node(a, b, k) for a, b in corners] + [g.node(a, b, k + 1) for a, b in corners]
+                elements.append((308, 1, ids))
+    for j in range(N):
+        for i in range(N):
+            elements.append((204, 2, [g.node(i, j, 0), g.node(i, j + 1, 0), g.node(i + 1, j + 1, 0),
+                                      g.node(i + 1, j, 0)]))
+    plane = {}
+    for m, (x, y) in enumerate(((-1, -1), (2, -1), (2, 2), (-1, 2))):
+        plane[1000 + m] = (x, y, 0.0)
+    nodes = {**g.nodes, **plane}
+    elements.append((204, 3, sorted(plane)))
+    sm.write_ormel(directory / "block.orm", nodes, elements)
+    bottom = [nid for (i, j, k), nid in g.ids.items() if k == 0]
+    top = [nid for (i, j, k), nid in g.ids.items() if k == N]
+    return bottom, top
+
+
+def contact_document(bottom, top, settings, loads=None, given_top=None):
+    boundary = {"STRUCTURAL_DISPLACEMENT_BC": [{"NODE_ID": n, "FIX_UX": 1, "FIX_UY": 1} for n in bottom]}
+    if given_top is not None:
+        boundary["STRUCTURAL_DISPLACEMENT_BC"] += [
+            {"NODE_ID": n, "FIX_UX": 1, "FIX_UY": 1, "FIX_UZ": 1, "UZ": given_top} for n in top]
+    if loads:
+        boundary["STRUCTURAL_NODAL_LOADS"] = loads
+    if settings is not None:
+        boundary["CONTACT_SETTINGS"] = settings
+        boundary["CONTACT_PAIRS"] = [{"NAME": NAME, "SLAVE_SMAT_ID": 2, "MASTER_SMAT_ID": 3}]
+    return sm.structural_document("block.orm", STEEL, boundary)
+
+
+def pressed_block(directory, k):
+    bottom, top = block_on_plane(directory)
+    loads = [{"NODE_ID": n, "FZ": -F / len(top)} for n in top]
+    settings = {"ENABLED": 1, "PENALTY_STIFFNESS": k, "USE_RIGID_MASTER_PENALTY": 1,
+                "DEFAULT_CONTACT_TOLERANCE": 1e-9}
+    result = sm.run_main(directory, contact_document(bottom, top, settings, loads))
+    return bottom, result
+
+
+@pytest.mark.parametrize("k", [1e9, 1e10])
+def test_contact_forces_balance_the_load_and_penetration_falls_with_the_penalty(tmp_path, k):
+    bottom, result = pressed_block(tmp_path, k)
+    states = sm.read_csv(tmp_path / "contact_state.csv")
+    assert sorted(int(s["slave_node_id"]) for s in states) == sorted(bottom)
+    assert all(s["pair_name"] == NAME and s["active"] == "1" for s in states)
+    fz = np.array([float(s["fz"]) for s in states])
+    assert fz.sum() == pytest.approx(F, rel=1e-8)
+    assert all(float(s["fx"]) == 0.0 and float(s["fy"]) == 0.0 for s in states)
+    # Every slave spring carries k times its penetration, so the mean
+    # penetration is the load over the total stiffness.
+    penetration = np.array([float(s["penetration"]) for s in states])
+    assert penetration.mean() == pytest.approx(F / (k * len(bottom)), rel=1e-8)
+    # The module's own reader splits the quoted name the same way.
+    for name in ("contact_state.csv", "contact_penalty_assembly.csv"):
+        assert Velostra.get_csv_rows(str(tmp_path / name)) == sm.read_csv(tmp_path / name)
+    assembly = sm.read_csv(tmp_path / "contact_penalty_assembly.csv")
+    assert len(assembly) == len(bottom)
+    assert all(a["pair_name"] == NAME and float(a["penetration"]) == 0.0 for a in assembly)
+    check = (tmp_path / "check").read_text()
+    assert "CONTACT_PENALTY_MATRIX Level1 rigid-master: active_nodes=9, states=9\n" in check
+    assert "penetrate after the solve" not in check
+    assert "WARNING" not in result.stderr
+
+
+def test_penetration_is_ten_times_smaller_with_ten_times_the_penalty(tmp_path):
+    means = []
+    for k in (1e9, 1e10):
+        d = tmp_path / ("k%g" % k)
+        d.mkdir()
+        pressed_block(d, k)
+        means.append(np.mean([float(s["penetration"]) for s in sm.read_csv(d / "contact_state.csv")]))
+    assert means[1] < means[0]
+    assert means[0] / means[1] == pytest.approx(10.0, rel=1e-6)
+
+
+def test_nodes_pushed_through_without_penalty_are_counted_and_earlier_files_go(tmp_path):
+    # The block hovers 1 mm above the plane (tolerance 0: no penalty before
+    # the solve) and its top is pushed down 2 mm.
+    bottom, top = block_on_plane(tmp_path, lift=1e-3)
+    settings = {"ENABLED": 1, "PENALTY_STIFFNESS": 1e9, "USE_RIGID_MASTER_PENALTY": 1,
+                "MAX_CONTACT_ITERATIONS": 5, "NUM_LOAD_STEPS": 3}
+    result = sm.run_main(tmp_path, contact_document(bottom, top, settings, given_top=-2e-3))
+    states = sm.read_csv(tmp_path / "contact_state.csv")
+    assert all(float(s["penetration"]) > 0 for s in states)
+    expected = ("WARNING: ContactSearch: 9 slave nodes penetrate after the solve but had no contact penalty in the "
+                "assembly (contact is one linear pass: their contact forces in contact_state.csv were not applied "
+                "to the solution)\n")
+    check = (tmp_path / "check").read_text()
+    for line in (expected,
+                 "WARNING: CONTACT_SETTINGS MAX_CONTACT_ITERATIONS = 5 is not used: contact is solved in one "
+                 "linear pass\n",
+                 "WARNING: CONTACT_SETTINGS NUM_LOAD_STEPS = 3 is not used: contact is solved in one linear pass\n"):
+        assert line in check and line in result.stderr
+    # The header alone: no state carried a penalty.
+    assert sm.read_csv(tmp_path / "contact_penalty_assembly.csv") == []
+
+    sm.run_main(tmp_path, contact_document(bottom, top, None, given_top=-2e-3))
+    for name in CONTACT_FILES:
+        assert not (tmp_path / name).exists(), name
