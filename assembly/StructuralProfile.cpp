@@ -27,7 +27,8 @@ int elementUnknowns(const fem::Element& element, int* numbers) {
 }  // namespace
 
 void MatrixProfile::setGlobalMatrixProfileStructural(fem::ElementSet* elements) {
-  rowLists = std::make_unique<LinkedList_int[]>(n);
+  pendingRows.clear();
+  pendingColumns.clear();
   int numbers[MAX_STRUCTURAL_NUMBERS];
   if (elements != nullptr) {
     for (const fem::VolumeElement& element : elements->volumeElements)

@@ -19,6 +19,9 @@ class ShapeFunctions {
   double localGradientBuffer[MAX_NODES][3];
   // Transposed inverse Jacobian M of the current evaluation.
   double inverseJacobian[3][3];
+  // Where the type's table of local gradients is looked up next (callers
+  // walk the Gauss rule in order).
+  int nextRulePoint = 0;
 
   // Element given by its type and the (x, y, z) of its nodes in the type's
   // node order. Writes dNdx[i] = (dN_i/dx, dN_i/dy, dN_i/dz) for every node

@@ -225,9 +225,20 @@ bool MatrixRenumbering::applyPermutationToSparseSymmetric(SparseSymmetricMatrix&
     }
   }
   if (static_cast<int>(entries.size()) != m.len) return false;
-  std::sort(entries.begin(), entries.end(), [](const Entry& x, const Entry& y) {
-    return x.row != y.row ? x.row < y.row : x.column < y.column;
-  });
+  // Rows by counting (linear), then each short row by column: the same
+  // order as one sort by (row, column), at a fraction of its cost.
+  {
+    std::vector<int> next(n + 1, 0);
+    for (const Entry& entry : entries) ++next[entry.row + 1];
+    for (int i = 0; i < n; ++i) next[i + 1] += next[i];
+    const std::vector<int> rowBegin(next.begin(), next.end());
+    std::vector<Entry> byRow(entries.size());
+    for (const Entry& entry : entries) byRow[next[entry.row]++] = entry;
+    entries.swap(byRow);
+    for (int i = 0; i < n; ++i)
+      std::sort(entries.begin() + rowBegin[i], entries.begin() + rowBegin[i + 1],
+                [](const Entry& x, const Entry& y) { return x.column < y.column; });
+  }
   std::vector<int> starts(n + 1, 0), diag(n, 0), cols(m.len);
   std::vector<double> values(m.len);
   size_t e = 0;
