@@ -20,10 +20,23 @@ void MatrixProfile::putSymmetricNoInList(int count, const int* numbers) {
   }
 }
 
+void MatrixProfile::reservePairs(const fem::ElementSet& elements, int unknownsPerNode) {
+  // At most one pair per two unknowns of an element (repeats included):
+  // reserved at once, the lists never move while they grow.
+  std::size_t pairs = 0;
+  for (const fem::VolumeElement& element : elements.volumeElements) {
+    const std::size_t k = element.nodes.size() * static_cast<std::size_t>(unknownsPerNode);
+    pairs += k * (k - (k > 0 ? 1 : 0)) / 2;
+  }
+  pendingRows.reserve(pendingRows.size() + pairs);
+  pendingColumns.reserve(pendingColumns.size() + pairs);
+}
+
 void MatrixProfile::setGlobalMatrixProfile(fem::ElementSet* elements) {
   pendingRows.clear();
   pendingColumns.clear();
   if (elements != nullptr) {
+    reservePairs(*elements, 1);
     int numbers[MAX_SCALAR_NUMBERS];
     for (const fem::VolumeElement& element : elements->volumeElements) {
       int count = 0;

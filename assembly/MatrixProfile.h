@@ -90,6 +90,8 @@ class MatrixProfile {
   std::vector<int> column;    // 1-based, one per position
   std::vector<int> rowCount;  // n
   std::vector<int> rowStart;  // n + 1, 0-based positions
+  // Room for the pairs of every volume element of the set.
+  void reservePairs(const fem::ElementSet& elements, int unknownsPerNode);
   // Pairs (row, column below the diagonal) as entered, repeats included:
   // sorting each row once at the end costs far less time and memory than
   // keeping every row sorted while elements arrive.

@@ -31,6 +31,7 @@ void MatrixProfile::setGlobalMatrixProfileStructural(fem::ElementSet* elements) 
   pendingColumns.clear();
   int numbers[MAX_STRUCTURAL_NUMBERS];
   if (elements != nullptr) {
+    reservePairs(*elements, 3);
     for (const fem::VolumeElement& element : elements->volumeElements)
       putSymmetricNoInList(elementUnknowns(element, numbers), numbers);
     if (isStructural2DModel(elements))

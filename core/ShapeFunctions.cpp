@@ -11,8 +11,8 @@ double ShapeFunctions::Jacobian_and_gradients(const ElementType* type, const dou
   return det;
 }
 
-double ShapeFunctions::Jacobian_of_volumeElement(int n, const double (*X)[3], const double (*dN)[3],
-                                                 double (*M)[3]) {
+double ShapeFunctions::Jacobian_matrix(int n, const double (*X)[3], const double (*dN)[3],
+                                       double (*J)[3]) {
   // Nine running sums kept in registers: term by term the same sums as
   // J[r][c] += dN[i][r] X[i][c] into an array, which the compiler keeps in memory.
   double j00 = 0.0, j01 = 0.0, j02 = 0.0, j10 = 0.0, j11 = 0.0, j12 = 0.0, j20 = 0.0, j21 = 0.0,
@@ -30,12 +30,23 @@ double ShapeFunctions::Jacobian_of_volumeElement(int n, const double (*X)[3], co
     j21 += c * y;
     j22 += c * z;
   }
-  const double J[3][3] = {{j00, j01, j02}, {j10, j11, j12}, {j20, j21, j22}};
+  J[0][0] = j00;
+  J[0][1] = j01;
+  J[0][2] = j02;
+  J[1][0] = j10;
+  J[1][1] = j11;
+  J[1][2] = j12;
+  J[2][0] = j20;
+  J[2][1] = j21;
+  J[2][2] = j22;
+  return (j00 * j11 * j22 + j01 * j12 * j20 + j02 * j10 * j21) -
+         (j02 * j11 * j20 + j00 * j12 * j21 + j01 * j10 * j22);
+}
 
-  const double det = (J[0][0] * J[1][1] * J[2][2] + J[0][1] * J[1][2] * J[2][0] +
-                      J[0][2] * J[1][0] * J[2][1]) -
-                     (J[0][2] * J[1][1] * J[2][0] + J[0][0] * J[1][2] * J[2][1] +
-                      J[0][1] * J[1][0] * J[2][2]);
+double ShapeFunctions::Jacobian_of_volumeElement(int n, const double (*X)[3], const double (*dN)[3],
+                                                 double (*M)[3]) {
+  double J[3][3];
+  const double det = Jacobian_matrix(n, X, dN, J);
   // M = cofactor matrix / det, the transpose of J's inverse.
   const double r = 1.0 / det;
   M[0][0] = (J[1][1] * J[2][2] - J[1][2] * J[2][1]) * r;

@@ -43,8 +43,14 @@ class ShapeFunctions {
   double Jacobian_and_gradients(const VolumeElement* element, double xi, double eta, double zeta,
                                 double (*dNdx)[3]);
 
-  // J[r][c] = sum_i dN[i][r] X[i][c] over n nodes; writes M = (J^-1)^T and
-  // returns det J.
+  // J[r][c] = sum_i dN[i][r] X[i][c] over n nodes; returns det J.
+  static double Jacobian_matrix(int n, const double (*X)[3], const double (*dN)[3], double (*J)[3]);
+
+  // det J alone at a local point of a mesh element: the value
+  // Jacobian_and_gradients returns, without the inverse and the gradients.
+  double Jacobian_determinant(const VolumeElement* element, double xi, double eta, double zeta);
+
+  // J as Jacobian_matrix; writes M = (J^-1)^T and returns det J.
   static double Jacobian_of_volumeElement(int n, const double (*X)[3], const double (*dN)[3],
                                           double (*M)[3]);
 
