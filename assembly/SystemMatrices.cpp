@@ -18,6 +18,8 @@
 #include "assembly/UnanchoredParts.h"
 #include "linalg/SparseSymmetricMatrix.h"
 #include "linalg/Vector.h"
+#include "thermal_analysis/InterfaceConductances.h"
+#include "thermal_analysis/InterfaceNodeSplit.h"
 #include "thermal_network/CoupledSystemRows.h"
 #include "thermal_network/FEMHSurfaceDataBuilder.h"
 #include "thermal_network/ThermalFEMHMonolithicAssembler.h"
@@ -105,10 +107,12 @@ void SystemMatrices::buildThermalNetworkSystem(const MatrixProfile& profile, con
     else
       block = std::move(correctedBlock);
   }
+  std::string error;
+  if (!thermal_network::stampInterfaceThermalResistancesOfRun(conditions.mesh, n, block, rows, error))
+    failNetworkStep("Thermal interface resistance assembly failed: %s\n", error);
   thermal_network::writeThermalMatrixDiagnosticsCsv(kDiagnosticsFile, rows, false);
 
   std::vector<thermal_network::FEMHSurfaceData> ports;
-  std::string error;
   if (!thermal_network::buildFEMHSurfaceDataFromMesh(conditions.mesh, input.network_model, input.surface_groups,
                                                      input.thermal_surface_groups, n, ports, error))
     failNetworkStep("Thermal network FEMH validation failed: %s\n", error);
@@ -151,6 +155,13 @@ void SystemMatrices::makingSystemMatrices() {
   if (mesh == nullptr)
     utility::failRun("makingSystemMatrices: the mesh is not loaded (preprocessing did not run in this run)");
   fem::ElementSet* elements = mesh != nullptr ? mesh->elementSet.get() : nullptr;
+
+  // Interface nodes get their duplicates before they are numbered.
+  if (conditions.ANALYSIS_TYPE == 1 && !conditions.thermal_network_input.interface_thermal_resistances.empty()) {
+    std::string error;
+    if (!thermal_network::splitInterfaceNodesOfRun(mesh, error))
+      failNetworkStep("Thermal interface resistance node split failed: %s\n", error);
+  }
 
   const bool structural = conditions.ANALYSIS_TYPE == 2;
   if (structural)

@@ -10,6 +10,7 @@
 #include "control/MainController.h"
 #include "control/PhaseOutputFiles.h"
 #include "control/PostprocessSteps.h"
+#include "control/ThermalAnalysisReports.h"
 #include "core/Conditions.h"
 #include "core/Logs.h"
 #include "core/Mesh.h"
@@ -130,6 +131,7 @@ NetworkOutcome postprocessThermalNetwork(fem::Mesh* mesh, const std::vector<doub
   utility::Checker::printCheck(
       "Thermal network post files written: thermal_network_nodes.csv, thermal_network_element_flows.csv, "
       "thermal_femh_ports.csv, thermal_network_balance.csv, thermal_coupled_heat_balance.csv\n");
+  writeThermalAnalysisReports(mesh, solution, result.portResults, volumeReport.total_qvol_heat);
   return outcome;
 }
 

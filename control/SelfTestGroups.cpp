@@ -5,9 +5,14 @@
 #include "linalg/DenseEigenModeSolver.h"
 #include "linalg/SparseEigenModeSolver.h"
 #include "linalg/StructuralModalSolver.h"
+#include "post/CylindricalRadiation.h"
 #include "thermal_network/ThermalSelfTests.h"
 
 namespace controller {
+
+void registerRadiationSelfTest() {
+  solver::StructuralModalSolver::setRadiationUnitTest(&motor_nvh::runCylindricalRadiationUnitTests);
+}
 
 namespace {
 
@@ -25,6 +30,7 @@ bool report(const char* test, bool passed) {
 // and with the short circuit of StructuralModalSolver::runUnitTests.
 bool modalSolverTests() {
   using solver::StructuralModalSolver;
+  registerRadiationSelfTest();
   if (!report("solver::DenseEigenModeSolver::runUnitTests", solver::DenseEigenModeSolver::runUnitTests()) ||
       !report("solver::SpectraEigenSmokeTest::run", solver::SpectraEigenSmokeTest::run()) ||
       !report("solver::SparseEigenModeSolver::runUnitTests", solver::SparseEigenModeSolver::runUnitTests()))

@@ -5,6 +5,10 @@
 // as failed, so a group never reports OK for tests it did not run.
 namespace controller {
 
+// Hands the vibration chain's radiation check to the modal solver's group,
+// which ends with it; the groups below do this themselves.
+void registerRadiationSelfTest();
+
 // Modal solver, thermal network, film-coefficient coupling, analytic conduction.
 bool runSolverSelfTestGroup();
 // The last three of the solver group.

@@ -43,6 +43,7 @@ SolvePlan planSolvePhase(const Conditions& record) {
 void MainController::solveEquations() {
   fem::Mesh* const phaseMesh = runMesh();
   const SolvePlan plan = planSolvePhase(conditions);
+  if (!plan.endAfterNodalForceMapping) solve_steps::removeChainOutputs(plan.chain);
   if (plan.toothForceMapping) solve_steps::runToothForceMapping(phaseMesh);
   if (plan.nodalForceMapping) solve_steps::runNodalForceMapping(phaseMesh);
   if (plan.endAfterNodalForceMapping) return;

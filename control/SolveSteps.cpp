@@ -3,20 +3,17 @@
 #include "core/Conditions.h"
 #include "core/Error.h"
 #include "core/Logs.h"
+#include "core/RunFailure.h"
 #include "linalg/StructuralModalSolver.h"
 #include "linalg/SolveLinearMatrixEquation.h"
+#include "post/CircumferentialOrderAnalysis.h"
+#include "post/CylindricalRadiation.h"
+#include "post/ModalFrequencyResponse.h"
 #include "post/NodalForceMapper.h"
+#include "post/OuterBoundaryVelocity.h"
 #include "post/ToothForceMapper.h"
 
 namespace controller::solve_steps {
-
-namespace {
-
-void notAvailable(const char* step) {
-  utility::Checker::printCheck("%s: not available in this build\n", step);
-}
-
-}  // namespace
 
 // A switched-on force link that maps nothing has not done what the input
 // asks: its reason is on the check log and standard error, and the run ends.
@@ -36,13 +33,45 @@ bool runModalSolve() {
   return true;
 }
 
-void runFrequencyResponse(fem::Mesh*) { notAvailable("MOTOR_NVH_FREQUENCY_RESPONSE"); }
+// The response links likewise: each names its reason when it fails, and the
+// next link must not run on files this run did not write.
+void runFrequencyResponse(fem::Mesh* mesh) {
+  if (!motor_nvh::runConfiguredModalFrequencyResponse(mesh)) throw utility::Error::MATRIX_ERROR;
+}
 
-void runOuterVelocity(fem::Mesh*) { notAvailable("MOTOR_NVH_OUTER_VELOCITY"); }
+void runOuterVelocity(fem::Mesh* mesh) {
+  if (!motor_nvh::runConfiguredOuterBoundaryVelocity(mesh)) throw utility::Error::MATRIX_ERROR;
+}
 
-void runCircumferentialOrders() { notAvailable("MOTOR_NVH_CIRCUMFERENTIAL_FFT"); }
+void runCircumferentialOrders() {
+  if (!motor_nvh::runConfiguredCircumferentialOrderAnalysis()) throw utility::Error::MATRIX_ERROR;
+}
 
-void runRadiation() { notAvailable("MOTOR_NVH_ACOUSTIC_RADIATION"); }
+void runRadiation() {
+  if (!motor_nvh::runConfiguredCylindricalRadiation()) throw utility::Error::MATRIX_ERROR;
+}
+
+void removeChainOutputs(const std::vector<VibrationLink>& chain) {
+  for (const VibrationLink link : chain) {
+    switch (link) {
+      case VibrationLink::MODAL_SOLVE:
+        for (const char* path : solver::StructuralModalSolver::kOutputFiles) utility::removeEarlierFile(path);
+        break;
+      case VibrationLink::FREQUENCY_RESPONSE:
+        motor_nvh::removeFrequencyResponseOutputs();
+        break;
+      case VibrationLink::OUTER_VELOCITY:
+        motor_nvh::removeOuterVelocityOutputs();
+        break;
+      case VibrationLink::CIRCUMFERENTIAL_ORDERS:
+        motor_nvh::removeCircumferentialOrderOutputs();
+        break;
+      case VibrationLink::RADIATION:
+        motor_nvh::removeRadiationOutputs();
+        break;
+    }
+  }
+}
 
 void runLinearSolve(int matrixType) {
   LinearSolveSettings settings;

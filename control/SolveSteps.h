@@ -1,6 +1,9 @@
 #pragma once
-// The steps phase 4 dispatches to, one function each. A step whose analysis
-// is not part of this build logs that it is not available and does nothing.
+// The steps phase 4 dispatches to, one function each.
+#include <vector>
+
+#include "control/SolvePhase.h"
+
 namespace fem {
 class Mesh;
 }
@@ -12,10 +15,17 @@ void runToothForceMapping(fem::Mesh* mesh);
 void runNodalForceMapping(fem::Mesh* mesh);
 // True when modes were extracted; a failed modal solve ends the run (code 4).
 bool runModalSolve();
+// A response link that fails ends the run (code 4) with its reason.
 void runFrequencyResponse(fem::Mesh* mesh);
 void runOuterVelocity(fem::Mesh* mesh);
 void runCircumferentialOrders();
 void runRadiation();
 void runLinearSolve(int matrixType);
+
+// Before the first link of the chain runs: removes the files of every
+// switched-on link, so a run that ends early leaves no earlier run's result
+// of a later link. Switched-off links keep theirs: a chain may start at a
+// later link on them.
+void removeChainOutputs(const std::vector<VibrationLink>& chain);
 
 }  // namespace controller::solve_steps

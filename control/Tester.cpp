@@ -5,6 +5,7 @@
 #include <memory>
 #include <vector>
 
+#include "control/SelfTestGroups.h"
 #include "control/Stopwatch.h"
 #include "core/Converter.h"
 #include "core/ElementType.h"
@@ -23,6 +24,7 @@
 
 bool Tester::start(int, char**) {
   testError();
+  controller::registerRadiationSelfTest();
   solver::StructuralModalSolver::runUnitTests();
   thermal_network::runThermalNetworkUnitTests();
   thermal_network::runThermalFEMHUnitTests();

@@ -1,8 +1,9 @@
 #pragma once
-// Result rows of the interface thermal-resistance node split, kept in the
-// run configuration record for the post-processing and its reports. Only
-// what the record needs to hold them by value; the interface analysis
-// extends them with its report columns.
+// Result rows of the interface thermal resistances: made by the node split,
+// completed when the conductances are stamped, kept in the run
+// configuration record for the post-processing and its reports. Field
+// names are the report columns.
+#include <limits>
 #include <string>
 
 namespace thermal_network {
@@ -12,8 +13,24 @@ struct InterfaceThermalResistanceNodePairRow {
   std::string coupling_name;
   std::string mode;
   std::string split_side;
+  int face_index = 0;
+  int side_a_element_id = 0;
+  int side_b_element_id = 0;
+  int side_a_property_id = 0;
+  int side_b_property_id = 0;
   int original_node_id = 0;
   int duplicate_node_id = 0;
+  int original_equation_id = -1;
+  int duplicate_equation_id = -1;
+  int node_pair_index = 0;
+  int face_node_count = 0;
+  double face_area = 0.0;
+  double h_equiv = 0.0;
+  double area_resistance = 0.0;
+  double layer_thermal_conductivity = 0.0;
+  double layer_thickness = 0.0;
+  double face_conductance = 0.0;
+  double node_pair_conductance = 0.0;
 };
 
 // One duplicated node.
@@ -22,6 +39,9 @@ struct InterfaceThermalResistanceNodeSplitRow {
   std::string split_side;
   int original_node_id = 0;
   int duplicate_node_id = 0;
+  double x = 0.0;
+  double y = 0.0;
+  double z = 0.0;
 };
 
 // The totals of one interface resistance request.
@@ -30,6 +50,18 @@ struct InterfaceThermalResistanceSummary {
   std::string mode;
   std::string split_side;
   std::string assembly;
+  std::string side_a_property_ids;
+  std::string side_b_property_ids;
+  int interface_face_count = 0;
+  int duplicated_node_count = 0;
+  int assembled_node_pair_count = 0;
+  double interface_area = 0.0;
+  double h_equiv = 0.0;
+  double area_resistance = 0.0;
+  double layer_thermal_conductivity = 0.0;
+  double layer_thickness = 0.0;
+  double total_conductance = 0.0;
+  double equivalent_resistance = std::numeric_limits<double>::infinity();
 };
 
 }  // namespace thermal_network

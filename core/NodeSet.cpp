@@ -66,4 +66,10 @@ int NodeSet::findNode(int first, int last, int id) const {
   return first;
 }
 
+int NodeSet::indexOf(int id) const {
+  if (!nodes || no_nodes <= 0) return -1;
+  const int at = findNode(0, no_nodes - 1, id);
+  return at >= 0 && nodes[at].id == id ? at : -1;
+}
+
 }  // namespace fem

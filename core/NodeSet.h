@@ -23,6 +23,9 @@ class NodeSet {
   // id at last is smaller, or when the range is empty or outside the array.
   int findNode(int first, int last, int id) const;
 
+  // Index of the node with exactly this id, or -1 (also without nodes).
+  int indexOf(int id) const;
+
   std::unique_ptr<Node[]> nodes;
   int no_nodes = 0;
 };

@@ -8,65 +8,31 @@
 #include "core/Conditions.h"
 #include "core/Logs.h"
 #include "post/ForceTimeSpectrum.h"
+#include "post/CircleAngle.h"
 #include "post/MotorNvhCsv.h"
+#include "post/SectorCopies.h"
 #include "thermal_network/CsvCell.h"
 
 namespace motor_nvh {
 
 namespace {
 
-const double kPi = 3.14159265358979323846264338327950;
-const double kTwoPi = 2.0 * kPi;
 const char kOrdersFile[] = "motor_nvh_force_circumferential_orders.csv";
 const char kSummaryFile[] = "motor_nvh_force_circumferential_order_summary.csv";
 const char kGridFile[] = "motor_nvh_force_circumferential_grid.csv";
 const char kTag[] = "MOTOR_NVH_FORCE_CIRCUMFERENTIAL_ORDER";
-// More grid points or sector copies than this cannot be meant; they would
-// take memory or time without end.
-const double kMaxCount = 1e6;
-
-// An angle in [0, 2 pi); fmod keeps it bounded for any finite input.
-double wrapAngle(double angle) {
-  double a = std::fmod(angle, kTwoPi);
-  if (a < 0.0) a += kTwoPi;
-  if (a >= kTwoPi) a -= kTwoPi;
-  return a;
-}
-
-struct SectorCopies {
-  int count = 1;
-  double angle = 0.0;  // radians between copies
-  bool alternate = false;
-};
+const double kMaxCount = kMaxCircleCount;
 
 // False (with the message logged) when the settings ask for a sector that
 // cannot be repeated.
 bool sectorCopies(const controller::MOTOR_NVH_NODAL_FORCE& settings, SectorCopies& copies) {
-  copies.alternate = settings.FORCE_ORDER_EXPANSION_SIGN < 0;
-  const double source = settings.FORCE_ORDER_SOURCE_ANGLE_DEG;
-  const double target = settings.FORCE_ORDER_TARGET_ANGLE_DEG;
-  copies.angle = std::max(source * kPi / 180.0, 1e-12);
-  if (settings.FORCE_ORDER_EXPAND_TO_FULL_CIRCLE == 0) return true;
-  if (!std::isfinite(source) || !(source > 0.0)) {
-    utility::Checker::printCheck("%s: skipped because FORCE_ORDER_SOURCE_ANGLE_DEG = %g is not a positive angle.\n",
-                                 kTag, source);
-    return false;
-  }
-  if (!std::isfinite(target)) {
-    utility::Checker::printCheck("%s: skipped because FORCE_ORDER_TARGET_ANGLE_DEG = %g is not finite.\n", kTag,
-                                 target);
-    return false;
-  }
-  const double ratio = std::max(target * kPi / 180.0, copies.angle) / copies.angle;
-  if (ratio > kMaxCount) {
-    utility::Checker::printCheck(
-        "%s: skipped because a sector of %g degrees would need %.0f copies to fill %g degrees (at most %.0f).\n",
-        kTag, source, ratio, target, kMaxCount);
-    return false;
-  }
-  const long long count = std::llround(ratio);
-  copies.count = count < 2 ? 1 : static_cast<int>(count);
-  return true;
+  const std::string reason =
+      motor_nvh::sectorCopies(settings.FORCE_ORDER_SOURCE_ANGLE_DEG, settings.FORCE_ORDER_TARGET_ANGLE_DEG,
+                              settings.FORCE_ORDER_EXPANSION_SIGN, settings.FORCE_ORDER_EXPAND_TO_FULL_CIRCLE != 0,
+                              "FORCE_ORDER_SOURCE_ANGLE_DEG", "FORCE_ORDER_TARGET_ANGLE_DEG", copies);
+  if (reason.empty()) return true;
+  utility::Checker::printCheck("%s: skipped because %s.\n", kTag, reason.c_str());
+  return false;
 }
 
 struct NodeSeries {

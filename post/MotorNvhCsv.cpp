@@ -9,6 +9,7 @@
 #include <climits>
 #include <cmath>
 #include <cstdlib>
+#include <fstream>
 #include <sstream>
 
 #include <unistd.h>
@@ -39,6 +40,20 @@ int toInt(const std::string& text, int fallback) {
   const long value = std::strtol(begin, &end, 10);
   if (end == begin || errno == ERANGE || value < INT_MIN || value > INT_MAX) return fallback;
   return static_cast<int>(value);
+}
+
+bool readDataLines(const std::string& path, size_t minCells,
+                   const std::function<void(const std::vector<std::string>&)>& row) {
+  std::ifstream in(path);
+  if (!in) return false;
+  std::string line;
+  std::getline(in, line);
+  while (std::getline(in, line)) {
+    if (line.empty()) continue;
+    const std::vector<std::string> cells = splitCsvLine(line);
+    if (cells.size() >= minCells) row(cells);
+  }
+  return true;
 }
 
 void removeOutputFiles(std::initializer_list<const char*> names) {

@@ -3,6 +3,7 @@
 // the next, and writing a link's report files so that a failed write is
 // noticed and an earlier run's file never passes for this run's.
 #include <cstdio>
+#include <functional>
 #include <initializer_list>
 #include <string>
 #include <vector>
@@ -19,6 +20,12 @@ std::vector<std::string> splitCsvLine(const std::string& line);
 // sort or loop on a value check it with std::isfinite.
 double toDouble(const std::string& text, double fallback);
 int toInt(const std::string& text, int fallback);
+
+// Calls row with the cells of every data line of a chain file: the header
+// line, empty lines and lines of fewer than minCells cells are skipped. False
+// when the file cannot be opened.
+bool readDataLines(const std::string& path, size_t minCells,
+                   const std::function<void(const std::vector<std::string>&)>& row);
 
 // Removes the named files of the working directory; a file that is not there
 // is no error, and a directory of that name stays.

@@ -162,6 +162,27 @@ bool computeThermalFEMVolumeHeat(fem::Mesh* mesh, const fem::PotentialSourceSet*
   return true;
 }
 
+std::map<int, double> volumeHeatByElement(fem::Mesh* mesh, const fem::PotentialSourceSet* sources) {
+  std::map<int, double> heat;
+  if (mesh == nullptr || !mesh->elementSet) return heat;
+  const std::vector<fem::VolumeElement>& elements = mesh->elementSet->volumeElements;
+  const std::map<int, double>& densities = conditions.bdf_import_input.element_qvol;
+  if (!densities.empty())
+    for (const fem::VolumeElement& element : elements) {
+      const auto q = densities.find(element.id);
+      if (q != densities.end()) heat[element.id] += q->second * element.volume;
+    }
+  if (sources != nullptr)
+    for (const auto& source : sources->sources) {
+      if (!source || source->sourceType != fem::PotentialSource::VOLUME_SOURCE || source->materialProperty == nullptr)
+        continue;
+      for (const fem::VolumeElement& element : elements)
+        if (element.materialProperty == source->materialProperty)
+          heat[element.id] += element.volume * source->value;
+    }
+  return heat;
+}
+
 bool writeThermalFEMVolumeHeatCsv(const char* path, const ThermalFEMVolumeHeatReport& report) {
   if (path == nullptr) return false;
   FILE* f = io::openWritten(path);

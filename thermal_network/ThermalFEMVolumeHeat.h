@@ -2,6 +2,7 @@
 // How much heat the volume sources put into the conduction model, per
 // material and in total, and how much of it reached nodes with a temperature
 // unknown (the right-hand side of the solved system).
+#include <map>
 #include <string>
 #include <vector>
 
@@ -41,6 +42,11 @@ struct ThermalFEMVolumeHeatReport {
 // its material's count and volume, whichever passes reach it.
 bool computeThermalFEMVolumeHeat(fem::Mesh* mesh, const fem::PotentialSourceSet* sources,
                                  ThermalFEMVolumeHeatReport& report, std::string& error);
+
+// The heat (W) of each heated volume element by element id: the applied
+// densities times the element volume plus the volume sources of its
+// material, as the report counts them (its total is their sum).
+std::map<int, double> volumeHeatByElement(fem::Mesh* mesh, const fem::PotentialSourceSet* sources);
 
 // "thermal_fem_volume_heat.csv". False for a null path or a file that cannot
 // be written.

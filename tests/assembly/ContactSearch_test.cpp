@@ -255,6 +255,21 @@ TEST_F(ContactSearch, PlaneLineFacesGainTheMidNodesOfQuadraticEdges) {
   EXPECT_TRUE(masters[0].quadratic_line);
   EXPECT_GT(masters[0].normal.y, 0.0);  // towards the slave side
 
+  // The whole search finds the bulging mid node for a slave point below it.
+  auto withSlave = meshbuilders::buildMesh(
+      {{1, 0, 0, 0}, {2, 1, 0, 0}, {3, 1, 1, 0}, {4, 0, 1, 0}, {5, 0.5, -0.1, 0}, {6, 0.5, 1, 0}, {7, 0, 0.5, 0},
+       {8, 1, 0.5, 0}, {20, 0.5, -0.5, 0}, {21, 0.6, -0.5, 0}},
+      {}, {{&SurfaceElementType::QUAD_N8E4, {1, 2, 3, 4, 5, 6, 7, 8}, 9}, {&SurfaceElementType::LINE_N2E1, {1, 2}, 5},
+           {&SurfaceElementType::LINE_N2E1, {20, 21}, 6}});
+  enableContact(6, 5);
+  std::vector<ContactState> states;
+  ASSERT_TRUE(contact::computeConfiguredContactStates(withSlave.get(), {}, states, false));
+  ASSERT_EQ(states.size(), 2u);
+  EXPECT_DOUBLE_EQ(states[0].closest_point[0], 0.5);
+  EXPECT_DOUBLE_EQ(states[0].closest_point[1], -0.1);
+  EXPECT_DOUBLE_EQ(states[0].master_normal[1], -1.0);
+  EXPECT_DOUBLE_EQ(states[0].normal_gap, 0.4);
+
   // An upright linear triangle has three nodes and a normal in the x-y
   // plane too, but it is a triangle: equal shares and its whole area.
   auto upright = meshbuilders::buildMesh({{1, 0, 0, 0}, {2, 1, 0, 0}, {3, 0, 0, 1}}, {},

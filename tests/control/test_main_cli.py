@@ -217,19 +217,16 @@ SOLVER_GROUP_LINES = [
     "solver::DenseEigenModeSolver::runUnitTests: passed",
     "solver::SpectraEigenSmokeTest::run: passed",
     "solver::SparseEigenModeSolver::runUnitTests: passed",
-    "motor_nvh::runCylindricalRadiationUnitTests: not available in this build",
+    "motor_nvh::runCylindricalRadiationUnitTests: passed",
 ]
 
 
-@pytest.mark.parametrize("extra", [[], ["more", "args"]])
-def test_solver_self_test_switch_reports_its_group(tmp_path, extra):
-    result = run(["--solver-self-test", *extra], tmp_path)
-    # Each eigen test prints its result; the radiation check is not part of
-    # this build: the group stops there, says so, and fails.
+def test_solver_self_test_switch_ignores_further_arguments(tmp_path):
+    result = run(["--solver-self-test", "more", "args"], tmp_path)
     lines = result.stdout.splitlines()
-    assert lines == SOLVER_GROUP_LINES + ["solver self test: FAILED"]
-    assert result.returncode == 255
-    assert list(tmp_path.iterdir()) == []
+    assert lines[:4] == SOLVER_GROUP_LINES
+    assert lines[-1] == "solver self test: OK"
+    assert result.returncode == 0
 
 
 NETWORK_CASES = [
@@ -251,11 +248,13 @@ CONDUCTION_CASES = [
 
 
 @pytest.mark.parametrize("switch,cases,summary", [
+    ("--solver-self-test", SOLVER_GROUP_LINES + NETWORK_CASES + FEMH_CASES + CONDUCTION_CASES,
+     "solver self test: OK"),
     ("--thermal-network-self-test", NETWORK_CASES + FEMH_CASES + CONDUCTION_CASES,
      "thermal network self test: OK"),
     ("--thermal-femh-self-test", FEMH_CASES + CONDUCTION_CASES, "thermal FEMH self test: OK"),
 ])
-def test_thermal_self_test_switches_pass_every_case(tmp_path, switch, cases, summary):
+def test_self_test_switches_pass_every_case(tmp_path, switch, cases, summary):
     result = run([switch], tmp_path)
     assert result.returncode == 0, result.stdout + result.stderr
     # Conjugate-gradient iteration lines may stand between the case lines.

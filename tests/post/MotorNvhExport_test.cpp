@@ -15,7 +15,11 @@
 #include "core/Conditions.h"
 #include "core/Logs.h"
 #include "core/SurfaceElementType.h"
+#include "post/CircumferentialOrderAnalysis.h"
+#include "post/CylindricalRadiation.h"
+#include "post/ModalFrequencyResponse.h"
 #include "post/NodalForceMapper.h"
+#include "post/OuterBoundaryVelocity.h"
 #include "post/ToothForceMapper.h"
 
 namespace {
@@ -79,6 +83,74 @@ TEST(MotorNvhExport, NodalForceChain) {
       teeth.FORCE_FILE = "teeth.csv";
       teeth.TEETH = {{1, 5, 0, 0.0}};
       EXPECT_TRUE(motor_nvh::runConfiguredToothForceMapping(mesh.get()));
+    }
+  }
+  controller::resetConditions();
+  ASSERT_EQ(chdir(previous), 0);
+}
+
+// With VELOSTRA_NVH_RESPONSE_DIR set, the response links run in that
+// directory on the modal and force files there. "settings.txt" holds "KEY
+// value" lines: CHAIN 1 gives three nodes with one x unknown each (1, 2, 3)
+// and runs the frequency response alone; otherwise NODES nodes on a circle
+// of RADIUS about (CX, CY) with x and y unknowns 2i-1 and 2i, and all four
+// links run. The other keys are settings of the links.
+TEST(MotorNvhExport, ResponseChain) {
+  const char* dir = std::getenv("VELOSTRA_NVH_RESPONSE_DIR");
+  if (dir == nullptr) return;
+  char previous[4096];
+  ASSERT_NE(getcwd(previous, sizeof previous), nullptr);
+  ASSERT_EQ(chdir(dir), 0);
+  controller::resetConditions();
+  auto& nvh = conditions.motor_nvh_input;
+  auto& response = nvh.motor_nvh_frequency_response;
+  auto& orders = nvh.motor_nvh_circumferential_fft;
+  auto& sound = nvh.motor_nvh_acoustic_radiation;
+  std::map<std::string, int*> ints = {{"DAMPING_TYPE", &response.DAMPING_TYPE},
+                                      {"TOP_MODES", &response.TOP_MODES},
+                                      {"NUM_ANGLE_SAMPLES", &orders.NUM_ANGLE_SAMPLES},
+                                      {"MAX_ORDER", &orders.MAX_ORDER},
+                                      {"PHASOR_CONVENTION", &sound.PHASOR_CONVENTION}};
+  std::map<std::string, double*> reals = {{"DAMPING_RATIO", &response.DAMPING_RATIO},
+                                          {"RAYLEIGH_ALPHA", &response.RAYLEIGH_ALPHA},
+                                          {"RAYLEIGH_BETA", &response.RAYLEIGH_BETA},
+                                          {"AXIAL_LENGTH", &sound.AXIAL_LENGTH},
+                                          {"CX", &nvh.motor_nvh_outer_velocity.CENTER[0]},
+                                          {"CY", &nvh.motor_nvh_outer_velocity.CENTER[1]}};
+  int count = 0, chain = 0;
+  double radius = 1.0;
+  std::ifstream in("settings.txt");
+  std::string key;
+  double value = 0.0;
+  while (in >> key >> value) {
+    if (key == "NODES") count = static_cast<int>(value);
+    if (key == "CHAIN") chain = static_cast<int>(value);
+    if (key == "RADIUS") radius = value;
+    if (ints.count(key)) *ints[key] = static_cast<int>(value);
+    if (reals.count(key)) *reals[key] = value;
+  }
+  std::vector<meshbuilders::NodeSpec> specs;
+  const double cx = nvh.motor_nvh_outer_velocity.CENTER[0], cy = nvh.motor_nvh_outer_velocity.CENTER[1];
+  if (chain != 0) count = 3;
+  for (int i = 0; i < count; ++i) {
+    const double theta = 2.0 * M_PI * i / count;
+    specs.push_back({i + 1, cx + radius * std::cos(theta), cy + radius * std::sin(theta), 0.0});
+  }
+  auto mesh = meshbuilders::buildMesh(specs, {});
+  for (int i = 1; i <= count; ++i)
+    nvhtest::numberNode(nvhtest::node(*mesh, i), chain != 0 ? i : 2 * i - 1, chain != 0 ? 0 : 2 * i);
+  {
+    utility::Checker checkLog;
+    utility::Outputter outputLog;
+    response.ENABLED = 1;
+    EXPECT_TRUE(motor_nvh::runConfiguredModalFrequencyResponse(mesh.get()));
+    if (chain == 0) {
+      nvh.motor_nvh_outer_velocity.ENABLED = 1;
+      orders.ENABLED = 1;
+      sound.ENABLED = 1;
+      EXPECT_TRUE(motor_nvh::runConfiguredOuterBoundaryVelocity(mesh.get()));
+      EXPECT_TRUE(motor_nvh::runConfiguredCircumferentialOrderAnalysis());
+      EXPECT_TRUE(motor_nvh::runConfiguredCylindricalRadiation());
     }
   }
   controller::resetConditions();

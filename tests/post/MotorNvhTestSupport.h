@@ -7,12 +7,23 @@
 #include <string>
 #include <vector>
 
+#include "FreshConditions.h"
 #include "MeshBuilders.h"
 #include "TestSupport.h"
+#include "core/Logs.h"
 #include "core/Potential.h"
 #include "post/MotorNvhCsv.h"
 
 namespace nvhtest {
+
+// A link test: a fresh configuration record, its own scratch directory and
+// the two run logs open in it.
+class LinkTest : public testsupport::FreshConditions {
+ protected:
+  testsupport::ScratchDir scratch;
+  utility::Checker checkLog;
+  utility::Outputter outputLog;
+};
 
 // Gives the node free x and y unknowns with these equation numbers (0: none)
 // and, when z > 0, a free z unknown; a negative z fixes z instead.

@@ -1,0 +1,104 @@
+// Read top to bottom in the order the reports are made: the surface faces,
+// the components, then the interface flows with the component balance and
+// the cooling paths they lead to.
+#include "control/ThermalAnalysisReports.h"
+
+#include <string>
+
+#include "core/Conditions.h"
+#include "core/Logs.h"
+#include "core/RunFailure.h"
+#include "thermal_analysis/ComponentHeatBalance.h"
+#include "thermal_analysis/CoolingPathSummary.h"
+#include "thermal_analysis/InterfaceHeatFlows.h"
+#include "thermal_analysis/SurfaceReferences.h"
+#include "thermal_analysis/ThermalComponents.h"
+
+namespace controller {
+
+namespace {
+
+void writeSurfaceFaces(fem::Mesh* mesh) {
+  const THERMAL_NETWORK_INPUT& network = conditions.thermal_network_input;
+  std::vector<thermal_network::ThermalSurfaceFaceDiagnostic> rows;
+  std::string error;
+  if (!thermal_network::computeThermalSurfaceFaceDiagnostics(mesh, network.surface_groups,
+                                                             network.thermal_surface_groups, rows, error)) {
+    utility::Checker::printCheck("Thermal surface face diagnostics skipped: %s\n", error.c_str());
+    return;
+  }
+  utility::requireWritten(thermal_network::writeThermalSurfaceFacesCsv("thermal_surface_faces.csv", rows),
+                          "thermal_surface_faces.csv");
+}
+
+void writeConnectivity(fem::Mesh* mesh) {
+  const THERMAL_NETWORK_INPUT& network = conditions.thermal_network_input;
+  std::vector<thermal_network::ThermalMeshConnectivityComponent> components;
+  std::string error;
+  if (!thermal_network::computeThermalMeshConnectivity(mesh, network.network_model, network.surface_groups,
+                                                       network.thermal_surface_groups, components, error)) {
+    utility::Checker::printCheck("Thermal mesh connectivity skipped: %s\n", error.c_str());
+    return;
+  }
+  utility::requireWritten(thermal_network::writeThermalMeshConnectivityCsv("thermal_mesh_connectivity.csv", components),
+                          "thermal_mesh_connectivity.csv");
+}
+
+void writeCoolingPaths(const std::vector<thermal_network::FEMHPortResult>& ports,
+                       const std::vector<thermal_network::InterfaceThermalResistanceFlowRow>& flows,
+                       const std::vector<thermal_network::InterfaceThermalResistanceFlowSummary>& flowSummaries,
+                       double totalQvol) {
+  std::vector<thermal_network::ThermalCoolingPathSummaryRow> rows;
+  if (!thermal_network::computeThermalCoolingPathSummary(
+          ports, conditions.thermal_network_input.interface_resistance_summaries, flows, flowSummaries, totalQvol,
+          rows))
+    return;
+  utility::requireWritten(thermal_network::writeThermalCoolingPathSummaryCsv("thermal_cooling_path_summary.csv", rows),
+                          "thermal_cooling_path_summary.csv");
+}
+
+// The interface flows, then (when they gave face rows) the component
+// balance and the cooling paths.
+void writeInterfaceReports(fem::Mesh* mesh, const std::vector<double>& solution,
+                           const std::vector<thermal_network::FEMHPortResult>& ports, double totalQvol) {
+  const THERMAL_NETWORK_INPUT& network = conditions.thermal_network_input;
+  if (network.interface_resistance_node_pairs.empty()) return;
+  std::vector<thermal_network::InterfaceThermalResistanceFlowRow> flows;
+  std::vector<thermal_network::InterfaceThermalResistanceFlowSummary> summaries;
+  std::string error;
+  if (!thermal_network::computeInterfaceThermalResistanceFlows(network.interface_resistance_node_pairs, solution,
+                                                               mesh, flows, summaries, error)) {
+    utility::Checker::printCheck("Thermal interface resistance flows skipped: %s\n", error.c_str());
+    return;
+  }
+  utility::requireWritten(
+      thermal_network::writeInterfaceThermalResistanceFlowsCsv("thermal_interface_resistance_flows.csv", flows),
+      "thermal_interface_resistance_flows.csv");
+  utility::requireWritten(thermal_network::writeInterfaceThermalResistanceFlowSummaryCsv(
+                              "thermal_interface_resistance_flow_summary.csv", summaries),
+                          "thermal_interface_resistance_flow_summary.csv");
+  if (flows.empty()) return;
+
+  std::vector<thermal_network::ThermalComponentHeatBalanceRow> balance;
+  if (thermal_network::computeThermalComponentHeatBalance(mesh, network.surface_groups,
+                                                          network.thermal_surface_groups, ports, {}, flows,
+                                                          solution, balance, error))
+    utility::requireWritten(
+        thermal_network::writeThermalComponentHeatBalanceCsv("thermal_component_heat_balance.csv", balance),
+        "thermal_component_heat_balance.csv");
+  else
+    utility::Checker::printCheck("Thermal component heat balance skipped: %s\n", error.c_str());
+  writeCoolingPaths(ports, flows, summaries, totalQvol);
+}
+
+}  // namespace
+
+void writeThermalAnalysisReports(fem::Mesh* mesh, const std::vector<double>& solution,
+                                 const std::vector<thermal_network::FEMHPortResult>& ports, double totalQvol) {
+  writeSurfaceFaces(mesh);
+  writeConnectivity(mesh);
+  writeInterfaceReports(mesh, solution, ports, totalQvol);
+  // The gap block joins here.
+}
+
+}  // namespace controller

@@ -1,0 +1,19 @@
+#pragma once
+// The surface, connectivity, interface, component and cooling-path reports
+// of a thermal network run's post-processing, after the network files.
+#include <vector>
+
+#include "thermal_network/ThermalFEMHCoupledResult.h"
+
+namespace fem {
+class Mesh;
+}
+
+namespace controller {
+
+// Each report that cannot be made logs its "skipped" line to the check log
+// and the next one runs. totalQvol is the volume heat of the run.
+void writeThermalAnalysisReports(fem::Mesh* mesh, const std::vector<double>& solution,
+                                 const std::vector<thermal_network::FEMHPortResult>& ports, double totalQvol);
+
+}  // namespace controller

@@ -1,0 +1,322 @@
+#include "post/CircumferentialOrderAnalysis.h"
+
+#include <algorithm>
+#include <cmath>
+#include <complex>
+#include <filesystem>
+#include <fstream>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "core/Conditions.h"
+#include "core/Logs.h"
+#include "core/Warning.h"
+#include "post/CircleAngle.h"
+#include "post/MotorNvhCsv.h"
+#include "post/SectorCopies.h"
+#include "thermal_network/CsvCell.h"
+
+namespace motor_nvh {
+
+const char* const kCircumferentialOrderFiles[2] = {"motor_nvh_circumferential_orders.csv",
+                                                   "motor_nvh_circumferential_order_summary.csv"};
+
+namespace {
+
+const char kTag[] = "MOTOR_NVH_CIRCUMFERENTIAL_FFT";
+const double kSameAngle = 1e-10;
+
+using Complex = std::complex<double>;
+
+struct OuterVelocityRecord {
+  int node_id = 0;
+  double theta = 0.0;
+  double x = 0.0, y = 0.0, nx = 0.0, ny = 0.0;
+  Complex un, vn;
+  int copy_index = 0;
+};
+
+struct Analysis {
+  const controller::MOTOR_NVH_CIRCUMFERENTIAL_FFT& s;
+  SectorCopies copies;
+  double cx = 0.0, cy = 0.0;  // the centre the outer velocity took its angles about
+  int Q = 4;
+  int K = 0;
+  std::string quantity;
+  std::vector<Complex> turns;  // e^{-i 2 pi j / Q}
+};
+
+// Points within kSameAngle of each other become one with averaged values;
+// the first and last point also when they meet across 2 pi.
+std::vector<OuterVelocityRecord> mergeDuplicateAngles(std::vector<OuterVelocityRecord> records) {
+  std::stable_sort(records.begin(), records.end(),
+                   [](const OuterVelocityRecord& a, const OuterVelocityRecord& b) { return a.theta < b.theta; });
+  std::vector<OuterVelocityRecord> merged;
+  for (size_t i = 0; i < records.size();) {
+    size_t j = i + 1;
+    while (j < records.size() && records[j].theta - records[i].theta <= kSameAngle) ++j;
+    OuterVelocityRecord r = records[i];
+    if (j - i >= 2) {
+      const double n = static_cast<double>(j - i);
+      r.x = r.y = r.nx = r.ny = 0.0;
+      r.un = r.vn = 0.0;
+      for (size_t k = i; k < j; ++k) {
+        r.x += records[k].x / n;
+        r.y += records[k].y / n;
+        r.nx += records[k].nx / n;
+        r.ny += records[k].ny / n;
+        r.un += records[k].un / n;
+        r.vn += records[k].vn / n;
+      }
+      r.copy_index = -1;
+    }
+    merged.push_back(r);
+    i = j;
+  }
+  if (merged.size() >= 2 && std::fabs(merged.front().theta + kTwoPi - merged.back().theta) <= kSameAngle) {
+    OuterVelocityRecord& first = merged.front();
+    const OuterVelocityRecord& last = merged.back();
+    first.x = 0.5 * (first.x + last.x);
+    first.y = 0.5 * (first.y + last.y);
+    first.nx = 0.5 * (first.nx + last.nx);
+    first.ny = 0.5 * (first.ny + last.ny);
+    first.un = 0.5 * (first.un + last.un);
+    first.vn = 0.5 * (first.vn + last.vn);
+    first.copy_index = -1;
+    merged.pop_back();
+  }
+  return merged;
+}
+
+// The sector copies about the centre the angles were taken about, so a
+// model away from the origin expands onto itself.
+std::vector<OuterVelocityRecord> expand(const Analysis& a, const std::vector<OuterVelocityRecord>& records) {
+  std::vector<OuterVelocityRecord> out;
+  out.reserve(records.size() * a.copies.count);
+  for (int k = 0; k < a.copies.count; ++k) {
+    const double angle = k * a.copies.angle;
+    const double c = std::cos(angle), sn = std::sin(angle);
+    const double sign = a.copies.alternate && k % 2 == 1 ? -1.0 : 1.0;
+    for (const OuterVelocityRecord& r : records) {
+      OuterVelocityRecord e = r;
+      e.theta = wrapAngle(r.theta + angle);
+      const double dx = r.x - a.cx, dy = r.y - a.cy;
+      e.x = a.cx + dx * c - dy * sn;
+      e.y = a.cy + dx * sn + dy * c;
+      e.nx = r.nx * c - r.ny * sn;
+      e.ny = r.nx * sn + r.ny * c;
+      e.un = sign * r.un;
+      e.vn = sign * r.vn;
+      e.copy_index = k;
+      out.push_back(e);
+    }
+  }
+  return out;
+}
+
+Complex sampleAt(const Analysis& a, const std::vector<OuterVelocityRecord>& r, double phi) {
+  const bool velocity = a.s.USE_VELOCITY != 0;
+  auto w = [&](size_t i) { return velocity ? r[i].vn : r[i].un; };
+  const size_t n = r.size();
+  if (n == 1) return w(0);
+  const auto it = std::lower_bound(r.begin(), r.end(), phi,
+                                   [](const OuterVelocityRecord& rec, double value) { return rec.theta < value; });
+  const size_t j = static_cast<size_t>(it - r.begin());
+  if (j < n && r[j].theta == phi) return w(j);
+  if (j >= 1 && j < n) {
+    const double span = r[j].theta - r[j - 1].theta;
+    const double tau = span > 0.0 ? (phi - r[j - 1].theta) / span : 0.0;
+    return (1.0 - tau) * w(j - 1) + tau * w(j);
+  }
+  const double first = r.front().theta, last = r.back().theta;
+  if (a.s.FULL_CIRCLE != 0) {
+    const double firstAround = first + kTwoPi;
+    const double p = phi < last ? phi + kTwoPi : phi;
+    const double tau = firstAround > last ? (p - last) / (firstAround - last) : 0.0;
+    return (1.0 - tau) * w(n - 1) + tau * w(0);
+  }
+  return std::fabs(phi - first) < std::fabs(phi - last) ? w(0) : w(n - 1);
+}
+
+void processFrequency(const Analysis& a, double frequency, std::vector<OuterVelocityRecord> records, FILE* orders,
+                      FILE* summary, FILE* expanded) {
+  if (a.s.EXPAND_TO_FULL_CIRCLE != 0) records = expand(a, records);
+  records = mergeDuplicateAngles(std::move(records));
+  if (expanded != nullptr)
+    for (size_t i = 0; i < records.size(); ++i) {
+      const OuterVelocityRecord& r = records[i];
+      std::fprintf(expanded, "%.15e,%zu,%d,%.15e,%.15e,%.15e,%.15e,%.15e,%.15e,%.15e,%.15e,%.15e,%.15e,%.15e\n",
+                   frequency, i + 1, r.copy_index, r.theta, r.x, r.y, r.nx, r.ny, r.un.real(), r.un.imag(),
+                   r.vn.real(), r.vn.imag(), std::abs(r.vn), std::abs(r.un));
+    }
+  std::vector<Complex> samples(a.Q);
+  for (int j = 0; j < a.Q; ++j) samples[j] = sampleAt(a, records, wrapAngle(j * kTwoPi * (1.0 / a.Q)));
+
+  // Orders 0..K first, then -1..-K: a complex field holds both directions
+  // of travel, and the existing rows keep their place. With Q even, -Q/2 is
+  // the bin Q/2 and is written once.
+  std::vector<int> written;
+  for (int m = 0; m <= a.K; ++m) written.push_back(m);
+  const int lowest = a.Q % 2 == 0 && a.K == a.Q / 2 ? a.K - 1 : a.K;
+  for (int m = 1; m <= lowest; ++m) written.push_back(-m);
+  std::vector<double> magnitude(a.K + 1, 0.0);
+  int dominant = 0;
+  double dominantAbs = 0.0, energy = 0.0;
+  const std::string quantity = thermal_network::csvCell(a.quantity);
+  for (const int m : written) {
+    Complex X;
+    const long long step = ((static_cast<long long>(m) % a.Q) + a.Q) % a.Q;
+    for (int j = 0; j < a.Q; ++j) X += samples[j] * a.turns[static_cast<size_t>((step * j) % a.Q)];
+    X /= static_cast<double>(a.Q);
+    const double abs = std::abs(X);
+    std::fprintf(orders, "%.15e,%d,%.15e,%.15e,%.15e,%.15e,%s\n", frequency, m, X.real(), X.imag(), abs,
+                 std::atan2(X.imag(), X.real()), quantity.c_str());
+    if (m >= 0) magnitude[m] = abs;
+    energy += abs * abs;
+    if (abs > dominantAbs) {
+      dominant = m;
+      dominantAbs = abs;
+    }
+  }
+  auto orderAbs = [&](int m) { return a.K >= m ? magnitude[m] : 0.0; };
+  std::fprintf(summary, "%.15e,%d,%.15e,%.15e,%.15e,%.15e,%.15e,%.15e,%d,%d,%s\n", frequency, dominant, dominantAbs,
+               magnitude[0], orderAbs(2), orderAbs(6), orderAbs(12), energy, a.Q, static_cast<int>(records.size()),
+               quantity.c_str());
+}
+
+bool sameFile(const std::string& a, const std::string& b) {
+  if (a == b) return true;
+  std::error_code ec;
+  return std::filesystem::equivalent(a, b, ec);
+}
+
+}  // namespace
+
+void removeCircumferentialOrderOutputs() {
+  const controller::MOTOR_NVH_CIRCUMFERENTIAL_FFT& s = conditions.motor_nvh_input.motor_nvh_circumferential_fft;
+  removeOutputFiles({kCircumferentialOrderFiles[0], kCircumferentialOrderFiles[1]});
+  if (s.WRITE_EXPANDED_OUTER_VELOCITY != 0 && !sameFile(s.EXPANDED_OUTER_VELOCITY_FILE, s.OUTER_VELOCITY_FILE))
+    removeOutputFiles({s.EXPANDED_OUTER_VELOCITY_FILE.c_str()});
+}
+
+bool runConfiguredCircumferentialOrderAnalysis() {
+  const controller::MOTOR_NVH_CIRCUMFERENTIAL_FFT& s = conditions.motor_nvh_input.motor_nvh_circumferential_fft;
+  if (s.ENABLED == 0) return true;
+  const bool writeExpanded = s.WRITE_EXPANDED_OUTER_VELOCITY != 0;
+  if (writeExpanded && sameFile(s.EXPANDED_OUTER_VELOCITY_FILE, s.OUTER_VELOCITY_FILE)) {
+    // Writing it would destroy the input before it is read.
+    utility::report("%s: EXPANDED_OUTER_VELOCITY_FILE %s is the input file.\n", kTag,
+                    s.EXPANDED_OUTER_VELOCITY_FILE.c_str());
+    return false;
+  }
+  removeCircumferentialOrderOutputs();
+
+  Analysis a{s, {}, conditions.motor_nvh_input.motor_nvh_outer_velocity.CENTER[0],
+             conditions.motor_nvh_input.motor_nvh_outer_velocity.CENTER[1], 4, 0, "", {}};
+  const std::string reason = sectorCopies(s.SOURCE_ANGLE_DEG, s.TARGET_ANGLE_DEG, s.EXPANSION_SIGN,
+                                          s.EXPAND_TO_FULL_CIRCLE != 0, "SOURCE_ANGLE_DEG", "TARGET_ANGLE_DEG", a.copies);
+  if (!reason.empty()) {
+    utility::report("%s: skipped because %s.\n", kTag, reason.c_str());
+    return false;
+  }
+  if (s.NUM_ANGLE_SAMPLES > kMaxCircleCount) {
+    utility::report("%s: skipped because NUM_ANGLE_SAMPLES = %d is more than %.0f.\n", kTag, s.NUM_ANGLE_SAMPLES,
+                    kMaxCircleCount);
+    return false;
+  }
+  if (!std::isfinite(a.cx) || !std::isfinite(a.cy)) {
+    utility::report("%s: the outer velocity CENTER (%g, %g) is not a finite point.\n", kTag, a.cx, a.cy);
+    return false;
+  }
+  a.Q = s.NUM_ANGLE_SAMPLES < 5 ? 4 : s.NUM_ANGLE_SAMPLES;
+  a.K = std::max(std::min(a.Q / 2, s.MAX_ORDER), 0);
+  a.quantity = s.USE_VELOCITY != 0 ? "vn" : "un";
+  a.turns.resize(a.Q);
+  for (int j = 0; j < a.Q; ++j) a.turns[j] = std::polar(1.0, -kTwoPi * j / a.Q);
+
+  if (!std::ifstream(s.OUTER_VELOCITY_FILE)) {
+    utility::report("%s: failed to read %s\n", kTag, s.OUTER_VELOCITY_FILE.c_str());
+    return false;
+  }
+  CsvOutput orders(kCircumferentialOrderFiles[0]);
+  CsvOutput summary(kCircumferentialOrderFiles[1]);
+  for (const CsvOutput* out : {&orders, &summary}) {
+    if (out->isOpen()) continue;
+    utility::report("%s: cannot create %s\n", kTag, out->name());
+    return false;
+  }
+  std::unique_ptr<CsvOutput> expanded;
+  if (writeExpanded) {
+    expanded = std::make_unique<CsvOutput>(s.EXPANDED_OUTER_VELOCITY_FILE.c_str());
+    if (!expanded->isOpen()) {
+      utility::Checker::printCheck("%s: cannot create %s; going on without it\n", kTag,
+                                   s.EXPANDED_OUTER_VELOCITY_FILE.c_str());
+      expanded.reset();
+    }
+  }
+  std::fprintf(orders.get(), "frequency_hz,order,value_real,value_imag,value_abs,phase_rad,quantity\n");
+  std::fprintf(summary.get(),
+               "frequency_hz,dominant_order,dominant_order_abs,order0_abs,order2_abs,order6_abs,order12_abs,"
+               "total_order_energy,num_angle_samples,num_source_points,quantity\n");
+  if (expanded)
+    std::fprintf(expanded->get(),
+                 "frequency_hz,expanded_point_id,copy_index,theta_rad,x,y,nx,ny,un_real,un_imag,vn_real,vn_imag,"
+                 "vn_abs,un_abs\n");
+  FILE* expandedFile = expanded ? expanded->get() : nullptr;
+
+  std::vector<OuterVelocityRecord> records;
+  bool haveGroup = false;
+  double groupFrequency = 0.0;
+  int frequencies = 0, notFinite = 0;
+  readDataLines(s.OUTER_VELOCITY_FILE, 12, [&](const std::vector<std::string>& cells) {
+    const double f = toDouble(cells[0], 0.0);
+    const double id = toDouble(cells[1], 0.0);
+    double v[10];
+    for (int c = 0; c < 9; ++c) v[c] = toDouble(cells[2 + c], 0.0);
+    bool finite = std::isfinite(f) && std::isfinite(id) && std::fabs(id) < 2147483648.0;
+    for (int c = 0; c < 9; ++c) finite = finite && std::isfinite(v[c]);
+    // A value that is not finite cannot be sorted, reduced or transformed.
+    if (!finite) {
+      ++notFinite;
+      return;
+    }
+    if (haveGroup && f != groupFrequency) {
+      processFrequency(a, groupFrequency, std::move(records), orders.get(), summary.get(), expandedFile);
+      records.clear();
+      ++frequencies;
+    }
+    haveGroup = true;
+    groupFrequency = f;
+    OuterVelocityRecord r;
+    r.node_id = static_cast<int>(id);
+    r.theta = wrapAngle(v[0]);
+    r.x = v[1];
+    r.y = v[2];
+    r.nx = v[3];
+    r.ny = v[4];
+    r.un = Complex(v[5], v[6]);
+    r.vn = Complex(v[7], v[8]);
+    records.push_back(r);
+  });
+  if (haveGroup) {
+    processFrequency(a, groupFrequency, std::move(records), orders.get(), summary.get(), expandedFile);
+    ++frequencies;
+  }
+  const bool written = expanded ? closeOutputs(kTag, {&orders, &summary, expanded.get()})
+                                : closeOutputs(kTag, {&orders, &summary});
+  if (!written) return false;
+  if (notFinite > 0)
+    utility::Checker::printCheck("%s: skipped %d lines whose values are not finite\n", kTag, notFinite);
+  utility::Outputter::printOutput("%s: frequencies = %d\n", kTag, frequencies);
+  utility::Checker::printCheck(
+      "%s: files = motor_nvh_circumferential_orders.csv, motor_nvh_circumferential_order_summary.csv\n", kTag);
+  if (writeExpanded)
+    utility::Checker::printCheck("%s: expanded outer velocity file = %s\n", kTag,
+                                 s.EXPANDED_OUTER_VELOCITY_FILE.c_str());
+  if (frequencies > 0) return true;
+  utility::report("%s: %s holds no outer node line.\n", kTag, s.OUTER_VELOCITY_FILE.c_str());
+  return false;
+}
+
+}  // namespace motor_nvh

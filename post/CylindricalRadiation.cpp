@@ -1,0 +1,250 @@
+#include "post/CylindricalRadiation.h"
+
+#include <algorithm>
+#include <cmath>
+#include <string>
+
+#include "core/Conditions.h"
+#include "core/Logs.h"
+#include "core/Warning.h"
+#include "post/MotorNvhCsv.h"
+
+namespace motor_nvh {
+
+const char* const kRadiationFiles[4] = {
+    "motor_nvh_acoustic_radiation_summary.csv", "motor_nvh_acoustic_order_contributions.csv",
+    "motor_nvh_acoustic_radiation_peaks.csv", "motor_nvh_acoustic_radiation_warning.txt"};
+
+namespace {
+
+const char kTag[] = "MOTOR_NVH_ACOUSTIC_RADIATION";
+const double kTwoPiExact = 6.283185307179586;
+
+double decibels(double power, double reference) { return 10.0 * std::log10(std::max(power, 1e-300) / reference); }
+
+}  // namespace
+
+double radiationEfficiency(int order, double kR) {
+  const double k = std::max(kR, 0.0);
+  const double n = std::fabs(static_cast<double>(order));
+  if (n == 0.0) return std::min(k * k, 1.0);
+  const double x = std::min(std::max(k / (n + k + 1e-30), 0.0), 1.0);
+  if (x <= 0.0) return 0.0;
+  const double e = 2.0 * n * std::log(x);
+  return e < -745.0 ? 0.0 : std::min(std::exp(e), 1.0);
+}
+
+double aWeightingDb(double f) {
+  if (!(f > 0.0)) return 0.0;
+  const double F = f * f;
+  const double ra = 148840000.0 * F * F /
+                    std::max((F + 148840000.0) * (F + 424.36) * std::sqrt((F + 11599.29) * (F + 544496.41)), 1e-300);
+  return 20.0 * std::log10(std::max(ra, 1e-300)) + 2.0;
+}
+
+bool computeRadiation(const SpectrumTable& table, double R, double L, double rho, double c, double wRef,
+                      int useAWeighting, int rms, std::vector<FrequencySummary>& summaries,
+                      std::vector<OrderContribution>& contributions) {
+  if (!(R > 0.0) || !(L > 0.0) || !(rho > 0.0) || !(c > 0.0)) return false;
+  const double phasor = rms != 0 ? 1.0 : 0.5;
+  const double C = rho * c * (kTwoPiExact * R * L) * phasor;
+  const double reference = std::max(wRef, 1e-300);
+  const size_t firstRow = summaries.size();
+  double maxTotal = 0.0;
+  for (const auto& entry : table) {
+    const double f = entry.first;
+    const double kR = kTwoPiExact * R * f / c;
+    double total = 0.0, dominantIndex = 0.0;
+    int dominantOrder = 0;
+    for (const OrderSpectrum& component : entry.second) {
+      const double sigma = radiationEfficiency(component.order, kR);
+      const double v = component.value_abs;
+      const double W = v * v * C * sigma;
+      contributions.push_back({f, component.order, kR, sigma, v, W, decibels(W, reference)});
+      total += W;
+      if (W > dominantIndex) {
+        dominantIndex = W;
+        dominantOrder = component.order;
+      }
+    }
+    FrequencySummary row;
+    row.frequency_hz = f;
+    row.total_index = total;
+    row.total_index_db = decibels(total, reference);
+    row.a_weighting_db = useAWeighting != 0 ? aWeightingDb(f) : 0.0;
+    row.a_weighted_db = row.total_index_db + row.a_weighting_db;
+    row.dominant_order = dominantOrder;
+    row.dominant_order_index = dominantIndex;
+    row.dominant_order_db = decibels(dominantIndex, reference);
+    summaries.push_back(row);
+    maxTotal = std::max(maxTotal, total);
+  }
+  if (summaries.size() == firstRow) return false;
+  if (maxTotal > 0.0)
+    for (size_t i = firstRow; i < summaries.size(); ++i)
+      summaries[i].relative_to_max_db =
+          10.0 * std::log10(std::max(summaries[i].total_index, 1e-300) / std::max(maxTotal, 1e-300));
+  return true;
+}
+
+namespace {
+
+// The largest distance from the outer velocity's CENTER over the rows of
+// the outer velocity file: the radius is measured about the axis the
+// velocities were taken about, wherever the model lies. 0 when the file
+// cannot be read.
+double radiusFromOuterVelocity(const std::string& path, int& notFinite) {
+  const auto& center = conditions.motor_nvh_input.motor_nvh_outer_velocity.CENTER;
+  double R = 0.0;
+  readDataLines(path, 5, [&](const std::vector<std::string>& cells) {
+    const double r = std::hypot(toDouble(cells[3], 0.0) - center[0], toDouble(cells[4], 0.0) - center[1]);
+    if (!std::isfinite(r)) {
+      ++notFinite;
+      return;
+    }
+    R = std::max(R, r);
+  });
+  return R;
+}
+
+void writeSummaryRow(FILE* file, const FrequencySummary& r) {
+  std::fprintf(file, "%.15e,%.15e,%.15e,%.15e,%d,%.15e,%.15e,%.15e,%.15e\n", r.frequency_hz, r.total_index,
+               r.total_index_db, r.relative_to_max_db, r.dominant_order, r.dominant_order_index, r.dominant_order_db,
+               r.a_weighting_db, r.a_weighted_db);
+}
+
+}  // namespace
+
+void removeRadiationOutputs() {
+  removeOutputFiles({kRadiationFiles[0], kRadiationFiles[1], kRadiationFiles[2], kRadiationFiles[3]});
+}
+
+bool runConfiguredCylindricalRadiation() {
+  const controller::MOTOR_NVH_ACOUSTIC_RADIATION& s = conditions.motor_nvh_input.motor_nvh_acoustic_radiation;
+  if (s.ENABLED == 0) return true;
+  removeRadiationOutputs();
+
+  // A wave of order -n is order n travelling the other way: the limit is on
+  // |order|. Rows whose frequency or amplitude is not finite cannot be keys
+  // or powers and are left out with their count.
+  SpectrumTable table;
+  int notFinite = 0;
+  const bool opened = readDataLines(s.ORDER_SPECTRUM_FILE, 5, [&](const std::vector<std::string>& cells) {
+    OrderSpectrum row;
+    row.order = toInt(cells[1], 0);
+    if (s.MAX_ORDER >= 0 && std::abs(static_cast<long long>(row.order)) > s.MAX_ORDER) return;
+    row.frequency_hz = toDouble(cells[0], 0.0);
+    row.value_real = toDouble(cells[2], 0.0);
+    row.value_imag = toDouble(cells[3], 0.0);
+    const double modulus = std::hypot(row.value_real, row.value_imag);
+    row.value_abs = toDouble(cells[4], modulus);
+    if (!(row.value_abs > 0.0)) row.value_abs = modulus;
+    if (!std::isfinite(row.frequency_hz) || !std::isfinite(row.value_abs)) {
+      ++notFinite;
+      return;
+    }
+    table[row.frequency_hz].push_back(row);
+  });
+  if (notFinite > 0)
+    utility::Checker::printCheck("%s: skipped %d order rows whose frequency or amplitude is not finite\n", kTag,
+                                 notFinite);
+  if (!opened || table.empty()) {
+    utility::report("%s: failed to read %s\n", kTag, s.ORDER_SPECTRUM_FILE.c_str());
+    return false;
+  }
+  int badRadii = 0;
+  const double R = s.RADIUS > 0.0 ? s.RADIUS : radiusFromOuterVelocity(s.OUTER_VELOCITY_FILE, badRadii);
+  if (badRadii > 0)
+    utility::Checker::printCheck("%s: skipped %d outer velocity rows whose position is not finite\n", kTag,
+                                 badRadii);
+  const double L = s.AXIAL_LENGTH > 0.0 ? s.AXIAL_LENGTH : conditions.structural_input.structural_2d.THICKNESS;
+  std::vector<FrequencySummary> summaries;
+  std::vector<OrderContribution> contributions;
+  if (!std::isfinite(R) || !std::isfinite(L) ||
+      !computeRadiation(table, R, L, s.AIR_DENSITY, s.SOUND_SPEED, s.REFERENCE_POWER, s.USE_A_WEIGHTING,
+                        s.PHASOR_CONVENTION, summaries, contributions)) {
+    utility::report("%s: skipped because acoustic parameters are invalid. radius=% .8e axial_length=% .8e\n", kTag,
+                    R, L);
+    return false;
+  }
+
+  CsvOutput summary(kRadiationFiles[0]);
+  CsvOutput orders(kRadiationFiles[1]);
+  CsvOutput peaks(kRadiationFiles[2]);
+  for (const CsvOutput* out : {&summary, &orders, &peaks}) {
+    if (out->isOpen()) continue;
+    utility::report("%s: failed to write CSV outputs.\n", kTag);
+    utility::report("%s: cannot create %s\n", kTag, out->name());
+    return false;
+  }
+  std::fprintf(summary.get(),
+               "frequency_hz,total_index,total_index_db,relative_to_max_db,dominant_order,dominant_order_index,"
+               "dominant_order_db,a_weighting_db,a_weighted_db\n");
+  for (const FrequencySummary& row : summaries) writeSummaryRow(summary.get(), row);
+  std::fprintf(orders.get(), "frequency_hz,order,kR,sigma,velocity_order_abs,power_index,power_index_db\n");
+  for (const OrderContribution& c : contributions)
+    std::fprintf(orders.get(), "%.15e,%d,%.15e,%.15e,%.15e,%.15e,%.15e\n", c.frequency_hz, c.order, c.kR, c.sigma,
+                 c.velocity_order_abs, c.power_index, c.power_index_db);
+
+  std::vector<FrequencySummary> band;
+  for (const FrequencySummary& row : summaries)
+    if (row.frequency_hz >= s.MIN_PEAK_FREQUENCY && row.frequency_hz <= s.MAX_PEAK_FREQUENCY) band.push_back(row);
+  std::stable_sort(band.begin(), band.end(),
+                   [](const FrequencySummary& a, const FrequencySummary& b) { return a.total_index > b.total_index; });
+  const size_t numPeaks = std::min(static_cast<size_t>(std::max(s.NUM_PEAKS, 0)), band.size());
+  std::fprintf(peaks.get(),
+               "rank,frequency_hz,total_index,total_index_db,relative_to_max_db,dominant_order,dominant_order_index,"
+               "dominant_order_db,a_weighted_db\n");
+  for (size_t i = 0; i < numPeaks; ++i) {
+    const FrequencySummary& r = band[i];
+    std::fprintf(peaks.get(), "%d,%.15e,%.15e,%.15e,%.15e,%d,%.15e,%.15e,%.15e\n", static_cast<int>(i + 1),
+                 r.frequency_hz, r.total_index, r.total_index_db, r.relative_to_max_db, r.dominant_order,
+                 r.dominant_order_index, r.dominant_order_db, r.a_weighted_db);
+  }
+  if (!closeOutputs(kTag, {&summary, &orders, &peaks})) return false;
+
+  if (FILE* warning = std::fopen(kRadiationFiles[3], "w")) {
+    std::fputs(
+        "This is a simplified acoustic radiation index based on 2D outer-surface normal velocity and cylindrical "
+        "radiation approximation.\n"
+        "It does not include housing, brackets, bearing supports, winding impregnation, measured damping, 3D end "
+        "effects, or installation conditions.\n"
+        "Use this result mainly for relative comparison, resonance screening, and identification of risky "
+        "frequency/order components.\n",
+        warning);
+    std::fclose(warning);
+  }
+  utility::Outputter::printOutput("%s: frequencies = %d\n", kTag, static_cast<int>(summaries.size()));
+  utility::Checker::printCheck(
+      "%s: files = motor_nvh_acoustic_radiation_summary.csv, motor_nvh_acoustic_order_contributions.csv, "
+      "motor_nvh_acoustic_radiation_peaks.csv\n",
+      kTag);
+  utility::Checker::printCheck("%s: radius=% .8e axial_length=% .8e model=cylindrical_relative\n", kTag, R, L);
+  return true;
+}
+
+bool runCylindricalRadiationUnitTests() {
+  const double R = 0.1, L = 0.06, rho = 1.2041, c = 343.0;
+  auto run = [&](double amplitude, std::vector<FrequencySummary>& rows) {
+    SpectrumTable table;
+    table[1000.0].push_back({1000.0, 2, 0.0, 0.0, amplitude});
+    std::vector<OrderContribution> contributions;
+    return computeRadiation(table, R, L, rho, c, 1e-12, 0, 1, rows, contributions) && !rows.empty();
+  };
+  std::vector<FrequencySummary> a, b;
+  if (!run(1e-4, a) || !run(2e-4, b)) return false;
+  const double totalA = a[0].total_index, totalB = b[0].total_index;
+  // The worked example itself, from the closed form of the model: order 2
+  // at kR = 2 pi R f / c radiates |v|^2 rho c 2 pi R L (kR / (2 + kR))^4.
+  const double kR = 2.0 * 3.14159265358979323846 * R * 1000.0 / c;
+  const double sigma = std::pow(kR / (2.0 + kR), 4);
+  const double expected = 1e-8 * rho * c * 2.0 * 3.14159265358979323846 * R * L * sigma;
+  const bool absolute = std::fabs(kR - 1.831832) < 1e-6 && std::fabs(sigma - 0.0522296) < 1e-7 &&
+                        std::fabs(totalA - expected) < 1e-12 * expected &&
+                        std::fabs(totalA - 8.13214e-9) < 1e-5 * 8.13214e-9 &&
+                        std::fabs(a[0].total_index_db - 39.1020) < 1e-4;
+  return absolute && std::fabs(totalB / totalA - 4.0) < 1e-10 &&
+         std::fabs(b[0].total_index_db - 6.020599913279624 - a[0].total_index_db) < 1e-9;
+}
+
+}  // namespace motor_nvh

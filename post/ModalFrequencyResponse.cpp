@@ -1,0 +1,339 @@
+#include "post/ModalFrequencyResponse.h"
+
+#include <algorithm>
+#include <cmath>
+#include <complex>
+#include <map>
+#include <memory>
+#include <string>
+#include <tuple>
+#include <vector>
+
+#include "core/Conditions.h"
+#include "core/Logs.h"
+#include "core/Mesh.h"
+#include "core/Potential.h"
+#include "core/Warning.h"
+#include "post/CircleAngle.h"
+#include "post/MotorNvhCsv.h"
+#include "thermal_network/CsvCell.h"
+
+namespace motor_nvh {
+
+const char* const kFrequencyResponseFiles[3] = {"motor_nvh_frequency_response_summary.csv",
+                                                "motor_nvh_modal_participation.csv",
+                                                "motor_nvh_response_reduced_vectors.csv"};
+
+namespace {
+
+const char kTag[] = "MOTOR_NVH_FREQUENCY_RESPONSE";
+// Mode shapes are held densely, one value per unknown and mode; beyond this
+// many values the mode file cannot be meant for this model.
+const double kMaxShapeValues = 5e8;
+
+using Complex = std::complex<double>;
+
+struct ModalMode {
+  int mode_id = 0;
+  double lambda = 0.0;
+  double omega_rad_s = 0.0;
+  double frequency_hz = 0.0;
+  double generalized_mass = 1.0;
+  std::vector<double> shape;
+};
+
+struct ForceCase {
+  int step_no = 0;
+  int sub_step_no = 0;
+  int block_step_no = 0;
+  double source_value = 0.0;
+  double frequency_hz = 0.0;
+  // The summed force per unknown index (dof_id - 1); only the unknowns the
+  // file names, so memory follows the file and not cases times unknowns.
+  std::map<int, Complex> forces;
+};
+
+struct ModalContribution {
+  int mode_id = 0;
+  double frequency_hz = 0.0;
+  double zeta = 0.0;
+  Complex force;
+  Complex coordinate;
+  double participation_abs = 0.0;
+};
+
+bool isDisplacementUnknown(fem::Variable::VARIABLE_TYPE type) {
+  return type == fem::Variable::DISPLACEMENT_X_UNKNOWN || type == fem::Variable::DISPLACEMENT_Y_UNKNOWN ||
+         type == fem::Variable::DISPLACEMENT_Z_UNKNOWN;
+}
+
+int countStructuralUnknowns(const fem::Mesh& mesh) {
+  int count = 0;
+  if (mesh.nodeSet == nullptr || mesh.nodeSet->nodes == nullptr) return 0;
+  for (int i = 0; i < mesh.nodeSet->no_nodes; ++i) {
+    const fem::Node& node = mesh.nodeSet->nodes[i];
+    if (node.potential == nullptr) continue;
+    for (const fem::Variable& v : node.potential->variables)
+      if (isDisplacementUnknown(v.type)) count = std::max(count, v.number());
+  }
+  return count;
+}
+
+bool finite(std::initializer_list<double> values) {
+  for (double v : values)
+    if (!std::isfinite(v)) return false;
+  return true;
+}
+
+void logSkipped(int count, const char* what) {
+  if (count > 0) utility::Checker::printCheck("%s: skipped %d %s\n", kTag, count, what);
+}
+
+bool readModeTable(const std::string& path, std::vector<ModalMode>& modes) {
+  int notFinite = 0;
+  const bool opened = readDataLines(path, 5, [&](const std::vector<std::string>& cells) {
+    ModalMode mode;
+    mode.mode_id = toInt(cells[0], 0);
+    mode.lambda = toDouble(cells[1], 0.0);
+    mode.omega_rad_s = toDouble(cells[2], 0.0);
+    mode.frequency_hz = toDouble(cells[3], 0.0);
+    mode.generalized_mass = toDouble(cells[4], 1.0);
+    if (mode.mode_id <= 0) return;
+    if (!finite({mode.lambda, mode.omega_rad_s, mode.frequency_hz, mode.generalized_mass})) {
+      ++notFinite;
+      return;
+    }
+    mode.generalized_mass = std::max(mode.generalized_mass, 1e-300);
+    modes.push_back(mode);
+  });
+  logSkipped(notFinite, "mode table rows whose values are not finite");
+  return opened && !modes.empty();
+}
+
+bool readModeShapes(const std::string& path, fem::Mesh& mesh, int numUnknowns, std::vector<ModalMode>& modes) {
+  std::map<int, size_t> modeIndex;
+  for (size_t i = 0; i < modes.size(); ++i) modeIndex[modes[i].mode_id] = i;
+  std::map<int, const fem::Node*> nodeIndex;
+  for (int i = 0; i < mesh.nodeSet->no_nodes; ++i) nodeIndex[mesh.nodeSet->nodes[i].id] = &mesh.nodeSet->nodes[i];
+  const fem::Variable::VARIABLE_TYPE kinds[3] = {fem::Variable::DISPLACEMENT_X_UNKNOWN,
+                                                 fem::Variable::DISPLACEMENT_Y_UNKNOWN,
+                                                 fem::Variable::DISPLACEMENT_Z_UNKNOWN};
+  int notFinite = 0;
+  const bool opened = readDataLines(path, 5, [&](const std::vector<std::string>& cells) {
+    const auto mode = modeIndex.find(toInt(cells[0], 0));
+    const auto node = nodeIndex.find(toInt(cells[1], 0));
+    if (mode == modeIndex.end() || node == nodeIndex.end() || node->second->potential == nullptr) return;
+    const double values[3] = {toDouble(cells[2], 0.0), toDouble(cells[3], 0.0), toDouble(cells[4], 0.0)};
+    if (!finite({values[0], values[1], values[2]})) {
+      ++notFinite;
+      return;
+    }
+    std::vector<double>& shape = modes[mode->second].shape;
+    for (int c = 0; c < 3; ++c) {
+      const fem::Variable* v = node->second->potential->findVariable(kinds[c]);
+      if (v != nullptr && v->number() >= 1 && v->number() <= numUnknowns) shape[v->number() - 1] = values[c];
+    }
+  });
+  logSkipped(notFinite, "mode shape rows whose values are not finite");
+  return opened;
+}
+
+// The force cases of the reduced force vectors, in ascending frequency.
+// Lines of one (step, sub step, block step) sum per unknown; the first line
+// of a case fixes its frequency. Cases whose frequency or force is not
+// finite cannot be ordered or solved and are left out with their count.
+bool readReducedForces(const std::string& path, int numUnknowns, int frequencySource, double frequencyScale,
+                       double frequencyOffset, std::vector<ForceCase>& cases) {
+  cases.clear();
+  std::map<std::tuple<int, int, int>, size_t> caseIndex;
+  std::vector<bool> usable;
+  int badLines = 0;
+  const bool opened = readDataLines(path, 7, [&](const std::vector<std::string>& cells) {
+    const int step = toInt(cells[0], 0), subStep = toInt(cells[1], 0), blockStep = toInt(cells[2], 0);
+    const double time = toDouble(cells[3], 0.0);
+    const int dof = toInt(cells[4], 0);
+    if (dof < 1 || dof > numUnknowns) return;
+    const auto key = std::make_tuple(step, subStep, blockStep);
+    auto found = caseIndex.find(key);
+    if (found == caseIndex.end()) {
+      ForceCase fresh;
+      fresh.step_no = step;
+      fresh.sub_step_no = subStep;
+      fresh.block_step_no = blockStep;
+      fresh.source_value = frequencySource == 0 ? time : frequencySource == 1 ? step : blockStep;
+      fresh.frequency_hz = fresh.source_value * frequencyScale + frequencyOffset;
+      usable.push_back(std::isfinite(fresh.frequency_hz));
+      cases.push_back(std::move(fresh));
+      found = caseIndex.emplace(key, cases.size() - 1).first;
+    }
+    const Complex value(toDouble(cells[5], 0.0), toDouble(cells[6], 0.0));
+    if (!finite({value.real(), value.imag()})) {
+      ++badLines;
+      return;
+    }
+    cases[found->second].forces[dof - 1] += value;
+  });
+  std::vector<ForceCase> kept;
+  int badCases = 0;
+  for (size_t i = 0; i < cases.size(); ++i) {
+    if (usable[i])
+      kept.push_back(std::move(cases[i]));
+    else
+      ++badCases;
+  }
+  cases = std::move(kept);
+  logSkipped(badCases, "force cases whose frequency is not finite");
+  logSkipped(badLines, "force lines whose value is not finite");
+  std::stable_sort(cases.begin(), cases.end(),
+                   [](const ForceCase& a, const ForceCase& b) { return a.frequency_hz < b.frequency_hz; });
+  return opened;
+}
+
+}  // namespace
+
+void removeFrequencyResponseOutputs() {
+  removeOutputFiles({kFrequencyResponseFiles[0], kFrequencyResponseFiles[1], kFrequencyResponseFiles[2]});
+}
+
+bool runConfiguredModalFrequencyResponse(fem::Mesh* mesh) {
+  const controller::MOTOR_NVH_FREQUENCY_RESPONSE& s = conditions.motor_nvh_input.motor_nvh_frequency_response;
+  if (s.ENABLED == 0) return true;
+  // Whatever happens below, no earlier run's response may pass for this one's.
+  removeFrequencyResponseOutputs();
+  if (mesh == nullptr) {
+    utility::report("%s: skipped because mesh is null.\n", kTag);
+    return false;
+  }
+  const int N = mesh->nodeSet != nullptr && mesh->nodeSet->nodes != nullptr && mesh->nodeSet->no_nodes >= 1
+                    ? countStructuralUnknowns(*mesh)
+                    : 0;
+  if (N < 1) {
+    utility::report("%s: no structural unknowns are available.\n", kTag);
+    return false;
+  }
+
+  std::vector<ModalMode> modes;
+  if (!readModeTable(s.MODAL_FREQUENCY_FILE, modes)) {
+    utility::report("%s: failed to read %s\n", kTag, s.MODAL_FREQUENCY_FILE.c_str());
+    return false;
+  }
+  if (static_cast<double>(modes.size()) * N > kMaxShapeValues) {
+    utility::report("%s: %zu modes of %d unknowns in %s are more than this link holds in memory.\n", kTag,
+                    modes.size(), N, s.MODAL_FREQUENCY_FILE.c_str());
+    return false;
+  }
+  for (ModalMode& mode : modes) mode.shape.assign(N, 0.0);
+  if (!readModeShapes(s.MODAL_MODE_FILE, *mesh, N, modes)) {
+    utility::report("%s: failed to read %s\n", kTag, s.MODAL_MODE_FILE.c_str());
+    return false;
+  }
+  std::vector<ForceCase> cases;
+  if (!readReducedForces(s.REDUCED_FORCE_FILE, N, s.FREQUENCY_SOURCE, s.FREQUENCY_SCALE, s.FREQUENCY_OFFSET, cases) ||
+      cases.empty()) {
+    utility::report("%s: failed to read %s\n", kTag, s.REDUCED_FORCE_FILE.c_str());
+    return false;
+  }
+
+  const bool writeResponse = s.WRITE_REDUCED_RESPONSE != 0;
+  CsvOutput summary(kFrequencyResponseFiles[0]);
+  CsvOutput participation(kFrequencyResponseFiles[1]);
+  std::unique_ptr<CsvOutput> response;
+  if (writeResponse) response = std::make_unique<CsvOutput>(kFrequencyResponseFiles[2]);
+  std::vector<const CsvOutput*> outputs = {&summary, &participation};
+  if (writeResponse) outputs.push_back(response.get());
+  for (const CsvOutput* out : outputs) {
+    if (out->isOpen()) continue;
+    utility::report("%s: failed to open output CSV files.\n", kTag);
+    utility::report("%s: cannot create %s\n", kTag, out->name());
+    return false;
+  }
+  std::fprintf(summary.get(),
+               "frequency_hz,step_no,sub_step_no,block_step_no,source_value,max_displacement_abs,max_velocity_abs,"
+               "modal_energy_sum,dominant_mode_id,dominant_mode_frequency_hz,warning\n");
+  std::fprintf(participation.get(),
+               "frequency_hz,mode_id,modal_frequency_hz,zeta,modal_force_real,modal_force_imag,modal_force_abs,"
+               "modal_coordinate_real,modal_coordinate_imag,modal_coordinate_abs,participation_abs,phase_rad\n");
+  if (writeResponse)
+    std::fprintf(response->get(),
+                 "frequency_hz,dof_id,displacement_real,displacement_imag,velocity_real,velocity_imag\n");
+
+  const double lastModeFrequency = modes.back().frequency_hz;
+  const double truncationThreshold = lastModeFrequency * 2.0 / 3.0;
+  const int top = s.TOP_MODES < 2 ? 1 : s.TOP_MODES;
+  const std::string truncationCell = thermal_network::csvCell("modal_truncation_check");
+  int resonances = 0;
+  for (const ForceCase& fc : cases) {
+    const double f = fc.frequency_hz;
+    const double omega = kTwoPi * f;
+    std::vector<Complex> u(N);
+    double energy = 0.0;
+    std::vector<ModalContribution> contributions;
+    contributions.reserve(modes.size());
+    for (const ModalMode& mode : modes) {
+      double zeta = s.DAMPING_RATIO;
+      if (s.DAMPING_TYPE == 1 && mode.omega_rad_s > 0.0)
+        zeta = s.RAYLEIGH_ALPHA / (2.0 * mode.omega_rad_s) + 0.5 * s.RAYLEIGH_BETA * mode.omega_rad_s;
+      zeta = std::max(zeta, 0.0);
+      Complex force;
+      for (const auto& entry : fc.forces) force += mode.shape[entry.first] * entry.second;
+      const double M = mode.generalized_mass;
+      const Complex D((mode.lambda - omega * omega) * M, 2.0 * zeta * mode.omega_rad_s * omega * M);
+      Complex q;
+      if (std::abs(D) > 0.0) {
+        q = force / D;
+      } else if (std::abs(force) > 0.0) {
+        // An undamped mode driven exactly at its resonance has no finite
+        // response; the modal coordinate stays 0 as before, but the user
+        // must know this case's result leaves that mode out.
+        ++resonances;
+        utility::warn(std::string(kTag) + ": mode " + std::to_string(mode.mode_id) +
+                      " is undamped and driven exactly at its resonance at " + std::to_string(f) +
+                      " Hz; its response is left out (set to 0).");
+      }
+      for (int k = 0; k < N; ++k) u[k] += mode.shape[k] * q;
+      contributions.push_back({mode.mode_id, mode.frequency_hz, zeta, force, q, 0.0});
+      energy += std::norm(q);
+    }
+    double sum = 0.0;
+    for (const ModalContribution& c : contributions) sum += std::abs(c.coordinate);
+    for (ModalContribution& c : contributions) c.participation_abs = sum > 0.0 ? std::abs(c.coordinate) / sum : 0.0;
+    std::stable_sort(contributions.begin(), contributions.end(), [](const ModalContribution& a, const ModalContribution& b) {
+      return std::abs(a.coordinate) > std::abs(b.coordinate);
+    });
+
+    double maxDisplacement = 0.0, maxVelocity = 0.0;
+    for (int k = 0; k < N; ++k) {
+      const Complex v(-omega * u[k].imag(), omega * u[k].real());
+      if (writeResponse)
+        std::fprintf(response->get(), "%.15e,%d,%.15e,%.15e,%.15e,%.15e\n", f, k + 1, u[k].real(), u[k].imag(),
+                     v.real(), v.imag());
+      maxDisplacement = std::max(maxDisplacement, std::abs(u[k]));
+      maxVelocity = std::max(maxVelocity, std::abs(v));
+    }
+    const bool truncated = lastModeFrequency > 0.0 && f > truncationThreshold;
+    const ModalContribution& dominant = contributions.front();
+    std::fprintf(summary.get(), "%.15e,%d,%d,%d,%.15e,%.15e,%.15e,%.15e,%d,%.15e,%s\n", f, fc.step_no,
+                 fc.sub_step_no, fc.block_step_no, fc.source_value, maxDisplacement, maxVelocity, energy,
+                 dominant.mode_id, dominant.frequency_hz, truncated ? truncationCell.c_str() : "");
+    const size_t lines = std::min(contributions.size(), static_cast<size_t>(top));
+    for (size_t i = 0; i < lines; ++i) {
+      const ModalContribution& c = contributions[i];
+      std::fprintf(participation.get(), "%.15e,%d,%.15e,%.15e,%.15e,%.15e,%.15e,%.15e,%.15e,%.15e,%.15e,%.15e\n", f,
+                   c.mode_id, c.frequency_hz, c.zeta, c.force.real(), c.force.imag(), std::abs(c.force),
+                   c.coordinate.real(), c.coordinate.imag(), std::abs(c.coordinate), c.participation_abs,
+                   std::atan2(c.coordinate.imag(), c.coordinate.real()));
+    }
+  }
+  const bool written = writeResponse ? closeOutputs(kTag, {&summary, &participation, response.get()})
+                                     : closeOutputs(kTag, {&summary, &participation});
+  if (!written) return false;
+  if (resonances > 0)
+    utility::Checker::printCheck("%s: %d undamped modes were driven exactly at resonance\n", kTag, resonances);
+  utility::Outputter::printOutput("%s: response cases = %d\n", kTag, static_cast<int>(cases.size()));
+  utility::Checker::printCheck(
+      "%s: files = motor_nvh_frequency_response_summary.csv, motor_nvh_modal_participation.csv%s\n", kTag,
+      writeResponse ? ", motor_nvh_response_reduced_vectors.csv" : "");
+  return true;
+}
+
+}  // namespace motor_nvh

@@ -1,0 +1,24 @@
+#pragma once
+// The link of the motor vibration chain from forces to motion: the modes of
+// the structure superposed under each reduced force vector at its own
+// frequency, giving the complex displacement and velocity of every
+// structural unknown.
+#include <string>
+#include <vector>
+
+namespace fem {
+class Mesh;
+}
+
+namespace motor_nvh {
+
+// True when switched off or when all its files were written. A failure
+// names its reason on the check log and standard error.
+bool runConfiguredModalFrequencyResponse(fem::Mesh* mesh);
+
+// The files of the link, removed when it starts (and by the solve phase
+// before the first link runs).
+extern const char* const kFrequencyResponseFiles[3];
+void removeFrequencyResponseOutputs();
+
+}  // namespace motor_nvh

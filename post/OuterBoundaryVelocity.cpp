@@ -1,0 +1,205 @@
+#include "post/OuterBoundaryVelocity.h"
+
+#include <algorithm>
+#include <cmath>
+#include <complex>
+#include <fstream>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "core/Conditions.h"
+#include "core/Logs.h"
+#include "core/Mesh.h"
+#include "core/Warning.h"
+#include "post/CircleAngle.h"
+#include "post/MotorNvhCsv.h"
+#include "post/ReducedDof.h"
+
+namespace motor_nvh {
+
+const char* const kOuterVelocityFiles[2] = {"motor_nvh_outer_velocity.csv", "motor_nvh_outer_velocity_summary.csv"};
+
+namespace {
+
+const char kTag[] = "MOTOR_NVH_OUTER_VELOCITY";
+
+using Complex = std::complex<double>;
+
+struct OuterNode {
+  int node_id = 0;
+  double x = 0.0, y = 0.0;
+  double r = 0.0;
+  double theta = 0.0;
+  double nx = 0.0, ny = 0.0;
+  double weight = 0.0;
+  int ux = 0, uy = 0;  // equation numbers of the unknown x and y
+};
+
+struct ResponseValue {
+  Complex displacement;
+  Complex velocity;
+};
+
+// The nodes on the outer radius about CENTER that carry unknown x and y
+// displacements, in ascending angle, each with the arc length it stands for.
+// Nodes whose coordinates are not finite can have no radius and are left
+// out (counted in notFinite).
+std::vector<OuterNode> extractOuterNodes(fem::Mesh& mesh, const controller::MOTOR_NVH_OUTER_VELOCITY& s,
+                                         int& notFinite) {
+  std::vector<OuterNode> outer;
+  notFinite = 0;
+  if (mesh.nodeSet == nullptr || mesh.nodeSet->nodes == nullptr) return outer;
+  const double cx = s.CENTER[0], cy = s.CENTER[1];
+  const int count = mesh.nodeSet->no_nodes;
+  double rMax = 0.0;
+  for (int i = 0; i < count; ++i) {
+    const fem::Node& node = mesh.nodeSet->nodes[i];
+    const double r = std::hypot(node.x - cx, node.y - cy);
+    if (!std::isfinite(r)) {
+      ++notFinite;
+      continue;
+    }
+    rMax = std::max(rMax, r);
+  }
+  const double threshold = rMax - std::max(std::max(s.RADIUS_TOLERANCE_REL, 0.0) * rMax, s.RADIUS_TOLERANCE_ABS);
+  for (int i = 0; i < count; ++i) {
+    const fem::Node& node = mesh.nodeSet->nodes[i];
+    const double dx = node.x - cx, dy = node.y - cy;
+    const double r = std::hypot(dx, dy);
+    if (!std::isfinite(r) || r < threshold || dx * dx + dy * dy == 0.0 || r == 0.0) continue;
+    const int ux = reducedDofId(node, fem::Variable::DISPLACEMENT_X_UNKNOWN);
+    const int uy = reducedDofId(node, fem::Variable::DISPLACEMENT_Y_UNKNOWN);
+    if (ux < 1 || uy < 1) continue;
+    OuterNode o;
+    o.node_id = node.id;
+    o.x = node.x;
+    o.y = node.y;
+    o.r = r;
+    o.theta = wrapAngle(std::atan2(dy, dx));
+    o.nx = dx / r;
+    o.ny = dy / r;
+    o.ux = ux;
+    o.uy = uy;
+    outer.push_back(o);
+  }
+  std::stable_sort(outer.begin(), outer.end(), [](const OuterNode& a, const OuterNode& b) { return a.theta < b.theta; });
+  const size_t n = outer.size();
+  if (n < 2) return outer;
+  auto gap = [&](size_t from, size_t to) {
+    const double g = outer[to].theta - outer[from].theta;
+    return g < 0.0 ? g + kTwoPi : g;
+  };
+  const bool fullCircle = s.FULL_CIRCLE != 0;
+  for (size_t i = 0; i < n; ++i) {
+    const bool first = i == 0, last = i + 1 == n;
+    const double back = first ? (fullCircle ? gap(n - 1, 0) : 0.0) : gap(i - 1, i);
+    const double ahead = last ? (fullCircle ? gap(n - 1, 0) : 0.0) : gap(i, i + 1);
+    outer[i].weight = outer[i].r * 0.5 * (back + ahead);
+  }
+  return outer;
+}
+
+void processFrequency(double f, const std::map<int, ResponseValue>& responses, const std::vector<OuterNode>& outer,
+                      FILE* nodeFile, FILE* summaryFile) {
+  double maxUn = 0.0, maxVn = 0.0, totalWeight = 0.0, integral = 0.0;
+  for (const OuterNode& o : outer) {
+    ResponseValue ux, uy;
+    if (const auto it = responses.find(o.ux); it != responses.end()) ux = it->second;
+    if (const auto it = responses.find(o.uy); it != responses.end()) uy = it->second;
+    const Complex un = ux.displacement * o.nx + uy.displacement * o.ny;
+    const Complex vn = ux.velocity * o.nx + uy.velocity * o.ny;
+    std::fprintf(nodeFile, "%.15e,%d,%.15e,%.15e,%.15e,%.15e,%.15e,%.15e,%.15e,%.15e,%.15e,%.15e\n", f, o.node_id,
+                 o.theta, o.x, o.y, o.nx, o.ny, un.real(), un.imag(), vn.real(), vn.imag(), std::abs(vn));
+    maxUn = std::max(maxUn, std::abs(un));
+    maxVn = std::max(maxVn, std::abs(vn));
+    totalWeight += o.weight;
+    integral += o.weight * std::norm(vn);
+  }
+  const double rms = totalWeight > 0.0 ? std::sqrt(integral / totalWeight) : 0.0;
+  std::fprintf(summaryFile, "%.15e,%.15e,%.15e,%.15e,%.15e,%.15e,%d\n", f, maxUn, maxVn, rms, integral, totalWeight,
+               static_cast<int>(outer.size()));
+}
+
+}  // namespace
+
+void removeOuterVelocityOutputs() { removeOutputFiles({kOuterVelocityFiles[0], kOuterVelocityFiles[1]}); }
+
+bool runConfiguredOuterBoundaryVelocity(fem::Mesh* mesh) {
+  const controller::MOTOR_NVH_OUTER_VELOCITY& s = conditions.motor_nvh_input.motor_nvh_outer_velocity;
+  if (s.ENABLED == 0) return true;
+  removeOuterVelocityOutputs();
+  if (mesh == nullptr) {
+    utility::report("%s: skipped because mesh is null.\n", kTag);
+    return false;
+  }
+  if (!std::isfinite(s.CENTER[0]) || !std::isfinite(s.CENTER[1])) {
+    utility::report("%s: CENTER (%g, %g) is not a finite point.\n", kTag, s.CENTER[0], s.CENTER[1]);
+    return false;
+  }
+  int notFiniteNodes = 0;
+  const std::vector<OuterNode> outer = extractOuterNodes(*mesh, s, notFiniteNodes);
+  if (notFiniteNodes > 0)
+    utility::Checker::printCheck("%s: skipped %d nodes whose coordinates are not finite\n", kTag, notFiniteNodes);
+  if (outer.empty()) {
+    utility::report("%s: no outer nodes were selected.\n", kTag);
+    return false;
+  }
+  std::ifstream probe(s.RESPONSE_FILE);
+  if (!probe) {
+    utility::report("%s: failed to read %s\n", kTag, s.RESPONSE_FILE.c_str());
+    return false;
+  }
+  probe.close();
+  CsvOutput nodeFile(kOuterVelocityFiles[0]);
+  CsvOutput summaryFile(kOuterVelocityFiles[1]);
+  for (const CsvOutput* out : {&nodeFile, &summaryFile}) {
+    if (out->isOpen()) continue;
+    utility::report("%s: cannot create %s\n", kTag, out->name());
+    return false;
+  }
+  std::fprintf(nodeFile.get(), "frequency_hz,node_id,theta_rad,x,y,nx,ny,un_real,un_imag,vn_real,vn_imag,vn_abs\n");
+  std::fprintf(summaryFile.get(),
+               "frequency_hz,max_un_abs,max_vn_abs,rms_vn_abs,integral_vn2_ds,total_weight,num_outer_nodes\n");
+
+  // Lines of one frequency are consecutive; a change of frequency closes the
+  // group. A line whose values are not finite would make every sum of its
+  // frequency meaningless: it is left out and counted.
+  std::map<int, ResponseValue> responses;
+  bool haveGroup = false;
+  double groupFrequency = 0.0;
+  int frequencies = 0, notFinite = 0;
+  readDataLines(s.RESPONSE_FILE, 6, [&](const std::vector<std::string>& cells) {
+    const double f = toDouble(cells[0], 0.0);
+    const ResponseValue value{{toDouble(cells[2], 0.0), toDouble(cells[3], 0.0)},
+                              {toDouble(cells[4], 0.0), toDouble(cells[5], 0.0)}};
+    if (!std::isfinite(f) || !std::isfinite(std::abs(value.displacement)) || !std::isfinite(std::abs(value.velocity))) {
+      ++notFinite;
+      return;
+    }
+    if (haveGroup && f != groupFrequency) {
+      processFrequency(groupFrequency, responses, outer, nodeFile.get(), summaryFile.get());
+      responses.clear();
+      ++frequencies;
+    }
+    haveGroup = true;
+    groupFrequency = f;
+    responses[toInt(cells[1], 0)] = value;
+  });
+  if (haveGroup) {
+    processFrequency(groupFrequency, responses, outer, nodeFile.get(), summaryFile.get());
+    ++frequencies;
+  }
+  if (!closeOutputs(kTag, {&nodeFile, &summaryFile})) return false;
+  if (notFinite > 0)
+    utility::Checker::printCheck("%s: skipped %d response lines whose values are not finite\n", kTag, notFinite);
+  utility::Outputter::printOutput("%s: frequencies = %d, outer nodes = %d\n", kTag, frequencies,
+                                  static_cast<int>(outer.size()));
+  utility::Checker::printCheck("%s: files = motor_nvh_outer_velocity.csv, motor_nvh_outer_velocity_summary.csv\n",
+                               kTag);
+  if (frequencies > 0) return true;
+  utility::report("%s: %s holds no response line.\n", kTag, s.RESPONSE_FILE.c_str());
+  return false;
+}
+
+}  // namespace motor_nvh

@@ -1,0 +1,92 @@
+// Phase 4 of a structural run runs the response links from the first
+// switched-on one; a link that fails ends the run with its reason, so no
+// later link reads a file this run did not write.
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+#include "FreshConditions.h"
+#include "TestSupport.h"
+#include "control/MainController.h"
+#include "core/Conditions.h"
+#include "core/Error.h"
+#include "post/MotorNvhTestSupport.h"
+
+namespace {
+
+class SolvePhaseResponseLinks : public testsupport::FreshConditions {
+ protected:
+  void SetUp() override {
+    FreshConditions::SetUp();
+    conditions.ANALYSIS_TYPE = 2;
+  }
+  // Four nodes on the unit circle, unknowns 2i-1, 2i.
+  static std::unique_ptr<fem::Mesh> ring() {
+    auto mesh = meshbuilders::buildMesh(
+        {{1, 1.0, 0.0, 0.0}, {2, 0.0, 1.0, 0.0}, {3, -1.0, 0.0, 0.0}, {4, 0.0, -1.0, 0.0}}, {});
+    for (int i = 1; i <= 4; ++i) nvhtest::numberNode(nvhtest::node(*mesh, i), 2 * i - 1, 2 * i);
+    return mesh;
+  }
+  testsupport::ScratchDir scratch;
+};
+
+TEST_F(SolvePhaseResponseLinks, AChainStartedAtTheOuterVelocityRunsToTheRadiation) {
+  // A uniform radial velocity of 0.01 at 1000 Hz.
+  testsupport::writeFile("motor_nvh_response_reduced_vectors.csv",
+                         "h\n1000,1,0,0,0.01,0\n1000,4,0,0,0.01,0\n1000,5,0,0,-0.01,0\n1000,8,0,0,-0.01,0\n");
+  auto& nvh = conditions.motor_nvh_input;
+  nvh.motor_nvh_outer_velocity.ENABLED = 1;
+  nvh.motor_nvh_circumferential_fft.ENABLED = 1;
+  nvh.motor_nvh_acoustic_radiation.ENABLED = 1;
+  {
+    controller::MainController controller;
+    controller.mesh = ring();
+    controller.solveEquations();
+  }
+  const auto summary = nvhtest::csvRows("motor_nvh_acoustic_radiation_summary.csv");
+  ASSERT_EQ(summary.size(), 1u);
+  EXPECT_EQ(summary[0][4], "0");
+  // Order 0 at kR = 18.3: rho c 2 pi R L |v|^2 / 2 with R = 1 and L = 1.
+  EXPECT_NEAR(nvhtest::num(summary[0][1]), 1.2041 * 343.0 * 2 * M_PI * 1e-4 / 2, 1e-12);
+  EXPECT_FALSE(testsupport::fileExists("solution"));
+  EXPECT_EQ(testsupport::readFile("check").find("not available"), std::string::npos);
+}
+
+TEST_F(SolvePhaseResponseLinks, AFailedLinkEndsTheRunBeforeTheNextReadsOldFiles) {
+  // An earlier run's outer velocity file: the orders must not read it when
+  // this run's outer velocity link fails.
+  testsupport::writeFile("motor_nvh_outer_velocity.csv", "h\n1,1,0,1,0,1,0,0,0,1,0,1\n");
+  auto& nvh = conditions.motor_nvh_input;
+  nvh.motor_nvh_frequency_response.ENABLED = 1;
+  nvh.motor_nvh_outer_velocity.ENABLED = 1;
+  nvh.motor_nvh_circumferential_fft.ENABLED = 1;
+  nvh.motor_nvh_acoustic_radiation.ENABLED = 1;
+  struct Case {
+    bool frequencyResponse;
+    const char* reason;
+  };
+  const Case cases[] = {
+      {true, "MOTOR_NVH_FREQUENCY_RESPONSE: failed to read modal_frequencies.csv\n"},
+      {false, "MOTOR_NVH_OUTER_VELOCITY: failed to read motor_nvh_response_reduced_vectors.csv\n"},
+  };
+  for (const Case& c : cases) {
+    nvh.motor_nvh_frequency_response.ENABLED = c.frequencyResponse ? 1 : 0;
+    // A later link's earlier result goes before the first link runs.
+    testsupport::writeFile("motor_nvh_acoustic_radiation_summary.csv", "earlier run\n");
+    controller::MainController controller;
+    controller.mesh = ring();
+    testing::internal::CaptureStderr();
+    try {
+      controller.solveEquations();
+      ADD_FAILURE() << "the run went on";
+    } catch (utility::Error::ERRORNUMBER code) {
+      EXPECT_EQ(code, utility::Error::MATRIX_ERROR);
+    }
+    EXPECT_EQ(testing::internal::GetCapturedStderr(), c.reason);
+    EXPECT_FALSE(testsupport::fileExists("motor_nvh_circumferential_orders.csv"));
+    EXPECT_FALSE(testsupport::fileExists("motor_nvh_acoustic_radiation_summary.csv"));
+  }
+  EXPECT_FALSE(testsupport::fileExists("motor_nvh_outer_velocity.csv"));
+}
+
+}  // namespace

@@ -1,0 +1,185 @@
+// Sound power of a cylinder per circumferential velocity order.
+#include "post/CylindricalRadiation.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+#include "MotorNvhTestSupport.h"
+#include "core/Conditions.h"
+#include "linalg/StructuralModalSolver.h"
+#include "control/SelfTestGroups.h"
+
+namespace {
+
+using nvhtest::csvRows;
+using nvhtest::num;
+using testsupport::fileExists;
+using testsupport::readFile;
+using testsupport::writeFile;
+
+const double kPi = 3.14159265358979323846;
+
+class Radiation : public nvhtest::LinkTest {
+ protected:
+  void SetUp() override {
+    LinkTest::SetUp();
+    settings().ENABLED = 1;
+  }
+  controller::MOTOR_NVH_ACOUSTIC_RADIATION& settings() {
+    return conditions.motor_nvh_input.motor_nvh_acoustic_radiation;
+  }
+};
+
+// The standard A-weighting table, to its printed 0.1 dB.
+TEST(AWeighting, MatchesTheStandardTable) {
+  const std::pair<double, double> table[] = {{10.0, -70.4}, {100.0, -19.1}, {1000.0, 0.0}, {10000.0, -2.5}};
+  for (const auto& [f, dB] : table) EXPECT_NEAR(motor_nvh::aWeightingDb(f), dB, 0.05) << f;
+  EXPECT_EQ(motor_nvh::aWeightingDb(0.0), 0.0);
+}
+
+TEST(RadiationEfficiency, NegativeOrdersRadiateAsTheirPositiveTwins) {
+  for (const double kR : {0.1, 1.0, 1.831832, 30.0})
+    for (const int n : {0, 1, 3, 12}) EXPECT_EQ(motor_nvh::radiationEfficiency(-n, kR), motor_nvh::radiationEfficiency(n, kR));
+  EXPECT_EQ(motor_nvh::radiationEfficiency(0, 1.0), 1.0);
+  EXPECT_NEAR(motor_nvh::radiationEfficiency(0, 0.5), 0.25, 1e-15);
+  EXPECT_NEAR(motor_nvh::radiationEfficiency(2, 1.831832), std::pow(1.831832 / 3.831832, 4), 1e-15);
+}
+
+// The worked example in absolute terms and the registered self test.
+TEST(RadiationSelfTest, WorkedExampleAndTheSolverGroup) {
+  motor_nvh::SpectrumTable table;
+  table[1000.0].push_back({1000.0, 2, 0.0, 0.0, 1e-4});
+  std::vector<motor_nvh::FrequencySummary> rows;
+  std::vector<motor_nvh::OrderContribution> orders;
+  ASSERT_TRUE(motor_nvh::computeRadiation(table, 0.1, 0.06, 1.2041, 343.0, 1e-12, 0, 1, rows, orders));
+  EXPECT_NEAR(orders[0].kR, 1.831832, 1e-6);
+  EXPECT_NEAR(orders[0].sigma, 0.0522296, 1e-7);
+  EXPECT_NEAR(rows[0].total_index, 8.13214e-9, 1e-14);
+  EXPECT_NEAR(rows[0].total_index_db, 39.1020, 1e-4);
+  EXPECT_TRUE(motor_nvh::runCylindricalRadiationUnitTests());
+  controller::registerRadiationSelfTest();
+  EXPECT_TRUE(solver::StructuralModalSolver::runUnitTests());
+  solver::StructuralModalSolver::setRadiationUnitTest(nullptr);
+}
+
+// A uniform radial velocity (order 0) at kR >= 1 radiates rho c 2 pi R L phi
+// |v|^2; a travelling wave of order 3 radiates the same either way round.
+TEST_F(Radiation, OrderZeroAndTravellingWavesFromTheFile) {
+  const double R = 0.1, L = 0.2, rho = 1.2041, c = 343.0;
+  settings().RADIUS = R;
+  settings().AXIAL_LENGTH = L;
+  writeFile("motor_nvh_circumferential_orders.csv",
+            "h\n"
+            "600,0,0.5,0,0.5,0,vn\n"
+            "2000,3,0.002,0,0.002,0,vn\n"
+            "2000.0,-3,0,0,0.002,0,vn\n"  // the same frequency written otherwise
+            "3000,3,0,0,0.002,0,vn\n"
+            "3000,-3,0,0,0,0,vn\n"
+            "4000,3,0,0,0,0,vn\n"
+            "4000,-3,0,0.002,,0,vn\n"  // empty amplitude: |re + i im|
+            "4000,-51,0,0,9,0,vn\n");  // |order| above MAX_ORDER
+  ASSERT_TRUE(motor_nvh::runConfiguredCylindricalRadiation());
+  const auto summary = csvRows("motor_nvh_acoustic_radiation_summary.csv");
+  ASSERT_EQ(summary.size(), 4u);
+  const double kR = 2 * kPi * R * 600.0 / c;
+  ASSERT_GE(kR, 1.0);
+  EXPECT_NEAR(num(summary[0][1]), rho * c * 2 * kPi * R * L * 0.5 * 0.25, 1e-12);
+  const double sigma3 = std::pow((2 * kPi * R * 3000.0 / c) / (3 + 2 * kPi * R * 3000.0 / c), 6);
+  const double forward = num(summary[2][1]), backward = num(summary[3][1]);
+  EXPECT_NEAR(forward, rho * c * 2 * kPi * R * L * 0.5 * 4e-6 * sigma3, 1e-15);
+  EXPECT_NEAR(backward / forward, std::pow((2 * kPi * R * 4000.0 / c) / (3 + 2 * kPi * R * 4000.0 / c), 6) / sigma3,
+              1e-12);
+  EXPECT_EQ(summary[3][4], "-3");
+  const auto orders = csvRows("motor_nvh_acoustic_order_contributions.csv");
+  ASSERT_EQ(orders.size(), 7u);
+  EXPECT_EQ(orders[2][1], "-3");
+  EXPECT_EQ(orders[1][5], orders[2][5]);  // +3 and -3 of one amplitude: one power
+  EXPECT_EQ(readFile("motor_nvh_acoustic_radiation_warning.txt").substr(0, 40),
+            "This is a simplified acoustic radiation ");
+  const auto peaks = csvRows("motor_nvh_acoustic_radiation_peaks.csv");
+  ASSERT_EQ(peaks.size(), 4u);
+  EXPECT_EQ(peaks[0][0], "1");
+  EXPECT_DOUBLE_EQ(num(peaks[0][1]), 600.0);
+}
+
+// The radius is measured from the outer velocity's CENTER, so a machine
+// away from the origin gets its own radius.
+TEST_F(Radiation, RadiusFromTheOuterVelocityFileAboutCenter) {
+  writeFile("motor_nvh_circumferential_orders.csv", "h\n100,0,1,0,1,0,vn\n");
+  struct Case {
+    double cx, cy;
+    const char* rows;
+    double radius;
+  };
+  const Case cases[] = {
+      {0.0, 0.0, "1,1,0,0.3,0.4,1,0,0,0,0,0,0\n1,2,0,0.1,0,1,0,0,0,0,0,0\n", 0.5},
+      {10.0, -2.0, "1,1,0,10.3,-1.6,1,0,0,0,0,0,0\n1,2,0,inf,0,1,0,0,0,0,0,0\n", 0.5},
+  };
+  for (const Case& c : cases) {
+    conditions.motor_nvh_input.motor_nvh_outer_velocity.CENTER = {c.cx, c.cy};
+    writeFile("motor_nvh_outer_velocity.csv", std::string("h\n") + c.rows);
+    ASSERT_TRUE(motor_nvh::runConfiguredCylindricalRadiation());
+    EXPECT_NE(readFile("check").find("MOTOR_NVH_ACOUSTIC_RADIATION: radius= 5.00000000e-01 axial_length= "
+                                     "1.00000000e+00 model=cylindrical_relative"),
+              std::string::npos);
+    EXPECT_NEAR(num(csvRows("motor_nvh_acoustic_order_contributions.csv")[0][2]), 2 * kPi * 0.5 * 100.0 / 343.0,
+                1e-12);
+  }
+}
+
+TEST_F(Radiation, PeaksBandAndCount) {
+  settings().RADIUS = 0.1;
+  writeFile("motor_nvh_circumferential_orders.csv", "h\n10,0,1,0,1\n100,0,1,0,1\n200,0,2,0,2\n30000,0,9,0,9\n");
+  struct Case {
+    int numPeaks;
+    std::vector<std::string> frequencies;
+  };
+  const Case cases[] = {{10, {"2.000000000000000e+02", "1.000000000000000e+02"}},
+                        {1, {"2.000000000000000e+02"}},
+                        {0, {}},
+                        {-4, {}}};
+  for (const Case& c : cases) {
+    settings().NUM_PEAKS = c.numPeaks;
+    ASSERT_TRUE(motor_nvh::runConfiguredCylindricalRadiation());
+    std::vector<std::string> frequencies;
+    for (const auto& row : csvRows("motor_nvh_acoustic_radiation_peaks.csv")) frequencies.push_back(row[1]);
+    EXPECT_EQ(frequencies, c.frequencies) << c.numPeaks;
+  }
+}
+
+TEST_F(Radiation, FailuresSayWhyAndLeaveNoEarlierRunsFiles) {
+  writeFile("orders.csv", "h\n100,0,1,0,1\n");
+  writeFile("bad.csv", "h\nnan,0,1,0,1\n100,0,1,0,inf\n");
+  struct Case {
+    const char* orders;
+    double radius;
+    const char* message;
+  };
+  const Case cases[] = {
+      {"absent.csv", 0.1, "MOTOR_NVH_ACOUSTIC_RADIATION: failed to read absent.csv\n"},
+      {"bad.csv", 0.1, "MOTOR_NVH_ACOUSTIC_RADIATION: failed to read bad.csv\n"},
+      {"orders.csv", 0.0,
+       "MOTOR_NVH_ACOUSTIC_RADIATION: skipped because acoustic parameters are invalid. radius= 0.00000000e+00 "
+       "axial_length= 1.00000000e+00\n"},
+  };
+  for (const Case& c : cases) {
+    for (const char* name : motor_nvh::kRadiationFiles) writeFile(name, "earlier run\n");
+    settings().ORDER_SPECTRUM_FILE = c.orders;
+    settings().RADIUS = c.radius;
+    settings().OUTER_VELOCITY_FILE = "absent_outer.csv";
+    testing::internal::CaptureStderr();
+    EXPECT_FALSE(motor_nvh::runConfiguredCylindricalRadiation());
+    EXPECT_EQ(testing::internal::GetCapturedStderr(), c.message);
+    for (const char* name : motor_nvh::kRadiationFiles) EXPECT_FALSE(fileExists(name)) << name;
+  }
+  EXPECT_NE(readFile("check").find("MOTOR_NVH_ACOUSTIC_RADIATION: skipped 2 order rows whose frequency or amplitude "
+                                   "is not finite"),
+            std::string::npos);
+  writeFile(motor_nvh::kRadiationFiles[0], "kept\n");
+  settings().ENABLED = 0;
+  EXPECT_TRUE(motor_nvh::runConfiguredCylindricalRadiation());
+  EXPECT_EQ(readFile(motor_nvh::kRadiationFiles[0]), "kept\n");
+}
+
+}  // namespace

@@ -1,0 +1,169 @@
+// The response of the outermost nodes projected onto their radial direction
+// about CENTER, with arc-length weights.
+#include "post/OuterBoundaryVelocity.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+#include "MotorNvhTestSupport.h"
+#include "core/Conditions.h"
+
+namespace {
+
+using nvhtest::csvRows;
+using nvhtest::num;
+using testsupport::fileExists;
+using testsupport::readFile;
+using testsupport::writeFile;
+
+const double kTwoPi = 6.283185307179586476925286766559;
+
+class OuterVelocity : public nvhtest::LinkTest {
+ protected:
+  void SetUp() override {
+    LinkTest::SetUp();
+    settings().ENABLED = 1;
+  }
+  controller::MOTOR_NVH_OUTER_VELOCITY& settings() { return conditions.motor_nvh_input.motor_nvh_outer_velocity; }
+  // n nodes on a circle of radius R about (cx, cy) spanning `span` radians
+  // (ids 1..n, unknowns 2i-1, 2i), plus an inner node 100 at half the
+  // radius and a node 101 at the centre with free unknowns of their own.
+  void ring(int n, double R, double span = kTwoPi, double cx = 0.0, double cy = 0.0) {
+    std::vector<meshbuilders::NodeSpec> specs;
+    for (int i = 0; i < n; ++i)
+      specs.push_back({i + 1, cx + R * std::cos(span * i / n), cy + R * std::sin(span * i / n), 0.0});
+    specs.push_back({100, cx + 0.5 * R, cy, 0.0});
+    specs.push_back({101, cx, cy, 0.0});
+    mesh = meshbuilders::buildMesh(specs, {});
+    for (int i = 1; i <= n; ++i) nvhtest::numberNode(nvhtest::node(*mesh, i), 2 * i - 1, 2 * i);
+    nvhtest::numberNode(nvhtest::node(*mesh, 100), 2 * n + 1, 2 * n + 2);
+    nvhtest::numberNode(nvhtest::node(*mesh, 101), 2 * n + 3, 2 * n + 4);
+  }
+  // Radial velocity V(node) (real) at frequency f on every ring node, as
+  // the response link writes it: x and y components of V n.
+  std::string radialResponse(int n, double span, double f, const std::function<double(int)>& V) {
+    std::string text;
+    char line[256];
+    for (int i = 0; i < n; ++i) {
+      const double t = span * i / n;
+      for (int c = 0; c < 2; ++c) {
+        const double component = V(i + 1) * (c == 0 ? std::cos(t) : std::sin(t));
+        std::snprintf(line, sizeof line, "%.17g,%d,%.17g,0,0,%.17g\n", f, 2 * i + 1 + c, component / 10.0, component);
+        text += line;
+      }
+    }
+    return text;
+  }
+
+  std::unique_ptr<fem::Mesh> mesh;
+};
+
+TEST_F(OuterVelocity, EvenNodesOnAFullCircleWeighTwoPiROverN) {
+  const int n = 12;
+  const double R = 0.2;
+  ring(n, R);
+  // Frequency 10: uniform radial velocity 3 (rms 3); frequency 20: velocity 1
+  // at node 5 only, so its integral is that node's weight.
+  writeFile("motor_nvh_response_reduced_vectors.csv",
+            "h\n" + radialResponse(n, kTwoPi, 10.0, [](int) { return 3.0; }) +
+                radialResponse(n, kTwoPi, 20.0, [](int id) { return id == 5 ? 1.0 : 0.0; }));
+  ASSERT_TRUE(motor_nvh::runConfiguredOuterBoundaryVelocity(mesh.get()));
+  const auto summary = csvRows("motor_nvh_outer_velocity_summary.csv");
+  ASSERT_EQ(summary.size(), 2u);
+  EXPECT_NEAR(num(summary[0][5]), kTwoPi * R, 1e-14);  // total weight
+  EXPECT_NEAR(num(summary[0][3]), 3.0, 1e-14);          // rms
+  EXPECT_NEAR(num(summary[0][2]), 3.0, 1e-14);
+  EXPECT_NEAR(num(summary[0][1]), 0.3, 1e-14);
+  EXPECT_EQ(summary[0][6], "12");                       // neither the inner nor the centre node
+  EXPECT_NEAR(num(summary[1][4]), kTwoPi * R / n, 1e-14);
+  const auto nodes = csvRows("motor_nvh_outer_velocity.csv");
+  ASSERT_EQ(nodes.size(), 24u);
+  EXPECT_EQ(nodes[0][1], "1");
+  EXPECT_EQ(nodes[0][2], "0.000000000000000e+00");
+  EXPECT_NEAR(num(nodes[3][2]), kTwoPi * 3 / n, 1e-14);
+  EXPECT_EQ(readFile("output"), "MOTOR_NVH_OUTER_VELOCITY: frequencies = 2, outer nodes = 12\n");
+}
+
+TEST_F(OuterVelocity, SectorEndsCarryHalfWeight) {
+  const int n = 6;
+  const double span = kTwoPi / 4 * 6 / 5;  // nodes every 18 degrees, 0..90
+  ring(n, 1.0, span);
+  settings().FULL_CIRCLE = 0;
+  const double step = span / n;
+  struct Case {
+    int node;
+    double weight;
+  };
+  for (const Case c : {Case{1, step / 2}, Case{3, step}, Case{6, step / 2}}) {
+    writeFile("motor_nvh_response_reduced_vectors.csv",
+              "h\n" + radialResponse(n, span, 5.0, [&](int id) { return id == c.node ? 1.0 : 0.0; }));
+    ASSERT_TRUE(motor_nvh::runConfiguredOuterBoundaryVelocity(mesh.get()));
+    EXPECT_NEAR(num(csvRows("motor_nvh_outer_velocity_summary.csv")[0][4]), c.weight, 1e-14) << c.node;
+  }
+}
+
+// A model away from the origin, with CENTER at its axis, gives the rows of
+// the centred model but for the coordinates themselves.
+TEST_F(OuterVelocity, AModelMovedToCenterGivesTheSameResult) {
+  const int n = 8;
+  std::vector<std::vector<std::string>> rows[2];
+  const double centers[2][2] = {{0.0, 0.0}, {5.0, -3.0}};
+  for (int k = 0; k < 2; ++k) {
+    ring(n, 0.5, kTwoPi, centers[k][0], centers[k][1]);
+    settings().CENTER = {centers[k][0], centers[k][1]};
+    writeFile("motor_nvh_response_reduced_vectors.csv",
+              "h\n" + radialResponse(n, kTwoPi, 5.0, [](int id) { return std::cos(2.0 * kTwoPi * (id - 1) / 8); }));
+    ASSERT_TRUE(motor_nvh::runConfiguredOuterBoundaryVelocity(mesh.get()));
+    rows[k] = csvRows("motor_nvh_outer_velocity.csv");
+    EXPECT_EQ(csvRows("motor_nvh_outer_velocity_summary.csv")[0][6], "8");
+  }
+  ASSERT_EQ(rows[0].size(), rows[1].size());
+  for (size_t i = 0; i < rows[0].size(); ++i)
+    for (size_t c : {0, 1, 2, 5, 6, 7, 8, 9, 10, 11})
+      EXPECT_NEAR(num(rows[0][i][c]), num(rows[1][i][c]), 1e-12) << i << "," << c;
+}
+
+TEST_F(OuterVelocity, NodesWithoutBothUnknownsAndBadLinesAreLeftOut) {
+  ring(4, 1.0);
+  nvhtest::numberNode(nvhtest::node(*mesh, 2), 3, 0);  // uy not an unknown
+  writeFile("motor_nvh_response_reduced_vectors.csv",
+            "h\n1,1,1,0,0,0\nnan,1,1,0,0,0\n1,3,1,0,0,inf\n1,5,0,0,-1,0\n");
+  ASSERT_TRUE(motor_nvh::runConfiguredOuterBoundaryVelocity(mesh.get()));
+  const auto nodes = csvRows("motor_nvh_outer_velocity.csv");
+  ASSERT_EQ(nodes.size(), 3u);
+  EXPECT_EQ(nodes[1][1], "3");
+  EXPECT_DOUBLE_EQ(num(nodes[1][9]), 1.0);  // node 3 at 180 degrees: vx = -1 is outward
+  EXPECT_NE(readFile("check").find("MOTOR_NVH_OUTER_VELOCITY: skipped 2 response lines whose values are not finite"),
+            std::string::npos);
+}
+
+TEST_F(OuterVelocity, FailuresSayWhyAndLeaveNoEarlierRunsFiles) {
+  ring(4, 1.0);
+  writeFile("empty.csv", "h\n");
+  struct Case {
+    bool nullMesh;
+    const char* response;
+    const char* message;
+  };
+  const Case cases[] = {
+      {true, "empty.csv", "MOTOR_NVH_OUTER_VELOCITY: skipped because mesh is null.\n"},
+      {false, "absent.csv", "MOTOR_NVH_OUTER_VELOCITY: failed to read absent.csv\n"},
+      {false, "empty.csv", "MOTOR_NVH_OUTER_VELOCITY: empty.csv holds no response line.\n"},
+  };
+  for (const Case& c : cases) {
+    for (const char* name : motor_nvh::kOuterVelocityFiles) writeFile(name, "earlier run\n");
+    settings().RESPONSE_FILE = c.response;
+    testing::internal::CaptureStderr();
+    EXPECT_FALSE(motor_nvh::runConfiguredOuterBoundaryVelocity(c.nullMesh ? nullptr : mesh.get()));
+    EXPECT_EQ(testing::internal::GetCapturedStderr(), c.message);
+    const bool headersOnly = std::string(c.response) == "empty.csv" && !c.nullMesh;
+    for (const char* name : motor_nvh::kOuterVelocityFiles) EXPECT_EQ(fileExists(name), headersOnly) << name;
+  }
+  auto fixed = meshbuilders::buildMesh({{1, 1.0, 0.0, 0.0}}, {});
+  testing::internal::CaptureStderr();
+  EXPECT_FALSE(motor_nvh::runConfiguredOuterBoundaryVelocity(fixed.get()));
+  EXPECT_EQ(testing::internal::GetCapturedStderr(), "MOTOR_NVH_OUTER_VELOCITY: no outer nodes were selected.\n");
+}
+
+}  // namespace

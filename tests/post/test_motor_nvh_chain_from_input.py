@@ -1,0 +1,103 @@
+"""The whole vibration chain of a plane ring from one input document run by
+`main`: nodal forces of an ORMEL file, modes, frequency response, outer
+velocity, circumferential orders and radiation. Every link works on what the
+link before it wrote in this run: stale files put in their place first are
+replaced, and a run whose first link fails leaves none of the chain's files."""
+import math
+import sys
+from pathlib import Path
+
+import numpy as np
+import pytest
+
+sys.path.insert(0, str(Path(__file__).resolve().parent))
+sys.path.insert(0, str(Path(__file__).resolve().parents[1] / "assembly"))
+import structural_models as sm  # noqa: E402
+from test_modal_runs_from_input import DEPTH, H, R, STEEL, full_ring, ring_frequency  # noqa: E402
+
+CHAIN_FILES = [
+    "motor_nvh_nodal_force_reduced_vectors.csv", "modal_frequencies.csv", "modal_modes.csv",
+    "motor_nvh_frequency_response_summary.csv", "motor_nvh_modal_participation.csv",
+    "motor_nvh_response_reduced_vectors.csv", "motor_nvh_outer_velocity.csv",
+    "motor_nvh_outer_velocity_summary.csv", "motor_nvh_circumferential_orders.csv",
+    "motor_nvh_circumferential_order_summary.csv", "motor_nvh_outer_velocity_expanded.csv",
+    "motor_nvh_acoustic_radiation_summary.csv", "motor_nvh_acoustic_order_contributions.csv",
+    "motor_nvh_acoustic_radiation_peaks.csv"]
+NT = 72
+
+
+def chain_document(force_file):
+    doc = sm.structural_document("ring.orm", STEEL, {
+        "STRUCTURAL_2D": {"ENABLED": 1, "PLANE_STRESS": 1, "THICKNESS": DEPTH},
+        "STRUCTURAL_MODAL": {"ENABLED": 1, "SOLVER": "SPARSE", "NUM_MODES": 8},
+        "MOTOR_NVH_NODAL_FORCE": {"ENABLED": 1, "FORCE_FILE": force_file},
+        "MOTOR_NVH_FREQUENCY_RESPONSE": {"ENABLED": 1, "DAMPING_RATIO": 0.02},
+        "MOTOR_NVH_OUTER_VELOCITY": {"ENABLED": 1},
+        "MOTOR_NVH_CIRCUMFERENTIAL_FFT": {"ENABLED": 1, "NUM_ANGLE_SAMPLES": 2 * NT},
+        "MOTOR_NVH_ACOUSTIC_RADIATION": {"ENABLED": 1, "AXIAL_LENGTH": 0.05}})
+    doc["1_Execution_Control"]["POST_PROCESSING"] = 0
+    return doc
+
+
+def write_ring_and_forces(directory, frequencies):
+    """A radial force cos(3 theta) on the outer nodes, one STRE block per
+    frequency (the block step number is the frequency in Hz)."""
+    g, elements = full_ring(NT, 2)
+    sm.write_ormel(directory / "ring.orm", g.nodes, elements)
+    outer = {nid: p for nid, p in g.nodes.items() if math.hypot(p[0], p[1]) > R + H / 4}
+    lines = []
+    for step, f in enumerate(frequencies, start=1):
+        lines += ["STEP", "%d 1 %d" % (step, step), "STRE %d" % f]
+        for nid, (x, y, _) in sorted(outer.items()):
+            t = math.atan2(y, x)
+            lines.append("%d %.17e %.17e 0" % (nid, math.cos(3 * t) * math.cos(t), math.cos(3 * t) * math.sin(t)))
+        lines.append("      -1")
+    (directory / "forces.orm").write_text("\n".join(lines) + "\n")
+    return len(outer)
+
+
+def test_plane_ring_chain_runs_from_one_document_on_this_runs_files(tmp_path):
+    f3 = ring_frequency(3)
+    frequencies = [int(0.5 * f3), int(round(f3)), int(1.5 * f3)]
+    outer_count = write_ring_and_forces(tmp_path, frequencies)
+    for name in CHAIN_FILES:
+        (tmp_path / name).write_text("stale\n1,2,3,4,5,6,7,8,9,10,11,12,13,14\n")
+    sm.run_main(tmp_path, chain_document("forces.orm"))
+    for name in CHAIN_FILES:
+        assert sm.read_csv(tmp_path / name), name  # rewritten by this run, one cell per header name
+
+    response = sm.read_csv(tmp_path / "motor_nvh_frequency_response_summary.csv")
+    assert [float(r["frequency_hz"]) for r in response] == frequencies
+    modes = {int(r["mode_id"]): float(r["frequency_hz"]) for r in sm.read_csv(tmp_path / "modal_frequencies.csv")}
+    at_resonance = response[1]
+    assert modes[int(at_resonance["dominant_mode_id"])] == pytest.approx(f3, rel=0.01)
+    outer = sm.read_csv(tmp_path / "motor_nvh_outer_velocity_summary.csv")
+    assert [int(r["num_outer_nodes"]) for r in outer] == [outer_count] * 3
+    assert float(outer[0]["total_weight"]) == pytest.approx(2 * math.pi * (R + H / 2), rel=1e-12)
+    orders = sm.read_csv(tmp_path / "motor_nvh_circumferential_orders.csv")
+    spectrum = {int(r["order"]): float(r["value_abs"]) for r in orders
+                if float(r["frequency_hz"]) == frequencies[1]}
+    assert sorted(spectrum) == list(range(-50, 51))  # MAX_ORDER 50
+    peak = max(spectrum.values())
+    assert spectrum[3] == pytest.approx(peak, rel=1e-6) and spectrum[-3] == pytest.approx(peak, rel=1e-6)
+    radiation = sm.read_csv(tmp_path / "motor_nvh_acoustic_radiation_summary.csv")
+    assert [abs(int(r["dominant_order"])) for r in radiation] == [3, 3, 3]
+    totals = [float(r["total_index"]) for r in radiation]
+    assert totals[1] == max(totals)
+    # The radius is the ring's outer radius, measured by the outer velocity.
+    check = (tmp_path / "check").read_text()
+    assert "radius= %.8e axial_length= 5.00000000e-02" % (R + H / 2) in check
+    # The orders' power adds up: rho c 2 pi R L / 2 sum sigma |v|^2.
+    contributions = sm.read_csv(tmp_path / "motor_nvh_acoustic_order_contributions.csv")
+    total = sum(float(r["power_index"]) for r in contributions if float(r["frequency_hz"]) == frequencies[1])
+    assert total == pytest.approx(totals[1], rel=1e-12)
+
+
+def test_a_chain_whose_first_link_fails_leaves_no_chain_file(tmp_path):
+    write_ring_and_forces(tmp_path, [100])
+    for name in CHAIN_FILES:
+        (tmp_path / name).write_text("stale\n")
+    result = sm.run_main(tmp_path, chain_document("absent.orm"), expect_success=False)
+    assert result.returncode != 0
+    assert "MOTOR_NVH_NODAL_FORCE: failed to read STRE block from absent.orm" in result.stderr
+    assert [name for name in CHAIN_FILES if (tmp_path / name).exists()] == []

@@ -1,0 +1,169 @@
+// The node-pair conductances in the conduction matrix, the completed rows
+// and summaries, the failures, and the two reports.
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+#include "MeshBuilders.h"
+#include "TestSupport.h"
+#include "core/Conditions.h"
+#include "thermal_analysis/InterfaceConductances.h"
+#include "thermal_network/CoupledSystemRows.h"
+
+using thermal_network::InterfaceThermalResistanceNodePairRow;
+using thermal_network::InterfaceThermalResistanceSpec;
+using thermal_network::InterfaceThermalResistanceSummary;
+
+namespace {
+
+// Twelve nodes (ids 1..12); node i has unknown i, so its equation is i - 1.
+std::unique_ptr<fem::Mesh> numberedMesh() {
+  meshbuilders::Box box;
+  box.nx = 2;
+  auto mesh = meshbuilders::buildBox(box);
+  for (int i = 0; i < mesh->nodeSet->no_nodes; ++i) {
+    fem::Node& node = mesh->nodeSet->nodes[i];
+    node.potential = std::make_unique<fem::Potential>();
+    node.potential->setVariables(fem::Variable::SCALAR_UNKNOWN, node.id, 1.0);
+  }
+  return mesh;
+}
+
+InterfaceThermalResistanceNodePairRow pair(const std::string& name, int original, int duplicate, double g) {
+  InterfaceThermalResistanceNodePairRow row;
+  row.coupling_name = name;
+  row.original_node_id = original;
+  row.duplicate_node_id = duplicate;
+  row.node_pair_conductance = g;
+  return row;
+}
+
+InterfaceThermalResistanceSummary summary(const std::string& name) {
+  InterfaceThermalResistanceSummary s;
+  s.coupling_name = name;
+  s.mode = "h";
+  s.split_side = "side_b";
+  s.assembly = "shared_node_pair_lumped";
+  return s;
+}
+
+const std::vector<InterfaceThermalResistanceSpec> kSpecs(1);
+
+TEST(InterfaceConductances, TwoPairsOfOneFace) {
+  auto mesh = numberedMesh();
+  thermal_network::CoupledSystemRows matrix(12);
+  std::vector<InterfaceThermalResistanceNodePairRow> pairs = {pair("fit", 5, 10, 10.0), pair("fit", 6, 11, 10.0)};
+  std::vector<InterfaceThermalResistanceSummary> summaries = {summary("fit"), summary("idle")};
+  std::string error;
+  ASSERT_TRUE(thermal_network::assembleInterfaceThermalResistances(mesh.get(), kSpecs, 12, &matrix, pairs, summaries,
+                                                                   error))
+      << error;
+  for (int d : {4, 9, 5, 10}) EXPECT_EQ(matrix.at(d, d), 10.0);
+  EXPECT_EQ(matrix.at(4, 9), -10.0);
+  EXPECT_EQ(matrix.at(9, 4), -10.0);
+  EXPECT_EQ(matrix.at(5, 10), -10.0);
+  EXPECT_EQ(matrix.at(10, 5), -10.0);
+  for (double sum : matrix.rowSums()) EXPECT_EQ(sum, 0.0);
+  EXPECT_EQ(pairs[0].original_equation_id, 4);
+  EXPECT_EQ(pairs[0].duplicate_equation_id, 9);
+  EXPECT_EQ(summaries[0].assembled_node_pair_count, 2);
+  EXPECT_EQ(summaries[0].total_conductance, 20.0);
+  EXPECT_EQ(summaries[0].equivalent_resistance, 0.05);
+  EXPECT_EQ(summaries[1].assembled_node_pair_count, 0);
+  EXPECT_TRUE(std::isinf(summaries[1].equivalent_resistance));
+
+  // Without a matrix the rows are completed all the same.
+  pairs[0].original_equation_id = -1;
+  ASSERT_TRUE(thermal_network::assembleInterfaceThermalResistances(mesh.get(), kSpecs, 12, nullptr, pairs, summaries,
+                                                                   error));
+  EXPECT_EQ(pairs[0].original_equation_id, 4);
+  EXPECT_EQ(summaries[0].total_conductance, 20.0);
+}
+
+TEST(InterfaceConductances, ZeroConductanceIsCountedButLeavesTheResistanceInfinite) {
+  auto mesh = numberedMesh();
+  thermal_network::CoupledSystemRows matrix(12);
+  std::vector<InterfaceThermalResistanceNodePairRow> pairs = {pair("open", 1, 2, 0.0)};
+  std::vector<InterfaceThermalResistanceSummary> summaries = {summary("open")};
+  std::string error;
+  ASSERT_TRUE(thermal_network::assembleInterfaceThermalResistances(mesh.get(), kSpecs, 12, &matrix, pairs, summaries,
+                                                                   error));
+  EXPECT_EQ(summaries[0].assembled_node_pair_count, 1);
+  EXPECT_TRUE(std::isinf(summaries[0].equivalent_resistance));
+  EXPECT_EQ(matrix.storedPairs(), 0u);
+}
+
+TEST(InterfaceConductances, FailuresStopAtTheFirstBadPair) {
+  struct Case {
+    InterfaceThermalResistanceNodePairRow row;
+    std::function<void(fem::Mesh&)> change;
+    std::string message;
+  };
+  const std::vector<Case> cases = {
+      {pair("fit", 5, 99, 1.0), [](fem::Mesh&) {}, "interface thermal resistance missing original or duplicate node."},
+      {pair("fit", 5, 10, 1.0),
+       [](fem::Mesh& m) {
+         fem::Node& node = m.nodeSet->nodes[4];  // id 5: a given temperature, no unknown
+         node.potential = std::make_unique<fem::Potential>();
+         node.potential->setVariables(fem::Variable::SCALAR_GIVEN, 1, 20.0);
+       },
+       "interface thermal resistance node has no thermal unknown."},
+      {pair("fit", 5, 12, 1.0), [](fem::Mesh& m) { m.nodeSet->nodes[11].potential.reset(); },
+       "interface thermal resistance node has no thermal unknown."},
+      {pair("fit", 5, 10, NAN), [](fem::Mesh&) {}, "interface thermal resistance computed invalid node conductance."},
+      {pair("fit", 5, 10, INFINITY), [](fem::Mesh&) {},
+       "interface thermal resistance computed invalid node conductance."},
+      {pair("fit", 5, 10, -1.0), [](fem::Mesh&) {}, "interface thermal resistance computed invalid node conductance."},
+  };
+  for (const Case& c : cases) {
+    auto mesh = numberedMesh();
+    c.change(*mesh);
+    std::vector<InterfaceThermalResistanceNodePairRow> pairs = {c.row};
+    std::vector<InterfaceThermalResistanceSummary> summaries = {summary("fit")};
+    std::string error;
+    EXPECT_FALSE(thermal_network::assembleInterfaceThermalResistances(mesh.get(), kSpecs, 12, nullptr, pairs,
+                                                                      summaries, error));
+    EXPECT_EQ(error, c.message);
+  }
+  // Equation numbers beyond the system are not thermal unknowns of it.
+  auto mesh = numberedMesh();
+  std::vector<InterfaceThermalResistanceNodePairRow> pairs = {pair("fit", 5, 12, 1.0)};
+  std::vector<InterfaceThermalResistanceSummary> summaries;
+  std::string error;
+  EXPECT_FALSE(thermal_network::assembleInterfaceThermalResistances(mesh.get(), kSpecs, 11, nullptr, pairs, summaries,
+                                                                    error));
+  EXPECT_EQ(error, "interface thermal resistance node has no thermal unknown.");
+  EXPECT_FALSE(thermal_network::assembleInterfaceThermalResistances(nullptr, kSpecs, 11, nullptr, pairs, summaries,
+                                                                    error));
+  EXPECT_EQ(error, "interface thermal resistance assembly requires a valid mesh.");
+}
+
+TEST(InterfaceConductances, ReportsWriteInfiniteResistanceAsInf) {
+  testsupport::ScratchDir scratch;
+  InterfaceThermalResistanceSummary open = summary("open, \"a\"");
+  open.side_a_property_ids = "1;2";
+  open.side_b_property_ids = "3";
+  InterfaceThermalResistanceSummary fit = summary("fit");
+  fit.total_conductance = 20.0;
+  fit.equivalent_resistance = 0.05;
+  ASSERT_TRUE(thermal_network::writeInterfaceThermalResistanceSummaryCsv("summary.csv", {open, fit}));
+  const std::string text = testsupport::readFile("summary.csv");
+  EXPECT_EQ(text.substr(0, text.find('\n')),
+            "coupling_name,mode,split_side,assembly,side_a_property_ids,side_b_property_ids,interface_face_count,"
+            "duplicated_node_count,assembled_node_pair_count,interface_area,h_equiv,area_resistance,"
+            "layer_thermal_conductivity,layer_thickness,total_conductance,equivalent_resistance");
+  EXPECT_NE(text.find("\"open, \"\"a\"\"\",h,side_b,shared_node_pair_lumped,1;2,3,0,0,0,"), std::string::npos);
+  EXPECT_NE(text.find(",0.000000000000000e+00,inf\n"), std::string::npos);
+  EXPECT_NE(text.find(",2.000000000000000e+01,5.000000000000000e-02\n"), std::string::npos);
+
+  InterfaceThermalResistanceNodePairRow row = pair("fit", 5, 10, 2.5);
+  row.face_index = 1;
+  row.face_node_count = 4;
+  ASSERT_TRUE(thermal_network::writeInterfaceThermalResistanceNodePairsCsv("pairs.csv", {row}));
+  const std::string pairs = testsupport::readFile("pairs.csv");
+  EXPECT_NE(pairs.find("\nfit,,,1,0,0,0,0,5,10,-1,-1,0,4,"), std::string::npos);
+  EXPECT_FALSE(thermal_network::writeInterfaceThermalResistanceNodePairsCsv(nullptr, {row}));
+  EXPECT_FALSE(thermal_network::writeInterfaceThermalResistanceSummaryCsv(nullptr, {}));
+}
+
+}  // namespace

@@ -1,0 +1,197 @@
+"""Two blocks in series with a contact resistance R'' between them, meshed
+by gmsh as tetrahedra and as prisms and run through the module: the
+temperature jumps by q R'' at the interface (within discretisation error),
+node ids stay strictly ascending after the split, every interface report
+parses in Python's csv with one cell per header name, and a block that
+loses all its heat through the interface shows a component residual of
+zero in the module's component reader."""
+import csv
+import json
+import os
+import subprocess
+import sys
+from pathlib import Path
+
+import meshio
+import numpy as np
+import pytest
+
+import Velostra
+
+HERE = Path(__file__).resolve().parent
+sys.dont_write_bytecode = True
+sys.path.insert(0, str(HERE.parent))
+from ormel_text import write_ormel  # noqa: E402
+from system_files import node_numbering, read_binary_vector  # noqa: E402
+
+SOURCE = Path(os.environ["VELOSTRA_SOURCE_DIR"])
+K1, K2, R, T_LEFT, T_RIGHT = 2.0, 5.0, 0.04, 100.0, 20.0
+WIDTH = 0.5  # cross-section WIDTH x WIDTH, blocks x in [0, 1] and [1, 2]
+LEFT, RIGHT = 11, 12
+
+TET_GEO = """
+SetFactory("OpenCASCADE");
+Box(1) = {0, 0, 0, 1, %(w)g, %(w)g};
+Box(2) = {1, 0, 0, 1, %(w)g, %(w)g};
+BooleanFragments{ Volume{1}; Delete; }{ Volume{2}; Delete; }
+Physical Volume(1) = {1};
+Physical Volume(2) = {2};
+Mesh.CharacteristicLengthMax = 0.2;
+"""
+
+# Triangles on x = 0 extruded along x: prisms, conforming at x = 1.
+PRISM_GEO = """
+Point(1) = {0, 0, 0}; Point(2) = {0, %(w)g, 0}; Point(3) = {0, %(w)g, %(w)g}; Point(4) = {0, 0, %(w)g};
+Line(1) = {1, 2}; Line(2) = {2, 3}; Line(3) = {3, 4}; Line(4) = {4, 1};
+Curve Loop(1) = {1, 2, 3, 4}; Plane Surface(1) = {1};
+Mesh.CharacteristicLengthMax = 0.15;
+a[] = Extrude {1, 0, 0} { Surface{1}; Layers{4}; Recombine; };
+b[] = Extrude {1, 0, 0} { Surface{a[0]}; Layers{4}; Recombine; };
+Physical Volume(1) = {a[1]};
+Physical Volume(2) = {b[1]};
+"""
+
+
+def _oriented(points, cell):
+    p = points[cell]
+    det = np.dot(p[1] - p[0], np.cross(p[2] - p[0], (p[3] if len(cell) == 4 else p[3]) - p[0]))
+    if det > 0:
+        return cell
+    return cell[[0, 2, 1, 3]] if len(cell) == 4 else cell[[0, 2, 1, 3, 5, 4]]
+
+
+def write_blocks(directory, kind):
+    geo = (TET_GEO if kind == "tetra" else PRISM_GEO) % dict(w=WIDTH)
+    (directory / "blocks.geo").write_text(geo)
+    subprocess.run(["gmsh", "-3", "blocks.geo", "-format", "msh41", "-o", "blocks.msh"], cwd=directory,
+                   check=True, capture_output=True, timeout=120)
+    mesh = meshio.read(str(directory / "blocks.msh"))
+    cells, tags = [], []
+    for block, data in zip(mesh.cells, mesh.cell_data["gmsh:physical"]):
+        if block.type == kind:
+            cells.append(block.data)
+            tags.append(data)
+    cells, tags = np.vstack(cells), np.concatenate(tags)
+    used = np.unique(cells)
+    # Node ids in descending coordinate order, so the ids met first on the
+    # interface are not the smallest ones.
+    ids = {int(old): len(used) - new for new, old in enumerate(used)}
+    points = {ids[int(old)]: mesh.points[old] for old in used}
+    table = np.zeros((len(used) + 1, 3))
+    for i, p in points.items():
+        table[i] = p
+    volume = [(_oriented(table, np.array([ids[int(v)] for v in c])), int(t)) for c, t in zip(cells, tags)]
+    # Boundary faces on x = 0 and x = 2 as surface elements of the two ends.
+    faces = []
+    local = [(0, 2, 1), (0, 1, 3), (1, 2, 3), (0, 3, 2)] if kind == "tetra" else \
+        [(0, 2, 1), (3, 4, 5), (0, 1, 4, 3), (1, 2, 5, 4), (2, 0, 3, 5)]
+    for cell, _ in volume:
+        for f in local:
+            face = [int(cell[i]) for i in f]
+            xs = table[face][:, 0]
+            for x, group in ((0.0, LEFT), (2.0, RIGHT)):
+                if np.allclose(xs, x, atol=1e-9):
+                    faces.append((203 if len(face) == 3 else 204, group, face))
+    code = 304 if kind == "tetra" else 306
+    write_ormel(directory / "blocks.orm", [(i, *points[i]) for i in sorted(points)],
+                [(code, tag, list(c)) for c, tag in volume] + faces, coordinate="%.17e")
+    return table, volume
+
+
+def document(sources, time_functions):
+    ring = json.loads((SOURCE / "ThermalExample" / "ring" / "input_sample_3D_ring.json").read_text())
+    ring["10_1_Input_Files"]["MESH_FILE"] = "blocks.orm"
+    ring["5_Convergence_Conditions"]["ICCG_CONV"] = 1e-13
+    ring["16_Material_Properties"]["16_1_3D_Element_Properties"] = [
+        {"MAT_ID": 1, "ThermalProperty": {"CONDUCTIVITY": K1}},
+        {"MAT_ID": 2, "ThermalProperty": {"CONDUCTIVITY": K2}}]
+    ring["17_Field_Source"] = sources
+    ring["18_Time_Function"] = time_functions
+    ring["thermal_network"] = {"elements": [], "interface_thermal_resistances": [
+        {"name": "fit, \"press\"", "side_a_property_ids": [1], "side_b_property_ids": [2],
+         "split_side": "side_b", "mode": "area_resistance", "area_resistance": R}]}
+    return ring
+
+
+def fixed(series, group, time_id):
+    return {"TPOTSUF": {"SERIES_ID": series, "SMAT_ID": group, "POT_OR_CHARGE": 1, "TIME_ID": time_id,
+                        "UNIT_TYPE": 0}}
+
+
+def csv_table(path):
+    with open(path, newline="") as f:
+        rows = list(csv.reader(f))
+    header = rows[0]
+    for row in rows[1:]:
+        assert len(row) == len(header), path
+    return [dict(zip(header, row)) for row in rows[1:]]
+
+
+def run(directory, doc):
+    result = Velostra.run(doc, str(directory))
+    assert result["success"], result
+    return result
+
+
+def node_temperatures(directory):
+    """Node id -> temperature, in the order of the node dump (the node array)."""
+    solution = read_binary_vector(directory / "solution")
+    return {node: solution[value - 1] if kind == "free" else value
+            for node, (kind, value) in node_numbering(directory / "output").items()}
+
+
+@pytest.mark.parametrize("kind", ["tetra", "wedge"])
+def test_series_blocks_jump_by_flux_times_resistance(tmp_path, kind):
+    table, volume = write_blocks(tmp_path, kind)
+    run(tmp_path, document([fixed(1, LEFT, 1), fixed(2, RIGHT, 2)],
+                           [{"TIME_ID": 1, "C0": T_LEFT}, {"TIME_ID": 2, "C0": T_RIGHT}]))
+    q = (T_LEFT - T_RIGHT) / (1.0 / K1 + R + 1.0 / K2)
+
+    splits = csv_table(tmp_path / "thermal_interface_resistance_node_splits.csv")
+    duplicate_of = {int(r["original_node_id"]): int(r["duplicate_node_id"]) for r in splits}
+    interface = [i for i in range(1, len(table)) if abs(table[i][0] - 1.0) < 1e-9]
+    assert sorted(duplicate_of) == interface
+    # The result file lists the split mesh's nodes in array order: strictly
+    # ascending ids, the duplicates last.
+    temperatures = node_temperatures(tmp_path)
+    ids = list(temperatures)
+    assert ids == sorted(ids) and len(set(ids)) == len(ids)
+    assert ids[-len(duplicate_of):] == sorted(duplicate_of.values())
+    jumps = [temperatures[o] - temperatures[d] for o, d in duplicate_of.items()]
+    assert np.allclose(jumps, q * R, rtol=1e-6), (min(jumps), max(jumps), q * R)
+    for o in duplicate_of:
+        assert temperatures[o] == pytest.approx(T_LEFT - q / K1, rel=1e-6)
+
+    [flow] = csv_table(tmp_path / "thermal_interface_resistance_flow_summary.csv")
+    assert flow["coupling_name"] == "fit, \"press\""
+    assert float(flow["total_heat_side_a_to_side_b"]) == pytest.approx(q * WIDTH * WIDTH, rel=1e-8)
+    [summary] = csv_table(tmp_path / "thermal_interface_resistance_summary.csv")
+    assert float(summary["interface_area"]) == pytest.approx(WIDTH * WIDTH, rel=1e-12)
+    assert float(summary["equivalent_resistance"]) == pytest.approx(R / (WIDTH * WIDTH), rel=1e-12)
+    for name in ("thermal_interface_resistance_node_pairs.csv", "thermal_interface_resistance_flows.csv",
+                 "thermal_mesh_connectivity.csv", "thermal_component_heat_balance.csv",
+                 "thermal_cooling_path_summary.csv", "thermal_surface_faces.csv"):
+        csv_table(tmp_path / name)
+    components = csv_table(tmp_path / "thermal_mesh_connectivity.csv")
+    assert [c["property_ids"] for c in components] == ["1", "2"]
+    [path] = Velostra.get_cooling_path_summary(str(tmp_path))
+    assert path["path_type"] == "interface_resistance" and path["path_name"] == "fit, \"press\""
+    assert path["source_surface"] == "side_a_properties=1"
+
+
+def test_block_losing_all_its_heat_through_the_interface_balances(tmp_path):
+    write_blocks(tmp_path, "tetra")
+    qvol = 400.0
+    run(tmp_path, document([fixed(1, RIGHT, 1), {"TPOTVOL": {"SERIES_ID": 2, "VMAT_ID": 1, "TIME_ID": 2,
+                                                            "UNIT_TYPE": 1}}],
+                           [{"TIME_ID": 1, "C0": T_RIGHT}, {"TIME_ID": 2, "C0": qvol}]))
+    heat = qvol * WIDTH * WIDTH
+    rows = Velostra.get_component_heat_balance(str(tmp_path))
+    assert [r["component_id"] for r in rows] == ["0", "1"]
+    heated = next(r for r in rows if float(r["qvol_heat"]) > 0)
+    assert float(heated["qvol_heat"]) == pytest.approx(heat, rel=1e-9)
+    assert float(heated["net_interface_heat_outflow"]) == pytest.approx(heat, rel=1e-8)
+    assert abs(float(heated["component_balance_residual"])) < 1e-8 * heat
+    assert set(rows[0]) == set(csv_table(tmp_path / "thermal_component_heat_balance.csv")[0])
+    check = (tmp_path / "check").read_text()
+    assert "no Dirichlet/FEMH/Robin/flux anchor" in check

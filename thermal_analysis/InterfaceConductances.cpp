@@ -1,0 +1,160 @@
+// A node pair's conductance G adds to both diagonals and subtracts from both
+// off-diagonals, so row sums stay as they were and the matrix symmetric.
+#include "thermal_analysis/InterfaceConductances.h"
+
+#include <cmath>
+#include <cstdio>
+#include <map>
+
+#include "core/Conditions.h"
+#include "core/Mesh.h"
+#include "core/RunFailure.h"
+#include "core/WrittenFile.h"
+#include "thermal_analysis/InterfaceNodeSplit.h"
+#include "thermal_network/CoupledSystemRows.h"
+#include "thermal_network/CsvCell.h"
+
+namespace thermal_network {
+
+namespace {
+
+// 0-based equation of the node's temperature unknown, or -1.
+int equationOf(const fem::Node& node, int n) {
+  if (!node.potential) return -1;
+  const fem::Variable* unknown = node.potential->findVariable(fem::Variable::SCALAR_UNKNOWN);
+  if (unknown == nullptr) return -1;
+  const int e = unknown->number();
+  return e >= 1 && e <= n ? e - 1 : -1;
+}
+
+const fem::Node* findNode(const fem::NodeSet& nodes, int id) {
+  const int at = nodes.indexOf(id);
+  return at >= 0 ? &nodes.nodes[at] : nullptr;
+}
+
+}  // namespace
+
+bool assembleInterfaceThermalResistances(fem::Mesh* mesh, const std::vector<InterfaceThermalResistanceSpec>& specs,
+                                         int n, CoupledSystemRows* matrix,
+                                         std::vector<InterfaceThermalResistanceNodePairRow>& pairs,
+                                         std::vector<InterfaceThermalResistanceSummary>& summaries,
+                                         std::string& error) {
+  error.clear();
+  if (specs.empty() || pairs.empty()) return true;
+  if (mesh == nullptr || !mesh->nodeSet) {
+    error = "interface thermal resistance assembly requires a valid mesh.";
+    return false;
+  }
+  std::map<std::string, InterfaceThermalResistanceSummary*> byName;
+  for (InterfaceThermalResistanceSummary& summary : summaries) {
+    summary.assembled_node_pair_count = 0;
+    summary.total_conductance = 0.0;
+    summary.equivalent_resistance = INFINITY;
+    byName[summary.coupling_name] = &summary;
+  }
+  for (InterfaceThermalResistanceNodePairRow& row : pairs) {
+    const fem::Node* original = findNode(*mesh->nodeSet, row.original_node_id);
+    const fem::Node* duplicate = findNode(*mesh->nodeSet, row.duplicate_node_id);
+    if (original == nullptr || duplicate == nullptr) {
+      error = "interface thermal resistance missing original or duplicate node.";
+      return false;
+    }
+    const int a = equationOf(*original, n);
+    const int b = equationOf(*duplicate, n);
+    if (a < 0 || b < 0) {
+      error = "interface thermal resistance node has no thermal unknown.";
+      return false;
+    }
+    row.original_equation_id = a;
+    row.duplicate_equation_id = b;
+    const double g = row.node_pair_conductance;
+    if (!(g >= 0.0) || !std::isfinite(g)) {
+      error = "interface thermal resistance computed invalid node conductance.";
+      return false;
+    }
+    if (matrix != nullptr) {
+      matrix->add(a, a, g);
+      matrix->add(b, b, g);
+      matrix->add(a, b, -g);
+      matrix->add(b, a, -g);
+    }
+    const auto summary = byName.find(row.coupling_name);
+    if (summary != byName.end()) {
+      summary->second->assembled_node_pair_count += 1;
+      summary->second->total_conductance += g;
+    }
+  }
+  for (InterfaceThermalResistanceSummary& summary : summaries)
+    if (summary.total_conductance > 0.0) summary.equivalent_resistance = 1.0 / summary.total_conductance;
+  return true;
+}
+
+bool stampInterfaceThermalResistancesOfRun(fem::Mesh* mesh, int n, CoupledSystemRows& matrix,
+                                           std::vector<ThermalMatrixDiagnostics>& diagnostics, std::string& error) {
+  error.clear();
+  controller::THERMAL_NETWORK_INPUT& input = conditions.thermal_network_input;
+  if (input.interface_resistance_node_pairs.empty()) return true;
+  if (!assembleInterfaceThermalResistances(mesh, input.interface_thermal_resistances, n, &matrix,
+                                           input.interface_resistance_node_pairs,
+                                           input.interface_resistance_summaries, error))
+    return false;
+  const char* pairsFile = "thermal_interface_resistance_node_pairs.csv";
+  const char* splitsFile = "thermal_interface_resistance_node_splits.csv";
+  const char* summaryFile = "thermal_interface_resistance_summary.csv";
+  utility::requireWritten(writeInterfaceThermalResistanceNodePairsCsv(pairsFile, input.interface_resistance_node_pairs),
+                          pairsFile);
+  utility::requireWritten(
+      writeInterfaceThermalResistanceNodeSplitsCsv(splitsFile, input.interface_resistance_node_splits), splitsFile);
+  utility::requireWritten(writeInterfaceThermalResistanceSummaryCsv(summaryFile, input.interface_resistance_summaries),
+                          summaryFile);
+  diagnostics.push_back(matrix.diagnostics("fem_dense_after_interface_thermal_resistance"));
+  return true;
+}
+
+bool writeInterfaceThermalResistanceNodePairsCsv(const char* path,
+                                                 const std::vector<InterfaceThermalResistanceNodePairRow>& rows) {
+  if (path == nullptr) return false;
+  std::FILE* f = io::openWritten(path);
+  if (f == nullptr) return false;
+  std::fputs(
+      "coupling_name,mode,split_side,face_index,side_a_element_id,side_b_element_id,side_a_property_id,"
+      "side_b_property_id,original_node_id,duplicate_node_id,original_equation_id,duplicate_equation_id,"
+      "node_pair_index,face_node_count,face_area,h_equiv,area_resistance,layer_thermal_conductivity,"
+      "layer_thickness,face_conductance,node_pair_conductance\n",
+      f);
+  for (const InterfaceThermalResistanceNodePairRow& r : rows)
+    std::fprintf(f, "%s,%s,%s,%d,%d,%d,%d,%d,%d,%d,%d,%d,%d,%d,%.15e,%.15e,%.15e,%.15e,%.15e,%.15e,%.15e\n",
+                 csvCell(r.coupling_name).c_str(), csvCell(r.mode).c_str(), r.split_side.c_str(), r.face_index,
+                 r.side_a_element_id, r.side_b_element_id, r.side_a_property_id, r.side_b_property_id,
+                 r.original_node_id, r.duplicate_node_id, r.original_equation_id, r.duplicate_equation_id,
+                 r.node_pair_index, r.face_node_count, r.face_area, r.h_equiv, r.area_resistance,
+                 r.layer_thermal_conductivity, r.layer_thickness, r.face_conductance, r.node_pair_conductance);
+  return io::closeWritten(f, path);
+}
+
+bool writeInterfaceThermalResistanceSummaryCsv(const char* path,
+                                               const std::vector<InterfaceThermalResistanceSummary>& rows) {
+  if (path == nullptr) return false;
+  std::FILE* f = io::openWritten(path);
+  if (f == nullptr) return false;
+  std::fputs(
+      "coupling_name,mode,split_side,assembly,side_a_property_ids,side_b_property_ids,interface_face_count,"
+      "duplicated_node_count,assembled_node_pair_count,interface_area,h_equiv,area_resistance,"
+      "layer_thermal_conductivity,layer_thickness,total_conductance,equivalent_resistance\n",
+      f);
+  for (const InterfaceThermalResistanceSummary& r : rows) {
+    std::fprintf(f, "%s,%s,%s,%s,%s,%s,%d,%d,%d,%.15e,%.15e,%.15e,%.15e,%.15e,%.15e,",
+                 csvCell(r.coupling_name).c_str(), csvCell(r.mode).c_str(), r.split_side.c_str(),
+                 csvCell(r.assembly).c_str(), r.side_a_property_ids.c_str(), r.side_b_property_ids.c_str(),
+                 r.interface_face_count, r.duplicated_node_count, r.assembled_node_pair_count, r.interface_area,
+                 r.h_equiv, r.area_resistance, r.layer_thermal_conductivity, r.layer_thickness,
+                 r.total_conductance);
+    if (std::isinf(r.equivalent_resistance) || std::isnan(r.equivalent_resistance))
+      std::fputs("inf\n", f);
+    else
+      std::fprintf(f, "%.15e\n", r.equivalent_resistance);
+  }
+  return io::closeWritten(f, path);
+}
+
+}  // namespace thermal_network

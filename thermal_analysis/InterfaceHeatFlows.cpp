@@ -1,0 +1,151 @@
+// The face heat sums the node-pair terms; it is not the face conductance
+// times the difference of the mean temperatures, which differs when the
+// nodes of a face have different temperatures.
+#include "thermal_analysis/InterfaceHeatFlows.h"
+
+#include <cstdio>
+#include <map>
+
+#include "core/Mesh.h"
+#include "core/WrittenFile.h"
+#include "thermal_analysis/InterfaceNodeSplit.h"
+#include "thermal_analysis/NodeTemperature.h"
+#include "thermal_analysis/ThermalComponents.h"
+#include "thermal_network/CsvCell.h"
+
+namespace thermal_network {
+
+namespace {
+
+struct FaceSums {
+  InterfaceThermalResistanceFlowRow row;
+  double sumA = 0.0, sumB = 0.0, conductance = 0.0, heat = 0.0;
+  int count = 0;
+};
+
+const fem::Node* findNode(const fem::Mesh* mesh, int id) {
+  const int at = mesh != nullptr && mesh->nodeSet ? mesh->nodeSet->indexOf(id) : -1;
+  return at >= 0 ? &mesh->nodeSet->nodes[at] : nullptr;
+}
+
+}  // namespace
+
+bool computeInterfaceThermalResistanceFlows(const std::vector<InterfaceThermalResistanceNodePairRow>& pairs,
+                                            const std::vector<double>& solution, fem::Mesh* mesh,
+                                            std::vector<InterfaceThermalResistanceFlowRow>& rows,
+                                            std::vector<InterfaceThermalResistanceFlowSummary>& summaries,
+                                            std::string& error) {
+  rows.clear();
+  summaries.clear();
+  error.clear();
+  ThermalComponentMaps maps;
+  if (!buildThermalComponentMaps(mesh, maps, error)) return false;
+
+  std::map<std::string, FaceSums> faces;
+  for (const InterfaceThermalResistanceNodePairRow& pair : pairs) {
+    const double g = pair.node_pair_conductance;
+    if (!(g > 0.0)) continue;
+    // The split side carries the duplicate.
+    const bool splitA = isSplitSideA(pair.split_side);
+    const int idA = splitA ? pair.duplicate_node_id : pair.original_node_id;
+    const int idB = splitA ? pair.original_node_id : pair.duplicate_node_id;
+    const fem::Node* nodeA = findNode(mesh, idA);
+    const fem::Node* nodeB = findNode(mesh, idB);
+    double tA = 0.0, tB = 0.0;
+    if (nodeA == nullptr || nodeB == nullptr || !solvedNodeTemperature(*nodeA, solution, false, tA) ||
+        !solvedNodeTemperature(*nodeB, solution, false, tB))
+      continue;
+    FaceSums& face = faces[pair.coupling_name + "|" + std::to_string(pair.face_index)];
+    InterfaceThermalResistanceFlowRow& row = face.row;
+    row.coupling_name = pair.coupling_name;
+    row.mode = pair.mode;
+    row.split_side = pair.split_side;
+    row.face_index = pair.face_index;
+    row.side_a_element_id = pair.side_a_element_id;
+    row.side_b_element_id = pair.side_b_element_id;
+    row.side_a_property_id = pair.side_a_property_id;
+    row.side_b_property_id = pair.side_b_property_id;
+    const auto componentA = maps.nodes.find(idA);
+    if (componentA != maps.nodes.end()) {
+      row.side_a_component_id = componentA->second.component_id;
+      row.side_a_bulk_section = componentA->second.bulk_sections;
+    }
+    const auto componentB = maps.nodes.find(idB);
+    if (componentB != maps.nodes.end()) {
+      row.side_b_component_id = componentB->second.component_id;
+      row.side_b_bulk_section = componentB->second.bulk_sections;
+    }
+    face.sumA += tA;
+    face.sumB += tB;
+    face.count += 1;
+    face.conductance += g;
+    face.heat += g * (tA - tB);
+  }
+
+  std::map<std::string, InterfaceThermalResistanceFlowSummary> byName;
+  for (auto& [key, face] : faces) {
+    InterfaceThermalResistanceFlowRow row = face.row;
+    row.side_a_average_temperature = face.sumA / face.count;
+    row.side_b_average_temperature = face.sumB / face.count;
+    row.temperature_difference_side_a_to_side_b = row.side_a_average_temperature - row.side_b_average_temperature;
+    row.face_conductance = face.conductance;
+    row.heat_side_a_to_side_b = face.heat;
+    const auto [at, fresh] = byName.try_emplace(row.coupling_name);
+    InterfaceThermalResistanceFlowSummary& summary = at->second;
+    if (fresh) {
+      summary.coupling_name = row.coupling_name;
+      summary.mode = row.mode;
+      summary.split_side = row.split_side;
+      summary.min_face_heat = summary.max_face_heat = row.heat_side_a_to_side_b;
+    }
+    summary.interface_face_count += 1;
+    summary.total_heat_side_a_to_side_b += row.heat_side_a_to_side_b;
+    if (row.heat_side_a_to_side_b < summary.min_face_heat) summary.min_face_heat = row.heat_side_a_to_side_b;
+    if (summary.max_face_heat < row.heat_side_a_to_side_b) summary.max_face_heat = row.heat_side_a_to_side_b;
+    rows.push_back(std::move(row));
+  }
+  for (auto& [name, summary] : byName) {
+    summary.avg_face_heat = summary.total_heat_side_a_to_side_b / summary.interface_face_count;
+    summaries.push_back(std::move(summary));
+  }
+  return true;
+}
+
+bool writeInterfaceThermalResistanceFlowsCsv(const char* path,
+                                             const std::vector<InterfaceThermalResistanceFlowRow>& rows) {
+  if (path == nullptr) return false;
+  std::FILE* f = io::openWritten(path);
+  if (f == nullptr) return false;
+  std::fputs(
+      "coupling_name,mode,split_side,face_index,side_a_element_id,side_b_element_id,side_a_property_id,"
+      "side_b_property_id,side_a_component_id,side_b_component_id,side_a_bulk_section,side_b_bulk_section,"
+      "side_a_average_temperature,side_b_average_temperature,temperature_difference_side_a_to_side_b,"
+      "face_conductance,heat_side_a_to_side_b\n",
+      f);
+  for (const InterfaceThermalResistanceFlowRow& r : rows)
+    std::fprintf(f, "%s,%s,%s,%d,%d,%d,%d,%d,%d,%d,%s,%s,%.15e,%.15e,%.15e,%.15e,%.15e\n",
+                 csvCell(r.coupling_name).c_str(), csvCell(r.mode).c_str(), r.split_side.c_str(), r.face_index,
+                 r.side_a_element_id, r.side_b_element_id, r.side_a_property_id, r.side_b_property_id,
+                 r.side_a_component_id, r.side_b_component_id, r.side_a_bulk_section.c_str(),
+                 r.side_b_bulk_section.c_str(), r.side_a_average_temperature, r.side_b_average_temperature,
+                 r.temperature_difference_side_a_to_side_b, r.face_conductance, r.heat_side_a_to_side_b);
+  return io::closeWritten(f, path);
+}
+
+bool writeInterfaceThermalResistanceFlowSummaryCsv(const char* path,
+                                                   const std::vector<InterfaceThermalResistanceFlowSummary>& rows) {
+  if (path == nullptr) return false;
+  std::FILE* f = io::openWritten(path);
+  if (f == nullptr) return false;
+  std::fputs(
+      "coupling_name,mode,split_side,interface_face_count,total_heat_side_a_to_side_b,min_face_heat,"
+      "max_face_heat,avg_face_heat\n",
+      f);
+  for (const InterfaceThermalResistanceFlowSummary& r : rows)
+    std::fprintf(f, "%s,%s,%s,%d,%.15e,%.15e,%.15e,%.15e\n", csvCell(r.coupling_name).c_str(),
+                 csvCell(r.mode).c_str(), r.split_side.c_str(), r.interface_face_count,
+                 r.total_heat_side_a_to_side_b, r.min_face_heat, r.max_face_heat, r.avg_face_heat);
+  return io::closeWritten(f, path);
+}
+
+}  // namespace thermal_network

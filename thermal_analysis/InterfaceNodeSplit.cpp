@@ -1,0 +1,372 @@
+// The interface node split. Faces are met in the order of the mesh's face
+// index (ascending corner ids), nodes in side A's local face order; the
+// duplicates are numbered after the largest id in that order, so their ids
+// exceed every original id and appending them in ascending new id keeps
+// the node set sorted for the lookups by id.
+#include "thermal_analysis/InterfaceNodeSplit.h"
+
+#include <algorithm>
+#include <cctype>
+#include <cmath>
+#include <cstdio>
+#include <memory>
+#include <set>
+#include <unordered_map>
+
+#include "core/BoundaryFaceDetail.h"
+#include "core/Conditions.h"
+#include "core/Mesh.h"
+#include "core/WrittenFile.h"
+#include "thermal_analysis/ElementAttributes.h"
+#include "thermal_network/CsvCell.h"
+
+namespace thermal_network {
+
+namespace {
+
+std::string lowerCase(const std::string& text) {
+  std::string lower = text;
+  for (char& c : lower) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+  return lower;
+}
+
+bool contains(const std::vector<int>& ids, int id) { return std::find(ids.begin(), ids.end(), id) != ids.end(); }
+
+// A checked specification with its conductance per unit area.
+struct CheckedSpec {
+  const InterfaceThermalResistanceSpec* spec = nullptr;
+  bool splitA = false;
+  std::string side;  // "side_a" or "side_b"
+  std::string mode;  // lower case
+  double hEquiv = 0.0;
+};
+
+bool checkSpec(const InterfaceThermalResistanceSpec& s, CheckedSpec& checked, std::string& error) {
+  const std::string prefix = "interface thermal resistance '" + s.name + "'";
+  if (s.assembly != "shared_node_pair_lumped") {
+    error = prefix + " uses unsupported assembly '" + s.assembly + "'.";
+    return false;
+  }
+  if (s.side_a_property_ids.empty() || s.side_b_property_ids.empty()) {
+    error = prefix + " requires non-empty side_a and side_b property IDs.";
+    return false;
+  }
+  const std::string side = lowerCase(s.split_side);
+  if (isSplitSideA(s.split_side)) {
+    checked.splitA = true;
+    checked.side = "side_a";
+  } else if (side == "b" || side == "side_b") {
+    checked.side = "side_b";
+  } else {
+    error = prefix + " split_side must be side_a or side_b.";
+    return false;
+  }
+  checked.mode = lowerCase(s.mode);
+  if (checked.mode == "h") {
+    if (s.h < 0.0) {
+      error = prefix + " requires h >= 0.";
+      return false;
+    }
+    checked.hEquiv = s.h;
+  } else if (checked.mode == "thin_layer") {
+    if (s.layer_thermal_conductivity <= 0.0) {
+      error = prefix + " requires layer_thermal_conductivity > 0.";
+      return false;
+    }
+    if (s.layer_thickness <= 0.0) {
+      error = prefix + " requires layer_thickness > 0.";
+      return false;
+    }
+    checked.hEquiv = s.layer_thermal_conductivity / s.layer_thickness;
+  } else if (checked.mode == "area_resistance") {
+    if (s.area_resistance <= 0.0) {
+      error = prefix + " requires area_resistance > 0.";
+      return false;
+    }
+    checked.hEquiv = 1.0 / s.area_resistance;
+  } else {
+    error = prefix + " uses unsupported mode '" + s.mode + "'.";
+    return false;
+  }
+  // An infinite resistance, an underflow or a NaN input would stamp nothing
+  // or poison the matrix; "h" 0 is a valid open contact.
+  if (!std::isfinite(checked.hEquiv) || (checked.mode != "h" && !(checked.hEquiv > 0.0))) {
+    error = prefix + (checked.mode == "h" ? " requires a finite h_equiv." : " requires a finite positive h_equiv.");
+    return false;
+  }
+  checked.spec = &s;
+  return true;
+}
+
+// Which specifications' interfaces hold each original node, and the
+// split-side property lists of those specifications: an element whose
+// property is in one of them takes the duplicate at that node.
+struct SplitSides {
+  std::unordered_map<int, std::vector<const std::vector<int>*>> listsOfNode;
+
+  void add(int nodeId, const std::vector<int>* splitList) {
+    auto& lists = listsOfNode[nodeId];
+    if (std::find(lists.begin(), lists.end(), splitList) == lists.end()) lists.push_back(splitList);
+  }
+  bool takesDuplicate(int nodeId, int propertyId) const {
+    const auto found = listsOfNode.find(nodeId);
+    if (found == listsOfNode.end()) return false;
+    for (const std::vector<int>* list : found->second)
+      if (contains(*list, propertyId)) return true;
+    return false;
+  }
+};
+
+}  // namespace
+
+bool isSplitSideA(const std::string& text) {
+  const std::string lower = lowerCase(text);
+  return lower == "a" || lower == "side_a";
+}
+
+std::string joinIntList(const std::vector<int>& ids) {
+  std::string text;
+  for (std::size_t i = 0; i < ids.size(); ++i) {
+    if (i > 0) text += ';';
+    text += std::to_string(ids[i]);
+  }
+  return text;
+}
+
+bool prepareInterfaceThermalResistanceNodeSplits(fem::Mesh* mesh,
+                                                 const std::vector<InterfaceThermalResistanceSpec>& specs,
+                                                 std::map<std::string, ThermalSurfaceGroup>* groups,
+                                                 std::vector<InterfaceThermalResistanceNodePairRow>& pairs,
+                                                 std::vector<InterfaceThermalResistanceNodeSplitRow>& splits,
+                                                 std::vector<InterfaceThermalResistanceSummary>& summaries,
+                                                 std::string& error) {
+  pairs.clear();
+  splits.clear();
+  summaries.clear();
+  error.clear();
+  if (mesh == nullptr || !mesh->nodeSet || !mesh->elementSet) {
+    error = "interface thermal resistance requires a valid mesh.";
+    return false;
+  }
+  if (specs.empty()) return true;
+  const fem::NodeSet& oldNodes = *mesh->nodeSet;
+  const int oldCount = oldNodes.nodes ? oldNodes.no_nodes : 0;
+
+  const fem::boundary_face_detail::VolumeFaceReferenceMap faceMap =
+      fem::boundary_face_detail::buildVolumeFaceReferenceMap(mesh);
+  int largestId = 0;
+  for (int i = 0; i < oldCount; ++i) largestId = std::max(largestId, oldNodes.nodes[i].id);
+
+  std::map<int, int> duplicateOf;  // original id -> duplicate id
+  std::map<int, InterfaceThermalResistanceNodeSplitRow> splitRows;
+  SplitSides sides;
+  int faceCounter = 0;
+
+  for (const InterfaceThermalResistanceSpec& s : specs) {
+    if (!s.enabled) continue;
+    CheckedSpec c;
+    if (!checkSpec(s, c, error)) return false;
+    const std::vector<int>& splitList = c.splitA ? s.side_a_property_ids : s.side_b_property_ids;
+
+    InterfaceThermalResistanceSummary summary;
+    summary.coupling_name = s.name;
+    summary.mode = c.mode;
+    summary.split_side = c.side;
+    summary.assembly = s.assembly;
+    summary.side_a_property_ids = joinIntList(s.side_a_property_ids);
+    summary.side_b_property_ids = joinIntList(s.side_b_property_ids);
+    summary.h_equiv = c.hEquiv;
+    summary.area_resistance = s.area_resistance;
+    summary.layer_thermal_conductivity = s.layer_thermal_conductivity;
+    summary.layer_thickness = s.layer_thickness;
+
+    for (const auto& [corners, references] : faceMap) {
+      if (references.size() != 2) continue;
+      const auto& r0 = references[0];
+      const auto& r1 = references[1];
+      const int p0 = elementPropertyId(r0.element_id, r0.material_id);
+      const int p1 = elementPropertyId(r1.element_id, r1.material_id);
+      const fem::boundary_face_detail::VolumeFaceReference* a = nullptr;
+      const fem::boundary_face_detail::VolumeFaceReference* b = nullptr;
+      int pa = 0, pb = 0;
+      if (contains(s.side_a_property_ids, p0) && contains(s.side_b_property_ids, p1)) {
+        a = &r0, b = &r1, pa = p0, pb = p1;
+      } else if (contains(s.side_a_property_ids, p1) && contains(s.side_b_property_ids, p0)) {
+        a = &r1, b = &r0, pa = p1, pb = p0;
+      } else {
+        continue;
+      }
+      summary.interface_face_count += 1;
+      summary.interface_area += a->area;
+      ++faceCounter;
+      const int n = static_cast<int>(a->node_ids.size());
+      if (n == 0) continue;
+      for (int id : a->node_ids) {
+        auto found = duplicateOf.find(id);
+        if (found == duplicateOf.end()) {
+          const int at = oldNodes.indexOf(id);
+          if (at < 0) {
+            error = "interface thermal resistance could not find original node ID " + std::to_string(id) + ".";
+            return false;
+          }
+          found = duplicateOf.emplace(id, ++largestId).first;
+          const fem::Node& node = oldNodes.nodes[at];
+          splitRows[id] = {s.name, c.side, id, found->second, node.x, node.y, node.z};
+        }
+        sides.add(id, &splitList);
+        InterfaceThermalResistanceNodePairRow row;
+        row.coupling_name = s.name;
+        row.mode = c.mode;
+        row.split_side = c.side;
+        row.face_index = faceCounter;
+        row.side_a_element_id = a->element_id;
+        row.side_b_element_id = b->element_id;
+        row.side_a_property_id = pa;
+        row.side_b_property_id = pb;
+        row.original_node_id = id;
+        row.duplicate_node_id = found->second;
+        row.node_pair_index = static_cast<int>(pairs.size());
+        row.face_node_count = n;
+        row.face_area = a->area;
+        row.h_equiv = c.hEquiv;
+        row.area_resistance = s.area_resistance;
+        row.layer_thermal_conductivity = s.layer_thermal_conductivity;
+        row.layer_thickness = s.layer_thickness;
+        row.face_conductance = row.face_area * c.hEquiv;
+        row.node_pair_conductance = row.face_conductance * (1.0 / n);
+        pairs.push_back(std::move(row));
+      }
+    }
+    summaries.push_back(std::move(summary));
+  }
+  if (duplicateOf.empty()) return true;
+
+  // The new node array: the originals at their places, then the duplicates
+  // in ascending id (= ascending order of their new ids, all above the
+  // originals) so that the array stays sorted by id.
+  std::vector<std::pair<int, int>> appended;  // duplicate id, original id
+  for (const auto& [original, duplicate] : duplicateOf) appended.emplace_back(duplicate, original);
+  std::sort(appended.begin(), appended.end());
+  const int newCount = oldCount + static_cast<int>(appended.size());
+  auto fresh = std::make_unique<fem::NodeSet>(newCount);
+  fresh->nodes = std::make_unique<fem::Node[]>(static_cast<std::size_t>(newCount));
+  std::unordered_map<int, int> newIndex;
+  newIndex.reserve(static_cast<std::size_t>(newCount) * 2);
+  for (int i = 0; i < oldCount; ++i) {
+    fem::Node& from = oldNodes.nodes[i];
+    fem::Node& to = fresh->nodes[i];
+    to.initialize(from.id, from.x, from.y, from.z);
+    to.nodeType = from.nodeType;
+    // Values set before numbering (given temperatures) stay with the node.
+    to.potential = std::move(from.potential);
+    newIndex[from.id] = i;
+  }
+  for (std::size_t k = 0; k < appended.size(); ++k) {
+    const int at = oldCount + static_cast<int>(k);
+    const fem::Node& original = oldNodes.nodes[oldNodes.indexOf(appended[k].second)];
+    fem::Node& to = fresh->nodes[at];
+    to.initialize(appended[k].first, original.x, original.y, original.z);
+    // Boundary marks (a given temperature among them) carry over.
+    to.nodeType = original.nodeType;
+    newIndex[appended[k].first] = at;
+  }
+  const auto newNode = [&](int id) -> fem::Node* {
+    const auto found = newIndex.find(id);
+    return found != newIndex.end() ? &fresh->nodes[found->second] : nullptr;
+  };
+  // Master links: an original keeps its master; a duplicate follows the
+  // master's duplicate when the master was split too, else the master.
+  for (int i = 0; i < oldCount; ++i) {
+    const fem::Node* master = oldNodes.nodes[i].master;
+    if (master == nullptr) continue;
+    fresh->nodes[i].master = newNode(master->id);
+    const auto duplicate = duplicateOf.find(oldNodes.nodes[i].id);
+    if (duplicate == duplicateOf.end()) continue;
+    const auto masterDuplicate = duplicateOf.find(master->id);
+    newNode(duplicate->second)->master =
+        newNode(masterDuplicate != duplicateOf.end() ? masterDuplicate->second : master->id);
+  }
+
+  // Every split-side element that uses an interface node takes its
+  // duplicate there, whether it owns an interface face or touches the
+  // interface at an edge or a corner only: otherwise heat would flow
+  // around the resistance through that node.
+  std::map<int, std::map<int, int>> rewired;  // element id -> original id -> duplicate id
+  for (fem::VolumeElement& element : mesh->elementSet->volumeElements) {
+    const int property = elementPropertyId(element);
+    for (fem::Node*& node : element.nodes) {
+      if (node == nullptr) continue;
+      const int id = node->id;
+      const auto duplicate = duplicateOf.find(id);
+      if (element.elementType != nullptr && duplicate != duplicateOf.end() && sides.takesDuplicate(id, property)) {
+        node = newNode(duplicate->second);
+        rewired[element.id][id] = duplicate->second;
+      } else {
+        node = newNode(id);
+      }
+    }
+  }
+  for (fem::SurfaceElement& element : mesh->elementSet->surfaceElements)
+    for (fem::Node*& node : element.nodes)
+      if (node != nullptr) node = newNode(node->id);
+
+  if (groups != nullptr && !rewired.empty())
+    for (auto& [name, group] : *groups)
+      for (ThermalSurfaceFace& face : group.faces) {
+        const auto element = rewired.find(face.ownerElementId);
+        if (element == rewired.end()) continue;
+        for (int& id : face.nodeIds) {
+          const auto duplicate = element->second.find(id);
+          if (duplicate != element->second.end()) id = duplicate->second;
+        }
+      }
+
+  for (auto& [original, row] : splitRows) splits.push_back(std::move(row));
+  for (InterfaceThermalResistanceSummary& summary : summaries) {
+    std::set<int> distinct;
+    for (const InterfaceThermalResistanceNodePairRow& row : pairs)
+      if (row.coupling_name == summary.coupling_name) distinct.insert(row.duplicate_node_id);
+    summary.duplicated_node_count = static_cast<int>(distinct.size());
+  }
+
+  mesh->nodeSet = std::move(fresh);
+  mesh->no_nodes = newCount;
+  // Faces cached for the unsplit mesh name nodes the split-side elements no
+  // longer use.
+  mesh->boundaryFaceCache.reset();
+  return true;
+}
+
+bool splitInterfaceNodesOfRun(fem::Mesh* mesh, std::string& error) {
+  controller::THERMAL_NETWORK_INPUT& input = conditions.thermal_network_input;
+  input.interface_resistance_node_pairs.clear();
+  input.interface_resistance_node_splits.clear();
+  input.interface_resistance_summaries.clear();
+  std::vector<InterfaceThermalResistanceNodePairRow> pairs;
+  std::vector<InterfaceThermalResistanceNodeSplitRow> splits;
+  std::vector<InterfaceThermalResistanceSummary> summaries;
+  if (!prepareInterfaceThermalResistanceNodeSplits(mesh, input.interface_thermal_resistances,
+                                                   &input.thermal_surface_groups, pairs, splits, summaries, error))
+    return false;
+  // The stamp after numbering completes the rows and writes the reports.
+  if (!pairs.empty()) {
+    input.interface_resistance_node_pairs = std::move(pairs);
+    input.interface_resistance_node_splits = std::move(splits);
+    input.interface_resistance_summaries = std::move(summaries);
+  }
+  return true;
+}
+
+bool writeInterfaceThermalResistanceNodeSplitsCsv(const char* path,
+                                                  const std::vector<InterfaceThermalResistanceNodeSplitRow>& rows) {
+  if (path == nullptr) return false;
+  std::FILE* f = io::openWritten(path);
+  if (f == nullptr) return false;
+  std::fputs("coupling_name,split_side,original_node_id,duplicate_node_id,x,y,z\n", f);
+  for (const InterfaceThermalResistanceNodeSplitRow& r : rows)
+    std::fprintf(f, "%s,%s,%d,%d,%.15e,%.15e,%.15e\n", csvCell(r.coupling_name).c_str(), r.split_side.c_str(),
+                 r.original_node_id, r.duplicate_node_id, r.x, r.y, r.z);
+  return io::closeWritten(f, path);
+}
+
+}  // namespace thermal_network

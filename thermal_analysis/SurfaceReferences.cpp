@@ -1,0 +1,132 @@
+#include "thermal_analysis/SurfaceReferences.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <set>
+
+#include "core/BoundaryFace.h"
+#include "core/Conditions.h"
+#include "core/Mesh.h"
+#include "core/WrittenFile.h"
+#include "thermal_network/CsvCell.h"
+#include "thermal_network/ThermalMeshFaces.h"
+
+namespace thermal_network {
+
+bool resolveThermalSurfaceGroupFaces(fem::Mesh* mesh, const std::string& reference,
+                                     const std::map<std::string, int>& namedSurfaces,
+                                     const std::map<std::string, ThermalSurfaceGroup>& autoGroups,
+                                     std::vector<ThermalSurfaceFace>& faces) {
+  faces.clear();
+  const auto automatic = autoGroups.find(reference);
+  if (automatic != autoGroups.end()) {
+    faces = automatic->second.faces;
+    return true;
+  }
+  int surfaceId = 0;
+  const auto named = namedSurfaces.find(reference);
+  if (named != namedSurfaces.end())
+    surfaceId = named->second;
+  else if (!parseWholeInt(reference, surfaceId))  // the ports read numeric ids the same way
+    return false;
+  if (mesh == nullptr) return true;
+  for (const fem::BoundaryFace& b : fem::boundaryFacesOf(mesh)) {
+    if (b.boundary_group_id != surfaceId) continue;
+    ThermalSurfaceFace face;
+    // Keyed by its corners, as the automatic groups and the ports key faces:
+    // a face lists its corners first (3 of a 6-node, 4 of an 8- or 9-node face).
+    const std::size_t n = b.node_ids.size();
+    const std::size_t corners = n == 6 ? 3 : n >= 8 ? 4 : n;
+    std::vector<int> sorted(b.node_ids.begin(), b.node_ids.begin() + static_cast<std::ptrdiff_t>(corners));
+    std::sort(sorted.begin(), sorted.end());
+    face.key = makeFaceKeyString(sorted);
+    face.nodeIds = b.node_ids;
+    face.ownerElementId = b.parent_element_id;
+    face.ownerLocalFace = b.local_face_id;
+    face.ownerRegionId = face.ownerPropertyId = b.material_id;
+    face.isExternal = true;
+    face.isInterface = false;
+    face.area = b.area;
+    face.centroidX = b.centroid[0];
+    face.centroidY = b.centroid[1];
+    face.centroidZ = b.centroid[2];
+    face.normalX = b.normal[0];
+    face.normalY = b.normal[1];
+    face.normalZ = b.normal[2];
+    faces.push_back(std::move(face));
+  }
+  return true;
+}
+
+bool computeThermalSurfaceFaceDiagnostics(fem::Mesh* mesh, const std::map<std::string, int>& namedSurfaces,
+                                          const std::map<std::string, ThermalSurfaceGroup>& autoGroups,
+                                          std::vector<ThermalSurfaceFaceDiagnostic>& rows, std::string& error) {
+  rows.clear();
+  error.clear();
+  std::set<std::string> names;
+  for (const auto& entry : namedSurfaces) names.insert(entry.first);
+  for (const auto& entry : autoGroups) names.insert(entry.first);
+  const std::map<int, std::string>& sections = conditions.bdf_import_input.bulk_sections;
+  std::vector<ThermalSurfaceFace> faces;
+  for (const std::string& name : names) {
+    if (!resolveThermalSurfaceGroupFaces(mesh, name, namedSurfaces, autoGroups, faces)) {
+      error = "surface face diagnostics could not resolve surface group '" + name + "'.";
+      return false;
+    }
+    for (std::size_t i = 0; i < faces.size(); ++i) {
+      const ThermalSurfaceFace& f = faces[i];
+      ThermalSurfaceFaceDiagnostic row;
+      row.surface_group_name = name;
+      row.face_index = static_cast<int>(i);
+      row.bulk_section_id = f.ownerBulkSectionId;
+      const auto section = sections.find(f.ownerBulkSectionId);
+      if (section != sections.end()) row.bulk_section_name = section->second;
+      row.property_id = f.ownerPropertyId;
+      row.region_id = f.ownerRegionId;
+      row.element_id = f.ownerElementId;
+      row.centroid_x = f.centroidX;
+      row.centroid_y = f.centroidY;
+      row.centroid_z = f.centroidZ;
+      row.r = std::sqrt(f.centroidX * f.centroidX + f.centroidY * f.centroidY);
+      row.theta = std::atan2(f.centroidY, f.centroidX);
+      row.area = f.area;
+      row.normal_x = f.normalX;
+      row.normal_y = f.normalY;
+      row.normal_z = f.normalZ;
+      const double c = std::cos(row.theta), s = std::sin(row.theta);
+      row.normal_radial = c * f.normalX + s * f.normalY;
+      row.normal_tangential = c * f.normalY - s * f.normalX;
+      row.normal_axial = f.normalZ;
+      row.abs_normal_radial = std::fabs(row.normal_radial);
+      row.abs_normal_axial = std::fabs(f.normalZ);
+      row.face_class = classifyThermalSurfaceFace(f);
+      rows.push_back(std::move(row));
+    }
+  }
+  return true;
+}
+
+bool writeThermalSurfaceFacesCsv(const char* path, const std::vector<ThermalSurfaceFaceDiagnostic>& rows) {
+  if (path == nullptr) return false;
+  std::FILE* f = io::openWritten(path);
+  if (f == nullptr) return false;
+  std::fputs(
+      "surface_group_name,face_index,bulk_section_id,bulk_section_name,property_id,region_id,element_id,"
+      "centroid_x,centroid_y,centroid_z,r,theta,area,normal_x,normal_y,normal_z,normal_radial,"
+      "normal_tangential,normal_axial,abs_normal_radial,abs_normal_axial,face_class\n",
+      f);
+  for (const ThermalSurfaceFaceDiagnostic& r : rows)
+    std::fprintf(f,
+                 "%s,%d,%d,%s,%d,%d,%d,%.15e,%.15e,%.15e,%.15e,%.15e,%.15e,%.15e,%.15e,%.15e,%.15e,%.15e,%.15e,"
+                 "%.15e,%.15e,%s\n",
+                 csvCell(r.surface_group_name).c_str(), r.face_index, r.bulk_section_id,
+                 csvCell(r.bulk_section_name).c_str(), r.property_id, r.region_id, r.element_id, r.centroid_x,
+                 r.centroid_y, r.centroid_z, r.r, r.theta, r.area, r.normal_x, r.normal_y, r.normal_z,
+                 r.normal_radial, r.normal_tangential, r.normal_axial, r.abs_normal_radial, r.abs_normal_axial,
+                 r.face_class.c_str());
+  io::closeWritten(f, path);
+  return true;
+}
+
+}  // namespace thermal_network

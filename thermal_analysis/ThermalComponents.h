@@ -1,0 +1,61 @@
+#pragma once
+// The connected components of the volume mesh (elements that share a node
+// belong together), what each holds, whether anything fixes its
+// temperature level, and the maps from elements and nodes to components.
+#include <map>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "core/ThermalNetworkModel.h"
+#include "core/ThermalSurfaceGroup.h"
+
+namespace fem {
+class Mesh;
+}
+
+namespace thermal_network {
+
+struct ThermalMeshConnectivityComponent {
+  int component_id = 0;
+  int num_elements = 0;
+  int num_nodes = 0;
+  std::string bulk_sections;
+  std::string property_ids;
+  double total_volume = 0.0;
+  double total_qvol_heat = 0.0;
+  int has_dirichlet = 0;
+  int has_femh = 0;
+  int has_robin = 0;
+  int has_flux = 0;
+};
+
+struct ThermalComponentMapEntry {
+  int component_id = -1;
+  std::string bulk_sections;
+};
+
+struct ThermalComponentMaps {
+  std::map<int, ThermalComponentMapEntry> elements;  // by element id
+  std::map<int, ThermalComponentMapEntry> nodes;     // by node id
+  std::map<int, ThermalMeshConnectivityComponent> components;
+};
+
+// Ascending ids joined by "|" (2|7|11).
+std::string joinIntSetForCsv(const std::set<int>& ids);
+
+// The component of every element and node. False only without a mesh.
+bool buildThermalComponentMaps(fem::Mesh* mesh, ThermalComponentMaps& maps, std::string& error);
+
+// The components in id order with their anchor flags; a heated component
+// without any anchor is warned about in the check log.
+bool computeThermalMeshConnectivity(fem::Mesh* mesh, const NetworkModel& model,
+                                    const std::map<std::string, int>& namedSurfaces,
+                                    const std::map<std::string, ThermalSurfaceGroup>& autoGroups,
+                                    std::vector<ThermalMeshConnectivityComponent>& components, std::string& error);
+
+// "thermal_mesh_connectivity.csv".
+bool writeThermalMeshConnectivityCsv(const char* path,
+                                     const std::vector<ThermalMeshConnectivityComponent>& components);
+
+}  // namespace thermal_network
