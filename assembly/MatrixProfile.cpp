@@ -1,5 +1,7 @@
 #include "assembly/MatrixProfile.h"
 
+#include <algorithm>
+
 #include "core/ElementSet.h"
 #include "core/Node.h"
 
@@ -9,21 +11,32 @@ MatrixProfile::MatrixProfile(int dimension)
     : n(dimension > 0 ? dimension : 0), rowCount(n, 0), rowStart(n + 1, 0) {}
 
 void MatrixProfile::putSymmetricNoInList(int count, const int* numbers) {
-  if (!rowLists) rowLists = std::make_unique<LinkedList_int[]>(n);
   for (int i = 0; i < count; ++i) {
     for (int j = 0; j < count; ++j) {
-      const int row = numbers[i];
-      const int col = numbers[j];
-      if (col >= row) continue;
-      LinkedList_int& list = rowLists[row - 1];
-      if (list.search(col) < 0) list.insertbySorting(col);
+      if (numbers[j] >= numbers[i]) continue;
+      pendingRows.push_back(numbers[i]);
+      pendingColumns.push_back(numbers[j]);
     }
   }
 }
 
+void MatrixProfile::reservePairs(const fem::ElementSet& elements, int unknownsPerNode) {
+  // At most one pair per two unknowns of an element (repeats included):
+  // reserved at once, the lists never move while they grow.
+  std::size_t pairs = 0;
+  for (const fem::VolumeElement& element : elements.volumeElements) {
+    const std::size_t k = element.nodes.size() * static_cast<std::size_t>(unknownsPerNode);
+    pairs += k * (k - (k > 0 ? 1 : 0)) / 2;
+  }
+  pendingRows.reserve(pendingRows.size() + pairs);
+  pendingColumns.reserve(pendingColumns.size() + pairs);
+}
+
 void MatrixProfile::setGlobalMatrixProfile(fem::ElementSet* elements) {
-  rowLists = std::make_unique<LinkedList_int[]>(n);
+  pendingRows.clear();
+  pendingColumns.clear();
   if (elements != nullptr) {
+    reservePairs(*elements, 1);
     int numbers[MAX_SCALAR_NUMBERS];
     for (const fem::VolumeElement& element : elements->volumeElements) {
       int count = 0;
@@ -41,20 +54,34 @@ void MatrixProfile::setGlobalMatrixProfile(fem::ElementSet* elements) {
 }
 
 int MatrixProfile::setProfileIndex() {
-  if (!rowLists) rowLists = std::make_unique<LinkedList_int[]>(n);
+  // Bucket the entered columns by row (counting sort), then sort and thin
+  // each short row on its own.
+  std::vector<int> bucketStart(static_cast<std::size_t>(n) + 1, 0);
+  for (int row : pendingRows) ++bucketStart[static_cast<std::size_t>(row)];
+  for (int r = 0; r < n; ++r) bucketStart[r + 1] += bucketStart[r];
+  std::vector<int> bucket(pendingColumns.size());
+  {
+    std::vector<int> next(bucketStart.begin(), bucketStart.end() - 1);
+    for (std::size_t k = 0; k < pendingRows.size(); ++k)
+      bucket[static_cast<std::size_t>(next[pendingRows[k] - 1]++)] = pendingColumns[k];
+  }
+  std::vector<int>().swap(pendingRows);
+  std::vector<int>().swap(pendingColumns);
+
   no_entries = 0;
   for (int r = 0; r < n; ++r) {
-    rowCount[r] = rowLists[r].count + 1;
+    int* first = bucket.data() + bucketStart[r];
+    int* last = bucket.data() + bucketStart[r + 1];
+    std::sort(first, last);
+    rowCount[r] = static_cast<int>(std::unique(first, last) - first) + 1;
     rowStart[r] = no_entries;
     no_entries += rowCount[r];
   }
   rowStart[n] = no_entries;
-  column.assign(no_entries, 0);
-  int position = 0;
+  column.assign(static_cast<std::size_t>(no_entries), 0);
   for (int r = 0; r < n; ++r) {
-    for (const ListNode_int* at = rowLists[r].head; at != nullptr; at = at->next)
-      column[position++] = at->data;
-    column[position++] = r + 1;
+    std::copy_n(bucket.data() + bucketStart[r], rowCount[r] - 1, column.data() + rowStart[r]);
+    column[static_cast<std::size_t>(rowStart[r + 1] - 1)] = r + 1;
   }
   return no_entries;
 }

@@ -7,7 +7,6 @@
 #include <optional>
 #include <vector>
 
-#include "core/LinkedListInt.h"
 
 namespace fem {
 class ElementSet;
@@ -31,11 +30,11 @@ class MatrixProfile {
   // Displacement pattern: volume elements, plane elements of a 2D model and
   // the nodes of cylindrical penalty constraints, then the index.
   void setGlobalMatrixProfileStructural(fem::ElementSet* elements);
-  // Enters every pair of one set of equation numbers into the row lists
-  // (creating them when missing). Equal numbers add nothing.
+  // Enters every pair of one set of equation numbers into the pattern being
+  // built. Equal numbers add nothing.
   void putSymmetricNoInList(int count, const int* numbers);
-  // Builds row counts, row starts and columns from the row lists; returns the
-  // entry count.
+  // Builds row counts, row starts and columns from the pairs entered so far
+  // (each pair once, columns ascending); returns the entry count.
   int setProfileIndex();
   // 0-based position of entry (p, q), searched in row max(p, q) for column
   // min(p, q); the diagonal for p == q when the row has no such column; -1
@@ -91,7 +90,13 @@ class MatrixProfile {
   std::vector<int> column;    // 1-based, one per position
   std::vector<int> rowCount;  // n
   std::vector<int> rowStart;  // n + 1, 0-based positions
-  std::unique_ptr<LinkedList_int[]> rowLists;  // columns below the diagonal, per row
+  // Room for the pairs of every volume element of the set.
+  void reservePairs(const fem::ElementSet& elements, int unknownsPerNode);
+  // Pairs (row, column below the diagonal) as entered, repeats included:
+  // sorting each row once at the end costs far less time and memory than
+  // keeping every row sorted while elements arrive.
+  std::vector<int> pendingRows;
+  std::vector<int> pendingColumns;
 };
 
 }  // namespace matrix

@@ -27,9 +27,11 @@ int elementUnknowns(const fem::Element& element, int* numbers) {
 }  // namespace
 
 void MatrixProfile::setGlobalMatrixProfileStructural(fem::ElementSet* elements) {
-  rowLists = std::make_unique<LinkedList_int[]>(n);
+  pendingRows.clear();
+  pendingColumns.clear();
   int numbers[MAX_STRUCTURAL_NUMBERS];
   if (elements != nullptr) {
+    reservePairs(*elements, 3);
     for (const fem::VolumeElement& element : elements->volumeElements)
       putSymmetricNoInList(elementUnknowns(element, numbers), numbers);
     if (isStructural2DModel(elements))

@@ -29,20 +29,19 @@ bool consistentWeights(const fem::VolumeElement& element, std::vector<double>& w
       n > fem::ShapeFunctions::MAX_NODES || !hasAllNodes(element, n))
     return false;
   fem::ShapeFunctions shapes;
-  double dNdx[fem::ShapeFunctions::MAX_NODES][3];
   double N[fem::ShapeFunctions::MAX_NODES];
-  std::vector<double> sum(static_cast<std::size_t>(n), 0.0);
+  double sum[fem::ShapeFunctions::MAX_NODES] = {};
   double volume = 0.0;
   for (int p = 0; p < rule->no_points; ++p) {
-    const double detJ =
-        shapes.Jacobian_and_gradients(&element, rule->xi[p], rule->eta[p], rule->zeta[p], dNdx);
+    // Only det J enters: the weights need no gradients.
+    const double detJ = shapes.Jacobian_determinant(&element, rule->xi[p], rule->eta[p], rule->zeta[p]);
     const double dV = std::fabs(detJ * rule->weight[p]);
     type->shapeFunctions(rule->xi[p], rule->eta[p], rule->zeta[p], N);
-    for (int i = 0; i < n; ++i) sum[static_cast<std::size_t>(i)] += N[i] * dV;
+    for (int i = 0; i < n; ++i) sum[i] += N[i] * dV;
     volume += dV;
   }
   if (!(volume > 0.0) || !std::isfinite(volume)) return false;
-  for (int i = 0; i < n; ++i) w[static_cast<std::size_t>(i)] = sum[static_cast<std::size_t>(i)] / volume;
+  for (int i = 0; i < n; ++i) w[static_cast<std::size_t>(i)] = sum[i] / volume;
   return true;
 }
 

@@ -38,7 +38,6 @@ sys.path.insert(0, os.path.join(HERE, "..", "tests"))
 from ormel_text import write_ormel  # noqa: E402
 from thermal_documents import thermal_document  # noqa: E402
 sys.path.insert(0, HERE)
-from ring_scaling import phase_times  # noqa: E402
 
 K, H, T_FIXED, T_INF, Q = 20.0, 100.0, 20.0, 20.0, 1.0e5
 FIXED, FIRST_STRIP = 11, 101
@@ -96,7 +95,10 @@ def document(ports, chain, with_network):
 
 
 def run_once(main, workdir):
-    """Processor seconds, wall seconds and peak resident kB of one run."""
+    """Processor seconds, wall seconds and peak resident kB of one run. A
+    forked child's peak starts at its parent's size, so this process stays
+    small while it runs main: meshes are written by a child of their own and
+    numpy is loaded only after the runs."""
     with open(os.path.join(workdir, "stderr.txt"), "w") as err:
         start = time.perf_counter()
         proc = subprocess.Popen([main, "input.json", workdir], cwd=workdir, stdout=subprocess.DEVNULL, stderr=err)
@@ -146,7 +148,11 @@ def main(argv):
     ap.add_argument("--repeat", type=int, default=1)
     ap.add_argument("--keep", default=None)
     ap.add_argument("--no-scipy", action="store_true")
+    ap.add_argument("--write-box", default=None, help=argparse.SUPPRESS)
     args = ap.parse_args(argv)
+    if args.write_box:
+        print(write_box(args.write_box, args.cells, args.ports))
+        return 0
     main_path = os.path.abspath(args.main)
     base = args.keep or tempfile.mkdtemp(prefix="network_run_bench_")
     os.makedirs(base, exist_ok=True)
@@ -155,23 +161,26 @@ def main(argv):
         for name, with_network in (("without network", False), ("with network", True)):
             workdir = os.path.join(base, name.replace(" ", "_"))
             os.makedirs(workdir, exist_ok=True)
-            nodes = write_box(os.path.join(workdir, "box.orm"), args.cells, args.ports)
+            writer = subprocess.run([sys.executable, os.path.abspath(__file__), "--write-box",
+                                     os.path.join(workdir, "box.orm"), "--cells", str(args.cells), "--ports",
+                                     str(args.ports)], check=True, capture_output=True, text=True)
+            nodes = int(writer.stdout)
             with open(os.path.join(workdir, "input.json"), "w") as f:
                 json.dump(document(args.ports, args.chain, with_network), f)
             runs = [run_once(main_path, workdir) for _ in range(args.repeat)]
-            cpu, wall, peak = min(runs)
-            phases = phase_times(workdir)
-            best[name] = (cpu, wall, peak, phases, workdir)
+            best[name] = min(runs) + (workdir, nodes, with_network)
+        from ring_scaling import phase_times  # loads numpy
+        for name, (cpu, wall, peak, workdir, nodes, with_network) in best.items():
             print("%-16s nodes %d, network nodes %d, ports %d: processor %.2f s, wall %.2f s, peak %.0f MB" % (
                 name, nodes, args.ports * args.chain + 1 if with_network else 0, args.ports if with_network else 0,
                 cpu, wall, peak / 1024.0))
-            print("    phases: " + ", ".join("%s %.2f s" % kv for kv in phases.items()))
+            print("    phases: " + ", ".join("%s %.2f s" % kv for kv in phase_times(workdir).items()))
         ratio = best["with network"][0] / best["without network"][0]
         print("with / without network: processor time x%.2f, peak memory x%.2f" % (
             ratio, best["with network"][2] / best["without network"][2]))
         if not args.no_scipy:
-            solve = best["with network"][3].get("solvingEquations", float("nan"))
-            refs = scipy_reference(best["with network"][4])
+            solve = phase_times(best["with network"][3]).get("solvingEquations", float("nan"))
+            refs = scipy_reference(best["with network"][3])
             fastest = min(t for t, _ in refs.values())
             for label, (seconds, error) in refs.items():
                 print("    %-26s %.2f s (max |x - engine| %.1e)" % (label, seconds, error))

@@ -1,5 +1,6 @@
 // Command-line entry: runs one analysis in a working directory, or one group
 // of built-in self tests.
+#include <malloc.h>
 #include <unistd.h>
 #include <xmmintrin.h>
 
@@ -24,6 +25,15 @@ const char kDefaultWorkingDirectory[] = "ThermalExample/ring";
 // Flush-to-zero and denormals-are-zero for the whole process.
 void setDenormalsToZero() { _mm_setcsr(_mm_getcsr() | 0x8040); }
 
+// A run allocates and frees arrays of the mesh's size phase after phase.
+// Kept in the process's heap (not mapped apart, not handed back to the
+// system) freed memory is reused as it is, instead of being faulted in page
+// by page again: about a tenth of a large run's time, at the same peak.
+void keepFreedMemory() {
+  mallopt(M_MMAP_MAX, 0);
+  mallopt(M_TRIM_THRESHOLD, 1 << 30);
+}
+
 // Runs the group of a self-test switch; -1 when argument is no switch.
 int runSelfTestSwitch(const char* argument) {
   bool passed = false;
@@ -47,6 +57,7 @@ int runSelfTestSwitch(const char* argument) {
 
 int main(int argc, char** argv) {
   setDenormalsToZero();
+  keepFreedMemory();
   if (argc > 1) {
     const int selfTest = runSelfTestSwitch(argv[1]);
     if (selfTest == 0) return 0;

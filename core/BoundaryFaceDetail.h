@@ -45,6 +45,22 @@ int elementMaterialId(const Element& element);
 // order, then face order.
 VolumeFaceReferenceMap buildVolumeFaceReferenceMap(Mesh* mesh);
 
+// A volume face by its place in the mesh: index in the volume-element array
+// and local face index.
+struct VolumeFaceSlot {
+  int element_index = 0;
+  int local_face_id = 0;
+};
+
+// The faces of buildVolumeFaceReferenceMap grouped by key, in the same
+// order (keys ascending; in a group, elements then faces in mesh order),
+// as positions only: one sort over all faces, no geometry. For callers that
+// need the geometry of a few faces (describeVolumeFaceReference).
+std::vector<std::vector<VolumeFaceSlot>> groupVolumeFacesByKey(Mesh* mesh);
+
+// The reference of one face, equal to the one buildVolumeFaceReferenceMap makes.
+VolumeFaceReference describeVolumeFaceReference(Mesh* mesh, const VolumeFaceSlot& slot);
+
 // Faces made from the surface elements, each matched to the volume face it
 // lies on when there is one.
 // Empty when the mesh has no surface elements.

@@ -186,6 +186,33 @@ VolumeFaceReferenceMap buildVolumeFaceReferenceMap(Mesh* mesh) {
   return map;
 }
 
+std::vector<std::vector<VolumeFaceSlot>> groupVolumeFacesByKey(Mesh* mesh) {
+  std::vector<std::vector<VolumeFaceSlot>> groups;
+  if (mesh == nullptr || !mesh->elementSet) return groups;
+  const std::vector<FaceEntry> entries = sortedVolumeFaces(*mesh);
+  for (std::size_t i = 0; i < entries.size(); ++i) {
+    if (i == 0 || !(entries[i].key == entries[i - 1].key)) groups.emplace_back();
+    groups.back().push_back({entries[i].element, entries[i].face});
+  }
+  return groups;
+}
+
+VolumeFaceReference describeVolumeFaceReference(Mesh* mesh, const VolumeFaceSlot& slot) {
+  const VolumeElement& element = mesh->elementSet->volumeElements[static_cast<std::size_t>(slot.element_index)];
+  Node* buffer[9];
+  SurfaceElementType* type = element.setSurfaceNodes(buffer, slot.local_face_id, VolumeElement::OUTWARD, 0);
+  VolumeFaceReference reference;
+  reference.element_id = element.id;
+  reference.local_face_id = slot.local_face_id;
+  reference.material_id = elementMaterialId(element);
+  elementCentroid(element, reference.element_centroid);
+  if (type == nullptr) return reference;
+  computeFaceGeometry(type, buffer, keyCornerCount(type), reference.element_centroid, reference.centroid,
+                      reference.normal, reference.area);
+  reference.node_ids = idsOf(buffer, type->no_nodes);
+  return reference;
+}
+
 std::vector<BoundaryFace> extractExplicitSurfaceFaces(Mesh* mesh) {
   std::vector<BoundaryFace> faces;
   if (mesh == nullptr || !mesh->elementSet || mesh->elementSet->surfaceElements.empty())

@@ -3,6 +3,8 @@
 // and node count. The seventeen types are process-wide singletons of
 // fem::VolumeElementType and fem::SurfaceElementType, filled once by
 // initializeElementType, never copied and compared by address.
+#include <memory>
+
 #include "core/Object.h"
 
 namespace fem {
@@ -60,8 +62,25 @@ class ElementType : public Object {
     setSecondOrderElementType(d.secondOrder);
   }
 
+  // Remembers localGradients at the given points (a volume type's Gauss
+  // rule): elements are integrated point by point, and every element of the
+  // type would otherwise evaluate the same gradients again.
+  void tabulateLocalGradients(int count, const double* xi, const double* eta, const double* zeta);
+  // The local gradients at (xi, eta, zeta) into dN (no_nodes rows): taken from
+  // the table when the point is the tabulated one at `hint` (the caller's
+  // running guess, advanced to the next point), computed otherwise. Either
+  // way the same numbers.
+  void localGradientsAt(double xi, double eta, double zeta, int& hint, double (*dN)[3]) const;
+
  protected:
   ElementType() = default;
+
+ private:
+  // Per tabulated point: xi, eta, zeta, then no_nodes rows of three. (A
+  // unique_ptr, not a vector: the catalogue types are statics that must stay
+  // constant-initialized.)
+  std::unique_ptr<double[]> gradientTable;
+  int tabulatedPoints = 0;
 };
 
 }  // namespace fem

@@ -5,23 +5,48 @@ namespace fem {
 double ShapeFunctions::Jacobian_and_gradients(const ElementType* type, const double (*X)[3],
                                               double xi, double eta, double zeta,
                                               double (*dNdx)[3]) {
-  type->localGradients(xi, eta, zeta, localGradientBuffer);
+  type->localGradientsAt(xi, eta, zeta, nextRulePoint, localGradientBuffer);
   const double det = Jacobian_of_volumeElement(type->no_nodes, X, localGradientBuffer, inverseJacobian);
   Gradient_func_of_volumeElement(type->no_nodes, localGradientBuffer, inverseJacobian, dNdx);
   return det;
 }
 
+double ShapeFunctions::Jacobian_matrix(int n, const double (*X)[3], const double (*dN)[3],
+                                       double (*J)[3]) {
+  // Nine running sums kept in registers: term by term the same sums as
+  // J[r][c] += dN[i][r] X[i][c] into an array, which the compiler keeps in memory.
+  double j00 = 0.0, j01 = 0.0, j02 = 0.0, j10 = 0.0, j11 = 0.0, j12 = 0.0, j20 = 0.0, j21 = 0.0,
+         j22 = 0.0;
+  for (int i = 0; i < n; ++i) {
+    const double a = dN[i][0], b = dN[i][1], c = dN[i][2];
+    const double x = X[i][0], y = X[i][1], z = X[i][2];
+    j00 += a * x;
+    j01 += a * y;
+    j02 += a * z;
+    j10 += b * x;
+    j11 += b * y;
+    j12 += b * z;
+    j20 += c * x;
+    j21 += c * y;
+    j22 += c * z;
+  }
+  J[0][0] = j00;
+  J[0][1] = j01;
+  J[0][2] = j02;
+  J[1][0] = j10;
+  J[1][1] = j11;
+  J[1][2] = j12;
+  J[2][0] = j20;
+  J[2][1] = j21;
+  J[2][2] = j22;
+  return (j00 * j11 * j22 + j01 * j12 * j20 + j02 * j10 * j21) -
+         (j02 * j11 * j20 + j00 * j12 * j21 + j01 * j10 * j22);
+}
+
 double ShapeFunctions::Jacobian_of_volumeElement(int n, const double (*X)[3], const double (*dN)[3],
                                                  double (*M)[3]) {
-  double J[3][3] = {};
-  for (int i = 0; i < n; ++i)
-    for (int r = 0; r < 3; ++r)
-      for (int c = 0; c < 3; ++c) J[r][c] += dN[i][r] * X[i][c];
-
-  const double det = (J[0][0] * J[1][1] * J[2][2] + J[0][1] * J[1][2] * J[2][0] +
-                      J[0][2] * J[1][0] * J[2][1]) -
-                     (J[0][2] * J[1][1] * J[2][0] + J[0][0] * J[1][2] * J[2][1] +
-                      J[0][1] * J[1][0] * J[2][2]);
+  double J[3][3];
+  const double det = Jacobian_matrix(n, X, dN, J);
   // M = cofactor matrix / det, the transpose of J's inverse.
   const double r = 1.0 / det;
   M[0][0] = (J[1][1] * J[2][2] - J[1][2] * J[2][1]) * r;
@@ -38,9 +63,16 @@ double ShapeFunctions::Jacobian_of_volumeElement(int n, const double (*X)[3], co
 
 void ShapeFunctions::Gradient_func_of_volumeElement(int n, const double (*dN)[3],
                                                     const double (*M)[3], double (*dNdx)[3]) {
-  for (int i = 0; i < n; ++i)
-    for (int c = 0; c < 3; ++c)
-      dNdx[i][c] = M[0][c] * dN[i][0] + M[1][c] * dN[i][1] + M[2][c] * dN[i][2];
+  // M read once into registers (the compiler cannot rule out that dNdx
+  // overlaps it); the same products and sums as dNdx[i][c] = sum_r M[r][c] dN[i][r].
+  const double m00 = M[0][0], m01 = M[0][1], m02 = M[0][2], m10 = M[1][0], m11 = M[1][1],
+               m12 = M[1][2], m20 = M[2][0], m21 = M[2][1], m22 = M[2][2];
+  for (int i = 0; i < n; ++i) {
+    const double a = dN[i][0], b = dN[i][1], c = dN[i][2];
+    dNdx[i][0] = m00 * a + m10 * b + m20 * c;
+    dNdx[i][1] = m01 * a + m11 * b + m21 * c;
+    dNdx[i][2] = m02 * a + m12 * b + m22 * c;
+  }
 }
 
 }  // namespace fem

@@ -19,6 +19,9 @@ class ShapeFunctions {
   double localGradientBuffer[MAX_NODES][3];
   // Transposed inverse Jacobian M of the current evaluation.
   double inverseJacobian[3][3];
+  // Where the type's table of local gradients is looked up next (callers
+  // walk the Gauss rule in order).
+  int nextRulePoint = 0;
 
   // Element given by its type and the (x, y, z) of its nodes in the type's
   // node order. Writes dNdx[i] = (dN_i/dx, dN_i/dy, dN_i/dz) for every node
@@ -40,8 +43,14 @@ class ShapeFunctions {
   double Jacobian_and_gradients(const VolumeElement* element, double xi, double eta, double zeta,
                                 double (*dNdx)[3]);
 
-  // J[r][c] = sum_i dN[i][r] X[i][c] over n nodes; writes M = (J^-1)^T and
-  // returns det J.
+  // J[r][c] = sum_i dN[i][r] X[i][c] over n nodes; returns det J.
+  static double Jacobian_matrix(int n, const double (*X)[3], const double (*dN)[3], double (*J)[3]);
+
+  // det J alone at a local point of a mesh element: the value
+  // Jacobian_and_gradients returns, without the inverse and the gradients.
+  double Jacobian_determinant(const VolumeElement* element, double xi, double eta, double zeta);
+
+  // J as Jacobian_matrix; writes M = (J^-1)^T and returns det J.
   static double Jacobian_of_volumeElement(int n, const double (*X)[3], const double (*dN)[3],
                                           double (*M)[3]);
 

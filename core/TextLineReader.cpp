@@ -29,15 +29,15 @@ TextLineReader::~TextLineReader() {
 const char* TextLineReader::readLine() {
   ++lineCount;
   if (stream == nullptr) return nullptr;
-  std::string next;
+  nextLine.clear();
   char chunk[4096];
   while (std::fgets(chunk, sizeof chunk, stream) != nullptr) {
     size_t n = std::strlen(chunk);
-    next.append(chunk, n);
+    nextLine.append(chunk, n);
     if (n > 0 && chunk[n - 1] == '\n') break;
   }
-  if (next.empty()) return nullptr;
-  line.swap(next);
+  if (nextLine.empty()) return nullptr;
+  line.swap(nextLine);
   position = 0;
   return line.c_str();
 }

@@ -41,6 +41,9 @@ class TextLineReader : public Converter {
   File* file = nullptr;
   FILE* stream = nullptr;
   std::string line;
+  // The line being read; swapped with `line` once complete, so that neither
+  // allocates again after the longest line.
+  std::string nextLine;
   size_t position = 0;
   int lineCount = 0;
   std::string token;

@@ -55,6 +55,8 @@ void fill(VolumeElementType& type, const Description& d) {
   type.gaussIntegrator = std::make_unique<Rule>(d.gaussType);
   type.shapeFunctions = d.shapeFunctions;
   type.localGradients = d.localGradients;
+  const math::GaussIntegrator3D& rule = *type.gaussIntegrator;
+  type.tabulateLocalGradients(rule.no_points, rule.xi, rule.eta, rule.zeta);
   type.surfaceElementTypes = std::make_unique<SurfaceElementType*[]>(d.no_surfaces);
   for (int f = 0; f < d.no_surfaces; ++f) type.surfaceElementTypes[f] = d.faceTypes[f];
   type.inwardSurfaceNodes = d.inwardSurfaceNodes;

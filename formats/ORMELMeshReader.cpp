@@ -1,6 +1,8 @@
 #include "formats/ORMELMeshReader.h"
 
 #include <cctype>
+#include <charconv>
+#include <climits>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -11,6 +13,61 @@
 
 namespace io {
 
+namespace {
+
+// The blanks of the C locale, which strtol and sscanf skip.
+bool isBlank(char c) {
+  return c == ' ' || c == '\t' || c == '\n' || c == '\v' || c == '\f' || c == '\r';
+}
+
+// strtol(p, &end, 10), written out: a mesh has millions of numbers and the
+// library call's locale handling dominates. Same value (clamped on
+// overflow), same end (p when there are no digits).
+long decimalLong(const char* p, const char** end) {
+  const char* s = p;
+  while (isBlank(*s)) ++s;
+  const bool negative = *s == '-';
+  if (*s == '+' || *s == '-') ++s;
+  if (*s < '0' || *s > '9') {
+    *end = p;
+    return 0;
+  }
+  const unsigned long limit = negative ? static_cast<unsigned long>(LONG_MAX) + 1UL : LONG_MAX;
+  unsigned long magnitude = 0;
+  bool overflow = false;
+  for (; *s >= '0' && *s <= '9'; ++s) {
+    const unsigned long digit = static_cast<unsigned long>(*s - '0');
+    if (overflow) continue;
+    if (magnitude > (limit - digit) / 10) overflow = true;
+    else magnitude = magnitude * 10 + digit;
+  }
+  *end = s;
+  if (overflow) return negative ? LONG_MIN : LONG_MAX;
+  return negative ? static_cast<long>(0UL - magnitude) : static_cast<long>(magnitude);
+}
+
+// The next blank-separated number of a node line, read the way sscanf reads
+// it, for the plain form only: optional '-', decimal digits (a point and an
+// exponent for a double), then a blank or the line's end. There
+// std::from_chars gives sscanf's value exactly (both round correctly).
+// Anything else (a '+', inf, nan, hex, overflow, text glued to the number)
+// returns false and the caller leaves the line to sscanf itself.
+template <class Number>
+bool plainNumber(const char*& p, Number& value) {
+  while (isBlank(*p)) ++p;
+  const char* first = p;
+  const char* last = p;
+  while (*last != '\0' && !isBlank(*last)) ++last;
+  const char* digits = *first == '-' ? first + 1 : first;
+  if (!(*digits >= '0' && *digits <= '9') && *digits != '.') return false;
+  const auto result = std::from_chars(first, last, value);
+  if (result.ec != std::errc() || result.ptr != last) return false;
+  p = last;
+  return true;
+}
+
+}  // namespace
+
 ORMELMeshReader::ORMELMeshReader(File* file) : FreeFormattedReader(file) {
   nodeHeader = "GRID";
   elementHeader = "CONC";
@@ -18,8 +75,8 @@ ORMELMeshReader::ORMELMeshReader(File* file) : FreeFormattedReader(file) {
 
 bool ORMELMeshReader::isTerminatorLine(const char* line) {
   if (line == nullptr) return false;
-  char* end = nullptr;
-  const long value = std::strtol(line, &end, 10);
+  const char* end = nullptr;
+  const long value = decimalLong(line, &end);
   return end != line && value == -1;
 }
 
@@ -28,8 +85,8 @@ void ORMELMeshReader::parseIntegersFromLine(const char* line, std::vector<int>& 
   if (line == nullptr) return;
   const char* p = line;
   while (*p != '\0') {
-    char* end = nullptr;
-    const long value = std::strtol(p, &end, 10);
+    const char* end = nullptr;
+    const long value = decimalLong(p, &end);
     if (end != p) {
       values.push_back(static_cast<int>(value));
       p = end;
@@ -90,7 +147,18 @@ void ORMELMeshReader::convertElementNodes_ORMELtoInternal(fem::ElementType* type
 }
 
 bool ORMELMeshReader::parseNodeLine(const char* line, int& id, double& x, double& y, double& z) {
-  return line != nullptr && std::sscanf(line, "%d %lf %lf %lf", &id, &x, &y, &z) == 4;
+  if (line == nullptr) return false;
+  const char* p = line;
+  int i;
+  double a, b, c;
+  if (plainNumber(p, i) && plainNumber(p, a) && plainNumber(p, b) && plainNumber(p, c)) {
+    id = i;
+    x = a;
+    y = b;
+    z = c;
+    return true;
+  }
+  return std::sscanf(line, "%d %lf %lf %lf", &id, &x, &y, &z) == 4;
 }
 
 bool ORMELMeshReader::readRecord(const std::vector<int>& values, std::vector<int>& ids) {
@@ -179,7 +247,7 @@ void ORMELMeshReader::readNodes(fem::NodeSet* nodes) {
     int id;
     double x, y, z;
     if (!parseNodeLine(currentLine, id, x, y, z)) continue;
-    readNode(&nodes->nodes[nodesFilled++]);
+    nodes->nodes[nodesFilled++].initialize(id, x, y, z);  // what readNode does, read once
   }
 }
 

@@ -1,5 +1,6 @@
 #include "formats/VtkUnstructuredGridWriter.h"
 
+#include <cstdint>
 #include <cstdio>
 #include <unordered_map>
 
@@ -68,9 +69,32 @@ const CellOrder kCells[] = {
 
 #undef VELOSTRA_CELL
 
+// The entry of `values` for each of a run of ids, or end(): while the ids
+// ascend (node and element sets are sorted by id) a cursor walks the map
+// once, instead of a tree search per id.
+template <class Map>
+class AscendingLookup {
+ public:
+  explicit AscendingLookup(const Map& values) : values_(values), cursor_(values.begin()) {}
+  typename Map::const_iterator find(int id) {
+    if (started_ && id < previous_) cursor_ = values_.lower_bound(id);
+    started_ = true;
+    previous_ = id;
+    while (cursor_ != values_.end() && cursor_->first < id) ++cursor_;
+    return cursor_ != values_.end() && cursor_->first == id ? cursor_ : values_.end();
+  }
+
+ private:
+  const Map& values_;
+  typename Map::const_iterator cursor_;
+  bool started_ = false;
+  int previous_ = 0;
+};
+
 void writeScalarLines(BlockWriter& out, const VtkScalarData& field, const std::vector<int>& ids) {
+  AscendingLookup<std::map<int, double>> lookup(field.values);
   for (int id : ids) {
-    auto it = field.values.find(id);
+    auto it = lookup.find(id);
     out.exp(it != field.values.end() ? it->second : field.default_value, 15);
     out.put('\n');
   }
@@ -86,8 +110,9 @@ void writeTriple(BlockWriter& out, double x, double y, double z) {
 }
 
 void writeVectorLines(BlockWriter& out, const VtkVectorData& field, const std::vector<int>& ids) {
+  AscendingLookup<std::map<int, std::array<double, 3>>> lookup(field.values);
   for (int id : ids) {
-    auto it = field.values.find(id);
+    auto it = lookup.find(id);
     const std::array<double, 3>& v = it != field.values.end() ? it->second : field.default_value;
     writeTriple(out, v[0], v[1], v[2]);
   }
@@ -152,16 +177,39 @@ bool writeUnstructuredGrid(const char* path, fem::Mesh* mesh, const char* title,
   collectCells(mesh, cells);
   if (cells.empty()) return false;
 
-  std::unordered_map<int, int> position;
   std::vector<int> nodeIds(nodeCount);
+  bool ascending = true;
   for (int i = 0; i < nodeCount; ++i) {
     nodeIds[i] = nodeSet.nodes[i].id;
-    position[nodeIds[i]] = i;
+    if (i > 0 && nodeIds[i] <= nodeIds[i - 1]) ascending = false;
   }
+  // A cell point is the array position of its node, and the node must be the
+  // array's (last) node of that id. With ids strictly ascending (a prepared
+  // mesh) that is the node's own place in the array; otherwise an id map
+  // decides.
+  std::unordered_map<int, int> position;
+  if (!ascending)
+    for (int i = 0; i < nodeCount; ++i) position[nodeIds[i]] = i;
+  const fem::Node* const first = &nodeSet.nodes[0];
+  auto pointOf = [&](const fem::Node* node) -> int {
+    if (node == nullptr) return -1;
+    if (ascending) {
+      // Compare as addresses only once the node is known to lie in the array.
+      const std::uintptr_t at = reinterpret_cast<std::uintptr_t>(node);
+      const std::uintptr_t base = reinterpret_cast<std::uintptr_t>(first);
+      if (at < base || (at - base) % sizeof(fem::Node) != 0) return -1;
+      const std::uintptr_t index = (at - base) / sizeof(fem::Node);
+      return index < static_cast<std::uintptr_t>(nodeCount) ? static_cast<int>(index) : -1;
+    }
+    auto it = position.find(node->id);
+    return it != position.end() && &nodeSet.nodes[it->second] == node ? it->second : -1;
+  };
 
   // Every cell's points are resolved before the file is opened, so that a
-  // node outside the array leaves no half-written file behind.
-  std::vector<std::vector<int>> points(cells.size());
+  // node outside the array leaves no half-written file behind. Cell c's
+  // points are points[pointStart[c] .. pointStart[c + 1]).
+  std::vector<int> points;
+  std::vector<std::size_t> pointStart(cells.size() + 1, 0);
   long long size = 0;
   for (size_t c = 0; c < cells.size(); ++c) {
     const fem::Element* e = cells[c].element;
@@ -171,8 +219,8 @@ bool writeUnstructuredGrid(const char* path, fem::Mesh* mesh, const char* title,
     for (int k = 0; k < count; ++k) {
       const int local = order[k] - 1;
       const fem::Node* node = local < e->no_nodes() ? e->nodes[local] : nullptr;
-      auto it = node != nullptr ? position.find(node->id) : position.end();
-      if (it == position.end() || &nodeSet.nodes[it->second] != node) {
+      const int point = pointOf(node);
+      if (point < 0) {
         if (node != nullptr)
           utility::Error::printError(
               "**** Node %d of element No. %d is not in the mesh; %s is not written ****\n",
@@ -183,8 +231,9 @@ bool writeUnstructuredGrid(const char* path, fem::Mesh* mesh, const char* title,
               e->id, path);
         return false;
       }
-      points[c].push_back(it->second);
+      points.push_back(point);
     }
+    pointStart[c + 1] = points.size();
     size += count + 1;
   }
 
@@ -197,11 +246,11 @@ bool writeUnstructuredGrid(const char* path, fem::Mesh* mesh, const char* title,
   for (int i = 0; i < nodeCount; ++i)
     writeTriple(out, nodeSet.nodes[i].x, nodeSet.nodes[i].y, nodeSet.nodes[i].z);
   out.print("CELLS %d %lld\n", static_cast<int>(cells.size()), size);
-  for (const std::vector<int>& cell : points) {
-    out.integer(static_cast<int>(cell.size()));
-    for (int p : cell) {
+  for (std::size_t c = 0; c < cells.size(); ++c) {
+    out.integer(static_cast<int>(pointStart[c + 1] - pointStart[c]));
+    for (std::size_t k = pointStart[c]; k < pointStart[c + 1]; ++k) {
       out.put(' ');
-      out.integer(p);
+      out.integer(points[k]);
     }
     out.put('\n');
   }

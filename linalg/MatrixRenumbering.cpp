@@ -214,20 +214,34 @@ bool MatrixRenumbering::applyPermutationToSparseSymmetric(SparseSymmetricMatrix&
     int column;
     double value;
   };
-  std::vector<Entry> entries;
-  entries.reserve(m.len);
-  for (int r = 0; r < n; ++r) {
+  // Entries placed by their new row (counting, linear), then each short row
+  // sorted by column: the order of one sort by (row, column), at a fraction
+  // of its cost.
+  auto newEntry = [&](int r, int k) -> Entry {
+    const int a = newIndex[r], b = newIndex[m.col[k]];
+    return {std::max(a, b), std::min(a, b), m.lower[k]};
+  };
+  std::vector<int> next(n + 1, 0);
+  std::size_t placed = 0;
+  for (int r = 0; r < n; ++r)
     for (int k = m.rowStart[r]; k < m.rowStart[r + 1]; ++k) {
-      const int c = m.col[k];
-      if (c < 0 || c >= n) continue;
-      const int a = newIndex[r], b = newIndex[c];
-      entries.push_back({std::max(a, b), std::min(a, b), m.lower[k]});
+      if (m.col[k] < 0 || m.col[k] >= n) continue;
+      ++next[newEntry(r, k).row + 1];
+      ++placed;
     }
-  }
-  if (static_cast<int>(entries.size()) != m.len) return false;
-  std::sort(entries.begin(), entries.end(), [](const Entry& x, const Entry& y) {
-    return x.row != y.row ? x.row < y.row : x.column < y.column;
-  });
+  if (static_cast<int>(placed) != m.len) return false;
+  for (int i = 0; i < n; ++i) next[i + 1] += next[i];
+  const std::vector<int> rowBegin(next.begin(), next.end());
+  std::vector<Entry> entries(placed);
+  for (int r = 0; r < n; ++r)
+    for (int k = m.rowStart[r]; k < m.rowStart[r + 1]; ++k) {
+      if (m.col[k] < 0 || m.col[k] >= n) continue;
+      const Entry entry = newEntry(r, k);
+      entries[static_cast<std::size_t>(next[entry.row]++)] = entry;
+    }
+  for (int i = 0; i < n; ++i)
+    std::sort(entries.begin() + rowBegin[i], entries.begin() + rowBegin[i + 1],
+              [](const Entry& x, const Entry& y) { return x.column < y.column; });
   std::vector<int> starts(n + 1, 0), diag(n, 0), cols(m.len);
   std::vector<double> values(m.len);
   size_t e = 0;

@@ -69,18 +69,22 @@ bool ElectroStaticPostProcessor::writeVtkFieldFile(const char* path, fem::Mesh* 
   io::VtkScalarData scalar{scalarName != nullptr ? scalarName : "potential", {}, 0.0};
   io::VtkScalarData fieldAbs{"field_abs", {}, 0.0};
   io::VtkVectorData field{"field", {}, {{0.0, 0.0, 0.0}}};
+  // Results come in id order: inserting at the end is then constant time
+  // (a later repeat of an id still replaces the earlier value).
   for (const NodeFieldResult& r : nodeResults_) {
-    scalar.values[r.nodeId] = r.potential;
-    fieldAbs.values[r.nodeId] = r.fieldAbs;
-    field.values[r.nodeId] = {{r.fieldX, r.fieldY, r.fieldZ}};
+    scalar.values.insert_or_assign(scalar.values.end(), r.nodeId, r.potential);
+    fieldAbs.values.insert_or_assign(fieldAbs.values.end(), r.nodeId, r.fieldAbs);
+    field.values.insert_or_assign(field.values.end(), r.nodeId,
+                                  std::array<double, 3>{{r.fieldX, r.fieldY, r.fieldZ}});
   }
   io::VtkScalarData elementAbs{"element_field_abs", {}, 0.0};
   io::VtkScalarData elementEnergy{"element_energy", {}, 0.0};
   io::VtkVectorData elementField{"element_field", {}, {{0.0, 0.0, 0.0}}};
   for (const ElementFieldResult& r : elementResults_) {
-    elementAbs.values[r.elementId] = r.fieldAbs;
-    elementEnergy.values[r.elementId] = r.energyDensity;
-    elementField.values[r.elementId] = {{r.fieldX, r.fieldY, r.fieldZ}};
+    elementAbs.values.insert_or_assign(elementAbs.values.end(), r.elementId, r.fieldAbs);
+    elementEnergy.values.insert_or_assign(elementEnergy.values.end(), r.elementId, r.energyDensity);
+    elementField.values.insert_or_assign(elementField.values.end(), r.elementId,
+                                         std::array<double, 3>{{r.fieldX, r.fieldY, r.fieldZ}});
   }
   // Moved, not copied, into the writer's lists: each holds a map per node.
   std::vector<io::VtkScalarData> pointScalars, cellScalars;

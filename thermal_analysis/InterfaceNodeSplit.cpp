@@ -152,8 +152,14 @@ bool prepareInterfaceThermalResistanceNodeSplits(fem::Mesh* mesh,
   const fem::NodeSet& oldNodes = *mesh->nodeSet;
   const int oldCount = oldNodes.nodes ? oldNodes.no_nodes : 0;
 
-  const fem::boundary_face_detail::VolumeFaceReferenceMap faceMap =
-      fem::boundary_face_detail::buildVolumeFaceReferenceMap(mesh);
+  namespace detail = fem::boundary_face_detail;
+  // The faces in key order as positions; the geometry of the few interface
+  // faces is computed when they are met.
+  const std::vector<std::vector<detail::VolumeFaceSlot>> faceGroups = detail::groupVolumeFacesByKey(mesh);
+  const std::vector<fem::VolumeElement>& volumes = mesh->elementSet->volumeElements;
+  const auto propertyOf = [&](const detail::VolumeFaceSlot& slot) {
+    return elementPropertyId(volumes[static_cast<std::size_t>(slot.element_index)]);
+  };
   int largestId = 0;
   for (int i = 0; i < oldCount; ++i) largestId = std::max(largestId, oldNodes.nodes[i].id);
 
@@ -180,22 +186,22 @@ bool prepareInterfaceThermalResistanceNodeSplits(fem::Mesh* mesh,
     summary.layer_thermal_conductivity = s.layer_thermal_conductivity;
     summary.layer_thickness = s.layer_thickness;
 
-    for (const auto& [corners, references] : faceMap) {
-      if (references.size() != 2) continue;
-      const auto& r0 = references[0];
-      const auto& r1 = references[1];
-      const int p0 = elementPropertyId(r0.element_id, r0.material_id);
-      const int p1 = elementPropertyId(r1.element_id, r1.material_id);
-      const fem::boundary_face_detail::VolumeFaceReference* a = nullptr;
-      const fem::boundary_face_detail::VolumeFaceReference* b = nullptr;
-      int pa = 0, pb = 0;
-      if (contains(s.side_a_property_ids, p0) && contains(s.side_b_property_ids, p1)) {
-        a = &r0, b = &r1, pa = p0, pb = p1;
-      } else if (contains(s.side_a_property_ids, p1) && contains(s.side_b_property_ids, p0)) {
-        a = &r1, b = &r0, pa = p1, pb = p0;
-      } else {
+    for (const std::vector<detail::VolumeFaceSlot>& slots : faceGroups) {
+      if (slots.size() != 2) continue;
+      const int p0 = propertyOf(slots[0]);
+      const int p1 = propertyOf(slots[1]);
+      std::size_t sideA = 0;
+      if (contains(s.side_a_property_ids, p0) && contains(s.side_b_property_ids, p1))
+        sideA = 0;
+      else if (contains(s.side_a_property_ids, p1) && contains(s.side_b_property_ids, p0))
+        sideA = 1;
+      else
         continue;
-      }
+      const detail::VolumeFaceReference ra = detail::describeVolumeFaceReference(mesh, slots[sideA]);
+      const detail::VolumeFaceReference rb = detail::describeVolumeFaceReference(mesh, slots[1 - sideA]);
+      const detail::VolumeFaceReference* a = &ra;
+      const detail::VolumeFaceReference* b = &rb;
+      const int pa = sideA == 0 ? p0 : p1, pb = sideA == 0 ? p1 : p0;
       summary.interface_face_count += 1;
       summary.interface_area += a->area;
       ++faceCounter;

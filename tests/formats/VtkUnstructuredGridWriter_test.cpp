@@ -83,14 +83,18 @@ TEST(VtkUnstructuredGridWriter, CellPointOrders) {
 
 TEST(VtkUnstructuredGridWriter, NodeOutsideTheMeshFailsAndNamesIt) {
   testsupport::ScratchDir scratch;
-  auto mesh = singleElementMesh(allTypes()[6]);  // TETRA_N4E6
-  fem::Node stray(99, 0.0, 0.0, 0.0);
-  mesh->elementSet->volumeElements[0].nodes[2] = &stray;
-  testing::internal::CaptureStderr();
-  EXPECT_FALSE(io::writeMeshVtk("bad.vtk", mesh.get(), "t"));
-  EXPECT_EQ(testing::internal::GetCapturedStderr(),
-            "**** Node 99 of element No. 7 is not in the mesh; bad.vtk is not written ****\n");
-  EXPECT_FALSE(testsupport::fileExists("bad.vtk"));
+  // Ids descending as built, and ascending as a prepared mesh has them.
+  for (const bool sorted : {false, true}) {
+    auto mesh = singleElementMesh(allTypes()[6]);  // TETRA_N4E6
+    if (sorted) mesh->nodeSet->sortNodes();
+    fem::Node stray(99, 0.0, 0.0, 0.0);
+    mesh->elementSet->volumeElements[0].nodes[2] = &stray;
+    testing::internal::CaptureStderr();
+    EXPECT_FALSE(io::writeMeshVtk("bad.vtk", mesh.get(), "t"));
+    EXPECT_EQ(testing::internal::GetCapturedStderr(),
+              "**** Node 99 of element No. 7 is not in the mesh; bad.vtk is not written ****\n");
+    EXPECT_FALSE(testsupport::fileExists("bad.vtk"));
+  }
 }
 
 TEST(VtkUnstructuredGridWriter, RefusesMeshesWithoutWritableCells) {

@@ -9,6 +9,7 @@
 #include "InterfaceTestMeshes.h"
 #include "TestSupport.h"
 #include "core/Conditions.h"
+#include "core/SecondOrderMeshConverter.h"
 #include "thermal_analysis/InterfaceNodeSplit.h"
 #include "thermal_network/ThermalMeshFaces.h"
 
@@ -348,6 +349,26 @@ TEST_F(InterfaceNodeSplit, GroupFacesMastersAndSurfaceElementsFollow) {
   ASSERT_NE(mesh->nodeSet->nodes[dupAt].master, nullptr);
   EXPECT_EQ(mesh->nodeSet->nodes[dupAt].master->id, mesh->nodeSet->nodes[0].id);
   EXPECT_EQ(mesh->elementSet->surfaceElements[0].nodes[0]->id, b);
+}
+
+// Mid-side nodes of a second-order interface face are split like corners.
+TEST_F(InterfaceNodeSplit, SecondOrderFacesSplitTheirMidSideNodes) {
+  Box box;
+  box.nx = 2;
+  auto mesh = interfacetests::twoBlocks(box, 0.5);
+  fem::SecondOrderMeshConverter::convert(mesh.get());
+  const Split result = split(mesh.get(), {spec("fit", {1}, {2})});
+  ASSERT_TRUE(result.ok) << result.error;
+  EXPECT_EQ(result.splits.size(), 8u);
+  ASSERT_EQ(result.pairs.size(), 8u);
+  for (const auto& row : result.pairs) {
+    EXPECT_EQ(row.face_node_count, 8);
+    EXPECT_DOUBLE_EQ(row.node_pair_conductance, 100.0 / 8.0);
+  }
+  for (const fem::Node* node : mesh->elementSet->volumeElements[1].nodes)
+    for (const auto& row : result.splits) EXPECT_NE(node->id, row.original_node_id);
+  expectStrictlyAscendingIds(*mesh);
+  expectPointersIntoNodeArray(*mesh);
 }
 
 TEST_F(InterfaceNodeSplit, SplitRowsWrittenAsCsv) {
