@@ -1,7 +1,7 @@
 #pragma once
 // What the thermal analyses call an element's property and bulk section:
 // the imported bulk-data maps where they hold the element, so that the
-// interface specifications, the faces and the components agree.
+// interface resistances, the faces and the components agree.
 namespace fem {
 class Element;
 }

@@ -32,7 +32,7 @@ std::string lowerCase(const std::string& text) {
 
 bool contains(const std::vector<int>& ids, int id) { return std::find(ids.begin(), ids.end(), id) != ids.end(); }
 
-// A checked specification with its conductance per unit area.
+// A checked interface resistance with its conductance per unit area.
 struct CheckedSpec {
   const InterfaceThermalResistanceSpec* spec = nullptr;
   bool splitA = false;
@@ -98,8 +98,8 @@ bool checkSpec(const InterfaceThermalResistanceSpec& s, CheckedSpec& checked, st
   return true;
 }
 
-// Which specifications' interfaces hold each original node, and the
-// split-side property lists of those specifications: an element whose
+// Which interface resistances' interfaces hold each original node, and the
+// split-side property lists of those interface resistances: an element whose
 // property is in one of them takes the duplicate at that node.
 struct SplitSides {
   std::unordered_map<int, std::vector<const std::vector<int>*>> listsOfNode;
@@ -298,12 +298,23 @@ bool prepareInterfaceThermalResistanceNodeSplits(fem::Mesh* mesh,
   // interface at an edge or a corner only: otherwise heat would flow
   // around the resistance through that node.
   std::map<int, std::map<int, int>> rewired;  // element id -> original id -> duplicate id
+  // Volume elements by the duplicated original nodes they use, with their
+  // original ids: the surface elements below find their owners here.
+  std::unordered_map<int, std::vector<const fem::VolumeElement*>> usersOf;
+  std::unordered_map<const fem::VolumeElement*, std::set<int>> originalIdsOf;
   for (fem::VolumeElement& element : mesh->elementSet->volumeElements) {
     const int property = elementPropertyId(element);
     for (fem::Node*& node : element.nodes) {
       if (node == nullptr) continue;
       const int id = node->id;
       const auto duplicate = duplicateOf.find(id);
+      if (duplicate != duplicateOf.end()) {
+        std::set<int>& ids = originalIdsOf[&element];
+        if (ids.empty())
+          for (const fem::Node* n : element.nodes)
+            if (n != nullptr) ids.insert(n->id);
+        usersOf[id].push_back(&element);
+      }
       if (element.elementType != nullptr && duplicate != duplicateOf.end() && sides.takesDuplicate(id, property)) {
         node = newNode(duplicate->second);
         rewired[element.id][id] = duplicate->second;
@@ -312,9 +323,38 @@ bool prepareInterfaceThermalResistanceNodeSplits(fem::Mesh* mesh,
       }
     }
   }
-  for (fem::SurfaceElement& element : mesh->elementSet->surfaceElements)
-    for (fem::Node*& node : element.nodes)
-      if (node != nullptr) node = newNode(node->id);
+  // A surface element on an outer face of the split side belongs to that
+  // side: its film or flux share at an interface node must reach the
+  // duplicate, not the far side of the resistance. A face owned by elements
+  // of both sides (one lying on the interface itself) keeps the originals.
+  for (fem::SurfaceElement& element : mesh->elementSet->surfaceElements) {
+    const std::map<int, int>* takeDuplicates = nullptr;
+    const fem::Node* interfaceNode = nullptr;
+    for (const fem::Node* node : element.nodes)
+      if (node != nullptr && usersOf.count(node->id) != 0) interfaceNode = node;
+    if (interfaceNode != nullptr) {
+      bool onlySplitSideOwners = true;
+      for (const fem::VolumeElement* owner : usersOf.at(interfaceNode->id)) {
+        const std::set<int>& ownerIds = originalIdsOf.at(owner);
+        bool owns = true;
+        for (const fem::Node* node : element.nodes)
+          if (node != nullptr && ownerIds.count(node->id) == 0) owns = false;
+        if (!owns) continue;
+        const auto map = rewired.find(owner->id);
+        if (map == rewired.end()) {
+          onlySplitSideOwners = false;
+        } else if (takeDuplicates == nullptr) {
+          takeDuplicates = &map->second;
+        }
+      }
+      if (!onlySplitSideOwners) takeDuplicates = nullptr;
+    }
+    for (fem::Node*& node : element.nodes) {
+      if (node == nullptr) continue;
+      const auto duplicate = takeDuplicates != nullptr ? takeDuplicates->find(node->id) : std::map<int, int>::const_iterator();
+      node = newNode(takeDuplicates != nullptr && duplicate != takeDuplicates->end() ? duplicate->second : node->id);
+    }
+  }
 
   if (groups != nullptr && !rewired.empty())
     for (auto& [name, group] : *groups)

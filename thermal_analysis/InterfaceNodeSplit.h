@@ -17,12 +17,12 @@ class Mesh;
 
 namespace thermal_network {
 
-// Splits the nodes of every enabled specification's interface faces.
+// Splits the nodes of every enabled interface resistance's faces.
 // The three lists are emptied first; on success the mesh holds the
 // duplicates (appended with ascending ids after the original nodes), every
 // split-side element that uses an interface node refers to its duplicate,
 // and so do the faces of those elements in the groups. False with one
-// message at the first bad specification; the mesh is then unchanged.
+// message at the first bad interface resistance; the mesh is then unchanged.
 bool prepareInterfaceThermalResistanceNodeSplits(fem::Mesh* mesh,
                                                  const std::vector<InterfaceThermalResistanceSpec>& specs,
                                                  std::map<std::string, ThermalSurfaceGroup>* groups,
@@ -31,7 +31,7 @@ bool prepareInterfaceThermalResistanceNodeSplits(fem::Mesh* mesh,
                                                  std::vector<InterfaceThermalResistanceSummary>& summaries,
                                                  std::string& error);
 
-// The split of a run: the run configuration's specifications and groups,
+// The split of a run: the run configuration's interface resistances and groups,
 // the rows stored back in the run configuration. False with the reason.
 bool splitInterfaceNodesOfRun(fem::Mesh* mesh, std::string& error);
 

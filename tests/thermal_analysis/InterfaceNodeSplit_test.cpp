@@ -1,4 +1,4 @@
-// The interface node split: which specifications are refused and why, the
+// The interface node split: which interface resistances are refused and why, the
 // duplicated nodes and their ids, which elements and group faces take the
 // duplicates, and that every node holder points into the new node array.
 #include <gtest/gtest.h>
@@ -78,7 +78,7 @@ class InterfaceNodeSplit : public testing::Test {
   void TearDown() override { controller::resetConditions(); }
 };
 
-TEST_F(InterfaceNodeSplit, RefusedSpecificationsSayWhy) {
+TEST_F(InterfaceNodeSplit, RefusedInterfaceResistancesSayWhy) {
   struct Case {
     std::function<void(InterfaceThermalResistanceSpec&)> change;
     std::string message;
@@ -269,8 +269,8 @@ TEST_F(InterfaceNodeSplit, DuplicateIdsFollowFirstMeetingWhileTheArrayStaysSorte
 }
 
 // Three blocks around one edge: material 1 below x = 0.5, 2 and 3 above it,
-// split at y = 0.5. Both specifications meet the nodes of the common edge;
-// they get one duplicate, named by the first specification.
+// split at y = 0.5. Both interface resistances meet the nodes of the common edge;
+// they get one duplicate, named by the first interface resistance.
 TEST_F(InterfaceNodeSplit, ANodeOfTwoInterfacesGetsOneDuplicate) {
   Box box;
   box.nx = box.ny = 2;
@@ -313,7 +313,11 @@ TEST_F(InterfaceNodeSplit, GroupFacesMastersAndSurfaceElementsFollow) {
   for (const fem::VolumeElement& e : plain->elementSet->volumeElements)
     volumes.push_back({e.elementType, e.getNodeIds(), e.materialNumber});
   const int b = box.nodeId(1, 0, 0), c = box.nodeId(2, 0, 0), d = box.nodeId(2, 0, 1), e = box.nodeId(1, 0, 1);
-  auto mesh = meshbuilders::buildMesh(nodes, volumes, {{&fem::SurfaceElementType::QUAD_N4E4, {b, c, d, e}, 9}});
+  // And one on the interface itself, which both sides own.
+  const int f = box.nodeId(1, 1, 0), g = box.nodeId(1, 1, 1);
+  auto mesh = meshbuilders::buildMesh(nodes, volumes,
+                                      {{&fem::SurfaceElementType::QUAD_N4E4, {b, c, d, e}, 9},
+                                       {&fem::SurfaceElementType::QUAD_N4E4, {b, f, g, e}, 9}});
   mesh->nodeSet->nodes[0].master = &mesh->nodeSet->nodes[1];
   const int interfaceNode = box.nodeId(1, 1, 1);
   const int at = mesh->nodeSet->findNode(0, mesh->nodeSet->no_nodes - 1, interfaceNode);
@@ -348,7 +352,10 @@ TEST_F(InterfaceNodeSplit, GroupFacesMastersAndSurfaceElementsFollow) {
   const int dupAt = mesh->nodeSet->findNode(0, mesh->nodeSet->no_nodes - 1, duplicateOf.at(interfaceNode));
   ASSERT_NE(mesh->nodeSet->nodes[dupAt].master, nullptr);
   EXPECT_EQ(mesh->nodeSet->nodes[dupAt].master->id, mesh->nodeSet->nodes[0].id);
-  EXPECT_EQ(mesh->elementSet->surfaceElements[0].nodes[0]->id, b);
+  // The outer face of side B carries its film or flux to side B's nodes.
+  const std::vector<int> outerIds = mesh->elementSet->surfaceElements[0].getNodeIds();
+  EXPECT_EQ(outerIds, (std::vector<int>{duplicateOf.at(b), c, d, duplicateOf.at(e)}));
+  EXPECT_EQ(mesh->elementSet->surfaceElements[1].getNodeIds(), (std::vector<int>{b, f, g, e}));
 }
 
 // Mid-side nodes of a second-order interface face are split like corners.
