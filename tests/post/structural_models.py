@@ -3,7 +3,6 @@
 elements (4- or 8-node quadrilaterals), boxes, and the input document of a
 structural run. Node ids are 1-based; coordinates are written with 17
 significant digits so the geometry reads back exactly."""
-import csv
 import json
 import math
 import os
@@ -15,6 +14,8 @@ import numpy as np
 
 sys.path.insert(0, str(Path(__file__).resolve().parents[1]))
 import ormel_text  # noqa: E402
+# The structural tests read their reports through here.
+from csv_table import csv_rows as read_csv  # noqa: E402,F401
 
 MAIN = os.environ.get("VELOSTRA_MAIN", "")
 
@@ -185,16 +186,6 @@ def run_main(directory, doc, expect_success=True):
     if expect_success:
         assert result.returncode == 0, result.stdout + result.stderr + (directory / "check").read_text()
     return result
-
-
-def read_csv(path):
-    with open(path, newline="") as f:
-        rows = list(csv.reader(f))
-    header = rows[0]
-    assert len(set(header)) == len(header)
-    for row in rows[1:]:
-        assert len(row) == len(header), (path, row)
-    return [dict(zip(header, row)) for row in rows[1:]]
 
 
 def read_displacements(path):

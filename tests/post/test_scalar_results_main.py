@@ -3,7 +3,6 @@ directory: a thermal slab against Fourier's law, a parallel-plate capacitor
 against its stored energy, heat conservation with a film surface beside a
 fixed-temperature surface under refinement, and the default ring example.
 Result files are read back with VTK's legacy reader and Python's csv module."""
-import csv
 import json
 import math
 import os
@@ -20,6 +19,7 @@ from vtk.util.numpy_support import vtk_to_numpy
 sys.path.insert(0, str(Path(__file__).resolve().parents[1]))
 from example_copy import copy_example  # noqa: E402
 from ormel_text import write_ormel  # noqa: E402
+from csv_table import csv_rows  # noqa: E402
 
 MAIN = os.environ["VELOSTRA_MAIN"]
 SOURCE = Path(os.environ["VELOSTRA_SOURCE_DIR"])
@@ -99,17 +99,6 @@ def array(data, name):
     found = data.GetArray(name)
     assert found is not None, name
     return vtk_to_numpy(found)
-
-
-def csv_rows(path):
-    """Rows of a report as dictionaries; every line has a cell per header name."""
-    with open(path, newline="") as f:
-        rows = list(csv.reader(f))
-    header = rows[0]
-    assert len(set(header)) == len(header)
-    for row in rows[1:]:
-        assert len(row) == len(header), (path, row)
-    return [dict(zip(header, row)) for row in rows[1:]]
 
 
 def check_every_report_parses(directory):

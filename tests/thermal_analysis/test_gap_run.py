@@ -6,7 +6,6 @@ one cell per header name (names hold commas and quotes), the module's
 reader returns the coupling summary, the gap heat equals the port heat and
 the series law, and the default node match tolerance fails the run."""
 import copy
-import csv
 import json
 import math
 import sys
@@ -18,6 +17,7 @@ import Velostra
 
 sys.path.insert(0, str(Path(__file__).resolve().parents[1]))
 from ormel_text import write_ormel  # noqa: E402
+from csv_table import csv_rows  # noqa: E402
 
 R1, R2, R3, R4, LENGTH, SWEEP = 1.0, 1.2, 1.22, 1.5, 0.1, 0.4
 NR, NT = 4, 8
@@ -91,14 +91,6 @@ def run(directory, tolerance):
     write_ormel(directory / "annuli.orm", inner[0] + outer[0], inner[1] + outer[1] + inner[2] + outer[2],
                 coordinate="%.17e")
     return Velostra.run(doc, str(directory))
-
-
-def csv_rows(path):
-    with open(path, newline="") as f:
-        rows = list(csv.reader(f))
-    header = rows[0]
-    assert all(len(row) == len(header) for row in rows[1:]), path
-    return [dict(zip(header, row)) for row in rows[1:]]
 
 
 @pytest.fixture(scope="module")

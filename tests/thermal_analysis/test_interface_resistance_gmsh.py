@@ -5,7 +5,6 @@ node ids stay strictly ascending after the split, every interface report
 parses in Python's csv with one cell per header name, and a block that
 loses all its heat through the interface shows a component residual of
 zero in the module's component reader."""
-import csv
 import json
 import os
 import subprocess
@@ -23,6 +22,7 @@ sys.dont_write_bytecode = True
 sys.path.insert(0, str(HERE.parent))
 from ormel_text import write_ormel  # noqa: E402
 from system_files import node_numbering, read_binary_vector  # noqa: E402
+from csv_table import csv_rows as csv_table  # noqa: E402
 
 SOURCE = Path(os.environ["VELOSTRA_SOURCE_DIR"])
 K1, K2, R, T_LEFT, T_RIGHT = 2.0, 5.0, 0.04, 100.0, 20.0
@@ -116,15 +116,6 @@ def document(sources, time_functions):
 def fixed(series, group, time_id):
     return {"TPOTSUF": {"SERIES_ID": series, "SMAT_ID": group, "POT_OR_CHARGE": 1, "TIME_ID": time_id,
                         "UNIT_TYPE": 0}}
-
-
-def csv_table(path):
-    with open(path, newline="") as f:
-        rows = list(csv.reader(f))
-    header = rows[0]
-    for row in rows[1:]:
-        assert len(row) == len(header), path
-    return [dict(zip(header, row)) for row in rows[1:]]
 
 
 def run(directory, doc):

@@ -7,7 +7,6 @@ equals the film's heat B; the fem and global balances close; a 5 W HEAT in
 the network still closes them. With a resistance behind the port the heat
 follows the series law. Every CSV the runs write parses in Python's csv
 module, and the module's readers return the balances."""
-import csv
 import json
 import os
 import subprocess
@@ -22,6 +21,7 @@ from system_files import node_numbering, read_binary_vector  # noqa: E402
 from thermal_documents import thermal_document  # noqa: E402
 
 import Velostra  # noqa: E402
+from csv_table import csv_rows as csv_table  # noqa: E402
 
 MAIN = os.environ["VELOSTRA_MAIN"]
 K, L, H, T1, T_INF, Q = 2.0, 1.0, 25.0, 100.0, 20.0, 1000.0
@@ -87,17 +87,6 @@ def run_main(directory, doc):
     (directory / "input.json").write_text(json.dumps(doc, indent=1))
     return subprocess.run([MAIN, "input.json", str(directory)], cwd=directory, capture_output=True, text=True,
                           timeout=120)
-
-
-def csv_table(path):
-    """Rows as dicts; every row must have one cell per header name."""
-    with open(path, newline="") as f:
-        rows = list(csv.reader(f))
-    header = rows[0]
-    assert len(set(header)) == len(header), path
-    for row in rows[1:]:
-        assert len(row) == len(header), (path, row)
-    return [dict(zip(header, row)) for row in rows[1:]]
 
 
 def numbers(row):

@@ -7,7 +7,6 @@ solver tolerance, the bore takes the volume heat minus the film heat, and
 face rows, group rows and totals agree. On the ring of 8-node hexahedra the
 temperatures equal scipy's solution of the engine's own "matrix.mm" with a
 consistent load built here."""
-import csv
 import json
 import os
 import subprocess
@@ -29,18 +28,10 @@ sys.path.insert(0, str(SOURCE / "ThermalExample" / "ring"))
 import reference_solution as ref  # noqa: E402
 import ring_meshes  # noqa: E402
 from system_files import node_numbering, read_binary_vector  # noqa: E402
+from csv_table import csv_rows  # noqa: E402
 
 Q, H, T_INF, T_BORE = 2.0e5, 50.0, 20.0, 40.0
 TOLERANCE = 1e-8
-
-
-def csv_rows(path):
-    with open(path, newline="") as f:
-        rows = list(csv.reader(f))
-    header = rows[0]
-    for row in rows[1:]:
-        assert len(row) == len(header), path
-    return [dict(zip(header, row)) for row in rows[1:]]
 
 
 def run_ring(directory, cells, order):
