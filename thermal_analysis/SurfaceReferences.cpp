@@ -31,16 +31,13 @@ bool resolveThermalSurfaceGroupFaces(fem::Mesh* mesh, const std::string& referen
   else if (!parseWholeInt(reference, surfaceId))  // the ports read numeric ids the same way
     return false;
   if (mesh == nullptr) return true;
+  ElementMap elements;
   for (const fem::BoundaryFace& b : fem::boundaryFacesOf(mesh)) {
     if (b.boundary_group_id != surfaceId) continue;
+    if (elements.empty()) elements = volumeElementsById(mesh);
     ThermalSurfaceFace face;
-    // Keyed by its corners, as the automatic groups and the ports key faces:
-    // a face lists its corners first (3 of a 6-node, 4 of an 8- or 9-node face).
-    const std::size_t n = b.node_ids.size();
-    const std::size_t corners = n == 6 ? 3 : n >= 8 ? 4 : n;
-    std::vector<int> sorted(b.node_ids.begin(), b.node_ids.begin() + static_cast<std::ptrdiff_t>(corners));
-    std::sort(sorted.begin(), sorted.end());
-    face.key = makeFaceKeyString(sorted);
+    // Keyed as the automatic groups and the ports key faces.
+    face.key = boundaryFaceKey(b, elements);
     face.nodeIds = b.node_ids;
     face.ownerElementId = b.parent_element_id;
     face.ownerLocalFace = b.local_face_id;
