@@ -211,7 +211,7 @@ Result runOurs(const SparseSymmetricMatrix& original, const SpMat& a, const Eige
     const bool renumbered = renumbering->precondition(m, rhs, mode, perm, fallback);
     auto scaler = m.getDiagonalScaling();
     scaler->scale();
-    ICPreconditioner ic(m, split ? ICPreconditioner::DIAGONAL : ICPreconditioner::FULL);
+    ICPreconditioner ic(m, split ? ICPreconditioner::PIVOTS : ICPreconditioner::FULL);
     ic.decompose();
     std::unique_ptr<EisenstatICCGSolver> splitSolver;
     if (split) splitSolver = std::make_unique<EisenstatICCGSolver>(m, ic.getFactor());

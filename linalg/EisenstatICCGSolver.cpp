@@ -16,53 +16,50 @@ constexpr int kStalledChecks = 3;
 
 EisenstatICCGSolver::EisenstatICCGSolver(SparseSymmetricMatrix& m, const std::vector<double>& inversePivots)
     : matrix(m), n(m.dim), lastRelativeError(std::numeric_limits<double>::infinity()) {
+  const bool byRow = static_cast<int>(inversePivots.size()) == n;
   scale.resize(n);
-  shift.resize(n);
-  for (int i = 0; i < n; ++i) scale[i] = std::sqrt(inversePivots[m.diagIndex[i]]);
-  start.resize(n + 1);
-  start[0] = 0;
-  for (int i = 0; i < n; ++i) start[i + 1] = start[i] + (m.diagIndex[i] - m.rowStart[i]);
-  columns.resize(start[n]);
-  values.resize(start[n]);
+  for (int i = 0; i < n; ++i) scale[i] = std::sqrt(inversePivots[byRow ? i : m.diagIndex[i]]);
+  values.resize(m.lower.size());
   for (int i = 0; i < n; ++i) {
-    int at = start[i];
-    for (int k = m.rowStart[i]; k < m.diagIndex[i]; ++k, ++at) {
-      columns[at] = m.col[k];
-      values[at] = scale[i] * m.lower[k] * scale[m.col[k]];
-    }
-    shift[i] = 2.0 - m.lower[m.diagIndex[i]] * scale[i] * scale[i];
+    for (int k = m.rowStart[i]; k < m.diagIndex[i]; ++k) values[k] = scale[i] * m.lower[k] * scale[m.col[k]];
+    values[m.diagIndex[i]] = 2.0 - m.lower[m.diagIndex[i]] * scale[i] * scale[i];
   }
 }
 
 void EisenstatICCGSolver::forward(double* v) const {
-  const int* c = columns.data();
+  const int* c = matrix.col.data();
+  const int* rs = matrix.rowStart.data();
+  const int* di = matrix.diagIndex.data();
   const double* l = values.data();
   for (int i = 0; i < n; ++i) {
     double t = v[i];
-    for (int k = start[i]; k < start[i + 1]; ++k) t -= l[k] * v[c[k]];
+    for (int k = rs[i]; k < di[i]; ++k) t -= l[k] * v[c[k]];
     v[i] = t;
   }
 }
 
 void EisenstatICCGSolver::backward(double* v) const {
-  const int* c = columns.data();
+  const int* c = matrix.col.data();
+  const int* rs = matrix.rowStart.data();
+  const int* di = matrix.diagIndex.data();
   const double* l = values.data();
   for (int i = n - 1; i >= 0; --i) {
     const double vi = v[i];
-    for (int k = start[i]; k < start[i + 1]; ++k) v[c[k]] -= l[k] * vi;
+    for (int k = rs[i]; k < di[i]; ++k) v[c[k]] -= l[k] * vi;
   }
 }
 
 // q = (p - K t) after the forward sweep, plus t; returns p . q. The sweep
 // and the two sums share one pass over the vectors.
 double EisenstatICCGSolver::forwardApply(const double* p, const double* t, double* q) const {
-  const int* c = columns.data();
+  const int* c = matrix.col.data();
+  const int* rs = matrix.rowStart.data();
+  const int* di = matrix.diagIndex.data();
   const double* l = values.data();
-  const double* k = shift.data();
   double pq = 0.0;
   for (int i = 0; i < n; ++i) {
-    double u = p[i] - k[i] * t[i];
-    for (int j = start[i]; j < start[i + 1]; ++j) u -= l[j] * (q[c[j]] - t[c[j]]);
+    double u = p[i] - l[di[i]] * t[i];
+    for (int j = rs[i]; j < di[i]; ++j) u -= l[j] * (q[c[j]] - t[c[j]]);
     q[i] = u + t[i];
     pq += p[i] * q[i];
   }
@@ -71,12 +68,11 @@ double EisenstatICCGSolver::forwardApply(const double* p, const double* t, doubl
 
 // x = x0 + S W^-T y, and its relative residual ||b - A x|| / ||b||.
 double EisenstatICCGSolver::trueResidual(const double* b, double bb, const std::vector<double>& x0,
-                                         const std::vector<double>& y, std::vector<double>& x) {
+                                         const std::vector<double>& y, Vector& xv, Vector& product) {
+  std::vector<double>& x = xv.data;
   x = y;
   backward(x.data());
   for (int i = 0; i < n; ++i) x[i] = x0[i] + scale[i] * x[i];
-  Vector xv(n), product(n);
-  xv.data = x;
   matrix.product(&xv, &product);
   double rr = 0.0;
   for (int i = 0; i < n; ++i) {
@@ -89,7 +85,8 @@ double EisenstatICCGSolver::trueResidual(const double* b, double bb, const std::
 int EisenstatICCGSolver::solve(Vector* bVector, Vector* xVector) {
   lastRelativeError = std::numeric_limits<double>::infinity();
   const double* b = bVector->data.data();
-  const std::vector<double> x0 = xVector->data;
+  // The start stays in xVector until the solve ends: no copy of it.
+  const std::vector<double>& x0 = xVector->data;
   double bb = 0.0;
   for (int i = 0; i < n; ++i) bb += b[i] * b[i];
   // A zero right-hand side has the zero solution; the relative residual
@@ -103,7 +100,8 @@ int EisenstatICCGSolver::solve(Vector* bVector, Vector* xVector) {
   // Residual of the start, carried into the split system: r = W^-1 S (b - A x0).
   Vector ax(n);
   matrix.product(xVector, &ax);
-  std::vector<double> r(n), p(n), q(n), t(n), y(n, 0.0), x;
+  std::vector<double> r(n), p(n), q(n), t(n), y(n, 0.0);
+  Vector x(n);  // a checked iterate; ax holds its product
   double rr0 = 0.0;
   for (int i = 0; i < n; ++i) {
     const double ri = b[i] - ax.data[i];
@@ -152,13 +150,13 @@ int EisenstatICCGSolver::solve(Vector* bVector, Vector* xVector) {
     // A split residual of zero cannot steer another step (rho would be 0).
     const bool spent = !stepped || rhoNew == 0.0;
     if (spent || estimate < target || it >= maxIterations) {
-      const double rel = trueResidual(b, bb, x0, y, x);
+      const double rel = trueResidual(b, bb, x0, y, x, ax);
       if (!(rel < DBL_MAX)) return -1;
       // Progress means at least halving the best residual so far.
       stalledChecks = rel < 0.5 * best ? 0 : stalledChecks + 1;
       if (rel < best) {
         best = rel;
-        bestX = x;
+        bestX = x.data;
       }
       if (best < tolerance || it >= maxIterations || spent || stalledChecks >= kStalledChecks) {
         lastRelativeError = best;

@@ -22,7 +22,9 @@ class EisenstatICCGSolver : public MatrixSolver {
   double tolerance = 0.0;
   int maxIterations = 0;
 
-  // inversePivots[i] = 1 / d_i of the factor (all positive).
+  // 1 / d_i of the factor (all positive): either n values by row (the
+  // PIVOTS form) or a full-length factor with them at the diagonal positions
+  // (the DIAGONAL form). With len == n both read alike.
   EisenstatICCGSolver(SparseSymmetricMatrix& matrix, const std::vector<double>& inversePivots);
   // Starts from x; returns the iterations done, or -1 on a non-finite residual.
   int solve(Vector* b, Vector* x) override;
@@ -35,15 +37,16 @@ class EisenstatICCGSolver : public MatrixSolver {
   void backward(double* v) const;  // v := W^-T v
   // q = t + W^-1 (p - K t) in one forward sweep; returns p . q.
   double forwardApply(const double* p, const double* t, double* q) const;
+  // x and product are work vectors of length n, allocated once per solve.
   double trueResidual(const double* b, double bb, const std::vector<double>& x0,
-                      const std::vector<double>& y, std::vector<double>& x);
+                      const std::vector<double>& y, Vector& x, Vector& product);
 
   SparseSymmetricMatrix& matrix;
   int n;
-  // S L S by rows, without the diagonal, in one contiguous block.
-  std::vector<int> start, columns;
+  // S L S at the matrix's own positions (its columns and row starts serve
+  // unchanged); at each diagonal position 2 - a_ii s_i^2, the diagonal
+  // W + W^T - (S A S).
   std::vector<double> values;
   std::vector<double> scale;  // S
-  std::vector<double> shift;  // 2 - a_ii s_i^2: W + W^T - (S A S) as a diagonal
   double lastRelativeError;
 };

@@ -69,8 +69,20 @@ bool ICPreconditioner::factoriseDiagonal(double alpha, int& badRow, double& badP
   return true;
 }
 
+// The same pivots, same operations in the same order, kept by row only.
+bool ICPreconditioner::factorisePivots(double alpha, int& badRow, double& badPivot) {
+  double* f = factor.data();
+  for (int i = 0; i < dim; ++i) {
+    const int diag = diagIndex[i];
+    double pivot = alpha * values[diag];
+    for (int j = rowStart[i]; j < diag; ++j) pivot -= values[j] * values[j] * f[col[j]];
+    if (!keepPivot(pivot, i, f[i], badRow, badPivot)) return false;
+  }
+  return true;
+}
+
 bool ICPreconditioner::decompose() {
-  factor.assign(len, 0.0);
+  factor.assign(form == PIVOTS ? dim : len, 0.0);
   FILE* log = std::fopen("checkCoeff.dat", "w");
   if (log == nullptr) std::printf("The file %s was not opened\n", "checkCoeff.dat");
   double alpha = 1.0;
@@ -80,6 +92,7 @@ bool ICPreconditioner::decompose() {
     int badRow = 0;
     double badPivot = 0.0;
     const bool factorised = form == DIAGONAL ? factoriseDiagonal(alpha, badRow, badPivot)
+                            : form == PIVOTS ? factorisePivots(alpha, badRow, badPivot)
                                              : factorise(alpha, badRow, badPivot);
     if (dim <= 0 || factorised) {
       done = true;
@@ -102,6 +115,21 @@ bool ICPreconditioner::decompose() {
 Vector* ICPreconditioner::precondition(Vector* v) {
   double* x = v->data.data();
   const double* f = factor.data();
+  if (form == PIVOTS) {  // L is the matrix's own lower triangle
+    for (int i = 0; i < dim; ++i) {
+      double t = x[i];
+      for (int j = rowStart[i]; j < diagIndex[i]; ++j) t -= values[j] * x[col[j]];
+      x[i] = t * f[i];
+    }
+    for (int i = dim - 1; i >= 0; --i) {
+      const double xi = x[i];
+      for (int j = rowStart[i]; j < diagIndex[i]; ++j) {
+        const int c = col[j];
+        x[c] -= values[j] * xi * f[c];
+      }
+    }
+    return v;
+  }
   for (int i = 0; i < dim; ++i) {
     double t = x[i];
     for (int j = rowStart[i]; j < diagIndex[i]; ++j) t -= f[j] * x[col[j]];

@@ -151,7 +151,7 @@ void SolveLinearMatrixEquation(int matrix_type, const LinearSolveSettings& setti
   // 20-node boxes: a third).
   const bool split = matrix->dim > 0 && matrix->len <= kSplitEntriesPerRow * static_cast<long>(matrix->dim);
   auto preconditioner = std::make_unique<ICPreconditioner>(
-      *matrix, split ? ICPreconditioner::DIAGONAL : ICPreconditioner::FULL);
+      *matrix, split ? ICPreconditioner::PIVOTS : ICPreconditioner::FULL);
   const bool factorised = preconditioner->decompose();
   const double factorTime = secondsSince(mark);
   Checker::writeDouble("elapsed time was: %.2f seconds\n", factorTime);

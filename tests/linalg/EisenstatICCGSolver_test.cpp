@@ -1,6 +1,7 @@
 #include "linalg/EisenstatICCGSolver.h"
 
 #include <Eigen/SparseCholesky>
+#include <cmath>
 #include <cstdlib>
 
 #include "LinalgTestSupport.h"
@@ -220,5 +221,47 @@ TEST(ICPreconditioner, DiagonalFormKeepsTheOffDiagonalsAndMatchesTheShiftedDiago
       }
       EXPECT_NEAR(diagonal, alpha * m.lower[m.diagIndex[i]], 1e-12 * m.lower[m.diagIndex[i]]);
     }
+  }
+}
+
+// The pivots-only form is a cheaper store of the same numbers: its pivots,
+// its preconditioner and the split solve it drives agree to the last bit
+// with the full-length diagonal form.
+TEST(ICPreconditioner, PivotsFormGivesBitIdenticalPivotsAndSolutions) {
+  ScratchDir scratch;
+  for (const SparseSymmetricMatrix& m :
+       {linalgtest::laplacian3d(7, 6, 5, true), linalgtest::randomGraph(200, 5, 11), linalgtest::kershawChain(6)}) {
+    SparseSymmetricMatrix a = m, b = m;
+    a.getDiagonalScaling()->scale();
+    b.getDiagonalScaling()->scale();
+    ICPreconditioner diagonal(a, ICPreconditioner::DIAGONAL), pivots(b, ICPreconditioner::PIVOTS);
+    ASSERT_TRUE(diagonal.decompose());
+    ASSERT_TRUE(pivots.decompose());
+    ASSERT_EQ(pivots.getFactor().size(), static_cast<size_t>(m.dim));
+    EXPECT_EQ(pivots.getAttempts(), diagonal.getAttempts());
+    for (int i = 0; i < m.dim; ++i) EXPECT_EQ(pivots.getFactor()[i], diagonal.getFactor()[m.diagIndex[i]]);
+
+    Vector rhs(m.dim);
+    for (int i = 0; i < m.dim; ++i) rhs.data[i] = std::sin(0.37 * i) + 0.5;
+    Vector u = rhs, v = rhs;
+    diagonal.precondition(&u);
+    pivots.precondition(&v);
+    EXPECT_EQ(u.data, v.data);
+
+    // A non-zero start too, so the start's residual path is compared.
+    Vector xa(m.dim), xb(m.dim);
+    for (int i = 0; i < m.dim; ++i) xa.data[i] = xb.data[i] = 0.01 * (i % 7);
+    testing::internal::CaptureStdout();
+    EisenstatICCGSolver sa(a, diagonal.getFactor()), sb(b, pivots.getFactor());
+    sa.tolerance = sb.tolerance = 1e-10;
+    sa.maxIterations = sb.maxIterations = 5000;
+    const int ia = sa.solve(&rhs, &xa);
+    const int ib = sb.solve(&rhs, &xb);
+    testing::internal::GetCapturedStdout();
+    EXPECT_GT(ia, 0);
+    EXPECT_EQ(ia, ib);
+    EXPECT_EQ(sa.relativeError(), sb.relativeError());
+    EXPECT_LT(sb.relativeError(), 1e-10);
+    EXPECT_EQ(xa.data, xb.data);  // bit for bit
   }
 }
