@@ -17,62 +17,68 @@ constexpr int kStalledChecks = 3;
 EisenstatICCGSolver::EisenstatICCGSolver(SparseSymmetricMatrix& m, const std::vector<double>& inversePivots)
     : matrix(m), n(m.dim), lastRelativeError(std::numeric_limits<double>::infinity()) {
   const bool byRow = static_cast<int>(inversePivots.size()) == n;
-  scale.resize(n);
-  for (int i = 0; i < n; ++i) scale[i] = std::sqrt(inversePivots[byRow ? i : m.diagIndex[i]]);
-  values.resize(m.lower.size());
+  inversePivot.resize(n);
+  rootPivot.resize(n);
+  diagonalGap.resize(n);
   for (int i = 0; i < n; ++i) {
-    for (int k = m.rowStart[i]; k < m.diagIndex[i]; ++k) values[k] = scale[i] * m.lower[k] * scale[m.col[k]];
-    values[m.diagIndex[i]] = 2.0 - m.lower[m.diagIndex[i]] * scale[i] * scale[i];
+    const double inverse = inversePivots[byRow ? i : m.diagIndex[i]];
+    const double pivot = 1.0 / inverse;
+    inversePivot[i] = inverse;
+    rootPivot[i] = std::sqrt(pivot);
+    diagonalGap[i] = 2.0 * pivot - m.lower[m.diagIndex[i]];
   }
 }
 
-void EisenstatICCGSolver::forward(double* v) const {
+void EisenstatICCGSolver::backward(double* t) const {
   const int* c = matrix.col.data();
   const int* rs = matrix.rowStart.data();
   const int* di = matrix.diagIndex.data();
-  const double* l = values.data();
-  for (int i = 0; i < n; ++i) {
-    double t = v[i];
-    for (int k = rs[i]; k < di[i]; ++k) t -= l[k] * v[c[k]];
-    v[i] = t;
-  }
-}
-
-void EisenstatICCGSolver::backward(double* v) const {
-  const int* c = matrix.col.data();
-  const int* rs = matrix.rowStart.data();
-  const int* di = matrix.diagIndex.data();
-  const double* l = values.data();
+  const double* l = matrix.lower.data();
   for (int i = n - 1; i >= 0; --i) {
-    const double vi = v[i];
-    for (int k = rs[i]; k < di[i]; ++k) v[c[k]] -= l[k] * vi;
+    const double ti = t[i] * inversePivot[i];
+    t[i] = ti;
+    for (int k = rs[i]; k < di[i]; ++k) t[c[k]] -= l[k] * ti;
   }
 }
 
-// q = (p - K t) after the forward sweep, plus t; returns p . q. The sweep
-// and the two sums share one pass over the vectors.
-double EisenstatICCGSolver::forwardApply(const double* p, const double* t, double* q) const {
+void EisenstatICCGSolver::forward(double* z) const {
   const int* c = matrix.col.data();
   const int* rs = matrix.rowStart.data();
   const int* di = matrix.diagIndex.data();
-  const double* l = values.data();
+  const double* l = matrix.lower.data();
+  for (int i = 0; i < n; ++i) {
+    double s = z[i];
+    for (int k = rs[i]; k < di[i]; ++k) s -= l[k] * z[c[k]];
+    z[i] = s * inversePivot[i];
+  }
+}
+
+// One pass: the forward sweep and the sum p . q share it.
+double EisenstatICCGSolver::forwardApply(const double* p, double* tz, double* q) const {
+  const int* c = matrix.col.data();
+  const int* rs = matrix.rowStart.data();
+  const int* di = matrix.diagIndex.data();
+  const double* l = matrix.lower.data();
   double pq = 0.0;
   for (int i = 0; i < n; ++i) {
-    double u = p[i] - l[di[i]] * t[i];
-    for (int j = rs[i]; j < di[i]; ++j) u -= l[j] * (q[c[j]] - t[c[j]]);
-    q[i] = u + t[i];
+    const double ti = tz[i];
+    double g = rootPivot[i] * p[i] - diagonalGap[i] * ti;
+    for (int k = rs[i]; k < di[i]; ++k) g -= l[k] * tz[c[k]];
+    const double zi = g * inversePivot[i];
+    tz[i] = zi;
+    q[i] = rootPivot[i] * (ti + zi);
     pq += p[i] * q[i];
   }
   return pq;
 }
 
-// x = x0 + S W^-T y, and its relative residual ||b - A x|| / ||b||.
+// x = x0 + (D + U)^-1 S^-1 y, and its relative residual ||b - A x|| / ||b||.
 double EisenstatICCGSolver::trueResidual(const double* b, double bb, const std::vector<double>& x0,
                                          const std::vector<double>& y, Vector& xv, Vector& product) {
   std::vector<double>& x = xv.data;
-  x = y;
+  for (int i = 0; i < n; ++i) x[i] = rootPivot[i] * y[i];
   backward(x.data());
-  for (int i = 0; i < n; ++i) x[i] = x0[i] + scale[i] * x[i];
+  for (int i = 0; i < n; ++i) x[i] += x0[i];
   matrix.product(&xv, &product);
   double rr = 0.0;
   for (int i = 0; i < n; ++i) {
@@ -97,7 +103,7 @@ int EisenstatICCGSolver::solve(Vector* bVector, Vector* xVector) {
     return 0;
   }
 
-  // Residual of the start, carried into the split system: r = W^-1 S (b - A x0).
+  // Residual of the start, carried into the split system: r = S^-1 (D + L)^-1 (b - A x0).
   Vector ax(n);
   matrix.product(xVector, &ax);
   std::vector<double> r(n), p(n), q(n), t(n), y(n, 0.0);
@@ -106,7 +112,7 @@ int EisenstatICCGSolver::solve(Vector* bVector, Vector* xVector) {
   for (int i = 0; i < n; ++i) {
     const double ri = b[i] - ax.data[i];
     rr0 += ri * ri;
-    r[i] = scale[i] * ri;
+    r[i] = ri;
   }
   if (!(std::sqrt(rr0 / bb) < DBL_MAX)) return -1;
   if (rr0 == 0.0) {  // the start solves the system already
@@ -116,7 +122,10 @@ int EisenstatICCGSolver::solve(Vector* bVector, Vector* xVector) {
   }
   forward(r.data());
   double rho = 0.0;
-  for (int i = 0; i < n; ++i) rho += r[i] * r[i];
+  for (int i = 0; i < n; ++i) {
+    r[i] *= rootPivot[i];
+    rho += r[i] * r[i];
+  }
   double beta = 0.0;  // p starts as r
   // The split residual's norm relative to its start stands for the true
   // relative residual; `target` is tightened whenever a check finds the
@@ -130,8 +139,11 @@ int EisenstatICCGSolver::solve(Vector* bVector, Vector* xVector) {
   int stalledChecks = 0;
 
   for (int it = 0;; ++it) {
-    // p = r + beta p; q = W^-1 S A S W^-T p = t + W^-1 (p - K t), t = W^-T p.
-    for (int i = 0; i < n; ++i) t[i] = p[i] = r[i] + beta * p[i];
+    // p = r + beta p; q = S^-1 (D + L)^-1 A (D + U)^-1 S^-1 p.
+    for (int i = 0; i < n; ++i) {
+      p[i] = r[i] + beta * p[i];
+      t[i] = rootPivot[i] * p[i];
+    }
     backward(t.data());
     const double pq = forwardApply(p.data(), t.data(), q.data());
     const double alpha = rho / pq;

@@ -2,9 +2,10 @@
 // Conjugate gradients preconditioned by the diagonal form of the shifted
 // incomplete Cholesky factor, M = (D + L) D^-1 (D + L)^T with L the strict
 // lower triangle of A. The iteration runs on the split system
-// W^-1 S A S W^-T y = W^-1 S b (S = D^-1/2, W = I + S L S), whose operator
-// costs one backward and one forward half-sweep over L (Eisenstat's form):
-// about half the work of a product plus two full sweeps per iteration.
+// S^-1 (D + L)^-1 A (D + U)^-1 S^-1 y = S^-1 (D + L)^-1 b (S = D^-1/2,
+// U = L^T), whose operator costs one backward and one forward half-sweep
+// over L (Eisenstat's form): about half the work of a product plus two full
+// sweeps per iteration. The sweeps run on the matrix's own storage.
 // The preconditioned residual steers the iteration; the solve stops only
 // when the true relative residual ||b - A x|| / ||b|| is below `tolerance`,
 // checked against the matrix itself. When rounding stops the true residual
@@ -33,20 +34,24 @@ class EisenstatICCGSolver : public MatrixSolver {
   double relativeError() const { return lastRelativeError; }
 
  private:
-  void forward(double* v) const;   // v := W^-1 v
-  void backward(double* v) const;  // v := W^-T v
-  // q = t + W^-1 (p - K t) in one forward sweep; returns p . q.
-  double forwardApply(const double* p, const double* t, double* q) const;
+  // t := (D + U)^-1 t, U = L^T, by columns of the stored lower triangle.
+  void backward(double* t) const;
+  // z := (D + L)^-1 z in place.
+  void forward(double* z) const;
+  // The operator's product q = S^-1 [t + (D + L)^-1 (S^-1 p - (2D - diag A) t)]
+  // for t = (D + U)^-1 S^-1 p, given in tz; tz is overwritten by the sweep's
+  // own unknowns (one array: row i reads only the rows before it). Returns p . q.
+  double forwardApply(const double* p, double* tz, double* q) const;
   // x and product are work vectors of length n, allocated once per solve.
   double trueResidual(const double* b, double bb, const std::vector<double>& x0,
                       const std::vector<double>& y, Vector& x, Vector& product);
 
   SparseSymmetricMatrix& matrix;
   int n;
-  // S L S at the matrix's own positions (its columns and row starts serve
-  // unchanged); at each diagonal position 2 - a_ii s_i^2, the diagonal
-  // W + W^T - (S A S).
-  std::vector<double> values;
-  std::vector<double> scale;  // S
+  // By row: 1/d_i, sqrt(d_i) (S^-1) and 2 d_i - a_ii. The sweeps read the
+  // matrix's own values: no scaled copy of it is made.
+  std::vector<double> inversePivot;
+  std::vector<double> rootPivot;
+  std::vector<double> diagonalGap;
   double lastRelativeError;
 };
