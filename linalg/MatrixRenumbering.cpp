@@ -83,34 +83,57 @@ void MatrixRenumbering::logInvalidPermutationDetails(const std::vector<int>& per
   for (int k = 0; k < std::min(n, 16); ++k) Checker::printCheck("  perm[%d] = %d\n", k, perm[k]);
 }
 
-void MatrixRenumbering::buildAdjacencyFromSparse(SparseSymmetricMatrix& m, std::vector<std::vector<int>>& adj) {
+void MatrixRenumbering::buildAdjacencyFromSparse(SparseSymmetricMatrix& m, Adjacency& adj) {
   const int n = m.dim > 0 ? m.dim : 0;
-  adj.assign(n, {});
+  adj.start.assign(n + 1, 0);
+  adj.neighbours.clear();
   if (n == 0 || m.rowStart.empty() || m.col.empty()) return;
-  for (int i = 0; i < n; ++i) {
-    for (int k = m.rowStart[i]; k < m.rowStart[i + 1]; ++k) {
-      const int c = m.col[k];
-      if (c >= 0 && c < n && c != i) {
-        adj[i].push_back(c);
-        adj[c].push_back(i);
+  const auto eachEdge = [&](auto&& visit) {
+    for (int i = 0; i < n; ++i)
+      for (int k = m.rowStart[i]; k < m.rowStart[i + 1]; ++k) {
+        const int c = m.col[k];
+        if (c >= 0 && c < n && c != i) visit(i, c);
       }
-    }
+  };
+  std::vector<int>& start = adj.start;
+  eachEdge([&](int i, int c) {
+    ++start[i + 1];
+    ++start[c + 1];
+  });
+  for (int v = 0; v < n; ++v) start[v + 1] += start[v];
+  adj.neighbours.resize(static_cast<size_t>(start[n]));
+  std::vector<int> fill(start.begin(), start.end() - 1);
+  // Rows in order with ascending columns below the diagonal fill each list
+  // ascending already: first its own row's lower columns, then the later
+  // rows that hold it, in row order.
+  eachEdge([&](int i, int c) {
+    adj.neighbours[fill[i]++] = c;
+    adj.neighbours[fill[c]++] = i;
+  });
+  // Any other storage order (or a column given twice) is put right here.
+  int* list = adj.neighbours.data();
+  int kept = 0;
+  for (int v = 0; v < n; ++v) {
+    int* first = list + start[v];
+    int* last = list + start[v + 1];
+    if (!std::is_sorted(first, last)) std::sort(first, last);
+    last = std::unique(first, last);
+    start[v] = kept;
+    kept = static_cast<int>(std::copy(first, last, list + kept) - list);
   }
-  for (auto& list : adj) {
-    std::sort(list.begin(), list.end());
-    list.erase(std::unique(list.begin(), list.end()), list.end());
-  }
+  start[n] = kept;
+  adj.neighbours.resize(static_cast<size_t>(kept));
 }
 
-void MatrixRenumbering::computeRcmOrder(const std::vector<std::vector<int>>& adj, std::vector<int>& perm) {
-  const int n = static_cast<int>(adj.size());
+void MatrixRenumbering::computeRcmOrder(const Adjacency& adj, std::vector<int>& perm) {
+  const int n = adj.size();
   perm.assign(n, -1);
   std::vector<char> visited(n, 0);
   std::vector<int> order;
   order.reserve(n);
   std::vector<int> queue(n);
   std::vector<int> next;
-  auto degree = [&](int v) { return static_cast<int>(adj[v].size()); };
+  auto degree = [&](int v) { return adj.degree(v); };
   // Unknowns sorted by degree then index: the next start is the first unvisited one.
   std::vector<int> byDegree(n);
   for (int v = 0; v < n; ++v) byDegree[v] = v;
@@ -126,8 +149,8 @@ void MatrixRenumbering::computeRcmOrder(const std::vector<std::vector<int>>& adj
       const int v = queue[head++];
       order.push_back(v);
       next.clear();
-      for (int w : adj[v]) {
-        if (!visited[w]) next.push_back(w);
+      for (const int* w = adj.begin(v); w != adj.end(v); ++w) {
+        if (!visited[*w]) next.push_back(*w);
       }
       std::sort(next.begin(), next.end(), [&](int a, int b) {
         return degree(a) != degree(b) ? degree(a) < degree(b) : a < b;
@@ -141,10 +164,10 @@ void MatrixRenumbering::computeRcmOrder(const std::vector<std::vector<int>>& adj
   for (int k = 0; k < n; ++k) perm[k] = order[n - 1 - k];
 }
 
-bool MatrixRenumbering::computeAmdOrder(const std::vector<std::vector<int>>& adj, std::vector<int>& perm) {
-  const int n = static_cast<int>(adj.size());
+bool MatrixRenumbering::computeAmdOrder(const Adjacency& adj, std::vector<int>& perm) {
+  const int n = adj.size();
   int isolated = 0;
-  for (const auto& list : adj) isolated += list.empty() ? 1 : 0;
+  for (int v = 0; v < n; ++v) isolated += adj.degree(v) == 0 ? 1 : 0;
   Checker::printCheck("AMD graph stats: n=%d, isolated=%d\n", n, isolated);
   struct Variant {
     const char* name;
@@ -159,7 +182,8 @@ bool MatrixRenumbering::computeAmdOrder(const std::vector<std::vector<int>>& adj
     for (int j = 0; j < n; ++j) {
       // Neighbour lists are ascending, so j fits in order among them.
       bool placed = !variant.diag;
-      for (int v : adj[j]) {
+      for (const int* w = adj.begin(j); w != adj.end(j); ++w) {
+        const int v = *w;
         if (!placed && v > j) {
           rows.push_back(j);
           placed = true;
@@ -209,61 +233,59 @@ bool MatrixRenumbering::applyPermutationToSparseSymmetric(SparseSymmetricMatrix&
     return false;
   std::vector<int> newIndex(n);
   for (int k = 0; k < n; ++k) newIndex[perm[k]] = k;
-  struct Entry {
-    int row;
-    int column;
-    double value;
+  // Entries are counted and placed by their new row (linear), then each short
+  // row is sorted by column; columns and values go straight into their new
+  // arrays, which replace the matrix's.
+  const auto eachEntry = [&](auto&& visit) {
+    for (int r = 0; r < n; ++r)
+      for (int k = m.rowStart[r]; k < m.rowStart[r + 1]; ++k) {
+        if (m.col[k] < 0 || m.col[k] >= n) continue;
+        const int a = newIndex[r], b = newIndex[m.col[k]];
+        visit(std::max(a, b), std::min(a, b), m.lower[k]);
+      }
   };
-  // Entries placed by their new row (counting, linear), then each short row
-  // sorted by column: the order of one sort by (row, column), at a fraction
-  // of its cost.
-  auto newEntry = [&](int r, int k) -> Entry {
-    const int a = newIndex[r], b = newIndex[m.col[k]];
-    return {std::max(a, b), std::min(a, b), m.lower[k]};
-  };
-  std::vector<int> next(n + 1, 0);
-  std::size_t placed = 0;
-  for (int r = 0; r < n; ++r)
-    for (int k = m.rowStart[r]; k < m.rowStart[r + 1]; ++k) {
-      if (m.col[k] < 0 || m.col[k] >= n) continue;
-      ++next[newEntry(r, k).row + 1];
-      ++placed;
-    }
-  if (static_cast<int>(placed) != m.len) return false;
-  for (int i = 0; i < n; ++i) next[i + 1] += next[i];
-  const std::vector<int> rowBegin(next.begin(), next.end());
-  std::vector<Entry> entries(placed);
-  for (int r = 0; r < n; ++r)
-    for (int k = m.rowStart[r]; k < m.rowStart[r + 1]; ++k) {
-      if (m.col[k] < 0 || m.col[k] >= n) continue;
-      const Entry entry = newEntry(r, k);
-      entries[static_cast<std::size_t>(next[entry.row]++)] = entry;
-    }
-  for (int i = 0; i < n; ++i)
-    std::sort(entries.begin() + rowBegin[i], entries.begin() + rowBegin[i + 1],
-              [](const Entry& x, const Entry& y) { return x.column < y.column; });
-  std::vector<int> starts(n + 1, 0), diag(n, 0), cols(m.len);
-  std::vector<double> values(m.len);
-  size_t e = 0;
-  for (int i = 0; i < n; ++i) {
-    starts[i] = static_cast<int>(e);
-    if (e >= entries.size() || entries[e].row != i) return false;
-    int previous = -1;
-    for (; e < entries.size() && entries[e].row == i; ++e) {
-      if (entries[e].column < 0 || entries[e].column > i || entries[e].column <= previous) return false;
-      previous = entries[e].column;
-      cols[e] = entries[e].column;
-      values[e] = entries[e].value;
-    }
-    if (previous != i) return false;
-    diag[i] = static_cast<int>(e) - 1;
+  std::vector<int> starts(n + 1, 0);
+  long placed = 0;
+  eachEntry([&](int row, int, double) {
+    ++starts[row + 1];
+    ++placed;
+  });
+  if (placed != m.len) return false;
+  for (int i = 0; i < n; ++i) starts[i + 1] += starts[i];
+  std::vector<int> cols(static_cast<size_t>(m.len));
+  std::vector<double> values(static_cast<size_t>(m.len));
+  {
+    std::vector<int> next(starts.begin(), starts.end() - 1);
+    eachEntry([&](int row, int column, double value) {
+      cols[next[row]] = column;
+      values[next[row]++] = value;
+    });
   }
-  if (e != entries.size()) return false;
-  starts[n] = static_cast<int>(e);
-  std::copy(starts.begin(), starts.end(), m.rowStart.begin());
-  std::copy(diag.begin(), diag.end(), m.diagIndex.begin());
-  std::copy(cols.begin(), cols.end(), m.col.begin());
-  std::copy(values.begin(), values.end(), m.lower.begin());
+  std::vector<int> diag(n, 0);
+  for (int i = 0; i < n; ++i) {
+    const int begin = starts[i], end = starts[i + 1];
+    if (begin == end) return false;
+    // Insertion sort of the row by column (rows hold a few dozen entries).
+    for (int e = begin + 1; e < end; ++e) {
+      const int column = cols[e];
+      const double value = values[e];
+      int f = e;
+      for (; f > begin && cols[f - 1] > column; --f) {
+        cols[f] = cols[f - 1];
+        values[f] = values[f - 1];
+      }
+      cols[f] = column;
+      values[f] = value;
+    }
+    for (int e = begin + 1; e < end; ++e)
+      if (cols[e] <= cols[e - 1]) return false;
+    if (cols[begin] < 0 || cols[end - 1] != i) return false;
+    diag[i] = end - 1;
+  }
+  m.rowStart.swap(starts);
+  m.diagIndex.swap(diag);
+  m.col.swap(cols);
+  m.lower.swap(values);
   return true;
 }
 

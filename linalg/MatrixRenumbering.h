@@ -10,6 +10,19 @@
 
 namespace matrix {
 
+// The neighbour lists of the unknowns in one array (row-compressed): list v
+// is neighbours[start[v]] .. neighbours[start[v + 1] - 1], ascending, without
+// v itself. One array instead of a vector per unknown: a system of a few
+// hundred thousand unknowns would otherwise make as many small allocations.
+struct Adjacency {
+  std::vector<int> start{0};
+  std::vector<int> neighbours;
+  int size() const { return static_cast<int>(start.size()) - 1; }
+  int degree(int v) const { return start[v + 1] - start[v]; }
+  const int* begin(int v) const { return neighbours.data() + start[v]; }
+  const int* end(int v) const { return neighbours.data() + start[v + 1]; }
+};
+
 class MatrixRenumbering {
  public:
   virtual ~MatrixRenumbering() = default;
@@ -24,9 +37,9 @@ class MatrixRenumbering {
   static bool normalizeOneBasedPermutation(std::vector<int>& perm);
   static bool repairPartialPermutation(std::vector<int>& perm);
   static void logInvalidPermutationDetails(const std::vector<int>& perm);
-  static void buildAdjacencyFromSparse(SparseSymmetricMatrix& matrix, std::vector<std::vector<int>>& adj);
-  static void computeRcmOrder(const std::vector<std::vector<int>>& adj, std::vector<int>& perm);
-  static bool computeAmdOrder(const std::vector<std::vector<int>>& adj, std::vector<int>& perm);
+  static void buildAdjacencyFromSparse(SparseSymmetricMatrix& matrix, Adjacency& adj);
+  static void computeRcmOrder(const Adjacency& adj, std::vector<int>& perm);
+  static bool computeAmdOrder(const Adjacency& adj, std::vector<int>& perm);
   static bool applyPermutationToSparseSymmetric(SparseSymmetricMatrix& matrix, const std::vector<int>& perm);
   static void permuteRhs(Vector& b, const std::vector<int>& perm);
   static void backmapSolution(Vector& x, const std::vector<int>& perm);

@@ -12,7 +12,7 @@ bool SparseMatrixRenumbering::precondition(SparseSymmetricMatrix& m, Vector& rhs
   usedFallback = false;
   perm.clear();
   if (mode == 0) return false;
-  std::vector<std::vector<int>> adj;
+  Adjacency adj;
   buildAdjacencyFromSparse(m, adj);
   bool haveAmd = false;
   if (mode == 2) {

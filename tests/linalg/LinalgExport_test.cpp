@@ -30,7 +30,7 @@ void exportCase(const std::string& name, const SparseSymmetricMatrix& m, int ren
   matrixfiles::writeVectorBinary(rhs.data(), m.dim, "load_vector");
   matrixfiles::writeRhsMatrixMarket(rhs.data(), m.dim, "RHS.mm");
   SparseSymmetricMatrix copy = m;
-  std::vector<std::vector<int>> adj;
+  matrix::Adjacency adj;
   matrix::MatrixRenumbering::buildAdjacencyFromSparse(copy, adj);
   std::vector<int> perm;
   matrix::MatrixRenumbering::computeRcmOrder(adj, perm);

@@ -1,6 +1,7 @@
 #include "linalg/MatrixRenumbering.h"
 
 #include <Eigen/SparseCholesky>
+#include <set>
 
 #include "LinalgTestSupport.h"
 #include "TestSupport.h"
@@ -14,7 +15,7 @@ using testsupport::ScratchDir;
 namespace {
 
 std::vector<int> rcmOf(const SparseSymmetricMatrix& m) {
-  std::vector<std::vector<int>> adj;
+  matrix::Adjacency adj;
   SparseSymmetricMatrix copy = m;
   MatrixRenumbering::buildAdjacencyFromSparse(copy, adj);
   std::vector<int> perm;
@@ -45,6 +46,24 @@ TEST(MatrixRenumbering, RcmOrderCases) {
   EXPECT_EQ(rcmOf(pattern(5, {{0, 2}, {1, 3}, {3, 4}})), (std::vector<int>{4, 3, 1, 2, 0}));
   // Starts at 2, the only unknown of degree 1; 0's neighbours 1 and 3 (degree 2 both) follow by index.
   EXPECT_EQ(rcmOf(pattern(5, {{0, 1}, {0, 2}, {0, 3}, {1, 4}, {3, 4}})), (std::vector<int>{4, 3, 1, 0, 2}));
+}
+
+TEST(MatrixRenumbering, AdjacencyListsEveryNeighbourOnceInAscendingOrder) {
+  for (const SparseSymmetricMatrix& m : {linalgtest::randomGraph(60, 4, 3), linalgtest::laplacian3d(3, 4, 2)}) {
+    std::vector<std::set<int>> expected(m.dim);
+    for (int i = 0; i < m.dim; ++i)
+      for (int k = m.rowStart[i]; k < m.diagIndex[i]; ++k) {
+        expected[i].insert(m.col[k]);
+        expected[m.col[k]].insert(i);
+      }
+    SparseSymmetricMatrix copy = m;
+    matrix::Adjacency adj;
+    MatrixRenumbering::buildAdjacencyFromSparse(copy, adj);
+    ASSERT_EQ(adj.size(), m.dim);
+    for (int v = 0; v < m.dim; ++v)
+      EXPECT_EQ(std::vector<int>(adj.begin(v), adj.end(v)), std::vector<int>(expected[v].begin(), expected[v].end()))
+          << "unknown " << v;
+  }
 }
 
 TEST(MatrixRenumbering, PermutationHelpers) {
@@ -80,7 +99,7 @@ TEST(MatrixRenumbering, AmdGivesLessFillThanTheNaturalOrder) {
   ScratchDir scratch;
   utility::Checker checker;
   SparseSymmetricMatrix m = linalgtest::laplacian3d(8, 7, 6);
-  std::vector<std::vector<int>> adj;
+  matrix::Adjacency adj;
   MatrixRenumbering::buildAdjacencyFromSparse(m, adj);
   std::vector<int> perm;
   ASSERT_TRUE(MatrixRenumbering::computeAmdOrder(adj, perm));
