@@ -149,11 +149,29 @@ char* putScientific(char* out, double value, int precision) {
   return at + 2;
 }
 
+// The text [text, end) right-justified in width characters at out. Copies
+// a fixed kMaxNumberText characters (the caller's buffer has room for them
+// past the padding): a constant-size copy is cheaper than an exact one.
+inline char* putPadded(char* out, const char* text, const char* end, int width) {
+  const long length = end - text;
+  char* at = out;
+  for (long pad = width - length; pad > 0; --pad) *at++ = ' ';
+  std::memcpy(at, text, kMaxNumberText);
+  return at + length;
+}
+
 }  // namespace
 
 char* putInt(char* out, long long value, int width) {
-  char* end = std::to_chars(out, out + kMaxNumberText, value).ptr;
-  return padLeft(out, end, width);
+  char text[kMaxNumberText];
+  return putPadded(out, text, std::to_chars(text, text + kMaxNumberText, value).ptr, width);
+}
+
+char* putFixed(char* out, double value, int precision, int width) {
+  if (precision < 0 || precision > 17 || std::fabs(value) >= 1e17) return nullptr;
+  char text[kMaxNumberText];
+  const char* end = std::to_chars(text, text + kMaxNumberText, value, std::chars_format::fixed, precision).ptr;
+  return putPadded(out, text, end, width);
 }
 
 char* putExp(char* out, double value, int precision, int width, char sign) {

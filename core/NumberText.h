@@ -15,6 +15,11 @@ constexpr int kMaxNumberText = 40;
 // "%*d" (width 0: "%d"). Returns the end of the text; no terminating null.
 char* putInt(char* out, long long value, int width = 0);
 
+// "%*.*f" with the given precision (0 to 17) for values below 1e17 in
+// magnitude (and NaN and infinities); null for larger values or precisions,
+// whose text may not fit: the caller formats those itself.
+char* putFixed(char* out, double value, int precision, int width = 0);
+
 // "%*.*e" with the given precision (0 to 17); sign ' ' gives the "% .*e"
 // form, '+' the "%+.*e" form, 0 neither. Returns the end of the text.
 char* putExp(char* out, double value, int precision, int width = 0, char sign = 0);

@@ -78,22 +78,27 @@ bool writeMatrixMarket(const SparseSymmetricMatrix& m, const char* path) {
   std::fprintf(f.get(), "%%%%MatrixMarket matrix coordinate real general\n");
   std::fprintf(f.get(), "%d  %d  %ld\n", m.dim, m.dim, entries);
   io::BlockWriter out(f.get());
-  // "%6d %7d % .15e"
-  const auto entry = [&out](int row, int column, double v) {
-    out.integer(row, 6);
-    out.put(' ');
-    out.integer(column, 7);
-    out.put(' ');
-    out.exp(v, 15, 0, ' ');
-    out.put('\n');
+  // "%6d %7d % .15e"; an off-diagonal value is formatted once for both of
+  // its lines.
+  const auto entry = [&out](int row, int column, const char* value, std::size_t length) {
+    char* at = out.room(2 * io::kMaxNumberText + 16 + length);
+    at = io::putInt(at, row, 6);
+    *at++ = ' ';
+    at = io::putInt(at, column, 7);
+    *at++ = ' ';
+    std::memcpy(at, value, length);
+    at[length] = '\n';
+    out.advance(at + length + 1);
   };
+  char value[io::kMaxNumberText];
   for (int i = 0; i < m.dim; ++i) {
     for (int k = m.rowStart[i]; k < m.rowStart[i + 1]; ++k) {
       const double v = m.lower[k];
       if (v == 0.0) continue;
       const int c = m.col[k];
-      entry(i + 1, c + 1, v);
-      if (c != i) entry(c + 1, i + 1, v);
+      const std::size_t length = static_cast<std::size_t>(io::putExp(value, v, 15, 0, ' ') - value);
+      entry(i + 1, c + 1, value, length);
+      if (c != i) entry(c + 1, i + 1, value, length);
     }
   }
   return finishBlocks(f, path, out);
