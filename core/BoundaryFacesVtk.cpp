@@ -76,14 +76,7 @@ bool writeBoundaryFacesVtk(const char* path, Mesh* mesh, const std::vector<Bound
   out.print("POINTS %d double\n", pointCount);
   for (int i = 0; i < pointCount; ++i) {
     const Node& node = nodeSet.nodes[i];
-    char* at = out.room(3 * io::kMaxNumberText);
-    at = io::putExp(at, node.x, 15);
-    *at++ = ' ';
-    at = io::putExp(at, node.y, 15);
-    *at++ = ' ';
-    at = io::putExp(at, node.z, 15);
-    *at++ = '\n';
-    out.advance(at);
+    out.expLine({node.x, node.y, node.z}, 15);
   }
   const auto writeCell = [&](std::size_t k) {
     out.integer(static_cast<int>(points[k].size()));
@@ -121,12 +114,7 @@ bool writeBoundaryFacesVtk(const char* path, Mesh* mesh, const std::vector<Bound
     out.put('\n');
   }
   out.print("VECTORS normal double\n");
-  for (const BoundaryFace* face : cells) {
-    for (int k = 0; k < 3; ++k) {
-      out.exp(face->normal[k], 15);
-      out.put(k < 2 ? ' ' : '\n');
-    }
-  }
+  for (const BoundaryFace* face : cells) out.expLine({face->normal[0], face->normal[1], face->normal[2]}, 15);
   if (!out.flush()) file.markWriteFailed(out.error());
   return file.closeWritten();
 }

@@ -47,12 +47,8 @@ bool writeThermalBoundaryHeatFluxCsv(const char* facePath, const char* groupPath
         out.integer(id);
         out.put(',');
       }
-      const double values[] = {face.area, face.normal[0], face.normal[1], face.normal[2], q[0], q[1], q[2],
-                               normalFlux, heat};
-      for (std::size_t k = 0; k < 9; ++k) {
-        out.exp(values[k], 15);
-        out.put(k < 8 ? ',' : '\n');
-      }
+      out.expLine({face.area, face.normal[0], face.normal[1], face.normal[2], q[0], q[1], q[2], normalFlux, heat},
+                  15, ',');
       GroupTotal& g = groups[face.boundary_group_id];
       g.heat += heat;
       g.area += face.area;

@@ -184,6 +184,10 @@ TEST(NumberText, BlockWriterWritesEverythingInOrderAndReportsFailure) {
         expected += longText + std::string(700, 'y') + "|20000\n";
       }
     }
+    out.expLine({1.0, -0.5, 1e-300}, 15);
+    out.expLine({2.5, 0.1}, 3, ',');
+    out.expLine({}, 15);
+    expected += "1.000000000000000e+00 -5.000000000000000e-01 1.000000000000000e-300\n2.500e+00,1.000e-01\n\n";
     out.put(std::string("end\n"));
     expected += "end\n";
     EXPECT_TRUE(out.flush());
