@@ -8,6 +8,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <limits>
 
 namespace io {
 
@@ -61,6 +62,27 @@ inline void putEight(char* out, std::uint32_t value) {
 }
 
 constexpr int kMaxFastPrecision = 16;
+
+// The short path below needs x87 extended arithmetic: a 64-bit significand
+// and nearest rounding. It is used only where long double is that format,
+// once the arithmetic was seen to carry the 64 bits (an emulator may compute
+// in double precision), and while the control word asks for extended
+// precision and nearest rounding (a library may change it).
+bool extendedArithmetic() {
+#if (defined(__x86_64__) || defined(__i386__)) && defined(__GNUC__)
+  if (std::numeric_limits<long double>::digits != 64) return false;
+  static const bool carries64Bits = [] {
+    volatile long double one = 1.0L;
+    volatile long double last = 0x1p-63L;
+    return one + last != one;
+  }();
+  unsigned short control;
+  __asm__ volatile("fnstcw %0" : "=m"(control));
+  return carries64Bits && (control & 0x0f00) == 0x0300;  // 64-bit precision, nearest
+#else
+  return false;
+#endif
+}
 
 // "%.*e" of a finite value with precision <= kMaxFastPrecision, or null
 // when the value lies too close to a rounding or decade boundary to decide
@@ -180,7 +202,7 @@ char* putExp(char* out, double value, int precision, int width, char sign) {
   // infinity included, as printf does.
   if (sign != 0 && !std::signbit(value)) *at++ = sign;
   char* end = nullptr;
-  if (precision >= 0 && precision <= kMaxFastPrecision && std::isfinite(value))
+  if (precision >= 0 && precision <= kMaxFastPrecision && std::isfinite(value) && extendedArithmetic())
     end = putScientific(at, value, precision);
   if (end == nullptr)
     end = std::to_chars(at, out + kMaxNumberText, value, std::chars_format::scientific, precision).ptr;

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cfloat>
+#include <charconv>
 #include <cmath>
 #include <cstdint>
 #include <cstring>
@@ -113,6 +114,37 @@ TEST(NumberText, ExponentFormsMatchPrintfAtTiesAndDecadeEdgesOfEveryPrecision) {
     }
   }
 }
+
+#if (defined(__x86_64__) || defined(__i386__)) && defined(__GNUC__)
+// A library may set the x87 unit to double precision or another rounding:
+// the numbers must stay the exactly rounded ones (those printf gives in the
+// default mode, as the tests above show).
+TEST(NumberText, ExponentFormsStayExactWhenTheFloatingUnitIsReconfigured) {
+  char warm[io::kMaxNumberText];
+  io::putExp(warm, 1.0, 15);  // the formatter's one-time setup in the default mode
+  unsigned short saved;
+  __asm__ volatile("fnstcw %0" : "=m"(saved));
+  std::mt19937_64 random(7);
+  for (unsigned short control : {static_cast<unsigned short>((saved & ~0x0f00) | 0x0200),    // double precision
+                                 static_cast<unsigned short>((saved & ~0x0f00) | 0x0f00)}) {  // truncating
+    __asm__ volatile("fldcw %0" : : "m"(control));
+    std::string mismatch;
+    for (int i = 0; i < 40000 && mismatch.empty(); ++i) {
+      const double value = fromBits(random());
+      for (int precision : {15, 16, 6, 5}) {
+        char mine[io::kMaxNumberText];
+        char exact[io::kMaxNumberText];
+        const std::string got(mine, io::putExp(mine, value, precision));
+        const std::string expected(
+            exact, std::to_chars(exact, exact + sizeof exact, value, std::chars_format::scientific, precision).ptr);
+        if (got != expected) mismatch = got + " vs " + expected;
+      }
+    }
+    __asm__ volatile("fldcw %0" : : "m"(saved));
+    EXPECT_EQ(mismatch, "") << "control word " << control;
+  }
+}
+#endif
 
 TEST(NumberText, IntegersMatchPrintf) {
   const long long cases[] = {0, 1, -1, 9, 10, 99999, 100000, 999999, 1000000, -99999, -100000,
