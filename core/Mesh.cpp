@@ -53,13 +53,10 @@ void Mesh::defineSurfaces() {
   const PlaneSet& potentialGiven = conditions.boundary_planes.potential_given_planes;
   Node* const base = nodeSet->nodes.get();
   const int count = nodeSet->nodes ? nodeSet->no_nodes : 0;
-  std::size_t faceCount = 0;
-  for (const VolumeElement& element : elementSet->volumeElements)
-    faceCount += static_cast<std::size_t>(element.no_faces());
-  // Ordinary faces cancel through the hash of corner cycles; the rare others
+  // Ordinary faces cancel through lists by smallest corner; the rare others
   // (repeated, missing or foreign corners) through the node buckets, made
   // only when one is met. Neither kind can cancel the other.
-  OpenFaces openFaces(base, count, faceCount);
+  OpenFaces openFaces(base, count);
   std::unique_ptr<FacetSet> facetSet;
   Node* buffer[9];
   for (VolumeElement& element : elementSet->volumeElements) {

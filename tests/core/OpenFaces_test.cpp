@@ -30,7 +30,7 @@ Open openOf(const fem::FacetSet& facets) {
 
 // Random face streams over a few nodes, so that faces meet in both
 // orientations, several times, with repeated corners and with a node from
-// outside the array: the hash of corner cycles plus buckets for the faces it
+// outside the array: the lists by smallest corner plus buckets for the faces it
 // refuses leave exactly the faces open that the node buckets alone leave.
 TEST(OpenFaces, LeavesTheSameFacesOpenAsTheNodeBuckets) {
   fem::ElementType::initializeElementType();
@@ -42,7 +42,7 @@ TEST(OpenFaces, LeavesTheSameFacesOpenAsTheNodeBuckets) {
   for (int stream = 0; stream < 200; ++stream) {
     fem::FacetSet reference(nodes, 6);
     fem::FacetSet rest(nodes, 6);
-    fem::OpenFaces open(nodes, 6, 16);
+    fem::OpenFaces open(nodes, 6);
     int acceptedCount = 0;
     for (int e = 0; e < 400; ++e) {
       fem::SurfaceElementType* type =
@@ -76,7 +76,7 @@ TEST(OpenFaces, LeavesTheSameFacesOpenAsTheNodeBuckets) {
 TEST(OpenFaces, RefusesRepeatedMissingAndForeignCorners) {
   fem::Node nodes[4];
   fem::Node outside;
-  fem::OpenFaces open(nodes, 4, 0);
+  fem::OpenFaces open(nodes, 4);
   fem::Node* good[4] = {&nodes[0], &nodes[1], &nodes[2], &nodes[3]};
   fem::Node* repeated[4] = {&nodes[0], &nodes[1], &nodes[0], &nodes[3]};
   fem::Node* missing[4] = {&nodes[0], nullptr, &nodes[2], &nodes[3]};
@@ -88,9 +88,9 @@ TEST(OpenFaces, RefusesRepeatedMissingAndForeignCorners) {
   EXPECT_FALSE(open.accepts(repeated, 4));
   EXPECT_FALSE(open.accepts(missing, 4));
   EXPECT_FALSE(open.accepts(foreign, 4));
-  // Many distinct faces: the table grows past its first size.
+  // Many faces open at once, then all cancelled.
   std::vector<fem::Node> many(3000);
-  fem::OpenFaces growing(many.data(), 3000, 0);
+  fem::OpenFaces growing(many.data(), 3000);
   fem::VolumeElement element;
   for (int i = 0; i + 2 < 3000; ++i) {
     fem::Node* face[3] = {&many[i], &many[i + 1], &many[i + 2]};
