@@ -78,6 +78,42 @@ TEST(NumberText, ExponentFormsMatchPrintfOnRandomBitPatterns) {
   }
 }
 
+// Decimal ties (a digit string ending in 5 one place past the cut) and the
+// decade edges (9.99..9 with a 5 behind it), as the nearest doubles and their
+// neighbours, at every precision: the values where a rounding shortcut fails.
+TEST(NumberText, ExponentFormsMatchPrintfAtTiesAndDecadeEdgesOfEveryPrecision) {
+  std::mt19937_64 random(2020);
+  for (int precision = 0; precision <= 17; ++precision) {
+    std::vector<double> cases;
+    for (int i = 0; i < 4000; ++i) {
+      std::string text = std::to_string(1 + random() % 9) + ".";
+      for (int d = 0; d < precision; ++d) text += static_cast<char>('0' + random() % 10);
+      text += i % 4 == 3 ? "49999999" : "5";
+      const int exponent = static_cast<int>(random() % 640) - 320;
+      const double value = std::strtod((text + "e" + std::to_string(exponent)).c_str(), nullptr);
+      cases.push_back(value);
+      cases.push_back(std::nextafter(value, 0.0));
+      cases.push_back(-std::nextafter(value, DBL_MAX));
+    }
+    for (int exponent = -324; exponent <= 308; ++exponent) {
+      const std::string nines = "9." + std::string(static_cast<size_t>(precision), '9');
+      for (const char* tail : {"5", "4999", "50001", ""}) {
+        const double value = std::strtod((nines + tail + "e" + std::to_string(exponent)).c_str(), nullptr);
+        cases.push_back(value);
+        cases.push_back(std::nextafter(value, 0.0));
+        cases.push_back(std::nextafter(value, DBL_MAX));
+      }
+    }
+    for (double value : cases) {
+      char mine[io::kMaxNumberText + 8];
+      char reference[128];
+      const std::string got(mine, io::putExp(mine, value, precision));
+      std::snprintf(reference, sizeof reference, "%.*e", precision, value);
+      ASSERT_EQ(got, reference) << "precision " << precision << " bits of " << value;
+    }
+  }
+}
+
 TEST(NumberText, IntegersMatchPrintf) {
   const long long cases[] = {0, 1, -1, 9, 10, 99999, 100000, 999999, 1000000, -99999, -100000,
                              2147483647LL, -2147483648LL, 1234567, -12345678};
