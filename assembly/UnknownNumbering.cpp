@@ -1,6 +1,7 @@
 // Scalar numbering of the unknowns: given values from the potential sources
 // first, then dense free equation numbers 1 .. n over the element nodes.
 // A node that is neither free nor given carries no variable and counts as 0.
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 #include <map>
@@ -12,6 +13,7 @@
 #include "assembly/SystemMatrices.h"
 #include "core/Conditions.h"
 #include "core/ElementSet.h"
+#include "core/IdIndex.h"
 #include "core/Logs.h"
 #include "core/Mesh.h"
 #include "core/Node.h"
@@ -89,10 +91,13 @@ void SystemMatrices::defineUnknown(fem::ElementSet* elements) {
       if (element.materialProperty == source->materialProperty) givenSurfaces[s].push_back(&element);
   }
 
-  std::set<int> volumeNodeIds;
+  // Ids of the volume elements' nodes (several nodes may share an id).
+  std::vector<int> volumeIds;
   for (const fem::VolumeElement& element : elements->volumeElements)
     for (const fem::Node* node : element.nodes)
-      if (node != nullptr) volumeNodeIds.insert(node->id);
+      if (node != nullptr) volumeIds.push_back(node->id);
+  const fem::IdIndex volumeNodeIds(volumeIds.data(), static_cast<int>(volumeIds.size()));
+  volumeIds = std::vector<int>();
 
   long boundaryCount = 0;
   NodesById nodesById;
@@ -103,17 +108,19 @@ void SystemMatrices::defineUnknown(fem::ElementSet* elements) {
       const int number = ++no_givenPotentials;
       source->potential = std::make_unique<fem::Potential>();
       source->potential->setVariables(fem::Variable::SCALAR_GIVEN, number, source->value);
-      std::set<int> uniqueNodes;
+      std::vector<int> uniqueNodes;
       for (fem::SurfaceElement* element : givenSurfaces[s]) {
         for (fem::Node* node : element->nodes) {
           if (node == nullptr) continue;
-          uniqueNodes.insert(node->id);
+          uniqueNodes.push_back(node->id);
           // The first source that reaches a node decides its value.
           if (!hasGivenValue(node))
             potentialOf(node).setVariables(fem::Variable::SCALAR_GIVEN, number, source->value);
           boundaryCount += node->nodeType & fem::Node::onBoundary;
         }
       }
+      std::sort(uniqueNodes.begin(), uniqueNodes.end());
+      uniqueNodes.erase(std::unique(uniqueNodes.begin(), uniqueNodes.end()), uniqueNodes.end());
       utility::Checker::printCheck(
           "POTENTIAL_SURFACE source(series=%d, SMAT=%d): matched surface elements=%d, unique nodes=%d, "
           "value=% .6e\n",
@@ -142,7 +149,7 @@ void SystemMatrices::defineUnknown(fem::ElementSet* elements) {
 
   for (fem::SurfaceElement& element : elements->surfaceElements)
     for (fem::Node* node : element.nodes)
-      if (node != nullptr && volumeNodeIds.count(node->id) != 0 && unknownPHINode(node))
+      if (node != nullptr && volumeNodeIds.contains(node->id) && unknownPHINode(node))
         defineUnknownToNode(node, fem::Variable::SCALAR_UNKNOWN);
   for (fem::VolumeElement& element : elements->volumeElements)
     for (fem::Node* node : element.nodes)

@@ -3,6 +3,7 @@
 #include <amd.h>
 
 #include <algorithm>
+#include <memory>
 #include <climits>
 #include <queue>
 
@@ -209,61 +210,62 @@ bool MatrixRenumbering::applyPermutationToSparseSymmetric(SparseSymmetricMatrix&
     return false;
   std::vector<int> newIndex(n);
   for (int k = 0; k < n; ++k) newIndex[perm[k]] = k;
-  struct Entry {
-    int row;
-    int column;
-    double value;
-  };
   // Entries placed by their new row (counting, linear), then each short row
   // sorted by column: the order of one sort by (row, column), at a fraction
-  // of its cost.
-  auto newEntry = [&](int r, int k) -> Entry {
-    const int a = newIndex[r], b = newIndex[m.col[k]];
-    return {std::max(a, b), std::min(a, b), m.lower[k]};
-  };
-  std::vector<int> next(n + 1, 0);
+  // of its cost. The matrix is changed only once the result is known sound.
+  std::vector<int> start(static_cast<std::size_t>(n) + 1, 0);
   std::size_t placed = 0;
-  for (int r = 0; r < n; ++r)
+  for (int r = 0; r < n; ++r) {
+    const int a = newIndex[r];
     for (int k = m.rowStart[r]; k < m.rowStart[r + 1]; ++k) {
       if (m.col[k] < 0 || m.col[k] >= n) continue;
-      ++next[newEntry(r, k).row + 1];
+      ++start[static_cast<std::size_t>(std::max(a, newIndex[m.col[k]])) + 1];
       ++placed;
     }
-  if (static_cast<int>(placed) != m.len) return false;
-  for (int i = 0; i < n; ++i) next[i + 1] += next[i];
-  const std::vector<int> rowBegin(next.begin(), next.end());
-  std::vector<Entry> entries(placed);
-  for (int r = 0; r < n; ++r)
-    for (int k = m.rowStart[r]; k < m.rowStart[r + 1]; ++k) {
-      if (m.col[k] < 0 || m.col[k] >= n) continue;
-      const Entry entry = newEntry(r, k);
-      entries[static_cast<std::size_t>(next[entry.row]++)] = entry;
-    }
-  for (int i = 0; i < n; ++i)
-    std::sort(entries.begin() + rowBegin[i], entries.begin() + rowBegin[i + 1],
-              [](const Entry& x, const Entry& y) { return x.column < y.column; });
-  std::vector<int> starts(n + 1, 0), diag(n, 0), cols(m.len);
-  std::vector<double> values(m.len);
-  size_t e = 0;
-  for (int i = 0; i < n; ++i) {
-    starts[i] = static_cast<int>(e);
-    if (e >= entries.size() || entries[e].row != i) return false;
-    int previous = -1;
-    for (; e < entries.size() && entries[e].row == i; ++e) {
-      if (entries[e].column < 0 || entries[e].column > i || entries[e].column <= previous) return false;
-      previous = entries[e].column;
-      cols[e] = entries[e].column;
-      values[e] = entries[e].value;
-    }
-    if (previous != i) return false;
-    diag[i] = static_cast<int>(e) - 1;
   }
-  if (e != entries.size()) return false;
-  starts[n] = static_cast<int>(e);
-  std::copy(starts.begin(), starts.end(), m.rowStart.begin());
-  std::copy(diag.begin(), diag.end(), m.diagIndex.begin());
-  std::copy(cols.begin(), cols.end(), m.col.begin());
-  std::copy(values.begin(), values.end(), m.lower.begin());
+  if (static_cast<int>(placed) != m.len) return false;
+  for (int i = 0; i < n; ++i) start[i + 1] += start[i];
+  // Not value-initialised: every slot is written below.
+  std::unique_ptr<int[]> cols(new int[placed]);
+  std::unique_ptr<double[]> values(new double[placed]);
+  {
+    std::vector<int> next(start.begin(), start.end() - 1);
+    for (int r = 0; r < n; ++r) {
+      const int a = newIndex[r];
+      for (int k = m.rowStart[r]; k < m.rowStart[r + 1]; ++k) {
+        if (m.col[k] < 0 || m.col[k] >= n) continue;
+        const int b = newIndex[m.col[k]];
+        const std::size_t at = static_cast<std::size_t>(next[std::max(a, b)]++);
+        cols[at] = std::min(a, b);
+        values[at] = m.lower[k];
+      }
+    }
+  }
+  for (int i = 0; i < n; ++i) {
+    // Insertion sort by column: rows hold a few dozen entries at most.
+    for (int e = start[i] + 1; e < start[i + 1]; ++e) {
+      const int c = cols[e];
+      const double v = values[e];
+      int f = e;
+      for (; f > start[i] && cols[f - 1] > c; --f) {
+        cols[f] = cols[f - 1];
+        values[f] = values[f - 1];
+      }
+      cols[f] = c;
+      values[f] = v;
+    }
+    // Every row ends on its diagonal, with no column twice.
+    if (start[i + 1] == start[i] || cols[start[i + 1] - 1] != i) return false;
+    for (int e = start[i] + 1; e < start[i + 1]; ++e)
+      if (cols[e] == cols[e - 1]) return false;
+  }
+  for (int i = 0; i < n; ++i) {
+    m.rowStart[i] = start[i];
+    m.diagIndex[i] = start[i + 1] - 1;
+  }
+  m.rowStart[n] = start[n];
+  std::copy(cols.get(), cols.get() + placed, m.col.begin());
+  std::copy(values.get(), values.get() + placed, m.lower.begin());
   return true;
 }
 
