@@ -1,7 +1,9 @@
 // Scalar numbering of the unknowns: given values from the potential sources
 // first, then dense free equation numbers 1 .. n over the element nodes.
 // A node that is neither free nor given carries no variable and counts as 0.
+#include <algorithm>
 #include <cstdio>
+#include <cstring>
 #include <map>
 #include <memory>
 #include <set>
@@ -11,10 +13,12 @@
 #include "assembly/SystemMatrices.h"
 #include "core/Conditions.h"
 #include "core/ElementSet.h"
+#include "core/IdIndex.h"
 #include "core/Logs.h"
 #include "core/Mesh.h"
 #include "core/Node.h"
 #include "core/NodeSet.h"
+#include "core/NumberText.h"
 
 namespace matrix {
 
@@ -87,10 +91,13 @@ void SystemMatrices::defineUnknown(fem::ElementSet* elements) {
       if (element.materialProperty == source->materialProperty) givenSurfaces[s].push_back(&element);
   }
 
-  std::set<int> volumeNodeIds;
+  // Ids of the volume elements' nodes (several nodes may share an id).
+  std::vector<int> volumeIds;
   for (const fem::VolumeElement& element : elements->volumeElements)
     for (const fem::Node* node : element.nodes)
-      if (node != nullptr) volumeNodeIds.insert(node->id);
+      if (node != nullptr) volumeIds.push_back(node->id);
+  const fem::IdIndex volumeNodeIds(volumeIds.data(), static_cast<int>(volumeIds.size()));
+  volumeIds = std::vector<int>();
 
   long boundaryCount = 0;
   NodesById nodesById;
@@ -101,17 +108,19 @@ void SystemMatrices::defineUnknown(fem::ElementSet* elements) {
       const int number = ++no_givenPotentials;
       source->potential = std::make_unique<fem::Potential>();
       source->potential->setVariables(fem::Variable::SCALAR_GIVEN, number, source->value);
-      std::set<int> uniqueNodes;
+      std::vector<int> uniqueNodes;
       for (fem::SurfaceElement* element : givenSurfaces[s]) {
         for (fem::Node* node : element->nodes) {
           if (node == nullptr) continue;
-          uniqueNodes.insert(node->id);
+          uniqueNodes.push_back(node->id);
           // The first source that reaches a node decides its value.
           if (!hasGivenValue(node))
             potentialOf(node).setVariables(fem::Variable::SCALAR_GIVEN, number, source->value);
           boundaryCount += node->nodeType & fem::Node::onBoundary;
         }
       }
+      std::sort(uniqueNodes.begin(), uniqueNodes.end());
+      uniqueNodes.erase(std::unique(uniqueNodes.begin(), uniqueNodes.end()), uniqueNodes.end());
       utility::Checker::printCheck(
           "POTENTIAL_SURFACE source(series=%d, SMAT=%d): matched surface elements=%d, unique nodes=%d, "
           "value=% .6e\n",
@@ -140,7 +149,7 @@ void SystemMatrices::defineUnknown(fem::ElementSet* elements) {
 
   for (fem::SurfaceElement& element : elements->surfaceElements)
     for (fem::Node* node : element.nodes)
-      if (node != nullptr && volumeNodeIds.count(node->id) != 0 && unknownPHINode(node))
+      if (node != nullptr && volumeNodeIds.contains(node->id) && unknownPHINode(node))
         defineUnknownToNode(node, fem::Variable::SCALAR_UNKNOWN);
   for (fem::VolumeElement& element : elements->volumeElements)
     for (fem::Node* node : element.nodes)
@@ -159,16 +168,27 @@ void SystemMatrices::printPotentialInfo(fem::NodeSet* nodes) const {
     for (int i = 0; i < nodes->no_nodes; ++i) {
       const fem::Node& node = nodes->nodes[i];
       if (!node.potential) continue;
-      char text[64];
-      std::snprintf(text, sizeof text, "   %5d:", node.id);
-      line += text;
+      // "   %5d:", then per variable its name, "   %6d" and "   %5.1f"
+      char text[3 * io::kMaxNumberText];
+      std::memcpy(text, "   ", 3);
+      char* at = io::putInt(text + 3, node.id, 5);
+      *at++ = ':';
+      line.append(text, at);
       for (const fem::Variable& variable : node.potential->variables) {
         if (variable.type == fem::Variable::SCALAR_UNKNOWN) line += "    PHI_NODE          ";
         if (variable.type == fem::Variable::SCALAR_GIVEN) line += "    PHI_NODE_GIVEN    ";
-        std::snprintf(text, sizeof text, "   %6d", variable.number());
-        line += text;
-        std::snprintf(text, sizeof text, "   %5.1f", variable.value);
-        line += text;
+        std::memcpy(text, "   ", 3);
+        at = io::putInt(text + 3, variable.number(), 6);
+        std::memcpy(at, "   ", 3);
+        char* end = io::putFixed(at + 3, variable.value, 1, 5);
+        if (end != nullptr) {
+          line.append(text, end);
+        } else {  // too large for the short form; %5.1f of any double fits 400
+          char wide[400];
+          std::snprintf(wide, sizeof wide, "%5.1f", variable.value);
+          line.append(text, at + 3);
+          line += wide;
+        }
       }
       line += "\n";
       if (line.size() >= 65536) {

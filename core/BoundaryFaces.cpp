@@ -119,6 +119,34 @@ struct FaceEntry {
   }
 };
 
+// Sorts the entries by (key, walk). Keys compare by their smallest id
+// first, so when those ids are compact the entries are placed by it
+// (counting, linear) and only each short run of one smallest id is sorted:
+// the order of one global sort at a fraction of its cost.
+void sortFaceEntries(std::vector<FaceEntry>& entries) {
+  if (entries.size() < 2) return;
+  int low = entries[0].key.ids[0], high = low;
+  for (const FaceEntry& entry : entries) {
+    low = std::min(low, entry.key.ids[0]);
+    high = std::max(high, entry.key.ids[0]);
+  }
+  const long long range = static_cast<long long>(high) - low + 1;
+  if (range > 4 * static_cast<long long>(entries.size()) + 1024) {
+    std::sort(entries.begin(), entries.end());
+    return;
+  }
+  std::vector<int> start(static_cast<std::size_t>(range) + 1, 0);
+  for (const FaceEntry& entry : entries) ++start[static_cast<std::size_t>(entry.key.ids[0] - low) + 1];
+  for (std::size_t b = 1; b < start.size(); ++b) start[b] += start[b - 1];
+  std::vector<FaceEntry> placed(entries.size());
+  std::vector<int> next(start.begin(), start.end() - 1);
+  for (const FaceEntry& entry : entries)
+    placed[static_cast<std::size_t>(next[static_cast<std::size_t>(entry.key.ids[0] - low)]++)] = entry;
+  for (std::size_t b = 0; b + 1 < start.size(); ++b)
+    if (start[b + 1] - start[b] > 1) std::sort(placed.begin() + start[b], placed.begin() + start[b + 1]);
+  entries.swap(placed);
+}
+
 // Every volume face with a type and a corner key, sorted by key. Only keys
 // and positions are kept: the geometry is computed later for the faces
 // that are used, so the cost is one sort over all faces.
@@ -144,7 +172,7 @@ std::vector<FaceEntry> sortedVolumeFaces(const Mesh& mesh) {
       entries.push_back(entry);
     }
   }
-  std::sort(entries.begin(), entries.end());
+  sortFaceEntries(entries);
   return entries;
 }
 

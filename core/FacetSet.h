@@ -40,6 +40,8 @@ class FacetSet {
   std::vector<Facet> toArrayFacets() const;
 
   int no_openFacets() const { return static_cast<int>(facets.size()); }
+  // Corners a face of this type is compared by (at most four).
+  static int cornerCount(const SurfaceElementType* type);
 
   std::unique_ptr<LinkedList<Facet>[]> nodeFacets;
   std::list<std::unique_ptr<Facet>> facets;
@@ -52,7 +54,6 @@ class FacetSet {
   std::unordered_map<const Facet*, std::list<std::unique_ptr<Facet>>::iterator> placeInFacets;
   // Bucket of a node of the array, or null for a node outside it.
   LinkedList<Facet>* bucketOf(const Node* node) const;
-  static int cornerCount(const SurfaceElementType* type);
 };
 
 }  // namespace fem

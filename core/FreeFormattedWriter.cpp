@@ -15,7 +15,18 @@ FreeFormattedWriter::FreeFormattedWriter(File* f) : file(f) {
 }
 
 FreeFormattedWriter::~FreeFormattedWriter() {
+  endBlocks();
   if (file != nullptr) file->close();
+}
+
+void FreeFormattedWriter::beginBlocks() {
+  if (stream != nullptr && !blocks) blocks = std::make_unique<BlockWriter>(stream);
+}
+
+void FreeFormattedWriter::endBlocks() {
+  if (!blocks) return;
+  if (!blocks->flush()) file->markWriteFailed(blocks->error());
+  blocks.reset();
 }
 
 int FreeFormattedWriter::writeInt(int value, const char* format) {
@@ -37,6 +48,11 @@ int FreeFormattedWriter::append(const char* text) {
 
 void FreeFormattedWriter::put(const char* text, size_t length) {
   if (stream == nullptr) return;
+  if (blocks) {
+    blocks->put(text, length);
+    blocks->put('\n');
+    return;
+  }
   errno = 0;
   if (std::fwrite(text, 1, length, stream) != length || std::fputc('\n', stream) == EOF)
     file->markWriteFailed(errno);
@@ -53,14 +69,21 @@ void FreeFormattedWriter::writeLine(const char* text) {
   line.clear();
 }
 
+void FreeFormattedWriter::writeLine(const char* text, size_t length) {
+  put(text, length);
+  line.clear();
+}
+
 void FreeFormattedWriter::writeHeader(const char* text) { writeLine(text); }
 
 void FreeFormattedWriter::flushFile() {
+  if (blocks && !blocks->flush()) file->markWriteFailed(blocks->error());
   errno = 0;
   if (stream != nullptr && std::fflush(stream) != 0) file->markWriteFailed(errno);
 }
 
 bool FreeFormattedWriter::close() {
+  endBlocks();
   stream = nullptr;
   return file != nullptr && file->closeWritten();
 }

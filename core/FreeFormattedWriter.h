@@ -6,6 +6,7 @@
 
 #include "core/Converter.h"
 #include "core/File.h"
+#include "core/NumberText.h"
 
 namespace io {
 
@@ -33,6 +34,12 @@ class FreeFormattedWriter : public Converter {
   void writeLine();
   // The text and a newline (it may hold newlines); the built line is emptied.
   void writeLine(const char* text);
+  void writeLine(const char* text, size_t length);
+  // From beginBlocks to endBlocks (or the writer's end) lines are collected
+  // and handed to the file in large blocks, for the data sections of large
+  // files; a failed block write marks the file's write failure.
+  void beginBlocks();
+  void endBlocks();
   void writeHeader(const char* text);
   void reset() { line.clear(); }
   void flushFile();
@@ -48,6 +55,7 @@ class FreeFormattedWriter : public Converter {
   File* file = nullptr;
   FILE* stream = nullptr;
   std::string line;
+  std::unique_ptr<BlockWriter> blocks;
 
  private:
   void put(const char* text, size_t length);

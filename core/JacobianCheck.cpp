@@ -4,6 +4,7 @@
 #include <cstdio>
 
 #include "core/GaussIntegrator.h"
+#include "core/Node.h"
 #include "core/ShapeFunctions.h"
 #include "core/VolumeElement.h"
 #include "core/VolumeElementType.h"
@@ -20,8 +21,12 @@ JacobianCheck checkJacobian(const VolumeElement& element) {
   for (int i = 0; i < n; ++i)
     if (element.nodes[i] == nullptr) return check;
 
+  // det J alone decides the verdict: the inverse and the global gradients
+  // are not needed here, and the coordinates are gathered once per element.
   ShapeFunctions shapes;
-  double gradients[ShapeFunctions::MAX_NODES][3];
+  double X[ShapeFunctions::MAX_NODES][3];
+  double J[3][3];
+  ShapeFunctions::gatherCoordinates(n, element.nodes.data(), X);
   const math::GaussIntegrator3D* rule = type->gaussIntegrator.get();
   const bool hasRule = rule != nullptr && rule->no_points > 0;
   if (!hasRule && element.elementType->center == nullptr) return check;
@@ -33,7 +38,9 @@ JacobianCheck checkJacobian(const VolumeElement& element) {
     const double xi = hasRule ? rule->xi[p] : centre[0];
     const double eta = hasRule ? rule->eta[p] : centre[1];
     const double zeta = hasRule ? rule->zeta[p] : centre[2];
-    const double detJ = shapes.Jacobian_and_gradients(&element, xi, eta, zeta, gradients);
+    element.elementType->localGradientsAt(xi, eta, zeta, shapes.nextRulePoint,
+                                          shapes.localGradientBuffer);
+    const double detJ = ShapeFunctions::Jacobian_matrix(n, X, shapes.localGradientBuffer, J);
     if (p == 0 || detJ < check.minimum || std::isnan(detJ)) check.minimum = detJ;
     if (p == 0 || detJ > check.maximum || std::isnan(detJ)) check.maximum = detJ;
     if (!std::isfinite(detJ) || detJ == 0.0) return check;

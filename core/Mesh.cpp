@@ -1,8 +1,11 @@
 #include "core/Mesh.h"
 
+#include <memory>
+
 #include "core/Conditions.h"
 #include "core/Error.h"
 #include "core/FacetSet.h"
+#include "core/OpenFaces.h"
 #include "core/PotentialSource.h"
 #include "core/Logs.h"
 #include "core/SurfaceElementType.h"
@@ -26,6 +29,7 @@ void Mesh::defineNodes() {
 void Mesh::defineMesh() {
   if (!nodeSet) throw utility::Error::MESH_ERROR;
   boundaryFaceCache.reset();
+  volumeLoadShareCache.reset();
   defineNodes();
   defineVolumes();
   defineSurfaces();
@@ -48,7 +52,13 @@ void Mesh::defineSurfaces() {
   if (!nodeSet || !elementSet) return;
   const PlaneSet& heatFluxZero = conditions.boundary_planes.heat_flux_zero_planes;
   const PlaneSet& potentialGiven = conditions.boundary_planes.potential_given_planes;
-  FacetSet facetSet(nodeSet->nodes.get(), nodeSet->nodes ? nodeSet->no_nodes : 0);
+  Node* const base = nodeSet->nodes.get();
+  const int count = nodeSet->nodes ? nodeSet->no_nodes : 0;
+  // Ordinary faces cancel through lists by smallest corner; the rare others
+  // (repeated, missing or foreign corners) through the node buckets, made
+  // only when one is met. Neither kind can cancel the other.
+  OpenFaces openFaces(base, count);
+  std::unique_ptr<FacetSet> facetSet;
   Node* buffer[9];
   for (VolumeElement& element : elementSet->volumeElements) {
     const int faces = element.no_faces();
@@ -67,13 +77,26 @@ void Mesh::defineSurfaces() {
           if (buffer[k] != nullptr) buffer[k]->setFlag(Node::onPotentialGivenPlane);
         continue;
       }
-      if (Facet* shared = facetSet.checkCoincideSurface(buffer, type))
-        facetSet.deleteFacet(shared);
+      const int corners = FacetSet::cornerCount(type);
+      if (corners <= m && openFaces.accepts(buffer, corners)) {
+        openFaces.cancelOrOpen(buffer, corners, &element, j);
+        continue;
+      }
+      if (!facetSet) facetSet = std::make_unique<FacetSet>(base, count);
+      if (Facet* shared = facetSet->checkCoincideSurface(buffer, type))
+        facetSet->deleteFacet(shared);
       else
-        facetSet.newFacet(&element, j);
+        facetSet->newFacet(&element, j);
     }
   }
-  facetSet.checkFarBoundarySurfaces();
+  if (facetSet) facetSet->checkFarBoundarySurfaces();
+  if (openFaces.empty() || conditions.FAR_BOUNDARY_CONDITION > 1) return;
+  openFaces.forEachOpen([&buffer](const VolumeElement* element, int face) {
+    const SurfaceElementType* type = element->setSurfaceNodes(buffer, face, VolumeElement::OUTWARD, 0);
+    if (type == nullptr) return;
+    for (int j = 0; j < type->no_nodes && j < 9; ++j)
+      if (buffer[j] != nullptr) buffer[j]->setFlag(Node::onBoundary);
+  });
 }
 
 void Mesh::setPotentialSourceSet() {

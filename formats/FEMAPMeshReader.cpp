@@ -182,7 +182,7 @@ void FEMAPMeshReader::readElements(fem::NodeSet* nodes, fem::ElementSet* element
         scatterToInternal(type->ORMEL_nodes, type->no_ORMEL_nodes, type->no_nodes, ormel, internal);
       }
     }
-    setNodesOfElement(nodes, internal, element);
+    setNodesOfElement(nodes, nodeIndex, internal, element);
   }
 }
 

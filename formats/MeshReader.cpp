@@ -2,6 +2,7 @@
 
 #include <cmath>
 #include <cstdio>
+#include <vector>
 
 #include "core/Error.h"
 #include "core/RunRefusal.h"
@@ -30,9 +31,12 @@ std::unique_ptr<fem::Mesh> MeshReader::newMesh() const {
   return mesh;
 }
 
-void MeshReader::keepFilledNodes(fem::NodeSet& nodes) const {
+void MeshReader::keepFilledNodes(fem::NodeSet& nodes) {
   nodes.no_nodes = nodesFilled;
   nodes.sortNodes();
+  std::vector<int> ids(static_cast<std::size_t>(nodes.no_nodes > 0 ? nodes.no_nodes : 0));
+  for (int i = 0; i < nodes.no_nodes; ++i) ids[i] = nodes.nodes[i].id;
+  nodeIndex = fem::IdIndex(ids.data(), nodes.no_nodes);
 }
 
 void requireFiniteCoordinates(const fem::NodeSet& nodes) {
@@ -76,6 +80,24 @@ void MeshReader::setNodesOfElement(fem::NodeSet* nodes, int* ids, fem::Element* 
     utility::Error::printError("**** Node %d is not found for element No. %d, FEMAP_topology %d****\n",
                                ids[i], element->id, element->elementType->FEMAP_topology);
     throw utility::Error::MESH_ERROR;
+  }
+}
+
+void MeshReader::setNodesOfElement(fem::NodeSet* nodes, const fem::IdIndex& index, int* ids,
+                                   fem::Element* element) {
+  const int count = element->elementType != nullptr ? element->elementType->no_nodes : 0;
+  const int held = nodes != nullptr && nodes->nodes ? nodes->no_nodes : 0;
+  element->nodes.assign(static_cast<std::size_t>(count), nullptr);
+  for (int i = 0; i < count; ++i) {
+    const int at = index.find(ids[i]);
+    if (at >= 0 && at < held && nodes->nodes[at].id == ids[i]) {
+      element->nodes[i] = &nodes->nodes[at];
+      continue;
+    }
+    // Not placed (or the set changed since the index was made): the set decides.
+    element->nodes.clear();
+    setNodesOfElement(nodes, ids, element);
+    return;
   }
 }
 

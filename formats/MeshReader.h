@@ -4,6 +4,7 @@
 // node pointers. A load either returns a complete mesh or none.
 #include <memory>
 
+#include "core/IdIndex.h"
 #include "core/Mesh.h"
 
 namespace fem {
@@ -35,6 +36,10 @@ class MeshReader {
   // ids: the element's node ids in internal order. A missing id prints the
   // missing-node message and throws utility::Error::MESH_ERROR.
   static void setNodesOfElement(fem::NodeSet* nodes, int* ids, fem::Element* element);
+  // The same through an index of the set's ids (positions in the set); an
+  // id the index does not place is looked up in the set itself.
+  static void setNodesOfElement(fem::NodeSet* nodes, const fem::IdIndex& index, int* ids,
+                                fem::Element* element);
   // A prism list in ORMEL order whose vertical edge has collapsed is a
   // pyramid: true, with the list rotated so that the collapsed edge is first.
   static bool checkLinearPyramidOrPrism_ORMEL(int* ids);
@@ -54,8 +59,9 @@ class MeshReader {
   MeshReader() = default;
   // An empty mesh with room for the counted nodes and elements.
   std::unique_ptr<fem::Mesh> newMesh() const;
-  // Ends the node pass: the set keeps the nodes filled so far, sorted by id.
-  void keepFilledNodes(fem::NodeSet& nodes) const;
+  // Ends the node pass: the set keeps the nodes filled so far, sorted by id,
+  // and nodeIndex places their ids.
+  void keepFilledNodes(fem::NodeSet& nodes);
   // Ends the load: every element must have a type (requireTypedElements);
   // the mesh records the node and element counts its sets hold.
   static void finishMesh(fem::Mesh& mesh);
@@ -63,6 +69,8 @@ class MeshReader {
   // unchanged, when there is none.
   static bool assignType(bool (*find)(int, fem::ElementType**), int code, fem::Element* element);
 
+  // Position of each node id in the sorted set (keepFilledNodes).
+  fem::IdIndex nodeIndex;
   // Entries the filling pass has placed so far.
   int nodesFilled = 0;
   int volumeFilled = 0;

@@ -128,6 +128,12 @@ bool ORMELMeshReader::isVolumeTopology(int code) {
 bool ORMELMeshReader::readConnectivityContinuation(FreeFormattedReader& reader, int count,
                                                    std::vector<int>& ids) {
   std::vector<int> values;
+  return readConnectivityContinuation(reader, count, ids, values);
+}
+
+bool ORMELMeshReader::readConnectivityContinuation(FreeFormattedReader& reader, int count,
+                                                   std::vector<int>& ids,
+                                                   std::vector<int>& values) {
   while (static_cast<int>(ids.size()) < count) {
     const char* line = reader.readLine();
     if (line == nullptr || isTerminatorLine(line)) return false;
@@ -166,7 +172,7 @@ bool ORMELMeshReader::readRecord(const std::vector<int>& values, std::vector<int
   ids.clear();
   for (size_t k = 3; k < values.size() && static_cast<int>(ids.size()) < count; ++k)
     ids.push_back(values[k]);
-  return readConnectivityContinuation(*this, count, ids);
+  return readConnectivityContinuation(*this, count, ids, continuationValues);
 }
 
 bool ORMELMeshReader::counter() {
@@ -275,7 +281,7 @@ void ORMELMeshReader::readElements(fem::NodeSet* nodes, fem::ElementSet* element
     if (values.size() < 3) continue;
     const int code = values[1];
     if (ormelNodeCountFromType(code) == 0) continue;
-    const std::vector<int> head(values.begin(), values.begin() + 3);
+    const int head[3] = {values[0], values[1], values[2]};
     if (!readRecord(values, ids)) return;
 
     fem::Element* element = nullptr;
@@ -313,7 +319,7 @@ void ORMELMeshReader::readElements(fem::NodeSet* nodes, fem::ElementSet* element
       scatterToInternal(type->ORMEL_nodes, type->no_ORMEL_nodes, type->no_nodes, ids.data(),
                         internal);
     }
-    setNodesOfElement(nodes, internal, element);
+    setNodesOfElement(nodes, nodeIndex, internal, element);
   }
 }
 

@@ -33,6 +33,9 @@ class ORMELMeshReader : public MeshReader, public FreeFormattedReader {
   static bool isVolumeTopology(int code);
   static bool readConnectivityContinuation(FreeFormattedReader& reader, int count,
                                            std::vector<int>& ids);
+  // The same with the caller's scratch for a line's integers (no allocation per record).
+  static bool readConnectivityContinuation(FreeFormattedReader& reader, int count,
+                                           std::vector<int>& ids, std::vector<int>& values);
   static void convertElementNodes_ORMELtoInternal(fem::ElementType* type, int* ids);
   // A node line is "id x y z"; lines that are not are skipped by both passes.
   static bool parseNodeLine(const char* line, int& id, double& x, double& y, double& z);
@@ -43,6 +46,8 @@ class ORMELMeshReader : public MeshReader, public FreeFormattedReader {
   // The node ids of the record whose first-line integers are `values`: false when its node ids run
   // into a terminator line or the end of the file.
   bool readRecord(const std::vector<int>& values, std::vector<int>& ids);
+
+  std::vector<int> continuationValues;  // scratch of readRecord
 };
 
 }  // namespace io

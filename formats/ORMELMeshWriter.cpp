@@ -1,9 +1,8 @@
 #include "formats/ORMELMeshWriter.h"
 
-#include <cstdio>
-
 #include "core/ElementType.h"
 #include "core/Mesh.h"
+#include "core/NumberText.h"
 
 namespace io {
 
@@ -14,7 +13,9 @@ ORMELMeshWriter::ORMELMeshWriter(File* file) : FreeFormattedWriter(file) {
 
 bool ORMELMeshWriter::writeMesh(fem::Mesh* mesh) {
   if (mesh == nullptr || !mesh->nodeSet || !mesh->elementSet || !isOpen()) return false;
+  beginBlocks();
   writeSections(*mesh);
+  endBlocks();
   flushFile();
   return true;
 }
@@ -35,32 +36,42 @@ void ORMELMeshWriter::writeElements(fem::ElementSet* elements) {
 }
 
 void ORMELMeshWriter::writeNode(fem::Node* node) {
-  char text[128];
-  std::snprintf(text, sizeof text, "%8d %14.6e %14.6e %14.6e", node->id, node->x, node->y, node->z);
-  writeLine(text);
+  // "%8d %14.6e %14.6e %14.6e"
+  char text[8 + 3 * (kMaxNumberText + 16)];
+  char* at = putInt(text, node->id, 8);
+  for (double c : {node->x, node->y, node->z}) {
+    *at++ = ' ';
+    at = putExp(at, c, 6, 14);
+  }
+  writeLine(text, static_cast<size_t>(at - text));
 }
 
 void ORMELMeshWriter::writeElement(fem::Element* element) {
   const fem::ElementType* type = element->elementType;
   if (type == nullptr) return;
-  char text[64];
-  std::snprintf(text, sizeof text, "%8d %8d %8d", element->id, type->ORMEL_code,
-                writtenPropertyId(element));
-  reset();
-  append(text);
+  // "%8d %8d %8d", a blank, then the node ids "%8d", five to a line.
+  char text[4 * kMaxNumberText + 5 * (kMaxNumberText + 8)];
+  char* at = putInt(text, element->id, 8);
+  *at++ = ' ';
+  at = putInt(at, type->ORMEL_code, 8);
+  *at++ = ' ';
+  at = putInt(at, writtenPropertyId(element), 8);
   // A type without a table (the line) lists its nodes in internal order, so
   // that the record carries as many ids as its code announces.
   const bool table = type->ORMEL_nodes != nullptr;
   const int positions = table ? type->no_ORMEL_nodes : element->no_nodes();
   for (int k = 0; k < positions; ++k) {
-    if (k == 0) append(" ");
-    else if (k % 5 == 0) writeLine();
+    if (k == 0) {
+      *at++ = ' ';
+    } else if (k % 5 == 0) {
+      writeLine(text, static_cast<size_t>(at - text));
+      at = text;
+    }
     const int t = table ? type->ORMEL_nodes[k] : k + 1;
     const fem::Node* node = (t >= 1 && t <= element->no_nodes()) ? element->nodes[t - 1] : nullptr;
-    std::snprintf(text, sizeof text, "%8d", node != nullptr ? node->id : 0);
-    append(text);
+    at = putInt(at, node != nullptr ? node->id : 0, 8);
   }
-  writeLine();
+  writeLine(text, static_cast<size_t>(at - text));
 }
 
 }  // namespace io

@@ -29,18 +29,17 @@ bool ORMELPostWriter::writeValuesBlock(const char* name, int blockStep, const st
                 static_cast<int>(components.size()));
   writer.writeLine(text.data());
   // "%8d" and " %14.5e" per component.
-  char number[kMaxNumberText + 16];
+  std::vector<char> line((components.size() + 1) * (kMaxNumberText + 16));
+  writer.beginBlocks();
   for (size_t i = 0; i < ids.size(); ++i) {
-    writer.reset();
-    *putInt(number, ids[i], 8) = '\0';
-    writer.append(number);
+    char* at = putInt(line.data(), ids[i], 8);
     for (const std::vector<double>& c : components) {
-      number[0] = ' ';
-      *putExp(number + 1, c[i], 5, 14) = '\0';
-      writer.append(number);
+      *at++ = ' ';
+      at = putExp(at, c[i], 5, 14);
     }
-    writer.writeLine();
+    writer.writeLine(line.data(), static_cast<size_t>(at - line.data()));
   }
+  writer.endBlocks();
   writer.writeLine("      -1");
   writer.flushFile();
   return true;

@@ -3,6 +3,7 @@
 #include <amd.h>
 
 #include <algorithm>
+#include <memory>
 #include <climits>
 #include <queue>
 
@@ -233,59 +234,62 @@ bool MatrixRenumbering::applyPermutationToSparseSymmetric(SparseSymmetricMatrix&
     return false;
   std::vector<int> newIndex(n);
   for (int k = 0; k < n; ++k) newIndex[perm[k]] = k;
-  // Entries are counted and placed by their new row (linear), then each short
-  // row is sorted by column; columns and values go straight into their new
-  // arrays, which replace the matrix's.
-  const auto eachEntry = [&](auto&& visit) {
-    for (int r = 0; r < n; ++r)
+  // Entries placed by their new row (counting, linear), then each short row
+  // sorted by column: the order of one sort by (row, column), at a fraction
+  // of its cost. The matrix is changed only once the result is known sound.
+  std::vector<int> start(static_cast<std::size_t>(n) + 1, 0);
+  std::size_t placed = 0;
+  for (int r = 0; r < n; ++r) {
+    const int a = newIndex[r];
+    for (int k = m.rowStart[r]; k < m.rowStart[r + 1]; ++k) {
+      if (m.col[k] < 0 || m.col[k] >= n) continue;
+      ++start[static_cast<std::size_t>(std::max(a, newIndex[m.col[k]])) + 1];
+      ++placed;
+    }
+  }
+  if (static_cast<int>(placed) != m.len) return false;
+  for (int i = 0; i < n; ++i) start[i + 1] += start[i];
+  // Not value-initialised: every slot is written below.
+  std::unique_ptr<int[]> cols(new int[placed]);
+  std::unique_ptr<double[]> values(new double[placed]);
+  {
+    std::vector<int> next(start.begin(), start.end() - 1);
+    for (int r = 0; r < n; ++r) {
+      const int a = newIndex[r];
       for (int k = m.rowStart[r]; k < m.rowStart[r + 1]; ++k) {
         if (m.col[k] < 0 || m.col[k] >= n) continue;
-        const int a = newIndex[r], b = newIndex[m.col[k]];
-        visit(std::max(a, b), std::min(a, b), m.lower[k]);
+        const int b = newIndex[m.col[k]];
+        const std::size_t at = static_cast<std::size_t>(next[std::max(a, b)]++);
+        cols[at] = std::min(a, b);
+        values[at] = m.lower[k];
       }
-  };
-  std::vector<int> starts(n + 1, 0);
-  long placed = 0;
-  eachEntry([&](int row, int, double) {
-    ++starts[row + 1];
-    ++placed;
-  });
-  if (placed != m.len) return false;
-  for (int i = 0; i < n; ++i) starts[i + 1] += starts[i];
-  std::vector<int> cols(static_cast<size_t>(m.len));
-  std::vector<double> values(static_cast<size_t>(m.len));
-  {
-    std::vector<int> next(starts.begin(), starts.end() - 1);
-    eachEntry([&](int row, int column, double value) {
-      cols[next[row]] = column;
-      values[next[row]++] = value;
-    });
+    }
   }
-  std::vector<int> diag(n, 0);
   for (int i = 0; i < n; ++i) {
-    const int begin = starts[i], end = starts[i + 1];
-    if (begin == end) return false;
-    // Insertion sort of the row by column (rows hold a few dozen entries).
-    for (int e = begin + 1; e < end; ++e) {
-      const int column = cols[e];
-      const double value = values[e];
+    // Insertion sort by column: rows hold a few dozen entries at most.
+    for (int e = start[i] + 1; e < start[i + 1]; ++e) {
+      const int c = cols[e];
+      const double v = values[e];
       int f = e;
-      for (; f > begin && cols[f - 1] > column; --f) {
+      for (; f > start[i] && cols[f - 1] > c; --f) {
         cols[f] = cols[f - 1];
         values[f] = values[f - 1];
       }
-      cols[f] = column;
-      values[f] = value;
+      cols[f] = c;
+      values[f] = v;
     }
-    for (int e = begin + 1; e < end; ++e)
-      if (cols[e] <= cols[e - 1]) return false;
-    if (cols[begin] < 0 || cols[end - 1] != i) return false;
-    diag[i] = end - 1;
+    // Every row ends on its diagonal, with no column twice.
+    if (start[i + 1] == start[i] || cols[start[i + 1] - 1] != i) return false;
+    for (int e = start[i] + 1; e < start[i + 1]; ++e)
+      if (cols[e] == cols[e - 1]) return false;
   }
-  m.rowStart.swap(starts);
-  m.diagIndex.swap(diag);
-  m.col.swap(cols);
-  m.lower.swap(values);
+  for (int i = 0; i < n; ++i) {
+    m.rowStart[i] = start[i];
+    m.diagIndex[i] = start[i + 1] - 1;
+  }
+  m.rowStart[n] = start[n];
+  std::copy(cols.get(), cols.get() + placed, m.col.begin());
+  std::copy(values.get(), values.get() + placed, m.lower.begin());
   return true;
 }
 
