@@ -1,10 +1,13 @@
 // Command-line entry: runs one analysis in a working directory, or one group
 // of built-in self tests.
 #include <malloc.h>
+#include <sys/mman.h>
 #include <unistd.h>
 #include <xmmintrin.h>
 
+#include <cstdint>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <ctime>
 #include <exception>
@@ -34,6 +37,25 @@ void keepFreedMemory() {
   mallopt(M_TRIM_THRESHOLD, 1 << 30);
 }
 
+// Where the system backs memory with 4 KB pages on demand, each first touch
+// of a page costs a fault; huge pages cut their number by 512. The heap's
+// top is grown once by a large reserve (address space only: pages are
+// backed when touched) and advised for huge pages as a whole, since a later
+// growth of the heap would not inherit the advice. Growth after the reserve
+// is used up goes on as usual.
+void reserveHugePageHeap() {
+  constexpr size_t kReserve = size_t(768) << 20;  // below the trim threshold
+  constexpr uintptr_t kHuge = uintptr_t(2) << 20;
+  mallopt(M_TOP_PAD, static_cast<int>(kReserve));
+  void* probe = std::malloc(size_t(1) << 20);  // beyond the first top: grows the heap by the pad
+  mallopt(M_TOP_PAD, 128 << 10);
+  if (probe == nullptr) return;
+  const uintptr_t begin = (reinterpret_cast<uintptr_t>(probe) + kHuge - 1) & ~(kHuge - 1);
+  const uintptr_t end = reinterpret_cast<uintptr_t>(sbrk(0)) & ~(kHuge - 1);
+  std::free(probe);
+  if (end > begin) madvise(reinterpret_cast<void*>(begin), end - begin, MADV_HUGEPAGE);
+}
+
 // Runs the group of a self-test switch; -1 when argument is no switch.
 int runSelfTestSwitch(const char* argument) {
   bool passed = false;
@@ -58,6 +80,7 @@ int runSelfTestSwitch(const char* argument) {
 int main(int argc, char** argv) {
   setDenormalsToZero();
   keepFreedMemory();
+  reserveHugePageHeap();
   if (argc > 1) {
     const int selfTest = runSelfTestSwitch(argv[1]);
     if (selfTest == 0) return 0;
