@@ -17,7 +17,8 @@ namespace {
 
 // The blanks of the C locale, which strtol and sscanf skip.
 bool isBlank(char c) {
-  return c == ' ' || c == '\t' || c == '\n' || c == '\v' || c == '\f' || c == '\r';
+  // '\t' '\n' '\v' '\f' '\r' are 9 to 13.
+  return c == ' ' || static_cast<unsigned char>(c - '\t') <= '\r' - '\t';
 }
 
 // strtol(p, &end, 10), written out: a mesh has millions of numbers and the
@@ -33,12 +34,15 @@ long decimalLong(const char* p, const char** end) {
     return 0;
   }
   const unsigned long limit = negative ? static_cast<unsigned long>(LONG_MAX) + 1UL : LONG_MAX;
+  // magnitude * 10 + digit > limit, without a division per digit.
+  const unsigned long tenth = limit / 10;
+  const unsigned long lastDigit = limit % 10;
   unsigned long magnitude = 0;
   bool overflow = false;
   for (; *s >= '0' && *s <= '9'; ++s) {
     const unsigned long digit = static_cast<unsigned long>(*s - '0');
     if (overflow) continue;
-    if (magnitude > (limit - digit) / 10) overflow = true;
+    if (magnitude > tenth || (magnitude == tenth && digit > lastDigit)) overflow = true;
     else magnitude = magnitude * 10 + digit;
   }
   *end = s;
