@@ -3,7 +3,6 @@
 // A node that is neither free nor given carries no variable and counts as 0.
 #include <algorithm>
 #include <cstdio>
-#include <cstring>
 #include <map>
 #include <memory>
 #include <set>
@@ -16,7 +15,6 @@
 #include "core/IdIndex.h"
 #include "core/Logs.h"
 #include "core/Mesh.h"
-#include "core/NumberText.h"
 #include "core/Node.h"
 #include "core/NodeSet.h"
 
@@ -164,28 +162,20 @@ void SystemMatrices::printPotentialInfo(fem::NodeSet* nodes) const {
   utility::Outputter::printOutput("      No.   name         position     coefficient \n");
   if (nodes != nullptr && nodes->nodes) {
     // The log flushes every write: the lines go to it in large pieces.
-    // Integers as "%5d" / "%6d" by io::putInt; the coefficient, nearly always
-    // the same value, is formatted once per distinct value.
     std::string line;
-    char coefficient[64] = "";
-    double formatted = 0.0;
-    bool haveCoefficient = false;
     for (int i = 0; i < nodes->no_nodes; ++i) {
       const fem::Node& node = nodes->nodes[i];
       if (!node.potential) continue;
-      char text[64] = "   ";
-      line.append(text, static_cast<std::size_t>(io::putInt(text + 3, node.id, 5) - text));
-      line += ':';
+      char text[64];
+      std::snprintf(text, sizeof text, "   %5d:", node.id);
+      line += text;
       for (const fem::Variable& variable : node.potential->variables) {
         if (variable.type == fem::Variable::SCALAR_UNKNOWN) line += "    PHI_NODE          ";
         if (variable.type == fem::Variable::SCALAR_GIVEN) line += "    PHI_NODE_GIVEN    ";
-        line.append(text, static_cast<std::size_t>(io::putInt(text + 3, variable.number(), 6) - text));
-        if (!haveCoefficient || std::memcmp(&formatted, &variable.value, sizeof formatted) != 0) {
-          std::snprintf(coefficient, sizeof coefficient, "   %5.1f", variable.value);
-          formatted = variable.value;
-          haveCoefficient = true;
-        }
-        line += coefficient;
+        std::snprintf(text, sizeof text, "   %6d", variable.number());
+        line += text;
+        std::snprintf(text, sizeof text, "   %5.1f", variable.value);
+        line += text;
       }
       line += "\n";
       if (line.size() >= 65536) {
