@@ -82,23 +82,9 @@ void determinants(const PairedGradients& gradients, int n, const double (*X)[3],
     for (int c = 0; c < 3; ++c) coordinates[i][c] = Pair{X[i][c], X[i][c]};
   for (int q = 0; q < pairs; ++q) {
     const Pair* g = &gradients.table[static_cast<std::size_t>(q) * n * 3];
-    Pair j00 = {0.0, 0.0}, j01 = j00, j02 = j00, j10 = j00, j11 = j00, j12 = j00, j20 = j00,
-         j21 = j00, j22 = j00;
-    for (int i = 0; i < n; ++i, g += 3) {
-      const Pair a = g[0], b = g[1], c = g[2];
-      const Pair x = coordinates[i][0], y = coordinates[i][1], z = coordinates[i][2];
-      j00 += a * x;
-      j01 += a * y;
-      j02 += a * z;
-      j10 += b * x;
-      j11 += b * y;
-      j12 += b * z;
-      j20 += c * x;
-      j21 += c * y;
-      j22 += c * z;
-    }
-    const Pair det = (j00 * j11 * j22 + j01 * j12 * j20 + j02 * j10 * j21) -
-                     (j02 * j11 * j20 + j00 * j12 * j21 + j01 * j10 * j22);
+    const Pair det = ShapeFunctions::Jacobian_sums<Pair>(
+        n, [g](int i, int r) { return g[3 * i + r]; },
+        [&coordinates](int i, int c) { return coordinates[i][c]; }, [](int, int, Pair) {});
     detJ[2 * q] = det[0];
     detJ[2 * q + 1] = det[1];
   }

@@ -129,19 +129,31 @@ bool ORMELMeshReader::isVolumeTopology(int code) {
          code == 315 || code == 320;
 }
 
-bool ORMELMeshReader::readConnectivityContinuation(FreeFormattedReader& reader, int count,
-                                                   std::vector<int>& ids) {
-  std::vector<int> values;
+namespace {
+
+// Fills ids up to count from the following lines, each line's integers
+// given by integersOf(line, values); false at a terminator or the end.
+template <class Integers>
+bool continueRecord(FreeFormattedReader& reader, int count, std::vector<int>& ids,
+                    std::vector<int>& values, Integers integersOf) {
   while (static_cast<int>(ids.size()) < count) {
     const char* line = reader.readLine();
-    if (line == nullptr || isTerminatorLine(line)) return false;
-    parseIntegersFromLine(line, values);
+    if (line == nullptr || ORMELMeshReader::isTerminatorLine(line)) return false;
+    integersOf(line, values);
     for (int v : values) {
       if (static_cast<int>(ids.size()) >= count) break;
       ids.push_back(v);
     }
   }
   return true;
+}
+
+}  // namespace
+
+bool ORMELMeshReader::readConnectivityContinuation(FreeFormattedReader& reader, int count,
+                                                   std::vector<int>& ids) {
+  std::vector<int> values;
+  return continueRecord(reader, count, ids, values, parseIntegersFromLine);
 }
 
 void ORMELMeshReader::convertElementNodes_ORMELtoInternal(fem::ElementType* type, int* ids) {
@@ -170,18 +182,9 @@ bool ORMELMeshReader::readRecord(const std::vector<int>& values, std::vector<int
   ids.clear();
   for (size_t k = 3; k < values.size() && static_cast<int>(ids.size()) < count; ++k)
     ids.push_back(values[k]);
-  // readConnectivityContinuation, with the line's integers kept or taken.
-  std::vector<int>& more = continuationValues;
-  while (static_cast<int>(ids.size()) < count) {
-    const char* line = readLine();
-    if (line == nullptr || isTerminatorLine(line)) return false;
-    integersOf(line, more);
-    for (int v : more) {
-      if (static_cast<int>(ids.size()) >= count) break;
-      ids.push_back(v);
-    }
-  }
-  return true;
+  // The line's integers kept (counting pass) or taken (filling passes).
+  return continueRecord(*this, count, ids, continuationValues,
+                        [this](const char* line, std::vector<int>& values) { integersOf(line, values); });
 }
 
 void ORMELMeshReader::forgetParsedLines() {
