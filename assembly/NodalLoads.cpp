@@ -11,6 +11,7 @@
 #include "core/Mesh.h"
 #include "core/Node.h"
 #include "core/PotentialSource.h"
+#include "core/ShapeFunctions.h"
 #include "core/SurfaceElementType.h"
 
 namespace matrix {
@@ -55,9 +56,9 @@ void NodalLoads::addSource(const fem::PotentialSource& source) {
 
 // An element's total volume load Q over its nodes, by its load weights.
 void NodalLoads::shareVolumeLoad(const fem::VolumeElement& element, double Q) {
-  const std::vector<double> w = volumeLoadWeights(element);
-  const int n = std::min(static_cast<int>(w.size()), element.no_nodes());
-  for (int i = 0; i < n; ++i) sink(element.nodes[i], Q * w[static_cast<std::size_t>(i)]);
+  double w[fem::ShapeFunctions::MAX_NODES];
+  const int n = std::min(volumeLoadWeights(mesh, element, w), element.no_nodes());
+  for (int i = 0; i < n; ++i) sink(element.nodes[i], Q * w[i]);
 }
 
 void NodalLoads::addSurfaceTotal(const fem::PotentialSource& source) {

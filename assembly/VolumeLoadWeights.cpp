@@ -1,8 +1,11 @@
 #include "assembly/VolumeLoadWeights.h"
 
+#include <algorithm>
 #include <cmath>
+#include <memory>
 
 #include "core/GaussIntegrator.h"
+#include "core/Mesh.h"
 #include "core/Node.h"
 #include "core/ShapeFunctions.h"
 #include "core/VolumeElement.h"
@@ -12,6 +15,8 @@ namespace matrix {
 
 namespace {
 
+constexpr int MAX_NODES = fem::ShapeFunctions::MAX_NODES;
+
 bool hasAllNodes(const fem::VolumeElement& element, int n) {
   if (element.no_nodes() < n) return false;
   for (int i = 0; i < n; ++i)
@@ -19,41 +24,145 @@ bool hasAllNodes(const fem::VolumeElement& element, int n) {
   return true;
 }
 
-// Integrates N_i |det J| with the type's own rule, as the element matrix
-// does; false when no positive finite volume comes out.
-bool consistentWeights(const fem::VolumeElement& element, std::vector<double>& w) {
+// The rule the element's shares are integrated with, null when there is
+// none (no volume type or no points): the cache keys its entries by it.
+const math::GaussIntegrator3D* ruleOf(const fem::VolumeElement& element) {
+  const fem::VolumeElementType* type = element.volumeType();
+  return type != nullptr ? type->gaussIntegrator.get() : nullptr;
+}
+
+// A type's shape values and local gradients at the points of its own rule:
+// every element of the type integrates at the same points, so they are
+// evaluated once, not per element and point.
+struct RuleTable {
+  const fem::VolumeElementType* type = nullptr;
+  std::vector<double> N;   // per point, no_nodes values
+  std::vector<double> dN;  // per point, no_nodes rows of three
+
+  explicit RuleTable(const fem::VolumeElementType* t) : type(t) {
+    const math::GaussIntegrator3D& rule = *t->gaussIntegrator;
+    const int n = t->no_nodes;
+    N.resize(static_cast<std::size_t>(rule.no_points * n));
+    dN.resize(static_cast<std::size_t>(rule.no_points * n * 3));
+    for (int p = 0; p < rule.no_points; ++p) {
+      t->shapeFunctions(rule.xi[p], rule.eta[p], rule.zeta[p], &N[static_cast<std::size_t>(p * n)]);
+      t->localGradients(rule.xi[p], rule.eta[p], rule.zeta[p],
+                        reinterpret_cast<double(*)[3]>(&dN[static_cast<std::size_t>(p * n * 3)]));
+    }
+  }
+};
+
+// The tables of the types met so far (a mesh has a handful).
+class RuleTables {
+ public:
+  const RuleTable& of(const fem::VolumeElementType* type) {
+    for (const std::unique_ptr<RuleTable>& t : tables)
+      if (t->type == type) return *t;
+    tables.push_back(std::make_unique<RuleTable>(type));
+    return *tables.back();
+  }
+
+ private:
+  std::vector<std::unique_ptr<RuleTable>> tables;
+};
+
+// Whether the element's shares can be integrated: a volume type with a rule,
+// shape functions and local gradients, and all its nodes.
+bool integrable(const fem::VolumeElement& element, int n) {
   const fem::VolumeElementType* type = element.volumeType();
   const math::GaussIntegrator3D* rule = type != nullptr ? type->gaussIntegrator.get() : nullptr;
-  const int n = static_cast<int>(w.size());
-  if (rule == nullptr || rule->no_points <= 0 || type->shapeFunctions == nullptr ||
-      n > fem::ShapeFunctions::MAX_NODES || !hasAllNodes(element, n))
-    return false;
-  fem::ShapeFunctions shapes;
-  double N[fem::ShapeFunctions::MAX_NODES];
-  double sum[fem::ShapeFunctions::MAX_NODES] = {};
+  return rule != nullptr && rule->no_points > 0 && type->shapeFunctions != nullptr &&
+         type->localGradients != nullptr && n <= MAX_NODES && hasAllNodes(element, n);
+}
+
+// Integrates N_i |det J| with the type's own rule, as the element matrix
+// does (the same det J, the same order of sums); false when no positive
+// finite volume comes out.
+bool consistentWeights(const fem::VolumeElement& element, const RuleTable& table, int n, double* w) {
+  const math::GaussIntegrator3D& rule = *table.type->gaussIntegrator;
+  double X[MAX_NODES][3];
+  fem::ShapeFunctions::gatherCoordinates(n, element.nodes.data(), X);
+  double sum[MAX_NODES] = {};
   double volume = 0.0;
-  for (int p = 0; p < rule->no_points; ++p) {
+  double J[3][3];
+  for (int p = 0; p < rule.no_points; ++p) {
     // Only det J enters: the weights need no gradients.
-    const double detJ = shapes.Jacobian_determinant(&element, rule->xi[p], rule->eta[p], rule->zeta[p]);
-    const double dV = std::fabs(detJ * rule->weight[p]);
-    type->shapeFunctions(rule->xi[p], rule->eta[p], rule->zeta[p], N);
+    const auto* dN = reinterpret_cast<const double(*)[3]>(&table.dN[static_cast<std::size_t>(p * n * 3)]);
+    const double detJ = fem::ShapeFunctions::Jacobian_matrix(n, X, dN, J);
+    const double dV = std::fabs(detJ * rule.weight[p]);
+    const double* N = &table.N[static_cast<std::size_t>(p * n)];
     for (int i = 0; i < n; ++i) sum[i] += N[i] * dV;
     volume += dV;
   }
   if (!(volume > 0.0) || !std::isfinite(volume)) return false;
-  for (int i = 0; i < n; ++i) w[static_cast<std::size_t>(i)] = sum[i] / volume;
+  for (int i = 0; i < n; ++i) w[i] = sum[i] / volume;
   return true;
+}
+
+// The element's weights into w; returns their count (0 for a type larger
+// than any in the catalogue: w has no room for it).
+int elementWeights(const fem::VolumeElement& element, RuleTables& tables, double* w) {
+  const fem::ElementType* type = element.elementType;
+  if (type == nullptr || type->no_nodes <= 0 || type->no_nodes > MAX_NODES) return 0;
+  const int n = type->no_nodes;
+  if (!integrable(element, n) || !consistentWeights(element, tables.of(element.volumeType()), n, w))
+    std::fill(w, w + n, 1.0 / n);
+  return n;
+}
+
+std::unique_ptr<fem::VolumeLoadShareTable> integrateMesh(const std::vector<fem::VolumeElement>& elements) {
+  auto table = std::make_unique<fem::VolumeLoadShareTable>();
+  table->elements = elements.data();
+  table->count = elements.size();
+  table->start.reserve(elements.size() + 1);
+  table->types.reserve(elements.size());
+  table->rules.reserve(elements.size());
+  std::size_t total = 0;
+  for (const fem::VolumeElement& element : elements)
+    if (element.elementType != nullptr && element.elementType->no_nodes > 0)
+      total += static_cast<std::size_t>(std::min(element.elementType->no_nodes, MAX_NODES));
+  table->shares.reserve(total);
+  RuleTables tables;
+  double w[MAX_NODES];
+  table->start.push_back(0);
+  for (const fem::VolumeElement& element : elements) {
+    const int n = elementWeights(element, tables, w);
+    table->shares.insert(table->shares.end(), w, w + n);
+    table->start.push_back(table->shares.size());
+    table->types.push_back(element.elementType);
+    table->rules.push_back(ruleOf(element));
+  }
+  return table;
 }
 
 }  // namespace
 
 std::vector<double> volumeLoadWeights(const fem::VolumeElement& element) {
+  RuleTables tables;
+  double w[MAX_NODES];
   const fem::ElementType* type = element.elementType;
-  if (type == nullptr || type->no_nodes <= 0) return {};
-  const int n = type->no_nodes;
-  std::vector<double> w(static_cast<std::size_t>(n), 1.0 / n);
-  if (!consistentWeights(element, w)) w.assign(static_cast<std::size_t>(n), 1.0 / n);
-  return w;
+  // A type beyond the supported node count still gets its equal shares.
+  if (type != nullptr && type->no_nodes > MAX_NODES)
+    return std::vector<double>(static_cast<std::size_t>(type->no_nodes), 1.0 / type->no_nodes);
+  const int n = elementWeights(element, tables, w);
+  return std::vector<double>(w, w + n);
+}
+
+int volumeLoadWeights(fem::Mesh* mesh, const fem::VolumeElement& element, double* w) {
+  if (mesh != nullptr && mesh->elementSet) {
+    if (!mesh->volumeLoadShareCache)
+      mesh->volumeLoadShareCache = integrateMesh(mesh->elementSet->volumeElements);
+    const fem::VolumeLoadShareTable& table = *mesh->volumeLoadShareCache;
+    const long e = table.find(element, ruleOf(element));
+    if (e >= 0) {
+      const double* begin = table.shares.data() + table.start[static_cast<std::size_t>(e)];
+      const double* end = table.shares.data() + table.start[static_cast<std::size_t>(e) + 1];
+      std::copy(begin, end, w);
+      return static_cast<int>(end - begin);
+    }
+  }
+  RuleTables tables;
+  return elementWeights(element, tables, w);
 }
 
 }  // namespace matrix

@@ -9,8 +9,9 @@
 #include <vector>
 
 namespace fem {
+class Mesh;
 class VolumeElement;
-}
+}  // namespace fem
 
 namespace matrix {
 
@@ -19,5 +20,14 @@ namespace matrix {
 // volume cannot be integrated (missing nodes, no rule, zero volume) falls
 // back to equal shares.
 std::vector<double> volumeLoadWeights(const fem::VolumeElement& element);
+
+// The same weights of an element of the mesh into w (room for
+// fem::ShapeFunctions::MAX_NODES, the largest type); returns their count (0
+// without a type).
+// The shares of all the mesh's volume elements are integrated on first use
+// and kept with the mesh, since the right-hand side and every heat report
+// ask for them again; an element that is not the mesh's own (or whose type
+// changed since) is integrated alone, with the same numbers.
+int volumeLoadWeights(fem::Mesh* mesh, const fem::VolumeElement& element, double* w);
 
 }  // namespace matrix

@@ -29,6 +29,7 @@ void Mesh::defineNodes() {
 void Mesh::defineMesh() {
   if (!nodeSet) throw utility::Error::MESH_ERROR;
   boundaryFaceCache.reset();
+  volumeLoadShareCache.reset();
   defineNodes();
   defineVolumes();
   defineSurfaces();

@@ -4,6 +4,7 @@
 #include "core/BoundaryFace.h"
 #include "core/ElementSet.h"
 #include "core/NodeSet.h"
+#include "core/VolumeLoadShareTable.h"
 
 namespace fem {
 
@@ -40,6 +41,9 @@ class Mesh {
   // The boundary faces once extracted for the prepared mesh (boundaryFacesOf);
   // defineMesh drops them.
   std::unique_ptr<const std::vector<BoundaryFace>> boundaryFaceCache;
+  // The volume-load shares once computed for the prepared mesh
+  // (matrix::volumeLoadWeights); defineMesh drops them.
+  std::unique_ptr<const VolumeLoadShareTable> volumeLoadShareCache;
   int no_nodes = 0;
   int no_volumeElements = 0;
   int no_surfaceElements = 0;

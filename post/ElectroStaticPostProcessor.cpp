@@ -1,6 +1,8 @@
 #include "post/ElectroStaticPostProcessor.h"
 
+#include <algorithm>
 #include <cmath>
+#include <functional>
 #include <unordered_map>
 
 #include "core/Conditions.h"
@@ -36,9 +38,28 @@ bool ElectroStaticPostProcessor::compute(fem::Mesh* mesh, const std::vector<doub
   const fem::NodeSet& nodeSet = *mesh->nodeSet;
   const int nodeCount = nodeSet.no_nodes;
 
+  // A prepared mesh holds its nodes in ascending id order, each id once: an
+  // element's node is then found by its place in the array (or by a search
+  // of the ids for a node kept elsewhere); otherwise through a map by id.
+  const fem::Node* const nodes = nodeSet.nodes.get();
+  bool ascending = true;
+  for (int i = 1; i < nodeCount && ascending; ++i) ascending = nodes[i - 1].id < nodes[i].id;
   std::unordered_map<int, int> position;
-  position.reserve(static_cast<std::size_t>(nodeCount));
-  for (int i = 0; i < nodeCount; ++i) position[nodeSet.nodes[i].id] = i;  // a repeated id: later wins
+  if (!ascending) {
+    position.reserve(static_cast<std::size_t>(nodeCount));
+    for (int i = 0; i < nodeCount; ++i) position[nodes[i].id] = i;  // a repeated id: later wins
+  }
+  const std::less<const fem::Node*> before;
+  const auto positionOf = [&](const fem::Node* node) -> int {
+    if (!ascending) {
+      const auto at = position.find(node->id);
+      return at != position.end() ? at->second : -1;
+    }
+    if (!before(node, nodes) && before(node, nodes + nodeCount)) return static_cast<int>(node - nodes);
+    const fem::Node* at = std::lower_bound(nodes, nodes + nodeCount, node->id,
+                                           [](const fem::Node& n, int id) { return n.id < id; });
+    return at != nodes + nodeCount && at->id == node->id ? static_cast<int>(at - nodes) : -1;
+  };
 
   std::vector<double> nodeValue(static_cast<std::size_t>(nodeCount), 0.0);
   std::vector<double> sums(3 * static_cast<std::size_t>(nodeCount), 0.0);
@@ -49,10 +70,17 @@ bool ElectroStaticPostProcessor::compute(fem::Mesh* mesh, const std::vector<doub
   elementResults_.reserve(elements.size());
   double values[fem::ShapeFunctions::MAX_NODES];
   double Kv[fem::ShapeFunctions::MAX_NODES];
+  int at[fem::ShapeFunctions::MAX_NODES];
   for (fem::VolumeElement& element : elements) {
     if (!thermal_network::evaluableVolumeElement(&element)) continue;
     const int n = element.elementType->no_nodes;
-    for (int l = 0; l < n; ++l) values[l] = resolveNodePotential(element.nodes[l], solution);
+    for (int l = 0; l < n; ++l) {
+      const fem::Node* node = element.nodes[l];
+      at[l] = positionOf(node);
+      // The node's own value, resolved above for the nodes of the array.
+      values[l] = at[l] >= 0 && &nodes[at[l]] == node ? nodeValue[static_cast<std::size_t>(at[l])]
+                                                     : resolveNodePotential(node, solution);
+    }
     double gradient[3];
     thermal_network::meanScalarGradient(element, values, gradient);
 
@@ -81,9 +109,8 @@ bool ElectroStaticPostProcessor::compute(fem::Mesh* mesh, const std::vector<doub
     elementResults_.push_back(row);
 
     for (int l = 0; l < n; ++l) {
-      const auto at = position.find(element.nodes[l]->id);
-      if (at == position.end()) continue;
-      const std::size_t p = static_cast<std::size_t>(at->second);
+      if (at[l] < 0) continue;
+      const std::size_t p = static_cast<std::size_t>(at[l]);
       sums[3 * p] += row.fieldX;
       sums[3 * p + 1] += row.fieldY;
       sums[3 * p + 2] += row.fieldZ;

@@ -378,8 +378,9 @@ bool prepareInterfaceThermalResistanceNodeSplits(fem::Mesh* mesh,
   mesh->nodeSet = std::move(fresh);
   mesh->no_nodes = newCount;
   // Faces cached for the unsplit mesh name nodes the split-side elements no
-  // longer use.
+  // longer use; the load shares were integrated over the old nodes.
   mesh->boundaryFaceCache.reset();
+  mesh->volumeLoadShareCache.reset();
   return true;
 }
 

@@ -38,6 +38,11 @@ bool computeElementConductiveFlux(const fem::VolumeElement* element, const std::
   return true;
 }
 
+bool hasConductiveFlux(const fem::VolumeElement* element) {
+  return thermal_network::evaluableVolumeElement(element) &&
+         thermal_network::scalarGradientRule(*element) != thermal_network::GradientRule::Degenerate;
+}
+
 int boundaryFaceWeights(const fem::BoundaryFace& face, const ElementMap& elementsById, fem::Node* nodes[9],
                         double weights[9]) {
   for (int k = 0; k < 9; ++k) {

@@ -29,6 +29,10 @@ ElementMap mapVolumeElementsById(fem::Mesh* mesh);
 bool computeElementConductiveFlux(const fem::VolumeElement* element, const std::vector<double>& solution,
                                   double q[3]);
 
+// Whether computeElementConductiveFlux gives the element a flux (returns
+// true), decided from its geometry alone.
+bool hasConductiveFlux(const fem::VolumeElement* element);
+
 // The face's nodes, taken from its parent element in outward order, and
 // their weights W_k = integral of N_k dA (all 0 when the face type has no
 // integration rule). Returns the node count, or -1 when the parent element

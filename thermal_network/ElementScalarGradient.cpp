@@ -36,19 +36,30 @@ GradientRule meanScalarGradient(const fem::VolumeElement& element, const double*
   const int n = type->no_nodes;
   fem::ShapeFunctions shapes;
   double dNdx[fem::ShapeFunctions::MAX_NODES][3];
+  // Three running sums in registers: term by term the sums of g[c] +=
+  // values[l] dNdx[l][c], which the compiler kept in memory (g might alias).
   const auto pointGradient = [&](double g[3]) {
-    g[0] = g[1] = g[2] = 0.0;
-    for (int l = 0; l < n; ++l)
-      for (int c = 0; c < 3; ++c) g[c] += values[l] * dNdx[l][c];
+    double g0 = 0.0, g1 = 0.0, g2 = 0.0;
+    for (int l = 0; l < n; ++l) {
+      const double v = values[l];
+      g0 += v * dNdx[l][0];
+      g1 += v * dNdx[l][1];
+      g2 += v * dNdx[l][2];
+    }
+    g[0] = g0;
+    g[1] = g1;
+    g[2] = g2;
   };
 
+  // The coordinates are gathered once for all points of the rule.
+  double X[fem::ShapeFunctions::MAX_NODES][3];
+  fem::ShapeFunctions::gatherCoordinates(n, element.nodes.data(), X);
   double sum[3] = {0.0, 0.0, 0.0};
   double total = 0.0;
   const math::GaussIntegrator3D* rule = type->gaussIntegrator.get();
   const int points = rule != nullptr ? rule->no_points : 0;
   for (int g = 0; g < points; ++g) {
-    const double det =
-        shapes.Jacobian_and_gradients(&element, rule->xi[g], rule->eta[g], rule->zeta[g], dNdx);
+    const double det = shapes.Jacobian_and_gradients(type, X, rule->xi[g], rule->eta[g], rule->zeta[g], dNdx);
     const double w = det * rule->weight[g];
     if (!(w > 0.0)) continue;
     double point[3];
@@ -60,13 +71,36 @@ GradientRule meanScalarGradient(const fem::VolumeElement& element, const double*
     for (int c = 0; c < 3; ++c) gradient[c] = sum[c] / total;
     return GradientRule::GaussMean;
   }
-  const double det = shapes.Jacobian_and_gradients(&element, 0.0, 0.0, 0.0, dNdx);
+  const double det = shapes.Jacobian_and_gradients(type, X, 0.0, 0.0, 0.0, dNdx);
   if (!(det > 0.0)) {
     gradient[0] = gradient[1] = gradient[2] = 0.0;
     return GradientRule::Degenerate;
   }
   pointGradient(gradient);
   return GradientRule::CentrePoint;
+}
+
+GradientRule scalarGradientRule(const fem::VolumeElement& element) {
+  const fem::VolumeElementType* type = element.volumeType();
+  const int n = type->no_nodes;
+  fem::ShapeFunctions shapes;
+  double X[fem::ShapeFunctions::MAX_NODES][3];
+  fem::ShapeFunctions::gatherCoordinates(n, element.nodes.data(), X);
+  double J[3][3];
+  // det J as the mean takes it (the same local gradients, the same sums),
+  // without the inverse and the gradients: one point with a positive weight
+  // decides.
+  const math::GaussIntegrator3D* rule = type->gaussIntegrator.get();
+  const int points = rule != nullptr ? rule->no_points : 0;
+  for (int g = 0; g < points; ++g) {
+    type->localGradientsAt(rule->xi[g], rule->eta[g], rule->zeta[g], shapes.nextRulePoint,
+                           shapes.localGradientBuffer);
+    const double det = fem::ShapeFunctions::Jacobian_matrix(n, X, shapes.localGradientBuffer, J);
+    if (det * rule->weight[g] > 0.0) return GradientRule::GaussMean;
+  }
+  type->localGradientsAt(0.0, 0.0, 0.0, shapes.nextRulePoint, shapes.localGradientBuffer);
+  const double det = fem::ShapeFunctions::Jacobian_matrix(n, X, shapes.localGradientBuffer, J);
+  return det > 0.0 ? GradientRule::CentrePoint : GradientRule::Degenerate;
 }
 
 }  // namespace thermal_network

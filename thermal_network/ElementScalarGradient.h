@@ -32,4 +32,9 @@ enum class GradientRule {
 // The element must be evaluable.
 GradientRule meanScalarGradient(const fem::VolumeElement& element, const double* values, double gradient[3]);
 
+// The rule meanScalarGradient takes for the element, from its geometry alone
+// (det J, no gradients): for a caller that needs only to know whether the
+// element has a gradient. The element must be evaluable.
+GradientRule scalarGradientRule(const fem::VolumeElement& element);
+
 }  // namespace thermal_network

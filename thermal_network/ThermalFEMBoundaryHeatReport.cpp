@@ -60,8 +60,9 @@ bool computeThermalFEMBoundaryHeatReport(fem::Mesh* mesh, const std::vector<doub
     const fem::BoundaryFace& face = faces[i];
     const auto parent = elements.find(face.parent_element_id);
     if (parent == elements.end()) continue;
-    double q[3];
-    if (!boundary_result_detail::computeElementConductiveFlux(parent->second, solution, q)) continue;
+    // The faces of the flux file: only whether the element has a gradient
+    // counts here, not the gradient itself.
+    if (!boundary_result_detail::hasConductiveFlux(parent->second)) continue;
     GroupAccumulator& g = groups[face.boundary_group_id];
     g.faces += 1;
     g.area += face.area;

@@ -11,6 +11,7 @@
 #include "core/MaterialProperty.h"
 #include "core/Mesh.h"
 #include "core/PotentialSource.h"
+#include "core/ShapeFunctions.h"
 
 namespace thermal_network {
 
@@ -34,15 +35,15 @@ int materialId(const fem::VolumeElement& element) {
 // like the unknown on a free node and whole on a fixed-temperature node,
 // whose share leaves again through that node's reaction. Only nodes without
 // any degree of freedom drop their share.
-double rhsShare(const fem::VolumeElement& element, double heat) {
-  const std::vector<double> w = matrix::volumeLoadWeights(element);
-  const int n = static_cast<int>(w.size());
+double rhsShare(fem::Mesh* mesh, const fem::VolumeElement& element, double heat) {
+  double w[fem::ShapeFunctions::MAX_NODES];
+  const int n = matrix::volumeLoadWeights(mesh, element, w);
   double share = 0.0;
   const int present = element.no_nodes() < n ? element.no_nodes() : n;
   for (int l = 0; l < present; ++l) {
     const fem::Node* node = element.nodes[static_cast<std::size_t>(l)];
     if (node == nullptr || !node->potential) continue;
-    const double part = heat * w[static_cast<std::size_t>(l)];
+    const double part = heat * w[l];
     if (const fem::Variable* unknown = node->potential->findVariable(fem::Variable::SCALAR_UNKNOWN))
       share += unknown->value * part;
     else if (node->potential->findVariable(fem::Variable::SCALAR_GIVEN) != nullptr)
@@ -109,7 +110,7 @@ bool computeThermalFEMVolumeHeat(fem::Mesh* mesh, const fem::PotentialSourceSet*
       a.bdf += qBdf * v;
       a.json += qJson * v;
       a.total += qTotal * v;
-      a.rhs += rhsShare(element, qTotal * v);
+      a.rhs += rhsShare(mesh, element, qTotal * v);
     }
   }
 
@@ -135,7 +136,7 @@ bool computeThermalFEMVolumeHeat(fem::Mesh* mesh, const fem::PotentialSourceSet*
         }
         const double heat = element.volume * source->value;
         a.total += heat;
-        a.rhs += rhsShare(element, heat);
+        a.rhs += rhsShare(mesh, element, heat);
       }
     }
   }

@@ -9,6 +9,8 @@
 #include <functional>
 #include <vector>
 
+#include "core/ElementSet.h"
+#include "core/Mesh.h"
 #include "core/Node.h"
 #include "core/VolumeElement.h"
 #include "core/VolumeElementType.h"
@@ -219,6 +221,52 @@ TEST(VolumeLoadWeights, IncompleteQuadraticElementFallsBackToEqualShares) {
   ASSERT_EQ(w.size(), 10u);
   for (double v : w) EXPECT_DOUBLE_EQ(v, 0.1);
   EXPECT_TRUE(matrix::volumeLoadWeights(fem::VolumeElement()).empty());
+}
+
+// The mesh keeps the shares of its elements once integrated: each mesh gets
+// its own, bit for bit those of the element alone; an element of another
+// mesh, or one whose type (and so its rule) changed since, is integrated
+// again rather than read from a table made for something else.
+TEST(VolumeLoadWeights, MeshTableGivesEachMeshAndTypeItsOwnShares) {
+  VolumeElementType::initializeElementType();
+  auto taper = [](const double* p, double* x) {
+    const double s = 1.0 + 0.6 * p[2];
+    x[0] = s * p[0] + 0.2 * p[1];
+    x[1] = s * p[1];
+    x[2] = 0.8 * p[2] + 0.1 * p[0] * p[1];
+  };
+  TestElement tapered(VolumeElementType::HEXA_N20E12, taper), sheared(VolumeElementType::HEXA_N20E12, affine);
+  TestElement tetra(VolumeElementType::TETRA_N10E6, affine), brick(VolumeElementType::HEXA_N8E12, taper);
+  fem::Mesh first, second;
+  first.elementSet = std::make_unique<fem::ElementSet>(0, 0);
+  first.elementSet->volumeElements = {tapered.element, tetra.element};
+  second.elementSet = std::make_unique<fem::ElementSet>(0, 0);
+  second.elementSet->volumeElements = {sheared.element, brick.element};
+
+  const auto sharesOf = [](fem::Mesh* mesh, const fem::VolumeElement& element) {
+    double w[27];
+    const int n = matrix::volumeLoadWeights(mesh, element, w);
+    return std::vector<double>(w, w + n);
+  };
+  for (fem::Mesh* mesh : {&first, &second, &first})
+    for (const fem::VolumeElement& element : mesh->elementSet->volumeElements)
+      EXPECT_EQ(sharesOf(mesh, element), matrix::volumeLoadWeights(element));
+  ASSERT_TRUE(first.volumeLoadShareCache && second.volumeLoadShareCache);
+  const fem::VolumeLoadShareTable* kept = first.volumeLoadShareCache.get();
+
+  // The two 20-node bricks differ: a lookup in the wrong table would show.
+  const fem::VolumeElement& firstBrick = first.elementSet->volumeElements[0];
+  ASSERT_NE(matrix::volumeLoadWeights(firstBrick), matrix::volumeLoadWeights(second.elementSet->volumeElements[0]));
+  EXPECT_EQ(sharesOf(&second, firstBrick), matrix::volumeLoadWeights(firstBrick));
+  EXPECT_EQ(sharesOf(nullptr, firstBrick), matrix::volumeLoadWeights(firstBrick));
+
+  // The 10-node tetrahedron read as a 4-node one: other nodes, other rule.
+  fem::VolumeElement& changed = first.elementSet->volumeElements[1];
+  changed.elementType = &VolumeElementType::TETRA_N4E6;
+  const std::vector<double> linear = sharesOf(&first, changed);
+  ASSERT_EQ(linear.size(), 4u);
+  for (double v : linear) EXPECT_NEAR(v, 0.25, 1e-14);
+  EXPECT_EQ(first.volumeLoadShareCache.get(), kept);  // the rest of the table stays
 }
 
 }  // namespace

@@ -6,6 +6,7 @@
 
 #include <cmath>
 #include <string>
+#include <utility>
 
 #include "TestSupport.h"
 #include "assembly/PatchMeshes.h"
@@ -24,6 +25,17 @@ const double kGradient[3] = {0.7, -1.3, 2.1};
 const double kOffset = 5.0;
 double linear(double x, double y, double z) {
   return kOffset + kGradient[0] * x + kGradient[1] * y + kGradient[2] * z;
+}
+
+// Reverses the mesh's node array in place; element nodes move with it.
+void reverseNodeArray(fem::Mesh& mesh) {
+  const int n = mesh.nodeSet->no_nodes;
+  fem::Node* nodes = mesh.nodeSet->nodes.get();
+  for (fem::VolumeElement& element : mesh.elementSet->volumeElements)
+    for (fem::Node*& node : element.nodes) node = nodes + (n - 1 - (node - nodes));
+  for (fem::SurfaceElement& element : mesh.elementSet->surfaceElements)
+    for (fem::Node*& node : element.nodes) node = nodes + (n - 1 - (node - nodes));
+  for (int i = 0; i < n / 2; ++i) std::swap(nodes[i], nodes[n - 1 - i]);
 }
 
 class ScalarFieldPatch : public testing::TestWithParam<PatchCase> {
@@ -77,6 +89,35 @@ TEST_P(ScalarFieldPatch, LinearPotentialGivesTheExactFieldInEveryElement) {
     EXPECT_NEAR(r.potential, linear(n.x, n.y, n.z), 1e-9) << c.name << " node " << n.id;
     EXPECT_NEAR(r.fieldX, -kGradient[0], 1e-8);
     EXPECT_NEAR(r.fieldZ, -kGradient[2], 1e-8);
+  }
+
+  // The node array in descending id order (the elements following their
+  // nodes) is looked up by id instead of by place: the same numbers, node by
+  // node.
+  const auto elementsBefore = processor.elementResults();
+  const auto nodesBefore = processor.nodeResults();
+  reverseNodeArray(*mesh);
+  ASSERT_TRUE(processor.compute(mesh.get(), solution));
+  ASSERT_EQ(processor.elementResults().size(), elementsBefore.size());
+  for (std::size_t e = 0; e < elementsBefore.size(); ++e) {
+    const auto& a = elementsBefore[e];
+    const auto& b = processor.elementResults()[e];
+    EXPECT_EQ(a.elementId, b.elementId);
+    EXPECT_EQ(a.fieldX, b.fieldX);
+    EXPECT_EQ(a.fieldY, b.fieldY);
+    EXPECT_EQ(a.fieldZ, b.fieldZ);
+    EXPECT_EQ(a.energyDensity, b.energyDensity);
+  }
+  const std::size_t count = nodesBefore.size();
+  ASSERT_EQ(processor.nodeResults().size(), count);
+  for (std::size_t i = 0; i < count; ++i) {
+    const auto& a = nodesBefore[i];
+    const auto& b = processor.nodeResults()[count - 1 - i];
+    EXPECT_EQ(a.nodeId, b.nodeId);
+    EXPECT_EQ(a.potential, b.potential);
+    EXPECT_EQ(a.fieldX, b.fieldX);
+    EXPECT_EQ(a.fieldY, b.fieldY);
+    EXPECT_EQ(a.fieldZ, b.fieldZ);
   }
 }
 
