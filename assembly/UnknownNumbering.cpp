@@ -3,6 +3,7 @@
 // A node that is neither free nor given carries no variable and counts as 0.
 #include <algorithm>
 #include <cstdio>
+#include <cstring>
 #include <map>
 #include <memory>
 #include <set>
@@ -17,6 +18,7 @@
 #include "core/Mesh.h"
 #include "core/Node.h"
 #include "core/NodeSet.h"
+#include "core/NumberText.h"
 
 namespace matrix {
 
@@ -166,16 +168,27 @@ void SystemMatrices::printPotentialInfo(fem::NodeSet* nodes) const {
     for (int i = 0; i < nodes->no_nodes; ++i) {
       const fem::Node& node = nodes->nodes[i];
       if (!node.potential) continue;
-      char text[64];
-      std::snprintf(text, sizeof text, "   %5d:", node.id);
-      line += text;
+      // "   %5d:", then per variable its name, "   %6d" and "   %5.1f"
+      char text[3 * io::kMaxNumberText];
+      std::memcpy(text, "   ", 3);
+      char* at = io::putInt(text + 3, node.id, 5);
+      *at++ = ':';
+      line.append(text, at);
       for (const fem::Variable& variable : node.potential->variables) {
         if (variable.type == fem::Variable::SCALAR_UNKNOWN) line += "    PHI_NODE          ";
         if (variable.type == fem::Variable::SCALAR_GIVEN) line += "    PHI_NODE_GIVEN    ";
-        std::snprintf(text, sizeof text, "   %6d", variable.number());
-        line += text;
-        std::snprintf(text, sizeof text, "   %5.1f", variable.value);
-        line += text;
+        std::memcpy(text, "   ", 3);
+        at = io::putInt(text + 3, variable.number(), 6);
+        std::memcpy(at, "   ", 3);
+        char* end = io::putFixed(at + 3, variable.value, 1, 5);
+        if (end != nullptr) {
+          line.append(text, end);
+        } else {  // too large for the short form; %5.1f of any double fits 400
+          char wide[400];
+          std::snprintf(wide, sizeof wide, "%5.1f", variable.value);
+          line.append(text, at + 3);
+          line += wide;
+        }
       }
       line += "\n";
       if (line.size() >= 65536) {

@@ -7,7 +7,8 @@
 
 namespace controller {
 
-// Writes the header and the face lines to an open stream.
-void writeBoundaryFaceLines(std::FILE* stream, const std::vector<fem::BoundaryFace>& faces);
+// Writes the header and the face lines to an open stream; 0, or the errno of
+// a failed write.
+int writeBoundaryFaceLines(std::FILE* stream, const std::vector<fem::BoundaryFace>& faces);
 
 }  // namespace controller

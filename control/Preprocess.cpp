@@ -122,8 +122,8 @@ void checkImportedVolumes(fem::Mesh* mesh, bool volumesComputed) {
 void writeBoundaryFaces(fem::Mesh* mesh, const std::vector<fem::BoundaryFace>& faces) {
   io::takeWriteFailure();  // a reason kept from before is not this step's
   std::FILE* csv = io::openWritten("boundary_faces.csv");
-  if (csv != nullptr) writeBoundaryFaceLines(csv, faces);
-  utility::requireWritten(io::closeWritten(csv, "boundary_faces.csv"), "boundary_faces.csv");
+  const int csvError = csv != nullptr ? writeBoundaryFaceLines(csv, faces) : 0;
+  utility::requireWritten(io::closeWritten(csv, "boundary_faces.csv", csvError), "boundary_faces.csv");
   const bool facesWritten = fem::writeBoundaryFacesVtk("boundary_faces.vtk", mesh, faces);
   utility::requireNoWriteFailure(facesWritten, "boundary_faces.vtk");
   if (facesWritten)

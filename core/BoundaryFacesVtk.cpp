@@ -71,61 +71,51 @@ bool writeBoundaryFacesVtk(const char* path, Mesh* mesh, const std::vector<Bound
 
   io::File file(path, io::File::TEXT_FILE);
   if (!file.writeOpen()) return false;
-  file.writeFile("# vtk DataFile Version 3.0\n");
-  file.writeFile("Velostra boundary faces\n");
-  file.writeFile("ASCII\n");
-  file.writeFile("DATASET POLYDATA\n");
-  file.writeFile("POINTS %d double\n", pointCount);
-  {
-    io::BlockWriter out(file.getStream());
-    for (int i = 0; i < pointCount; ++i) {
-      const Node& node = nodeSet.nodes[i];
-      char* at = out.room(3 * io::kMaxNumberText);
-      at = io::putExp(at, node.x, 15);
-      *at++ = ' ';
-      at = io::putExp(at, node.y, 15);
-      *at++ = ' ';
-      at = io::putExp(at, node.z, 15);
-      *at++ = '\n';
-      out.advance(at);
-    }
-    if (!out.flush()) file.markWriteFailed(out.error());
+  io::BlockWriter out(file.getStream());
+  out.print("# vtk DataFile Version 3.0\nVelostra boundary faces\nASCII\nDATASET POLYDATA\n");
+  out.print("POINTS %d double\n", pointCount);
+  for (int i = 0; i < pointCount; ++i) {
+    const Node& node = nodeSet.nodes[i];
+    out.expLine({node.x, node.y, node.z}, 15);
   }
-
-  if (lines > 0) {
-    file.writeFile("LINES %d %d\n", lines, 3 * lines);
-    for (int k = 0; k < lines; ++k) {
-      file.writeFile("2");
-      for (int index : points[k]) file.writeFile(" %d", index);
-      file.writeFile("\n");
+  const auto writeCell = [&](std::size_t k) {
+    out.integer(static_cast<int>(points[k].size()));
+    for (int index : points[k]) {
+      out.put(' ');
+      out.integer(index);
     }
+    out.put('\n');
+  };
+  if (lines > 0) {
+    out.print("LINES %d %d\n", lines, 3 * lines);
+    for (int k = 0; k < lines; ++k) writeCell(static_cast<std::size_t>(k));
   }
   if (polygons > 0) {
-    file.writeFile("POLYGONS %d %d\n", polygons, polygonEntries);
-    for (std::size_t k = lines; k < cells.size(); ++k) {
-      file.writeFile("%d", static_cast<int>(points[k].size()));
-      for (int index : points[k]) file.writeFile(" %d", index);
-      file.writeFile("\n");
-    }
+    out.print("POLYGONS %d %d\n", polygons, polygonEntries);
+    for (std::size_t k = lines; k < cells.size(); ++k) writeCell(k);
   }
 
-  file.writeFile("CELL_DATA %d\n", static_cast<int>(cells.size()));
+  out.print("CELL_DATA %d\n", static_cast<int>(cells.size()));
   const auto writeInts = [&](const char* name, int BoundaryFace::*field) {
-    file.writeFile("SCALARS %s int 1\n", name);
-    file.writeFile("LOOKUP_TABLE default\n");
-    for (const BoundaryFace* face : cells) file.writeFile("%d\n", face->*field);
+    out.print("SCALARS %s int 1\nLOOKUP_TABLE default\n", name);
+    for (const BoundaryFace* face : cells) {
+      out.integer(face->*field);
+      out.put('\n');
+    }
   };
   writeInts("face_id", &BoundaryFace::face_id);
   writeInts("boundary_group_id", &BoundaryFace::boundary_group_id);
   writeInts("parent_element_id", &BoundaryFace::parent_element_id);
   writeInts("local_face_id", &BoundaryFace::local_face_id);
   writeInts("adjacent_element_count", &BoundaryFace::adjacent_element_count);
-  file.writeFile("SCALARS area double 1\n");
-  file.writeFile("LOOKUP_TABLE default\n");
-  for (const BoundaryFace* face : cells) file.writeFile("%.15e\n", face->area);
-  file.writeFile("VECTORS normal double\n");
-  for (const BoundaryFace* face : cells)
-    file.writeFile("%.15e %.15e %.15e\n", face->normal[0], face->normal[1], face->normal[2]);
+  out.print("SCALARS area double 1\nLOOKUP_TABLE default\n");
+  for (const BoundaryFace* face : cells) {
+    out.exp(face->area, 15);
+    out.put('\n');
+  }
+  out.print("VECTORS normal double\n");
+  for (const BoundaryFace* face : cells) out.expLine({face->normal[0], face->normal[1], face->normal[2]}, 15);
+  if (!out.flush()) file.markWriteFailed(out.error());
   return file.closeWritten();
 }
 

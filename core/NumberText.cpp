@@ -8,6 +8,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <limits>
 
 namespace io {
 
@@ -61,6 +62,27 @@ inline void putEight(char* out, std::uint32_t value) {
 }
 
 constexpr int kMaxFastPrecision = 16;
+
+// The short path below needs x87 extended arithmetic: a 64-bit significand
+// and nearest rounding. It is used only where long double is that format,
+// once the arithmetic was seen to carry the 64 bits (an emulator may compute
+// in double precision), and while the control word asks for extended
+// precision and nearest rounding (a library may change it).
+bool extendedArithmetic() {
+#if (defined(__x86_64__) || defined(__i386__)) && defined(__GNUC__)
+  if (std::numeric_limits<long double>::digits != 64) return false;
+  static const bool carries64Bits = [] {
+    volatile long double one = 1.0L;
+    volatile long double last = 0x1p-63L;
+    return one + last != one;
+  }();
+  unsigned short control;
+  __asm__ volatile("fnstcw %0" : "=m"(control));
+  return carries64Bits && (control & 0x0f00) == 0x0300;  // 64-bit precision, nearest
+#else
+  return false;
+#endif
+}
 
 // "%.*e" of a finite value with precision <= kMaxFastPrecision, or null
 // when the value lies too close to a rounding or decade boundary to decide
@@ -149,11 +171,45 @@ char* putScientific(char* out, double value, int precision) {
   return at + 2;
 }
 
+// The text [text, end) right-justified in width characters at out. Copies
+// a fixed kMaxNumberText characters (the caller's buffer has room for them
+// past the padding): a constant-size copy is cheaper than an exact one.
+inline char* putPadded(char* out, const char* text, const char* end, int width) {
+  const long length = end - text;
+  char* at = out;
+  for (long pad = width - length; pad > 0; --pad) *at++ = ' ';
+  std::memcpy(at, text, kMaxNumberText);
+  return at + length;
+}
+
 }  // namespace
 
 char* putInt(char* out, long long value, int width) {
-  char* end = std::to_chars(out, out + kMaxNumberText, value).ptr;
-  return padLeft(out, end, width);
+  if (value >= 0 && value < 100000000) {  // ids and counts: up to eight digits, written in place
+    std::uint32_t v = static_cast<std::uint32_t>(value);
+    const int length = v < 10 ? 1 : v < 100 ? 2 : v < 1000 ? 3 : v < 10000 ? 4 : v < 100000 ? 5
+                     : v < 1000000 ? 6 : v < 10000000 ? 7 : 8;
+    char* at = out;
+    for (int pad = width - length; pad > 0; --pad) *at++ = ' ';
+    char* end = at + length;
+    char* digit = end;
+    while (v >= 10) {
+      digit -= 2;
+      std::memcpy(digit, kDigitPairs + 2 * (v % 100), 2);
+      v /= 100;
+    }
+    if (digit > at) *--digit = static_cast<char>('0' + v);
+    return end;
+  }
+  char text[kMaxNumberText];
+  return putPadded(out, text, std::to_chars(text, text + kMaxNumberText, value).ptr, width);
+}
+
+char* putFixed(char* out, double value, int precision, int width) {
+  if (precision < 0 || precision > 17 || std::fabs(value) >= 1e17) return nullptr;
+  char text[kMaxNumberText];
+  const char* end = std::to_chars(text, text + kMaxNumberText, value, std::chars_format::fixed, precision).ptr;
+  return putPadded(out, text, end, width);
 }
 
 char* putExp(char* out, double value, int precision, int width, char sign) {
@@ -162,7 +218,7 @@ char* putExp(char* out, double value, int precision, int width, char sign) {
   // infinity included, as printf does.
   if (sign != 0 && !std::signbit(value)) *at++ = sign;
   char* end = nullptr;
-  if (precision >= 0 && precision <= kMaxFastPrecision && std::isfinite(value))
+  if (precision >= 0 && precision <= kMaxFastPrecision && std::isfinite(value) && extendedArithmetic())
     end = putScientific(at, value, precision);
   if (end == nullptr)
     end = std::to_chars(at, out + kMaxNumberText, value, std::chars_format::scientific, precision).ptr;

@@ -5,6 +5,7 @@
 #include <cstddef>
 #include <cstdio>
 #include <cstring>
+#include <initializer_list>
 #include <memory>
 #include <string>
 
@@ -14,6 +15,11 @@ constexpr int kMaxNumberText = 40;
 
 // "%*d" (width 0: "%d"). Returns the end of the text; no terminating null.
 char* putInt(char* out, long long value, int width = 0);
+
+// "%*.*f" with the given precision (0 to 17) for values below 1e17 in
+// magnitude (and NaN and infinities); null for larger values or precisions,
+// whose text may not fit: the caller formats those itself.
+char* putFixed(char* out, double value, int precision, int width = 0);
 
 // "%*.*e" with the given precision (0 to 17); sign ' ' gives the "% .*e"
 // form, '+' the "%+.*e" form, 0 neither. Returns the end of the text.
@@ -60,6 +66,18 @@ class BlockWriter {
   void exp(double value, int precision, int width = 0, char sign = 0) {
     char* at = room(kMaxNumberText + static_cast<size_t>(width > 0 ? width : 0));
     advance(putExp(at, value, precision, width, sign));
+  }
+  // A few values as exp writes them, separated by `separator`, then a
+  // newline (a line of a VTK point table: "%.15e %.15e %.15e\n").
+  void expLine(std::initializer_list<double> values, int precision, char separator = ' ') {
+    char* at = room(values.size() * (kMaxNumberText + 1) + 1);
+    for (double value : values) {
+      at = putExp(at, value, precision);
+      *at++ = separator;
+    }
+    if (values.size() == 0) *at++ = '\n';
+    else at[-1] = '\n';
+    advance(at);
   }
   void integer(long long value, int width = 0) {
     char* at = room(kMaxNumberText + static_cast<size_t>(width > 0 ? width : 0));

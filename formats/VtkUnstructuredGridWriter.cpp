@@ -100,21 +100,12 @@ void writeScalarLines(BlockWriter& out, const VtkScalarData& field, const std::v
   }
 }
 
-void writeTriple(BlockWriter& out, double x, double y, double z) {
-  out.exp(x, 15);
-  out.put(' ');
-  out.exp(y, 15);
-  out.put(' ');
-  out.exp(z, 15);
-  out.put('\n');
-}
-
 void writeVectorLines(BlockWriter& out, const VtkVectorData& field, const std::vector<int>& ids) {
   AscendingLookup<std::map<int, std::array<double, 3>>> lookup(field.values);
   for (int id : ids) {
     auto it = lookup.find(id);
     const std::array<double, 3>& v = it != field.values.end() ? it->second : field.default_value;
-    writeTriple(out, v[0], v[1], v[2]);
+    out.expLine({v[0], v[1], v[2]}, 15);
   }
 }
 
@@ -244,7 +235,7 @@ bool writeUnstructuredGrid(const char* path, fem::Mesh* mesh, const char* title,
             title != nullptr ? title : "Velostra result");
   out.print("POINTS %d double\n", nodeCount);
   for (int i = 0; i < nodeCount; ++i)
-    writeTriple(out, nodeSet.nodes[i].x, nodeSet.nodes[i].y, nodeSet.nodes[i].z);
+    out.expLine({nodeSet.nodes[i].x, nodeSet.nodes[i].y, nodeSet.nodes[i].z}, 15);
   out.print("CELLS %d %lld\n", static_cast<int>(cells.size()), size);
   for (std::size_t c = 0; c < cells.size(); ++c) {
     out.integer(static_cast<int>(pointStart[c + 1] - pointStart[c]));

@@ -78,22 +78,39 @@ bool writeMatrixMarket(const SparseSymmetricMatrix& m, const char* path) {
   std::fprintf(f.get(), "%%%%MatrixMarket matrix coordinate real general\n");
   std::fprintf(f.get(), "%d  %d  %ld\n", m.dim, m.dim, entries);
   io::BlockWriter out(f.get());
-  // "%6d %7d % .15e"
-  const auto entry = [&out](int row, int column, double v) {
-    out.integer(row, 6);
-    out.put(' ');
-    out.integer(column, 7);
-    out.put(' ');
-    out.exp(v, 15, 0, ' ');
-    out.put('\n');
-  };
+  // "%6d %7d % .15e". Row i's entries of the lower triangle give the lines
+  // (i, c) and (c, i): i's own texts ("%6d " and "%7d ") are made once per
+  // row and each value once for both of its lines.
+  char rowText[io::kMaxNumberText + 8];
+  char columnText[io::kMaxNumberText + 8];
+  char value[io::kMaxNumberText];
   for (int i = 0; i < m.dim; ++i) {
+    const std::size_t rowLength = static_cast<std::size_t>(io::putInt(rowText, i + 1, 6) - rowText) + 1;
+    rowText[rowLength - 1] = ' ';
+    const std::size_t columnLength = static_cast<std::size_t>(io::putInt(columnText, i + 1, 7) - columnText) + 1;
+    columnText[columnLength - 1] = ' ';
     for (int k = m.rowStart[i]; k < m.rowStart[i + 1]; ++k) {
       const double v = m.lower[k];
       if (v == 0.0) continue;
       const int c = m.col[k];
-      entry(i + 1, c + 1, v);
-      if (c != i) entry(c + 1, i + 1, v);
+      const std::size_t length = static_cast<std::size_t>(io::putExp(value, v, 15, 0, ' ') - value);
+      char* at = out.room(4 * io::kMaxNumberText + 32);
+      std::memcpy(at, rowText, rowLength);
+      at = io::putInt(at + rowLength, c + 1, 7);
+      *at++ = ' ';
+      std::memcpy(at, value, length);
+      at += length;
+      *at++ = '\n';
+      if (c != i) {
+        at = io::putInt(at, c + 1, 6);
+        *at++ = ' ';
+        std::memcpy(at, columnText, columnLength);
+        at += columnLength;
+        std::memcpy(at, value, length);
+        at += length;
+        *at++ = '\n';
+      }
+      out.advance(at);
     }
   }
   return finishBlocks(f, path, out);

@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <ctime>
 #include <cstdlib>
+#include <utility>
 
 #include "core/Error.h"
 #include "core/FreeFormattedReader.h"
@@ -81,7 +82,7 @@ void loadRhs(Vector& rhs, int dim) {
                   source, static_cast<int>(values.size()), dim);
     fail(text);
   }
-  rhs.data = values;
+  rhs.data = std::move(values);  // the read vector becomes the right-hand side, no copy
   rhs.size = dim;
   Outputter::printOutput("%s", message);
 }
@@ -118,7 +119,7 @@ void SolveLinearMatrixEquation(int matrix_type, const LinearSolveSettings& setti
   Checker::writeDouble("elapsed time was: %.2f seconds\n", secondsSince(start));
   Checker::printCheck("SolveLinearMatrixEquation: matrix loaded dim=%d len=%d\n", dim, matrix->len);
 
-  Vector rhs(dim);
+  Vector rhs(0);  // sized by loadRhs
   std::clock_t mark = std::clock();
   loadRhs(rhs, dim);
   const double readTime = secondsSince(mark);

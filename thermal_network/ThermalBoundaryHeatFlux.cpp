@@ -6,6 +6,7 @@
 #include "core/WrittenFile.h"
 #include "core/Logs.h"
 #include "core/Mesh.h"
+#include "core/NumberText.h"
 #include "thermal_network/BoundaryFaceHeat.h"
 #include "thermal_network/BoundaryResultDetail.h"
 
@@ -23,32 +24,39 @@ bool writeThermalBoundaryHeatFluxCsv(const char* facePath, const char* groupPath
 
   FILE* f = io::openWritten(facePath);
   if (f == nullptr) return false;
-  std::fputs(
-      "face_id,boundary_group_id,parent_element_id,area,nx,ny,nz,qx,qy,qz,normal_heat_flux,total_heat_out\n",
-      f);
   struct GroupTotal {
     double heat = 0.0;
     double area = 0.0;
   };
   std::map<int, GroupTotal> groups;
   int written = 0;
-  for (std::size_t i = 0; i < faces.size(); ++i) {
-    const fem::BoundaryFace& face = faces[i];
-    const auto parent = elements.find(face.parent_element_id);
-    if (parent == elements.end()) continue;
-    double q[3];
-    if (!boundary_result_detail::computeElementConductiveFlux(parent->second, solution, q)) continue;
-    const double heat = faceHeat.total(i);
-    const double normalFlux = face.area > 0.0 ? heat / face.area : 0.0;
-    std::fprintf(f, "%d,%d,%d,%.15e,%.15e,%.15e,%.15e,%.15e,%.15e,%.15e,%.15e,%.15e\n", face.face_id,
-                 face.boundary_group_id, face.parent_element_id, face.area, face.normal[0], face.normal[1],
-                 face.normal[2], q[0], q[1], q[2], normalFlux, heat);
-    GroupTotal& g = groups[face.boundary_group_id];
-    g.heat += heat;
-    g.area += face.area;
-    ++written;
+  {
+    io::BlockWriter out(f);
+    out.put(std::string(
+        "face_id,boundary_group_id,parent_element_id,area,nx,ny,nz,qx,qy,qz,normal_heat_flux,total_heat_out\n"));
+    for (std::size_t i = 0; i < faces.size(); ++i) {
+      const fem::BoundaryFace& face = faces[i];
+      const auto parent = elements.find(face.parent_element_id);
+      if (parent == elements.end()) continue;
+      double q[3];
+      if (!boundary_result_detail::computeElementConductiveFlux(parent->second, solution, q)) continue;
+      const double heat = faceHeat.total(i);
+      const double normalFlux = face.area > 0.0 ? heat / face.area : 0.0;
+      // "%d,%d,%d," then nine "%.15e" separated by commas
+      for (int id : {face.face_id, face.boundary_group_id, face.parent_element_id}) {
+        out.integer(id);
+        out.put(',');
+      }
+      out.expLine({face.area, face.normal[0], face.normal[1], face.normal[2], q[0], q[1], q[2], normalFlux, heat},
+                  15, ',');
+      GroupTotal& g = groups[face.boundary_group_id];
+      g.heat += heat;
+      g.area += face.area;
+      ++written;
+    }
+    const int error = out.flush() ? 0 : out.error();
+    if (!io::closeWritten(f, facePath, error)) return false;
   }
-  if (!io::closeWritten(f, facePath)) return false;
 
   f = io::openWritten(groupPath);
   if (f == nullptr) return false;

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cfloat>
+#include <charconv>
 #include <cmath>
 #include <cstdint>
 #include <cstring>
@@ -114,19 +115,96 @@ TEST(NumberText, ExponentFormsMatchPrintfAtTiesAndDecadeEdgesOfEveryPrecision) {
   }
 }
 
+#if (defined(__x86_64__) || defined(__i386__)) && defined(__GNUC__)
+// A library may set the x87 unit to double precision or another rounding:
+// the numbers must stay the exactly rounded ones (those printf gives in the
+// default mode, as the tests above show).
+TEST(NumberText, ExponentFormsStayExactWhenTheFloatingUnitIsReconfigured) {
+  char warm[io::kMaxNumberText];
+  io::putExp(warm, 1.0, 15);  // the formatter's one-time setup in the default mode
+  unsigned short saved;
+  __asm__ volatile("fnstcw %0" : "=m"(saved));
+  std::mt19937_64 random(7);
+  for (unsigned short control : {static_cast<unsigned short>((saved & ~0x0f00) | 0x0200),    // double precision
+                                 static_cast<unsigned short>((saved & ~0x0f00) | 0x0f00)}) {  // truncating
+    __asm__ volatile("fldcw %0" : : "m"(control));
+    std::string mismatch;
+    for (int i = 0; i < 40000 && mismatch.empty(); ++i) {
+      const double value = fromBits(random());
+      for (int precision : {15, 16, 6, 5}) {
+        char mine[io::kMaxNumberText];
+        char exact[io::kMaxNumberText];
+        const std::string got(mine, io::putExp(mine, value, precision));
+        const std::string expected(
+            exact, std::to_chars(exact, exact + sizeof exact, value, std::chars_format::scientific, precision).ptr);
+        if (got != expected) mismatch = got + " vs " + expected;
+      }
+    }
+    __asm__ volatile("fldcw %0" : : "m"(saved));
+    EXPECT_EQ(mismatch, "") << "control word " << control;
+  }
+}
+#endif
+
 TEST(NumberText, IntegersMatchPrintf) {
-  const long long cases[] = {0, 1, -1, 9, 10, 99999, 100000, 999999, 1000000, -99999, -100000,
-                             2147483647LL, -2147483648LL, 1234567, -12345678};
-  const int widths[] = {0, 1, 6, 7, 8, 12};
+  const long long cases[] = {0, 1, -1, 9, 10, 99, 100, 999, 1000, 9999, 10000, 99999, 100000, 999999, 1000000,
+                             9999999, 10000000, 99999999, 100000000, 999999999, -99999, -100000,
+                             2147483647LL, -2147483648LL, 1234567, -12345678, 9223372036854775807LL,
+                             -9223372036854775807LL - 1};
+  const int widths[] = {0, 1, 6, 7, 8, 12, 25};
   for (long long value : cases) {
     for (int width : widths) {
-      char mine[64];
+      char mine[io::kMaxNumberText + 25];
       char reference[64];
       const std::string got(mine, io::putInt(mine, value, width));
       std::snprintf(reference, sizeof reference, "%*lld", width, value);
       ASSERT_EQ(got, reference) << value << " width " << width;
     }
   }
+  // Every digit count around the short form's edge (eight digits), any width.
+  std::mt19937_64 random(3);
+  for (int i = 0; i < 100000; ++i) {
+    const long long value = static_cast<long long>(random() >> (i % 64)) * (i % 5 == 0 ? -1 : 1);
+    const int width = static_cast<int>(random() % 14);
+    char mine[io::kMaxNumberText + 14];
+    char reference[64];
+    const std::string got(mine, io::putInt(mine, value, width));
+    std::snprintf(reference, sizeof reference, "%*lld", width, value);
+    ASSERT_EQ(got, reference) << value << " width " << width;
+  }
+}
+
+TEST(NumberText, FixedFormsMatchPrintfBelowTheirLimit) {
+  const double cases[] = {0.0, -0.0, 1.0, -1.0, 0.05, 0.15, 0.25, 0.35, 2.5, -2.5, 0.45, 1.45, 9.95, 99.95,
+                          999.95, 0.049999999999999996, 1e-300, -1e-300, 5e-324, 1234567.891, 40.0, 273.15,
+                          9.999999999999999e16, -9.999999999999999e16, 123456789012345.67,
+                          std::numeric_limits<double>::infinity(), -std::numeric_limits<double>::infinity(),
+                          std::numeric_limits<double>::quiet_NaN(), -std::numeric_limits<double>::quiet_NaN()};
+  const struct {
+    const char* printfFormat;
+    int precision;
+    int width;
+  } formats[] = {{"%5.1f", 1, 5}, {"%.1f", 1, 0}, {"%.0f", 0, 0}, {"%12.6f", 6, 12}, {"%.17f", 17, 0}, {"%8.3f", 3, 8}};
+  std::mt19937_64 random(17);
+  std::vector<double> values(std::begin(cases), std::end(cases));
+  for (int i = 0; i < 20000; ++i) values.push_back(std::ldexp(static_cast<double>(random() >> 11), -40 + i % 90) * (i % 2 ? 1 : -1));
+  for (double value : values) {
+    for (const auto& format : formats) {
+      char mine[io::kMaxNumberText + 16];
+      char reference[512];
+      std::snprintf(reference, sizeof reference, format.printfFormat, value);
+      char* end = io::putFixed(mine, value, format.precision, format.width);
+      if (std::fabs(value) >= 1e17) {
+        EXPECT_EQ(end, nullptr) << value;
+        continue;
+      }
+      ASSERT_NE(end, nullptr) << value;
+      ASSERT_EQ(std::string(mine, end), reference) << format.printfFormat << " of " << value;
+    }
+  }
+  char text[io::kMaxNumberText];
+  EXPECT_EQ(io::putFixed(text, 1e17, 1), nullptr);
+  EXPECT_EQ(io::putFixed(text, 1.0, 18), nullptr);
 }
 
 TEST(NumberText, BlockWriterWritesEverythingInOrderAndReportsFailure) {
@@ -150,6 +228,10 @@ TEST(NumberText, BlockWriterWritesEverythingInOrderAndReportsFailure) {
         expected += longText + std::string(700, 'y') + "|20000\n";
       }
     }
+    out.expLine({1.0, -0.5, 1e-300}, 15);
+    out.expLine({2.5, 0.1}, 3, ',');
+    out.expLine({}, 15);
+    expected += "1.000000000000000e+00 -5.000000000000000e-01 1.000000000000000e-300\n2.500e+00,1.000e-01\n\n";
     out.put(std::string("end\n"));
     expected += "end\n";
     EXPECT_TRUE(out.flush());
