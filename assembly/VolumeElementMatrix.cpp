@@ -54,9 +54,12 @@ void VolumeElementMatrix::calculateVolumeElementMatrix(fem::VolumeElement* eleme
   // An element with missing nodes has nothing to integrate: it ends up with
   // no volume and stops the run below instead of reading through null nodes.
   if (rule != nullptr && n > 0 && n <= fem::ShapeFunctions::MAX_NODES && hasAllNodes(*element, n)) {
+    // The coordinates are gathered once for all points of the rule.
+    double X[fem::ShapeFunctions::MAX_NODES][3];
+    fem::ShapeFunctions::gatherCoordinates(n, element->nodes.data(), X);
     for (int p = 0; p < rule->no_points; ++p) {
-      const double detJ =
-          shapeFunctions.Jacobian_and_gradients(element, rule->xi[p], rule->eta[p], rule->zeta[p], gradients);
+      const double detJ = shapeFunctions.Jacobian_and_gradients(element->elementType, X, rule->xi[p], rule->eta[p],
+                                                                rule->zeta[p], gradients);
       const double dV = std::fabs(detJ * rule->weight[p]);
       for (int i = 0; i < n; ++i) {
         double flux[3];

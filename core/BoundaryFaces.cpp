@@ -98,9 +98,12 @@ bool makeFaceKey(Node* const* nodes, int n, FaceKey& key) {
   for (int i = 0; i < n; ++i) {
     if (nodes[i] == nullptr) continue;
     if (key.n == 4) return false;
-    key.ids[key.n++] = nodes[i]->id;
+    // Insertion into the sorted prefix: at most four ids.
+    const int id = nodes[i]->id;
+    int at = key.n++;
+    for (; at > 0 && key.ids[at - 1] > id; --at) key.ids[at] = key.ids[at - 1];
+    key.ids[at] = id;
   }
-  std::sort(key.ids, key.ids + key.n);
   return key.n > 0;
 }
 
@@ -142,8 +145,19 @@ void sortFaceEntries(std::vector<FaceEntry>& entries) {
   std::vector<int> next(start.begin(), start.end() - 1);
   for (const FaceEntry& entry : entries)
     placed[static_cast<std::size_t>(next[static_cast<std::size_t>(entry.key.ids[0] - low)]++)] = entry;
-  for (std::size_t b = 0; b + 1 < start.size(); ++b)
-    if (start[b + 1] - start[b] > 1) std::sort(placed.begin() + start[b], placed.begin() + start[b + 1]);
+  // Runs hold the few faces around one node: insertion sort (the walk
+  // order they arrive in is already the order of equal keys).
+  for (std::size_t b = 0; b + 1 < start.size(); ++b) {
+    FaceEntry* first = placed.data() + start[b];
+    FaceEntry* last = placed.data() + start[b + 1];
+    for (FaceEntry* at = first + 1; at < last; ++at) {
+      if (!(*at < at[-1])) continue;
+      const FaceEntry moving = *at;
+      FaceEntry* to = at;
+      for (; to > first && moving < to[-1]; --to) *to = to[-1];
+      *to = moving;
+    }
+  }
   entries.swap(placed);
 }
 

@@ -185,6 +185,22 @@ inline char* putPadded(char* out, const char* text, const char* end, int width) 
 }  // namespace
 
 char* putInt(char* out, long long value, int width) {
+  if (value >= 0 && value < 100000000) {  // ids and counts: up to eight digits, written in place
+    std::uint32_t v = static_cast<std::uint32_t>(value);
+    const int length = v < 10 ? 1 : v < 100 ? 2 : v < 1000 ? 3 : v < 10000 ? 4 : v < 100000 ? 5
+                     : v < 1000000 ? 6 : v < 10000000 ? 7 : 8;
+    char* at = out;
+    for (int pad = width - length; pad > 0; --pad) *at++ = ' ';
+    char* end = at + length;
+    char* digit = end;
+    while (v >= 10) {
+      digit -= 2;
+      std::memcpy(digit, kDigitPairs + 2 * (v % 100), 2);
+      v /= 100;
+    }
+    if (digit > at) *--digit = static_cast<char>('0' + v);
+    return end;
+  }
   char text[kMaxNumberText];
   return putPadded(out, text, std::to_chars(text, text + kMaxNumberText, value).ptr, width);
 }

@@ -26,15 +26,20 @@ void OpenFaces::canonical(const int* cycle, int count, int* key) {
   int first = 0;
   for (int i = 1; i < count; ++i)
     if (cycle[i] < cycle[first]) first = i;
-  for (int i = 0; i < 4; ++i) key[i] = i < count ? cycle[(first + i) % count] : -1;
+  int at = first;
+  for (int i = 0; i < 4; ++i) {
+    key[i] = i < count ? cycle[at] : -1;
+    if (++at == count) at = 0;
+  }
 }
 
 void OpenFaces::cancelOrOpen(Node* const* corners, int count, VolumeElement* element, int face) {
-  int cycle[4];
+  int cycle[4] = {0, 0, 0, 0};
   int reversed[4];
   for (int i = 0; i < count; ++i) cycle[i] = static_cast<int>(corners[i] - base);
   // The face that cancels this one starts at the same corner and runs the other way.
-  for (int i = 0; i < count; ++i) reversed[i] = cycle[(count - i) % count];
+  reversed[0] = cycle[0];
+  for (int i = 1; i < count; ++i) reversed[i] = cycle[count - i];
   int key[4];
   canonical(reversed, count, key);
   int* link = &head[static_cast<std::size_t>(key[0])];

@@ -13,34 +13,9 @@ double ShapeFunctions::Jacobian_and_gradients(const ElementType* type, const dou
 
 double ShapeFunctions::Jacobian_matrix(int n, const double (*X)[3], const double (*dN)[3],
                                        double (*J)[3]) {
-  // Nine running sums kept in registers: term by term the same sums as
-  // J[r][c] += dN[i][r] X[i][c] into an array, which the compiler keeps in memory.
-  double j00 = 0.0, j01 = 0.0, j02 = 0.0, j10 = 0.0, j11 = 0.0, j12 = 0.0, j20 = 0.0, j21 = 0.0,
-         j22 = 0.0;
-  for (int i = 0; i < n; ++i) {
-    const double a = dN[i][0], b = dN[i][1], c = dN[i][2];
-    const double x = X[i][0], y = X[i][1], z = X[i][2];
-    j00 += a * x;
-    j01 += a * y;
-    j02 += a * z;
-    j10 += b * x;
-    j11 += b * y;
-    j12 += b * z;
-    j20 += c * x;
-    j21 += c * y;
-    j22 += c * z;
-  }
-  J[0][0] = j00;
-  J[0][1] = j01;
-  J[0][2] = j02;
-  J[1][0] = j10;
-  J[1][1] = j11;
-  J[1][2] = j12;
-  J[2][0] = j20;
-  J[2][1] = j21;
-  J[2][2] = j22;
-  return (j00 * j11 * j22 + j01 * j12 * j20 + j02 * j10 * j21) -
-         (j02 * j11 * j20 + j00 * j12 * j21 + j01 * j10 * j22);
+  return Jacobian_sums<double>(
+      n, [dN](int i, int r) { return dN[i][r]; }, [X](int i, int c) { return X[i][c]; },
+      [J](int r, int c, double value) { J[r][c] = value; });
 }
 
 double ShapeFunctions::Jacobian_of_volumeElement(int n, const double (*X)[3], const double (*dN)[3],

@@ -46,6 +46,41 @@ class ShapeFunctions {
   // J[r][c] = sum_i dN[i][r] X[i][c] over n nodes; returns det J.
   static double Jacobian_matrix(int n, const double (*X)[3], const double (*dN)[3], double (*J)[3]);
 
+  // The sums of Jacobian_matrix, J[r][c] = sum_i dN(i, r) X(i, c) node by
+  // node in order, handed to store(r, c, J[r][c]); returns det J. Value is
+  // double, or several points' values side by side (each lane then gets the
+  // same operations, so the same bits).
+  template <class Value, class Gradient, class Coordinate, class Store>
+  static Value Jacobian_sums(int n, Gradient dN, Coordinate X, Store store) {
+    // Nine running sums kept in registers: term by term the same sums as
+    // J[r][c] += dN[i][r] X[i][c] into an array, which the compiler keeps in memory.
+    Value j00{}, j01{}, j02{}, j10{}, j11{}, j12{}, j20{}, j21{}, j22{};
+    for (int i = 0; i < n; ++i) {
+      const Value a = dN(i, 0), b = dN(i, 1), c = dN(i, 2);
+      const Value x = X(i, 0), y = X(i, 1), z = X(i, 2);
+      j00 += a * x;
+      j01 += a * y;
+      j02 += a * z;
+      j10 += b * x;
+      j11 += b * y;
+      j12 += b * z;
+      j20 += c * x;
+      j21 += c * y;
+      j22 += c * z;
+    }
+    store(0, 0, j00);
+    store(0, 1, j01);
+    store(0, 2, j02);
+    store(1, 0, j10);
+    store(1, 1, j11);
+    store(1, 2, j12);
+    store(2, 0, j20);
+    store(2, 1, j21);
+    store(2, 2, j22);
+    return (j00 * j11 * j22 + j01 * j12 * j20 + j02 * j10 * j21) -
+           (j02 * j11 * j20 + j00 * j12 * j21 + j01 * j10 * j22);
+  }
+
   // det J alone at a local point of a mesh element: the value
   // Jacobian_and_gradients returns, without the inverse and the gradients.
   double Jacobian_determinant(const VolumeElement* element, double xi, double eta, double zeta);

@@ -17,7 +17,8 @@ namespace {
 
 // The blanks of the C locale, which strtol and sscanf skip.
 bool isBlank(char c) {
-  return c == ' ' || c == '\t' || c == '\n' || c == '\v' || c == '\f' || c == '\r';
+  // '\t' '\n' '\v' '\f' '\r' are 9 to 13.
+  return c == ' ' || static_cast<unsigned char>(c - '\t') <= '\r' - '\t';
 }
 
 // strtol(p, &end, 10), written out: a mesh has millions of numbers and the
@@ -33,12 +34,15 @@ long decimalLong(const char* p, const char** end) {
     return 0;
   }
   const unsigned long limit = negative ? static_cast<unsigned long>(LONG_MAX) + 1UL : LONG_MAX;
+  // magnitude * 10 + digit > limit, without a division per digit.
+  const unsigned long tenth = limit / 10;
+  const unsigned long lastDigit = limit % 10;
   unsigned long magnitude = 0;
   bool overflow = false;
   for (; *s >= '0' && *s <= '9'; ++s) {
     const unsigned long digit = static_cast<unsigned long>(*s - '0');
     if (overflow) continue;
-    if (magnitude > (limit - digit) / 10) overflow = true;
+    if (magnitude > tenth || (magnitude == tenth && digit > lastDigit)) overflow = true;
     else magnitude = magnitude * 10 + digit;
   }
   *end = s;
@@ -125,25 +129,31 @@ bool ORMELMeshReader::isVolumeTopology(int code) {
          code == 315 || code == 320;
 }
 
-bool ORMELMeshReader::readConnectivityContinuation(FreeFormattedReader& reader, int count,
-                                                   std::vector<int>& ids) {
-  std::vector<int> values;
-  return readConnectivityContinuation(reader, count, ids, values);
-}
+namespace {
 
-bool ORMELMeshReader::readConnectivityContinuation(FreeFormattedReader& reader, int count,
-                                                   std::vector<int>& ids,
-                                                   std::vector<int>& values) {
+// Fills ids up to count from the following lines, each line's integers
+// given by integersOf(line, values); false at a terminator or the end.
+template <class Integers>
+bool continueRecord(FreeFormattedReader& reader, int count, std::vector<int>& ids,
+                    std::vector<int>& values, Integers integersOf) {
   while (static_cast<int>(ids.size()) < count) {
     const char* line = reader.readLine();
-    if (line == nullptr || isTerminatorLine(line)) return false;
-    parseIntegersFromLine(line, values);
+    if (line == nullptr || ORMELMeshReader::isTerminatorLine(line)) return false;
+    integersOf(line, values);
     for (int v : values) {
       if (static_cast<int>(ids.size()) >= count) break;
       ids.push_back(v);
     }
   }
   return true;
+}
+
+}  // namespace
+
+bool ORMELMeshReader::readConnectivityContinuation(FreeFormattedReader& reader, int count,
+                                                   std::vector<int>& ids) {
+  std::vector<int> values;
+  return continueRecord(reader, count, ids, values, parseIntegersFromLine);
 }
 
 void ORMELMeshReader::convertElementNodes_ORMELtoInternal(fem::ElementType* type, int* ids) {
@@ -172,11 +182,60 @@ bool ORMELMeshReader::readRecord(const std::vector<int>& values, std::vector<int
   ids.clear();
   for (size_t k = 3; k < values.size() && static_cast<int>(ids.size()) < count; ++k)
     ids.push_back(values[k]);
-  return readConnectivityContinuation(*this, count, ids, continuationValues);
+  // The line's integers kept (counting pass) or taken (filling passes).
+  return continueRecord(*this, count, ids, continuationValues,
+                        [this](const char* line, std::vector<int>& values) { integersOf(line, values); });
+}
+
+void ORMELMeshReader::forgetParsedLines() {
+  parsedNodes = std::vector<ParsedNode>();
+  parsedLines = std::vector<ParsedIntegers>();
+  parsedIntegers = std::vector<int>();
+  nodeCursor = lineCursor = 0;
+}
+
+bool ORMELMeshReader::nodeLine(const char* line, int& id, double& x, double& y, double& z) {
+  const int number = lineCount;
+  if (!keepParsed) {
+    while (nodeCursor < parsedNodes.size() && parsedNodes[nodeCursor].line < number) ++nodeCursor;
+    if (nodeCursor < parsedNodes.size() && parsedNodes[nodeCursor].line == number) {
+      const ParsedNode& kept = parsedNodes[nodeCursor];
+      id = kept.id;
+      x = kept.x;
+      y = kept.y;
+      z = kept.z;
+      return true;
+    }
+  }
+  if (!parseNodeLine(line, id, x, y, z)) return false;
+  if (keepParsed) parsedNodes.push_back(ParsedNode{number, id, x, y, z});
+  return true;
+}
+
+void ORMELMeshReader::integersOf(const char* line, std::vector<int>& values) {
+  const int number = lineCount;
+  if (!keepParsed) {
+    while (lineCursor < parsedLines.size() && parsedLines[lineCursor].line < number) ++lineCursor;
+    if (lineCursor < parsedLines.size() && parsedLines[lineCursor].line == number) {
+      const ParsedIntegers& kept = parsedLines[lineCursor];
+      values.assign(parsedIntegers.begin() + kept.first, parsedIntegers.begin() + kept.first + kept.count);
+      return;
+    }
+  }
+  parseIntegersFromLine(line, values);
+  if (!keepParsed) return;
+  parsedLines.push_back(ParsedIntegers{number, static_cast<int>(parsedIntegers.size()),
+                                       static_cast<int>(values.size())});
+  parsedIntegers.insert(parsedIntegers.end(), values.begin(), values.end());
 }
 
 bool ORMELMeshReader::counter() {
   resetFile();
+  forgetParsedLines();
+  return countLines();
+}
+
+bool ORMELMeshReader::countLines() {
   no_nodes = no_volumeElements = no_surfaceElements = 0;
   bool inNodes = false;
   bool inElements = false;
@@ -201,7 +260,7 @@ bool ORMELMeshReader::counter() {
       }
       int id;
       double x, y, z;
-      if (!parseNodeLine(line, id, x, y, z)) continue;
+      if (!nodeLine(line, id, x, y, z)) continue;
       noteNodeId(id, no_nodes == 0);
       ++no_nodes;
     } else if (inElements) {
@@ -209,7 +268,7 @@ bool ORMELMeshReader::counter() {
         inElements = false;
         continue;
       }
-      parseIntegersFromLine(line, values);
+      integersOf(line, values);
       if (values.size() < 3 || ormelNodeCountFromType(values[1]) == 0) continue;
       const bool first = no_volumeElements + no_surfaceElements == 0;
       noteElementId(values[0], first);
@@ -226,7 +285,18 @@ bool ORMELMeshReader::counter() {
 std::unique_ptr<fem::Mesh> ORMELMeshReader::loadMesh() { return inputGeometry(); }
 
 std::unique_ptr<fem::Mesh> ORMELMeshReader::inputGeometry() {
-  if (!counter()) return nullptr;
+  // The parsed lines live for this load only, whichever way it ends.
+  struct Forget {
+    ORMELMeshReader& reader;
+    ~Forget() {
+      reader.keepParsed = false;
+      reader.forgetParsedLines();
+    }
+  } forget{*this};
+  keepParsed = true;
+  const bool counted = counter();
+  keepParsed = false;
+  if (!counted) return nullptr;
   auto mesh = newMesh();
   nodesFilled = volumeFilled = surfaceFilled = 0;
   // All node sections are read before any element, so that a file with
@@ -242,6 +312,7 @@ std::unique_ptr<fem::Mesh> ORMELMeshReader::inputGeometry() {
       keepFilledNodes(*mesh->nodeSet);
       resetFile();
     }
+    nodeCursor = lineCursor = 0;
   }
   finishMesh(*mesh);
   return mesh;
@@ -252,7 +323,7 @@ void ORMELMeshReader::readNodes(fem::NodeSet* nodes) {
     if (isTerminatorLine(currentLine)) break;
     int id;
     double x, y, z;
-    if (!parseNodeLine(currentLine, id, x, y, z)) continue;
+    if (!nodeLine(currentLine, id, x, y, z)) continue;
     nodes->nodes[nodesFilled++].initialize(id, x, y, z);  // what readNode does, read once
   }
 }
@@ -277,7 +348,7 @@ void ORMELMeshReader::readElements(fem::NodeSet* nodes, fem::ElementSet* element
   std::vector<int> ids;
   while ((currentLine = readLine()) != nullptr) {
     if (isTerminatorLine(currentLine)) return;
-    parseIntegersFromLine(currentLine, values);
+    integersOf(currentLine, values);
     if (values.size() < 3) continue;
     const int code = values[1];
     if (ormelNodeCountFromType(code) == 0) continue;

@@ -33,9 +33,6 @@ class ORMELMeshReader : public MeshReader, public FreeFormattedReader {
   static bool isVolumeTopology(int code);
   static bool readConnectivityContinuation(FreeFormattedReader& reader, int count,
                                            std::vector<int>& ids);
-  // The same with the caller's scratch for a line's integers (no allocation per record).
-  static bool readConnectivityContinuation(FreeFormattedReader& reader, int count,
-                                           std::vector<int>& ids, std::vector<int>& values);
   static void convertElementNodes_ORMELtoInternal(fem::ElementType* type, int* ids);
   // A node line is "id x y z"; lines that are not are skipped by both passes.
   static bool parseNodeLine(const char* line, int& id, double& x, double& y, double& z);
@@ -46,7 +43,32 @@ class ORMELMeshReader : public MeshReader, public FreeFormattedReader {
   // The node ids of the record whose first-line integers are `values`: false when its node ids run
   // into a terminator line or the end of the file.
   bool readRecord(const std::vector<int>& values, std::vector<int>& ids);
+  // The counting pass itself (counter keeps what it parses).
+  bool countLines();
 
+  // parseNodeLine and parseIntegersFromLine of the line just read. The
+  // counting pass keeps what it parsed by line number; the filling passes
+  // read the same text and take those results instead of parsing again.
+  bool nodeLine(const char* line, int& id, double& x, double& y, double& z);
+  void integersOf(const char* line, std::vector<int>& values);
+  void forgetParsedLines();
+
+  struct ParsedNode {
+    int line;
+    int id;
+    double x, y, z;
+  };
+  struct ParsedIntegers {
+    int line;
+    int first;  // in parsedIntegers
+    int count;
+  };
+  bool keepParsed = false;  // set during the counting pass
+  std::vector<ParsedNode> parsedNodes;
+  std::vector<ParsedIntegers> parsedLines;
+  std::vector<int> parsedIntegers;
+  std::size_t nodeCursor = 0;
+  std::size_t lineCursor = 0;
   std::vector<int> continuationValues;  // scratch of readRecord
 };
 

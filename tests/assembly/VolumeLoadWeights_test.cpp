@@ -9,6 +9,8 @@
 #include <functional>
 #include <vector>
 
+#include "FreshConditions.h"
+#include "MeshBuilders.h"
 #include "core/ElementSet.h"
 #include "core/Mesh.h"
 #include "core/Node.h"
@@ -267,6 +269,32 @@ TEST(VolumeLoadWeights, MeshTableGivesEachMeshAndTypeItsOwnShares) {
   ASSERT_EQ(linear.size(), 4u);
   for (double v : linear) EXPECT_NEAR(v, 0.25, 1e-14);
   EXPECT_EQ(first.volumeLoadShareCache.get(), kept);  // the rest of the table stays
+}
+
+class PreparedMeshShares : public testsupport::FreshConditions {};
+
+// Preparing the mesh again drops the shares kept for it: a node moved in
+// between gives the shares of the moved geometry.
+TEST_F(PreparedMeshShares, DefineMeshDropsTheKeptShares) {
+  meshbuilders::Box box;
+  box.nx = box.ny = box.nz = 1;
+  auto mesh = meshbuilders::buildBox(box);
+  mesh->defineMesh();
+  const fem::VolumeElement& element = mesh->elementSet->volumeElements[0];
+  double w[27];
+  ASSERT_EQ(matrix::volumeLoadWeights(mesh.get(), element, w), 8);
+  for (int i = 0; i < 8; ++i) EXPECT_NEAR(w[i], 0.125, 1e-15);
+  ASSERT_TRUE(mesh->volumeLoadShareCache);
+
+  fem::Node& corner = *element.nodes[6];
+  corner.x += 0.5;
+  corner.y += 0.5;
+  corner.z += 0.5;
+  mesh->defineMesh();
+  EXPECT_FALSE(mesh->volumeLoadShareCache);
+  ASSERT_EQ(matrix::volumeLoadWeights(mesh.get(), element, w), 8);
+  EXPECT_EQ(std::vector<double>(w, w + 8), matrix::volumeLoadWeights(element));
+  EXPECT_GT(w[6], 0.125 + 1e-3);  // the pulled corner carries more
 }
 
 }  // namespace

@@ -92,6 +92,29 @@ TEST_F(BoundaryFaces, BoxSurfacesAreClosedAndEncloseTheVolume) {
   }
 }
 
+// Volume faces are placed by their smallest corner id when the ids are
+// compact and sorted whole when they are spread far apart: both give the
+// faces in the same order (ids mapped by an increasing map keep the order).
+TEST_F(BoundaryFaces, CompactAndSpreadIdsGiveTheSameFaceOrder) {
+  for (Cells cells : {Cells::Hexahedra, Cells::Tetrahedra, Cells::Prisms}) {
+    Box compact{3, 2, 4};
+    compact.cells = cells;
+    Box spread = compact;
+    spread.firstId = -900000000;
+    spread.idStep = 400000;
+    const auto a = fem::extractBoundaryFaces(buildBox(compact).get());
+    const auto b = fem::extractBoundaryFaces(buildBox(spread).get());
+    ASSERT_EQ(a.size(), b.size()) << nameOf(cells);
+    for (std::size_t f = 0; f < a.size(); ++f) {
+      ASSERT_EQ(a[f].parent_element_id, b[f].parent_element_id) << nameOf(cells) << " face " << f;
+      ASSERT_EQ(a[f].local_face_id, b[f].local_face_id);
+      ASSERT_EQ(a[f].node_ids.size(), b[f].node_ids.size());
+      for (std::size_t k = 0; k < a[f].node_ids.size(); ++k)
+        ASSERT_EQ(spread.firstId + spread.idStep * (a[f].node_ids[k] - 1), b[f].node_ids[k]);
+    }
+  }
+}
+
 TEST_F(BoundaryFaces, CubeOfPyramidsKeepsOnlyTheBases) {
   auto mesh = meshbuilders::buildCubeOfPyramids();
   const auto faces = fem::extractBoundaryFaces(mesh.get());

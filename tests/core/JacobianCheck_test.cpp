@@ -2,10 +2,15 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <cstring>
 #include <limits>
+#include <random>
 #include <vector>
 
 #include "MeshBuilders.h"
+#include "core/GaussIntegrator.h"
+#include "core/ShapeFunctions.h"
 #include "core/VolumeElementType.h"
 
 namespace {
@@ -64,6 +69,60 @@ TEST(JacobianCheck, MessageNamesTheElementAndItsRange) {
   EXPECT_EQ(fem::degenerateElementMessage(element, fem::checkJacobian(element)),
             "ERROR: element 42 cannot be integrated: det J ranges from 0 to 0 over its Gauss points "
             "(zero, not finite or changing sign)");
+}
+
+// The range and verdict against det J taken point by point with the
+// gradients (Jacobian_and_gradients), bit for bit, for every volume type on
+// elements of random shape: mostly sound, some inverted or folded.
+TEST(JacobianCheck, RangeIsBitForBitThatOfThePointByPointJacobians) {
+  fem::ElementType::initializeElementType();
+  std::mt19937 random(5);
+  std::uniform_real_distribution<double> noise(-0.45, 0.45);
+  int checked = 0;
+  int seen[3] = {0, 0, 0};
+  for (int t = 0; t < fem::VolumeElementType::no_volumeElementTypes; ++t) {
+    fem::VolumeElementType* type = fem::VolumeElementType::volumeElementTypeSet[t];
+    if (type == nullptr || type->no_nodes <= 0 || type->gaussIntegrator == nullptr) continue;
+    for (int trial = 0; trial < 40; ++trial) {
+      std::vector<NodeSpec> nodes;
+      std::vector<int> ids;
+      for (int i = 0; i < type->no_nodes; ++i) {
+        // Spread along a helix so that most shapes are sound, then shaken.
+        const double angle = 0.7 * i;
+        nodes.push_back({i + 1, std::cos(angle) + noise(random), std::sin(angle) + noise(random),
+                         0.3 * i + noise(random)});
+        ids.push_back(i + 1);
+      }
+      auto mesh = meshbuilders::buildMesh(nodes, {{type, ids}});
+      const fem::VolumeElement& element = mesh->elementSet->volumeElements[0];
+      const math::GaussIntegrator3D& rule = *type->gaussIntegrator;
+      fem::ShapeFunctions shapes;
+      double gradients[fem::ShapeFunctions::MAX_NODES][3];
+      double low = 0.0, high = 0.0;
+      bool positive = false, negative = false, degenerate = false;
+      for (int p = 0; p < rule.no_points && !degenerate; ++p) {
+        const double detJ =
+            shapes.Jacobian_and_gradients(&element, rule.xi[p], rule.eta[p], rule.zeta[p], gradients);
+        if (p == 0 || detJ < low) low = detJ;
+        if (p == 0 || detJ > high) high = detJ;
+        degenerate = !std::isfinite(detJ) || detJ == 0.0;
+        (detJ > 0.0 ? positive : negative) = true;
+      }
+      const fem::JacobianState state = degenerate || (positive && negative) ? fem::JacobianState::DEGENERATE
+                                       : negative                          ? fem::JacobianState::INVERTED
+                                                                           : fem::JacobianState::VALID;
+      const fem::JacobianCheck check = fem::checkJacobian(element);
+      ASSERT_EQ(check.state, state) << type->name << " trial " << trial;
+      ASSERT_EQ(std::memcmp(&check.minimum, &low, sizeof low), 0) << type->name << " trial " << trial;
+      ASSERT_EQ(std::memcmp(&check.maximum, &high, sizeof high), 0) << type->name << " trial " << trial;
+      ++checked;
+      ++seen[static_cast<int>(state)];
+    }
+  }
+  EXPECT_GT(checked, 100);
+  EXPECT_GT(seen[static_cast<int>(fem::JacobianState::VALID)], 0);
+  EXPECT_GT(seen[static_cast<int>(fem::JacobianState::INVERTED)], 0);
+  EXPECT_GT(seen[static_cast<int>(fem::JacobianState::DEGENERATE)], 0);
 }
 
 }  // namespace

@@ -147,7 +147,8 @@ TEST(NumberText, ExponentFormsStayExactWhenTheFloatingUnitIsReconfigured) {
 #endif
 
 TEST(NumberText, IntegersMatchPrintf) {
-  const long long cases[] = {0, 1, -1, 9, 10, 99999, 100000, 999999, 1000000, -99999, -100000,
+  const long long cases[] = {0, 1, -1, 9, 10, 99, 100, 999, 1000, 9999, 10000, 99999, 100000, 999999, 1000000,
+                             9999999, 10000000, 99999999, 100000000, 999999999, -99999, -100000,
                              2147483647LL, -2147483648LL, 1234567, -12345678, 9223372036854775807LL,
                              -9223372036854775807LL - 1};
   const int widths[] = {0, 1, 6, 7, 8, 12, 25};
@@ -159,6 +160,17 @@ TEST(NumberText, IntegersMatchPrintf) {
       std::snprintf(reference, sizeof reference, "%*lld", width, value);
       ASSERT_EQ(got, reference) << value << " width " << width;
     }
+  }
+  // Every digit count around the short form's edge (eight digits), any width.
+  std::mt19937_64 random(3);
+  for (int i = 0; i < 100000; ++i) {
+    const long long value = static_cast<long long>(random() >> (i % 64)) * (i % 5 == 0 ? -1 : 1);
+    const int width = static_cast<int>(random() % 14);
+    char mine[io::kMaxNumberText + 14];
+    char reference[64];
+    const std::string got(mine, io::putInt(mine, value, width));
+    std::snprintf(reference, sizeof reference, "%*lld", width, value);
+    ASSERT_EQ(got, reference) << value << " width " << width;
   }
 }
 
