@@ -1,11 +1,10 @@
 #include "formats/VtkUnstructuredGridWriter.h"
 
-#include <cstdint>
 #include <cstdio>
-#include <unordered_map>
 
 #include "core/Error.h"
 #include "core/Mesh.h"
+#include "core/NodePlaces.h"
 #include "core/NumberText.h"
 #include "core/WrittenFile.h"
 #include "core/SurfaceElementType.h"
@@ -169,31 +168,15 @@ bool writeUnstructuredGrid(const char* path, fem::Mesh* mesh, const char* title,
   if (cells.empty()) return false;
 
   std::vector<int> nodeIds(nodeCount);
-  bool ascending = true;
-  for (int i = 0; i < nodeCount; ++i) {
-    nodeIds[i] = nodeSet.nodes[i].id;
-    if (i > 0 && nodeIds[i] <= nodeIds[i - 1]) ascending = false;
-  }
+  for (int i = 0; i < nodeCount; ++i) nodeIds[i] = nodeSet.nodes[i].id;
   // A cell point is the array position of its node, and the node must be the
   // array's (last) node of that id. With ids strictly ascending (a prepared
-  // mesh) that is the node's own place in the array; otherwise an id map
-  // decides.
-  std::unordered_map<int, int> position;
-  if (!ascending)
-    for (int i = 0; i < nodeCount; ++i) position[nodeIds[i]] = i;
-  const fem::Node* const first = &nodeSet.nodes[0];
+  // mesh) that is the node's own place in the array; otherwise the id decides.
+  const fem::NodePlaces places(nodeSet);
   auto pointOf = [&](const fem::Node* node) -> int {
-    if (node == nullptr) return -1;
-    if (ascending) {
-      // Compare as addresses only once the node is known to lie in the array.
-      const std::uintptr_t at = reinterpret_cast<std::uintptr_t>(node);
-      const std::uintptr_t base = reinterpret_cast<std::uintptr_t>(first);
-      if (at < base || (at - base) % sizeof(fem::Node) != 0) return -1;
-      const std::uintptr_t index = (at - base) / sizeof(fem::Node);
-      return index < static_cast<std::uintptr_t>(nodeCount) ? static_cast<int>(index) : -1;
-    }
-    auto it = position.find(node->id);
-    return it != position.end() && &nodeSet.nodes[it->second] == node ? it->second : -1;
+    const int own = places.ofNode(node);
+    if (own < 0 || places.ascending()) return own;
+    return places.ofId(node->id) == own ? own : -1;
   };
 
   // Every cell's points are resolved before the file is opened, so that a

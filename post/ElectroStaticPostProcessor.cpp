@@ -1,13 +1,11 @@
 #include "post/ElectroStaticPostProcessor.h"
 
-#include <algorithm>
 #include <cmath>
-#include <functional>
-#include <unordered_map>
 
 #include "core/Conditions.h"
 #include "core/MaterialProperty.h"
 #include "core/Mesh.h"
+#include "core/NodePlaces.h"
 #include "core/PotentialSource.h"
 #include "core/ShapeFunctions.h"
 #include "core/VolumeElementType.h"
@@ -38,27 +36,13 @@ bool ElectroStaticPostProcessor::compute(fem::Mesh* mesh, const std::vector<doub
   const fem::NodeSet& nodeSet = *mesh->nodeSet;
   const int nodeCount = nodeSet.no_nodes;
 
-  // A prepared mesh holds its nodes in ascending id order, each id once: an
-  // element's node is then found by its place in the array (or by a search
-  // of the ids for a node kept elsewhere); otherwise through a map by id.
+  // An element's node is found by its own place in the array when the ids
+  // ascend (a prepared mesh), otherwise (or for a node kept elsewhere) by id.
   const fem::Node* const nodes = nodeSet.nodes.get();
-  bool ascending = true;
-  for (int i = 1; i < nodeCount && ascending; ++i) ascending = nodes[i - 1].id < nodes[i].id;
-  std::unordered_map<int, int> position;
-  if (!ascending) {
-    position.reserve(static_cast<std::size_t>(nodeCount));
-    for (int i = 0; i < nodeCount; ++i) position[nodes[i].id] = i;  // a repeated id: later wins
-  }
-  const std::less<const fem::Node*> before;
+  const fem::NodePlaces places(nodeSet);
   const auto positionOf = [&](const fem::Node* node) -> int {
-    if (!ascending) {
-      const auto at = position.find(node->id);
-      return at != position.end() ? at->second : -1;
-    }
-    if (!before(node, nodes) && before(node, nodes + nodeCount)) return static_cast<int>(node - nodes);
-    const fem::Node* at = std::lower_bound(nodes, nodes + nodeCount, node->id,
-                                           [](const fem::Node& n, int id) { return n.id < id; });
-    return at != nodes + nodeCount && at->id == node->id ? static_cast<int>(at - nodes) : -1;
+    const int own = places.ascending() ? places.ofNode(node) : -1;
+    return own >= 0 ? own : places.ofId(node->id);
   };
 
   std::vector<double> nodeValue(static_cast<std::size_t>(nodeCount), 0.0);
