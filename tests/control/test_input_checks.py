@@ -271,7 +271,8 @@ TETRA10 = ("BEGIN BULK\n"
 DECK_CASES = [
     # (deck text, exit code, standard error)
     ("GRID,1,,0.,0.,0.\nENDDATA\n", 255,
-     "BDF thermal import failed: BDF import found no GRID cards.\n"),
+     "BDF thermal import failed: BDF import found no GRID cards. The deck has no BEGIN BULK line: "
+     "its 1 GRID cards are not read, since cards are read only after a BEGIN BULK line.\n"),
     ("BEGIN BULK\nPSOLID,1,1,0\nENDDATA\n", 255,
      "BDF thermal import failed: BDF import found no GRID cards.\n"),
     (TETRA10, 0,
