@@ -7,6 +7,7 @@
 #include "assembly/StructuralModel.h"
 #include "core/Conditions.h"
 #include "core/Error.h"
+#include "core/RunRefusal.h"
 #include "core/Logs.h"
 #include "core/MaterialProperty.h"
 #include "core/Mesh.h"
@@ -15,11 +16,9 @@ namespace matrix {
 
 namespace {
 
-[[noreturn]] void refuse(const char* text) {
-  utility::Error::printError("%s", text);
-  utility::Checker::printCheck("%s", text);
-  throw utility::Error::MESH_ERROR;
-}
+// The reason travels with the error code to the entry points and the
+// module's failed record.
+[[noreturn]] void refuse(const char* text) { utility::refuse(utility::Error::MESH_ERROR, text); }
 
 // upperNu: 0.5 for volume and plane-strain elements, 1 for plane stress.
 void checkMaterial(const fem::MaterialProperty& material, double upperNu, const char* kind, int& zeroModulus) {

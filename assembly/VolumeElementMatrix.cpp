@@ -1,9 +1,12 @@
 #include "assembly/VolumeElementMatrix.h"
 
 #include <cmath>
+#include <cstdio>
+#include <string>
 
 #include "core/Conditions.h"
 #include "core/Error.h"
+#include "core/RunRefusal.h"
 #include "core/GaussIntegrator.h"
 #include "core/MaterialProperty.h"
 #include "core/Node.h"
@@ -23,6 +26,10 @@ int gaussPointCount(const fem::VolumeElementType* type, const math::GaussIntegra
   if (type == &fem::VolumeElementType::TETRA_N4E6 && points < 2) return 1;
   return points;
 }
+
+// The element-matrix computation ends a run with the code 0, and now with
+// its reason too.
+[[noreturn]] void refuseElement(const std::string& reason) { utility::refuse(0, reason); }
 
 bool hasAllNodes(const fem::VolumeElement& element, int n) {
   if (element.no_nodes() < n) return false;
@@ -45,8 +52,9 @@ void VolumeElementMatrix::calculateVolumeElementMatrix(fem::VolumeElement* eleme
 
   const fem::MaterialProperty* material = element->materialProperty;
   if (material == nullptr) {
-    utility::Error::printError("**** MaterialProperty is not set for element No. %d. ****\n", element->id);
-    throw 0;
+    refuseElement("**** MaterialProperty is not set for element No. " + std::to_string(element->id) +
+                  " (material number " + std::to_string(element->materialNumber) +
+                  ", which no MAT_ID of the input's material properties defines). ****");
   }
   for (int k = 0; k < *count; ++k) values[k] = 0.0;
 
@@ -83,10 +91,10 @@ void VolumeElementMatrix::calculateVolumeElementMatrix(fem::VolumeElement* eleme
   }
 
   if (!(volume > 0.0) && !std::isnan(volume)) {
-    utility::Error::printError(
-        "**** Volume of the element No. %d is nagative. volume=%e, no_nodes=%d, no_gauss=%d ****\n",
-        element->id, volume, n, g);
-    throw 0;
+    char text[160];
+    std::snprintf(text, sizeof text, "**** Volume of the element No. %d is nagative. volume=%e, no_nodes=%d, no_gauss=%d ****",
+                  element->id, volume, n, g);
+    refuseElement(text);
   }
   element->volume = volume;
 }

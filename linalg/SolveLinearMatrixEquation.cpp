@@ -10,6 +10,7 @@
 #include "core/FreeFormattedReader.h"
 #include "core/Logs.h"
 #include "core/RunFailure.h"
+#include "core/RunRefusal.h"
 #include "core/Warning.h"
 #include "linalg/CountedItems.h"
 #include "linalg/Equation.h"
@@ -44,11 +45,9 @@ bool canOpen(const char* path) {
   return true;
 }
 
-[[noreturn]] void fail(const char* message) {
-  utility::Error::printError("%s", message);
-  Checker::printCheck("%s", message);
-  throw utility::Error::MATRIX_ERROR;
-}
+// The reason travels with the error code, so the command line, the check
+// log and the module's failed record all carry it.
+[[noreturn]] void fail(const char* message) { utility::refuse(utility::Error::MATRIX_ERROR, message); }
 
 // Loads the right-hand side into rhs (dim entries); refuses a count that
 // differs from the matrix dimension.

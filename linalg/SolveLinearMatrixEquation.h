@@ -2,7 +2,8 @@
 // The solve phase's linear solve: reads the system left by the system build
 // ("system_matrices" / "matrix.mm" and "load_vector" / "RHS.mm" / "RHS.dat"),
 // renumbers, scales, factorises, solves by ICCG and writes "solution" and
-// "solution.mm". A failed solve throws utility::Error::MATRIX_ERROR.
+// "solution.mm". A failed solve refuses the run with its reason and
+// utility::Error::MATRIX_ERROR (utility::RunRefusal).
 #include "linalg/SparseSymmetricMatrix.h"
 #include "linalg/Vector.h"
 

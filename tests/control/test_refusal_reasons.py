@@ -48,6 +48,12 @@ def drop(key):
     return change
 
 
+def material_id(value):
+    def change(document):
+        document["16_Material_Properties"]["16_1_3D_Element_Properties"][0]["MAT_ID"] = value
+    return change
+
+
 def bulk_data(document):
     del document["10_1_Input_Files"]
     document["mesh"] = {"format": "nastran_bdf", "file": "d.bdf"}
@@ -113,6 +119,10 @@ CASES = {
         "**** NASTRAN mesh m.nas is not read: 8 of its 8 GRID cards do not stand in one run right "
         'after BEGIN BULK: line 2 is the comment line "$ the cube"; the GRID cards must follow '
         "BEGIN BULK directly, with no comment or other line before or between them ****", 3),
+    "elements of a material the input does not define": (
+        material_id(2), {},
+        "**** MaterialProperty is not set for element No. 1 (material number 1, which no MAT_ID of "
+        "the input's material properties defines). ****", 0),
     "document without metaData": (
         drop("metaData"), {},
         "ERROR: No 'metaData' object found. Velostra input files must define metaData.type and "
@@ -150,7 +160,8 @@ def test_main_names_the_reason(tmp_path, name):
         assert done.stderr == reason + reason + "\n"
         assert reason in check
     else:
-        assert done.stderr == reason + "\n"
+        assert done.stderr.endswith(reason + "\n")
+        assert done.stderr.count("\n") == 1 + done.stderr.count("WARNING: ")
         assert check.endswith(reason + "\n")
     assert "error occurred" not in done.stderr
 

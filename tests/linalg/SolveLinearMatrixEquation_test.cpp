@@ -7,6 +7,7 @@
 #include "TestSupport.h"
 #include "core/Error.h"
 #include "core/Logs.h"
+#include "core/RunRefusal.h"
 #include "linalg/Equation.h"
 #include "linalg/MatrixFiles.h"
 
@@ -44,21 +45,25 @@ void writeSystem(const System& s, bool binary, bool matrixMarket) {
   }
 }
 
-// Runs the solve with the logs open; returns the error code thrown, or 0.
+// Runs the solve with the logs open; returns the error code of the
+// refusal, or 0. err: standard error as the entry points leave it (the
+// solve's own lines, then the refusal's reason).
 int runSolve(const LinearSolveSettings& settings, std::string* err = nullptr) {
   utility::Checker checker;
   utility::Outputter outputter;
   testing::internal::CaptureStdout();
   testing::internal::CaptureStderr();
   int code = 0;
+  std::string reason;
   try {
     SolveLinearMatrixEquation(0, settings);
-  } catch (utility::Error::ERRORNUMBER e) {
-    code = e;
+  } catch (const utility::RunRefusal& refusal) {
+    code = refusal.code();
+    reason = std::string(refusal.what()) + "\n";
   }
   testing::internal::GetCapturedStdout();
   const std::string captured = testing::internal::GetCapturedStderr();
-  if (err != nullptr) *err = captured;
+  if (err != nullptr) *err = captured + reason;
   return code;
 }
 
@@ -254,10 +259,13 @@ TEST(SolveLinearMatrixEquation, MissingMatrixAndAsymmetricTypeFailAndWriteNothin
     utility::Checker checker;
     // Without a loadable matrix there is no solution: the run ends (code 4).
     for (int type : {1, 0}) {
-      testing::internal::CaptureStderr();
-      EXPECT_THROW(SolveLinearMatrixEquation(type), utility::Error::ERRORNUMBER);
-      EXPECT_EQ(testing::internal::GetCapturedStderr(),
-                "Failed to load matrix from system_matrices, matrix.mm, or matrix.dat\n");
+      try {
+        SolveLinearMatrixEquation(type);
+        ADD_FAILURE() << "solved";
+      } catch (const utility::RunRefusal& refusal) {
+        EXPECT_EQ(refusal.code(), utility::Error::MATRIX_ERROR);
+        EXPECT_STREQ(refusal.what(), "Failed to load matrix from system_matrices, matrix.mm, or matrix.dat");
+      }
     }
   }
   EXPECT_EQ(readFile("check"),

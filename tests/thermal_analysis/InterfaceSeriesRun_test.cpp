@@ -10,6 +10,7 @@
 #include "InterfaceTestMeshes.h"
 #include "TestSupport.h"
 #include "core/Error.h"
+#include "core/RunRefusal.h"
 #include "core/Logs.h"
 #include "thermal_analysis/ComponentHeatBalance.h"
 #include "thermal_analysis/CoolingPathSummary.h"
@@ -186,8 +187,11 @@ TEST_F(InterfaceSeriesRun, AFixedInterfaceNodeEndsTheBuild) {
   try {
     buildSystem(mesh.get());
     FAIL() << "the build went on";
-  } catch (utility::Error::ERRORNUMBER code) {
-    EXPECT_EQ(code, utility::Error::MATRIX_ERROR);
+  } catch (const utility::RunRefusal& refusal) {
+    EXPECT_EQ(refusal.code(), utility::Error::MATRIX_ERROR);
+    EXPECT_STREQ(refusal.what(),
+                 "Thermal interface resistance assembly failed: interface thermal resistance node has no thermal "
+                 "unknown.");
   }
   EXPECT_FALSE(testsupport::fileExists("system_matrices"));
 }
