@@ -6,7 +6,9 @@ network TEMP node at 20. Both give the same temperatures; the port's heat F
 equals the film's heat B; the fem and global balances close; a 5 W HEAT in
 the network still closes them. With a resistance behind the port the heat
 follows the series law. Every CSV the runs write parses in Python's csv
-module, and the module's readers return the balances."""
+module, and the module's readers return the balances. A network value that
+is no finite number, or a second element of one name, ends the run where it
+is read, naming the element."""
 import json
 import os
 import subprocess
@@ -250,3 +252,21 @@ def test_an_unanchored_slab_is_refused_by_name(tmp_path):
     assert reason in result.stderr
     assert reason in (tmp_path / "loose" / "check").read_text()
     assert not (tmp_path / "loose" / "system_matrices").exists()
+
+
+@pytest.mark.parametrize("elements, reason", [
+    ([{"type": "RTH", "name": "R1", "node1": "wall", "node2": "amb", "value": "sqrt(-1)"}],
+     "thermal_network element 'R1' value 'sqrt(-1)' is not a finite number."),
+    ([{"type": "RTH", "name": "R1", "node1": "wall", "node2": "amb", "value": 0.02},
+      {"type": "HEAT", "name": "Q1", "node": "wall", "heat": "1/0"}],
+     "thermal_network element 'Q1' value '1/0' is not a finite number."),
+    ([{"type": "RTH", "name": "R1", "node1": "wall", "node2": "amb", "value": 0.02},
+      {"type": "GTH", "name": "R1", "node1": "wall", "node2": "amb", "value": 1.0}],
+     "thermal_network contains a duplicate element name 'R1'."),
+], ids=["nan", "inf", "duplicate"])
+def test_bad_network_values_end_the_run_where_they_are_read(tmp_path, elements, reason):
+    result = run_main(tmp_path / "run", document(film=False, network=[AMBIENT, port_to("wall")] + elements))
+    assert result.returncode == 255
+    assert reason in result.stderr
+    assert reason in (tmp_path / "run" / "check").read_text()
+    assert not (tmp_path / "run" / "system_matrices").exists()
