@@ -165,6 +165,27 @@ def test_boundary_report_has_one_femh_row_per_port(runs):
                                                       rel=1e-15)
 
 
+def test_a_port_groups_conductive_row_carries_the_heat_through_its_faces(runs):
+    """As a film group's row carries the film's heat; the totals are the sums
+    of their rows and hold the volume heat once."""
+    conductive = ("dirichlet", "conductive_boundary_external")
+    for name, group in (("port", FAR), ("edge", SIDE), ("heat", FAR)):
+        rows = csv_table(runs / name / "thermal_fem_boundary_heat.csv")
+        [femh] = [r for r in rows if r["boundary_type"] == "femh"]
+        [own] = [r for r in rows if r["boundary_type"] == conductive[1] and r["boundary_id"] == str(group)]
+        assert float(own["total_heat"]) == pytest.approx(float(femh["total_heat"]), rel=ROUND_OFF)
+        g = global_balance(runs / name)
+        net = sum(float(r["total_heat"]) for r in rows if r["boundary_type"] in conductive)
+        assert g["conductive_boundary_net_heat"] == pytest.approx(net, rel=1e-12)
+        assert g["conductive_boundary_net_heat"] == pytest.approx(g["fem_rhs_heat"], rel=ROUND_OFF)
+    film, port = ({r["boundary_id"]: float(r["total_heat"])
+                   for r in csv_table(runs / name / "thermal_fem_boundary_heat.csv")
+                   if r["boundary_type"] in conductive} for name in ("film", "port"))
+    assert film.keys() == port.keys()
+    for group, heat in film.items():
+        assert port[group] == pytest.approx(heat, rel=ROUND_OFF), group
+
+
 def test_network_heat_counts_as_input_and_the_balances_close(runs):
     g = global_balance(runs / "heat")
     assert g["femh_outflow_heat"] == pytest.approx(Q * L, rel=ROUND_OFF)
