@@ -16,7 +16,7 @@ from pathlib import Path
 
 HERE = Path(__file__).resolve().parent
 sys.path.insert(0, str(HERE.parent))
-from ormel_mesh import Grid, write_ormel  # noqa: E402
+from ormel_mesh import Grid, hexahedron, write_ormel  # noqa: E402
 
 SIDE, HEIGHT, N = 0.02, 0.01, 2
 
@@ -27,9 +27,7 @@ def main():
     for k in range(N):
         for j in range(N):
             for i in range(N):
-                corners = [(i, j), (i + 1, j), (i + 1, j + 1), (i, j + 1)]
-                elements.append((308, 1, [g.node(a, b, k) for a, b in corners] +
-                                 [g.node(a, b, k + 1) for a, b in corners]))
+                elements.append((308, 1, hexahedron(g.node, i, j, k)))
     for j in range(N):
         for i in range(N):
             elements.append((204, 2, [g.node(i, j, 0), g.node(i, j + 1, 0), g.node(i + 1, j + 1, 0),

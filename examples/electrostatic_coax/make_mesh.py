@@ -19,7 +19,7 @@ from pathlib import Path
 
 HERE = Path(__file__).resolve().parent
 sys.path.insert(0, str(HERE.parent))
-from ormel_mesh import Grid, write_ormel  # noqa: E402
+from ormel_mesh import Grid, hexahedron, write_ormel  # noqa: E402
 
 A, B, LENGTH = 0.005, 0.020, 0.050
 NR, NT, NZ = 8, 48, 1
@@ -38,10 +38,7 @@ def main():
     for k in range(NZ):
         for j in range(NT):
             for i in range(NR):
-                bottom = [g.node(i, j, k), g.node(i + 1, j, k), g.node(i + 1, j + 1, k), g.node(i, j + 1, k)]
-                top = [g.node(i, j, k + 1), g.node(i + 1, j, k + 1), g.node(i + 1, j + 1, k + 1),
-                       g.node(i, j + 1, k + 1)]
-                elements.append((308, 1, bottom + top))
+                elements.append((308, 1, hexahedron(g.node, i, j, k)))
     for k in range(NZ):
         for j in range(NT):
             elements.append((204, 21, [g.node(0, j, k), g.node(0, j, k + 1), g.node(0, j + 1, k + 1),

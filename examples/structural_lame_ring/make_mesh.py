@@ -17,7 +17,7 @@ from pathlib import Path
 
 HERE = Path(__file__).resolve().parent
 sys.path.insert(0, str(HERE.parent))
-from ormel_mesh import Grid, write_ormel  # noqa: E402
+from ormel_mesh import Grid, quadratic_face, write_ormel  # noqa: E402
 
 RI, RO, HEIGHT = 0.05, 0.08, 0.01
 NR, NT, NZ = 4, 12, 1
@@ -38,16 +38,8 @@ def main():
         for j in range(NT):
             for i in range(NR):
                 a, b, c = 2 * i, 2 * j, 2 * k
-                corners = [(a, b), (a + 2, b), (a + 2, b + 2), (a, b + 2)]
-
-                def around(level):
-                    ids = []
-                    for m, (p, q) in enumerate(corners):
-                        pn, qn = corners[(m + 1) % 4]
-                        ids += [g.node(p, q, level), g.node((p + pn) // 2, (q + qn) // 2, level)]
-                    return ids
-                vertical = [g.node(p, q, c + 1) for p, q in corners]
-                elements.append((320, 1, around(c) + vertical + around(c + 2)))
+                vertical = [g.node(p, q, c + 1) for p, q in ((a, b), (a + 2, b), (a + 2, b + 2), (a, b + 2))]
+                elements.append((320, 1, quadratic_face(g.node, a, b, c) + vertical + quadratic_face(g.node, a, b, c + 2)))
     for k in range(NZ):
         for j in range(NT):
             b, c = 2 * j, 2 * k

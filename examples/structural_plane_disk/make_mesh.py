@@ -19,28 +19,14 @@ from pathlib import Path
 
 HERE = Path(__file__).resolve().parent
 sys.path.insert(0, str(HERE.parent))
-from ormel_mesh import Grid, write_ormel  # noqa: E402
+from ormel_mesh import quadratic_annulus, write_ormel  # noqa: E402
 
 RI, RO = 0.05, 0.08
 NR, NT = 4, 12
 
 
 def main():
-    def place(i, j, k):
-        r, t = RI + (RO - RI) * i / (2 * NR), (math.pi / 2) * j / (2 * NT)
-        return (r * math.cos(t), r * math.sin(t), 0.0)
-
-    g = Grid(place)
-    elements = []
-    for j in range(NT):
-        for i in range(NR):
-            a, b = 2 * i, 2 * j
-            corners = [(a, b), (a + 2, b), (a + 2, b + 2), (a, b + 2)]
-            ids = []
-            for m, (p, q) in enumerate(corners):
-                pn, qn = corners[(m + 1) % 4]
-                ids += [g.node(p, q), g.node((p + pn) // 2, (q + qn) // 2)]
-            elements.append((208, 1, ids))
+    g, elements = quadratic_annulus(RI, RO, NR, NT, math.pi / 2)
     write_ormel(HERE / "disk.orm", g.nodes, elements)
     fixed = []
     for (i, j, k), nid in sorted(g.ids.items(), key=lambda item: item[1]):

@@ -15,7 +15,7 @@ from pathlib import Path
 
 HERE = Path(__file__).resolve().parent
 sys.path.insert(0, str(HERE.parent))
-from ormel_mesh import Grid, write_ormel  # noqa: E402
+from ormel_mesh import Grid, hexahedron, write_ormel  # noqa: E402
 
 L, W = 0.05, 0.02
 NX, NY, NZ = 5, 2, 2
@@ -27,9 +27,7 @@ def main():
     for k in range(NZ):
         for j in range(NY):
             for i in range(NX):
-                corners = [(i, j), (i + 1, j), (i + 1, j + 1), (i, j + 1)]
-                elements.append((308, 1, [g.node(a, b, k) for a, b in corners] +
-                                 [g.node(a, b, k + 1) for a, b in corners]))
+                elements.append((308, 1, hexahedron(g.node, i, j, k)))
     for k in range(NZ):
         for j in range(NY):
             elements.append((204, 11, [g.node(0, j, k), g.node(0, j, k + 1), g.node(0, j + 1, k + 1),

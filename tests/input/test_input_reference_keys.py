@@ -20,7 +20,7 @@ def name_set(text, declaration):
 
 
 def accepted_names():
-    text = (SOURCE / "input" / "UnknownMembers.cpp").read_text()
+    text = (SOURCE / "input" / "UnknownMembers.cpp").read_text(encoding="utf-8")
     by_parent = {}
     body = re.search(r"kByParent = \{(.*?)\n\};", text, re.S).group(1)
     for parent, names in re.findall(r'\{"([^"]+)", \{([^}]*)\}\}', body):
@@ -65,18 +65,18 @@ def used_keys(document, accepted):
 
 
 def test_every_accepted_key_of_the_examples_and_fixtures_is_documented():
-    reference = (SOURCE / "docs" / "input_reference.md").read_text()
+    reference = (SOURCE / "docs" / "input_reference.md").read_text(encoding="utf-8")
     accepted = accepted_names()
     assert len(accepted[2]) > 300  # the list was found
     missing = {}
     for path in documents():
-        for key in used_keys(json.loads(path.read_text()), accepted):
+        for key in used_keys(json.loads(path.read_text(encoding="utf-8")), accepted):
             if "`%s`" % key not in reference:
                 missing.setdefault(key, path.relative_to(SOURCE).as_posix())
     assert not missing, missing
 
 
 def test_the_readme_links_the_reference_and_the_examples():
-    readme = (SOURCE / "README.md").read_text()
+    readme = (SOURCE / "README.md").read_text(encoding="utf-8")
     assert "docs/input_reference.md" in readme
     assert "examples/README.md" in readme
