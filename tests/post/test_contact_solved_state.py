@@ -214,6 +214,8 @@ def test_a_20_node_block_under_pressure_reports_its_lifted_corners(tmp_path):
     assert fz.sum() == pytest.approx(F, rel=1e-6)
     pulled = fz[fz < 0]
     assert len(pulled) > 0
+    # A pulling spring keeps its node active, lifted off the plane.
+    assert (column(rows, "normal_gap")[fz < 0] > 0).all()
     warning = tension_warning(len(pulled), -pulled.sum())
     assert warning in check and warning in result.stderr
     balance = sm.read_csv(tmp_path / "structural_load_balance.csv")
