@@ -172,15 +172,15 @@ void postprocessThermal(fem::Mesh* mesh, const std::vector<double>& solution) {
 
   // The boundary report follows the network: a port takes its share at
   // fixed nodes from them directly, and that heat leaves through its "femh"
-  // row, not through the fixed temperature.
+  // row, not through the fixed temperature; its faces' rows carry what
+  // leaves through them, as film faces' do.
   bool boundaryReportDone = false;
   if (fieldsDone) {
-    const std::map<int, double> portDraw =
-        networkOutcome.evaluated
-            ? post::portDrawAtFixedNodes(networkOutcome.ports, networkOutcome.result.portResults)
-            : std::map<int, double>();
+    const post::PortBoundaryHeat ports = networkOutcome.evaluated
+                                             ? post::portBoundaryHeat(networkOutcome.ports, networkOutcome.result)
+                                             : post::PortBoundaryHeat();
     boundaryReportDone = post::computeThermalFEMBoundaryHeatReport(mesh, solution, sources, network.surface_groups,
-                                                                   boundaryReport, portDraw);
+                                                                   boundaryReport, ports);
   }
   if (boundaryReportDone) {
     if (networkOutcome.evaluated) post::appendThermalFEMHBoundaryRows(boundaryReport, networkOutcome.result.portResults);
