@@ -79,6 +79,16 @@ std::vector<double> conservativelyCorrected(const MatrixProfile& profile, std::v
   throw utility::Error::MATRIX_ERROR;
 }
 
+// An empty system is nothing the solve could load: the reason is the model's.
+[[noreturn]] void refuseWithoutFreeUnknowns(bool structural, int given) {
+  if (given == 0)
+    utility::failRun("The model has no free unknowns: no element of it carries unknowns, so there is nothing to solve");
+  utility::failRun(structural ? "The model has no free unknowns: displacement conditions give every displacement "
+                                "component of its element nodes, so there is nothing to solve"
+                              : "The model has no free unknowns: fixed values give the value of every element node, "
+                                "so there is nothing to solve");
+}
+
 }  // namespace
 
 // The conduction system coupled with the network through its ports; the
@@ -164,6 +174,8 @@ void SystemMatrices::makingSystemMatrices() {
     defineUnknown(elements);
   conditions.thermal_network_input.fem_unknown_count = no_unknowns;
   utility::Checker::printCheck("defineUnknown completed: %d unknowns\n", no_unknowns);
+  if (no_unknowns == 0 && !(conditions.ANALYSIS_TYPE == 1 && conditions.thermal_network_input.enabled != 0))
+    refuseWithoutFreeUnknowns(structural, no_givenPotentials);
 
   MatrixProfile profile(no_unknowns);
   if (structural)

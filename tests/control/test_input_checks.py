@@ -118,6 +118,9 @@ DOCUMENT_CASES = {
     "negative conductivity": (conductivity(-25), [], MATERIAL.format(-25)),
     "zero conductivity": (conductivity(0), [], MATERIAL.format(0)),
     "infinite conductivity": (conductivity("1/0"), [], MATERIAL.format("inf")),
+    "no material entry": (lambda d: d["16_Material_Properties"]["16_1_3D_Element_Properties"][0].update(MAT_ID=2),
+                          ["volume source 3 (VMAT 1) applies to no face, element or node of the mesh"],
+                          "**** MaterialProperty is not set for element No. 1. ****"),
     "negative film": (set_member(lambda d: source(d, "TCONV"), "H", -5), [],
                       "ERROR: film source 2 (SMAT 12) has film coefficient -5; it must be "
                       "finite and not negative"),
