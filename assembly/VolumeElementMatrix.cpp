@@ -10,6 +10,7 @@
 #include "core/GaussIntegrator.h"
 #include "core/MaterialProperty.h"
 #include "core/Node.h"
+#include "core/RunRefusal.h"
 #include "core/VolumeElement.h"
 #include "core/VolumeElementType.h"
 
@@ -27,9 +28,9 @@ int gaussPointCount(const fem::VolumeElementType* type, const math::GaussIntegra
   return points;
 }
 
-// The element-matrix computation ends a run with the code 0, and now with
-// its reason too.
-[[noreturn]] void refuseElement(const std::string& reason) { utility::refuse(0, reason); }
+// An element that cannot be integrated is a fault of the mesh or its
+// material binding: the run is refused with its reason.
+[[noreturn]] void refuseElement(const std::string& reason) { utility::refuse(utility::Error::MESH_ERROR, reason); }
 
 bool hasAllNodes(const fem::VolumeElement& element, int n) {
   if (element.no_nodes() < n) return false;

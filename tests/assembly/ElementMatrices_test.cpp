@@ -13,6 +13,7 @@
 #include "assembly/PreprocessElementMatrices.h"
 #include "assembly/VolumeElementMatrix.h"
 #include "core/Conditions.h"
+#include "core/Error.h"
 #include "core/RunRefusal.h"
 #include "core/VolumeElementType.h"
 
@@ -179,12 +180,13 @@ TEST_F(ElementMatrices, MissingMaterialAndZeroVolumeStopTheRun) {
   auto unbound = affineElement(&V::HEXA_N8E12, 7);
   double values[matrix::MAX_ELEMENT_MATRIX_VALUES];
   int count = 0;
-  // The code of the element-matrix computation is 0; the reason travels with it.
+  // The reason travels with the refusal to standard error, the check log and
+  // the module's record.
   const auto refusal = [&](fem::VolumeElement& element) {
     try {
       matrix::VolumeElementMatrix().calculateVolumeElementMatrix(&element, values, &count);
     } catch (const utility::RunRefusal& refused) {
-      EXPECT_EQ(refused.code(), 0);
+      EXPECT_EQ(refused.code(), utility::Error::MESH_ERROR);
       return std::string(refused.what());
     }
     return std::string("(computed)");

@@ -122,7 +122,7 @@ CASES = {
     "elements of a material the input does not define": (
         material_id(2), {},
         "**** MaterialProperty is not set for element No. 1 (material number 1, which no MAT_ID of "
-        "the input's material properties defines). ****", 0),
+        "the input's material properties defines). ****", 3),
     "document without metaData": (
         drop("metaData"), {},
         "ERROR: No 'metaData' object found. Velostra input files must define metaData.type and "

@@ -141,9 +141,9 @@ TEST(SolveLinearMatrixEquation, FailuresEndTheRunWithoutASolution) {
     const char* message;
   } cases[] = {
       {"longer rhs", longer, 1000,
-       "SolveLinearMatrixEquation: the right-hand side in load_vector has 211 entries but the matrix has 210 unknowns\n"},
+       "SolveLinearMatrixEquation: the right-hand side in load_vector has 211 entries but the matrix has 210 unknowns"},
       {"shorter rhs", shorter, 1000,
-       "SolveLinearMatrixEquation: the right-hand side in load_vector has 209 entries but the matrix has 210 unknowns\n"},
+       "SolveLinearMatrixEquation: the right-hand side in load_vector has 209 entries but the matrix has 210 unknowns"},
       {"no convergence", s.rhs, 2, "SolveLinearMatrixEquation: ICCG failed (iterations 3, relative error "},
   };
   for (const auto& c : cases) {
@@ -257,11 +257,12 @@ TEST(SolveLinearMatrixEquation, MissingMatrixAndAsymmetricTypeFailAndWriteNothin
   writeFile("solution", "stale");
   {
     utility::Checker checker;
-    // Without a loadable matrix there is no solution: the run ends (code 4).
+    // Without a loadable matrix there is no solution: the run ends (code 4)
+    // with the reason.
     for (int type : {1, 0}) {
       try {
         SolveLinearMatrixEquation(type);
-        ADD_FAILURE() << "solved";
+        ADD_FAILURE() << "no refusal for type " << type;
       } catch (const utility::RunRefusal& refusal) {
         EXPECT_EQ(refusal.code(), utility::Error::MATRIX_ERROR);
         EXPECT_STREQ(refusal.what(), "Failed to load matrix from system_matrices, matrix.mm, or matrix.dat");
