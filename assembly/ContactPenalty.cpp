@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <set>
 #include <string>
 
 #include "assembly/MatrixProfile.h"
@@ -23,8 +24,6 @@ namespace matrix {
 namespace {
 
 constexpr const char* kPenaltyAssemblyFile = "contact_penalty_assembly.csv";
-
-bool carriesPenalty(const contact::ContactState& state) { return state.active && state.penalty_stiffness > 0.0; }
 
 const fem::Node* slaveNode(const contact::NodeMap& nodes, int id) {
   const auto it = nodes.find(id);
@@ -44,35 +43,80 @@ int facesOfGroup(const std::vector<fem::BoundaryFace>& faces, int group) {
                                         [group](const fem::BoundaryFace& f) { return f.boundary_group_id == group; }));
 }
 
+void warnUnusedSetting(const char* key, const std::string& value) {
+  utility::warn(std::string("CONTACT_SETTINGS ") + key + " = " + value +
+                " is not used: contact is solved in one linear pass");
+}
+
+std::string numberText(double value) {
+  char text[32];
+  std::snprintf(text, sizeof text, "%g", value);
+  return text;
+}
+
+// Master nodes with a free displacement component: the rigid-master
+// penalty loads only the slave, so these get no reaction from the contact.
+int freeMasterNodes(const std::vector<fem::BoundaryFace>& faces, int group, const contact::NodeMap& nodes) {
+  std::set<int> ids;
+  for (const fem::BoundaryFace& face : faces)
+    if (face.boundary_group_id == group) ids.insert(face.node_ids.begin(), face.node_ids.end());
+  int free = 0;
+  for (int id : ids) {
+    const fem::Node* node = slaveNode(nodes, id);
+    if (node != nullptr && (displacementEquation(node, 0) != 0 || displacementEquation(node, 1) != 0 ||
+                            displacementEquation(node, 2) != 0))
+      ++free;
+  }
+  return free;
+}
+
 // What the user must know about contact settings this build cannot honour.
 void warnAboutContactSettings() {
   const controller::CONTACT_INPUT& settings = conditions.contact_input;
+  const controller::CONTACT_INPUT defaults;
   if (settings.ENABLED == 0) return;
   if (settings.MAX_CONTACT_ITERATIONS > 1)
-    utility::warn("CONTACT_SETTINGS MAX_CONTACT_ITERATIONS = " + std::to_string(settings.MAX_CONTACT_ITERATIONS) +
-                  " is not used: contact is solved in one linear pass");
-  if (settings.NUM_LOAD_STEPS > 1)
-    utility::warn("CONTACT_SETTINGS NUM_LOAD_STEPS = " + std::to_string(settings.NUM_LOAD_STEPS) +
-                  " is not used: contact is solved in one linear pass");
+    warnUnusedSetting("MAX_CONTACT_ITERATIONS", std::to_string(settings.MAX_CONTACT_ITERATIONS));
+  if (settings.NUM_LOAD_STEPS > 1) warnUnusedSetting("NUM_LOAD_STEPS", std::to_string(settings.NUM_LOAD_STEPS));
+  if (settings.RELAXATION_FACTOR != defaults.RELAXATION_FACTOR)
+    warnUnusedSetting("RELAXATION_FACTOR", numberText(settings.RELAXATION_FACTOR));
+  if (settings.PENETRATION_TOLERANCE != defaults.PENETRATION_TOLERANCE)
+    warnUnusedSetting("PENETRATION_TOLERANCE", numberText(settings.PENETRATION_TOLERANCE));
+  if (settings.USE_NODE_TO_SURFACE_PENALTY != defaults.USE_NODE_TO_SURFACE_PENALTY)
+    warnUnusedSetting("USE_NODE_TO_SURFACE_PENALTY", std::to_string(settings.USE_NODE_TO_SURFACE_PENALTY));
   if (settings.CONTACT_PAIRS.empty()) return;
+  const bool penalty = settings.USE_RIGID_MASTER_PENALTY != 0 &&
+                       (settings.PENALTY_STIFFNESS > 0.0 || settings.PENALTY_STIFFNESS_PER_AREA > 0.0);
   if (settings.USE_RIGID_MASTER_PENALTY == 0)
     utility::warn("contact is enabled but no contact penalty is assembled: USE_RIGID_MASTER_PENALTY is 0");
-  else if (!(settings.PENALTY_STIFFNESS > 0.0) && !(settings.PENALTY_STIFFNESS_PER_AREA > 0.0))
+  else if (!penalty)
     utility::warn(
         "contact is enabled but no contact penalty is assembled: PENALTY_STIFFNESS and PENALTY_STIFFNESS_PER_AREA "
         "are not positive");
   const std::vector<fem::BoundaryFace>& faces = fem::boundaryFacesOf(conditions.mesh);
+  const contact::NodeMap nodes = contact::detail::buildNodeMap(conditions.mesh);
   for (std::size_t p = 0; p < settings.CONTACT_PAIRS.size(); ++p) {
     const controller::CONTACT_PAIR& pair = settings.CONTACT_PAIRS[p];
+    const std::string named = "contact pair " + std::to_string(p + 1) + " (" + pair.NAME + ")";
     const int slaves = facesOfGroup(faces, pair.SLAVE_SMAT_ID), masters = facesOfGroup(faces, pair.MASTER_SMAT_ID);
-    if (slaves > 0 && masters > 0) continue;
-    utility::warn("contact pair " + std::to_string(p + 1) + " (" + pair.NAME + ") applies to nothing: slave faces=" +
-                  std::to_string(slaves) + " in group " + std::to_string(pair.SLAVE_SMAT_ID) +
-                  ", master faces=" + std::to_string(masters) + " in group " + std::to_string(pair.MASTER_SMAT_ID));
+    if (slaves == 0 || masters == 0) {
+      utility::warn(named + " applies to nothing: slave faces=" + std::to_string(slaves) + " in group " +
+                    std::to_string(pair.SLAVE_SMAT_ID) + ", master faces=" + std::to_string(masters) + " in group " +
+                    std::to_string(pair.MASTER_SMAT_ID));
+      continue;
+    }
+    const int free = penalty ? freeMasterNodes(faces, pair.MASTER_SMAT_ID, nodes) : 0;
+    if (free > 0)
+      utility::warn(named + ": " + std::to_string(free) + " master nodes of group " +
+                    std::to_string(pair.MASTER_SMAT_ID) +
+                    " have free displacement unknowns that the contact penalty does not load (the master is taken "
+                    "as rigid and receives no contact reaction)");
   }
 }
 
 }  // namespace
+
+bool carriesPenalty(const contact::ContactState& state) { return state.active && state.penalty_stiffness > 0.0; }
 
 std::vector<contact::ContactState> computeContactStatesForAssembly() {
   std::vector<contact::ContactState> states;

@@ -16,6 +16,9 @@ class MatrixProfile;
 // deformed configuration), without log lines.
 std::vector<contact::ContactState> computeContactStatesForAssembly();
 
+// Whether the assembly gives the state a penalty: active, with k > 0.
+bool carriesPenalty(const contact::ContactState& state);
+
 // Adds k n_a n_b of every active state to the stiffness values and logs
 // the count; also says in the check log when contact is on but adds
 // nothing, and which of its settings this linear pass leaves unused.
@@ -32,8 +35,10 @@ namespace contact {
 
 // The contact search after the solve: the state report and the debug
 // geometry from the solved displacements (a file that cannot be written
-// ends the run), and a check-log warning for slave nodes that penetrate
-// now but received no penalty in the assembly.
+// ends the run). A node the assembly penalised reports the force the solve
+// applied to it, others none. Warns about slave nodes that penetrate now
+// but received no penalty, and about pairs whose penalty held nodes in
+// tension.
 void writeContactStateReports(fem::Mesh* mesh, const std::vector<double>& solution);
 
 }  // namespace contact

@@ -169,7 +169,7 @@ std::vector<SlaveNodeContactData> buildSlaveNodes(const std::vector<const fem::B
 }
 
 std::vector<MasterFaceContactData> buildMasterFaces(const std::vector<const fem::BoundaryFace*>& faces,
-                                                    const Vec3& slaveCentroid, const NodeMap& nodes,
+                                                    const MasterSides& sides, const NodeMap& nodes,
                                                     const std::vector<double>& displacement, bool deformed,
                                                     const QuadraticLineFaces& quadraticLines) {
   constexpr double inf = std::numeric_limits<double>::infinity();
@@ -220,7 +220,7 @@ std::vector<MasterFaceContactData> buildMasterFaces(const std::vector<const fem:
       }
     }
     if (!(dot(m.normal, m.normal) > 0.0)) m.normal = faceNormal(*face);
-    if (dot(slaveCentroid - m.centroid, m.normal) < 0.0) m.normal = -1.0 * m.normal;
+    m.normal = orientTowardsSlave(m.normal, *face, sides);
     if (count > 1) masters.push_back(std::move(m));
   }
   return masters;
@@ -343,13 +343,15 @@ bool computeConfiguredContactStates(fem::Mesh* mesh, const std::vector<double>& 
       continue;
     }
     const bool deformed = pair.USE_DEFORMED_CONFIGURATION != 0;
-    // The side the master normals face is judged before the solve: a slave
-    // surface pressed through its master must not turn the normals round
-    // and so hide the penetration the solve held back.
-    const Vec3 centroid = detail::computeSlaveCentroid(slaveFaces, nodes, {}, deformed);
-    const std::vector<SlaveNodeContactData> slaves = detail::buildSlaveNodes(slaveFaces, nodes, displacement, deformed, quadraticLines);
+    // The sides are judged on the mesh as given, by the bodies the faces
+    // bound: neither a load nor a given displacement that presses the slave
+    // through its master may turn the normals round and hide the penetration.
+    const detail::MasterSides sides = detail::findMasterSides(
+        mesh, slaveFaces, masterFaces, detail::computeSlaveCentroid(slaveFaces, nodes, {}, false), quadraticLines);
+    const std::vector<SlaveNodeContactData> slaves =
+        detail::buildSlaveNodes(slaveFaces, nodes, displacement, deformed, quadraticLines);
     const std::vector<MasterFaceContactData> masters =
-        detail::buildMasterFaces(masterFaces, centroid, nodes, displacement, deformed, quadraticLines);
+        detail::buildMasterFaces(masterFaces, sides, nodes, displacement, deformed, quadraticLines);
 
     int pairStates = 0, pairActive = 0;
     double minGap = 0.0;

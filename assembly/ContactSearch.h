@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "assembly/ContactGeometry.h"
+#include "assembly/ContactSides.h"
 #include "core/BoundaryFace.h"
 
 namespace fem {
@@ -53,7 +54,7 @@ struct MasterFaceContactData {
   std::vector<int> node_ids;
   std::vector<Vec3> points;  // current positions of the face's nodes in the mesh
   Vec3 centroid;
-  Vec3 normal;  // unit, towards the slave surface
+  Vec3 normal;  // unit, away from the face's own body (towards the slave)
   double area = 0.0;
   Vec3 box_min;
   Vec3 box_max;
@@ -105,8 +106,10 @@ std::vector<SlaveNodeContactData> buildSlaveNodes(const std::vector<const fem::B
                                                   const NodeMap& nodes, const std::vector<double>& displacement,
                                                   bool deformed, const QuadraticLineFaces& quadraticLines = {});
 
+// The master faces with more than one node in the mesh, their normals
+// turned by sides (ContactSides.h).
 std::vector<MasterFaceContactData> buildMasterFaces(const std::vector<const fem::BoundaryFace*>& faces,
-                                                    const Vec3& slaveCentroid, const NodeMap& nodes,
+                                                    const MasterSides& sides, const NodeMap& nodes,
                                                     const std::vector<double>& displacement, bool deformed,
                                                     const QuadraticLineFaces& quadraticLines = {});
 

@@ -1,14 +1,17 @@
 // The contact state after the solve: "contact_state.csv", one record per
 // searched slave node, and "contact_debug.vtk", a line from every slave
-// point to its closest master point with the state as cell data.
+// point to its closest master point with the state as cell data. A node
+// the penalty held reports the force the solve applied to it.
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
-#include <set>
+#include <map>
 #include <string>
 #include <utility>
 
 #include "assembly/ContactPenalty.h"
 #include "assembly/ContactSearch.h"
+#include "core/Conditions.h"
 #include "core/Logs.h"
 #include "core/RunFailure.h"
 #include "core/Warning.h"
@@ -100,16 +103,117 @@ WrittenFiles writeStateFiles(const std::vector<ContactState>& states, const char
   return written;
 }
 
-// Slave nodes that penetrate in the solved state but got no penalty term:
-// the single linear pass cannot have held them back.
-int countUnpenalisedPenetrations(const std::vector<ContactState>& solved) {
-  std::set<std::pair<int, int>> penalised;
+using PenalisedStates = std::map<std::pair<int, int>, ContactState>;
+
+// The states the assembly gave a penalty, by pair index and slave node.
+PenalisedStates penalisedStates() {
+  PenalisedStates penalised;
   for (const ContactState& s : matrix::computeContactStatesForAssembly())
-    if (s.active && s.penalty_stiffness > 0.0) penalised.emplace(s.pair_index, s.slave_node_id);
-  int count = 0;
-  for (const ContactState& s : solved)
-    if (s.penetration > 0.0 && penalised.count({s.pair_index, s.slave_node_id}) == 0) ++count;
-  return count;
+    if (matrix::carriesPenalty(s)) penalised.emplace(std::make_pair(s.pair_index, s.slave_node_id), s);
+  return penalised;
+}
+
+// A node the penalty held, after the solve: the master point, normal and
+// stiffness the assembly used, the node where the solve put it, and the
+// force the penalty applied there, k n (penetration before the solve -
+// n . the node's move in the solve). Its active flag stays set, also when
+// the force pulls (tension) or the gap is open.
+ContactState solvedPenaltyState(const ContactState& assembled, const Vec3& solved) {
+  ContactState state = assembled;
+  const Vec3 before{assembled.slave_point[0], assembled.slave_point[1], assembled.slave_point[2]};
+  const Vec3 c{assembled.closest_point[0], assembled.closest_point[1], assembled.closest_point[2]};
+  const Vec3 n{assembled.master_normal[0], assembled.master_normal[1], assembled.master_normal[2]};
+  const double F = assembled.penalty_stiffness * (assembled.penetration - dot(n, solved - before));
+  const double s[3] = {solved.x, solved.y, solved.z}, normal[3] = {n.x, n.y, n.z};
+  for (int k = 0; k < 3; ++k) {
+    state.slave_point[k] = s[k];
+    state.force[k] = F * normal[k];
+  }
+  state.normal_gap = dot(n, solved - c);
+  state.distance = std::sqrt(squaredDistance(solved, c));
+  state.penetration = std::max(-state.normal_gap, 0.0);
+  state.contact_pressure = assembled.slave_area > 0.0 ? F / assembled.slave_area : 0.0;
+  state.active = true;
+  return state;
+}
+
+// Signed normal force of a state: positive pressing, negative pulling.
+double normalForce(const ContactState& s) {
+  return s.force[0] * s.master_normal[0] + s.force[1] * s.master_normal[1] + s.force[2] * s.master_normal[2];
+}
+
+struct SolvedReport {
+  std::vector<ContactState> states;
+  int unpenalisedPenetrations = 0;
+};
+
+// The report of the solved state: every penalised node with the force the
+// solve applied, so that the forces add up to the load the contact carried;
+// every other node as searched, without force, since nothing was applied.
+SolvedReport reportSolvedStates(fem::Mesh* mesh, const std::vector<double>& solution,
+                                std::vector<ContactState> searched) {
+  SolvedReport report;
+  const PenalisedStates penalised = penalisedStates();
+  const NodeMap nodes = detail::buildNodeMap(mesh);
+  for (ContactState& s : searched) {
+    const auto held = penalised.find({s.pair_index, s.slave_node_id});
+    const auto node = nodes.find(s.slave_node_id);
+    if (held != penalised.end() && node != nodes.end()) {
+      s = solvedPenaltyState(held->second, detail::currentPosition(*node->second, solution, true));
+      continue;
+    }
+    if (s.penetration > 0.0) ++report.unpenalisedPenetrations;
+    for (double& f : s.force) f = 0.0;
+    s.contact_pressure = 0.0;
+  }
+  report.states = std::move(searched);
+  return report;
+}
+
+// Per pair, what the report says of the solved state, beside the search's
+// own line: the search finds the gaps, the penalty decides the forces.
+void logSolvedPairs(const std::vector<ContactState>& states) {
+  struct Totals {
+    std::string name;
+    int active = 0;
+    double force[3] = {0.0, 0.0, 0.0};
+  };
+  std::map<int, Totals> pairs;
+  for (const ContactState& s : states) {
+    Totals& t = pairs[s.pair_index];
+    t.name = s.pair_name;
+    if (s.active) ++t.active;
+    for (int k = 0; k < 3; ++k) t.force[k] += s.force[k];
+  }
+  for (const auto& [index, t] : pairs)
+    utility::Checker::printCheck(
+        "ContactSearch pair %d (%s) after the solve: active=%d, total_force=(% .6e,% .6e,% .6e).\n", index,
+        t.name.c_str(), t.active, t.force[0], t.force[1], t.force[2]);
+}
+
+// Pairs whose penalty pulled nodes towards the master: one linear pass
+// cannot release them. A force within the solve's accuracy of zero (its
+// relative tolerance of the pair's total force) has no sign.
+void warnAboutTension(const std::vector<ContactState>& states) {
+  const std::vector<controller::CONTACT_PAIR>& pairs = conditions.contact_input.CONTACT_PAIRS;
+  std::map<int, double> scale;
+  for (const ContactState& s : states) scale[s.pair_index] += std::fabs(normalForce(s));
+  std::map<int, std::pair<int, double>> tension;  // pair -> node count, total tensile force
+  for (const ContactState& s : states) {
+    const double F = normalForce(s);
+    if (!(-F > conditions.ICCG_CONV * scale[s.pair_index])) continue;
+    ++tension[s.pair_index].first;
+    tension[s.pair_index].second -= F;
+  }
+  for (const auto& [index, held] : tension) {
+    const std::string name =
+        index >= 1 && index <= static_cast<int>(pairs.size()) ? pairs[static_cast<std::size_t>(index - 1)].NAME : "";
+    char total[32];
+    std::snprintf(total, sizeof total, "%.6e", held.second);
+    utility::warn("contact pair " + std::to_string(index) + " (" + name + "): the solve held " +
+                  std::to_string(held.first) + " slave nodes in tension, total tensile force " + total +
+                  " (contact is one linear pass: a penalised node is not released)");
+  }
 }
 
 }  // namespace
@@ -125,16 +229,18 @@ bool runConfiguredContactSearch(fem::Mesh* mesh, const std::vector<double>& disp
 void writeContactStateReports(fem::Mesh* mesh, const std::vector<double>& solution) {
   static const char* const kStateFile = "contact_state.csv";
   static const char* const kDebugFile = "contact_debug.vtk";
-  std::vector<ContactState> states;
-  if (!computeConfiguredContactStates(mesh, solution, states, true)) return;
-  const WrittenFiles written = writeStateFiles(states, kStateFile, kDebugFile);
+  std::vector<ContactState> searched;
+  if (!computeConfiguredContactStates(mesh, solution, searched, true)) return;
+  const SolvedReport report = reportSolvedStates(mesh, solution, std::move(searched));
+  const WrittenFiles written = writeStateFiles(report.states, kStateFile, kDebugFile);
   utility::requireWritten(written.csv, kStateFile);
   utility::requireWritten(written.vtk, kDebugFile);
-  const int unpenalised = countUnpenalisedPenetrations(states);
-  if (unpenalised > 0)
-    utility::warn("ContactSearch: " + std::to_string(unpenalised) +
+  logSolvedPairs(report.states);
+  if (report.unpenalisedPenetrations > 0)
+    utility::warn("ContactSearch: " + std::to_string(report.unpenalisedPenetrations) +
                   " slave nodes penetrate after the solve but had no contact penalty in the assembly (contact is "
-                  "one linear pass: their contact forces in " + kStateFile + " were not applied to the solution)");
+                  "one linear pass: nothing held them back, and " + kStateFile + " gives them no force)");
+  warnAboutTension(report.states);
 }
 
 }  // namespace contact

@@ -2,7 +2,6 @@
 
 #include <cmath>
 
-#include "core/Conditions.h"
 #include "core/ElementType.h"
 #include "core/MaterialProperty.h"
 #include "core/Mesh.h"
@@ -93,18 +92,6 @@ int SourceFaces::visitBoundaryFaces(int propertyNumber, const Visitor& visitor) 
     ++matched;
   }
   return matched;
-}
-
-int countFilmCoefficientFaces(fem::Mesh* mesh) {
-  const fem::PotentialSourceSet* sources = conditions.potential_source_set.get();
-  if (sources == nullptr || mesh == nullptr) return 0;
-  SourceFaces faces(mesh);
-  int count = 0;
-  for (const auto& source : sources->sources) {
-    if (!source || source->sourceType != fem::PotentialSource::CONVECTION || source->value == 0.0) continue;
-    count += faces.visit(source->propertyNumber, [](const fem::ElementType*, fem::Node* const*, int, const double*) {});
-  }
-  return count;
 }
 
 }  // namespace matrix

@@ -54,7 +54,4 @@ class SourceFaces {
   std::map<int, const fem::VolumeElement*> elementsById;
 };
 
-// Faces that the film-coefficient sources with h != 0 act on.
-int countFilmCoefficientFaces(fem::Mesh* mesh);
-
 }  // namespace matrix

@@ -197,6 +197,18 @@ bool planeShapeFunctions(int n, double xi, double eta, double* N, double (*dN)[2
   }
 }
 
+double planeJacobian(const fem::Element& element, int n, const double (*dN)[2], double J[4]) {
+  J[0] = J[1] = J[2] = J[3] = 0.0;
+  for (int i = 0; i < n; ++i) {
+    const fem::Node& node = *element.nodes[i];
+    J[0] += dN[i][0] * node.x;
+    J[1] += dN[i][1] * node.x;
+    J[2] += dN[i][0] * node.y;
+    J[3] += dN[i][1] * node.y;
+  }
+  return J[0] * J[3] - J[1] * J[2];
+}
+
 void planeElasticity(const fem::MaterialProperty* material, double D[3][3]) {
   for (int i = 0; i < 3; ++i)
     for (int j = 0; j < 3; ++j) D[i][j] = 0.0;
@@ -231,15 +243,10 @@ bool computeSurface2DKe(fem::SurfaceElement* element, std::vector<double>& Ke) {
   double dN[9][2];
   for (int p = 0; p < rule.no_points; ++p) {
     planeShapeFunctions(n, rule.xi[p], rule.eta[p], N, dN);
-    double xXi = 0.0, xEta = 0.0, yXi = 0.0, yEta = 0.0;
-    for (int i = 0; i < n; ++i) {
-      xXi += dN[i][0] * element->nodes[i]->x;
-      xEta += dN[i][1] * element->nodes[i]->x;
-      yXi += dN[i][0] * element->nodes[i]->y;
-      yEta += dN[i][1] * element->nodes[i]->y;
-    }
-    const double det = xXi * yEta - xEta * yXi;
+    double J[4];
+    const double det = planeJacobian(*element, n, dN, J);
     if (det == 0.0) continue;
+    const double xXi = J[0], xEta = J[1], yXi = J[2], yEta = J[3];
     const double s = std::fabs(det) * t * rule.weight[p];
     // B columns (exx, eyy, gxy) of x and y of every node.
     double B[18][3] = {};
@@ -285,18 +292,14 @@ bool computePlaneCentrifugalRhs(const fem::SurfaceElement& element, const double
   for (int p = 0; p < rule.no_points; ++p) {
     planeShapeFunctions(n, rule.xi[p], rule.eta[p], N, dN);
     double x[3] = {-axis_point[0], -axis_point[1], -axis_point[2]};
-    double xXi = 0.0, xEta = 0.0, yXi = 0.0, yEta = 0.0;
     for (int i = 0; i < n; ++i) {
       const fem::Node& node = *element.nodes[i];
       x[0] += N[i] * node.x;
       x[1] += N[i] * node.y;
       x[2] += N[i] * node.z;
-      xXi += dN[i][0] * node.x;
-      xEta += dN[i][1] * node.x;
-      yXi += dN[i][0] * node.y;
-      yEta += dN[i][1] * node.y;
     }
-    const double s = std::fabs(xXi * yEta - xEta * yXi) * material->density * w2 * t * rule.weight[p];
+    double J[4];
+    const double s = std::fabs(planeJacobian(element, n, dN, J)) * material->density * w2 * t * rule.weight[p];
     const double along = x[0] * e[0] + x[1] * e[1] + x[2] * e[2];
     for (int i = 0; i < n; ++i)
       for (int k = 0; k < 3; ++k) f[static_cast<std::size_t>(3 * i + k)] += N[i] * s * (x[k] - along * e[k]);

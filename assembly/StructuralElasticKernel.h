@@ -8,6 +8,7 @@
 #include "core/ShapeFunctions.h"
 
 namespace fem {
+class Element;
 class MaterialProperty;
 class SurfaceElement;
 class VolumeElement;
@@ -53,6 +54,11 @@ class StructuralElasticKernel {
 // node count: 3 linear and 6 quadratic triangle, 4 bilinear, 8 serendipity
 // and 9 Lagrange quadrilateral. Any other count gives zeros and false.
 bool planeShapeFunctions(int n, double xi, double eta, double* N, double (*dN)[2]);
+
+// The plane Jacobian at a point from the local gradients dN of the element's
+// n nodes, from x and y alone (a plane model lies in the x-y plane):
+// J = {x_xi, x_eta, y_xi, y_eta}; returns det J.
+double planeJacobian(const fem::Element& element, int n, const double (*dN)[2], double J[4]);
 
 // The 3x3 plane elasticity matrix (exx, eyy, gxy) of the run's plane-stress
 // switch; zeros without a material or with E exactly 0.

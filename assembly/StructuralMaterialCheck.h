@@ -5,13 +5,14 @@ class Mesh;
 
 namespace matrix {
 
-// Refuses, before any stiffness is computed, elastic constants that would put
-// NaN or inf into the system: for every material of a volume element or a
-// plane element it requires a finite E >= 0, a finite density >= 0 and
-// -1 < nu < 0.5 (volume, plane strain) or -1 < nu < 1 (plane stress).
-// E = 0 is allowed (its elements add no stiffness) with a warning and a
-// count. A refusal names the material on standard error and in the check
-// log and throws the mesh error code.
+// Refuses, before any stiffness is computed, a model whose unknowns some
+// element leaves held by nothing, or whose elastic constants would put NaN or
+// inf into the system: every volume element and plane element must be bound
+// to a material entry (not unbound, not to a surface group's property of the
+// same id), and its material needs an ElasticProperty with a finite E > 0, a
+// finite density >= 0 and -1 < nu < 0.5 (volume, plane strain) or -1 < nu < 1
+// (plane stress). A refusal names the elements or the material and why; it
+// reaches the check log, standard error and the module's record.
 void checkStructuralMaterials(fem::Mesh* mesh);
 
 }  // namespace matrix

@@ -1,8 +1,12 @@
 #include "assembly/StructuralModel.h"
 
+#include <map>
+
 #include "core/Conditions.h"
 #include "core/ElementSet.h"
+#include "core/Mesh.h"
 #include "core/Node.h"
+#include "core/NodeSet.h"
 #include "core/SurfaceElementType.h"
 
 namespace matrix {
@@ -40,6 +44,22 @@ bool givenDisplacement(const fem::Node* node, int k, double& value) {
   if (v == nullptr) return false;
   value = v->value;
   return true;
+}
+
+int fixedDisplacementComponents(const fem::Mesh* mesh) {
+  const fem::NodeSet* nodes = mesh != nullptr ? mesh->nodeSet.get() : nullptr;
+  if (nodes == nullptr || !nodes->nodes) return 0;
+  std::map<int, const controller::STRUCTURAL_BOUNDARY_CONDITION*> conditionOf;
+  for (const auto& c : conditions.structural_input.STRUCTURAL_DISPLACEMENT_BC) conditionOf[c.NODE_ID] = &c;
+  int fixed = 0;
+  for (const auto& [id, c] : conditionOf) {
+    const int at = nodes->indexOf(id);
+    if (at < 0) continue;
+    const int fixes[3] = {c->FIX_UX, c->FIX_UY, c->FIX_UZ};
+    double value = 0.0;
+    for (int k = 0; k < 3; ++k) fixed += fixes[k] != 0 && givenDisplacement(&nodes->nodes[at], k, value);
+  }
+  return fixed;
 }
 
 }  // namespace matrix

@@ -4,6 +4,7 @@
 // thickness, and a node's unknown or given displacement component.
 namespace fem {
 class ElementSet;
+class Mesh;
 class Node;
 class SurfaceElement;
 }  // namespace fem
@@ -27,5 +28,10 @@ int displacementEquation(const fem::Node* node, int k);
 
 // True, with the value, when the node's component k is a given displacement.
 bool givenDisplacement(const fem::Node* node, int k, double& value);
+
+// The components the displacement conditions fix in this run's numbering:
+// per node the last condition naming it (as the numbering takes it), counted
+// only where the node is in the mesh and carries the component as given.
+int fixedDisplacementComponents(const fem::Mesh* mesh);
 
 }  // namespace matrix

@@ -3,19 +3,40 @@
 // always in a plane model), otherwise the next free equation number.
 #include <map>
 #include <memory>
+#include <string>
 
 #include "assembly/StructuralModel.h"
 #include "assembly/SystemMatrices.h"
 #include "core/Conditions.h"
 #include "core/ElementSet.h"
 #include "core/Logs.h"
+#include "core/Mesh.h"
 #include "core/Node.h"
+#include "core/NodeSet.h"
+#include "core/Warning.h"
 
 namespace matrix {
 
 namespace {
 
 using Condition = controller::STRUCTURAL_BOUNDARY_CONDITION;
+
+// A condition whose node the numbering did not reach fixes nothing: the
+// user hears of it, and the load balance does not count it.
+void warnUnreachedConditions(const std::map<int, const Condition*>& conditionOf) {
+  const fem::Mesh* mesh = conditions.mesh;
+  const fem::NodeSet* nodes = mesh != nullptr ? mesh->nodeSet.get() : nullptr;
+  for (const auto& [id, condition] : conditionOf) {
+    const int at = nodes != nullptr ? nodes->indexOf(id) : -1;
+    const std::string name = "STRUCTURAL_DISPLACEMENT_BC node " + std::to_string(id);
+    if (at < 0)
+      utility::warn(name + ": ignored, the node is not in the mesh");
+    else if (!nodes->nodes[at].potential)
+      utility::warn(name + ": ignored, the node belongs to no element that carries stiffness");
+    else if (condition->FIX_UX == 0 && condition->FIX_UY == 0 && condition->FIX_UZ == 0)
+      utility::warn(name + ": ignored, it fixes no component (FIX_UX, FIX_UY and FIX_UZ are 0)");
+  }
+}
 
 }  // namespace
 
@@ -28,8 +49,10 @@ void SystemMatrices::defineUnknownStructural(fem::ElementSet* elements) {
 
   const bool planeMode = isStructural2DModel(elements);
   if (input.structural_2d.ENABLED == 0 && elements->volumeElements.empty() &&
-      elements->surfaceElements.empty())
+      elements->surfaceElements.empty()) {
+    warnUnreachedConditions(conditionOf);
     return;
+  }
 
   const auto numberNode = [&](fem::Node* node) {
     if (node == nullptr) return;
@@ -61,6 +84,7 @@ void SystemMatrices::defineUnknownStructural(fem::ElementSet* elements) {
         "STRUCTURAL_2D_UNKNOWNS: enabled, UZ fixed automatically, plane_stress=%d, thickness=% .6e\n",
         input.structural_2d.PLANE_STRESS, input.structural_2d.THICKNESS);
   }
+  warnUnreachedConditions(conditionOf);
 }
 
 }  // namespace matrix

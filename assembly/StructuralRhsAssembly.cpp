@@ -4,6 +4,8 @@
 // A load that cannot reach the model is dropped as the solution requires,
 // but never silently: every dropped record gets a check-log line.
 #include <cmath>
+#include <cstdio>
+#include <string>
 #include <vector>
 
 #include "assembly/ContactPenalty.h"
@@ -16,6 +18,7 @@
 #include "core/Conditions.h"
 #include "core/Logs.h"
 #include "core/Mesh.h"
+#include "core/Warning.h"
 
 namespace matrix {
 
@@ -63,8 +66,8 @@ void addNodalLoads(fem::Mesh* mesh, std::vector<double>& rhs) {
     fem::NodeSet* nodes = mesh->nodeSet.get();
     const int at = nodes != nullptr && nodes->no_nodes > 0 ? nodes->findNode(0, nodes->no_nodes - 1, load.NODE_ID) : -1;
     if (at < 0 || nodes->nodes[at].id != load.NODE_ID) {
-      utility::Checker::printCheck("STRUCTURAL_NODAL_LOAD node %d: dropped, the node is not in the mesh\n",
-                                   load.NODE_ID);
+      utility::warn("STRUCTURAL_NODAL_LOAD node " + std::to_string(load.NODE_ID) +
+                    ": dropped, the node is not in the mesh");
       continue;
     }
     const fem::Node* node = &nodes->nodes[at];
@@ -72,9 +75,17 @@ void addNodalLoads(fem::Mesh* mesh, std::vector<double>& rhs) {
     for (int k = 0; k < 3; ++k) {
       if (forces[k] == 0.0 || addToUnknown(node, k, forces[k], rhs)) continue;
       double g = 0.0;
-      utility::Checker::printCheck(
-          "STRUCTURAL_NODAL_LOAD node %d: %s = % .6e dropped, the displacement component is %s\n", load.NODE_ID,
-          kAxes[k], forces[k], givenDisplacement(node, k, g) ? "given" : "not an unknown of the model");
+      // A load on a given component goes into the support's reaction; one on
+      // a node no element stiffens reaches nothing at all.
+      char text[160];
+      std::snprintf(text, sizeof text,
+                    "STRUCTURAL_NODAL_LOAD node %d: %s = % .6e dropped, the displacement component is %s",
+                    load.NODE_ID, kAxes[k], forces[k],
+                    givenDisplacement(node, k, g) ? "given" : "not an unknown of the model");
+      if (givenDisplacement(node, k, g))
+        utility::Checker::printCheck("%s\n", text);
+      else
+        utility::warn(text);
     }
   }
 }

@@ -14,7 +14,6 @@
 #include "core/Logs.h"
 #include "core/Mesh.h"
 #include "core/RunFailure.h"
-#include "assembly/SourceFaces.h"
 #include "assembly/UnanchoredParts.h"
 #include "linalg/SparseSymmetricMatrix.h"
 #include "linalg/Vector.h"
@@ -80,6 +79,16 @@ std::vector<double> conservativelyCorrected(const MatrixProfile& profile, std::v
   throw utility::Error::MATRIX_ERROR;
 }
 
+// An empty system is nothing the solve could load: the reason is the model's.
+[[noreturn]] void refuseWithoutFreeUnknowns(bool structural, int given) {
+  if (given == 0)
+    utility::failRun("The model has no free unknowns: no element of it carries unknowns, so there is nothing to solve");
+  utility::failRun(structural ? "The model has no free unknowns: displacement conditions give every displacement "
+                                "component of its element nodes, so there is nothing to solve"
+                              : "The model has no free unknowns: fixed values give the value of every element node, "
+                                "so there is nothing to solve");
+}
+
 }  // namespace
 
 // The conduction system coupled with the network through its ports; the
@@ -92,21 +101,14 @@ void SystemMatrices::buildThermalNetworkSystem(const MatrixProfile& profile, con
   thermal_network::CoupledSystemRows block =
       thermal_network::CoupledSystemRows::fromLowerProfile(n, profile.rowStarts(), profile.columns(), matrix.data());
   rows.push_back(block.diagnostics("fem_dense_before_conservative_correction"));
+  // The row-sum correction is reported, never solved: on elements that are
+  // not cubes it is a different conduction operator (zeroing positive
+  // couplings changes the temperatures), and it drops film terms.
   if (no_givenPotentials == 0) {
     const std::vector<double> corrected = conservativelyCorrected(profile, matrix, n);
-    thermal_network::CoupledSystemRows correctedBlock =
-        thermal_network::CoupledSystemRows::fromLowerProfile(n, profile.rowStarts(), profile.columns(),
-                                                             corrected.data());
-    rows.push_back(correctedBlock.diagnostics("fem_dense_after_conservative_correction"));
-    // The correction rebuilds every diagonal from the off-diagonals and so
-    // drops the film terms: with films it would change the temperatures and
-    // unanchor a model held only by them. Those runs solve the uncorrected
-    // matrix, as a whole.
-    if (countFilmCoefficientFaces(conditions.mesh) > 0)
-      utility::Checker::printCheck(
-          "Thermal network: conservative correction skipped for the solve (film-coefficient terms present).\n");
-    else
-      block = std::move(correctedBlock);
+    rows.push_back(thermal_network::CoupledSystemRows::fromLowerProfile(n, profile.rowStarts(), profile.columns(),
+                                                                        corrected.data())
+                       .diagnostics("fem_dense_after_conservative_correction"));
   }
   std::string error;
   if (!thermal_network::stampInterfaceThermalResistancesOfRun(conditions.mesh, n, block, rows, error))
@@ -172,6 +174,8 @@ void SystemMatrices::makingSystemMatrices() {
     defineUnknown(elements);
   conditions.thermal_network_input.fem_unknown_count = no_unknowns;
   utility::Checker::printCheck("defineUnknown completed: %d unknowns\n", no_unknowns);
+  if (no_unknowns == 0 && !(conditions.ANALYSIS_TYPE == 1 && conditions.thermal_network_input.enabled != 0))
+    refuseWithoutFreeUnknowns(structural, no_givenPotentials);
 
   MatrixProfile profile(no_unknowns);
   if (structural)

@@ -1,12 +1,14 @@
 #include "assembly/VolumeElementMatrix.h"
 
 #include <cmath>
+#include <string>
 
 #include "core/Conditions.h"
 #include "core/Error.h"
 #include "core/GaussIntegrator.h"
 #include "core/MaterialProperty.h"
 #include "core/Node.h"
+#include "core/RunRefusal.h"
 #include "core/VolumeElement.h"
 #include "core/VolumeElementType.h"
 
@@ -44,10 +46,9 @@ void VolumeElementMatrix::calculateVolumeElementMatrix(fem::VolumeElement* eleme
   *count = n * (n + 1) / 2;
 
   const fem::MaterialProperty* material = element->materialProperty;
-  if (material == nullptr) {
-    utility::Error::printError("**** MaterialProperty is not set for element No. %d. ****\n", element->id);
-    throw 0;
-  }
+  if (material == nullptr)
+    utility::refuse(utility::Error::MESH_ERROR,
+                    "**** MaterialProperty is not set for element No. " + std::to_string(element->id) + ". ****");
   for (int k = 0; k < *count; ++k) values[k] = 0.0;
 
   double volume = 0.0;

@@ -5,7 +5,9 @@
 #include <set>
 #include <string>
 
+#include "assembly/PlaneJacobianCheck.h"
 #include "assembly/SourceFaces.h"
+#include "assembly/StructuralModel.h"
 #include "core/Conditions.h"
 #include "core/ElementSet.h"
 #include "core/Error.h"
@@ -140,6 +142,20 @@ void checkElementJacobians(const fem::Mesh& mesh) {
   if (inverted > 0)
     utility::warn(std::to_string(inverted) +
                   " volume elements are numbered inside out (det J < 0 at every Gauss point); "
+                  "they are integrated with |det J|");
+  // The plane elements of a 2D structural model carry its stiffness.
+  if (!matrix::isStructural2DModel(mesh.elementSet.get())) return;
+  int clockwise = 0;
+  for (const fem::SurfaceElement& element : mesh.elementSet->surfaceElements) {
+    if (!matrix::isPlaneElement(element)) continue;
+    const fem::JacobianCheck check = matrix::checkPlaneJacobian(element);
+    if (check.state == fem::JacobianState::DEGENERATE)
+      utility::refuse(utility::Error::MESH_ERROR, fem::degenerateElementMessage(element.id, check));
+    if (check.state == fem::JacobianState::INVERTED) ++clockwise;
+  }
+  if (clockwise > 0)
+    utility::warn(std::to_string(clockwise) +
+                  " plane elements are numbered clockwise (det J < 0 at every Gauss point); "
                   "they are integrated with |det J|");
 }
 

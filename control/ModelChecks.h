@@ -17,7 +17,8 @@ void checkMaterialConstants(const fem::Mesh& mesh);
 void checkSourceValues();
 
 // Elements whose det J is zero, not finite or changes sign end the run;
-// consistently inverted ones are counted in one warning.
+// consistently inverted ones are counted in one warning. Volume elements
+// always, the plane elements of a 2D structural model too.
 void checkElementJacobians(const fem::Mesh& mesh);
 
 // One warning per source that reaches no element or node of the mesh.

@@ -1,10 +1,15 @@
 #include "control/PhaseOutputFiles.h"
 
 #include <filesystem>
+#include <iterator>
+#include <set>
 #include <system_error>
 
+#include "assembly/ElementMatrixRecords.h"
+#include "control/SolvePhase.h"
 #include "core/Conditions.h"
 #include "core/RunFailure.h"
+#include "linalg/StructuralModalSolver.h"
 
 namespace controller {
 
@@ -12,13 +17,57 @@ namespace {
 
 namespace fs = std::filesystem;
 
-bool isKept(const char* path, const std::vector<const char*>& keep) {
-  for (const char* kept : keep) {
-    if (kept == nullptr || *kept == '\0') continue;
+const char* const kLinearSolveFiles[] = {"solution", "solution.mm"};
+
+// A file's name as written, "./a" as "a". Links and absolute paths are
+// compared on the file system when the files are removed.
+std::string normalName(const std::string& path) { return fs::path(path).lexically_normal().string(); }
+
+bool sameFileAsOneOf(const std::vector<std::string>& files, const std::string& path) {
+  for (const std::string& file : files) {
     std::error_code ec;
-    if (fs::equivalent(path, kept, ec)) return true;
+    if (fs::equivalent(file, path, ec)) return true;
   }
   return false;
+}
+
+template <typename Names>
+std::vector<std::string> names(const Names& list) {
+  return std::vector<std::string>(std::begin(list), std::end(list));
+}
+
+// The solve phase's steps as the phase plans them: the force links, the
+// vibration chain, or the linear solve.
+void appendSolveSteps(const Conditions& record, std::vector<StepFiles>& steps) {
+  const SolvePlan plan = planSolvePhase(record);
+  const MOTOR_NVH_INPUT& nvh = record.motor_nvh_input;
+  if (plan.toothForceMapping) steps.push_back({{nvh.tooth_force_mapping.FORCE_FILE}, {}});
+  if (plan.nodalForceMapping) steps.push_back({{nvh.motor_nvh_nodal_force.FORCE_FILE}, {}});
+  for (const VibrationLink link : plan.chain) {
+    switch (link) {
+      case VibrationLink::MODAL_SOLVE:
+        steps.push_back({{"system_matrices", "mass_matrix"}, names(solver::StructuralModalSolver::kOutputFiles)});
+        break;
+      case VibrationLink::FREQUENCY_RESPONSE: {
+        const MOTOR_NVH_FREQUENCY_RESPONSE& s = nvh.motor_nvh_frequency_response;
+        steps.push_back({{s.MODAL_FREQUENCY_FILE, s.MODAL_MODE_FILE, s.REDUCED_FORCE_FILE}, {}});
+        break;
+      }
+      case VibrationLink::OUTER_VELOCITY:
+        steps.push_back({{nvh.motor_nvh_outer_velocity.RESPONSE_FILE}, {}});
+        break;
+      case VibrationLink::CIRCUMFERENTIAL_ORDERS:
+        steps.push_back({{nvh.motor_nvh_circumferential_fft.OUTER_VELOCITY_FILE}, {}});
+        break;
+      case VibrationLink::RADIATION: {
+        const MOTOR_NVH_ACOUSTIC_RADIATION& s = nvh.motor_nvh_acoustic_radiation;
+        steps.push_back({{s.ORDER_SPECTRUM_FILE, s.OUTER_VELOCITY_FILE}, {}});
+        break;
+      }
+    }
+  }
+  if (plan.linearSolve)
+    steps.push_back({{"system_matrices", "matrix.mm", "load_vector", "RHS.mm"}, names(kLinearSolveFiles)});
 }
 
 }  // namespace
@@ -36,14 +85,11 @@ const std::vector<const char*>& phaseOutputFiles(RunPhase phase) {
       "thermal_interface_resistance_node_splits.csv", "thermal_interface_resistance_summary.csv",
       "contact_penalty_assembly.csv"};
   // The linear solve's files, then the modal solve's.
-  static const std::vector<const char*> solve = {"solution",
-                                                 "solution.mm",
-                                                 "modal_frequencies.csv",
-                                                 "modal_modes.csv",
-                                                 "modal_modes.vtk",
-                                                 "modal_modes.neu",
-                                                 "modal_modes_cyclic_full.vtk",
-                                                 "modal_cyclic_full_expansion.csv"};
+  static const std::vector<const char*> solve = [] {
+    std::vector<const char*> files(std::begin(kLinearSolveFiles), std::end(kLinearSolveFiles));
+    for (const char* modal : solver::StructuralModalSolver::kOutputFiles) files.push_back(modal);
+    return files;
+  }();
   static const std::vector<const char*> postprocess = {
       "output_electric_file", "electric_result.vtk", "electric.neu", "electric.orm",
       "output_thermal_file", "thermal_result.vtk", "thermal.neu", "thermal.orm",
@@ -78,18 +124,60 @@ const std::vector<const char*>& phaseOutputFiles(RunPhase phase) {
   }
 }
 
-void removeEarlierResults(const Conditions& record, const std::vector<const char*>& keep) {
-  const std::pair<RunPhase, bool> phases[] = {
-      {RunPhase::PREPROCESS, record.PRE_PROCESSING == 1},
-      {RunPhase::SYSTEM_MATRICES, record.MAKE_SYSTEM_MATRICES == 1},
-      {RunPhase::SOLVE, record.SOLVE_EQUATION == 1},
-      {RunPhase::POSTPROCESS, record.POST_PROCESSING == 1},
+std::vector<StepFiles> switchedOnSteps(const Conditions& record) {
+  std::vector<StepFiles> steps;
+  if (record.PRE_PROCESSING == 1) steps.push_back({{}, names(phaseOutputFiles(RunPhase::PREPROCESS))});
+  if (record.MAKE_SYSTEM_MATRICES == 1)
+    steps.push_back({{matrix::ELEMENT_H_MATRICES_FILE, matrix::ELEMENT_RHS_STRUCTURAL_FILE},
+                     names(phaseOutputFiles(RunPhase::SYSTEM_MATRICES))});
+  if (record.SOLVE_EQUATION == 1) appendSolveSteps(record, steps);
+  // A structural modal run's results are the modal files of its solve.
+  const bool modalRun = record.ANALYSIS_TYPE == 2 && record.structural_input.structural_modal.ENABLED != 0;
+  if (record.POST_PROCESSING == 1 && !modalRun)
+    steps.push_back({{"solution", "solution.mm", matrix::ELEMENT_RHS_STRUCTURAL_FILE},
+                     names(phaseOutputFiles(RunPhase::POSTPROCESS))});
+  return steps;
+}
+
+namespace {
+
+// The files written by switched-on steps, less the run's inputs, compared by
+// name.
+struct RunFiles {
+  std::vector<std::string> results;
+  std::vector<std::string> inputs;
+};
+
+RunFiles runFiles(const Conditions& record, const std::vector<const char*>& keep) {
+  RunFiles files;
+  std::set<std::string> inputs, written;
+  auto addInput = [&](const std::string& path) {
+    if (!path.empty() && !written.count(normalName(path)) && inputs.insert(normalName(path)).second)
+      files.inputs.push_back(path);
   };
-  for (const auto& [phase, on] : phases) {
-    if (!on) continue;
-    for (const char* path : phaseOutputFiles(phase))
-      if (!isKept(path, keep)) utility::removeEarlierFile(path);
+  for (const char* kept : keep)
+    if (kept != nullptr) addInput(kept);
+  std::vector<std::string> writtenInOrder;
+  for (const StepFiles& step : switchedOnSteps(record)) {
+    for (const std::string& file : step.reads) addInput(file);
+    for (const std::string& file : step.writes)
+      if (written.insert(normalName(file)).second) writtenInOrder.push_back(file);
   }
+  for (const std::string& file : writtenInOrder)
+    if (!inputs.count(normalName(file))) files.results.push_back(file);
+  return files;
+}
+
+}  // namespace
+
+std::vector<std::string> earlierResults(const Conditions& record, const std::vector<const char*>& keep) {
+  return runFiles(record, keep).results;
+}
+
+void removeEarlierResults(const Conditions& record, const std::vector<const char*>& keep) {
+  const RunFiles files = runFiles(record, keep);
+  for (const std::string& path : files.results)
+    if (!sameFileAsOneOf(files.inputs, path)) utility::removeEarlierFile(path.c_str());
 }
 
 }  // namespace controller

@@ -1,9 +1,11 @@
 #pragma once
 // The files each phase writes into the working directory. Before the first
-// phase after reading the input, the files of every phase the run switches
-// on are removed, so a run that fails halfway never leaves an earlier run's
-// files of a later phase looking like its own. A phase that is switched off
-// keeps its files: a run may start a chain at a later step on them.
+// phase after reading the input, the files that the run's switched-on steps
+// write are removed, so a run that fails halfway never leaves an earlier
+// run's files looking like its own. A file that a step of the run reads
+// before any step of the run writes it is the run's input and stays: a run
+// may start a chain at a later step on the files of an earlier run.
+#include <string>
 #include <vector>
 
 namespace controller {
@@ -14,9 +16,23 @@ enum class RunPhase { PREPROCESS, SYSTEM_MATRICES, SOLVE, POSTPROCESS };
 
 const std::vector<const char*>& phaseOutputFiles(RunPhase phase);
 
-// Removes the files of the phases switched on in record, except a file that
-// is one of keep (the input document and the mesh, whatever their names).
-// A file that cannot be removed ends the run.
+// What one step of a run reads from the working directory and which files
+// of the phase lists it writes.
+struct StepFiles {
+  std::vector<std::string> reads;
+  std::vector<std::string> writes;
+};
+
+// The steps the switches of record turn on, in run order.
+std::vector<StepFiles> switchedOnSteps(const Conditions& record);
+
+// The files written by a switched-on step, less the run's inputs: each file
+// a step reads before a step writes it, and each of keep (the input document
+// and the mesh, whatever their names).
+std::vector<std::string> earlierResults(const Conditions& record, const std::vector<const char*>& keep);
+
+// Removes earlierResults(record, keep). A file that cannot be removed ends
+// the run.
 void removeEarlierResults(const Conditions& record, const std::vector<const char*>& keep);
 
 }  // namespace controller

@@ -172,15 +172,15 @@ void postprocessThermal(fem::Mesh* mesh, const std::vector<double>& solution) {
 
   // The boundary report follows the network: a port takes its share at
   // fixed nodes from them directly, and that heat leaves through its "femh"
-  // row, not through the fixed temperature.
+  // row, not through the fixed temperature; its faces' rows carry what
+  // leaves through them, as film faces' do.
   bool boundaryReportDone = false;
   if (fieldsDone) {
-    const std::map<int, double> portDraw =
-        networkOutcome.evaluated
-            ? post::portDrawAtFixedNodes(networkOutcome.ports, networkOutcome.result.portResults)
-            : std::map<int, double>();
+    const post::PortBoundaryHeat ports = networkOutcome.evaluated
+                                             ? post::portBoundaryHeat(networkOutcome.ports, networkOutcome.result)
+                                             : post::PortBoundaryHeat();
     boundaryReportDone = post::computeThermalFEMBoundaryHeatReport(mesh, solution, sources, network.surface_groups,
-                                                                   boundaryReport, portDraw);
+                                                                   boundaryReport, ports);
   }
   if (boundaryReportDone) {
     if (networkOutcome.evaluated) post::appendThermalFEMHBoundaryRows(boundaryReport, networkOutcome.result.portResults);
@@ -228,17 +228,19 @@ void postprocessStructural(fem::Mesh* mesh, const std::vector<double>& solution)
 
 void MainController::postprocess() {
   fem::Mesh* mesh = runMesh();
+  // A modal run's results are its modal files; it writes none of this
+  // phase's and removes none.
+  if (conditions.ANALYSIS_TYPE == 2 && conditions.structural_input.structural_modal.ENABLED != 0) {
+    utility::Checker::printCheck(
+        "postprocess skipped: structural modal analysis writes modal CSV files during solve.\n");
+    return;
+  }
   // Results of an earlier run must not stay behind as this run's, also
   // when this phase runs alone.
   for (const char* path : phaseOutputFiles(RunPhase::POSTPROCESS)) utility::removeEarlierFile(path);
   // Only a phase the input switches off is skipped; one that cannot do its
   // work fails the run.
   if (mesh == nullptr) utility::failRun("postprocess skipped: mesh is not ready.");
-  if (conditions.ANALYSIS_TYPE == 2 && conditions.structural_input.structural_modal.ENABLED != 0) {
-    utility::Checker::printCheck(
-        "postprocess skipped: structural modal analysis writes modal CSV files during solve.\n");
-    return;
-  }
   std::vector<double> solution;
   std::string reason;
   if (!post::SolutionVector::read(solution, &reason))

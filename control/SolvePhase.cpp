@@ -79,7 +79,7 @@ void MainController::solveEquations() {
     // started on existing files has no numbering to check.
     if (conditions.ANALYSIS_TYPE != 2 && conditions.thermal_network_input.enabled == 0)
       matrix::refuseUnanchoredParts(phaseMesh);
-    solve_steps::runLinearSolve(plan.matrixType);
+    solve_steps::runLinearSolve(phaseMesh, plan.matrixType);
   }
 }
 

@@ -1,5 +1,6 @@
 #include "control/SolveSteps.h"
 
+#include "assembly/EquationNames.h"
 #include "core/Conditions.h"
 #include "core/Error.h"
 #include "core/Logs.h"
@@ -73,11 +74,12 @@ void removeChainOutputs(const std::vector<VibrationLink>& chain) {
   }
 }
 
-void runLinearSolve(int matrixType) {
+void runLinearSolve(fem::Mesh* mesh, int matrixType) {
   LinearSolveSettings settings;
   settings.renumbering = conditions.RENUMBERING;
   settings.iccgConv = conditions.ICCG_CONV;
   settings.maxIterations = conditions.MAX_ITERATIONS;
+  settings.describeEquation = [mesh](int equation) { return matrix::describeEquation(mesh, equation); };
   SolveLinearMatrixEquation(matrixType, settings);
 }
 

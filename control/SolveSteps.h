@@ -20,7 +20,9 @@ void runFrequencyResponse(fem::Mesh* mesh);
 void runOuterVelocity(fem::Mesh* mesh);
 void runCircumferentialOrders();
 void runRadiation();
-void runLinearSolve(int matrixType);
+// A system it cannot solve ends the run with the reason; an unknown nothing
+// holds is named by its node and component in the mesh.
+void runLinearSolve(fem::Mesh* mesh, int matrixType);
 
 // Before the first link of the chain runs: removes the files of every
 // switched-on link, so a run that ends early leaves no earlier run's result

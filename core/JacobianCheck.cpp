@@ -122,8 +122,7 @@ JacobianCheck checkJacobian(const VolumeElement& element) {
   }
   ShapeFunctions shapes;
   double J[3][3];
-  bool positive = false;
-  bool negative = false;
+  JacobianRange range;
   for (int p = 0; p < points; ++p) {
     double value;
     if (points <= MAX_POINTS) {
@@ -133,22 +132,21 @@ JacobianCheck checkJacobian(const VolumeElement& element) {
                                             shapes.nextRulePoint, shapes.localGradientBuffer);
       value = ShapeFunctions::Jacobian_matrix(n, X, shapes.localGradientBuffer, J);
     }
-    if (p == 0 || value < check.minimum || std::isnan(value)) check.minimum = value;
-    if (p == 0 || value > check.maximum || std::isnan(value)) check.maximum = value;
-    if (!std::isfinite(value) || value == 0.0) return check;
-    (value > 0.0 ? positive : negative) = true;
+    if (!range.add(value)) break;
   }
-  if (positive && negative) return check;
-  check.state = negative ? JacobianState::INVERTED : JacobianState::VALID;
-  return check;
+  return range.verdict();
 }
 
 std::string degenerateElementMessage(const VolumeElement& element, const JacobianCheck& check) {
+  return degenerateElementMessage(element.id, check);
+}
+
+std::string degenerateElementMessage(int elementId, const JacobianCheck& check) {
   char text[256];
   std::snprintf(text, sizeof text,
                 "ERROR: element %d cannot be integrated: det J ranges from %.6g to %.6g over its "
                 "Gauss points (zero, not finite or changing sign)",
-                element.id, check.minimum, check.maximum);
+                elementId, check.minimum, check.maximum);
   return text;
 }
 

@@ -49,6 +49,9 @@ class MaterialProperty : public Object {
   double density = 0.0;
   double youngsModulus = 0.0;
   double poissonRatio = 0.0;
+  // An ElasticProperty entry gave the elastic constants (read from the input;
+  // a structural run needs them for every element it stiffens).
+  bool elasticGiven = false;
 
   // Lengths of the volume and surface property arrays of the run.
   static int no_volumeProperties;

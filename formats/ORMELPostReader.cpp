@@ -1,8 +1,12 @@
 #include "formats/ORMELPostReader.h"
 
 #include <cctype>
+#include <cerrno>
+#include <climits>
+#include <cmath>
 #include <cstdlib>
 #include <fstream>
+#include <limits>
 #include <sstream>
 
 namespace io {
@@ -32,6 +36,34 @@ bool ORMELPostReader::isTerminatorLine(const std::string& line) {
   return end != t.c_str() && value == -1;
 }
 
+namespace {
+
+// The whole token as a finite double; false for anything else.
+bool finiteNumber(const std::string& token, double& value) {
+  char* end = nullptr;
+  const double parsed = std::strtod(token.c_str(), &end);
+  if (end == token.c_str() || *end != '\0' || !std::isfinite(parsed)) return false;
+  value = parsed;
+  return true;
+}
+
+enum class IdToken { NONE, ID, NOT_AN_INT };
+
+// A row begins with an integer node id; a line that does not begin with a
+// number is no row, one that begins with a number that is not an int
+// ("37.5", "37,1.0", a number beyond int) is a row that cannot be read.
+IdToken nodeId(const std::string& token, int& id) {
+  char* end = nullptr;
+  errno = 0;
+  const long parsed = std::strtol(token.c_str(), &end, 10);
+  if (end == token.c_str()) return IdToken::NONE;
+  if (*end != '\0' || errno == ERANGE || parsed < INT_MIN || parsed > INT_MAX) return IdToken::NOT_AN_INT;
+  id = static_cast<int>(parsed);
+  return IdToken::ID;
+}
+
+}  // namespace
+
 bool ORMELPostReader::readNodeVectorBlocks(const std::string& path, const std::string& name,
                                            std::vector<ORMELNodeVectorBlock>& blocks) {
   blocks.clear();
@@ -40,18 +72,26 @@ bool ORMELPostReader::readNodeVectorBlocks(const std::string& path, const std::s
   int step = 0;
   int subStep = 0;
   double time = 0.0;
+  int lineNumber = 0;
   std::string line;
-  while (std::getline(in, line)) {
+  auto nextLine = [&](std::string& text) {
+    if (!std::getline(in, text)) return false;
+    ++lineNumber;
+    return true;
+  };
+  while (nextLine(line)) {
     if (startsWithBlockName(line, "STEP")) {
       std::string values;
-      if (!std::getline(in, values)) break;
+      if (!nextLine(values)) break;
       std::istringstream fields(values);
       int s = 0, ss = 0;
-      double t = 0.0;
+      std::string t;
       fields >> s >> ss >> t;
       step = s;
       subStep = ss;
-      time = t;
+      // A time that is not a number must not order the block as time 0.
+      time = 0.0;
+      if (!t.empty() && !finiteNumber(t, time)) time = std::numeric_limits<double>::quiet_NaN();
       continue;
     }
     if (!startsWithBlockName(line, name)) continue;
@@ -67,17 +107,25 @@ bool ORMELPostReader::readNodeVectorBlocks(const std::string& path, const std::s
       header >> word;
       if (header >> blockStep) block.block_step_no = blockStep;
     }
-    while (std::getline(in, line) && !isTerminatorLine(line)) {
+    while (nextLine(line) && !isTerminatorLine(line)) {
       std::istringstream fields(line);
+      std::string token;
       ORMELNodeVectorRecord row;
-      if (!(fields >> row.node_id)) continue;
-      double* components[3] = {&row.x, &row.y, &row.z};
-      for (double* c : components) {
-        double value = 0.0;
-        if (!(fields >> value)) break;
-        *c = value;
+      if (!(fields >> token)) continue;
+      const IdToken id = nodeId(token, row.node_id);
+      if (id == IdToken::NONE) continue;
+      if (id == IdToken::NOT_AN_INT) {
+        block.left_out.push_back({lineNumber, 0, 0, token});
+        continue;
       }
-      block.rows.push_back(row);
+      double* components[3] = {&row.x, &row.y, &row.z};
+      bool usable = true;
+      for (int field = 1; field <= 3 && usable && fields >> token; ++field) {
+        if (finiteNumber(token, *components[field - 1])) continue;
+        block.left_out.push_back({lineNumber, row.node_id, field, token});
+        usable = false;
+      }
+      if (usable) block.rows.push_back(row);
     }
     blocks.push_back(std::move(block));
   }

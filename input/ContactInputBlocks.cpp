@@ -1,8 +1,15 @@
 // Node-to-surface contact: "CONTACT_SETTINGS" and "CONTACT_PAIRS" of
-// "13_Boundary_Conditions". Pairs store their resolved settings.
+// "13_Boundary_Conditions". Pairs store their resolved settings; an entry
+// left out is named in a warning, and a surface paired with itself ends
+// the run.
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "core/Conditions.h"
+#include "core/Error.h"
+#include "core/RunRefusal.h"
+#include "core/Warning.h"
 #include "input/JsonBlockReaders.h"
 #include "input/JsonFieldReaders.h"
 
@@ -31,6 +38,50 @@ bool readSettings(const Json::Value& bc, CONTACT_INPUT& s) {
   return member(o, "ENABLED") != nullptr;
 }
 
+const char* const kSlaveKeys[] = {"SLAVE_SMAT_ID", "SLAVE_SMAT", "SLAVE_SURFACE", "SLAVE_SURFACE_ID"};
+const char* const kMasterKeys[] = {"MASTER_SMAT_ID", "MASTER_SMAT", "MASTER_SURFACE", "MASTER_SURFACE_ID"};
+
+// The first of the keys the entry has, or null.
+const char* firstKey(const Json::Value& entry, const char* const (&keys)[4]) {
+  for (const char* key : keys)
+    if (member(entry, key) != nullptr) return key;
+  return nullptr;
+}
+
+std::string entryName(int position, const std::string& name) {
+  return "CONTACT_PAIRS entry " + std::to_string(position) + (name.empty() ? "" : " (" + name + ")");
+}
+
+// The pair the entry describes, or a warning naming the entry and why it
+// is left out; false then.
+bool readPair(const Json::Value& entry, int position, const CONTACT_INPUT& s, CONTACT_PAIR& pair) {
+  if (!entry.isObject()) {
+    utility::warn(entryName(position, "") + " is ignored: it is not an object");
+    return false;
+  }
+  const Json::Value* name = member(entry, "NAME");
+  pair.NAME = name != nullptr && name->isString() ? name->asString() : "contact_pair_" + std::to_string(position);
+  const std::string named = entryName(position, pair.NAME);
+  const char* slaveKey = firstKey(entry, kSlaveKeys);
+  const char* masterKey = firstKey(entry, kMasterKeys);
+  if (slaveKey == nullptr || masterKey == nullptr) {
+    utility::warn(named + " is ignored: it names no " + (slaveKey == nullptr ? "SLAVE_SMAT_ID" : "MASTER_SMAT_ID"));
+    return false;
+  }
+  pair.SLAVE_SMAT_ID = _json_to_int(entry[slaveKey], 0);
+  pair.MASTER_SMAT_ID = _json_to_int(entry[masterKey], 0);
+  pair.SEARCH_DISTANCE = _json_to_double(entry["SEARCH_DISTANCE"], s.DEFAULT_SEARCH_DISTANCE);
+  pair.CONTACT_TOLERANCE = _json_to_double(entry["CONTACT_TOLERANCE"], s.DEFAULT_CONTACT_TOLERANCE);
+  pair.USE_DEFORMED_CONFIGURATION = _json_to_int(entry["USE_DEFORMED_CONFIGURATION"], s.USE_DEFORMED_CONFIGURATION);
+  const std::pair<const char*, int> ids[] = {{slaveKey, pair.SLAVE_SMAT_ID}, {masterKey, pair.MASTER_SMAT_ID}};
+  for (const auto& [key, id] : ids)
+    if (id < 0) {
+      utility::warn(named + " is ignored: " + key + " " + std::to_string(id) + " is negative");
+      return false;
+    }
+  return true;
+}
+
 }  // namespace
 
 void readJsonContactSettings(const Json::Value& boundaryConditions) {
@@ -40,27 +91,34 @@ void readJsonContactSettings(const Json::Value& boundaryConditions) {
 
   const Json::Value* pairs = member(boundaryConditions, "CONTACT_PAIRS");
   if (pairs == nullptr || !pairs->isArray()) return;
+  std::vector<int> positions;  // of the stored pairs in the input array
   int position = 0;
   for (const Json::Value& element : *pairs) {
     ++position;  // skipped elements count for the default names
-    const Json::Value* slave =
-        firstMember(element, {"SLAVE_SMAT_ID", "SLAVE_SMAT", "SLAVE_SURFACE", "SLAVE_SURFACE_ID"});
-    const Json::Value* master = firstMember(
-        element, {"MASTER_SMAT_ID", "MASTER_SMAT", "MASTER_SURFACE", "MASTER_SURFACE_ID"});
-    if (slave == nullptr || master == nullptr) continue;
     CONTACT_PAIR pair;
-    const Json::Value* name = member(element, "NAME");
-    pair.NAME = name != nullptr && name->isString() ? name->asString()
-                                                    : "contact_pair_" + std::to_string(position);
-    pair.SLAVE_SMAT_ID = _json_to_int(*slave, 0);
-    pair.MASTER_SMAT_ID = _json_to_int(*master, 0);
-    pair.SEARCH_DISTANCE = _json_to_double(element["SEARCH_DISTANCE"], s.DEFAULT_SEARCH_DISTANCE);
-    pair.CONTACT_TOLERANCE =
-        _json_to_double(element["CONTACT_TOLERANCE"], s.DEFAULT_CONTACT_TOLERANCE);
-    pair.USE_DEFORMED_CONFIGURATION =
-        _json_to_int(element["USE_DEFORMED_CONFIGURATION"], s.USE_DEFORMED_CONFIGURATION);
-    if (pair.SLAVE_SMAT_ID >= 0 && pair.MASTER_SMAT_ID >= 0) s.CONTACT_PAIRS.push_back(pair);
+    if (!readPair(element, position, s, pair)) continue;
+    for (std::size_t p = 0; p < s.CONTACT_PAIRS.size(); ++p) {
+      const CONTACT_PAIR& earlier = s.CONTACT_PAIRS[p];
+      if (earlier.SLAVE_SMAT_ID == pair.SLAVE_SMAT_ID && earlier.MASTER_SMAT_ID == pair.MASTER_SMAT_ID) {
+        utility::warn(entryName(position, pair.NAME) + " repeats " + entryName(positions[p], earlier.NAME) +
+                      " (slave group " + std::to_string(pair.SLAVE_SMAT_ID) + ", master group " +
+                      std::to_string(pair.MASTER_SMAT_ID) + "): the penalty of the surfaces is added twice");
+        break;
+      }
+    }
+    s.CONTACT_PAIRS.push_back(pair);
+    positions.push_back(position);
   }
   // Pairs alone switch contact on; an explicit "ENABLED" (also 0) is kept.
   if (!enabledGiven && !s.CONTACT_PAIRS.empty()) s.ENABLED = 1;
+  if (s.ENABLED == 0) return;
+  // A surface that is its own rigid master is pinned where it stands.
+  for (std::size_t p = 0; p < s.CONTACT_PAIRS.size(); ++p) {
+    const CONTACT_PAIR& pair = s.CONTACT_PAIRS[p];
+    if (pair.SLAVE_SMAT_ID == pair.MASTER_SMAT_ID)
+      utility::refuse(utility::Error::INPUT_ERROR,
+                      "ERROR: " + entryName(positions[p], pair.NAME) +
+                          ": slave and master are the same surface group " + std::to_string(pair.SLAVE_SMAT_ID) +
+                          "; a surface cannot be its own rigid master (its penalty would pin it where it stands)");
+  }
 }

@@ -169,6 +169,7 @@ void InputReader::readMaterialProperties() {
       property.youngsModulus = el->second.E;
       property.poissonRatio = el->second.nu;
       property.density = el->second.rho;
+      property.elasticGiven = true;
     }
   }
   conditions.volume_properties = std::move(volumes);

@@ -5,6 +5,8 @@
 #include <vector>
 
 #include "core/Conditions.h"
+#include "core/Error.h"
+#include "core/RunRefusal.h"
 #include "input/InputDocument.h"
 #include "input/InputReader.h"
 #include "input/JsonConversion.h"
@@ -23,14 +25,43 @@ const Json::Value& eitherOf(const Json::Value& object, const char* first, const 
   return _json_has(object, first) ? object[first] : _json_member(object, second);
 }
 
-// The member first when it has the wanted JSON type, else second when it has.
-const Json::Value& firstObject(const Json::Value& object, const char* first, const char* second) {
+// The member first when it has the wanted JSON type, else second when it
+// has; the name of the one taken in name.
+const Json::Value& firstObject(const Json::Value& object, const char* first, const char* second,
+                               const char** name = nullptr) {
   const Json::Value& a = _json_member(object, first);
+  if (name != nullptr) *name = a.isObject() ? first : second;
   return a.isObject() ? a : _json_member(object, second);
 }
-const Json::Value& firstArray(const Json::Value& object, const char* first, const char* second) {
+const Json::Value& firstArray(const Json::Value& object, const char* first, const char* second,
+                              const char** name = nullptr) {
   const Json::Value& a = _json_member(object, first);
+  if (name != nullptr) *name = a.isArray() ? first : second;
   return a.isArray() ? a : _json_member(object, second);
+}
+
+// The first entry of "18_Time_Function" for timeId, or null.
+const Json::Value* timeFunctionEntry(int timeId) {
+  const Json::Value& table = _json_member(inputJson, "18_Time_Function");
+  if (timeId <= 0 || !table.isArray()) return nullptr;
+  for (const Json::Value& entry : table)
+    if (entry.isObject() && _json_to_int(_json_member(entry, "TIME_ID"), 0) == timeId) return &entry;
+  return nullptr;
+}
+
+// The value of a source that takes it from time function timeId. An id that
+// names no function would put the source at 0 unnoticed: the run is refused
+// naming the source (as "THFLUX source 2 (SMAT_ID 5)") and the id.
+double timedValue(const char* source, int series, const char* property, int propertyNumber, int timeId) {
+  if (timeId > 0 && timeFunctionEntry(timeId) == nullptr) {
+    const bool noTable = !_json_member(inputJson, "18_Time_Function").isArray();
+    utility::refuse(utility::Error::INPUT_ERROR,
+                    "ERROR: " + std::string(source) + " source " + std::to_string(series) + " (" + property + " " +
+                        std::to_string(propertyNumber) + ") has TIME_ID " + std::to_string(timeId) + ", but " +
+                        (noTable ? std::string("the document has no 18_Time_Function array")
+                                 : "18_Time_Function has no entry with TIME_ID " + std::to_string(timeId)));
+  }
+  return _resolve_time_function_value(timeId);
 }
 
 std::unique_ptr<PotentialSource> makeSource(int series, PotentialSource::SOURCE_TYPE type) {
@@ -54,7 +85,8 @@ struct SurfaceKeys {
   const char* unit;
 };
 
-void addSurfaceSource(Sources& out, const Json::Value& entry, int position, const SurfaceKeys& keys) {
+void addSurfaceSource(Sources& out, const char* word, const Json::Value& entry, int position,
+                      const SurfaceKeys& keys) {
   const int series = _json_to_int(_json_member(entry, keys.series), position);
   const int property = _json_to_int(_json_member(entry, keys.property), 0);
   const Json::Value& kindValue = keys.potOrChargeAlt != nullptr
@@ -68,7 +100,7 @@ void addSurfaceSource(Sources& out, const Json::Value& entry, int position, cons
   source->propertyNumber = property;
   source->timeId = timeId;
   source->unitType = unit;
-  source->value = _resolve_time_function_value(timeId);
+  source->value = timedValue(word, series, keys.property, property, timeId);
   out.push_back(std::move(source));
 }
 
@@ -84,22 +116,24 @@ void addNodalSource(Sources& out, int series, int property, int timeId, std::vec
   out.push_back(std::move(source));
 }
 
-void addVolumeSource(Sources& out, int series, int property, int timeId, int unit,
-                     const Json::Value& data) {
+// word and propertyKey name the source in a refusal.
+void addVolumeSource(Sources& out, const char* word, const char* propertyKey, int series, int property, int timeId,
+                     int unit, const Json::Value& data) {
   auto source = makeSource(series, PotentialSource::VOLUME_SOURCE);
   source->propertyNumber = property;
   source->timeId = timeId;
   source->unitType = unit == 0 ? 1 : unit;
-  source->value = _resolve_time_function_value(timeId);
+  source->value = timedValue(word, series, propertyKey, property, timeId);
   setEntryCount(*source, data.isArray() ? static_cast<int>(data.size()) : 0);
   out.push_back(std::move(source));
 }
 
 // One entry of "17_Field_Source": up to five sources, in this order.
 void readFieldSourceEntry(Sources& out, const Json::Value& entry, int position) {
-  const Json::Value& surface = firstObject(entry, "EPOTSUF", "TPOTSUF");
+  const char* word = nullptr;
+  const Json::Value& surface = firstObject(entry, "EPOTSUF", "TPOTSUF", &word);
   if (surface.isObject()) {
-    addSurfaceSource(out, surface, position, {"SERIES_ID", "SMAT_ID", "POT_OR_CHARGE", nullptr, "UNIT_TYPE"});
+    addSurfaceSource(out, word, surface, position, {"SERIES_ID", "SMAT_ID", "POT_OR_CHARGE", nullptr, "UNIT_TYPE"});
   }
   const Json::Value& nodal = firstObject(entry, "POTNODE", "TPOTNODE");
   if (nodal.isObject()) {
@@ -117,9 +151,10 @@ void readFieldSourceEntry(Sources& out, const Json::Value& entry, int position) 
                      std::move(values));
     }
   }
-  const Json::Value& volume = firstObject(entry, "EPOTVOL", "TPOTVOL");
+  const Json::Value& volume = firstObject(entry, "EPOTVOL", "TPOTVOL", &word);
   if (volume.isObject()) {
-    addVolumeSource(out, _json_to_int(_json_member(volume, "SERIES_ID"), position),
+    addVolumeSource(out, word, _json_has(volume, "VMAT_ID") ? "VMAT_ID" : "MAT_ID",
+                    _json_to_int(_json_member(volume, "SERIES_ID"), position),
                     _json_to_int(eitherOf(volume, "VMAT_ID", "MAT_ID"), 0),
                     _json_to_int(_json_member(volume, "TIME_ID"), 0),
                     _json_to_int(_json_member(volume, "UNIT_TYPE"), 1), _json_member(volume, "DATA"));
@@ -127,12 +162,12 @@ void readFieldSourceEntry(Sources& out, const Json::Value& entry, int position) 
   const Json::Value& flux = _json_member(entry, "THFLUX");
   if (flux.isObject()) {
     const int timeId = _json_to_int(_json_member(flux, "TIME_ID"), 0);
-    auto source = makeSource(_json_to_int(_json_member(flux, "SERIES_ID"), position),
-                             PotentialSource::HEAT_FLUX);
+    const int series = _json_to_int(_json_member(flux, "SERIES_ID"), position);
+    auto source = makeSource(series, PotentialSource::HEAT_FLUX);
     source->propertyNumber = _json_to_int(_json_member(flux, "SMAT_ID"), 0);
     source->timeId = timeId;
     source->unitType = 0;
-    source->value = _resolve_time_function_value(timeId);
+    source->value = timedValue("THFLUX", series, "SMAT_ID", source->propertyNumber, timeId);
     out.push_back(std::move(source));
   }
   const Json::Value& convection = _json_member(entry, "TCONV");
@@ -149,10 +184,11 @@ void readFieldSourceEntry(Sources& out, const Json::Value& entry, int position) 
 }
 
 void readSourcesObject(Sources& out, const Json::Value& sources) {
-  const Json::Value& surfaces = firstArray(sources, "EPOTSUF", "TPOTSUF");
+  const char* word = nullptr;
+  const Json::Value& surfaces = firstArray(sources, "EPOTSUF", "TPOTSUF", &word);
   if (surfaces.isArray()) {
     for (Json::ArrayIndex i = 0; i < surfaces.size(); ++i) {
-      addSurfaceSource(out, surfaces[i], static_cast<int>(i) + 1,
+      addSurfaceSource(out, word, surfaces[i], static_cast<int>(i) + 1,
                        {"SERIES", "SMAT", "POT_OR_CHARGE", "TYPE", "UNIT"});
     }
   }
@@ -184,11 +220,12 @@ void readSourcesObject(Sources& out, const Json::Value& sources) {
                      std::move(values));
     }
   }
-  const Json::Value& volumes = firstArray(sources, "EPOTVOL", "TPOTVOL");
+  const Json::Value& volumes = firstArray(sources, "EPOTVOL", "TPOTVOL", &word);
   if (volumes.isArray()) {
     for (Json::ArrayIndex i = 0; i < volumes.size(); ++i) {
       const Json::Value& entry = volumes[i];
-      addVolumeSource(out, _json_to_int(_json_member(entry, "SERIES"), static_cast<int>(i) + 1),
+      addVolumeSource(out, word, _json_has(entry, "VMAT") ? "VMAT" : "MAT",
+                      _json_to_int(_json_member(entry, "SERIES"), static_cast<int>(i) + 1),
                       _json_to_int(eitherOf(entry, "VMAT", "MAT"), 0),
                       _json_to_int(_json_member(entry, "TIME_ID"), 0),
                       _json_to_int(_json_member(entry, "UNIT"), 1), _json_member(entry, "DATA"));
@@ -215,15 +252,8 @@ const Json::Value& sourcesObjectOf(const Json::Value& document) {
 }
 
 double _resolve_time_function_value(int timeId) {
-  if (timeId <= 0) return 0.0;
-  const Json::Value& table = _json_member(inputJson, "18_Time_Function");
-  if (!table.isArray()) return 0.0;
-  for (const Json::Value& entry : table) {
-    if (!entry.isObject()) continue;
-    if (_json_to_int(_json_member(entry, "TIME_ID"), 0) != timeId) continue;
-    return _json_has(entry, "C0") ? _json_to_double(entry["C0"], 0.0) : 0.0;
-  }
-  return 0.0;
+  const Json::Value* entry = timeFunctionEntry(timeId);
+  return entry != nullptr && _json_has(*entry, "C0") ? _json_to_double((*entry)["C0"], 0.0) : 0.0;
 }
 
 bool InputReader::readPotentialSourcesFromJson() {

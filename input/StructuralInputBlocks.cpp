@@ -6,6 +6,7 @@
 #include <string>
 
 #include "core/Conditions.h"
+#include "core/Warning.h"
 #include "input/JsonBlockReaders.h"
 #include "input/JsonFieldReaders.h"
 
@@ -24,12 +25,26 @@ double doubleOr(const Json::Value& object, const char* key, double fallback) {
   return value != nullptr ? _json_to_double(*value, 0.0) : fallback;
 }
 
+// A node condition that names no node applies to nothing: it is dropped
+// with a warning naming the entry.
+bool namesNode(const Json::Value& element, const char* list, Json::ArrayIndex index) {
+  const std::string name = std::string("13_Boundary_Conditions/") + list + "[" + std::to_string(index) + "]";
+  if (!element.isObject()) {
+    utility::warn(name + " is not an object; it is ignored");
+    return false;
+  }
+  if (_json_to_int(element["NODE_ID"], 0) > 0) return true;
+  utility::warn(name + " names no node (NODE_ID above 0); it is ignored");
+  return false;
+}
+
 void readDisplacements(const Json::Value& bc, STRUCTURAL_INPUT& input) {
   input.STRUCTURAL_DISPLACEMENT_BC.clear();
   const Json::Value* list = member(bc, "STRUCTURAL_DISPLACEMENT_BC");
   if (list == nullptr || !list->isArray()) return;
-  for (const Json::Value& element : *list) {
-    if (!element.isObject()) continue;
+  for (Json::ArrayIndex i = 0; i < list->size(); ++i) {
+    const Json::Value& element = (*list)[i];
+    if (!namesNode(element, "STRUCTURAL_DISPLACEMENT_BC", i)) continue;
     STRUCTURAL_BOUNDARY_CONDITION entry;
     entry.NODE_ID = _json_to_int(element["NODE_ID"], 0);
     entry.FIX_UX = _json_to_int(element["FIX_UX"], 0);
@@ -95,8 +110,9 @@ void readNodalLoads(const Json::Value& bc, STRUCTURAL_INPUT& input) {
   input.STRUCTURAL_NODAL_LOADS.clear();
   const Json::Value* list = member(bc, "STRUCTURAL_NODAL_LOADS");
   if (list == nullptr || !list->isArray()) return;
-  for (const Json::Value& element : *list) {
-    if (!element.isObject()) continue;
+  for (Json::ArrayIndex i = 0; i < list->size(); ++i) {
+    const Json::Value& element = (*list)[i];
+    if (!namesNode(element, "STRUCTURAL_NODAL_LOADS", i)) continue;
     STRUCTURAL_NODAL_LOAD entry;
     entry.NODE_ID = _json_to_int(element["NODE_ID"], 0);
     entry.FX = _json_to_double(element["FX"], 0.0);

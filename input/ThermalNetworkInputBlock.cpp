@@ -1,7 +1,11 @@
 #include "input/ThermalNetworkInputBlock.h"
 
+#include <cmath>
+#include <cstdio>
 #include <initializer_list>
+#include <set>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "core/Conditions.h"
@@ -269,10 +273,21 @@ struct ElementKind {
 constexpr ElementKind kTwoNodeKinds[] = {{"RTH", RTH}, {"GTH", GTH}, {"CPS", CPS}, {"VPS", VPS},
                                          {"R", R},     {"L", L},     {"C", C}};
 
-// The one-node kinds' own value key, else "value".
-double oneNodeValue(const Json::Value& e, const char* lower, const char* upper) {
-  if (firstMember(e, {lower, upper}) != nullptr) return firstDouble(e, {lower, upper}, 0.0);
-  return _json_required_double(e);
+// The element's value: its kind's own key (lower and upper null for none),
+// else "value". A value that is no finite number ("1/0", "sqrt(-1)") is
+// refused here, with its element: later it would fail with an unrelated
+// message or not at all.
+double elementValue(const Json::Value& e, const std::string& name, const char* lower = nullptr,
+                    const char* upper = nullptr) {
+  const Json::Value* own = lower != nullptr ? firstMember(e, {lower, upper}) : nullptr;
+  const double value = own != nullptr ? _json_to_double(*own, 0.0) : _json_required_double(e);
+  if (std::isfinite(value)) return value;
+  const Json::Value& given = own != nullptr ? *own : *firstMember(e, {"value", "VALUE"});
+  char number[32];
+  std::snprintf(number, sizeof number, "%g", value);
+  errorJsonReader("thermal_network element '" + name + "' value '" + (given.isString() ? given.asString() : number) +
+                      "' is not a finite number.",
+                  e);
 }
 
 NetworkElement readNetworkElement(const Json::Value& e, Json::ArrayIndex index,
@@ -291,21 +306,21 @@ NetworkElement readNetworkElement(const Json::Value& e, Json::ArrayIndex index,
     const std::string node2 = _json_required_string(e, "node2", "NODE2");
     element.node1 = model.nodes.getOrCreateNodeId(node1);
     element.node2 = model.nodes.getOrCreateNodeId(node2);
-    element.value = _json_required_double(e);
+    element.value = elementValue(e, element.name);
     return element;
   }
   if (type == "TEMP" || type == "HEAT") {
     element.type = type == "TEMP" ? TEMP : HEAT;
     element.node1 = model.nodes.getOrCreateNodeId(_json_required_string(e, "node", "NODE"));
-    element.value = type == "TEMP" ? oneNodeValue(e, "temperature", "TEMPERATURE")
-                                   : oneNodeValue(e, "heat", "HEAT");
+    element.value = type == "TEMP" ? elementValue(e, element.name, "temperature", "TEMPERATURE")
+                                   : elementValue(e, element.name, "heat", "HEAT");
     return element;
   }
   if (type == "FEMH") {
     element.type = FEMH;
     element.surface = _json_required_string(e, "surface", "SURFACE");
     element.node1 = model.nodes.getOrCreateNodeId(_json_required_string(e, "node", "NODE"));
-    element.value = oneNodeValue(e, "h", "H");
+    element.value = elementValue(e, element.name, "h", "H");
     return element;
   }
   errorJsonReader("unsupported thermal_network element type: " + type, e);
@@ -316,8 +331,13 @@ void readElements(const Json::Value& network, NetworkModel& model) {
   if (elements == nullptr || !elements->isArray()) {
     errorJsonReader("thermal_network requires an elements array.", network);
   }
+  std::set<std::string> names;
   for (Json::ArrayIndex i = 0; i < elements->size(); ++i) {
-    model.addElement(readNetworkElement((*elements)[i], i, model));
+    NetworkElement element = readNetworkElement((*elements)[i], i, model);
+    // Reports, flows and messages name elements: one name, one element.
+    if (!names.insert(element.name).second)
+      errorJsonReader("thermal_network contains a duplicate element name '" + element.name + "'.", (*elements)[i]);
+    model.addElement(std::move(element));
   }
 }
 

@@ -2,8 +2,16 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
 
 #include "core/Error.h"
+#include "linalg/SparseSymmetricMatrix.h"
+
+namespace {
+
+bool scalable(double diagonal) { return diagonal > 0.0 && std::isfinite(diagonal); }
+
+}  // namespace
 
 DiagonalScaler::DiagonalScaler(int n, int* rs, int* di, int* c, double* lo, double* up)
     : dim(n), rowStart(rs), diagIndex(di), col(c), lower(lo), upper(up),
@@ -13,7 +21,7 @@ void DiagonalScaler::scale() {
   for (int i = 0; i < dim; ++i) {
     const int d = diagIndex[i];
     const double x = lower[d];
-    if (x > 0.0 && std::isfinite(x)) {
+    if (scalable(x)) {
       const double di = 1.0 / std::sqrt(x);
       scaleFactor[i] = di;
       lower[d] = 1.0;
@@ -51,3 +59,25 @@ Vector* DiagonalScaler::precondition(Vector* in, Vector* out) {
 }
 
 Vector* DiagonalScaler::postcondition(Vector* x) { return precondition(x); }
+
+std::string unscalableDiagonalReason(const SparseSymmetricMatrix& matrix,
+                                     const std::function<std::string(int equation)>& describe) {
+  int first = -1;
+  int count = 0;
+  for (int i = 0; i < matrix.dim; ++i) {
+    if (scalable(matrix.lower[static_cast<std::size_t>(matrix.diagIndex[static_cast<std::size_t>(i)])])) continue;
+    if (first < 0) first = i;
+    ++count;
+  }
+  if (first < 0) return "";
+  const double value = matrix.lower[static_cast<std::size_t>(matrix.diagIndex[static_cast<std::size_t>(first)])];
+  const std::string what = describe ? describe(first + 1) : std::string();
+  char number[32];
+  std::snprintf(number, sizeof number, "%g", value);
+  std::string reason = "equation " + std::to_string(first + 1) + (what.empty() ? "" : " (" + what + ")") +
+                       " has the diagonal " + number;
+  reason += value == 0.0 ? ": no stiffness, conductance or coupling of the model holds that unknown"
+                         : ": a solvable system needs every diagonal finite and above 0";
+  if (count > 1) reason += " (" + std::to_string(count) + " equations have such a diagonal)";
+  return reason;
+}

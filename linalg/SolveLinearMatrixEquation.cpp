@@ -10,7 +10,9 @@
 #include "core/FreeFormattedReader.h"
 #include "core/Logs.h"
 #include "core/RunFailure.h"
+#include "core/RunRefusal.h"
 #include "linalg/CountedItems.h"
+#include "linalg/DiagonalScaler.h"
 #include "linalg/Equation.h"
 #include "linalg/EisenstatICCGSolver.h"
 #include "linalg/ICCGSolver.h"
@@ -39,11 +41,9 @@ bool canOpen(const char* path) {
   return true;
 }
 
-[[noreturn]] void fail(const char* message) {
-  utility::Error::printError("%s", message);
-  Checker::printCheck("%s", message);
-  throw utility::Error::MATRIX_ERROR;
-}
+// The reason travels with the failure: the check log gets it here, the
+// entry points give it to standard error or the module's record.
+[[noreturn]] void fail(const std::string& reason) { utility::refuse(utility::Error::MATRIX_ERROR, reason); }
 
 // Loads the right-hand side into rhs (dim entries); refuses a count that
 // differs from the matrix dimension.
@@ -73,12 +73,12 @@ void loadRhs(Vector& rhs, int dim) {
       message = "Loaded RHS from RHS.dat\n";
     }
   }
-  if (source == nullptr) fail("Failed to load RHS from load_vector, RHS.mm, or RHS.dat\n");
+  if (source == nullptr) fail("Failed to load RHS from load_vector, RHS.mm, or RHS.dat");
   if (static_cast<int>(values.size()) != dim) {
     char text[200];
     std::snprintf(text, sizeof text,
                   "SolveLinearMatrixEquation: the right-hand side in %s has %d entries but the matrix has %d "
-                  "unknowns\n",
+                  "unknowns",
                   source, static_cast<int>(values.size()), dim);
     fail(text);
   }
@@ -97,7 +97,7 @@ void SolveLinearMatrixEquation(int matrix_type, const LinearSolveSettings& setti
     // No asymmetric matrix file is ever written, so there is nothing this
     // solve could load: the run fails instead of going on without a solution.
     Checker::printCheck("SolveLinearMatrixEquation: start, matrix_type=%d\n", matrix_type);
-    fail("Failed to load matrix from system_matrices, matrix.mm, or matrix.dat\n");
+    fail("Failed to load matrix from system_matrices, matrix.mm, or matrix.dat");
   }
 
   const std::clock_t start = std::clock();
@@ -113,11 +113,16 @@ void SolveLinearMatrixEquation(int matrix_type, const LinearSolveSettings& setti
     Checker::printCheck("SolveLinearMatrixEquation: loading matrix market matrix\n");
     if (matrix->readMatrixMarketData("matrix.mm")) loaded = "Loaded matrix from matrix.mm\n";
   }
-  if (loaded == nullptr) fail("Failed to load matrix from system_matrices, matrix.mm, or matrix.dat\n");
+  if (loaded == nullptr) fail("Failed to load matrix from system_matrices, matrix.mm, or matrix.dat");
   const int dim = matrix->dim;
   Outputter::printOutput("%s", loaded);
   Checker::writeDouble("elapsed time was: %.2f seconds\n", secondsSince(start));
   Checker::printCheck("SolveLinearMatrixEquation: matrix loaded dim=%d len=%d\n", dim, matrix->len);
+  // A diagonal the scaler cannot scale is an unknown the system cannot
+  // determine: the run ends naming it, before any renumbering, so that the
+  // equation is the one the system build numbered.
+  const std::string unscalable = unscalableDiagonalReason(*matrix, settings.describeEquation);
+  if (!unscalable.empty()) fail("SolveLinearMatrixEquation: " + unscalable + "; no solution written");
 
   Vector rhs(0);  // sized by loadRhs
   std::clock_t mark = std::clock();
@@ -158,7 +163,7 @@ void SolveLinearMatrixEquation(int matrix_type, const LinearSolveSettings& setti
   Checker::writeDouble("elapsed time was: %.2f seconds\n", factorTime);
   Checker::printCheck("SolveLinearMatrixEquation: preconditioner completed\n");
   Checker::writeDouble("elapsed time was: %.2f seconds\n", factorTime);
-  if (!factorised) fail("SolveLinearMatrixEquation: the incomplete Cholesky factorisation failed; no solution written\n");
+  if (!factorised) fail("SolveLinearMatrixEquation: the incomplete Cholesky factorisation failed; no solution written");
 
   mark = std::clock();
   Checker::printCheck("SolveLinearMatrixEquation: solver start\n");
@@ -193,7 +198,7 @@ void SolveLinearMatrixEquation(int matrix_type, const LinearSolveSettings& setti
     char text[240];
     std::snprintf(text, sizeof text,
                   "SolveLinearMatrixEquation: ICCG failed (iterations %d, relative error %.6e, tolerance %.6e%s); "
-                  "no solution written\n",
+                  "no solution written",
                   iterations, relativeError, tolerance, finite ? "" : ", solution not finite");
     fail(text);
   }

@@ -15,6 +15,7 @@
 #include "post/CircleAngle.h"
 #include "post/MotorNvhCsv.h"
 #include "post/SectorCopies.h"
+#include "post/StandingWave.h"
 #include "thermal_network/CsvCell.h"
 
 namespace motor_nvh {
@@ -174,7 +175,7 @@ void processFrequency(const Analysis& a, double frequency, std::vector<OuterVelo
                  std::atan2(X.imag(), X.real()), quantity.c_str());
     if (m >= 0) magnitude[m] = abs;
     energy += abs * abs;
-    if (abs > dominantAbs) {
+    if (halvesOfAStandingWave(m, abs, dominant, dominantAbs) ? m > 0 : abs > dominantAbs) {
       dominant = m;
       dominantAbs = abs;
     }

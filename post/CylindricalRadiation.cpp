@@ -8,6 +8,7 @@
 #include "core/Logs.h"
 #include "core/Warning.h"
 #include "post/MotorNvhCsv.h"
+#include "post/StandingWave.h"
 
 namespace motor_nvh {
 
@@ -54,7 +55,7 @@ bool computeRadiation(const SpectrumTable& table, double R, double L, double rho
   for (const auto& entry : table) {
     const double f = entry.first;
     const double kR = kTwoPiExact * R * f / c;
-    double total = 0.0, dominantIndex = 0.0;
+    double total = 0.0, dominantIndex = 0.0, dominantAmplitude = 0.0;
     int dominantOrder = 0;
     for (const OrderSpectrum& component : entry.second) {
       const double sigma = radiationEfficiency(component.order, kR);
@@ -62,8 +63,10 @@ bool computeRadiation(const SpectrumTable& table, double R, double L, double rho
       const double W = v * v * C * sigma;
       contributions.push_back({f, component.order, kR, sigma, v, W, decibels(W, reference)});
       total += W;
-      if (W > dominantIndex) {
+      if (halvesOfAStandingWave(component.order, v, dominantOrder, dominantAmplitude) ? component.order > 0
+                                                                                      : W > dominantIndex) {
         dominantIndex = W;
+        dominantAmplitude = v;
         dominantOrder = component.order;
       }
     }

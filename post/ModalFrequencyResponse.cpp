@@ -192,7 +192,11 @@ bool readReducedForces(const std::string& path, int numUnknowns, int frequencySo
 }  // namespace
 
 void removeFrequencyResponseOutputs() {
-  removeOutputFiles({kFrequencyResponseFiles[0], kFrequencyResponseFiles[1], kFrequencyResponseFiles[2]});
+  removeOutputFiles({kFrequencyResponseFiles[0], kFrequencyResponseFiles[1]});
+  // Not written, the response vectors of an earlier run are the input a
+  // later link may read.
+  if (conditions.motor_nvh_input.motor_nvh_frequency_response.WRITE_REDUCED_RESPONSE != 0)
+    removeOutputFiles({kFrequencyResponseFiles[2]});
 }
 
 bool runConfiguredModalFrequencyResponse(fem::Mesh* mesh) {

@@ -17,7 +17,8 @@ namespace motor_nvh {
 bool runConfiguredModalFrequencyResponse(fem::Mesh* mesh);
 
 // The files of the link, removed when it starts (and by the solve phase
-// before the first link runs).
+// before the first link runs); the response vectors only when the link
+// writes them.
 extern const char* const kFrequencyResponseFiles[3];
 void removeFrequencyResponseOutputs();
 

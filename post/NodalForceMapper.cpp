@@ -41,8 +41,22 @@ struct Sums {
   }
 };
 
-bool finiteRecord(const io::ORMELNodeVectorRecord& r) {
-  return std::isfinite(r.x) && std::isfinite(r.y) && std::isfinite(r.z);
+// "line 5 node 37 fx "nan"" for the first few rows left out, "..." after.
+std::string leftOutRows(const std::vector<io::ORMELNodeVectorBlock>& blocks, int count) {
+  const int kNamed = 5;
+  const char* const fields[] = {"node id", "fx", "fy", "fz"};
+  std::string text;
+  int named = 0;
+  for (const io::ORMELNodeVectorBlock& block : blocks)
+    for (const io::ORMELLeftOutRow& row : block.left_out) {
+      if (named == kNamed) break;
+      text += named++ == 0 ? "" : ", ";
+      text += "line " + std::to_string(row.line);
+      if (row.field > 0) text += " node " + std::to_string(row.node_id);
+      text += std::string(" ") + fields[row.field] + " \"" + row.text + "\"";
+    }
+  if (count > kNamed) text += ", ...";
+  return text;
 }
 
 }  // namespace
@@ -70,6 +84,23 @@ bool runConfiguredNodalForceMapping(fem::Mesh* mesh) {
                                  settings.FORCE_FILE.c_str());
     return false;
   }
+  // A force that is not a finite number is no force: its row is left out,
+  // and a file without one usable row gives the link nothing to map.
+  int leftOut = 0, usableRows = 0;
+  for (const io::ORMELNodeVectorBlock& block : blocks) {
+    leftOut += static_cast<int>(block.left_out.size());
+    usableRows += static_cast<int>(block.rows.size());
+  }
+  if (leftOut > 0) {
+    utility::warn("MOTOR_NVH_NODAL_FORCE: left out " + std::to_string(leftOut) + " records of " +
+                  settings.FORCE_FILE + " with a value that is not a finite number: " + leftOutRows(blocks, leftOut));
+    if (usableRows == 0) {
+      utility::report("MOTOR_NVH_NODAL_FORCE: %s holds no usable force record: all %d records have a value that is "
+                      "not a finite number\n",
+                      settings.FORCE_FILE.c_str(), leftOut);
+      return false;
+    }
+  }
   const std::map<int, fem::Node*> index = nodeIndex(*mesh);
 
   CsvOutput summary(kSummaryFile);
@@ -92,7 +123,6 @@ bool runConfiguredNodalForceMapping(fem::Mesh* mesh) {
   int matchedTotal = 0;
   int missingTotal = 0;
   int badTimeBlocks = 0;
-  int badRecords = 0;
   int blocksUsed = 0;
   for (const io::ORMELNodeVectorBlock& block : blocks) {
     // A time that is not a number cannot be ordered; the block is left out.
@@ -107,10 +137,6 @@ bool runConfiguredNodalForceMapping(fem::Mesh* mesh) {
     Sums total, mapped;
     int records = 0, matched = 0, missing = 0;
     for (const io::ORMELNodeVectorRecord& record : block.rows) {
-      if (!finiteRecord(record)) {
-        ++badRecords;
-        continue;
-      }
       ++records;
       total.add(record);
       const auto found = index.find(record.node_id);
@@ -144,11 +170,8 @@ bool runConfiguredNodalForceMapping(fem::Mesh* mesh) {
 
   if (!closeOutputs("MOTOR_NVH_NODAL_FORCE", {&summary, &nodes, &reduced})) return false;
   if (badTimeBlocks > 0)
-    utility::Checker::printCheck("MOTOR_NVH_NODAL_FORCE: skipped %d blocks whose time is not finite\n",
-                                 badTimeBlocks);
-  if (badRecords > 0)
-    utility::Checker::printCheck("MOTOR_NVH_NODAL_FORCE: skipped %d records whose force is not finite\n",
-                                 badRecords);
+    utility::warn("MOTOR_NVH_NODAL_FORCE: skipped " + std::to_string(badTimeBlocks) +
+                  " blocks whose time is not finite");
   utility::Outputter::printOutput("MOTOR_NVH_NODAL_FORCE: blocks = %d, matched node records = %d\n", blocksUsed,
                                   matchedTotal);
   utility::Checker::printCheck(

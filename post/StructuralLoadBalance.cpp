@@ -92,9 +92,8 @@ bool writeStructuralLoadBalanceCsv(const char* path, fem::Mesh* mesh) {
   double total[3] = {0.0, 0.0, 0.0};
   for (const double* v : {nodal, traction, pressure, centrifugal}) addTo(total, v);
   const double reaction[3] = {-total[0], -total[1], -total[2]};
-  int fixed = 0;
-  for (const controller::STRUCTURAL_BOUNDARY_CONDITION& c : input.STRUCTURAL_DISPLACEMENT_BC)
-    fixed += (c.FIX_UX != 0) + (c.FIX_UY != 0) + (c.FIX_UZ != 0);
+  // What the conditions fixed in the solved system, not what they asked for.
+  const int fixed = matrix::fixedDisplacementComponents(mesh);
 
   std::FILE* out = std::fopen(path, "w");
   if (out == nullptr) return false;

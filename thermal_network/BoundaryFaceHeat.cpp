@@ -77,12 +77,12 @@ std::map<int, double> fixedNodeOutflow(fem::Mesh* mesh, const std::vector<double
 BoundaryFaceHeat computeBoundaryFaceHeat(fem::Mesh* mesh, const std::vector<fem::BoundaryFace>& faces,
                                          const ElementMap& elements, const std::vector<double>& solution,
                                          const fem::PotentialSourceSet* sources,
-                                         const std::map<int, double>& portDraw) {
+                                         const PortBoundaryHeat& ports) {
   BoundaryFaceHeat result;
   result.fixedHeat.assign(faces.size(), 0.0);
   result.conditionHeat.assign(faces.size(), 0.0);
   std::map<int, double> outflow = fixedNodeOutflow(mesh, solution, sources);
-  for (const auto& [id, heat] : portDraw) outflow[id] -= heat;
+  for (const auto& [id, heat] : ports.drawAtFixedNodes) outflow[id] -= heat;
 
   bool givenSurfaces = false;
   if (sources != nullptr)
@@ -147,6 +147,13 @@ BoundaryFaceHeat computeBoundaryFaceHeat(fem::Mesh* mesh, const std::vector<fem:
   result.fixedGroups.insert(fallbackGroups.begin(), fallbackGroups.end());
   if (result.offBoundaryFixedHeat != 0.0) result.fixedGroups.insert(0);
 
+  if (!ports.faceFilms.empty())
+    for (std::size_t f = 0; f < faces.size(); ++f) {
+      const auto port = ports.faceFilms.find({faces[f].parent_element_id, faces[f].local_face_id});
+      if (port == ports.faceFilms.end()) continue;
+      const auto [h, circuit] = port->second;
+      result.conditionHeat[f] += h * (temperatureIntegral[f] - faces[f].area * circuit);
+    }
   if (sources != nullptr)
     for (const auto& source : sources->sources) {
       if (!source) continue;

@@ -4,12 +4,14 @@
 // fixed node, f_i - sum_j K_ij T_j over its whole assembled row (element
 // conduction, film terms and its own shares of every load), shared among the
 // fixed-temperature faces around it by their nodal weights (integral of N_i
-// dA). A film face passes h (integral of T dA - T_inf A), a flux face -q A.
+// dA). A film face passes h (integral of T dA - T_inf A), a network port's
+// face the same towards its circuit temperature, a flux face -q A.
 // The face rows, the group rows and the balance therefore add up to the
 // volume heat to solver tolerance, which element-mean gradients half an
 // element inside the boundary cannot do.
 #include <map>
 #include <set>
+#include <utility>
 #include <vector>
 
 #include "core/BoundaryFace.h"
@@ -21,6 +23,19 @@ class PotentialSourceSet;
 }  // namespace fem
 
 namespace post {
+
+// What the film-coefficient ports of an evaluated network do at the boundary.
+struct PortBoundaryHeat {
+  // Node id -> heat a port takes from that given-temperature node directly
+  // (its share at given temperatures, which no solved row carries); it
+  // leaves through the port, not the node.
+  std::map<int, double> drawAtFixedNodes;
+  // (parent element id, local face index) -> (h, circuit temperature) of
+  // the port on that face: the face passes h (integral of T dA - T_c A), as
+  // a film face does.
+  std::map<std::pair<int, int>, std::pair<double, double>> faceFilms;
+};
+
 namespace boundary_result_detail {
 
 // Node id -> heat leaving the solved system through that given-temperature
@@ -40,13 +55,12 @@ struct BoundaryFaceHeat {
   double total(std::size_t face) const { return fixedHeat[face] + conditionHeat[face]; }
 };
 
-// portDraw: node id -> heat that film-coefficient ports of a network take
-// from that fixed node directly (their lumped share at given temperatures,
-// which no solved row carries); it leaves through the port, not the node.
+// ports: what the film-coefficient ports of a network take (their faces count
+// as film faces).
 BoundaryFaceHeat computeBoundaryFaceHeat(fem::Mesh* mesh, const std::vector<fem::BoundaryFace>& faces,
                                          const ElementMap& elements, const std::vector<double>& solution,
                                          const fem::PotentialSourceSet* sources,
-                                         const std::map<int, double>& portDraw = {});
+                                         const PortBoundaryHeat& ports = {});
 
 }  // namespace boundary_result_detail
 }  // namespace post

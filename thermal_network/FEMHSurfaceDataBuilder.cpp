@@ -11,6 +11,7 @@
 #include <set>
 #include <unordered_map>
 
+#include "assembly/SourceFaces.h"
 #include "core/BoundaryFace.h"
 #include "core/BoundaryFaceDetail.h"
 #include "core/Mesh.h"
@@ -37,7 +38,45 @@ struct PortSums {
   double area = 0.0;
   int faceCount = 0;
   bool anyNode = false;
+  // The face matrix over the free unknowns (lumped faces on the diagonal),
+  // needed once a face brings its consistent matrix.
+  bool consistent = false;
+  std::map<std::pair<int, int>, double> matrix;
+  std::map<int, double> fixedColumnWeight;  // by equation
+  std::map<int, double> fixedCoupling;      // by equation
+  std::map<int, std::map<int, double>> fixedNodeColumns;  // node id -> equation -> value
+  std::vector<FEMHSurfaceData::Face> faces;
 };
+
+// A face node: its equation id, or -1 and its given temperature.
+struct FaceNode {
+  int equation = -1;
+  double temperature = 0.0;
+};
+
+// The consistent face matrix of a face that is not lumped, spread over free
+// rows, fixed-temperature columns and the rows of fixed nodes.
+void addConsistentFace(const fem::SurfaceElementType* type, fem::Node* const* nodes, int nf, const double* normal,
+                       const FaceNode* faceNodes, PortSums& sums) {
+  double m[matrix::MAX_FACE_NODES * matrix::MAX_FACE_NODES];
+  matrix::integrateFaceMatrix(type, nodes, nf, normal, m);
+  for (int a = 0; a < nf; ++a)
+    for (int b = 0; b < nf; ++b) {
+      const double v = m[a * nf + b];
+      const FaceNode& row = faceNodes[a];
+      const FaceNode& column = faceNodes[b];
+      if (row.equation >= 0 && column.equation >= 0) {
+        sums.matrix[{row.equation, column.equation}] += v;
+      } else if (row.equation >= 0) {
+        sums.fixedColumnWeight[row.equation] += v;
+        sums.fixedCoupling[row.equation] += v * column.temperature;
+      } else if (column.equation >= 0) {
+        sums.fixedNodeColumns[nodes[a]->id][column.equation] += v;
+      } else {
+        sums.fixedNodes[nodes[a]->id].fixedColumnProduct += v * column.temperature;
+      }
+    }
+}
 
 // Integrates one face into the port; false with the message.
 bool addFace(const std::string& port, const ResolvedFace& face, double faceArea, const ElementMap& elements,
@@ -67,6 +106,13 @@ bool addFace(const std::string& port, const ResolvedFace& face, double faceArea,
   for (const fem::SurfaceIntegrationPoint& p : points)
     for (int a = 0; a < nf; ++a) omega[a] += p.weight * p.shape_values[a];
   sums.area += faceArea;
+  sums.faces.push_back({face.elementId, face.localFace});
+  FaceNode faceNodes[9];
+  // Lumping suits faces of corner nodes whose integrals are all positive.
+  // On faces with mid-side nodes it is indefinite (-A/12 at the corners of
+  // 8-node quadrilaterals, 0 on flat 6-node triangles) or, where curvature
+  // makes the corners' integrals just positive, far from the film it stands for.
+  bool lumped = type->no_vertices <= 0 || nf <= type->no_vertices;
   for (int a = 0; a < nf; ++a) {
     fem::Node* node = nodes[a];
     if (node == nullptr || !node->potential) {
@@ -84,13 +130,16 @@ bool addFace(const std::string& port, const ResolvedFace& face, double faceArea,
               "Please split boundary groups so FEMH faces and unsupported temperature constraints do not overlap.";
       return false;
     }
+    lumped = lumped && omega[a] > 0.0;
     if (freeVar != nullptr) {
       if (freeVar->id < 1 || freeVar->id > femUnknownCount) {
         error = "FEMH port '" + port + "' found an invalid FEM equation id.";
         return false;
       }
+      faceNodes[a].equation = freeVar->id - 1;
       sums.weightByEquation[freeVar->id - 1] += omega[a];
     } else {
+      faceNodes[a].temperature = given->value;
       FEMHSurfaceData::FixedNode& fixed = sums.fixedNodes[node->id];
       fixed.nodeId = node->id;
       fixed.weight += omega[a];
@@ -98,7 +147,36 @@ bool addFace(const std::string& port, const ResolvedFace& face, double faceArea,
       sums.fixedCouplingSum += given->value * omega[a];
     }
   }
+  if (!lumped) {
+    sums.consistent = true;
+    addConsistentFace(type, nodes, nf, face.normal, faceNodes, sums);
+    return true;
+  }
+  for (int a = 0; a < nf; ++a) {
+    if (faceNodes[a].equation >= 0)
+      sums.matrix[{faceNodes[a].equation, faceNodes[a].equation}] += omega[a];
+    else
+      sums.fixedNodes[nodes[a]->id].fixedColumnProduct += omega[a] * faceNodes[a].temperature;
+  }
   return true;
+}
+
+// The face matrix, its fixed-temperature columns and the rows of the fixed
+// nodes, once a face brought its consistent matrix.
+void fillConsistentCoupling(const PortSums& sums, FEMHSurfaceData& port) {
+  const std::size_t n = port.equationIds.size();
+  std::map<int, std::size_t> position;
+  for (std::size_t k = 0; k < n; ++k) position[port.equationIds[k]] = k;
+  for (const auto& [at, value] : sums.matrix)
+    port.M[position[at.first] * n + position[at.second]] = value;
+  port.fixedColumnWeight.assign(n, 0.0);
+  for (const auto& [equation, value] : sums.fixedColumnWeight) port.fixedColumnWeight[position[equation]] = value;
+  for (const auto& [equation, value] : sums.fixedCoupling) port.fixedCoupling[position[equation]] = value;
+  for (FEMHSurfaceData::FixedNode& node : port.fixedNodes) {
+    const auto columns = sums.fixedNodeColumns.find(node.nodeId);
+    if (columns == sums.fixedNodeColumns.end()) continue;
+    node.freeColumns.assign(columns->second.begin(), columns->second.end());
+  }
 }
 
 FEMHSurfaceData makeRecord(const NetworkElement& element, const PortSums& sums) {
@@ -112,9 +190,7 @@ FEMHSurfaceData makeRecord(const NetworkElement& element, const PortSums& sums) 
     port.w.push_back(weight);
   }
   const std::size_t n = port.w.size();
-  // Lumped surface coupling: the weights on the diagonal.
   port.M.assign(n * n, 0.0);
-  for (std::size_t k = 0; k < n; ++k) port.M[k * n + k] = port.w[k];
   port.fixedCoupling.assign(n, 0.0);
   port.fixedCouplingSum = sums.fixedCouplingSum;
   port.area = sums.area;
@@ -122,6 +198,14 @@ FEMHSurfaceData makeRecord(const NetworkElement& element, const PortSums& sums) 
   port.femNodeCount = static_cast<int>(sums.nodeIds.size());
   port.fixedDofCount = static_cast<int>(sums.fixedNodes.size());
   for (const auto& entry : sums.fixedNodes) port.fixedNodes.push_back(entry.second);
+  port.faces = sums.faces;
+  port.consistent = sums.consistent;
+  if (sums.consistent) {
+    fillConsistentCoupling(sums, port);
+  } else {
+    // Lumped surface coupling: the weights on the diagonal.
+    for (std::size_t k = 0; k < n; ++k) port.M[k * n + k] = port.w[k];
+  }
   return port;
 }
 

@@ -55,6 +55,12 @@ bool twoTerminalType(const std::string& keyword, NetworkElementType& type) {
   return true;
 }
 
+// strtod reads "inf" and "nan" too: such a value would only fail far from
+// its line with an unrelated message.
+std::string notFinite(const std::string& name, const std::string& token) {
+  return ": element '" + name + "' value '" + token + "' is not a finite number.";
+}
+
 // The state of one pass over a text.
 class LineParser {
  public:
@@ -68,6 +74,7 @@ class LineParser {
     if (twoTerminalType(keyword, type)) {
       if (tokens.size() != 5) return ": two-terminal element expects 'TYPE name node1 node2 value'.";
       if (!parseDoubleToken(tokens[4], element.value)) return ": invalid element value.";
+      if (!std::isfinite(element.value)) return notFinite(tokens[1], tokens[4]);
       if (type == RTH && element.value <= 0.0) return ": RTH value must be positive.";
       if (type == GTH && element.value < 0.0) return ": GTH value must be non-negative.";
       element.type = type;
@@ -77,6 +84,7 @@ class LineParser {
     } else if (keyword == "HEAT") {
       if (tokens.size() != 4) return ": HEAT expects 'HEAT name node heat'.";
       if (!parseDoubleToken(tokens[3], element.value)) return ": invalid HEAT value.";
+      if (!std::isfinite(element.value)) return notFinite(tokens[1], tokens[3]);
       element.type = HEAT;
       element.name = tokens[1];
       element.node1 = model.nodes.getOrCreateNodeId(tokens[2]);
@@ -88,6 +96,7 @@ class LineParser {
       if (!parseDoubleToken(tokens.back(), element.value)) return ": invalid TEMP value.";
       element.type = TEMP;
       element.name = named ? tokens[1] : "TEMP_" + node + "_" + std::to_string(lineNumber);
+      if (!std::isfinite(element.value)) return notFinite(element.name, tokens.back());
       element.node1 = model.nodes.getOrCreateNodeId(node);
       auto fixed = fixedTemperatures.find(element.node1);
       if (fixed != fixedTemperatures.end() && std::fabs(fixed->second - element.value) > 1e-12)
@@ -95,8 +104,9 @@ class LineParser {
       fixedTemperatures[element.node1] = element.value;
     } else if (keyword == "FEMH") {
       if (tokens.size() != 5) return ": FEMH expects 'FEMH name surface_group circuit_node h'.";
-      if (!parseDoubleToken(tokens[4], element.value) || !(element.value > 0.0))
-        return ": FEMH h must be positive.";
+      const bool number = parseDoubleToken(tokens[4], element.value);
+      if (number && !std::isfinite(element.value)) return notFinite(tokens[1], tokens[4]);
+      if (!number || !(element.value > 0.0)) return ": FEMH h must be positive.";
       element.type = FEMH;
       element.name = tokens[1];
       element.surface = tokens[2];

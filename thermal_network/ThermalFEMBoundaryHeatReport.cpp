@@ -42,14 +42,14 @@ bool computeThermalFEMBoundaryHeatReport(fem::Mesh* mesh, const std::vector<doub
                                          const fem::PotentialSourceSet* sources,
                                          const std::map<std::string, int>& surfaceGroups,
                                          ThermalFEMBoundaryHeatReport& report,
-                                         const std::map<int, double>& portDraw) {
+                                         const PortBoundaryHeat& ports) {
   report = ThermalFEMBoundaryHeatReport();
   if (mesh == nullptr || !mesh->elementSet) return false;
   const std::vector<fem::BoundaryFace>& faces = fem::boundaryFacesOf(mesh);
   const boundary_result_detail::ElementMap elements = boundary_result_detail::mapVolumeElementsById(mesh);
 
   const boundary_result_detail::BoundaryFaceHeat faceHeat =
-      boundary_result_detail::computeBoundaryFaceHeat(mesh, faces, elements, solution, sources, portDraw);
+      boundary_result_detail::computeBoundaryFaceHeat(mesh, faces, elements, solution, sources, ports);
 
   // Conductive pass: per group the heat its faces pass out of the solved
   // system. A group is "dirichlet" when its own condition fixes temperatures;
@@ -135,13 +135,34 @@ bool computeThermalFEMBoundaryHeatReport(fem::Mesh* mesh, const std::vector<doub
 }
 
 std::map<int, double> portDrawAtFixedNodes(const std::vector<thermal_network::FEMHSurfaceData>& ports,
-                                           const std::vector<thermal_network::FEMHPortResult>& results) {
+                                           const std::vector<thermal_network::FEMHPortResult>& results,
+                                           const std::vector<double>& femTemperatures) {
   std::map<int, double> draw;
-  for (std::size_t i = 0; i < ports.size() && i < results.size(); ++i)
-    for (const thermal_network::FEMHSurfaceData::FixedNode& node : ports[i].fixedNodes)
-      draw[node.nodeId] +=
-          ports[i].h * node.weight * (node.temperature - results[i].circuitNodeTemperature);
+  for (std::size_t i = 0; i < ports.size() && i < results.size(); ++i) {
+    const double circuit = results[i].circuitNodeTemperature;
+    for (const thermal_network::FEMHSurfaceData::FixedNode& node : ports[i].fixedNodes) {
+      if (!ports[i].consistent) {
+        draw[node.nodeId] += ports[i].h * node.weight * (node.temperature - circuit);
+        continue;
+      }
+      double row = node.fixedColumnProduct;
+      for (const auto& [equation, value] : node.freeColumns)
+        if (equation >= 0 && static_cast<std::size_t>(equation) < femTemperatures.size())
+          row += value * femTemperatures[equation];
+      draw[node.nodeId] += ports[i].h * (row - node.weight * circuit);
+    }
+  }
   return draw;
+}
+
+PortBoundaryHeat portBoundaryHeat(const std::vector<thermal_network::FEMHSurfaceData>& ports,
+                                  const thermal_network::ThermalFEMHCoupledResult& result) {
+  PortBoundaryHeat heat;
+  heat.drawAtFixedNodes = portDrawAtFixedNodes(ports, result.portResults, result.femTemperatures);
+  for (std::size_t i = 0; i < ports.size() && i < result.portResults.size(); ++i)
+    for (const thermal_network::FEMHSurfaceData::Face& face : ports[i].faces)
+      heat.faceFilms[{face.elementId, face.localFace}] = {ports[i].h, result.portResults[i].circuitNodeTemperature};
+  return heat;
 }
 
 void appendThermalFEMHBoundaryRows(ThermalFEMBoundaryHeatReport& report,

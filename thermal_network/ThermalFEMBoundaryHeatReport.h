@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "thermal_network/BoundaryFaceHeat.h"
 #include "thermal_network/ThermalFEMHCoupledResult.h"
 
 namespace fem {
@@ -44,21 +45,29 @@ struct ThermalFEMBoundaryHeatReport {
 
 // Clears the report; false only for a missing mesh or element set. A group
 // is a "dirichlet" row when its own condition fixes temperatures; its heat
-// is then the fixed nodes' part alone, any film or flux on it being counted
-// by that condition's row, so no heat is counted twice. Other groups are
-// "conductive_boundary_external" rows (information, outside the balance).
-// portDraw: what network ports take from fixed nodes directly (see
-// BoundaryFaceHeat.h and portDrawAtFixedNodes), counted in their "femh" rows.
+// is then the fixed nodes' part alone, any film, flux or port on it being
+// counted by that condition's row, so no heat is counted twice. Other groups
+// are "conductive_boundary_external" rows (information, outside the balance)
+// with the heat their faces pass, films and ports included.
+// ports: what network ports take (see BoundaryFaceHeat.h and
+// portBoundaryHeat), counted in their "femh" rows.
 bool computeThermalFEMBoundaryHeatReport(fem::Mesh* mesh, const std::vector<double>& solution,
                                          const fem::PotentialSourceSet* sources,
                                          const std::map<std::string, int>& surfaceGroups,
                                          ThermalFEMBoundaryHeatReport& report,
-                                         const std::map<int, double>& portDraw = {});
+                                         const PortBoundaryHeat& ports = {});
 
-// Node id -> h * weight * (T_node - T_circuit) summed over the ports whose
-// faces hold that fixed node; ports and results in the same order.
+// Node id -> h * (the node's row of the port's face matrix times the
+// temperatures - weight * T_circuit), on lumped faces h * weight * (T_node -
+// T_circuit), summed over the ports whose faces hold that fixed node; ports
+// and results in the same order, femTemperatures by equation id.
 std::map<int, double> portDrawAtFixedNodes(const std::vector<thermal_network::FEMHSurfaceData>& ports,
-                                           const std::vector<thermal_network::FEMHPortResult>& results);
+                                           const std::vector<thermal_network::FEMHPortResult>& results,
+                                           const std::vector<double>& femTemperatures);
+
+// Both parts of PortBoundaryHeat for the ports of an evaluated network.
+PortBoundaryHeat portBoundaryHeat(const std::vector<thermal_network::FEMHSurfaceData>& ports,
+                                  const thermal_network::ThermalFEMHCoupledResult& result);
 
 // One "femh" row per port of an evaluated network, in port order: the heat
 // each port takes from the conduction model into the network.

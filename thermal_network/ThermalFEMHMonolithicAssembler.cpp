@@ -151,7 +151,8 @@ bool stampPort(const FEMHSurfaceData& port, const NetworkModel& model, const The
     error = prefix + " has inconsistent surface integration data.";
     return false;
   }
-  if (!port.fixedCoupling.empty() && port.fixedCoupling.size() != n) {
+  if ((!port.fixedCoupling.empty() && port.fixedCoupling.size() != n) ||
+      (!port.fixedColumnWeight.empty() && port.fixedColumnWeight.size() != n)) {
     error = prefix + " has inconsistent fixed FEM temperature data.";
     return false;
   }
@@ -176,7 +177,12 @@ bool stampPort(const FEMHSurfaceData& port, const NetworkModel& model, const The
       k.add(e, f, h * m[col]);
       sum += m[col];
     }
-    k.add(e, e, h * (port.w[row] - sum));
+    // What the row's M leaves of its weight goes on the diagonal, except
+    // the part that couples to fixed temperatures (on the right-hand side).
+    if (port.fixedColumnWeight.empty())
+      k.add(e, e, h * (port.w[row] - sum));
+    else
+      k.add(e, e, h * (port.w[row] - sum - port.fixedColumnWeight[row]));
     if (!port.fixedCoupling.empty()) b[e] -= h * port.fixedCoupling[row];
     if (c >= 0) {
       k.add(e, c, -h * port.w[row]);

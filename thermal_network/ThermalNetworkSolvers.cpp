@@ -2,6 +2,8 @@
 
 #include <cstdio>
 
+#include "assembly/EquationNames.h"
+#include "linalg/DiagonalScaler.h"
 #include "linalg/ICCGSolver.h"
 #include "linalg/Scaler.h"
 #include "linalg/SparseSymmetricMatrix.h"
@@ -75,9 +77,15 @@ bool ThermalNetworkSteadyAssembler::assemble(const NetworkModel& model,
 }
 
 bool solveScaledSymmetricSystem(SparseSymmetricMatrix& matrix, Vector& rhs, std::vector<double>& solution,
-                                double tolerance, int maxIterations, const std::string& what, std::string& error) {
+                                double tolerance, int maxIterations, const std::string& what, std::string& error,
+                                const std::function<std::string(int equation)>& describeEquation) {
   const int n = matrix.dim;
   solution.assign(static_cast<std::size_t>(n), 0.0);
+  const std::string unscalable = unscalableDiagonalReason(matrix, describeEquation);
+  if (!unscalable.empty()) {
+    error = "the " + what + " cannot be solved: " + unscalable + ".";
+    return false;
+  }
   bool zeroLoad = true;
   for (int i = 0; i < n; ++i) zeroLoad = zeroLoad && rhs.data[i] == 0.0;
   if (zeroLoad) return true;  // x = 0 solves it exactly; CG would divide by |b| = 0
@@ -120,7 +128,9 @@ bool ThermalNetworkSteadySolver::solve(const NetworkModel& model, ThermalNetwork
   ThermalNetworkDofMap dofMap;
   if (!ThermalNetworkSteadyAssembler().assemble(model, matrix, rhs, dofMap, error, 0)) return false;
   std::vector<double> solution;
-  if (!solveScaledSymmetricSystem(*matrix, *rhs, solution, tolerance, maxIterations, "thermal network", error))
+  const auto networkNode = [&](int equation) { return matrix::describeNetworkEquation(model, dofMap, equation - 1); };
+  if (!solveScaledSymmetricSystem(*matrix, *rhs, solution, tolerance, maxIterations, "thermal network", error,
+                                  networkNode))
     return false;
   result = ThermalNetworkResult();
   result.nodeTemperatures = fillCircuitTemperatures(model, dofMap, solution);
@@ -143,8 +153,12 @@ bool ThermalFEMHMonolithicSolver::solve(const std::vector<double>& femMatrix, co
                                                  error))
     return false;
   std::vector<double> solution;
+  // Rows past the conduction block are the network's.
+  const auto networkNode = [&](int equation) {
+    return matrix::describeNetworkEquation(model, dofMap, equation - 1 - nFem);
+  };
   if (!solveScaledSymmetricSystem(*matrix, *rhs, solution, tolerance, maxIterations,
-                                  "FEMH coupled thermal system", error))
+                                  "FEMH coupled thermal system", error, networkNode))
     return false;
   fillCoupledResult(model, dofMap, ports, nFem, solution, result);
   return true;

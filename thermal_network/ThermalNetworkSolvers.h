@@ -3,6 +3,7 @@
 // block coupled to a network: diagonal scaling, the network's IC(0)
 // preconditioner and conjugate gradients. They serve the thermal self tests;
 // a run writes its coupled system to the solver files instead.
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -42,8 +43,11 @@ class ThermalFEMHMonolithicSolver {
 };
 
 // Scales the system, factors the preconditioner and runs conjugate gradients
-// from zero; false with a message naming `what` when it does not converge.
+// from zero; false with a message naming `what` when it does not converge,
+// or when a diagonal is not finite and above 0 (an unknown nothing holds,
+// named by describeEquation when given).
 bool solveScaledSymmetricSystem(SparseSymmetricMatrix& matrix, Vector& rhs, std::vector<double>& solution,
-                                double tolerance, int maxIterations, const std::string& what, std::string& error);
+                                double tolerance, int maxIterations, const std::string& what, std::string& error,
+                                const std::function<std::string(int equation)>& describeEquation = nullptr);
 
 }  // namespace thermal_network

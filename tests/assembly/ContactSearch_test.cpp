@@ -250,7 +250,8 @@ TEST_F(ContactSearch, PlaneLineFacesGainTheMidNodesOfQuadraticEdges) {
   EXPECT_DOUBLE_EQ(slaves[2].area, line.area * 2 / 3);  // node 5, the mid node
   EXPECT_DOUBLE_EQ(slaves[1].area, line.area / 6);
   // As a master it is the chain through its mid node.
-  const auto masters = contact::detail::buildMasterFaces({&line}, {0.5, 1, 0}, nodes, {}, true, lines);
+  const contact::detail::MasterSides above{{}, {0.5, 1, 0}};
+  const auto masters = contact::detail::buildMasterFaces({&line}, above, nodes, {}, true, lines);
   ASSERT_EQ(masters.size(), 1u);
   EXPECT_TRUE(masters[0].quadratic_line);
   EXPECT_GT(masters[0].normal.y, 0.0);  // towards the slave side
@@ -281,34 +282,38 @@ TEST_F(ContactSearch, PlaneLineFacesGainTheMidNodesOfQuadraticEdges) {
   const contact::NodeMap corners = contact::detail::buildNodeMap(upright.get());
   for (const auto& slave : contact::detail::buildSlaveNodes({&triangle[0]}, corners, {}, true, none))
     EXPECT_DOUBLE_EQ(slave.area, 0.5 / 3);
-  const auto face = contact::detail::buildMasterFaces({&triangle[0]}, {0.2, 1, 0.2}, corners, {}, true, none);
+  const auto face = contact::detail::buildMasterFaces({&triangle[0]}, contact::detail::MasterSides{{}, {0.2, 1, 0.2}},
+                                                        corners, {}, true, none);
   ASSERT_EQ(face.size(), 1u);
   EXPECT_FALSE(face[0].quadratic_line);
   expectNear(contact::detail::closestPointOnFace({0.2, 1, 0.2}, face[0].points), {0.2, 0, 0.2});
 }
 
-// A unit cube (hexahedron) whose bottom (group 2) rests on the plane z = x
-// (group 3, fixed); the two bottom nodes at x = 0 are given ux = -0.1 and
-// so pushed 0.1 / sqrt(2) into the plane. Returns the load vector.
-std::vector<double> tiltedPlaneLoads(bool contactOn, int deformed) {
+// A unit cube (hexahedron) whose bottom (group 2) touches the plane z = -x
+// (group 3, fixed) along its edge x = z = 0; the two bottom nodes there are
+// given ux = -0.1 and so pushed 0.1 / sqrt(2) into the plane. Returns the
+// load vector.
+// The cube and plane built and numbered, the nodes pushed given ux.
+std::unique_ptr<fem::Mesh> tiltedPlaneModel(bool contactOn, int deformed, double ux,
+                                            const std::vector<int>& pushed) {
   resetRun(2, 0.0, {2, 3});
   conditions.volume_properties[0].youngsModulus = 1e3;
   conditions.volume_properties[0].poissonRatio = 0.3;
   setSources({});
   auto mesh = meshbuilders::buildMesh(
       {{1, 0, 0, 0}, {2, 1, 0, 0}, {3, 0, 1, 0}, {4, 1, 1, 0}, {5, 0, 0, 1}, {6, 1, 0, 1}, {7, 0, 1, 1}, {8, 1, 1, 1},
-       {101, -1, -1, -1}, {102, 2, -1, 2}, {103, 2, 2, 2}, {104, -1, 2, -1}},
+       {101, -1, -1, 1}, {102, 2, -1, -2}, {103, 2, 2, -2}, {104, -1, 2, 1}},
       {{&fem::VolumeElementType::HEXA_N8E12, {1, 2, 4, 3, 5, 6, 8, 7}}},
       {{&SurfaceElementType::QUAD_N4E4, {1, 3, 4, 2}, 2}, {&SurfaceElementType::QUAD_N4E4, {101, 102, 103, 104}, 3}});
-  auto fix = [](int id, double ux, bool all) {
+  auto fix = [](int id, double value, bool all) {
     controller::STRUCTURAL_BOUNDARY_CONDITION c;
     c.NODE_ID = id;
     c.FIX_UX = 1;
     c.FIX_UY = c.FIX_UZ = all ? 1 : 0;
-    c.UX = ux;
+    c.UX = value;
     conditions.structural_input.STRUCTURAL_DISPLACEMENT_BC.push_back(c);
   };
-  for (int id : {1, 3}) fix(id, -0.1, false);
+  for (int id : pushed) fix(id, ux, false);
   for (int id : {5, 6, 7, 8}) fix(id, 0.0, true);  // the plane's nodes have no unknowns
   if (contactOn) {
     controller::CONTACT_PAIR& pair = enableContact(2, 3, 1e-9);
@@ -317,6 +322,11 @@ std::vector<double> tiltedPlaneLoads(bool contactOn, int deformed) {
     conditions.contact_input.PENALTY_STIFFNESS = 1e4;
   }
   buildSystem(mesh.get());
+  return mesh;
+}
+
+std::vector<double> tiltedPlaneLoads(bool contactOn, int deformed) {
+  auto mesh = tiltedPlaneModel(contactOn, deformed, -0.1, {1, 3});
   std::vector<double> loads;
   EXPECT_EQ(matrixfiles::readVectorBinary("load_vector", loads), matrixfiles::ReadResult::OK);
   int z1 = 0;
@@ -328,6 +338,26 @@ std::vector<double> tiltedPlaneLoads(bool contactOn, int deformed) {
   return loads;
 }
 
+TEST_F(ContactSearch, ASlaveSurfacePushedThroughItsMasterKeepsTheMasterNormal) {
+  // The whole bottom is given ux = -0.8: its own centroid passes the plane,
+  // the cube's does not. The normal stays out of the plane towards the
+  // cube, so nodes 1 and 3 penetrate 0.8 / sqrt(2).
+  testsupport::ScratchDir scratch;
+  utility::Checker log;
+  auto mesh = tiltedPlaneModel(true, 1, -0.8, {1, 2, 3, 4});
+  std::vector<ContactState> states;
+  ASSERT_TRUE(contact::computeConfiguredContactStates(mesh.get(), {}, states, false));
+  ASSERT_EQ(states.size(), 4u);
+  for (const ContactState& s : states) {
+    SCOPED_TRACE(s.slave_node_id);
+    EXPECT_NEAR(s.master_normal[0], std::sqrt(0.5), 1e-15);
+    EXPECT_NEAR(s.master_normal[2], std::sqrt(0.5), 1e-15);
+    const bool onEdge = s.slave_node_id == 1 || s.slave_node_id == 3;
+    EXPECT_NEAR(s.normal_gap, (onEdge ? -0.8 : 0.2) * std::sqrt(0.5), 1e-14);
+    EXPECT_EQ(s.active, onEdge);
+  }
+}
+
 TEST_F(ContactSearch, AGivenDisplacementEntersThePenaltyLoadOnce) {
   testsupport::ScratchDir scratch;
   utility::Checker log;
@@ -337,8 +367,8 @@ TEST_F(ContactSearch, AGivenDisplacementEntersThePenaltyLoadOnce) {
     SCOPED_TRACE(deformed);
     const std::vector<double> with = tiltedPlaneLoads(true, deformed);
     ASSERT_EQ(with.size(), none.size());
-    // k n_z times the penetration along n = (1, 0, -1) / sqrt(2): -0.05 k.
-    EXPECT_NEAR(with[static_cast<std::size_t>(z1 - 1)] - none[static_cast<std::size_t>(z1 - 1)], -0.05 * 1e4, 1e-9);
+    // k n_z times the penetration along n = (1, 0, 1) / sqrt(2): 0.05 k.
+    EXPECT_NEAR(with[static_cast<std::size_t>(z1 - 1)] - none[static_cast<std::size_t>(z1 - 1)], 0.05 * 1e4, 1e-9);
     const std::string report = testsupport::readFile("contact_penalty_assembly.csv");
     EXPECT_THAT(report, testing::StartsWith("pair_index,pair_name,slave_node_id,active,normal_gap,penetration,"
                                             "slave_area,penalty_stiffness,fx,fy,fz,pressure\n1,stack,1,1,"));

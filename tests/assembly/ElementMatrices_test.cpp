@@ -12,6 +12,8 @@
 #include "assembly/PreprocessElementMatrices.h"
 #include "assembly/VolumeElementMatrix.h"
 #include "core/Conditions.h"
+#include "core/Error.h"
+#include "core/RunRefusal.h"
 #include "core/VolumeElementType.h"
 
 using V = fem::VolumeElementType;
@@ -177,11 +179,16 @@ TEST_F(ElementMatrices, MissingMaterialAndZeroVolumeStopTheRun) {
   auto unbound = affineElement(&V::HEXA_N8E12, 7);
   double values[matrix::MAX_ELEMENT_MATRIX_VALUES];
   int count = 0;
-  testing::internal::CaptureStderr();
-  EXPECT_THROW(matrix::VolumeElementMatrix().calculateVolumeElementMatrix(
-                   &unbound->elementSet->volumeElements[0], values, &count),
-               int);
-  EXPECT_EQ(testing::internal::GetCapturedStderr(), "**** MaterialProperty is not set for element No. 1. ****\n");
+  // The reason travels with the refusal to standard error, the check log and
+  // the module's record.
+  try {
+    matrix::VolumeElementMatrix().calculateVolumeElementMatrix(&unbound->elementSet->volumeElements[0], values,
+                                                               &count);
+    ADD_FAILURE() << "an element without material was integrated";
+  } catch (const utility::RunRefusal& refusal) {
+    EXPECT_EQ(refusal.code(), utility::Error::MESH_ERROR);
+    EXPECT_STREQ(refusal.what(), "**** MaterialProperty is not set for element No. 1. ****");
+  }
 
   auto flat = meshbuilders::buildMesh({{1, 0, 0, 0}, {2, 1, 0, 0}, {3, 0, 1, 0}, {4, 1, 1, 0}},
                                       {{&V::TETRA_N4E6, {1, 2, 3, 4}, 1, 5}});

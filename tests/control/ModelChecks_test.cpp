@@ -14,6 +14,7 @@
 #include "assembly/UnanchoredParts.h"
 #include "core/Logs.h"
 #include "core/RunRefusal.h"
+#include "core/SurfaceElementType.h"
 
 namespace {
 
@@ -101,6 +102,48 @@ TEST_F(ModelChecks, SourcesThatReachNothingAreWarnedAbout) {
             "WARNING: heat flux source 2 (SMAT 7) applies to no face, element or node of the mesh\n"
             "WARNING: volume source 4 (VMAT 9) applies to no face, element or node of the mesh\n"
             "WARNING: nodal fixed-value source 6 applies to no face, element or node of the mesh\n");
+}
+
+// The plane elements of a 2D structural model carry its stiffness from det J
+// in x and y: a flat or folded one is refused like a volume element, a
+// clockwise one is counted in a warning. In other runs surface elements are
+// faces and are not checked.
+TEST_F(ModelChecks, PlaneElementsOfAStructuralModelAreCheckedLikeVolumeElements) {
+  fem::SurfaceElementType::initializeElementType();
+  const struct {
+    const char* name;
+    int analysis;
+    std::vector<meshbuilders::NodeSpec> corners;  // nodes 1 to 4 in element order
+    std::string refusal;
+    std::string warnings;
+  } cases[] = {
+      {"counter-clockwise", 2, {{1, 0, 0, 0}, {2, 1, 0, 0}, {3, 1, 1, 0}, {4, 0, 1, 0}}, "", ""},
+      {"clockwise", 2, {{1, 0, 0, 0}, {2, 0, 1, 0}, {3, 1, 1, 0}, {4, 1, 0, 0}}, "",
+       "WARNING: 1 plane elements are numbered clockwise (det J < 0 at every Gauss point); they are integrated "
+       "with |det J|\n"},
+      {"collinear", 2, {{1, 0, 0, 0}, {2, 1, 1, 0}, {3, 2, 2, 0}, {4, 3, 3, 0}},
+       "ERROR: element 1 cannot be integrated: det J ranges from 0 to 0 over its Gauss points (zero, not finite or "
+       "changing sign)",
+       ""},
+      {"in the x-z plane", 2, {{1, 0, 0, 0}, {2, 1, 0, 0}, {3, 1, 0, 1}, {4, 0, 0, 1}},
+       "ERROR: element 1 cannot be integrated: det J ranges from 0 to 0 over its Gauss points (zero, not finite or "
+       "changing sign)",
+       ""},
+      {"folded", 2, {{1, 0, 0, 0}, {2, 1, 0, 0}, {3, 0, 1, 0}, {4, 1, 1, 0}},
+       // det J = -eta / 4; the 3 x 3 rule stops at its zero on eta = 0.
+       "ERROR: element 1 cannot be integrated: det J ranges from 0 to 0.193649 over its Gauss points (zero, "
+       "not finite or changing sign)",
+       ""},
+      {"thermal face", 1, {{1, 0, 0, 0}, {2, 1, 1, 0}, {3, 2, 2, 0}, {4, 3, 3, 0}}, "", ""},
+  };
+  for (const auto& c : cases) {
+    scalarproblems::resetRun(c.analysis, 1.0, {});
+    conditions.structural_input.structural_2d.ENABLED = c.analysis == 2;
+    auto mesh = meshbuilders::buildMesh(c.corners, {}, {{&fem::SurfaceElementType::QUAD_N4E4, {1, 2, 3, 4}}});
+    std::string warnings;
+    EXPECT_EQ(refusalOf([&] { controller::checkElementJacobians(*mesh); }, &warnings), c.refusal) << c.name;
+    EXPECT_EQ(warnings, c.warnings) << c.name;
+  }
 }
 
 TEST_F(ModelChecks, UnanchoredPartsAreNamedBeforeTheSolve) {

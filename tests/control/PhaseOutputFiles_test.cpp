@@ -1,9 +1,11 @@
-// The files of the phases a run switches on are removed before its first
-// phase after the input; switched-off phases keep theirs, and so do the input
-// and the mesh whatever their names.
+// The files the switched-on steps of a run write are removed before its
+// first phase after the input; switched-off steps keep theirs, and a file a
+// step reads before the run writes it stays, as do the input and the mesh
+// whatever their names.
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <set>
 #include <string>
 
 #include "FreshConditions.h"
@@ -65,6 +67,113 @@ TEST_F(PhaseOutputFiles, EveryPhaseNamesItsFiles) {
     EXPECT_NE(std::find_if(solve.begin(), solve.end(), [modal](const char* f) { return std::string(f) == modal; }),
               solve.end())
         << modal;
+}
+
+// Which earlier files a run keeps, by what its steps read and write.
+TEST_F(PhaseOutputFiles, ARunKeepsWhatItsStepsReadAndDoNotWrite) {
+  const char* const files[] = {"modal_frequencies.csv", "modal_modes.csv", "modal_modes.vtk", "system_matrices",
+                               "solution", "structural_displacement.vtk", "displacement.orm", "thermal_result.vtk",
+                               "mass_matrix"};
+  struct Case {
+    const char* what;
+    int analysisType, modal, response, nodalForces, mappingOnly, post;
+    const char* forceFile;
+    std::set<std::string> removed;
+  };
+  const Case cases[] = {
+      {"a chain started at the frequency response reads the earlier modes", 2, 0, 1, 0, 0, 0, "",
+       {"system_matrices", "mass_matrix"}},
+      {"and its postprocess reads the earlier solution", 2, 0, 1, 0, 0, 1, "",
+       {"system_matrices", "mass_matrix", "structural_displacement.vtk", "displacement.orm", "thermal_result.vtk"}},
+      {"a modal run writes its modes and no field results", 2, 1, 0, 0, 0, 1, "",
+       {"modal_frequencies.csv", "modal_modes.csv", "modal_modes.vtk", "system_matrices", "mass_matrix"}},
+      {"a static run writes its solution and field results", 2, 0, 0, 0, 0, 1, "",
+       {"system_matrices", "mass_matrix", "solution", "structural_displacement.vtk", "displacement.orm",
+        "thermal_result.vtk"}},
+      {"a force file named like a result is read before it is written", 2, 0, 0, 1, 0, 1, "./displacement.orm",
+       {"system_matrices", "mass_matrix", "solution", "structural_displacement.vtk", "thermal_result.vtk"}},
+      {"a run that only maps forces solves nothing", 2, 1, 1, 1, 1, 0, "forces.orm",
+       {"system_matrices", "mass_matrix"}},
+      {"a thermal run", 1, 1, 1, 0, 0, 1, "",
+       {"system_matrices", "mass_matrix", "solution", "structural_displacement.vtk", "displacement.orm",
+        "thermal_result.vtk"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    testsupport::ScratchDir dir;
+    controller::resetConditions();
+    controller::Conditions& record = conditions;
+    record.ANALYSIS_TYPE = c.analysisType;
+    record.POST_PROCESSING = c.post;
+    record.structural_input.structural_modal.ENABLED = c.modal;
+    auto& nvh = record.motor_nvh_input;
+    nvh.motor_nvh_frequency_response.ENABLED = c.response;
+    nvh.motor_nvh_nodal_force.ENABLED = c.nodalForces;
+    nvh.motor_nvh_nodal_force.FORCE_MAPPING_ONLY = c.mappingOnly;
+    nvh.motor_nvh_nodal_force.FORCE_FILE = c.forceFile;
+    for (const char* name : files) testsupport::writeFile(name, "old");
+    controller::removeEarlierResults(record, {});
+    for (const char* name : files) EXPECT_EQ(testsupport::fileExists(name), c.removed.count(name) == 0) << name;
+  }
+}
+
+// Over every combination of switches: a removed file is one a switched-on
+// step writes, and no switched-on step reads it before a step writes it.
+TEST_F(PhaseOutputFiles, NoRunRemovesAFileOneOfItsStepsReads) {
+  controller::Conditions& record = conditions;
+  auto& nvh = record.motor_nvh_input;
+  int* const switches[] = {&record.PRE_PROCESSING,
+                           &record.MAKE_SYSTEM_MATRICES,
+                           &record.SOLVE_EQUATION,
+                           &record.POST_PROCESSING,
+                           &record.structural_input.structural_modal.ENABLED,
+                           &nvh.tooth_force_mapping.ENABLED,
+                           &nvh.motor_nvh_nodal_force.ENABLED,
+                           &nvh.motor_nvh_nodal_force.FORCE_MAPPING_ONLY,
+                           &nvh.motor_nvh_frequency_response.ENABLED,
+                           &nvh.motor_nvh_outer_velocity.ENABLED,
+                           &nvh.motor_nvh_circumferential_fft.ENABLED,
+                           &nvh.motor_nvh_acoustic_radiation.ENABLED};
+  const int n = sizeof switches / sizeof switches[0];
+  nvh.tooth_force_mapping.FORCE_FILE = "solution.mm";  // an input named like a result
+  nvh.motor_nvh_nodal_force.FORCE_FILE = "displacement.orm";
+  int runsChecked = 0;
+  for (int type = 0; type <= 2; ++type) {
+    record.ANALYSIS_TYPE = type;
+    for (int bits = 0; bits < (1 << n); ++bits) {
+      for (int i = 0; i < n; ++i) *switches[i] = (bits >> i) & 1;
+      const std::vector<std::string> removed = controller::earlierResults(record, {});
+      std::set<std::string> written, inputs;
+      for (const controller::StepFiles& step : controller::switchedOnSteps(record)) {
+        for (const std::string& file : step.reads)
+          if (!written.count(file)) inputs.insert(file);
+        written.insert(step.writes.begin(), step.writes.end());
+      }
+      for (const std::string& file : removed) {
+        ASSERT_TRUE(written.count(file)) << file << " type " << type << " switches " << bits;
+        ASSERT_FALSE(inputs.count(file)) << file << " type " << type << " switches " << bits;
+      }
+      // The same from the switches alone, for the files runs hand on.
+      const bool structural = type == 2, solve = record.SOLVE_EQUATION == 1;
+      const bool modal = record.structural_input.structural_modal.ENABLED != 0;
+      const bool mappingOnly = nvh.motor_nvh_nodal_force.ENABLED != 0 && nvh.motor_nvh_nodal_force.FORCE_MAPPING_ONLY != 0;
+      const bool anyLink = modal || nvh.motor_nvh_frequency_response.ENABLED != 0 ||
+                           nvh.motor_nvh_outer_velocity.ENABLED != 0 ||
+                           nvh.motor_nvh_circumferential_fft.ENABLED != 0 ||
+                           nvh.motor_nvh_acoustic_radiation.ENABLED != 0;
+      auto isRemoved = [&](const char* name) { return std::find(removed.begin(), removed.end(), name) != removed.end(); };
+      EXPECT_EQ(isRemoved("modal_frequencies.csv"), solve && structural && modal && !mappingOnly) << bits;
+      EXPECT_EQ(isRemoved("modal_modes.csv"), isRemoved("modal_frequencies.csv")) << bits;
+      EXPECT_EQ(isRemoved("solution"), solve && !(structural && (anyLink || mappingOnly))) << bits;
+      EXPECT_FALSE(isRemoved("displacement.orm") && structural && solve && nvh.motor_nvh_nodal_force.ENABLED != 0)
+          << bits;
+      EXPECT_FALSE(isRemoved("solution.mm") && structural && solve && nvh.tooth_force_mapping.ENABLED != 0) << bits;
+      EXPECT_EQ(isRemoved("structural_displacement.vtk"), record.POST_PROCESSING == 1 && !(structural && modal))
+          << bits;
+      ++runsChecked;
+    }
+  }
+  EXPECT_EQ(runsChecked, 3 << n);
 }
 
 }  // namespace

@@ -118,6 +118,9 @@ DOCUMENT_CASES = {
     "negative conductivity": (conductivity(-25), [], MATERIAL.format(-25)),
     "zero conductivity": (conductivity(0), [], MATERIAL.format(0)),
     "infinite conductivity": (conductivity("1/0"), [], MATERIAL.format("inf")),
+    "no material entry": (lambda d: d["16_Material_Properties"]["16_1_3D_Element_Properties"][0].update(MAT_ID=2),
+                          ["volume source 3 (VMAT 1) applies to no face, element or node of the mesh"],
+                          "**** MaterialProperty is not set for element No. 1. ****"),
     "negative film": (set_member(lambda d: source(d, "TCONV"), "H", -5), [],
                       "ERROR: film source 2 (SMAT 12) has film coefficient -5; it must be "
                       "finite and not negative"),
@@ -131,6 +134,17 @@ DOCUMENT_CASES = {
                           "the mesh",
                           "film source 2 (SMAT 99) applies to no face, element or node of the mesh"],
                          UNANCHORED),
+    # time functions that do not exist
+    "missing time function": (set_member(lambda d: source(d, "TPOTSUF"), "TIME_ID", 7), [],
+                              "ERROR: TPOTSUF source 1 (SMAT_ID 11) has TIME_ID 7, but 18_Time_Function has no "
+                              "entry with TIME_ID 7"),
+    "no time function block": (lambda d: d.pop("18_Time_Function"), [],
+                               "ERROR: TPOTSUF source 1 (SMAT_ID 11) has TIME_ID 1, but the document has no "
+                               "18_Time_Function array"),
+    "untimed sources need no block": (both(lambda d: d.pop("18_Time_Function"),
+                                           set_member(lambda d: source(d, "TPOTSUF"), "TIME_ID", 0),
+                                           set_member(lambda d: source(d, "TPOTVOL"), "TIME_ID", 0),
+                                           set_member(lambda d: source(d, "TCONV"), "TIME_ID", 3)), [], None),
 }
 
 
@@ -156,6 +170,16 @@ def test_ring_input_faults(tmp_path, baseline, name):
     assert result.stderr == expected + refusal + "\n"
     assert refusal in check.splitlines()
     assert not (tmp_path / "solution.mm").exists()
+
+
+def test_module_names_a_missing_time_function(tmp_path):
+    tmp_path = ring_copy(tmp_path)
+    document = ring_document()
+    source(document, "TPOTVOL")["TIME_ID"] = 9
+    result = Velostra.run(document, str(tmp_path))
+    assert not result["success"]
+    assert result["message"] == ("ERROR: TPOTVOL source 3 (VMAT_ID 1) has TIME_ID 9, but 18_Time_Function has no "
+                                 "entry with TIME_ID 9")
 
 
 def test_film_name_in_lower_case_leaves_the_bore_only(tmp_path, baseline):

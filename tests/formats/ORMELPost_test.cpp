@@ -1,5 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <iterator>
+
 #include "core/NodeSet.h"
 #include "formats/ORMELPostReader.h"
 #include "formats/ORMELPostWriter.h"
@@ -90,6 +93,56 @@ TEST(ORMELPost, UnterminatedBlockAndShortRows) {
   EXPECT_DOUBLE_EQ(blocks[0].rows[0].x, 1.5);
   EXPECT_DOUBLE_EQ(blocks[0].rows[0].y, 0.0);
   EXPECT_DOUBLE_EQ(blocks[0].rows[1].z, 3.0);
+}
+
+// Every value of a row is read: a row with a value that is present but not
+// a finite number is left out and named, never read as 0; values absent at
+// the end of a row still read as 0, and columns after the third are not
+// part of the row.
+TEST(ORMELPost, RowsWithAValueThatIsNotAFiniteNumberAreLeftOut) {
+  testsupport::ScratchDir scratch;
+  testsupport::writeFile("f.post",
+                         "STEP\n1 1 0.5\n"
+                         "STRE 1(I8,3E14.0)\n"
+                         "  37 nan 2.0 3.0\n"    // line 4
+                         "  38 1.0 nan 3.0\n"
+                         "  41 1e400 2.0 0\n"
+                         "  42 1.0 2.0\n"
+                         "  43 1e-320 -inf 1\n"  // line 8
+                         "  44.5 1 2 3\n"
+                         "  45 1.0 2.0 3.0 nan\n"
+                         "  46 1.5x 0 0\n"
+                         "      -1\n"
+                         "STEP\n2 1 nan\n"
+                         "STRE 2\n  47 1 1 1\n      -1\n");
+  std::vector<io::ORMELNodeVectorBlock> blocks;
+  ASSERT_TRUE(io::ORMELPostReader::readNodeVectorBlocks("f.post", "STRE", blocks));
+  ASSERT_EQ(blocks.size(), 2u);
+  const io::ORMELNodeVectorBlock& b = blocks[0];
+  ASSERT_EQ(b.rows.size(), 2u);
+  EXPECT_EQ(b.rows[0].node_id, 42);
+  EXPECT_EQ(b.rows[0].y, 2.0);
+  EXPECT_EQ(b.rows[0].z, 0.0);
+  EXPECT_EQ(b.rows[1].node_id, 45);
+  EXPECT_EQ(b.rows[1].z, 3.0);
+  struct Expected {
+    int line, node, field;
+    const char* text;
+  };
+  const Expected expected[] = {{4, 37, 1, "nan"},   {5, 38, 2, "nan"}, {6, 41, 1, "1e400"},
+                               {8, 43, 2, "-inf"},  {9, 0, 0, "44.5"}, {11, 46, 1, "1.5x"}};
+  ASSERT_EQ(b.left_out.size(), std::size(expected));
+  for (size_t i = 0; i < std::size(expected); ++i) {
+    SCOPED_TRACE(i);
+    EXPECT_EQ(b.left_out[i].line, expected[i].line);
+    EXPECT_EQ(b.left_out[i].node_id, expected[i].node);
+    EXPECT_EQ(b.left_out[i].field, expected[i].field);
+    EXPECT_EQ(b.left_out[i].text, expected[i].text);
+  }
+  // A step time that is not a number is not taken for 0.
+  EXPECT_TRUE(std::isnan(blocks[1].time));
+  EXPECT_EQ(blocks[1].rows.size(), 1u);
+  EXPECT_TRUE(blocks[1].left_out.empty());
 }
 
 TEST(ORMELPost, NodeScalarStepResolvesUnknownsAndGivenValues) {

@@ -2,6 +2,7 @@
 // time-function amplitudes and the legacy source cards.
 #include <gtest/gtest.h>
 
+#include "core/RunRefusal.h"
 #include "tests/input/JsonTestSupport.h"
 
 namespace {
@@ -133,6 +134,51 @@ TEST(PotentialSourceInput, TimeFunctionResolution) {
   EXPECT_EQ(io::_resolve_time_function_value(4), 0.0);
   EXPECT_EQ(io::_resolve_time_function_value(0), 0.0);  // not looked up, though an entry has id 0
   EXPECT_EQ(io::_resolve_time_function_value(-1), 0.0);
+}
+
+// A source that takes its value from a time function that does not exist
+// would sit at 0 unnoticed: the run is refused naming the source and the id.
+// TIME_ID 0, a film (value H) and a nodal source (values of its nodes) need
+// no time function.
+TEST(PotentialSourceInput, AMissingTimeFunctionRefusesTheRun) {
+  const std::string table = R"("18_Time_Function": [{"TIME_ID": 1, "C0": 40}])";
+  const std::string noEntry = ", but 18_Time_Function has no entry with TIME_ID 7";
+  const std::string noTable = ", but the document has no 18_Time_Function array";
+  struct Case {
+    std::string sources, timeFunctions, refusal;
+  };
+  const Case cases[] = {
+      {R"("17_Field_Source": [{"TPOTSUF": {"SMAT_ID": 11, "TIME_ID": 7}}])", table,
+       "ERROR: TPOTSUF source 1 (SMAT_ID 11) has TIME_ID 7" + noEntry},
+      {R"("17_Field_Source": [{"TCONV": {"H": 5}}, {"EPOTSUF": {"SERIES_ID": 4, "SMAT_ID": 2, "TIME_ID": 7}}])",
+       "", "ERROR: EPOTSUF source 4 (SMAT_ID 2) has TIME_ID 7" + noTable},
+      {R"("17_Field_Source": [{"TPOTVOL": {"VMAT_ID": 3, "TIME_ID": 7}}])", table,
+       "ERROR: TPOTVOL source 1 (VMAT_ID 3) has TIME_ID 7" + noEntry},
+      {R"("17_Field_Source": [{}, {"THFLUX": {"SMAT_ID": 5, "TIME_ID": 7}}])", "",
+       "ERROR: THFLUX source 2 (SMAT_ID 5) has TIME_ID 7" + noTable},
+      {R"("PotentialSources": {"EPOTSUF": [{"SMAT": 8, "TIME_ID": 1}, {"SMAT": 9, "TIME_ID": 7}]})", table,
+       "ERROR: EPOTSUF source 2 (SMAT 9) has TIME_ID 7" + noEntry},
+      {R"("PotentialSources": {"TPOTVOL": [{"MAT": 6, "TIME_ID": 7}]})", table,
+       "ERROR: TPOTVOL source 1 (MAT 6) has TIME_ID 7" + noEntry},
+      {R"("17_Field_Source": [{"TPOTSUF": {"SMAT_ID": 1, "TIME_ID": 0}, "TCONV": {"SMAT_ID": 2, "TIME_ID": 7},
+                              "POTNODE": {"TIME_ID": 7, "NODAL_DATA": [{"NODE_ID": 1, "VALUE": 2}]}}])",
+       "", ""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.sources);
+    LoggedRun run;
+    const std::string document = "{" + c.sources + (c.timeFunctions.empty() ? "" : ", " + c.timeFunctions) + "}";
+    std::string refusal;
+    testing::internal::CaptureStderr();
+    try {
+      readControl("s.json", document);
+    } catch (const utility::RunRefusal& e) {
+      refusal = e.what();
+    }
+    testing::internal::GetCapturedStderr();
+    EXPECT_EQ(refusal, c.refusal);
+    if (!c.refusal.empty()) EXPECT_NE(run.checkLog().find(c.refusal), std::string::npos);
+  }
 }
 
 TEST(PotentialSourceInput, LegacyCards) {

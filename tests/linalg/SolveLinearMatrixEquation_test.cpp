@@ -7,6 +7,7 @@
 #include "TestSupport.h"
 #include "core/Error.h"
 #include "core/Logs.h"
+#include "core/RunRefusal.h"
 #include "linalg/Equation.h"
 #include "linalg/MatrixFiles.h"
 
@@ -44,21 +45,25 @@ void writeSystem(const System& s, bool binary, bool matrixMarket) {
   }
 }
 
-// Runs the solve with the logs open; returns the error code thrown, or 0.
+// Runs the solve with the logs open; returns the error code of the refusal
+// that ended it, or 0, and its reason in err (the entry points, not the
+// solve, write that reason to standard error).
 int runSolve(const LinearSolveSettings& settings, std::string* err = nullptr) {
   utility::Checker checker;
   utility::Outputter outputter;
   testing::internal::CaptureStdout();
   testing::internal::CaptureStderr();
   int code = 0;
+  std::string reason;
   try {
     SolveLinearMatrixEquation(0, settings);
-  } catch (utility::Error::ERRORNUMBER e) {
-    code = e;
+  } catch (const utility::RunRefusal& refusal) {
+    code = refusal.code();
+    reason = refusal.what();
   }
   testing::internal::GetCapturedStdout();
-  const std::string captured = testing::internal::GetCapturedStderr();
-  if (err != nullptr) *err = captured;
+  testing::internal::GetCapturedStderr();
+  if (err != nullptr) *err = reason;
   return code;
 }
 
@@ -136,9 +141,9 @@ TEST(SolveLinearMatrixEquation, FailuresEndTheRunWithoutASolution) {
     const char* message;
   } cases[] = {
       {"longer rhs", longer, 1000,
-       "SolveLinearMatrixEquation: the right-hand side in load_vector has 211 entries but the matrix has 210 unknowns\n"},
+       "SolveLinearMatrixEquation: the right-hand side in load_vector has 211 entries but the matrix has 210 unknowns"},
       {"shorter rhs", shorter, 1000,
-       "SolveLinearMatrixEquation: the right-hand side in load_vector has 209 entries but the matrix has 210 unknowns\n"},
+       "SolveLinearMatrixEquation: the right-hand side in load_vector has 209 entries but the matrix has 210 unknowns"},
       {"no convergence", s.rhs, 2, "SolveLinearMatrixEquation: ICCG failed (iterations 3, relative error "},
   };
   for (const auto& c : cases) {
@@ -189,12 +194,16 @@ TEST(SolveLinearMatrixEquation, MissingMatrixAndAsymmetricTypeFailAndWriteNothin
   writeFile("solution", "stale");
   {
     utility::Checker checker;
-    // Without a loadable matrix there is no solution: the run ends (code 4).
+    // Without a loadable matrix there is no solution: the run ends (code 4)
+    // with the reason.
     for (int type : {1, 0}) {
-      testing::internal::CaptureStderr();
-      EXPECT_THROW(SolveLinearMatrixEquation(type), utility::Error::ERRORNUMBER);
-      EXPECT_EQ(testing::internal::GetCapturedStderr(),
-                "Failed to load matrix from system_matrices, matrix.mm, or matrix.dat\n");
+      try {
+        SolveLinearMatrixEquation(type);
+        ADD_FAILURE() << "no refusal for type " << type;
+      } catch (const utility::RunRefusal& refusal) {
+        EXPECT_EQ(refusal.code(), utility::Error::MATRIX_ERROR);
+        EXPECT_STREQ(refusal.what(), "Failed to load matrix from system_matrices, matrix.mm, or matrix.dat");
+      }
     }
   }
   EXPECT_EQ(readFile("check"),

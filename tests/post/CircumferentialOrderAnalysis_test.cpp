@@ -100,6 +100,29 @@ TEST_F(OrderAnalysis, TravellingWavesLandInTheirOwnDirection) {
   }
 }
 
+// A standing wave A cos(r (t - t0)) is two halves of order r and -r of one
+// amplitude, summed from different samples: rounding must not decide which
+// is named, the positive order is, in every row.
+TEST_F(OrderAnalysis, AStandingWaveNamesItsPositiveOrder) {
+  std::string text = "h\n";
+  std::vector<int> expected;
+  double f = 10.0;
+  for (const int r : {1, 2, 3, 4, 5, 6, 9})
+    for (const int n : {36, 72, 100})
+      for (const double t0 : {0.0, 0.1, 0.7, 2.0}) {
+        const Complex A = std::polar(1e-3 * r, 0.3 * n + t0);
+        text += points(f, n, kTwoPi, [&](double t) { return A * std::cos(r * (t - t0)); });
+        expected.push_back(r);
+        f += 10.0;
+      }
+  writeFile("motor_nvh_outer_velocity.csv", text);
+  settings().NUM_ANGLE_SAMPLES = 144;
+  ASSERT_TRUE(motor_nvh::runConfiguredCircumferentialOrderAnalysis());
+  const auto summary = csvRows("motor_nvh_circumferential_order_summary.csv");
+  ASSERT_EQ(summary.size(), expected.size());
+  for (size_t i = 0; i < summary.size(); ++i) EXPECT_EQ(std::stoi(summary[i][1]), expected[i]) << summary[i][0];
+}
+
 TEST_F(OrderAnalysis, OddGridsAndSmallOrderLimits) {
   struct Case {
     int samples, maxOrder;

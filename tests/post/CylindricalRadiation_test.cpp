@@ -104,6 +104,28 @@ TEST_F(Radiation, OrderZeroAndTravellingWavesFromTheFile) {
   EXPECT_DOUBLE_EQ(num(peaks[0][1]), 600.0);
 }
 
+// Orders r and -r of one amplitude (to 1e-12) are a standing wave: the
+// positive order is the dominant one, whichever comes first; a larger
+// negative order is a wave of its own.
+TEST_F(Radiation, OfAStandingWavesTwoHalvesThePositiveOrderIsDominant) {
+  settings().RADIUS = 0.1;
+  settings().AXIAL_LENGTH = 0.1;
+  writeFile("motor_nvh_circumferential_orders.csv",
+            "h\n"
+            "1000,2,0,0,0.5,0,vn\n"
+            "1000,-2,0,0,0.5000000000000002,0,vn\n"
+            "2000,-4,0,0,0.5,0,vn\n"
+            "2000,4,0,0,0.4999999999999998,0,vn\n"
+            "3000,2,0,0,0.5,0,vn\n"
+            "3000,-2,0,0,0.5000001,0,vn\n");
+  ASSERT_TRUE(motor_nvh::runConfiguredCylindricalRadiation());
+  const auto summary = csvRows("motor_nvh_acoustic_radiation_summary.csv");
+  ASSERT_EQ(summary.size(), 3u);
+  EXPECT_EQ(summary[0][4], "2");
+  EXPECT_EQ(summary[1][4], "4");
+  EXPECT_EQ(summary[2][4], "-2");
+}
+
 // The radius is measured from the outer velocity's CENTER, so a machine
 // away from the origin gets its own radius.
 TEST_F(Radiation, RadiusFromTheOuterVelocityFileAboutCenter) {

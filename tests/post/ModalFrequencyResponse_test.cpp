@@ -186,13 +186,17 @@ TEST_F(FrequencyResponse, FailuresSayWhyAndLeaveNoEarlierRunsFiles) {
   EXPECT_EQ(readFile(motor_nvh::kFrequencyResponseFiles[0]), "kept\n");
 }
 
-TEST_F(FrequencyResponse, WithoutTheReducedResponseTheThirdFileIsNotLeftBehind) {
+// A file the link does not write is not its result: an earlier run's
+// response vectors stay for a later link that reads them.
+TEST_F(FrequencyResponse, WithoutTheReducedResponseAnEarlierResponseFileStays) {
   oneMode(100.0, 1.0, 1.0);
   forces(1.0, {50});
+  writeFile(motor_nvh::kFrequencyResponseFiles[0], "earlier run\n");
   writeFile(motor_nvh::kFrequencyResponseFiles[2], "earlier run\n");
   settings().WRITE_REDUCED_RESPONSE = 0;
   ASSERT_TRUE(motor_nvh::runConfiguredModalFrequencyResponse(mesh.get()));
-  EXPECT_FALSE(fileExists(motor_nvh::kFrequencyResponseFiles[2]));
+  EXPECT_EQ(readFile(motor_nvh::kFrequencyResponseFiles[2]), "earlier run\n");
+  EXPECT_NE(readFile(motor_nvh::kFrequencyResponseFiles[0]), "earlier run\n");
   EXPECT_NE(check().find("MOTOR_NVH_FREQUENCY_RESPONSE: files = motor_nvh_frequency_response_summary.csv, "
                          "motor_nvh_modal_participation.csv\n"),
             std::string::npos);

@@ -115,9 +115,11 @@ def test_nodes_pushed_through_without_penalty_are_counted_and_earlier_files_go(t
     result = sm.run_main(tmp_path, contact_document(bottom, top, settings, given_top=-2e-3))
     states = sm.read_csv(tmp_path / "contact_state.csv")
     assert all(float(s["penetration"]) > 0 for s in states)
+    # Nothing held them: the report gives them no force.
+    assert all(float(s[k]) == 0.0 for s in states for k in ("fx", "fy", "fz", "normal_force", "contact_pressure"))
     expected = ("WARNING: ContactSearch: 9 slave nodes penetrate after the solve but had no contact penalty in the "
-                "assembly (contact is one linear pass: their contact forces in contact_state.csv were not applied "
-                "to the solution)\n")
+                "assembly (contact is one linear pass: nothing held them back, and contact_state.csv gives them no "
+                "force)\n")
     check = (tmp_path / "check").read_text()
     for line in (expected,
                  "WARNING: CONTACT_SETTINGS MAX_CONTACT_ITERATIONS = 5 is not used: contact is solved in one "

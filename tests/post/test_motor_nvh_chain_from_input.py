@@ -101,3 +101,71 @@ def test_a_chain_whose_first_link_fails_leaves_no_chain_file(tmp_path):
     assert result.returncode != 0
     assert "MOTOR_NVH_NODAL_FORCE: failed to read STRE block from absent.orm" in result.stderr
     assert [name for name in CHAIN_FILES if (tmp_path / name).exists()] == []
+
+
+def switched(doc, **enabled):
+    for link, on in enabled.items():
+        doc["13_Boundary_Conditions"][link]["ENABLED"] = on
+    return doc
+
+
+def test_a_response_chain_runs_on_the_modes_an_earlier_modal_run_left(tmp_path):
+    """A modal run, then a run whose chain starts at the frequency response:
+    the second reads the first's modes, keeps them, and completes."""
+    f3 = ring_frequency(3)
+    frequencies = [int(0.5 * f3), int(round(f3))]
+    write_ring_and_forces(tmp_path, frequencies)
+    links_off = dict(MOTOR_NVH_NODAL_FORCE=0, MOTOR_NVH_FREQUENCY_RESPONSE=0, MOTOR_NVH_OUTER_VELOCITY=0,
+                     MOTOR_NVH_CIRCUMFERENTIAL_FFT=0, MOTOR_NVH_ACOUSTIC_RADIATION=0)
+    sm.run_main(tmp_path, switched(chain_document("forces.orm"), **links_off))
+    modes = {name: (tmp_path / name).read_bytes() for name in ("modal_frequencies.csv", "modal_modes.csv")}
+    assert not (tmp_path / "motor_nvh_frequency_response_summary.csv").exists()
+
+    result = sm.run_main(tmp_path, switched(chain_document("forces.orm"), STRUCTURAL_MODAL=0))
+    assert result.stderr == ""
+    for name, text in modes.items():
+        assert (tmp_path / name).read_bytes() == text, name
+    response = sm.read_csv(tmp_path / "motor_nvh_frequency_response_summary.csv")
+    assert [float(r["frequency_hz"]) for r in response] == frequencies
+    mode_frequency = {int(r["mode_id"]): float(r["frequency_hz"]) for r in sm.read_csv(tmp_path / "modal_frequencies.csv")}
+    assert mode_frequency[int(response[1]["dominant_mode_id"])] == pytest.approx(f3, rel=0.01)
+    # The standing wave cos(3 theta) names its positive order all the way.
+    orders = sm.read_csv(tmp_path / "motor_nvh_circumferential_order_summary.csv")
+    assert [int(r["dominant_order"]) for r in orders] == [3, 3]
+    radiation = sm.read_csv(tmp_path / "motor_nvh_acoustic_radiation_summary.csv")
+    assert [int(r["dominant_order"]) for r in radiation] == [3, 3]
+
+
+def write_force_lines(directory, lines):
+    (directory / "forces.orm").write_text("STEP\n1 1 1\nSTRE 100\n" + "".join(l + "\n" for l in lines) + "      -1\n")
+
+
+def test_force_records_that_are_not_finite_numbers_are_left_out_by_name(tmp_path):
+    g, elements = full_ring(NT, 2)
+    sm.write_ormel(tmp_path / "ring.orm", g.nodes, elements)
+    good = sorted(g.nodes)[:2]
+    write_force_lines(tmp_path, ["37 nan 2.0 3.0", "38 1.0 nan 3.0", "41 1e400 2.0 0"] +
+                      ["%d 1.0 2.0" % n for n in good])
+    doc = chain_document("forces.orm")
+    doc["13_Boundary_Conditions"]["MOTOR_NVH_NODAL_FORCE"]["FORCE_MAPPING_ONLY"] = 1
+    result = sm.run_main(tmp_path, doc)
+    warning = ('WARNING: MOTOR_NVH_NODAL_FORCE: left out 3 records of forces.orm with a value that is not a '
+               'finite number: line 4 node 37 fx "nan", line 5 node 38 fy "nan", line 6 node 41 fx "1e400"')
+    assert result.stderr == warning + "\n"
+    assert warning in (tmp_path / "check").read_text().splitlines()
+    nodes = sm.read_csv(tmp_path / "motor_nvh_nodal_force_nodes.csv")
+    assert [int(r["node_id"]) for r in nodes] == good
+    assert [float(r["fz"]) for r in nodes] == [0.0, 0.0]  # absent at the end of a row
+
+
+def test_a_force_file_of_nothing_but_nan_ends_the_run_with_its_reason(tmp_path):
+    g, elements = full_ring(NT, 2)
+    sm.write_ormel(tmp_path / "ring.orm", g.nodes, elements)
+    write_force_lines(tmp_path, ["%d nan nan nan" % n for n in sorted(g.nodes)[:3]])
+    result = sm.run_main(tmp_path, chain_document("forces.orm"), expect_success=False)
+    reason = ("MOTOR_NVH_NODAL_FORCE: forces.orm holds no usable force record: all 3 records have a value that "
+              "is not a finite number")
+    assert result.returncode == 255
+    assert reason in result.stderr.splitlines()
+    assert reason in (tmp_path / "check").read_text().splitlines()
+    assert [name for name in CHAIN_FILES if (tmp_path / name).exists()] == []

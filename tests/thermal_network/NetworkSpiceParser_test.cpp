@@ -37,6 +37,14 @@ const RejectedLine kRejected[] = {
     {"CTH c1 a b 1", "line 1: unknown network element type 'CTH'."},
     {"Rth2 r a b 1", "line 1: unknown network element type 'Rth2'."},
     {"RTH x a b 1\nHEAT x a 2", "line 2: duplicate element name 'x'."},
+    {"RTH r1 a b inf", "line 1: element 'r1' value 'inf' is not a finite number."},
+    {"TEMP amb 0\nGTH g1 a amb nan", "line 2: element 'g1' value 'nan' is not a finite number."},
+    {"R r1 a b -Infinity", "line 1: element 'r1' value '-Infinity' is not a finite number."},
+    {"HEAT q1 a NaN", "line 1: element 'q1' value 'NaN' is not a finite number."},
+    {"TEMP amb inf", "line 1: element 'TEMP_amb_1' value 'inf' is not a finite number."},
+    {"TEMP t amb -inf", "line 1: element 't' value '-inf' is not a finite number."},
+    {"FEMH p1 wall amb inf", "line 1: element 'p1' value 'inf' is not a finite number."},
+    {"FEMH p1 wall amb nan", "line 1: element 'p1' value 'nan' is not a finite number."},
 };
 
 }  // namespace

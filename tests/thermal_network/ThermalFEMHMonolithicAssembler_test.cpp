@@ -238,6 +238,18 @@ TEST(ThermalFEMHMonolithicAssembler, FixedFemTemperatureRhsCase) {
   EXPECT_DOUBLE_EQ(a.rhs->data[0], -40.0);
   EXPECT_EQ(testsupport::readFile("thermal_coupled_dense_row_sums.csv"),
             "row,kind,row_sum,rhs\n1,fem,1.000000000000000e+00,-4.000000000000000e+01\n");
+
+  // The same column of the face matrix named as one to a fixed node at 100
+  // (fixedColumnWeight) leaves the diagonal for the right-hand side:
+  // h (0.25 T + 0.25 * 100) = 10, as a film stamps it.
+  port.fixedColumnWeight = {0.25};
+  a = assembleDense({0.0}, {10.0}, 1, model, {port});
+  ASSERT_TRUE(a.ok) << a.error;
+  EXPECT_DOUBLE_EQ(a.matrix->lower[0], 0.5);
+  EXPECT_DOUBLE_EQ(a.rhs->data[0], -40.0);
+  port.fixedColumnWeight = {0.25, 0.0};
+  EXPECT_EQ(assembleDense({0.0}, {10.0}, 1, model, {port}).error,
+            "FEMH port 'port_mixed' has inconsistent fixed FEM temperature data.");
 }
 
 TEST(ThermalFEMHMonolithicAssembler, FoldsPairsAsTheDenseRuleDoes) {

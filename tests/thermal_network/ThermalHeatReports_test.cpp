@@ -414,14 +414,23 @@ TEST_F(ThermalHeatReports, PortRowsAndWhatPortsDrawFromFixedNodes) {
 
   thermal_network::FEMHSurfaceData a, b;
   a.h = 10.0;
-  a.fixedNodes = {{7, 0.25, 100.0}, {8, 0.5, 100.0}};
+  a.fixedNodes = {{7, 0.25, 100.0, {}, 0.0}, {8, 0.5, 100.0, {}, 0.0}};
   b.h = 2.0;
-  b.fixedNodes = {{8, 0.5, 100.0}};
+  b.fixedNodes = {{8, 0.5, 100.0, {}, 0.0}};
   thermal_network::FEMHPortResult ra, rb;
   ra.circuitNodeTemperature = 20.0;
   rb.circuitNodeTemperature = 60.0;
-  const std::map<int, double> draw = post::portDrawAtFixedNodes({a, b}, {ra, rb});
+  const std::map<int, double> draw = post::portDrawAtFixedNodes({a, b}, {ra, rb}, {});
   EXPECT_EQ(draw, (std::map<int, double>{{7, 10.0 * 0.25 * 80.0}, {8, 10.0 * 0.5 * 80.0 + 2.0 * 0.5 * 40.0}}));
+
+  // With the consistent face matrix a fixed node's row reaches the free
+  // unknowns too: h (row . T - weight T_c).
+  b.consistent = true;
+  b.fixedNodes = {{8, 0.5, 100.0, {{1, 0.125}}, 30.0}};
+  const std::map<int, double> consistent = post::portDrawAtFixedNodes({a, b}, {ra, rb}, {0.0, 40.0});
+  EXPECT_EQ(consistent,
+            (std::map<int, double>{{7, 10.0 * 0.25 * 80.0},
+                                   {8, 10.0 * 0.5 * 80.0 + 2.0 * (30.0 + 0.125 * 40.0 - 0.5 * 60.0)}}));
 }
 
 }  // namespace

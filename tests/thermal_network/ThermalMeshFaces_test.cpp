@@ -253,4 +253,66 @@ TEST_F(ThermalMeshFaces, PortsOnTheMesh) {
   }
 }
 
+// A port on an 8-node face: lumping would give the corners -A/12, so the
+// face brings its consistent matrix (for the unit square 1/180 times 6 on a
+// corner's diagonal, 32 on a mid-side node's). Its edge on the fixed face
+// y = 0 couples through the right-hand side, and those fixed nodes keep their
+// rows for the heat they give the port.
+TEST_F(ThermalMeshFaces, PortOnAQuadraticFaceCarriesItsFaceMatrix) {
+  using namespace scalarproblems;
+  const double fixedTemperature = 5.0;
+  resetRun(1, 1.0, {11, 12});
+  setSources({{fem::PotentialSource::POTENTIAL_GIVEN_SURFACE, 11, fixedTemperature}});
+  auto mesh = boxWithFaces(Box(), {{1, 0.0, 11}, {0, 1.0, 12}}, true);
+  matrix::SystemMatrices system = buildSystem(mesh.get());
+  thermal_network::NetworkModel model;
+  thermal_network::NetworkElement port;
+  port.type = thermal_network::FEMH;
+  port.name = "P";
+  port.node1 = model.nodes.getOrCreateNodeId("a");
+  port.value = 3.0;
+  port.surface = "12";
+  model.elements = {port};
+  std::vector<thermal_network::FEMHSurfaceData> ports;
+  std::string error;
+  ASSERT_TRUE(thermal_network::buildFEMHSurfaceDataFromMesh(mesh.get(), model, {}, {}, system.no_unknowns, ports,
+                                                            error))
+      << error;
+  ASSERT_EQ(ports.size(), 1u);
+  const thermal_network::FEMHSurfaceData& p = ports[0];
+  EXPECT_TRUE(p.consistent);
+  ASSERT_EQ(p.equationIds.size(), 5u);  // two corners and three mid-side nodes are free
+  ASSERT_EQ(p.fixedNodes.size(), 3u);
+  ASSERT_EQ(p.fixedColumnWeight.size(), 5u);
+  ASSERT_EQ(p.faces.size(), 1u);
+  const std::size_t n = 5;
+  int corners = 0;
+  double weights = 0.0;
+  for (std::size_t k = 0; k < n; ++k) {
+    const bool corner = p.w[k] < 0.0;
+    corners += corner;
+    weights += p.w[k];
+    EXPECT_NEAR(p.w[k], corner ? -1.0 / 12.0 : 1.0 / 3.0, 1e-14);
+    EXPECT_NEAR(p.M[k * n + k], corner ? 6.0 / 180.0 : 32.0 / 180.0, 1e-14);
+    double row = 0.0;
+    for (std::size_t l = 0; l < n; ++l) {
+      EXPECT_EQ(p.M[k * n + l], p.M[l * n + k]);
+      row += p.M[k * n + l];
+    }
+    // Each row of the face matrix sums to the node's weight: constant T
+    // passes h A (T - T_c).
+    EXPECT_NEAR(row + p.fixedColumnWeight[k], p.w[k], 1e-14);
+    EXPECT_NEAR(p.fixedCoupling[k], fixedTemperature * p.fixedColumnWeight[k], 1e-14);
+  }
+  EXPECT_EQ(corners, 2);
+  for (const auto& node : p.fixedNodes) {
+    double row = node.fixedColumnProduct / fixedTemperature;
+    for (const auto& [equation, value] : node.freeColumns) row += value;
+    EXPECT_NEAR(row, node.weight, 1e-14);
+    weights += node.weight;
+  }
+  EXPECT_NEAR(weights, 1.0, 1e-14);
+  EXPECT_NEAR(p.fixedCouplingSum, fixedTemperature * (2.0 * -1.0 / 12.0 + 1.0 / 3.0), 1e-14);
+}
+
 }  // namespace

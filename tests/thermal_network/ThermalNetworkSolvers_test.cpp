@@ -177,6 +177,21 @@ TEST(ThermalNetworkICPreconditioner, IndefiniteMatrixFailsAfterEveryAttempt) {
   EXPECT_EQ(error, "incomplete Cholesky factorisation of the thermal network failed after 1000 diagonal shifts.");
 }
 
+TEST(ThermalNetworkSolvers, ADiagonalNotAboveZeroIsNoSolve) {
+  testsupport::ScratchDir scratch;
+  SparseSymmetricMatrix m;
+  m.assign({0, 1, 3}, {0, 0, 1}, {1.0, 0.0, 0.0});
+  Vector rhs(2);
+  rhs.data = {1.0, 1.0};
+  std::vector<double> x;
+  std::string error;
+  EXPECT_FALSE(solveScaledSymmetricSystem(m, rhs, x, 1e-10, 100, "thermal network", error,
+                                          [](int equation) { return "row " + std::to_string(equation); }));
+  EXPECT_EQ(error,
+            "the thermal network cannot be solved: equation 2 (row 2) has the diagonal 0: no stiffness, "
+            "conductance or coupling of the model holds that unknown.");
+}
+
 // Writes a network's reduced Laplacian, load and solution for the scipy
 // check in tests/thermal_network/test_network_scipy.py.
 TEST(ThermalNetworkScipyExport, WritesReducedSystem) {

@@ -54,12 +54,12 @@ HEX_FACES = [(0, 3, 2, 1), (4, 5, 6, 7), (0, 1, 5, 4), (1, 2, 6, 5), (2, 3, 7, 6
 TET_FACES = [(0, 2, 1), (0, 1, 3), (1, 2, 3), (0, 3, 2)]
 
 
-def _gmsh_cells(directory, cells):
+def _gmsh_cells(directory, cells, size):
     if cells == "hexahedra":
         geo = HEX_GEO % dict(a=A, b=B, h=HEIGHT, nt=6, nr=3, nz=2)
         kind = "hexahedron"
     else:
-        geo = TET_GEO % dict(a=A, b=B, h=HEIGHT, size=0.012)
+        geo = TET_GEO % dict(a=A, b=B, h=HEIGHT, size=size)
         kind = "tetra"
     (directory / "ring.geo").write_text(geo)
     subprocess.run(["gmsh", "-3", "ring.geo", "-format", "msh41", "-o", "ring.msh"], cwd=directory,
@@ -89,10 +89,11 @@ def _classify(points, face):
     return ENDS
 
 
-def write_ring(directory, cells):
+def write_ring(directory, cells, size=0.012):
     """Writes directory/ring.orm; returns (node coordinates by id, volume cells
-    as node-id arrays, boundary faces as (group, node ids))."""
-    points, volume = _gmsh_cells(directory, cells)
+    as node-id arrays, boundary faces as (group, node ids)). size: the edge
+    length of the tetrahedra."""
+    points, volume = _gmsh_cells(directory, cells, size)
     used = np.unique(volume)
     ids = {int(old): new + 1 for new, old in enumerate(used)}
     # The coordinates as the file holds them, so that every check here sees

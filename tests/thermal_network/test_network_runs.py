@@ -6,7 +6,9 @@ network TEMP node at 20. Both give the same temperatures; the port's heat F
 equals the film's heat B; the fem and global balances close; a 5 W HEAT in
 the network still closes them. With a resistance behind the port the heat
 follows the series law. Every CSV the runs write parses in Python's csv
-module, and the module's readers return the balances."""
+module, and the module's readers return the balances. A network value that
+is no finite number, or a second element of one name, ends the run where it
+is read, naming the element."""
 import json
 import os
 import subprocess
@@ -163,6 +165,27 @@ def test_boundary_report_has_one_femh_row_per_port(runs):
                                                       rel=1e-15)
 
 
+def test_a_port_groups_conductive_row_carries_the_heat_through_its_faces(runs):
+    """As a film group's row carries the film's heat; the totals are the sums
+    of their rows and hold the volume heat once."""
+    conductive = ("dirichlet", "conductive_boundary_external")
+    for name, group in (("port", FAR), ("edge", SIDE), ("heat", FAR)):
+        rows = csv_table(runs / name / "thermal_fem_boundary_heat.csv")
+        [femh] = [r for r in rows if r["boundary_type"] == "femh"]
+        [own] = [r for r in rows if r["boundary_type"] == conductive[1] and r["boundary_id"] == str(group)]
+        assert float(own["total_heat"]) == pytest.approx(float(femh["total_heat"]), rel=ROUND_OFF)
+        g = global_balance(runs / name)
+        net = sum(float(r["total_heat"]) for r in rows if r["boundary_type"] in conductive)
+        assert g["conductive_boundary_net_heat"] == pytest.approx(net, rel=1e-12)
+        assert g["conductive_boundary_net_heat"] == pytest.approx(g["fem_rhs_heat"], rel=ROUND_OFF)
+    film, port = ({r["boundary_id"]: float(r["total_heat"])
+                   for r in csv_table(runs / name / "thermal_fem_boundary_heat.csv")
+                   if r["boundary_type"] in conductive} for name in ("film", "port"))
+    assert film.keys() == port.keys()
+    for group, heat in film.items():
+        assert port[group] == pytest.approx(heat, rel=ROUND_OFF), group
+
+
 def test_network_heat_counts_as_input_and_the_balances_close(runs):
     g = global_balance(runs / "heat")
     assert g["femh_outflow_heat"] == pytest.approx(Q * L, rel=ROUND_OFF)
@@ -250,3 +273,21 @@ def test_an_unanchored_slab_is_refused_by_name(tmp_path):
     assert reason in result.stderr
     assert reason in (tmp_path / "loose" / "check").read_text()
     assert not (tmp_path / "loose" / "system_matrices").exists()
+
+
+@pytest.mark.parametrize("elements, reason", [
+    ([{"type": "RTH", "name": "R1", "node1": "wall", "node2": "amb", "value": "sqrt(-1)"}],
+     "thermal_network element 'R1' value 'sqrt(-1)' is not a finite number."),
+    ([{"type": "RTH", "name": "R1", "node1": "wall", "node2": "amb", "value": 0.02},
+      {"type": "HEAT", "name": "Q1", "node": "wall", "heat": "1/0"}],
+     "thermal_network element 'Q1' value '1/0' is not a finite number."),
+    ([{"type": "RTH", "name": "R1", "node1": "wall", "node2": "amb", "value": 0.02},
+      {"type": "GTH", "name": "R1", "node1": "wall", "node2": "amb", "value": 1.0}],
+     "thermal_network contains a duplicate element name 'R1'."),
+], ids=["nan", "inf", "duplicate"])
+def test_bad_network_values_end_the_run_where_they_are_read(tmp_path, elements, reason):
+    result = run_main(tmp_path / "run", document(film=False, network=[AMBIENT, port_to("wall")] + elements))
+    assert result.returncode == 255
+    assert reason in result.stderr
+    assert reason in (tmp_path / "run" / "check").read_text()
+    assert not (tmp_path / "run" / "system_matrices").exists()

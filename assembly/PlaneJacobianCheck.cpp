@@ -1,0 +1,30 @@
+#include "assembly/PlaneJacobianCheck.h"
+
+#include "assembly/StructuralElasticKernel.h"
+#include "assembly/StructuralModel.h"
+#include "core/GaussIntegrator.h"
+#include "core/SurfaceElement.h"
+#include "core/SurfaceElementType.h"
+
+namespace matrix {
+
+fem::JacobianCheck checkPlaneJacobian(const fem::SurfaceElement& element) {
+  fem::JacobianRange range;
+  if (!isPlaneElement(element)) return range.verdict();
+  const fem::SurfaceElementType* type = element.surfaceType();
+  const int n = type->no_nodes;
+  if (n > 9 || element.no_nodes() < n) return range.verdict();
+  for (int i = 0; i < n; ++i)
+    if (element.nodes[i] == nullptr) return range.verdict();
+  const math::GaussIntegrator2D& rule = *type->gaussIntegrator;
+  double N[9];
+  double dN[9][2];
+  double J[4];
+  for (int p = 0; p < rule.no_points; ++p) {
+    if (!planeShapeFunctions(n, rule.xi[p], rule.eta[p], N, dN)) return fem::JacobianRange().verdict();
+    if (!range.add(planeJacobian(element, n, dN, J))) break;
+  }
+  return range.verdict();
+}
+
+}  // namespace matrix
