@@ -73,7 +73,9 @@ Dense reduceToStandard(const Dense& k, const Dense& l, int n) {
 // many decades smaller; a bound scaled by the largest diagonal would stop
 // while off-diagonals still swamp the small eigenvalues, whereas the relative
 // test resolves them to relative accuracy. The sweeps end when one rotates
-// nothing, or at the rotation limit.
+// nothing, or at the rotation limit. The rotations are gathered in v by
+// columns (v[j n + k] is entry k of column j), and a rotation reads rows p
+// and q of a, so that the inner loops run over contiguous memory.
 void jacobi(Dense& a, int n, Dense& v) {
   v.assign(static_cast<size_t>(n) * n, 0.0);
   for (int i = 0; i < n; ++i) v[static_cast<size_t>(i) * n + i] = 1.0;
@@ -91,20 +93,23 @@ void jacobi(Dense& a, int n, Dense& v) {
         const double theta = (aqq - app) / (2.0 * apq);
         const double t = (theta >= 0.0 ? 1.0 : -1.0) / (std::fabs(theta) + std::sqrt(theta * theta + 1.0));
         const double c = 1.0 / std::sqrt(t * t + 1.0), s = t * c;
+        double* rowP = &at(p, 0);
+        double* rowQ = &at(q, 0);
         for (int k = 0; k < n; ++k) {
           if (k == p || k == q) continue;
-          const double akp = at(k, p), akq = at(k, q);
-          at(k, p) = at(p, k) = c * akp - s * akq;
-          at(k, q) = at(q, k) = c * akq + s * akp;
+          const double akp = rowP[k], akq = rowQ[k];
+          at(k, p) = rowP[k] = c * akp - s * akq;
+          at(k, q) = rowQ[k] = c * akq + s * akp;
         }
         at(p, p) = c * c * app - 2.0 * c * s * apq + s * s * aqq;
         at(q, q) = c * c * aqq + 2.0 * c * s * apq + s * s * app;
         at(p, q) = at(q, p) = 0.0;
+        double* columnP = &v[static_cast<size_t>(p) * n];
+        double* columnQ = &v[static_cast<size_t>(q) * n];
         for (int k = 0; k < n; ++k) {
-          double* vk = &v[static_cast<size_t>(k) * n];
-          const double vkp = vk[p], vkq = vk[q];
-          vk[p] = c * vkp - s * vkq;
-          vk[q] = c * vkq + s * vkp;
+          const double vkp = columnP[k], vkq = columnQ[k];
+          columnP[k] = c * vkp - s * vkq;
+          columnQ[k] = c * vkq + s * vkp;
         }
         rotated = true;
         if (++rotation >= limit) return;
@@ -164,8 +169,9 @@ EigenModeResult DenseEigenModeSolver::solve(const EigenModeProblem& problem,
   // x = L^-T y for column `index` of V.
   const auto backTransformed = [&](int index) {
     Dense x(n, 0.0);
+    const double* y = &v[static_cast<size_t>(index) * n];
     for (int i = n - 1; i >= 0; --i) {
-      double s = v[static_cast<size_t>(i) * n + index];
+      double s = y[i];
       for (int j = i + 1; j < n; ++j) s -= l[static_cast<size_t>(j) * n + i] * x[j];
       x[i] = s / l[static_cast<size_t>(i) * n + i];
     }
