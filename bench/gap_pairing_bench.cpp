@@ -2,16 +2,23 @@
 // along the axis, the target ring 1 % further out and turned by a third of
 // a face): the processor and wall time of one pairing run, its result
 // checked against the faces it must find, and the same choices made by a
-// scan of every target (the search without the grid) for comparison.
+// scan of every target (the search without the grid) for comparison. Then
+// the whole coupling (pairing, node matching, stamping into no matrix) on
+// two meshed rings of hexahedra of the same size, once with matching nodes
+// and once with the outer ring turned by half a cell.
 #include <chrono>
 #include <cmath>
 #include <cstdio>
 #include <ctime>
 #include <map>
 
+#include "MeshBuilders.h"
 #include "core/Mesh.h"
+#include "core/Potential.h"
 #include "thermal_analysis/GapFacePairing.h"
 #include "thermal_analysis/GapTargetIndex.h"
+#include "thermal_analysis/GapThermalCoupling.h"
+#include "thermal_network/ThermalMeshFaces.h"
 
 namespace {
 
@@ -31,6 +38,70 @@ thermal_network::ThermalSurfaceGroup ring(double r, double turn, double normal, 
       g.faces.push_back(f);
     }
   return g;
+}
+
+// Two rings of one radial layer of hexahedra, the inner from r 0.9 to 1.0,
+// the outer from 1.01 to 1.1 turned by `turn` cells; every node numbered as
+// an unknown. The faces on r 1.0 and 1.01 become the groups rotor and stator.
+std::unique_ptr<fem::Mesh> meshedRings(int around, int along, double turn,
+                                       std::map<std::string, thermal_network::ThermalSurfaceGroup>& groups) {
+  std::vector<meshbuilders::NodeSpec> nodes;
+  std::vector<meshbuilders::ElementSpec> cells;
+  const double dz = 0.2 / along, dTheta = 2.0 * M_PI / around;
+  const auto ring = [&](double inner, double outer, double shift, int first, int material) {
+    const auto id = [&](int i, int j, int k) { return first + i + 2 * ((j % around) + around * k); };
+    for (int k = 0; k <= along; ++k)
+      for (int j = 0; j < around; ++j)
+        for (int i = 0; i < 2; ++i) {
+          const double r = i == 0 ? inner : outer, theta = (j + shift) * dTheta;
+          nodes.push_back({id(i, j, k), r * std::cos(theta), r * std::sin(theta), k * dz});
+        }
+    for (int k = 0; k < along; ++k)
+      for (int j = 0; j < around; ++j)
+        cells.push_back({&fem::VolumeElementType::HEXA_N8E12,
+                         {id(0, j, k), id(1, j, k), id(1, j + 1, k), id(0, j + 1, k), id(0, j, k + 1),
+                          id(1, j, k + 1), id(1, j + 1, k + 1), id(0, j + 1, k + 1)},
+                         material});
+  };
+  ring(0.9, 1.0, 0.0, 1, 1);
+  ring(1.01, 1.1, turn, 1000001, 2);
+  std::unique_ptr<fem::Mesh> mesh = meshbuilders::buildMesh(nodes, cells);
+  for (int i = 0; i < mesh->nodeSet->no_nodes; ++i) {
+    mesh->nodeSet->nodes[i].potential = std::make_unique<fem::Potential>();
+    mesh->nodeSet->nodes[i].potential->setVariables(fem::Variable::SCALAR_UNKNOWN, i + 1, 1.0);
+  }
+  std::string error;
+  for (const thermal_network::ThermalSurfaceFace& f : thermal_network::extractThermalMeshFaces(mesh.get(), error)) {
+    const double r = std::hypot(f.centroidX, f.centroidY);
+    if (!f.isExternal || std::fabs(f.normalZ) > 0.5) continue;
+    if (r > 0.95 && r < 1.005) groups["rotor"].faces.push_back(f);
+    if (r > 1.005 && r < 1.05) groups["stator"].faces.push_back(f);
+  }
+  return mesh;
+}
+
+void timeCoupling(int around, int along, double turn, const thermal_network::GapPairingDiagnosticSpec& pairing) {
+  std::map<std::string, thermal_network::ThermalSurfaceGroup> groups;
+  const std::unique_ptr<fem::Mesh> mesh = meshedRings(around, along, turn, groups);
+  thermal_network::GapThermalCouplingSpec coupling;
+  coupling.name = "gap";
+  coupling.pairing = pairing.name;
+  coupling.h = 50.0;
+  coupling.node_match_tolerance = 0.05;
+  std::vector<thermal_network::GapThermalCouplingAssemblyRow> rows;
+  std::vector<thermal_network::GapThermalCouplingSummary> summaries;
+  std::string error;
+  const std::clock_t cpu = std::clock();
+  const bool ok = thermal_network::assembleGapThermalCouplings(mesh.get(), {coupling}, {pairing}, {}, groups,
+                                                               mesh->nodeSet->no_nodes, nullptr, rows, summaries,
+                                                               error);
+  const double cpuSeconds = double(std::clock() - cpu) / CLOCKS_PER_SEC;
+  const thermal_network::GapThermalCouplingSummary* s = summaries.empty() ? nullptr : &summaries[0];
+  std::printf("coupling of meshed rings %zu x %zu faces, turned %.2f cell: %.3f s processor (%s), %d of %d face "
+              "pairs stamped, stamped area %.6f of source area %.6f\n",
+              groups["rotor"].faces.size(), groups["stator"].faces.size(), turn, cpuSeconds,
+              ok ? "ok" : error.c_str(), s ? s->assembled_face_pair_count : 0, s ? s->accepted_face_pair_count : 0,
+              s ? s->assembled_area_sum : 0.0, 2.0 * M_PI * 0.2 * std::sin(M_PI / around) * around / M_PI);
 }
 
 }  // namespace
@@ -76,5 +147,7 @@ int main(int argc, char** argv) {
   std::printf("scan of every target (with two grid searches per face to compare): %.3f s processor, %d of %zu "
               "choices equal\n",
               scanSeconds, same, sources.size());
+  timeCoupling(around, along, 0.0, pairing);
+  timeCoupling(around, along, 0.5, pairing);
   return ok && opposite == around * along && same == static_cast<int>(sources.size()) ? 0 : 1;
 }

@@ -11,6 +11,7 @@
 #include "core/RunFailure.h"
 #include "thermal_analysis/ComponentHeatBalance.h"
 #include "thermal_analysis/CoolingPathSummary.h"
+#include "thermal_analysis/GapThermalCoupling.h"
 #include "thermal_analysis/InterfaceHeatFlows.h"
 #include "thermal_analysis/SurfaceReferences.h"
 #include "thermal_analysis/ThermalComponents.h"
@@ -32,12 +33,34 @@ void writeSurfaceFaces(fem::Mesh* mesh) {
                           "thermal_surface_faces.csv");
 }
 
+// The node pairs that the interface resistances and the gap couplings join
+// by a positive conductance, as the solved system holds them.
+std::vector<thermal_network::ThermalNodeLink> conductiveLinks(fem::Mesh* mesh) {
+  const THERMAL_NETWORK_INPUT& network = conditions.thermal_network_input;
+  std::vector<thermal_network::ThermalNodeLink> links;
+  for (const auto& pair : network.interface_resistance_node_pairs)
+    if (pair.node_pair_conductance > 0.0) links.push_back({pair.original_node_id, pair.duplicate_node_id});
+  if (network.gap_thermal_couplings.empty()) return links;
+  std::vector<thermal_network::GapThermalCouplingAssemblyRow> rows;
+  std::vector<thermal_network::GapThermalCouplingSummary> summaries;
+  std::string error;
+  if (thermal_network::assembleGapThermalCouplings(mesh, network.gap_thermal_couplings,
+                                                   network.gap_pairing_diagnostics, network.surface_groups,
+                                                   network.thermal_surface_groups, network.fem_unknown_count, nullptr,
+                                                   rows, summaries, error))
+    for (const auto& row : rows)
+      if (row.assembled_pair == 1 && row.node_pair_conductance > 0.0)
+        links.push_back({row.source_node_id, row.target_node_id});
+  return links;
+}
+
 void writeConnectivity(fem::Mesh* mesh) {
   const THERMAL_NETWORK_INPUT& network = conditions.thermal_network_input;
   std::vector<thermal_network::ThermalMeshConnectivityComponent> components;
   std::string error;
   if (!thermal_network::computeThermalMeshConnectivity(mesh, network.network_model, network.surface_groups,
-                                                       network.thermal_surface_groups, components, error)) {
+                                                       network.thermal_surface_groups, components, error,
+                                                       conductiveLinks(mesh))) {
     utility::Checker::printCheck("Thermal mesh connectivity skipped: %s\n", error.c_str());
     return;
   }

@@ -1,4 +1,5 @@
 #pragma once
+#include <map>
 #include <memory>
 
 #include "core/BoundaryFace.h"
@@ -44,6 +45,10 @@ class Mesh {
   // The volume-load shares once computed for the prepared mesh
   // (matrix::volumeLoadWeights); defineMesh drops them.
   std::unique_ptr<const VolumeLoadShareTable> volumeLoadShareCache;
+  // The node each duplicate of the interface node split copies (duplicate id
+  // to original id); empty while no node is split. A face the split tore
+  // into two is one face again through it.
+  std::map<int, int> splitNodeOriginals;
   int no_nodes = 0;
   int no_volumeElements = 0;
   int no_surfaceElements = 0;

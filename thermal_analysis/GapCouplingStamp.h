@@ -15,7 +15,9 @@ namespace thermal_network {
 class CoupledSystemRows;
 
 // Nothing without gap couplings. Refuses the run (code 4) when the assembly
-// fails or an enabled coupling with accepted face pairs stamps none of them.
+// fails or an enabled coupling stamps nothing (no accepted face pair, or
+// none of them stamped); warns when pairs are skipped or the stamped area
+// differs from the source surface's by more than 1 %.
 void stampGapThermalCouplings(fem::Mesh* mesh, CoupledSystemRows& block,
                               std::vector<ThermalMatrixDiagnostics>& diagnostics);
 

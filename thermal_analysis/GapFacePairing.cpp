@@ -111,7 +111,9 @@ void fillGapPairRow(const GapPairingDiagnosticSpec& pairing, const ThermalSurfac
   row.centroid_distance = std::sqrt(dx * dx + dy * dy + g.deltaZ * g.deltaZ);
   row.source_area = source.area;
   row.target_area = target.area;
-  row.effective_pair_area = target.area < source.area ? target.area : source.area;
+  // Each source face is coupled once with its own area, so the pairs of a
+  // pairing cover the source surface whatever the target's faces are.
+  row.effective_pair_area = source.area;
   row.source_normal_x = s.nx;
   row.source_normal_y = s.ny;
   row.source_normal_z = s.nz;

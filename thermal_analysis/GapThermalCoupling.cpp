@@ -22,7 +22,7 @@ struct SurfacePair {
 };
 
 struct NodePair {
-  int sourceId, targetId;
+  const fem::Node *source, *target;
   double distance;
   int sourceIndex = -1, targetIndex = -1;
 };
@@ -47,44 +47,91 @@ double distance(const fem::Node& a, const fem::Node& b) {
   return std::sqrt(dx * dx + dy * dy + dz * dz);
 }
 
-// Matches the nodes of one face pair one to one and finds their unknowns;
-// the skip reason, or empty when the pair can be stamped.
-std::string matchNodes(const ThermalSurfaceFace& source, const ThermalSurfaceFace& target,
-                       const fem::NodeSet& nodes, int n, double tolerance, std::vector<NodePair>& pairs,
-                       double& smallestDistance) {
-  pairs.clear();
-  if (source.nodeIds.size() != target.nodeIds.size()) return "node_count_mismatch";
-  if (source.nodeIds.empty()) return "empty_face_nodes";
-  std::vector<bool> taken(target.nodeIds.size(), false);
-  for (int sourceId : source.nodeIds) {
-    const fem::Node* s = findNode(nodes, sourceId);
-    if (s == nullptr) return "missing_source_node";
-    int best = -1;
-    double bestDistance = 0.0;
-    for (std::size_t j = 0; j < target.nodeIds.size(); ++j) {
-      if (taken[j]) continue;
-      const fem::Node* t = findNode(nodes, target.nodeIds[j]);
-      if (t == nullptr) return "missing_target_node";
-      const double d = distance(*s, *t);
-      if (best < 0 || d < bestDistance) {
-        best = static_cast<int>(j);
-        bestDistance = d;
+// Matches the nodes of the face pairs of one coupling and finds their
+// unknowns, keeping its buffers from pair to pair. Faces whose nodes match
+// one to one within the tolerance (conforming meshes) are joined node to
+// node; otherwise each source node joins the nearest node of the target face
+// within the tolerance, several sources sharing a target where the meshes
+// differ, so that the pair is stamped with its whole conductance all the
+// same.
+class NodeMatcher {
+ public:
+  NodeMatcher(const fem::NodeSet& nodes, int n, double tolerance) : nodes(nodes), n(n), tolerance(tolerance) {}
+
+  // The skip reason, or null when the pair can be stamped through pairs().
+  // smallestDistance falls to the nearest-node distances met.
+  const char* match(const ThermalSurfaceFace& source, const ThermalSurfaceFace& target, double& smallestDistance) {
+    found.clear();
+    if (source.nodeIds.empty() || target.nodeIds.empty()) return "empty_face_nodes";
+    sources.clear();
+    targets.clear();
+    for (int id : source.nodeIds) sources.push_back(findNode(nodes, id));
+    if (sources.front() == nullptr) return "missing_source_node";
+    for (int id : target.nodeIds) {
+      targets.push_back(findNode(nodes, id));
+      if (targets.back() == nullptr) return "missing_target_node";
+    }
+    for (const fem::Node* s : sources)
+      if (s == nullptr) return "missing_source_node";
+    if (!matchOneToOne(smallestDistance)) {
+      found.clear();
+      for (const fem::Node* s : sources) {
+        double d = 0.0;
+        const int best = nearestTarget(*s, false, d);
+        if (d < smallestDistance) smallestDistance = d;
+        if (!(d <= tolerance)) return "node_match_distance_exceeds_tolerance";
+        found.push_back({s, targets[static_cast<std::size_t>(best)], d});
       }
     }
-    if (best < 0) return "node_match_not_one_to_one";
-    if (bestDistance < smallestDistance) smallestDistance = bestDistance;
-    if (bestDistance > tolerance) return "node_match_distance_exceeds_tolerance";
-    taken[best] = true;
-    pairs.push_back({sourceId, target.nodeIds[best], bestDistance});
+    for (NodePair& p : found) {
+      p.sourceIndex = unknownIndex(p.source, n);
+      p.targetIndex = unknownIndex(p.target, n);
+      if (p.sourceIndex < 0 || p.targetIndex < 0) return "missing_unknown_dof";
+      if (p.sourceIndex == p.targetIndex) return "same_unknown_dof";
+    }
+    return nullptr;
   }
-  for (NodePair& p : pairs) {
-    p.sourceIndex = unknownIndex(findNode(nodes, p.sourceId), n);
-    p.targetIndex = unknownIndex(findNode(nodes, p.targetId), n);
-    if (p.sourceIndex < 0 || p.targetIndex < 0) return "missing_unknown_dof";
-    if (p.sourceIndex == p.targetIndex) return "same_unknown_dof";
+
+  const std::vector<NodePair>& pairs() const { return found; }
+
+ private:
+  // Each source node in turn takes the nearest target node not yet taken.
+  bool matchOneToOne(double& smallestDistance) {
+    if (sources.size() != targets.size()) return false;
+    taken.assign(targets.size(), false);
+    for (const fem::Node* s : sources) {
+      double d = 0.0;
+      const int best = nearestTarget(*s, true, d);
+      if (best >= 0 && d < smallestDistance) smallestDistance = d;
+      if (best < 0 || !(d <= tolerance)) return false;
+      taken[static_cast<std::size_t>(best)] = true;
+      found.push_back({s, targets[static_cast<std::size_t>(best)], d});
+    }
+    return true;
   }
-  return "";
-}
+
+  // The first target with the strictly smallest distance, among those not
+  // taken when skipTaken; -1 when none is left.
+  int nearestTarget(const fem::Node& source, bool skipTaken, double& nearest) const {
+    int best = -1;
+    for (std::size_t j = 0; j < targets.size(); ++j) {
+      if (skipTaken && taken[j]) continue;
+      const double d = distance(source, *targets[j]);
+      if (best < 0 || d < nearest) {
+        best = static_cast<int>(j);
+        nearest = d;
+      }
+    }
+    return best;
+  }
+
+  const fem::NodeSet& nodes;
+  const int n;
+  const double tolerance;
+  std::vector<const fem::Node*> sources, targets;
+  std::vector<bool> taken;
+  std::vector<NodePair> found;
+};
 
 GapThermalCouplingAssemblyRow rowOf(const GapThermalCouplingSummary& s, const GapFacePairRow& pair) {
   GapThermalCouplingAssemblyRow row;
@@ -108,7 +155,7 @@ GapThermalCouplingAssemblyRow rowOf(const GapThermalCouplingSummary& s, const Ga
 // One face pair of the coupling's pairing: reported, and stamped when it
 // passes every check. False only for a conductance that is not finite.
 bool processFacePair(const GapThermalCouplingSpec& coupling, const GapFacePairRow& pair, const SurfacePair& faces,
-                     const fem::NodeSet& nodes, int n, CoupledSystemRows* matrix, GapThermalCouplingSummary& s,
+                     NodeMatcher& matcher, CoupledSystemRows* matrix, GapThermalCouplingSummary& s,
                      std::vector<GapThermalCouplingAssemblyRow>& rows, std::string& error) {
   GapThermalCouplingAssemblyRow row = rowOf(s, pair);
   if (pair.accepted == 0) {
@@ -119,20 +166,20 @@ bool processFacePair(const GapThermalCouplingSpec& coupling, const GapFacePairRo
   ++s.accepted_face_pair_count;
   s.effective_area_sum += pair.effective_pair_area;
   s.total_pair_conductance += row.pair_conductance;
-  std::vector<NodePair> pairs;
-  std::string skip;
+  const char* skip = nullptr;
   if (pair.source_face_index < 0 || pair.source_face_index >= static_cast<int>(faces.sources.size()) ||
       pair.target_face_index < 0 || pair.target_face_index >= static_cast<int>(faces.targets.size()))
     skip = "face_index_out_of_range";
   else
-    skip = matchNodes(faces.sources[pair.source_face_index], faces.targets[pair.target_face_index], nodes, n,
-                      coupling.node_match_tolerance, pairs, s.smallest_node_match_distance);
-  if (!skip.empty()) {
+    skip = matcher.match(faces.sources[pair.source_face_index], faces.targets[pair.target_face_index],
+                         s.smallest_node_match_distance);
+  if (skip != nullptr) {
     ++s.skipped_face_pair_count;
     row.skip_reason = skip;
     rows.push_back(row);
     return true;
   }
+  const std::vector<NodePair>& pairs = matcher.pairs();
   const double gn = row.pair_conductance / static_cast<double>(pairs.size());
   if (!std::isfinite(gn)) {
     error = "gap thermal coupling '" + coupling.name + "' computed a non-finite conductance for face pair " +
@@ -154,14 +201,14 @@ bool processFacePair(const GapThermalCouplingSpec& coupling, const GapFacePairRo
     s.total_node_pair_conductance += gn;
     if (gn < s.min_node_pair_conductance) s.min_node_pair_conductance = gn;
     if (gn > s.max_node_pair_conductance) s.max_node_pair_conductance = gn;
-    GapThermalCouplingAssemblyRow stamped = row;
+    rows.push_back(row);
+    GapThermalCouplingAssemblyRow& stamped = rows.back();
     stamped.assembled_pair = 1;
-    stamped.source_node_id = p.sourceId;
-    stamped.target_node_id = p.targetId;
+    stamped.source_node_id = p.source->id;
+    stamped.target_node_id = p.target->id;
     stamped.node_pair_index = static_cast<int>(k);
     stamped.node_distance = p.distance;
     stamped.node_pair_conductance = gn;
-    rows.push_back(std::move(stamped));
   }
   return true;
 }
@@ -230,9 +277,16 @@ bool assembleGapThermalCouplings(fem::Mesh* mesh, const std::vector<GapThermalCo
     s.max_node_pair_conductance = -DBL_MAX;
     s.node_match_tolerance = c.node_match_tolerance;
     s.smallest_node_match_distance = DBL_MAX;
+    const GapPairingDiagnosticSpec& pairing = pairingByName.at(c.pairing);
+    s.source_surface = pairing.source_surface;
+    s.target_surface = pairing.target_surface;
+    s.source_face_count = static_cast<int>(faces->second.sources.size());
+    s.target_face_count = static_cast<int>(faces->second.targets.size());
+    for (const ThermalSurfaceFace& f : faces->second.sources) s.source_surface_area += f.area;
+    NodeMatcher matcher(*mesh->nodeSet, n, c.node_match_tolerance);
+    rows.reserve(rows.size() + 4 * pairRows.size());
     for (const GapFacePairRow& pair : pairRows)
-      if (pair.pairing_name == c.pairing &&
-          !processFacePair(c, pair, faces->second, *mesh->nodeSet, n, matrix, s, rows, error))
+      if (pair.pairing_name == c.pairing && !processFacePair(c, pair, faces->second, matcher, matrix, s, rows, error))
         return false;
     if (s.assembled_node_pair_count >= 1) {
       s.avg_node_pair_conductance = s.total_node_pair_conductance / s.assembled_node_pair_count;

@@ -52,6 +52,11 @@ struct GapThermalCouplingSummary {
   // none was measured), which tell a user why pairs were skipped.
   double node_match_tolerance = 0.0;
   double smallest_node_match_distance = 0.0;
+  // Not in the file: the pairing's two surfaces, their face counts and the
+  // source surface's area, against which the stamped area is judged.
+  std::string source_surface, target_surface;
+  int source_face_count = 0, target_face_count = 0;
+  double source_surface_area = 0.0;
 };
 
 // matrix may be null (reports only); otherwise its dimension must be n.

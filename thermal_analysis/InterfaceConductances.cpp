@@ -5,6 +5,7 @@
 #include <cmath>
 #include <cstdio>
 #include <map>
+#include <set>
 
 #include "core/Conditions.h"
 #include "core/Mesh.h"
@@ -30,6 +31,44 @@ int equationOf(const fem::Node& node, int n) {
 const fem::Node* findNode(const fem::NodeSet& nodes, int id) {
   const int at = nodes.indexOf(id);
   return at >= 0 ? &nodes.nodes[at] : nullptr;
+}
+
+const InterfaceThermalResistanceSpec* specNamed(const std::vector<InterfaceThermalResistanceSpec>& specs,
+                                                const std::string& name) {
+  for (const InterfaceThermalResistanceSpec& spec : specs)
+    if (spec.enabled && spec.name == name) return &spec;
+  return nullptr;
+}
+
+// Why a node of an interface's node pair has no unknown, naming the
+// interface, its sides and the node: a fixed temperature on the node, or
+// sides that share a group, so that the faces inside the group were taken
+// for the interface and every element there took the duplicates.
+std::string noUnknownMessage(const InterfaceThermalResistanceNodePairRow& row, const fem::Node& node,
+                             bool duplicate, const std::vector<InterfaceThermalResistanceSpec>& specs) {
+  std::string text = "interface thermal resistance '" + row.coupling_name + "'";
+  const InterfaceThermalResistanceSpec* spec = specNamed(specs, row.coupling_name);
+  std::set<int> shared, sideA, sideB;
+  if (spec != nullptr) {
+    sideA.insert(spec->side_a_property_ids.begin(), spec->side_a_property_ids.end());
+    sideB.insert(spec->side_b_property_ids.begin(), spec->side_b_property_ids.end());
+    for (int id : sideA)
+      if (sideB.count(id) != 0) shared.insert(id);
+    text += " (side_a property ids " + joinIntList(spec->side_a_property_ids) + ", side_b property ids " +
+            joinIntList(spec->side_b_property_ids) + ")";
+  }
+  text += " node " + std::to_string(node.id);
+  if (duplicate) text += " (the duplicate of node " + std::to_string(row.original_node_id) + ")";
+  text += " has no thermal unknown";
+  if (node.potential && node.potential->findVariable(fem::Variable::SCALAR_GIVEN) != nullptr)
+    return text + ": it has a fixed temperature, and an interface cannot touch a fixed-temperature surface.";
+  if (!shared.empty()) {
+    const std::vector<int> ids(shared.begin(), shared.end());
+    text += sideA == sideB ? ": side_a and side_b are the same group"
+                           : ": side_a and side_b share property ids " + joinIntList(ids);
+    return text + ", so the faces inside it count as interface faces and no element keeps the node.";
+  }
+  return text + ".";
 }
 
 }  // namespace
@@ -62,7 +101,7 @@ bool assembleInterfaceThermalResistances(fem::Mesh* mesh, const std::vector<Inte
     const int a = equationOf(*original, n);
     const int b = equationOf(*duplicate, n);
     if (a < 0 || b < 0) {
-      error = "interface thermal resistance node has no thermal unknown.";
+      error = noUnknownMessage(row, a < 0 ? *original : *duplicate, a >= 0, specs);
       return false;
     }
     row.original_equation_id = a;

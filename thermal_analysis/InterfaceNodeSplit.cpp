@@ -9,6 +9,7 @@
 #include <cctype>
 #include <cmath>
 #include <cstdio>
+#include <cstdlib>
 #include <memory>
 #include <set>
 #include <unordered_map>
@@ -16,9 +17,11 @@
 #include "core/BoundaryFaceDetail.h"
 #include "core/Conditions.h"
 #include "core/Mesh.h"
+#include "core/Warning.h"
 #include "core/WrittenFile.h"
 #include "thermal_analysis/ElementAttributes.h"
 #include "thermal_network/CsvCell.h"
+#include "thermal_network/ThermalMeshFaces.h"
 
 namespace thermal_network {
 
@@ -116,6 +119,22 @@ struct SplitSides {
     return false;
   }
 };
+
+// A face key (corner ids joined by '-') with the given duplicates in place
+// of their originals, ascending again.
+std::string renewedKey(const std::string& key, const std::map<int, int>& duplicates) {
+  std::vector<int> ids;
+  for (std::size_t at = 0; at < key.size();) {
+    std::size_t end = key.find('-', at);
+    if (end == std::string::npos) end = key.size();
+    const int id = std::atoi(key.substr(at, end - at).c_str());
+    const auto duplicate = duplicates.find(id);
+    ids.push_back(duplicate != duplicates.end() ? duplicate->second : id);
+    at = end + 1;
+  }
+  std::sort(ids.begin(), ids.end());
+  return makeFaceKeyString(ids);
+}
 
 }  // namespace
 
@@ -356,6 +375,9 @@ bool prepareInterfaceThermalResistanceNodeSplits(fem::Mesh* mesh,
     }
   }
 
+  // Group faces owned by a rewired element name its duplicates, in their
+  // node lists and in their keys, as the faces extracted from the split mesh
+  // do: the surface reports match the two by key.
   if (groups != nullptr && !rewired.empty())
     for (auto& [name, group] : *groups)
       for (ThermalSurfaceFace& face : group.faces) {
@@ -365,6 +387,7 @@ bool prepareInterfaceThermalResistanceNodeSplits(fem::Mesh* mesh,
           const auto duplicate = element->second.find(id);
           if (duplicate != element->second.end()) id = duplicate->second;
         }
+        face.key = renewedKey(face.key, element->second);
       }
 
   for (auto& [original, row] : splitRows) splits.push_back(std::move(row));
@@ -377,12 +400,47 @@ bool prepareInterfaceThermalResistanceNodeSplits(fem::Mesh* mesh,
 
   mesh->nodeSet = std::move(fresh);
   mesh->no_nodes = newCount;
+  for (const auto& [original, duplicate] : duplicateOf) mesh->splitNodeOriginals[duplicate] = original;
   // Faces cached for the unsplit mesh name nodes the split-side elements no
   // longer use; the load shares were integrated over the old nodes.
   mesh->boundaryFaceCache.reset();
   mesh->volumeLoadShareCache.reset();
   return true;
 }
+
+namespace {
+
+// An enabled interface resistance without a face between its two sides is
+// not in the solved system at all; the user is told which one and why.
+void warnInterfacesWithoutFaces(fem::Mesh* mesh, const std::vector<InterfaceThermalResistanceSpec>& specs,
+                                const std::vector<InterfaceThermalResistanceSummary>& summaries) {
+  std::set<int> properties;
+  for (const fem::VolumeElement& element : mesh->elementSet->volumeElements)
+    properties.insert(elementPropertyId(element));
+  const auto anyElement = [&](const std::vector<int>& ids) {
+    for (int id : ids)
+      if (properties.count(id) != 0) return true;
+    return false;
+  };
+  std::size_t next = 0;  // one summary per enabled specification, in order
+  for (const InterfaceThermalResistanceSpec& spec : specs) {
+    if (!spec.enabled) continue;
+    if (next >= summaries.size()) return;
+    const InterfaceThermalResistanceSummary& summary = summaries[next++];
+    if (summary.interface_face_count > 0) continue;
+    const std::string head = "interface thermal resistance '" + spec.name + "' applies to nothing: ";
+    if (!anyElement(spec.side_a_property_ids))
+      utility::warn(head + "no volume element has a side_a property id (" + summary.side_a_property_ids + ").");
+    else if (!anyElement(spec.side_b_property_ids))
+      utility::warn(head + "no volume element has a side_b property id (" + summary.side_b_property_ids + ").");
+    else
+      utility::warn(head + "no face is shared by an element of side_a (property ids " + summary.side_a_property_ids +
+                    ") and one of side_b (property ids " + summary.side_b_property_ids +
+                    "); volumes that touch without sharing their nodes make no interface.");
+  }
+}
+
+}  // namespace
 
 bool splitInterfaceNodesOfRun(fem::Mesh* mesh, std::string& error) {
   controller::THERMAL_NETWORK_INPUT& input = conditions.thermal_network_input;
@@ -395,6 +453,7 @@ bool splitInterfaceNodesOfRun(fem::Mesh* mesh, std::string& error) {
   if (!prepareInterfaceThermalResistanceNodeSplits(mesh, input.interface_thermal_resistances,
                                                    &input.thermal_surface_groups, pairs, splits, summaries, error))
     return false;
+  warnInterfacesWithoutFaces(mesh, input.interface_thermal_resistances, summaries);
   // The stamp after numbering completes the rows and writes the reports.
   if (!pairs.empty()) {
     input.interface_resistance_node_pairs = std::move(pairs);

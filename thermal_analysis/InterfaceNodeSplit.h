@@ -32,7 +32,8 @@ bool prepareInterfaceThermalResistanceNodeSplits(fem::Mesh* mesh,
                                                  std::string& error);
 
 // The split of a run: the run configuration's interface resistances and groups,
-// the rows stored back in the run configuration. False with the reason.
+// the rows stored back in the run configuration. False with the reason; an
+// enabled resistance that reaches no face is warned about by name.
 bool splitInterfaceNodesOfRun(fem::Mesh* mesh, std::string& error);
 
 // "a"/"side_a" in any case.

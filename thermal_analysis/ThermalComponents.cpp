@@ -98,6 +98,37 @@ ComponentSearch searchComponents(fem::Mesh* mesh) {
   return search;
 }
 
+bool hasAnchor(const ThermalMeshConnectivityComponent& c) {
+  return c.has_dirichlet != 0 || c.has_femh != 0 || c.has_robin != 0 || c.has_flux != 0;
+}
+
+// Whether each component has an anchor of its own or reaches one through
+// the links.
+std::vector<bool> anchoredThroughLinks(const ComponentSearch& search, const std::vector<ThermalNodeLink>& links) {
+  const std::size_t count = search.components.size();
+  std::vector<int> parent(count);
+  std::iota(parent.begin(), parent.end(), 0);
+  if (!links.empty()) {
+    std::unordered_map<int, int> componentOfNode;
+    for (std::size_t c = 0; c < count; ++c)
+      for (int id : search.nodeIds[c]) componentOfNode.emplace(id, static_cast<int>(c));
+    for (const ThermalNodeLink& link : links) {
+      const auto a = componentOfNode.find(link.firstNodeId), b = componentOfNode.find(link.secondNodeId);
+      if (a == componentOfNode.end() || b == componentOfNode.end()) continue;
+      const int ra = findRoot(parent, a->second), rb = findRoot(parent, b->second);
+      if (ra != rb) parent[std::max(ra, rb)] = std::min(ra, rb);
+    }
+  }
+  std::vector<bool> groupAnchored(count, false);
+  for (std::size_t c = 0; c < count; ++c)
+    if (hasAnchor(search.components[c]))
+      groupAnchored[static_cast<std::size_t>(findRoot(parent, static_cast<int>(c)))] = true;
+  std::vector<bool> anchored(count);
+  for (std::size_t c = 0; c < count; ++c)
+    anchored[c] = groupAnchored[static_cast<std::size_t>(findRoot(parent, static_cast<int>(c)))];
+  return anchored;
+}
+
 bool hasGivenTemperature(const fem::Node* node) {
   return node != nullptr && node->potential &&
          node->potential->findVariable(fem::Variable::SCALAR_GIVEN) != nullptr;
@@ -139,7 +170,8 @@ bool buildThermalComponentMaps(fem::Mesh* mesh, ThermalComponentMaps& maps, std:
 bool computeThermalMeshConnectivity(fem::Mesh* mesh, const NetworkModel& model,
                                     const std::map<std::string, int>& namedSurfaces,
                                     const std::map<std::string, ThermalSurfaceGroup>& autoGroups,
-                                    std::vector<ThermalMeshConnectivityComponent>& components, std::string& error) {
+                                    std::vector<ThermalMeshConnectivityComponent>& components, std::string& error,
+                                    const std::vector<ThermalNodeLink>& links) {
   components.clear();
   error.clear();
   if (mesh == nullptr || !mesh->elementSet || !mesh->nodeSet) {
@@ -176,25 +208,29 @@ bool computeThermalMeshConnectivity(fem::Mesh* mesh, const NetworkModel& model,
     if (c != componentOfElement.end()) componentsOfGroup[face.boundary_group_id].insert(c->second);
   }
   const fem::PotentialSourceSet* sources = conditions.potential_source_set.get();
-  for (std::size_t c = 0; c < search.components.size(); ++c) {
+  for (std::size_t c = 0; sources != nullptr && c < search.components.size(); ++c) {
     ThermalMeshConnectivityComponent& component = search.components[c];
-    if (sources != nullptr)
-      for (const auto& source : sources->sources) {
-        if (!source) continue;
-        const int group = source->propertyNumber;
-        const auto under = componentsOfGroup.find(group);
-        const bool applies = search.propertyIds[c].count(group) != 0 ||
-                             (under != componentsOfGroup.end() && under->second.count(static_cast<int>(c)) != 0);
-        if (!applies) continue;
-        switch (source->sourceType) {
-          case fem::PotentialSource::POTENTIAL_GIVEN_SURFACE: component.has_dirichlet = 1; break;
-          case fem::PotentialSource::HEAT_FLUX: component.has_flux = 1; break;
-          case fem::PotentialSource::CONVECTION: component.has_robin = 1; break;
-          default: break;
-        }
+    for (const auto& source : sources->sources) {
+      if (!source) continue;
+      const int group = source->propertyNumber;
+      const auto under = componentsOfGroup.find(group);
+      const bool applies = search.propertyIds[c].count(group) != 0 ||
+                           (under != componentsOfGroup.end() && under->second.count(static_cast<int>(c)) != 0);
+      if (!applies) continue;
+      switch (source->sourceType) {
+        case fem::PotentialSource::POTENTIAL_GIVEN_SURFACE: component.has_dirichlet = 1; break;
+        case fem::PotentialSource::HEAT_FLUX: component.has_flux = 1; break;
+        case fem::PotentialSource::CONVECTION: component.has_robin = 1; break;
+        default: break;
       }
-    if (std::fabs(component.total_qvol_heat) > 1e-14 && component.has_dirichlet == 0 && component.has_femh == 0 &&
-        component.has_robin == 0 && component.has_flux == 0)
+    }
+  }
+  // A component joined to an anchored one by an interface or a gap is held
+  // by that anchor: the components each link joins are one group here.
+  const std::vector<bool> anchored = anchoredThroughLinks(search, links);
+  for (std::size_t c = 0; c < search.components.size(); ++c) {
+    const ThermalMeshConnectivityComponent& component = search.components[c];
+    if (std::fabs(component.total_qvol_heat) > 1e-14 && !anchored[c])
       utility::Checker::printCheck(
           "WARNING: thermal mesh component %d has heat %.15e W but no Dirichlet/FEMH/Robin/flux anchor.\n",
           component.component_id, component.total_qvol_heat);

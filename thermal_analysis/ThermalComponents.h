@@ -47,12 +47,20 @@ std::string joinIntSetForCsv(const std::set<int>& ids);
 // The component of every element and node. False only without a mesh.
 bool buildThermalComponentMaps(fem::Mesh* mesh, ThermalComponentMaps& maps, std::string& error);
 
-// The components in id order with their anchor flags; a heated component
-// without any anchor is warned about in the check log.
+// Two nodes joined by a conductance outside the elements (an interface
+// resistance or a gap coupling): heat passes between their components.
+struct ThermalNodeLink {
+  int firstNodeId, secondNodeId;
+};
+
+// The components in id order with their own anchor flags; a heated
+// component that neither has an anchor nor reaches one through the links is
+// warned about in the check log.
 bool computeThermalMeshConnectivity(fem::Mesh* mesh, const NetworkModel& model,
                                     const std::map<std::string, int>& namedSurfaces,
                                     const std::map<std::string, ThermalSurfaceGroup>& autoGroups,
-                                    std::vector<ThermalMeshConnectivityComponent>& components, std::string& error);
+                                    std::vector<ThermalMeshConnectivityComponent>& components, std::string& error,
+                                    const std::vector<ThermalNodeLink>& links = {});
 
 // "thermal_mesh_connectivity.csv".
 bool writeThermalMeshConnectivityCsv(const char* path,

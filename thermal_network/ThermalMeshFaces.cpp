@@ -14,6 +14,7 @@
 #include "core/BoundaryFaceDetail.h"
 #include "core/Conditions.h"
 #include "core/Mesh.h"
+#include "thermal_network/SplitFaceJoin.h"
 
 namespace thermal_network {
 
@@ -185,8 +186,8 @@ std::vector<ThermalSurfaceFace> extractThermalMeshFaces(fem::Mesh* mesh, std::st
     regionOf[element.id] = element.materialNumber;
   const controller::BDF_IMPORT_INPUT& bdf = conditions.bdf_import_input;
 
-  const fem::boundary_face_detail::VolumeFaceReferenceMap map =
-      fem::boundary_face_detail::buildVolumeFaceReferenceMap(mesh);
+  fem::boundary_face_detail::VolumeFaceReferenceMap map = fem::boundary_face_detail::buildVolumeFaceReferenceMap(mesh);
+  joinSplitFaces(mesh, map);
   faces.reserve(map.size());
   for (const auto& [corners, references] : map) {
     if (references.empty()) continue;

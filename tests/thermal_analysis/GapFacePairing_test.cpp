@@ -102,7 +102,9 @@ TEST_F(HandMadeFaces, LimitsRejectAndTheSummaryCountsAcceptedPairsOnly) {
   EXPECT_EQ(s.accepted_pair_count, 3);
   EXPECT_EQ(s.rejected_pair_count, 2);
   EXPECT_EQ(s.unpaired_source_face_count, 2);
-  EXPECT_DOUBLE_EQ(s.effective_pair_area_sum, 1.0 + 1.0 + 1.5);
+  // Each pair counts its source face's area (the third source is larger
+  // than its target).
+  EXPECT_DOUBLE_EQ(s.effective_pair_area_sum, 1.0 + 1.0 + 2.0);
   EXPECT_DOUBLE_EQ(s.accepted_effective_pair_area_sum, s.effective_pair_area_sum);
   EXPECT_DOUBLE_EQ(s.rejected_effective_pair_area_sum, 2.0);
   EXPECT_NEAR(s.gap_distance.min, 0.1, 1e-12);

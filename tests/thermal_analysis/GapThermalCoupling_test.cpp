@@ -1,16 +1,21 @@
 // Heat across a gap between two concentric annular sectors, solved like a
 // run: the gap conductance of every model mode against the series law of
 // two cylindrical walls and a film; the default node match tolerance with a
-// real gap, and coefficients that are not finite, refused.
+// real gap, and coefficients that are not finite, refused. The node matching
+// of one face pair on hand-made faces: one to one where the faces match,
+// each source node to its nearest target node where they do not.
 #include <gtest/gtest.h>
 
+#include <array>
 #include <cmath>
 #include <functional>
 
 #include "GapAnnuli.h"
 #include "TestSupport.h"
+#include "core/Potential.h"
 #include "core/RunRefusal.h"
 #include "thermal_analysis/GapThermalCoupling.h"
+#include "thermal_network/CoupledSystemRows.h"
 
 using fem::PotentialSource;
 using namespace scalarproblems;
@@ -179,6 +184,101 @@ TEST_F(GapCoupledRun, NonFiniteConductancesAreRefused) {
                 std::string::npos)
           << refusal.what();
     }
+  }
+}
+
+// One source quadrilateral in z = 0 (nodes 1-4 on the unit square, area 2 as
+// given) against one target face in z = 0.1 whose nodes the case places;
+// every node carries an unknown (its position in the node set).
+struct MatchCase {
+  const char* what;
+  std::vector<std::array<double, 3>> targetNodes;  // ids 11, 12, ...
+  double tolerance;
+  const char* skipReason;                       // empty: stamped
+  std::vector<std::pair<int, int>> nodePairs;  // source, target
+};
+
+TEST(GapNodeMatching, FacesThatDoNotMatchOneToOneJoinEachSourceNodeToTheNearestTargetNode) {
+  const MatchCase cases[] = {
+      {"conforming", {{0, 0, .1}, {1, 0, .1}, {1, 1, .1}, {0, 1, .1}}, 0.2, "", {{1, 11}, {2, 12}, {3, 13}, {4, 14}}},
+      // Node 3 and 4 share the triangle's apex, 0.51 away.
+      {"triangle", {{0, 0, .1}, {1, 0, .1}, {.5, 1, .1}}, 0.6, "", {{1, 11}, {2, 12}, {3, 13}, {4, 13}}},
+      // One to one would give node 3 the far node 13 (4.0 away).
+      {"half a cell along y", {{0, .5, .1}, {1, .5, .1}, {1, 5, .1}, {0, 5, .1}}, 0.6, "",
+       {{1, 11}, {2, 12}, {3, 12}, {4, 11}}},
+      {"beyond the tolerance", {{0, .5, .1}, {1, .5, .1}, {1, 5, .1}, {0, 5, .1}}, 0.3,
+       "node_match_distance_exceeds_tolerance", {}},
+  };
+  const std::array<double, 3> square[] = {{0, 0, 0}, {1, 0, 0}, {1, 1, 0}, {0, 1, 0}};
+  for (const MatchCase& c : cases) {
+    SCOPED_TRACE(c.what);
+    std::vector<meshbuilders::NodeSpec> nodes;
+    thermal_network::ThermalSurfaceGroup source, target;
+    source.faces.resize(1);
+    target.faces.resize(1);
+    for (int i = 0; i < 4; ++i) {
+      nodes.push_back({i + 1, square[i][0], square[i][1], square[i][2]});
+      source.faces[0].nodeIds.push_back(i + 1);
+    }
+    for (std::size_t i = 0; i < c.targetNodes.size(); ++i) {
+      const int id = 11 + static_cast<int>(i);
+      nodes.push_back({id, c.targetNodes[i][0], c.targetNodes[i][1], c.targetNodes[i][2]});
+      target.faces[0].nodeIds.push_back(id);
+    }
+    auto mesh = meshbuilders::buildMesh(nodes, {});
+    const int n = mesh->nodeSet->no_nodes;
+    for (int i = 0; i < n; ++i) {
+      mesh->nodeSet->nodes[i].potential = std::make_unique<fem::Potential>();
+      mesh->nodeSet->nodes[i].potential->setVariables(fem::Variable::SCALAR_UNKNOWN, i + 1, 1.0);
+    }
+    // Facing each other across the radius 1 (the pairing looks at these).
+    source.faces[0].area = 2.0;
+    source.faces[0].centroidX = 1.0;
+    source.faces[0].normalX = 1.0;
+    target.faces[0].area = 0.5;
+    target.faces[0].centroidX = 1.1;
+    target.faces[0].normalX = -1.0;
+    thermal_network::GapPairingDiagnosticSpec pairing;
+    pairing.name = "airgap";
+    pairing.source_surface = "src";
+    pairing.target_surface = "tgt";
+    thermal_network::GapThermalCouplingSpec coupling;
+    coupling.name = "gap1";
+    coupling.pairing = "airgap";
+    coupling.h = 10.0;
+    coupling.node_match_tolerance = c.tolerance;
+    thermal_network::CoupledSystemRows matrix(n);
+    std::vector<thermal_network::GapThermalCouplingAssemblyRow> rows;
+    std::vector<thermal_network::GapThermalCouplingSummary> summaries;
+    std::string error;
+    ASSERT_TRUE(thermal_network::assembleGapThermalCouplings(mesh.get(), {coupling}, {pairing}, {},
+                                                             {{"src", source}, {"tgt", target}}, n, &matrix, rows,
+                                                             summaries, error))
+        << error;
+    ASSERT_EQ(summaries.size(), 1u);
+    // The source face's own area, not the smaller target's.
+    EXPECT_DOUBLE_EQ(summaries[0].total_pair_conductance, 20.0);
+    if (*c.skipReason != '\0') {
+      ASSERT_EQ(rows.size(), 1u);
+      EXPECT_EQ(rows[0].skip_reason, c.skipReason);
+      EXPECT_EQ(summaries[0].assembled_face_pair_count, 0);
+      continue;
+    }
+    std::vector<std::pair<int, int>> stamped;
+    for (const auto& r : rows) {
+      EXPECT_EQ(r.skip_reason, "");
+      EXPECT_DOUBLE_EQ(r.node_pair_conductance, 5.0);
+      stamped.emplace_back(r.source_node_id, r.target_node_id);
+    }
+    EXPECT_EQ(stamped, c.nodePairs);
+    EXPECT_DOUBLE_EQ(summaries[0].assembled_area_sum, 2.0);
+    EXPECT_DOUBLE_EQ(summaries[0].source_surface_area, 2.0);
+    // Every stamp is a two-node conductor: the rows still sum to 0, and a
+    // target node shared by two source nodes holds both conductances.
+    for (double sum : matrix.rowSums()) EXPECT_NEAR(sum, 0.0, 1e-12);
+    double targetDiagonal = 0.0;
+    for (int i = 4; i < n; ++i) targetDiagonal += matrix.diagonalAt(i);
+    EXPECT_DOUBLE_EQ(targetDiagonal, 20.0);
   }
 }
 

@@ -94,6 +94,12 @@ TEST(InterfaceConductances, ZeroConductanceIsCountedButLeavesTheResistanceInfini
 }
 
 TEST(InterfaceConductances, FailuresStopAtTheFirstBadPair) {
+  InterfaceThermalResistanceSpec fit;
+  fit.name = "fit";
+  fit.side_a_property_ids = {1};
+  fit.side_b_property_ids = {2, 3};
+  const std::vector<InterfaceThermalResistanceSpec> specs = {fit};
+  const std::string head = "interface thermal resistance 'fit' (side_a property ids 1, side_b property ids 2;3) node ";
   struct Case {
     InterfaceThermalResistanceNodePairRow row;
     std::function<void(fem::Mesh&)> change;
@@ -107,9 +113,10 @@ TEST(InterfaceConductances, FailuresStopAtTheFirstBadPair) {
          node.potential = std::make_unique<fem::Potential>();
          node.potential->setVariables(fem::Variable::SCALAR_GIVEN, 1, 20.0);
        },
-       "interface thermal resistance node has no thermal unknown."},
+       head + "5 has no thermal unknown: it has a fixed temperature, and an interface cannot touch a "
+              "fixed-temperature surface."},
       {pair("fit", 5, 12, 1.0), [](fem::Mesh& m) { m.nodeSet->nodes[11].potential.reset(); },
-       "interface thermal resistance node has no thermal unknown."},
+       head + "12 (the duplicate of node 5) has no thermal unknown."},
       {pair("fit", 5, 10, NAN), [](fem::Mesh&) {}, "interface thermal resistance computed invalid node conductance."},
       {pair("fit", 5, 10, INFINITY), [](fem::Mesh&) {},
        "interface thermal resistance computed invalid node conductance."},
@@ -121,7 +128,7 @@ TEST(InterfaceConductances, FailuresStopAtTheFirstBadPair) {
     std::vector<InterfaceThermalResistanceNodePairRow> pairs = {c.row};
     std::vector<InterfaceThermalResistanceSummary> summaries = {summary("fit")};
     std::string error;
-    EXPECT_FALSE(thermal_network::assembleInterfaceThermalResistances(mesh.get(), kSpecs, 12, nullptr, pairs,
+    EXPECT_FALSE(thermal_network::assembleInterfaceThermalResistances(mesh.get(), specs, 12, nullptr, pairs,
                                                                       summaries, error));
     EXPECT_EQ(error, c.message);
   }
@@ -132,7 +139,7 @@ TEST(InterfaceConductances, FailuresStopAtTheFirstBadPair) {
   std::string error;
   EXPECT_FALSE(thermal_network::assembleInterfaceThermalResistances(mesh.get(), kSpecs, 11, nullptr, pairs, summaries,
                                                                     error));
-  EXPECT_EQ(error, "interface thermal resistance node has no thermal unknown.");
+  EXPECT_EQ(error, "interface thermal resistance 'fit' node 12 (the duplicate of node 5) has no thermal unknown.");
   EXPECT_FALSE(thermal_network::assembleInterfaceThermalResistances(nullptr, kSpecs, 11, nullptr, pairs, summaries,
                                                                     error));
   EXPECT_EQ(error, "interface thermal resistance assembly requires a valid mesh.");

@@ -5,6 +5,7 @@
 
 #include <cmath>
 #include <set>
+#include <tuple>
 
 #include "InterfaceTestMeshes.h"
 #include "TestSupport.h"
@@ -356,6 +357,64 @@ TEST_F(InterfaceNodeSplit, GroupFacesMastersAndSurfaceElementsFollow) {
   const std::vector<int> outerIds = mesh->elementSet->surfaceElements[0].getNodeIds();
   EXPECT_EQ(outerIds, (std::vector<int>{duplicateOf.at(b), c, d, duplicateOf.at(e)}));
   EXPECT_EQ(mesh->elementSet->surfaceElements[1].getNodeIds(), (std::vector<int>{b, f, g, e}));
+}
+
+// The faces of the split mesh are the faces before the split, each once with
+// its owner and neighbour (the split interface faces too), and the group
+// faces carry the keys those faces have now.
+TEST_F(InterfaceNodeSplit, FacesExtractedAfterTheSplitAreTheFacesBeforeIt) {
+  for (const Cells cells : {Cells::Hexahedra, Cells::Tetrahedra})
+    for (const char* side : {"side_a", "side_b"}) {
+      SCOPED_TRACE(std::string(cells == Cells::Hexahedra ? "hexahedra " : "tetrahedra ") + side);
+      Box box;
+      box.nx = 4;
+      box.ny = box.nz = 2;
+      box.cells = cells;
+      auto mesh = interfacetests::twoBlocks(box, 0.5);
+      thermal_network::AutoSurfaceGroupSpec outer, contact;
+      outer.name = "outer";
+      outer.type = "external";
+      contact.name = "contact";
+      contact.type = "region_interface";
+      contact.region1 = 1;
+      contact.region2 = 2;
+      std::map<std::string, thermal_network::ThermalSurfaceGroup> groups;
+      std::string error;
+      ASSERT_TRUE(thermal_network::buildAutoSurfaceGroups(mesh.get(), {outer, contact}, groups, error)) << error;
+      const std::vector<thermal_network::ThermalSurfaceFace> before =
+          thermal_network::extractThermalMeshFaces(mesh.get(), error);
+      InterfaceThermalResistanceSpec fit = spec("fit", {1}, {2});
+      fit.split_side = side;
+      const Split result = split(mesh.get(), {fit}, &groups);
+      ASSERT_TRUE(result.ok) << result.error;
+      ASSERT_FALSE(result.splits.empty());
+      const std::vector<thermal_network::ThermalSurfaceFace> after =
+          thermal_network::extractThermalMeshFaces(mesh.get(), error);
+      ASSERT_EQ(after.size(), before.size());
+      std::map<std::tuple<int, int, int>, const thermal_network::ThermalSurfaceFace*> byOwner;
+      for (const auto& face : after) byOwner[{face.ownerElementId, face.ownerLocalFace, face.neighbourElementId}] = &face;
+      ASSERT_EQ(byOwner.size(), after.size());
+      for (const auto& face : before) {
+        const auto found = byOwner.find({face.ownerElementId, face.ownerLocalFace, face.neighbourElementId});
+        ASSERT_NE(found, byOwner.end()) << face.key;
+        const thermal_network::ThermalSurfaceFace& now = *found->second;
+        EXPECT_EQ(now.isExternal, face.isExternal) << face.key;
+        EXPECT_EQ(now.isInterface, face.isInterface) << face.key;
+        EXPECT_EQ(now.neighbourLocalFace, face.neighbourLocalFace) << face.key;
+        EXPECT_EQ(now.area, face.area) << face.key;
+      }
+      std::map<std::string, const thermal_network::ThermalSurfaceFace*> byKey;
+      for (const auto& face : after) byKey[face.key] = &face;
+      ASSERT_EQ(byKey.size(), after.size());
+      for (const auto& [name, group] : groups)
+        for (const auto& face : group.faces) {
+          const auto found = byKey.find(face.key);
+          ASSERT_NE(found, byKey.end()) << name << " " << face.key;
+          EXPECT_EQ(found->second->ownerElementId, face.ownerElementId);
+          EXPECT_EQ(found->second->nodeIds, face.nodeIds);
+        }
+      EXPECT_EQ(groups.at("contact").faces.size(), cells == Cells::Hexahedra ? 4u : 8u);
+    }
 }
 
 // Mid-side nodes of a second-order interface face are split like corners.

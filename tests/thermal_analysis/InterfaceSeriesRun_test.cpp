@@ -142,13 +142,23 @@ TEST_F(InterfaceSeriesRun, ABlockLosingAllItsHeatThroughTheInterfaceBalances) {
   EXPECT_EQ(components[0].property_ids, "1");
   EXPECT_EQ(components[1].has_dirichlet, 1);
   EXPECT_EQ(components[0].has_dirichlet + components[0].has_robin + components[0].has_flux + components[0].has_femh, 0);
-  // Block 1 is held only through the interface: the report warns.
+  // Block 1 is held only through the interface, which these components do
+  // not know of: the report warns.
   const std::string check = testsupport::readFile("check");
   const std::size_t warning = check.find("WARNING: thermal mesh component 0 has heat ");
   ASSERT_NE(warning, std::string::npos) << check;
   EXPECT_NEAR(std::stod(check.substr(warning + 43)), heat, 1e-12 * heat);
   EXPECT_NE(check.find(" W but no Dirichlet/FEMH/Robin/flux anchor.\n", warning), std::string::npos);
   EXPECT_EQ(check.find("component 1 has heat"), std::string::npos);
+  // Through them it is held by block 2's fixed face: no warning.
+  std::vector<thermal_network::ThermalNodeLink> links;
+  for (const auto& pair : conditions.thermal_network_input.interface_resistance_node_pairs)
+    links.push_back({pair.original_node_id, pair.duplicate_node_id});
+  const std::size_t before = testsupport::readFile("check").size();
+  ASSERT_TRUE(thermal_network::computeThermalMeshConnectivity(mesh.get(), conditions.thermal_network_input.network_model,
+                                                              {}, {}, components, error, links));
+  EXPECT_EQ(testsupport::readFile("check").substr(before).find("anchor"), std::string::npos);
+  EXPECT_EQ(components[0].has_dirichlet, 0);  // the flags stay the component's own
 
   std::vector<thermal_network::ThermalComponentHeatBalanceRow> rows;
   ASSERT_TRUE(thermal_network::computeThermalComponentHeatBalance(mesh.get(), {}, {}, {}, {}, flows, solution, rows,

@@ -184,5 +184,6 @@ def test_block_losing_all_its_heat_through_the_interface_balances(tmp_path):
     assert float(heated["net_interface_heat_outflow"]) == pytest.approx(heat, rel=1e-8)
     assert abs(float(heated["component_balance_residual"])) < 1e-8 * heat
     assert set(rows[0]) == set(csv_table(tmp_path / "thermal_component_heat_balance.csv")[0])
+    # The block is held through the interface: no anchor warning.
     check = (tmp_path / "check").read_text()
-    assert "no Dirichlet/FEMH/Robin/flux anchor" in check
+    assert "no Dirichlet/FEMH/Robin/flux anchor" not in check
