@@ -164,8 +164,6 @@ def test_free_ring_bending_modes(runs):
     assert f == pytest.approx([thin_ring_frequency(2)] * 2 + [thin_ring_frequency(3)] * 2, rel=1e-3)
 
 
-@pytest.mark.xfail(strict=True, reason="the rigid-mode removal drops the sector's n = 2 and n = 4 bending "
-                                       "modes as rigid motions although their shapes are not rigid")
 def test_quarter_sector_keeps_the_ring_modes_it_can_carry(runs):
     f = frequencies(runs["modal_ring_sector"][0])
     # No tangential motion at 0 and 90 deg: one shape of each n = 2, 4, ... pair.
