@@ -179,4 +179,10 @@ TEST_F(PostprocessPhase, ThermalRunRemovesEarlierNetworkReports) {
                               "group 'nowhere'."))
       << check;
   for (const char* name : reports) EXPECT_FALSE(fileExists(name)) << name;
+  // The network is evaluated before the boundary heat-flux files, which count
+  // what its ports take, but its failure is logged where the network block
+  // stands.
+  EXPECT_LT(check.find("Thermal boundary heat flux written: boundary_heat_flux.csv"),
+            check.find("Thermal FEM volume heat file written"));
+  EXPECT_LT(check.find("Thermal FEM volume heat file written"), check.find("Thermal network postprocess skipped"));
 }
