@@ -90,30 +90,44 @@ double networkHeatOnFreeNodes(const thermal_network::NetworkModel& model) {
 // What the network block hands on to the boundary and global balances.
 struct NetworkOutcome {
   bool evaluated = false;
+  std::string error;  // why the evaluation failed
   std::vector<thermal_network::FEMHSurfaceData> ports;
   thermal_network::ThermalFEMHCoupledResult result;
   double heatInput = 0.0;  // the network's HEAT on free nodes
 };
 
 // The network's results from the coupled solution: port records rebuilt
-// from the same mesh and groups as the system build, then the evaluation,
-// the network files and the coupled balance. Either failure skips the whole
-// block.
-NetworkOutcome postprocessThermalNetwork(fem::Mesh* mesh, const std::vector<double>& solution,
-                                         const thermal_network::ThermalFEMVolumeHeatReport& volumeReport) {
+// from the same mesh and groups as the system build, then the evaluation.
+// Nothing is written or logged here: the boundary heat-flux files, written
+// before the network block, need what the ports take.
+NetworkOutcome evaluateThermalNetwork(fem::Mesh* mesh, const std::vector<double>& solution) {
   const THERMAL_NETWORK_INPUT& network = conditions.thermal_network_input;
   NetworkOutcome outcome;
-  thermal_network::ThermalFEMHCoupledResult& result = outcome.result;
   std::string error;
   if (!thermal_network::buildFEMHSurfaceDataFromMesh(mesh, network.network_model, network.surface_groups,
                                                      network.thermal_surface_groups, network.fem_unknown_count,
                                                      outcome.ports, error) ||
       !thermal_network::evaluateThermalFEMHResult(network.network_model, outcome.ports, network.fem_unknown_count,
-                                                  solution, result, error)) {
-    utility::Checker::printCheck("Thermal network postprocess skipped: %s\n", error.c_str());
-    return NetworkOutcome();
+                                                  solution, outcome.result, error)) {
+    NetworkOutcome failed;  // no ports, no port results
+    failed.error = error;
+    return failed;
   }
   outcome.evaluated = true;
+  return outcome;
+}
+
+// The network block: the network files and the coupled balance of an
+// evaluated network; a failed evaluation skips the whole block.
+void postprocessThermalNetwork(fem::Mesh* mesh, const std::vector<double>& solution,
+                               const thermal_network::ThermalFEMVolumeHeatReport& volumeReport,
+                               NetworkOutcome& outcome) {
+  if (!outcome.evaluated) {
+    utility::Checker::printCheck("Thermal network postprocess skipped: %s\n", outcome.error.c_str());
+    return;
+  }
+  const THERMAL_NETWORK_INPUT& network = conditions.thermal_network_input;
+  const thermal_network::ThermalFEMHCoupledResult& result = outcome.result;
   utility::requireWritten(thermal_network::writeThermalNetworkNodeTemperaturesCsv(
                               "thermal_network_nodes.csv", network.network_model, result.circuitTemperatures),
                           "thermal_network_nodes.csv");
@@ -133,7 +147,6 @@ NetworkOutcome postprocessThermalNetwork(fem::Mesh* mesh, const std::vector<doub
       "Thermal network post files written: thermal_network_nodes.csv, thermal_network_element_flows.csv, "
       "thermal_femh_ports.csv, thermal_network_balance.csv, thermal_coupled_heat_balance.csv\n");
   writeThermalAnalysisReports(mesh, solution, result.portResults, volumeReport.total_qvol_heat);
-  return outcome;
 }
 
 void postprocessThermal(fem::Mesh* mesh, const std::vector<double>& solution) {
@@ -144,6 +157,16 @@ void postprocessThermal(fem::Mesh* mesh, const std::vector<double>& solution) {
   const fem::PotentialSourceSet* sources = conditions.potential_source_set.get();
   const THERMAL_NETWORK_INPUT& network = conditions.thermal_network_input;
 
+  // The network is evaluated first: every boundary report counts what its
+  // ports take. A port takes its share at fixed nodes from them directly,
+  // and that heat leaves through the port, not the fixed temperature; its
+  // faces pass what leaves through them, as film faces do.
+  NetworkOutcome networkOutcome;
+  if (network.enabled != 0) networkOutcome = evaluateThermalNetwork(mesh, solution);
+  const post::PortBoundaryHeat ports = networkOutcome.evaluated
+                                           ? post::portBoundaryHeat(networkOutcome.ports, networkOutcome.result)
+                                           : post::PortBoundaryHeat();
+
   if (processor.compute(mesh, solution)) {
     fieldsDone = true;
     utility::requireWritten(processor.writeTotalThermalResultFile("output_thermal_file"), "output_thermal_file");
@@ -152,7 +175,7 @@ void postprocessThermal(fem::Mesh* mesh, const std::vector<double>& solution) {
                        "thermal_result.vtk");
     utility::requireWritten(post::writeThermalBoundaryHeatFluxCsv("boundary_heat_flux.csv",
                                                                   "boundary_heat_flux_by_group.csv", mesh, solution,
-                                                                  sources),
+                                                                  sources, ports),
                             "boundary_heat_flux.csv");
     std::string error;
     if (thermal_network::computeThermalFEMVolumeHeat(mesh, sources, volumeReport, error)) {
@@ -167,21 +190,13 @@ void postprocessThermal(fem::Mesh* mesh, const std::vector<double>& solution) {
   }
 
   // The network's own results do not need the field results.
-  NetworkOutcome networkOutcome;
-  if (network.enabled != 0) networkOutcome = postprocessThermalNetwork(mesh, solution, volumeReport);
+  if (network.enabled != 0) postprocessThermalNetwork(mesh, solution, volumeReport, networkOutcome);
 
-  // The boundary report follows the network: a port takes its share at
-  // fixed nodes from them directly, and that heat leaves through its "femh"
-  // row, not through the fixed temperature; its faces' rows carry what
-  // leaves through them, as film faces' do.
-  bool boundaryReportDone = false;
-  if (fieldsDone) {
-    const post::PortBoundaryHeat ports = networkOutcome.evaluated
-                                             ? post::portBoundaryHeat(networkOutcome.ports, networkOutcome.result)
-                                             : post::PortBoundaryHeat();
-    boundaryReportDone = post::computeThermalFEMBoundaryHeatReport(mesh, solution, sources, network.surface_groups,
-                                                                   boundaryReport, ports);
-  }
+  // What the ports take leaves through their "femh" rows; their groups'
+  // conductive rows carry it too, for information.
+  const bool boundaryReportDone =
+      fieldsDone && post::computeThermalFEMBoundaryHeatReport(mesh, solution, sources, network.surface_groups,
+                                                              boundaryReport, ports);
   if (boundaryReportDone) {
     if (networkOutcome.evaluated) post::appendThermalFEMHBoundaryRows(boundaryReport, networkOutcome.result.portResults);
     utility::requireWritten(post::writeThermalFEMBoundaryHeatCsv("thermal_fem_boundary_heat.csv", boundaryReport),

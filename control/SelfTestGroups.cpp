@@ -21,13 +21,14 @@ bool notAvailable(const char* test) {
   return false;
 }
 
+// The modal checks are silent when they pass; a failure names the check.
 bool report(const char* test, bool passed) {
-  std::printf("%s: %s\n", test, passed ? "passed" : "FAILED");
+  if (!passed) std::printf("%s: FAILED\n", test);
   return passed;
 }
 
-// The modal group of the solver library, one line per test, in the order
-// and with the short circuit of StructuralModalSolver::runUnitTests.
+// The modal group of the solver library, in the order and with the short
+// circuit of StructuralModalSolver::runUnitTests.
 bool modalSolverTests() {
   using solver::StructuralModalSolver;
   registerRadiationSelfTest();

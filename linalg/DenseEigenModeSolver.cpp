@@ -2,8 +2,10 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 
 #include "linalg/EigenModeSelection.h"
+#include "linalg/RigidMotions.h"
 
 namespace solver {
 
@@ -11,8 +13,9 @@ namespace {
 
 using Dense = std::vector<double>;
 
-// M = L L^T, row by row; false for a pivot that is not positive and finite.
-bool choleskyLower(const Dense& m, int n, Dense& l) {
+// M = L L^T, row by row. Returns the 0-based row of the first pivot that is
+// not positive and finite, or -1 when the factor is complete.
+int choleskyLower(const Dense& m, int n, Dense& l) {
   l.assign(static_cast<size_t>(n) * n, 0.0);
   for (int i = 0; i < n; ++i) {
     double* li = &l[static_cast<size_t>(i) * n];
@@ -21,14 +24,14 @@ bool choleskyLower(const Dense& m, int n, Dense& l) {
       double s = m[static_cast<size_t>(i) * n + j];
       for (int k = 0; k < j; ++k) s -= li[k] * lj[k];
       if (j == i) {
-        if (!(s > 0.0) || !std::isfinite(s)) return false;
+        if (!(s > 0.0) || !std::isfinite(s)) return i;
         li[i] = std::sqrt(s);
       } else {
         li[j] = s / lj[j];
       }
     }
   }
-  return true;
+  return -1;
 }
 
 // C = L^-1 K L^-T, exactly symmetric.
@@ -63,46 +66,54 @@ Dense reduceToStandard(const Dense& k, const Dense& l, int n) {
   return c;
 }
 
-// Classical Jacobi on a (overwritten), rotations gathered in v.
+// Cyclic Jacobi on a (overwritten), rotations gathered in v. Sweeps run over
+// the pairs row by row and rotate a pair unless |a_pq| <= eps sqrt|a_pp a_qq|:
+// an off-diagonal entry is negligible next to its own two diagonals, not next
+// to the largest one. Penalty terms put diagonals of 1e15 beside element ones
+// many decades smaller; a bound scaled by the largest diagonal would stop
+// while off-diagonals still swamp the small eigenvalues, whereas the relative
+// test resolves them to relative accuracy. The sweeps end when one rotates
+// nothing, or at the rotation limit. The rotations are gathered in v by
+// columns (v[j n + k] is entry k of column j), and a rotation reads rows p
+// and q of a, so that the inner loops run over contiguous memory.
 void jacobi(Dense& a, int n, Dense& v) {
   v.assign(static_cast<size_t>(n) * n, 0.0);
   for (int i = 0; i < n; ++i) v[static_cast<size_t>(i) * n + i] = 1.0;
-  double largestDiagonal = 0.0;
-  for (int i = 0; i < n; ++i) largestDiagonal = std::max(largestDiagonal, std::fabs(a[static_cast<size_t>(i) * n + i]));
-  const double tau = std::max(1e-12 * std::max(1.0, largestDiagonal), 1e-14);
+  const double eps = std::numeric_limits<double>::epsilon();
   const long long limit = std::max(100LL, 50LL * n * n);
   auto at = [&](int r, int c) -> double& { return a[static_cast<size_t>(r) * n + c]; };
-  for (long long rotation = 0; rotation < limit; ++rotation) {
-    int p = 0, q = 1;
-    double best = 0.0;
-    for (int r = 0; r + 1 < n; ++r)
-      for (int c = r + 1; c < n; ++c)
-        if (std::fabs(at(r, c)) > best) {
-          best = std::fabs(at(r, c));
-          p = r;
-          q = c;
+  long long rotation = 0;
+  for (bool rotated = true; rotated;) {
+    rotated = false;
+    for (int p = 0; p + 1 < n; ++p)
+      for (int q = p + 1; q < n; ++q) {
+        const double app = at(p, p), aqq = at(q, q), apq = at(p, q);
+        // NaN entries never compare larger, so a poisoned matrix stops too.
+        if (!(std::fabs(apq) > eps * std::sqrt(std::fabs(app * aqq)))) continue;
+        const double theta = (aqq - app) / (2.0 * apq);
+        const double t = (theta >= 0.0 ? 1.0 : -1.0) / (std::fabs(theta) + std::sqrt(theta * theta + 1.0));
+        const double c = 1.0 / std::sqrt(t * t + 1.0), s = t * c;
+        double* rowP = &at(p, 0);
+        double* rowQ = &at(q, 0);
+        for (int k = 0; k < n; ++k) {
+          if (k == p || k == q) continue;
+          const double akp = rowP[k], akq = rowQ[k];
+          at(k, p) = rowP[k] = c * akp - s * akq;
+          at(k, q) = rowQ[k] = c * akq + s * akp;
         }
-    // NaN entries never compare larger, so a poisoned matrix stops here too.
-    if (!(best >= tau)) break;
-    const double app = at(p, p), aqq = at(q, q), apq = at(p, q);
-    const double theta = (aqq - app) / (2.0 * apq);
-    const double t = (theta >= 0.0 ? 1.0 : -1.0) / (std::fabs(theta) + std::sqrt(theta * theta + 1.0));
-    const double c = 1.0 / std::sqrt(t * t + 1.0), s = t * c;
-    for (int k = 0; k < n; ++k) {
-      if (k == p || k == q) continue;
-      const double akp = at(k, p), akq = at(k, q);
-      at(k, p) = at(p, k) = c * akp - s * akq;
-      at(k, q) = at(q, k) = c * akq + s * akp;
-    }
-    at(p, p) = c * c * app - 2.0 * c * s * apq + s * s * aqq;
-    at(q, q) = c * c * aqq + 2.0 * c * s * apq + s * s * app;
-    at(p, q) = at(q, p) = 0.0;
-    for (int k = 0; k < n; ++k) {
-      double* vk = &v[static_cast<size_t>(k) * n];
-      const double vkp = vk[p], vkq = vk[q];
-      vk[p] = c * vkp - s * vkq;
-      vk[q] = c * vkq + s * vkp;
-    }
+        at(p, p) = c * c * app - 2.0 * c * s * apq + s * s * aqq;
+        at(q, q) = c * c * aqq + 2.0 * c * s * apq + s * s * app;
+        at(p, q) = at(q, p) = 0.0;
+        double* columnP = &v[static_cast<size_t>(p) * n];
+        double* columnQ = &v[static_cast<size_t>(q) * n];
+        for (int k = 0; k < n; ++k) {
+          const double vkp = columnP[k], vkq = columnQ[k];
+          columnP[k] = c * vkp - s * vkq;
+          columnQ[k] = c * vkq + s * vkp;
+        }
+        rotated = true;
+        if (++rotation >= limit) return;
+      }
   }
 }
 
@@ -140,25 +151,47 @@ EigenModeResult DenseEigenModeSolver::solve(const EigenModeProblem& problem,
   if (problem.stiffness.size() != nn || problem.mass.size() != problem.stiffness.size()) return result;
 
   Dense l;
-  if (!choleskyLower(problem.mass, n, l)) return result;
+  const int failedPivot = choleskyLower(problem.mass, n, l);
+  if (failedPivot >= 0) {
+    result.failedEquation = failedPivot + 1;
+    result.failure = massNotPositiveDefinite(result.failedEquation);
+    return result;
+  }
   Dense a = reduceToStandard(problem.stiffness, l, n);
   Dense v;
   jacobi(a, n, v);
 
   std::vector<ModeCandidate> candidates;
-  for (int i = 0; i < n; ++i) addModeCandidate(i, a[static_cast<size_t>(i) * n + i], candidates, result);
+  for (int i = 0; i < n; ++i) addModeCandidate(i, a[static_cast<size_t>(i) * n + i], settings, candidates, result);
+  result.eigenpairs = n;
   a = Dense();
-  const std::vector<ModeCandidate> kept = selectModeCandidates(std::move(candidates), settings, true, result);
-  const size_t k = std::min(kept.size(), static_cast<size_t>(std::max(1, settings.numModes)));
 
-  for (size_t b = 0; b < k; ++b) {
-    const ModeCandidate& c = kept[b];
+  // x = L^-T y for column `index` of V.
+  const auto backTransformed = [&](int index) {
     Dense x(n, 0.0);
+    const double* y = &v[static_cast<size_t>(index) * n];
     for (int i = n - 1; i >= 0; --i) {
-      double s = v[static_cast<size_t>(i) * n + c.index];
+      double s = y[i];
       for (int j = i + 1; j < n; ++j) s -= l[static_cast<size_t>(j) * n + i] * x[j];
       x[i] = s / l[static_cast<size_t>(i) * n + i];
     }
+    return x;
+  };
+  const RigidMotionSpace rigid(settings.rigidMotions, [&](const Eigen::VectorXd& x) {
+    const Dense y = multiply(problem.mass, Dense(x.data(), x.data() + x.size()), n);
+    return Eigen::VectorXd(Eigen::Map<const Eigen::VectorXd>(y.data(), n));
+  });
+  const auto isRigidMotion = [&](const ModeCandidate& c) {
+    const Dense x = backTransformed(c.index);
+    return rigid.contains(Eigen::Map<const Eigen::VectorXd>(x.data(), n));
+  };
+  const std::vector<ModeCandidate> kept =
+      selectModeCandidates(std::move(candidates), settings, true, result, isRigidMotion);
+  const size_t wanted = static_cast<size_t>(std::max(1, settings.numModes));
+
+  for (size_t b = 0; b < kept.size() && result.modes.size() < wanted; ++b) {
+    const ModeCandidate& c = kept[b];
+    Dense x = backTransformed(c.index);
     Dense mx = multiply(problem.mass, x, n);
     double g = dot(x, mx);
     if (settings.massNormalize != 0 && g > 0.0) {
@@ -175,7 +208,7 @@ EigenModeResult DenseEigenModeSolver::solve(const EigenModeProblem& problem,
       kk += kx[i] * kx[i];
     }
     EigenMode mode;
-    mode.modeId = static_cast<int>(b) + 1;
+    mode.modeId = static_cast<int>(result.modes.size()) + 1;
     mode.lambda = c.lambda;
     mode.omega = c.omega;
     mode.frequencyHz = c.frequencyHz;

@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include <Eigen/Core>
 #include <Eigen/SparseCore>
 
 namespace solver {
@@ -19,12 +20,14 @@ struct EigenModeSolverSettings {
   double rigidBodyFrequencyThreshold = 1e-6;  // Hz
   double tolerance = 1e-10;
   double spectralShift = -1.0;
-  // Rigid-body modes come out of the solvers at |lambda| of the order of the
-  // rounding error of the stiffness scale, not at 0 Hz: when removal is on,
-  // modes with |lambda| <= this bound (0: off) are dropped too, at most
-  // maxRoundingRigidModes of them (6 in 3D, 3 in plane models).
+  // |lambda| at or below this bound (0: none) is rounding noise around zero:
+  // such a mode counts as a rigid-body candidate whatever the threshold, and
+  // a negative eigenvalue within it is taken as 0.
   double rigidBodyLambdaTolerance = 0.0;
-  int maxRoundingRigidModes = 6;
+  // The model's rigid motions, one column each over the equations (none
+  // when the model's geometry is not known). Only a mode whose shape is one
+  // of them is ever dropped as rigid.
+  Eigen::MatrixXd rigidMotions;
 };
 
 struct EigenMode {
@@ -41,11 +44,19 @@ struct EigenModeResult {
   std::vector<EigenMode> modes;
   int modeCount = 0;
   std::string solverName;
-  // What the selection dropped beyond the specified windows, for the
-  // driver's log: eigenvalues that were not finite, and the frequencies of
-  // modes taken as rigid because |lambda| lies within rounding of zero.
+  // Why the solve failed, when it did for a reason of its own (empty
+  // otherwise), and the 1-based equation the reason names (0: none).
+  std::string failure;
+  int failedEquation = 0;
+  // What the selection dropped, for the driver's log: eigenvalues that were
+  // not finite or negative beyond rounding, rigid-body modes (with their
+  // frequencies) and modes outside the frequency window.
   int droppedNonFinite = 0;
-  std::vector<double> roundingRigidFrequencies;
+  int droppedNegative = 0;
+  std::vector<double> rigidFrequencies;
+  int droppedBelowMinimum = 0;
+  int droppedAboveMaximum = 0;
+  int eigenpairs = 0;  // eigenpairs the solver handed to the selection
 };
 
 // Dense problem: n x n row-major arrays, both triangles filled.

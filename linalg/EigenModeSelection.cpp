@@ -3,18 +3,23 @@
 #include <algorithm>
 #include <cmath>
 #include <limits>
+#include <string>
 
 namespace solver {
 
-void addModeCandidate(int index, double lambda, std::vector<ModeCandidate>& candidates,
-                      EigenModeResult& result) {
+void addModeCandidate(int index, double lambda, const EigenModeSolverSettings& settings,
+                      std::vector<ModeCandidate>& candidates, EigenModeResult& result) {
   // A NaN would pass every window test and make the sort undefined.
   if (!std::isfinite(lambda)) {
     ++result.droppedNonFinite;
     return;
   }
   if (lambda < 0.0) {
-    if (-lambda >= 1e-8) return;
+    // A rigid motion comes out within rounding on either side of zero.
+    if (-lambda >= 1e-8 && -lambda > settings.rigidBodyLambdaTolerance) {
+      ++result.droppedNegative;
+      return;
+    }
     lambda = 0.0;
   }
   const double omega = std::sqrt(lambda);
@@ -23,28 +28,37 @@ void addModeCandidate(int index, double lambda, std::vector<ModeCandidate>& cand
 
 std::vector<ModeCandidate> selectModeCandidates(std::vector<ModeCandidate> candidates,
                                                 const EigenModeSolverSettings& settings,
-                                                bool keepAtThreshold, EigenModeResult& result) {
+                                                bool keepAtThreshold, EigenModeResult& result,
+                                                const RigidMotionTest& isRigidMotion) {
   std::sort(candidates.begin(), candidates.end(),
             [](const ModeCandidate& a, const ModeCandidate& b) { return a.lambda < b.lambda; });
-  const bool removeRigid = settings.removeRigidBodyModes != 0;
+  const bool removeRigid = settings.removeRigidBodyModes != 0 && isRigidMotion;
   const double threshold = settings.rigidBodyFrequencyThreshold;
-  int roundingDropped = 0;
   std::vector<ModeCandidate> kept;
   for (const ModeCandidate& c : candidates) {
     if (removeRigid) {
-      if (settings.rigidBodyLambdaTolerance > 0.0 && std::fabs(c.lambda) <= settings.rigidBodyLambdaTolerance &&
-          roundingDropped < settings.maxRoundingRigidModes) {
-        ++roundingDropped;
-        result.roundingRigidFrequencies.push_back(c.frequencyHz);
+      const bool nearZero = (keepAtThreshold ? c.frequencyHz < threshold : c.frequencyHz <= threshold) ||
+                            std::fabs(c.lambda) <= settings.rigidBodyLambdaTolerance;
+      if (nearZero && isRigidMotion(c)) {
+        result.rigidFrequencies.push_back(c.frequencyHz);
         continue;
       }
-      if (keepAtThreshold ? c.frequencyHz < threshold : c.frequencyHz <= threshold) continue;
     }
-    if (settings.minFrequency > 0.0 && c.frequencyHz < settings.minFrequency) continue;
-    if (settings.maxFrequency > 0.0 && c.frequencyHz > settings.maxFrequency) continue;
+    if (settings.minFrequency > 0.0 && c.frequencyHz < settings.minFrequency) {
+      ++result.droppedBelowMinimum;
+      continue;
+    }
+    if (settings.maxFrequency > 0.0 && c.frequencyHz > settings.maxFrequency) {
+      ++result.droppedAboveMaximum;
+      continue;
+    }
     kept.push_back(c);
   }
   return kept;
+}
+
+std::string massNotPositiveDefinite(int equation) {
+  return "the mass matrix is not positive definite at equation " + std::to_string(equation);
 }
 
 double rigidBodyLambdaTolerance(const std::vector<double>& stiffnessDiagonal,

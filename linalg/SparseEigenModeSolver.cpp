@@ -4,6 +4,7 @@
 #include <cmath>
 #include <exception>
 #include <limits>
+#include <string>
 
 #include <Spectra/MatOp/SparseCholesky.h>
 #include <Spectra/MatOp/SparseSymMatProd.h>
@@ -13,10 +14,14 @@
 #include <Spectra/SymGEigsSolver.h>
 
 #include "linalg/EigenModeSelection.h"
+#include "linalg/RigidMotions.h"
 
 namespace solver {
 
 namespace {
+
+const char* const kNotConverged = "the eigen iteration did not converge within MAX_ITERATIONS";
+const char* const kMassNotPositiveDefinite = "the mass matrix is not positive definite: its Cholesky factorisation failed";
 
 double generalizedMass(const EigenSparseMatrix& m, const Eigen::VectorXd& x) {
   if (x.size() == 0) return 0.0;
@@ -29,8 +34,15 @@ void collectModes(const SparseEigenModeProblem& problem, const EigenModeSolverSe
                   EigenModeResult& result) {
   std::vector<ModeCandidate> candidates;
   for (Eigen::Index i = 0; i < eigenvalues.size(); ++i)
-    addModeCandidate(static_cast<int>(i), eigenvalues[i], candidates, result);
-  const std::vector<ModeCandidate> kept = selectModeCandidates(std::move(candidates), settings, false, result);
+    addModeCandidate(static_cast<int>(i), eigenvalues[i], settings, candidates, result);
+  result.eigenpairs = static_cast<int>(eigenvalues.size());
+  const RigidMotionSpace rigid(settings.rigidMotions,
+                               [&](const Eigen::VectorXd& x) -> Eigen::VectorXd { return problem.mass * x; });
+  const auto isRigidMotion = [&](const ModeCandidate& c) {
+    return rigid.contains(eigenvectors.col(c.index));
+  };
+  const std::vector<ModeCandidate> kept =
+      selectModeCandidates(std::move(candidates), settings, false, result, isRigidMotion);
   for (const ModeCandidate& c : kept) {
     Eigen::VectorXd x = eigenvectors.col(c.index);
     double g = generalizedMass(problem.mass, x);
@@ -81,11 +93,17 @@ bool solveCholeskyMode(const SparseEigenModeProblem& problem, const EigenModeSol
   const EigenSparseMatrix shifted = problem.stiffness + shift * problem.mass;
   KOp kOp(shifted);
   MOp mOp(problem.mass);
-  if (mOp.info() != Spectra::CompInfo::Successful) return false;
+  if (mOp.info() != Spectra::CompInfo::Successful) {
+    result.failure = kMassNotPositiveDefinite;
+    return false;
+  }
   Spectra::SymGEigsSolver<KOp, MOp, Spectra::GEigsMode::Cholesky> eigs(kOp, mOp, nev, ncv);
   eigs.init();
   eigs.compute(Spectra::SortRule::SmallestAlge, maxIterations, tolerance, Spectra::SortRule::SmallestAlge);
-  if (eigs.info() != Spectra::CompInfo::Successful) return false;
+  if (eigs.info() != Spectra::CompInfo::Successful) {
+    result.failure = kNotConverged;
+    return false;
+  }
   const Eigen::VectorXd eigenvalues = eigs.eigenvalues().array() - shift;
   collectModes(problem, settings, eigenvalues, eigs.eigenvectors(nev), result);
   return true;
@@ -134,11 +152,19 @@ double refinementShift(const Eigen::VectorXd& eigenvalues, double shift) {
 
 bool solveShiftInvertMode(const SparseEigenModeProblem& problem, const EigenModeSolverSettings& settings,
                           int nev, int ncv, int maxIterations, double tolerance, EigenModeResult& result) {
+  // Shift-invert itself runs on with a singular M and hands over pairs that
+  // are no modes, as success: M must be positive definite here as well.
+  if (Spectra::SparseCholesky<double, Eigen::Lower>(problem.mass).info() != Spectra::CompInfo::Successful) {
+    result.failure = kMassNotPositiveDefinite;
+    return false;
+  }
   Eigen::VectorXd eigenvalues;
   Eigen::MatrixXd eigenvectors;
   if (!shiftInvertPairs(problem, nev, ncv, settings.spectralShift, maxIterations, tolerance, eigenvalues,
-                        eigenvectors))
+                        eigenvectors)) {
+    result.failure = kNotConverged;
     return false;
+  }
   const double refined = refinementShift(eigenvalues, settings.spectralShift);
   if (refined != settings.spectralShift) {
     // The first run's pairs stay the answer should the second run fail.
@@ -166,6 +192,16 @@ EigenModeResult SparseEigenModeSolver::solve(const SparseEigenModeProblem& probl
   const int n = problem.dimension;
   if (n < 3 || problem.stiffness.rows() != n || problem.mass.rows() != n) return result;
 
+  // A positive definite M has a positive diagonal; an unknown without mass
+  // is named before any factorisation.
+  const Eigen::VectorXd massDiagonal = problem.mass.diagonal();
+  for (Eigen::Index i = 0; i < massDiagonal.size(); ++i)
+    if (!(massDiagonal[i] > 0.0) || !std::isfinite(massDiagonal[i])) {
+      result.failedEquation = static_cast<int>(i) + 1;
+      result.failure = massNotPositiveDefinite(result.failedEquation);
+      return result;
+    }
+
   int nev = settings.removeRigidBodyModes != 0 ? settings.numModes + 6 : settings.numModes;
   nev = std::min(std::max(nev, 1), n - 1);
   const int ncv = std::min(std::max(nev + 12, 2 * nev + 1), n);
@@ -179,7 +215,8 @@ EigenModeResult SparseEigenModeSolver::solve(const SparseEigenModeProblem& probl
       result.modes.clear();
       result.modeCount = 0;
     }
-  } catch (const std::exception&) {
+  } catch (const std::exception& e) {
+    result.failure = std::string("the eigen solve stopped: ") + e.what();
     result.modes.clear();
     result.modeCount = 0;
   }

@@ -2,16 +2,20 @@
 
 #include <cstdarg>
 #include <cstdio>
+#include <string>
 
 #include "core/Conditions.h"
 #include "core/Error.h"
 #include "core/Logs.h"
+#include "core/Mesh.h"
+#include "core/NodeSet.h"
 #include "core/Warning.h"
 #include "linalg/CyclicModeExpansion.h"
 #include "linalg/DenseEigenModeSolver.h"
 #include "linalg/EigenModeSelection.h"
 #include "linalg/ModalMatrixFiles.h"
 #include "linalg/ModalResultFiles.h"
+#include "linalg/RigidMotions.h"
 #include "linalg/SparseEigenModeSolver.h"
 
 namespace solver {
@@ -32,14 +36,34 @@ bool readMatrix(const char* path, LowerRowsMatrix& matrix) {
   return false;
 }
 
-bool planeModel() { return conditions.structural_input.structural_2d.ENABLED != 0; }
+// " (node N, ux)" for the equation's unknown when the mesh carries it.
+std::string unknownOf(int equation) {
+  const fem::Mesh* mesh = conditions.mesh;
+  if (equation <= 0 || mesh == nullptr || !mesh->nodeSet || !mesh->nodeSet->nodes) return "";
+  const char* const names[3] = {"ux", "uy", "uz"};
+  for (int i = 0; i < mesh->nodeSet->no_nodes; ++i) {
+    const fem::Node& node = mesh->nodeSet->nodes[i];
+    if (!node.potential) continue;
+    for (const fem::Variable& v : node.potential->variables) {
+      const int direction = v.type - fem::Variable::DISPLACEMENT_X_UNKNOWN;
+      if (direction >= 0 && direction < 3 && v.number() == equation)
+        return " (node " + std::to_string(node.id) + ", " + names[direction] + ")";
+    }
+  }
+  return "";
+}
 
-void logSelection(const EigenModeResult& result) {
+void logSelection(const EigenModeResult& result, const EigenModeSolverSettings& settings) {
   if (result.droppedNonFinite > 0)
     utility::Checker::printCheck("STRUCTURAL_MODAL: dropped %d non-finite eigenvalues\n", result.droppedNonFinite);
-  for (double f : result.roundingRigidFrequencies)
-    utility::Checker::printCheck("STRUCTURAL_MODAL: rigid-body mode within rounding of zero dropped, frequency=%.6e Hz\n",
-                                 f);
+  for (double f : result.rigidFrequencies)
+    utility::Checker::printCheck("STRUCTURAL_MODAL: rigid-body mode dropped, frequency=%.6e Hz\n", f);
+  if (result.modeCount >= settings.numModes || result.eigenpairs == 0) return;
+  utility::Checker::printCheck(
+      "STRUCTURAL_MODAL: %d of %d requested modes from %d eigenpairs; dropped: %d rigid-body, %d negative, "
+      "%d non-finite, %d below MIN_FREQUENCY, %d above MAX_FREQUENCY\n",
+      result.modeCount, settings.numModes, result.eigenpairs, static_cast<int>(result.rigidFrequencies.size()),
+      result.droppedNegative, result.droppedNonFinite, result.droppedBelowMinimum, result.droppedAboveMaximum);
 }
 
 }  // namespace
@@ -57,7 +81,6 @@ EigenModeSolverSettings StructuralModalSolver::settingsFromConditions() {
   s.rigidBodyFrequencyThreshold = block.RIGID_BODY_FREQUENCY_THRESHOLD;
   s.tolerance = block.TOLERANCE;
   s.spectralShift = block.SPECTRAL_SHIFT;
-  s.maxRoundingRigidModes = planeModel() ? 3 : 6;
   return s;
 }
 
@@ -90,8 +113,8 @@ bool StructuralModalSolver::solveFromFiles(const char* stiffnessPath, const char
   } else {
     utility::Checker::printCheck("STRUCTURAL_MODAL: sparse generalized eigen solve started, dimension=%d\n", n);
   }
-  if (settings.removeRigidBodyModes != 0)
-    settings.rigidBodyLambdaTolerance = rigidBodyLambdaTolerance(diagonalOf(k), diagonalOf(m));
+  settings.rigidBodyLambdaTolerance = rigidBodyLambdaTolerance(diagonalOf(k), diagonalOf(m));
+  settings.rigidMotions = rigidMotionsOfMesh(conditions.mesh, n);
 
   // A file of counts only holds no entry: its dimension alone must not size
   // any array, and the solvers refuse the empty problem as they refuse any
@@ -119,8 +142,10 @@ bool StructuralModalSolver::solveFromFiles(const char* stiffnessPath, const char
     m = LowerRowsMatrix();
     result = SparseEigenModeSolver().solve(problem, settings);
   }
-  logSelection(result);
+  logSelection(result, settings);
   if (result.modeCount <= 0) {
+    if (!result.failure.empty())
+      utility::report("STRUCTURAL_MODAL: %s%s\n", result.failure.c_str(), unknownOf(result.failedEquation).c_str());
     utility::report("STRUCTURAL_MODAL: eigen solve failed or no modes selected.\n");
     return false;
   }

@@ -14,13 +14,14 @@ namespace post {
 
 bool writeThermalBoundaryHeatFluxCsv(const char* facePath, const char* groupPath, fem::Mesh* mesh,
                                      const std::vector<double>& solution,
-                                     const fem::PotentialSourceSet* sources) {
+                                     const fem::PotentialSourceSet* sources,
+                                     const PortBoundaryHeat& ports) {
   if (facePath == nullptr || groupPath == nullptr || mesh == nullptr || !mesh->elementSet) return false;
   const std::vector<fem::BoundaryFace>& faces = fem::boundaryFacesOf(mesh);
   if (faces.empty()) return false;
   const boundary_result_detail::ElementMap elements = boundary_result_detail::mapVolumeElementsById(mesh);
   const boundary_result_detail::BoundaryFaceHeat faceHeat =
-      boundary_result_detail::computeBoundaryFaceHeat(mesh, faces, elements, solution, sources);
+      boundary_result_detail::computeBoundaryFaceHeat(mesh, faces, elements, solution, sources, ports);
 
   FILE* f = io::openWritten(facePath);
   if (f == nullptr) return false;

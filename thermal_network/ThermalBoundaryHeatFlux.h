@@ -7,6 +7,8 @@
 // Positive heat leaves the conduction model.
 #include <vector>
 
+#include "thermal_network/BoundaryFaceHeat.h"
+
 namespace fem {
 class Mesh;
 class PotentialSourceSet;
@@ -14,10 +16,15 @@ class PotentialSourceSet;
 
 namespace post {
 
+// ports: what the film-coefficient ports of an evaluated network take (see
+// portBoundaryHeat): their faces pass their heat as film faces do, and a
+// port's draw at fixed nodes leaves through its faces, not the fixed
+// temperature's, so the group totals add up to the heat put in.
 // False, without a line in the check log, for a missing mesh or element
 // set, a mesh without boundary faces, or a file that cannot be written.
 bool writeThermalBoundaryHeatFluxCsv(const char* facePath, const char* groupPath, fem::Mesh* mesh,
                                      const std::vector<double>& solution,
-                                     const fem::PotentialSourceSet* sources);
+                                     const fem::PotentialSourceSet* sources,
+                                     const PortBoundaryHeat& ports = {});
 
 }  // namespace post

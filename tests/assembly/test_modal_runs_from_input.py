@@ -1,10 +1,14 @@
 """Modal runs of `main` from input documents on plane models: the in-plane
 bending modes of a thin free ring against the ring's closed form
 (quadratic elements with consistent and lumped mass, first-order elements
-converging under refinement, exactly three rigid modes removed), and
-"mass_matrix" read by scipy: symmetric positive definite, its x-x entries
-summing to rho t A for both kinds. A model that has no plane mass ends as
-a failure with its reason."""
+converging under refinement, exactly three rigid modes removed and, kept,
+reported near 0 Hz), a quarter of the ring held by cyclic-sector penalties
+and a slender clamped cantilever, whose low modes lie within rounding of
+zero at the stiffness scale and still are modes (against scipy's eigsh on
+the engine's own matrices and the closed forms), and "mass_matrix" read by
+scipy: symmetric positive definite, its x-x entries summing to rho t A for
+both kinds. A model that has no plane mass ends as a failure with its
+reason."""
 import math
 import sys
 from pathlib import Path
@@ -12,6 +16,7 @@ from pathlib import Path
 import numpy as np
 import pytest
 import scipy.linalg
+import scipy.sparse.linalg as spla
 
 sys.path.insert(0, str(Path(__file__).resolve().parents[1] / "post"))
 sys.path.insert(0, str(Path(__file__).resolve().parents[1]))
@@ -69,10 +74,15 @@ def full_ring(nt, order, triangles=False, nr=1):
     return g, elements
 
 
-def modal_document(mesh_file, modal, phases=(1, 1, 1, 0)):
-    doc = sm.structural_document(mesh_file, STEEL, {
+def modal_document(mesh_file, modal, phases=(1, 1, 1, 0), boundary=None):
+    """A plane modal run; SOLVER is "SPARSE" unless `modal` sets it (None:
+    the key is left out, the default solver)."""
+    settings = dict({"ENABLED": 1, "SOLVER": "SPARSE"}, **modal)
+    if settings["SOLVER"] is None:
+        del settings["SOLVER"]
+    doc = sm.structural_document(mesh_file, STEEL, dict({
         "STRUCTURAL_2D": {"ENABLED": 1, "PLANE_STRESS": 1, "THICKNESS": DEPTH},
-        "STRUCTURAL_MODAL": dict({"ENABLED": 1, "SOLVER": "SPARSE"}, **modal)})
+        "STRUCTURAL_MODAL": settings}, **(boundary or {})))
     doc["1_Execution_Control"] = dict(zip(("PRE_PROCESSING", "MAKE_SYSTEM_MATRICES", "SOLVE_EQUATION",
                                            "POST_PROCESSING"), phases))
     return doc
@@ -98,12 +108,83 @@ def test_quadratic_thin_ring_bending_modes_follow_the_closed_form(tmp_path, mass
     assert ("(HRZ)" in check) == (mass == "lumped")
 
 
+def rigid_lines(directory):
+    return [line for line in (directory / "check").read_text().splitlines()
+            if line.startswith("STRUCTURAL_MODAL: rigid-body mode dropped, frequency=")]
+
+
+def engine_frequencies(directory, count, shift):
+    """The lowest frequencies of the engine's own K and M by scipy, at a
+    shift a little below the lowest elastic mode."""
+    k = read_binary_matrix(directory / "system_matrices").tocsc()
+    m = read_binary_matrix(directory / "mass_matrix").tocsc()
+    lam = np.sort(spla.eigsh(k, k=count, M=m, sigma=-(2 * math.pi * shift) ** 2, which="LM",
+                             return_eigenvectors=False))
+    return np.sqrt(np.maximum(lam, 0.0)) / (2 * math.pi)
+
+
 def test_free_ring_loses_exactly_its_three_rigid_modes(tmp_path):
-    kept = ring_modes(tmp_path, 144, 2, {"NUM_MODES": 5, "REMOVE_RIGID_BODY_MODES": 0})
-    assert np.all(kept[:3] < 1e-3 * ring_frequency(2))
-    assert kept[3:] == pytest.approx([ring_frequency(2)] * 2, rel=2e-3)
+    (tmp_path / "kept").mkdir()
+    kept = ring_modes(tmp_path / "kept", 144, 2, {"NUM_MODES": 8, "REMOVE_RIGID_BODY_MODES": 0})
+    assert len(kept) == 8
+    assert np.all(kept[:3] < 0.01)  # the three rigid motions, at rounding level
+    assert kept[3:5] == pytest.approx([ring_frequency(2)] * 2, rel=2e-3)
+    assert kept[3:] == pytest.approx(engine_frequencies(tmp_path / "kept", 8, 50.0)[3:], rel=1e-8)
+    assert rigid_lines(tmp_path / "kept") == []
     removed = ring_modes(tmp_path, 144, 2, {"NUM_MODES": 2})
-    assert removed == pytest.approx(kept[3:], rel=1e-9)
+    assert removed == pytest.approx(kept[3:5], rel=1e-9)
+    assert len(rigid_lines(tmp_path)) == 3
+
+
+def test_dense_solver_drops_the_same_three_rigid_modes(tmp_path):
+    (tmp_path / "sparse").mkdir()
+    sparse = ring_modes(tmp_path / "sparse", 24, 2, {"NUM_MODES": 4})
+    dense = ring_modes(tmp_path, 24, 2, {"NUM_MODES": 4, "SOLVER": None})
+    assert dense == pytest.approx(sparse, rel=1e-7)
+    assert dense[0] == pytest.approx(dense[1], rel=1e-7)  # the n = 2 pair comes first
+    assert len(rigid_lines(tmp_path)) == 3
+
+
+# A quarter of the thin ring whose cut faces are held tangentially by
+# penalties of 1e15: its n = 2 and n = 4 bending modes lie within rounding
+# of zero at the penalty's scale, and neither is a rigid motion.
+@pytest.mark.parametrize("solver,rtol", [(None, 2e-3), ("SPARSE", 1e-3)])
+@pytest.mark.parametrize("remove", [1, 0])
+def test_cyclic_quarter_ring_keeps_its_lowest_modes(tmp_path, solver, rtol, remove):
+    g, elements = sm.quarter_annulus(R - H / 2, R + H / 2, 1, 36, order=2)
+    sm.write_ormel(tmp_path / "sector.orm", g.nodes, elements)
+    cyclic = {"STRUCTURAL_CYCLIC_SECTOR_BC": {"ENABLED": 1, "AUTO_DETECT": 1}}
+    sm.run_main(tmp_path, modal_document("sector.orm", {"NUM_MODES": 2, "SOLVER": solver,
+                                                        "REMOVE_RIGID_BODY_MODES": remove}, boundary=cyclic))
+    rows = sm.read_csv(tmp_path / "modal_frequencies.csv")
+    f = np.array([float(r["frequency_hz"]) for r in rows])
+    assert f == pytest.approx([127.56, 691.47], rel=rtol)
+    assert f == pytest.approx([ring_frequency(2), ring_frequency(4)], rel=rtol)
+    assert f == pytest.approx(engine_frequencies(tmp_path, 2, 50.0), rel=rtol)
+    assert {r["solver"] for r in rows} == {"spectra_sparse_shift_invert_generalized" if solver
+                                           else "dense_jacobi_generalized"}
+    assert rigid_lines(tmp_path) == []
+
+
+def test_clamped_slender_cantilever_keeps_its_first_bending_mode(tmp_path):
+    length, height, nx, ny = 0.5, 1e-3, 500, 2
+    g = sm.Grid(lambda i, j, k: (length * i / (2 * nx), height * j / (2 * ny), 0.0))
+    elements = [(208, 1, ids) for j in range(ny) for i in range(nx)
+                for ids in cell_elements(g.node, 2 * i, 2 * j, 2, False)]
+    sm.write_ormel(tmp_path / "beam.orm", g.nodes, elements)
+    clamped = [{"NODE_ID": nid, "FIX_UX": 1, "FIX_UY": 1} for (i, j, k), nid in g.ids.items() if i == 0]
+    sm.run_main(tmp_path, modal_document("beam.orm", {"NUM_MODES": 2},
+                                         boundary={"STRUCTURAL_DISPLACEMENT_BC": clamped}))
+    f = np.array([float(r["frequency_hz"]) for r in sm.read_csv(tmp_path / "modal_frequencies.csv")])
+    # Euler-Bernoulli: f_i = (beta_i L)^2 / (2 pi L^2) sqrt(E I / (rho A)), I / A = h^2 / 12.
+    beams = np.array([1.8751040687, 4.6940911330]) ** 2 / (2 * math.pi * length ** 2) * \
+        math.sqrt(E * height ** 2 / (12 * RHO))
+    assert f[0] == pytest.approx(3.342, rel=1e-3)
+    assert f == pytest.approx(beams, rel=1e-3)
+    # lambda_max / lambda_1 is some 1e12 here: any solve of K - sigma M
+    # leaves the first eigenvalue uncertain to about 1e-5, scipy's too.
+    assert f == pytest.approx(engine_frequencies(tmp_path, 2, 1.0), rel=1e-4)
+    assert rigid_lines(tmp_path) == []
 
 
 def test_first_order_elements_converge_towards_the_closed_form(tmp_path):

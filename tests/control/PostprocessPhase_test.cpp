@@ -12,6 +12,7 @@
 #include "control/MainController.h"
 #include "control/PostprocessSteps.h"
 #include "core/RunFailure.h"
+#include "core/WrittenFile.h"
 
 using fem::PotentialSource;
 using namespace scalarproblems;
@@ -102,6 +103,7 @@ TEST_F(PostprocessPhase, ElectrostaticRunWithFemapFormat) {
 // and the run ends naming it.
 TEST_F(PostprocessPhase, FailedWriteIsLoggedAsFailure) {
   controller::MainController logs;
+  io::takeWriteFailure();  // a reason an earlier test left behind is not this write's
   EXPECT_THROW(controller::logPostDataWritten(false, "thermal.orm"), utility::RunFailure);
   EXPECT_TRUE(contains(readFile("check"), "Post data write failed: thermal.orm\nFailed to write thermal.orm\n"));
 }
@@ -177,4 +179,10 @@ TEST_F(PostprocessPhase, ThermalRunRemovesEarlierNetworkReports) {
                               "group 'nowhere'."))
       << check;
   for (const char* name : reports) EXPECT_FALSE(fileExists(name)) << name;
+  // The network is evaluated before the boundary heat-flux files, which count
+  // what its ports take, but its failure is logged where the network block
+  // stands.
+  EXPECT_LT(check.find("Thermal boundary heat flux written: boundary_heat_flux.csv"),
+            check.find("Thermal FEM volume heat file written"));
+  EXPECT_LT(check.find("Thermal FEM volume heat file written"), check.find("Thermal network postprocess skipped"));
 }

@@ -213,18 +213,14 @@ def test_later_phases_without_preprocessing_fail(tmp_path):
     assert not (tmp_path / "system_matrices").exists()
 
 
-SOLVER_GROUP_LINES = [
-    "solver::DenseEigenModeSolver::runUnitTests: passed",
-    "solver::SpectraEigenSmokeTest::run: passed",
-    "solver::SparseEigenModeSolver::runUnitTests: passed",
-    "motor_nvh::runCylindricalRadiationUnitTests: passed",
-]
+# The modal checks print nothing when they pass.
+SOLVER_GROUP_LINES = []
 
 
 def test_solver_self_test_switch_ignores_further_arguments(tmp_path):
     result = run(["--solver-self-test", "more", "args"], tmp_path)
-    lines = result.stdout.splitlines()
-    assert lines[:4] == SOLVER_GROUP_LINES
+    lines = [line for line in result.stdout.splitlines() if not line.startswith("Iteration #")]
+    assert lines[0] == NETWORK_CASES[0]  # the modal checks passed silently
     assert lines[-1] == "solver self test: OK"
     assert result.returncode == 0
 

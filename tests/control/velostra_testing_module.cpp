@@ -44,8 +44,9 @@ py::object fromJsonText(const std::string& text) {
 }
 
 // The modal solve of "system_matrices" and "mass_matrix" in the current
-// directory on a mesh whose node i carries the unknowns 3i+1 .. 3i+3, with
-// the logs opened there. Returns whether modes were extracted.
+// directory on a mesh whose node i carries the unknowns 3i+1 .. 3i+3 (on a
+// line, at given points, or on an annular sector), with the logs opened
+// there. Returns whether modes were extracted.
 bool modalSolve(std::unique_ptr<fem::Mesh> mesh, const py::dict& settings) {
   controller::resetConditions();
   auto& modal = conditions.structural_input.structural_modal;
@@ -80,6 +81,14 @@ PYBIND11_MODULE(_velostra_testing, m) {
   m.def("from_json_text", &fromJsonText);  // takes str or bytes
   m.def("modal_solve_nodes", [](int nodes, const py::dict& settings) {
     return modalSolve(modaltest::nodesOnly(nodes), settings);
+  });
+  m.def("modal_solve_points", [](const py::list& points, const py::dict& settings) {
+    std::vector<Eigen::Vector3d> places;
+    for (const auto& p : points) {
+      const py::sequence xyz = py::reinterpret_borrow<py::sequence>(p);
+      places.emplace_back(xyz[0].cast<double>(), xyz[1].cast<double>(), xyz[2].cast<double>());
+    }
+    return modalSolve(modaltest::nodesAt(places), settings);
   });
   m.def("modal_solve_sector", [](int nr, int nt, int nz, double degrees, const py::dict& settings) {
     return modalSolve(modaltest::annularSector(nr, nt, nz, degrees), settings);

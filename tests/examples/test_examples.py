@@ -164,8 +164,6 @@ def test_free_ring_bending_modes(runs):
     assert f == pytest.approx([thin_ring_frequency(2)] * 2 + [thin_ring_frequency(3)] * 2, rel=1e-3)
 
 
-@pytest.mark.xfail(strict=True, reason="the rigid-mode removal drops the sector's n = 2 and n = 4 bending "
-                                       "modes as rigid motions although their shapes are not rigid")
 def test_quarter_sector_keeps_the_ring_modes_it_can_carry(runs):
     f = frequencies(runs["modal_ring_sector"][0])
     # No tangential motion at 0 and 90 deg: one shape of each n = 2, 4, ... pair.
@@ -190,6 +188,11 @@ def test_port_and_resistance_in_series(runs):
     assert float(balance["femh_outflow_heat"]) == pytest.approx(q, rel=1e-9)
     nodes = {n["node_name"]: float(n["temperature"]) for n in rows(folder / "thermal_network_nodes.csv")}
     assert nodes["wall"] == pytest.approx(20.0 + q * r, rel=1e-9)
+    # The same heat comes in at the fixed end and leaves through the port's faces.
+    groups = {int(g["boundary_group_id"]): float(g["total_heat_out"])
+              for g in rows(folder / "boundary_heat_flux_by_group.csv")}
+    assert groups[11] == pytest.approx(-q, rel=1e-9)
+    assert groups[12] == pytest.approx(q, rel=1e-9)
 
 
 def test_heat_crosses_interface_and_gap_by_the_series_law(runs):

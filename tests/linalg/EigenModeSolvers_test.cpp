@@ -7,6 +7,7 @@
 #include "ModalTestSupport.h"
 #include "linalg/DenseEigenModeSolver.h"
 #include "linalg/EigenModeSelection.h"
+#include "linalg/RigidMotions.h"
 #include "linalg/SparseEigenModeSolver.h"
 
 using solver::DenseEigenModeSolver;
@@ -110,31 +111,86 @@ TEST(EigenModeSolvers, DenseAgreesWithEigenOnRandomPairs) {
   }
 }
 
+// Unit vectors of the given equations as the model's "rigid motions".
+Eigen::MatrixXd motionsAlong(int n, std::initializer_list<int> equations) {
+  Eigen::MatrixXd motions = Eigen::MatrixXd::Zero(n, static_cast<Eigen::Index>(equations.size()));
+  int column = 0;
+  for (int e : equations) motions(e, column++) = 1.0;
+  return motions;
+}
+
 TEST(EigenModeSolvers, SmallNegativeEigenvaluesAreZeroLargerOnesDropped) {
   // K = diag(-5e-9, -2e-8, 1, 2, 3) with M = I.
   const Eigen::MatrixXd k = diag({-5e-9, -2e-8, 1, 2, 3}), m = Eigen::MatrixXd::Identity(5, 5);
   const EigenModeResult kept = solveBy(0, k, m, settings(3, 0));
   EXPECT_EQ(lambdas(kept), (std::vector<double>{0.0, 1.0, 2.0}));
   EXPECT_EQ(kept.modes[0].frequencyHz, 0.0);
+  EXPECT_EQ(kept.droppedNegative, 1);
+  EigenModeSolverSettings s = settings(2, 1);
   for (int path : {0, 1}) {
-    const std::vector<double> removed = lambdas(solveBy(path, k, m, settings(2, 1)));
-    ASSERT_EQ(removed.size(), 2u) << path;
-    EXPECT_NEAR(removed[0], 1.0, 1e-12) << path;
-    EXPECT_NEAR(removed[1], 2.0, 1e-12) << path;
+    // A zero mode stays unless its shape is a rigid motion.
+    s.rigidMotions = Eigen::MatrixXd();
+    const EigenModeResult stays = solveBy(path, k, m, s);
+    ASSERT_EQ(stays.modeCount, 2) << path;
+    EXPECT_NEAR(stays.modes[0].lambda, 0.0, 1e-12) << path;
+    EXPECT_NEAR(stays.modes[1].lambda, 1.0, 1e-12) << path;
+    s.rigidMotions = motionsAlong(5, {0});
+    const EigenModeResult removed = solveBy(path, k, m, s);
+    ASSERT_EQ(removed.modeCount, 2) << path;
+    EXPECT_NEAR(removed.modes[0].lambda, 1.0, 1e-12) << path;
+    EXPECT_NEAR(removed.modes[1].lambda, 2.0, 1e-12) << path;
+    EXPECT_EQ(removed.rigidFrequencies.size(), 1u) << path;
   }
+  // Within a rounding bound above it, -2e-8 is zero too.
+  EigenModeSolverSettings wide = settings(3, 0);
+  wide.rigidBodyLambdaTolerance = 1e-7;
+  EXPECT_EQ(lambdas(solveBy(0, k, m, wide)), (std::vector<double>{0.0, 0.0, 1.0}));
 }
 
 TEST(EigenModeSolvers, ThresholdIsKeptDenselyAndDroppedSparsely) {
   EigenModeSolverSettings s = settings(3, 1);
   std::vector<solver::ModeCandidate> candidates;
   EigenModeResult unused;
-  for (int i = 0; i < 3; ++i) solver::addModeCandidate(i, (i + 1.0) * (i + 1.0), candidates, unused);
+  for (int i = 0; i < 3; ++i) solver::addModeCandidate(i, (i + 1.0) * (i + 1.0), s, candidates, unused);
   s.rigidBodyFrequencyThreshold = candidates[0].frequencyHz;
-  EXPECT_EQ(solver::selectModeCandidates(candidates, s, true, unused).size(), 3u);
-  EXPECT_EQ(solver::selectModeCandidates(candidates, s, false, unused).size(), 2u);
+  const solver::RigidMotionTest everyShape = [](const solver::ModeCandidate&) { return true; };
+  EXPECT_EQ(solver::selectModeCandidates(candidates, s, true, unused, everyShape).size(), 3u);
+  EXPECT_EQ(solver::selectModeCandidates(candidates, s, false, unused, everyShape).size(), 2u);
+  // No shape is rigid without a test.
+  EXPECT_EQ(solver::selectModeCandidates(candidates, s, false, unused).size(), 3u);
   // Through the dense solver, whose lambda = 1 comes out exact on a diagonal pair.
   const Eigen::MatrixXd k = diag({1, 4, 9, 16}), m = Eigen::MatrixXd::Identity(4, 4);
+  s.rigidMotions = motionsAlong(4, {0});
   EXPECT_EQ(lambdas(solveBy(0, k, m, s)), (std::vector<double>{1, 4, 9}));
+}
+
+// lambda = 1e-4 lies within the rounding bound of a stiffness scale of 1e8,
+// yet it is a mode: only a shape that is a rigid motion is ever dropped.
+TEST(EigenModeSolvers, ASoftModeIsDroppedOnlyWhenItsShapeIsARigidMotion) {
+  const Eigen::MatrixXd k = diag({1e-4, 1e8, 1e8, 1e8}), m = Eigen::MatrixXd::Identity(4, 4);
+  EigenModeSolverSettings s = settings(2, 1);
+  s.rigidBodyLambdaTolerance = solver::rigidBodyLambdaTolerance({1e-4, 1e8, 1e8, 1e8}, {1, 1, 1, 1});
+  ASSERT_GT(s.rigidBodyLambdaTolerance, 1e-4);
+  struct Case {
+    const char* what;
+    Eigen::MatrixXd motions;
+    bool dropped;
+  };
+  Eigen::MatrixXd tilted = motionsAlong(4, {0});
+  tilted(1, 0) = 1e-3;  // departs by 1e-3 from the soft shape
+  const Case cases[] = {{"no geometry", Eigen::MatrixXd(), false},
+                        {"other motions", motionsAlong(4, {1, 2}), false},
+                        {"a motion off the shape", tilted, false},
+                        {"the shape itself", motionsAlong(4, {0, 2}), true}};
+  for (const Case& c : cases) {
+    s.rigidMotions = c.motions;
+    for (int path = 0; path < 3; ++path) {
+      const EigenModeResult r = solveBy(path, k, m, s);
+      ASSERT_EQ(r.modeCount, 2) << c.what << " " << path;
+      EXPECT_NEAR(r.modes[0].lambda, c.dropped ? 1e8 : 1e-4, (c.dropped ? 1e8 : 1e-4) * 1e-4) << c.what << " " << path;
+      EXPECT_EQ(r.rigidFrequencies.size(), c.dropped ? 1u : 0u) << c.what << " " << path;
+    }
+  }
 }
 
 TEST(EigenModeSolvers, FrequencyWindowKeepsItsBoundsAndModeCountFloorsAtOne) {
@@ -202,7 +258,7 @@ TEST(EigenModeSolvers, NonFiniteEigenvaluesAreDroppedAndCounted) {
   std::vector<solver::ModeCandidate> candidates;
   EigenModeResult counted;
   const double values[] = {3.0, std::nan(""), 1.0, std::numeric_limits<double>::infinity(), 2.0};
-  for (int i = 0; i < 5; ++i) solver::addModeCandidate(i, values[i], candidates, counted);
+  for (int i = 0; i < 5; ++i) solver::addModeCandidate(i, values[i], settings(5, 0), candidates, counted);
   EXPECT_EQ(counted.droppedNonFinite, 2);
   const auto kept = solver::selectModeCandidates(candidates, settings(5, 0), true, counted);
   ASSERT_EQ(kept.size(), 3u);
@@ -220,11 +276,12 @@ TEST(EigenModeSolvers, DenseMemoryLimitIsTwoGigabytes) {
 }
 
 // The rigid motions of a free truss come out at rounding-level eigenvalues,
-// above the 1e-6 Hz threshold; with the rounding bound they are dropped,
-// and the elastic modes are untouched. Every path gives them to 1e-8, the
-// sparse shift-invert mode at the default shift of -1 (where the shifted
-// spectrum spans nine decades) as well as at a shift of their own scale, and
-// Cholesky mode although the rigid cluster lies at rounding level.
+// above the 1e-6 Hz threshold; their shapes are rigid motions of the
+// truss's nodes, so they are dropped, and the elastic modes are untouched.
+// Every path gives them to 1e-8, the sparse shift-invert mode at the
+// default shift of -1 (where the shifted spectrum spans nine decades) as
+// well as at a shift of their own scale, and Cholesky mode although the
+// rigid cluster lies at rounding level.
 TEST(EigenModeSolvers, FreeTrussKeepsExactlyItsRigidModesOut) {
   for (unsigned seed : {5u, 3u, 7u}) {
     const modaltest::Pair truss = modaltest::freeTruss(8 + seed % 3, seed);
@@ -236,12 +293,14 @@ TEST(EigenModeSolvers, FreeTrussKeepsExactlyItsRigidModesOut) {
     }
     EigenModeSolverSettings s = settings(4, 1);
     s.rigidBodyLambdaTolerance = solver::rigidBodyLambdaTolerance(kd, md);
+    const auto mesh = modaltest::nodesAt(truss.points);
+    s.rigidMotions = solver::rigidMotionsOfMesh(mesh.get(), static_cast<int>(truss.k.rows()));
     for (double shift : {-1e7, -1.0}) {
       s.spectralShift = shift;
       for (int path = 0; path < 3; ++path) {
         const EigenModeResult r = solveBy(path, truss.k, truss.m, s);
         ASSERT_EQ(r.modeCount, 4) << path << " " << shift << " " << seed;
-        EXPECT_LE(r.roundingRigidFrequencies.size(), 6u) << path;
+        EXPECT_LE(r.rigidFrequencies.size(), 6u) << path;
         for (int i = 0; i < 4; ++i) {
           EXPECT_NEAR(r.modes[i].lambda, reference.eigenvalues()[6 + i], 1e-8 * reference.eigenvalues()[6 + i])
               << path << " " << shift << " " << seed;
@@ -250,19 +309,16 @@ TEST(EigenModeSolvers, FreeTrussKeepsExactlyItsRigidModesOut) {
       }
     }
   }
+  // Without the truss's geometry no shape is known to be rigid: the rigid
+  // modes stay in, at rounding level.
   const modaltest::Pair truss = modaltest::freeTruss(8, 5);
   Eigen::GeneralizedSelfAdjointEigenSolver<Eigen::MatrixXd> reference(truss.k, truss.m);
-  EigenModeSolverSettings s = settings(4, 1);
-  // Without the bound the rigid modes above 1e-6 Hz stay in.
-  s.rigidBodyLambdaTolerance = 0.0;
+  EigenModeSolverSettings s = settings(7, 1);
+  s.rigidBodyLambdaTolerance = 1e-6 * reference.eigenvalues()[6];
   const EigenModeResult kept = solveBy(0, truss.k, truss.m, s);
-  EXPECT_LT(kept.modes[0].lambda, 1e-6 * reference.eigenvalues()[6]);
-  // At most three such modes in a plane model.
-  s.rigidBodyLambdaTolerance = 1.0;
-  s.maxRoundingRigidModes = 3;
-  s.rigidBodyFrequencyThreshold = 0.0;
-  const EigenModeResult plane = solveBy(0, truss.k, truss.m, s);
-  EXPECT_LE(plane.roundingRigidFrequencies.size(), 3u);
+  ASSERT_EQ(kept.modeCount, 7);
+  for (int i = 0; i < 6; ++i) EXPECT_LT(kept.modes[i].lambda, 1e-6 * reference.eigenvalues()[6]);
+  EXPECT_NEAR(kept.modes[6].lambda, reference.eigenvalues()[6], 1e-8 * reference.eigenvalues()[6]);
 }
 
 // A free-free chain of n equal masses and springs: one rigid translation and
@@ -286,10 +342,11 @@ TEST(EigenModeSolvers, FreeChainMatchesItsClosedFormAtTheDefaultShift) {
   }
   EigenModeSolverSettings s = settings(6, 1);
   s.rigidBodyLambdaTolerance = solver::rigidBodyLambdaTolerance(kd, md);
+  s.rigidMotions = Eigen::MatrixXd::Ones(n, 1);  // the chain's one rigid motion
   for (int path = 1; path < 3; ++path) {
     const EigenModeResult r = solveBy(path, kk, mm, s);
     ASSERT_EQ(r.modeCount, 6) << path;
-    EXPECT_LE(r.roundingRigidFrequencies.size(), 1u) << path;
+    EXPECT_EQ(r.rigidFrequencies.size(), 1u) << path;
     for (int j = 1; j <= 6; ++j) {
       const double exact = 4.0 * k / m * std::pow(std::sin(j * M_PI / (2.0 * n)), 2);
       EXPECT_NEAR(r.modes[j - 1].lambda, exact, 1e-8 * exact) << path << " mode " << j;
@@ -302,4 +359,55 @@ TEST(EigenModeSolvers, RoundingBoundIgnoresPenaltiesAndMasslessEntries) {
   const std::vector<double> m = {1.0, 1.0, 1.0, 1.0, 0.0};
   EXPECT_DOUBLE_EQ(solver::rigidBodyLambdaTolerance(k, m), 1e4 * std::numeric_limits<double>::epsilon() * 4e6);
   EXPECT_EQ(solver::rigidBodyLambdaTolerance({1.0}, {-1.0}), 0.0);
+}
+
+// A mass matrix that is not positive definite fails every path with the
+// reason, also where shift-invert would run on: singular with a positive
+// diagonal, and with an unknown without mass (named by its equation).
+TEST(EigenModeSolvers, MassNotPositiveDefiniteFailsWithTheReason) {
+  Eigen::MatrixXd singular = Eigen::MatrixXd::Identity(4, 4);
+  singular(0, 1) = singular(1, 0) = 1.0;
+  const std::string factorisation = "the mass matrix is not positive definite: its Cholesky factorisation failed";
+  const std::string second = "the mass matrix is not positive definite at equation 2";
+  struct Case {
+    int path;
+    Eigen::MatrixXd m;
+    std::string failure;
+  };
+  const Case cases[] = {{0, singular, second},           {1, singular, factorisation},
+                        {2, singular, factorisation},    {0, diag({1, 0, 1, 1}), second},
+                        {1, diag({1, 0, 1, 1}), second}, {2, diag({1, 0, 1, 1}), second}};
+  for (const Case& c : cases) {
+    const EigenModeResult r = solveBy(c.path, diag({1, 2, 3, 4}), c.m, settings(2, 0));
+    EXPECT_EQ(r.modeCount, 0) << c.path;
+    EXPECT_EQ(r.failure, c.failure) << c.path;
+  }
+}
+
+// A penalty of 1e15 ties two unknowns of a spring ring whose own terms are
+// near 1. The small eigenvalues are those of the tied model (two unknowns
+// made one) to O(1 / penalty); the dense solver resolves them to relative
+// accuracy beside the penalty's eigenvalue.
+TEST(EigenModeSolvers, DenseSolverResolvesSmallModesBesideAPenalty) {
+  const double penalty = 1e15;
+  Eigen::MatrixXd k = Eigen::MatrixXd::Zero(4, 4);
+  const auto spring = [&](int a, int b, double stiffness) {
+    k(a, a) += stiffness;
+    if (b < 0) return;
+    k(b, b) += stiffness;
+    k(a, b) -= stiffness;
+    k(b, a) -= stiffness;
+  };
+  spring(0, -1, 1.0);  // to the ground
+  spring(0, 1, 1.0);
+  spring(1, 2, 1.0);
+  spring(2, 3, 1.0);
+  spring(0, 3, penalty);
+  Eigen::MatrixXd tiedK(3, 3), tiedM = diag({2, 1, 1});
+  tiedK << 3, -1, -1, -1, 2, -1, -1, -1, 2;
+  Eigen::GeneralizedSelfAdjointEigenSolver<Eigen::MatrixXd> tied(tiedK, tiedM);
+  const EigenModeResult r = solveBy(0, k, Eigen::MatrixXd::Identity(4, 4), settings(4, 0));
+  ASSERT_EQ(r.modeCount, 4);
+  for (int i = 0; i < 3; ++i) EXPECT_NEAR(r.modes[i].lambda, tied.eigenvalues()[i], 1e-12 * tied.eigenvalues()[i]);
+  EXPECT_NEAR(r.modes[3].lambda, 2.0 * penalty, 1e-12 * penalty);
 }

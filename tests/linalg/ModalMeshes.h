@@ -6,6 +6,8 @@
 #include <memory>
 #include <vector>
 
+#include <Eigen/Core>
+
 #include "MeshBuilders.h"
 #include "core/Mesh.h"
 #include "core/NodeSet.h"
@@ -38,6 +40,16 @@ inline std::unique_ptr<fem::Mesh> annularSector(int nr, int nt, int nz, double d
     p.y = r * std::sin(t);
     p.z = 0.5 * p.z;
   }
+  numberDisplacements(*mesh);
+  return mesh;
+}
+
+// Nodes only at the given places, ids 1 .. count.
+inline std::unique_ptr<fem::Mesh> nodesAt(const std::vector<Eigen::Vector3d>& places) {
+  std::vector<meshbuilders::NodeSpec> nodes;
+  for (size_t i = 0; i < places.size(); ++i)
+    nodes.push_back({static_cast<int>(i) + 1, places[i][0], places[i][1], places[i][2]});
+  auto mesh = meshbuilders::buildMesh(nodes, {});
   numberDisplacements(*mesh);
   return mesh;
 }

@@ -44,6 +44,7 @@ inline Eigen::MatrixXd randomSpd(int n, unsigned seed, double decades = 3.0) {
 // as its null space.
 struct Pair {
   Eigen::MatrixXd k, m;
+  std::vector<Eigen::Vector3d> points;  // node i carries unknowns 3i .. 3i+2
 };
 inline Pair freeTruss(int points, unsigned seed) {
   std::mt19937 rng(seed);
@@ -51,7 +52,7 @@ inline Pair freeTruss(int points, unsigned seed) {
   std::vector<Eigen::Vector3d> x(points);
   for (auto& p : x) p = Eigen::Vector3d(u(rng), u(rng), u(rng));
   const int n = 3 * points;
-  Pair pair{Eigen::MatrixXd::Zero(n, n), Eigen::MatrixXd::Zero(n, n)};
+  Pair pair{Eigen::MatrixXd::Zero(n, n), Eigen::MatrixXd::Zero(n, n), x};
   const double ea = 2.1e11 * 1e-4;
   for (int a = 0; a < points; ++a)
     for (int b = a + 1; b < points; ++b) {

@@ -1,3 +1,4 @@
+#include <cmath>
 #include <cstdint>
 #include <fstream>
 
@@ -5,9 +6,11 @@
 
 #include "FreshConditions.h"
 #include "ModalTestSupport.h"
+#include "RadiationCheckScope.h"
 #include "TestSupport.h"
 #include "core/Conditions.h"
 #include "core/Logs.h"
+#include "linalg/EigenModeSelection.h"
 #include "linalg/ModalMatrixFiles.h"
 #include "linalg/StructuralModalSolver.h"
 
@@ -158,20 +161,70 @@ TEST_F(StructuralModalSolve, DenseSizeWarningStartsAt1201) {
   }
 }
 
+size_t countOf(const std::string& text, const std::string& part) {
+  size_t count = 0;
+  for (size_t at = text.find(part); at != std::string::npos; at = text.find(part, at + 1)) ++count;
+  return count;
+}
+
+double firstLambda(const std::string& table) { return std::stod(table.substr(table.find("\n1,") + 3)); }
+
+// The rigid modes of a truss are its six rigid motions: dropped, each with a
+// log line, when the mesh places the nodes; without a mesh no shape is known
+// to be rigid, and the rigid modes come back as modes.
 TEST_F(StructuralModalSolve, FreeTrussDropsItsRigidModesWithALogLine) {
   const modaltest::Pair truss = modaltest::freeTruss(8, 3);
   writePair(truss.k, truss.m);
+  Eigen::GeneralizedSelfAdjointEigenSolver<Eigen::MatrixXd> reference(truss.k, truss.m);
+  const auto mesh = modaltest::nodesAt(truss.points);
   conditions.structural_input.structural_modal.NUM_MODES = 3;
   conditions.structural_input.structural_modal.SPECTRAL_SHIFT = -1e7;
   for (int kind : {0, 1}) {
     conditions.structural_input.structural_modal.SOLVER = kind;
+    conditions.mesh = mesh.get();
     ASSERT_TRUE(solve());
-    Eigen::GeneralizedSelfAdjointEigenSolver<Eigen::MatrixXd> reference(truss.k, truss.m);
-    const std::string table = readFile("modal_frequencies.csv");
-    const double first = std::stod(table.substr(table.find("\n1,") + 3));
-    EXPECT_NEAR(first, reference.eigenvalues()[6], 1e-8 * reference.eigenvalues()[6]) << kind;
-    EXPECT_NE(check.find("STRUCTURAL_MODAL: rigid-body mode within rounding of zero dropped, frequency="),
-              std::string::npos);
+    EXPECT_NEAR(firstLambda(readFile("modal_frequencies.csv")), reference.eigenvalues()[6],
+                1e-8 * reference.eigenvalues()[6])
+        << kind;
+    EXPECT_EQ(countOf(check, "STRUCTURAL_MODAL: rigid-body mode dropped, frequency="), 6u) << kind;
+    conditions.mesh = nullptr;
+    ASSERT_TRUE(solve());
+    EXPECT_LT(std::fabs(firstLambda(readFile("modal_frequencies.csv"))), 1e-6 * reference.eigenvalues()[6]) << kind;
+    EXPECT_EQ(countOf(check, "rigid-body mode dropped"), 0u) << kind;
+  }
+}
+
+// Fewer modes than asked: the log says how many each rule dropped.
+TEST_F(StructuralModalSolve, FewerModesThanAskedNameTheirRules) {
+  writePair(diag({1, 4, 9, 16, 25}), diag({1, 1, 1, 1, 1}));
+  auto& modal = conditions.structural_input.structural_modal;
+  modal.NUM_MODES = 4;
+  modal.MIN_FREQUENCY = 1.5 * solver::kInverseTwoPi;
+  modal.MAX_FREQUENCY = 3.5 * solver::kInverseTwoPi;
+  ASSERT_TRUE(solve());
+  EXPECT_NE(check.find("STRUCTURAL_MODAL: 2 of 4 requested modes from 5 eigenpairs; dropped: 0 rigid-body, 0 "
+                       "negative, 0 non-finite, 1 below MIN_FREQUENCY, 2 above MAX_FREQUENCY\n"),
+            std::string::npos)
+      << check;
+  modal.NUM_MODES = 2;
+  ASSERT_TRUE(solve());
+  EXPECT_EQ(check.find("requested modes"), std::string::npos);
+}
+
+// An unknown without mass: every path fails with the reason, naming the
+// unknown's node and direction.
+TEST_F(StructuralModalSolve, MassNotPositiveDefiniteFailsNamingTheUnknown) {
+  writePair(diag({1, 2, 3}), diag({1, 0, 1}));
+  const auto mesh = modaltest::nodesOnly(1);
+  conditions.mesh = mesh.get();
+  for (int kind : {0, 1, 2}) {
+    conditions.structural_input.structural_modal.SOLVER = kind;
+    EXPECT_FALSE(solve()) << kind;
+    const std::string reason = "STRUCTURAL_MODAL: the mass matrix is not positive definite at equation 2 (node 1, uy)\n"
+                               "STRUCTURAL_MODAL: eigen solve failed or no modes selected.\n";
+    EXPECT_NE(check.find(reason), std::string::npos) << kind << "\n" << check;
+    EXPECT_NE(stderrText.find(reason), std::string::npos) << kind;
+    EXPECT_FALSE(fileExists("modal_frequencies.csv")) << kind;
   }
 }
 
@@ -233,9 +286,10 @@ TEST(ModalMatrixFiles, ReadersRefuseFilesTheirCountsDoNotDescribe) {
 }
 
 TEST(StructuralModalSelfTests, GroupNeedsTheRadiationCheck) {
-  EXPECT_EQ(StructuralModalSolver::radiationUnitTest(), nullptr);
-  EXPECT_FALSE(StructuralModalSolver::runUnitTests());
-  StructuralModalSolver::setRadiationUnitTest([] { return true; });
+  {
+    const modaltest::RadiationCheckScope none(nullptr);
+    EXPECT_FALSE(StructuralModalSolver::runUnitTests());
+  }
+  const modaltest::RadiationCheckScope passing([] { return true; });
   EXPECT_TRUE(StructuralModalSolver::runUnitTests());
-  StructuralModalSolver::setRadiationUnitTest(nullptr);
 }

@@ -17,11 +17,14 @@ import _velostra_testing as vt  # noqa: E402
 
 def write_matrix(path, a):
     """The binary matrix file: lower triangle by rows, diagonal last (every
-    matrix here has its whole diagonal, so sorted rows end on it)."""
-    low = sp.tril(sp.csr_matrix(a)).tocsr()
-    low.sum_duplicates()
-    low.sort_indices()
+    diagonal entry is stored, a zero one too, so sorted rows end on it)."""
+    low = sp.tril(sp.coo_matrix(a), k=-1)
     n = low.shape[0]
+    diagonal = np.arange(n)
+    low = sp.csr_matrix((np.concatenate([low.data, np.asarray(a.diagonal()).ravel()]),
+                         (np.concatenate([low.row, diagonal]), np.concatenate([low.col, diagonal]))),
+                        shape=(n, n))
+    low.sort_indices()
     assert np.all(low.indices[low.indptr[1:] - 1] == np.arange(n))
     with open(path, "wb") as f:
         np.array([n, low.nnz], dtype="<i4").tofile(f)
@@ -120,6 +123,7 @@ def test_sparse_paths_agree_with_scipy(tmp_path, monkeypatch, n, kind):
 
 
 def free_truss(points, seed):
+    """(K, M, node places) of a pin-jointed truss on random points."""
     rng = np.random.default_rng(seed)
     x = rng.random((points, 3)) * 0.1
     n = 3 * points
@@ -134,17 +138,17 @@ def free_truss(points, seed):
                 k[3 * i:3 * i + 3, 3 * j:3 * j + 3] += s * kb
             for i in (a, b):
                 m[3 * i:3 * i + 3, 3 * i:3 * i + 3] += np.eye(3) * 0.5 * 7850.0 * 1e-4 * length
-    return k, m
+    return k, m, x
 
 
 @pytest.mark.parametrize("kind", [0, 1])
 def test_free_truss_keeps_exactly_its_rigid_modes_out(tmp_path, monkeypatch, kind):
     monkeypatch.chdir(tmp_path)
-    k, m = free_truss(10, 3)
+    k, m, places = free_truss(10, 3)
     write_matrix("system_matrices", k)
     write_matrix("mass_matrix", m)
     # The shift sits below the elastic modes at their scale (see the C++ test).
-    assert vt.modal_solve_nodes(10, {"NUM_MODES": 5, "SOLVER": kind, "SPECTRAL_SHIFT": -1e7})
+    assert vt.modal_solve_points(places.tolist(), {"NUM_MODES": 5, "SOLVER": kind, "SPECTRAL_SHIFT": -1e7})
     lam, _, _ = solved_modes(30)
     ref = scipy.linalg.eigh(k, m, eigvals_only=True)
     assert np.all(np.abs(ref[:6]) < 1e-9 * ref[-1])  # six rigid motions
@@ -166,15 +170,17 @@ def test_free_models_at_the_default_shift_agree_with_eigh(tmp_path, monkeypatch,
     # and the rigid ones stay out.
     monkeypatch.chdir(tmp_path)
     if model == "truss":
-        k, m = free_truss(12, 4)
-        rigid, nodes = 6, 12
+        k, m, places = free_truss(12, 4)
+        rigid = 6
     else:
+        # The chain's one rigid motion moves every unknown alike: node i
+        # (unknowns 3i .. 3i+2) translates along (1, 1, 1).
         k, m = free_chain(300, 2e8, 1e-3)
         k, m = k.toarray(), m.toarray()
-        rigid, nodes = 1, 100
+        rigid, places = 1, np.column_stack([np.arange(100.0), np.zeros(100), np.zeros(100)])
     write_matrix("system_matrices", k)
     write_matrix("mass_matrix", m)
-    assert vt.modal_solve_nodes(nodes, {"NUM_MODES": 6, "SOLVER": kind})
+    assert vt.modal_solve_points(places.tolist(), {"NUM_MODES": 6, "SOLVER": kind})
     lam, shapes, _ = solved_modes(k.shape[0])
     ref, vec = scipy.linalg.eigh(k, m)
     assert np.all(np.abs(ref[:rigid]) < 1e-9 * ref[-1])
@@ -182,6 +188,32 @@ def test_free_models_at_the_default_shift_agree_with_eigh(tmp_path, monkeypatch,
     for j in range(6):
         x, y = shapes[:, j], vec[:, rigid + j]
         np.testing.assert_allclose(abs(x @ m @ y), 1.0, rtol=1e-6)
+
+
+# lambda = 1e-4 lies within rounding of zero at a stiffness scale of 1e8,
+# yet without geometry nothing tells it is a rigid motion: every path keeps it.
+@pytest.mark.parametrize("kind", [0, 1, 2])
+def test_a_soft_mode_of_a_pure_matrix_pair_is_kept(tmp_path, monkeypatch, kind):
+    monkeypatch.chdir(tmp_path)
+    write_matrix("system_matrices", np.diag([1e-4, 1e8, 1e8, 1e8]))
+    write_matrix("mass_matrix", np.eye(4))
+    assert vt.modal_solve_nodes(2, {"NUM_MODES": 2, "SOLVER": kind})
+    lam, _, _ = solved_modes(4)
+    np.testing.assert_allclose(lam, [1e-4, 1e8], rtol=1e-4)
+    assert "rigid-body" not in open("check").read()
+
+
+# An unknown without mass: no path hands back pairs that are no modes; the
+# solve fails with the reason instead.
+@pytest.mark.parametrize("kind", [0, 1, 2])
+def test_a_mass_matrix_with_a_massless_unknown_fails_with_the_reason(tmp_path, monkeypatch, kind):
+    monkeypatch.chdir(tmp_path)
+    write_matrix("system_matrices", np.diag([1.0, 2.0, 3.0]))
+    write_matrix("mass_matrix", np.diag([1.0, 0.0, 1.0]))
+    assert not vt.modal_solve_nodes(1, {"NUM_MODES": 3, "SOLVER": kind})
+    assert not os.path.exists("modal_frequencies.csv")
+    assert ("STRUCTURAL_MODAL: the mass matrix is not positive definite at equation 2 (node 1, uy)\n"
+            "STRUCTURAL_MODAL: eigen solve failed or no modes selected.\n") in open("check").read()
 
 
 def read_vtk(path):

@@ -7,6 +7,7 @@
 
 #include "MotorNvhTestSupport.h"
 #include "core/Conditions.h"
+#include "linalg/RadiationCheckScope.h"
 #include "linalg/StructuralModalSolver.h"
 #include "control/SelfTestGroups.h"
 
@@ -58,9 +59,9 @@ TEST(RadiationSelfTest, WorkedExampleAndTheSolverGroup) {
   EXPECT_NEAR(rows[0].total_index, 8.13214e-9, 1e-14);
   EXPECT_NEAR(rows[0].total_index_db, 39.1020, 1e-4);
   EXPECT_TRUE(motor_nvh::runCylindricalRadiationUnitTests());
+  const modaltest::RadiationCheckScope restored(nullptr);
   controller::registerRadiationSelfTest();
   EXPECT_TRUE(solver::StructuralModalSolver::runUnitTests());
-  solver::StructuralModalSolver::setRadiationUnitTest(nullptr);
 }
 
 // A uniform radial velocity (order 0) at kR >= 1 radiates rho c 2 pi R L phi

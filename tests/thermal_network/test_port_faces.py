@@ -175,6 +175,54 @@ def test_a_slab_held_only_by_a_port_gives_the_closed_form(tmp_path, cells, order
     assert g["network_fixed_temperature_outflow_heat"] == pytest.approx(q + WALL_HEAT, rel=ROUND_OFF)
 
 
+def check_heat_flux_files_close(directory, port_group=None):
+    """The per-group file holds the sums of the per-face file, its groups add
+    up to the volume heat, the conductive rows of the boundary report agree
+    with them, and a port's group passes the port's heat."""
+    faces = csv_rows(directory / "boundary_heat_flux.csv")
+    groups = {int(r["boundary_group_id"]): float(r["total_heat_out"])
+              for r in csv_rows(directory / "boundary_heat_flux_by_group.csv")}
+    scale = sum(abs(v) for v in groups.values())
+    for group, total in groups.items():
+        members = sum(float(f["total_heat_out"]) for f in faces if int(f["boundary_group_id"]) == group)
+        assert total == pytest.approx(members, rel=1e-12, abs=1e-12 * scale)
+    [volume] = [r for r in csv_rows(directory / "thermal_fem_volume_heat.csv") if r["group_type"] == "total"]
+    assert sum(groups.values()) == pytest.approx(float(volume["total_qvol_heat"]), abs=ROUND_OFF * scale)
+    report = boundary_rows(directory)
+    for row in report:
+        if row["boundary_type"] in ("dirichlet", "conductive_boundary_external"):
+            assert groups[int(row["boundary_id"])] == pytest.approx(float(row["total_heat"]), rel=1e-12,
+                                                                    abs=1e-12 * scale)
+    if port_group is not None:
+        [femh] = csv_rows(directory / "thermal_femh_ports.csv")
+        heat = float(femh["total_heat_flow_fem_to_circuit"])
+        assert groups[port_group] == pytest.approx(heat, rel=ROUND_OFF)
+        assert [float(r["total_heat"]) for r in report if r["boundary_type"] == "femh"] == [heat]
+
+
+def test_the_heat_flux_files_give_a_ports_faces_the_films_heat(film_and_port):
+    film, port_run, surface = film_and_port
+    film_faces = csv_rows(film / "boundary_heat_flux.csv")
+    port_faces = csv_rows(port_run / "boundary_heat_flux.csv")
+    assert [f["face_id"] for f in port_faces] == [f["face_id"] for f in film_faces]
+    scale = max(abs(float(f["total_heat_out"])) for f in film_faces)
+    for a, b in zip(film_faces, port_faces):
+        assert float(b["total_heat_out"]) == pytest.approx(float(a["total_heat_out"]), abs=ROUND_OFF * scale)
+    check_heat_flux_files_close(film)
+    check_heat_flux_files_close(port_run, surface)
+
+
+# Lumped ports on first-order faces that meet the fixed end (they draw from
+# its nodes directly), and a port whose circuit node is solved for.
+@pytest.mark.parametrize("cells, order, surface, network, fixed", [
+    ("hexahedra", 1, meshes.SIDES, [AMBIENT, port(100.0, surface=meshes.SIDES)], True),
+    ("tetrahedra", 1, meshes.SIDES, [AMBIENT, port(100.0, surface=meshes.SIDES)], True),
+    ("hexahedra", 2, meshes.FAR, BEHIND_A_RESISTANCE, False)], ids=["hex8-sides", "tet4-sides", "hex20-wall"])
+def test_the_heat_flux_files_close_with_ports(tmp_path, cells, order, surface, network, fixed):
+    run(tmp_path, "slab", cells, (4, 4, 4), document("slab", network=network, fixed=fixed), order)
+    check_heat_flux_files_close(tmp_path, surface)
+
+
 def ring_exact(r, h):
     """Insulated bore, film h to T_INF on the outer surface."""
     a, b, q = meshes.INNER, meshes.OUTER, Q["ring"]
