@@ -5,6 +5,7 @@
 #include "assembly/StructuralModel.h"
 #include "core/Conditions.h"
 #include "core/Error.h"
+#include "core/RunRefusal.h"
 #include "core/GaussIntegrator.h"
 #include "core/Logs.h"
 #include "core/MaterialProperty.h"
@@ -68,15 +69,12 @@ bool StructuralElasticKernel::evaluate(fem::VolumeElement* element, int p, doubl
   // A flat or broken element has no stiffness to offer and would put NaN or
   // a singular block into the system: the mesh is refused where it enters.
   if (detJ == 0.0 || !std::isfinite(detJ)) {
-    utility::Error::printError(
-        "**** Element No. %d has a zero or non-finite Jacobian determinant (det J = %g) at Gauss point %d; "
-        "the mesh is refused ****\n",
-        element->id, detJ, p + 1);
-    utility::Checker::printCheck(
-        "**** Element No. %d has a zero or non-finite Jacobian determinant (det J = %g) at Gauss point %d; "
-        "the mesh is refused ****\n",
-        element->id, detJ, p + 1);
-    throw utility::Error::MESH_ERROR;
+    char text[200];
+    std::snprintf(text, sizeof text,
+                  "**** Element No. %d has a zero or non-finite Jacobian determinant (det J = %g) at Gauss point %d; "
+                  "the mesh is refused ****",
+                  element->id, detJ, p + 1);
+    utility::refuse(utility::Error::MESH_ERROR, text);
   }
   // Mirrored node order only flips the sign of det J; the element's
   // stiffness is the same, so it is integrated with |det J|.

@@ -11,6 +11,7 @@
 #include "assembly/MatrixProfile.h"
 #include "core/Conditions.h"
 #include "core/Error.h"
+#include "core/RunRefusal.h"
 #include "core/Logs.h"
 #include "core/Mesh.h"
 #include "core/RunFailure.h"
@@ -73,10 +74,9 @@ std::vector<double> conservativelyCorrected(const MatrixProfile& profile, std::v
   return values;
 }
 
-[[noreturn]] void failNetworkStep(const char* format, const std::string& error) {
-  utility::Error::printError(format, error.c_str());
-  utility::Checker::printCheck(format, error.c_str());
-  throw utility::Error::MATRIX_ERROR;
+// The step's name and its error: the reason the run is refused with.
+[[noreturn]] void failNetworkStep(const char* step, const std::string& error) {
+  utility::refuse(utility::Error::MATRIX_ERROR, std::string(step) + " failed: " + error);
 }
 
 // An empty system is nothing the solve could load: the reason is the model's.
@@ -112,20 +112,20 @@ void SystemMatrices::buildThermalNetworkSystem(const MatrixProfile& profile, con
   }
   std::string error;
   if (!thermal_network::stampInterfaceThermalResistancesOfRun(conditions.mesh, n, block, rows, error))
-    failNetworkStep("Thermal interface resistance assembly failed: %s\n", error);
+    failNetworkStep("Thermal interface resistance assembly", error);
   thermal_network::stampGapThermalCouplings(conditions.mesh, block, rows);
   thermal_network::writeThermalMatrixDiagnosticsCsv(kDiagnosticsFile, rows, false);
 
   std::vector<thermal_network::FEMHSurfaceData> ports;
   if (!thermal_network::buildFEMHSurfaceDataFromMesh(conditions.mesh, input.network_model, input.surface_groups,
                                                      input.thermal_surface_groups, n, ports, error))
-    failNetworkStep("Thermal network FEMH validation failed: %s\n", error);
+    failNetworkStep("Thermal network FEMH validation", error);
   std::unique_ptr<SparseSymmetricMatrix> coupled;
   std::unique_ptr<Vector> coupledRhs;
   thermal_network::ThermalNetworkDofMap dofMap;
   if (!thermal_network::ThermalFEMHMonolithicAssembler().assemble(std::move(block), rhs, n, input.network_model,
                                                                   ports, coupled, coupledRhs, dofMap, error))
-    failNetworkStep("Thermal network coupled assembly failed: %s\n", error);
+    failNetworkStep("Thermal network coupled assembly", error);
   refuseUnanchoredCoupledParts(conditions.mesh, *coupled, n, input.network_model, dofMap);
   writeSparseSymmetricMatrixBinaryFile(coupled.get(), "system_matrices");
   writeVectorBinaryFile(coupledRhs.get(), "load_vector");
@@ -164,7 +164,7 @@ void SystemMatrices::makingSystemMatrices() {
   if (conditions.ANALYSIS_TYPE == 1 && !conditions.thermal_network_input.interface_thermal_resistances.empty()) {
     std::string error;
     if (!thermal_network::splitInterfaceNodesOfRun(mesh, error))
-      failNetworkStep("Thermal interface resistance node split failed: %s\n", error);
+      failNetworkStep("Thermal interface resistance node split", error);
   }
 
   const bool structural = conditions.ANALYSIS_TYPE == 2;

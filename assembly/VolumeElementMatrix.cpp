@@ -1,10 +1,12 @@
 #include "assembly/VolumeElementMatrix.h"
 
 #include <cmath>
+#include <cstdio>
 #include <string>
 
 #include "core/Conditions.h"
 #include "core/Error.h"
+#include "core/RunRefusal.h"
 #include "core/GaussIntegrator.h"
 #include "core/MaterialProperty.h"
 #include "core/Node.h"
@@ -26,6 +28,10 @@ int gaussPointCount(const fem::VolumeElementType* type, const math::GaussIntegra
   return points;
 }
 
+// An element that cannot be integrated is a fault of the mesh or its
+// material binding: the run is refused with its reason.
+[[noreturn]] void refuseElement(const std::string& reason) { utility::refuse(utility::Error::MESH_ERROR, reason); }
+
 bool hasAllNodes(const fem::VolumeElement& element, int n) {
   if (element.no_nodes() < n) return false;
   for (int i = 0; i < n; ++i)
@@ -46,9 +52,11 @@ void VolumeElementMatrix::calculateVolumeElementMatrix(fem::VolumeElement* eleme
   *count = n * (n + 1) / 2;
 
   const fem::MaterialProperty* material = element->materialProperty;
-  if (material == nullptr)
-    utility::refuse(utility::Error::MESH_ERROR,
-                    "**** MaterialProperty is not set for element No. " + std::to_string(element->id) + ". ****");
+  if (material == nullptr) {
+    refuseElement("**** MaterialProperty is not set for element No. " + std::to_string(element->id) +
+                  " (material number " + std::to_string(element->materialNumber) +
+                  ", which no MAT_ID of the input's material properties defines). ****");
+  }
   for (int k = 0; k < *count; ++k) values[k] = 0.0;
 
   double volume = 0.0;
@@ -84,10 +92,10 @@ void VolumeElementMatrix::calculateVolumeElementMatrix(fem::VolumeElement* eleme
   }
 
   if (!(volume > 0.0) && !std::isnan(volume)) {
-    utility::Error::printError(
-        "**** Volume of the element No. %d is nagative. volume=%e, no_nodes=%d, no_gauss=%d ****\n",
-        element->id, volume, n, g);
-    throw 0;
+    char text[160];
+    std::snprintf(text, sizeof text, "**** Volume of the element No. %d is nagative. volume=%e, no_nodes=%d, no_gauss=%d ****",
+                  element->id, volume, n, g);
+    refuseElement(text);
   }
   element->volume = volume;
 }

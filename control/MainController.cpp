@@ -2,11 +2,14 @@
 
 #include <unistd.h>
 
+#include <cerrno>
+#include <cstring>
 #include <string>
 
 #include "assembly/SystemMatrices.h"
 #include "core/Conditions.h"
 #include "core/Error.h"
+#include "core/RunRefusal.h"
 #include "input/ControlInputFile.h"
 
 namespace {
@@ -16,7 +19,7 @@ namespace {
 std::string g_inputFileNameStorage;
 std::string g_meshPathStorage;
 
-const char kDefaultMeshFile[] = "pre_geom.neu";
+using controller::kDefaultMeshFile;
 
 }  // namespace
 
@@ -38,10 +41,14 @@ void MainController::readInputData() {
   const size_t separator = path.find_last_of("/\\");
   const std::string directory = separator == std::string::npos ? "" : path.substr(0, separator);
   g_inputFileNameStorage = separator == std::string::npos ? path : path.substr(separator + 1);
-  if (g_inputFileNameStorage.empty()) throw utility::Error::INPUT_ERROR;
+  if (g_inputFileNameStorage.empty())
+    utility::refuse(utility::Error::INPUT_ERROR, "ERROR: the input path \"" + path + "\" names no file");
   // From here on every relative path of the run is the input document's;
   // the logs stay where the controller was made.
-  if (!directory.empty() && chdir(directory.c_str()) != 0) throw utility::Error::INPUT_ERROR;
+  if (!directory.empty() && chdir(directory.c_str()) != 0) {
+    utility::refuse(utility::Error::INPUT_ERROR, "ERROR: cannot enter the input document's directory \"" +
+                                                     directory + "\": " + std::strerror(errno));
+  }
 
   if (io::readControlInputFile(g_inputFileNameStorage)) {
     g_meshPathStorage = conditions.MESH_FILE.empty() ? kDefaultMeshFile : conditions.MESH_FILE;

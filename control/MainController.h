@@ -9,6 +9,9 @@
 
 namespace controller {
 
+// The mesh file a run reads when its input names none.
+inline constexpr char kDefaultMeshFile[] = "pre_geom.neu";
+
 class MainController {
  public:
   MainController();

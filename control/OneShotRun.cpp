@@ -75,11 +75,12 @@ class WorkingDirectoryRestorer {
   fs::path directory;
 };
 
+// An error code, with its reason when it has one: the members in the order
+// of an error code's record.
 Json::Value errorCodeResult(const fs::path& runDirectory, const OutputFileSnapshot& outputFiles,
-                            int code, const std::string& input) {
-  utility::Error::printError(code, nullptr);
+                            int code, const std::string& input, const char* reason = nullptr) {
   Json::Value result = makeBaseResult(runDirectory, outputFiles);
-  result["message"] = "Velostra integer exception.";
+  result["message"] = reason != nullptr ? reason : "Velostra integer exception.";
   result["error_code"] = code;
   result["input_json_path"] = input;
   return result;
@@ -149,16 +150,16 @@ Json::Value runFileLocked(const std::string& inputJsonPath, const std::string& r
     return result;
   } catch (utility::Error::ERRORNUMBER code) {
     controllerObject.reset();
+    utility::Error::printError(static_cast<int>(code), nullptr);
     return errorCodeResult(runDirectory, outputFiles, static_cast<int>(code), inputText);
   } catch (int code) {
     controllerObject.reset();
+    utility::Error::printError(code, nullptr);
     return errorCodeResult(runDirectory, outputFiles, code, inputText);
   } catch (const utility::RunRefusal& refusal) {
     controllerObject.reset();
     std::fprintf(stderr, "%s\n", refusal.what());
-    Json::Value result = exceptionResult(runDirectory, outputFiles, refusal.what(), inputText);
-    result["error_code"] = refusal.code();
-    return result;
+    return errorCodeResult(runDirectory, outputFiles, refusal.code(), inputText, refusal.what());
   } catch (const std::exception& error) {
     controllerObject.reset();
     std::fprintf(stderr, "%s\n", error.what());

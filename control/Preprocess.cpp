@@ -1,12 +1,13 @@
 // Phase 2: load the mesh and prepare everything that depends only on the
-// mesh and the input. Each step is one function; a fatal condition throws
-// the mesh error code after its check-log message.
+// mesh and the input. Each step is one function; a fatal condition refuses
+// the run with the mesh error code and its reason.
 #include <cstdio>
 #include <vector>
 
 #include "control/BdfImportStep.h"
 #include "control/BoundaryFaceReport.h"
 #include "control/MainController.h"
+#include "control/MeshSourceRefusals.h"
 #include "control/ModelChecks.h"
 #include "control/PostMeshExport.h"
 #include "control/PreprocessSteps.h"
@@ -17,6 +18,7 @@
 #include "core/File.h"
 #include "core/Logs.h"
 #include "core/RunFailure.h"
+#include "core/RunRefusal.h"
 #include "core/WrittenFile.h"
 #include "core/SecondOrderMeshConverter.h"
 #include "core/SurfaceElementType.h"
@@ -30,8 +32,6 @@ namespace controller {
 
 namespace {
 
-[[noreturn]] void fatal() { throw utility::Error::MESH_ERROR; }
-
 bool is2DStructural() {
   return conditions.ANALYSIS_TYPE == 2 && conditions.structural_input.structural_2d.ENABLED != 0;
 }
@@ -41,10 +41,14 @@ bool bulkDataImport() {
 }
 
 // Step 2: the reader of the mesh type; none for a bulk-data import, whose
-// importer reads the file itself. Any other type ends the run.
-std::unique_ptr<io::MeshReader> createReader(io::File* meshFile) {
+// importer reads the file itself. Any other type ends the run, and so does
+// a mesh file that cannot be opened, each with its reason.
+std::unique_ptr<io::MeshReader> createReader(io::File* meshFile, const char* path) {
+  const io::file_type type = conditions.INPUT_MESH_FILE;
+  if (type != io::ORMEL && type != io::FEMAP && type != io::NASTRAN) refuseMeshFormat(type);
+  requireReadableMeshFile(path, !conditions.MESH_FILE.empty() && conditions.MESH_FILE == path);
   std::unique_ptr<io::MeshReader> reader;
-  switch (conditions.INPUT_MESH_FILE) {
+  switch (type) {
     case io::ORMEL:
       reader = std::make_unique<io::ORMELMeshReader>(meshFile);
       break;
@@ -55,7 +59,7 @@ std::unique_ptr<io::MeshReader> createReader(io::File* meshFile) {
       if (!bulkDataImport()) reader = std::make_unique<io::NASTRANMeshReader>(meshFile);
       break;
     default:
-      fatal();
+      break;  // refused above
   }
   utility::Checker::printCheck("preprocess: reader created\n");
   return reader;
@@ -80,10 +84,10 @@ void loadMesh(MainController& controller, std::unique_ptr<io::MeshReader> reader
     importBdfThermalMesh(controller.meshFileName, controller.mesh);
   } else {
     controller.mesh = reader->loadMesh();
+    if (!controller.mesh) refuseEmptyMesh(*reader, conditions.INPUT_MESH_FILE, controller.meshFileName);
     reader.reset();
   }
   utility::Checker::printCheck("preprocess: loadMesh completed\n");
-  if (!controller.mesh) fatal();
   utility::Checker::printCheck("preprocess: mesh is valid\n");
 }
 
@@ -109,10 +113,10 @@ void checkImportedVolumes(fem::Mesh* mesh, bool volumesComputed) {
   if (!volumesComputed || conditions.bdf_import_input.enabled == 0 || !mesh->elementSet) return;
   for (const fem::VolumeElement& element : mesh->elementSet->volumeElements) {
     if (element.volume > 0.0) continue;
-    utility::Checker::printCheck(
-        "BDF thermal import failed: element %d has non-positive volume %.15e\n", element.id,
-        element.volume);
-    fatal();
+    char text[160];
+    std::snprintf(text, sizeof text, "BDF thermal import failed: element %d has non-positive volume %.15e",
+                  element.id, element.volume);
+    utility::refuse(utility::Error::MESH_ERROR, text);
   }
 }
 
@@ -177,10 +181,11 @@ void writeSupplementalModalMesh(fem::Mesh* mesh, bool femapWritten) {
 
 void MainController::preprocess() {
   utility::Checker::printCheck("preprocess: enter\n");
-  if (meshFileName == nullptr || *meshFileName == '\0') fatal();
+  if (meshFileName == nullptr || *meshFileName == '\0')
+    utility::refuse(utility::Error::MESH_ERROR, "ERROR: no mesh file is named (MESH_FILE of 10_1_Input_Files is empty)");
   utility::Checker::printCheck("preprocess: mesh file = %s\n", meshFileName);
   io::File meshFile(meshFileName, io::File::TEXT_FILE);
-  std::unique_ptr<io::MeshReader> reader = createReader(&meshFile);
+  std::unique_ptr<io::MeshReader> reader = createReader(&meshFile, meshFileName);
   initializeElementTypes();
   loadMesh(*this, std::move(reader));
   fem::Mesh* const loaded = mesh.get();

@@ -7,6 +7,7 @@
 #include "control/StructuralConstraintDetection.h"
 #include "core/Conditions.h"
 #include "core/Error.h"
+#include "core/RunRefusal.h"
 #include "core/Logs.h"
 #include "core/RunFailure.h"
 #include "thermal_network/ThermalMeshFaces.h"
@@ -38,9 +39,7 @@ void buildAutoSurfaceGroups(fem::Mesh* mesh) {
   std::string error;
   if (!thermal_network::buildAutoSurfaceGroups(mesh, input.auto_surface_groups, input.thermal_surface_groups,
                                                error)) {
-    utility::Checker::printCheck("thermal auto_surface_groups failed: %s\n", error.c_str());
-    utility::Error::printError("thermal auto_surface_groups failed: %s\n", error.c_str());
-    throw utility::Error::MESH_ERROR;
+    utility::refuse(utility::Error::MESH_ERROR, "thermal auto_surface_groups failed: " + error);
   }
   utility::Checker::printCheck("thermal auto_surface_groups generated: %d groups\n",
                                static_cast<int>(input.thermal_surface_groups.size()));

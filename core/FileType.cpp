@@ -31,4 +31,31 @@ const std::unordered_map<std::string, file_type> kmap = {
     {"adventure_tetmesh", ADVENTURE_TETMESH},
 };
 
+std::string fileTypeName(file_type type) {
+  switch (type) {
+    case NONE: return "NONE";
+    case IDEAS: return "IDEAS";
+    case ORMEL: return "ORMEL";
+    case NASTRAN: return "NASTRAN";
+    case WENDRA: return "WENDRA";
+    case FEMAP: return "FEMAP";
+    case MORVIK: return "MORVIK";
+    case ABAQUS: return "ABAQUS";
+    case MARC: return "MARC";
+    case HYPERVIEW: return "HYPERVIEW";
+    case JSON: return "JSON";
+    case GMSH: return "GMSH";
+    case HDF5: return "HDF5";
+    case GID: return "GiD";
+    case ORMEL_CSV: return "ORMEL_CSV";
+    case PROSTAR: return "PROSTAR";
+    case TILSEN: return "TILSEN";
+    case MARBECK: return "MARBECK";
+    case QOP: return "QOP";
+    case ORMEL_TARVO: return "ORMEL_TARVO";
+    case ADVENTURE_TETMESH: return "ADVENTURE_TETMESH";
+  }
+  return std::to_string(static_cast<int>(type));
+}
+
 }  // namespace io

@@ -33,4 +33,7 @@ enum file_type {
 // Lower-case names to types; the caller normalises a name before the lookup.
 extern const std::unordered_map<std::string, file_type> kmap;
 
+// The type's name for messages ("GMSH"); its number for a value without one.
+std::string fileTypeName(file_type type);
+
 }  // namespace io

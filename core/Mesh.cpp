@@ -4,6 +4,7 @@
 
 #include "core/Conditions.h"
 #include "core/Error.h"
+#include "core/RunRefusal.h"
 #include "core/FacetSet.h"
 #include "core/OpenFaces.h"
 #include "core/PotentialSource.h"
@@ -27,7 +28,7 @@ void Mesh::defineNodes() {
 }
 
 void Mesh::defineMesh() {
-  if (!nodeSet) throw utility::Error::MESH_ERROR;
+  if (!nodeSet) utility::refuse(utility::Error::MESH_ERROR, "ERROR: the mesh has no node set; no mesh is loaded");
   boundaryFaceCache.reset();
   volumeLoadShareCache.reset();
   defineNodes();
@@ -38,7 +39,7 @@ void Mesh::defineMesh() {
 }
 
 void Mesh::defineVolumes() {
-  if (!elementSet) throw utility::Error::MESH_ERROR;
+  if (!elementSet) utility::refuse(utility::Error::MESH_ERROR, "ERROR: the mesh has no element set; no mesh is loaded");
   for (VolumeElement& element : elementSet->volumeElements)
     if (!element.materialAssigned) element.setMaterialProperty();
   for (SurfaceElement& element : elementSet->surfaceElements) {

@@ -1,10 +1,12 @@
 #include "core/NodeSet.h"
 
 #include <algorithm>
+#include <string>
 #include <utility>
 #include <vector>
 
 #include "core/Error.h"
+#include "core/RunRefusal.h"
 
 namespace fem {
 
@@ -29,8 +31,8 @@ void NodeSet::sortNodes() {
     if (order[k].first == order[k - 1].first && order[k].second < firstRepeat)
       firstRepeat = order[k].second;
   if (firstRepeat < n) {
-    utility::Error::printError("**** Node No.%d is input in double ****\n", nodes[firstRepeat].id);
-    throw utility::Error::MESH_ERROR;
+    utility::refuse(utility::Error::MESH_ERROR,
+                    "**** Node No." + std::to_string(nodes[firstRepeat].id) + " is input in double ****");
   }
 
   // Place each node by following the permutation's cycles within the array,

@@ -5,8 +5,10 @@
 namespace utility {
 
 void refuse(int code, const std::string& reason) {
-  Checker::writeCheck("%s\n", reason.c_str());
-  throw RunRefusal(code, reason);
+  const std::string text =
+      !reason.empty() && reason.back() == '\n' ? reason.substr(0, reason.size() - 1) : reason;
+  Checker::writeCheck("%s\n", text.c_str());
+  throw RunRefusal(code, text);
 }
 
 }  // namespace utility

@@ -17,7 +17,8 @@ class RunRefusal : public std::runtime_error {
 };
 
 // Writes the reason to the check log and throws it with the code; the entry
-// points write it to standard error.
+// points write it to standard error. A reason written as a log line (ending
+// in a newline) is taken without it.
 [[noreturn]] void refuse(int code, const std::string& reason);
 
 }  // namespace utility

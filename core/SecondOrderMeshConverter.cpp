@@ -4,9 +4,11 @@
 #include <cstdint>
 #include <functional>
 #include <limits>
+#include <string>
 
 #include "core/Conditions.h"
 #include "core/Error.h"
+#include "core/RunRefusal.h"
 #include "core/Logs.h"
 #include "core/Mesh.h"
 #include "core/SurfaceElementTables.h"
@@ -166,11 +168,9 @@ SecondOrderMeshConverter::ConversionSummary SecondOrderMeshConverter::convert(Me
   const long long firstId = static_cast<long long>((largest - 1) / 1000) * 1000 + 1001;
   if (firstId + added - 1 > std::numeric_limits<int>::max()) {
     // New ids must stay above every old id; past the int range they cannot.
-    utility::Error::printError(
-        "**** Second-order mesh conversion: node ids from %lld on do not fit; the mesh is not "
-        "converted ****\n",
-        firstId);
-    throw utility::Error::MESH_ERROR;
+    utility::refuse(utility::Error::MESH_ERROR, "**** Second-order mesh conversion: node ids from " +
+                                                    std::to_string(firstId) +
+                                                    " on do not fit; the mesh is not converted ****");
   }
 
   // Every end node is looked up before anything changes, so a mesh whose
@@ -185,10 +185,9 @@ SecondOrderMeshConverter::ConversionSummary SecondOrderMeshConverter::convert(Me
     const int a = indexOfId(oldSet, edge.first.first);
     const int b = indexOfId(oldSet, edge.first.second);
     if (a < 0 || b < 0) {
-      utility::Error::printError(
-          "**** Second-order mesh conversion: node No.%d is not in the node set ****\n",
-          a < 0 ? edge.first.first : edge.first.second);
-      throw utility::Error::MESH_ERROR;
+      utility::refuse(utility::Error::MESH_ERROR, "**** Second-order mesh conversion: node No." +
+                                                      std::to_string(a < 0 ? edge.first.first : edge.first.second) +
+                                                      " is not in the node set ****");
     }
     const Node& p = oldSet.nodes[a];
     const Node& q = oldSet.nodes[b];

@@ -91,6 +91,9 @@ class BdfImport {
   }
 
   void beginSection();
+  // Why GRID cards of the deck were not read, when some stand before any
+  // BEGIN BULK line; empty otherwise.
+  std::string outsideBulkNote() const;
   bool handleCard(const std::vector<std::string>& fields);
   bool readGrid(const std::vector<std::string>& fields);
   bool readElement(const std::string& name, const std::vector<std::string>& fields);
@@ -113,6 +116,8 @@ class BdfImport {
   std::set<std::string> warnedNames_;
   // Elements per card name whose grids past the corners were passed over.
   std::map<std::string, int> extraGridElements_;
+  // GRID lines before the first BEGIN BULK line (or in a deck without one).
+  int gridsOutsideBulk_ = 0;
 };
 
 bool BdfImport::run(const std::vector<std::string>& lines) {
@@ -129,7 +134,11 @@ bool BdfImport::run(const std::vector<std::string>& lines) {
       mark("ENDDATA", true, true, false, false);
       break;
     }
-    if (!inBulk_) continue;
+    if (!inBulk_) {
+      // Not read, but counted: a deck whose cards all stand here is told so.
+      if (beginsWith(key, "GRID")) ++gridsOutsideBulk_;
+      continue;
+    }
     if (tokenizeBdfLine(lines[n]).empty()) continue;
     // The card's lines: this one and every following line marked as its
     // continuation; a blank or comment line ends the card.
@@ -141,12 +150,21 @@ bool BdfImport::run(const std::vector<std::string>& lines) {
     }
     if (!handleCard(tokenizeBdfCard(cardLines))) return false;
   }
-  if (grids_.empty()) return fail("BDF import found no GRID cards.");
+  if (grids_.empty()) return fail("BDF import found no GRID cards." + outsideBulkNote());
   if (elements_.empty()) return fail("BDF import found no supported solid elements.");
   if (!checkReferences()) return false;
   buildMesh();
   summarize();
   return true;
+}
+
+std::string BdfImport::outsideBulkNote() const {
+  if (gridsOutsideBulk_ == 0) return "";
+  const std::string cards = std::to_string(gridsOutsideBulk_) + " GRID cards";
+  if (section_ < 0)
+    return " The deck has no BEGIN BULK line: its " + cards +
+           " are not read, since cards are read only after a BEGIN BULK line.";
+  return " Its " + cards + " stand before the first BEGIN BULK line and are not read; cards are read only after it.";
 }
 
 void BdfImport::beginSection() {

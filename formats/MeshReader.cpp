@@ -2,6 +2,7 @@
 
 #include <cmath>
 #include <cstdio>
+#include <string>
 #include <vector>
 
 #include "core/Error.h"
@@ -77,9 +78,10 @@ void MeshReader::setNodesOfElement(fem::NodeSet* nodes, int* ids, fem::Element* 
       element->nodes[i] = &nodes->nodes[index];
       continue;
     }
-    utility::Error::printError("**** Node %d is not found for element No. %d, FEMAP_topology %d****\n",
-                               ids[i], element->id, element->elementType->FEMAP_topology);
-    throw utility::Error::MESH_ERROR;
+    char text[160];
+    std::snprintf(text, sizeof text, "**** Node %d is not found for element No. %d, FEMAP_topology %d****", ids[i],
+                  element->id, element->elementType->FEMAP_topology);
+    utility::refuse(utility::Error::MESH_ERROR, text);
   }
 }
 
@@ -179,8 +181,8 @@ bool findSurfaceTypeByFEMAPTopology(int topology, fem::ElementType** type) {
 void requireTypedElements(const fem::ElementSet& elements) {
   auto check = [](const fem::Element& e) {
     if (e.elementType != nullptr) return;
-    utility::Error::printError("**** Element No. %d was not read; no mesh is loaded ****\n", e.id);
-    throw utility::Error::MESH_ERROR;
+    utility::refuse(utility::Error::MESH_ERROR,
+                    "**** Element No. " + std::to_string(e.id) + " was not read; no mesh is loaded ****");
   };
   for (const fem::VolumeElement& e : elements.volumeElements) check(e);
   for (const fem::SurfaceElement& e : elements.surfaceElements) check(e);

@@ -185,6 +185,16 @@ std::string NASTRANMeshReader::missingPart() const {
   return "it has no element card after BEGIN BULK";
 }
 
+std::string NASTRANMeshReader::strayLine() const {
+  if (currentLine == nullptr) return "the file ends";
+  std::string text = currentLine;
+  while (!text.empty() && (text.back() == '\n' || text.back() == '\r')) text.pop_back();
+  const size_t first = text.find_first_not_of(" \t");
+  const bool comment = first != std::string::npos && text[first] == '$';
+  return "line " + std::to_string(getLineCount()) + " is " + (comment ? "the comment line " : "") + "\"" + text +
+         "\"";
+}
+
 std::unique_ptr<fem::Mesh> NASTRANMeshReader::loadMesh() { return inputGeometry(); }
 
 std::unique_ptr<fem::Mesh> NASTRANMeshReader::inputGeometry() {
@@ -198,9 +208,18 @@ std::unique_ptr<fem::Mesh> NASTRANMeshReader::inputGeometry() {
     if (currentLine != nullptr && isNodeLine(currentLine)) readNodes(mesh->nodeSet.get());
     if (nodesFilled != no_nodes)
       refuse(std::to_string(no_nodes - nodesFilled) + " of its " + std::to_string(no_nodes) +
-             " GRID cards do not stand in one run right after BEGIN BULK");
-    if (currentLine != nullptr && IsElementHeader(currentLine) != -1)
+             " GRID cards do not stand in one run right after BEGIN BULK: " + strayLine() +
+             "; the GRID cards must follow BEGIN BULK directly, with no comment or other line before or "
+             "between them");
+    if (currentLine != nullptr && IsElementHeader(currentLine) != -1) {
       readElements(mesh->nodeSet.get(), mesh->elementSet.get());
+    } else {
+      const int missing = no_volumeElements + no_surfaceElements;
+      refuse(std::to_string(missing) +
+             " element cards do not follow the GRID cards directly (other cards may stand "
+             "between element cards only): " +
+             strayLine());
+    }
     break;
   }
   const int missing = no_volumeElements + no_surfaceElements - volumeFilled - surfaceFilled;
@@ -217,7 +236,9 @@ void NASTRANMeshReader::readNodes(fem::NodeSet* nodes) {
     readNode(&nodes->nodes[nodesFilled++]);
     currentLine = readLine();
   }
-  nodes->sortNodes();
+  // A broken run is refused by the caller with its reason; its unfilled
+  // entries (all id 0) are no nodes to sort.
+  if (nodesFilled == no_nodes) nodes->sortNodes();
 }
 
 void NASTRANMeshReader::readNode(fem::Node* node) {

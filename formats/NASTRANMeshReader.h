@@ -54,6 +54,9 @@ class NASTRANMeshReader : public MeshReader, public NASTRANReader {
   [[noreturn]] void refuse(const std::string& reason) const;
   // Why the counting pass found no mesh.
   std::string missingPart() const;
+  // The current line, which stands where a card of a run was due, with its
+  // number and text: "line 2 is the comment line \"$ nodes\"".
+  std::string strayLine() const;
   bool bulkFound = false;
   int cardInt(const std::string& field) const;
   double cardReal(const std::string& field) const;

@@ -3,7 +3,7 @@
 #include "formats/BdfThermalMeshImporter.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-  fuzzsupport::startInput();
+  const fuzzsupport::InputScope scope;
   fuzzsupport::writeInput("deck.bdf", data, size);
   fuzzsupport::refusalIsFine([] {
     io::BdfImportOptions options;

@@ -5,7 +5,7 @@
 #include "input/InputDocument.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-  fuzzsupport::startInput();
+  const fuzzsupport::InputScope scope;
   if (size == 0) return 0;
   const char* name = (data[0] & 1) == 0 ? "input.json" : "input.dat";
   fuzzsupport::writeInput(name, data + 1, size - 1);

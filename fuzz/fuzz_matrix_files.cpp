@@ -11,7 +11,7 @@
 #include "post/SolutionVector.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-  fuzzsupport::startInput();
+  const fuzzsupport::InputScope scope;
   if (size == 0) return 0;
   const char* const names[] = {"system_matrices", "matrix.mm", "matrix.dat", "load_vector", "RHS.mm", "RHS.dat",
                                "index.dat",       "coeff.dat", "solution",   "solution.mm"};

@@ -8,7 +8,7 @@
 
 template <typename Reader>
 int readMeshFile(const uint8_t* data, size_t size) {
-  fuzzsupport::startInput();
+  const fuzzsupport::InputScope scope;
   fuzzsupport::writeInput("mesh", data, size);
   io::File file("mesh", io::File::TEXT_FILE);
   fuzzsupport::refusalIsFine([&] {

@@ -5,7 +5,7 @@
 #include "formats/ORMELPostReader.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-  fuzzsupport::startInput();
+  const fuzzsupport::InputScope scope;
   fuzzsupport::writeInput("result.post", data, size);
   fuzzsupport::refusalIsFine([] {
     std::vector<io::ORMELNodeVectorBlock> blocks;

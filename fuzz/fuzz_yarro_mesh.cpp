@@ -7,7 +7,7 @@
 #include "formats/YarroMeshReader.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-  fuzzsupport::startInput();
+  const fuzzsupport::InputScope scope;
   const void* nul = std::memchr(data, 0, size);
   const size_t split = nul != nullptr ? static_cast<size_t>(static_cast<const uint8_t*>(nul) - data) : size;
   fuzzsupport::writeInput("mesh.yarro", data, split);

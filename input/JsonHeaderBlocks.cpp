@@ -43,10 +43,10 @@ std::string lower(std::string text) {
 
 bool _read_metaData() {
   if (!documentHas("metaData") || !inputJson["metaData"].isObject()) {
-    errorJsonReader(
+    errorJsonDocument(
         "No 'metaData' object found. Velostra input files must define metaData.type and "
         "metaData.VelostraVersion.\n",
-        inputJson);
+        inputJson, "metaData");
   }
   const Json::Value& metaData = inputJson["metaData"];
   if (!metaData.isMember("type")) errorJsonReader("No 'type' key found in 'metaData'.\n", metaData);
@@ -65,7 +65,7 @@ bool _read_metaData() {
 
 bool _readBlock1_Execution_Control() {
   if (!documentHas("1_Execution_Control")) {
-    errorJsonReader("No '1_Execution_Control' key found in JSON.\n", inputJson);
+    errorJsonDocument("No '1_Execution_Control' key found in JSON.\n", inputJson, nullptr);
   }
   const Json::Value& block = inputJson["1_Execution_Control"];
   const std::pair<const char*, int*> switches[] = {
@@ -89,7 +89,7 @@ bool _readBlock1_Execution_Control() {
 
 bool _readBlock2_Analysis_Type() {
   if (!documentHas("2_Analysis_Type")) {
-    errorJsonReader("No '2_Analysis_Type' key found in JSON.\n", inputJson);
+    errorJsonDocument("No '2_Analysis_Type' key found in JSON.\n", inputJson, nullptr);
   }
   // Not const: the echo of "DOF_PER_NODE" below creates the member when absent.
   Json::Value& block = inputJson["2_Analysis_Type"];
@@ -204,7 +204,7 @@ bool _readBlock10_1_Input_Files() {
     if (format.empty()) format = _json_string_or_empty(mesh, "FORMAT");
     format = lower(format);
     if (format != "bdf" && format != "nastran_bdf" && format != "nastran") {
-      errorJsonReader("Unsupported mesh.format. Use nastran_bdf for BDF import.", inputJson);
+      errorJsonReader("Unsupported mesh.format. Use nastran_bdf for BDF import.", mesh);
     }
     meshType = io::NASTRAN;
     unit = 0;

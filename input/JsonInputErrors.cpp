@@ -16,7 +16,44 @@ namespace {
   throw std::invalid_argument(message);
 }
 
+const char* kindOf(const Json::Value& value) {
+  switch (value.type()) {
+    case Json::nullValue: return "null";
+    case Json::intValue:
+    case Json::uintValue:
+    case Json::realValue: return "a number";
+    case Json::stringValue: return "a string";
+    case Json::booleanValue: return "a boolean";
+    case Json::arrayValue: return "an array";
+    case Json::objectValue: return "an object";
+  }
+  return "a value";
+}
+
+// Member names shown before the rest is only counted.
+constexpr int kNamesShown = 30;
+
 }  // namespace
+
+void errorJsonDocument(std::string text, const Json::Value& document, const char* key) {
+  std::string found;
+  if (!document.isObject()) {
+    found = std::string("the document is ") + kindOf(document) + ", not an object";
+  } else if (key != nullptr && document.isMember(key)) {
+    found = std::string("its member \"") + key + "\" is " + kindOf(document[key]) + ", not an object";
+  } else if (document.empty()) {
+    found = "the document has no members";
+  } else {
+    found = "the document's members: ";
+    const Json::Value::Members names = document.getMemberNames();
+    for (size_t i = 0; i < names.size() && i < static_cast<size_t>(kNamesShown); ++i)
+      found += (i > 0 ? ", \"" : "\"") + names[i] + "\"";
+    if (names.size() > static_cast<size_t>(kNamesShown))
+      found += ", ... (" + std::to_string(names.size()) + " in all)";
+  }
+  if (text.empty() || text.back() != '\n') text += "\n";
+  report("ERROR: " + text + found + "\n");
+}
 
 void redirectJsonData(const Json::Value& value) {
 #pragma GCC diagnostic push

@@ -15,6 +15,13 @@
 // the offending block or member, or the whole document.
 [[noreturn]] void errorJsonReader(std::string text, const Json::Value& value);
 
+// For a block the document lacks: "ERROR: " + text + (a newline unless it
+// ends in one) + "the document's members: " + their names in document order
+// (or what the document or its member `key` is instead of an object) + "\n".
+// The document itself is not echoed: it may be large, and the names say
+// what is there.
+[[noreturn]] void errorJsonDocument(std::string text, const Json::Value& document, const char* key);
+
 // Writes the styled text of value (members in document order) to the check
 // log, flushed.
 void redirectJsonData(const Json::Value& value);

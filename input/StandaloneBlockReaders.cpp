@@ -157,7 +157,7 @@ bool _readBlock12_Geometry() {
   values.GEOMETRY = 0;
   values.DELTA_Z_THETA = 0.0;
   CheckedBlock block("12_Geometry");
-  if (!block.present()) errorJsonReader("No '12_Geometry' key found in JSON.", inputJson);
+  if (!block.present()) errorJsonDocument("No '12_Geometry' key found in JSON.", inputJson, nullptr);
   if (!block.integer("GEOMETRY", values.GEOMETRY, [](int v) { return atMost(v, 4); })) {
     errorJsonReader("No GEOMETRY keys found.", block.value());
   }

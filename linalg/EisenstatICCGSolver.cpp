@@ -5,14 +5,9 @@
 #include <cmath>
 #include <limits>
 
+#include "linalg/ResidualStagnation.h"
 #include "linalg/SparseSymmetricMatrix.h"
 #include "linalg/Vector.h"
-
-namespace {
-// Checks in a row without progress after which the true residual counts as
-// stagnated at the rounding floor of the system.
-constexpr int kStalledChecks = 3;
-}  // namespace
 
 EisenstatICCGSolver::EisenstatICCGSolver(SparseSymmetricMatrix& m, const std::vector<double>& inversePivots)
     : matrix(m), n(m.dim), lastRelativeError(std::numeric_limits<double>::infinity()) {
@@ -90,6 +85,7 @@ double EisenstatICCGSolver::trueResidual(const double* b, double bb, const std::
 
 int EisenstatICCGSolver::solve(Vector* bVector, Vector* xVector) {
   lastRelativeError = std::numeric_limits<double>::infinity();
+  lastStagnated = false;
   const double* b = bVector->data.data();
   // The start stays in xVector until the solve ends: no copy of it.
   const std::vector<double>& x0 = xVector->data;
@@ -134,9 +130,8 @@ int EisenstatICCGSolver::solve(Vector* bVector, Vector* xVector) {
   double target = tolerance;
   // The best checked iterate: when rounding keeps the true residual from
   // falling further, the solve ends with it instead of iterating on.
-  double best = std::numeric_limits<double>::infinity();
+  ResidualStagnation stagnation;
   std::vector<double> bestX;
-  int stalledChecks = 0;
 
   for (int it = 0;; ++it) {
     // p = r + beta p; q = S^-1 (D + L)^-1 A (D + U)^-1 S^-1 p.
@@ -164,13 +159,11 @@ int EisenstatICCGSolver::solve(Vector* bVector, Vector* xVector) {
     if (spent || estimate < target || it >= maxIterations) {
       const double rel = trueResidual(b, bb, x0, y, x, ax);
       if (!(rel < DBL_MAX)) return -1;
-      // Progress means at least halving the best residual so far.
-      stalledChecks = rel < 0.5 * best ? 0 : stalledChecks + 1;
-      if (rel < best) {
-        best = rel;
-        bestX = x.data;
-      }
-      if (best < tolerance || it >= maxIterations || spent || stalledChecks >= kStalledChecks) {
+      if (stagnation.note(it, rel)) bestX = x.data;
+      const double best = stagnation.lowest();
+      // A spent iteration can take no further step: its residual is final too.
+      lastStagnated = !(best < tolerance) && (spent || stagnation.stalled(it));
+      if (best < tolerance || it >= maxIterations || lastStagnated) {
         lastRelativeError = best;
         xVector->data = bestX;
         // Closing lines whatever ended the solve; the caller judges best against the tolerance.

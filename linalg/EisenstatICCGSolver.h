@@ -9,9 +9,9 @@
 // The preconditioned residual steers the iteration; the solve stops only
 // when the true relative residual ||b - A x|| / ||b|| is below `tolerance`,
 // checked against the matrix itself. When rounding stops the true residual
-// from falling (a few checks without progress, or a split residual spent to
-// zero), the solve ends with the best iterate and its true residual; the
-// caller compares that with the tolerance.
+// from falling (ResidualStagnation over the checks, or a split residual
+// spent to zero), the solve ends with the best iterate and its true
+// residual; the caller compares that with the tolerance.
 #include <vector>
 
 #include "linalg/MatrixSolver.h"
@@ -32,6 +32,9 @@ class EisenstatICCGSolver : public MatrixSolver {
 
   // True relative residual after the last solve (infinite before any).
   double relativeError() const { return lastRelativeError; }
+  // True when the last solve ended above the tolerance because its true
+  // residual had stopped falling (not because it ran out of iterations).
+  bool stagnated() const { return lastStagnated; }
 
  private:
   // t := (D + U)^-1 t, U = L^T, by columns of the stored lower triangle.
@@ -54,4 +57,5 @@ class EisenstatICCGSolver : public MatrixSolver {
   std::vector<double> rootPivot;
   std::vector<double> diagonalGap;
   double lastRelativeError;
+  bool lastStagnated = false;
 };

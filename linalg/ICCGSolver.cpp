@@ -3,6 +3,9 @@
 #include <cfloat>
 #include <cmath>
 #include <limits>
+#include <vector>
+
+#include "linalg/ResidualStagnation.h"
 
 ICCGSolver::ICCGSolver(Matrix* m, Preconditioner* p)
     : matrix(m), preconditioner(p), residual(m->dim), direction(m->dim), precondResidual(m->dim),
@@ -10,6 +13,7 @@ ICCGSolver::ICCGSolver(Matrix* m, Preconditioner* p)
 
 int ICCGSolver::solve(Vector* b, Vector* x) {
   lastRelativeError = std::numeric_limits<double>::infinity();
+  lastStagnated = false;
   double* r = residual.data.data();
   double* p = direction.data.data();
   double* z = precondResidual.data.data();
@@ -41,6 +45,14 @@ int ICCGSolver::solve(Vector* b, Vector* x) {
   }
   if (!(rel0 < DBL_MAX)) return -1;
 
+  // The recursive residual r steers the iteration and drifts from the true
+  // one b - A x in rounding; the solve ends converged only when the true one
+  // is below the tolerance. Once r has reached it, every iteration checks the
+  // true residual and keeps the best iterate, until it is below the tolerance,
+  // has stopped falling, or the limit ends the solve.
+  bool checking = false;
+  ResidualStagnation stagnation;
+  std::vector<double> bestX;
   for (int it = 0;; ++it) {
     matrix->product(&direction, &matrixProduct);
     double pq = 0.0;
@@ -52,9 +64,21 @@ int ICCGSolver::solve(Vector* b, Vector* x) {
       r[i] -= alpha * q[i];
       rr += r[i] * r[i];
     }
-    const double rel = std::sqrt(rr / bb);
+    double rel = std::sqrt(rr / bb);
     lastRelativeError = rel;
-    if (reportIteration(it, rel, tolerance, maxIterations)) return it + 1;
+    checking = checking || rel < tolerance;
+    if (checking && rel < DBL_MAX) {
+      rel = trueResidual(b, x, bb);
+      if (stagnation.note(it, rel)) bestX = x->data;
+      lastStagnated = !(stagnation.lowest() < tolerance) && stagnation.stalled(it);
+      if (stagnation.lowest() < tolerance || it >= maxIterations || lastStagnated) {
+        lastRelativeError = stagnation.lowest();
+        if (!bestX.empty()) x->data = bestX;
+        reportIteration(it, lastRelativeError, tolerance, it);
+        return it + 1;
+      }
+    }
+    if (reportIteration(it, rel, checking ? 0.0 : tolerance, maxIterations)) return it + 1;
     preconditioner->precondition(&residual, &precondResidual);
     double rhoNew = 0.0;
     for (int i = 0; i < n; ++i) rhoNew += r[i] * z[i];
@@ -63,4 +87,17 @@ int ICCGSolver::solve(Vector* b, Vector* x) {
     rho = rhoNew;
     if (!(rel < DBL_MAX)) return -1;
   }
+}
+
+double ICCGSolver::trueResidual(const Vector* b, Vector* x, double bb) {
+  // q is free here: the next iteration's product overwrites it.
+  matrix->product(x, &matrixProduct);
+  const double* bv = b->data.data();
+  const double* q = matrixProduct.data.data();
+  double rr = 0.0;
+  for (int i = 0; i < n; ++i) {
+    const double ri = bv[i] - q[i];
+    rr += ri * ri;
+  }
+  return std::sqrt(rr / bb);
 }

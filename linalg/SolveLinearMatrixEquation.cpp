@@ -11,6 +11,7 @@
 #include "core/Logs.h"
 #include "core/RunFailure.h"
 #include "core/RunRefusal.h"
+#include "core/Warning.h"
 #include "linalg/CountedItems.h"
 #include "linalg/DiagonalScaler.h"
 #include "linalg/Equation.h"
@@ -31,6 +32,10 @@ namespace {
 // Stored lower-triangle entries per row up to which the split form is used:
 // first-order hexahedra store about 14, 20-node hexahedra about 29.
 constexpr long kSplitEntriesPerRow = 20;
+
+// A solve whose true residual stopped falling at most this factor above the
+// tolerance keeps its solution (with a warning); further above it fails.
+constexpr double kKeptResidualFactor = 10.0;
 
 double secondsSince(std::clock_t start) { return static_cast<double>(std::clock() - start) / CLOCKS_PER_SEC; }
 
@@ -173,18 +178,21 @@ void SolveLinearMatrixEquation(int matrix_type, const LinearSolveSettings& setti
   Vector x(dim);
   int iterations = 0;
   double relativeError = 0.0;
+  bool stagnated = false;
   if (split) {
     EisenstatICCGSolver solver(*matrix, preconditioner->getFactor());
     solver.tolerance = tolerance;
     solver.maxIterations = maxIterations;
     iterations = solver.solve(&rhs, &x);
     relativeError = solver.relativeError();
+    stagnated = solver.stagnated();
   } else {
     ICCGSolver solver(matrix.get(), preconditioner.get());
     solver.tolerance = tolerance;
     solver.maxIterations = maxIterations;
     iterations = solver.solve(&rhs, &x);
     relativeError = solver.relativeError();
+    stagnated = solver.stagnated();
   }
   Checker::printCheck("SolveLinearMatrixEquation: solver completed\n");
   scaler->postcondition(&x);
@@ -194,7 +202,10 @@ void SolveLinearMatrixEquation(int matrix_type, const LinearSolveSettings& setti
 
   bool finite = true;
   for (int i = 0; i < dim && finite; ++i) finite = std::isfinite(x.data[i]);
-  if (iterations < 0 || !(relativeError < tolerance) || !finite) {
+  // Rounding may hold the true residual a little above a tolerance set near
+  // the system's floor: the best solution reached is kept, and said to be.
+  const bool nearlyConverged = stagnated && relativeError <= kKeptResidualFactor * tolerance;
+  if (iterations < 0 || !finite || !(relativeError < tolerance || nearlyConverged)) {
     char text[240];
     std::snprintf(text, sizeof text,
                   "SolveLinearMatrixEquation: ICCG failed (iterations %d, relative error %.6e, tolerance %.6e%s); "
@@ -203,6 +214,14 @@ void SolveLinearMatrixEquation(int matrix_type, const LinearSolveSettings& setti
     fail(text);
   }
 
+  if (!(relativeError < tolerance)) {
+    char text[300];
+    std::snprintf(text, sizeof text,
+                  "SolveLinearMatrixEquation: the relative residual stopped falling at %.6e after %d iterations, "
+                  "above the tolerance ICCG_CONV %.6e; the solution reached is written",
+                  relativeError, iterations, tolerance);
+    utility::warn(text);
+  }
   if (renumbered) renumbering->postcondition(x, perm);
   utility::requireWritten(matrixfiles::writeVectorBinary(x.data.data(), dim, "solution"), "solution");
   utility::requireWritten(matrixfiles::writeSolutionMatrixMarket(x.data.data(), dim, "solution.mm"), "solution.mm");

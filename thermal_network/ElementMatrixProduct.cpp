@@ -1,6 +1,7 @@
 #include "thermal_network/ElementMatrixProduct.h"
 
 #include "assembly/VolumeElementMatrix.h"
+#include "core/RunRefusal.h"
 #include "core/VolumeElement.h"
 #include "core/VolumeElementType.h"
 #include "thermal_network/ElementScalarGradient.h"
@@ -15,7 +16,7 @@ bool multiplyElementMatrix(fem::VolumeElement& element, const double* values, do
   matrix::VolumeElementMatrix builder;
   try {
     builder.calculateVolumeElementMatrix(&element, K, &count);
-  } catch (int) {
+  } catch (const utility::RunRefusal&) {
     return false;  // no material or no volume: the assembly stopped on it already
   }
   if (count < n * (n + 1) / 2) return false;

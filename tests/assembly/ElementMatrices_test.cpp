@@ -5,6 +5,7 @@
 #include <cmath>
 #include <cstdint>
 #include <cstring>
+#include <string>
 
 #include "MeshBuilders.h"
 #include "TestSupport.h"
@@ -181,24 +182,24 @@ TEST_F(ElementMatrices, MissingMaterialAndZeroVolumeStopTheRun) {
   int count = 0;
   // The reason travels with the refusal to standard error, the check log and
   // the module's record.
-  try {
-    matrix::VolumeElementMatrix().calculateVolumeElementMatrix(&unbound->elementSet->volumeElements[0], values,
-                                                               &count);
-    ADD_FAILURE() << "an element without material was integrated";
-  } catch (const utility::RunRefusal& refusal) {
-    EXPECT_EQ(refusal.code(), utility::Error::MESH_ERROR);
-    EXPECT_STREQ(refusal.what(), "**** MaterialProperty is not set for element No. 1. ****");
-  }
+  const auto refusal = [&](fem::VolumeElement& element) {
+    try {
+      matrix::VolumeElementMatrix().calculateVolumeElementMatrix(&element, values, &count);
+    } catch (const utility::RunRefusal& refused) {
+      EXPECT_EQ(refused.code(), utility::Error::MESH_ERROR);
+      return std::string(refused.what());
+    }
+    return std::string("(computed)");
+  };
+  EXPECT_EQ(refusal(unbound->elementSet->volumeElements[0]),
+            "**** MaterialProperty is not set for element No. 1 (material number 7, which no MAT_ID of the input's "
+            "material properties defines). ****");
 
   auto flat = meshbuilders::buildMesh({{1, 0, 0, 0}, {2, 1, 0, 0}, {3, 0, 1, 0}, {4, 1, 1, 0}},
                                       {{&V::TETRA_N4E6, {1, 2, 3, 4}, 1, 5}});
   for (auto& e : flat->elementSet->volumeElements) e.setMaterialProperty();
-  testing::internal::CaptureStderr();
-  EXPECT_THROW(matrix::VolumeElementMatrix().calculateVolumeElementMatrix(&flat->elementSet->volumeElements[0],
-                                                                           values, &count),
-               int);
-  EXPECT_EQ(testing::internal::GetCapturedStderr(),
-            "**** Volume of the element No. 5 is nagative. volume=0.000000e+00, no_nodes=4, no_gauss=4 ****\n");
+  EXPECT_EQ(refusal(flat->elementSet->volumeElements[0]),
+            "**** Volume of the element No. 5 is nagative. volume=0.000000e+00, no_nodes=4, no_gauss=4 ****");
 }
 
 }  // namespace

@@ -19,6 +19,7 @@
 #include "assembly/ScalarProblems.h"
 #include "assembly/StructuralElasticKernel.h"
 #include "core/Error.h"
+#include "core/RunRefusal.h"
 #include "core/Logs.h"
 #include "post/StructuralPostProcessor.h"
 
@@ -288,22 +289,17 @@ TEST_F(StructuralKernel, AFlatElementIsRefusedWithItsName) {
   matrix::StructuralElasticKernel kernel;
   std::vector<double> Ke(matrix::MAX_STIFFNESS_VALUES);
   int count = 0;
-  testing::internal::CaptureStderr();
-  EXPECT_THROW(
-      {
-        try {
-          kernel.computeKe(&mesh->elementSet->volumeElements[0], Ke.data(), &count);
-        } catch (utility::Error::ERRORNUMBER code) {
-          EXPECT_EQ(code, utility::Error::MESH_ERROR);
-          throw;
-        }
-      },
-      utility::Error::ERRORNUMBER);
   const std::string message =
       "**** Element No. 77 has a zero or non-finite Jacobian determinant (det J = 0) at Gauss point 1; the mesh is "
-      "refused ****\n";
-  EXPECT_EQ(testing::internal::GetCapturedStderr(), message);
-  EXPECT_THAT(testsupport::readFile("check"), testing::HasSubstr(message));
+      "refused ****";
+  try {
+    kernel.computeKe(&mesh->elementSet->volumeElements[0], Ke.data(), &count);
+    ADD_FAILURE() << "computed";
+  } catch (const utility::RunRefusal& refusal) {
+    EXPECT_EQ(refusal.code(), utility::Error::MESH_ERROR);
+    EXPECT_EQ(refusal.what(), message);
+  }
+  EXPECT_THAT(testsupport::readFile("check"), testing::HasSubstr(message + "\n"));
 }
 
 class StructuralLoads : public testing::Test {

@@ -12,6 +12,7 @@
 #include "control/Stopwatch.h"
 #include "core/Conditions.h"
 #include "core/Error.h"
+#include "core/RunRefusal.h"
 #include "input/InputDocument.h"
 
 namespace {
@@ -80,15 +81,24 @@ TEST_F(ControllerTest, InputPathIsSplitAtTheLastSlashOrBackslash) {
 }
 
 TEST_F(ControllerTest, EmptyFileNameOrMissingDirectoryIsAnInputError) {
-  for (const char* path : {"sub/", "", "missing/in.json"}) {
-    SCOPED_TRACE(path);
+  const struct {
+    const char* path;
+    const char* reason;
+  } cases[] = {
+      {"sub/", "ERROR: the input path \"sub/\" names no file"},
+      {"", "ERROR: the input path \"\" names no file"},
+      {"missing/in.json", "ERROR: cannot enter the input document's directory \"missing\": No such file or directory"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.path);
     controller::MainController controller;
-    controller.inputFileName = path;
+    controller.inputFileName = c.path;
     try {
       controller.readInputData();
       ADD_FAILURE() << "no error";
-    } catch (utility::Error::ERRORNUMBER code) {
-      EXPECT_EQ(code, utility::Error::INPUT_ERROR);
+    } catch (const utility::RunRefusal& refusal) {
+      EXPECT_EQ(refusal.code(), utility::Error::INPUT_ERROR);
+      EXPECT_STREQ(refusal.what(), c.reason);
     }
     EXPECT_EQ(cwd(), scratch.dir());
     // Nothing was read.

@@ -120,7 +120,8 @@ DOCUMENT_CASES = {
     "infinite conductivity": (conductivity("1/0"), [], MATERIAL.format("inf")),
     "no material entry": (lambda d: d["16_Material_Properties"]["16_1_3D_Element_Properties"][0].update(MAT_ID=2),
                           ["volume source 3 (VMAT 1) applies to no face, element or node of the mesh"],
-                          "**** MaterialProperty is not set for element No. 1. ****"),
+                          "**** MaterialProperty is not set for element No. 1 (material number 1, which no "
+                          "MAT_ID of the input's material properties defines). ****"),
     "negative film": (set_member(lambda d: source(d, "TCONV"), "H", -5), [],
                       "ERROR: film source 2 (SMAT 12) has film coefficient -5; it must be "
                       "finite and not negative"),
@@ -295,7 +296,8 @@ TETRA10 = ("BEGIN BULK\n"
 DECK_CASES = [
     # (deck text, exit code, standard error)
     ("GRID,1,,0.,0.,0.\nENDDATA\n", 255,
-     "BDF thermal import failed: BDF import found no GRID cards.\n"),
+     "BDF thermal import failed: BDF import found no GRID cards. The deck has no BEGIN BULK line: "
+     "its 1 GRID cards are not read, since cards are read only after a BEGIN BULK line.\n"),
     ("BEGIN BULK\nPSOLID,1,1,0\nENDDATA\n", 255,
      "BDF thermal import failed: BDF import found no GRID cards.\n"),
     (TETRA10, 0,

@@ -309,8 +309,10 @@ def test_unknown_mesh_type_is_a_preprocessing_error(example):
     ring = write_ring_variant(example, "ideas.json", ideas)
     result = run(["ideas.json"], example)
     assert result.returncode == 255
-    assert result.stderr == "error occurred.\n"
-    assert (ring / "check").read_text().endswith("preprocess: mesh file = ring.orm\n")
+    reason = ("ERROR: INPUT_MESH_FILE IDEAS (file type 1) has no mesh reader; the mesh formats read "
+              "are ORMEL, FEMAP and NASTRAN\n")
+    assert result.stderr == reason
+    assert (ring / "check").read_text().endswith("preprocess: mesh file = ring.orm\n" + reason)
 
 
 @pytest.mark.parametrize("post,name", [("ORMEL", "post_geom.orm"), ("FEMAP", "post_geom.neu")])
@@ -326,7 +328,7 @@ def test_failed_preprocessing_leaves_no_post_mesh_file(example, post, name):
     result = run(["groups.json"], example)
     assert result.returncode == 255
     reason = "thermal auto_surface_groups failed: unsupported auto surface group type 'boundary' for group 'bore'.\n"
-    assert result.stderr == reason + "error occurred.\n"
+    assert result.stderr == reason
     check = (ring / "check").read_text()
     assert check.endswith("writeBoundaryFaces completed.\n" + reason)
     assert not (ring / name).exists()

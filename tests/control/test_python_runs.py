@@ -167,11 +167,13 @@ def test_failed_runs_report_their_records(run_dir, tmp_path, capfd):
     no_mesh = Velostra.run(with_mesh(ring_document(), "missing.orm"), str(run_dir))
     assert list(no_mesh) == ERROR_CODE
     assert no_mesh["success"] is False
-    assert no_mesh["message"] == "Velostra integer exception."
+    reason = ('ERROR: the mesh file "missing.orm" cannot be opened: No such file or directory '
+              f"(looked for {run_dir}/missing.orm)")
+    assert no_mesh["message"] == reason
     assert no_mesh["error_code"] == 3
     assert no_mesh["analysis_type"] == "thermal"
     assert no_mesh["output_files"] == {}
-    assert capfd.readouterr().err.endswith("error occurred.\n")
+    assert capfd.readouterr().err.endswith(reason + "\n")
 
     assert Velostra.run_file(str(run_dir / "missing.json")) == {
         "success": False, "message": "input_json_path does not exist.",

@@ -9,6 +9,7 @@
 #include "TestSupport.h"
 #include "core/Conditions.h"
 #include "core/Error.h"
+#include "core/RunRefusal.h"
 #include "core/FacetSet.h"
 #include "core/Logs.h"
 #include "core/PotentialSource.h"
@@ -32,8 +33,8 @@ class MeshPreparation : public testsupport::FreshConditions {
   static int errorCodeOf(const std::function<void()>& action) {
     try {
       action();
-    } catch (utility::Error::ERRORNUMBER code) {
-      return code;
+    } catch (const utility::RunRefusal& refusal) {
+      return refusal.code();
     }
     return 0;
   }

@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include "core/Error.h"
+#include "core/RunRefusal.h"
 
 using fem::Node;
 using fem::NodeSet;
@@ -92,16 +93,16 @@ TEST(NodeSet, RepeatedIdIsReportedWithTheMeshErrorCode) {
       {{8, 6, 6, 8}, 6}, {{9, 8, 7, 9, 8}, 9}, {{1, 2, 3, 4, 4}, 4}};
   for (const auto& [ids, repeated] : cases) {
     NodeSet set = makeSet(ids);
-    testing::internal::CaptureStderr();
     int code = 0;
+    std::string reason;
     try {
       set.sortNodes();
-    } catch (utility::Error::ERRORNUMBER thrown) {
-      code = thrown;
+    } catch (const utility::RunRefusal& refusal) {
+      code = refusal.code();
+      reason = refusal.what();
     }
-    const std::string err = testing::internal::GetCapturedStderr();
     EXPECT_EQ(code, 3);
-    EXPECT_EQ(err, "**** Node No." + std::to_string(repeated) + " is input in double ****\n");
+    EXPECT_EQ(reason, "**** Node No." + std::to_string(repeated) + " is input in double ****");
   }  // the partly sorted set is destroyed here without a double free or leak
 }
 

@@ -66,7 +66,13 @@ TEST(BdfThermalMeshImporter, EveryErrorText) {
       {"BEGIN BULK\n" + kTet + "MAT41\n", "failed to parse MAT4 card."},
       {"BEGIN BULK\n" + kTet + "MAT1,,2.1+11\n", "failed to parse MAT1 card."},
       {"BEGIN BULK\n" + kTet + "MAT5\n", "failed to parse MAT5 card."},
-      {kTet, "BDF import found no GRID cards."},
+      // GRID cards outside a bulk section are not read, and the message says why.
+      {kTet,
+       "BDF import found no GRID cards. The deck has no BEGIN BULK line: its 4 GRID cards are not read, since "
+       "cards are read only after a BEGIN BULK line."},
+      {"$ nodes\n" + kGrids + "BEGIN BULK\nCTETRA,1,1,1,2,3,4\n",
+       "BDF import found no GRID cards. Its 4 GRID cards stand before the first BEGIN BULK line and are not read; "
+       "cards are read only after it."},
       {"ENDDATA\nBEGIN BULK\n" + kTet, "BDF import found no GRID cards."},
       {"BEGIN BULK\n" + kGrids, "BDF import found no supported solid elements."},
       {"BEGIN BULK\n" + kGrids + "CTETRA,1,1,1,2,3,9\n", "element 1 references undefined GRID 9"},
@@ -96,7 +102,9 @@ TEST(BdfThermalMeshImporter, EveryErrorText) {
   // gmsh's own export has no BEGIN BULK line, so nothing of it is read.
   const io::BdfImportResult plain =
       Importer().importFile(testsupport::sourcePath("tests/fixtures/ring_hex_free.bdf"), {});
-  EXPECT_EQ(plain.error_message, "BDF import found no GRID cards.");
+  EXPECT_EQ(plain.error_message,
+            "BDF import found no GRID cards. The deck has no BEGIN BULK line: its 108 GRID cards are not read, since "
+            "cards are read only after a BEGIN BULK line.");
 }
 
 TEST(BdfThermalMeshImporter, CardNamesByTheirBeginning) {

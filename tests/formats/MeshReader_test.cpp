@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include "core/Error.h"
+#include "core/RunRefusal.h"
 #include "core/VolumeElementType.h"
 #include "formats/ORMELMeshReader.h"
 #include "tests/TestSupport.h"
@@ -66,15 +67,15 @@ TEST(MeshReader, MissingNodeEndsTheLoadWithMeshError) {
                          "      -1\n");
   io::File file("m.orm", io::File::TEXT_FILE);
   io::ORMELMeshReader reader(&file);
-  testing::internal::CaptureStderr();
   int code = 0;
+  std::string reason;
   try {
     reader.loadMesh();
-  } catch (utility::Error::ERRORNUMBER e) {
-    code = e;
+  } catch (const utility::RunRefusal& refusal) {
+    code = refusal.code();
+    reason = refusal.what();
   }
-  EXPECT_EQ(testing::internal::GetCapturedStderr(),
-            "**** Node 9 is not found for element No. 5, FEMAP_topology 6****\n");
+  EXPECT_EQ(reason, "**** Node 9 is not found for element No. 5, FEMAP_topology 6****");
   EXPECT_EQ(code, 3);
 }
 

@@ -108,14 +108,24 @@ TEST(NASTRANMeshReader, DecksItCannotReadAreRefused) {
     std::string deck, message;
   };
   const std::string tetra = "CTETRA 1 1 1 2 3 4\n";
+  // The line that breaks a run is named, a comment line as such.
+  const std::string gridRun =
+      "; the GRID cards must follow BEGIN BULK directly, with no comment or other line before or between them";
+  const std::string elementRun =
+      " element cards do not follow the GRID cards directly (other cards may stand between element cards only): ";
   const std::vector<Case> cases = {
       {"BEGIN BULK\n$ comment\n" + std::string(kGrids) + tetra,
-       "5 of its 5 GRID cards do not stand in one run right after BEGIN BULK"},
+       "5 of its 5 GRID cards do not stand in one run right after BEGIN BULK: line 2 is the comment line "
+       "\"$ comment\"" + gridRun},
+      {"BEGIN BULK\n" + std::string(kGrids).insert(42, "  $ two\r\n") + tetra,
+       "3 of its 5 GRID cards do not stand in one run right after BEGIN BULK: line 4 is the comment line "
+       "\"  $ two\"" + gridRun},
       {"BEGIN BULK\n" + std::string(kGrids) + tetra + "GRID 6 0 1 1 0\n",
-       "1 of its 6 GRID cards do not stand in one run right after BEGIN BULK"},
-      {"BEGIN BULK\n" + std::string(kGrids) + "PSOLID 1 1\n" + tetra,
-       "1 element cards do not follow the GRID cards directly (other cards may stand between "
-       "element cards only)"},
+       "1 of its 6 GRID cards do not stand in one run right after BEGIN BULK: line 7 is \"CTETRA 1 1 1 2 3 4\"" +
+           gridRun},
+      {"BEGIN BULK\n" + std::string(kGrids) + "PSOLID 1 1\n" + tetra, "1" + elementRun + "line 7 is \"PSOLID 1 1\""},
+      {"BEGIN BULK\n" + std::string(kGrids) + "$ elements\n" + tetra,
+       "1" + elementRun + "line 7 is the comment line \"$ elements\""},
       {"BEGIN BULK\nGRID,1,,0.0,0.0,0.0\n" + std::string(kGrids + 21) + tetra,
        "line 2 has an empty field; only free-field cards with every field given are read"},
       {"BEGIN BULK\nGRID    1               0.0     0.0     0.0\n" + std::string(kGrids + 21) + tetra,

@@ -76,8 +76,9 @@ TEST(JsonHeaderBlocks, MissingAnalysisTypeEchoAndMessage) {
   LoggedRun run;
   const std::string text = doc(kMeta, kExec, "", kFiles);
   const auto out = rejected(text);
-  const std::string message = "ERROR: No '2_Analysis_Type' key found in JSON.\n\n check below\n " +
-                              parse(text).toStyledString() + "\n";
+  const std::string message =
+      "ERROR: No '2_Analysis_Type' key found in JSON.\n"
+      "the document's members: \"metaData\", \"1_Execution_Control\", \"10_1_Input_Files\"\n";
   EXPECT_EQ(out.first, message);
   EXPECT_EQ(out.second, message);
   const std::string echo =
@@ -102,10 +103,49 @@ TEST(JsonHeaderBlocks, FirstErrorHasEmptyEcho) {
   const auto out = rejected(text);
   const std::string message =
       "ERROR: No 'metaData' object found. Velostra input files must define metaData.type and "
-      "metaData.VelostraVersion.\n\n check below\n " +
-      parse(text).toStyledString() + "\n";
+      "metaData.VelostraVersion.\nthe document's members: \"other\"\n";
   EXPECT_EQ(out.first, message);
   EXPECT_EQ(inputtest::afterReader(run.checkLog()), "{}\n" + message);
+}
+
+// A block the document lacks is refused with the names of what the
+// document holds instead (the document itself is not shown: it may be
+// large), or with what the document or the block is when not an object.
+TEST(JsonHeaderBlocks, MissingBlockMessagesNameTheDocumentsMembers) {
+  const std::string metaText =
+      "No 'metaData' object found. Velostra input files must define metaData.type and "
+      "metaData.VelostraVersion.\n";
+  std::string many = "{";
+  for (int i = 0; i < 32; ++i) many += (i > 0 ? ",\"k" : "\"k") + std::to_string(i) + "\":1";
+  many += "}";
+  const struct {
+    std::string text;
+    std::string message;
+  } cases[] = {
+      {doc(R"("metaData":[1])", kExec, kType, kFiles), metaText + "its member \"metaData\" is an array, not an object"},
+      {doc(R"("metaData":"1.0")", kExec, kType, kFiles), metaText + "its member \"metaData\" is a string, not an object"},
+      {doc("", kExec, kType, kFiles),
+       metaText + "the document's members: \"1_Execution_Control\", \"2_Analysis_Type\", \"10_1_Input_Files\""},
+      {"[1, 2]", metaText + "the document is an array, not an object"},
+      {"{}", metaText + "the document has no members"},
+      {many, metaText + "the document's members: \"k0\", \"k1\", \"k2\", \"k3\", \"k4\", \"k5\", \"k6\", \"k7\", "
+                        "\"k8\", \"k9\", \"k10\", \"k11\", \"k12\", \"k13\", \"k14\", \"k15\", \"k16\", \"k17\", \"k18\", "
+                        "\"k19\", \"k20\", \"k21\", \"k22\", \"k23\", \"k24\", \"k25\", \"k26\", \"k27\", \"k28\", \"k29\", "
+                        "... (32 in all)"},
+      {doc(kMeta, "", kType, kFiles),
+       "No '1_Execution_Control' key found in JSON.\n"
+       "the document's members: \"metaData\", \"2_Analysis_Type\", \"10_1_Input_Files\""},
+  };
+  for (const auto& c : cases) {
+    LoggedRun run;
+    const auto out = rejected(c.text);
+    const std::string message = "ERROR: " + c.message + "\n";
+    EXPECT_EQ(out.first, message) << c.text;
+    EXPECT_EQ(out.second, message) << c.text;
+    const std::string log = inputtest::afterReader(run.checkLog());
+    ASSERT_GE(log.size(), message.size()) << c.text;
+    EXPECT_EQ(log.substr(log.size() - message.size()), message) << c.text;
+  }
 }
 
 // Rejections whose message names a key ("check key").
@@ -155,7 +195,7 @@ TEST(JsonHeaderBlocks, ValueMessages) {
   struct Case {
     std::string text;
     std::string textPart;
-    std::string shown;  // JSON text of the value shown; empty: the whole document
+    std::string shown;  // JSON text of the value shown
   };
   const std::string m = kMeta;
   const auto meta = [](const std::string& body) { return "\"metaData\":{" + body + "}"; };
@@ -168,10 +208,6 @@ TEST(JsonHeaderBlocks, ValueMessages) {
       " Allowed examples: NONE, MORVIK, HYPERVIEW, JSON, GMSH, HDF5, GiD, ORMEL_CSV (some formats "
       "may be restricted for post).";
   const Case cases[] = {
-      {doc(R"("metaData":[1])", kExec, kType, kFiles),
-       "No 'metaData' object found. Velostra input files must define metaData.type and "
-       "metaData.VelostraVersion.\n",
-       ""},
       {doc(meta(R"("VelostraVersion":"1")"), kExec, kType, kFiles),
        "No 'type' key found in 'metaData'.\n", R"({"VelostraVersion":"1"})"},
       {doc(meta(R"("type":"velostraInput","VelostraVersion":"1")"), kExec, kType, kFiles),
@@ -179,7 +215,6 @@ TEST(JsonHeaderBlocks, ValueMessages) {
        R"({"type":"velostraInput","VelostraVersion":"1"})"},
       {doc(meta(R"("type":"VelostraInput")"), kExec, kType, kFiles),
        "No 'VelostraVersion' key found in 'metaData'.\n", R"({"type":"VelostraInput"})"},
-      {doc(m, "", kType, kFiles), "No '1_Execution_Control' key found in JSON.\n", ""},
       {doc(m, kExec, type(R"("STATIC":"1")"), kFiles), " No STATIC or AC or WAVE keys found.",
        R"({"STATIC":"1"})"},
       {doc(m, kExec, type(R"("STATIC":1,"ANALYSIS_TYPE":3)"), kFiles), "Invalid ANALYSIS_TYPE value.", "3"},
@@ -203,23 +238,18 @@ TEST(JsonHeaderBlocks, ValueMessages) {
        R"({"INPUT_MESH_FILE":"ORMEL","POST_DATA_FILE":7})"},
       {doc(m, kExec, kType, files(R"("UNIT":"1","MESH_FILE":"a")")),
        "No INPUT_MESH_FILE or UNIT keys found.", R"({"UNIT":"1","MESH_FILE":"a"})"},
-      // The whole document as held by then: the analysis block's echo of the
-      // absent "DOF_PER_NODE" has added it as null.
+      // The mesh object, which holds the format found.
       {doc(m, kExec, kType, R"("mesh":{"format":"femap","file":"a.neu"})"),
-       "Unsupported mesh.format. Use nastran_bdf for BDF import.",
-       doc(m, kExec, R"("2_Analysis_Type":{"STATIC":1,"DOF_PER_NODE":null})",
-           R"("mesh":{"format":"femap","file":"a.neu"})")},
+       "Unsupported mesh.format. Use nastran_bdf for BDF import.", R"({"format":"femap","file":"a.neu"})"},
       {doc(m, kExec, kType, R"("mesh":{"file":"a.bdf"})"),
-       "Unsupported mesh.format. Use nastran_bdf for BDF import.",
-       doc(m, kExec, R"("2_Analysis_Type":{"STATIC":1,"DOF_PER_NODE":null})", R"("mesh":{"file":"a.bdf"})")},
+       "Unsupported mesh.format. Use nastran_bdf for BDF import.", R"({"file":"a.bdf"})"},
   };
   for (const Case& c : cases) {
     LoggedRun run;
     const auto out = rejected(c.text);
     // The value shown, in the library's own styled layout (wrapped in an
     // array so that scalars parse too).
-    const std::string shown = c.shown.empty() ? parse(c.text).toStyledString()
-                                              : parse("[" + c.shown + "]")[0u].toStyledString();
+    const std::string shown = parse("[" + c.shown + "]")[0u].toStyledString();
     const std::string message = "ERROR: " + c.textPart + "\n check below\n " + shown + "\n";
     EXPECT_EQ(out.first, message) << c.text;
     EXPECT_EQ(out.second, message) << c.text;

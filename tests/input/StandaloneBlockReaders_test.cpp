@@ -81,8 +81,9 @@ TEST_F(StandaloneBlockReaders, MissingBlocksAndKeys) {
   EXPECT_TRUE(_readBlock6_Gaussian_Integral_Point());
   EXPECT_TRUE(_readBlock10_2_Output_Files());
   EXPECT_TRUE(_readBlock00_Sample());
+  // The document is named by its members, not echoed.
   EXPECT_EQ(rejection(_readBlock12_Geometry),
-            errorWithValue("No '12_Geometry' key found in JSON.", inputJson));
+            "ERROR: No '12_Geometry' key found in JSON.\nthe document's members: \"metaData\"\n");
   const std::string log = run.checkLog();
   EXPECT_NE(log.find("MESSAGE: No '5_Convergence_Conditions' key found in JSON. Use default "
                      "parameters instead.\n\nMESSAGE: No '6_Gaussian_Integral_Point' key found in "

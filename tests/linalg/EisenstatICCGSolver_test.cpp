@@ -186,14 +186,7 @@ TEST(EisenstatICCGSolver, EndsWhenRoundingStopsTheTrueResidual) {
       EXPECT_NE(printed.find("Iteration #" + std::to_string(iterations) + ", "), std::string::npos) << printed;
 
       // The reported error is the true residual of the returned x, at the floor.
-      Vector ax(m.dim);
-      m.product(&x, &ax);
-      double rr = 0.0, bb = 0.0;
-      for (int i = 0; i < m.dim; ++i) {
-        rr += (b.data[i] - ax.data[i]) * (b.data[i] - ax.data[i]);
-        bb += b.data[i] * b.data[i];
-      }
-      const double rel = std::sqrt(rr / bb);
+      const double rel = linalgtest::relativeResidual(m, b, x);
       EXPECT_NEAR(solver.relativeError(), rel, 1e-3 * rel + 1e-300);
       EXPECT_LT(solver.relativeError(), 1e-12);
       if (tolerance < 1e-20) {

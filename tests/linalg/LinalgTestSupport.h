@@ -13,6 +13,7 @@
 #include <gtest/gtest.h>
 
 #include "linalg/SparseSymmetricMatrix.h"
+#include "linalg/Vector.h"
 
 namespace linalgtest {
 
@@ -133,6 +134,46 @@ inline SparseSymmetricMatrix randomGraph(int n, int links, unsigned seed) {
       diag[i] += 1.0;
       diag[j] += 1.0;
     }
+  for (int i = 0; i < n; ++i) e[{i, i}] = diag[i];
+  return fromLower(n, e);
+}
+
+// ||b - A x|| / ||b||, computed apart from any solver.
+inline double relativeResidual(SparseSymmetricMatrix& m, const Vector& b, Vector& x) {
+  Vector ax(m.dim);
+  m.product(&x, &ax);
+  double rr = 0.0, bb = 0.0;
+  for (int i = 0; i < m.dim; ++i) {
+    rr += (b.data[i] - ax.data[i]) * (b.data[i] - ax.data[i]);
+    bb += b.data[i] * b.data[i];
+  }
+  return std::sqrt(rr / bb);
+}
+
+// The graph Laplacian of an nx x ny x nz grid whose points are linked to
+// every point within `reach` steps along each axis, tied to ground only by
+// `anchor` on the diagonal: its condition grows as 1 / anchor, and with it
+// the rounding floor below which no iteration lowers the true residual.
+// Reach 1 stores 13 entries per row below the diagonal, reach 2 stores 62.
+inline SparseSymmetricMatrix weaklyAnchoredGrid(int nx, int ny, int nz, int reach, double anchor) {
+  const int n = nx * ny * nz;
+  auto id = [&](int x, int y, int z) { return x + nx * (y + ny * z); };
+  Lower e;
+  std::vector<double> diag(n, anchor);
+  for (int z = 0; z < nz; ++z)
+    for (int y = 0; y < ny; ++y)
+      for (int x = 0; x < nx; ++x)
+        for (int dz = -reach; dz <= reach; ++dz)
+          for (int dy = -reach; dy <= reach; ++dy)
+            for (int dx = -reach; dx <= reach; ++dx) {
+              const int qx = x + dx, qy = y + dy, qz = z + dz;
+              if (qx < 0 || qy < 0 || qz < 0 || qx >= nx || qy >= ny || qz >= nz) continue;
+              const int i = id(x, y, z), j = id(qx, qy, qz);
+              if (j >= i) continue;
+              e[{i, j}] = -1.0;
+              diag[i] += 1.0;
+              diag[j] += 1.0;
+            }
   for (int i = 0; i < n; ++i) e[{i, i}] = diag[i];
   return fromLower(n, e);
 }

@@ -45,9 +45,9 @@ void writeSystem(const System& s, bool binary, bool matrixMarket) {
   }
 }
 
-// Runs the solve with the logs open; returns the error code of the refusal
-// that ended it, or 0, and its reason in err (the entry points, not the
-// solve, write that reason to standard error).
+// Runs the solve with the logs open; returns the error code of the
+// refusal, or 0. err: standard error as the entry points leave it (the
+// solve's own lines, then the refusal's reason).
 int runSolve(const LinearSolveSettings& settings, std::string* err = nullptr) {
   utility::Checker checker;
   utility::Outputter outputter;
@@ -59,11 +59,11 @@ int runSolve(const LinearSolveSettings& settings, std::string* err = nullptr) {
     SolveLinearMatrixEquation(0, settings);
   } catch (const utility::RunRefusal& refusal) {
     code = refusal.code();
-    reason = refusal.what();
+    reason = std::string(refusal.what()) + "\n";
   }
   testing::internal::GetCapturedStdout();
-  testing::internal::GetCapturedStderr();
-  if (err != nullptr) *err = reason;
+  const std::string captured = testing::internal::GetCapturedStderr();
+  if (err != nullptr) *err = captured + reason;
   return code;
 }
 
@@ -161,6 +161,69 @@ TEST(SolveLinearMatrixEquation, FailuresEndTheRunWithoutASolution) {
     EXPECT_NE(readFile("check").find(c.message), std::string::npos) << c.name;
     EXPECT_FALSE(fileExists("solution")) << c.name;
     EXPECT_FALSE(fileExists("solution.mm")) << c.name;
+  }
+}
+
+namespace {
+
+// The number after `label` in text (0 when absent).
+double numberAfter(const std::string& text, const std::string& label) {
+  const size_t at = text.find(label);
+  return at == std::string::npos ? 0.0 : std::stod(text.substr(at + label.size()));
+}
+
+}  // namespace
+
+// A tolerance set near the rounding floor of a system: when the true
+// residual stops falling within ten times the tolerance the solution reached
+// is written, with a warning naming the residual; further above, the solve
+// fails as any unconverged one. The floor is measured first, by asking for
+// far less than rounding allows (conditioned about 1e9, the floor lies far
+// above the machine precision). Sparse rows take the split iteration, dense
+// rows the plain one.
+TEST(SolveLinearMatrixEquation, AResidualStalledJustAboveTheToleranceIsKeptWithAWarning) {
+  for (const int reach : {1, 2}) {
+    SCOPED_TRACE(reach == 1 ? "split iteration" : "plain iteration");
+    ScratchDir scratch;
+    System s;
+    s.matrix = linalgtest::weaklyAnchoredGrid(8, 8, 8, reach, 1e-8);
+    s.rhs = linalgtest::randomVector(s.matrix.dim, 21);
+    writeSystem(s, true, false);
+    LinearSolveSettings settings;
+    settings.maxIterations = 20000;
+    settings.iccgConv = 1e-30;
+    std::string err;
+    ASSERT_EQ(runSolve(settings, &err), utility::Error::MATRIX_ERROR);
+    const double floor = numberAfter(err, "relative error ");
+    ASSERT_GT(floor, 1e-14) << err;
+
+    settings.iccgConv = floor / 3;
+    ASSERT_EQ(runSolve(settings, &err), 0) << err;
+    const std::string warning = "WARNING: SolveLinearMatrixEquation: the relative residual stopped falling at ";
+    ASSERT_EQ(err.rfind(warning, 0), 0u) << err;
+    const double reached = numberAfter(err, warning);
+    EXPECT_GE(reached, settings.iccgConv);
+    EXPECT_LE(reached, 10 * settings.iccgConv);
+    char tail[120];
+    std::snprintf(tail, sizeof tail, ", above the tolerance ICCG_CONV %.6e; the solution reached is written\n",
+                  settings.iccgConv);
+    EXPECT_NE(err.find(tail), std::string::npos) << err;
+    EXPECT_NE(readFile("check").find(err), std::string::npos);
+    // The written solution solves the system to the residual reached, up to
+    // the scaling's change of norms.
+    std::vector<double> x;
+    ASSERT_EQ(matrixfiles::readVectorBinary("solution", x), ReadResult::OK);
+    const Eigen::VectorXd b = Eigen::Map<const Eigen::VectorXd>(s.rhs.data(), s.matrix.dim);
+    const Eigen::VectorXd got = Eigen::Map<const Eigen::VectorXd>(x.data(), s.matrix.dim);
+    EXPECT_LT((linalgtest::toEigen(s.matrix) * got - b).norm() / b.norm(), 1e3 * reached);
+    EXPECT_TRUE(fileExists("solution.mm"));
+
+    settings.iccgConv = floor / 30;
+    ASSERT_EQ(runSolve(settings, &err), utility::Error::MATRIX_ERROR);
+    EXPECT_EQ(err.rfind("SolveLinearMatrixEquation: ICCG failed (iterations ", 0), 0u) << err;
+    EXPECT_GT(numberAfter(err, "relative error "), 10 * settings.iccgConv);
+    EXPECT_FALSE(fileExists("solution"));
+    EXPECT_FALSE(fileExists("solution.mm"));
   }
 }
 

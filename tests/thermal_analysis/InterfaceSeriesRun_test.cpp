@@ -10,6 +10,7 @@
 #include "InterfaceTestMeshes.h"
 #include "TestSupport.h"
 #include "core/Error.h"
+#include "core/RunRefusal.h"
 #include "core/Logs.h"
 #include "thermal_analysis/ComponentHeatBalance.h"
 #include "thermal_analysis/CoolingPathSummary.h"
@@ -196,8 +197,12 @@ TEST_F(InterfaceSeriesRun, AFixedInterfaceNodeEndsTheBuild) {
   try {
     buildSystem(mesh.get());
     FAIL() << "the build went on";
-  } catch (utility::Error::ERRORNUMBER code) {
-    EXPECT_EQ(code, utility::Error::MATRIX_ERROR);
+  } catch (const utility::RunRefusal& refusal) {
+    EXPECT_EQ(refusal.code(), utility::Error::MATRIX_ERROR);
+    EXPECT_STREQ(refusal.what(),
+                 "Thermal interface resistance assembly failed: interface thermal resistance 'fit' (side_a property "
+                 "ids 1, side_b property ids 2) node 3 has no thermal unknown: it has a fixed temperature, and an "
+                 "interface cannot touch a fixed-temperature surface.");
   }
   EXPECT_FALSE(testsupport::fileExists("system_matrices"));
 }

@@ -222,8 +222,11 @@ TEST_F(NetworkCoupledRun, PortValidationFailureEndsTheBuild) {
   try {
     buildSystem(mesh.get());
     FAIL() << "the build went on";
-  } catch (utility::Error::ERRORNUMBER code) {
-    EXPECT_EQ(code, utility::Error::MATRIX_ERROR);
+  } catch (const utility::RunRefusal& refusal) {
+    EXPECT_EQ(refusal.code(), utility::Error::MATRIX_ERROR);
+    EXPECT_STREQ(refusal.what(),
+                 "Thermal network FEMH validation failed: FEMH port 'P1' references unknown surface group '7a'. Use "
+                 "a numeric surface id, thermal_network.surface_groups, or auto_surface_groups.");
   }
   EXPECT_FALSE(testsupport::fileExists("system_matrices"));
 }
