@@ -5,6 +5,8 @@
 #include "core/Error.h"
 #include "core/Logs.h"
 #include "core/RunFailure.h"
+#include "core/RunRefusal.h"
+#include "core/Warning.h"
 #include "linalg/StructuralModalSolver.h"
 #include "linalg/SolveLinearMatrixEquation.h"
 #include "post/CircumferentialOrderAnalysis.h"
@@ -16,40 +18,53 @@
 
 namespace controller::solve_steps {
 
-// A switched-on force link that maps nothing has not done what the input
-// asks: its reason is on the check log and standard error, and the run ends.
+namespace {
+
+// A switched-on link that fails has not done what the input asks: the run
+// ends, and the reasons the link gave (on the check log already) become the
+// failure's text, so the module's record carries them, not a bare code.
+template <typename Link>
+void runLink(const char* name, Link link) {
+  utility::ReportCapture capture;
+  if (link()) return;
+  std::string reason = capture.take();
+  if (reason.empty()) reason = std::string(name) + " failed";
+  throw utility::RunRefusal(utility::Error::MATRIX_ERROR, reason);
+}
+
+}  // namespace
+
+// A force link that maps nothing fails like any other.
 void runToothForceMapping(fem::Mesh* mesh) {
-  if (!motor_nvh::runConfiguredToothForceMapping(mesh)) throw utility::Error::MATRIX_ERROR;
+  runLink("TOOTH_FORCE_MAPPING", [&] { return motor_nvh::runConfiguredToothForceMapping(mesh); });
 }
 
 void runNodalForceMapping(fem::Mesh* mesh) {
-  if (!motor_nvh::runConfiguredNodalForceMapping(mesh)) throw utility::Error::MATRIX_ERROR;
+  runLink("MOTOR_NVH_NODAL_FORCE", [&] { return motor_nvh::runConfiguredNodalForceMapping(mesh); });
 }
 
+// A modal run without modes has not done what its input asks.
 bool runModalSolve() {
-  // The reason is already on the check log and standard error; a modal run
-  // without modes has not done what its input asks.
-  if (!solver::StructuralModalSolver::solveFromFiles("system_matrices", "mass_matrix"))
-    throw utility::Error::MATRIX_ERROR;
+  runLink("STRUCTURAL_MODAL",
+          [] { return solver::StructuralModalSolver::solveFromFiles("system_matrices", "mass_matrix"); });
   return true;
 }
 
-// The response links likewise: each names its reason when it fails, and the
-// next link must not run on files this run did not write.
+// The next link must not run on files this run did not write.
 void runFrequencyResponse(fem::Mesh* mesh) {
-  if (!motor_nvh::runConfiguredModalFrequencyResponse(mesh)) throw utility::Error::MATRIX_ERROR;
+  runLink("MOTOR_NVH_FREQUENCY_RESPONSE", [&] { return motor_nvh::runConfiguredModalFrequencyResponse(mesh); });
 }
 
 void runOuterVelocity(fem::Mesh* mesh) {
-  if (!motor_nvh::runConfiguredOuterBoundaryVelocity(mesh)) throw utility::Error::MATRIX_ERROR;
+  runLink("MOTOR_NVH_OUTER_VELOCITY", [&] { return motor_nvh::runConfiguredOuterBoundaryVelocity(mesh); });
 }
 
 void runCircumferentialOrders() {
-  if (!motor_nvh::runConfiguredCircumferentialOrderAnalysis()) throw utility::Error::MATRIX_ERROR;
+  runLink("MOTOR_NVH_CIRCUMFERENTIAL_FFT", [] { return motor_nvh::runConfiguredCircumferentialOrderAnalysis(); });
 }
 
 void runRadiation() {
-  if (!motor_nvh::runConfiguredCylindricalRadiation()) throw utility::Error::MATRIX_ERROR;
+  runLink("MOTOR_NVH_ACOUSTIC_RADIATION", [] { return motor_nvh::runConfiguredCylindricalRadiation(); });
 }
 
 void removeChainOutputs(const std::vector<VibrationLink>& chain) {

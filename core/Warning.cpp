@@ -9,6 +9,30 @@
 
 namespace utility {
 
+namespace {
+ReportCapture* activeCapture = nullptr;
+}  // namespace
+
+ReportCapture::ReportCapture() : outer(activeCapture) { activeCapture = this; }
+
+ReportCapture::~ReportCapture() {
+  activeCapture = outer;
+  if (held.empty()) return;
+  if (outer != nullptr) {
+    outer->held += held;
+    return;
+  }
+  std::fputs(held.c_str(), stderr);
+  std::fflush(stderr);
+}
+
+std::string ReportCapture::take() {
+  std::string text;
+  text.swap(held);
+  if (!text.empty() && text.back() == '\n') text.pop_back();
+  return text;
+}
+
 void warn(const std::string& text) {
   const std::string line = "WARNING: " + text + "\n";
   Checker::writeCheck("%s", line.c_str());
@@ -27,7 +51,10 @@ void report(const char* format, ...) {
   if (length > 0) std::vsnprintf(text.data(), text.size(), format, args);
   va_end(args);
   Checker::printCheck("%s", text.data());
-  Error::printError("%s", text.data());
+  if (activeCapture != nullptr)
+    activeCapture->held += text.data();
+  else
+    Error::printError("%s", text.data());
 }
 
 }  // namespace utility

@@ -7,6 +7,7 @@
 #include "control/MainController.h"
 #include "core/Conditions.h"
 #include "core/Error.h"
+#include "core/RunRefusal.h"
 #include "post/MotorNvhTestSupport.h"
 
 namespace {
@@ -65,10 +66,12 @@ TEST_F(SolvePhaseForceLinks, AForceLinkThatMapsNothingEndsTheRunWithItsReason) {
     try {
       controller.solveEquations();
       ADD_FAILURE() << "the run went on";
-    } catch (utility::Error::ERRORNUMBER code) {
-      EXPECT_EQ(code, utility::Error::MATRIX_ERROR);
+    } catch (const utility::RunRefusal& refusal) {
+      // The reason travels with the failure; the entry point prints it once.
+      EXPECT_EQ(refusal.code(), utility::Error::MATRIX_ERROR);
+      EXPECT_EQ(std::string(refusal.what()) + "\n", c.reason);
     }
-    EXPECT_EQ(testing::internal::GetCapturedStderr(), c.reason);
+    EXPECT_EQ(testing::internal::GetCapturedStderr(), "");
     EXPECT_NE(testsupport::readFile("check").find(c.reason), std::string::npos);
   }
 }

@@ -10,6 +10,7 @@
 #include "control/MainController.h"
 #include "core/Conditions.h"
 #include "core/Error.h"
+#include "core/RunRefusal.h"
 #include "post/MotorNvhTestSupport.h"
 
 namespace {
@@ -79,10 +80,12 @@ TEST_F(SolvePhaseResponseLinks, AFailedLinkEndsTheRunBeforeTheNextReadsOldFiles)
     try {
       controller.solveEquations();
       ADD_FAILURE() << "the run went on";
-    } catch (utility::Error::ERRORNUMBER code) {
-      EXPECT_EQ(code, utility::Error::MATRIX_ERROR);
+    } catch (const utility::RunRefusal& refusal) {
+      // The reason travels with the failure; the entry point prints it once.
+      EXPECT_EQ(refusal.code(), utility::Error::MATRIX_ERROR);
+      EXPECT_EQ(std::string(refusal.what()) + "\n", c.reason);
     }
-    EXPECT_EQ(testing::internal::GetCapturedStderr(), c.reason);
+    EXPECT_EQ(testing::internal::GetCapturedStderr(), "");
     EXPECT_FALSE(testsupport::fileExists("motor_nvh_circumferential_orders.csv"));
     EXPECT_FALSE(testsupport::fileExists("motor_nvh_acoustic_radiation_summary.csv"));
   }

@@ -9,6 +9,7 @@ from pathlib import Path
 
 import numpy as np
 import pytest
+import Velostra
 
 sys.path.insert(0, str(Path(__file__).resolve().parent))
 sys.path.insert(0, str(Path(__file__).resolve().parents[1] / "assembly"))
@@ -98,9 +99,13 @@ def test_a_chain_whose_first_link_fails_leaves_no_chain_file(tmp_path):
     for name in CHAIN_FILES:
         (tmp_path / name).write_text("stale\n")
     result = sm.run_main(tmp_path, chain_document("absent.orm"), expect_success=False)
-    assert result.returncode != 0
-    assert "MOTOR_NVH_NODAL_FORCE: failed to read STRE block from absent.orm" in result.stderr
+    reason = "MOTOR_NVH_NODAL_FORCE: failed to read STRE block from absent.orm"
+    assert result.returncode == 255
+    assert result.stderr.splitlines() == [reason]
     assert [name for name in CHAIN_FILES if (tmp_path / name).exists()] == []
+
+    record = Velostra.run(chain_document("absent.orm"), str(tmp_path))
+    assert (record["success"], record["message"], record["error_code"]) == (False, reason, 4)
 
 
 def switched(doc, **enabled):
