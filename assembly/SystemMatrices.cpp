@@ -1,29 +1,18 @@
-// The system build of electrostatic, thermal and structural runs, with the
-// coupling of a thermal network.
+// The system build of electrostatic, thermal and structural runs; the
+// thermal layers' steps (interface split, network coupling) are handed in.
 #include "assembly/SystemMatrices.h"
 
-#include <algorithm>
-#include <cmath>
-#include <cstdio>
 #include <optional>
-#include <string>
+#include <vector>
 
 #include "assembly/MatrixProfile.h"
+#include "assembly/ThermalSystemSteps.h"
 #include "core/Conditions.h"
 #include "core/Error.h"
 #include "core/RunRefusal.h"
 #include "core/Logs.h"
 #include "core/Mesh.h"
 #include "core/RunFailure.h"
-#include "assembly/UnanchoredParts.h"
-#include "linalg/SparseSymmetricMatrix.h"
-#include "linalg/Vector.h"
-#include "thermal_analysis/GapCouplingStamp.h"
-#include "thermal_analysis/InterfaceConductances.h"
-#include "thermal_analysis/InterfaceNodeSplit.h"
-#include "thermal_network/CoupledSystemRows.h"
-#include "thermal_network/FEMHSurfaceDataBuilder.h"
-#include "thermal_network/ThermalFEMHMonolithicAssembler.h"
 
 namespace matrix {
 
@@ -32,51 +21,11 @@ const char* const HAND_OVER_FILES[5] = {"system_matrices", "load_vector", "matri
 
 namespace {
 
-const char kDiagnosticsFile[] = "thermal_matrix_diagnostics.csv";
-constexpr int kMaxDiagnosticsUnknowns = 5000;
-
 void removeHandOverFiles() {
   for (const char* path : HAND_OVER_FILES) utility::removeEarlierFile(path);
   // The diagnostics of an earlier build would pass for this one's.
-  utility::removeEarlierFile(kDiagnosticsFile);
+  utility::removeEarlierFile("thermal_matrix_diagnostics.csv");
   utility::removeEarlierFile("thermal_coupled_dense_row_sums.csv");
-}
-
-// The fingerprint of a thermal conduction matrix small enough for a user to
-// study it; taken from the sparse matrix with the numbers a dense copy gives.
-void writeAssembledDiagnostics(const MatrixProfile& profile, const std::vector<double>& matrix, int n) {
-  if (conditions.ANALYSIS_TYPE != 1 || n > kMaxDiagnosticsUnknowns) return;
-  const thermal_network::CoupledSystemRows rows =
-      thermal_network::CoupledSystemRows::fromLowerProfile(n, profile.rowStarts(), profile.columns(), matrix.data());
-  thermal_network::writeThermalMatrixDiagnosticsCsv(kDiagnosticsFile, {rows.diagnostics("fem_dense_assembled")},
-                                                    false);
-}
-
-// Every off-diagonal pair becomes its average, not above 0 (NaN: 0), and
-// every diagonal minus the sum of its row's off-diagonals.
-std::vector<double> conservativelyCorrected(const MatrixProfile& profile, std::vector<double> values, int n) {
-  const std::vector<int>& starts = profile.rowStarts();
-  const std::vector<int>& columns = profile.columns();
-  std::vector<double> offSums(static_cast<std::size_t>(n), 0.0);
-  for (int r = 0; r < n; ++r)
-    for (int p = starts[r]; p < starts[r + 1]; ++p) {
-      const int c = columns[p] - 1;
-      if (c == r) continue;
-      double x = values[p];
-      x = std::isnan(x) ? 0.0 : std::min(x, 0.0);
-      values[p] = x;
-      offSums[r] += x;
-      offSums[c] += x;
-    }
-  for (int r = 0; r < n; ++r)
-    for (int p = starts[r]; p < starts[r + 1]; ++p)
-      if (columns[p] - 1 == r) values[p] = -offSums[r];
-  return values;
-}
-
-// The step's name and its error: the reason the run is refused with.
-[[noreturn]] void failNetworkStep(const char* step, const std::string& error) {
-  utility::refuse(utility::Error::MATRIX_ERROR, std::string(step) + " failed: " + error);
 }
 
 // An empty system is nothing the solve could load: the reason is the model's.
@@ -90,51 +39,6 @@ std::vector<double> conservativelyCorrected(const MatrixProfile& profile, std::v
 }
 
 }  // namespace
-
-// The conduction system coupled with the network through its ports; the
-// coupled system is what the solver reads.
-void SystemMatrices::buildThermalNetworkSystem(const MatrixProfile& profile, const std::vector<double>& matrix,
-                                               const std::vector<double>& rhs) {
-  const int n = no_unknowns;
-  auto& input = conditions.thermal_network_input;
-  std::vector<thermal_network::ThermalMatrixDiagnostics> rows;
-  thermal_network::CoupledSystemRows block =
-      thermal_network::CoupledSystemRows::fromLowerProfile(n, profile.rowStarts(), profile.columns(), matrix.data());
-  rows.push_back(block.diagnostics("fem_dense_before_conservative_correction"));
-  // The row-sum correction is reported, never solved: on elements that are
-  // not cubes it is a different conduction operator (zeroing positive
-  // couplings changes the temperatures), and it drops film terms.
-  if (no_givenPotentials == 0) {
-    const std::vector<double> corrected = conservativelyCorrected(profile, matrix, n);
-    rows.push_back(thermal_network::CoupledSystemRows::fromLowerProfile(n, profile.rowStarts(), profile.columns(),
-                                                                        corrected.data())
-                       .diagnostics("fem_dense_after_conservative_correction"));
-  }
-  std::string error;
-  if (!thermal_network::stampInterfaceThermalResistancesOfRun(conditions.mesh, n, block, rows, error))
-    failNetworkStep("Thermal interface resistance assembly", error);
-  thermal_network::stampGapThermalCouplings(conditions.mesh, block, rows);
-  thermal_network::writeThermalMatrixDiagnosticsCsv(kDiagnosticsFile, rows, false);
-
-  std::vector<thermal_network::FEMHSurfaceData> ports;
-  if (!thermal_network::buildFEMHSurfaceDataFromMesh(conditions.mesh, input.network_model, input.surface_groups,
-                                                     input.thermal_surface_groups, n, ports, error))
-    failNetworkStep("Thermal network FEMH validation", error);
-  std::unique_ptr<SparseSymmetricMatrix> coupled;
-  std::unique_ptr<Vector> coupledRhs;
-  thermal_network::ThermalNetworkDofMap dofMap;
-  if (!thermal_network::ThermalFEMHMonolithicAssembler().assemble(std::move(block), rhs, n, input.network_model,
-                                                                  ports, coupled, coupledRhs, dofMap, error))
-    failNetworkStep("Thermal network coupled assembly", error);
-  refuseUnanchoredCoupledParts(conditions.mesh, *coupled, n, input.network_model, dofMap);
-  writeSparseSymmetricMatrixBinaryFile(coupled.get(), "system_matrices");
-  writeVectorBinaryFile(coupledRhs.get(), "load_vector");
-  no_nonZeroElements = static_cast<int>(coupled->col.size());
-  utility::Checker::printCheck(
-      "Thermal FEMH coupled matrix written: fem_unknowns=%d, circuit_unknowns=%d, total=%d, femh_ports=%d\n", n,
-      dofMap.numUnknowns(), coupledRhs->size, static_cast<int>(ports.size()));
-}
-
 
 // A model that has no mass to assemble cannot give modes: the run ends here
 // with the reason rather than with an eigen solve that finds nothing.
@@ -151,7 +55,7 @@ void SystemMatrices::writeMassMatrix(MatrixProfile& profile) {
   writeMatrixBinaryFile(mass.data(), &profile, "mass_matrix");
 }
 
-void SystemMatrices::makingSystemMatrices() {
+void SystemMatrices::makingSystemMatrices(const ThermalSystemSteps& thermal) {
   removeHandOverFiles();
   fem::Mesh* mesh = conditions.mesh;
   // The mesh lives in memory only: without this run's preprocessing there
@@ -161,11 +65,8 @@ void SystemMatrices::makingSystemMatrices() {
   fem::ElementSet* elements = mesh != nullptr ? mesh->elementSet.get() : nullptr;
 
   // Interface nodes get their duplicates before they are numbered.
-  if (conditions.ANALYSIS_TYPE == 1 && !conditions.thermal_network_input.interface_thermal_resistances.empty()) {
-    std::string error;
-    if (!thermal_network::splitInterfaceNodesOfRun(mesh, error))
-      failNetworkStep("Thermal interface resistance node split", error);
-  }
+  if (conditions.ANALYSIS_TYPE == 1 && !conditions.thermal_network_input.interface_thermal_resistances.empty())
+    thermal.splitInterfaceNodes(mesh);
 
   const bool structural = conditions.ANALYSIS_TYPE == 2;
   if (structural)
@@ -192,9 +93,9 @@ void SystemMatrices::makingSystemMatrices() {
   if (!matrix || !rhs) utility::failRun("Failed to assemble matrix or RHS");
   utility::Checker::printCheck("Matrix assembled successfully, writing matrix outputs...\n");
   if (conditions.ANALYSIS_TYPE == 1 && conditions.thermal_network_input.enabled != 0) {
-    buildThermalNetworkSystem(profile, *matrix, *rhs);
+    thermal.buildNetworkSystem(*this, profile, *matrix, *rhs);
   } else {
-    writeAssembledDiagnostics(profile, *matrix, no_unknowns);
+    if (conditions.ANALYSIS_TYPE == 1) thermal.writeConductionDiagnostics(profile, *matrix, no_unknowns);
     writeMatrixBinaryFile(matrix->data(), &profile, "system_matrices");
     writeRhsBinaryFile(rhs->data(), no_unknowns, "load_vector");
   }

@@ -19,13 +19,15 @@ class NodeSet;
 namespace matrix {
 
 class MatrixProfile;
+class ThermalSystemSteps;
 
 class SystemMatrices {
  public:
   SystemMatrices() = default;
 
-  // The whole build (see SystemMatrices.cpp).
-  void makingSystemMatrices();
+  // The whole build (see SystemMatrices.cpp); a thermal run takes the
+  // interface split and the network coupling from the steps.
+  void makingSystemMatrices(const ThermalSystemSteps& thermal);
   // The system summary in the output log.
   void printSystemMatrixInfo() const;
 
@@ -53,13 +55,9 @@ class SystemMatrices {
   void writeRhsMatrixMarketFile(const double* values, int n, const char* path);
   void writeRhsFile(const double* values, int n, const char* path);
   void writeMatrixToFile(const double* values, const MatrixProfile* profile, const char* path);
-  // Thermal runs with a network: the conduction system coupled with it
-  // through the ports, written as "system_matrices" and "load_vector".
   // Structural modal runs: the mass matrix as "mass_matrix" in the same
   // profile; ends the run when the model has no mass to assemble.
   void writeMassMatrix(MatrixProfile& profile);
-  void buildThermalNetworkSystem(const MatrixProfile& profile, const std::vector<double>& matrix,
-                                 const std::vector<double>& rhs);
 
   int no_unknowns = 0;
   int no_nonZeroElements = 0;

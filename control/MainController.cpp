@@ -11,6 +11,7 @@
 #include "core/Error.h"
 #include "core/RunRefusal.h"
 #include "input/ControlInputFile.h"
+#include "thermal_analysis/ThermalSystemStepsOfRun.h"
 
 namespace {
 
@@ -63,7 +64,7 @@ void MainController::readInputData() {
 
 void MainController::makeSystemMatrices() {
   matrix::SystemMatrices systemMatrices;
-  systemMatrices.makingSystemMatrices();
+  systemMatrices.makingSystemMatrices(thermal_network::ThermalSystemStepsOfRun());
   systemMatrices.printSystemMatrixInfo();
 }
 

@@ -31,6 +31,7 @@ void Mesh::defineMesh() {
   if (!nodeSet) utility::refuse(utility::Error::MESH_ERROR, "ERROR: the mesh has no node set; no mesh is loaded");
   boundaryFaceCache.reset();
   volumeLoadShareCache.reset();
+  thermalFaceCache.reset();
   defineNodes();
   defineVolumes();
   defineSurfaces();

@@ -45,6 +45,10 @@ class Mesh {
   // The volume-load shares once computed for the prepared mesh
   // (matrix::volumeLoadWeights); defineMesh drops them.
   std::unique_ptr<const VolumeLoadShareTable> volumeLoadShareCache;
+  // The thermal faces once made for the prepared mesh (its volume faces and
+  // its boundary faces by group; thermal_network::thermalMeshFacesOf), of a
+  // type this layer does not know; defineMesh drops them.
+  std::shared_ptr<void> thermalFaceCache;
   // The node each duplicate of the interface node split copies (duplicate id
   // to original id); empty while no node is split. A face the split tore
   // into two is one face again through it.

@@ -12,10 +12,10 @@
 #include "core/Mesh.h"
 #include "core/WrittenFile.h"
 #include "thermal_analysis/NodeTemperature.h"
-#include "thermal_analysis/SurfaceReferences.h"
 #include "thermal_analysis/ThermalComponents.h"
 #include "thermal_network/CsvCell.h"
 #include "thermal_network/ThermalFEMVolumeHeat.h"
+#include "thermal_network/ThermalFaceSets.h"
 #include "thermal_network/ThermalMeshFaces.h"
 
 namespace thermal_network {
@@ -167,11 +167,11 @@ bool computeThermalComponentHeatBalance(fem::Mesh* mesh, const std::map<std::str
     s.heat += heat->second;
   }
 
-  std::vector<ThermalSurfaceFace> faces;
   if (mesh->nodeSet)
     for (const FEMHPortResult& port : ports)
-      if (resolveThermalSurfaceGroupFaces(mesh, port.surfaceGroupName, namedSurfaces, autoGroups, faces))
-        addPortHeat(mesh, port, faces, maps, solution, byId);
+      if (const std::vector<ThermalSurfaceFace>* faces =
+              surfaceReferenceFaces(mesh, port.surfaceGroupName, namedSurfaces, autoGroups))
+        addPortHeat(mesh, port, *faces, maps, solution, byId);
 
   using Row = ThermalComponentHeatBalanceRow;
   for (const ComponentHeatExchange& flow : gapFlows)

@@ -9,8 +9,8 @@
 
 #include "core/WrittenFile.h"
 #include "thermal_analysis/GapTargetIndex.h"
-#include "thermal_analysis/SurfaceReferences.h"
 #include "thermal_network/CsvCell.h"
+#include "thermal_network/ThermalFaceSets.h"
 
 namespace thermal_network {
 
@@ -138,18 +138,21 @@ bool computeGapPairingDiagnostics(fem::Mesh* mesh, const std::vector<GapPairingD
     error = "gap pairing diagnostics requires a valid FEM mesh.";
     return false;
   }
-  std::vector<ThermalSurfaceFace> sources, targets;
   for (const GapPairingDiagnosticSpec& p : pairings) {
     if (p.coordinate_system != "cylindrical_z") {
       error = "gap pairing diagnostic '" + p.name + "' uses unsupported coordinate_system '" + p.coordinate_system +
               "'.";
       return false;
     }
-    if (!resolveThermalSurfaceGroupFaces(mesh, p.source_surface, namedSurfaces, autoGroups, sources)) {
+    const std::vector<ThermalSurfaceFace>* sources =
+        surfaceReferenceFaces(mesh, p.source_surface, namedSurfaces, autoGroups);
+    if (sources == nullptr) {
       error = "gap pairing diagnostic '" + p.name + "' references unknown source_surface '" + p.source_surface + "'.";
       return false;
     }
-    if (!resolveThermalSurfaceGroupFaces(mesh, p.target_surface, namedSurfaces, autoGroups, targets)) {
+    const std::vector<ThermalSurfaceFace>* targets =
+        surfaceReferenceFaces(mesh, p.target_surface, namedSurfaces, autoGroups);
+    if (targets == nullptr) {
       error = "gap pairing diagnostic '" + p.name + "' references unknown target_surface '" + p.target_surface + "'.";
       return false;
     }
@@ -157,11 +160,11 @@ bool computeGapPairingDiagnostics(fem::Mesh* mesh, const std::vector<GapPairingD
     summary.pairing_name = p.name;
     summary.source_surface = p.source_surface;
     summary.target_surface = p.target_surface;
-    summary.source_face_count = static_cast<int>(sources.size());
-    summary.target_face_count = static_cast<int>(targets.size());
-    for (const ThermalSurfaceFace& f : sources) summary.source_total_area += f.area;
-    for (const ThermalSurfaceFace& f : targets) summary.target_total_area += f.area;
-    pairSurfaces(p, sources, targets, rows, summary);
+    summary.source_face_count = static_cast<int>(sources->size());
+    summary.target_face_count = static_cast<int>(targets->size());
+    for (const ThermalSurfaceFace& f : *sources) summary.source_total_area += f.area;
+    for (const ThermalSurfaceFace& f : *targets) summary.target_total_area += f.area;
+    pairSurfaces(p, *sources, *targets, rows, summary);
     summaries.push_back(std::move(summary));
   }
   return true;

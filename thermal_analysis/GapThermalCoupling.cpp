@@ -9,16 +9,18 @@
 #include "core/Mesh.h"
 #include "core/WrittenFile.h"
 #include "thermal_analysis/GapFacePairing.h"
-#include "thermal_analysis/SurfaceReferences.h"
 #include "thermal_network/CoupledSystemRows.h"
 #include "thermal_network/CsvCell.h"
+#include "thermal_network/ThermalFaceSets.h"
 
 namespace thermal_network {
 
 namespace {
 
+// The pairing's faces as every report of the mesh reads them.
 struct SurfacePair {
-  std::vector<ThermalSurfaceFace> sources, targets;
+  const std::vector<ThermalSurfaceFace>* sources = nullptr;
+  const std::vector<ThermalSurfaceFace>* targets = nullptr;
 };
 
 struct NodePair {
@@ -167,11 +169,11 @@ bool processFacePair(const GapThermalCouplingSpec& coupling, const GapFacePairRo
   s.effective_area_sum += pair.effective_pair_area;
   s.total_pair_conductance += row.pair_conductance;
   const char* skip = nullptr;
-  if (pair.source_face_index < 0 || pair.source_face_index >= static_cast<int>(faces.sources.size()) ||
-      pair.target_face_index < 0 || pair.target_face_index >= static_cast<int>(faces.targets.size()))
+  if (pair.source_face_index < 0 || pair.source_face_index >= static_cast<int>(faces.sources->size()) ||
+      pair.target_face_index < 0 || pair.target_face_index >= static_cast<int>(faces.targets->size()))
     skip = "face_index_out_of_range";
   else
-    skip = matcher.match(faces.sources[pair.source_face_index], faces.targets[pair.target_face_index],
+    skip = matcher.match((*faces.sources)[pair.source_face_index], (*faces.targets)[pair.target_face_index],
                          s.smallest_node_match_distance);
   if (skip != nullptr) {
     ++s.skipped_face_pair_count;
@@ -246,11 +248,13 @@ bool assembleGapThermalCouplings(fem::Mesh* mesh, const std::vector<GapThermalCo
   std::map<std::string, SurfacePair> facesByPairing;
   for (const auto& [name, p] : pairingByName) {
     SurfacePair& faces = facesByPairing[name];
-    if (!resolveThermalSurfaceGroupFaces(mesh, p.source_surface, namedSurfaces, autoGroups, faces.sources)) {
+    faces.sources = surfaceReferenceFaces(mesh, p.source_surface, namedSurfaces, autoGroups);
+    if (faces.sources == nullptr) {
       error = "gap thermal coupling could not resolve source surface for pairing '" + name + "'.";
       return false;
     }
-    if (!resolveThermalSurfaceGroupFaces(mesh, p.target_surface, namedSurfaces, autoGroups, faces.targets)) {
+    faces.targets = surfaceReferenceFaces(mesh, p.target_surface, namedSurfaces, autoGroups);
+    if (faces.targets == nullptr) {
       error = "gap thermal coupling could not resolve target surface for pairing '" + name + "'.";
       return false;
     }
@@ -280,9 +284,9 @@ bool assembleGapThermalCouplings(fem::Mesh* mesh, const std::vector<GapThermalCo
     const GapPairingDiagnosticSpec& pairing = pairingByName.at(c.pairing);
     s.source_surface = pairing.source_surface;
     s.target_surface = pairing.target_surface;
-    s.source_face_count = static_cast<int>(faces->second.sources.size());
-    s.target_face_count = static_cast<int>(faces->second.targets.size());
-    for (const ThermalSurfaceFace& f : faces->second.sources) s.source_surface_area += f.area;
+    s.source_face_count = static_cast<int>(faces->second.sources->size());
+    s.target_face_count = static_cast<int>(faces->second.targets->size());
+    for (const ThermalSurfaceFace& f : *faces->second.sources) s.source_surface_area += f.area;
     NodeMatcher matcher(*mesh->nodeSet, n, c.node_match_tolerance);
     rows.reserve(rows.size() + 4 * pairRows.size());
     for (const GapFacePairRow& pair : pairRows)

@@ -405,6 +405,7 @@ bool prepareInterfaceThermalResistanceNodeSplits(fem::Mesh* mesh,
   // longer use; the load shares were integrated over the old nodes.
   mesh->boundaryFaceCache.reset();
   mesh->volumeLoadShareCache.reset();
+  mesh->thermalFaceCache.reset();
   return true;
 }
 

@@ -5,9 +5,7 @@
 #include <cstdio>
 #include <set>
 
-#include "core/BoundaryFace.h"
 #include "core/Conditions.h"
-#include "core/Mesh.h"
 #include "core/WrittenFile.h"
 #include "thermal_network/CsvCell.h"
 #include "thermal_network/ThermalMeshFaces.h"
@@ -19,47 +17,10 @@ bool resolveThermalSurfaceGroupFaces(fem::Mesh* mesh, const std::string& referen
                                      const std::map<std::string, ThermalSurfaceGroup>& autoGroups,
                                      std::vector<ThermalSurfaceFace>& faces) {
   faces.clear();
-  const auto automatic = autoGroups.find(reference);
-  if (automatic != autoGroups.end()) {
-    faces = automatic->second.faces;
-    return true;
-  }
-  int surfaceId = 0;
-  const auto named = namedSurfaces.find(reference);
-  if (named != namedSurfaces.end())
-    surfaceId = named->second;
-  else if (!parseWholeInt(reference, surfaceId))  // the ports read numeric ids the same way
-    return false;
-  if (mesh == nullptr) return true;
-  ElementMap elements;
-  for (const fem::BoundaryFace& b : fem::boundaryFacesOf(mesh)) {
-    if (b.boundary_group_id != surfaceId) continue;
-    if (elements.empty()) elements = volumeElementsById(mesh);
-    ThermalSurfaceFace face;
-    // Keyed as the automatic groups and the ports key faces.
-    face.key = boundaryFaceKey(b, elements);
-    face.nodeIds = b.node_ids;
-    face.ownerElementId = b.parent_element_id;
-    face.ownerLocalFace = b.local_face_id;
-    face.ownerRegionId = face.ownerPropertyId = b.material_id;
-    face.isExternal = true;
-    face.isInterface = false;
-    face.area = b.area;
-    face.centroidX = b.centroid[0];
-    face.centroidY = b.centroid[1];
-    face.centroidZ = b.centroid[2];
-    face.normalX = b.normal[0];
-    face.normalY = b.normal[1];
-    face.normalZ = b.normal[2];
-    faces.push_back(std::move(face));
-  }
+  const std::vector<ThermalSurfaceFace>* found = surfaceReferenceFaces(mesh, reference, namedSurfaces, autoGroups);
+  if (found == nullptr) return false;
+  faces = *found;
   return true;
-}
-
-std::vector<ThermalSurfaceFace> boundaryGroupFaces(fem::Mesh* mesh, int boundaryGroupId) {
-  std::vector<ThermalSurfaceFace> faces;
-  resolveThermalSurfaceGroupFaces(mesh, std::to_string(boundaryGroupId), {}, {}, faces);
-  return faces;
 }
 
 bool computeThermalSurfaceFaceDiagnostics(fem::Mesh* mesh, const std::map<std::string, int>& namedSurfaces,
@@ -71,14 +32,14 @@ bool computeThermalSurfaceFaceDiagnostics(fem::Mesh* mesh, const std::map<std::s
   for (const auto& entry : namedSurfaces) names.insert(entry.first);
   for (const auto& entry : autoGroups) names.insert(entry.first);
   const std::map<int, std::string>& sections = conditions.bdf_import_input.bulk_sections;
-  std::vector<ThermalSurfaceFace> faces;
   for (const std::string& name : names) {
-    if (!resolveThermalSurfaceGroupFaces(mesh, name, namedSurfaces, autoGroups, faces)) {
+    const std::vector<ThermalSurfaceFace>* faces = surfaceReferenceFaces(mesh, name, namedSurfaces, autoGroups);
+    if (faces == nullptr) {
       error = "surface face diagnostics could not resolve surface group '" + name + "'.";
       return false;
     }
-    for (std::size_t i = 0; i < faces.size(); ++i) {
-      const ThermalSurfaceFace& f = faces[i];
+    for (std::size_t i = 0; i < faces->size(); ++i) {
+      const ThermalSurfaceFace& f = (*faces)[i];
       ThermalSurfaceFaceDiagnostic row;
       row.surface_group_name = name;
       row.face_index = static_cast<int>(i);

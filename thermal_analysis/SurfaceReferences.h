@@ -1,11 +1,12 @@
 #pragma once
-// The one rule by which a surface reference text becomes mesh faces, and
-// the face-by-face report of every surface group.
+// A surface reference's faces as a list of its own, and the face-by-face
+// report of every surface group.
 #include <map>
 #include <string>
 #include <vector>
 
 #include "core/ThermalSurfaceGroup.h"
+#include "thermal_network/ThermalFaceSets.h"
 
 namespace fem {
 class Mesh;
@@ -13,17 +14,14 @@ class Mesh;
 
 namespace thermal_network {
 
-// An automatic group of that name, else a named surface, else the text as a
-// numeric boundary group id. False only when the text is none of them; an
-// id that no boundary face carries gives an empty list.
+// A copy of the faces surfaceReferenceFaces finds for the text (an
+// automatic group, a named surface or a numeric boundary group id). False
+// only when the text is none of them; an id that no boundary face carries
+// gives an empty list.
 bool resolveThermalSurfaceGroupFaces(fem::Mesh* mesh, const std::string& reference,
                                      const std::map<std::string, int>& namedSurfaces,
                                      const std::map<std::string, ThermalSurfaceGroup>& autoGroups,
                                      std::vector<ThermalSurfaceFace>& faces);
-
-// The faces of one boundary group id, in boundary-face order (the rule
-// above for a numeric reference).
-std::vector<ThermalSurfaceFace> boundaryGroupFaces(fem::Mesh* mesh, int boundaryGroupId);
 
 struct ThermalSurfaceFaceDiagnostic {
   std::string surface_group_name;

@@ -5,9 +5,8 @@
 
 #include "core/Mesh.h"
 #include "core/WrittenFile.h"
-#include "thermal_analysis/SurfaceReferences.h"
 #include "thermal_network/CsvCell.h"
-#include "thermal_network/ThermalMeshFaces.h"
+#include "thermal_network/ThermalFaceSets.h"
 
 namespace thermal_network {
 
@@ -41,7 +40,7 @@ bool computeThermalBoundaryCoverage(fem::Mesh* mesh, const NetworkModel& model,
     error = "thermal boundary coverage requires a valid FEM mesh.";
     return false;
   }
-  const std::vector<ThermalSurfaceFace> faces = extractThermalMeshFaces(mesh, error);
+  const std::vector<ThermalSurfaceFace>& faces = thermalMeshFacesOf(mesh, error);
   if (!error.empty()) return false;
   std::map<std::string, const ThermalSurfaceFace*> external;
   Accumulator total;
@@ -52,15 +51,16 @@ bool computeThermalBoundaryCoverage(fem::Mesh* mesh, const NetworkModel& model,
   }
   std::map<std::string, Accumulator> ports;
   std::map<std::string, int> portUses;
-  std::vector<ThermalSurfaceFace> groupFaces;
   for (const NetworkElement& e : model.elements) {
     if (e.type != FEMH) continue;
-    if (!resolveThermalSurfaceGroupFaces(mesh, e.surface, namedSurfaces, autoGroups, groupFaces)) {
+    const std::vector<ThermalSurfaceFace>* groupFaces =
+        surfaceReferenceFaces(mesh, e.surface, namedSurfaces, autoGroups);
+    if (groupFaces == nullptr) {
       error = "FEMH port '" + e.name + "' references unknown surface group '" + e.surface + "'.";
       return false;
     }
     Accumulator& port = ports[e.surface];
-    for (const ThermalSurfaceFace& f : groupFaces) {
+    for (const ThermalSurfaceFace& f : *groupFaces) {
       if (!f.isExternal) continue;
       port.add(f);
       if (portUses[f.key]++ >= 1) {

@@ -15,8 +15,8 @@
 #include "core/PotentialSource.h"
 #include "core/WrittenFile.h"
 #include "thermal_analysis/ElementAttributes.h"
-#include "thermal_analysis/SurfaceReferences.h"
 #include "thermal_network/ThermalFEMVolumeHeat.h"
+#include "thermal_network/ThermalFaceSets.h"
 
 namespace thermal_network {
 
@@ -181,11 +181,12 @@ bool computeThermalMeshConnectivity(fem::Mesh* mesh, const NetworkModel& model,
   if (mesh->elementSet->volumeElements.empty()) return true;
 
   std::set<int> portElements;
-  std::vector<ThermalSurfaceFace> faces;
   for (const NetworkElement& element : model.elements) {
     if (element.type != FEMH) continue;
-    if (!resolveThermalSurfaceGroupFaces(mesh, element.surface, namedSurfaces, autoGroups, faces)) continue;
-    for (const ThermalSurfaceFace& face : faces)
+    const std::vector<ThermalSurfaceFace>* faces =
+        surfaceReferenceFaces(mesh, element.surface, namedSurfaces, autoGroups);
+    if (faces == nullptr) continue;
+    for (const ThermalSurfaceFace& face : *faces)
       if (face.ownerElementId >= 0) portElements.insert(face.ownerElementId);
   }
   ComponentSearch search = searchComponents(mesh);

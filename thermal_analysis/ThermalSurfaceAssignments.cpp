@@ -6,9 +6,9 @@
 #include "core/Conditions.h"
 #include "core/Logs.h"
 #include "core/WrittenFile.h"
-#include "thermal_analysis/SurfaceReferences.h"
 #include "thermal_analysis/SurfaceReportSupport.h"
 #include "thermal_network/CsvCell.h"
+#include "thermal_network/ThermalFaceSets.h"
 #include "thermal_network/ThermalMeshFaces.h"
 
 namespace thermal_network {
@@ -85,16 +85,16 @@ bool computeThermalSurfaceAssignments(fem::Mesh* mesh, const NetworkModel& model
                                       std::vector<ThermalSurfaceAssignmentSummaryRow>& summary, std::string& error) {
   rows.clear();
   summary.clear();
-  const std::vector<ThermalSurfaceFace> extracted = extractThermalMeshFaces(mesh, error);
+  const std::vector<ThermalSurfaceFace>& extracted = thermalMeshFacesOf(mesh, error);
   if (!error.empty()) return false;
   Accumulators faces;
   for (const ThermalSurfaceFace& f : extracted)
     if (f.isExternal) faces[f.key] = AssignmentAccumulator{f, {}};
   GroupKeys groupKeys;
-  std::vector<ThermalSurfaceFace> groupFaces;
   for (const std::string& name : allSurfaceGroupNames(namedSurfaces, autoGroups)) {
-    if (!resolveThermalSurfaceGroupFaces(mesh, name, namedSurfaces, autoGroups, groupFaces)) continue;
-    for (const ThermalSurfaceFace& f : groupFaces) {
+    const std::vector<ThermalSurfaceFace>* groupFaces = surfaceReferenceFaces(mesh, name, namedSurfaces, autoGroups);
+    if (groupFaces == nullptr) continue;
+    for (const ThermalSurfaceFace& f : *groupFaces) {
       if (!f.isExternal) continue;
       groupKeys[name].push_back(f.key);
       const auto face = faces.find(f.key);

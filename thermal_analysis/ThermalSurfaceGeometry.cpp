@@ -5,9 +5,9 @@
 #include <cstdio>
 
 #include "core/WrittenFile.h"
-#include "thermal_analysis/SurfaceReferences.h"
 #include "thermal_analysis/SurfaceReportSupport.h"
 #include "thermal_network/CsvCell.h"
+#include "thermal_network/ThermalFaceSets.h"
 
 namespace thermal_network {
 

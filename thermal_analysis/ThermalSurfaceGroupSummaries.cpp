@@ -5,10 +5,10 @@
 #include <set>
 
 #include "core/WrittenFile.h"
-#include "thermal_analysis/SurfaceReferences.h"
 #include "thermal_analysis/SurfaceReportSupport.h"
 #include "thermal_analysis/ThermalComponents.h"
 #include "thermal_network/CsvCell.h"
+#include "thermal_network/ThermalFaceSets.h"
 #include "thermal_network/ThermalMeshFaces.h"
 
 namespace thermal_network {

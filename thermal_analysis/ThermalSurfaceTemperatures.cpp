@@ -7,10 +7,10 @@
 #include "core/Mesh.h"
 #include "core/WrittenFile.h"
 #include "thermal_analysis/NodeTemperature.h"
-#include "thermal_analysis/SurfaceReferences.h"
 #include "thermal_analysis/SurfaceReportSupport.h"
 #include "thermal_analysis/ThermalComponents.h"
 #include "thermal_network/CsvCell.h"
+#include "thermal_network/ThermalFaceSets.h"
 
 namespace thermal_network {
 
@@ -42,13 +42,13 @@ bool computeThermalSurfaceTemperatureSummaries(fem::Mesh* mesh, const NetworkMod
   const std::set<std::string> ports = femhSurfaceTexts(model);
   const std::vector<std::string> coupledTexts = gapCoupledSurfaceTexts(pairings, couplings);
   const std::set<std::string> coupled(coupledTexts.begin(), coupledTexts.end());
-  std::vector<ThermalSurfaceFace> faces;
   for (const std::string& name : allSurfaceGroupNames(namedSurfaces, autoGroups)) {
-    if (!resolveThermalSurfaceGroupFaces(mesh, name, namedSurfaces, autoGroups, faces)) {
+    const std::vector<ThermalSurfaceFace>* faces = surfaceReferenceFaces(mesh, name, namedSurfaces, autoGroups);
+    if (faces == nullptr) {
       error = "surface temperature summary could not resolve surface group '" + name + "'.";
       return false;
     }
-    if (faces.empty()) continue;
+    if (faces->empty()) continue;
     ThermalSurfaceTemperatureSummaryRow row;
     row.surface_group_name = name;
     row.used_by_femh = ports.count(name) > 0;
@@ -57,7 +57,7 @@ bool computeThermalSurfaceTemperatureSummaries(fem::Mesh* mesh, const NetworkMod
     row.max_face_average_temperature = row.max_node_temperature = -DBL_MAX;
     double weighted = 0.0;
     std::set<int> sections, properties;
-    for (const ThermalSurfaceFace& f : faces) {
+    for (const ThermalSurfaceFace& f : *faces) {
       double sum = 0.0;
       int count = 0;
       for (int id : f.nodeIds) {

@@ -12,11 +12,11 @@
 #include <unordered_map>
 
 #include "assembly/SourceFaces.h"
-#include "core/BoundaryFace.h"
 #include "core/BoundaryFaceDetail.h"
 #include "core/Mesh.h"
 #include "core/SurfaceElementType.h"
 #include "core/SurfaceIntegrationPoint.h"
+#include "thermal_network/ThermalFaceSets.h"
 #include "thermal_network/ThermalMeshFaces.h"
 
 namespace thermal_network {
@@ -226,7 +226,6 @@ bool buildFEMHSurfaceDataFromMesh(fem::Mesh* mesh, const NetworkModel& model,
     return false;
   }
   const ElementMap elements = volumeElementsById(mesh);
-  const std::vector<fem::BoundaryFace> boundaryFaces = fem::extractBoundaryFaces(mesh);
 
   std::map<std::string, std::string> portOfGroup;
   std::map<std::string, std::string> portOfFace;
@@ -250,30 +249,17 @@ bool buildFEMHSurfaceDataFromMesh(fem::Mesh* mesh, const NetworkModel& model,
       return false;
     }
 
+    const std::vector<ThermalSurfaceFace>* groupFaces = surfaceReferenceFaces(mesh, group, namedGroups, autoGroups);
+    if (groupFaces == nullptr) {
+      error = "FEMH port '" + name + "' references unknown surface group '" + group +
+              "'. Use a numeric surface id, thermal_network.surface_groups, or auto_surface_groups.";
+      return false;
+    }
     std::vector<ResolvedFace> faces;
     std::vector<double> areas;
-    const auto automatic = autoGroups.find(group);
-    int boundaryGroup = 0;
-    if (automatic != autoGroups.end()) {
-      for (const ThermalSurfaceFace& f : automatic->second.faces) {
-        faces.push_back({f.key, f.ownerElementId, f.ownerLocalFace, {f.normalX, f.normalY, f.normalZ}});
-        areas.push_back(f.area);
-      }
-    } else {
-      const auto named = namedGroups.find(group);
-      if (named != namedGroups.end()) {
-        boundaryGroup = named->second;
-      } else if (!parseWholeInt(group, boundaryGroup)) {
-        error = "FEMH port '" + name + "' references unknown surface group '" + group +
-                "'. Use a numeric surface id, thermal_network.surface_groups, or auto_surface_groups.";
-        return false;
-      }
-      for (const fem::BoundaryFace& f : boundaryFaces) {
-        if (f.boundary_group_id != boundaryGroup) continue;
-        faces.push_back({boundaryFaceKey(f, elements), f.parent_element_id, f.local_face_id,
-                         {f.normal[0], f.normal[1], f.normal[2]}});
-        areas.push_back(f.area);
-      }
+    for (const ThermalSurfaceFace& f : *groupFaces) {
+      faces.push_back({f.key, f.ownerElementId, f.ownerLocalFace, {f.normalX, f.normalY, f.normalZ}});
+      areas.push_back(f.area);
     }
     if (faces.empty()) {
       error = "FEMH port '" + name + "' surface group '" + group + "' has no boundary faces.";

@@ -15,6 +15,7 @@
 #include "core/Conditions.h"
 #include "core/Mesh.h"
 #include "thermal_network/SplitFaceJoin.h"
+#include "thermal_network/ThermalFaceSets.h"
 
 namespace thermal_network {
 
@@ -234,7 +235,7 @@ bool buildAutoSurfaceGroups(fem::Mesh* mesh, const std::vector<AutoSurfaceGroupS
   groups.clear();
   error.clear();
   if (specs.empty()) return true;
-  const std::vector<ThermalSurfaceFace> faces = extractThermalMeshFaces(mesh, error);
+  const std::vector<ThermalSurfaceFace>& faces = thermalMeshFacesOf(mesh, error);
   if (!error.empty()) return false;
   for (const AutoSurfaceGroupSpec& s : specs) {
     if (s.name.empty()) {

@@ -32,7 +32,8 @@ std::string boundaryFaceKey(const fem::BoundaryFace& face, const ElementMap& ele
 // The whole text as a base-10 int (group and section ids given as text).
 bool parseWholeInt(const std::string& text, int& value);
 
-// Every distinct face of the volume elements once, in key order.
+// Every distinct face of the volume elements once, in key order, extracted
+// anew; the reports read the mesh's one extraction (thermalMeshFacesOf).
 std::vector<ThermalSurfaceFace> extractThermalMeshFaces(fem::Mesh* mesh, std::string& error);
 
 // "radial_like", "axial_like" or "other", about the z axis.

@@ -17,6 +17,7 @@
 #include "core/SecondOrderMeshConverter.h"
 #include "linalg/MatrixFiles.h"
 #include "linalg/SolveLinearMatrixEquation.h"
+#include "thermal_analysis/ThermalSystemStepsOfRun.h"
 
 namespace scalarproblems {
 
@@ -117,7 +118,7 @@ inline matrix::SystemMatrices buildSystem(fem::Mesh* mesh) {
   controller::preprocess_steps::calculateElementMatrices(mesh);
   controller::preprocess_steps::applyThermalVolumeHeatSources(mesh);
   matrix::SystemMatrices system;
-  system.makingSystemMatrices();
+  system.makingSystemMatrices(thermal_network::ThermalSystemStepsOfRun());
   return system;
 }
 

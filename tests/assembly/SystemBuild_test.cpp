@@ -70,7 +70,7 @@ TEST_F(SystemBuild, StructuralBuildWithoutItsElementStiffnessEndsTheRun) {
     conditions.ANALYSIS_TYPE = 2;
     matrix::SystemMatrices system;
     try {
-      system.makingSystemMatrices();
+      system.makingSystemMatrices(thermal_network::ThermalSystemStepsOfRun());
       FAIL() << "the structural build went on without its element stiffness";
     } catch (const utility::RunFailure& failure) {
       EXPECT_STREQ(failure.what(),
@@ -93,7 +93,7 @@ TEST_F(SystemBuild, FailedBuildRemovesEarlierHandOverFiles) {
   mesh->defineMesh();  // no element matrices: the scratch file is missing
   matrix::SystemMatrices system;
   try {
-    system.makingSystemMatrices();
+    system.makingSystemMatrices(thermal_network::ThermalSystemStepsOfRun());
     FAIL() << "the build went on without its scratch file";
   } catch (const utility::RunFailure& failure) {
     EXPECT_STREQ(failure.what(),

@@ -12,6 +12,7 @@
 #include "core/Conditions.h"
 #include "core/SecondOrderMeshConverter.h"
 #include "thermal_analysis/InterfaceNodeSplit.h"
+#include "thermal_network/ThermalFaceSets.h"
 #include "thermal_network/ThermalMeshFaces.h"
 
 using meshbuilders::Box;
@@ -414,6 +415,16 @@ TEST_F(InterfaceNodeSplit, FacesExtractedAfterTheSplitAreTheFacesBeforeIt) {
           EXPECT_EQ(found->second->nodeIds, face.nodeIds);
         }
       EXPECT_EQ(groups.at("contact").faces.size(), cells == Cells::Hexahedra ? 4u : 8u);
+      // The faces the reports share were made for the unsplit mesh (by the
+      // groups above); the split dropped them, so they are these faces now.
+      const std::vector<thermal_network::ThermalSurfaceFace>& shared =
+          thermal_network::thermalMeshFacesOf(mesh.get(), error);
+      ASSERT_EQ(shared.size(), after.size());
+      for (std::size_t i = 0; i < after.size(); ++i) {
+        EXPECT_EQ(shared[i].key, after[i].key);
+        EXPECT_EQ(shared[i].nodeIds, after[i].nodeIds);
+        EXPECT_EQ(shared[i].neighbourElementId, after[i].neighbourElementId);
+      }
     }
 }
 

@@ -14,6 +14,7 @@
 #include "thermal_analysis/ThermalSurfaceGeometry.h"
 #include "thermal_analysis/ThermalSurfaceGroupSummaries.h"
 #include "thermal_analysis/ThermalSurfaceTemperatures.h"
+#include "thermal_network/ThermalFaceSets.h"
 
 namespace {
 

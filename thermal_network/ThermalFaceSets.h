@@ -1,0 +1,36 @@
+#pragma once
+// The thermal faces of a prepared mesh, made once and kept with it as its
+// boundary faces are (fem::boundaryFacesOf): every distinct volume face, and
+// the boundary faces of each group. Every report and stamp of one mesh state
+// reads the same faces, so a face has one key and one side in all of them;
+// defineMesh and the interface node split drop them. Also the one rule by
+// which a surface reference text becomes faces.
+#include <map>
+#include <string>
+#include <vector>
+
+#include "core/ThermalSurfaceGroup.h"
+
+namespace fem {
+class Mesh;
+}
+
+namespace thermal_network {
+
+// Every distinct face of the volume elements once, in key order
+// (extractThermalMeshFaces), extracted on the first call. Empty, with the
+// error, without a mesh or element set.
+const std::vector<ThermalSurfaceFace>& thermalMeshFacesOf(fem::Mesh* mesh, std::string& error);
+
+// The faces of one boundary group id, in boundary-face order, keyed as the
+// automatic groups and the ports key faces; all groups are made in one pass
+// on the first call. Empty for a null mesh or an id no face carries.
+const std::vector<ThermalSurfaceFace>& boundaryGroupFaces(fem::Mesh* mesh, int boundaryGroupId);
+
+// An automatic group of that name, else a named surface, else the text as a
+// numeric boundary group id. Null only when the text is none of them.
+const std::vector<ThermalSurfaceFace>* surfaceReferenceFaces(
+    fem::Mesh* mesh, const std::string& reference, const std::map<std::string, int>& namedSurfaces,
+    const std::map<std::string, ThermalSurfaceGroup>& autoGroups);
+
+}  // namespace thermal_network
