@@ -11,13 +11,13 @@
 
 #include "assembly/MatrixProfile.h"
 #include "assembly/StructuralModel.h"
-#include "core/Conditions.h"
-#include "core/Logs.h"
-#include "core/Mesh.h"
-#include "core/RunFailure.h"
-#include "core/Warning.h"
-#include "core/WrittenFile.h"
-#include "thermal_network/CsvCell.h"
+#include "core/config/Conditions.h"
+#include "core/io/CsvCell.h"
+#include "core/io/Logs.h"
+#include "core/io/RunFailure.h"
+#include "core/io/Warning.h"
+#include "core/io/WrittenFile.h"
+#include "core/mesh/Mesh.h"
 
 namespace matrix {
 
@@ -194,7 +194,7 @@ void addContactPenaltyToRhs(std::vector<double>& rhs) {
     for (const contact::ContactState& state : states) {
       if (!carriesPenalty(state)) continue;
       std::fprintf(out, "%d,%s,%d,%d,%.15e,%.15e,%.15e,%.15e,%.15e,%.15e,%.15e,%.15e\n", state.pair_index,
-                   thermal_network::csvCell(state.pair_name).c_str(), state.slave_node_id, 1, state.normal_gap,
+                   io::csvCell(state.pair_name).c_str(), state.slave_node_id, 1, state.normal_gap,
                    state.penetration, state.slave_area, state.penalty_stiffness, state.force[0], state.force[1],
                    state.force[2], state.contact_pressure);
     }

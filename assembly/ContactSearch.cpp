@@ -10,11 +10,11 @@
 #include <set>
 #include <utility>
 
-#include "core/Conditions.h"
-#include "core/Logs.h"
-#include "core/Mesh.h"
-#include "core/SurfaceElementTables.h"
-#include "core/SurfaceElementType.h"
+#include "core/config/Conditions.h"
+#include "core/elements/SurfaceElementTables.h"
+#include "core/elements/SurfaceElementType.h"
+#include "core/io/Logs.h"
+#include "core/mesh/Mesh.h"
 
 namespace contact {
 namespace detail {

@@ -10,7 +10,7 @@
 
 #include "assembly/ContactGeometry.h"
 #include "assembly/ContactSides.h"
-#include "core/BoundaryFace.h"
+#include "core/mesh/BoundaryFace.h"
 
 namespace fem {
 class Mesh;

@@ -3,7 +3,7 @@
 #include <unordered_map>
 
 #include "assembly/StructuralModel.h"
-#include "core/Mesh.h"
+#include "core/mesh/Mesh.h"
 
 namespace contact {
 namespace detail {

@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "assembly/ContactGeometry.h"
-#include "core/BoundaryFace.h"
+#include "core/mesh/BoundaryFace.h"
 
 namespace fem {
 class Element;

@@ -11,12 +11,12 @@
 
 #include "assembly/ContactPenalty.h"
 #include "assembly/ContactSearch.h"
-#include "core/Conditions.h"
-#include "core/Logs.h"
-#include "core/RunFailure.h"
-#include "core/Warning.h"
-#include "core/WrittenFile.h"
-#include "thermal_network/CsvCell.h"
+#include "core/config/Conditions.h"
+#include "core/io/CsvCell.h"
+#include "core/io/Logs.h"
+#include "core/io/RunFailure.h"
+#include "core/io/Warning.h"
+#include "core/io/WrittenFile.h"
 
 namespace contact {
 
@@ -36,7 +36,7 @@ bool writeStateCsv(const char* path, const std::vector<ContactState>& states) {
       out);
   for (const ContactState& s : states) {
     const double normalForce = std::sqrt(s.force[0] * s.force[0] + s.force[1] * s.force[1] + s.force[2] * s.force[2]);
-    std::fprintf(out, "%d,%s,%d,%d,%d,", s.pair_index, thermal_network::csvCell(s.pair_name).c_str(), s.slave_node_id,
+    std::fprintf(out, "%d,%s,%d,%d,%d,", s.pair_index, io::csvCell(s.pair_name).c_str(), s.slave_node_id,
                  s.master_face_id, s.active ? 1 : 0);
     std::fprintf(out,
                  "%.15e,%.15e,%.15e,%.15e,%.15e,%.15e,%.15e,%.15e,%.15e,%.15e,%.15e,%.15e,%.15e,%.15e,%.15e,%.15e,"

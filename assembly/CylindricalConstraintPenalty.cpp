@@ -2,9 +2,9 @@
 
 #include "assembly/MatrixProfile.h"
 #include "assembly/StructuralModel.h"
-#include "core/Conditions.h"
-#include "core/Logs.h"
-#include "core/Mesh.h"
+#include "core/config/Conditions.h"
+#include "core/io/Logs.h"
+#include "core/mesh/Mesh.h"
 
 namespace matrix {
 

@@ -7,7 +7,7 @@
 #include <map>
 #include <vector>
 
-#include "core/StructuralInput.h"
+#include "core/config/StructuralInput.h"
 
 namespace fem {
 class Mesh;

@@ -4,9 +4,9 @@
 
 #include <cstdint>
 
-#include "core/ElementSet.h"
-#include "core/ElementType.h"
-#include "core/RunFailure.h"
+#include "core/elements/ElementType.h"
+#include "core/io/RunFailure.h"
+#include "core/mesh/ElementSet.h"
 
 namespace matrix {
 

@@ -8,8 +8,8 @@
 #include <string>
 #include <vector>
 
-#include "core/BlockedFile.h"
-#include "core/BlockedReadWriter.h"
+#include "core/io/BlockedFile.h"
+#include "core/io/BlockedReadWriter.h"
 
 namespace fem {
 class ElementSet;

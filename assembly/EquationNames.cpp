@@ -1,10 +1,10 @@
 #include "assembly/EquationNames.h"
 
-#include "core/Conditions.h"
-#include "core/Mesh.h"
-#include "core/NodeSet.h"
-#include "core/Potential.h"
-#include "core/ThermalNetworkModel.h"
+#include "core/config/Conditions.h"
+#include "core/config/ThermalNetworkModel.h"
+#include "core/elements/Potential.h"
+#include "core/mesh/Mesh.h"
+#include "core/mesh/NodeSet.h"
 
 namespace matrix {
 

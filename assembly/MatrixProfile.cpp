@@ -2,8 +2,8 @@
 
 #include <algorithm>
 
-#include "core/ElementSet.h"
-#include "core/Node.h"
+#include "core/mesh/ElementSet.h"
+#include "core/mesh/Node.h"
 
 namespace matrix {
 

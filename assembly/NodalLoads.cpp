@@ -6,13 +6,13 @@
 #include <vector>
 
 #include "assembly/VolumeLoadWeights.h"
-#include "core/Logs.h"
-#include "core/MaterialProperty.h"
-#include "core/Mesh.h"
-#include "core/Node.h"
-#include "core/PotentialSource.h"
-#include "core/ShapeFunctions.h"
-#include "core/SurfaceElementType.h"
+#include "core/config/MaterialProperty.h"
+#include "core/config/PotentialSource.h"
+#include "core/elements/ShapeFunctions.h"
+#include "core/elements/SurfaceElementType.h"
+#include "core/io/Logs.h"
+#include "core/mesh/Mesh.h"
+#include "core/mesh/Node.h"
 
 namespace matrix {
 

@@ -3,10 +3,10 @@
 #include <algorithm>
 
 #include "assembly/StructuralModel.h"
-#include "core/MaterialProperty.h"
-#include "core/SurfaceElement.h"
-#include "core/SurfaceElementType.h"
-#include "core/SurfaceIntegrationPoint.h"
+#include "core/config/MaterialProperty.h"
+#include "core/elements/SurfaceElementType.h"
+#include "core/mesh/SurfaceElement.h"
+#include "core/mesh/SurfaceIntegrationPoint.h"
 
 namespace matrix {
 

@@ -2,9 +2,9 @@
 
 #include "assembly/StructuralElasticKernel.h"
 #include "assembly/StructuralModel.h"
-#include "core/GaussIntegrator.h"
-#include "core/SurfaceElement.h"
-#include "core/SurfaceElementType.h"
+#include "core/elements/GaussIntegrator.h"
+#include "core/elements/SurfaceElementType.h"
+#include "core/mesh/SurfaceElement.h"
 
 namespace matrix {
 

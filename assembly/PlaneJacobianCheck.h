@@ -3,7 +3,7 @@
 // stiffness takes det J from the x and y coordinates at the points of its
 // surface rule, so a flat (collinear), folded or broken element would give no
 // stiffness, or a wrong one, without a word.
-#include "core/JacobianCheck.h"
+#include "core/mesh/JacobianCheck.h"
 
 namespace fem {
 class SurfaceElement;

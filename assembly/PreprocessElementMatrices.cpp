@@ -8,10 +8,10 @@
 #include "assembly/StructuralElasticKernel.h"
 #include "assembly/StructuralMaterialCheck.h"
 #include "assembly/VolumeElementMatrix.h"
-#include "core/Conditions.h"
-#include "core/Logs.h"
-#include "core/Mesh.h"
-#include "core/RunFailure.h"
+#include "core/config/Conditions.h"
+#include "core/io/Logs.h"
+#include "core/io/RunFailure.h"
+#include "core/mesh/Mesh.h"
 
 namespace matrix {
 

@@ -5,8 +5,8 @@
 // the values as float64; the file ends with the int32 -1.
 #include <memory>
 
-#include "core/BlockedFile.h"
-#include "core/BlockedReadWriter.h"
+#include "core/io/BlockedFile.h"
+#include "core/io/BlockedReadWriter.h"
 
 namespace fem {
 class Mesh;

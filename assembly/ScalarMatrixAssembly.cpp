@@ -8,10 +8,10 @@
 #include "assembly/MatrixProfile.h"
 #include "assembly/SourceFaces.h"
 #include "assembly/VolumeElementMatrix.h"
-#include "core/Conditions.h"
-#include "core/Logs.h"
-#include "core/Mesh.h"
-#include "core/Node.h"
+#include "core/config/Conditions.h"
+#include "core/io/Logs.h"
+#include "core/mesh/Mesh.h"
+#include "core/mesh/Node.h"
 
 namespace matrix {
 

@@ -6,9 +6,9 @@
 #include "assembly/MatrixProfile.h"
 #include "assembly/NodalLoads.h"
 #include "assembly/VolumeElementMatrix.h"
-#include "core/Conditions.h"
-#include "core/Mesh.h"
-#include "core/Node.h"
+#include "core/config/Conditions.h"
+#include "core/mesh/Mesh.h"
+#include "core/mesh/Node.h"
 
 namespace matrix {
 

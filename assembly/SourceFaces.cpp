@@ -2,12 +2,12 @@
 
 #include <cmath>
 
-#include "core/ElementType.h"
-#include "core/MaterialProperty.h"
-#include "core/Mesh.h"
-#include "core/SurfaceElementType.h"
-#include "core/SurfaceIntegrationPoint.h"
-#include "core/VolumeElement.h"
+#include "core/config/MaterialProperty.h"
+#include "core/elements/ElementType.h"
+#include "core/elements/SurfaceElementType.h"
+#include "core/mesh/Mesh.h"
+#include "core/mesh/SurfaceIntegrationPoint.h"
+#include "core/mesh/VolumeElement.h"
 
 namespace matrix {
 

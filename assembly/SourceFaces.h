@@ -7,7 +7,7 @@
 #include <map>
 #include <vector>
 
-#include "core/BoundaryFace.h"
+#include "core/mesh/BoundaryFace.h"
 
 namespace fem {
 class Element;

@@ -3,18 +3,18 @@
 #include <cmath>
 
 #include "assembly/StructuralModel.h"
-#include "core/Conditions.h"
-#include "core/Error.h"
-#include "core/RunRefusal.h"
-#include "core/GaussIntegrator.h"
-#include "core/Logs.h"
-#include "core/MaterialProperty.h"
-#include "core/Node.h"
-#include "core/SurfaceElement.h"
-#include "core/SurfaceElementType.h"
-#include "core/SurfaceShapeFunctions.h"
-#include "core/VolumeElement.h"
-#include "core/VolumeElementType.h"
+#include "core/config/Conditions.h"
+#include "core/io/Error.h"
+#include "core/io/RunRefusal.h"
+#include "core/elements/GaussIntegrator.h"
+#include "core/io/Logs.h"
+#include "core/config/MaterialProperty.h"
+#include "core/mesh/Node.h"
+#include "core/mesh/SurfaceElement.h"
+#include "core/elements/SurfaceElementType.h"
+#include "core/elements/SurfaceShapeFunctions.h"
+#include "core/mesh/VolumeElement.h"
+#include "core/elements/VolumeElementType.h"
 
 namespace matrix {
 

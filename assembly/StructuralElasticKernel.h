@@ -5,7 +5,7 @@
 // Degrees of freedom are node-major: row 3i + k for node i, component k.
 #include <vector>
 
-#include "core/ShapeFunctions.h"
+#include "core/elements/ShapeFunctions.h"
 
 namespace fem {
 class Element;

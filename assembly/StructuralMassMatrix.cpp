@@ -6,10 +6,10 @@
 #include "assembly/MatrixProfile.h"
 #include "assembly/PlaneElementMass.h"
 #include "assembly/StructuralModel.h"
-#include "core/Conditions.h"
-#include "core/Logs.h"
-#include "core/ElementType.h"
-#include "core/Mesh.h"
+#include "core/config/Conditions.h"
+#include "core/io/Logs.h"
+#include "core/elements/ElementType.h"
+#include "core/mesh/Mesh.h"
 
 namespace matrix {
 

@@ -8,11 +8,11 @@
 #include <vector>
 
 #include "assembly/StructuralModel.h"
-#include "core/Conditions.h"
-#include "core/Error.h"
-#include "core/MaterialProperty.h"
-#include "core/Mesh.h"
-#include "core/RunRefusal.h"
+#include "core/config/Conditions.h"
+#include "core/config/MaterialProperty.h"
+#include "core/io/Error.h"
+#include "core/io/RunRefusal.h"
+#include "core/mesh/Mesh.h"
 
 namespace matrix {
 

@@ -11,9 +11,9 @@
 #include "assembly/StructuralElasticKernel.h"
 #include "assembly/StructuralModel.h"
 #include "assembly/StructuralScratchRecords.h"
-#include "core/Conditions.h"
-#include "core/Logs.h"
-#include "core/Mesh.h"
+#include "core/config/Conditions.h"
+#include "core/io/Logs.h"
+#include "core/mesh/Mesh.h"
 
 namespace matrix {
 

@@ -2,12 +2,12 @@
 
 #include <map>
 
-#include "core/Conditions.h"
-#include "core/ElementSet.h"
-#include "core/Mesh.h"
-#include "core/Node.h"
-#include "core/NodeSet.h"
-#include "core/SurfaceElementType.h"
+#include "core/config/Conditions.h"
+#include "core/elements/SurfaceElementType.h"
+#include "core/mesh/ElementSet.h"
+#include "core/mesh/Mesh.h"
+#include "core/mesh/Node.h"
+#include "core/mesh/NodeSet.h"
 
 namespace matrix {
 

@@ -7,13 +7,13 @@
 
 #include "assembly/StructuralModel.h"
 #include "assembly/SystemMatrices.h"
-#include "core/Conditions.h"
-#include "core/ElementSet.h"
-#include "core/Logs.h"
-#include "core/Mesh.h"
-#include "core/Node.h"
-#include "core/NodeSet.h"
-#include "core/Warning.h"
+#include "core/config/Conditions.h"
+#include "core/io/Logs.h"
+#include "core/io/Warning.h"
+#include "core/mesh/ElementSet.h"
+#include "core/mesh/Mesh.h"
+#include "core/mesh/Node.h"
+#include "core/mesh/NodeSet.h"
 
 namespace matrix {
 

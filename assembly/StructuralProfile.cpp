@@ -5,10 +5,10 @@
 
 #include "assembly/MatrixProfile.h"
 #include "assembly/StructuralModel.h"
-#include "core/Conditions.h"
-#include "core/ElementSet.h"
-#include "core/Mesh.h"
-#include "core/Node.h"
+#include "core/config/Conditions.h"
+#include "core/mesh/ElementSet.h"
+#include "core/mesh/Mesh.h"
+#include "core/mesh/Node.h"
 
 namespace matrix {
 

@@ -15,10 +15,10 @@
 #include "assembly/StructuralModel.h"
 #include "assembly/StructuralScratchRecords.h"
 #include "assembly/StructuralSurfaceLoads.h"
-#include "core/Conditions.h"
-#include "core/Logs.h"
-#include "core/Mesh.h"
-#include "core/Warning.h"
+#include "core/config/Conditions.h"
+#include "core/io/Logs.h"
+#include "core/io/Warning.h"
+#include "core/mesh/Mesh.h"
 
 namespace matrix {
 

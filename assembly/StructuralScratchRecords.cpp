@@ -2,9 +2,9 @@
 
 #include "assembly/ElementMatrixRecords.h"
 #include "assembly/StructuralElasticKernel.h"
-#include "core/ElementSet.h"
-#include "core/ElementType.h"
-#include "core/RunFailure.h"
+#include "core/elements/ElementType.h"
+#include "core/io/RunFailure.h"
+#include "core/mesh/ElementSet.h"
 
 #include <string>
 

@@ -1,9 +1,9 @@
 #include "assembly/StructuralSurfaceLoads.h"
 
-#include "core/Logs.h"
-#include "core/Mesh.h"
-#include "core/SurfaceElementType.h"
-#include "core/SurfaceIntegrationPoint.h"
+#include "core/elements/SurfaceElementType.h"
+#include "core/io/Logs.h"
+#include "core/mesh/Mesh.h"
+#include "core/mesh/SurfaceIntegrationPoint.h"
 
 namespace matrix {
 

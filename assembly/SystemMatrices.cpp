@@ -7,12 +7,12 @@
 
 #include "assembly/MatrixProfile.h"
 #include "assembly/ThermalSystemSteps.h"
-#include "core/Conditions.h"
-#include "core/Error.h"
-#include "core/RunRefusal.h"
-#include "core/Logs.h"
-#include "core/Mesh.h"
-#include "core/RunFailure.h"
+#include "core/config/Conditions.h"
+#include "core/io/Error.h"
+#include "core/io/RunRefusal.h"
+#include "core/io/Logs.h"
+#include "core/mesh/Mesh.h"
+#include "core/io/RunFailure.h"
 
 namespace matrix {
 

@@ -5,7 +5,7 @@
 // "RHS.mm"), which are the only interface between assembly and solving.
 #include <vector>
 
-#include "core/Variable.h"
+#include "core/elements/Variable.h"
 
 class SparseSymmetricMatrix;
 struct Vector;

@@ -7,10 +7,10 @@
 #include <set>
 #include <vector>
 
-#include "core/WrittenFile.h"
-#include "core/Conditions.h"
-#include "core/Logs.h"
-#include "core/Mesh.h"
+#include "core/io/WrittenFile.h"
+#include "core/config/Conditions.h"
+#include "core/io/Logs.h"
+#include "core/mesh/Mesh.h"
 
 namespace controller {
 

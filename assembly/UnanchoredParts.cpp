@@ -10,15 +10,15 @@
 #include <vector>
 
 #include "assembly/SourceFaces.h"
-#include "core/Conditions.h"
-#include "core/ElementSet.h"
-#include "core/Error.h"
-#include "core/Mesh.h"
-#include "core/Node.h"
-#include "core/NodeSet.h"
-#include "core/Potential.h"
-#include "core/RunRefusal.h"
-#include "core/ThermalNetworkModel.h"
+#include "core/config/Conditions.h"
+#include "core/config/ThermalNetworkModel.h"
+#include "core/elements/Potential.h"
+#include "core/io/Error.h"
+#include "core/io/RunRefusal.h"
+#include "core/mesh/ElementSet.h"
+#include "core/mesh/Mesh.h"
+#include "core/mesh/Node.h"
+#include "core/mesh/NodeSet.h"
 #include "linalg/SparseSymmetricMatrix.h"
 
 namespace matrix {

@@ -11,14 +11,14 @@
 #include <vector>
 
 #include "assembly/SystemMatrices.h"
-#include "core/Conditions.h"
-#include "core/ElementSet.h"
-#include "core/IdIndex.h"
-#include "core/Logs.h"
-#include "core/Mesh.h"
-#include "core/Node.h"
-#include "core/NodeSet.h"
-#include "core/NumberText.h"
+#include "core/config/Conditions.h"
+#include "core/io/Logs.h"
+#include "core/io/NumberText.h"
+#include "core/mesh/ElementSet.h"
+#include "core/mesh/IdIndex.h"
+#include "core/mesh/Mesh.h"
+#include "core/mesh/Node.h"
+#include "core/mesh/NodeSet.h"
 
 namespace matrix {
 

@@ -4,15 +4,15 @@
 #include <cstdio>
 #include <string>
 
-#include "core/Conditions.h"
-#include "core/Error.h"
-#include "core/RunRefusal.h"
-#include "core/GaussIntegrator.h"
-#include "core/MaterialProperty.h"
-#include "core/Node.h"
-#include "core/RunRefusal.h"
-#include "core/VolumeElement.h"
-#include "core/VolumeElementType.h"
+#include "core/config/Conditions.h"
+#include "core/io/Error.h"
+#include "core/io/RunRefusal.h"
+#include "core/elements/GaussIntegrator.h"
+#include "core/config/MaterialProperty.h"
+#include "core/mesh/Node.h"
+#include "core/io/RunRefusal.h"
+#include "core/mesh/VolumeElement.h"
+#include "core/elements/VolumeElementType.h"
 
 namespace matrix {
 

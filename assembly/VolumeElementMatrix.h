@@ -2,7 +2,7 @@
 // The conduction (thermal) or permittivity (electrostatic) matrix of one
 // volume element, integrated over the element's Gauss rule and returned as a
 // packed lower triangle: entry (i, j), j <= i, at position i (i + 1) / 2 + j.
-#include "core/ShapeFunctions.h"
+#include "core/elements/ShapeFunctions.h"
 
 namespace fem {
 class VolumeElement;

@@ -4,12 +4,12 @@
 #include <cmath>
 #include <memory>
 
-#include "core/GaussIntegrator.h"
-#include "core/Mesh.h"
-#include "core/Node.h"
-#include "core/ShapeFunctions.h"
-#include "core/VolumeElement.h"
-#include "core/VolumeElementType.h"
+#include "core/elements/GaussIntegrator.h"
+#include "core/elements/ShapeFunctions.h"
+#include "core/elements/VolumeElementType.h"
+#include "core/mesh/Mesh.h"
+#include "core/mesh/Node.h"
+#include "core/mesh/VolumeElement.h"
 
 namespace matrix {
 

@@ -13,8 +13,8 @@
 #include <map>
 
 #include "MeshBuilders.h"
-#include "core/Mesh.h"
-#include "core/Potential.h"
+#include "core/elements/Potential.h"
+#include "core/mesh/Mesh.h"
 #include "thermal_analysis/GapFacePairing.h"
 #include "thermal_analysis/GapTargetIndex.h"
 #include "thermal_analysis/GapThermalCoupling.h"

@@ -15,7 +15,7 @@
 #include <vector>
 
 #include "tests/assembly/ScalarProblems.h"
-#include "core/Conditions.h"
+#include "core/config/Conditions.h"
 #include "thermal_analysis/ComponentHeatBalance.h"
 #include "thermal_analysis/InterfaceHeatFlows.h"
 #include "thermal_analysis/InterfaceNodeSplit.h"

@@ -9,8 +9,8 @@
 #include <cstdio>
 #include <cstdlib>
 
-#include "core/Conditions.h"
-#include "core/Logs.h"
+#include "core/config/Conditions.h"
+#include "core/io/Logs.h"
 #include "linalg/StructuralModalSolver.h"
 
 int main(int argc, char** argv) {

@@ -1,11 +1,11 @@
 #include "control/BdfImportStep.h"
 
 #include "control/BdfMaterialSource.h"
-#include "core/Conditions.h"
-#include "core/Error.h"
-#include "core/Logs.h"
-#include "core/RunRefusal.h"
-#include "core/Warning.h"
+#include "core/config/Conditions.h"
+#include "core/io/Error.h"
+#include "core/io/Logs.h"
+#include "core/io/RunRefusal.h"
+#include "core/io/Warning.h"
 #include "formats/BdfThermalMeshImporter.h"
 
 namespace controller {

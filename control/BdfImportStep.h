@@ -4,7 +4,7 @@
 // configuration record.
 #include <memory>
 
-#include "core/Mesh.h"
+#include "core/mesh/Mesh.h"
 
 namespace controller {
 

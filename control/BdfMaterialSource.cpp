@@ -5,11 +5,11 @@
 #include <map>
 #include <vector>
 
-#include "core/Conditions.h"
-#include "core/Error.h"
-#include "core/Logs.h"
-#include "core/RunRefusal.h"
-#include "core/Mesh.h"
+#include "core/config/Conditions.h"
+#include "core/io/Error.h"
+#include "core/io/Logs.h"
+#include "core/io/RunRefusal.h"
+#include "core/mesh/Mesh.h"
 
 namespace controller {
 

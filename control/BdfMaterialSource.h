@@ -4,7 +4,7 @@
 // applied to the import results held in the run configuration record.
 #include <string>
 
-#include "core/VolumeHeatAndBdfInput.h"
+#include "core/config/VolumeHeatAndBdfInput.h"
 
 namespace fem {
 class Mesh;

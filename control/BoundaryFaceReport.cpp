@@ -1,6 +1,6 @@
 #include "control/BoundaryFaceReport.h"
 
-#include "core/NumberText.h"
+#include "core/io/NumberText.h"
 
 namespace controller {
 

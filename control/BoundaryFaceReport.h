@@ -3,7 +3,7 @@
 #include <cstdio>
 #include <vector>
 
-#include "core/BoundaryFace.h"
+#include "core/mesh/BoundaryFace.h"
 
 namespace controller {
 

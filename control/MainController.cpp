@@ -7,9 +7,9 @@
 #include <string>
 
 #include "assembly/SystemMatrices.h"
-#include "core/Conditions.h"
-#include "core/Error.h"
-#include "core/RunRefusal.h"
+#include "core/config/Conditions.h"
+#include "core/io/Error.h"
+#include "core/io/RunRefusal.h"
 #include "input/ControlInputFile.h"
 #include "thermal_analysis/ThermalSystemStepsOfRun.h"
 

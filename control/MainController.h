@@ -4,8 +4,8 @@
 // directory where it was constructed.
 #include <memory>
 
-#include "core/Logs.h"
-#include "core/Mesh.h"
+#include "core/io/Logs.h"
+#include "core/mesh/Mesh.h"
 
 namespace controller {
 

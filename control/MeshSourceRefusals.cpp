@@ -10,8 +10,8 @@
 #include <string>
 
 #include "control/MainController.h"
-#include "core/Error.h"
-#include "core/RunRefusal.h"
+#include "core/io/Error.h"
+#include "core/io/RunRefusal.h"
 #include "formats/MeshReader.h"
 
 namespace controller {

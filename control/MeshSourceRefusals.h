@@ -3,7 +3,7 @@
 // be opened (with the path looked for), the mesh format that has no reader
 // (with the formats that have one), and the file a reader found no mesh in.
 // Each refuses the run with the mesh error code and its reason.
-#include "core/FileType.h"
+#include "core/io/FileType.h"
 
 namespace io {
 class MeshReader;

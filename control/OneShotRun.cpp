@@ -15,10 +15,10 @@
 #include "control/PythonApi.h"
 #include "control/RunLock.h"
 #include "control/RunOutputFiles.h"
-#include "core/Conditions.h"
-#include "core/Error.h"
-#include "core/Logs.h"
-#include "core/RunRefusal.h"
+#include "core/config/Conditions.h"
+#include "core/io/Error.h"
+#include "core/io/Logs.h"
+#include "core/io/RunRefusal.h"
 #include "input/InputDocument.h"
 
 namespace fs = std::filesystem;

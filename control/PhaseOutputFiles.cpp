@@ -7,8 +7,8 @@
 
 #include "assembly/ElementMatrixRecords.h"
 #include "control/SolvePhase.h"
-#include "core/Conditions.h"
-#include "core/RunFailure.h"
+#include "core/config/Conditions.h"
+#include "core/io/RunFailure.h"
 #include "linalg/StructuralModalSolver.h"
 
 namespace controller {

@@ -2,8 +2,8 @@
 
 #include "control/PhaseOutputFiles.h"
 #include "control/Stopwatch.h"
-#include "core/Conditions.h"
-#include "core/Logs.h"
+#include "core/config/Conditions.h"
+#include "core/io/Logs.h"
 
 namespace controller {
 

@@ -8,8 +8,8 @@
 #include <memory>
 #include <string>
 
-#include "core/File.h"
-#include "core/FileType.h"
+#include "core/io/File.h"
+#include "core/io/FileType.h"
 #include "formats/MeshWriter.h"
 
 namespace fem {

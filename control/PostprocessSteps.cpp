@@ -2,9 +2,9 @@
 
 #include <cstdio>
 
-#include "core/Logs.h"
-#include "core/Mesh.h"
-#include "core/RunFailure.h"
+#include "core/io/Logs.h"
+#include "core/io/RunFailure.h"
+#include "core/mesh/Mesh.h"
 
 namespace controller {
 

@@ -5,11 +5,11 @@
 #include "assembly/PreprocessElementMatrices.h"
 #include "assembly/ThermalVolumeHeatSources.h"
 #include "control/StructuralConstraintDetection.h"
-#include "core/Conditions.h"
-#include "core/Error.h"
-#include "core/RunRefusal.h"
-#include "core/Logs.h"
-#include "core/RunFailure.h"
+#include "core/config/Conditions.h"
+#include "core/io/Error.h"
+#include "core/io/RunRefusal.h"
+#include "core/io/Logs.h"
+#include "core/io/RunFailure.h"
 #include "thermal_network/ThermalMeshFaces.h"
 
 namespace controller::preprocess_steps {

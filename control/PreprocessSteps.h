@@ -6,7 +6,7 @@
 // and later phases would depend on what it should have made.
 #include <vector>
 
-#include "core/BoundaryFace.h"
+#include "core/mesh/BoundaryFace.h"
 
 namespace fem {
 class Mesh;

@@ -4,8 +4,8 @@
 
 #include "control/MainController.h"
 #include "control/SolveSteps.h"
-#include "core/Conditions.h"
-#include "core/Logs.h"
+#include "core/config/Conditions.h"
+#include "core/io/Logs.h"
 
 namespace controller {
 

@@ -1,6 +1,6 @@
 #include "control/Stopwatch.h"
 
-#include "core/Logs.h"
+#include "core/io/Logs.h"
 
 Stopwatch watch;
 

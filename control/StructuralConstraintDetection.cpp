@@ -6,13 +6,13 @@
 #include <cstdio>
 #include <set>
 
-#include "core/BoundaryFaceDetail.h"
-#include "core/Conditions.h"
-#include "core/Logs.h"
-#include "core/Mesh.h"
-#include "core/RunFailure.h"
-#include "core/Warning.h"
-#include "core/WrittenFile.h"
+#include "core/config/Conditions.h"
+#include "core/io/Logs.h"
+#include "core/io/RunFailure.h"
+#include "core/io/Warning.h"
+#include "core/io/WrittenFile.h"
+#include "core/mesh/BoundaryFaceDetail.h"
+#include "core/mesh/Mesh.h"
 
 namespace controller {
 

@@ -9,8 +9,8 @@
 #include <string>
 #include <vector>
 
-#include "core/BoundaryFace.h"
-#include "core/StructuralInput.h"
+#include "core/config/StructuralInput.h"
+#include "core/mesh/BoundaryFace.h"
 
 namespace fem {
 class Mesh;

@@ -6,9 +6,9 @@
 #include <string>
 
 #include "control/ThermalNetworkReports.h"
-#include "core/Conditions.h"
-#include "core/Logs.h"
-#include "core/RunFailure.h"
+#include "core/config/Conditions.h"
+#include "core/io/Logs.h"
+#include "core/io/RunFailure.h"
 #include "thermal_analysis/ComponentHeatBalance.h"
 #include "thermal_analysis/CoolingPathSummary.h"
 #include "thermal_analysis/GapThermalCoupling.h"

@@ -17,8 +17,8 @@
 #include "control/PhaseSequence.h"
 #include "control/RunLock.h"
 #include "control/SelfTestGroups.h"
-#include "core/Error.h"
-#include "core/Logs.h"
+#include "core/io/Error.h"
+#include "core/io/Logs.h"
 
 namespace {
 

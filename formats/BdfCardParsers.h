@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "core/BdfImportRecords.h"
+#include "core/config/BdfImportRecords.h"
 
 namespace io {
 

@@ -5,8 +5,8 @@
 #include <tuple>
 #include <utility>
 
-#include "core/WrittenFile.h"
-#include "core/VolumeElementType.h"
+#include "core/io/WrittenFile.h"
+#include "core/elements/VolumeElementType.h"
 #include "formats/BdfReportElement.h"
 
 namespace io {

@@ -8,8 +8,8 @@
 #include <string>
 #include <vector>
 
-#include "core/BdfImportRecords.h"
-#include "core/Mesh.h"
+#include "core/config/BdfImportRecords.h"
+#include "core/mesh/Mesh.h"
 
 namespace io {
 

@@ -3,7 +3,7 @@
 #include <cstdio>
 #include <utility>
 
-#include "core/WrittenFile.h"
+#include "core/io/WrittenFile.h"
 #include "formats/BdfReportElement.h"
 
 namespace io {

@@ -4,8 +4,8 @@
 // property, from the element volumes the mesh holds when it is written.
 #include <map>
 
-#include "core/BdfImportRecords.h"
-#include "core/Mesh.h"
+#include "core/config/BdfImportRecords.h"
+#include "core/mesh/Mesh.h"
 
 namespace io {
 

@@ -6,10 +6,10 @@
 #include <map>
 #include <string>
 
-#include "core/BdfImportRecords.h"
-#include "core/WrittenFile.h"
-#include "core/Mesh.h"
-#include "core/VolumeElement.h"
+#include "core/config/BdfImportRecords.h"
+#include "core/io/WrittenFile.h"
+#include "core/mesh/Mesh.h"
+#include "core/mesh/VolumeElement.h"
 
 namespace io {
 

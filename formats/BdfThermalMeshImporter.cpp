@@ -7,7 +7,7 @@
 #include <map>
 #include <set>
 
-#include "core/VolumeElementType.h"
+#include "core/elements/VolumeElementType.h"
 #include "formats/BdfCardParsers.h"
 #include "formats/BdfTokenizer.h"
 

@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "core/BdfImportRecords.h"
+#include "core/config/BdfImportRecords.h"
 #include "formats/BdfImportOptions.h"
 #include "formats/BdfImportResult.h"
 

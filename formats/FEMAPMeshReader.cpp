@@ -2,8 +2,8 @@
 
 #include <cstring>
 
-#include "core/SurfaceElementType.h"
-#include "core/VolumeElementType.h"
+#include "core/elements/SurfaceElementType.h"
+#include "core/elements/VolumeElementType.h"
 
 namespace io {
 

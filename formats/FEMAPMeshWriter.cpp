@@ -2,8 +2,8 @@
 
 #include <cstdio>
 
-#include "core/ElementType.h"
-#include "core/Mesh.h"
+#include "core/elements/ElementType.h"
+#include "core/mesh/Mesh.h"
 
 namespace io {
 

@@ -2,7 +2,7 @@
 
 #include <cstdio>
 
-#include "core/NodeSet.h"
+#include "core/mesh/NodeSet.h"
 #include "formats/ORMELPostWriter.h"
 
 namespace io {

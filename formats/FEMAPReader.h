@@ -1,7 +1,7 @@
 #pragma once
 // Text reader of FEMAP neutral files: data blocks opened and closed by a
 // "   -1" line, the block id on the line after the opening one.
-#include "core/FreeFormattedReader.h"
+#include "core/io/FreeFormattedReader.h"
 
 namespace io {
 

@@ -1,6 +1,6 @@
 #pragma once
 // Text writer of FEMAP neutral files: block delimiters and the header block.
-#include "core/FreeFormattedWriter.h"
+#include "core/io/FreeFormattedWriter.h"
 
 namespace io {
 

@@ -5,11 +5,11 @@
 #include <string>
 #include <vector>
 
-#include "core/Error.h"
-#include "core/RunRefusal.h"
-#include "core/MaterialProperty.h"
-#include "core/SurfaceElementType.h"
-#include "core/VolumeElementType.h"
+#include "core/io/Error.h"
+#include "core/io/RunRefusal.h"
+#include "core/config/MaterialProperty.h"
+#include "core/elements/SurfaceElementType.h"
+#include "core/elements/VolumeElementType.h"
 #include "formats/MeshWriter.h"
 
 namespace io {

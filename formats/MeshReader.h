@@ -4,8 +4,8 @@
 // node pointers. A load either returns a complete mesh or none.
 #include <memory>
 
-#include "core/IdIndex.h"
-#include "core/Mesh.h"
+#include "core/mesh/IdIndex.h"
+#include "core/mesh/Mesh.h"
 
 namespace fem {
 class ElementType;

@@ -1,6 +1,6 @@
 #include "formats/MeshWriter.h"
 
-#include "core/Mesh.h"
+#include "core/mesh/Mesh.h"
 
 namespace io {
 

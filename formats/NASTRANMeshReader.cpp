@@ -3,10 +3,10 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "core/Error.h"
-#include "core/RunRefusal.h"
-#include "core/SurfaceElementType.h"
-#include "core/VolumeElementType.h"
+#include "core/elements/SurfaceElementType.h"
+#include "core/elements/VolumeElementType.h"
+#include "core/io/Error.h"
+#include "core/io/RunRefusal.h"
 
 namespace io {
 

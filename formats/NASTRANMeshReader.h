@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "core/FreeFormattedReader.h"
+#include "core/io/FreeFormattedReader.h"
 #include "formats/MeshReader.h"
 
 namespace io {

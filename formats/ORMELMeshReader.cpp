@@ -7,9 +7,9 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "core/Error.h"
-#include "core/SurfaceElementType.h"
-#include "core/VolumeElementType.h"
+#include "core/elements/SurfaceElementType.h"
+#include "core/elements/VolumeElementType.h"
+#include "core/io/Error.h"
 
 namespace io {
 

@@ -3,7 +3,7 @@
 // connectivity section, each closed by a line holding -1.
 #include <vector>
 
-#include "core/FreeFormattedReader.h"
+#include "core/io/FreeFormattedReader.h"
 #include "formats/MeshReader.h"
 
 namespace fem {

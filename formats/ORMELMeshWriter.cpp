@@ -1,8 +1,8 @@
 #include "formats/ORMELMeshWriter.h"
 
-#include "core/ElementType.h"
-#include "core/Mesh.h"
-#include "core/NumberText.h"
+#include "core/elements/ElementType.h"
+#include "core/io/NumberText.h"
+#include "core/mesh/Mesh.h"
 
 namespace io {
 

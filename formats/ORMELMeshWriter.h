@@ -1,6 +1,6 @@
 #pragma once
 // Writes a mesh in the ORMEL text format.
-#include "core/FreeFormattedWriter.h"
+#include "core/io/FreeFormattedWriter.h"
 #include "formats/MeshWriter.h"
 
 namespace io {

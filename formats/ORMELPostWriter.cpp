@@ -2,8 +2,8 @@
 
 #include <cstdio>
 
-#include "core/NodeSet.h"
-#include "core/NumberText.h"
+#include "core/io/NumberText.h"
+#include "core/mesh/NodeSet.h"
 
 namespace io {
 

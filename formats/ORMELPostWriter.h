@@ -3,7 +3,7 @@
 // or element rows, every block closed by a terminator line.
 #include <vector>
 
-#include "core/FreeFormattedWriter.h"
+#include "core/io/FreeFormattedWriter.h"
 
 namespace fem {
 class Node;

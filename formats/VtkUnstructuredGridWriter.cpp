@@ -2,13 +2,13 @@
 
 #include <cstdio>
 
-#include "core/Error.h"
-#include "core/Mesh.h"
-#include "core/NodePlaces.h"
-#include "core/NumberText.h"
-#include "core/WrittenFile.h"
-#include "core/SurfaceElementType.h"
-#include "core/VolumeElementType.h"
+#include "core/io/Error.h"
+#include "core/mesh/Mesh.h"
+#include "core/mesh/NodePlaces.h"
+#include "core/io/NumberText.h"
+#include "core/io/WrittenFile.h"
+#include "core/elements/SurfaceElementType.h"
+#include "core/elements/VolumeElementType.h"
 #include "formats/MeshWriter.h"
 
 namespace io {

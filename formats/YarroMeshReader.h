@@ -6,7 +6,7 @@
 #include <array>
 #include <vector>
 
-#include "core/File.h"
+#include "core/io/File.h"
 #include "formats/MeshReader.h"
 
 namespace io {

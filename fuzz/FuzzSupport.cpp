@@ -10,8 +10,8 @@
 #include <string>
 #include <vector>
 
-#include "core/Conditions.h"
-#include "core/ElementType.h"
+#include "core/config/Conditions.h"
+#include "core/elements/ElementType.h"
 
 namespace fuzzsupport {
 

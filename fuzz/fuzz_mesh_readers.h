@@ -3,8 +3,8 @@
 #include <memory>
 
 #include "FuzzSupport.h"
-#include "core/File.h"
-#include "core/Mesh.h"
+#include "core/io/File.h"
+#include "core/mesh/Mesh.h"
 
 template <typename Reader>
 int readMeshFile(const uint8_t* data, size_t size) {

@@ -6,10 +6,10 @@
 #include <utility>
 #include <vector>
 
-#include "core/Conditions.h"
-#include "core/Error.h"
-#include "core/RunRefusal.h"
-#include "core/Warning.h"
+#include "core/config/Conditions.h"
+#include "core/io/Error.h"
+#include "core/io/RunRefusal.h"
+#include "core/io/Warning.h"
 #include "input/JsonBlockReaders.h"
 #include "input/JsonFieldReaders.h"
 

@@ -1,6 +1,6 @@
 #include "input/ControlInputFile.h"
 
-#include "core/File.h"
+#include "core/io/File.h"
 #include "input/InputReader.h"
 #include "input/JsonBlockReaders.h"
 #include "input/UnknownMembers.h"

@@ -8,8 +8,8 @@
 #include <cmath>
 #include <stdexcept>
 
-#include "core/Error.h"
-#include "core/Logs.h"
+#include "core/io/Error.h"
+#include "core/io/Logs.h"
 
 namespace {
 

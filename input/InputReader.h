@@ -9,9 +9,9 @@
 #include <memory>
 #include <vector>
 
-#include "core/File.h"
-#include "core/FreeFormattedReader.h"
-#include "core/PotentialSource.h"
+#include "core/config/PotentialSource.h"
+#include "core/io/File.h"
+#include "core/io/FreeFormattedReader.h"
 
 namespace io {
 

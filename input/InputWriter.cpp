@@ -8,7 +8,7 @@
 #include <memory>
 #include <sstream>
 
-#include "core/Logs.h"
+#include "core/io/Logs.h"
 #include "input/InputDocument.h"
 #include "input/JsonInputErrors.h"
 

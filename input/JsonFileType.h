@@ -5,7 +5,7 @@
 
 #include <string>
 
-#include "core/FileType.h"
+#include "core/io/FileType.h"
 
 // False only when key is not a member of object (nothing changes). Otherwise
 // true, with type set when the member names a file type that filter accepts,

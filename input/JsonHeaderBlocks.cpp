@@ -5,9 +5,9 @@
 #include <stdexcept>
 #include <string>
 
-#include "core/Conditions.h"
-#include "core/Error.h"
-#include "core/Logs.h"
+#include "core/config/Conditions.h"
+#include "core/io/Error.h"
+#include "core/io/Logs.h"
 #include "input/InputDocument.h"
 #include "input/JsonBlockReaders.h"
 #include "input/JsonConversion.h"

@@ -2,8 +2,8 @@
 
 #include <stdexcept>
 
-#include "core/Error.h"
-#include "core/Logs.h"
+#include "core/io/Error.h"
+#include "core/io/Logs.h"
 #include "input/InputDocument.h"
 
 namespace {

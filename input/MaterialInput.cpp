@@ -5,7 +5,7 @@
 #include <set>
 #include <vector>
 
-#include "core/Conditions.h"
+#include "core/config/Conditions.h"
 #include "input/InputDocument.h"
 #include "input/InputReader.h"
 #include "input/JsonConversion.h"

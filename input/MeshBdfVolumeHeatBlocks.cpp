@@ -3,7 +3,7 @@
 #include <stdexcept>
 #include <string>
 
-#include "core/Conditions.h"
+#include "core/config/Conditions.h"
 #include "input/InputDocument.h"
 #include "input/JsonBlockReaders.h"
 #include "input/JsonFieldReaders.h"

@@ -4,7 +4,7 @@
 #include <initializer_list>
 #include <string>
 
-#include "core/Conditions.h"
+#include "core/config/Conditions.h"
 #include "input/JsonBlockReaders.h"
 #include "input/JsonFieldReaders.h"
 

@@ -5,7 +5,7 @@
 #include <memory>
 #include <vector>
 
-#include "core/Conditions.h"
+#include "core/config/Conditions.h"
 #include "input/InputReader.h"
 
 namespace io {

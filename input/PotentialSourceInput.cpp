@@ -4,9 +4,9 @@
 #include <memory>
 #include <vector>
 
-#include "core/Conditions.h"
-#include "core/Error.h"
-#include "core/RunRefusal.h"
+#include "core/config/Conditions.h"
+#include "core/io/Error.h"
+#include "core/io/RunRefusal.h"
 #include "input/InputDocument.h"
 #include "input/InputReader.h"
 #include "input/JsonConversion.h"

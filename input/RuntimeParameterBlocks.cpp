@@ -2,7 +2,7 @@
 // "12_Geometry" and the head of "13_Boundary_Conditions", then the readers
 // of the remaining blocks in their fixed order. Nothing here rejects input:
 // absent blocks and keys, and values of unsuitable types, keep the settings.
-#include "core/Conditions.h"
+#include "core/config/Conditions.h"
 #include "input/InputDocument.h"
 #include "input/JsonBlockReaders.h"
 #include "input/JsonConversion.h"

@@ -3,7 +3,7 @@
 #include <cmath>
 #include <string>
 
-#include "core/Conditions.h"
+#include "core/config/Conditions.h"
 #include "input/ExpressionEvaluator.h"
 #include "input/InputDocument.h"
 #include "input/JsonConversion.h"

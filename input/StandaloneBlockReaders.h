@@ -5,7 +5,7 @@
 // held JSON document, copies every accepted key into validJson under its
 // block, and rejects a value out of range with
 // errorJsonReader("in input json file.", key).
-#include "core/FileType.h"
+#include "core/io/FileType.h"
 
 // Values a reader checks but does not store in conditions.
 struct StandaloneBlockValues {

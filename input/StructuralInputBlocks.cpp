@@ -5,8 +5,8 @@
 #include <initializer_list>
 #include <string>
 
-#include "core/Conditions.h"
-#include "core/Warning.h"
+#include "core/config/Conditions.h"
+#include "core/io/Warning.h"
 #include "input/JsonBlockReaders.h"
 #include "input/JsonFieldReaders.h"
 

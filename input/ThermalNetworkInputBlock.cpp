@@ -8,7 +8,7 @@
 #include <utility>
 #include <vector>
 
-#include "core/Conditions.h"
+#include "core/config/Conditions.h"
 #include "input/InputDocument.h"
 #include "input/JsonBlockReaders.h"
 #include "input/JsonFieldReaders.h"

@@ -7,7 +7,7 @@
 #include <set>
 #include <string>
 
-#include "core/Warning.h"
+#include "core/io/Warning.h"
 
 namespace io {
 

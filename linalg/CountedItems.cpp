@@ -7,7 +7,7 @@
 #include <climits>
 #include <cstdlib>
 
-#include "core/Error.h"
+#include "core/io/Error.h"
 
 namespace matrixfiles {
 namespace {

@@ -5,8 +5,8 @@
 // file that ends early, or holds a word where a number belongs, is noticed.
 #include <cstdio>
 
-#include "core/File.h"
-#include "core/FreeFormattedReader.h"
+#include "core/io/File.h"
+#include "core/io/FreeFormattedReader.h"
 
 namespace matrixfiles {
 

@@ -6,13 +6,13 @@
 #include <cstdio>
 #include <unordered_map>
 
-#include "core/Conditions.h"
-#include "core/Element.h"
-#include "core/ElementSet.h"
-#include "core/Logs.h"
-#include "core/MaterialProperty.h"
-#include "core/Mesh.h"
-#include "core/NodeSet.h"
+#include "core/config/Conditions.h"
+#include "core/config/MaterialProperty.h"
+#include "core/io/Logs.h"
+#include "core/mesh/Element.h"
+#include "core/mesh/ElementSet.h"
+#include "core/mesh/Mesh.h"
+#include "core/mesh/NodeSet.h"
 #include "formats/VtkUnstructuredGridWriter.h"
 #include "linalg/ModalResultFiles.h"
 

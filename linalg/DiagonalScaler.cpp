@@ -4,7 +4,7 @@
 #include <cmath>
 #include <cstdio>
 
-#include "core/Error.h"
+#include "core/io/Error.h"
 #include "linalg/SparseSymmetricMatrix.h"
 
 namespace {

@@ -4,8 +4,8 @@
 #include <cmath>
 #include <cstdio>
 
-#include "core/Error.h"
-#include "core/Logs.h"
+#include "core/io/Error.h"
+#include "core/io/Logs.h"
 #include "linalg/SparseSymmetricMatrix.h"
 
 ICPreconditioner::ICPreconditioner(SparseSymmetricMatrix& m, Form f)

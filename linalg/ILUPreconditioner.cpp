@@ -4,7 +4,7 @@
 #include <cmath>
 #include <cstdio>
 
-#include "core/Logs.h"
+#include "core/io/Logs.h"
 #include "linalg/SparseAsymmetricMatrix.h"
 
 ILUPreconditioner::ILUPreconditioner(SparseAsymmetricMatrix& m)

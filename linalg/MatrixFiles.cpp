@@ -6,9 +6,9 @@
 #include <cstring>
 #include <memory>
 
-#include "core/FreeFormattedReader.h"
-#include "core/NumberText.h"
-#include "core/WrittenFile.h"
+#include "core/io/FreeFormattedReader.h"
+#include "core/io/NumberText.h"
+#include "core/io/WrittenFile.h"
 #include "linalg/CountedItems.h"
 
 namespace matrixfiles {

@@ -7,7 +7,7 @@
 #include <climits>
 #include <queue>
 
-#include "core/Logs.h"
+#include "core/io/Logs.h"
 #include "linalg/SparseMatrixRenumbering.h"
 
 namespace matrix {

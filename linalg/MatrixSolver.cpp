@@ -2,7 +2,7 @@
 
 #include <cstdio>
 
-#include "core/Logs.h"
+#include "core/io/Logs.h"
 
 bool MatrixSolver::reportIteration(int it, double relativeError, double tolerance,
                                    int maxIterations) {

@@ -3,9 +3,9 @@
 #include <cmath>
 #include <cstdio>
 
-#include "core/File.h"
-#include "core/Mesh.h"
-#include "core/NodeSet.h"
+#include "core/io/File.h"
+#include "core/mesh/Mesh.h"
+#include "core/mesh/NodeSet.h"
 #include "formats/FEMAPPostWriter.h"
 #include "formats/VtkUnstructuredGridWriter.h"
 

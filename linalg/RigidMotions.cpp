@@ -4,8 +4,8 @@
 #include <cmath>
 #include <vector>
 
-#include "core/Mesh.h"
-#include "core/NodeSet.h"
+#include "core/mesh/Mesh.h"
+#include "core/mesh/NodeSet.h"
 
 namespace solver {
 

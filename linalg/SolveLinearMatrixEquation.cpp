@@ -6,12 +6,12 @@
 #include <cstdlib>
 #include <utility>
 
-#include "core/Error.h"
-#include "core/FreeFormattedReader.h"
-#include "core/Logs.h"
-#include "core/RunFailure.h"
-#include "core/RunRefusal.h"
-#include "core/Warning.h"
+#include "core/io/Error.h"
+#include "core/io/FreeFormattedReader.h"
+#include "core/io/Logs.h"
+#include "core/io/RunFailure.h"
+#include "core/io/RunRefusal.h"
+#include "core/io/Warning.h"
 #include "linalg/CountedItems.h"
 #include "linalg/DiagonalScaler.h"
 #include "linalg/Equation.h"

@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <cstdio>
 
-#include "core/Error.h"
+#include "core/io/Error.h"
 #include "linalg/DiagonalScaler.h"
 #include "linalg/CountedItems.h"
 #include "linalg/ILUPreconditioner.h"

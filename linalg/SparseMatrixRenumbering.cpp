@@ -1,6 +1,6 @@
 #include "linalg/SparseMatrixRenumbering.h"
 
-#include "core/Logs.h"
+#include "core/io/Logs.h"
 
 namespace matrix {
 

@@ -5,8 +5,8 @@
 #include <cstring>
 #include <map>
 
-#include "core/Error.h"
-#include "core/FreeFormattedWriter.h"
+#include "core/io/Error.h"
+#include "core/io/FreeFormattedWriter.h"
 #include "linalg/CountedItems.h"
 #include "linalg/DiagonalScaler.h"
 #include "linalg/ICPreconditioner.h"

@@ -4,12 +4,12 @@
 #include <cstdio>
 #include <string>
 
-#include "core/Conditions.h"
-#include "core/Error.h"
-#include "core/Logs.h"
-#include "core/Mesh.h"
-#include "core/NodeSet.h"
-#include "core/Warning.h"
+#include "core/config/Conditions.h"
+#include "core/io/Error.h"
+#include "core/io/Logs.h"
+#include "core/io/Warning.h"
+#include "core/mesh/Mesh.h"
+#include "core/mesh/NodeSet.h"
 #include "linalg/CyclicModeExpansion.h"
 #include "linalg/DenseEigenModeSolver.h"
 #include "linalg/EigenModeSelection.h"

@@ -9,14 +9,14 @@
 #include <string>
 #include <vector>
 
-#include "core/Conditions.h"
-#include "core/Logs.h"
-#include "core/Warning.h"
+#include "core/config/Conditions.h"
+#include "core/io/CsvCell.h"
+#include "core/io/Logs.h"
+#include "core/io/Warning.h"
 #include "post/CircleAngle.h"
 #include "post/MotorNvhCsv.h"
 #include "post/SectorCopies.h"
 #include "post/StandingWave.h"
-#include "thermal_network/CsvCell.h"
 
 namespace motor_nvh {
 
@@ -164,7 +164,7 @@ void processFrequency(const Analysis& a, double frequency, std::vector<OuterVelo
   std::vector<double> magnitude(a.K + 1, 0.0);
   int dominant = 0;
   double dominantAbs = 0.0, energy = 0.0;
-  const std::string quantity = thermal_network::csvCell(a.quantity);
+  const std::string quantity = io::csvCell(a.quantity);
   for (const int m : written) {
     Complex X;
     const long long step = ((static_cast<long long>(m) % a.Q) + a.Q) % a.Q;

@@ -4,9 +4,9 @@
 #include <cmath>
 #include <string>
 
-#include "core/Conditions.h"
-#include "core/Logs.h"
-#include "core/Warning.h"
+#include "core/config/Conditions.h"
+#include "core/io/Logs.h"
+#include "core/io/Warning.h"
 #include "post/MotorNvhCsv.h"
 #include "post/StandingWave.h"
 

@@ -2,13 +2,13 @@
 
 #include <cmath>
 
-#include "core/Conditions.h"
-#include "core/MaterialProperty.h"
-#include "core/Mesh.h"
-#include "core/NodePlaces.h"
-#include "core/PotentialSource.h"
-#include "core/ShapeFunctions.h"
-#include "core/VolumeElementType.h"
+#include "core/config/Conditions.h"
+#include "core/config/MaterialProperty.h"
+#include "core/config/PotentialSource.h"
+#include "core/elements/ShapeFunctions.h"
+#include "core/elements/VolumeElementType.h"
+#include "core/mesh/Mesh.h"
+#include "core/mesh/NodePlaces.h"
 #include "thermal_network/ElementMatrixProduct.h"
 #include "thermal_network/ElementScalarGradient.h"
 

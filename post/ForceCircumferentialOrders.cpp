@@ -5,13 +5,13 @@
 #include <map>
 #include <memory>
 
-#include "core/Conditions.h"
-#include "core/Logs.h"
+#include "core/config/Conditions.h"
+#include "core/io/Logs.h"
 #include "post/ForceTimeSpectrum.h"
 #include "post/CircleAngle.h"
 #include "post/MotorNvhCsv.h"
 #include "post/SectorCopies.h"
-#include "thermal_network/CsvCell.h"
+#include "core/io/CsvCell.h"
 
 namespace motor_nvh {
 
@@ -48,7 +48,7 @@ void writeForceOrderComponent(FILE* orders, FILE* summary, double frequency, con
                               const std::vector<std::complex<double>>& values,
                               const std::vector<double>* magnitudes, int maxOrder, int numAngleSamples,
                               int numSourceNodes) {
-  const std::string cell = thermal_network::csvCell(component);
+  const std::string cell = io::csvCell(component);
   std::vector<double> v;
   for (int m = 0; m <= maxOrder; ++m) {
     if (magnitudes != nullptr) {

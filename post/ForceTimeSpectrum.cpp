@@ -4,8 +4,8 @@
 #include <cmath>
 #include <set>
 
-#include "core/Conditions.h"
-#include "core/Logs.h"
+#include "core/config/Conditions.h"
+#include "core/io/Logs.h"
 #include "post/MotorNvhCsv.h"
 
 namespace motor_nvh {

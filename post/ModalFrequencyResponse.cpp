@@ -9,14 +9,14 @@
 #include <tuple>
 #include <vector>
 
-#include "core/Conditions.h"
-#include "core/Logs.h"
-#include "core/Mesh.h"
-#include "core/Potential.h"
-#include "core/Warning.h"
+#include "core/config/Conditions.h"
+#include "core/elements/Potential.h"
+#include "core/io/CsvCell.h"
+#include "core/io/Logs.h"
+#include "core/io/Warning.h"
+#include "core/mesh/Mesh.h"
 #include "post/CircleAngle.h"
 #include "post/MotorNvhCsv.h"
-#include "thermal_network/CsvCell.h"
 
 namespace motor_nvh {
 
@@ -264,7 +264,7 @@ bool runConfiguredModalFrequencyResponse(fem::Mesh* mesh) {
   const double lastModeFrequency = modes.back().frequency_hz;
   const double truncationThreshold = lastModeFrequency * 2.0 / 3.0;
   const int top = s.TOP_MODES < 2 ? 1 : s.TOP_MODES;
-  const std::string truncationCell = thermal_network::csvCell("modal_truncation_check");
+  const std::string truncationCell = io::csvCell("modal_truncation_check");
   int resonances = 0;
   for (const ForceCase& fc : cases) {
     const double f = fc.frequency_hz;

@@ -1,8 +1,8 @@
 #include "post/MotorNvhCsv.h"
 
-#include "core/Error.h"
-#include "core/Logs.h"
-#include "core/Warning.h"
+#include "core/io/Error.h"
+#include "core/io/Logs.h"
+#include "core/io/Warning.h"
 
 #include <cerrno>
 #include <cstdarg>

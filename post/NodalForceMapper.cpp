@@ -5,11 +5,11 @@
 #include <string>
 #include <vector>
 
-#include "core/Conditions.h"
-#include "core/Logs.h"
-#include "core/Mesh.h"
-#include "core/Potential.h"
-#include "core/Warning.h"
+#include "core/config/Conditions.h"
+#include "core/io/Logs.h"
+#include "core/mesh/Mesh.h"
+#include "core/elements/Potential.h"
+#include "core/io/Warning.h"
 #include "formats/ORMELPostReader.h"
 #include "post/ForceCircumferentialOrders.h"
 #include "post/ForceTimeSpectrum.h"

@@ -8,10 +8,10 @@
 #include <string>
 #include <vector>
 
-#include "core/Conditions.h"
-#include "core/Logs.h"
-#include "core/Mesh.h"
-#include "core/Warning.h"
+#include "core/config/Conditions.h"
+#include "core/io/Logs.h"
+#include "core/io/Warning.h"
+#include "core/mesh/Mesh.h"
 #include "post/CircleAngle.h"
 #include "post/MotorNvhCsv.h"
 #include "post/ReducedDof.h"

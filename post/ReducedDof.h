@@ -2,8 +2,8 @@
 // The reduced DOF id of a node's free displacement: the 1-based equation
 // number of its unknown of that direction, the row of the system matrices
 // and of the mode shapes.
-#include "core/Node.h"
-#include "core/Potential.h"
+#include "core/elements/Potential.h"
+#include "core/mesh/Node.h"
 
 namespace motor_nvh {
 

@@ -4,9 +4,9 @@
 #include <cstdio>
 #include <string>
 
-#include "core/WrittenFile.h"
-#include "core/File.h"
-#include "core/Logs.h"
+#include "core/io/WrittenFile.h"
+#include "core/io/File.h"
+#include "core/io/Logs.h"
 #include "formats/FEMAPPostWriter.h"
 #include "formats/ORMELPostWriter.h"
 #include "formats/VtkUnstructuredGridWriter.h"

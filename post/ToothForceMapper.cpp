@@ -7,16 +7,16 @@
 #include <string>
 #include <vector>
 
-#include "core/BoundaryFaceDetail.h"
-#include "core/Conditions.h"
-#include "core/ElementType.h"
-#include "core/Logs.h"
-#include "core/Mesh.h"
-#include "core/Potential.h"
-#include "core/Warning.h"
+#include "core/config/Conditions.h"
+#include "core/elements/ElementType.h"
+#include "core/elements/Potential.h"
+#include "core/io/CsvCell.h"
+#include "core/io/Logs.h"
+#include "core/io/Warning.h"
+#include "core/mesh/BoundaryFaceDetail.h"
+#include "core/mesh/Mesh.h"
 #include "post/MotorNvhCsv.h"
 #include "post/ReducedDof.h"
-#include "thermal_network/CsvCell.h"
 
 namespace motor_nvh {
 
@@ -183,7 +183,7 @@ bool runConfiguredToothForceMapping(fem::Mesh* mesh) {
                "mapped_fy_real,mapped_fy_imag\n");
   std::fprintf(reduced.get(), "frequency_hz,dof_id,value_real,value_imag\n");
   const std::string distribution =
-      thermal_network::csvCell(settings.DISTRIBUTION != 0 ? "nearest_node_fallback" : "uniform_on_boundary");
+      io::csvCell(settings.DISTRIBUTION != 0 ? "nearest_node_fallback" : "uniform_on_boundary");
 
   int mapped = 0;
   int badAngles = 0;

@@ -1,6 +1,6 @@
 #!/usr/bin/python3
 """Prints the 1- to 12-point Gauss-Legendre points and weights as C++ array
-initialisers for core/GaussTables.cpp.
+initialisers for core/elements/GaussTables.cpp.
 
 The roots of P_n are found by Newton's method in 50-digit decimal arithmetic
 and rounded once to the nearest double, so the committed literals are

@@ -3,7 +3,7 @@
 // each test starts from and leaves behind a freshly reset record.
 #include <gtest/gtest.h>
 
-#include "core/Conditions.h"
+#include "core/config/Conditions.h"
 
 namespace testsupport {
 

@@ -8,10 +8,10 @@
 #include <string>
 #include <vector>
 
-#include "core/ElementType.h"
-#include "core/Mesh.h"
-#include "core/SurfaceElementType.h"
-#include "core/VolumeElementType.h"
+#include "core/elements/ElementType.h"
+#include "core/elements/SurfaceElementType.h"
+#include "core/elements/VolumeElementType.h"
+#include "core/mesh/Mesh.h"
 
 namespace meshbuilders {
 

@@ -8,12 +8,12 @@
 #include <cmath>
 #include <cstdio>
 
-#include "core/Conditions.h"
-#include "core/Mesh.h"
-#include "core/WrittenFile.h"
+#include "core/config/Conditions.h"
+#include "core/io/CsvCell.h"
+#include "core/io/WrittenFile.h"
+#include "core/mesh/Mesh.h"
 #include "thermal_analysis/NodeTemperature.h"
 #include "thermal_analysis/ThermalComponents.h"
-#include "thermal_network/CsvCell.h"
 #include "thermal_network/ThermalFEMVolumeHeat.h"
 #include "thermal_network/ThermalFaceSets.h"
 #include "thermal_network/ThermalMeshFaces.h"
@@ -223,7 +223,7 @@ bool writeThermalComponentHeatBalanceCsv(const char* path, const std::vector<The
     std::fprintf(f,
                  "%d,%s,%s,%d,%d,%.15e,%.15e,%.15e,%.15e,%.15e,%.15e,%.15e,%.15e,%.15e,%.15e,%.15e,%.15e,%.15e,"
                  "%.15e,%.15e,%.15e,%.15e\n",
-                 r.component_id, csvCell(r.component_name).c_str(), r.bulk_sections.c_str(), r.num_elements,
+                 r.component_id, io::csvCell(r.component_name).c_str(), r.bulk_sections.c_str(), r.num_elements,
                  r.num_nodes, r.qvol_heat, r.femh_outflow, r.dirichlet_outflow, r.robin_outflow,
                  r.specified_flux_outflow, r.gap_heat_outflow, r.gap_heat_inflow, r.net_gap_heat_outflow,
                  r.interface_heat_outflow, r.interface_heat_inflow, r.net_interface_heat_outflow,

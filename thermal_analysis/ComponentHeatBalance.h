@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "core/ThermalSurfaceGroup.h"
+#include "core/config/ThermalSurfaceGroup.h"
 #include "thermal_analysis/InterfaceHeatFlows.h"
 #include "thermal_network/ThermalFEMHCoupledResult.h"
 

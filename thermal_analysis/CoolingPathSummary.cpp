@@ -3,8 +3,8 @@
 #include <cstdio>
 #include <map>
 
-#include "core/WrittenFile.h"
-#include "thermal_network/CsvCell.h"
+#include "core/io/CsvCell.h"
+#include "core/io/WrittenFile.h"
 
 namespace thermal_network {
 
@@ -157,13 +157,13 @@ bool writeThermalCoolingPathSummaryCsv(const char* path, const std::vector<Therm
     std::fprintf(f,
                  "%s,%s,%s,%s,%.15e,%.15e,%.15e,%.15e,%.15e,%.15e,%.15e,%.15e,%.15e,%s,%.15e,%.15e,%.15e,%.15e,"
                  "%.15e,%.15e,%.15e,%.15e,%.15e,%.15e,%s,%s,%.15e,%.15e,%.15e\n",
-                 csvCell(r.path_type).c_str(), csvCell(r.path_name).c_str(), csvCell(r.source_surface).c_str(),
-                 csvCell(r.target_name).c_str(), r.area, r.h_equiv, r.total_conductance, r.equivalent_resistance,
+                 io::csvCell(r.path_type).c_str(), io::csvCell(r.path_name).c_str(), io::csvCell(r.source_surface).c_str(),
+                 io::csvCell(r.target_name).c_str(), r.area, r.h_equiv, r.total_conductance, r.equivalent_resistance,
                  r.source_average_temperature, r.target_average_temperature, r.temperature_difference, r.heat_flow,
-                 r.heat_flow_fraction_of_total_qvol, csvCell(m.mode).c_str(), m.speed_rpm, m.omega_rad_per_s,
+                 r.heat_flow_fraction_of_total_qvol, io::csvCell(m.mode).c_str(), m.speed_rpm, m.omega_rad_per_s,
                  m.rotor_radius, m.gap_thickness, m.surface_speed, m.Re_gap, m.Pr, m.Nu,
-                 m.air_thermal_conductivity, m.h_equiv, csvCell(r.coupling_category).c_str(),
-                 csvCell(r.coupling_mode).c_str(), m.area_resistance, m.layer_thermal_conductivity,
+                 m.air_thermal_conductivity, m.h_equiv, io::csvCell(r.coupling_category).c_str(),
+                 io::csvCell(r.coupling_mode).c_str(), m.area_resistance, m.layer_thermal_conductivity,
                  m.layer_thickness);
   }
   return io::closeWritten(f, path);

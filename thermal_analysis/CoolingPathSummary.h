@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "core/InterfaceResistanceRows.h"
+#include "core/config/InterfaceResistanceRows.h"
 #include "thermal_analysis/GapCouplingFlows.h"
 #include "thermal_analysis/GapHModelResult.h"
 #include "thermal_analysis/InterfaceHeatFlows.h"

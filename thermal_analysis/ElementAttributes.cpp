@@ -1,8 +1,8 @@
 #include "thermal_analysis/ElementAttributes.h"
 
-#include "core/BoundaryFaceDetail.h"
-#include "core/Conditions.h"
-#include "core/Element.h"
+#include "core/config/Conditions.h"
+#include "core/mesh/BoundaryFaceDetail.h"
+#include "core/mesh/Element.h"
 
 namespace thermal_network {
 

@@ -2,11 +2,11 @@
 
 #include <cstdio>
 
-#include "core/Mesh.h"
-#include "core/WrittenFile.h"
+#include "core/io/CsvCell.h"
+#include "core/io/WrittenFile.h"
+#include "core/mesh/Mesh.h"
 #include "thermal_analysis/NodeTemperature.h"
 #include "thermal_analysis/ThermalComponents.h"
-#include "thermal_network/CsvCell.h"
 #include "thermal_network/ThermalGlobalHeatBalance.h"
 
 namespace thermal_network {
@@ -112,12 +112,12 @@ bool writeGapThermalCouplingFlowsCsv(const char* path, const std::vector<GapTher
       file);
   for (const GapThermalCouplingFlowRow& r : rows)
     std::fprintf(file, "%s,%s,%d,%d,%d,%d,%d,%s,%s,%.15e,%.15e,%.15e,%.15e,%.15e,%s,%s\n",
-                 csvCell(r.coupling_name).c_str(), csvCell(r.pairing_name).c_str(), r.pair_id, r.source_face_index,
+                 io::csvCell(r.coupling_name).c_str(), io::csvCell(r.pairing_name).c_str(), r.pair_id, r.source_face_index,
                  r.target_face_index, r.source_component_id, r.target_component_id,
-                 csvCell(r.source_bulk_section).c_str(), csvCell(r.target_bulk_section).c_str(),
+                 io::csvCell(r.source_bulk_section).c_str(), io::csvCell(r.target_bulk_section).c_str(),
                  r.source_average_temperature, r.target_average_temperature, r.temperature_difference,
-                 r.pair_conductance, r.heat_source_to_target, csvCell(r.coupling_category).c_str(),
-                 csvCell(r.coupling_mode).c_str());
+                 r.pair_conductance, r.heat_source_to_target, io::csvCell(r.coupling_category).c_str(),
+                 io::csvCell(r.coupling_mode).c_str());
   return io::closeWritten(file, path);
 }
 
@@ -131,10 +131,10 @@ bool writeGapThermalCouplingFlowSummaryCsv(const char* path,
       "max_pair_heat,avg_pair_heat,coupling_category,coupling_mode\n",
       file);
   for (const GapThermalCouplingFlowSummary& s : summaries)
-    std::fprintf(file, "%s,%s,%d,%.15e,%.15e,%.15e,%.15e,%s,%s\n", csvCell(s.coupling_name).c_str(),
-                 csvCell(s.pairing_name).c_str(), s.assembled_face_pair_count, s.total_heat_source_to_target,
-                 s.min_pair_heat, s.max_pair_heat, s.avg_pair_heat, csvCell(s.coupling_category).c_str(),
-                 csvCell(s.coupling_mode).c_str());
+    std::fprintf(file, "%s,%s,%d,%.15e,%.15e,%.15e,%.15e,%s,%s\n", io::csvCell(s.coupling_name).c_str(),
+                 io::csvCell(s.pairing_name).c_str(), s.assembled_face_pair_count, s.total_heat_source_to_target,
+                 s.min_pair_heat, s.max_pair_heat, s.avg_pair_heat, io::csvCell(s.coupling_category).c_str(),
+                 io::csvCell(s.coupling_mode).c_str());
   return io::closeWritten(file, path);
 }
 
@@ -186,7 +186,7 @@ bool writeGapThermalCouplingCaseSummaryCsv(const char* path, const GapCaseInputs
     const auto flow = flowByCoupling.find(s.coupling_name);
     const auto spec = specByName.find(s.coupling_name);
     const GapHModelResult& m = s.model;
-    const std::string name = csvCell(s.coupling_name);
+    const std::string name = io::csvCell(s.coupling_name);
     std::fprintf(file,
                  "%s,%s,%.15e,%.15e,%.15e,%.15e,%.15e,%.15e,%.15e,%.15e,%.15e,%.15e,%.15e,%.15e,%.15e,%.15e,%s,%.15e,"
                  "%.15e,%.15e,%.15e,%.15e,%.15e,%.15e,%.15e,%.15e,%.15e,%s,%s,%.15e,%.15e,%.15e\n",
@@ -197,10 +197,10 @@ bool writeGapThermalCouplingCaseSummaryCsv(const char* path, const GapCaseInputs
                  s.equivalent_resistance,
                  flow != flowByCoupling.end() ? flow->second->total_heat_source_to_target : 0.0, stator, rotor,
                  stator - rotor, volume.total_qvol_heat, boundary.femh_outflow_heat,
-                 network.heatIntoFixedTemperatureNodes, global.residual, global.relative, csvCell(m.mode).c_str(),
+                 network.heatIntoFixedTemperatureNodes, global.residual, global.relative, io::csvCell(m.mode).c_str(),
                  m.speed_rpm, m.omega_rad_per_s, m.rotor_radius, m.gap_thickness, m.surface_speed, m.Re_gap, m.Pr,
-                 m.Nu, m.air_thermal_conductivity, m.h_equiv, csvCell(s.coupling_category).c_str(),
-                 csvCell(s.mode).c_str(), m.area_resistance, m.layer_thermal_conductivity, m.layer_thickness);
+                 m.Nu, m.air_thermal_conductivity, m.h_equiv, io::csvCell(s.coupling_category).c_str(),
+                 io::csvCell(s.mode).c_str(), m.area_resistance, m.layer_thermal_conductivity, m.layer_thickness);
   }
   return io::closeWritten(file, path);
 }

@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "core/ThermalAnalysisSpecs.h"
+#include "core/config/ThermalAnalysisSpecs.h"
 #include "thermal_analysis/GapThermalCoupling.h"
 #include "thermal_network/ThermalFEMBoundaryHeatReport.h"
 #include "thermal_network/ThermalFEMHCoupledResult.h"

@@ -5,11 +5,11 @@
 #include <cstdio>
 #include <string>
 
-#include "core/Conditions.h"
-#include "core/Error.h"
-#include "core/Logs.h"
-#include "core/RunRefusal.h"
-#include "core/Warning.h"
+#include "core/config/Conditions.h"
+#include "core/io/Error.h"
+#include "core/io/Logs.h"
+#include "core/io/RunRefusal.h"
+#include "core/io/Warning.h"
 #include "thermal_analysis/GapThermalCoupling.h"
 #include "thermal_network/CoupledSystemRows.h"
 

@@ -7,9 +7,9 @@
 #include <cmath>
 #include <cstdio>
 
-#include "core/WrittenFile.h"
+#include "core/io/CsvCell.h"
+#include "core/io/WrittenFile.h"
 #include "thermal_analysis/GapTargetIndex.h"
-#include "thermal_network/CsvCell.h"
 #include "thermal_network/ThermalFaceSets.h"
 
 namespace thermal_network {
@@ -185,8 +185,8 @@ bool writeGapFacePairsCsv(const char* path, const std::vector<GapFacePairRow>& r
     std::fprintf(file,
                  "%s,%d,%s,%s,%d,%d,%.15e,%.15e,%.15e,%.15e,%.15e,%.15e,%.15e,%.15e,%.15e,%.15e,%.15e,%.15e,%.15e,"
                  "%.15e,%.15e,%.15e,%.15e,%.15e,%.15e,%.15e,%.15e,%.15e,%.15e,%.15e,%.15e,%.15e,%d\n",
-                 csvCell(r.pairing_name).c_str(), r.pair_id, csvCell(r.source_surface).c_str(),
-                 csvCell(r.target_surface).c_str(), r.source_face_index, r.target_face_index, r.source_centroid_x,
+                 io::csvCell(r.pairing_name).c_str(), r.pair_id, io::csvCell(r.source_surface).c_str(),
+                 io::csvCell(r.target_surface).c_str(), r.source_face_index, r.target_face_index, r.source_centroid_x,
                  r.source_centroid_y, r.source_centroid_z, r.target_centroid_x, r.target_centroid_y,
                  r.target_centroid_z, r.source_r, r.target_r, r.source_theta, r.target_theta, r.delta_r,
                  r.delta_theta, r.arc_distance, r.delta_z, r.centroid_distance, r.source_area, r.target_area,
@@ -213,8 +213,8 @@ bool writeGapPairSummaryCsv(const char* path, const std::vector<GapPairSummary>&
       file);
   for (const GapPairSummary& s : summaries) {
     std::fprintf(file, "%s,%s,%s,%d,%d,%d,%d,%d,%d,%d,%d,%d,%d,%.15e,%.15e,%.15e,%.15e,%.15e",
-                 csvCell(s.pairing_name).c_str(), csvCell(s.source_surface).c_str(),
-                 csvCell(s.target_surface).c_str(), s.source_face_count, s.target_face_count,
+                 io::csvCell(s.pairing_name).c_str(), io::csvCell(s.source_surface).c_str(),
+                 io::csvCell(s.target_surface).c_str(), s.source_face_count, s.target_face_count,
                  s.paired_source_face_count, s.unique_target_face_count, s.unpaired_source_face_count,
                  s.duplicate_target_pair_count, s.accepted_pair_count, s.rejected_pair_count,
                  s.accepted_unique_target_face_count, s.accepted_duplicate_target_pair_count, s.source_total_area,

@@ -7,8 +7,8 @@
 #include <string>
 #include <vector>
 
-#include "core/ThermalAnalysisSpecs.h"
-#include "core/ThermalSurfaceGroup.h"
+#include "core/config/ThermalAnalysisSpecs.h"
+#include "core/config/ThermalSurfaceGroup.h"
 
 namespace fem {
 class Mesh;

@@ -4,7 +4,7 @@
 // correlation of a rotating air gap, with the values that went into it.
 #include <string>
 
-#include "core/ThermalAnalysisSpecs.h"
+#include "core/config/ThermalAnalysisSpecs.h"
 #include "thermal_analysis/GapHModelResult.h"
 
 namespace thermal_network {

@@ -4,8 +4,8 @@
 // nearest target and the rows of the pairing file both use.
 #include <cmath>
 
-#include "core/ThermalAnalysisSpecs.h"
-#include "core/ThermalSurfaceGroup.h"
+#include "core/config/ThermalAnalysisSpecs.h"
+#include "core/config/ThermalSurfaceGroup.h"
 
 namespace thermal_network {
 

@@ -6,11 +6,11 @@
 #include <cmath>
 #include <cstdio>
 
-#include "core/Mesh.h"
-#include "core/WrittenFile.h"
+#include "core/io/CsvCell.h"
+#include "core/io/WrittenFile.h"
+#include "core/mesh/Mesh.h"
 #include "thermal_analysis/GapFacePairing.h"
 #include "thermal_network/CoupledSystemRows.h"
-#include "thermal_network/CsvCell.h"
 #include "thermal_network/ThermalFaceSets.h"
 
 namespace thermal_network {
@@ -322,11 +322,11 @@ bool writeGapThermalCouplingAssemblyCsv(const char* path, const std::vector<GapT
       file);
   for (const GapThermalCouplingAssemblyRow& r : rows)
     std::fprintf(file, "%s,%s,%d,%d,%d,%s,%d,%d,%d,%d,%d,%.15e,%.15e,%.15e,%.15e,%.15e,%s,%s,%.15e,%.15e,%.15e\n",
-                 csvCell(r.coupling_name).c_str(), csvCell(r.pairing_name).c_str(), r.pair_id, r.accepted_pair,
+                 io::csvCell(r.coupling_name).c_str(), io::csvCell(r.pairing_name).c_str(), r.pair_id, r.accepted_pair,
                  r.assembled_pair, r.skip_reason.c_str(), r.source_face_index, r.target_face_index,
                  r.source_node_id, r.target_node_id, r.node_pair_index, r.node_distance, r.effective_pair_area,
-                 r.h_equiv, r.pair_conductance, r.node_pair_conductance, csvCell(r.coupling_category).c_str(),
-                 csvCell(r.coupling_mode).c_str(), r.area_resistance, r.layer_thermal_conductivity,
+                 r.h_equiv, r.pair_conductance, r.node_pair_conductance, io::csvCell(r.coupling_category).c_str(),
+                 io::csvCell(r.coupling_mode).c_str(), r.area_resistance, r.layer_thermal_conductivity,
                  r.layer_thickness);
   return io::closeWritten(file, path);
 }
@@ -345,8 +345,8 @@ bool writeGapThermalCouplingSummaryCsv(const char* path, const std::vector<GapTh
       file);
   for (const GapThermalCouplingSummary& s : summaries) {
     const GapHModelResult& m = s.model;
-    std::fprintf(file, "%s,%s,%s,%s,%d,%d,%d,%d,%.15e,%.15e,%.15e,%.15e,%s", csvCell(s.coupling_name).c_str(),
-                 csvCell(s.pairing_name).c_str(), csvCell(s.mode).c_str(), csvCell(s.assembly).c_str(),
+    std::fprintf(file, "%s,%s,%s,%s,%d,%d,%d,%d,%.15e,%.15e,%.15e,%.15e,%s", io::csvCell(s.coupling_name).c_str(),
+                 io::csvCell(s.pairing_name).c_str(), io::csvCell(s.mode).c_str(), io::csvCell(s.assembly).c_str(),
                  s.accepted_face_pair_count, s.assembled_face_pair_count, s.skipped_face_pair_count,
                  s.assembled_node_pair_count, s.effective_area_sum, s.assembled_area_sum, s.total_pair_conductance,
                  s.total_node_pair_conductance, resistanceText(s.equivalent_resistance).c_str());
@@ -354,9 +354,9 @@ bool writeGapThermalCouplingSummaryCsv(const char* path, const std::vector<GapTh
                  ",%.15e,%.15e,%.15e,%.15e,%s,%.15e,%.15e,%.15e,%.15e,%.15e,%.15e,%.15e,%.15e,%.15e,%.15e,%s,%s,"
                  "%.15e,%.15e,%.15e\n",
                  s.max_node_match_distance, s.min_node_pair_conductance, s.max_node_pair_conductance,
-                 s.avg_node_pair_conductance, csvCell(m.mode).c_str(), m.speed_rpm, m.omega_rad_per_s,
+                 s.avg_node_pair_conductance, io::csvCell(m.mode).c_str(), m.speed_rpm, m.omega_rad_per_s,
                  m.rotor_radius, m.gap_thickness, m.surface_speed, m.Re_gap, m.Pr, m.Nu, m.air_thermal_conductivity,
-                 m.h_equiv, csvCell(s.coupling_category).c_str(), csvCell(s.mode).c_str(), m.area_resistance,
+                 m.h_equiv, io::csvCell(s.coupling_category).c_str(), io::csvCell(s.mode).c_str(), m.area_resistance,
                  m.layer_thermal_conductivity, m.layer_thickness);
   }
   return io::closeWritten(file, path);
@@ -374,10 +374,10 @@ bool writeGapHModelSummaryCsv(const char* path, const std::vector<GapThermalCoup
   for (const GapThermalCouplingSummary& s : summaries) {
     const GapHModelResult& m = s.model;
     std::fprintf(file, "%s,%s,%.15e,%.15e,%.15e,%.15e,%.15e,%.15e,%.15e,%.15e,%.15e,%.15e,%.15e,%s,%s,%s,%.15e,%.15e,%.15e\n",
-                 csvCell(s.coupling_name).c_str(), csvCell(m.mode).c_str(), m.speed_rpm, m.omega_rad_per_s,
+                 io::csvCell(s.coupling_name).c_str(), io::csvCell(m.mode).c_str(), m.speed_rpm, m.omega_rad_per_s,
                  m.rotor_radius, m.gap_thickness, m.surface_speed, m.Re_gap, m.Pr, m.Nu, m.air_thermal_conductivity,
                  m.h_equiv, s.total_node_pair_conductance, resistanceText(s.equivalent_resistance).c_str(),
-                 csvCell(s.coupling_category).c_str(), csvCell(s.mode).c_str(), m.area_resistance,
+                 io::csvCell(s.coupling_category).c_str(), io::csvCell(s.mode).c_str(), m.area_resistance,
                  m.layer_thermal_conductivity, m.layer_thickness);
   }
   return io::closeWritten(file, path);

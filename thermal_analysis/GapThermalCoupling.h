@@ -8,8 +8,8 @@
 #include <string>
 #include <vector>
 
-#include "core/ThermalAnalysisSpecs.h"
-#include "core/ThermalSurfaceGroup.h"
+#include "core/config/ThermalAnalysisSpecs.h"
+#include "core/config/ThermalSurfaceGroup.h"
 #include "thermal_analysis/GapHeatTransferModels.h"
 
 namespace fem {

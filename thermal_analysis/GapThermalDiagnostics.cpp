@@ -4,9 +4,9 @@
 #include <cmath>
 #include <cstdio>
 
-#include "core/WrittenFile.h"
+#include "core/io/CsvCell.h"
+#include "core/io/WrittenFile.h"
 #include "thermal_analysis/GapThermalCoupling.h"
-#include "thermal_network/CsvCell.h"
 
 namespace thermal_network {
 
@@ -113,7 +113,7 @@ bool writeGapThermalDiagnosticsCsv(const char* path, const std::vector<GapTherma
       file);
   for (const GapThermalDiagnosticRow& r : rows)
     std::fprintf(file, "%s,%d,%d,%d,%d,%.15e,%.15e,%.15e,%.15e,%.15e,%s,%.15e,%.15e,%.15e,%.15e,%.15e,%.15e,%.15e,%.15e\n",
-                 csvCell(r.pairing_name).c_str(), r.pair_id, r.accepted, r.source_face_index, r.target_face_index,
+                 io::csvCell(r.pairing_name).c_str(), r.pair_id, r.accepted, r.source_face_index, r.target_face_index,
                  r.effective_pair_area, r.h_equiv, r.gap_thickness, r.k_gap, r.pair_conductance,
                  resistanceText(r.pair_resistance).c_str(), r.source_r, r.target_r, r.source_theta, r.target_theta,
                  r.delta_r, r.delta_theta, r.delta_z, r.normal_dot);
@@ -130,7 +130,7 @@ bool writeGapThermalSummaryCsv(const char* path, const std::vector<GapThermalSum
       file);
   for (const GapThermalSummary& s : summaries)
     std::fprintf(file, "%s,%s,%d,%.15e,%.15e,%.15e,%.15e,%.15e,%s,%.15e,%.15e,%.15e\n",
-                 csvCell(s.pairing_name).c_str(), csvCell(s.mode).c_str(), s.accepted_pair_count,
+                 io::csvCell(s.pairing_name).c_str(), io::csvCell(s.mode).c_str(), s.accepted_pair_count,
                  s.accepted_effective_area_sum, s.h_equiv, s.k_gap, s.gap_thickness, s.total_conductance,
                  resistanceText(s.equivalent_resistance).c_str(), s.min_pair_conductance, s.max_pair_conductance,
                  s.avg_pair_conductance);

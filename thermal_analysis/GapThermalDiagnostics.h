@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "core/ThermalAnalysisSpecs.h"
+#include "core/config/ThermalAnalysisSpecs.h"
 #include "thermal_analysis/GapFacePairing.h"
 
 namespace thermal_network {

@@ -7,13 +7,13 @@
 #include <map>
 #include <set>
 
-#include "core/Conditions.h"
-#include "core/Mesh.h"
-#include "core/RunFailure.h"
-#include "core/WrittenFile.h"
+#include "core/config/Conditions.h"
+#include "core/io/CsvCell.h"
+#include "core/io/RunFailure.h"
+#include "core/io/WrittenFile.h"
+#include "core/mesh/Mesh.h"
 #include "thermal_analysis/InterfaceNodeSplit.h"
 #include "thermal_network/CoupledSystemRows.h"
-#include "thermal_network/CsvCell.h"
 
 namespace thermal_network {
 
@@ -163,7 +163,7 @@ bool writeInterfaceThermalResistanceNodePairsCsv(const char* path,
       f);
   for (const InterfaceThermalResistanceNodePairRow& r : rows)
     std::fprintf(f, "%s,%s,%s,%d,%d,%d,%d,%d,%d,%d,%d,%d,%d,%d,%.15e,%.15e,%.15e,%.15e,%.15e,%.15e,%.15e\n",
-                 csvCell(r.coupling_name).c_str(), csvCell(r.mode).c_str(), r.split_side.c_str(), r.face_index,
+                 io::csvCell(r.coupling_name).c_str(), io::csvCell(r.mode).c_str(), r.split_side.c_str(), r.face_index,
                  r.side_a_element_id, r.side_b_element_id, r.side_a_property_id, r.side_b_property_id,
                  r.original_node_id, r.duplicate_node_id, r.original_equation_id, r.duplicate_equation_id,
                  r.node_pair_index, r.face_node_count, r.face_area, r.h_equiv, r.area_resistance,
@@ -183,8 +183,8 @@ bool writeInterfaceThermalResistanceSummaryCsv(const char* path,
       f);
   for (const InterfaceThermalResistanceSummary& r : rows) {
     std::fprintf(f, "%s,%s,%s,%s,%s,%s,%d,%d,%d,%.15e,%.15e,%.15e,%.15e,%.15e,%.15e,",
-                 csvCell(r.coupling_name).c_str(), csvCell(r.mode).c_str(), r.split_side.c_str(),
-                 csvCell(r.assembly).c_str(), r.side_a_property_ids.c_str(), r.side_b_property_ids.c_str(),
+                 io::csvCell(r.coupling_name).c_str(), io::csvCell(r.mode).c_str(), r.split_side.c_str(),
+                 io::csvCell(r.assembly).c_str(), r.side_a_property_ids.c_str(), r.side_b_property_ids.c_str(),
                  r.interface_face_count, r.duplicated_node_count, r.assembled_node_pair_count, r.interface_area,
                  r.h_equiv, r.area_resistance, r.layer_thermal_conductivity, r.layer_thickness,
                  r.total_conductance);

@@ -5,8 +5,8 @@
 #include <string>
 #include <vector>
 
-#include "core/InterfaceResistanceRows.h"
-#include "core/ThermalAnalysisSpecs.h"
+#include "core/config/InterfaceResistanceRows.h"
+#include "core/config/ThermalAnalysisSpecs.h"
 #include "thermal_network/ThermalMatrixDiagnostics.h"
 
 namespace fem {

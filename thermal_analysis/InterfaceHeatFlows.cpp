@@ -6,12 +6,12 @@
 #include <cstdio>
 #include <map>
 
-#include "core/Mesh.h"
-#include "core/WrittenFile.h"
+#include "core/io/CsvCell.h"
+#include "core/io/WrittenFile.h"
+#include "core/mesh/Mesh.h"
 #include "thermal_analysis/InterfaceNodeSplit.h"
 #include "thermal_analysis/NodeTemperature.h"
 #include "thermal_analysis/ThermalComponents.h"
-#include "thermal_network/CsvCell.h"
 
 namespace thermal_network {
 
@@ -124,7 +124,7 @@ bool writeInterfaceThermalResistanceFlowsCsv(const char* path,
       f);
   for (const InterfaceThermalResistanceFlowRow& r : rows)
     std::fprintf(f, "%s,%s,%s,%d,%d,%d,%d,%d,%d,%d,%s,%s,%.15e,%.15e,%.15e,%.15e,%.15e\n",
-                 csvCell(r.coupling_name).c_str(), csvCell(r.mode).c_str(), r.split_side.c_str(), r.face_index,
+                 io::csvCell(r.coupling_name).c_str(), io::csvCell(r.mode).c_str(), r.split_side.c_str(), r.face_index,
                  r.side_a_element_id, r.side_b_element_id, r.side_a_property_id, r.side_b_property_id,
                  r.side_a_component_id, r.side_b_component_id, r.side_a_bulk_section.c_str(),
                  r.side_b_bulk_section.c_str(), r.side_a_average_temperature, r.side_b_average_temperature,
@@ -142,8 +142,8 @@ bool writeInterfaceThermalResistanceFlowSummaryCsv(const char* path,
       "max_face_heat,avg_face_heat\n",
       f);
   for (const InterfaceThermalResistanceFlowSummary& r : rows)
-    std::fprintf(f, "%s,%s,%s,%d,%.15e,%.15e,%.15e,%.15e\n", csvCell(r.coupling_name).c_str(),
-                 csvCell(r.mode).c_str(), r.split_side.c_str(), r.interface_face_count,
+    std::fprintf(f, "%s,%s,%s,%d,%.15e,%.15e,%.15e,%.15e\n", io::csvCell(r.coupling_name).c_str(),
+                 io::csvCell(r.mode).c_str(), r.split_side.c_str(), r.interface_face_count,
                  r.total_heat_side_a_to_side_b, r.min_face_heat, r.max_face_heat, r.avg_face_heat);
   return io::closeWritten(f, path);
 }

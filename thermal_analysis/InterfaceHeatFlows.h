@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "core/InterfaceResistanceRows.h"
+#include "core/config/InterfaceResistanceRows.h"
 
 namespace fem {
 class Mesh;

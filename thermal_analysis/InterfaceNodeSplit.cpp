@@ -14,13 +14,13 @@
 #include <set>
 #include <unordered_map>
 
-#include "core/BoundaryFaceDetail.h"
-#include "core/Conditions.h"
-#include "core/Mesh.h"
-#include "core/Warning.h"
-#include "core/WrittenFile.h"
+#include "core/config/Conditions.h"
+#include "core/io/CsvCell.h"
+#include "core/io/Warning.h"
+#include "core/io/WrittenFile.h"
+#include "core/mesh/BoundaryFaceDetail.h"
+#include "core/mesh/Mesh.h"
 #include "thermal_analysis/ElementAttributes.h"
-#include "thermal_network/CsvCell.h"
 #include "thermal_network/ThermalMeshFaces.h"
 
 namespace thermal_network {
@@ -471,7 +471,7 @@ bool writeInterfaceThermalResistanceNodeSplitsCsv(const char* path,
   if (f == nullptr) return false;
   std::fputs("coupling_name,split_side,original_node_id,duplicate_node_id,x,y,z\n", f);
   for (const InterfaceThermalResistanceNodeSplitRow& r : rows)
-    std::fprintf(f, "%s,%s,%d,%d,%.15e,%.15e,%.15e\n", csvCell(r.coupling_name).c_str(), r.split_side.c_str(),
+    std::fprintf(f, "%s,%s,%d,%d,%.15e,%.15e,%.15e\n", io::csvCell(r.coupling_name).c_str(), r.split_side.c_str(),
                  r.original_node_id, r.duplicate_node_id, r.x, r.y, r.z);
   return io::closeWritten(f, path);
 }

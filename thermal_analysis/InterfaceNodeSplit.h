@@ -7,9 +7,9 @@
 #include <string>
 #include <vector>
 
-#include "core/InterfaceResistanceRows.h"
-#include "core/ThermalAnalysisSpecs.h"
-#include "core/ThermalSurfaceGroup.h"
+#include "core/config/InterfaceResistanceRows.h"
+#include "core/config/ThermalAnalysisSpecs.h"
+#include "core/config/ThermalSurfaceGroup.h"
 
 namespace fem {
 class Mesh;

@@ -3,7 +3,7 @@
 // value, or (when asked) its given value. False when it has neither.
 #include <vector>
 
-#include "core/Node.h"
+#include "core/mesh/Node.h"
 
 namespace thermal_network {
 

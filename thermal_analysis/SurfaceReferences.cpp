@@ -5,9 +5,9 @@
 #include <cstdio>
 #include <set>
 
-#include "core/Conditions.h"
-#include "core/WrittenFile.h"
-#include "thermal_network/CsvCell.h"
+#include "core/config/Conditions.h"
+#include "core/io/CsvCell.h"
+#include "core/io/WrittenFile.h"
 #include "thermal_network/ThermalMeshFaces.h"
 
 namespace thermal_network {
@@ -84,8 +84,8 @@ bool writeThermalSurfaceFacesCsv(const char* path, const std::vector<ThermalSurf
     std::fprintf(f,
                  "%s,%d,%d,%s,%d,%d,%d,%.15e,%.15e,%.15e,%.15e,%.15e,%.15e,%.15e,%.15e,%.15e,%.15e,%.15e,%.15e,"
                  "%.15e,%.15e,%s\n",
-                 csvCell(r.surface_group_name).c_str(), r.face_index, r.bulk_section_id,
-                 csvCell(r.bulk_section_name).c_str(), r.property_id, r.region_id, r.element_id, r.centroid_x,
+                 io::csvCell(r.surface_group_name).c_str(), r.face_index, r.bulk_section_id,
+                 io::csvCell(r.bulk_section_name).c_str(), r.property_id, r.region_id, r.element_id, r.centroid_x,
                  r.centroid_y, r.centroid_z, r.r, r.theta, r.area, r.normal_x, r.normal_y, r.normal_z,
                  r.normal_radial, r.normal_tangential, r.normal_axial, r.abs_normal_radial, r.abs_normal_axial,
                  r.face_class.c_str());

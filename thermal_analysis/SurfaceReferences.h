@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "core/ThermalSurfaceGroup.h"
+#include "core/config/ThermalSurfaceGroup.h"
 #include "thermal_network/ThermalFaceSets.h"
 
 namespace fem {

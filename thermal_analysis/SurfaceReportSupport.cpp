@@ -2,7 +2,7 @@
 
 #include <cmath>
 
-#include "core/Mesh.h"
+#include "core/mesh/Mesh.h"
 
 namespace thermal_network {
 

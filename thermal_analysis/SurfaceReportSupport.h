@@ -7,9 +7,9 @@
 #include <string>
 #include <vector>
 
-#include "core/ThermalAnalysisSpecs.h"
-#include "core/ThermalNetworkModel.h"
-#include "core/ThermalSurfaceGroup.h"
+#include "core/config/ThermalAnalysisSpecs.h"
+#include "core/config/ThermalNetworkModel.h"
+#include "core/config/ThermalSurfaceGroup.h"
 
 namespace fem {
 class Mesh;

@@ -3,9 +3,9 @@
 #include <cstdio>
 #include <set>
 
-#include "core/Mesh.h"
-#include "core/WrittenFile.h"
-#include "thermal_network/CsvCell.h"
+#include "core/io/CsvCell.h"
+#include "core/io/WrittenFile.h"
+#include "core/mesh/Mesh.h"
 #include "thermal_network/ThermalFaceSets.h"
 
 namespace thermal_network {
@@ -84,7 +84,7 @@ bool writeThermalBoundaryCoverageCsv(const char* path, const ThermalBoundaryCove
   if (file == nullptr) return false;
   std::fputs("category,name,face_count,node_count,total_area,duplicate_face_count\n", file);
   for (const ThermalBoundaryCoverageRow& r : report.rows)
-    std::fprintf(file, "%s,%s,%d,%d,%.15e,%d\n", csvCell(r.category).c_str(), csvCell(r.name).c_str(), r.face_count,
+    std::fprintf(file, "%s,%s,%d,%d,%.15e,%d\n", io::csvCell(r.category).c_str(), io::csvCell(r.name).c_str(), r.face_count,
                  r.node_count, r.total_area, r.duplicate_face_count);
   return io::closeWritten(file, path);
 }

@@ -8,12 +8,12 @@
 #include <numeric>
 #include <unordered_map>
 
-#include "core/BoundaryFace.h"
-#include "core/Conditions.h"
-#include "core/Logs.h"
-#include "core/Mesh.h"
-#include "core/PotentialSource.h"
-#include "core/WrittenFile.h"
+#include "core/config/Conditions.h"
+#include "core/config/PotentialSource.h"
+#include "core/io/Logs.h"
+#include "core/io/WrittenFile.h"
+#include "core/mesh/BoundaryFace.h"
+#include "core/mesh/Mesh.h"
 #include "thermal_analysis/ElementAttributes.h"
 #include "thermal_network/ThermalFEMVolumeHeat.h"
 #include "thermal_network/ThermalFaceSets.h"

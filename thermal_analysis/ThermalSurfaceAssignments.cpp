@@ -3,11 +3,11 @@
 #include <cstdio>
 #include <set>
 
-#include "core/Conditions.h"
-#include "core/Logs.h"
-#include "core/WrittenFile.h"
+#include "core/config/Conditions.h"
+#include "core/io/CsvCell.h"
+#include "core/io/Logs.h"
+#include "core/io/WrittenFile.h"
 #include "thermal_analysis/SurfaceReportSupport.h"
-#include "thermal_network/CsvCell.h"
 #include "thermal_network/ThermalFaceSets.h"
 #include "thermal_network/ThermalMeshFaces.h"
 
@@ -151,8 +151,8 @@ bool writeThermalSurfaceAssignmentsCsv(const char* path, const std::vector<Therm
       file);
   for (const ThermalSurfaceAssignmentRow& r : rows)
     std::fprintf(file, "%d,%d,%s,%d,%d,%s,%d,%d,%d,%d,%d,%d,%d,%d,%.15e,%.15e,%.15e,%.15e,%.15e,%.15e,%s\n",
-                 r.face_global_id, r.bulk_section_id, csvCell(r.bulk_section_name).c_str(), r.property_id,
-                 r.region_id, csvCell(r.surface_group_names).c_str(), r.used_by_femh, r.used_by_gap_coupling,
+                 r.face_global_id, r.bulk_section_id, io::csvCell(r.bulk_section_name).c_str(), r.property_id,
+                 r.region_id, io::csvCell(r.surface_group_names).c_str(), r.used_by_femh, r.used_by_gap_coupling,
                  r.used_by_dirichlet, r.used_by_robin, r.used_by_flux, r.assignment_count,
                  r.is_overlapping_assignment, r.is_unassigned_external, r.area, r.r, r.theta, r.z, r.normal_radial,
                  r.normal_axial, r.face_class.c_str());

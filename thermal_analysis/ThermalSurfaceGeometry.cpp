@@ -4,9 +4,9 @@
 #include <cmath>
 #include <cstdio>
 
-#include "core/WrittenFile.h"
+#include "core/io/CsvCell.h"
+#include "core/io/WrittenFile.h"
 #include "thermal_analysis/SurfaceReportSupport.h"
-#include "thermal_network/CsvCell.h"
 #include "thermal_network/ThermalFaceSets.h"
 
 namespace thermal_network {
@@ -73,7 +73,7 @@ bool writeThermalSurfaceGeometrySummaryCsv(const char* path, const std::vector<T
              file);
   for (const ThermalSurfaceGeometrySummary& r : rows)
     std::fprintf(file, "%s,%d,%.15e,%.15e,%.15e,%.15e,%.15e,%.15e,%.15e,%.15e,%.15e,%.15e\n",
-                 csvCell(r.surface_group_name).c_str(), r.face_count, r.total_area, r.min_r, r.max_r, r.avg_r,
+                 io::csvCell(r.surface_group_name).c_str(), r.face_count, r.total_area, r.min_r, r.max_r, r.avg_r,
                  r.min_z, r.max_z, r.avg_z, r.avg_normal_x, r.avg_normal_y, r.avg_normal_z);
   return io::closeWritten(file, path);
 }

@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "core/ThermalSurfaceGroup.h"
+#include "core/config/ThermalSurfaceGroup.h"
 
 namespace fem {
 class Mesh;

@@ -4,10 +4,10 @@
 #include <cstdio>
 #include <set>
 
-#include "core/WrittenFile.h"
+#include "core/io/CsvCell.h"
+#include "core/io/WrittenFile.h"
 #include "thermal_analysis/SurfaceReportSupport.h"
 #include "thermal_analysis/ThermalComponents.h"
-#include "thermal_network/CsvCell.h"
 #include "thermal_network/ThermalFaceSets.h"
 #include "thermal_network/ThermalMeshFaces.h"
 
@@ -85,8 +85,8 @@ bool writeThermalSurfaceGroupsCsv(const char* path, const std::vector<ThermalSur
       file);
   for (const ThermalSurfaceGroupSummary& r : rows)
     std::fprintf(file, "%s,%s,%d,%d,%.15e,%s,%s,%d,%d,%.15e,%.15e,%.15e,%.15e,%.15e,%d,%d\n",
-                 csvCell(r.surface_group_name).c_str(), csvCell(r.source_type).c_str(), r.face_count, r.node_count,
-                 r.total_area, csvCell(r.owner_region_ids).c_str(), csvCell(r.neighbor_region_ids).c_str(),
+                 io::csvCell(r.surface_group_name).c_str(), io::csvCell(r.source_type).c_str(), r.face_count, r.node_count,
+                 r.total_area, io::csvCell(r.owner_region_ids).c_str(), io::csvCell(r.neighbor_region_ids).c_str(),
                  r.is_external, r.is_interface, r.average_normal_x, r.average_normal_y, r.average_normal_z,
                  r.min_face_area, r.max_face_area, r.duplicate_face_count, r.used_by_femh);
   return io::closeWritten(file, path);

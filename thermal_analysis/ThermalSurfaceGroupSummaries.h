@@ -6,8 +6,8 @@
 #include <string>
 #include <vector>
 
-#include "core/ThermalNetworkModel.h"
-#include "core/ThermalSurfaceGroup.h"
+#include "core/config/ThermalNetworkModel.h"
+#include "core/config/ThermalSurfaceGroup.h"
 
 namespace fem {
 class Mesh;

@@ -4,12 +4,12 @@
 #include <cstdio>
 #include <set>
 
-#include "core/Mesh.h"
-#include "core/WrittenFile.h"
+#include "core/io/CsvCell.h"
+#include "core/io/WrittenFile.h"
+#include "core/mesh/Mesh.h"
 #include "thermal_analysis/NodeTemperature.h"
 #include "thermal_analysis/SurfaceReportSupport.h"
 #include "thermal_analysis/ThermalComponents.h"
-#include "thermal_network/CsvCell.h"
 #include "thermal_network/ThermalFaceSets.h"
 
 namespace thermal_network {
@@ -103,10 +103,10 @@ bool writeThermalSurfaceTemperatureSummaryCsv(const char* path,
       file);
   for (const ThermalSurfaceTemperatureSummaryRow& r : rows)
     std::fprintf(file, "%s,%d,%.15e,%.15e,%.15e,%.15e,%.15e,%.15e,%s,%s,%d,%d,%d,%d,%d\n",
-                 csvCell(r.surface_group_name).c_str(), r.face_count, r.total_area,
+                 io::csvCell(r.surface_group_name).c_str(), r.face_count, r.total_area,
                  r.area_weighted_average_temperature, r.min_face_average_temperature,
                  r.max_face_average_temperature, r.min_node_temperature, r.max_node_temperature,
-                 csvCell(r.bulk_sections).c_str(), csvCell(r.property_ids).c_str(), r.used_by_femh,
+                 io::csvCell(r.bulk_sections).c_str(), io::csvCell(r.property_ids).c_str(), r.used_by_femh,
                  r.used_by_gap_coupling, r.used_by_dirichlet, r.used_by_robin, r.used_by_flux);
   return io::closeWritten(file, path);
 }

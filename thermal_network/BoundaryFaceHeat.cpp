@@ -4,11 +4,11 @@
 #include <unordered_map>
 
 #include "assembly/NodalLoads.h"
-#include "core/Conditions.h"
-#include "core/Mesh.h"
-#include "core/Node.h"
-#include "core/PotentialSource.h"
-#include "core/ShapeFunctions.h"
+#include "core/config/Conditions.h"
+#include "core/config/PotentialSource.h"
+#include "core/elements/ShapeFunctions.h"
+#include "core/mesh/Mesh.h"
+#include "core/mesh/Node.h"
 #include "thermal_network/ElementMatrixProduct.h"
 #include "thermal_network/ElementScalarGradient.h"
 

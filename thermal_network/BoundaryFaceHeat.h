@@ -14,7 +14,7 @@
 #include <utility>
 #include <vector>
 
-#include "core/BoundaryFace.h"
+#include "core/mesh/BoundaryFace.h"
 #include "thermal_network/BoundaryResultDetail.h"
 
 namespace fem {

@@ -1,11 +1,11 @@
 #include "thermal_network/BoundaryResultDetail.h"
 
-#include "core/MaterialProperty.h"
-#include "core/Mesh.h"
-#include "core/ShapeFunctions.h"
-#include "core/SurfaceElementType.h"
-#include "core/SurfaceIntegrationPoint.h"
-#include "core/VolumeElementType.h"
+#include "core/config/MaterialProperty.h"
+#include "core/elements/ShapeFunctions.h"
+#include "core/elements/SurfaceElementType.h"
+#include "core/elements/VolumeElementType.h"
+#include "core/mesh/Mesh.h"
+#include "core/mesh/SurfaceIntegrationPoint.h"
 #include "thermal_network/ElementScalarGradient.h"
 
 namespace post {

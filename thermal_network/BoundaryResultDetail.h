@@ -6,7 +6,7 @@
 #include <unordered_map>
 #include <vector>
 
-#include "core/BoundaryFace.h"
+#include "core/mesh/BoundaryFace.h"
 
 namespace fem {
 class Mesh;

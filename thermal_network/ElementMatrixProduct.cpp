@@ -1,9 +1,9 @@
 #include "thermal_network/ElementMatrixProduct.h"
 
 #include "assembly/VolumeElementMatrix.h"
-#include "core/RunRefusal.h"
-#include "core/VolumeElement.h"
-#include "core/VolumeElementType.h"
+#include "core/elements/VolumeElementType.h"
+#include "core/io/RunRefusal.h"
+#include "core/mesh/VolumeElement.h"
 #include "thermal_network/ElementScalarGradient.h"
 
 namespace thermal_network {

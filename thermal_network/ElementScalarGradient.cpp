@@ -1,9 +1,9 @@
 #include "thermal_network/ElementScalarGradient.h"
 
-#include "core/Node.h"
-#include "core/ShapeFunctions.h"
-#include "core/VolumeElement.h"
-#include "core/VolumeElementType.h"
+#include "core/elements/ShapeFunctions.h"
+#include "core/elements/VolumeElementType.h"
+#include "core/mesh/Node.h"
+#include "core/mesh/VolumeElement.h"
 
 namespace thermal_network {
 

@@ -12,10 +12,10 @@
 #include <unordered_map>
 
 #include "assembly/SourceFaces.h"
-#include "core/BoundaryFaceDetail.h"
-#include "core/Mesh.h"
-#include "core/SurfaceElementType.h"
-#include "core/SurfaceIntegrationPoint.h"
+#include "core/elements/SurfaceElementType.h"
+#include "core/mesh/BoundaryFaceDetail.h"
+#include "core/mesh/Mesh.h"
+#include "core/mesh/SurfaceIntegrationPoint.h"
 #include "thermal_network/ThermalFaceSets.h"
 #include "thermal_network/ThermalMeshFaces.h"
 

@@ -5,8 +5,8 @@
 #include <string>
 #include <vector>
 
-#include "core/ThermalNetworkModel.h"
-#include "core/ThermalSurfaceGroup.h"
+#include "core/config/ThermalNetworkModel.h"
+#include "core/config/ThermalSurfaceGroup.h"
 #include "thermal_network/FEMHSurfaceData.h"
 
 namespace fem {

@@ -4,7 +4,7 @@
 // order in which the text first names the nodes.
 #include <string>
 
-#include "core/ThermalNetworkModel.h"
+#include "core/config/ThermalNetworkModel.h"
 
 namespace thermal_network {
 

@@ -6,7 +6,7 @@
 #include <unordered_map>
 #include <unordered_set>
 
-#include "core/Mesh.h"
+#include "core/mesh/Mesh.h"
 
 namespace thermal_network {
 

@@ -3,7 +3,7 @@
 // an element that took the duplicates and one that kept the originals is
 // listed twice, once under each side's corners. Joined again here, it is one
 // face with an owner and a neighbour, as before the split.
-#include "core/BoundaryFaceDetail.h"
+#include "core/mesh/BoundaryFaceDetail.h"
 
 namespace fem {
 class Mesh;

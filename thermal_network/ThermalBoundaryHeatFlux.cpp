@@ -3,10 +3,10 @@
 #include <cstdio>
 #include <map>
 
-#include "core/WrittenFile.h"
-#include "core/Logs.h"
-#include "core/Mesh.h"
-#include "core/NumberText.h"
+#include "core/io/WrittenFile.h"
+#include "core/io/Logs.h"
+#include "core/mesh/Mesh.h"
+#include "core/io/NumberText.h"
 #include "thermal_network/BoundaryFaceHeat.h"
 #include "thermal_network/BoundaryResultDetail.h"
 

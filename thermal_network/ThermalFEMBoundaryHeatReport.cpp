@@ -3,12 +3,12 @@
 #include <cstdio>
 #include <set>
 
-#include "core/WrittenFile.h"
-#include "core/Mesh.h"
-#include "core/PotentialSource.h"
+#include "core/io/WrittenFile.h"
+#include "core/mesh/Mesh.h"
+#include "core/config/PotentialSource.h"
 #include "thermal_network/BoundaryFaceHeat.h"
 #include "thermal_network/BoundaryResultDetail.h"
-#include "thermal_network/CsvCell.h"
+#include "core/io/CsvCell.h"
 
 namespace post {
 
@@ -195,7 +195,7 @@ bool writeThermalFEMBoundaryHeatCsv(const char* path, const ThermalFEMBoundaryHe
       f);
   for (const ThermalFEMBoundaryHeatRow& r : report.rows)
     std::fprintf(f, "%s,%d,%s,%d,%d,%d,%.15e,%.15e,%.15e,%.15e,%.15e,%d\n", r.boundary_type.c_str(),
-                 r.boundary_id, thermal_network::csvCell(r.boundary_name).c_str(), r.face_count, r.node_count,
+                 r.boundary_id, io::csvCell(r.boundary_name).c_str(), r.face_count, r.node_count,
                  r.fixed_node_count, r.total_area, r.total_heat, r.average_temperature,
                  r.reference_temperature, r.equivalent_h, r.include_in_fem_balance ? 1 : 0);
   return io::closeWritten(f, path);

@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "core/ThermalNetworkModel.h"
+#include "core/config/ThermalNetworkModel.h"
 #include "thermal_network/FEMHSurfaceData.h"
 #include "thermal_network/ThermalNetworkBalance.h"
 

@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "core/ThermalNetworkModel.h"
+#include "core/config/ThermalNetworkModel.h"
 #include "thermal_network/CoupledSystemRows.h"
 #include "thermal_network/FEMHSurfaceData.h"
 

@@ -4,14 +4,14 @@
 #include <map>
 #include <vector>
 
-#include "core/WrittenFile.h"
+#include "core/io/WrittenFile.h"
 #include "assembly/VolumeLoadWeights.h"
-#include "core/Conditions.h"
-#include "core/ElementType.h"
-#include "core/MaterialProperty.h"
-#include "core/Mesh.h"
-#include "core/PotentialSource.h"
-#include "core/ShapeFunctions.h"
+#include "core/config/Conditions.h"
+#include "core/elements/ElementType.h"
+#include "core/config/MaterialProperty.h"
+#include "core/mesh/Mesh.h"
+#include "core/config/PotentialSource.h"
+#include "core/elements/ShapeFunctions.h"
 
 namespace thermal_network {
 

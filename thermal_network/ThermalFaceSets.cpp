@@ -2,8 +2,8 @@
 
 #include <memory>
 
-#include "core/BoundaryFace.h"
-#include "core/Mesh.h"
+#include "core/mesh/BoundaryFace.h"
+#include "core/mesh/Mesh.h"
 #include "thermal_network/ThermalMeshFaces.h"
 
 namespace thermal_network {

@@ -3,7 +3,7 @@
 #include <cmath>
 #include <cstdio>
 
-#include "core/WrittenFile.h"
+#include "core/io/WrittenFile.h"
 
 namespace {
 
@@ -78,7 +78,7 @@ bool writeThermalGlobalHeatBalanceCsv(const char* path,
 }
 
 }  // namespace post
-#include "core/WrittenFile.h"
+#include "core/io/WrittenFile.h"
 
 
 namespace thermal_network {

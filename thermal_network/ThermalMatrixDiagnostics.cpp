@@ -4,7 +4,7 @@
 #include <cmath>
 #include <cstdio>
 
-#include "thermal_network/CsvCell.h"
+#include "core/io/CsvCell.h"
 
 namespace thermal_network {
 
@@ -66,7 +66,7 @@ bool writeThermalMatrixDiagnosticsCsv(const char* path, const std::vector<Therma
                "zero_row_count\n",
                file);
   for (const ThermalMatrixDiagnostics& row : rows)
-    std::fprintf(file, "%s,%d,%.15e,%.15e,%.15e,%.15e,%.15e,%d,%d,%d,%d\n", csvCell(row.matrix_name).c_str(),
+    std::fprintf(file, "%s,%d,%.15e,%.15e,%.15e,%.15e,%.15e,%d,%d,%d,%d\n", io::csvCell(row.matrix_name).c_str(),
                  row.num_rows, row.max_abs_row_sum, row.l1_row_sum, row.max_symmetry_error,
                  row.min_diagonal, row.max_diagonal, row.negative_diagonal_count,
                  row.positive_offdiag_count, row.negative_offdiag_count, row.zero_row_count);

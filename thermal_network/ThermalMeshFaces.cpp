@@ -10,10 +10,10 @@
 #include <set>
 #include <unordered_map>
 
-#include "core/BoundaryFace.h"
-#include "core/BoundaryFaceDetail.h"
-#include "core/Conditions.h"
-#include "core/Mesh.h"
+#include "core/config/Conditions.h"
+#include "core/mesh/BoundaryFace.h"
+#include "core/mesh/BoundaryFaceDetail.h"
+#include "core/mesh/Mesh.h"
 #include "thermal_network/SplitFaceJoin.h"
 #include "thermal_network/ThermalFaceSets.h"
 

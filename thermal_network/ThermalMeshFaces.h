@@ -6,8 +6,8 @@
 #include <unordered_map>
 #include <vector>
 
-#include "core/ThermalAnalysisSpecs.h"
-#include "core/ThermalSurfaceGroup.h"
+#include "core/config/ThermalAnalysisSpecs.h"
+#include "core/config/ThermalSurfaceGroup.h"
 
 namespace fem {
 class Mesh;

@@ -2,8 +2,8 @@
 
 #include <cstdio>
 
-#include "core/WrittenFile.h"
-#include "thermal_network/CsvCell.h"
+#include "core/io/CsvCell.h"
+#include "core/io/WrittenFile.h"
 
 namespace thermal_network {
 
@@ -27,7 +27,7 @@ bool writeThermalNetworkNodeTemperaturesCsv(const char* path, const NetworkModel
   if (file == nullptr) return false;
   for (int i = 0; i < model.nodes.numNodes(); ++i) {
     const double t = static_cast<std::size_t>(i) < temperatures.size() ? temperatures[i] : 0.0;
-    std::fprintf(file, "%d,%s,%.15e\n", i, csvCell(model.nodes.getNodeName(i)).c_str(), t);
+    std::fprintf(file, "%d,%s,%.15e\n", i, io::csvCell(model.nodes.getNodeName(i)).c_str(), t);
   }
   return closeReport(file, path);
 }
@@ -38,8 +38,8 @@ bool writeThermalNetworkElementFlowsCsv(const char* path, const std::vector<Ther
                                "heat_flow_1_to_2\n");
   if (file == nullptr) return false;
   for (const ThermalNetworkElementFlow& f : flows)
-    std::fprintf(file, "%s,%s,%s,%s,%.15e,%.15e,%.15e,%.15e\n", csvCell(f.elementName).c_str(),
-                 networkElementTypeName(f.type), csvCell(f.node1Name).c_str(), csvCell(f.node2Name).c_str(),
+    std::fprintf(file, "%s,%s,%s,%s,%.15e,%.15e,%.15e,%.15e\n", io::csvCell(f.elementName).c_str(),
+                 networkElementTypeName(f.type), io::csvCell(f.node1Name).c_str(), io::csvCell(f.node2Name).c_str(),
                  f.node1Temperature, f.node2Temperature, f.conductance, f.heatFlow1To2);
   return closeReport(file, path);
 }
@@ -57,8 +57,8 @@ bool writeFEMHPortResultsCsv(const char* path, const std::vector<FEMHPortResult>
     std::fprintf(file,
                  "%s,%s,%s,%.15e,%.15e,%d,%d,%d,%d,%.15e,%.15e,%.15e,%.15e,%.15e,%.15e,%.15e,%.15e,%.15e,%.15e,"
                  "%.15e,%.15e,%.15e\n",
-                 csvCell(r.portName).c_str(), csvCell(r.surfaceGroupName).c_str(),
-                 csvCell(r.circuitNodeName).c_str(), r.h, r.area, r.faceCount, r.femNodeCount,
+                 io::csvCell(r.portName).c_str(), io::csvCell(r.surfaceGroupName).c_str(),
+                 io::csvCell(r.circuitNodeName).c_str(), r.h, r.area, r.faceCount, r.femNodeCount,
                  r.hasFixedFemTemperatureDof ? 1 : 0, r.fixedDofCount, r.totalHeatFlowFemToCircuit,
                  r.averageFemTemperature, r.circuitNodeTemperature, r.equivalentConductance,
                  r.equivalentResistance, r.assemblyArea, r.assemblyG, r.assemblyCouplingVectorSum,

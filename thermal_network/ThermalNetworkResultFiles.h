@@ -4,7 +4,7 @@
 // it was written; text cells go through the one CSV quoting rule.
 #include <vector>
 
-#include "core/ThermalNetworkModel.h"
+#include "core/config/ThermalNetworkModel.h"
 #include "thermal_network/ThermalFEMHCoupledResult.h"
 
 namespace thermal_network {

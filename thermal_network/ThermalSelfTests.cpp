@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "core/Logs.h"
+#include "core/io/Logs.h"
 #include "thermal_network/DenseLinearSystem.h"
 #include "thermal_network/NetworkSpiceParser.h"
 #include "thermal_network/ThermalNetworkSolvers.h"

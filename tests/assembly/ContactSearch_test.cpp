@@ -19,7 +19,7 @@
 #include "assembly/ContactSearch.h"
 #include "assembly/MatrixProfile.h"
 #include "assembly/ScalarProblems.h"
-#include "core/Logs.h"
+#include "core/io/Logs.h"
 #include "linalg/MatrixFiles.h"
 
 namespace {

@@ -15,7 +15,7 @@
 #include "assembly/ScalarProblems.h"
 #include "assembly/StructuralModel.h"
 #include "assembly/SystemMatrices.h"
-#include "core/Logs.h"
+#include "core/io/Logs.h"
 
 namespace {
 

@@ -12,10 +12,10 @@
 #include "assembly/ElementMatrixRecords.h"
 #include "assembly/PreprocessElementMatrices.h"
 #include "assembly/VolumeElementMatrix.h"
-#include "core/Conditions.h"
-#include "core/Error.h"
-#include "core/RunRefusal.h"
-#include "core/VolumeElementType.h"
+#include "core/config/Conditions.h"
+#include "core/elements/VolumeElementType.h"
+#include "core/io/Error.h"
+#include "core/io/RunRefusal.h"
 
 using V = fem::VolumeElementType;
 

@@ -10,7 +10,7 @@
 
 #include "TestSupport.h"
 #include "assembly/ElementMatrixRecords.h"
-#include "core/RunFailure.h"
+#include "core/io/RunFailure.h"
 
 namespace {
 

@@ -7,7 +7,7 @@
 #include "MeshBuilders.h"
 #include "assembly/MatrixProfile.h"
 #include "assembly/SystemMatrices.h"
-#include "core/Conditions.h"
+#include "core/config/Conditions.h"
 
 namespace {
 

@@ -13,7 +13,7 @@
 #include "ScalarProblems.h"
 #include "TestSupport.h"
 #include "control/MainController.h"
-#include "core/Error.h"
+#include "core/io/Error.h"
 #include "formats/ORMELMeshReader.h"
 #include "input/InputDocument.h"
 

@@ -18,9 +18,9 @@
 #include "assembly/PatchMeshes.h"
 #include "assembly/ScalarProblems.h"
 #include "assembly/StructuralElasticKernel.h"
-#include "core/Error.h"
-#include "core/RunRefusal.h"
-#include "core/Logs.h"
+#include "core/io/Error.h"
+#include "core/io/RunRefusal.h"
+#include "core/io/Logs.h"
 #include "post/StructuralPostProcessor.h"
 
 using namespace scalarproblems;

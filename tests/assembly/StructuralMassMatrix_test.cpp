@@ -16,8 +16,8 @@
 #include "assembly/MatrixProfile.h"
 #include "assembly/PlaneElementMass.h"
 #include "assembly/ScalarProblems.h"
-#include "core/Logs.h"
-#include "core/RunFailure.h"
+#include "core/io/Logs.h"
+#include "core/io/RunFailure.h"
 #include "linalg/SparseSymmetricMatrix.h"
 
 namespace {

@@ -9,7 +9,7 @@
 
 #include "ScalarProblems.h"
 #include "TestSupport.h"
-#include "core/RunFailure.h"
+#include "core/io/RunFailure.h"
 #include "linalg/SparseSymmetricMatrix.h"
 #include "thermal_network/ThermalMatrixDiagnostics.h"
 

@@ -7,7 +7,7 @@
 #include "MeshBuilders.h"
 #include "TestSupport.h"
 #include "assembly/ThermalVolumeHeatSources.h"
-#include "core/Conditions.h"
+#include "core/config/Conditions.h"
 
 namespace {
 

@@ -4,7 +4,7 @@
 #include "MeshBuilders.h"
 #include "ScalarProblems.h"
 #include "TestSupport.h"
-#include "core/Logs.h"
+#include "core/io/Logs.h"
 
 using fem::PotentialSource;
 using fem::Variable;

@@ -11,11 +11,11 @@
 
 #include "FreshConditions.h"
 #include "MeshBuilders.h"
-#include "core/ElementSet.h"
-#include "core/Mesh.h"
-#include "core/Node.h"
-#include "core/VolumeElement.h"
-#include "core/VolumeElementType.h"
+#include "core/elements/VolumeElementType.h"
+#include "core/mesh/ElementSet.h"
+#include "core/mesh/Mesh.h"
+#include "core/mesh/Node.h"
+#include "core/mesh/VolumeElement.h"
 
 namespace {
 

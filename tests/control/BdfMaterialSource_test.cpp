@@ -10,11 +10,11 @@
 
 #include "TestSupport.h"
 #include "control/BdfMaterialSource.h"
-#include "core/Conditions.h"
-#include "core/Error.h"
-#include "core/RunRefusal.h"
-#include "core/Logs.h"
-#include "core/Mesh.h"
+#include "core/config/Conditions.h"
+#include "core/io/Error.h"
+#include "core/io/RunRefusal.h"
+#include "core/io/Logs.h"
+#include "core/mesh/Mesh.h"
 
 namespace {
 

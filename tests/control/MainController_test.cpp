@@ -10,9 +10,9 @@
 #include "TestSupport.h"
 #include "control/MainController.h"
 #include "control/Stopwatch.h"
-#include "core/Conditions.h"
-#include "core/Error.h"
-#include "core/RunRefusal.h"
+#include "core/config/Conditions.h"
+#include "core/io/Error.h"
+#include "core/io/RunRefusal.h"
 #include "input/InputDocument.h"
 
 namespace {

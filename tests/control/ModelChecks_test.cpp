@@ -12,9 +12,9 @@
 #include "TestSupport.h"
 #include "assembly/ScalarProblems.h"
 #include "assembly/UnanchoredParts.h"
-#include "core/Logs.h"
-#include "core/RunRefusal.h"
-#include "core/SurfaceElementType.h"
+#include "core/elements/SurfaceElementType.h"
+#include "core/io/Logs.h"
+#include "core/io/RunRefusal.h"
 
 namespace {
 

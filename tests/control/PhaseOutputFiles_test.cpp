@@ -11,8 +11,8 @@
 #include "FreshConditions.h"
 #include "TestSupport.h"
 #include "control/PhaseOutputFiles.h"
-#include "core/Conditions.h"
-#include "core/RunFailure.h"
+#include "core/config/Conditions.h"
+#include "core/io/RunFailure.h"
 #include "linalg/StructuralModalSolver.h"
 
 namespace {

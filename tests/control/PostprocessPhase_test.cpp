@@ -11,8 +11,8 @@
 #include "assembly/ScalarProblems.h"
 #include "control/MainController.h"
 #include "control/PostprocessSteps.h"
-#include "core/RunFailure.h"
-#include "core/WrittenFile.h"
+#include "core/io/RunFailure.h"
+#include "core/io/WrittenFile.h"
 
 using fem::PotentialSource;
 using namespace scalarproblems;

@@ -11,8 +11,8 @@
 #include "TestSupport.h"
 #include "assembly/SystemMatrices.h"
 #include "control/MainController.h"
-#include "core/Conditions.h"
-#include "core/RunFailure.h"
+#include "core/config/Conditions.h"
+#include "core/io/RunFailure.h"
 #include "input/InputDocument.h"
 
 namespace {

@@ -5,9 +5,9 @@
 #include "FreshConditions.h"
 #include "TestSupport.h"
 #include "control/MainController.h"
-#include "core/Conditions.h"
-#include "core/Error.h"
-#include "core/RunRefusal.h"
+#include "core/config/Conditions.h"
+#include "core/io/Error.h"
+#include "core/io/RunRefusal.h"
 #include "post/MotorNvhTestSupport.h"
 
 namespace {

@@ -5,7 +5,7 @@
 #include <vector>
 
 #include "control/SolvePhase.h"
-#include "core/Conditions.h"
+#include "core/config/Conditions.h"
 
 namespace {
 

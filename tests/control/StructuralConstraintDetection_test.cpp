@@ -14,8 +14,8 @@
 #include "MeshBuilders.h"
 #include "TestSupport.h"
 #include "control/StructuralConstraintDetection.h"
-#include "core/Conditions.h"
-#include "core/Logs.h"
+#include "core/config/Conditions.h"
+#include "core/io/Logs.h"
 
 namespace {
 

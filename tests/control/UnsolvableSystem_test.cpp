@@ -13,9 +13,9 @@
 #include "../assembly/ScalarProblems.h"
 #include "TestSupport.h"
 #include "control/SolveSteps.h"
-#include "core/Error.h"
-#include "core/Logs.h"
-#include "core/RunRefusal.h"
+#include "core/io/Error.h"
+#include "core/io/Logs.h"
+#include "core/io/RunRefusal.h"
 #include "linalg/MatrixFiles.h"
 
 using fem::PotentialSource;

@@ -9,8 +9,8 @@
 #include <pybind11/pybind11.h>
 
 #include "control/python/PyJsonConversion.h"
-#include "core/Conditions.h"
-#include "core/Logs.h"
+#include "core/config/Conditions.h"
+#include "core/io/Logs.h"
 #include "linalg/ModalMeshes.h"
 #include "linalg/StructuralModalSolver.h"
 

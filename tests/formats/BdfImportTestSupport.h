@@ -4,9 +4,9 @@
 // that stores them in a run is not part of these tests).
 #include <string>
 
-#include "core/Mesh.h"
-#include "core/ShapeFunctions.h"
-#include "core/VolumeElementType.h"
+#include "core/mesh/Mesh.h"
+#include "core/elements/ShapeFunctions.h"
+#include "core/elements/VolumeElementType.h"
 #include "formats/BdfThermalMeshImporter.h"
 #include "TestSupport.h"
 

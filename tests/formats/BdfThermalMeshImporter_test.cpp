@@ -9,8 +9,8 @@
 #include <gtest/gtest.h>
 
 #include "TestSupport.h"
-#include "core/Conditions.h"
-#include "core/MaterialProperty.h"
+#include "core/config/Conditions.h"
+#include "core/config/MaterialProperty.h"
 #include "formats/BdfFixedLines.h"
 #include "formats/BdfImportTestSupport.h"
 

@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "core/Error.h"
+#include "core/io/Error.h"
 #include "formats/FEMAPMeshReader.h"
 #include "formats/FEMAPMeshWriter.h"
 #include "formats/ORMELMeshReader.h"

@@ -7,8 +7,8 @@
 
 #include <gtest/gtest.h>
 
-#include "core/ElementType.h"
-#include "core/Mesh.h"
+#include "core/elements/ElementType.h"
+#include "core/mesh/Mesh.h"
 
 namespace formatstest {
 

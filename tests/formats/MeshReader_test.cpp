@@ -5,9 +5,9 @@
 
 #include <gtest/gtest.h>
 
-#include "core/Error.h"
-#include "core/RunRefusal.h"
-#include "core/VolumeElementType.h"
+#include "core/elements/VolumeElementType.h"
+#include "core/io/Error.h"
+#include "core/io/RunRefusal.h"
 #include "formats/ORMELMeshReader.h"
 #include "tests/TestSupport.h"
 

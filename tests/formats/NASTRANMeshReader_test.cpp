@@ -2,10 +2,10 @@
 
 #include <gtest/gtest.h>
 
-#include "core/Error.h"
-#include "core/RunRefusal.h"
-#include "core/SurfaceElementType.h"
-#include "core/VolumeElementType.h"
+#include "core/elements/SurfaceElementType.h"
+#include "core/elements/VolumeElementType.h"
+#include "core/io/Error.h"
+#include "core/io/RunRefusal.h"
 #include "tests/TestSupport.h"
 
 namespace {

@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "core/Error.h"
+#include "core/io/Error.h"
 #include "formats/ORMELMeshReader.h"
 #include "formats/ORMELMeshWriter.h"
 #include "tests/TestSupport.h"

@@ -3,7 +3,7 @@
 #include <cmath>
 #include <iterator>
 
-#include "core/NodeSet.h"
+#include "core/mesh/NodeSet.h"
 #include "formats/ORMELPostReader.h"
 #include "formats/ORMELPostWriter.h"
 #include "tests/TestSupport.h"

@@ -6,8 +6,8 @@
 
 #include <gtest/gtest.h>
 
-#include "core/Error.h"
-#include "core/SecondOrderMeshConverter.h"
+#include "core/io/Error.h"
+#include "core/mesh/SecondOrderMeshConverter.h"
 #include "tests/MeshBuilders.h"
 #include "tests/TestSupport.h"
 #include "tests/formats/ElementMeshes.h"

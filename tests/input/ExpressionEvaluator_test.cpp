@@ -6,7 +6,7 @@
 #include <string>
 
 #include "TestSupport.h"
-#include "core/Logs.h"
+#include "core/io/Logs.h"
 
 namespace {
 

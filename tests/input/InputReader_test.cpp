@@ -4,7 +4,7 @@
 
 #include <gtest/gtest.h>
 
-#include "core/RunRefusal.h"
+#include "core/io/RunRefusal.h"
 #include "tests/input/JsonTestSupport.h"
 
 namespace {

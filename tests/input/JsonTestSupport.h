@@ -8,9 +8,9 @@
 #include <string>
 
 #include "TestSupport.h"
-#include "core/Conditions.h"
-#include "core/File.h"
-#include "core/Logs.h"
+#include "core/config/Conditions.h"
+#include "core/io/File.h"
+#include "core/io/Logs.h"
 #include "input/ControlInputFile.h"
 #include "input/InputReader.h"
 #include "input/JsonBlockReaders.h"

@@ -2,7 +2,7 @@
 // time-function amplitudes and the legacy source cards.
 #include <gtest/gtest.h>
 
-#include "core/RunRefusal.h"
+#include "core/io/RunRefusal.h"
 #include "tests/input/JsonTestSupport.h"
 
 namespace {

@@ -6,7 +6,7 @@
 #include <string>
 
 #include "JsonTestSupport.h"
-#include "core/Conditions.h"
+#include "core/config/Conditions.h"
 #include "input/InputDocument.h"
 #include "input/InputReader.h"
 #include "input/JsonBlockReaders.h"

@@ -6,7 +6,7 @@
 
 #include "LinalgTestSupport.h"
 #include "TestSupport.h"
-#include "core/Logs.h"
+#include "core/io/Logs.h"
 #include "linalg/ICCGSolver.h"
 #include "linalg/ICPreconditioner.h"
 #include "linalg/Scaler.h"

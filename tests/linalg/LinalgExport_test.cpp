@@ -9,7 +9,7 @@
 
 #include "LinalgTestSupport.h"
 #include "TestSupport.h"
-#include "core/Logs.h"
+#include "core/io/Logs.h"
 #include "linalg/MatrixFiles.h"
 #include "linalg/MatrixRenumbering.h"
 #include "linalg/SolveLinearMatrixEquation.h"

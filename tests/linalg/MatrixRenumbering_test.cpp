@@ -5,7 +5,7 @@
 
 #include "LinalgTestSupport.h"
 #include "TestSupport.h"
-#include "core/Logs.h"
+#include "core/io/Logs.h"
 
 using linalgtest::fromLower;
 using matrix::MatrixRenumbering;

@@ -9,8 +9,8 @@
 #include <Eigen/Core>
 
 #include "MeshBuilders.h"
-#include "core/Mesh.h"
-#include "core/NodeSet.h"
+#include "core/mesh/Mesh.h"
+#include "core/mesh/NodeSet.h"
 
 namespace modaltest {
 

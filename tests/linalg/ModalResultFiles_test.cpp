@@ -6,8 +6,8 @@
 #include "FreshConditions.h"
 #include "ModalTestSupport.h"
 #include "TestSupport.h"
-#include "core/Conditions.h"
-#include "core/Logs.h"
+#include "core/config/Conditions.h"
+#include "core/io/Logs.h"
 #include "linalg/CyclicModeExpansion.h"
 #include "linalg/ModalResultFiles.h"
 

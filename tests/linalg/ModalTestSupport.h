@@ -12,8 +12,8 @@
 
 #include "LinalgTestSupport.h"
 #include "ModalMeshes.h"
-#include "core/Mesh.h"
-#include "core/NodeSet.h"
+#include "core/mesh/Mesh.h"
+#include "core/mesh/NodeSet.h"
 #include "linalg/MatrixFiles.h"
 
 namespace modaltest {

@@ -5,9 +5,9 @@
 
 #include "LinalgTestSupport.h"
 #include "TestSupport.h"
-#include "core/Error.h"
-#include "core/Logs.h"
-#include "core/RunRefusal.h"
+#include "core/io/Error.h"
+#include "core/io/Logs.h"
+#include "core/io/RunRefusal.h"
 #include "linalg/Equation.h"
 #include "linalg/MatrixFiles.h"
 

@@ -9,7 +9,7 @@
 #include <map>
 
 #include "MotorNvhTestSupport.h"
-#include "core/Conditions.h"
+#include "core/config/Conditions.h"
 
 namespace {
 

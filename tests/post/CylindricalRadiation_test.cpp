@@ -6,7 +6,7 @@
 #include <cmath>
 
 #include "MotorNvhTestSupport.h"
-#include "core/Conditions.h"
+#include "core/config/Conditions.h"
 #include "linalg/RadiationCheckScope.h"
 #include "linalg/StructuralModalSolver.h"
 #include "control/SelfTestGroups.h"

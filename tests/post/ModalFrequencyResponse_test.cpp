@@ -9,7 +9,7 @@
 #include <complex>
 
 #include "MotorNvhTestSupport.h"
-#include "core/Conditions.h"
+#include "core/config/Conditions.h"
 
 namespace {
 

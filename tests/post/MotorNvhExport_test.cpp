@@ -12,9 +12,9 @@
 #include <string>
 
 #include "MotorNvhTestSupport.h"
-#include "core/Conditions.h"
-#include "core/Logs.h"
-#include "core/SurfaceElementType.h"
+#include "core/config/Conditions.h"
+#include "core/elements/SurfaceElementType.h"
+#include "core/io/Logs.h"
 #include "post/CircumferentialOrderAnalysis.h"
 #include "post/CylindricalRadiation.h"
 #include "post/ModalFrequencyResponse.h"

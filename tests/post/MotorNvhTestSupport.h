@@ -10,8 +10,8 @@
 #include "FreshConditions.h"
 #include "MeshBuilders.h"
 #include "TestSupport.h"
-#include "core/Logs.h"
-#include "core/Potential.h"
+#include "core/elements/Potential.h"
+#include "core/io/Logs.h"
 #include "post/MotorNvhCsv.h"
 
 namespace nvhtest {

@@ -7,8 +7,8 @@
 
 #include "FreshConditions.h"
 #include "MotorNvhTestSupport.h"
-#include "core/Conditions.h"
-#include "core/Logs.h"
+#include "core/config/Conditions.h"
+#include "core/io/Logs.h"
 
 namespace {
 

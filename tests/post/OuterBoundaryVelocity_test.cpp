@@ -7,7 +7,7 @@
 #include <cmath>
 
 #include "MotorNvhTestSupport.h"
-#include "core/Conditions.h"
+#include "core/config/Conditions.h"
 
 namespace {
 

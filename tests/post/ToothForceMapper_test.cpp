@@ -9,9 +9,9 @@
 
 #include "FreshConditions.h"
 #include "MotorNvhTestSupport.h"
-#include "core/Conditions.h"
-#include "core/Logs.h"
-#include "core/SurfaceElementType.h"
+#include "core/config/Conditions.h"
+#include "core/elements/SurfaceElementType.h"
+#include "core/io/Logs.h"
 
 namespace {
 

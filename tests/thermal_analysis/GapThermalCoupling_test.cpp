@@ -12,8 +12,8 @@
 
 #include "GapAnnuli.h"
 #include "TestSupport.h"
-#include "core/Potential.h"
-#include "core/RunRefusal.h"
+#include "core/elements/Potential.h"
+#include "core/io/RunRefusal.h"
 #include "thermal_analysis/GapThermalCoupling.h"
 #include "thermal_network/CoupledSystemRows.h"
 

@@ -6,7 +6,7 @@
 
 #include "MeshBuilders.h"
 #include "TestSupport.h"
-#include "core/Conditions.h"
+#include "core/config/Conditions.h"
 #include "thermal_analysis/InterfaceConductances.h"
 #include "thermal_network/CoupledSystemRows.h"
 

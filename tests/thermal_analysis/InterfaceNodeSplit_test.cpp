@@ -9,8 +9,8 @@
 
 #include "InterfaceTestMeshes.h"
 #include "TestSupport.h"
-#include "core/Conditions.h"
-#include "core/SecondOrderMeshConverter.h"
+#include "core/config/Conditions.h"
+#include "core/mesh/SecondOrderMeshConverter.h"
 #include "thermal_analysis/InterfaceNodeSplit.h"
 #include "thermal_network/ThermalFaceSets.h"
 #include "thermal_network/ThermalMeshFaces.h"

@@ -5,7 +5,7 @@
 #include <memory>
 
 #include "MeshBuilders.h"
-#include "core/Node.h"
+#include "core/mesh/Node.h"
 
 namespace interfacetests {
 

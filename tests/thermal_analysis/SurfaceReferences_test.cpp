@@ -6,7 +6,7 @@
 
 #include "../assembly/ScalarProblems.h"
 #include "TestSupport.h"
-#include "core/Conditions.h"
+#include "core/config/Conditions.h"
 #include "thermal_analysis/SurfaceReferences.h"
 
 using meshbuilders::Box;

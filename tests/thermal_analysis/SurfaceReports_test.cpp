@@ -7,7 +7,7 @@
 
 #include "../assembly/ScalarProblems.h"
 #include "TestSupport.h"
-#include "core/BoundaryFace.h"
+#include "core/mesh/BoundaryFace.h"
 #include "thermal_analysis/SurfaceReferences.h"
 #include "thermal_analysis/ThermalBoundaryCoverage.h"
 #include "thermal_analysis/ThermalSurfaceAssignments.h"

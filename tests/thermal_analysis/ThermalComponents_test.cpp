@@ -7,8 +7,8 @@
 
 #include "MeshBuilders.h"
 #include "TestSupport.h"
-#include "core/Conditions.h"
-#include "core/Logs.h"
+#include "core/config/Conditions.h"
+#include "core/io/Logs.h"
 #include "thermal_analysis/ComponentHeatBalance.h"
 #include "thermal_analysis/CoolingPathSummary.h"
 #include "thermal_analysis/InterfaceHeatFlows.h"

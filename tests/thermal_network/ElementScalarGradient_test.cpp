@@ -8,9 +8,9 @@
 #include <functional>
 #include <vector>
 
-#include "core/Node.h"
-#include "core/VolumeElement.h"
-#include "core/VolumeElementType.h"
+#include "core/elements/VolumeElementType.h"
+#include "core/mesh/Node.h"
+#include "core/mesh/VolumeElement.h"
 
 namespace {
 

@@ -7,7 +7,7 @@
 
 #include "../assembly/ScalarProblems.h"
 #include "MeshBuilders.h"
-#include "core/BoundaryFace.h"
+#include "core/mesh/BoundaryFace.h"
 #include "thermal_network/ThermalFaceSets.h"
 #include "thermal_network/ThermalMeshFaces.h"
 

@@ -7,7 +7,7 @@
 #include "../assembly/ScalarProblems.h"
 #include "MeshBuilders.h"
 #include "TestSupport.h"
-#include "core/SecondOrderMeshConverter.h"
+#include "core/mesh/SecondOrderMeshConverter.h"
 #include "thermal_network/FEMHSurfaceDataBuilder.h"
 #include "thermal_network/ThermalMeshFaces.h"
 

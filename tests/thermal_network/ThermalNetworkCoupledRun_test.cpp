@@ -9,9 +9,9 @@
 
 #include "../assembly/ScalarProblems.h"
 #include "TestSupport.h"
-#include "core/Error.h"
-#include "core/RunFailure.h"
-#include "core/RunRefusal.h"
+#include "core/io/Error.h"
+#include "core/io/RunFailure.h"
+#include "core/io/RunRefusal.h"
 #include "thermal_network/ThermalGlobalHeatBalance.h"
 
 using fem::PotentialSource;

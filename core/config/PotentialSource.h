@@ -1,0 +1,76 @@
+#pragma once
+#include <memory>
+#include <vector>
+
+#include "core/elements/Object.h"
+#include "core/elements/Potential.h"
+
+namespace fem {
+
+class ElementSet;
+class MaterialProperty;
+
+// A load or given value of the scalar problem attached to a property number.
+// The source reader fills the fields after construction.
+class PotentialSource : public Object {
+ public:
+  enum SOURCE_TYPE {
+    POTENTIAL_GIVEN_SURFACE = 0,
+    NODAL_POTENTIAL = 1,
+    CHARGE_GIVEN_SURFACE = 2,
+    VOLUME_SOURCE = 3,
+    HEAT_FLUX = 4,
+    CONVECTION = 5,
+  };
+
+  explicit PotentialSource(int sourceId) : Object(sourceId) {}
+  PotentialSource(int sourceId, SOURCE_TYPE type) : Object(sourceId), sourceType(type) {}
+  PotentialSource(const PotentialSource&) = delete;
+  PotentialSource& operator=(const PotentialSource&) = delete;
+
+  // Matches the property numbered propertyNumber (a surface property wins)
+  // and flags the nodes of the elements bound to it by the source type.
+  void setSourceProperty(ElementSet* elements);
+
+  // Entry count of nodeIds and values (a NODAL_POTENTIAL source).
+  int no_values() const { return static_cast<int>(nodeIds.size()); }
+
+  SOURCE_TYPE sourceType = POTENTIAL_GIVEN_SURFACE;
+  std::unique_ptr<Potential> potential;  // set only for a given surface
+  int seriesId = 0;
+  int timeId = 0;
+  int unitType = 0;
+  int propertyNumber = 0;
+  double value = 0.0;        // film coefficient for CONVECTION
+  double secondValue = 0.0;  // ambient temperature for CONVECTION
+  std::vector<int> nodeIds;
+  std::vector<double> values;
+  MaterialProperty* materialProperty = nullptr;  // matched property, not owned
+};
+
+// A potential-given surface: owns its potential and carries one more int.
+class PotentialGivenSurface : public PotentialSource {
+ public:
+  explicit PotentialGivenSurface(int sourceId) : PotentialSource(sourceId) {}
+  PotentialGivenSurface(int sourceId, SOURCE_TYPE type) : PotentialSource(sourceId, type) {}
+
+  int surfaceState = 0;
+};
+
+// The potential sources of a run, owned by the run configuration record.
+class PotentialSourceSet {
+ public:
+  // count empty slots that the reader fills.
+  explicit PotentialSourceSet(int count) : sources(count > 0 ? count : 0) {}
+  PotentialSourceSet(const PotentialSourceSet&) = delete;
+  PotentialSourceSet& operator=(const PotentialSourceSet&) = delete;
+
+  int no_sources() const { return static_cast<int>(sources.size()); }
+
+  // setSourceProperty of every source in array order.
+  void setSourceProperties(ElementSet* elements);
+
+  std::vector<std::unique_ptr<PotentialSource>> sources;
+};
+
+}  // namespace fem

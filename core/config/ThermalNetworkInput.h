@@ -1,0 +1,31 @@
+#pragma once
+// The thermal-network settings of the run configuration record: the lumped
+// network, named surfaces, the analysis requests and the interface-split
+// results that later phases store for still later ones.
+#include <map>
+#include <string>
+#include <vector>
+
+#include "core/config/InterfaceResistanceRows.h"
+#include "core/config/ThermalAnalysisSpecs.h"
+#include "core/config/ThermalNetworkModel.h"
+#include "core/config/ThermalSurfaceGroup.h"
+
+namespace controller {
+
+struct THERMAL_NETWORK_INPUT {
+  int enabled = 0;
+  int fem_unknown_count = 0;
+  thermal_network::NetworkModel network_model;
+  std::map<std::string, int> surface_groups;
+  std::vector<thermal_network::AutoSurfaceGroupSpec> auto_surface_groups;
+  std::map<std::string, thermal_network::ThermalSurfaceGroup> thermal_surface_groups;
+  std::vector<thermal_network::GapPairingDiagnosticSpec> gap_pairing_diagnostics;
+  std::vector<thermal_network::GapThermalCouplingSpec> gap_thermal_couplings;
+  std::vector<thermal_network::InterfaceThermalResistanceSpec> interface_thermal_resistances;
+  std::vector<thermal_network::InterfaceThermalResistanceNodePairRow> interface_resistance_node_pairs;
+  std::vector<thermal_network::InterfaceThermalResistanceNodeSplitRow> interface_resistance_node_splits;
+  std::vector<thermal_network::InterfaceThermalResistanceSummary> interface_resistance_summaries;
+};
+
+}  // namespace controller

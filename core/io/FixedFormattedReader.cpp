@@ -1,0 +1,78 @@
+#include "core/io/FixedFormattedReader.h"
+
+#include <algorithm>
+#include <cctype>
+#include <cstdlib>
+#include <cstring>
+
+namespace io {
+
+namespace {
+
+// Blanks dropped; a sign inside the mantissa starts the exponent, so an 'E'
+// is put in front of it.
+double fixedReal(const std::string& text) {
+  std::string kept;
+  bool exponent = false;
+  for (char c : text) {
+    if (c == ' ') continue;
+    if (c == 'E' || c == 'e') {
+      exponent = true;
+    } else if ((c == '+' || c == '-') && !kept.empty() && !exponent) {
+      kept.push_back('E');
+      exponent = true;
+    }
+    kept.push_back(c);
+  }
+  return std::strtod(kept.c_str(), nullptr);
+}
+
+}  // namespace
+
+FixedFormattedReader::FixedFormattedReader(File* file) : TextLineReader(file) {}
+
+std::string FixedFormattedReader::field(const char* text, int start, int count, int limit) {
+  if (text == nullptr || start < 0 || count <= 0) return std::string();
+  size_t length = std::strlen(text);
+  if (length < static_cast<size_t>(start)) return std::string();
+  size_t n = static_cast<size_t>(count < limit ? count : limit);
+  return std::string(text + start, std::min(n, length - static_cast<size_t>(start)));
+}
+
+int FixedFormattedReader::readInt(const char* text, int start, int count) {
+  return parseInt(field(text, start, count, MAX_INT_FIELD).c_str());
+}
+
+double FixedFormattedReader::readDouble(const char* text, int start, int count) {
+  return fixedReal(field(text, start, count, MAX_REAL_FIELD));
+}
+
+double FixedFormattedReader::my_atof(const char* text) {
+  return fixedReal(field(text, 0, MAX_INT_FIELD, MAX_INT_FIELD));
+}
+
+int FixedFormattedReader::dataContinue(const char* current, int* fieldWidth) {
+  // Columns 74 to 80, cut at the newline.
+  std::string name;
+  if (current != nullptr && std::strlen(current) >= 74) {
+    name.assign(current + 73, std::min<size_t>(7, std::strlen(current + 73)));
+    size_t newline = name.find('\n');
+    if (newline != std::string::npos) name.resize(newline);
+  }
+  const char* next = readLine();
+  if (next == nullptr) return 1;
+  char first = next[0];
+  if (first != '+' && first != '*') return 1;
+  size_t available = std::strlen(next + 1);
+  if (available < name.size()) return 1;
+  for (size_t i = 0; i < name.size(); ++i) {
+    if (std::tolower(static_cast<unsigned char>(next[1 + i])) !=
+        std::tolower(static_cast<unsigned char>(name[i])))
+      return 1;
+  }
+  if (fieldWidth != nullptr) *fieldWidth = (first == '+') ? 8 : 16;
+  return 0;
+}
+
+}  // namespace io
+

@@ -1,0 +1,64 @@
+#pragma once
+// Builds output lines from typed pieces. Texts are written as they stand
+// (they are data, never printf formats).
+#include <memory>
+#include <string>
+
+#include "core/io/Converter.h"
+#include "core/io/File.h"
+#include "core/io/NumberText.h"
+
+namespace io {
+
+class FreeFormattedWriter : public Converter {
+ public:
+  // Opens its own file at the path for writing (created or truncated).
+  explicit FreeFormattedWriter(const char* path);
+  // Opens the caller's file for writing; the caller keeps ownership.
+  explicit FreeFormattedWriter(File* file);
+  FreeFormattedWriter(const FreeFormattedWriter&) = delete;
+  FreeFormattedWriter& operator=(const FreeFormattedWriter&) = delete;
+  virtual ~FreeFormattedWriter();
+
+  // False when the file could not be opened; writes are then dropped, and
+  // callers should end their operation.
+  bool isOpen() const { return stream != nullptr; }
+
+  // Each appends to the built line and returns the appended length.
+  int writeInt(int value, const char* format);      // null format: "%d"
+  int writeDouble(double value, const char* format);  // null format: "%.1f"
+  int writeString(const char* text);
+  int append(const char* text);
+
+  // The built line and a newline; the line is emptied.
+  void writeLine();
+  // The text and a newline (it may hold newlines); the built line is emptied.
+  void writeLine(const char* text);
+  void writeLine(const char* text, size_t length);
+  // From beginBlocks to endBlocks (or the writer's end) lines are collected
+  // and handed to the file in large blocks, for the data sections of large
+  // files; a failed block write marks the file's write failure.
+  void beginBlocks();
+  void endBlocks();
+  void writeHeader(const char* text);
+  void reset() { line.clear(); }
+  void flushFile();
+  // Closes the file; false when a write or the close failed (the partial
+  // file is then removed). Writers that must not leave a cut file call it.
+  bool close();
+
+  const std::string& getLine() const { return line; }
+  int getLength() const { return static_cast<int>(line.size()); }
+
+ protected:
+  std::unique_ptr<File> ownedFile;
+  File* file = nullptr;
+  FILE* stream = nullptr;
+  std::string line;
+  std::unique_ptr<BlockWriter> blocks;
+
+ private:
+  void put(const char* text, size_t length);
+};
+
+}  // namespace io

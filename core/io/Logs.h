@@ -1,0 +1,42 @@
+#pragma once
+// The run logs "check" (progress and diagnostics) and "output" (result
+// summaries). A handle opens its log anew when constructed and closes it when
+// destroyed; writes are usable without a handle, flushed at once, and dropped
+// while the log is not open.
+#include "core/io/File.h"
+
+namespace utility {
+
+class Checker {
+ public:
+  Checker();
+  ~Checker();
+  Checker(const Checker&) = delete;
+  Checker& operator=(const Checker&) = delete;
+
+  static void printCheck(const char* format, ...) __attribute__((format(printf, 1, 2)));
+  static void writeCheck(const char* format, const char* text);
+  static void writeInt(const char* format, unsigned long value);
+  static void writeDouble(const char* format, double value);
+  static void flushFile();
+};
+
+class Outputter {
+ public:
+  Outputter();
+  ~Outputter();
+  Outputter(const Outputter&) = delete;
+  Outputter& operator=(const Outputter&) = delete;
+
+  static void printOutput(const char* format, ...) __attribute__((format(printf, 1, 2)));
+  static void writeOutput(const char* format);
+  static void writeInt(const char* format, unsigned long value);
+  static void writeDouble(const char* format, double value);
+  static void flushFile();
+};
+
+}  // namespace utility
+
+// The process-wide files behind the two logs.
+extern io::File check_file;
+extern io::File output_file;

@@ -1,0 +1,39 @@
+#include "core/io/RunFailure.h"
+
+#include <sys/stat.h>
+
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+
+#include "core/io/Logs.h"
+#include "core/io/WrittenFile.h"
+
+namespace utility {
+
+void failRun(const std::string& reason) {
+  Checker::printCheck("%s\n", reason.c_str());
+  throw RunFailure(reason);
+}
+
+void requireWritten(bool written, const char* path) {
+  if (written) return;
+  std::string reason = std::string("Failed to write ") + (path != nullptr ? path : "");
+  const std::string cause = io::takeWriteFailure();
+  if (!cause.empty()) reason += ": " + cause;
+  failRun(reason);
+}
+
+void requireNoWriteFailure(bool written, const char* path) {
+  if (!written && io::hasWriteFailure()) requireWritten(false, path);
+}
+
+void removeEarlierFile(const char* path) {
+  // Asked first: a read-only file system refuses even to remove what is not there.
+  struct stat status;
+  if (path == nullptr || (lstat(path, &status) != 0 && errno == ENOENT)) return;
+  if (std::remove(path) == 0 || errno == ENOENT) return;
+  failRun(std::string("Cannot remove the earlier file ") + path + ": " + std::strerror(errno));
+}
+
+}  // namespace utility

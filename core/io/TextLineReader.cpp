@@ -1,0 +1,82 @@
+#include "core/io/TextLineReader.h"
+
+#include <cstring>
+
+#include "core/io/Logs.h"
+
+namespace io {
+
+namespace {
+
+bool isSeparator(char c) { return c == ' ' || c == ','; }
+bool isLineEnd(char c) { return c == '\n' || c == '\0'; }
+
+}  // namespace
+
+TextLineReader::TextLineReader(const char* path)
+    : ownedFile(new File(path, File::TEXT_FILE)), file(ownedFile.get()) {
+  if (file->readOpen()) stream = file->getStream();
+}
+
+TextLineReader::TextLineReader(File* f) : file(f) {
+  if (file != nullptr && file->readOpen()) stream = file->getStream();
+}
+
+TextLineReader::~TextLineReader() {
+  if (file != nullptr) file->close();
+}
+
+const char* TextLineReader::readLine() {
+  ++lineCount;
+  if (stream == nullptr) return nullptr;
+  nextLine.clear();
+  char chunk[4096];
+  while (std::fgets(chunk, sizeof chunk, stream) != nullptr) {
+    size_t n = std::strlen(chunk);
+    nextLine.append(chunk, n);
+    if (n > 0 && chunk[n - 1] == '\n') break;
+  }
+  if (nextLine.empty()) return nullptr;
+  line.swap(nextLine);
+  position = 0;
+  return line.c_str();
+}
+
+const char* TextLineReader::readString() {
+  token.clear();
+  const char* text = line.c_str();
+  if (lineCount == 0 || position >= line.size()) {
+    if (readLine() == nullptr) return token.c_str();
+    text = line.c_str();
+  }
+  for (;;) {
+    char c = text[position];
+    if (isSeparator(c)) {
+      ++position;
+    } else if (isLineEnd(c)) {
+      if (readLine() == nullptr) return token.c_str();
+      text = line.c_str();
+    } else {
+      break;
+    }
+  }
+  size_t start = position;
+  while (!isSeparator(text[position]) && !isLineEnd(text[position])) ++position;
+  token.assign(text + start, position - start);
+  if (isSeparator(text[position])) ++position;
+  return token.c_str();
+}
+
+void TextLineReader::resetFile() {
+  if (stream != nullptr) std::rewind(stream);
+  line.clear();
+  position = 0;
+  lineCount = 0;
+}
+
+void TextLineReader::printError() const {
+  utility::Checker::printCheck("error occurred in Line No. %d, position %d\n", lineCount,
+                               static_cast<int>(position));
+}
+
+}  // namespace io

@@ -1,0 +1,187 @@
+#include "core/mesh/Mesh.h"
+
+#include <memory>
+
+#include "core/config/Conditions.h"
+#include "core/io/Error.h"
+#include "core/io/RunRefusal.h"
+#include "core/mesh/FacetSet.h"
+#include "core/mesh/OpenFaces.h"
+#include "core/config/PotentialSource.h"
+#include "core/io/Logs.h"
+#include "core/elements/SurfaceElementType.h"
+#include "core/elements/VolumeElementType.h"
+
+namespace fem {
+
+Mesh::~Mesh() {
+  // The record must not keep pointing at a mesh that is gone.
+  if (conditions.mesh == this) conditions.mesh = nullptr;
+}
+
+void Mesh::defineNodes() {
+  if (!nodeSet || !nodeSet->nodes) return;
+  for (int i = 0; i < nodeSet->no_nodes; ++i) {
+    nodeSet->nodes[i].initializeNodeType();
+    nodeSet->nodes[i].master = nullptr;
+  }
+}
+
+void Mesh::defineMesh() {
+  if (!nodeSet) utility::refuse(utility::Error::MESH_ERROR, "ERROR: the mesh has no node set; no mesh is loaded");
+  boundaryFaceCache.reset();
+  volumeLoadShareCache.reset();
+  thermalFaceCache.reset();
+  defineNodes();
+  defineVolumes();
+  defineSurfaces();
+  setPotentialSourceSet();
+  conditions.mesh = this;
+}
+
+void Mesh::defineVolumes() {
+  if (!elementSet) utility::refuse(utility::Error::MESH_ERROR, "ERROR: the mesh has no element set; no mesh is loaded");
+  for (VolumeElement& element : elementSet->volumeElements)
+    if (!element.materialAssigned) element.setMaterialProperty();
+  for (SurfaceElement& element : elementSet->surfaceElements) {
+    if (!element.materialAssigned) element.setMaterialProperty();
+    for (Node* node : element.nodes)
+      if (node != nullptr) node->setFlag(Node::onSurfaceElement);
+  }
+}
+
+void Mesh::defineSurfaces() {
+  if (!nodeSet || !elementSet) return;
+  const PlaneSet& heatFluxZero = conditions.boundary_planes.heat_flux_zero_planes;
+  const PlaneSet& potentialGiven = conditions.boundary_planes.potential_given_planes;
+  Node* const base = nodeSet->nodes.get();
+  const int count = nodeSet->nodes ? nodeSet->no_nodes : 0;
+  // Ordinary faces cancel through lists by smallest corner; the rare others
+  // (repeated, missing or foreign corners) through the node buckets, made
+  // only when one is met. Neither kind can cancel the other.
+  OpenFaces openFaces(base, count);
+  std::unique_ptr<FacetSet> facetSet;
+  Node* buffer[9];
+  for (VolumeElement& element : elementSet->volumeElements) {
+    const int faces = element.no_faces();
+    for (int j = 0; j < faces; ++j) {
+      SurfaceElementType* type = element.setSurfaceNodes(buffer, j, VolumeElement::OUTWARD, 0);
+      if (type == nullptr) continue;
+      const int m = type->no_nodes;
+      const int c = type->no_vertices;
+      if (heatFluxZero.checkNodesOnPlaneSet(buffer, c)) {
+        for (int k = 0; k < m; ++k)
+          if (buffer[k] != nullptr) buffer[k]->setFlag(Node::onHeatFluxZeroPlane);
+        continue;
+      }
+      if (potentialGiven.checkNodesOnPlaneSet(buffer, c)) {
+        for (int k = 0; k < m; ++k)
+          if (buffer[k] != nullptr) buffer[k]->setFlag(Node::onPotentialGivenPlane);
+        continue;
+      }
+      const int corners = FacetSet::cornerCount(type);
+      if (corners <= m && openFaces.accepts(buffer, corners)) {
+        openFaces.cancelOrOpen(buffer, corners, &element, j);
+        continue;
+      }
+      if (!facetSet) facetSet = std::make_unique<FacetSet>(base, count);
+      if (Facet* shared = facetSet->checkCoincideSurface(buffer, type))
+        facetSet->deleteFacet(shared);
+      else
+        facetSet->newFacet(&element, j);
+    }
+  }
+  if (facetSet) facetSet->checkFarBoundarySurfaces();
+  if (openFaces.empty() || conditions.FAR_BOUNDARY_CONDITION > 1) return;
+  openFaces.forEachOpen([&buffer](const VolumeElement* element, int face) {
+    const SurfaceElementType* type = element->setSurfaceNodes(buffer, face, VolumeElement::OUTWARD, 0);
+    if (type == nullptr) return;
+    for (int j = 0; j < type->no_nodes && j < 9; ++j)
+      if (buffer[j] != nullptr) buffer[j]->setFlag(Node::onBoundary);
+  });
+}
+
+void Mesh::setPotentialSourceSet() {
+  potentialSourceSet = conditions.potential_source_set.get();
+  if (potentialSourceSet != nullptr && elementSet)
+    potentialSourceSet->setSourceProperties(elementSet.get());
+}
+
+void Mesh::printMeshInfo() const {
+  using utility::Outputter;
+  Outputter::printOutput("\n\n\n\n");
+  Outputter::printOutput(
+      "*************************************** Global Mesh ***************************************** \n\n");
+  Outputter::printOutput("                      *****************  Summary of mesh  ***************** \n\n");
+  Outputter::printOutput("                         total number of nodes                   = %6d\n", no_nodes);
+  Outputter::printOutput("                         total number of volume elements         = %6d\n",
+                         no_volumeElements);
+  Outputter::printOutput("                         total number of surface elements        = %6d\n\n\n",
+                         no_surfaceElements);
+  printBoundaryInfo();
+  printElementInfo();
+  Outputter::printOutput(
+      "*************************************** End of Mesh ***************************************** \n\n");
+}
+
+void Mesh::printBoundaryInfo() const {
+  int counts[9] = {};
+  if (nodeSet && nodeSet->nodes) {
+    for (int i = 0; i < nodeSet->no_nodes; ++i)
+      for (int bit = 0; bit < 9; ++bit)
+        if (nodeSet->nodes[i].nodeType & (1u << bit)) ++counts[bit];
+  }
+  using utility::Outputter;
+  Outputter::printOutput("                      **********************  Nodes  ********************** \n\n");
+  Outputter::printOutput("                         on boundary                             = %6d\n", counts[0]);
+  Outputter::printOutput("                         on heat flux = 0 plane                  = %6d\n", counts[1]);
+  Outputter::printOutput("                         on potential given plane                = %6d\n", counts[2]);
+  Outputter::printOutput("                         on heat flux given plane                = %6d\n", counts[3]);
+  Outputter::printOutput("                         on heat flux given                      = %6d\n", counts[4]);
+  Outputter::printOutput("                         on Q given                              = %6d\n", 0);
+  Outputter::printOutput("                         on potential given                      = %6d\n", counts[6]);
+  Outputter::printOutput("                         on charge given                         = %6d\n", counts[5]);
+}
+
+namespace {
+
+template <class ElementVector>
+int countOfType(const ElementVector& elements, const ElementType* type) {
+  int count = 0;
+  for (const auto& element : elements)
+    if (element.elementType == type) ++count;
+  return count;
+}
+
+}  // namespace
+
+void Mesh::printElementInfo() const {
+  using utility::Outputter;
+  Outputter::printOutput("\n\n");
+  Outputter::printOutput("                      *****************  Volume elements  ***************** \n\n");
+  if (elementSet) {
+    for (int i = 0; i < VolumeElementType::no_volumeElementTypes; ++i) {
+      const ElementType* type = VolumeElementType::volumeElementTypeSet[i];
+      if (type == nullptr) continue;
+      const int count = countOfType(elementSet->volumeElements, type);
+      if (count != 0)
+        Outputter::printOutput("                         %-40s = %6d\n",
+                               type->name != nullptr ? type->name : "UNKNOWN_VOLUME_ELEMENT", count);
+    }
+  }
+  Outputter::printOutput("\n\n");
+  Outputter::printOutput("                      *****************  Surface elements ***************** \n\n");
+  if (elementSet) {
+    for (int i = 0; i < SurfaceElementType::no_surfaceElementTypes; ++i) {
+      const ElementType* type = SurfaceElementType::surfaceElementTypeSet[i];
+      if (type == nullptr) continue;
+      const int count = countOfType(elementSet->surfaceElements, type);
+      if (count != 0)
+        Outputter::printOutput("                         %-40s = %6d\n",
+                               type->name != nullptr ? type->name : "UNKNOWN_SURFACE_ELEMENT", count);
+    }
+  }
+  Outputter::printOutput("\n");
+}
+
+}  // namespace fem

@@ -1,0 +1,29 @@
+#pragma once
+// Places of nodes in a node set's array, for loops that look up every node
+// of every element. A prepared set holds its ids strictly ascending: a node
+// of the array is then placed by its address and an id by a binary search;
+// otherwise a map from each id to the last position holding it serves.
+#include <unordered_map>
+
+#include "core/mesh/NodeSet.h"
+
+namespace fem {
+
+class NodePlaces {
+ public:
+  explicit NodePlaces(const NodeSet& set);
+
+  // Whether the ids strictly ascend through the array.
+  bool ascending() const { return ascending_; }
+  // Position of this very node in the array; -1 when it lies elsewhere.
+  int ofNode(const Node* node) const;
+  // Position of the (last) node with this id; -1 when there is none.
+  int ofId(int id) const;
+
+ private:
+  const NodeSet& set_;
+  bool ascending_ = true;
+  std::unordered_map<int, int> lastPosition_;  // only when the ids do not ascend
+};
+
+}  // namespace fem

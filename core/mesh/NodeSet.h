@@ -1,0 +1,33 @@
+#pragma once
+#include <memory>
+
+#include "core/mesh/Node.h"
+
+namespace fem {
+
+// The nodes of a mesh by value in one array, sorted by id after reading.
+// Elements point into the array, so it must not move once they are attached.
+class NodeSet {
+ public:
+  explicit NodeSet(int count) : no_nodes(count) {}
+  NodeSet(const NodeSet&) = delete;
+  NodeSet& operator=(const NodeSet&) = delete;
+  NodeSet(NodeSet&&) noexcept = default;
+  NodeSet& operator=(NodeSet&&) noexcept = default;
+
+  // Sorts by ascending id, moving whole nodes. A repeated id is reported on
+  // standard error and thrown as the mesh error code.
+  void sortNodes();
+
+  // Smallest index in first..last whose id is not less than id; -1 when the
+  // id at last is smaller, or when the range is empty or outside the array.
+  int findNode(int first, int last, int id) const;
+
+  // Index of the node with exactly this id, or -1 (also without nodes).
+  int indexOf(int id) const;
+
+  std::unique_ptr<Node[]> nodes;
+  int no_nodes = 0;
+};
+
+}  // namespace fem

@@ -1,0 +1,72 @@
+#include "core/mesh/OpenFaces.h"
+
+#include <functional>
+
+#include "core/mesh/Node.h"
+
+namespace fem {
+
+OpenFaces::OpenFaces(const Node* base, int nodeCount)
+    : base(base), nodeCount(nodeCount > 0 ? nodeCount : 0),
+      head(static_cast<std::size_t>(this->nodeCount), -1) {}
+
+bool OpenFaces::accepts(Node* const* corners, int count) const {
+  if (count < 1 || count > 4 || base == nullptr) return false;
+  const std::less<const Node*> before;
+  for (int i = 0; i < count; ++i) {
+    if (corners[i] == nullptr || before(corners[i], base) || !before(corners[i], base + nodeCount))
+      return false;
+    for (int j = 0; j < i; ++j)
+      if (corners[j] == corners[i]) return false;
+  }
+  return true;
+}
+
+void OpenFaces::canonical(const int* cycle, int count, int* key) {
+  int first = 0;
+  for (int i = 1; i < count; ++i)
+    if (cycle[i] < cycle[first]) first = i;
+  int at = first;
+  for (int i = 0; i < 4; ++i) {
+    key[i] = i < count ? cycle[at] : -1;
+    if (++at == count) at = 0;
+  }
+}
+
+void OpenFaces::cancelOrOpen(Node* const* corners, int count, VolumeElement* element, int face) {
+  int cycle[4] = {0, 0, 0, 0};
+  int reversed[4];
+  for (int i = 0; i < count; ++i) cycle[i] = static_cast<int>(corners[i] - base);
+  // The face that cancels this one starts at the same corner and runs the other way.
+  reversed[0] = cycle[0];
+  for (int i = 1; i < count; ++i) reversed[i] = cycle[count - i];
+  int key[4];
+  canonical(reversed, count, key);
+  int* link = &head[static_cast<std::size_t>(key[0])];
+  for (int at = *link; at >= 0; at = *link) {
+    Opened& open = pool[static_cast<std::size_t>(at)];
+    if (open.corner[0] == key[0] && open.corner[1] == key[1] && open.corner[2] == key[2] &&
+        open.corner[3] == key[3]) {
+      *link = open.next;
+      open.next = freeEntry;
+      freeEntry = at;
+      --openCount;
+      return;
+    }
+    link = &open.next;
+  }
+  canonical(cycle, count, key);
+  int at = freeEntry;
+  if (at >= 0) {
+    freeEntry = pool[static_cast<std::size_t>(at)].next;
+  } else {
+    at = static_cast<int>(pool.size());
+    pool.emplace_back();
+  }
+  int& first = head[static_cast<std::size_t>(key[0])];
+  pool[static_cast<std::size_t>(at)] = Opened{{key[0], key[1], key[2], key[3]}, element, face, first};
+  first = at;
+  ++openCount;
+}
+
+}  // namespace fem

@@ -1,0 +1,88 @@
+#include "core/mesh/SurfaceIntegrationPoint.h"
+
+#include <cmath>
+
+#include "core/elements/SurfaceElementType.h"
+#include "core/elements/SurfaceShapeFunctions.h"
+#include "core/mesh/Node.h"
+
+namespace fem {
+
+namespace {
+
+const SurfaceElementType* asSurfaceType(const ElementType* type) {
+  if (type == nullptr) return nullptr;
+  const int typeId = type->id;
+  if (typeId < 0 || typeId >= SurfaceElementType::no_surfaceElementTypes ||
+      SurfaceElementType::surfaceElementTypeSet[typeId] != type)
+    return nullptr;
+  return static_cast<const SurfaceElementType*>(type);
+}
+
+// Shape values and local gradients by node count; 5 and 7 nodes have no
+// family and give zeros.
+void evaluate(int n, double xi, double eta, double* N, double (*dN)[2]) {
+  using Values = NodalShapeFunctionsOSurfaceElements;
+  using Gradients = LocalGradientsNodalShapeFunctionsOfSurfaceElements;
+  for (int i = 0; i < 9; ++i) N[i] = dN[i][0] = dN[i][1] = 0.0;
+  switch (n) {
+    case 3: Values::nodal_shape_functions_of_LT(xi, eta, N); Gradients::local_gradients_of_LT(xi, eta, dN); break;
+    case 4: Values::nodal_shape_functions_of_LQ(xi, eta, N); Gradients::local_gradients_of_LQ(xi, eta, dN); break;
+    case 6: Values::nodal_shape_functions_of_QT(xi, eta, N); Gradients::local_gradients_of_QT(xi, eta, dN); break;
+    case 8: Values::nodal_shape_functions_of_QQ(xi, eta, N); Gradients::local_gradients_of_QQ(xi, eta, dN); break;
+    case 9: Values::nodal_shape_functions_of_QQ2(xi, eta, N); Gradients::local_gradients_of_QQ2(xi, eta, dN); break;
+    default: break;
+  }
+}
+
+}  // namespace
+
+bool compute_surface_integration_points(const ElementType* type, Node* const* nodes,
+                                        std::vector<SurfaceIntegrationPoint>& points,
+                                        const double* referenceDirection) {
+  points.clear();
+  const SurfaceElementType* surface = asSurfaceType(type);
+  if (surface == nullptr || !surface->gaussIntegrator || nodes == nullptr) return false;
+  const int n = surface->no_nodes;
+  if (n < 3 || n > 9) return false;
+  const math::GaussIntegrator2D& rule = *surface->gaussIntegrator;
+  if (rule.no_points > 0) points.reserve(rule.no_points);
+
+  double N[9];
+  double dN[9][2];
+  for (int k = 0; k < rule.no_points; ++k) {
+    SurfaceIntegrationPoint point;
+    point.xi = rule.xi[k];
+    point.eta = rule.eta[k];
+    evaluate(n, point.xi, point.eta, N, dN);
+    double tangentXi[3] = {0.0, 0.0, 0.0};
+    double tangentEta[3] = {0.0, 0.0, 0.0};
+    for (int i = 0; i < n; ++i) {
+      const Node* node = nodes[i];
+      if (node == nullptr) continue;
+      const double x[3] = {node->x, node->y, node->z};
+      for (int c = 0; c < 3; ++c) {
+        point.position[c] += N[i] * x[c];
+        tangentXi[c] += dN[i][0] * x[c];
+        tangentEta[c] += dN[i][1] * x[c];
+      }
+    }
+    const double cross[3] = {tangentXi[1] * tangentEta[2] - tangentXi[2] * tangentEta[1],
+                             tangentXi[2] * tangentEta[0] - tangentXi[0] * tangentEta[2],
+                             tangentXi[0] * tangentEta[1] - tangentXi[1] * tangentEta[0]};
+    const double squared = cross[0] * cross[0] + cross[1] * cross[1] + cross[2] * cross[2];
+    const double jacobian = std::sqrt(squared);
+    for (int c = 0; c < 3; ++c) point.normal[c] = squared > 0.0 ? cross[c] / jacobian : cross[c];
+    point.weight = rule.weight[k] * jacobian;
+    if (referenceDirection != nullptr &&
+        point.normal[0] * referenceDirection[0] + point.normal[1] * referenceDirection[1] +
+                point.normal[2] * referenceDirection[2] <
+            0.0)
+      for (double& c : point.normal) c = -c;
+    for (int i = 0; i < n; ++i) point.shape_values[i] = N[i];
+    points.push_back(point);
+  }
+  return true;
+}
+
+}  // namespace fem

@@ -1,0 +1,39 @@
+#include "core/mesh/VolumeElement.h"
+
+#include "core/elements/VolumeElementType.h"
+
+namespace fem {
+
+const VolumeElementType* VolumeElement::volumeType() const {
+  // Only a volume catalogue entry has faces; compare by address.
+  if (elementType == nullptr) return nullptr;
+  const int typeId = elementType->id;
+  if (typeId < 0 || typeId >= VolumeElementType::no_volumeElementTypes ||
+      VolumeElementType::volumeElementTypeSet[typeId] != elementType)
+    return nullptr;
+  return static_cast<const VolumeElementType*>(elementType);
+}
+
+int VolumeElement::no_faces() const {
+  const VolumeElementType* type = volumeType();
+  return type != nullptr ? type->no_surfaces : 0;
+}
+
+SurfaceElementType* VolumeElement::setSurfaceNodes(Node** out, int face, FACE_DIRECTION direction,
+                                                   int rotation) const {
+  const VolumeElementType* type = volumeType();
+  if (type == nullptr || face < 0 || face >= type->no_surfaces) return nullptr;
+  SurfaceElementType* faceType = type->surfaceElementTypes[face];
+  if (faceType == nullptr) return nullptr;
+  const std::uint16_t* list =
+      (direction == OUTWARD ? type->outwardSurfaceNodes : type->inwardSurfaceNodes)[face];
+  const int m = faceType->no_nodes;
+  const int n = no_nodes();
+  for (int j = 0; j < m; ++j) {
+    const int local = list[((rotation + j) % m + m) % m] - 1;
+    out[j] = local >= 0 && local < n ? nodes[local] : nullptr;
+  }
+  return faceType;
+}
+
+}  // namespace fem

@@ -1,0 +1,52 @@
+#include "core/io/File.h"
+
+#include "TestSupport.h"
+
+using testing::internal::CaptureStderr;
+using testing::internal::GetCapturedStderr;
+
+TEST(File, MissingFileReportsFailedOpenOnce) {
+  testsupport::ScratchDir scratch;
+  io::File file("missing.txt", io::File::TEXT_FILE);
+  CaptureStderr();
+  EXPECT_FALSE(file.readOpen());
+  EXPECT_EQ(GetCapturedStderr(), "The file missing.txt was not opened\n");
+  EXPECT_FALSE(file.isOpen());
+  CaptureStderr();
+  EXPECT_FALSE(file.readOpen());  // no retry, no second message
+  EXPECT_EQ(GetCapturedStderr(), "");
+  EXPECT_EQ(file.close(), 0);
+}
+
+TEST(File, WriteOpenTruncatesAndCloseFlushes) {
+  testsupport::ScratchDir scratch;
+  testsupport::writeFile("f.txt", "old contents\n");
+  io::File file("f.txt", io::File::TEXT_FILE);
+  ASSERT_TRUE(file.writeOpen());
+  EXPECT_EQ(file.getOpenState(), 2);
+  EXPECT_EQ(testsupport::readFile("f.txt"), "");
+  file.writeFile("%d %s\n", 3, "x");
+  EXPECT_EQ(file.close(), 0);
+  EXPECT_EQ(file.getOpenState(), 0);
+  EXPECT_EQ(testsupport::readFile("f.txt"), "3 x\n");
+
+  file.createFile("f.txt", io::File::TEXT_FILE);
+  ASSERT_TRUE(file.readOpen());
+  EXPECT_EQ(file.getOpenState(), 1);
+  int n = 0;
+  char word[8] = {};
+  EXPECT_EQ(file.readFile("%d %7s", &n, word), 2);
+  EXPECT_EQ(n, 3);
+  EXPECT_STREQ(word, "x");
+}
+
+TEST(File, RunDirectoryIsJoinedWithoutSeparator) {
+  testsupport::ScratchDir scratch;
+  testsupport::writeFile("pre_name.txt", "x");
+  io::File::run_directory = "pre_";
+  io::File file("name.txt", io::File::TEXT_FILE);
+  bool opened = file.readOpen();
+  io::File::run_directory = nullptr;
+  EXPECT_TRUE(opened);
+  file.close();
+}

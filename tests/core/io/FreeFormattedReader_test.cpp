@@ -1,0 +1,142 @@
+#include "core/io/FreeFormattedReader.h"
+
+#include <string>
+#include <vector>
+
+#include "TestSupport.h"
+#include "core/io/Logs.h"
+
+using testsupport::ScratchDir;
+using testsupport::writeFile;
+
+namespace {
+
+// Every token up to the end of the file.
+std::vector<std::string> tokens(const std::string& text) {
+  writeFile("in.txt", text);
+  io::FreeFormattedReader reader("in.txt");
+  std::vector<std::string> out;
+  for (int guard = 0; guard < 100; ++guard) {
+    std::string t = reader.readString();
+    if (t.empty()) break;
+    out.push_back(t);
+  }
+  return out;
+}
+
+using Tokens = std::vector<std::string>;
+
+}  // namespace
+
+TEST(FreeFormattedReader, TokenizerRules) {
+  ScratchDir scratch;
+  struct Case {
+    const char* text;
+    Tokens expected;
+  };
+  const Case cases[] = {
+      {"12, 3.5 ,x\n", {"12", "3.5", "x"}},
+      {"1 , 2\n", {"1", "2"}},
+      {"1 2\n3\n", {"1", "2", "3"}},
+      {"a\tb c\n", {"a\tb", "c"}},
+      {",,  ,\n\n  \nlast", {"last"}},
+      {"no newline at end", {"no", "newline", "at", "end"}},
+      {"", {}},
+  };
+  for (const Case& c : cases) EXPECT_EQ(tokens(c.text), c.expected) << c.text;
+}
+
+TEST(FreeFormattedReader, ReadIntAndDoubleFollowStrtol) {
+  ScratchDir scratch;
+  writeFile("in.txt", "12abc abc -7 +3 1.9 2.5e-3 99999999999\n");
+  io::FreeFormattedReader reader("in.txt");
+  EXPECT_EQ(reader.readInt(), 12);
+  EXPECT_EQ(reader.readInt(), 0);
+  EXPECT_EQ(reader.readInt(), -7);
+  EXPECT_EQ(reader.readInt(), 3);
+  EXPECT_EQ(reader.readInt(), 1);
+  EXPECT_DOUBLE_EQ(reader.readDouble(), 2.5e-3);
+  EXPECT_EQ(reader.readInt(), 2147483647);
+  EXPECT_STREQ(reader.readString(), "");  // end of file
+  EXPECT_EQ(reader.readInt(), 0);
+}
+
+TEST(FreeFormattedReader, ReadLineThenTokensAndResets) {
+  ScratchDir scratch;
+  writeFile("in.txt", "first line\nGRID 5 7\nlast\n");
+  io::FreeFormattedReader reader("in.txt");
+  EXPECT_STREQ(reader.readLine(), "first line\n");
+  EXPECT_STREQ(reader.readLine(), "GRID 5 7\n");
+  EXPECT_EQ(reader.getLineCount(), 2);
+  EXPECT_STREQ(reader.readString(), "GRID");
+  EXPECT_EQ(reader.readInt(), 5);
+  reader.reset();
+  EXPECT_STREQ(reader.readString(), "GRID");
+  EXPECT_EQ(reader.readInt(), 5);
+  EXPECT_EQ(reader.readInt(), 7);
+  EXPECT_STREQ(reader.readString(), "last");
+  reader.resetFile();
+  EXPECT_EQ(reader.getLineCount(), 0);
+  EXPECT_STREQ(reader.readString(), "first");
+  EXPECT_STREQ(reader.readLine(), "GRID 5 7\n");
+  EXPECT_STREQ(reader.readLine(), "last\n");
+  EXPECT_EQ(reader.readLine(), nullptr);
+  EXPECT_STREQ(reader.getLine(), "last\n");  // kept at end of file
+}
+
+TEST(FreeFormattedReader, LongLinesAndTokensAreReadWhole) {
+  ScratchDir scratch;
+  std::string longToken(10000, 'a');
+  std::string longLine;
+  for (int i = 0; i < 2000; ++i) longLine += std::to_string(i % 10) + "bcd ";
+  longLine.back() = 'e';  // 10000 characters, the last in a token
+  writeFile("in.txt", longToken + "\n" + longLine + "\nend\n");
+  io::FreeFormattedReader reader("in.txt");
+  EXPECT_EQ(std::string(reader.readString()), longToken);
+  ASSERT_EQ(longLine.size(), 10000u);
+  EXPECT_EQ(std::string(reader.readLine()), longLine + "\n");
+  EXPECT_EQ(reader.getLineCount(), 2);
+  int count = 0;
+  std::string last;
+  for (std::string t = reader.readString(); t != "end"; t = reader.readString()) {
+    ++count;
+    last = t;
+    ASSERT_LT(count, 3000);
+  }
+  EXPECT_EQ(count, 2000);  // tokens of 4 characters and a blank
+  EXPECT_EQ(last, "9bcde");
+}
+
+TEST(FreeFormattedReader, FailedOpenIsReportedAndReadsAsEnd) {
+  ScratchDir scratch;
+  testing::internal::CaptureStderr();
+  io::FreeFormattedReader reader("absent.msh");
+  EXPECT_EQ(testing::internal::GetCapturedStderr(), "The file absent.msh was not opened\n");
+  EXPECT_FALSE(reader.isOpen());
+  EXPECT_EQ(reader.readLine(), nullptr);
+  EXPECT_STREQ(reader.readString(), "");
+  EXPECT_EQ(reader.readInt(), 0);
+}
+
+TEST(FreeFormattedReader, CallersFileIsOpenedAndClosed) {
+  ScratchDir scratch;
+  writeFile("in.txt", "4 5\n");
+  io::File file("in.txt", io::File::TEXT_FILE);
+  {
+    io::FreeFormattedReader reader(&file);
+    EXPECT_TRUE(reader.isOpen());
+    EXPECT_EQ(reader.readInt() + reader.readInt(), 9);
+  }
+  EXPECT_EQ(file.getOpenState(), 0);
+}
+
+TEST(FreeFormattedReader, PrintErrorWritesPositionToCheckLog) {
+  ScratchDir scratch;
+  writeFile("in.txt", "ab cd ef\n");
+  utility::Checker checker;
+  io::FreeFormattedReader reader("in.txt");
+  reader.readString();
+  reader.readString();
+  reader.printError();
+  EXPECT_EQ(testsupport::readFile("check"), "error occurred in Line No. 1, position 6\n");
+}

@@ -1,0 +1,128 @@
+#include "core/mesh/JacobianCheck.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstring>
+#include <limits>
+#include <random>
+#include <vector>
+
+#include "MeshBuilders.h"
+#include "core/elements/GaussIntegrator.h"
+#include "core/elements/ShapeFunctions.h"
+#include "core/elements/VolumeElementType.h"
+
+namespace {
+
+using meshbuilders::NodeSpec;
+
+// The unit cube's corners in the hexahedron's local order, then a few
+// deformations of it.
+std::vector<NodeSpec> cube() {
+  return {{1, 0, 0, 0}, {2, 1, 0, 0}, {3, 1, 1, 0}, {4, 0, 1, 0},
+          {5, 0, 0, 1}, {6, 1, 0, 1}, {7, 1, 1, 1}, {8, 0, 1, 1}};
+}
+
+fem::JacobianCheck checkHexahedron(const std::vector<NodeSpec>& nodes, std::vector<int> order) {
+  auto mesh = meshbuilders::buildMesh(nodes, {{&fem::VolumeElementType::HEXA_N8E12, order}});
+  return fem::checkJacobian(mesh->elementSet->volumeElements[0]);
+}
+
+TEST(JacobianCheck, TellsValidInvertedAndDegenerateElements) {
+  const std::vector<int> natural = {1, 2, 3, 4, 5, 6, 7, 8};
+  const std::vector<int> mirrored = {5, 6, 7, 8, 1, 2, 3, 4};  // top and bottom swapped
+  std::vector<NodeSpec> flat = cube();
+  for (int i = 4; i < 8; ++i) flat[i].z = 0.0;  // all corners in one plane
+  std::vector<NodeSpec> folded = cube();
+  folded[6] = {7, -3.0, -3.0, 1.0};  // one corner pulled through the element
+  std::vector<NodeSpec> infinite = cube();
+  infinite[0].x = std::numeric_limits<double>::infinity();
+
+  const struct {
+    const char* name;
+    std::vector<NodeSpec> nodes;
+    std::vector<int> order;
+    fem::JacobianState state;
+  } cases[] = {
+      {"unit cube", cube(), natural, fem::JacobianState::VALID},
+      {"mirrored", cube(), mirrored, fem::JacobianState::INVERTED},
+      {"flat", flat, natural, fem::JacobianState::DEGENERATE},
+      {"folded", folded, natural, fem::JacobianState::DEGENERATE},
+      {"infinite corner", infinite, natural, fem::JacobianState::DEGENERATE},
+  };
+  for (const auto& c : cases) {
+    const fem::JacobianCheck check = checkHexahedron(c.nodes, c.order);
+    EXPECT_EQ(check.state, c.state) << c.name;
+  }
+  const fem::JacobianCheck folded_check = checkHexahedron(folded, natural);
+  EXPECT_LT(folded_check.minimum, 0.0);
+  EXPECT_GT(folded_check.maximum, 0.0);
+}
+
+TEST(JacobianCheck, MessageNamesTheElementAndItsRange) {
+  std::vector<NodeSpec> flat = cube();
+  for (int i = 4; i < 8; ++i) flat[i].z = 0.0;
+  auto mesh = meshbuilders::buildMesh(
+      flat, {{&fem::VolumeElementType::HEXA_N8E12, {1, 2, 3, 4, 5, 6, 7, 8}, 1, 42}});
+  const fem::VolumeElement& element = mesh->elementSet->volumeElements[0];
+  EXPECT_EQ(fem::degenerateElementMessage(element, fem::checkJacobian(element)),
+            "ERROR: element 42 cannot be integrated: det J ranges from 0 to 0 over its Gauss points "
+            "(zero, not finite or changing sign)");
+}
+
+// The range and verdict against det J taken point by point with the
+// gradients (Jacobian_and_gradients), bit for bit, for every volume type on
+// elements of random shape: mostly sound, some inverted or folded.
+TEST(JacobianCheck, RangeIsBitForBitThatOfThePointByPointJacobians) {
+  fem::ElementType::initializeElementType();
+  std::mt19937 random(5);
+  std::uniform_real_distribution<double> noise(-0.45, 0.45);
+  int checked = 0;
+  int seen[3] = {0, 0, 0};
+  for (int t = 0; t < fem::VolumeElementType::no_volumeElementTypes; ++t) {
+    fem::VolumeElementType* type = fem::VolumeElementType::volumeElementTypeSet[t];
+    if (type == nullptr || type->no_nodes <= 0 || type->gaussIntegrator == nullptr) continue;
+    for (int trial = 0; trial < 40; ++trial) {
+      std::vector<NodeSpec> nodes;
+      std::vector<int> ids;
+      for (int i = 0; i < type->no_nodes; ++i) {
+        // Spread along a helix so that most shapes are sound, then shaken.
+        const double angle = 0.7 * i;
+        nodes.push_back({i + 1, std::cos(angle) + noise(random), std::sin(angle) + noise(random),
+                         0.3 * i + noise(random)});
+        ids.push_back(i + 1);
+      }
+      auto mesh = meshbuilders::buildMesh(nodes, {{type, ids}});
+      const fem::VolumeElement& element = mesh->elementSet->volumeElements[0];
+      const math::GaussIntegrator3D& rule = *type->gaussIntegrator;
+      fem::ShapeFunctions shapes;
+      double gradients[fem::ShapeFunctions::MAX_NODES][3];
+      double low = 0.0, high = 0.0;
+      bool positive = false, negative = false, degenerate = false;
+      for (int p = 0; p < rule.no_points && !degenerate; ++p) {
+        const double detJ =
+            shapes.Jacobian_and_gradients(&element, rule.xi[p], rule.eta[p], rule.zeta[p], gradients);
+        if (p == 0 || detJ < low) low = detJ;
+        if (p == 0 || detJ > high) high = detJ;
+        degenerate = !std::isfinite(detJ) || detJ == 0.0;
+        (detJ > 0.0 ? positive : negative) = true;
+      }
+      const fem::JacobianState state = degenerate || (positive && negative) ? fem::JacobianState::DEGENERATE
+                                       : negative                          ? fem::JacobianState::INVERTED
+                                                                           : fem::JacobianState::VALID;
+      const fem::JacobianCheck check = fem::checkJacobian(element);
+      ASSERT_EQ(check.state, state) << type->name << " trial " << trial;
+      ASSERT_EQ(std::memcmp(&check.minimum, &low, sizeof low), 0) << type->name << " trial " << trial;
+      ASSERT_EQ(std::memcmp(&check.maximum, &high, sizeof high), 0) << type->name << " trial " << trial;
+      ++checked;
+      ++seen[static_cast<int>(state)];
+    }
+  }
+  EXPECT_GT(checked, 100);
+  EXPECT_GT(seen[static_cast<int>(fem::JacobianState::VALID)], 0);
+  EXPECT_GT(seen[static_cast<int>(fem::JacobianState::INVERTED)], 0);
+  EXPECT_GT(seen[static_cast<int>(fem::JacobianState::DEGENERATE)], 0);
+}
+
+}  // namespace
