@@ -1,7 +1,6 @@
 #include "core/config/Plane.h"
 
 #include "core/config/Conditions.h"
-#include "core/mesh/Node.h"
 
 namespace fem {
 
@@ -16,15 +15,6 @@ void Plane::setPlane(const double* abc, double planeD, double planeValue) {
 bool PlaneSet::checkPointOnPlane(const double* point, const Plane* plane) const {
   const double r = plane->a * point[0] + plane->b * point[1] + plane->c * point[2] + plane->d;
   return r * r < ::conditions.distance_judge_squared;
-}
-
-bool PlaneSet::checkNodesOnPlaneSet(Node* const* nodes, int n) const {
-  for (const Plane& plane : planes)
-    for (int i = 0; i < n; ++i) {
-      const double point[3] = {nodes[i]->x, nodes[i]->y, nodes[i]->z};
-      if (checkPointOnPlane(point, &plane)) return true;
-    }
-  return false;
 }
 
 }  // namespace fem

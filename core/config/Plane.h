@@ -25,6 +25,8 @@ class PlaneSet {
  public:
   int no_planes() const { return static_cast<int>(planes.size()); }
 
+  // Whether any of the first n nodes lies on a plane of the set (compiled
+  // with the mesh, in core/mesh/RecordsOnMesh.cpp).
   bool checkNodesOnPlaneSet(Node* const* nodes, int n) const;
   bool checkPointOnPlane(const double* point, const Plane* plane) const;
   void initializePlaneType() { planeType = 0; }

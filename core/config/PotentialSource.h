@@ -29,7 +29,8 @@ class PotentialSource : public Object {
   PotentialSource& operator=(const PotentialSource&) = delete;
 
   // Matches the property numbered propertyNumber (a surface property wins)
-  // and flags the nodes of the elements bound to it by the source type.
+  // and flags the nodes of the elements bound to it by the source type
+  // (compiled with the mesh, in core/mesh/RecordsOnMesh.cpp).
   void setSourceProperty(ElementSet* elements);
 
   // Entry count of nodeIds and values (a NODAL_POTENTIAL source).

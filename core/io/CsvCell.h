@@ -1,5 +1,5 @@
 #pragma once
-// A text cell of the thermal reports: as it stands, unless it holds a comma,
+// A text cell of a CSV report: as it stands, unless it holds a comma,
 // a double quote or a line break, which would split or end its record; then
 // it is quoted with inner quotes doubled, as the CSV readers expect.
 #include <string>

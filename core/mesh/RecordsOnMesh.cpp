@@ -1,8 +1,12 @@
-#include "core/config/PotentialSource.h"
-
+// The configuration records' steps that walk the mesh: a plane set's test of
+// a face's corner nodes and a source's binding to the nodes of the elements
+// of its property. They are compiled with the mesh, which they read, so that
+// core/config needs nothing from core/mesh.
 #include <cstdint>
 
 #include "core/config/Conditions.h"
+#include "core/config/Plane.h"
+#include "core/config/PotentialSource.h"
 #include "core/mesh/ElementSet.h"
 #include "core/mesh/Node.h"
 
@@ -21,6 +25,15 @@ void flagNodesOfBound(ElementVector& elements, const MaterialProperty* property,
 }
 
 }  // namespace
+
+bool PlaneSet::checkNodesOnPlaneSet(Node* const* nodes, int n) const {
+  for (const Plane& plane : planes)
+    for (int i = 0; i < n; ++i) {
+      const double point[3] = {nodes[i]->x, nodes[i]->y, nodes[i]->z};
+      if (checkPointOnPlane(point, &plane)) return true;
+    }
+  return false;
+}
 
 void PotentialSource::setSourceProperty(ElementSet* elements) {
   const int n = propertyNumber;
