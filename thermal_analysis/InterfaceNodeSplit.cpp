@@ -423,7 +423,7 @@ void warnInterfacesWithoutFaces(fem::Mesh* mesh, const std::vector<InterfaceTher
       if (properties.count(id) != 0) return true;
     return false;
   };
-  std::size_t next = 0;  // one summary per enabled specification, in order
+  std::size_t next = 0;  // one summary per enabled interface resistance, in input order
   for (const InterfaceThermalResistanceSpec& spec : specs) {
     if (!spec.enabled) continue;
     if (next >= summaries.size()) return;
