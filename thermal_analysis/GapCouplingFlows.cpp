@@ -20,9 +20,16 @@ bool solvedTemperature(const fem::NodeSet& nodes, int id, const std::vector<doub
   return at >= 0 && nodes.nodes[at].id == id && solvedNodeTemperature(nodes.nodes[at], solution, false, t);
 }
 
+// A first-order face pair shares its conductance equally among its node
+// pairs: its heat is the conductance times the difference of the plain node
+// means. A face pair stamped with its source face's consistent matrix passes
+// the sum of face weight x (T_s - T_t) (the matrix rows add up to the
+// weights), and its means are weighted by the same face weights.
 struct FacePairSums {
   GapThermalCouplingFlowRow row;
   double sourceSum = 0.0, targetSum = 0.0;
+  double weightedSource = 0.0, weightedTarget = 0.0, weight = 0.0, heat = 0.0;
+  bool consistent = false;
   int count = 0;
 };
 
@@ -67,6 +74,11 @@ bool computeGapThermalCouplingFlows(const std::vector<GapThermalCouplingAssembly
     }
     p.sourceSum += ts;
     p.targetSum += tt;
+    p.weightedSource += a.node_pair_conductance * ts;
+    p.weightedTarget += a.node_pair_conductance * tt;
+    p.weight += a.node_pair_conductance;
+    p.heat += a.node_pair_conductance * (ts - tt);
+    p.consistent = p.consistent || a.consistent;
     r.pair_conductance = a.pair_conductance;
     ++p.count;
   }
@@ -74,10 +86,17 @@ bool computeGapThermalCouplingFlows(const std::vector<GapThermalCouplingAssembly
   for (auto& [key, p] : pairs) {
     if (p.count <= 0) continue;
     GapThermalCouplingFlowRow& r = p.row;
-    r.source_average_temperature = (1.0 / p.count) * p.sourceSum;
-    r.target_average_temperature = (1.0 / p.count) * p.targetSum;
-    r.temperature_difference = r.source_average_temperature - r.target_average_temperature;
-    r.heat_source_to_target = r.temperature_difference * r.pair_conductance;
+    if (p.consistent && p.weight != 0.0) {
+      r.source_average_temperature = p.weightedSource / p.weight;
+      r.target_average_temperature = p.weightedTarget / p.weight;
+      r.temperature_difference = r.source_average_temperature - r.target_average_temperature;
+      r.heat_source_to_target = p.heat;
+    } else {
+      r.source_average_temperature = (1.0 / p.count) * p.sourceSum;
+      r.target_average_temperature = (1.0 / p.count) * p.targetSum;
+      r.temperature_difference = r.source_average_temperature - r.target_average_temperature;
+      r.heat_source_to_target = r.temperature_difference * r.pair_conductance;
+    }
     rows.push_back(r);
     const auto [it, first] = byCoupling.try_emplace(r.coupling_name + "|" + r.pairing_name);
     GapThermalCouplingFlowSummary& s = it->second;

@@ -1,11 +1,18 @@
 // A face pair is checked whole before any of it is stamped, so it enters the
-// matrix completely or not at all; every stamp keeps its row sums.
+// matrix completely or not at all; every stamp keeps its row sums. On a
+// source face with mid-side nodes equal shares are not the face's
+// conductance operator (the error does not shrink with the mesh): the face
+// stamps c integral N_i N_j dA, c = pair conductance / face area, between
+// source node i or j and the target node each is matched to, so the pair
+// keeps its conductance and adds c integral (T_s - T_t)^2 dA.
 #include "thermal_analysis/GapThermalCoupling.h"
 
 #include <cfloat>
 #include <cmath>
 #include <cstdio>
 
+#include "assembly/SourceFaces.h"
+#include "core/elements/SurfaceElementType.h"
 #include "core/io/CsvCell.h"
 #include "core/io/WrittenFile.h"
 #include "core/mesh/Mesh.h"
@@ -135,6 +142,38 @@ class NodeMatcher {
   std::vector<NodePair> found;
 };
 
+// The face type of a face's node list (as the surface shape functions are
+// chosen, by node count) when it has mid-side nodes; null otherwise.
+const fem::SurfaceElementType* secondOrderFaceType(std::size_t count) {
+  if (count == 6) return &fem::SurfaceElementType::TRIANGLE_N6E3;
+  if (count == 8) return &fem::SurfaceElementType::QUAD_N8E4;
+  if (count == 9) return &fem::SurfaceElementType::QUAD_N9E12;
+  return nullptr;
+}
+
+// (conductance / face area) integral N_i N_j dA over the source face, row-
+// major in its nodeIds order, when it has mid-side nodes; empty for a
+// first-order face. False when such a face cannot be integrated.
+bool sourceFaceMatrix(const fem::NodeSet& nodes, const ThermalSurfaceFace& source, double conductance,
+                      std::vector<double>& face) {
+  face.clear();
+  const fem::SurfaceElementType* type = secondOrderFaceType(source.nodeIds.size());
+  if (type == nullptr) return true;
+  const int n = type->no_nodes;
+  fem::Node* corners[matrix::MAX_FACE_NODES] = {};
+  for (int k = 0; k < n; ++k) {
+    const int at = nodes.findNode(0, nodes.no_nodes - 1, source.nodeIds[static_cast<std::size_t>(k)]);
+    if (at < 0 || nodes.nodes[at].id != source.nodeIds[static_cast<std::size_t>(k)]) return false;
+    corners[k] = &nodes.nodes[at];
+  }
+  double m[matrix::MAX_FACE_NODES * matrix::MAX_FACE_NODES];
+  const double area = matrix::integrateFaceMatrix(type, corners, n, nullptr, m);
+  if (!(area > 0.0)) return false;
+  face.assign(m, m + n * n);
+  for (double& v : face) v *= conductance / area;
+  return true;
+}
+
 GapThermalCouplingAssemblyRow rowOf(const GapThermalCouplingSummary& s, const GapFacePairRow& pair) {
   GapThermalCouplingAssemblyRow row;
   row.coupling_name = s.coupling_name;
@@ -157,8 +196,9 @@ GapThermalCouplingAssemblyRow rowOf(const GapThermalCouplingSummary& s, const Ga
 // One face pair of the coupling's pairing: reported, and stamped when it
 // passes every check. False only for a conductance that is not finite.
 bool processFacePair(const GapThermalCouplingSpec& coupling, const GapFacePairRow& pair, const SurfacePair& faces,
-                     NodeMatcher& matcher, CoupledSystemRows* matrix, GapThermalCouplingSummary& s,
-                     std::vector<GapThermalCouplingAssemblyRow>& rows, std::string& error) {
+                     NodeMatcher& matcher, const fem::NodeSet& nodes, CoupledSystemRows* matrix,
+                     GapThermalCouplingSummary& s, std::vector<GapThermalCouplingAssemblyRow>& rows,
+                     std::vector<double>& face, std::string& error) {
   GapThermalCouplingAssemblyRow row = rowOf(s, pair);
   if (pair.accepted == 0) {
     row.skip_reason = "not_accepted_pair";
@@ -183,26 +223,55 @@ bool processFacePair(const GapThermalCouplingSpec& coupling, const GapFacePairRo
   }
   const std::vector<NodePair>& pairs = matcher.pairs();
   const double gn = row.pair_conductance / static_cast<double>(pairs.size());
+  const std::string nonFinite = "gap thermal coupling '" + coupling.name +
+                                "' computed a non-finite conductance for face pair " + std::to_string(pair.pair_id) +
+                                ".";
   if (!std::isfinite(gn)) {
-    error = "gap thermal coupling '" + coupling.name + "' computed a non-finite conductance for face pair " +
+    error = nonFinite;
+    return false;
+  }
+  const ThermalSurfaceFace& source = (*faces.sources)[pair.source_face_index];
+  if (!sourceFaceMatrix(nodes, source, row.pair_conductance, face) ||
+      (!face.empty() && face.size() != pairs.size() * pairs.size())) {
+    error = "gap thermal coupling '" + coupling.name + "' cannot integrate the source face of face pair " +
             std::to_string(pair.pair_id) + ".";
     return false;
   }
+  for (double v : face)
+    if (!std::isfinite(v)) {
+      error = nonFinite;
+      return false;
+    }
+  const std::size_t m = face.empty() ? 0 : pairs.size();
+  if (m > 0 && matrix != nullptr)
+    for (std::size_t k = 0; k < m; ++k)
+      for (std::size_t l = 0; l < m; ++l) {
+        const double g = face[k * m + l];
+        matrix->add(pairs[k].sourceIndex, pairs[l].sourceIndex, g);
+        matrix->add(pairs[k].targetIndex, pairs[l].targetIndex, g);
+        matrix->add(pairs[k].sourceIndex, pairs[l].targetIndex, -g);
+        matrix->add(pairs[k].targetIndex, pairs[l].sourceIndex, -g);
+      }
+  ++(m > 0 ? s.consistent_face_pair_count : s.lumped_face_pair_count);
   ++s.assembled_face_pair_count;
   s.assembled_area_sum += pair.effective_pair_area;
   for (std::size_t k = 0; k < pairs.size(); ++k) {
     const NodePair& p = pairs[k];
     if (p.distance > s.max_node_match_distance) s.max_node_match_distance = p.distance;
-    if (matrix != nullptr) {
+    double weight = gn;
+    if (m > 0) {
+      weight = 0.0;
+      for (std::size_t l = 0; l < m; ++l) weight += face[k * m + l];
+    } else if (matrix != nullptr) {
       matrix->add(p.sourceIndex, p.sourceIndex, gn);
       matrix->add(p.targetIndex, p.targetIndex, gn);
       matrix->add(p.sourceIndex, p.targetIndex, -gn);
       matrix->add(p.targetIndex, p.sourceIndex, -gn);
     }
     ++s.assembled_node_pair_count;
-    s.total_node_pair_conductance += gn;
-    if (gn < s.min_node_pair_conductance) s.min_node_pair_conductance = gn;
-    if (gn > s.max_node_pair_conductance) s.max_node_pair_conductance = gn;
+    s.total_node_pair_conductance += weight;
+    if (weight < s.min_node_pair_conductance) s.min_node_pair_conductance = weight;
+    if (weight > s.max_node_pair_conductance) s.max_node_pair_conductance = weight;
     rows.push_back(row);
     GapThermalCouplingAssemblyRow& stamped = rows.back();
     stamped.assembled_pair = 1;
@@ -210,7 +279,8 @@ bool processFacePair(const GapThermalCouplingSpec& coupling, const GapFacePairRo
     stamped.target_node_id = p.target->id;
     stamped.node_pair_index = static_cast<int>(k);
     stamped.node_distance = p.distance;
-    stamped.node_pair_conductance = gn;
+    stamped.node_pair_conductance = weight;
+    stamped.consistent = m > 0;
   }
   return true;
 }
@@ -289,9 +359,14 @@ bool assembleGapThermalCouplings(fem::Mesh* mesh, const std::vector<GapThermalCo
     for (const ThermalSurfaceFace& f : *faces->second.sources) s.source_surface_area += f.area;
     NodeMatcher matcher(*mesh->nodeSet, n, c.node_match_tolerance);
     rows.reserve(rows.size() + 4 * pairRows.size());
+    std::vector<double> face;
     for (const GapFacePairRow& pair : pairRows)
-      if (pair.pairing_name == c.pairing && !processFacePair(c, pair, faces->second, matcher, matrix, s, rows, error))
+      if (pair.pairing_name == c.pairing &&
+          !processFacePair(c, pair, faces->second, matcher, *mesh->nodeSet, matrix, s, rows, face, error))
         return false;
+    // The summary names the assembly its face pairs were stamped with.
+    if (s.consistent_face_pair_count > 0)
+      s.assembly = s.lumped_face_pair_count > 0 ? "node_pair_lumped_and_consistent" : "node_pair_consistent";
     if (s.assembled_node_pair_count >= 1) {
       s.avg_node_pair_conductance = s.total_node_pair_conductance / s.assembled_node_pair_count;
     } else {

@@ -2,8 +2,11 @@
 // Heat across a gap as part of the solved system: every accepted face pair
 // of a pairing gets the conductance h_equiv x area, split equally over the
 // node pairs found by matching the two faces' nodes one to one, each node
-// pair stamped as a two-node conductor into the conduction block. Without a
-// block the same pairs and conductances are worked out for the reports.
+// pair stamped as a two-node conductor into the conduction block. A source
+// face with mid-side nodes instead stamps its consistent matrix, scaled to
+// the same conductance, between its nodes and their matched target nodes.
+// Without a block the same pairs and conductances are worked out for the
+// reports.
 #include <map>
 #include <string>
 #include <vector>
@@ -34,7 +37,13 @@ struct GapThermalCouplingAssemblyRow {
   double h_equiv = 0.0;
   double area_resistance = 0.0, layer_thermal_conductivity = 0.0, layer_thickness = 0.0;
   double pair_conductance = 0.0;
+  // An equal share of pair_conductance; on a source face with mid-side
+  // nodes the node's face weight (pair_conductance / face area) integral
+  // N_i dA, negative at the corners of 8-node quadrilaterals.
   double node_pair_conductance = 0.0;
+  // Not in the file: the face pair was stamped with its source face's
+  // consistent matrix, whose rows add up to the node_pair_conductance.
+  bool consistent = false;
 };
 
 struct GapThermalCouplingSummary {
@@ -52,6 +61,9 @@ struct GapThermalCouplingSummary {
   // none was measured), which tell a user why pairs were skipped.
   double node_match_tolerance = 0.0;
   double smallest_node_match_distance = 0.0;
+  // Not in the file: the stamped face pairs whose source face brought its
+  // consistent matrix (mid-side nodes) and those shared equally.
+  int consistent_face_pair_count = 0, lumped_face_pair_count = 0;
   // Not in the file: the pairing's two surfaces, their face counts and the
   // source surface's area, against which the stamped area is judged.
   std::string source_surface, target_surface;

@@ -1,5 +1,9 @@
 // A node pair's conductance G adds to both diagonals and subtracts from both
-// off-diagonals, so row sums stay as they were and the matrix symmetric.
+// off-diagonals, so row sums stay as they were and the matrix symmetric. A
+// face with mid-side nodes stamps its consistent matrix G_kl between its
+// node pairs instead (original a, duplicate b): +G_kl at (a_k, a_l) and
+// (b_k, b_l), -G_kl at (a_k, b_l) and (b_k, a_l), which adds
+// h integral (T_a - T_b)^2 dA and keeps row sums and symmetry as well.
 #include "thermal_analysis/InterfaceConductances.h"
 
 #include <cmath>
@@ -71,6 +75,38 @@ std::string noUnknownMessage(const InterfaceThermalResistanceNodePairRow& row, c
   return text + ".";
 }
 
+bool sameFace(const InterfaceThermalResistanceNodePairRow& a, const InterfaceThermalResistanceNodePairRow& b) {
+  return a.face_index == b.face_index && a.coupling_name == b.coupling_name;
+}
+
+// Rows first .. first + n - 1 are one face with mid-side nodes, each with a
+// finite face-matrix row of n entries.
+bool wholeConsistentFace(const std::vector<InterfaceThermalResistanceNodePairRow>& pairs, std::size_t first,
+                         std::size_t last) {
+  const std::size_t n = last - first + 1;
+  for (std::size_t k = first; k <= last; ++k) {
+    if (pairs[k].face_matrix_row.size() != n || !sameFace(pairs[k], pairs[first])) return false;
+    for (double v : pairs[k].face_matrix_row)
+      if (!std::isfinite(v)) return false;
+  }
+  return true;
+}
+
+void stampConsistentFace(const std::vector<InterfaceThermalResistanceNodePairRow>& pairs, std::size_t first,
+                         std::size_t last, CoupledSystemRows& matrix) {
+  for (std::size_t k = first; k <= last; ++k) {
+    const int ak = pairs[k].original_equation_id, bk = pairs[k].duplicate_equation_id;
+    for (std::size_t l = first; l <= last; ++l) {
+      const double g = pairs[k].face_matrix_row[l - first];
+      const int al = pairs[l].original_equation_id, bl = pairs[l].duplicate_equation_id;
+      matrix.add(ak, al, g);
+      matrix.add(bk, bl, g);
+      matrix.add(ak, bl, -g);
+      matrix.add(bk, al, -g);
+    }
+  }
+}
+
 }  // namespace
 
 bool assembleInterfaceThermalResistances(fem::Mesh* mesh, const std::vector<InterfaceThermalResistanceSpec>& specs,
@@ -91,7 +127,9 @@ bool assembleInterfaceThermalResistances(fem::Mesh* mesh, const std::vector<Inte
     summary.equivalent_resistance = INFINITY;
     byName[summary.coupling_name] = &summary;
   }
-  for (InterfaceThermalResistanceNodePairRow& row : pairs) {
+  std::size_t faceStart = 0;  // first row of the current face with mid-side nodes
+  for (std::size_t i = 0; i < pairs.size(); ++i) {
+    InterfaceThermalResistanceNodePairRow& row = pairs[i];
     const fem::Node* original = findNode(*mesh->nodeSet, row.original_node_id);
     const fem::Node* duplicate = findNode(*mesh->nodeSet, row.duplicate_node_id);
     if (original == nullptr || duplicate == nullptr) {
@@ -107,15 +145,30 @@ bool assembleInterfaceThermalResistances(fem::Mesh* mesh, const std::vector<Inte
     row.original_equation_id = a;
     row.duplicate_equation_id = b;
     const double g = row.node_pair_conductance;
-    if (!(g >= 0.0) || !std::isfinite(g)) {
+    // A face weight is negative at the corners of an 8-node quadrilateral;
+    // only an equal share must not be.
+    const bool consistent = !row.face_matrix_row.empty();
+    if ((!consistent && !(g >= 0.0)) || !std::isfinite(g)) {
       error = "interface thermal resistance computed invalid node conductance.";
       return false;
     }
-    if (matrix != nullptr) {
-      matrix->add(a, a, g);
-      matrix->add(b, b, g);
-      matrix->add(a, b, -g);
-      matrix->add(b, a, -g);
+    if (!consistent) {
+      if (matrix != nullptr) {
+        matrix->add(a, a, g);
+        matrix->add(b, b, g);
+        matrix->add(a, b, -g);
+        matrix->add(b, a, -g);
+      }
+    } else {
+      // The face is stamped whole once all its node pairs have equations.
+      if (i == 0 || !sameFace(pairs[i - 1], row)) faceStart = i;
+      if (i + 1 == pairs.size() || !sameFace(pairs[i + 1], row)) {
+        if (!wholeConsistentFace(pairs, faceStart, i)) {
+          error = "interface thermal resistance computed invalid node conductance.";
+          return false;
+        }
+        if (matrix != nullptr) stampConsistentFace(pairs, faceStart, i, *matrix);
+      }
     }
     const auto summary = byName.find(row.coupling_name);
     if (summary != byName.end()) {

@@ -1,6 +1,11 @@
-// The face heat sums the node-pair terms; it is not the face conductance
-// times the difference of the mean temperatures, which differs when the
-// nodes of a face have different temperatures.
+// The face heat sums the node-pair terms; on a first-order face it is not
+// the face conductance times the difference of the mean temperatures, which
+// differs when the nodes of a face have different temperatures. On a face
+// with mid-side nodes the terms are face weight x (T_A - T_B), which is
+// what its consistent matrix passes (the matrix rows add up to the
+// weights), and the means are weighted by the same face weights, the face
+// integral of T over its area, so that there the heat is the face
+// conductance times their difference.
 #include "thermal_analysis/InterfaceHeatFlows.h"
 
 #include <cstdio>
@@ -20,6 +25,8 @@ namespace {
 struct FaceSums {
   InterfaceThermalResistanceFlowRow row;
   double sumA = 0.0, sumB = 0.0, conductance = 0.0, heat = 0.0;
+  double weightedA = 0.0, weightedB = 0.0;  // face weight x temperature, faces with mid-side nodes
+  bool consistent = false;
   int count = 0;
 };
 
@@ -44,7 +51,10 @@ bool computeInterfaceThermalResistanceFlows(const std::vector<InterfaceThermalRe
   std::map<std::string, FaceSums> faces;
   for (const InterfaceThermalResistanceNodePairRow& pair : pairs) {
     const double g = pair.node_pair_conductance;
-    if (!(g > 0.0)) continue;
+    // A face weight may be zero or negative; an equal share of zero
+    // conductance passes nothing.
+    const bool consistent = !pair.face_matrix_row.empty();
+    if (!consistent && !(g > 0.0)) continue;
     // The split side carries the duplicate.
     const bool splitA = isSplitSideA(pair.split_side);
     const int idA = splitA ? pair.duplicate_node_id : pair.original_node_id;
@@ -77,6 +87,9 @@ bool computeInterfaceThermalResistanceFlows(const std::vector<InterfaceThermalRe
     }
     face.sumA += tA;
     face.sumB += tB;
+    face.weightedA += g * tA;
+    face.weightedB += g * tB;
+    face.consistent = face.consistent || consistent;
     face.count += 1;
     face.conductance += g;
     face.heat += g * (tA - tB);
@@ -85,8 +98,13 @@ bool computeInterfaceThermalResistanceFlows(const std::vector<InterfaceThermalRe
   std::map<std::string, InterfaceThermalResistanceFlowSummary> byName;
   for (auto& [key, face] : faces) {
     InterfaceThermalResistanceFlowRow row = face.row;
-    row.side_a_average_temperature = face.sumA / face.count;
-    row.side_b_average_temperature = face.sumB / face.count;
+    if (face.consistent && face.conductance != 0.0) {
+      row.side_a_average_temperature = face.weightedA / face.conductance;
+      row.side_b_average_temperature = face.weightedB / face.conductance;
+    } else {
+      row.side_a_average_temperature = face.sumA / face.count;
+      row.side_b_average_temperature = face.sumB / face.count;
+    }
     row.temperature_difference_side_a_to_side_b = row.side_a_average_temperature - row.side_b_average_temperature;
     row.face_conductance = face.conductance;
     row.heat_side_a_to_side_b = face.heat;

@@ -14,10 +14,12 @@
 #include <set>
 #include <unordered_map>
 
+#include "assembly/SourceFaces.h"
 #include "core/config/Conditions.h"
 #include "core/io/CsvCell.h"
 #include "core/io/Warning.h"
 #include "core/io/WrittenFile.h"
+#include "core/elements/SurfaceElementType.h"
 #include "core/mesh/BoundaryFaceDetail.h"
 #include "core/mesh/Mesh.h"
 #include "thermal_analysis/ElementAttributes.h"
@@ -136,6 +138,25 @@ std::string renewedKey(const std::string& key, const std::map<int, int>& duplica
   return makeFaceKeyString(ids);
 }
 
+// The face matrix h_equiv * integral N_i N_j dA, row-major over the face's
+// nodes in outward order, when the face has mid-side nodes: equal shares of
+// its conductance are not its conductance operator there, and the error
+// would not shrink with the mesh. Empty for a first-order face. False when
+// a face with mid-side nodes cannot be integrated.
+bool consistentFaceMatrix(const fem::VolumeElement& element, int localFace, double hEquiv,
+                          std::vector<double>& face) {
+  face.clear();
+  fem::Node* nodes[matrix::MAX_FACE_NODES] = {};
+  const fem::SurfaceElementType* type = element.setSurfaceNodes(nodes, localFace, fem::VolumeElement::OUTWARD, 0);
+  if (type == nullptr || type->no_vertices <= 0 || type->no_nodes <= type->no_vertices) return true;
+  const int n = type->no_nodes;
+  double m[matrix::MAX_FACE_NODES * matrix::MAX_FACE_NODES];
+  if (!(matrix::integrateFaceMatrix(type, nodes, n, nullptr, m) > 0.0)) return false;
+  face.assign(m, m + n * n);
+  for (double& v : face) v *= hEquiv;
+  return true;
+}
+
 }  // namespace
 
 bool isSplitSideA(const std::string& text) {
@@ -205,6 +226,8 @@ bool prepareInterfaceThermalResistanceNodeSplits(fem::Mesh* mesh,
     summary.layer_thermal_conductivity = s.layer_thermal_conductivity;
     summary.layer_thickness = s.layer_thickness;
 
+    int consistentFaces = 0, lumpedFaces = 0;
+    std::vector<double> faceMatrix;
     for (const std::vector<detail::VolumeFaceSlot>& slots : faceGroups) {
       if (slots.size() != 2) continue;
       const int p0 = propertyOf(slots[0]);
@@ -226,7 +249,16 @@ bool prepareInterfaceThermalResistanceNodeSplits(fem::Mesh* mesh,
       ++faceCounter;
       const int n = static_cast<int>(a->node_ids.size());
       if (n == 0) continue;
-      for (int id : a->node_ids) {
+      if (!consistentFaceMatrix(volumes[static_cast<std::size_t>(slots[sideA].element_index)],
+                                slots[sideA].local_face_id, c.hEquiv, faceMatrix) ||
+          (!faceMatrix.empty() && faceMatrix.size() != static_cast<std::size_t>(n) * n)) {
+        error = "interface thermal resistance '" + s.name + "' cannot integrate its face of element " +
+                std::to_string(a->element_id) + ".";
+        return false;
+      }
+      ++(faceMatrix.empty() ? lumpedFaces : consistentFaces);
+      for (int k = 0; k < n; ++k) {
+        const int id = a->node_ids[static_cast<std::size_t>(k)];
         auto found = duplicateOf.find(id);
         if (found == duplicateOf.end()) {
           const int at = oldNodes.indexOf(id);
@@ -258,10 +290,19 @@ bool prepareInterfaceThermalResistanceNodeSplits(fem::Mesh* mesh,
         row.layer_thermal_conductivity = s.layer_thermal_conductivity;
         row.layer_thickness = s.layer_thickness;
         row.face_conductance = row.face_area * c.hEquiv;
-        row.node_pair_conductance = row.face_conductance * (1.0 / n);
+        if (faceMatrix.empty()) {
+          row.node_pair_conductance = row.face_conductance * (1.0 / n);
+        } else {
+          const auto begin = faceMatrix.begin() + static_cast<std::ptrdiff_t>(k) * n;
+          row.face_matrix_row.assign(begin, begin + n);
+          for (double v : row.face_matrix_row) row.node_pair_conductance += v;
+        }
         pairs.push_back(std::move(row));
       }
     }
+    // The summary names the assembly its faces were stamped with.
+    if (consistentFaces > 0)
+      summary.assembly = lumpedFaces > 0 ? "shared_node_pair_lumped_and_consistent" : "shared_node_pair_consistent";
     summaries.push_back(std::move(summary));
   }
   if (duplicateOf.empty()) return true;

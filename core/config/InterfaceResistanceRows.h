@@ -5,6 +5,7 @@
 // names are the report columns.
 #include <limits>
 #include <string>
+#include <vector>
 
 namespace thermal_network {
 
@@ -30,7 +31,16 @@ struct InterfaceThermalResistanceNodePairRow {
   double layer_thermal_conductivity = 0.0;
   double layer_thickness = 0.0;
   double face_conductance = 0.0;
+  // On a first-order face an equal share of face_conductance. On a face
+  // with mid-side nodes the node's face weight h_equiv * integral N_i dA
+  // (negative at the corners of 8-node quadrilaterals, zero at those of
+  // 6-node triangles), the sum of its face_matrix_row.
   double node_pair_conductance = 0.0;
+  // Not a report column. On a face with mid-side nodes, the node's row of
+  // the face's consistent matrix h_equiv * integral N_i N_j dA over the
+  // face's node pairs in row order (the face's rows are consecutive);
+  // empty on a first-order face.
+  std::vector<double> face_matrix_row;
 };
 
 // One duplicated node.

@@ -80,6 +80,50 @@ TEST(InterfaceConductances, TwoPairsOfOneFace) {
   EXPECT_EQ(summaries[0].total_conductance, 20.0);
 }
 
+// A face with mid-side nodes: three node pairs (1/2, 3/4, 5/6 -> equations
+// 0..5) carrying the rows of a symmetric face matrix whose first row sums
+// to a negative weight. Stamped, the matrix holds G at the original and at
+// the duplicate blocks and -G across them, the interface energy
+// sum G_kl (T_a - T_b)_k (T_a - T_b)_l; rows sum to zero.
+TEST(InterfaceConductances, AFaceWithMidSideNodesStampsItsFaceMatrix) {
+  auto mesh = numberedMesh();
+  const double g[3][3] = {{1.0, -2.0, 0.5}, {-2.0, 6.0, 1.5}, {0.5, 1.5, 4.0}};
+  std::vector<InterfaceThermalResistanceNodePairRow> pairs;
+  for (int k = 0; k < 3; ++k) {
+    pairs.push_back(pair("fit", 2 * k + 1, 2 * k + 2, g[k][0] + g[k][1] + g[k][2]));
+    pairs.back().face_index = 7;
+    pairs.back().face_matrix_row.assign(g[k], g[k] + 3);
+  }
+  ASSERT_LT(pairs[0].node_pair_conductance, 0.0);  // a negative face weight is no fault here
+  thermal_network::CoupledSystemRows matrix(12);
+  std::vector<InterfaceThermalResistanceSummary> summaries = {summary("fit")};
+  std::string error;
+  ASSERT_TRUE(thermal_network::assembleInterfaceThermalResistances(mesh.get(), kSpecs, 12, &matrix, pairs, summaries,
+                                                                   error))
+      << error;
+  for (int k = 0; k < 3; ++k)
+    for (int l = 0; l < 3; ++l) {
+      EXPECT_EQ(matrix.at(2 * k, 2 * l), g[k][l]);
+      EXPECT_EQ(matrix.at(2 * k + 1, 2 * l + 1), g[k][l]);
+      EXPECT_EQ(matrix.at(2 * k, 2 * l + 1), -g[k][l]);
+      EXPECT_EQ(matrix.at(2 * k + 1, 2 * l), -g[k][l]);
+    }
+  for (double sum : matrix.rowSums()) EXPECT_EQ(sum, 0.0);
+  EXPECT_EQ(summaries[0].assembled_node_pair_count, 3);
+  EXPECT_DOUBLE_EQ(summaries[0].total_conductance, 11.0);
+
+  // A face whose rows do not make a square matrix, or hold a NaN, is refused.
+  for (auto change : std::vector<std::function<void()>>{[&] { pairs[2].face_matrix_row.pop_back(); },
+                                                        [&] { pairs[1].face_matrix_row[0] = NAN; },
+                                                        [&] { pairs[2].face_index = 8; }}) {
+    for (int k = 0; k < 3; ++k) pairs[k].face_matrix_row.assign(g[k], g[k] + 3), pairs[k].face_index = 7;
+    change();
+    EXPECT_FALSE(thermal_network::assembleInterfaceThermalResistances(mesh.get(), kSpecs, 12, nullptr, pairs,
+                                                                      summaries, error));
+    EXPECT_EQ(error, "interface thermal resistance computed invalid node conductance.");
+  }
+}
+
 TEST(InterfaceConductances, ZeroConductanceIsCountedButLeavesTheResistanceInfinite) {
   auto mesh = numberedMesh();
   thermal_network::CoupledSystemRows matrix(12);
