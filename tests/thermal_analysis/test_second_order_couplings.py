@@ -69,12 +69,15 @@ def exact(x, side_b):
     return T_0 + FLUX * 0.5 / K_A + FLUX * R + Q_B / K_B * ((x - 0.5) - (x * x - 0.25) / 2.0)
 
 
-def slab_document(split_side="side_b", resistance=True):
+def slab_document(split_side="side_b", resistance=True, heated=True):
+    """heated: the volume heat on side B; otherwise the same heat enters as
+    a flux through x = 1 and the field is linear on either side."""
+    heat = {"TPOTVOL": {"SERIES_ID": 2, "VMAT_ID": 2, "TIME_ID": 2, "UNIT_TYPE": 1}} if heated else \
+        {"THFLUX": {"SERIES_ID": 2, "SMAT_ID": meshes.FAR, "TIME_ID": 2}}
     doc = thermal_document(
         "mesh.orm", K_A,
         [{"TPOTSUF": {"SERIES_ID": 1, "SMAT_ID": meshes.NEAR, "POT_OR_CHARGE": 1, "TIME_ID": 1, "UNIT_TYPE": 0}},
-         {"TPOTVOL": {"SERIES_ID": 2, "VMAT_ID": 2, "TIME_ID": 2, "UNIT_TYPE": 1}}],
-        [(1, T_0), (2, Q_B)], tolerance=1e-13, max_iterations=20000)
+         heat], [(1, T_0), (2, Q_B if heated else FLUX)], tolerance=1e-13, max_iterations=20000)
     doc["16_Material_Properties"]["16_1_3D_Element_Properties"].append(
         {"MAT_ID": 2, "ThermalProperty": {"CONDUCTIVITY": K_B}})
     if resistance:
@@ -135,9 +138,13 @@ def test_the_interface_slab_holds_the_exact_field(tmp_path, cells, order, n, spl
 
 @pytest.mark.parametrize("cells", ["tetrahedra", "wedges", "wedges_along_x"])
 def test_first_order_interfaces_add_the_jump_to_the_run_without_them(tmp_path, cells):
+    # The heat enters through x = 1: the two runs' fields are linear on
+    # either side, which first-order elements hold, so the interface flux is
+    # uniform in both. (With the volume heat these tetrahedra miss the field
+    # by some kelvin already without a resistance.)
     n = (4, 2, 2)
-    xyz, _ = run_slab(tmp_path / "with", cells, 1, n)
-    _, plain = run_slab(tmp_path / "without", cells, 1, n, resistance=False)
+    xyz, _ = run_slab(tmp_path / "with", cells, 1, n, heated=False)
+    _, plain = run_slab(tmp_path / "without", cells, 1, n, resistance=False, heated=False)
     # The run without the resistance by node place.
     by_place = {tuple(xyz[i]): value for i, value in plain.items()}
     duplicates = {int(r["duplicate_node_id"]): int(r["original_node_id"])
@@ -147,6 +154,8 @@ def test_first_order_interfaces_add_the_jump_to_the_run_without_them(tmp_path, c
         place = xyz[duplicates.get(node, node)]
         on_b = node in duplicates or place[0] > 0.5
         assert value == pytest.approx(by_place[tuple(place)] + (FLUX * R if on_b else 0.0), abs=1e-9 * scale)
+        linear = T_0 + FLUX * min(place[0], 0.5) / K_A + (FLUX * R + FLUX * (place[0] - 0.5) / K_B if on_b else 0.0)
+        assert value == pytest.approx(linear, abs=1e-9 * scale)
     check_interface_reports(tmp_path / "with", xyz, 1, n)
 
 
@@ -229,12 +238,12 @@ def gap_document():
     return doc
 
 
-def run_rings(directory, cells, order):
+def run_rings(directory, cells, order, stator_around=AROUND):
     n = (2, AROUND, 2)
 
     def write(path):
-        return meshes.write_rings(path, cells, [(R1, R2, n, ROTOR_GROUPS, 1), (R3, R4, n, STATOR_GROUPS, 2)],
-                                  order=order)
+        return meshes.write_rings(path, cells, [(R1, R2, n, ROTOR_GROUPS, 1),
+                                                (R3, R4, (2, stator_around, 2), STATOR_GROUPS, 2)], order=order)
     xyz = run_main(directory, gap_document(), write)
     t = temperatures(directory)
     radius = {node: math.hypot(p[0], p[1]) for node, p in xyz.items()}
@@ -269,9 +278,24 @@ def test_node_matched_gap_rings_give_the_closed_form(tmp_path, cells, hex8_rotor
     [summary] = csv_rows(tmp_path / "thermal_gap_coupling_summary.csv")
     assert float(summary["total_node_pair_conductance"]) == pytest.approx(
         float(summary["total_pair_conductance"]), rel=1e-12)
+    assert summary["assembly"] == "node_pair_consistent"
     [volume] = [r for r in csv_rows(tmp_path / "thermal_fem_volume_heat.csv") if r["group_type"] == "total"]
     [flow] = csv_rows(tmp_path / "thermal_gap_coupling_flow_summary.csv")
     assert float(flow["total_heat_source_to_target"]) == pytest.approx(float(volume["total_qvol_heat"]), rel=1e-9)
     for f in csv_rows(tmp_path / "thermal_gap_coupling_flows.csv"):
         assert float(f["heat_source_to_target"]) == pytest.approx(
             float(f["pair_conductance"]) * float(f["temperature_difference"]), rel=1e-9)
+
+
+def test_second_order_rings_meshed_apart_carry_the_rotor_heat(tmp_path):
+    # 48 rotor cells around against 64 stator cells: each rotor node joins
+    # the nearest node of its stator face, and the face pair still passes
+    # its whole conductance, h (T_s - T_t) over the rotor's area.
+    stator_bore, rotor_bore = run_rings(tmp_path, "hexahedra", 2, stator_around=64)
+    exact_stator, exact_rotor = closed_form()
+    [flow] = csv_rows(tmp_path / "thermal_gap_coupling_flow_summary.csv")
+    [volume] = [r for r in csv_rows(tmp_path / "thermal_fem_volume_heat.csv") if r["group_type"] == "total"]
+    assert float(flow["total_heat_source_to_target"]) == pytest.approx(float(volume["total_qvol_heat"]), rel=1e-9)
+    [summary] = csv_rows(tmp_path / "thermal_gap_coupling_summary.csv")
+    assert summary["assembly"] == "node_pair_consistent"
+    assert rotor_bore.mean() - stator_bore.mean() == pytest.approx(exact_rotor - exact_stator, rel=0.02)
