@@ -118,10 +118,11 @@ NetworkOutcome evaluateThermalNetwork(fem::Mesh* mesh, const std::vector<double>
 }
 
 // The network block: the network files and the coupled balance of an
-// evaluated network; a failed evaluation skips the whole block.
+// evaluated network; a failed evaluation skips the whole block. boundary:
+// the boundary heat report, null when it could not be made.
 void postprocessThermalNetwork(fem::Mesh* mesh, const std::vector<double>& solution,
                                const thermal_network::ThermalFEMVolumeHeatReport& volumeReport,
-                               NetworkOutcome& outcome) {
+                               const post::ThermalFEMBoundaryHeatReport* boundary, NetworkOutcome& outcome) {
   if (!outcome.evaluated) {
     utility::Checker::printCheck("Thermal network postprocess skipped: %s\n", outcome.error.c_str());
     return;
@@ -140,13 +141,16 @@ void postprocessThermalNetwork(fem::Mesh* mesh, const std::vector<double>& solut
       thermal_network::writeThermalNetworkBalanceCsv("thermal_network_balance.csv", result.balance),
       "thermal_network_balance.csv");
   outcome.heatInput = networkHeatOnFreeNodes(network.network_model);
-  utility::requireWritten(thermal_network::writeThermalCoupledHeatBalanceCsv(
-                              "thermal_coupled_heat_balance.csv", volumeReport, result, outcome.heatInput),
-                          "thermal_coupled_heat_balance.csv");
+  const post::ThermalFEMBoundaryHeatReport noBoundary;
+  utility::requireWritten(
+      thermal_network::writeThermalCoupledHeatBalanceCsv("thermal_coupled_heat_balance.csv", volumeReport,
+                                                         boundary != nullptr ? *boundary : noBoundary, result,
+                                                         outcome.heatInput),
+      "thermal_coupled_heat_balance.csv");
   utility::Checker::printCheck(
       "Thermal network post files written: thermal_network_nodes.csv, thermal_network_element_flows.csv, "
       "thermal_femh_ports.csv, thermal_network_balance.csv, thermal_coupled_heat_balance.csv\n");
-  writeThermalAnalysisReports(mesh, solution, result.portResults, volumeReport.total_qvol_heat);
+  writeThermalAnalysisReports(mesh, solution, result.portResults, volumeReport.total_qvol_heat, boundary);
 }
 
 void postprocessThermal(fem::Mesh* mesh, const std::vector<double>& solution) {
@@ -189,16 +193,21 @@ void postprocessThermal(fem::Mesh* mesh, const std::vector<double>& solution) {
     }
   }
 
-  // The network's own results do not need the field results.
-  if (network.enabled != 0) postprocessThermalNetwork(mesh, solution, volumeReport, networkOutcome);
-
   // What the ports take leaves through their "femh" rows; their groups'
-  // conductive rows carry it too, for information.
+  // conductive rows carry it too, for information. The network block's
+  // balances count every path out of the model, so the report comes first.
   const bool boundaryReportDone =
       fieldsDone && post::computeThermalFEMBoundaryHeatReport(mesh, solution, sources, network.surface_groups,
                                                               boundaryReport, ports);
+  if (boundaryReportDone && networkOutcome.evaluated)
+    post::appendThermalFEMHBoundaryRows(boundaryReport, networkOutcome.result.portResults);
+
+  // The network's own results do not need the field results.
+  if (network.enabled != 0)
+    postprocessThermalNetwork(mesh, solution, volumeReport, boundaryReportDone ? &boundaryReport : nullptr,
+                              networkOutcome);
+
   if (boundaryReportDone) {
-    if (networkOutcome.evaluated) post::appendThermalFEMHBoundaryRows(boundaryReport, networkOutcome.result.portResults);
     utility::requireWritten(post::writeThermalFEMBoundaryHeatCsv("thermal_fem_boundary_heat.csv", boundaryReport),
                             "thermal_fem_boundary_heat.csv");
     utility::requireWritten(post::writeThermalGlobalHeatBalanceCsv("thermal_global_heat_balance.csv", volumeReport,

@@ -84,7 +84,8 @@ void writeCoolingPaths(const std::vector<thermal_network::FEMHPortResult>& ports
 // The interface flows, then (when they gave face rows) the component
 // balance and the cooling paths.
 void writeInterfaceReports(fem::Mesh* mesh, const std::vector<double>& solution,
-                           const std::vector<thermal_network::FEMHPortResult>& ports, double totalQvol) {
+                           const std::vector<thermal_network::FEMHPortResult>& ports, double totalQvol,
+                           const post::ThermalFEMBoundaryHeatReport* boundary) {
   const THERMAL_NETWORK_INPUT& network = conditions.thermal_network_input;
   if (network.interface_resistance_node_pairs.empty()) return;
   std::vector<thermal_network::InterfaceThermalResistanceFlowRow> flows;
@@ -106,7 +107,7 @@ void writeInterfaceReports(fem::Mesh* mesh, const std::vector<double>& solution,
   std::vector<thermal_network::ThermalComponentHeatBalanceRow> balance;
   if (thermal_network::computeThermalComponentHeatBalance(mesh, network.surface_groups,
                                                           network.thermal_surface_groups, ports, {}, flows,
-                                                          solution, balance, error))
+                                                          solution, balance, error, boundary))
     utility::requireWritten(
         thermal_network::writeThermalComponentHeatBalanceCsv("thermal_component_heat_balance.csv", balance),
         "thermal_component_heat_balance.csv");
@@ -118,12 +119,13 @@ void writeInterfaceReports(fem::Mesh* mesh, const std::vector<double>& solution,
 }  // namespace
 
 void writeThermalAnalysisReports(fem::Mesh* mesh, const std::vector<double>& solution,
-                                 const std::vector<thermal_network::FEMHPortResult>& ports, double totalQvol) {
+                                 const std::vector<thermal_network::FEMHPortResult>& ports, double totalQvol,
+                                 const post::ThermalFEMBoundaryHeatReport* boundary) {
   writeThermalSurfaceSummaries(mesh);
   writeSurfaceFaces(mesh);
   writeThermalSurfaceUses(mesh, solution);
   writeConnectivity(mesh);
-  writeInterfaceReports(mesh, solution, ports, totalQvol);
+  writeInterfaceReports(mesh, solution, ports, totalQvol, boundary);
   // The gap block follows the boundary and global balances
   // (writeThermalGapReports).
 }

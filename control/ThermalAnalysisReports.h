@@ -3,6 +3,7 @@
 // of a thermal network run's post-processing, after the network files.
 #include <vector>
 
+#include "thermal_network/ThermalFEMBoundaryHeatReport.h"
 #include "thermal_network/ThermalFEMHCoupledResult.h"
 
 namespace fem {
@@ -12,8 +13,11 @@ class Mesh;
 namespace controller {
 
 // Each report that cannot be made logs its "skipped" line to the check log
-// and the next one runs. totalQvol is the volume heat of the run.
+// and the next one runs. totalQvol is the volume heat of the run; boundary
+// its boundary heat report (null when that could not be made), whose heats
+// the component balance places.
 void writeThermalAnalysisReports(fem::Mesh* mesh, const std::vector<double>& solution,
-                                 const std::vector<thermal_network::FEMHPortResult>& ports, double totalQvol);
+                                 const std::vector<thermal_network::FEMHPortResult>& ports, double totalQvol,
+                                 const post::ThermalFEMBoundaryHeatReport* boundary);
 
 }  // namespace controller

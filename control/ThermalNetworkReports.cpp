@@ -164,7 +164,7 @@ void writeThermalGapReports(fem::Mesh* mesh, const std::vector<double>& solution
   const std::vector<FEMHPortResult>& ports = caseInputs.ports != nullptr ? *caseInputs.ports : noPorts;
   std::vector<ThermalComponentHeatBalanceRow> balance;
   if (computeThermalComponentHeatBalance(mesh, in.surface_groups, in.thermal_surface_groups, ports, exchanges,
-                                         interfaceFlows, solution, balance, error))
+                                         interfaceFlows, solution, balance, error, caseInputs.boundary))
     utility::requireWritten(writeThermalComponentHeatBalanceCsv("thermal_component_heat_balance.csv", balance),
                             "thermal_component_heat_balance.csv");
   else

@@ -1,11 +1,9 @@
-// Only the heat that crosses between components or into the network is
-// accounted per component; heat that leaves through fixed temperatures,
-// films or specified fluxes stays in the residual, which so shows it.
+// Every path out of a component is accounted in its row, from the same
+// per-node and per-face heats the global balance sums, so a component's
+// residual is round-off when the solved system balances.
 #include "thermal_analysis/ComponentHeatBalance.h"
 
-#include <algorithm>
 #include <cfloat>
-#include <cmath>
 #include <cstdio>
 
 #include "core/config/Conditions.h"
@@ -14,6 +12,7 @@
 #include "core/mesh/Mesh.h"
 #include "thermal_analysis/NodeTemperature.h"
 #include "thermal_analysis/ThermalComponents.h"
+#include "thermal_network/HeatPassingThrough.h"
 #include "thermal_network/ThermalFEMVolumeHeat.h"
 #include "thermal_network/ThermalFaceSets.h"
 #include "thermal_network/ThermalMeshFaces.h"
@@ -80,6 +79,35 @@ void addPortHeat(fem::Mesh* mesh, const FEMHPortResult& port, const std::vector<
   }
 }
 
+// The heats of the global balance, each in the component it leaves: a
+// fixed node's in its node's component, a face's film, flux and port heat in
+// its parent element's; path by path into the heat passing through each.
+void addBoundaryHeat(const post::boundary_result_detail::BoundaryFaceHeat& heat, const ThermalComponentMaps& maps,
+                     std::map<int, ThermalComponentHeatBalanceRow*>& rows,
+                     std::map<int, HeatPassingThrough>& passing) {
+  for (const auto& [node, q] : heat.fixedNodeHeat) {
+    const auto component = maps.nodes.find(node);
+    if (component == maps.nodes.end()) continue;
+    const auto row = rows.find(component->second.component_id);
+    if (row == rows.end()) continue;
+    row->second->dirichlet_outflow += q;
+    passing[row->first].outflow(q);
+  }
+  for (std::size_t f = 0; f < heat.parentElementIds.size(); ++f) {
+    const auto component = maps.elements.find(heat.parentElementIds[f]);
+    if (component == maps.elements.end()) continue;
+    const auto row = rows.find(component->second.component_id);
+    if (row == rows.end()) continue;
+    row->second->robin_outflow += heat.filmHeat[f];
+    row->second->specified_flux_outflow += heat.fluxHeat[f];
+    row->second->femh_outflow += heat.portHeat[f];
+    HeatPassingThrough& through = passing[row->first];
+    through.outflow(heat.filmHeat[f]);
+    through.outflow(heat.fluxHeat[f]);
+    through.outflow(heat.portHeat[f]);
+  }
+}
+
 void addExchange(std::map<int, ThermalComponentHeatBalanceRow*>& rows, int source, int target, double q,
                  double ThermalComponentHeatBalanceRow::*outflow, double ThermalComponentHeatBalanceRow::*inflow) {
   const auto add = [&](int c, double ThermalComponentHeatBalanceRow::*field, double amount) {
@@ -103,7 +131,8 @@ bool computeThermalComponentHeatBalance(fem::Mesh* mesh, const std::map<std::str
                                         const std::vector<ComponentHeatExchange>& gapFlows,
                                         const std::vector<InterfaceThermalResistanceFlowRow>& interfaceFlows,
                                         const std::vector<double>& solution,
-                                        std::vector<ThermalComponentHeatBalanceRow>& rows, std::string& error) {
+                                        std::vector<ThermalComponentHeatBalanceRow>& rows, std::string& error,
+                                        const post::ThermalFEMBoundaryHeatReport* boundary) {
   rows.clear();
   error.clear();
   ThermalComponentMaps maps;
@@ -167,11 +196,17 @@ bool computeThermalComponentHeatBalance(fem::Mesh* mesh, const std::map<std::str
     s.heat += heat->second;
   }
 
-  if (mesh->nodeSet)
+  // Heat passing through each component, the scale of its relative error.
+  std::map<int, HeatPassingThrough> passing;
+  if (boundary != nullptr) {
+    addBoundaryHeat(boundary->face_heat, maps, byId, passing);
+  } else if (mesh->nodeSet) {
     for (const FEMHPortResult& port : ports)
       if (const std::vector<ThermalSurfaceFace>* faces =
               surfaceReferenceFaces(mesh, port.surfaceGroupName, namedSurfaces, autoGroups))
         addPortHeat(mesh, port, *faces, maps, solution, byId);
+    for (const auto& [id, row] : byId) passing[id].outflow(row->femh_outflow);
+  }
 
   using Row = ThermalComponentHeatBalanceRow;
   for (const ComponentHeatExchange& flow : gapFlows)
@@ -197,12 +232,12 @@ bool computeThermalComponentHeatBalance(fem::Mesh* mesh, const std::map<std::str
     row.component_balance_residual =
         row.qvol_heat - (((row.dirichlet_outflow + row.net_gap_heat_outflow) + row.specified_flux_outflow) +
                          ((row.net_interface_heat_outflow + row.femh_outflow) + row.robin_outflow));
-    const double scale =
-        std::max(std::fabs(row.qvol_heat),
-                 (std::fabs(row.specified_flux_outflow) + std::fabs(row.robin_outflow)) +
-                     ((std::fabs(row.dirichlet_outflow) + std::fabs(row.net_gap_heat_outflow)) +
-                      (std::fabs(row.femh_outflow) + std::fabs(row.net_interface_heat_outflow))));
-    row.component_balance_relative_error = scale > 0.0 ? row.component_balance_residual / scale : 0.0;
+    // The gap and interface outflows are positive parts pair by pair and
+    // face by face already.
+    HeatPassingThrough& through = passing[row.component_id];
+    through.source(row.qvol_heat);
+    through.heat += row.gap_heat_outflow + row.interface_heat_outflow;
+    row.component_balance_relative_error = through.relative(row.component_balance_residual);
     rows.push_back(row);
   }
   return true;

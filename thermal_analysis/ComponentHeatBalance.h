@@ -1,14 +1,16 @@
 #pragma once
-// Where each thermal component's heat goes: its volume heat, what it gives
-// to the network through film-coefficient ports, what it exchanges with
-// other components through gaps and interface resistances, the residual
-// and its temperatures.
+// Where each thermal component's heat goes: its volume heat, what leaves it
+// through fixed temperatures, films and given fluxes, what it gives to the
+// network through film-coefficient ports, what it exchanges with other
+// components through gaps and interface resistances, the residual and its
+// temperatures.
 #include <map>
 #include <string>
 #include <vector>
 
 #include "core/config/ThermalSurfaceGroup.h"
 #include "thermal_analysis/InterfaceHeatFlows.h"
+#include "thermal_network/ThermalFEMBoundaryHeatReport.h"
 #include "thermal_network/ThermalFEMHCoupledResult.h"
 
 namespace fem {
@@ -50,13 +52,20 @@ struct ComponentHeatExchange {
   double heat_source_to_target = 0.0;
 };
 
+// boundary: the boundary heat report of the same solution. Its per-node and
+// per-face heats, the ones the global balance sums, are placed in the
+// components they leave: a fixed node's in the node's, a face's film, flux
+// and port heat in its parent element's. Without it the fixed, film and
+// flux columns stay 0 and each port's heat is shared over its faces'
+// components by their mean-node film heat.
 bool computeThermalComponentHeatBalance(fem::Mesh* mesh, const std::map<std::string, int>& namedSurfaces,
                                         const std::map<std::string, ThermalSurfaceGroup>& autoGroups,
                                         const std::vector<FEMHPortResult>& ports,
                                         const std::vector<ComponentHeatExchange>& gapFlows,
                                         const std::vector<InterfaceThermalResistanceFlowRow>& interfaceFlows,
                                         const std::vector<double>& solution,
-                                        std::vector<ThermalComponentHeatBalanceRow>& rows, std::string& error);
+                                        std::vector<ThermalComponentHeatBalanceRow>& rows, std::string& error,
+                                        const post::ThermalFEMBoundaryHeatReport* boundary = nullptr);
 
 // "thermal_component_heat_balance.csv".
 bool writeThermalComponentHeatBalanceCsv(const char* path, const std::vector<ThermalComponentHeatBalanceRow>& rows);

@@ -81,7 +81,13 @@ BoundaryFaceHeat computeBoundaryFaceHeat(fem::Mesh* mesh, const std::vector<fem:
   BoundaryFaceHeat result;
   result.fixedHeat.assign(faces.size(), 0.0);
   result.conditionHeat.assign(faces.size(), 0.0);
-  std::map<int, double> outflow = fixedNodeOutflow(mesh, solution, sources);
+  result.filmHeat.assign(faces.size(), 0.0);
+  result.fluxHeat.assign(faces.size(), 0.0);
+  result.portHeat.assign(faces.size(), 0.0);
+  result.parentElementIds.reserve(faces.size());
+  for (const fem::BoundaryFace& face : faces) result.parentElementIds.push_back(face.parent_element_id);
+  std::map<int, double>& outflow = result.fixedNodeHeat;
+  outflow = fixedNodeOutflow(mesh, solution, sources);
   for (const auto& [id, heat] : ports.drawAtFixedNodes) outflow[id] -= heat;
 
   bool givenSurfaces = false;
@@ -152,7 +158,8 @@ BoundaryFaceHeat computeBoundaryFaceHeat(fem::Mesh* mesh, const std::vector<fem:
       const auto port = ports.faceFilms.find({faces[f].parent_element_id, faces[f].local_face_id});
       if (port == ports.faceFilms.end()) continue;
       const auto [h, circuit] = port->second;
-      result.conditionHeat[f] += h * (temperatureIntegral[f] - faces[f].area * circuit);
+      result.portHeat[f] += h * (temperatureIntegral[f] - faces[f].area * circuit);
+      result.conditionHeat[f] += result.portHeat[f];
     }
   if (sources != nullptr)
     for (const auto& source : sources->sources) {
@@ -162,8 +169,10 @@ BoundaryFaceHeat computeBoundaryFaceHeat(fem::Mesh* mesh, const std::vector<fem:
       if (!film && !flux) continue;
       for (std::size_t f = 0; f < faces.size(); ++f) {
         if (faces[f].boundary_group_id != source->propertyNumber) continue;
-        result.conditionHeat[f] += film ? source->value * (temperatureIntegral[f] - faces[f].area * source->secondValue)
-                                        : -source->value * faces[f].area;
+        const double heat = film ? source->value * (temperatureIntegral[f] - faces[f].area * source->secondValue)
+                                 : -source->value * faces[f].area;
+        (film ? result.filmHeat : result.fluxHeat)[f] += heat;
+        result.conditionHeat[f] += heat;
       }
     }
   return result;

@@ -46,6 +46,12 @@ std::map<int, double> fixedNodeOutflow(fem::Mesh* mesh, const std::vector<double
 struct BoundaryFaceHeat {
   std::vector<double> fixedHeat;      // per face: its share of the fixed nodes' heat
   std::vector<double> conditionHeat;  // per face: what its film and flux conditions pass
+  // conditionHeat by kind, per face: films, given fluxes, network ports.
+  std::vector<double> filmHeat, fluxHeat, portHeat;
+  std::vector<int> parentElementIds;  // per face, to place its heat in a component
+  // Node id -> heat leaving through that given-temperature node, less what a
+  // port draws from it directly: the heat fixedHeat shares out.
+  std::map<int, double> fixedNodeHeat;
   // Groups whose own condition fixes temperatures (given-temperature
   // surfaces; without any, groups with a face whose nodes are all fixed),
   // and groups that had to take the heat of a fixed node lying on none of

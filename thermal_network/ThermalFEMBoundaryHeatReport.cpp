@@ -8,6 +8,7 @@
 #include "core/config/PotentialSource.h"
 #include "thermal_network/BoundaryFaceHeat.h"
 #include "thermal_network/BoundaryResultDetail.h"
+#include "thermal_network/HeatPassingThrough.h"
 #include "core/io/CsvCell.h"
 
 namespace post {
@@ -48,8 +49,17 @@ bool computeThermalFEMBoundaryHeatReport(fem::Mesh* mesh, const std::vector<doub
   const std::vector<fem::BoundaryFace>& faces = fem::boundaryFacesOf(mesh);
   const boundary_result_detail::ElementMap elements = boundary_result_detail::mapVolumeElementsById(mesh);
 
-  const boundary_result_detail::BoundaryFaceHeat faceHeat =
-      boundary_result_detail::computeBoundaryFaceHeat(mesh, faces, elements, solution, sources, ports);
+  report.face_heat = boundary_result_detail::computeBoundaryFaceHeat(mesh, faces, elements, solution, sources, ports);
+  const boundary_result_detail::BoundaryFaceHeat& faceHeat = report.face_heat;
+  thermal_network::HeatPassingThrough conditions, portFaces;
+  for (const auto& [node, heat] : faceHeat.fixedNodeHeat) conditions.outflow(heat);
+  for (std::size_t i = 0; i < faces.size(); ++i) {
+    conditions.outflow(faceHeat.filmHeat[i]);
+    conditions.outflow(faceHeat.fluxHeat[i]);
+    portFaces.outflow(faceHeat.portHeat[i]);
+  }
+  report.positive_condition_outflow_heat = conditions.heat;
+  report.positive_port_outflow_heat = portFaces.heat;
 
   // Conductive pass: per group the heat its faces pass out of the solved
   // system. A group is "dirichlet" when its own condition fixes temperatures;

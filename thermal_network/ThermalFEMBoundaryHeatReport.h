@@ -41,6 +41,15 @@ struct ThermalFEMBoundaryHeatReport {
   double robin_outflow_heat = 0.0;
   double specified_flux_outflow_heat = 0.0;
   double conductive_boundary_net_heat = 0.0;
+  // The positive parts, node by node and face by face, of what leaves
+  // through fixed temperatures, films and given fluxes, and of what leaves
+  // through the port faces: with the volume heat, the heat passing through
+  // the model (HeatPassingThrough.h), which scales the balances.
+  double positive_condition_outflow_heat = 0.0;
+  double positive_port_outflow_heat = 0.0;
+  // The per-node and per-face heats the totals sum, for the component
+  // balance to place.
+  boundary_result_detail::BoundaryFaceHeat face_heat;
 };
 
 // Clears the report; false only for a missing mesh or element set. A group

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "thermal_network/HeatPassingThrough.h"
 #include "thermal_network/ThermalFEMHMonolithicAssembler.h"
 
 namespace thermal_network {
@@ -42,6 +43,7 @@ void fillNetworkFlowsAndBalance(const NetworkModel& model, const ThermalNetworkD
   for (const NetworkElement& element : model.elements) {
     if (element.type == HEAT) {
       balance.totalHeatInput += element.value;
+      balance.heatPassingThrough += std::fabs(element.value);
       continue;
     }
     double g = 0.0;
@@ -56,8 +58,14 @@ void fillNetworkFlowsAndBalance(const NetworkModel& model, const ThermalNetworkD
     flow.node2Temperature = temperatureOf(element.node2);
     flow.conductance = g;
     flow.heatFlow1To2 = (flow.node1Temperature - flow.node2Temperature) * g;
-    if (dofMap.isFixedNode(element.node2)) balance.heatIntoFixedTemperatureNodes += flow.heatFlow1To2;
-    if (dofMap.isFixedNode(element.node1)) balance.heatIntoFixedTemperatureNodes -= flow.heatFlow1To2;
+    if (dofMap.isFixedNode(element.node2)) {
+      balance.heatIntoFixedTemperatureNodes += flow.heatFlow1To2;
+      balance.heatIntoFixedNode[element.node2] += flow.heatFlow1To2;
+    }
+    if (dofMap.isFixedNode(element.node1)) {
+      balance.heatIntoFixedTemperatureNodes -= flow.heatFlow1To2;
+      balance.heatIntoFixedNode[element.node1] -= flow.heatFlow1To2;
+    }
     flows.push_back(flow);
   }
 }
@@ -85,6 +93,12 @@ void fillFEMHPortResults(const NetworkModel& model, const ThermalNetworkDofMap& 
                           : 0.0;
     double matrixSum = 0.0;
     for (double m : port.M) matrixSum += m;
+    // The area the evaluation integrates T over: the shape-function
+    // integrals of every face node, free or fixed. The assembly stamps the
+    // faces' geometric area h * A on the circuit; the two differ where a
+    // face's integration rule does not reproduce its area.
+    double integratedArea = weightSum;
+    for (const FEMHSurfaceData::FixedNode& node : port.fixedNodes) integratedArea += node.weight;
 
     FEMHPortResult r;
     r.portName = port.portName;
@@ -106,21 +120,29 @@ void fillFEMHPortResults(const NetworkModel& model, const ThermalNetworkDofMap& 
     r.assemblyCouplingVectorSum = h * weightSum;
     r.assemblyFixedCouplingVectorSum = (a - r.assemblyCouplingVectorSum / h) * h;
     r.assemblyFemBlockRowSum = h * matrixSum;
-    r.postArea = a;
-    r.assemblyPostAreaDifference = a - a;
+    r.postArea = integratedArea;
+    r.assemblyPostAreaDifference = r.assemblyArea - r.postArea;
     r.assemblyPostGDifference = r.assemblyG - r.equivalentConductance;
     results.push_back(r);
 
     balance.totalHeatInput += r.totalHeatFlowFemToCircuit;
-    if (isNode && dofMap.isFixedNode(port.circuitNodeId))
+    // What the port returns to the conduction model leaves the network.
+    if (r.totalHeatFlowFemToCircuit < 0.0) balance.heatPassingThrough -= r.totalHeatFlowFemToCircuit;
+    if (isNode && dofMap.isFixedNode(port.circuitNodeId)) {
       balance.heatIntoFixedTemperatureNodes += r.totalHeatFlowFemToCircuit;
+      balance.heatIntoFixedNode[port.circuitNodeId] += r.totalHeatFlowFemToCircuit;
+    }
   }
 }
 
 void closeBalance(ThermalNetworkBalance& balance) {
   balance.residualInputMinusOutput = balance.totalHeatInput - balance.heatIntoFixedTemperatureNodes;
-  const double scale = std::max(std::fabs(balance.totalHeatInput), std::fabs(balance.heatIntoFixedTemperatureNodes));
-  balance.relativeResidual = scale > 0.0 ? balance.residualInputMinusOutput / scale : 0.0;
+  // Heat passing from one fixed node to another leaves the net totals about
+  // 0; node by node it is counted once.
+  HeatPassingThrough passing{balance.heatPassingThrough};
+  for (const auto& [node, heat] : balance.heatIntoFixedNode) passing.outflow(heat);
+  balance.heatPassingThrough = passing.heat;
+  balance.relativeResidual = passing.relative(balance.residualInputMinusOutput);
 }
 
 void fillCoupledResult(const NetworkModel& model, const ThermalNetworkDofMap& dofMap,

@@ -4,18 +4,23 @@
 #include <cstdio>
 
 #include "core/io/WrittenFile.h"
+#include "thermal_network/HeatPassingThrough.h"
+
+namespace post {
 
 namespace {
 
-// The residual over the larger of input and output; 0 when both are 0.
-double relative(double residual, double a, double b) {
-  const double scale = std::fmax(std::fabs(a), std::fabs(b));
-  return scale > 0.0 ? residual / scale : 0.0;
+// The volume heat and, path by path, the positive outflow through fixed
+// temperatures, films and fluxes: what both balances of this file count.
+thermal_network::HeatPassingThrough conductionModelPassing(const thermal_network::ThermalFEMVolumeHeatReport& volume,
+                                                           const ThermalFEMBoundaryHeatReport& boundary) {
+  thermal_network::HeatPassingThrough passing;
+  passing.source(volume.total_rhs_heat);
+  passing.heat += boundary.positive_condition_outflow_heat;
+  return passing;
 }
 
 }  // namespace
-
-namespace post {
 
 GlobalHeatResidual globalHeatResidual(const thermal_network::ThermalFEMVolumeHeatReport& volume,
                                       const ThermalFEMBoundaryHeatReport& boundary,
@@ -26,7 +31,12 @@ GlobalHeatResidual globalHeatResidual(const thermal_network::ThermalFEMVolumeHea
              network.heatIntoFixedTemperatureNodes;
   g.input = volume.total_rhs_heat + networkHeatInput;
   g.residual = g.input - g.output;
-  g.relative = relative(g.residual, g.input, g.output);
+  // The ports lie inside: what they pass on leaves through the network's
+  // fixed nodes, counted node by node.
+  thermal_network::HeatPassingThrough passing = conductionModelPassing(volume, boundary);
+  passing.source(networkHeatInput);
+  for (const auto& [node, heat] : network.heatIntoFixedNode) passing.outflow(heat);
+  g.relative = passing.relative(g.residual);
   return g;
 }
 
@@ -46,6 +56,8 @@ bool writeThermalGlobalHeatBalanceCsv(const char* path,
   const double N = network.heatIntoFixedTemperatureNodes;
   const double femTotal = F + (B + D) + S;
   const double femResidual = R - femTotal;
+  thermal_network::HeatPassingThrough femPassing = conductionModelPassing(volume, boundary);
+  femPassing.heat += boundary.positive_port_outflow_heat;
   const GlobalHeatResidual global = globalHeatResidual(volume, boundary, network, networkHeatInput);
   std::fputs(
       "sign_convention,fem_qvol_heat,fem_bdf_qvol_heat,fem_json_volume_heat,fem_rhs_heat,femh_outflow_heat,"
@@ -66,7 +78,7 @@ bool writeThermalGlobalHeatBalanceCsv(const char* path,
                              N,
                              femTotal,
                              femResidual,
-                             relative(femResidual, R, femTotal),
+                             femPassing.relative(femResidual),
                              network.residualInputMinusOutput,
                              network.relativeResidual,
                              global.residual,
@@ -78,12 +90,11 @@ bool writeThermalGlobalHeatBalanceCsv(const char* path,
 }
 
 }  // namespace post
-#include "core/io/WrittenFile.h"
-
 
 namespace thermal_network {
 
 bool writeThermalCoupledHeatBalanceCsv(const char* path, const ThermalFEMVolumeHeatReport& volume,
+                                       const post::ThermalFEMBoundaryHeatReport& boundary,
                                        const ThermalFEMHCoupledResult& result, double networkHeatInput) {
   if (path == nullptr) return false;
   FILE* f = io::openWritten(path);
@@ -91,9 +102,7 @@ bool writeThermalCoupledHeatBalanceCsv(const char* path, const ThermalFEMVolumeH
   const double R = volume.total_rhs_heat;
   double P = 0.0;
   for (const FEMHPortResult& port : result.portResults) P += port.totalHeatFlowFemToCircuit;
-  const double N = result.balance.heatIntoFixedTemperatureNodes;
-  const double input = R + networkHeatInput;
-  const double residual = input - N;
+  const post::GlobalHeatResidual global = post::globalHeatResidual(volume, boundary, result.balance, networkHeatInput);
   std::fputs(
       "sign_convention,fem_internal_heat,femh_heat_to_circuit,fem_internal_minus_femh_heat,network_heat_input,"
       "network_heat_to_fixed_temperature_nodes,global_residual_input_minus_output,global_relative_residual,"
@@ -104,9 +113,9 @@ bool writeThermalCoupledHeatBalanceCsv(const char* path, const ThermalFEMVolumeH
                             P,
                             R - P,
                             result.balance.totalHeatInput,
-                            N,
-                            residual,
-                            relative(residual, N, input),
+                            result.balance.heatIntoFixedTemperatureNodes,
+                            global.residual,
+                            global.relative,
                             result.balance.residualInputMinusOutput,
                             result.balance.relativeResidual};
   for (double v : values) std::fprintf(f, ",%.15e", v);

@@ -15,7 +15,8 @@ namespace post {
 
 // Heat in (volume heat and the network's own HEAT) less heat out (films,
 // fixed temperatures, given fluxes and the network's fixed temperatures),
-// and that residual over the larger of the two.
+// and that residual over the heat passing through the model
+// (HeatPassingThrough.h; the ports lie inside this balance).
 struct GlobalHeatResidual {
   double input = 0.0, output = 0.0, residual = 0.0, relative = 0.0;
 };
@@ -39,9 +40,12 @@ bool writeThermalGlobalHeatBalanceCsv(const char* path,
 namespace thermal_network {
 
 // One header line and one data line. False for a null path or a file that
-// cannot be written. networkHeatInput as above: the global residual counts
-// it as input, so it closes at convergence.
+// cannot be written. Its global residual is the global balance's: every
+// path out of the model (boundary's fixed temperatures, films and fluxes,
+// the network's fixed temperatures) against the volume heat and
+// networkHeatInput (as above).
 bool writeThermalCoupledHeatBalanceCsv(const char* path, const ThermalFEMVolumeHeatReport& volume,
+                                       const post::ThermalFEMBoundaryHeatReport& boundary,
                                        const ThermalFEMHCoupledResult& result, double networkHeatInput = 0.0);
 
 }  // namespace thermal_network

@@ -1,4 +1,5 @@
 #pragma once
+#include <map>
 
 namespace thermal_network {
 
@@ -11,6 +12,14 @@ struct ThermalNetworkBalance {
   double heatIntoFixedTemperatureNodes = 0.0;
   double residualInputMinusOutput = 0.0;
   double relativeResidual = 0.0;
+  // Network node id -> heat into that fixed-temperature node: the terms
+  // heatIntoFixedTemperatureNodes sums.
+  std::map<int, double> heatIntoFixedNode;
+  // The scale of relativeResidual (see HeatPassingThrough.h): the size of
+  // the HEAT inputs plus, node by node and port by port, the positive parts
+  // of what leaves the network (into a fixed node, back into the conduction
+  // model).
+  double heatPassingThrough = 0.0;
 };
 
 }  // namespace thermal_network

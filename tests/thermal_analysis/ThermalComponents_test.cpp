@@ -170,9 +170,10 @@ TEST_F(ThermalComponents, PortHeatIsSharedByFilmHeatAndExchangesBySign) {
   EXPECT_EQ(rows[0].average_temperature, 3.0);
   EXPECT_EQ(rows[1].min_temperature, 1.0);
   EXPECT_EQ(rows[1].qvol_weighted_average_temperature, 1.0);  // no heat: the plain average
-  // 0 - (-20 + 37.5) over max(0, 57.5)
+  // 0 - (-20 + 37.5), over the heat passing through: 37.5 W out by the port
+  // (the 20 W in by the interface leave that way, counted once)
   EXPECT_DOUBLE_EQ(rows[0].component_balance_residual, -17.5);
-  EXPECT_DOUBLE_EQ(rows[0].component_balance_relative_error, -17.5 / 57.5);
+  EXPECT_DOUBLE_EQ(rows[0].component_balance_relative_error, -17.5 / 37.5);
 
   ASSERT_TRUE(thermal_network::writeThermalComponentHeatBalanceCsv("balance.csv", rows));
   const std::string text = testsupport::readFile("balance.csv");

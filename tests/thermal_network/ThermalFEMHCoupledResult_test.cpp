@@ -1,5 +1,6 @@
 #include "thermal_network/ThermalFEMHCoupledResult.h"
 
+#include <cmath>
 #include <cstdlib>
 
 #include <gtest/gtest.h>
@@ -64,6 +65,13 @@ TEST(EvaluateThermalFEMHResult, PortRowsOfTheMixedFixedCase) {
   p.fixedCoupling = {25.0};
   p.fixedCouplingSum = 50.0;
   p.fixedDofCount = 2;
+  // The fixed part of the field: two nodes at 100 whose weights 0.25 each,
+  // with the free unknown's 0.5, make up the area 1.
+  p.fixedNodes.resize(2);
+  for (FEMHSurfaceData::FixedNode& node : p.fixedNodes) {
+    node.weight = 0.25;
+    node.temperature = 100.0;
+  }
   ThermalFEMHCoupledResult result;
   std::string error;
   ASSERT_TRUE(evaluateThermalFEMHResult(model, {p}, 1, {-40.0}, result, error));
@@ -78,10 +86,42 @@ TEST(EvaluateThermalFEMHResult, PortRowsOfTheMixedFixedCase) {
   EXPECT_EQ(r.assemblyCouplingVectorSum, 1.0);
   EXPECT_EQ(r.assemblyFixedCouplingVectorSum, 1.0);
   EXPECT_EQ(r.assemblyFemBlockRowSum, 0.5);
+  EXPECT_EQ(r.postArea, 1.0);
   EXPECT_EQ(r.assemblyPostAreaDifference, 0.0);
   EXPECT_EQ(r.assemblyPostGDifference, 0.0);
   EXPECT_EQ(result.balance.totalHeatInput, 60.0);
   EXPECT_EQ(result.balance.heatIntoFixedTemperatureNodes, 60.0);
+}
+
+// The area the assembly stamps (the faces' geometric area) against the one
+// the evaluation integrates T over (the shape-function integrals of every
+// face node): a face rule that misses a quarter of the area shows it.
+TEST(EvaluateThermalFEMHResult, AssemblyAndPostAreasDifferWhereTheWeightsMissArea) {
+  NetworkModel model = parse("TEMP amb 0\nFEMH p wall amb 2.0\n");
+  FEMHSurfaceData p = port("p", 0, 2.0, {0, 1}, {0.25, 0.25}, 1.0);
+  p.fixedNodes.resize(1);
+  p.fixedNodes[0].weight = 0.25;
+  ThermalFEMHCoupledResult result;
+  std::string error;
+  ASSERT_TRUE(evaluateThermalFEMHResult(model, {p}, 2, {0.0, 0.0}, result, error));
+  const FEMHPortResult& r = result.portResults.at(0);
+  EXPECT_EQ(r.assemblyArea, 1.0);
+  EXPECT_EQ(r.postArea, 0.75);
+  EXPECT_EQ(r.assemblyPostAreaDifference, 0.25);
+}
+
+// Heat passing from one fixed node to another leaves the network's net
+// input and output at 0; the balance is measured against what passes.
+TEST(EvaluateThermalFEMHResult, HeatPassingBetweenFixedNodesScalesTheNetworkBalance) {
+  NetworkModel model = parse("TEMP hot 100\nTEMP cold 0\nRTH r1 hot mid 1\nRTH r2 mid cold 1\n");
+  ThermalFEMHCoupledResult result;
+  std::string error;
+  // 1e-13 K off the exact 50: the 50 W through the chain miss 2e-13 W.
+  ASSERT_TRUE(evaluateThermalFEMHResult(model, {}, 0, {50.0 + 1e-13}, result, error)) << error;
+  EXPECT_EQ(result.balance.totalHeatInput, 0.0);
+  EXPECT_NEAR(result.balance.heatPassingThrough, 50.0, 1e-9);
+  EXPECT_NEAR(result.balance.relativeResidual, result.balance.residualInputMinusOutput / 50.0, 1e-20);
+  EXPECT_LT(std::fabs(result.balance.relativeResidual), 1e-14);
 }
 
 TEST(EvaluateThermalFEMHResult, ZeroAreaAndUnknownCircuit) {

@@ -171,8 +171,12 @@ TEST_F(ThermalHeatReports, FilmBesideFixedTemperatureIsCountedOnceAndHeatIsConse
     ASSERT_EQ(rows[0].size(), 18u);
     ASSERT_EQ(rows[1].size(), 18u);
     EXPECT_EQ(rows[1][0], "positive_fem_rhs_heat_positive_outflow_from_fem");
-    const double scale = std::max(std::fabs(volume.total_rhs_heat), std::fabs(out));
+    // Scaled by the heat passing through: the volume heat plus the positive
+    // parts of every path, at least the net outflow.
+    EXPECT_GE(boundary.positive_condition_outflow_heat, out * (1.0 - 1e-12));
+    const double scale = volume.total_rhs_heat + boundary.positive_condition_outflow_heat;
     EXPECT_NEAR(std::stod(rows[1][16]), (volume.total_rhs_heat - out) / scale, 1e-12);
+    EXPECT_LT(std::fabs(std::stod(rows[1][16])), 1e-9);
     EXPECT_EQ(std::stod(rows[1][16]), std::stod(rows[1][12]));  // no network: global = fem
   }
 }
@@ -346,42 +350,46 @@ std::map<std::string, std::string> balanceRow(const std::string& path) {
   return row;
 }
 
-// 100 W enter the model; two ports pass 60 W and 40 W into a network whose
-// HEAT adds 5 W on a free node; 105 W leave into its fixed node.
-TEST_F(ThermalHeatReports, CoupledBalanceCountsPortsAndNetworkHeat) {
+// 100 W enter the model; 20 W leave through a fixed face, two ports pass
+// 50 W and 30 W into a network whose HEAT adds 5 W on a free node; 85 W
+// leave into its fixed node. The global residual counts every path out.
+TEST_F(ThermalHeatReports, CoupledBalanceCountsEveryPathAndNetworkHeat) {
   thermal_network::ThermalFEMVolumeHeatReport volume;
   volume.total_rhs_heat = 100.0;
+  post::ThermalFEMBoundaryHeatReport boundary;
+  boundary.dirichlet_outflow_heat = 20.0;
+  boundary.positive_condition_outflow_heat = 20.0;
   thermal_network::ThermalFEMHCoupledResult result;
   result.portResults.resize(2);
-  result.portResults[0].totalHeatFlowFemToCircuit = 60.0;
-  result.portResults[1].totalHeatFlowFemToCircuit = 40.0;
-  result.balance = {105.0, 105.0, 0.0, 0.0};
-  ASSERT_TRUE(thermal_network::writeThermalCoupledHeatBalanceCsv("c.csv", volume, result, 5.0));
+  result.portResults[0].totalHeatFlowFemToCircuit = 50.0;
+  result.portResults[1].totalHeatFlowFemToCircuit = 30.0;
+  result.balance.totalHeatInput = 85.0;
+  result.balance.heatIntoFixedTemperatureNodes = 85.0;
+  result.balance.heatIntoFixedNode = {{0, 85.0}};
+  ASSERT_TRUE(thermal_network::writeThermalCoupledHeatBalanceCsv("c.csv", volume, boundary, result, 5.0));
   auto row = balanceRow("c.csv");
   EXPECT_EQ(row["sign_convention"], "positive_fem_heat_positive_fem_to_circuit_positive_outflow_to_fixed_temperature");
   const std::pair<const char*, double> expected[] = {
-      {"fem_internal_heat", 100.0}, {"femh_heat_to_circuit", 100.0}, {"fem_internal_minus_femh_heat", 0.0},
-      {"network_heat_input", 105.0}, {"network_heat_to_fixed_temperature_nodes", 105.0},
+      {"fem_internal_heat", 100.0}, {"femh_heat_to_circuit", 80.0}, {"fem_internal_minus_femh_heat", 20.0},
+      {"network_heat_input", 85.0}, {"network_heat_to_fixed_temperature_nodes", 85.0},
       {"global_residual_input_minus_output", 0.0}, {"global_relative_residual", 0.0},
       {"network_residual_input_minus_output", 0.0}, {"network_relative_residual", 0.0}};
   EXPECT_EQ(row.size(), 10u);
   for (const auto& [name, value] : expected) EXPECT_EQ(std::stod(row[name]), value) << name;
 
-  // Without ports all of R stays in the model; without the network's HEAT
-  // passed in, its 5 W show as residual.
-  result.portResults.clear();
-  ASSERT_TRUE(thermal_network::writeThermalCoupledHeatBalanceCsv("c.csv", volume, result));
+  // Without the network's HEAT passed in, its 5 W show as residual, over the
+  // heat passing through: 100 W of volume heat, 20 W out of the fixed face
+  // and 85 W into the network's fixed node.
+  ASSERT_TRUE(thermal_network::writeThermalCoupledHeatBalanceCsv("c.csv", volume, boundary, result));
   row = balanceRow("c.csv");
-  EXPECT_EQ(std::stod(row["femh_heat_to_circuit"]), 0.0);
-  EXPECT_EQ(std::stod(row["fem_internal_minus_femh_heat"]), 100.0);
   EXPECT_EQ(std::stod(row["global_residual_input_minus_output"]), -5.0);
-  EXPECT_DOUBLE_EQ(std::stod(row["global_relative_residual"]), -5.0 / 105.0);
+  EXPECT_DOUBLE_EQ(std::stod(row["global_relative_residual"]), -5.0 / 205.0);
   // Nothing at all: relative residuals 0, not a division by zero.
-  ASSERT_TRUE(thermal_network::writeThermalCoupledHeatBalanceCsv("c.csv", {}, {}));
+  ASSERT_TRUE(thermal_network::writeThermalCoupledHeatBalanceCsv("c.csv", {}, {}, {}));
   for (const auto& [name, value] : balanceRow("c.csv"))
     if (name != "sign_convention") EXPECT_EQ(std::stod(value), 0.0) << name;
-  EXPECT_FALSE(thermal_network::writeThermalCoupledHeatBalanceCsv(nullptr, volume, result));
-  EXPECT_FALSE(thermal_network::writeThermalCoupledHeatBalanceCsv("no_such_dir/c.csv", volume, result));
+  EXPECT_FALSE(thermal_network::writeThermalCoupledHeatBalanceCsv(nullptr, volume, boundary, result));
+  EXPECT_FALSE(thermal_network::writeThermalCoupledHeatBalanceCsv("no_such_dir/c.csv", volume, boundary, result));
 }
 
 // Ports join the boundary report as "femh" rows after the others, and the
