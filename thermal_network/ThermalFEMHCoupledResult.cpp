@@ -84,7 +84,7 @@ void fillFEMHPortResults(const NetworkModel& model, const ThermalNetworkDofMap& 
                           ? circuitTemperatures[port.circuitNodeId]
                           : 0.0;
     double matrixSum = 0.0;
-    for (double m : port.M) matrixSum += m;
+    for (const FEMHSurfaceData::MatrixEntry& m : port.M) matrixSum += m.value;
 
     FEMHPortResult r;
     r.portName = port.portName;
