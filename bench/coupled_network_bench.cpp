@@ -64,8 +64,8 @@ std::vector<thermal_network::FEMHSurfaceData> portsOnFace(fem::Mesh& mesh, const
     port.equationIds = strips[k];
     const std::size_t n = strips[k].size();
     port.w.assign(n, stripArea / static_cast<double>(n));
-    port.M.assign(n * n, 0.0);
-    for (std::size_t j = 0; j < n; ++j) port.M[j * n + j] = port.w[j];
+    for (std::size_t j = 0; j < n; ++j)
+      port.M.push_back({static_cast<int>(j), static_cast<int>(j), port.w[j]});
     port.fixedCoupling.assign(n, 0.0);
     port.area = stripArea;
     port.faceCount = static_cast<int>(n);

@@ -7,10 +7,16 @@ and `main` runs it in a scratch directory.  The phase times come from the
 run's own "elapsed time" lines (processor time); the whole run's processor
 time and peak memory from the child's rusage.
 
+The outer surface is cooled by the example's film (--boundary film) or by
+the same film as a port of the thermal network to a fixed node at the film's
+temperature (--boundary port); the two runs solve the same system.
+
 Usage:
   /usr/bin/python3 bench/ring_scaling.py --main build/main \
       --sizes 10k,394k --orders sorted,reversed,shuffled [--repeat 3]
-      [--element-order 2] [--keep DIR]
+      [--element-order 2] [--boundary film|port] [--keep DIR]
+
+A size is a name below or layers across, around and along as "6x400x25".
 
 Prints one line per run: nodes, order, whole run, solve, the rest per node.
 """
@@ -37,11 +43,43 @@ SIZES = {
     "10k": (10, 96, 9),
     "100k": (20, 192, 24),
     "394k": (32, 320, 37),
+    # A thin ring with a 10,400-node outer surface: what a port costs.
+    "73k": (6, 400, 25),
 }
 
 
+def layers_of(size):
+    if size in SIZES:
+        return SIZES[size]
+    parts = size.split("x")
+    if len(parts) != 3 or not all(p.isdigit() and int(p) > 0 for p in parts):
+        raise ValueError("size %r is neither a name (%s) nor layers as 6x400x25"
+                         % (size, ", ".join(SIZES)))
+    return tuple(int(p) for p in parts)
+
+
+def film_as_port(deck):
+    """The outer film (TCONV on SMAT_ID 12) as an FEMH port of the same h to
+    a network node held at the film's temperature."""
+    films = [s["TCONV"] for s in deck["17_Field_Source"] if "TCONV" in s]
+    if len(films) != 1:
+        raise ValueError("the ring deck should hold one film, it holds %d" % len(films))
+    film = films[0]
+    deck["17_Field_Source"] = [s for s in deck["17_Field_Source"] if "TCONV" not in s]
+    deck["thermal_network"] = collections.OrderedDict([
+        ("surface_groups", {"outer": film["SMAT_ID"]}),
+        ("nodes", ["ambient"]),
+        ("elements", [
+            {"type": "FEMH", "name": "outer_film", "surface": "outer", "node": "ambient",
+             "h": film["H"]},
+            {"type": "TEMP", "name": "ambient_air", "node": "ambient",
+             "temperature": film["T_INF"]},
+        ]),
+    ])
+
+
 def build_ring(size, order, path, seed=1):
-    make_ring.N_RADIAL, make_ring.N_THETA, make_ring.N_AXIAL = SIZES[size]
+    make_ring.N_RADIAL, make_ring.N_THETA, make_ring.N_AXIAL = layers_of(size)
     nodes = make_ring.build_nodes()
     elements = make_ring.build_elements()
     ids = [n[0] for n in nodes]
@@ -98,6 +136,8 @@ def main(argv):
     ap.add_argument("--keep", help="leave the (last) run directory here")
     ap.add_argument("--element-order", type=int, default=1,
                     help="2 converts the ring to second order before the solve")
+    ap.add_argument("--boundary", choices=("film", "port"), default="film",
+                    help="the outer surface's film as a film or as a network port")
     args = ap.parse_args(argv[1:])
     main_exe = os.path.abspath(args.main)
     print("%8s %9s %9s %9s %9s %12s %9s" %
@@ -109,6 +149,8 @@ def main(argv):
                 with open(os.path.join(RING, "input_sample_3D_ring.json")) as f:
                     deck = json.load(f, object_pairs_hook=collections.OrderedDict)
                 deck["6_Gaussian_Integral_Point"]["ELEMENT_ORDER"] = args.element_order
+                if args.boundary == "port":
+                    film_as_port(deck)
                 with open(os.path.join(workdir, "input_sample_3D_ring.json"), "w") as f:
                     json.dump(deck, f, indent=2)
                 n = build_ring(size, order, os.path.join(workdir, "ring.orm"))

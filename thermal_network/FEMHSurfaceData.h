@@ -15,19 +15,29 @@ struct FEMHSurfaceData {
   double h = 0.0;
   std::vector<int> equationIds;      // free finite-element unknowns on the faces, ascending
   std::vector<double> w;             // integral of each unknown's shape function over the faces
-  // n x n surface coupling, row-major. A first-order face whose
+  // The n x n surface coupling, kept as its non-zero entries: a face couples
+  // only its own nodes, so a port costs as much as its faces, not n^2.
+  // Entries are ordered by row, then column, each position at most once;
+  // row and column are positions in equationIds. A first-order face whose
   // shape-function integrals are all positive adds them on the diagonal
   // (lumped); any other face (second order: -A/12 at the corners of 8-node
   // quadrilaterals, 0 at those of flat 6-node triangles) adds its consistent
   // matrix, integral of N_i N_j dA: h * integral (T - T_c)^2 dA stays
   // positive semidefinite and the port to a fixed temperature is the film.
-  std::vector<double> M;
+  struct MatrixEntry {
+    int row = 0;
+    int column = 0;
+    double value = 0.0;
+  };
+  std::vector<MatrixEntry> M;
   // Empty or n: per unknown, its face-matrix columns of fixed-temperature
   // nodes times those temperatures (0 on lumped faces).
   std::vector<double> fixedCoupling;
   // Empty, or per unknown the sum of those columns: the part of its w that
   // couples to fixed temperatures, which reaches the right-hand side through
-  // fixedCoupling rather than the diagonal.
+  // fixedCoupling rather than the diagonal. Given, it states that the
+  // unknown's row of M plus this equals w (the shape functions sum to one),
+  // and the assembly holds the record to it.
   std::vector<double> fixedColumnWeight;
   bool consistent = false;           // some face brought its consistent matrix
   double fixedCouplingSum = 0.0;     // integral of the fixed-temperature part of the field

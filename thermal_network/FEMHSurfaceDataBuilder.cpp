@@ -164,14 +164,16 @@ bool addFace(const std::string& port, const ResolvedFace& face, double faceArea,
 // The face matrix, its fixed-temperature columns and the rows of the fixed
 // nodes, once a face brought its consistent matrix.
 void fillConsistentCoupling(const PortSums& sums, FEMHSurfaceData& port) {
-  const std::size_t n = port.equationIds.size();
-  std::map<int, std::size_t> position;
-  for (std::size_t k = 0; k < n; ++k) position[port.equationIds[k]] = k;
-  for (const auto& [at, value] : sums.matrix)
-    port.M[position[at.first] * n + position[at.second]] = value;
-  port.fixedColumnWeight.assign(n, 0.0);
-  for (const auto& [equation, value] : sums.fixedColumnWeight) port.fixedColumnWeight[position[equation]] = value;
-  for (const auto& [equation, value] : sums.fixedCoupling) port.fixedCoupling[position[equation]] = value;
+  const std::vector<int>& ids = port.equationIds;
+  // Every equation of the matrix received weight, so it is in equationIds.
+  auto position = [&ids](int equation) {
+    return static_cast<int>(std::lower_bound(ids.begin(), ids.end(), equation) - ids.begin());
+  };
+  // The map runs by row, then column, as the entries are to be ordered.
+  port.M.reserve(sums.matrix.size());
+  for (const auto& [at, value] : sums.matrix) port.M.push_back({position(at.first), position(at.second), value});
+  for (const auto& [equation, value] : sums.fixedColumnWeight) port.fixedColumnWeight[position(equation)] = value;
+  for (const auto& [equation, value] : sums.fixedCoupling) port.fixedCoupling[position(equation)] = value;
   for (FEMHSurfaceData::FixedNode& node : port.fixedNodes) {
     const auto columns = sums.fixedNodeColumns.find(node.nodeId);
     if (columns == sums.fixedNodeColumns.end()) continue;
@@ -190,8 +192,8 @@ FEMHSurfaceData makeRecord(const NetworkElement& element, const PortSums& sums) 
     port.w.push_back(weight);
   }
   const std::size_t n = port.w.size();
-  port.M.assign(n * n, 0.0);
   port.fixedCoupling.assign(n, 0.0);
+  port.fixedColumnWeight.assign(n, 0.0);
   port.fixedCouplingSum = sums.fixedCouplingSum;
   port.area = sums.area;
   port.faceCount = sums.faceCount;
@@ -204,7 +206,9 @@ FEMHSurfaceData makeRecord(const NetworkElement& element, const PortSums& sums) 
     fillConsistentCoupling(sums, port);
   } else {
     // Lumped surface coupling: the weights on the diagonal.
-    for (std::size_t k = 0; k < n; ++k) port.M[k * n + k] = port.w[k];
+    port.M.reserve(n);
+    for (std::size_t k = 0; k < n; ++k)
+      port.M.push_back({static_cast<int>(k), static_cast<int>(k), port.w[k]});
   }
   return port;
 }

@@ -92,7 +92,7 @@ void fillFEMHPortResults(const NetworkModel& model, const ThermalNetworkDofMap& 
                           ? circuitTemperatures[port.circuitNodeId]
                           : 0.0;
     double matrixSum = 0.0;
-    for (double m : port.M) matrixSum += m;
+    for (const FEMHSurfaceData::MatrixEntry& m : port.M) matrixSum += m.value;
     // The area the evaluation integrates T over: the shape-function
     // integrals of every face node, free or fixed. The assembly stamps the
     // faces' geometric area h * A on the circuit; the two differ where a

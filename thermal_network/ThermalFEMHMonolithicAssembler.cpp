@@ -3,6 +3,7 @@
 // model of 50k unknowns would need 20 GB as a dense matrix.
 #include "thermal_network/ThermalFEMHMonolithicAssembler.h"
 
+#include <cmath>
 #include <cstdio>
 #include <functional>
 
@@ -135,6 +136,34 @@ bool validateNetwork(const NetworkModel& model, const ThermalNetworkDofMap& dofM
   return true;
 }
 
+// The entries lie inside the n x n matrix, ordered by row, then column,
+// each position once.
+bool entriesFit(const std::vector<FEMHSurfaceData::MatrixEntry>& entries, std::size_t n) {
+  const long long size = static_cast<long long>(n);
+  long long previous = -1;
+  for (const FEMHSurfaceData::MatrixEntry& entry : entries) {
+    if (entry.row < 0 || entry.row >= size || entry.column < 0 || entry.column >= size) return false;
+    const long long at = entry.row * size + entry.column;
+    if (at <= previous) return false;
+    previous = at;
+  }
+  return true;
+}
+
+// A row of the face matrix, free and fixed columns together, integrates
+// N_i * (sum of N_j) = N_i over the faces: it equals the unknown's weight w
+// up to the round-off of summing a few hundred face and Gauss-point terms,
+// far below this fraction of the terms' magnitudes. A larger gap means the
+// matrix and the weights were not integrated alike, and stamping the matrix
+// would move heat the port's results (from w) do not show.
+constexpr double kRowRoundOff = 1e-12;
+
+std::string formatReal(double value) {
+  char text[64];
+  std::snprintf(text, sizeof text, "%.15e", value);
+  return text;
+}
+
 bool stampPort(const FEMHSurfaceData& port, const NetworkModel& model, const ThermalNetworkDofMap& dofMap,
                CoupledSystemRows& k, std::vector<double>& b, std::string& error) {
   const std::string prefix = "FEMH port '" + port.portName + "'";
@@ -147,7 +176,7 @@ bool stampPort(const FEMHSurfaceData& port, const NetworkModel& model, const The
     return false;
   }
   const std::size_t n = port.equationIds.size();
-  if (port.w.size() != n || port.M.size() != n * n) {
+  if (port.w.size() != n || !entriesFit(port.M, n)) {
     error = prefix + " has inconsistent surface integration data.";
     return false;
   }
@@ -160,29 +189,38 @@ bool stampPort(const FEMHSurfaceData& port, const NetworkModel& model, const The
   const int c = dofMap.equationId(port.circuitNodeId);
   const double tc = dofMap.fixedTemperature(port.circuitNodeId);
   const double h = port.h;
+  std::size_t next = 0;  // the first entry of the current row
   for (std::size_t row = 0; row < n; ++row) {
     const int e = port.equationIds[row];
     if (!inRange(e, size)) {
       error = prefix + " has invalid FEM equation id.";
       return false;
     }
-    double sum = 0.0;
-    const double* m = port.M.data() + row * n;
-    for (std::size_t col = 0; col < n; ++col) {
-      const int f = port.equationIds[col];
+    double sum = 0.0, magnitude = 0.0;
+    for (; next < port.M.size() && port.M[next].row == static_cast<int>(row); ++next) {
+      const FEMHSurfaceData::MatrixEntry& entry = port.M[next];
+      const int f = port.equationIds[entry.column];
       if (!inRange(f, size)) {
         error = prefix + " has invalid FEM equation id.";
         return false;
       }
-      k.add(e, f, h * m[col]);
-      sum += m[col];
+      k.add(e, f, h * entry.value);
+      sum += entry.value;
+      magnitude += std::fabs(entry.value);
     }
-    // What the row's M leaves of its weight goes on the diagonal, except
-    // the part that couples to fixed temperatures (on the right-hand side).
-    if (port.fixedColumnWeight.empty())
+    if (port.fixedColumnWeight.empty()) {
+      // A record that does not name its fixed columns: what the row of M
+      // leaves of the weight is a coupling of the unknown to itself.
       k.add(e, e, h * (port.w[row] - sum));
-    else
-      k.add(e, e, h * (port.w[row] - sum - port.fixedColumnWeight[row]));
+    } else {
+      const double rowSum = sum + port.fixedColumnWeight[row];
+      magnitude += std::fabs(port.fixedColumnWeight[row]) + std::fabs(port.w[row]);
+      if (!(std::fabs(port.w[row] - rowSum) <= kRowRoundOff * magnitude)) {
+        error = prefix + " has a surface coupling row (FEM equation " + std::to_string(e + 1) +
+                ") that sums to " + formatReal(rowSum) + ", not to its weight " + formatReal(port.w[row]) + ".";
+        return false;
+      }
+    }
     if (!port.fixedCoupling.empty()) b[e] -= h * port.fixedCoupling[row];
     if (c >= 0) {
       k.add(e, c, -h * port.w[row]);

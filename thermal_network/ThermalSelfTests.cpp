@@ -141,15 +141,22 @@ bool runFemhCase(FemhCase c, ThermalFEMHCoupledResult& result, Check valuesOk) {
   return true;
 }
 
+// `m` is the coupling matrix written out in full, n x n row-major.
 FEMHSurfaceData portRecord(const char* name, const char* group, double h, std::vector<int> ids, std::vector<double> w,
-                           std::vector<double> m, std::vector<double> fixedCoupling, double fixedSum, double area) {
+                           const std::vector<double>& m, std::vector<double> fixedCoupling, double fixedSum,
+                           double area) {
   FEMHSurfaceData port;
   port.portName = name;
   port.surfaceGroupName = group;
   port.h = h;
   port.equationIds = std::move(ids);
   port.w = std::move(w);
-  port.M = std::move(m);
+  const int n = static_cast<int>(port.w.size());
+  for (int k = 0; k < n; ++k)
+    for (int l = 0; l < n; ++l) {
+      const std::size_t at = static_cast<std::size_t>(k) * n + l;
+      if (at < m.size() && m[at] != 0.0) port.M.push_back({k, l, m[at]});
+    }
   port.fixedCoupling = std::move(fixedCoupling);
   port.fixedCouplingSum = fixedSum;
   port.area = area;

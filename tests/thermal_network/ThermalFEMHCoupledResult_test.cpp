@@ -26,8 +26,7 @@ FEMHSurfaceData port(const std::string& name, int circuit, double h, std::vector
   p.h = h;
   p.equationIds = std::move(ids);
   p.w = std::move(w);
-  p.M.assign(p.w.size() * p.w.size(), 0.0);
-  for (std::size_t k = 0; k < p.w.size(); ++k) p.M[k * p.w.size() + k] = p.w[k];
+  for (std::size_t k = 0; k < p.w.size(); ++k) p.M.push_back({static_cast<int>(k), static_cast<int>(k), p.w[k]});
   p.area = area;
   return p;
 }
@@ -61,7 +60,7 @@ TEST(EvaluateThermalFEMHResult, SolutionLengthIsChecked) {
 TEST(EvaluateThermalFEMHResult, PortRowsOfTheMixedFixedCase) {
   NetworkModel model = parse("TEMP amb 0\nFEMH port_mixed wall amb 2.0\n");
   FEMHSurfaceData p = port("port_mixed", 0, 2.0, {0}, {0.5}, 1.0);
-  p.M = {0.25};
+  p.M = {{0, 0, 0.25}};
   p.fixedCoupling = {25.0};
   p.fixedCouplingSum = 50.0;
   p.fixedDofCount = 2;

@@ -28,11 +28,18 @@ FEMHSurfaceData lumpedPort(const std::string& name, int circuit, double h, std::
   port.equationIds = std::move(ids);
   port.w = std::move(w);
   const std::size_t n = port.w.size();
-  port.M.assign(n * n, 0.0);
-  for (std::size_t k = 0; k < n; ++k) port.M[k * n + k] = port.w[k];
+  for (std::size_t k = 0; k < n; ++k) port.M.push_back({static_cast<int>(k), static_cast<int>(k), port.w[k]});
   port.fixedCoupling.assign(n, 0.0);
   port.area = area;
   return port;
+}
+
+// The port's coupling matrix written out in full, n x n row-major.
+std::vector<double> denseM(const FEMHSurfaceData& port) {
+  const std::size_t n = port.equationIds.size();
+  std::vector<double> m(n * n, 0.0);
+  for (const FEMHSurfaceData::MatrixEntry& entry : port.M) m[entry.row * n + entry.column] = entry.value;
+  return m;
 }
 
 struct Assembled {
@@ -97,12 +104,13 @@ struct DenseReference {
       const int c = map.equationId(p.circuitNodeId);
       const double tc = map.fixedTemperature(p.circuitNodeId);
       const std::size_t m = p.equationIds.size();
+      const std::vector<double> dense = denseM(p);
       for (std::size_t r = 0; r < m; ++r) {
         const int e = p.equationIds[r];
         double sum = 0.0;
         for (std::size_t l = 0; l < m; ++l) {
-          add(e, p.equationIds[l], p.h * p.M[r * m + l]);
-          sum += p.M[r * m + l];
+          add(e, p.equationIds[l], p.h * dense[r * m + l]);
+          sum += dense[r * m + l];
         }
         add(e, e, p.h * (p.w[r] - sum));
         if (!p.fixedCoupling.empty()) b[e] -= p.h * p.fixedCoupling[r];
@@ -212,8 +220,11 @@ RandomCase makeCase(unsigned seed, int nFem, int netNodes, bool symmetricFem, bo
     const std::string circuit = p == 0 ? "amb" : p == 1 ? "hot" : "n" + std::to_string((p * 7) % netNodes);
     FEMHSurfaceData port = lumpedPort("p" + std::to_string(p), c.model.nodes.findNodeId(circuit), 2.0 + p, ids, w, 1.5);
     if (p % 2 == 1) {  // a general coupling matrix and fixed coupling
-      const std::size_t n = ids.size();
-      for (std::size_t k = 0; k < n * n; ++k) port.M[k] = rng() % 3 == 0 ? 0.0 : 0.05 * u(rng);
+      const int n = static_cast<int>(ids.size());
+      port.M.clear();
+      for (int k = 0; k < n; ++k)
+        for (int l = 0; l < n; ++l)
+          if (rng() % 3 != 0) port.M.push_back({k, l, 0.05 * u(rng)});
       for (double& fc : port.fixedCoupling) fc = u(rng);
       port.fixedCouplingSum = 3.25;
     }
@@ -228,7 +239,7 @@ TEST(ThermalFEMHMonolithicAssembler, FixedFemTemperatureRhsCase) {
   testsupport::ScratchDir scratch;
   NetworkModel model = parse("TEMP amb 0\nFEMH port_mixed wall amb 2.0\n");
   FEMHSurfaceData port = lumpedPort("port_mixed", 0, 2.0, {0}, {0.5}, 1.0);
-  port.M = {0.25};
+  port.M = {{0, 0, 0.25}};
   port.fixedCoupling = {25.0};
   port.fixedCouplingSum = 50.0;
   Assembled a = assembleDense({0.0}, {10.0}, 1, model, {port});
@@ -250,6 +261,53 @@ TEST(ThermalFEMHMonolithicAssembler, FixedFemTemperatureRhsCase) {
   port.fixedColumnWeight = {0.25, 0.0};
   EXPECT_EQ(assembleDense({0.0}, {10.0}, 1, model, {port}).error,
             "FEMH port 'port_mixed' has inconsistent fixed FEM temperature data.");
+}
+
+// A record that names its fixed columns states that each row of the face
+// matrix, free and fixed columns together, sums to the unknown's weight (the
+// shape functions sum to one). Round-off passes; a real gap is refused
+// rather than put on the diagonal, where it would move heat the port's
+// results do not show.
+TEST(ThermalFEMHMonolithicAssembler, FaceMatrixRowsMustSumToTheirWeights) {
+  testsupport::ScratchDir scratch;
+  NetworkModel model = parse("TEMP amb 0\nFEMH p wall amb 2.0\n");
+  using Entries = std::vector<FEMHSurfaceData::MatrixEntry>;
+  struct Case {
+    std::vector<double> w;
+    Entries m;
+    std::vector<double> fixedColumnWeight;
+    const char* error;
+  };
+  const double justAbove = std::nextafter(0.5, 1.0);
+  const Case cases[] = {
+      {{0.5}, {{0, 0, 0.25}}, {0.25}, ""},
+      {{justAbove}, {{0, 0, 0.25}}, {0.25}, ""},
+      // A corner of a flat 6-node triangle: weight 0, its row cancels.
+      {{0.0, 1.0 / 3.0}, {{0, 0, 1.0 / 30.0}, {0, 1, -1.0 / 30.0}, {1, 0, -1.0 / 30.0}, {1, 1, 11.0 / 30.0}},
+       {0.0, 0.0}, ""},
+      {{0.5}, {{0, 0, 0.25}}, {0.2},
+       "FEMH port 'p' has a surface coupling row (FEM equation 1) that sums to 4.500000000000000e-01, not to its "
+       "weight 5.000000000000000e-01."},
+      {{0.0, 1.0 / 3.0}, {{0, 0, 1.0 / 30.0}, {1, 1, 1.0 / 3.0}}, {0.0, 0.0},
+       "FEMH port 'p' has a surface coupling row (FEM equation 1) that sums to 3.333333333333333e-02, not to its "
+       "weight 0.000000000000000e+00."},
+      {{0.5}, {{0, 1, 0.5}}, {0.0}, "FEMH port 'p' has inconsistent surface integration data."},
+      {{0.5, 0.5}, {{1, 1, 0.5}, {0, 0, 0.5}}, {0.0, 0.0}, "FEMH port 'p' has inconsistent surface integration data."},
+      {{0.5}, {{0, 0, 0.25}, {0, 0, 0.25}}, {0.0}, "FEMH port 'p' has inconsistent surface integration data."},
+  };
+  for (const Case& c : cases) {
+    std::vector<int> ids;
+    for (std::size_t k = 0; k < c.w.size(); ++k) ids.push_back(static_cast<int>(k));
+    FEMHSurfaceData port = lumpedPort("p", 0, 2.0, ids, c.w, 1.0);
+    port.M = c.m;
+    port.fixedColumnWeight = c.fixedColumnWeight;
+    const int n = static_cast<int>(ids.size());
+    std::vector<double> fem(static_cast<std::size_t>(n) * n, 0.0);
+    for (int i = 0; i < n; ++i) fem[static_cast<std::size_t>(i) * n + i] = 1.0;
+    Assembled a = assembleDense(fem, std::vector<double>(n, 0.0), n, model, {port});
+    EXPECT_EQ(a.error, c.error);
+    EXPECT_EQ(a.ok, c.error[0] == '\0');
+  }
 }
 
 TEST(ThermalFEMHMonolithicAssembler, FoldsPairsAsTheDenseRuleDoes) {

@@ -286,6 +286,14 @@ TEST_F(ThermalMeshFaces, PortOnAQuadraticFaceCarriesItsFaceMatrix) {
   ASSERT_EQ(p.fixedColumnWeight.size(), 5u);
   ASSERT_EQ(p.faces.size(), 1u);
   const std::size_t n = 5;
+  // The matrix as its entries, ordered by row and column, each once.
+  std::vector<double> m(n * n, 0.0);
+  for (std::size_t i = 0; i < p.M.size(); ++i) {
+    const auto& entry = p.M[i];
+    ASSERT_TRUE(entry.row >= 0 && entry.row < 5 && entry.column >= 0 && entry.column < 5);
+    if (i > 0) ASSERT_LT(p.M[i - 1].row * 5 + p.M[i - 1].column, entry.row * 5 + entry.column);
+    m[entry.row * n + entry.column] = entry.value;
+  }
   int corners = 0;
   double weights = 0.0;
   for (std::size_t k = 0; k < n; ++k) {
@@ -293,11 +301,11 @@ TEST_F(ThermalMeshFaces, PortOnAQuadraticFaceCarriesItsFaceMatrix) {
     corners += corner;
     weights += p.w[k];
     EXPECT_NEAR(p.w[k], corner ? -1.0 / 12.0 : 1.0 / 3.0, 1e-14);
-    EXPECT_NEAR(p.M[k * n + k], corner ? 6.0 / 180.0 : 32.0 / 180.0, 1e-14);
+    EXPECT_NEAR(m[k * n + k], corner ? 6.0 / 180.0 : 32.0 / 180.0, 1e-14);
     double row = 0.0;
     for (std::size_t l = 0; l < n; ++l) {
-      EXPECT_EQ(p.M[k * n + l], p.M[l * n + k]);
-      row += p.M[k * n + l];
+      EXPECT_EQ(m[k * n + l], m[l * n + k]);
+      row += m[k * n + l];
     }
     // Each row of the face matrix sums to the node's weight: constant T
     // passes h A (T - T_c).
