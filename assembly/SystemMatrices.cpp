@@ -55,6 +55,22 @@ void SystemMatrices::writeMassMatrix(MatrixProfile& profile) {
   writeMatrixBinaryFile(mass.data(), &profile, "mass_matrix");
 }
 
+void SystemMatrices::numberUnknowns(const ThermalSystemSteps& thermal) {
+  fem::Mesh* mesh = conditions.mesh;
+  if (mesh == nullptr)
+    utility::failRun("numbering the unknowns: the mesh is not loaded (preprocessing did not run in this run)");
+  fem::ElementSet* elements = mesh->elementSet.get();
+  // Interface nodes get their duplicates before they are numbered.
+  if (conditions.ANALYSIS_TYPE == 1 && !conditions.thermal_network_input.interface_thermal_resistances.empty())
+    thermal.splitInterfaceNodes(mesh);
+  if (conditions.ANALYSIS_TYPE == 2)
+    defineUnknownStructural(elements);
+  else
+    defineUnknown(elements);
+  conditions.thermal_network_input.fem_unknown_count = no_unknowns;
+  utility::Checker::printCheck("defineUnknown completed: %d unknowns\n", no_unknowns);
+}
+
 void SystemMatrices::makingSystemMatrices(const ThermalSystemSteps& thermal) {
   removeHandOverFiles();
   fem::Mesh* mesh = conditions.mesh;
@@ -62,19 +78,9 @@ void SystemMatrices::makingSystemMatrices(const ThermalSystemSteps& thermal) {
   // is nothing to number, and an empty system must not pass for the model's.
   if (mesh == nullptr)
     utility::failRun("makingSystemMatrices: the mesh is not loaded (preprocessing did not run in this run)");
-  fem::ElementSet* elements = mesh != nullptr ? mesh->elementSet.get() : nullptr;
-
-  // Interface nodes get their duplicates before they are numbered.
-  if (conditions.ANALYSIS_TYPE == 1 && !conditions.thermal_network_input.interface_thermal_resistances.empty())
-    thermal.splitInterfaceNodes(mesh);
-
+  fem::ElementSet* elements = mesh->elementSet.get();
+  numberUnknowns(thermal);
   const bool structural = conditions.ANALYSIS_TYPE == 2;
-  if (structural)
-    defineUnknownStructural(elements);
-  else
-    defineUnknown(elements);
-  conditions.thermal_network_input.fem_unknown_count = no_unknowns;
-  utility::Checker::printCheck("defineUnknown completed: %d unknowns\n", no_unknowns);
   if (no_unknowns == 0 && !(conditions.ANALYSIS_TYPE == 1 && conditions.thermal_network_input.enabled != 0))
     refuseWithoutFreeUnknowns(structural, no_givenPotentials);
 

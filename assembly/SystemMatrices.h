@@ -28,6 +28,10 @@ class SystemMatrices {
   // The whole build (see SystemMatrices.cpp); a thermal run takes the
   // interface split and the network coupling from the steps.
   void makingSystemMatrices(const ThermalSystemSteps& thermal);
+  // The numbering step of the build alone: interface nodes split, then the
+  // unknowns numbered. A run that reads an earlier solution or mode set
+  // numbers without building the system again.
+  void numberUnknowns(const ThermalSystemSteps& thermal);
   // The system summary in the output log.
   void printSystemMatrixInfo() const;
 

@@ -3,6 +3,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstdio>
 #include <cstring>
 #include <string>
 
@@ -51,6 +52,16 @@ void MainController::readInputData() {
                                                      directory + "\": " + std::strerror(errno));
   }
 
+  // A document that cannot be read is no run's input: refused here, before
+  // the run's file plan removes any earlier result.
+  if (std::FILE* input = std::fopen(g_inputFileNameStorage.c_str(), "r")) {
+    std::fclose(input);
+  } else {
+    const std::string reason = std::strerror(errno);
+    utility::refuse(utility::Error::INPUT_ERROR,
+                    "ERROR: the input document \"" + path + "\" cannot be opened: " + reason);
+  }
+
   if (io::readControlInputFile(g_inputFileNameStorage)) {
     g_meshPathStorage = conditions.MESH_FILE.empty() ? kDefaultMeshFile : conditions.MESH_FILE;
     meshFileName = g_meshPathStorage.c_str();
@@ -65,7 +76,25 @@ void MainController::readInputData() {
 void MainController::makeSystemMatrices() {
   matrix::SystemMatrices systemMatrices;
   systemMatrices.makingSystemMatrices(thermal_network::ThermalSystemStepsOfRun());
+  unknownsNumbered = true;
   systemMatrices.printSystemMatrixInfo();
+  // The system on disk is this model's, numbered as this run numbered it.
+  writeFingerprint(kSystemFingerprintFile, runFingerprint());
+}
+
+const std::string& MainController::inputDocumentName() const { return g_inputFileNameStorage; }
+
+void MainController::numberUnknownsOnce() {
+  if (unknownsNumbered) return;
+  matrix::SystemMatrices numbering;
+  numbering.numberUnknowns(thermal_network::ThermalSystemStepsOfRun());
+  unknownsNumbered = true;
+}
+
+ModelFingerprint MainController::runFingerprint() const {
+  ModelFingerprint fingerprint = currentModel(g_inputFileNameStorage, meshFileName != nullptr ? meshFileName : "");
+  if (unknownsNumbered && runMesh() != nullptr) fingerprint.numbering = numberingFingerprint(*runMesh());
+  return fingerprint;
 }
 
 }  // namespace controller

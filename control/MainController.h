@@ -4,6 +4,9 @@
 // directory where it was constructed.
 #include <memory>
 
+#include <string>
+
+#include "control/RunFingerprint.h"
 #include "core/io/Logs.h"
 #include "core/mesh/Mesh.h"
 
@@ -34,9 +37,19 @@ class MainController {
   // record, else the one this controller holds.
   fem::Mesh* runMesh() const;
 
+  // The input document's file name in its directory (after phase 1).
+  const std::string& inputDocumentName() const;
+  // Numbers the unknowns of the run's mesh unless the system build of this
+  // run has: a step that reads an earlier solution or mode set needs the
+  // numbering, not the system.
+  void numberUnknownsOnce();
+  // This run's mesh, model and numbering (control/RunFingerprint.h).
+  ModelFingerprint runFingerprint() const;
+
   const char* inputFileName;  // set by the entry point before phase 1
   const char* meshFileName;   // settled by phase 1
   std::unique_ptr<fem::Mesh> mesh;
+  bool unknownsNumbered = false;
 
  private:
   // Declared in this order so the check log opens first and closes last.

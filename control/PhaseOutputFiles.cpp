@@ -6,18 +6,20 @@
 #include <system_error>
 
 #include "assembly/ElementMatrixRecords.h"
+#include "control/RunFingerprint.h"
 #include "control/SolvePhase.h"
+#include "control/SolveSteps.h"
 #include "core/config/Conditions.h"
 #include "core/io/RunFailure.h"
+#include "linalg/LinearSolveFiles.h"
 #include "linalg/StructuralModalSolver.h"
+#include "post/MotorNvhStepFiles.h"
 
 namespace controller {
 
 namespace {
 
 namespace fs = std::filesystem;
-
-const char* const kLinearSolveFiles[] = {"solution", "solution.mm"};
 
 // A file's name as written, "./a" as "a". Links and absolute paths are
 // compared on the file system when the files are removed.
@@ -37,37 +39,22 @@ std::vector<std::string> names(const Names& list) {
 }
 
 // The solve phase's steps as the phase plans them: the force links, the
-// vibration chain, or the linear solve.
+// vibration chain, or the linear solve; each with the list the step itself
+// removes its earlier files from. The steps read the chain settings from
+// the run's record, which is the one planned here.
 void appendSolveSteps(const Conditions& record, std::vector<StepFiles>& steps) {
   const SolvePlan plan = planSolvePhase(record);
   const MOTOR_NVH_INPUT& nvh = record.motor_nvh_input;
-  if (plan.toothForceMapping) steps.push_back({{nvh.tooth_force_mapping.FORCE_FILE}, {}});
-  if (plan.nodalForceMapping) steps.push_back({{nvh.motor_nvh_nodal_force.FORCE_FILE}, {}});
+  if (plan.toothForceMapping) steps.push_back(motor_nvh::toothForceMappingFiles(nvh));
+  if (plan.nodalForceMapping) steps.push_back(motor_nvh::nodalForceMappingFiles(nvh));
+  if (plan.endAfterNodalForceMapping) return;
   for (const VibrationLink link : plan.chain) {
-    switch (link) {
-      case VibrationLink::MODAL_SOLVE:
-        steps.push_back({{"system_matrices", "mass_matrix"}, names(solver::StructuralModalSolver::kOutputFiles)});
-        break;
-      case VibrationLink::FREQUENCY_RESPONSE: {
-        const MOTOR_NVH_FREQUENCY_RESPONSE& s = nvh.motor_nvh_frequency_response;
-        steps.push_back({{s.MODAL_FREQUENCY_FILE, s.MODAL_MODE_FILE, s.REDUCED_FORCE_FILE}, {}});
-        break;
-      }
-      case VibrationLink::OUTER_VELOCITY:
-        steps.push_back({{nvh.motor_nvh_outer_velocity.RESPONSE_FILE}, {}});
-        break;
-      case VibrationLink::CIRCUMFERENTIAL_ORDERS:
-        steps.push_back({{nvh.motor_nvh_circumferential_fft.OUTER_VELOCITY_FILE}, {}});
-        break;
-      case VibrationLink::RADIATION: {
-        const MOTOR_NVH_ACOUSTIC_RADIATION& s = nvh.motor_nvh_acoustic_radiation;
-        steps.push_back({{s.ORDER_SPECTRUM_FILE, s.OUTER_VELOCITY_FILE}, {}});
-        break;
-      }
-    }
+    if (link == VibrationLink::MODAL_SOLVE)
+      steps.push_back(solve_steps::modalSolveFiles());
+    else
+      steps.push_back(solve_steps::linkFiles(record, link));
   }
-  if (plan.linearSolve)
-    steps.push_back({{"system_matrices", "matrix.mm", "load_vector", "RHS.mm"}, names(kLinearSolveFiles)});
+  if (plan.linearSolve) steps.push_back(solve_steps::linearSolveFiles());
 }
 
 }  // namespace
@@ -86,7 +73,7 @@ const std::vector<const char*>& phaseOutputFiles(RunPhase phase) {
       "contact_penalty_assembly.csv"};
   // The linear solve's files, then the modal solve's.
   static const std::vector<const char*> solve = [] {
-    std::vector<const char*> files(std::begin(kLinearSolveFiles), std::end(kLinearSolveFiles));
+    std::vector<const char*> files(std::begin(linear_solve_files::kWrites), std::end(linear_solve_files::kWrites));
     for (const char* modal : solver::StructuralModalSolver::kOutputFiles) files.push_back(modal);
     return files;
   }();
@@ -127,14 +114,17 @@ const std::vector<const char*>& phaseOutputFiles(RunPhase phase) {
 std::vector<StepFiles> switchedOnSteps(const Conditions& record) {
   std::vector<StepFiles> steps;
   if (record.PRE_PROCESSING == 1) steps.push_back({{}, names(phaseOutputFiles(RunPhase::PREPROCESS))});
-  if (record.MAKE_SYSTEM_MATRICES == 1)
+  if (record.MAKE_SYSTEM_MATRICES == 1) {
     steps.push_back({{matrix::ELEMENT_H_MATRICES_FILE, matrix::ELEMENT_RHS_STRUCTURAL_FILE},
                      names(phaseOutputFiles(RunPhase::SYSTEM_MATRICES))});
+    steps.back().writes.push_back(kSystemFingerprintFile);
+  }
   if (record.SOLVE_EQUATION == 1) appendSolveSteps(record, steps);
   // A structural modal run's results are the modal files of its solve.
   const bool modalRun = record.ANALYSIS_TYPE == 2 && record.structural_input.structural_modal.ENABLED != 0;
   if (record.POST_PROCESSING == 1 && !modalRun)
-    steps.push_back({{"solution", "solution.mm", matrix::ELEMENT_RHS_STRUCTURAL_FILE},
+    steps.push_back({{linear_solve_files::kSolution, linear_solve_files::kSolutionMatrixMarket, kSolutionFingerprintFile,
+                      matrix::ELEMENT_RHS_STRUCTURAL_FILE},
                      names(phaseOutputFiles(RunPhase::POSTPROCESS))});
   return steps;
 }

@@ -8,6 +8,8 @@
 #include <string>
 #include <vector>
 
+#include "core/io/StepFiles.h"
+
 namespace controller {
 
 class Conditions;
@@ -17,11 +19,8 @@ enum class RunPhase { PREPROCESS, SYSTEM_MATRICES, SOLVE, POSTPROCESS };
 const std::vector<const char*>& phaseOutputFiles(RunPhase phase);
 
 // What one step of a run reads from the working directory and which files
-// of the phase lists it writes.
-struct StepFiles {
-  std::vector<std::string> reads;
-  std::vector<std::string> writes;
-};
+// it writes.
+using StepFiles = utility::StepFiles;
 
 // The steps the switches of record turn on, in run order.
 std::vector<StepFiles> switchedOnSteps(const Conditions& record);

@@ -1,5 +1,6 @@
 #include "control/PhaseSequence.h"
 
+#include "control/HandOverChecks.h"
 #include "control/PhaseOutputFiles.h"
 #include "control/Stopwatch.h"
 #include "core/config/Conditions.h"
@@ -27,6 +28,8 @@ void runPhaseSequence(MainController& controller) {
   timedPhase("start readInputData\n", "readInputData has been completed\n",
              [&] { controller.readInputData(); });
   // The switches are read after phase 1: they are this run's own.
+  // A run that cannot do what it asks is refused before it removes anything.
+  refuseUnrunnablePlan(conditions, controller.inputDocumentName(), controller.meshFileName);
   removeEarlierResults(conditions, {controller.inputFileName, controller.meshFileName});
   if (conditions.PRE_PROCESSING == 1) {
     timedPhase("start preprocessing\n", "preprocessing has been completed\n",

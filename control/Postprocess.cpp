@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "assembly/ContactPenalty.h"
+#include "control/HandOverChecks.h"
 #include "control/MainController.h"
 #include "control/PhaseOutputFiles.h"
 #include "control/PostprocessSteps.h"
@@ -265,6 +266,10 @@ void MainController::postprocess() {
   // Only a phase the input switches off is skipped; one that cannot do its
   // work fails the run.
   if (mesh == nullptr) utility::failRun("postprocess skipped: mesh is not ready.");
+  // The solution on disk must be this model's, numbered as this run numbers.
+  numberUnknownsOnce();
+  requireHandOverOf("POST_PROCESSING: solution", kSolutionFingerprintFile, runFingerprint(),
+                    "turn on SOLVE_EQUATION to solve this model");
   std::vector<double> solution;
   std::string reason;
   if (!post::SolutionVector::read(solution, &reason))

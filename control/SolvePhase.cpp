@@ -2,7 +2,9 @@
 
 #include "assembly/UnanchoredParts.h"
 
+#include "control/HandOverChecks.h"
 #include "control/MainController.h"
+#include "control/RunFingerprint.h"
 #include "control/SolveSteps.h"
 #include "core/config/Conditions.h"
 #include "core/io/Logs.h"
@@ -51,6 +53,7 @@ void MainController::solveEquations() {
     switch (plan.chain[i]) {
       case VibrationLink::MODAL_SOLVE: {
         const bool solved = solve_steps::runModalSolve();
+        passFingerprint(kSystemFingerprintFile, kModalFingerprintFile);
         const bool responseNext =
             i + 1 < plan.chain.size() && plan.chain[i + 1] == VibrationLink::FREQUENCY_RESPONSE;
         if (!responseNext) return;
@@ -61,7 +64,13 @@ void MainController::solveEquations() {
         break;
       }
       case VibrationLink::FREQUENCY_RESPONSE:
-        solve_steps::runFrequencyResponse(phaseMesh);
+        if (i == 0) {
+          // The modes on disk: this model's, numbered as this run numbers.
+          numberUnknownsOnce();
+          requireHandOverOf("MOTOR_NVH_FREQUENCY_RESPONSE: the modes on disk", kModalFingerprintFile,
+                            runFingerprint(), "turn on STRUCTURAL_MODAL to solve this model's modes");
+        }
+        solve_steps::runFrequencyResponse(runMesh());
         break;
       case VibrationLink::OUTER_VELOCITY:
         solve_steps::runOuterVelocity(phaseMesh);
@@ -80,6 +89,7 @@ void MainController::solveEquations() {
     if (conditions.ANALYSIS_TYPE != 2 && conditions.thermal_network_input.enabled == 0)
       matrix::refuseUnanchoredParts(phaseMesh);
     solve_steps::runLinearSolve(phaseMesh, plan.matrixType);
+    passFingerprint(kSystemFingerprintFile, kSolutionFingerprintFile);
   }
 }
 

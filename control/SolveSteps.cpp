@@ -1,17 +1,22 @@
 #include "control/SolveSteps.h"
 
+#include <iterator>
+
 #include "assembly/EquationNames.h"
+#include "control/RunFingerprint.h"
 #include "core/config/Conditions.h"
 #include "core/io/Error.h"
 #include "core/io/Logs.h"
 #include "core/io/RunFailure.h"
 #include "core/io/RunRefusal.h"
 #include "core/io/Warning.h"
+#include "linalg/LinearSolveFiles.h"
 #include "linalg/StructuralModalSolver.h"
 #include "linalg/SolveLinearMatrixEquation.h"
 #include "post/CircumferentialOrderAnalysis.h"
 #include "post/CylindricalRadiation.h"
 #include "post/ModalFrequencyResponse.h"
+#include "post/MotorNvhStepFiles.h"
 #include "post/NodalForceMapper.h"
 #include "post/OuterBoundaryVelocity.h"
 #include "post/ToothForceMapper.h"
@@ -19,6 +24,10 @@
 namespace controller::solve_steps {
 
 namespace {
+
+// The hand-over files the modal solve reads.
+const char kModalStiffnessFile[] = "system_matrices";
+const char kModalMassFile[] = "mass_matrix";
 
 // A switched-on link that fails has not done what the input asks: the run
 // ends, and the reasons the link gave (on the check log already) become the
@@ -46,7 +55,7 @@ void runNodalForceMapping(fem::Mesh* mesh) {
 // A modal run without modes has not done what its input asks.
 bool runModalSolve() {
   runLink("STRUCTURAL_MODAL",
-          [] { return solver::StructuralModalSolver::solveFromFiles("system_matrices", "mass_matrix"); });
+          [] { return solver::StructuralModalSolver::solveFromFiles(kModalStiffnessFile, kModalMassFile); });
   return true;
 }
 
@@ -67,26 +76,46 @@ void runRadiation() {
   runLink("MOTOR_NVH_ACOUSTIC_RADIATION", [] { return motor_nvh::runConfiguredCylindricalRadiation(); });
 }
 
-void removeChainOutputs(const std::vector<VibrationLink>& chain) {
-  for (const VibrationLink link : chain) {
-    switch (link) {
-      case VibrationLink::MODAL_SOLVE:
-        for (const char* path : solver::StructuralModalSolver::kOutputFiles) utility::removeEarlierFile(path);
-        break;
-      case VibrationLink::FREQUENCY_RESPONSE:
-        motor_nvh::removeFrequencyResponseOutputs();
-        break;
-      case VibrationLink::OUTER_VELOCITY:
-        motor_nvh::removeOuterVelocityOutputs();
-        break;
-      case VibrationLink::CIRCUMFERENTIAL_ORDERS:
-        motor_nvh::removeCircumferentialOrderOutputs();
-        break;
-      case VibrationLink::RADIATION:
-        motor_nvh::removeRadiationOutputs();
-        break;
+// Each solve passes the fingerprint of the system it read on to its result.
+utility::StepFiles modalSolveFiles() {
+  utility::StepFiles files{{kModalStiffnessFile, kModalMassFile, kSystemFingerprintFile},
+                           {std::begin(solver::StructuralModalSolver::kOutputFiles),
+                            std::end(solver::StructuralModalSolver::kOutputFiles)}};
+  files.writes.push_back(kModalFingerprintFile);
+  return files;
+}
+
+utility::StepFiles linkFiles(const Conditions& record, VibrationLink link) {
+  const controller::MOTOR_NVH_INPUT& nvh = record.motor_nvh_input;
+  switch (link) {
+    case VibrationLink::MODAL_SOLVE:
+      return modalSolveFiles();
+    case VibrationLink::FREQUENCY_RESPONSE: {
+      utility::StepFiles files = motor_nvh::frequencyResponseFiles(nvh);
+      files.reads.push_back(kModalFingerprintFile);
+      return files;
     }
+    case VibrationLink::OUTER_VELOCITY:
+      return motor_nvh::outerVelocityFiles(nvh);
+    case VibrationLink::CIRCUMFERENTIAL_ORDERS:
+      return motor_nvh::circumferentialOrderFiles(nvh);
+    case VibrationLink::RADIATION:
+    default:
+      return motor_nvh::radiationFiles(nvh);
   }
+}
+
+utility::StepFiles linearSolveFiles() {
+  utility::StepFiles files{{std::begin(linear_solve_files::kReads), std::end(linear_solve_files::kReads)},
+                           {std::begin(linear_solve_files::kWrites), std::end(linear_solve_files::kWrites)}};
+  files.reads.push_back(kSystemFingerprintFile);
+  files.writes.push_back(kSolutionFingerprintFile);
+  return files;
+}
+
+void removeChainOutputs(const std::vector<VibrationLink>& chain) {
+  for (const VibrationLink link : chain)
+    for (const std::string& path : linkFiles(conditions, link).writes) utility::removeEarlierFile(path.c_str());
 }
 
 void runLinearSolve(fem::Mesh* mesh, int matrixType) {

@@ -3,9 +3,14 @@
 #include <vector>
 
 #include "control/SolvePhase.h"
+#include "core/io/StepFiles.h"
 
 namespace fem {
 class Mesh;
+}
+
+namespace controller {
+class Conditions;
 }
 
 namespace controller::solve_steps {
@@ -23,6 +28,12 @@ void runRadiation();
 // A system it cannot solve ends the run with the reason; an unknown nothing
 // holds is named by its node and component in the mesh.
 void runLinearSolve(fem::Mesh* mesh, int matrixType);
+
+// The files one step of phase 4 reads and writes, one list for the step and
+// for the run's file plan (control/PhaseOutputFiles.h).
+utility::StepFiles modalSolveFiles();
+utility::StepFiles linkFiles(const Conditions& record, VibrationLink link);
+utility::StepFiles linearSolveFiles();
 
 // Before the first link of the chain runs: removes the files of every
 // switched-on link, so a run that ends early leaves no earlier run's result

@@ -1,4 +1,5 @@
 #include "linalg/ICPreconditioner.h"
+#include "linalg/LinearSolveFiles.h"
 
 #include <algorithm>
 #include <cmath>
@@ -83,8 +84,8 @@ bool ICPreconditioner::factorisePivots(double alpha, int& badRow, double& badPiv
 
 bool ICPreconditioner::decompose() {
   factor.assign(form == PIVOTS ? dim : len, 0.0);
-  FILE* log = std::fopen("checkCoeff.dat", "w");
-  if (log == nullptr) std::printf("The file %s was not opened\n", "checkCoeff.dat");
+  FILE* log = std::fopen(linear_solve_files::kPreconditionerLog, "w");
+  if (log == nullptr) std::printf("The file %s was not opened\n", linear_solve_files::kPreconditionerLog);
   double alpha = 1.0;
   bool done = false;
   for (attempts = 1; attempts <= MAX_ATTEMPTS; ++attempts) {

@@ -1,4 +1,5 @@
 #include "linalg/ILUPreconditioner.h"
+#include "linalg/LinearSolveFiles.h"
 
 #include <algorithm>
 #include <cmath>
@@ -47,7 +48,7 @@ bool ILUPreconditioner::factorise(double alpha, int& badRow, double& badPivot) {
 bool ILUPreconditioner::decompose() {
   lowerFactor.assign(len, 0.0);
   upperFactor.assign(len, 0.0);
-  FILE* log = std::fopen("checkCoeff.dat", "w");
+  FILE* log = std::fopen(linear_solve_files::kPreconditionerLog, "w");
   double alpha = 1.0;
   for (int attempt = 1; attempt <= MAX_ATTEMPTS; ++attempt) {
     if (log != nullptr) std::fprintf(log, "alpha(%d) = %lf\n", attempt, alpha);

@@ -18,6 +18,7 @@
 #include "linalg/EisenstatICCGSolver.h"
 #include "linalg/ICCGSolver.h"
 #include "linalg/ICPreconditioner.h"
+#include "linalg/LinearSolveFiles.h"
 #include "linalg/MatrixFiles.h"
 #include "linalg/MatrixRenumbering.h"
 #include "linalg/Preconditioner.h"
@@ -96,8 +97,7 @@ void loadRhs(Vector& rhs, int dim) {
 
 void SolveLinearMatrixEquation(int matrix_type, const LinearSolveSettings& settings) {
   // An earlier run's solution must never be post-processed as this run's.
-  utility::removeEarlierFile("solution");
-  utility::removeEarlierFile("solution.mm");
+  for (const char* path : linear_solve_files::kWrites) utility::removeEarlierFile(path);
   if (matrix_type != 0) {
     // No asymmetric matrix file is ever written, so there is nothing this
     // solve could load: the run fails instead of going on without a solution.
@@ -223,8 +223,11 @@ void SolveLinearMatrixEquation(int matrix_type, const LinearSolveSettings& setti
     utility::warn(text);
   }
   if (renumbered) renumbering->postcondition(x, perm);
-  utility::requireWritten(matrixfiles::writeVectorBinary(x.data.data(), dim, "solution"), "solution");
-  utility::requireWritten(matrixfiles::writeSolutionMatrixMarket(x.data.data(), dim, "solution.mm"), "solution.mm");
+  using linear_solve_files::kSolution;
+  using linear_solve_files::kSolutionMatrixMarket;
+  utility::requireWritten(matrixfiles::writeVectorBinary(x.data.data(), dim, kSolution), kSolution);
+  utility::requireWritten(matrixfiles::writeSolutionMatrixMarket(x.data.data(), dim, kSolutionMatrixMarket),
+                          kSolutionMatrixMarket);
 
   const char* stars = "****************************************************************\n";
   Outputter::printOutput("%s", stars);

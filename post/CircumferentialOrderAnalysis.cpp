@@ -15,6 +15,7 @@
 #include "core/io/Warning.h"
 #include "post/CircleAngle.h"
 #include "post/MotorNvhCsv.h"
+#include "post/MotorNvhStepFiles.h"
 #include "post/SectorCopies.h"
 #include "post/StandingWave.h"
 
@@ -194,12 +195,7 @@ bool sameFile(const std::string& a, const std::string& b) {
 
 }  // namespace
 
-void removeCircumferentialOrderOutputs() {
-  const controller::MOTOR_NVH_CIRCUMFERENTIAL_FFT& s = conditions.motor_nvh_input.motor_nvh_circumferential_fft;
-  removeOutputFiles({kCircumferentialOrderFiles[0], kCircumferentialOrderFiles[1]});
-  if (s.WRITE_EXPANDED_OUTER_VELOCITY != 0 && !sameFile(s.EXPANDED_OUTER_VELOCITY_FILE, s.OUTER_VELOCITY_FILE))
-    removeOutputFiles({s.EXPANDED_OUTER_VELOCITY_FILE.c_str()});
-}
+void removeCircumferentialOrderOutputs() { removeWrittenFiles(circumferentialOrderFiles(conditions.motor_nvh_input)); }
 
 bool runConfiguredCircumferentialOrderAnalysis() {
   const controller::MOTOR_NVH_CIRCUMFERENTIAL_FFT& s = conditions.motor_nvh_input.motor_nvh_circumferential_fft;

@@ -8,6 +8,7 @@
 #include "core/io/Logs.h"
 #include "core/io/Warning.h"
 #include "post/MotorNvhCsv.h"
+#include "post/MotorNvhStepFiles.h"
 #include "post/StandingWave.h"
 
 namespace motor_nvh {
@@ -118,9 +119,7 @@ void writeSummaryRow(FILE* file, const FrequencySummary& r) {
 
 }  // namespace
 
-void removeRadiationOutputs() {
-  removeOutputFiles({kRadiationFiles[0], kRadiationFiles[1], kRadiationFiles[2], kRadiationFiles[3]});
-}
+void removeRadiationOutputs() { removeWrittenFiles(radiationFiles(conditions.motor_nvh_input)); }
 
 bool runConfiguredCylindricalRadiation() {
   const controller::MOTOR_NVH_ACOUSTIC_RADIATION& s = conditions.motor_nvh_input.motor_nvh_acoustic_radiation;

@@ -10,6 +10,7 @@
 #include "post/ForceTimeSpectrum.h"
 #include "post/CircleAngle.h"
 #include "post/MotorNvhCsv.h"
+#include "post/MotorNvhStepFiles.h"
 #include "post/SectorCopies.h"
 #include "core/io/CsvCell.h"
 
@@ -17,9 +18,9 @@ namespace motor_nvh {
 
 namespace {
 
-const char kOrdersFile[] = "motor_nvh_force_circumferential_orders.csv";
-const char kSummaryFile[] = "motor_nvh_force_circumferential_order_summary.csv";
-const char kGridFile[] = "motor_nvh_force_circumferential_grid.csv";
+const char* const kOrdersFile = kForceOrdersFile;
+const char* const kSummaryFile = kForceOrderSummaryFile;
+const char* const kGridFile = kForceOrderGridFile;
 const char kTag[] = "MOTOR_NVH_FORCE_CIRCUMFERENTIAL_ORDER";
 const double kMaxCount = kMaxCircleCount;
 
@@ -41,8 +42,6 @@ struct NodeSeries {
 };
 
 }  // namespace
-
-void removeForceOrderFiles() { removeOutputFiles({kOrdersFile, kSummaryFile, kGridFile}); }
 
 void writeForceOrderComponent(FILE* orders, FILE* summary, double frequency, const char* component,
                               const std::vector<std::complex<double>>& values,

@@ -19,7 +19,7 @@ void writeForceOrderComponent(FILE* orders, FILE* summary, double frequency, con
                               const std::vector<double>* magnitudes, int maxOrder, int numAngleSamples,
                               int numSourceNodes);
 
-// Removes the stage's files (done when the nodal link starts with the stage on).
-void removeForceOrderFiles();
+// The stage's files are the nodal link's (post/MotorNvhStepFiles.h), removed
+// when that link starts with the stage on.
 
 }  // namespace motor_nvh

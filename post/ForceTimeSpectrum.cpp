@@ -7,13 +7,14 @@
 #include "core/config/Conditions.h"
 #include "core/io/Logs.h"
 #include "post/MotorNvhCsv.h"
+#include "post/MotorNvhStepFiles.h"
 
 namespace motor_nvh {
 
 namespace {
 
 const double kTwoPi = 6.283185307179586476925286766559;
-const char kSpectrumFile[] = "motor_nvh_nodal_force_fft_reduced_vectors.csv";
+const char* const kSpectrumFile = kNodalForceSpectrumFile;
 
 double hannWeight(int i, int count) { return 0.5 - 0.5 * std::cos(kTwoPi * i / (count - 1)); }
 
@@ -133,9 +134,9 @@ void writeTimeFftReducedVectors(const std::vector<ReducedTimeBlock>& input) {
   }
   if (!closeOutputs("MOTOR_NVH_NODAL_FORCE_FFT", {&out})) return;
   utility::Checker::printCheck(
-      "MOTOR_NVH_NODAL_FORCE_FFT: file = motor_nvh_nodal_force_fft_reduced_vectors.csv, samples=%d, "
+      "MOTOR_NVH_NODAL_FORCE_FFT: file = %s, samples=%d, "
       "base_frequency=% .8e, harmonics=%d, dofs=%d, records=%d\n",
-      N, baseFrequency, grid.count(), static_cast<int>(dofs.size()), rows);
+      kSpectrumFile, N, baseFrequency, grid.count(), static_cast<int>(dofs.size()), rows);
 }
 
 }  // namespace motor_nvh

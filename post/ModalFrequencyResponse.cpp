@@ -17,6 +17,7 @@
 #include "core/mesh/Mesh.h"
 #include "post/CircleAngle.h"
 #include "post/MotorNvhCsv.h"
+#include "post/MotorNvhStepFiles.h"
 
 namespace motor_nvh {
 
@@ -191,13 +192,7 @@ bool readReducedForces(const std::string& path, int numUnknowns, int frequencySo
 
 }  // namespace
 
-void removeFrequencyResponseOutputs() {
-  removeOutputFiles({kFrequencyResponseFiles[0], kFrequencyResponseFiles[1]});
-  // Not written, the response vectors of an earlier run are the input a
-  // later link may read.
-  if (conditions.motor_nvh_input.motor_nvh_frequency_response.WRITE_REDUCED_RESPONSE != 0)
-    removeOutputFiles({kFrequencyResponseFiles[2]});
-}
+void removeFrequencyResponseOutputs() { removeWrittenFiles(frequencyResponseFiles(conditions.motor_nvh_input)); }
 
 bool runConfiguredModalFrequencyResponse(fem::Mesh* mesh) {
   const controller::MOTOR_NVH_FREQUENCY_RESPONSE& s = conditions.motor_nvh_input.motor_nvh_frequency_response;

@@ -14,6 +14,7 @@
 #include "post/ForceCircumferentialOrders.h"
 #include "post/ForceTimeSpectrum.h"
 #include "post/MotorNvhCsv.h"
+#include "post/MotorNvhStepFiles.h"
 #include "post/ReducedDof.h"
 #include "post/NodalForceBlocks.h"
 
@@ -21,9 +22,6 @@ namespace motor_nvh {
 
 namespace {
 
-const char kSummaryFile[] = "motor_nvh_nodal_force_summary.csv";
-const char kNodesFile[] = "motor_nvh_nodal_force_nodes.csv";
-const char kReducedFile[] = "motor_nvh_nodal_force_reduced_vectors.csv";
 
 std::map<int, fem::Node*> nodeIndex(fem::Mesh& mesh) {
   std::map<int, fem::Node*> index;
@@ -65,9 +63,7 @@ bool runConfiguredNodalForceMapping(fem::Mesh* mesh) {
   const controller::MOTOR_NVH_NODAL_FORCE& settings = conditions.motor_nvh_input.motor_nvh_nodal_force;
   if (settings.ENABLED == 0) return true;
   // Whatever happens below, no earlier run's result may pass for this one's.
-  removeOutputFiles({kSummaryFile, kNodesFile, kReducedFile});
-  if (settings.TIME_FFT != 0) removeOutputFiles({"motor_nvh_nodal_force_fft_reduced_vectors.csv"});
-  if (settings.FORCE_CIRCUMFERENTIAL_ORDER != 0) removeForceOrderFiles();
+  removeWrittenFiles(nodalForceMappingFiles(conditions.motor_nvh_input));
 
   if (mesh == nullptr) {
     utility::report("MOTOR_NVH_NODAL_FORCE: skipped because mesh is null.\n");
@@ -103,9 +99,9 @@ bool runConfiguredNodalForceMapping(fem::Mesh* mesh) {
   }
   const std::map<int, fem::Node*> index = nodeIndex(*mesh);
 
-  CsvOutput summary(kSummaryFile);
-  CsvOutput nodes(kNodesFile);
-  CsvOutput reduced(kReducedFile);
+  CsvOutput summary(kNodalForceSummaryFile);
+  CsvOutput nodes(kNodalForceNodesFile);
+  CsvOutput reduced(kNodalForceReducedFile);
   for (const CsvOutput* out : {&summary, &nodes, &reduced}) {
     if (out->isOpen()) continue;
     utility::report("MOTOR_NVH_NODAL_FORCE: failed to open output CSV files.\n");

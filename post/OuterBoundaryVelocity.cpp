@@ -14,6 +14,7 @@
 #include "core/mesh/Mesh.h"
 #include "post/CircleAngle.h"
 #include "post/MotorNvhCsv.h"
+#include "post/MotorNvhStepFiles.h"
 #include "post/ReducedDof.h"
 
 namespace motor_nvh {
@@ -123,7 +124,7 @@ void processFrequency(double f, const std::map<int, ResponseValue>& responses, c
 
 }  // namespace
 
-void removeOuterVelocityOutputs() { removeOutputFiles({kOuterVelocityFiles[0], kOuterVelocityFiles[1]}); }
+void removeOuterVelocityOutputs() { removeWrittenFiles(outerVelocityFiles(conditions.motor_nvh_input)); }
 
 bool runConfiguredOuterBoundaryVelocity(fem::Mesh* mesh) {
   const controller::MOTOR_NVH_OUTER_VELOCITY& s = conditions.motor_nvh_input.motor_nvh_outer_velocity;

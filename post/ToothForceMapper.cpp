@@ -16,15 +16,13 @@
 #include "core/mesh/BoundaryFaceDetail.h"
 #include "core/mesh/Mesh.h"
 #include "post/MotorNvhCsv.h"
+#include "post/MotorNvhStepFiles.h"
 #include "post/ReducedDof.h"
 
 namespace motor_nvh {
 
 namespace {
 
-const char kNodesFile[] = "tooth_force_mapping_nodes.csv";
-const char kSummaryFile[] = "tooth_force_mapping_summary.csv";
-const char kReducedFile[] = "tooth_force_reduced_vectors.csv";
 
 struct ToothForceRecord {
   double frequency_hz = 0.0;
@@ -125,7 +123,7 @@ bool runConfiguredToothForceMapping(fem::Mesh* mesh) {
   const controller::TOOTH_FORCE_MAPPING& settings = conditions.motor_nvh_input.tooth_force_mapping;
   if (settings.ENABLED == 0) return true;
   // Whatever happens below, no earlier run's result may pass for this one's.
-  removeOutputFiles({kNodesFile, kSummaryFile, kReducedFile});
+  removeWrittenFiles(toothForceMappingFiles(conditions.motor_nvh_input));
   if (mesh == nullptr) {
     utility::report("TOOTH_FORCE_MAPPING: skipped because mesh is null.\n");
     return false;
@@ -167,9 +165,9 @@ bool runConfiguredToothForceMapping(fem::Mesh* mesh) {
   for (const controller::TOOTH_FORCE_TOOTH& tooth : settings.TEETH)
     boundaries[tooth.TOOTH_ID] = matchBoundary(*mesh, tooth.SMAT_ID, cx, cy);
 
-  CsvOutput nodes(kNodesFile);
-  CsvOutput summary(kSummaryFile);
-  CsvOutput reduced(kReducedFile);
+  CsvOutput nodes(kToothForceNodesFile);
+  CsvOutput summary(kToothForceSummaryFile);
+  CsvOutput reduced(kToothForceReducedFile);
   for (const CsvOutput* out : {&nodes, &summary, &reduced}) {
     if (out->isOpen()) continue;
     utility::report("TOOTH_FORCE_MAPPING: failed to open output CSV files.\n");

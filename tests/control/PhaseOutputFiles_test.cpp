@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <set>
 #include <string>
+#include <vector>
 
 #include "FreshConditions.h"
 #include "TestSupport.h"
@@ -114,6 +115,66 @@ TEST_F(PhaseOutputFiles, ARunKeepsWhatItsStepsReadAndDoNotWrite) {
     for (const char* name : files) testsupport::writeFile(name, "old");
     controller::removeEarlierResults(record, {});
     for (const char* name : files) EXPECT_EQ(testsupport::fileExists(name), c.removed.count(name) == 0) << name;
+  }
+}
+
+// The files a run removes, written out here rather than taken from the plan
+// the code under test makes: each switched-on step's results, in run order,
+// less what a step reads before a step writes it.
+TEST_F(PhaseOutputFiles, EachRunRemovesTheResultsItsStepsWrite) {
+  struct Case {
+    const char* what;
+    int analysisType, pre, make, solve, post;
+    int modal, nodalForces, response, writeResponse, outerVelocity, orders, radiation;
+    std::vector<std::string> removed;
+  };
+  const Case cases[] = {
+      {"a thermal solve alone", 1, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0,
+       {"solution", "solution.mm", "checkCoeff.dat", "solution_fingerprint"}},
+      {"a system build alone", 1, 0, 1, 0, 0, 0, 0, 0, 1, 0, 0, 0,
+       {"system_matrices", "load_vector", "matrix.mm", "RHS.mm", "mass_matrix", "thermal_matrix_diagnostics.csv",
+        "thermal_coupled_dense_row_sums.csv", "thermal_gap_coupling_assembly.csv",
+        "thermal_gap_coupling_summary.csv", "thermal_interface_resistance_node_pairs.csv",
+        "thermal_interface_resistance_node_splits.csv", "thermal_interface_resistance_summary.csv",
+        "contact_penalty_assembly.csv", "system_fingerprint"}},
+      {"a preprocessing alone", 2, 1, 0, 0, 0, 0, 0, 0, 1, 0, 0, 0,
+       {"element_h_matrices", "boundary_faces.csv", "boundary_faces.vtk", "mesh.vtk", "post_geom.neu",
+        "post_geom.orm", "thermal_volume_heat_sources.csv", "structural_cyclic_sector_constraints.csv",
+        "structural_radial_support_constraints.csv"}},
+      {"the whole vibration chain", 2, 0, 0, 1, 1, 1, 1, 1, 1, 1, 1, 1,
+       {"motor_nvh_nodal_force_summary.csv", "motor_nvh_nodal_force_nodes.csv",
+        "motor_nvh_nodal_force_reduced_vectors.csv", "modal_frequencies.csv", "modal_modes.csv",
+        "modal_modes.vtk", "modal_modes.neu", "modal_modes_cyclic_full.vtk", "modal_cyclic_full_expansion.csv",
+        "modal_fingerprint", "motor_nvh_frequency_response_summary.csv", "motor_nvh_modal_participation.csv",
+        "motor_nvh_response_reduced_vectors.csv", "motor_nvh_outer_velocity.csv",
+        "motor_nvh_outer_velocity_summary.csv", "motor_nvh_circumferential_orders.csv",
+        "motor_nvh_circumferential_order_summary.csv", "motor_nvh_outer_velocity_expanded.csv",
+        "motor_nvh_acoustic_radiation_summary.csv", "motor_nvh_acoustic_order_contributions.csv",
+        "motor_nvh_acoustic_radiation_peaks.csv", "motor_nvh_acoustic_radiation_warning.txt"}},
+      {"a chain from the response that writes no response vectors keeps the earlier ones", 2, 0, 0, 1, 0, 0, 0, 1,
+       0, 1, 0, 0,
+       {"motor_nvh_frequency_response_summary.csv", "motor_nvh_modal_participation.csv",
+        "motor_nvh_outer_velocity.csv", "motor_nvh_outer_velocity_summary.csv"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    controller::resetConditions();
+    controller::Conditions& record = conditions;
+    record.ANALYSIS_TYPE = c.analysisType;
+    record.PRE_PROCESSING = c.pre;
+    record.MAKE_SYSTEM_MATRICES = c.make;
+    record.SOLVE_EQUATION = c.solve;
+    record.POST_PROCESSING = c.post;
+    record.structural_input.structural_modal.ENABLED = c.modal;
+    auto& nvh = record.motor_nvh_input;
+    nvh.motor_nvh_nodal_force.ENABLED = c.nodalForces;
+    nvh.motor_nvh_nodal_force.FORCE_FILE = "forces.orm";
+    nvh.motor_nvh_frequency_response.ENABLED = c.response;
+    nvh.motor_nvh_frequency_response.WRITE_REDUCED_RESPONSE = c.writeResponse;
+    nvh.motor_nvh_outer_velocity.ENABLED = c.outerVelocity;
+    nvh.motor_nvh_circumferential_fft.ENABLED = c.orders;
+    nvh.motor_nvh_acoustic_radiation.ENABLED = c.radiation;
+    EXPECT_EQ(controller::earlierResults(record, {"forces.orm"}), c.removed);
   }
 }
 

@@ -146,12 +146,13 @@ def test_a_chain_after_the_preprocessing_run_fails(tmp_path):
     os.symlink("/dev/full", directory / "element_h_matrices")  # endless zeros when read
     ring_copy(directory, switches=[0, 1, 1, 1])
     done = run_main(directory)
-    reason = "makingSystemMatrices: the mesh is not loaded (preprocessing did not run in this run)"
+    reason = ("MAKE_SYSTEM_MATRICES 1 needs PRE_PROCESSING 1: the system is numbered and assembled on the mesh "
+              "that the run's preprocessing loads")
     assert_failed(done, reason)
     assert reason in (directory / "check").read_text()
     assert len((directory / "check").read_bytes()) < 100_000
-    # Preprocessing results of this chain stay; nothing of a later phase.
-    assert left(directory) == ["element_h_matrices", *PREPROCESS_RESULTS]
+    # Refused before its file plan: the earlier runs' files stay as they were.
+    assert left(directory) == RING_RESULTS
     record, stderr = module_run(directory)
     assert record["success"] is False and record["message"] == reason
     assert reason in stderr

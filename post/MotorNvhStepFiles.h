@@ -1,0 +1,38 @@
+#pragma once
+// The files each step of the motor vibration chain reads and writes, one
+// list per step. The step removes its earlier files from this list when it
+// starts, and the run's file plan removes them from the same list before the
+// run's first phase, so a run that fails early leaves no earlier result of a
+// step it has switched on.
+#include "core/io/StepFiles.h"
+
+namespace controller {
+struct MOTOR_NVH_INPUT;
+}
+
+namespace motor_nvh {
+
+// Report names of the force links, written by their own steps.
+extern const char kToothForceNodesFile[];
+extern const char kToothForceSummaryFile[];
+extern const char kToothForceReducedFile[];
+extern const char kNodalForceSummaryFile[];
+extern const char kNodalForceNodesFile[];
+extern const char kNodalForceReducedFile[];
+extern const char kNodalForceSpectrumFile[];
+extern const char kForceOrdersFile[];
+extern const char kForceOrderSummaryFile[];
+extern const char kForceOrderGridFile[];
+
+utility::StepFiles toothForceMappingFiles(const controller::MOTOR_NVH_INPUT& nvh);
+utility::StepFiles nodalForceMappingFiles(const controller::MOTOR_NVH_INPUT& nvh);
+utility::StepFiles frequencyResponseFiles(const controller::MOTOR_NVH_INPUT& nvh);
+utility::StepFiles outerVelocityFiles(const controller::MOTOR_NVH_INPUT& nvh);
+utility::StepFiles circumferentialOrderFiles(const controller::MOTOR_NVH_INPUT& nvh);
+utility::StepFiles radiationFiles(const controller::MOTOR_NVH_INPUT& nvh);
+
+// Removes the step's written files from the working directory; a file that
+// is not there is no error, and a directory of that name stays.
+void removeWrittenFiles(const utility::StepFiles& step);
+
+}  // namespace motor_nvh
