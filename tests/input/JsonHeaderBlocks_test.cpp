@@ -202,8 +202,7 @@ TEST(JsonHeaderBlocks, ValueMessages) {
   const auto type = [](const std::string& body) { return "\"2_Analysis_Type\":{" + body + "}"; };
   const auto files = [](const std::string& body) { return "\"10_1_Input_Files\":{" + body + "}"; };
   const std::string allowedMesh =
-      " Allowed examples: NONE, IDEAS, ORMEL, NASTRAN, WENDRA, FEMAP, MORVIK, ABAQUS, MARC, "
-      "HYPERVIEW, JSON, GMSH, HDF5, GiD, ORMEL_CSV, TILSEN, MARBECK, QOP, ADVENTURE_TETMESH.";
+      " The mesh formats read are ORMEL, FEMAP and NASTRAN (NONE reads FEMAP).";
   const std::string allowedPost =
       " Allowed examples: NONE, MORVIK, HYPERVIEW, JSON, GMSH, HDF5, GiD, ORMEL_CSV (some formats "
       "may be restricted for post).";
