@@ -101,9 +101,22 @@ void checkTimeFunctions() {
   }
 }
 
+// Every text among the numbers of a source object parses whole; a refusal
+// names its path (all members of a source are numbers).
+void checkNumberTexts(const Json::Value& object, const std::string& where) {
+  if (!object.isObject()) return;
+  for (auto it = object.begin(); it != object.end(); ++it) {
+    if (it->isString()) _json_to_double(*it, 0.0, where + "/" + it.name());
+    if (it->isArray())
+      for (Json::ArrayIndex i = 0; i < it->size(); ++i)
+        checkNumberTexts((*it)[i], where + "/" + it.name() + "[" + std::to_string(i) + "]");
+  }
+}
+
 // The members of a "17_Field_Source" entry that have no default.
 void checkFieldSourceEntry(const Json::Value& entry, Json::ArrayIndex index) {
   const std::string at = "17_Field_Source[" + std::to_string(index) + "]/";
+  for (auto it = entry.begin(); it != entry.end(); ++it) checkNumberTexts(*it, at + it.name());
   for (const char* name : {"TPOTSUF", "EPOTSUF", "THFLUX"}) {
     const Json::Value& source = _json_member(entry, name);
     if (!source.isObject()) continue;

@@ -88,6 +88,8 @@ def both(*changes):
 
 
 PATH = "16_Material_Properties/16_1_3D_Element_Properties[0]/ThermalProperty/"
+NOT_WHOLE = ("ERROR: " + PATH + 'CONDUCTIVITY: "{}" is neither a number nor an expression that parses whole '
+             "(an expression knows numbers, operators and functions; no names such as pi, no units)")
 MATERIAL = "ERROR: material 1 has conductivity {}; it must be finite and greater than 0"
 UNANCHORED = ("ERROR: the model is not anchored: a part of 1152 elements (material 1) has no "
               "fixed temperature and no film; the system would be singular")
@@ -99,11 +101,10 @@ DOCUMENT_CASES = {
     "function": (conductivity("sqrt(625)"), [], None),
     "parentheses": (conductivity("(25)"), [], None),
     "word operators": (conductivity("25 * (1 and not(0))"), [], None),
-    "unit text": (conductivity("25 W/mK"),
-                  ['CONDUCTIVITY "25 W/mK" is no expression; its leading number is taken'], None),
-    "no number": (conductivity("twenty-five"),
-                  ['CONDUCTIVITY "twenty-five" gives no usable number; it is ignored'],
-                  MATERIAL.format(0)),
+    # a text that is no whole expression is refused at its key (a leading
+    # number taken from it would run a model the user did not write)
+    "unit text": (conductivity("25 W/mK"), [], NOT_WHOLE.format("25 W/mK")),
+    "no number": (conductivity("twenty-five"), [], NOT_WHOLE.format("twenty-five")),
     # unknown members
     "misspelt conductivity": (rename(material, "CONDUCTIVITY", "CONDUCTIVTY"),
                               [f"unknown input member {PATH}CONDUCTIVTY is ignored"],
@@ -164,7 +165,7 @@ def test_ring_input_faults(tmp_path, baseline, name):
     if refusal is None:
         assert result.returncode == 0, result.stderr
         assert result.stderr == expected
-        if name in ("product", "function", "parentheses", "word operators", "unit text"):
+        if name in ("product", "function", "parentheses", "word operators"):
             assert solution(tmp_path) == baseline
         return
     assert result.returncode == 255
