@@ -226,8 +226,7 @@ TEST(JsonHeaderBlocks, ValueMessages) {
        "Invalid INPUT_MESH_FILE. Unsupported INPUT_MESH_FILE for this block." + allowedMesh,
        R"({"INPUT_MESH_FILE":21})"},
       {doc(m, kExec, kType, files(R"("INPUT_MESH_FILE":"-1")")),
-       "Invalid INPUT_MESH_FILE. Unknown INPUT_MESH_FILE value. Use enum number or a known name "
-       "(e.g. IDEAS, ORMEL, NASTRAN, ...)." + allowedMesh,
+       "Invalid INPUT_MESH_FILE. Unknown INPUT_MESH_FILE value. Use enum number or a known name." + allowedMesh,
        R"({"INPUT_MESH_FILE":"-1"})"},
       {doc(m, kExec, kType, files(R"("INPUT_MESH_FILE":2.5)")),
        "Invalid INPUT_MESH_FILE. INPUT_MESH_FILE must be a string or integer." + allowedMesh,

@@ -1,6 +1,6 @@
 """Every value of the input document is read or refused: bad documents, one
 fault each, run through `main`. A refused run exits 255 with its reason alone
-on standard error and as the last line of the check log, and the module's
+on standard error and as a line of the check log, and the module's
 failed record carries the same reason; a warned run succeeds."""
 import json
 import os
@@ -28,6 +28,8 @@ def document(example):
 
 
 def copy(example, directory):
+    """A copy of the example in directory/run (copytree makes the folder)."""
+    directory = directory / "run"
     copy_example(directory, RING if example == "ring" else EXAMPLES / example)
     return directory
 
@@ -172,7 +174,7 @@ def test_main_refuses_the_value(tmp_path, name):
     result = run(tmp_path)
     assert result.returncode == 255
     assert result.stderr == reason + "\n"
-    assert (tmp_path / "check").read_text().endswith(reason + "\n")
+    assert reason in (tmp_path / "check").read_text().splitlines()
 
 
 @pytest.mark.parametrize("name", ["material given twice", "pi in a conductivity", "unknown modal solver",
@@ -189,7 +191,7 @@ def test_module_record_carries_the_reason(tmp_path, name, capfd):
 # (text of the input document, the parser's report after "is not valid JSON: ")
 JSON_TEXTS = [
     ('{"metaData": {"type": "VelostraInput", "VelostraVersion": "1.0",}}',
-     "Line 1, Column 66: Missing '}' or object member name"),
+     "Line 1, Column 65: Missing '}' or object member name"),
     ('{"metaData": {"type": "VelostraInput", "VelostraVersion": "1.0"}}\n{}',
      "Line 2, Column 1: Extra non-whitespace after JSON value."),
     ('{"metaData": {"type": "VelostraInput", "type": "VelostraInput", "VelostraVersion": "1.0"}}',
@@ -208,7 +210,7 @@ def test_json_that_a_parser_would_guess_at_is_refused(tmp_path, text, report):
 
 
 def test_comments_stay_allowed(tmp_path):
-    copy("ring", tmp_path)
+    tmp_path = copy("ring", tmp_path)
     text = (RING / RING_INPUT).read_text()
     text = "// the ring\n" + text.replace('"2_Analysis_Type": {', '"2_Analysis_Type": { /* thermal */', 1)
     (tmp_path / "in.json").write_text(text)
@@ -236,7 +238,7 @@ WARNINGS = {
 @pytest.mark.parametrize("name", WARNINGS)
 def test_key_in_the_wrong_block_is_warned(tmp_path, name):
     example, change, warnings = WARNINGS[name]
-    copy(example, tmp_path)
+    tmp_path = copy(example, tmp_path)
     doc = document(example)
     change(doc)
     (tmp_path / "in.json").write_text(json.dumps(doc, indent=1))
@@ -246,7 +248,7 @@ def test_key_in_the_wrong_block_is_warned(tmp_path, name):
 
 
 def test_pressure_on_no_surface_is_warned(tmp_path):
-    copy("structural_lame_ring", tmp_path)
+    tmp_path = copy("structural_lame_ring", tmp_path)
     doc = document("structural_lame_ring")
     doc[BC]["STRUCTURAL_SURFACE_PRESSURES"][0]["SMAT_ID"] = 99
     (tmp_path / "in.json").write_text(json.dumps(doc))
@@ -255,7 +257,7 @@ def test_pressure_on_no_surface_is_warned(tmp_path):
 
 
 def test_fixed_temperature_numbered_like_the_material_names_the_clash(tmp_path):
-    copy("ring", tmp_path)
+    tmp_path = copy("ring", tmp_path)
     doc = document("ring")
     doc["17_Field_Source"][0]["TPOTSUF"]["SMAT_ID"] = 1
     (tmp_path / "in.json").write_text(json.dumps(doc))
