@@ -18,6 +18,7 @@
 #include "input/InputRefusal.h"
 #include "input/InputDocument.h"
 #include "input/JsonConversion.h"
+#include "input/UnknownMembers.h"
 
 namespace io {
 
@@ -47,8 +48,9 @@ bool startsLikeJson(std::ifstream& in) {
   return object;
 }
 
-// The parser's report ("* Line 3, Column 5\n  Missing ...\n") on one line:
-// "Line 3, Column 5: Missing ...".
+// The parser's first error ("* Line 3, Column 5\n  Missing ...\n") on one
+// line: "Line 3, Column 5: Missing ...". Later errors follow from the first
+// (a document cut at an error has text after its value), so they are left out.
 std::string oneLine(const std::string& errors) {
   std::string text;
   size_t start = 0;
@@ -60,7 +62,8 @@ std::string oneLine(const std::string& errors) {
     const size_t first = line.find_first_not_of(" *");
     if (first == std::string::npos) continue;
     line = line.substr(first);
-    if (!text.empty()) text += line.rfind("Line ", 0) == 0 ? "; " : ": ";
+    if (!text.empty() && line.rfind("Line ", 0) == 0) break;
+    if (!text.empty()) text += ": ";
     text += line;
   }
   return text;
@@ -139,6 +142,9 @@ void InputReader::readControlInput() {
   }
   if (isInputJsonFile) {
     refuseMistypedBlocks(inputJson);
+    // Before any reader refuses a value: a misspelt key is often why a
+    // member the reader needs is missing.
+    warnUnknownMembers(inputJson);
     const Json::Value& block = _json_member(inputJson, "2_Analysis_Type");
     if (block.isObject() && block.isMember("ANALYSIS_TYPE")) {
       const Json::Value& type = block["ANALYSIS_TYPE"];

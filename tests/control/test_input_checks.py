@@ -109,10 +109,13 @@ DOCUMENT_CASES = {
     "misspelt conductivity": (rename(material, "CONDUCTIVITY", "CONDUCTIVTY"),
                               [f"unknown input member {PATH}CONDUCTIVTY is ignored"],
                               MATERIAL.format(0)),
+    # a film without its ambient or coefficient once ran with 0 for it
     "misspelt ambient": (rename(lambda d: source(d, "TCONV"), "T_INF", "T_INFF"),
-                         ["unknown input member 17_Field_Source[1]/TCONV/T_INFF is ignored"], None),
+                         ["unknown input member 17_Field_Source[1]/TCONV/T_INFF is ignored"],
+                         'ERROR: 17_Field_Source[1]/TCONV: it has no "T_INF", which has no default'),
     "lower-case film": (rename(lambda d: source(d, "TCONV"), "H", "h"),
-                        ["unknown input member 17_Field_Source[1]/TCONV/h is ignored"], None),
+                        ["unknown input member 17_Field_Source[1]/TCONV/h is ignored"],
+                        'ERROR: 17_Field_Source[1]/TCONV: it has no "H", which has no default'),
     "unknown block": (lambda d: d.update({"99_Foo": {"A": 1}}),
                       ["unknown input member 99_Foo is ignored"], None),
     # impossible values
@@ -184,14 +187,14 @@ def test_module_names_a_missing_time_function(tmp_path):
                                  "entry with TIME_ID 9")
 
 
-def test_film_name_in_lower_case_leaves_the_bore_only(tmp_path, baseline):
-    """Without its film the ring still solves (the bore holds it), to other values."""
+def test_film_name_in_lower_case_is_refused_by_the_module_too(tmp_path):
+    """Without its film coefficient the film once ran as no film at all."""
     tmp_path = ring_copy(tmp_path)
     document = ring_document()
     rename(lambda d: source(d, "TCONV"), "H", "h")(document)
-    (tmp_path / INPUT).write_text(json.dumps(document))
-    assert run(tmp_path).returncode == 0
-    assert solution(tmp_path) != baseline
+    result = Velostra.run(document, str(tmp_path))
+    assert (result["success"], result["message"]) == (
+        False, 'ERROR: 17_Field_Source[1]/TCONV: it has no "H", which has no default')
 
 
 def test_zero_right_hand_side_solves_to_zero(tmp_path):
