@@ -90,6 +90,14 @@ void addNodalLoads(fem::Mesh* mesh, std::vector<double>& rhs) {
   }
 }
 
+// A load whose surface group no boundary face carries adds nothing: the user
+// is told, as for thermal conditions that match nothing.
+void warnUnmatchedSurfaceLoad(const char* kind, int group, const SurfaceLoadSum& sum) {
+  if (sum.matched == 0 && sum.dropped == 0)
+    utility::warn(std::string("structural surface ") + kind + " (SMAT " + std::to_string(group) +
+                  ") applies to no face of the mesh");
+}
+
 void addSurfaceLoads(fem::Mesh* mesh, std::vector<double>& rhs) {
   const controller::STRUCTURAL_INPUT& input = conditions.structural_input;
   if (input.STRUCTURAL_SURFACE_TRACTIONS.empty() && input.STRUCTURAL_SURFACE_PRESSURES.empty()) return;
@@ -102,6 +110,7 @@ void addSurfaceLoads(fem::Mesh* mesh, std::vector<double>& rhs) {
         "STRUCTURAL_SURFACE_TRACTION SMAT=%d: matched boundary faces=%d, total=(% .6e,% .6e,% .6e)\n", load.SMAT_ID,
         sum.matched, sum.total[0], sum.total[1], sum.total[2]);
     logDroppedSurfaceLoad("STRUCTURAL_SURFACE_TRACTION", load.SMAT_ID, sum.dropped);
+    warnUnmatchedSurfaceLoad("traction", load.SMAT_ID, sum);
   }
   for (const controller::STRUCTURAL_SURFACE_PRESSURE& load : input.STRUCTURAL_SURFACE_PRESSURES) {
     const SurfaceLoadSum sum = loads.integrate(load.SMAT_ID, StructuralSurfaceLoads::pressure(load.PRESSURE), addForce);
@@ -109,6 +118,7 @@ void addSurfaceLoads(fem::Mesh* mesh, std::vector<double>& rhs) {
         "STRUCTURAL_SURFACE_PRESSURE SMAT=%d: matched boundary faces=%d, pressure=% .6e, total=(% .6e,% .6e,% .6e)\n",
         load.SMAT_ID, sum.matched, load.PRESSURE, sum.total[0], sum.total[1], sum.total[2]);
     logDroppedSurfaceLoad("STRUCTURAL_SURFACE_PRESSURE", load.SMAT_ID, sum.dropped);
+    warnUnmatchedSurfaceLoad("pressure", load.SMAT_ID, sum);
   }
 }
 

@@ -100,6 +100,23 @@ void checkMaterialConstants(const fem::Mesh& mesh) {
   for (const fem::VolumeElement& element : mesh.elementSet->volumeElements) {
     const fem::MaterialProperty* material = element.materialProperty;
     if (material == nullptr || !checked.insert(material).second) continue;
+    // A surface group numbered like a material is bound in its place: the
+    // elements hold no constant, and the reason is the clash of the numbers.
+    if (material->surfaceProperty != 0) {
+      bool isMaterial = false;
+      for (const fem::MaterialProperty& property : conditions.volume_properties)
+        isMaterial = isMaterial || property.id == material->id;
+      const std::string number = std::to_string(material->id);
+      utility::refuse(utility::Error::MESH_ERROR,
+                      isMaterial ? "ERROR: volume elements carry material number " + number +
+                                       ", but a source, surface load or contact pair names SMAT_ID " + number +
+                                       ", and a surface group whose id equals a material id takes that material's "
+                                       "place: the elements would have no " + name +
+                                       ". Give the surface group an id that no material uses"
+                                 : "ERROR: volume elements carry number " + number +
+                                       ", which names the surface group SMAT_ID " + number +
+                                       " and no material entry (MAT_ID); they would have no " + name);
+    }
     const double value = material->hCoefficient ? material->hCoefficient->coefficient() : 0.0;
     if (std::isfinite(value) && value > 0.0) continue;
     utility::refuse(utility::Error::MESH_ERROR,

@@ -3,7 +3,6 @@
 #include "core/io/File.h"
 #include "input/InputReader.h"
 #include "input/JsonBlockReaders.h"
-#include "input/UnknownMembers.h"
 
 namespace io {
 
@@ -17,7 +16,6 @@ bool readControlInputFile(const std::string& path) {
   _readBlock2_Analysis_Type();
   _readBlock10_1_Input_Files();
   readJsonRuntimeParameters();
-  warnUnknownMembers(InputReader::getInputJson());
   return true;
 }
 

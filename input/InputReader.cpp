@@ -13,44 +13,18 @@
 #include "core/io/Logs.h"
 #include "core/io/RunRefusal.h"
 #include "core/io/Warning.h"
+#include "input/BlockTypes.h"
 #include "input/ExpressionEvaluator.h"
+#include "input/InputRefusal.h"
 #include "input/InputDocument.h"
 #include "input/JsonConversion.h"
+#include "input/UnknownMembers.h"
 
 namespace io {
 
 namespace {
 
 const std::vector<int> kNoIds;
-
-// Length of the decimal number at the start of text (after blanks): an
-// optional sign and digits, and for a real an optional fraction and exponent.
-// 0 when the text does not start with a number.
-size_t decimalPrefix(const std::string& text, bool real) {
-  size_t i = 0;
-  while (i < text.size() && std::isspace(static_cast<unsigned char>(text[i]))) ++i;
-  if (i < text.size() && (text[i] == '+' || text[i] == '-')) ++i;
-  const auto digits = [&](size_t from) {
-    size_t j = from;
-    while (j < text.size() && std::isdigit(static_cast<unsigned char>(text[j]))) ++j;
-    return j;
-  };
-  size_t end = digits(i);
-  bool any = end > i;
-  if (real && end < text.size() && text[end] == '.') {
-    const size_t fraction = digits(end + 1);
-    any = any || fraction > end + 1;
-    end = fraction;
-  }
-  if (!any) return 0;
-  if (real && end < text.size() && (text[end] == 'e' || text[end] == 'E')) {
-    size_t j = end + 1;
-    if (j < text.size() && (text[j] == '+' || text[j] == '-')) ++j;
-    const size_t exponent = digits(j);
-    if (exponent > j) end = exponent;
-  }
-  return end;
-}
 
 bool endsWithJson(const std::string& path) {
   if (path.size() <= 4) return false;
@@ -74,8 +48,9 @@ bool startsLikeJson(std::ifstream& in) {
   return object;
 }
 
-// The parser's report ("* Line 3, Column 5\n  Missing ...\n") on one line:
-// "Line 3, Column 5: Missing ...".
+// The parser's first error ("* Line 3, Column 5\n  Missing ...\n") on one
+// line: "Line 3, Column 5: Missing ...". Later errors follow from the first
+// (a document cut at an error has text after its value), so they are left out.
 std::string oneLine(const std::string& errors) {
   std::string text;
   size_t start = 0;
@@ -87,28 +62,15 @@ std::string oneLine(const std::string& errors) {
     const size_t first = line.find_first_not_of(" *");
     if (first == std::string::npos) continue;
     line = line.substr(first);
-    if (!text.empty()) text += line.rfind("Line ", 0) == 0 ? "; " : ": ";
+    if (!text.empty() && line.rfind("Line ", 0) == 0) break;
+    if (!text.empty()) text += ": ";
     text += line;
   }
   return text;
 }
 
-int truncatedInt(double value) {
-  const double t = std::trunc(value);
-  if (t <= double(INT_MIN)) return INT_MIN;
-  if (t >= double(INT_MAX)) return INT_MAX;
-  return static_cast<int>(t);
-}
-
-// A number given as a text that is no expression: the run goes on with the
-// leading number (or the default), but the user is told.
-void warnNumberText(const char* key, const std::string& text, bool leadingNumberTaken) {
-  const std::string name = key != nullptr && *key != '\0' ? key : "(unnamed)";
-  if (leadingNumberTaken)
-    utility::warn(name + " \"" + text + "\" is no expression; its leading number is taken");
-  else
-    utility::warn(name + " \"" + text + "\" gives no usable number; it is ignored");
-}
+// The name a refusal gives a value: its key (or path), or "(unnamed)".
+std::string nameOf(const char* key) { return key != nullptr && *key != '\0' ? key : "(unnamed)"; }
 
 std::string upper(std::string text) {
   for (char& c : text) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
@@ -142,34 +104,15 @@ const std::vector<int>& InputReader::get_vec_deforms() { return kNoIds; }
 const std::vector<int>& InputReader::get_vec_add_forces() { return kNoIds; }
 
 int InputReader::jsonToInt(const Json::Value& value, const char* key) {
-  if (value.isInt()) return value.asInt();
-  if (value.isUInt()) return static_cast<int>(static_cast<long long>(value.asUInt()) - 4294967296LL);
-  if (value.isNumeric()) return truncatedInt(value.asDouble());
-  if (!value.isString()) return 0;
-  const std::string text = value.asString();
-  double evaluated = 0.0;
-  if (tryEvaluateExpression(text, evaluated) && std::isfinite(evaluated) &&
-      std::trunc(evaluated) >= double(INT_MIN) && std::trunc(evaluated) <= double(INT_MAX))
-    return truncatedInt(evaluated);
-  const size_t length = decimalPrefix(text, false);
-  errno = 0;
-  const long long parsed = length == 0 ? 0 : std::strtoll(text.substr(0, length).c_str(), nullptr, 10);
-  const bool usable = length > 0 && errno != ERANGE && parsed >= INT_MIN && parsed <= INT_MAX;
-  warnNumberText(key, text, usable);
-  return usable ? static_cast<int>(parsed) : 0;
+  if (!value.isString()) return _json_to_int(value, 0);
+  if (value.asString().empty()) refuseInput(nameOf(key), "an empty text is no number");
+  return _json_to_int(value, 0, nameOf(key));
 }
 
 double InputReader::jsonToDouble(const Json::Value& value, double defaultValue, const char* key) {
-  if (value.isNumeric()) return value.asDouble();
-  if (!value.isString()) return defaultValue;
-  const std::string text = value.asString();
-  double evaluated = 0.0;
-  if (tryEvaluateExpression(text, evaluated)) return evaluated;
-  const size_t length = decimalPrefix(text, true);
-  const double parsed = length == 0 ? 0.0 : std::strtod(text.substr(0, length).c_str(), nullptr);
-  const bool usable = length > 0 && std::isfinite(parsed);
-  warnNumberText(key, text, usable);
-  return usable ? parsed : defaultValue;
+  if (!value.isString()) return _json_to_double(value, defaultValue);
+  if (value.asString().empty()) refuseInput(nameOf(key), "an empty text is no number");
+  return _json_to_double(value, defaultValue, nameOf(key));
 }
 
 void InputReader::readControlInput() {
@@ -179,6 +122,12 @@ void InputReader::readControlInput() {
       std::ifstream in(path, std::ios::binary);
       if (in && (endsWithJson(path) || startsLikeJson(in))) {
         Json::CharReaderBuilder builder;
+        // What a parser could guess at (a trailing comma, text after the
+        // root, a key given twice, of which one would silently win) is an
+        // error; comments stay allowed.
+        builder["allowTrailingCommas"] = false;
+        builder["failIfExtra"] = true;
+        builder["rejectDupKeys"] = true;
         Json::Value document;
         std::string errors;
         // A document that was meant as JSON never falls back to cards: the
@@ -192,6 +141,10 @@ void InputReader::readControlInput() {
     }
   }
   if (isInputJsonFile) {
+    refuseMistypedBlocks(inputJson);
+    // Before any reader refuses a value: a misspelt key is often why a
+    // member the reader needs is missing.
+    warnUnknownMembers(inputJson);
     const Json::Value& block = _json_member(inputJson, "2_Analysis_Type");
     if (block.isObject() && block.isMember("ANALYSIS_TYPE")) {
       const Json::Value& type = block["ANALYSIS_TYPE"];

@@ -5,6 +5,7 @@
 #include <cstdio>
 
 #include "input/ExpressionEvaluator.h"
+#include "input/InputRefusal.h"
 
 namespace {
 
@@ -20,7 +21,36 @@ int truncateToInt(double value) {
   return static_cast<int>(t);
 }
 
+// A number given as text is an expression that must parse whole: a leading
+// number taken from "25 W/mK" or "20*pi" would run a model the user did not
+// write.
+double evaluatedText(const std::string& where, const std::string& text) {
+  double value = 0.0;
+  if (!tryEvaluateExpression(text, value))
+    io::refuseInput(where, "\"" + text +
+                               "\" is neither a number nor an expression that parses whole (an expression "
+                               "knows numbers, operators and functions; no names such as pi, no units)");
+  return value;
+}
+
 }  // namespace
+
+int _json_to_int(const Json::Value& value, int fallback, const std::string& where) {
+  if (!value.isString()) return _json_to_int(value, fallback);
+  const std::string text = value.asString();
+  if (text.empty()) return fallback;
+  const double evaluated = std::trunc(evaluatedText(where, text));
+  if (!std::isfinite(evaluated) || evaluated < double(INT_MIN) || evaluated > double(INT_MAX))
+    io::refuseInput(where, "\"" + text + "\" has no value in the int range");
+  return static_cast<int>(evaluated);
+}
+
+double _json_to_double(const Json::Value& value, double fallback, const std::string& where) {
+  if (!value.isString()) return _json_to_double(value, fallback);
+  const std::string text = value.asString();
+  if (text.empty()) return fallback;
+  return evaluatedText(where, text);
+}
 
 bool _json_has(const Json::Value& object, const char* key) {
   return object.isObject() && object.isMember(key);
@@ -58,7 +88,7 @@ double _json_to_double(const Json::Value& value, double fallback) {
 }
 
 void _json_assign_int_if_exists(const Json::Value& object, const char* key, int& target) {
-  if (_json_has(object, key)) target = _json_to_int(object[key], target);
+  if (_json_has(object, key)) target = _json_to_int(object[key], target, key);
 }
 
 std::vector<int> _json_to_int_vector(const Json::Value& object, const char* key) {

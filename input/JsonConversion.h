@@ -20,7 +20,14 @@ int _json_to_int(const Json::Value& value, int fallback);
 // fallback.
 double _json_to_double(const Json::Value& value, double fallback);
 
-// target = _json_to_int(object[key], target) when key is a member.
+// The same conversions for a value whose place in the document is known
+// (its key or path, "where"): a text that does not parse whole, or an int
+// whose value is outside the int range, ends the run (input error) with
+// "ERROR: " + where + ": " + the reason.
+int _json_to_int(const Json::Value& value, int fallback, const std::string& where);
+double _json_to_double(const Json::Value& value, double fallback, const std::string& where);
+
+// target = _json_to_int(object[key], target, key) when key is a member.
 void _json_assign_int_if_exists(const Json::Value& object, const char* key, int& target);
 
 // The array member key, each element _json_to_int(element, 0); empty when the

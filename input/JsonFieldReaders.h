@@ -8,6 +8,7 @@
 #include <initializer_list>
 #include <string>
 
+#include "input/InputRefusal.h"
 #include "input/JsonConversion.h"
 
 namespace io {
@@ -43,11 +44,11 @@ inline const Json::Value* firstMember(const Json::Value& object,
 }
 
 inline void assignInt(const Json::Value& object, const char* key, int& field) {
-  if (const Json::Value* value = member(object, key)) field = _json_to_int(*value, field);
+  if (const Json::Value* value = member(object, key)) field = _json_to_int(*value, field, key);
 }
 
 inline void assignDouble(const Json::Value& object, const char* key, double& field) {
-  if (const Json::Value* value = member(object, key)) field = _json_to_double(*value, field);
+  if (const Json::Value* value = member(object, key)) field = _json_to_double(*value, field, key);
 }
 
 // Several spellings of one field: every present one is read in turn, so the
@@ -76,6 +77,17 @@ inline bool upperWord(const Json::Value& object, const char* key, std::string& w
   return true;
 }
 
+// True with the upper-cased word when the member is a JSON string; a word
+// not among `accepted` would silently keep a setting the user meant to
+// change, so the run is refused naming the block, the key and the words.
+inline bool choiceWord(const Json::Value& object, const char* block, const char* key,
+                       std::initializer_list<const char*> accepted, std::string& word) {
+  const Json::Value* value = member(object, key);
+  if (value == nullptr || !value->isString()) return false;
+  word = io::acceptedWord(std::string(block) + "/" + key, value->asString(), accepted);
+  return true;
+}
+
 // Fills the first `count` of `target` when the member is an array of at
 // least `minimum` elements; non-numeric elements give 0.0.
 inline bool assignReals(const Json::Value& object, const char* key, std::size_t minimum,
@@ -83,7 +95,8 @@ inline bool assignReals(const Json::Value& object, const char* key, std::size_t 
   const Json::Value* value = member(object, key);
   if (value == nullptr || !value->isArray() || value->size() < minimum) return false;
   for (std::size_t i = 0; i < count && i < value->size(); ++i) {
-    target[i] = _json_to_double((*value)[static_cast<Json::ArrayIndex>(i)], 0.0);
+    target[i] = _json_to_double((*value)[static_cast<Json::ArrayIndex>(i)], 0.0,
+                                std::string(key) + "[" + std::to_string(i) + "]");
   }
   return true;
 }

@@ -52,8 +52,8 @@ bool _try_parse_file_type(const Json::Value& object, const char* key, io::file_t
     } else {
       const auto found = io::kmap.find(name);
       if (found == io::kmap.end()) {
-        detail = std::string("Unknown ") + key +
-                 " value. Use enum number or a known name (e.g. IDEAS, ORMEL, NASTRAN, ...).";
+        // The caller lists the names its key takes.
+        detail = std::string("Unknown ") + key + " value. Use enum number or a known name.";
         return true;
       }
       number = static_cast<int>(found->second);

@@ -164,9 +164,7 @@ bool _readBlock10_1_Input_Files() {
         _try_parse_file_type(block, "INPUT_MESH_FILE", meshType, _is_allowed_input_mesh, detail);
     if (!detail.empty()) {
       errorJsonReader("Invalid INPUT_MESH_FILE. " + detail +
-                          " Allowed examples: NONE, IDEAS, ORMEL, NASTRAN, WENDRA, FEMAP, MORVIK, "
-                          "ABAQUS, MARC, HYPERVIEW, JSON, GMSH, HDF5, GiD, ORMEL_CSV, TILSEN, "
-                          "MARBECK, QOP, ADVENTURE_TETMESH.",
+                          " The mesh formats read are ORMEL, FEMAP and NASTRAN (NONE reads FEMAP).",
                       block);
     }
     if (hasMeshType) validJson["10_1_Input_Files"]["INPUT_MESH_FILE"] = block["INPUT_MESH_FILE"];

@@ -3,11 +3,13 @@
 // a source, load or contact pair refers to.
 #include <map>
 #include <set>
+#include <string>
 #include <vector>
 
 #include "core/config/Conditions.h"
 #include "input/InputDocument.h"
 #include "input/InputReader.h"
+#include "input/InputRefusal.h"
 #include "input/JsonConversion.h"
 
 namespace io {
@@ -100,11 +102,21 @@ void InputReader::readMaterialProperties() {
   if (isInputJsonFile) {
     const Json::Value& entries =
         _json_member(_json_member(inputJson, "16_Material_Properties"), "16_1_3D_Element_Properties");
+    std::map<int, Json::ArrayIndex> entryOf;  // MAT_ID -> its entry
     if (entries.isArray()) {
-      for (const Json::Value& entry : entries) {
+      for (Json::ArrayIndex index = 0; index < entries.size(); ++index) {
+        const Json::Value& entry = entries[index];
+        const std::string at = "16_Material_Properties/16_1_3D_Element_Properties[" + std::to_string(index) + "]/";
+        const auto path = [&at](const std::string& key) { return at + key; };
         if (!_json_has(entry, "MAT_ID")) continue;
-        const int id = jsonToInt(entry["MAT_ID"], "MAT_ID");
+        const int id = jsonToInt(entry["MAT_ID"], path("MAT_ID").c_str());
         if (id < 1) continue;
+        // Two entries for one material would leave one of them unused.
+        const auto earlier = entryOf.emplace(id, index);
+        if (!earlier.second)
+          refuseInput(path("MAT_ID"), "MAT_ID " + std::to_string(id) + " is given again; entry " +
+                                          std::to_string(earlier.first->second) +
+                                          " has it already, and each material has one entry");
         volumeIds.push_back(id);
 
         double permittivity = 0.0;
@@ -112,22 +124,25 @@ void InputReader::readMaterialProperties() {
         const Json::Value& electricProperty = _json_member(entry, "ElectricProperty");
         if (electricProperty.isObject()) {
           const Json::Value& eps = _json_member(electricProperty, "permittivity");
-          if (_json_has(eps, "EPS")) permittivity = jsonToDouble(eps["EPS"], 0.0, "EPS") * kVacuumPermittivity;
+          if (_json_has(eps, "EPS"))
+            permittivity =
+                jsonToDouble(eps["EPS"], 0.0, path("ElectricProperty/permittivity/EPS").c_str()) * kVacuumPermittivity;
           const Json::Value& sigma = _json_member(electricProperty, "conductivity");
-          if (_json_has(sigma, "SIGMA")) conductivity = jsonToDouble(sigma["SIGMA"], 0.0, "SIGMA");
+          if (_json_has(sigma, "SIGMA"))
+            conductivity = jsonToDouble(sigma["SIGMA"], 0.0, path("ElectricProperty/conductivity/SIGMA").c_str());
         }
         electric[id] = {permittivity, conductivity};
 
         const Json::Value& thermalProperty = _json_member(entry, "ThermalProperty");
         if (thermalProperty.isObject()) {
+          const std::string in = "ThermalProperty/";
           double k = 0.0;
-          if (thermalProperty.isMember("CONDUCTIVITY")) k = jsonToDouble(thermalProperty["CONDUCTIVITY"], 0.0, "CONDUCTIVITY");
-          if (thermalProperty.isMember("K")) k = jsonToDouble(thermalProperty["K"], k, "K");
-          if (thermalProperty.isMember("k")) k = jsonToDouble(thermalProperty["k"], k, "k");
-          const Json::Value& inner = thermalProperty["conductivity"];
+          for (const char* key : {"CONDUCTIVITY", "K", "k"})
+            if (thermalProperty.isMember(key)) k = jsonToDouble(thermalProperty[key], k, path(in + key).c_str());
+          const Json::Value& inner = _json_member(thermalProperty, "conductivity");
           if (inner.isObject()) {
-            if (inner.isMember("K")) k = jsonToDouble(inner["K"], k, "K");
-            if (inner.isMember("k")) k = jsonToDouble(inner["k"], k, "k");
+            for (const char* key : {"K", "k"})
+              if (inner.isMember(key)) k = jsonToDouble(inner[key], k, path(in + "conductivity/" + key).c_str());
           }
           thermal[id] = k;
         }
@@ -135,9 +150,9 @@ void InputReader::readMaterialProperties() {
         const Json::Value& elasticProperty = _json_member(entry, "ElasticProperty");
         if (elasticProperty.isObject()) {
           ElasticProps props;
-          props.E = jsonToDouble(_json_member(elasticProperty, "E"), 0.0, "E");
-          props.nu = jsonToDouble(_json_member(elasticProperty, "nu"), 0.0, "nu");
-          props.rho = jsonToDouble(_json_member(elasticProperty, "rho"), 0.0, "rho");
+          props.E = jsonToDouble(_json_member(elasticProperty, "E"), 0.0, path("ElasticProperty/E").c_str());
+          props.nu = jsonToDouble(_json_member(elasticProperty, "nu"), 0.0, path("ElasticProperty/nu").c_str());
+          props.rho = jsonToDouble(_json_member(elasticProperty, "rho"), 0.0, path("ElasticProperty/rho").c_str());
           elastic[id] = props;
         }
       }

@@ -36,7 +36,9 @@ void readToothForceMapping(const Json::Value& bc, TOOTH_FORCE_MAPPING& s) {
   assignInt(*object, "ENABLED", s.ENABLED);
   assignString(*object, "FORCE_FILE", s.FORCE_FILE);
   assignReals(*object, "CENTER", 2, s.CENTER.data(), 2);
-  if (upperWord(*object, "DISTRIBUTION", word)) s.DISTRIBUTION = word == "NEAREST_NODE" ? 1 : 0;
+  if (choiceWord(*object, "13_Boundary_Conditions/TOOTH_FORCE_MAPPING", "DISTRIBUTION", {"UNIFORM", "NEAREST_NODE"},
+                 word))
+    s.DISTRIBUTION = word == "NEAREST_NODE" ? 1 : 0;
   const Json::Value* teeth = member(*object, "TEETH");
   if (teeth == nullptr || !teeth->isArray()) return;
   for (const Json::Value& element : *teeth) {
@@ -114,7 +116,8 @@ void readFrequencyResponse(const Json::Value& bc, MOTOR_NVH_FREQUENCY_RESPONSE& 
   } else {
     assignInt(o, "DAMPING_TYPE", s.DAMPING_TYPE);
   }
-  if (upperWord(o, "FREQUENCY_SOURCE", word)) {
+  if (choiceWord(o, "13_Boundary_Conditions/MOTOR_NVH_FREQUENCY_RESPONSE", "FREQUENCY_SOURCE",
+                 {"TIME", "STEP_NO", "STEP", "BLOCK_STEP_NO", "BLOCK_STEP"}, word)) {
     if (word == "TIME") s.FREQUENCY_SOURCE = 0;
     if (word == "STEP_NO" || word == "STEP") s.FREQUENCY_SOURCE = 1;
     if (word == "BLOCK_STEP_NO" || word == "BLOCK_STEP") s.FREQUENCY_SOURCE = 2;

@@ -1,7 +1,10 @@
 // Potential sources from the JSON input document: the array
 // "17_Field_Source" and the sources object, with amplitudes from the time
 // functions of "18_Time_Function".
+#include <initializer_list>
+#include <map>
 #include <memory>
+#include <string>
 #include <vector>
 
 #include "core/config/Conditions.h"
@@ -9,6 +12,7 @@
 #include "core/io/RunRefusal.h"
 #include "input/InputDocument.h"
 #include "input/InputReader.h"
+#include "input/InputRefusal.h"
 #include "input/JsonConversion.h"
 
 namespace io {
@@ -62,6 +66,81 @@ double timedValue(const char* source, int series, const char* property, int prop
                                  : "18_Time_Function has no entry with TIME_ID " + std::to_string(timeId)));
   }
   return _resolve_time_function_value(timeId);
+}
+
+// A member the reader needs and that has no default: an absent one would be
+// read as 0 (a film of 0, an ambient of 0 K, an amplitude of 0), so the run
+// is refused naming the object and the member. One of several spellings is
+// enough.
+void requireMember(const Json::Value& object, const std::string& where,
+                   std::initializer_list<const char*> spellings) {
+  for (const char* key : spellings)
+    if (_json_has(object, key)) return;
+  refuseInput(where, "it has no " + acceptedWords(spellings) + ", which has no default");
+}
+
+// Every entry of "18_Time_Function" has its own TIME_ID and a C0: a repeated
+// id would leave all but the first entry unused, a missing C0 would read as 0.
+void checkTimeFunctions() {
+  const Json::Value& table = _json_member(inputJson, "18_Time_Function");
+  if (!table.isArray()) return;
+  std::map<int, Json::ArrayIndex> entryOf;
+  for (Json::ArrayIndex i = 0; i < table.size(); ++i) {
+    const std::string where = "18_Time_Function[" + std::to_string(i) + "]";
+    const Json::Value& entry = table[i];
+    requireMember(entry, where, {"TIME_ID"});
+    requireMember(entry, where, {"C0"});
+    const int id = InputReader::jsonToInt(entry["TIME_ID"], (where + "/TIME_ID").c_str());
+    if (id < 1) refuseInput(where + "/TIME_ID", "TIME_ID " + std::to_string(id) + " is not above 0");
+    const auto earlier = entryOf.emplace(id, i);
+    if (!earlier.second)
+      refuseInput(where + "/TIME_ID", "TIME_ID " + std::to_string(id) + " is given again; entry " +
+                                          std::to_string(earlier.first->second) +
+                                          " has it already, and each time function has one entry");
+    InputReader::jsonToDouble(entry["C0"], 0.0, (where + "/C0").c_str());
+  }
+}
+
+// Every text among the numbers of a source object parses whole; a refusal
+// names its path (all members of a source are numbers).
+void checkNumberTexts(const Json::Value& object, const std::string& where) {
+  if (!object.isObject()) return;
+  for (auto it = object.begin(); it != object.end(); ++it) {
+    if (it->isString()) _json_to_double(*it, 0.0, where + "/" + it.name());
+    if (it->isArray())
+      for (Json::ArrayIndex i = 0; i < it->size(); ++i)
+        checkNumberTexts((*it)[i], where + "/" + it.name() + "[" + std::to_string(i) + "]");
+  }
+}
+
+// The members of a "17_Field_Source" entry that have no default.
+void checkFieldSourceEntry(const Json::Value& entry, Json::ArrayIndex index) {
+  const std::string at = "17_Field_Source[" + std::to_string(index) + "]/";
+  for (auto it = entry.begin(); it != entry.end(); ++it) checkNumberTexts(*it, at + it.name());
+  for (const char* name : {"TPOTSUF", "EPOTSUF", "THFLUX"}) {
+    const Json::Value& source = _json_member(entry, name);
+    if (!source.isObject()) continue;
+    requireMember(source, at + name, {"SMAT_ID"});
+    requireMember(source, at + name, {"TIME_ID"});
+  }
+  for (const char* name : {"TPOTVOL", "EPOTVOL"}) {
+    const Json::Value& source = _json_member(entry, name);
+    if (!source.isObject()) continue;
+    requireMember(source, at + name, {"VMAT_ID", "MAT_ID"});
+    requireMember(source, at + name, {"TIME_ID"});
+  }
+  const Json::Value& film = _json_member(entry, "TCONV");
+  if (film.isObject()) {
+    for (const char* key : {"SMAT_ID", "H", "T_INF"}) requireMember(film, at + "TCONV", {key});
+  }
+  for (const char* name : {"TPOTNODE", "POTNODE"}) {
+    const Json::Value& data = _json_member(_json_member(entry, name), "NODAL_DATA");
+    if (!data.isArray()) continue;
+    for (Json::ArrayIndex i = 0; i < data.size(); ++i) {
+      const std::string where = at + name + "/NODAL_DATA[" + std::to_string(i) + "]";
+      for (const char* key : {"NODE_ID", "VALUE"}) requireMember(data[i], where, {key});
+    }
+  }
 }
 
 std::unique_ptr<PotentialSource> makeSource(int series, PotentialSource::SOURCE_TYPE type) {
@@ -259,9 +338,11 @@ double _resolve_time_function_value(int timeId) {
 bool InputReader::readPotentialSourcesFromJson() {
   if (!isInputJsonFile) return false;
   Sources sources;
+  checkTimeFunctions();
   const Json::Value& fieldSources = _json_member(inputJson, "17_Field_Source");
   if (fieldSources.isArray()) {
     for (Json::ArrayIndex i = 0; i < fieldSources.size(); ++i) {
+      if (fieldSources[i].isObject()) checkFieldSourceEntry(fieldSources[i], i);
       if (fieldSources[i].isObject()) readFieldSourceEntry(sources, fieldSources[i], static_cast<int>(i) + 1);
     }
   }

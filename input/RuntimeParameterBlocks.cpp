@@ -2,8 +2,13 @@
 // "12_Geometry" and the head of "13_Boundary_Conditions", then the readers
 // of the remaining blocks in their fixed order. Nothing here rejects input:
 // absent blocks and keys, and values of unsuitable types, keep the settings.
+#include <set>
+#include <sstream>
+#include <string>
+
 #include "core/config/Conditions.h"
 #include "input/InputDocument.h"
+#include "input/InputRefusal.h"
 #include "input/JsonBlockReaders.h"
 #include "input/JsonConversion.h"
 #include "input/JsonFileType.h"
@@ -12,12 +17,23 @@ namespace {
 
 using Params = controller::Conditions::JSON_RUNTIME_PARAMETERS;
 
+// The block being read, so that a value it refuses is named with its block.
+std::string readingBlock;
+
+std::string pathOf(const char* key) { return readingBlock + "/" + key; }
+
+std::string number(double value) {
+  std::ostringstream text;
+  text << value;
+  return text.str();
+}
+
 void readInt(const Json::Value& block, const char* key, int& target) {
-  _json_assign_int_if_exists(block, key, target);
+  if (_json_has(block, key)) target = _json_to_int(block[key], target, pathOf(key));
 }
 
 void readDouble(const Json::Value& block, const char* key, double& target) {
-  if (_json_has(block, key)) target = _json_to_double(block[key], target);
+  if (_json_has(block, key)) target = _json_to_double(block[key], target, pathOf(key));
 }
 
 // The block when the document has it as an object, else null.
@@ -54,7 +70,20 @@ void readConvergenceBlock(const Json::Value& block, Params& p) {
   readInt(block, "SOLVER", p.SOLVER);
   readDouble(block, "THETA", p.THETA);
   readInt(block, "MAX_ITERATIONS", p.MAX_ITERATIONS);
+  // Values the solver cannot work with: a tolerance that no residual reaches
+  // or always passes, a negative iteration limit (0 takes the default), a
+  // solver number that names none.
+  if (!(p.ICCG_CONV > 0.0 && p.ICCG_CONV < 1.0))
+    io::refuseInput(pathOf("ICCG_CONV"), "ICCG_CONV " + number(p.ICCG_CONV) + " is outside (0, 1)");
+  if (p.MAX_ITERATIONS < 0)
+    io::refuseInput(pathOf("MAX_ITERATIONS"), "MAX_ITERATIONS " + std::to_string(p.MAX_ITERATIONS) +
+                                                  " is negative; it must be 0 (the default of 1000) or more");
+  static const std::set<int> kSolvers = {0, 1, 2, 3, 4, 10, 11, 20};
+  if (kSolvers.count(p.SOLVER) == 0)
+    io::refuseInput(pathOf("SOLVER"), "SOLVER " + std::to_string(p.SOLVER) +
+                                          " is no solver number; it takes 0, 1, 2, 3, 4, 10, 11 or 20");
   const Json::Value& nonlinear = _json_member(block, "5_2_Nonlinear_Convergence_Condition");
+  readingBlock = "5_Convergence_Conditions/5_2_Nonlinear_Convergence_Condition";
   if (nonlinear.isObject()) {
     readDouble(nonlinear, "NON_LINEAR_CONV", p.NON_LINEAR_CONV);
     readDouble(nonlinear, "RELAXATION", p.RELAXATION);
@@ -64,6 +93,7 @@ void readConvergenceBlock(const Json::Value& block, Params& p) {
     readDouble(nonlinear, "CHECK_B", p.CHECK_B);
     readInt(nonlinear, "NON_LINEAR_METHOD", p.NON_LINEAR_METHOD);
   }
+  readingBlock = "5_Convergence_Conditions";
   echo("5_Convergence_Conditions", block);
   conditions.ICCG_CONV = p.ICCG_CONV;
   conditions.MAX_ITERATIONS = p.MAX_ITERATIONS;
@@ -189,8 +219,10 @@ bool readJsonRuntimeParameters() {
       {"12_Geometry", readGeometryBlock},
   };
   for (const auto& block : blocks) {
+    readingBlock = block.name;
     if (const Json::Value* value = objectBlock(block.name)) block.read(*value, p);
   }
+  readingBlock = "13_Boundary_Conditions";
   if (const Json::Value* block13 = objectBlock("13_Boundary_Conditions")) {
     readBoundaryHead(*block13, p);
     readJsonStructuralSettings(*block13);

@@ -99,7 +99,8 @@ void readRadialSupport(const Json::Value& bc, STRUCTURAL_INPUT& input) {
   assignDouble(*object, "RADIUS_TOLERANCE_REL", s.RADIUS_TOLERANCE_REL);
   assignDouble(*object, "PENALTY_STIFFNESS", s.PENALTY_STIFFNESS);
   std::string word;
-  if (upperWord(*object, "SIDE", word)) {
+  if (choiceWord(*object, "13_Boundary_Conditions/STRUCTURAL_RADIAL_SUPPORT_BC", "SIDE",
+                 {"INNER", "MIN", "MIN_RADIUS", "OUTER", "MAX", "MAX_RADIUS"}, word)) {
     if (word == "INNER" || word == "MIN" || word == "MIN_RADIUS") s.SIDE = 0;
     if (word == "OUTER" || word == "MAX" || word == "MAX_RADIUS") s.SIDE = 1;
   }
@@ -175,7 +176,7 @@ void readStructural2d(const Json::Value& bc, STRUCTURAL_2D& plane) {
   assignInt(*object, "PLANE_STRESS", plane.PLANE_STRESS);
   assignDouble(*object, "THICKNESS", plane.THICKNESS);
   std::string word;
-  if (upperWord(*object, "MODE", word)) {
+  if (choiceWord(*object, "13_Boundary_Conditions/STRUCTURAL_2D", "MODE", {"PLANE_STRAIN", "PLANE_STRESS"}, word)) {
     if (word == "PLANE_STRAIN") plane.PLANE_STRESS = 0;
     if (word == "PLANE_STRESS") plane.PLANE_STRESS = 1;
   }
@@ -195,8 +196,11 @@ void readModal(const Json::Value& bc, STRUCTURAL_MODAL& modal) {
   assignDouble(*object, "TOLERANCE", modal.TOLERANCE);
   assignDouble(*object, "SPECTRAL_SHIFT", modal.SPECTRAL_SHIFT);
   std::string word;
-  if (upperWord(*object, "MASS_MATRIX", word)) modal.MASS_MATRIX = word == "LUMPED" ? 1 : 0;
-  if (upperWord(*object, "SOLVER", word)) {
+  const char* block = "13_Boundary_Conditions/STRUCTURAL_MODAL";
+  if (choiceWord(*object, block, "MASS_MATRIX", {"CONSISTENT", "LUMPED"}, word))
+    modal.MASS_MATRIX = word == "LUMPED" ? 1 : 0;
+  if (choiceWord(*object, block, "SOLVER",
+                 {"DENSE", "SPARSE", "SPECTRA", "SPARSE_SHIFT_INVERT", "SPARSE_CHOLESKY", "CHOLESKY"}, word)) {
     if (word == "SPARSE" || word == "SPECTRA" || word == "SPARSE_SHIFT_INVERT") modal.SOLVER = 1;
     if (word == "SPARSE_CHOLESKY" || word == "CHOLESKY") modal.SOLVER = 2;
     if (word == "DENSE") modal.SOLVER = 0;

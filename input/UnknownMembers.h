@@ -5,7 +5,8 @@
 namespace io {
 
 // One warning per unknown member (its path, "/" between names, "[i]" for
-// array elements), on standard error and in the check log. The members of an
+// array elements), on standard error and in the check log; a member that
+// another block takes names the blocks where it is read. The members of an
 // unknown member are not visited. Returns the number of warnings.
 int warnUnknownMembers(const Json::Value& document);
 

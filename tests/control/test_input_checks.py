@@ -88,6 +88,8 @@ def both(*changes):
 
 
 PATH = "16_Material_Properties/16_1_3D_Element_Properties[0]/ThermalProperty/"
+NOT_WHOLE = ("ERROR: " + PATH + 'CONDUCTIVITY: "{}" is neither a number nor an expression that parses whole '
+             "(an expression knows numbers, operators and functions; no names such as pi, no units)")
 MATERIAL = "ERROR: material 1 has conductivity {}; it must be finite and greater than 0"
 UNANCHORED = ("ERROR: the model is not anchored: a part of 1152 elements (material 1) has no "
               "fixed temperature and no film; the system would be singular")
@@ -99,19 +101,21 @@ DOCUMENT_CASES = {
     "function": (conductivity("sqrt(625)"), [], None),
     "parentheses": (conductivity("(25)"), [], None),
     "word operators": (conductivity("25 * (1 and not(0))"), [], None),
-    "unit text": (conductivity("25 W/mK"),
-                  ['CONDUCTIVITY "25 W/mK" is no expression; its leading number is taken'], None),
-    "no number": (conductivity("twenty-five"),
-                  ['CONDUCTIVITY "twenty-five" gives no usable number; it is ignored'],
-                  MATERIAL.format(0)),
+    # a text that is no whole expression is refused at its key (a leading
+    # number taken from it would run a model the user did not write)
+    "unit text": (conductivity("25 W/mK"), [], NOT_WHOLE.format("25 W/mK")),
+    "no number": (conductivity("twenty-five"), [], NOT_WHOLE.format("twenty-five")),
     # unknown members
     "misspelt conductivity": (rename(material, "CONDUCTIVITY", "CONDUCTIVTY"),
                               [f"unknown input member {PATH}CONDUCTIVTY is ignored"],
                               MATERIAL.format(0)),
+    # a film without its ambient or coefficient once ran with 0 for it
     "misspelt ambient": (rename(lambda d: source(d, "TCONV"), "T_INF", "T_INFF"),
-                         ["unknown input member 17_Field_Source[1]/TCONV/T_INFF is ignored"], None),
+                         ["unknown input member 17_Field_Source[1]/TCONV/T_INFF is ignored"],
+                         'ERROR: 17_Field_Source[1]/TCONV: it has no "T_INF", which has no default'),
     "lower-case film": (rename(lambda d: source(d, "TCONV"), "H", "h"),
-                        ["unknown input member 17_Field_Source[1]/TCONV/h is ignored"], None),
+                        ["unknown input member 17_Field_Source[1]/TCONV/h is ignored"],
+                        'ERROR: 17_Field_Source[1]/TCONV: it has no "H", which has no default'),
     "unknown block": (lambda d: d.update({"99_Foo": {"A": 1}}),
                       ["unknown input member 99_Foo is ignored"], None),
     # impossible values
@@ -164,7 +168,7 @@ def test_ring_input_faults(tmp_path, baseline, name):
     if refusal is None:
         assert result.returncode == 0, result.stderr
         assert result.stderr == expected
-        if name in ("product", "function", "parentheses", "word operators", "unit text"):
+        if name in ("product", "function", "parentheses", "word operators"):
             assert solution(tmp_path) == baseline
         return
     assert result.returncode == 255
@@ -183,14 +187,14 @@ def test_module_names_a_missing_time_function(tmp_path):
                                  "entry with TIME_ID 9")
 
 
-def test_film_name_in_lower_case_leaves_the_bore_only(tmp_path, baseline):
-    """Without its film the ring still solves (the bore holds it), to other values."""
+def test_film_name_in_lower_case_is_refused_by_the_module_too(tmp_path):
+    """Without its film coefficient the film once ran as no film at all."""
     tmp_path = ring_copy(tmp_path)
     document = ring_document()
     rename(lambda d: source(d, "TCONV"), "H", "h")(document)
-    (tmp_path / INPUT).write_text(json.dumps(document))
-    assert run(tmp_path).returncode == 0
-    assert solution(tmp_path) != baseline
+    result = Velostra.run(document, str(tmp_path))
+    assert (result["success"], result["message"]) == (
+        False, 'ERROR: 17_Field_Source[1]/TCONV: it has no "H", which has no default')
 
 
 def test_zero_right_hand_side_solves_to_zero(tmp_path):

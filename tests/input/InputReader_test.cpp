@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include "core/io/Error.h"
 #include "core/io/RunRefusal.h"
 #include "tests/input/JsonTestSupport.h"
 
@@ -95,40 +96,57 @@ TEST(InputReader, BoundaryScalars) {
     const char* block;
     int far;
     double judge;
-    const char* warning;  // on standard error, or empty
   };
   const Case cases[] = {
-      {R"({"FAR_BOUNDARY_CONDITION":"2"})", 2, 1e-4, ""},
-      {R"({"FAR_BOUNDARY_CONDITION":" -3xyz"})", -3, 1e-4,
-       "WARNING: FAR_BOUNDARY_CONDITION \" -3xyz\" is no expression; its leading number is taken\n"},
-      {R"({"FAR_BOUNDARY_CONDITION":2.9})", 2, 1e-4, ""},
-      {R"({"FAR_BOUNDARY_CONDITION":"two"})", 0, 1e-4,
-       "WARNING: FAR_BOUNDARY_CONDITION \"two\" gives no usable number; it is ignored\n"},
-      {R"({"FAR_BOUNDARY_CONDITION":"2*3"})", 6, 1e-4, ""},
-      {R"({"FAR_BOUNDARY_CONDITION":"(1 or 0) + true"})", 2, 1e-4, ""},
-      {R"({"FAR_BOUNDARY_CONDITION":"99999999999"})", 0, 1e-4,
-       "WARNING: FAR_BOUNDARY_CONDITION \"99999999999\" gives no usable number; it is ignored\n"},
-      {R"({"FAR_BOUNDARY_CONDITION":true})", 0, 1e-4, ""},
-      {R"({"DISTANCE_JUDGE":0.01})", 0, 0.01, ""},
-      {R"x({"DISTANCE_JUDGE":"sqrt(1e-4)"})x", 0, 0.01, ""},
-      {R"({"DISTANCE_JUDGE":"abc"})", 0, 1e-4,
-       "WARNING: DISTANCE_JUDGE \"abc\" gives no usable number; it is ignored\n"},
-      {R"({"DISTANCE_JUDGE":"2.5e-3m"})", 0, 2.5e-3,
-       "WARNING: DISTANCE_JUDGE \"2.5e-3m\" is no expression; its leading number is taken\n"},
-      {R"({"DISTANCE_JUDGE":"1e999"})", 0, 1e-4,
-       "WARNING: DISTANCE_JUDGE \"1e999\" gives no usable number; it is ignored\n"},
-      {R"({"DISTANCE_JUDGE":null})", 0, 1e-4, ""},
-      {"[1]", 0, 1e-4, ""},
+      {R"({"FAR_BOUNDARY_CONDITION":"2"})", 2, 1e-4},
+      {R"({"FAR_BOUNDARY_CONDITION":2.9})", 2, 1e-4},
+      {R"({"FAR_BOUNDARY_CONDITION":"2*3"})", 6, 1e-4},
+      {R"({"FAR_BOUNDARY_CONDITION":"(1 or 0) + true"})", 2, 1e-4},
+      {R"({"FAR_BOUNDARY_CONDITION":true})", 0, 1e-4},
+      {R"({"DISTANCE_JUDGE":0.01})", 0, 0.01},
+      {R"x({"DISTANCE_JUDGE":"sqrt(1e-4)"})x", 0, 0.01},
+      {R"({"DISTANCE_JUDGE":null})", 0, 1e-4},
   };
   for (const Case& c : cases) {
     LoggedRun run;
     writeFile("b.json", std::string(R"({"13_Boundary_Conditions":)") + c.block + "}");
     testing::internal::CaptureStderr();
     readControl("b.json");
-    EXPECT_EQ(testing::internal::GetCapturedStderr(), c.warning) << c.block;
+    EXPECT_EQ(testing::internal::GetCapturedStderr(), "") << c.block;
     EXPECT_EQ(conditions.FAR_BOUNDARY_CONDITION, c.far) << c.block;
     EXPECT_DOUBLE_EQ(conditions.DISTANCE_JUDGE, c.judge) << c.block;
     EXPECT_DOUBLE_EQ(conditions.distance_judge_squared, c.judge * c.judge) << c.block;
+  }
+}
+
+// A text that is no whole expression was once read by its leading number
+// ("2.5e-3m" as 2.5e-3) or as 0: the run is refused, naming the key.
+TEST(InputReader, BoundaryScalarTextsThatDoNotParseWholeAreRefused) {
+  const std::string notWhole =
+      "is neither a number nor an expression that parses whole (an expression knows numbers, operators and "
+      "functions; no names such as pi, no units)";
+  const std::pair<const char*, std::string> cases[] = {
+      {R"({"FAR_BOUNDARY_CONDITION":" -3xyz"})", "ERROR: FAR_BOUNDARY_CONDITION: \" -3xyz\" " + notWhole},
+      {R"({"FAR_BOUNDARY_CONDITION":"two"})", "ERROR: FAR_BOUNDARY_CONDITION: \"two\" " + notWhole},
+      {R"({"FAR_BOUNDARY_CONDITION":"99999999999"})",
+       "ERROR: FAR_BOUNDARY_CONDITION: \"99999999999\" has no value in the int range"},
+      {R"({"FAR_BOUNDARY_CONDITION":""})", "ERROR: FAR_BOUNDARY_CONDITION: an empty text is no number"},
+      {R"({"DISTANCE_JUDGE":"abc"})", "ERROR: DISTANCE_JUDGE: \"abc\" " + notWhole},
+      {R"({"DISTANCE_JUDGE":"2.5e-3m"})", "ERROR: DISTANCE_JUDGE: \"2.5e-3m\" " + notWhole},
+      {R"({"DISTANCE_JUDGE":"20*pi"})", "ERROR: DISTANCE_JUDGE: \"20*pi\" " + notWhole},
+      {"[1]", "ERROR: 13_Boundary_Conditions: it is an array; it must be an object"},
+  };
+  for (const auto& [block, reason] : cases) {
+    LoggedRun run;
+    writeFile("b.json", std::string(R"({"13_Boundary_Conditions":)") + block + "}");
+    try {
+      readControl("b.json");
+      ADD_FAILURE() << block << " was read";
+    } catch (const utility::RunRefusal& refusal) {
+      EXPECT_EQ(refusal.what(), reason);
+      EXPECT_EQ(refusal.code(), utility::Error::INPUT_ERROR);
+    }
+    EXPECT_NE(run.checkLog().find(reason + "\n"), std::string::npos) << block;
   }
 }
 

@@ -12,7 +12,7 @@ namespace {
 using inputtest::parse;
 
 const std::string kUnknown =
-    "Unknown K value. Use enum number or a known name (e.g. IDEAS, ORMEL, NASTRAN, ...).";
+    "Unknown K value. Use enum number or a known name.";
 
 TEST(JsonFileType, Table) {
   struct Case {

@@ -202,8 +202,7 @@ TEST(JsonHeaderBlocks, ValueMessages) {
   const auto type = [](const std::string& body) { return "\"2_Analysis_Type\":{" + body + "}"; };
   const auto files = [](const std::string& body) { return "\"10_1_Input_Files\":{" + body + "}"; };
   const std::string allowedMesh =
-      " Allowed examples: NONE, IDEAS, ORMEL, NASTRAN, WENDRA, FEMAP, MORVIK, ABAQUS, MARC, "
-      "HYPERVIEW, JSON, GMSH, HDF5, GiD, ORMEL_CSV, TILSEN, MARBECK, QOP, ADVENTURE_TETMESH.";
+      " The mesh formats read are ORMEL, FEMAP and NASTRAN (NONE reads FEMAP).";
   const std::string allowedPost =
       " Allowed examples: NONE, MORVIK, HYPERVIEW, JSON, GMSH, HDF5, GiD, ORMEL_CSV (some formats "
       "may be restricted for post).";
@@ -227,8 +226,7 @@ TEST(JsonHeaderBlocks, ValueMessages) {
        "Invalid INPUT_MESH_FILE. Unsupported INPUT_MESH_FILE for this block." + allowedMesh,
        R"({"INPUT_MESH_FILE":21})"},
       {doc(m, kExec, kType, files(R"("INPUT_MESH_FILE":"-1")")),
-       "Invalid INPUT_MESH_FILE. Unknown INPUT_MESH_FILE value. Use enum number or a known name "
-       "(e.g. IDEAS, ORMEL, NASTRAN, ...)." + allowedMesh,
+       "Invalid INPUT_MESH_FILE. Unknown INPUT_MESH_FILE value. Use enum number or a known name." + allowedMesh,
        R"({"INPUT_MESH_FILE":"-1"})"},
       {doc(m, kExec, kType, files(R"("INPUT_MESH_FILE":2.5)")),
        "Invalid INPUT_MESH_FILE. INPUT_MESH_FILE must be a string or integer." + allowedMesh,

@@ -2,6 +2,7 @@
 // time-function amplitudes and the legacy source cards.
 #include <gtest/gtest.h>
 
+#include "core/io/Error.h"
 #include "core/io/RunRefusal.h"
 #include "tests/input/JsonTestSupport.h"
 
@@ -61,14 +62,12 @@ TEST(PotentialSourceInput, FieldSourceArray) {
       {"THFLUX": {"SMAT_ID": 13, "TIME_ID": 2}, "TCONV": {"SERIES_ID": 8, "SMAT_ID": 14, "H": "25*2", "T_INF": 20}},
       {"TPOTNODE": {"SMAT_ID": 1, "NODAL_DATA": []}},
       {"POTNODE": {"SERIES_ID": 6, "SMAT_ID": 2, "TIME_ID": 1,
-                   "NODAL_DATA": [{"NODE_ID": 10, "VALUE": 1.5}, {"NODE_ID": "11"}, 7]}},
+                   "NODAL_DATA": [{"NODE_ID": 10, "VALUE": 1.5}, {"NODE_ID": "11", "VALUE": 0}]}},
       {"EPOTVOL": {"MAT_ID": 3, "VMAT_ID": 4, "TIME_ID": 3, "UNIT_TYPE": 0, "DATA": [1, 2, 3, 4]},
-       "EPOTSUF": {"SMAT_ID": 15}},
-      {"TPOTVOL": {"MAT_ID": 5, "UNIT_TYPE": 2}},
-      "not an object"
+       "EPOTSUF": {"SMAT_ID": 15, "TIME_ID": 0}},
+      {"TPOTVOL": {"MAT_ID": 5, "UNIT_TYPE": 2, "TIME_ID": 0}}
     ],
-    "18_Time_Function": [5, {"TIME_ID": 1, "C0": 40}, {"TIME_ID": 2, "C0": "1e3"}, {"TIME_ID": 2, "C0": 7},
-                         {"TIME_ID": 3}]
+    "18_Time_Function": [{"TIME_ID": 1, "C0": 40}, {"TIME_ID": 2, "C0": "1e3"}, {"TIME_ID": 3, "C0": 0}]
   })");
   const auto P = PotentialSource::POTENTIAL_GIVEN_SURFACE;
   expectSources({
@@ -76,17 +75,57 @@ TEST(PotentialSourceInput, FieldSourceArray) {
       {2, P, 12, 1, 0, 40, 0, {}, {}, 0},
       {3, PotentialSource::HEAT_FLUX, 13, 2, 0, 1e3, 0, {}, {}, 0},
       {8, PotentialSource::CONVECTION, 14, 0, 0, 50, 20, {}, {}, 0},
-      {6, PotentialSource::NODAL_POTENTIAL, 2, 1, 0, 0, 0, {10, 11, 0}, {1.5, 0.0, 0.0}, 3},
+      {6, PotentialSource::NODAL_POTENTIAL, 2, 1, 0, 0, 0, {10, 11}, {1.5, 0.0}, 2},
       {6, P, 15, 0, 0, 0, 0, {}, {}, 0},
       {6, PotentialSource::VOLUME_SOURCE, 4, 3, 1, 0, 0, {}, {}, 4},
       {7, PotentialSource::VOLUME_SOURCE, 5, 0, 2, 0, 0, {}, {}, 0},
   });
 }
 
+// A member without a default that is missing, a repeated TIME_ID or an
+// entry of the wrong type would be read as 0 or dropped unnoticed: the run is
+// refused naming the entry.
+TEST(PotentialSourceInput, IncompleteEntriesRefuseTheRun) {
+  const std::pair<const char*, const char*> cases[] = {
+      {R"({"18_Time_Function": [{"TIME_ID": 1, "C0": 4}, {"TIME_ID": 3}]})",
+       "ERROR: 18_Time_Function[1]: it has no \"C0\", which has no default"},
+      {R"({"18_Time_Function": [{"C0": 8}]})", "ERROR: 18_Time_Function[0]: it has no \"TIME_ID\", which has no default"},
+      {R"({"18_Time_Function": [{"TIME_ID": 0, "C0": 8}]})", "ERROR: 18_Time_Function[0]/TIME_ID: TIME_ID 0 is not above 0"},
+      {R"({"18_Time_Function": [{"TIME_ID": 2, "C0": 1}, {"TIME_ID": "1+1", "C0": 7}]})",
+       "ERROR: 18_Time_Function[1]/TIME_ID: TIME_ID 2 is given again; entry 0 has it already, and each time function "
+       "has one entry"},
+      {R"({"18_Time_Function": [5]})", "ERROR: 18_Time_Function[0]: it is a number; it must be an object"},
+      {R"({"17_Field_Source": ["not an object"]})", "ERROR: 17_Field_Source[0]: it is a string; it must be an object"},
+      {R"({"17_Field_Source": [{"TPOTSUF": {"TIME_ID": 0}}]})",
+       "ERROR: 17_Field_Source[0]/TPOTSUF: it has no \"SMAT_ID\", which has no default"},
+      {R"({"17_Field_Source": [{"THFLUX": {"SMAT_ID": 3}}]})",
+       "ERROR: 17_Field_Source[0]/THFLUX: it has no \"TIME_ID\", which has no default"},
+      {R"({"17_Field_Source": [{"TPOTVOL": {"MAT_ID": 5}}]})",
+       "ERROR: 17_Field_Source[0]/TPOTVOL: it has no \"TIME_ID\", which has no default"},
+      {R"({"17_Field_Source": [{"TCONV": {"SMAT_ID": 1, "H": 5}}]})",
+       "ERROR: 17_Field_Source[0]/TCONV: it has no \"T_INF\", which has no default"},
+      {R"({"17_Field_Source": [{"POTNODE": {"NODAL_DATA": [{"NODE_ID": 10, "VALUE": 1.5}, {"NODE_ID": 11}]}}]})",
+       "ERROR: 17_Field_Source[0]/POTNODE/NODAL_DATA[1]: it has no \"VALUE\", which has no default"},
+      {R"({"17_Field_Source": {"TCONV": {"SMAT_ID": 1, "H": 5, "T_INF": 0}}})",
+       "ERROR: 17_Field_Source: it is an object; it must be an array"},
+  };
+  for (const auto& [document, reason] : cases) {
+    SCOPED_TRACE(document);
+    LoggedRun run;
+    try {
+      readControl("s.json", document);
+      ADD_FAILURE() << "read";
+    } catch (const utility::RunRefusal& refusal) {
+      EXPECT_EQ(std::string(refusal.what()), reason);
+      EXPECT_EQ(refusal.code(), utility::Error::INPUT_ERROR);
+    }
+  }
+}
+
 TEST(PotentialSourceInput, SourcesObject) {
   LoggedRun run;
   readControl("s.json", R"({
-    "17_Field_Source": [{"TCONV": {"SMAT_ID": 1, "H": 5}}],
+    "17_Field_Source": [{"TCONV": {"SMAT_ID": 1, "H": 5, "T_INF": 0}}],
     "13_Electric_Sources": {
       "EPOTSUF": [{"SERIES": 9, "SMAT": 3, "TYPE": 0, "UNIT": 2}, {"SMAT": 4, "POT_OR_CHARGE": 1, "TYPE": 0, "TIME_ID": 1}],
       "TPOTSUF": [{"SMAT": 99}],
@@ -113,7 +152,7 @@ TEST(PotentialSourceInput, SourcesObject) {
 TEST(PotentialSourceInput, EmptySourcesObjectStillCounts) {
   LoggedRun run;
   // The card word in the text would give a source if the cards were scanned.
-  readControl("s.json", "{\"PotentialSources\": [],\n\"x\": \"EPOTSUF 1 2 1 0\"}");
+  readControl("s.json", "{\"PotentialSources\": {},\n\"x\": \"EPOTSUF 1 2 1 0\"}");
   expectSources({});
 }
 
@@ -127,12 +166,12 @@ TEST(PotentialSourceInput, JsonWithoutSourcesIsScannedAsCards) {
 TEST(PotentialSourceInput, TimeFunctionResolution) {
   LoggedRun run;
   readControl("t.json", R"({"18_Time_Function": [{"TIME_ID": 1, "C0": 4}, {"TIME_ID": "1+1", "C0": "3*3"},
-                                                  {"TIME_ID": 3}, {"C0": 8}]})");
+                                                  {"TIME_ID": 3, "C0": 0}]})");
   EXPECT_EQ(io::_resolve_time_function_value(1), 4.0);
   EXPECT_EQ(io::_resolve_time_function_value(2), 9.0);
   EXPECT_EQ(io::_resolve_time_function_value(3), 0.0);
   EXPECT_EQ(io::_resolve_time_function_value(4), 0.0);
-  EXPECT_EQ(io::_resolve_time_function_value(0), 0.0);  // not looked up, though an entry has id 0
+  EXPECT_EQ(io::_resolve_time_function_value(0), 0.0);  // not looked up
   EXPECT_EQ(io::_resolve_time_function_value(-1), 0.0);
 }
 
@@ -150,7 +189,7 @@ TEST(PotentialSourceInput, AMissingTimeFunctionRefusesTheRun) {
   const Case cases[] = {
       {R"("17_Field_Source": [{"TPOTSUF": {"SMAT_ID": 11, "TIME_ID": 7}}])", table,
        "ERROR: TPOTSUF source 1 (SMAT_ID 11) has TIME_ID 7" + noEntry},
-      {R"("17_Field_Source": [{"TCONV": {"H": 5}}, {"EPOTSUF": {"SERIES_ID": 4, "SMAT_ID": 2, "TIME_ID": 7}}])",
+      {R"("17_Field_Source": [{"TCONV": {"SMAT_ID": 3, "H": 5, "T_INF": 0}}, {"EPOTSUF": {"SERIES_ID": 4, "SMAT_ID": 2, "TIME_ID": 7}}])",
        "", "ERROR: EPOTSUF source 4 (SMAT_ID 2) has TIME_ID 7" + noTable},
       {R"("17_Field_Source": [{"TPOTVOL": {"VMAT_ID": 3, "TIME_ID": 7}}])", table,
        "ERROR: TPOTVOL source 1 (VMAT_ID 3) has TIME_ID 7" + noEntry},
@@ -160,7 +199,7 @@ TEST(PotentialSourceInput, AMissingTimeFunctionRefusesTheRun) {
        "ERROR: EPOTSUF source 2 (SMAT 9) has TIME_ID 7" + noEntry},
       {R"("PotentialSources": {"TPOTVOL": [{"MAT": 6, "TIME_ID": 7}]})", table,
        "ERROR: TPOTVOL source 1 (MAT 6) has TIME_ID 7" + noEntry},
-      {R"("17_Field_Source": [{"TPOTSUF": {"SMAT_ID": 1, "TIME_ID": 0}, "TCONV": {"SMAT_ID": 2, "TIME_ID": 7},
+      {R"("17_Field_Source": [{"TPOTSUF": {"SMAT_ID": 1, "TIME_ID": 0}, "TCONV": {"SMAT_ID": 2, "TIME_ID": 7, "H": 1, "T_INF": 0},
                               "POTNODE": {"TIME_ID": 7, "NODAL_DATA": [{"NODE_ID": 1, "VALUE": 2}]}}])",
        "", ""},
   };
@@ -219,13 +258,17 @@ TEST(PotentialSourceInput, CardCountInEndLine) {
 TEST(PotentialSourceInput, BadExpressionEndsTheReading) {
   LoggedRun run;
   testing::internal::CaptureStderr();
-  EXPECT_THROW(readControl("e.json", R"({"17_Field_Source": [{"TCONV": {"SMAT_ID": "pi"}}]})"),
-               std::logic_error);
-  // The material pass, which collects surface ids, only warns; the source
-  // reader refuses the text.
-  EXPECT_EQ(testing::internal::GetCapturedStderr(),
-            "WARNING: SMAT_ID \"pi\" gives no usable number; it is ignored\n"
-            "Failed to parse expression: pi\n");
+  // The material pass, which collects surface ids, reads the text first and
+  // refuses it, naming the key.
+  try {
+    readControl("e.json", R"({"17_Field_Source": [{"TCONV": {"SMAT_ID": "pi", "H": 1, "T_INF": 0}}]})");
+    ADD_FAILURE() << "the text was read";
+  } catch (const utility::RunRefusal& refusal) {
+    EXPECT_EQ(std::string(refusal.what()),
+              "ERROR: SMAT_ID: \"pi\" is neither a number nor an expression that parses whole (an expression "
+              "knows numbers, operators and functions; no names such as pi, no units)");
+  }
+  EXPECT_EQ(testing::internal::GetCapturedStderr(), "");
 }
 
 }  // namespace

@@ -2,6 +2,8 @@
 // fallbacks, top-level copies and the echo.
 #include <gtest/gtest.h>
 
+#include "core/io/RunRefusal.h"
+
 #include "tests/input/JsonTestSupport.h"
 
 namespace {
@@ -188,13 +190,21 @@ TEST(RuntimeParameterBlocks, BadExpressionKeepsEarlierValues) {
   LoggedRun run;
   inputtest::holdDocument(R"({"5_Convergence_Conditions": {"ICCG_CONV": 1e-9, "DIV_FACTOR": "2*",
                                                               "MAX_ITERATIONS": 7}})");
+  // The refusal names the block and key; the entry point prints it.
+  const std::string reason =
+      "ERROR: 5_Convergence_Conditions/DIV_FACTOR: \"2*\" is neither a number nor an expression that parses "
+      "whole (an expression knows numbers, operators and functions; no names such as pi, no units)";
   testing::internal::CaptureStderr();
-  EXPECT_THROW(readJsonRuntimeParameters(), std::logic_error);
-  EXPECT_EQ(testing::internal::GetCapturedStderr(), "Failed to parse expression: 2*\n");
+  try {
+    readJsonRuntimeParameters();
+    ADD_FAILURE() << "the expression was read";
+  } catch (const utility::RunRefusal& refusal) {
+    EXPECT_EQ(refusal.what(), reason);
+  }
+  EXPECT_EQ(testing::internal::GetCapturedStderr(), "");
   EXPECT_EQ(conditions.json_runtime_parameters.ICCG_CONV, 1e-9);
   EXPECT_EQ(conditions.json_runtime_parameters.MAX_ITERATIONS, 1000);
-  EXPECT_NE(inputtest::afterReader(run.checkLog()).find("Failed to parse expression: 2*\n"),
-            std::string::npos);
+  EXPECT_NE(inputtest::afterReader(run.checkLog()).find(reason + "\n"), std::string::npos);
 }
 
 }  // namespace

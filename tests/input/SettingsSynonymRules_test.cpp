@@ -7,6 +7,9 @@
 
 #include <gtest/gtest.h>
 
+#include "core/io/Error.h"
+#include "core/io/RunRefusal.h"
+
 #include "SettingsBlocksSupport.h"
 
 namespace {
@@ -125,20 +128,16 @@ TEST(SettingsSynonymRules, WordsAndNumbers) {
   const std::string fft = R"({"MOTOR_NVH_CIRCUMFERENTIAL_FFT": )";
   const std::string response = R"({"MOTOR_NVH_FREQUENCY_RESPONSE": )";
   const WordCase cases[] = {
-      // SIDE: listed words in any case, or a number; unlisted words keep it.
+      // SIDE: listed words in any case, or a number.
       {(radial + R"("outer"}})"), side, 0, 1},
       {(radial + R"("Max_Radius"}})"), side, 0, 1},
       {(radial + R"("min"}})"), side, 1, 0},
       {(radial + R"(1}})"), side, 0, 1},
-      {(radial + R"("0"}})"), side, 1, 1},  // a string is a word, and not a listed one
-      {(radial + R"("sideways"}})"), side, 1, 1},
       // SOLVER: the same pattern.
       {(modal + R"({"SOLVER": "cholesky"}})"), solver, 0, 2},
       {(modal + R"({"SOLVER": "Sparse_Shift_Invert"}})"), solver, 0, 1},
       {(modal + R"({"SOLVER": "dense"}})"), solver, 2, 0},
       {(modal + R"({"SOLVER": 2}})"), solver, 0, 2},
-      {(modal + R"({"SOLVER": "2"}})"), solver, 0, 0},
-      {(modal + R"({"SOLVER": "lanczos"}})"), solver, 1, 1},
       // MASS_MATRIX: a word only; any other word is consistent; the int key wins.
       {(modal + R"({"MASS_MATRIX": "LuMpEd"}})"), mass, 0, 1},
       {(modal + R"({"MASS_MATRIX": "consistent"}})"), mass, 1, 0},
@@ -146,7 +145,6 @@ TEST(SettingsSynonymRules, WordsAndNumbers) {
       {(modal + R"({"MASS_MATRIX": "lumped", "MASS_MATRIX_LUMPED": 0}})"), mass, 0, 0},
       // MODE wins over PLANE_STRESS.
       {R"({"STRUCTURAL_2D": {"MODE": "plane_strain", "PLANE_STRESS": 1}})", plane, 1, 0},
-      {R"({"STRUCTURAL_2D": {"MODE": "membrane", "PLANE_STRESS": 0}})", plane, 1, 0},
       // EXPANSION_SIGN: anti-periodic words or "-1"; any other word is 1.
       {(nodal + R"({"FORCE_ORDER_EXPANSION_SIGN": "-1"}})"), forceSign, 1, -1},
       {(nodal + R"({"FORCE_ORDER_EXPANSION_SIGN": -1}})"), forceSign, 1, -1},
@@ -164,10 +162,9 @@ TEST(SettingsSynonymRules, WordsAndNumbers) {
       {(fft + R"({"USE_VELOCITY": 0, "QUANTITY": "velocity"}})"), velocity, 0, 1},
       {(fft + R"({"QUANTITY": "un"}})"), velocity, 1, 0},
       {R"({"MOTOR_NVH_ACOUSTIC_RADIATION": {"PHASOR_CONVENTION": "peak"}})", phasor, 1, 0},
-      // FREQUENCY_SOURCE: an unlisted word keeps the value.
+      // FREQUENCY_SOURCE: listed words in any case, or a number.
       {(response + R"({"FREQUENCY_SOURCE": "step"}})"), source, 2, 1},
       {(response + R"({"FREQUENCY_SOURCE": "Block_Step_No"}})"), source, 0, 2},
-      {(response + R"({"FREQUENCY_SOURCE": "minute"}})"), source, 2, 2},
       {(response + R"({"FREQUENCY_SOURCE": 0}})"), source, 2, 0},
   };
   inputtest::LoggedRun run;
@@ -177,6 +174,46 @@ TEST(SettingsSynonymRules, WordsAndNumbers) {
     k.field() = k.before;
     settingstest::readRuntimeParameters(bc(k.document));
     EXPECT_EQ(k.field(), k.expected);
+  }
+}
+
+// A choice word that is not listed once kept the setting unnoticed: the run
+// is refused, naming the block, the key and the words it takes.
+TEST(SettingsSynonymRules, UnlistedChoiceWordsAreRefused) {
+  const std::pair<std::string, std::string> cases[] = {
+      {R"({"STRUCTURAL_RADIAL_SUPPORT_BC": {"SIDE": "sideways"}})",
+       "ERROR: 13_Boundary_Conditions/STRUCTURAL_RADIAL_SUPPORT_BC/SIDE: \"sideways\" is no word this key takes; it "
+       "takes \"INNER\", \"MIN\", \"MIN_RADIUS\", \"OUTER\", \"MAX\" or \"MAX_RADIUS\""},
+      {R"({"STRUCTURAL_RADIAL_SUPPORT_BC": {"SIDE": "0"}})",
+       "ERROR: 13_Boundary_Conditions/STRUCTURAL_RADIAL_SUPPORT_BC/SIDE: \"0\" is no word this key takes; it "
+       "takes \"INNER\", \"MIN\", \"MIN_RADIUS\", \"OUTER\", \"MAX\" or \"MAX_RADIUS\""},
+      {R"({"STRUCTURAL_MODAL": {"SOLVER": "lanczos"}})",
+       "ERROR: 13_Boundary_Conditions/STRUCTURAL_MODAL/SOLVER: \"lanczos\" is no word this key takes; it takes "
+       "\"DENSE\", \"SPARSE\", \"SPECTRA\", \"SPARSE_SHIFT_INVERT\", \"SPARSE_CHOLESKY\" or \"CHOLESKY\""},
+      {R"({"STRUCTURAL_MODAL": {"MASS_MATRIX": "diagonal"}})",
+       "ERROR: 13_Boundary_Conditions/STRUCTURAL_MODAL/MASS_MATRIX: \"diagonal\" is no word this key takes; it "
+       "takes \"CONSISTENT\" or \"LUMPED\""},
+      {R"({"STRUCTURAL_2D": {"MODE": "membrane", "PLANE_STRESS": 0}})",
+       "ERROR: 13_Boundary_Conditions/STRUCTURAL_2D/MODE: \"membrane\" is no word this key takes; it takes "
+       "\"PLANE_STRAIN\" or \"PLANE_STRESS\""},
+      {R"({"MOTOR_NVH_FREQUENCY_RESPONSE": {"FREQUENCY_SOURCE": "minute"}})",
+       "ERROR: 13_Boundary_Conditions/MOTOR_NVH_FREQUENCY_RESPONSE/FREQUENCY_SOURCE: \"minute\" is no word this "
+       "key takes; it takes \"TIME\", \"STEP_NO\", \"STEP\", \"BLOCK_STEP_NO\" or \"BLOCK_STEP\""},
+      {R"({"TOOTH_FORCE_MAPPING": {"DISTRIBUTION": "nearest"}})",
+       "ERROR: 13_Boundary_Conditions/TOOTH_FORCE_MAPPING/DISTRIBUTION: \"nearest\" is no word this key takes; it "
+       "takes \"UNIFORM\" or \"NEAREST_NODE\""},
+  };
+  inputtest::LoggedRun run;
+  for (const auto& [document, reason] : cases) {
+    SCOPED_TRACE(document);
+    controller::resetConditions();
+    try {
+      settingstest::readRuntimeParameters(bc(document));
+      ADD_FAILURE() << "the word was read";
+    } catch (const utility::RunRefusal& refusal) {
+      EXPECT_EQ(std::string(refusal.what()), reason);
+      EXPECT_EQ(refusal.code(), utility::Error::INPUT_ERROR);
+    }
   }
 }
 

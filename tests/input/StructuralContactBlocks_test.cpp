@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+#include "core/io/RunRefusal.h"
+
 #include "SettingsBlocksSupport.h"
 
 namespace {
@@ -209,8 +211,9 @@ TEST_F(StructuralContactBlocks, ContactPairsSwitchContactOnUnlessEnabledIsGiven)
 TEST_F(StructuralContactBlocks, AnExpressionThatDoesNotParseEndsTheReading) {
   EXPECT_THROW(readRuntimeParameters(
                    R"({"13_Boundary_Conditions": {"STRUCTURAL_MODAL": {"NUM_MODES": "pi"}}})"),
-               std::logic_error);
-  EXPECT_NE(run.checkLog().find("Failed to parse expression: pi"), std::string::npos);
+               utility::RunRefusal);
+  EXPECT_NE(run.checkLog().find("ERROR: NUM_MODES: \"pi\" is neither a number nor an expression that parses whole"),
+            std::string::npos);
 }
 
 }  // namespace

@@ -29,9 +29,23 @@ TEST(UnknownMembers, OneWarningPerUnknownMemberWithItsPath) {
        "WARNING: unknown input member 17_Field_Source[0]/TCONV/h is ignored\n"
        "WARNING: unknown input member 17_Field_Source[0]/TCONV/T_INFF is ignored\n"},
       // Synonyms and integer map keys are known.
-      {R"({"5_Convergence_Conditions": {"ICCG_CONV": 1e-9, "ICCG_CONV_RATIO": 1},
+      {R"({"5_Convergence_Conditions": {"ICCG_CONV": 1e-9,
+                                         "5_2_Nonlinear_Convergence_Condition": {"ICCG_CONV_RATIO": 1}},
            "bdf_import": {"PROPERTY_TO_MATERIAL": {"1": 3}, "qvol_enabled": 1}})",
        ""},
+      // A key of another block is read by nobody where it stands: the
+      // warning says where it is read.
+      {R"({"5_Convergence_Conditions": {"ICCG_CONV_RATIO": 1},
+           "13_Boundary_Conditions": {"ICCG_CONV": 1e-12, "MOTOR_NVH_FREQUENCY_RESPONSE": {"NUM_MODES": 4},
+                                      "STRUCTURAL_MODAL": {"NUM_MODES": 4, "DAMPING_RATIO": 0.02}}})",
+       "WARNING: input member 5_Convergence_Conditions/ICCG_CONV_RATIO is ignored: 5_Convergence_Conditions "
+       "does not take ICCG_CONV_RATIO; it is read in 5_2_Nonlinear_Convergence_Condition\n"
+       "WARNING: input member 13_Boundary_Conditions/ICCG_CONV is ignored: 13_Boundary_Conditions does not "
+       "take ICCG_CONV; it is read in 5_Convergence_Conditions\n"
+       "WARNING: input member 13_Boundary_Conditions/MOTOR_NVH_FREQUENCY_RESPONSE/NUM_MODES is ignored: "
+       "MOTOR_NVH_FREQUENCY_RESPONSE does not take NUM_MODES; it is read in STRUCTURAL_MODAL\n"
+       "WARNING: input member 13_Boundary_Conditions/STRUCTURAL_MODAL/DAMPING_RATIO is ignored: "
+       "STRUCTURAL_MODAL does not take DAMPING_RATIO; it is read in MOTOR_NVH_FREQUENCY_RESPONSE\n"},
   };
   for (const auto& c : cases) {
     LoggedRun run;
@@ -47,7 +61,11 @@ TEST(UnknownMembers, TheExampleAndTheFixtureDocumentsHaveNone) {
        {"ThermalExample/ring/input_sample_3D_ring.json", "tests/fixtures/input/bdf_volume_heat_run.json",
         "tests/fixtures/input/structural_contact_run.json",
         "tests/fixtures/input/thermal_network_run.json",
-        "tests/fixtures/input/vibration_chain_run.json"}) {
+        "tests/fixtures/input/vibration_chain_run.json", "examples/contact_block/input.json",
+        "examples/electrostatic_coax/input.json", "examples/gmsh_route/input.json", "examples/modal_ring/input.json",
+        "examples/modal_ring_sector/input.json", "examples/structural_lame_ring/input.json",
+        "examples/structural_plane_disk/input.json", "examples/thermal_gap_interface/input.json",
+        "examples/thermal_network_port/input.json", "examples/vibration_sound/input.json"}) {
     LoggedRun run;
     EXPECT_EQ(io::warnUnknownMembers(
                   inputtest::parse(testsupport::readFile(testsupport::sourcePath(path)))),

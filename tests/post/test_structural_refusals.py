@@ -80,10 +80,11 @@ CASES = {
     "E = 0": (annulus, {}, with_elastic(E=0.0), [],
               "Structural material 1: Young's modulus E = 0 gives its elements no stiffness; E must be greater "
               "than 0"),
-    "E gives no number": (annulus, {}, with_elastic(E="1e400"),
-                          ['E "1e400" gives no usable number; it is ignored'],
-                          "Structural material 1: Young's modulus E = 0 gives its elements no stiffness; E must be "
-                          "greater than 0"),
+    # refused at its key: read as 0 it would end as "E = 0", a reason the user did not write
+    "E gives no number": (annulus, {}, with_elastic(E="1e400"), [],
+                          'ERROR: 16_Material_Properties/16_1_3D_Element_Properties[0]/ElasticProperty/E: "1e400" '
+                          "is neither a number nor an expression that parses whole (an expression knows numbers, "
+                          "operators and functions; no names such as pi, no units)"),
     "no elastic data": (ring, {}, without_elastic, [],
                         "Structural material 1 has no ElasticProperty: without Young's modulus its elements would "
                         "have no stiffness"),
@@ -172,6 +173,10 @@ def test_displacement_conditions_that_reach_nothing_are_warned_and_not_counted(t
     done = run_main(warned, doc)
     assert done.returncode == 0, done.stderr
     warnings = [
+        # displacement conditions are given node by node: a surface group id there is read by nobody
+        f"input member 13_Boundary_Conditions/STRUCTURAL_DISPLACEMENT_BC[{len(bcs) - 2}]/SMAT_ID is ignored: "
+        "STRUCTURAL_DISPLACEMENT_BC does not take SMAT_ID; it is read in STRUCTURAL_SURFACE_PRESSURES, "
+        "STRUCTURAL_SURFACE_TRACTIONS, TCONV, TEETH, THFLUX",
         f"13_Boundary_Conditions/STRUCTURAL_DISPLACEMENT_BC[{len(bcs) - 2}] names no node (NODE_ID above 0); it is "
         "ignored",
         f"STRUCTURAL_DISPLACEMENT_BC node {g.ids[2, 2, 0]}: ignored, it fixes no component (FIX_UX, FIX_UY and "

@@ -1,0 +1,46 @@
+#include "input/InputRefusal.h"
+
+#include "core/io/Error.h"
+#include "core/io/RunRefusal.h"
+#include "input/JsonFieldReaders.h"
+
+namespace io {
+
+void refuseInput(const std::string& where, const std::string& reason) {
+  utility::refuse(utility::Error::INPUT_ERROR, "ERROR: " + where + ": " + reason);
+}
+
+const char* jsonKindOf(const Json::Value& value) {
+  switch (value.type()) {
+    case Json::nullValue: return "null";
+    case Json::intValue:
+    case Json::uintValue:
+    case Json::realValue: return "a number";
+    case Json::stringValue: return "a string";
+    case Json::booleanValue: return "a boolean";
+    case Json::arrayValue: return "an array";
+    case Json::objectValue: return "an object";
+  }
+  return "a value";
+}
+
+std::string acceptedWords(std::initializer_list<const char*> words) {
+  std::string text;
+  std::size_t i = 0;
+  for (const char* word : words) {
+    if (i > 0) text += i + 1 == words.size() ? " or " : ", ";
+    text += std::string("\"") + word + "\"";
+    ++i;
+  }
+  return text;
+}
+
+std::string acceptedWord(const std::string& where, const std::string& given,
+                         std::initializer_list<const char*> words) {
+  const std::string word = json_fields::upperAscii(given);
+  for (const char* accepted : words)
+    if (word == accepted) return word;
+  refuseInput(where, "\"" + given + "\" is no word this key takes; it takes " + acceptedWords(words));
+}
+
+}  // namespace io

@@ -1,0 +1,281 @@
+"""Every value of the input document is read or refused: bad documents, one
+fault each, run through `main`. A refused run exits 255 with its reason alone
+on standard error and as a line of the check log, and the module's
+failed record carries the same reason; a warned run succeeds."""
+import json
+import os
+import subprocess
+import sys
+from pathlib import Path
+
+import pytest
+import Velostra
+
+sys.path.insert(0, str(Path(__file__).resolve().parents[1]))
+from example_copy import copy_example  # noqa: E402
+
+MAIN = os.environ["VELOSTRA_MAIN"]
+SOURCE = Path(os.environ["VELOSTRA_SOURCE_DIR"])
+RING = SOURCE / "ThermalExample" / "ring"
+RING_INPUT = "input_sample_3D_ring.json"
+EXAMPLES = SOURCE / "examples"
+
+
+def document(example):
+    if example == "ring":
+        return json.loads((RING / RING_INPUT).read_text())
+    return json.loads((EXAMPLES / example / "input.json").read_text())
+
+
+def copy(example, directory):
+    """A copy of the example in directory/run (copytree makes the folder)."""
+    directory = directory / "run"
+    copy_example(directory, RING if example == "ring" else EXAMPLES / example)
+    return directory
+
+
+def run(directory, name="in.json"):
+    return subprocess.run([MAIN, name, str(directory)], cwd=directory, capture_output=True, text=True,
+                          timeout=300)
+
+
+def at(*path):
+    """A change that sets the member at path (names and list positions)."""
+    def setter(value):
+        def change(doc):
+            target = doc
+            for key in path[:-1]:
+                target = target[key]
+            target[path[-1]] = value
+        return change
+    return setter
+
+
+def drop(*path):
+    def change(doc):
+        target = doc
+        for key in path[:-1]:
+            target = target[key]
+        del target[path[-1]]
+    return change
+
+
+def append(*path):
+    def setter(value):
+        def change(doc):
+            target = doc
+            for key in path:
+                target = target[key]
+            target.append(value)
+        return change
+    return setter
+
+
+MATERIALS = ("16_Material_Properties", "16_1_3D_Element_Properties")
+CONDUCTIVITY = at(*MATERIALS, 0, "ThermalProperty", "CONDUCTIVITY")
+BC = "13_Boundary_Conditions"
+MODAL_SOLVER_WORDS = '"DENSE", "SPARSE", "SPECTRA", "SPARSE_SHIFT_INVERT", "SPARSE_CHOLESKY" or "CHOLESKY"'
+NOT_WHOLE = ('is neither a number nor an expression that parses whole (an expression knows numbers, '
+             'operators and functions; no names such as pi, no units)')
+
+# name: (example, change of its document, reason)
+REFUSALS = {
+    "material given twice": (
+        "ring", append(*MATERIALS)({"MAT_ID": 1, "ThermalProperty": {"CONDUCTIVITY": 50.0}}),
+        "ERROR: 16_Material_Properties/16_1_3D_Element_Properties[1]/MAT_ID: MAT_ID 1 is given again; "
+        "entry 0 has it already, and each material has one entry"),
+    "time function given twice": (
+        "ring", append("18_Time_Function")({"TIME_ID": 1, "C0": 80.0}),
+        "ERROR: 18_Time_Function[2]/TIME_ID: TIME_ID 1 is given again; entry 0 has it already, and each "
+        "time function has one entry"),
+    "time function without C0": (
+        "ring", drop("18_Time_Function", 1, "C0"),
+        'ERROR: 18_Time_Function[1]: it has no "C0", which has no default'),
+    "time function without TIME_ID": (
+        "ring", drop("18_Time_Function", 0, "TIME_ID"),
+        'ERROR: 18_Time_Function[0]: it has no "TIME_ID", which has no default'),
+    "film without ambient": (
+        "ring", drop("17_Field_Source", 1, "TCONV", "T_INF"),
+        'ERROR: 17_Field_Source[1]/TCONV: it has no "T_INF", which has no default'),
+    "film without coefficient": (
+        "ring", drop("17_Field_Source", 1, "TCONV", "H"),
+        'ERROR: 17_Field_Source[1]/TCONV: it has no "H", which has no default'),
+    "fixed value without time function": (
+        "ring", drop("17_Field_Source", 0, "TPOTSUF", "TIME_ID"),
+        'ERROR: 17_Field_Source[0]/TPOTSUF: it has no "TIME_ID", which has no default'),
+    "volume source without material": (
+        "ring", drop("17_Field_Source", 2, "TPOTVOL", "VMAT_ID"),
+        'ERROR: 17_Field_Source[2]/TPOTVOL: it has no "VMAT_ID" or "MAT_ID", which has no default'),
+    "field sources as an object": (
+        "ring", lambda d: d.update({"17_Field_Source": {"TPOTSUF": d["17_Field_Source"][0]["TPOTSUF"]}}),
+        "ERROR: 17_Field_Source: it is an object; it must be an array"),
+    "field source entry not an object": (
+        "ring", at("17_Field_Source", 1)([1, 2]),
+        "ERROR: 17_Field_Source[1]: it is an array; it must be an object"),
+    "execution block as text": (
+        "ring", at("1_Execution_Control")("x"),
+        "ERROR: 1_Execution_Control: it is a string; it must be an object"),
+    "structural loads as an object": (
+        "structural_lame_ring", at(BC, "STRUCTURAL_SURFACE_PRESSURES")({"SMAT_ID": 11, "PRESSURE": 1e7}),
+        "ERROR: 13_Boundary_Conditions/STRUCTURAL_SURFACE_PRESSURES: it is an object; it must be an array"),
+    "pi in a conductivity": (
+        "ring", CONDUCTIVITY("20*pi"),
+        f'ERROR: 16_Material_Properties/16_1_3D_Element_Properties[0]/ThermalProperty/CONDUCTIVITY: "20*pi" '
+        f"{NOT_WHOLE}"),
+    "unit after a conductivity": (
+        "ring", CONDUCTIVITY("25 W/mK"),
+        f'ERROR: 16_Material_Properties/16_1_3D_Element_Properties[0]/ThermalProperty/CONDUCTIVITY: "25 W/mK" '
+        f"{NOT_WHOLE}"),
+    "pi in a time function": (
+        "ring", at("18_Time_Function", 0, "C0")("100*pi"),
+        f'ERROR: 18_Time_Function[0]/C0: "100*pi" {NOT_WHOLE}'),
+    "word for a solver number": (
+        "ring", at("5_Convergence_Conditions", "SOLVER")("fast"),
+        f'ERROR: 5_Convergence_Conditions/SOLVER: "fast" {NOT_WHOLE}'),
+    "word for a modal key": (
+        "modal_ring", at(BC, "STRUCTURAL_MODAL", "NUM_MODES")("four"),
+        f'ERROR: NUM_MODES: "four" {NOT_WHOLE}'),
+    "unknown modal solver": (
+        "modal_ring", at(BC, "STRUCTURAL_MODAL", "SOLVER")("FAST"),
+        'ERROR: 13_Boundary_Conditions/STRUCTURAL_MODAL/SOLVER: "FAST" is no word this key takes; it takes '
+        + MODAL_SOLVER_WORDS),
+    "unknown mass matrix": (
+        "modal_ring", at(BC, "STRUCTURAL_MODAL", "MASS_MATRIX")("CONSISTANT"),
+        'ERROR: 13_Boundary_Conditions/STRUCTURAL_MODAL/MASS_MATRIX: "CONSISTANT" is no word this key takes; '
+        'it takes "CONSISTENT" or "LUMPED"'),
+    "misspelt plane mode": (
+        "structural_plane_disk", at(BC, "STRUCTURAL_2D", "MODE")("PLANE_STRIAN"),
+        'ERROR: 13_Boundary_Conditions/STRUCTURAL_2D/MODE: "PLANE_STRIAN" is no word this key takes; it takes '
+        '"PLANE_STRAIN" or "PLANE_STRESS"'),
+    "unknown frequency source": (
+        "vibration_sound", at(BC, "MOTOR_NVH_FREQUENCY_RESPONSE", "FREQUENCY_SOURCE")("HZ"),
+        'ERROR: 13_Boundary_Conditions/MOTOR_NVH_FREQUENCY_RESPONSE/FREQUENCY_SOURCE: "HZ" is no word this key '
+        'takes; it takes "TIME", "STEP_NO", "STEP", "BLOCK_STEP_NO" or "BLOCK_STEP"'),
+    "negative iteration limit": (
+        "ring", at("5_Convergence_Conditions", "MAX_ITERATIONS")(-5),
+        "ERROR: 5_Convergence_Conditions/MAX_ITERATIONS: MAX_ITERATIONS -5 is negative; it must be 0 (the "
+        "default of 1000) or more"),
+    "tolerance of 1": (
+        "ring", at("5_Convergence_Conditions", "ICCG_CONV")(1),
+        "ERROR: 5_Convergence_Conditions/ICCG_CONV: ICCG_CONV 1 is outside (0, 1)"),
+    "unknown solver number": (
+        "ring", at("5_Convergence_Conditions", "SOLVER")(7),
+        "ERROR: 5_Convergence_Conditions/SOLVER: SOLVER 7 is no solver number; it takes 0, 1, 2, 3, 4, 10, "
+        "11 or 20"),
+}
+
+
+@pytest.mark.parametrize("name", REFUSALS)
+def test_main_refuses_the_value(tmp_path, name):
+    example, change, reason = REFUSALS[name]
+    doc = document(example)
+    change(doc)
+    (tmp_path / "in.json").write_text(json.dumps(doc, indent=1))
+    result = run(tmp_path)
+    assert result.returncode == 255
+    assert result.stderr == reason + "\n"
+    assert reason in (tmp_path / "check").read_text().splitlines()
+
+
+@pytest.mark.parametrize("name", ["material given twice", "pi in a conductivity", "unknown modal solver",
+                                  "field sources as an object"])
+def test_module_record_carries_the_reason(tmp_path, name, capfd):
+    example, change, reason = REFUSALS[name]
+    doc = document(example)
+    change(doc)
+    record = Velostra.run(doc, str(tmp_path))
+    assert (record["success"], record["error_code"], record["message"]) == (False, 2, reason)
+    assert reason in capfd.readouterr().err
+
+
+# (text of the input document, the parser's report after "is not valid JSON: ")
+JSON_TEXTS = [
+    ('{"metaData": {"type": "VelostraInput", "VelostraVersion": "1.0",}}',
+     "Line 1, Column 65: Missing '}' or object member name"),
+    ('{"metaData": {"type": "VelostraInput", "VelostraVersion": "1.0"}}\n{}',
+     "Line 2, Column 1: Extra non-whitespace after JSON value."),
+    ('{"metaData": {"type": "VelostraInput", "type": "VelostraInput", "VelostraVersion": "1.0"}}',
+     "Line 1, Column 40: Duplicate key: 'type'"),
+    ('{"17_Field_Source": [{"TCONV": {"SMAT_ID": 1}},]}',
+     "Line 1, Column 48: Syntax error: value, object or array expected."),
+]
+
+
+@pytest.mark.parametrize("text,report", JSON_TEXTS)
+def test_json_that_a_parser_would_guess_at_is_refused(tmp_path, text, report):
+    (tmp_path / "in.json").write_text(text)
+    result = run(tmp_path)
+    assert result.returncode == 255
+    assert result.stderr == f"ERROR: in.json is not valid JSON: {report}\n"
+
+
+def test_comments_stay_allowed(tmp_path):
+    tmp_path = copy("ring", tmp_path)
+    text = (RING / RING_INPUT).read_text()
+    text = "// the ring\n" + text.replace('"2_Analysis_Type": {', '"2_Analysis_Type": { /* thermal */', 1)
+    (tmp_path / "in.json").write_text(text)
+    result = run(tmp_path)
+    assert result.returncode == 0, result.stderr
+    assert result.stderr == ""
+
+
+# name: (example, change, warnings on standard error of a successful run)
+WARNINGS = {
+    "convergence key among the boundary conditions": (
+        "ring", at(BC, "ICCG_CONV")(1e-12),
+        ["input member 13_Boundary_Conditions/ICCG_CONV is ignored: 13_Boundary_Conditions does not take "
+         "ICCG_CONV; it is read in 5_Convergence_Conditions"]),
+    "modal key in the frequency response": (
+        "ring", at(BC, "MOTOR_NVH_FREQUENCY_RESPONSE")({"NUM_MODES": 4}),
+        ["input member 13_Boundary_Conditions/MOTOR_NVH_FREQUENCY_RESPONSE/NUM_MODES is ignored: "
+         "MOTOR_NVH_FREQUENCY_RESPONSE does not take NUM_MODES; it is read in STRUCTURAL_MODAL"]),
+    "misspelt key of a numbered block": (
+        "ring", at("5_Convergence_Conditions", "MAX_ITERATION")(10),
+        ["unknown input member 5_Convergence_Conditions/MAX_ITERATION is ignored"]),
+}
+
+
+@pytest.mark.parametrize("name", WARNINGS)
+def test_key_in_the_wrong_block_is_warned(tmp_path, name):
+    example, change, warnings = WARNINGS[name]
+    tmp_path = copy(example, tmp_path)
+    doc = document(example)
+    change(doc)
+    (tmp_path / "in.json").write_text(json.dumps(doc, indent=1))
+    result = run(tmp_path)
+    assert result.returncode == 0, result.stderr
+    assert result.stderr == "".join(f"WARNING: {w}\n" for w in warnings)
+
+
+def test_pressure_on_no_surface_is_warned(tmp_path):
+    tmp_path = copy("structural_lame_ring", tmp_path)
+    doc = document("structural_lame_ring")
+    doc[BC]["STRUCTURAL_SURFACE_PRESSURES"][0]["SMAT_ID"] = 99
+    (tmp_path / "in.json").write_text(json.dumps(doc))
+    result = run(tmp_path)
+    assert "WARNING: structural surface pressure (SMAT 99) applies to no face of the mesh\n" in result.stderr
+
+
+def test_fixed_temperature_numbered_like_the_material_names_the_clash(tmp_path):
+    tmp_path = copy("ring", tmp_path)
+    doc = document("ring")
+    doc["17_Field_Source"][0]["TPOTSUF"]["SMAT_ID"] = 1
+    (tmp_path / "in.json").write_text(json.dumps(doc))
+    result = run(tmp_path)
+    reason = ("ERROR: volume elements carry material number 1, but a source, surface load or contact pair "
+              "names SMAT_ID 1, and a surface group whose id equals a material id takes that material's "
+              "place: the elements would have no conductivity. Give the surface group an id that no "
+              "material uses")
+    assert result.returncode == 255
+    assert result.stderr.endswith(reason + "\n")
+    assert "has conductivity" not in result.stderr
+
+
+def test_misspelt_mesh_format_lists_the_formats_read(tmp_path):
+    doc = document("ring")
+    doc["10_1_Input_Files"]["INPUT_MESH_FILE"] = "ORMLE"
+    (tmp_path / "in.json").write_text(json.dumps(doc))
+    result = run(tmp_path)
+    assert result.returncode == 255
+    assert "The mesh formats read are ORMEL, FEMAP and NASTRAN (NONE reads FEMAP)." in result.stderr
+    assert "IDEAS" not in result.stderr and "GMSH" not in result.stderr
