@@ -41,17 +41,9 @@ void FEMAPMeshWriter::writeNodes(fem::NodeSet* nodes) {
 }
 
 void FEMAPMeshWriter::writeElements(fem::ElementSet* elements) {
-  int index = 0;
-  for (fem::VolumeElement& e : elements->volumeElements) {
-    std::printf("VolElemNo. %d\r", index++);
-    writeElement(&e);
-  }
-  index = 0;
-  for (fem::SurfaceElement& e : elements->surfaceElements) {
-    std::printf("SurfElemNo. %d\r", index++);
-    writeElement(&e);
-  }
-  std::printf("\n");
+  // No progress counter: standard output carries the run's messages only.
+  for (fem::VolumeElement& e : elements->volumeElements) writeElement(&e);
+  for (fem::SurfaceElement& e : elements->surfaceElements) writeElement(&e);
   writeTerminator();
 }
 

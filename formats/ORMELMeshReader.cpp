@@ -1,15 +1,19 @@
 #include "formats/ORMELMeshReader.h"
 
+#include <algorithm>
 #include <cctype>
 #include <charconv>
 #include <climits>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <string>
+#include <utility>
 
 #include "core/elements/SurfaceElementType.h"
 #include "core/elements/VolumeElementType.h"
 #include "core/io/Error.h"
+#include "core/io/RunRefusal.h"
 
 namespace io {
 
@@ -237,6 +241,7 @@ bool ORMELMeshReader::counter() {
 
 bool ORMELMeshReader::countLines() {
   no_nodes = no_volumeElements = no_surfaceElements = 0;
+  elementLines.clear();
   bool inNodes = false;
   bool inElements = false;
   std::vector<int> values;
@@ -254,13 +259,18 @@ bool ORMELMeshReader::countLines() {
       continue;
     }
     if (inNodes) {
-      if (isTerminatorLine(line)) {
-        inNodes = false;
-        continue;
-      }
       int id;
       double x, y, z;
-      if (!nodeLine(line, id, x, y, z)) continue;
+      const bool isNode = nodeLine(line, id, x, y, z);
+      // "-1 x y z" is a node, not the block's end: a node id below 1 would
+      // otherwise close the block and drop every node after it.
+      if (isNode && id < 1)
+        refuseAt(lineCount, "GRID", "node " + std::to_string(id) +
+                                        ": an ORMEL node id must be 1 or more (a line holding -1 alone closes the block)");
+      if (!isNode) {
+        if (isTerminatorLine(line)) inNodes = false;
+        continue;
+      }
       noteNodeId(id, no_nodes == 0);
       ++no_nodes;
     } else if (inElements) {
@@ -272,11 +282,15 @@ bool ORMELMeshReader::countLines() {
       if (values.size() < 3 || ormelNodeCountFromType(values[1]) == 0) continue;
       const bool first = no_volumeElements + no_surfaceElements == 0;
       noteElementId(values[0], first);
+      const int recordLine = lineCount;
       if (!readRecord(values, ids)) return false;
       if (isSurfaceTopology(values[1])) ++no_surfaceElements;
       else if (isVolumeTopology(values[1])) ++no_volumeElements;
+      else continue;
+      elementLines.emplace_back(values[0], recordLine);
     }
   }
+  requireDistinctElementIds();
   if (no_nodes <= 0 || no_volumeElements + no_surfaceElements <= 0) return false;
   resetFile();
   return true;
@@ -353,6 +367,7 @@ void ORMELMeshReader::readElements(fem::NodeSet* nodes, fem::ElementSet* element
     const int code = values[1];
     if (ormelNodeCountFromType(code) == 0) continue;
     const int head[3] = {values[0], values[1], values[2]};
+    const int recordLine = lineCount;
     if (!readRecord(values, ids)) return;
 
     fem::Element* element = nullptr;
@@ -390,8 +405,46 @@ void ORMELMeshReader::readElements(fem::NodeSet* nodes, fem::ElementSet* element
       scatterToInternal(type->ORMEL_nodes, type->no_ORMEL_nodes, type->no_nodes, ids.data(),
                         internal);
     }
+    for (int i = 0; i < element->elementType->no_nodes; ++i) {
+      const int at = nodeIndex.find(internal[i]);
+      if (at >= 0 && at < nodes->no_nodes && nodes->nodes[at].id == internal[i]) continue;
+      if (nodes->indexOf(internal[i]) >= 0) continue;
+      refuseAt(recordLine, "CONC",
+               "element " + std::to_string(head[0]) + " (code " + std::to_string(code) + ") names node " +
+                   std::to_string(internal[i]) + ", which the GRID block does not hold");
+    }
     setNodesOfElement(nodes, nodeIndex, internal, element);
   }
+}
+
+void ORMELMeshReader::refuseAt(int line, const char* block, const std::string& reason) const {
+  const char* path = file != nullptr ? file->getPath() : "";
+  utility::refuse(utility::Error::MESH_ERROR, "ERROR: the ORMEL mesh file \"" + std::string(path) + "\", line " +
+                                                  std::to_string(line) + ", " + block + " block: " + reason);
+}
+
+void ORMELMeshReader::requireDistinctElementIds() {
+  // Results, conditions and the written meshes name elements by id: two
+  // records of one id would make one of them unreachable.
+  std::vector<std::pair<int, int>> byId = std::move(elementLines);
+  elementLines = std::vector<std::pair<int, int>>();
+  std::stable_sort(byId.begin(), byId.end(),
+                   [](const std::pair<int, int>& a, const std::pair<int, int>& b) { return a.first < b.first; });
+  const std::pair<int, int>* repeat = nullptr;
+  const std::pair<int, int>* original = nullptr;
+  for (std::size_t k = 1; k < byId.size(); ++k) {
+    if (byId[k].first != byId[k - 1].first) continue;
+    // Of all repeats, the one met first in the file is reported.
+    if (repeat == nullptr || byId[k].second < repeat->second) {
+      repeat = &byId[k];
+      original = &byId[k - 1];
+      while (original != byId.data() && (original - 1)->first == repeat->first) --original;
+    }
+  }
+  if (repeat == nullptr) return;
+  refuseAt(repeat->second, "CONC",
+           "element " + std::to_string(repeat->first) + " is given again (first on line " +
+               std::to_string(original->second) + "); each element needs an id of its own");
 }
 
 }  // namespace io

@@ -1,6 +1,8 @@
 #pragma once
 // Reads the native ORMEL text mesh: a "GRID" node section and a "CONC"
 // connectivity section, each closed by a line holding -1.
+#include <string>
+#include <utility>
 #include <vector>
 
 #include "core/io/FreeFormattedReader.h"
@@ -45,6 +47,11 @@ class ORMELMeshReader : public MeshReader, public FreeFormattedReader {
   bool readRecord(const std::vector<int>& values, std::vector<int>& ids);
   // The counting pass itself (counter keeps what it parses).
   bool countLines();
+  // Ends the load with the file, line and block in front of the reason.
+  [[noreturn]] void refuseAt(int line, const char* block, const std::string& reason) const;
+  // Two element records of one id end the load, naming both lines.
+  void requireDistinctElementIds();
+  std::vector<std::pair<int, int>> elementLines;  // (element id, line) of the counted records
 
   // parseNodeLine and parseIntegersFromLine of the line just read. The
   // counting pass keeps what it parsed by line number; the filling passes

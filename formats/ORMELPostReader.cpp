@@ -74,7 +74,13 @@ bool ORMELPostReader::readNodeVectorBlocks(const std::string& path, const std::s
   double time = 0.0;
   int lineNumber = 0;
   std::string line;
+  // A step header that ended a block without its -1 is read again as a header.
+  bool heldBack = false;
   auto nextLine = [&](std::string& text) {
+    if (heldBack) {
+      heldBack = false;
+      return true;
+    }
     if (!std::getline(in, text)) return false;
     ++lineNumber;
     return true;
@@ -100,6 +106,7 @@ bool ORMELPostReader::readNodeVectorBlocks(const std::string& path, const std::s
     block.sub_step_no = subStep;
     block.time = time;
     block.name = name;
+    block.header_line = lineNumber;
     {
       std::istringstream header(line);
       std::string word;
@@ -107,7 +114,18 @@ bool ORMELPostReader::readNodeVectorBlocks(const std::string& path, const std::s
       header >> word;
       if (header >> blockStep) block.block_step_no = blockStep;
     }
-    while (nextLine(line) && !isTerminatorLine(line)) {
+    while (nextLine(line)) {
+      if (isTerminatorLine(line)) {
+        block.closed = true;
+        block.end_line = lineNumber;
+        break;
+      }
+      if (startsWithBlockName(line, "STEP")) {
+        // The next step begins inside this block: its -1 is missing.
+        heldBack = true;
+        block.end_line = lineNumber;
+        break;
+      }
       std::istringstream fields(line);
       std::string token;
       ORMELNodeVectorRecord row;

@@ -32,6 +32,11 @@ struct ORMELNodeVectorBlock {
   std::string name;  // as asked for by the caller
   std::vector<ORMELNodeVectorRecord> rows;
   std::vector<ORMELLeftOutRow> left_out;  // in file order
+  int header_line = 0;  // 1-based line of the block's header
+  int end_line = 0;     // its -1 line or the step header that cut it; 0 at the end of the file
+  // False when the block ran into the end of the file or the next step
+  // header before its -1 line: a cut file, whose rows are not all there.
+  bool closed = false;
 };
 
 class ORMELPostReader {

@@ -4,6 +4,7 @@
 
 #include <cmath>
 #include <cstdio>
+#include <vector>
 
 #include "core/config/Conditions.h"
 #include "core/elements/SurfaceElementType.h"
@@ -63,22 +64,27 @@ std::unique_ptr<fem::Mesh> YarroMeshReader::loadMesh() { return inputGeometry();
 
 std::unique_ptr<fem::Mesh> YarroMeshReader::inputGeometry() {
   if (!counter()) return nullptr;
-  auto mesh = std::make_unique<fem::Mesh>();
-  mesh->nodeSet = std::make_unique<fem::NodeSet>(no_nodes);
-  mesh->elementSet = std::make_unique<fem::ElementSet>(no_volumeElements, no_surfaceElements);
-
+  // Nothing is sized by the header's counts: the records are gathered as they
+  // are read, and the mesh is made only once the file has shown them all, so
+  // a header claiming more than the file holds (a sparse file passes any size
+  // check) ends the load before it reserves anything.
   const int elementCount = no_volumeElements + no_surfaceElements;
   const int perElement = twoD != 0 ? 3 : 4;
   FILE* in = mainFile->getStream();
-  connectivity.assign(elementCount, Connectivity());
+  connectivity.clear();
   for (int e = 0; e < elementCount; ++e) {
-    connectivity[e].number = e + 1;
+    Connectivity record;
+    record.number = e + 1;
     for (int k = 0; k < perElement; ++k)
-      if (std::fscanf(in, "%d", &connectivity[e].nodes[k]) != 1)
+      if (std::fscanf(in, "%d", &record.nodes[k]) != 1)
         refuse("the connectivity holds fewer node numbers than the header announces");
+    connectivity.push_back(record);
   }
+  auto mesh = std::make_unique<fem::Mesh>();
+  mesh->nodeSet = std::make_unique<fem::NodeSet>(0);
   readNodes(mesh->nodeSet.get());
   requireFiniteCoordinates(*mesh->nodeSet);
+  mesh->elementSet = std::make_unique<fem::ElementSet>(no_volumeElements, no_surfaceElements);
   readElements(mesh->nodeSet.get(), mesh->elementSet.get());
 
   auto attach = [&](fem::Element& element, int index) {
@@ -97,16 +103,19 @@ std::unique_ptr<fem::Mesh> YarroMeshReader::inputGeometry() {
 
 void YarroMeshReader::readNodes(fem::NodeSet* nodes) {
   FILE* in = mainFile->getStream();
-  nodes->nodes = std::make_unique<fem::Node[]>(no_nodes);
-  nodes->no_nodes = no_nodes;
+  const int dims = twoD != 0 ? 2 : 3;
+  std::vector<std::array<double, 3>> read;
   for (int k = 0; k < no_nodes; ++k) {
-    double xyz[3] = {0.0, 0.0, 0.0};
-    const int dims = twoD != 0 ? 2 : 3;
+    std::array<double, 3> xyz{{0.0, 0.0, 0.0}};
     for (int d = 0; d < dims; ++d)
       if (std::fscanf(in, "%lf", &xyz[d]) != 1)
         refuse("the coordinates hold fewer numbers than the header announces");
-    nodes->nodes[k].initialize(k + 1, xyz[0] / scale, xyz[1] / scale, xyz[2] / scale);
+    read.push_back(xyz);
   }
+  nodes->nodes = std::make_unique<fem::Node[]>(no_nodes);
+  nodes->no_nodes = no_nodes;
+  for (int k = 0; k < no_nodes; ++k)
+    nodes->nodes[k].initialize(k + 1, read[k][0] / scale, read[k][1] / scale, read[k][2] / scale);
 }
 
 void YarroMeshReader::readElements(fem::NodeSet*, fem::ElementSet* elements) {

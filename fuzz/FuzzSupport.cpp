@@ -1,6 +1,7 @@
 #include "FuzzSupport.h"
 
 #include <fcntl.h>
+#include <ftw.h>
 #include <unistd.h>
 
 #include <climits>
@@ -41,6 +42,17 @@ bool isArtifactFlag(const std::string& argument, std::string& flag) {
   return false;
 }
 
+int removeEntry(const char* path, const struct stat*, int, struct FTW*) { return std::remove(path); }
+
+// The scratch directory goes with the process: every input left its files
+// there, and nothing of them is wanted after the run.
+void removeScratchDirectory() {
+  if (scratchDirectory.empty()) return;
+  if (startDirectory >= 0 && fchdir(startDirectory) != 0) return;
+  nftw(scratchDirectory.c_str(), removeEntry, 16, FTW_DEPTH | FTW_PHYS);
+  scratchDirectory.clear();
+}
+
 }  // namespace
 
 InputScope::InputScope() {
@@ -49,6 +61,7 @@ InputScope::InputScope() {
     char pattern[] = "/tmp/velostra_fuzz_XXXXXX";
     if (startDirectory < 0 || mkdtemp(pattern) == nullptr) std::abort();
     scratchDirectory = pattern;
+    std::atexit(removeScratchDirectory);
     fem::ElementType::initializeElementType();
   }
   if (chdir(scratchDirectory.c_str()) != 0) std::abort();

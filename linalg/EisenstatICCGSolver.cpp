@@ -156,14 +156,14 @@ int EisenstatICCGSolver::solve(Vector* bVector, Vector* xVector) {
     if (!(estimate < DBL_MAX)) return -1;
     // A split residual of zero cannot steer another step (rho would be 0).
     const bool spent = !stepped || rhoNew == 0.0;
-    if (spent || estimate < target || it >= maxIterations) {
+    if (spent || estimate < target || it + 1 >= maxIterations) {
       const double rel = trueResidual(b, bb, x0, y, x, ax);
       if (!(rel < DBL_MAX)) return -1;
       if (stagnation.note(it, rel)) bestX = x.data;
       const double best = stagnation.lowest();
       // A spent iteration can take no further step: its residual is final too.
       lastStagnated = !(best < tolerance) && (spent || stagnation.stalled(it));
-      if (best < tolerance || it >= maxIterations || lastStagnated) {
+      if (best < tolerance || it + 1 >= maxIterations || lastStagnated) {
         lastRelativeError = best;
         xVector->data = bestX;
         // Closing lines whatever ended the solve; the caller judges best against the tolerance.

@@ -71,7 +71,7 @@ int ICCGSolver::solve(Vector* b, Vector* x) {
       rel = trueResidual(b, x, bb);
       if (stagnation.note(it, rel)) bestX = x->data;
       lastStagnated = !(stagnation.lowest() < tolerance) && stagnation.stalled(it);
-      if (stagnation.lowest() < tolerance || it >= maxIterations || lastStagnated) {
+      if (stagnation.lowest() < tolerance || it + 1 >= maxIterations || lastStagnated) {
         lastRelativeError = stagnation.lowest();
         if (!bestX.empty()) x->data = bestX;
         reportIteration(it, lastRelativeError, tolerance, it);

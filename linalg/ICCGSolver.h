@@ -2,7 +2,8 @@
 // Preconditioned conjugate gradients. Stops when the true relative residual
 // ||b - A x|| / ||b|| falls below `tolerance`, when it has stopped falling
 // above it (ResidualStagnation; the best iterate is returned), or after
-// `maxIterations` + 1 iterations; logs every iteration to the check log.
+// `maxIterations` iterations (at least one); logs every iteration to the
+// check log.
 #include "linalg/Matrix.h"
 #include "linalg/MatrixSolver.h"
 #include "linalg/Preconditioner.h"

@@ -5,7 +5,11 @@
 #include <cstdio>
 #include <cstring>
 #include <memory>
+#include <string>
+#include <utility>
+#include <vector>
 
+#include "core/io/Error.h"
 #include "core/io/FreeFormattedReader.h"
 #include "core/io/NumberText.h"
 #include "core/io/WrittenFile.h"
@@ -160,18 +164,25 @@ bool writeRhsText(const double* values, int n, const char* path) {
   return finishBlocks(f, path, out);
 }
 
-ReadResult readVectorBinary(const char* path, std::vector<double>& values) {
+ReadResult readVectorBinary(const char* path, std::vector<double>& values, std::string* why) {
   FilePtr f(std::fopen(path, "rb"));
   if (!f) return ReadResult::CANNOT_OPEN;
+  auto invalid = [why](const std::string& reason) {
+    if (why != nullptr) *why = reason;
+    return ReadResult::INVALID;
+  };
   int32_t n = 0;
-  if (std::fread(&n, sizeof n, 1, f.get()) != 1 || n <= 0) return ReadResult::INVALID;
+  if (std::fread(&n, sizeof n, 1, f.get()) != 1) return invalid("the file is shorter than its count");
+  if (n <= 0) return invalid("its count " + std::to_string(n) + " is not positive");
   // Check the length before allocating, so a corrupt count cannot ask for gigabytes.
-  if (std::fseek(f.get(), 0, SEEK_END) != 0) return ReadResult::INVALID;
+  if (std::fseek(f.get(), 0, SEEK_END) != 0) return invalid("it cannot be sized");
   const long size = std::ftell(f.get());
-  if (size < 4 + 8L * n) return ReadResult::INVALID;
+  if (size < 4 + 8L * n)
+    return invalid(std::to_string(size) + " bytes, expected " + std::to_string(4 + 8L * n) + " for " +
+                   std::to_string(n) + " values: the file is cut short");
   std::fseek(f.get(), 4, SEEK_SET);
   values.assign(n, 0.0);
-  if (std::fread(values.data(), sizeof(double), n, f.get()) != static_cast<size_t>(n)) return ReadResult::INVALID;
+  if (std::fread(values.data(), sizeof(double), n, f.get()) != static_cast<size_t>(n)) return invalid("a read error");
   return ReadResult::OK;
 }
 
@@ -191,11 +202,15 @@ ReadResult readVectorMatrixMarket(const char* path, std::vector<double>& values)
     }
   }
   if (!sized || n <= 0) return ReadResult::INVALID;
-  // Each entry line holds at least "1 0\n"; a count the file cannot hold is
-  // corrupt and must not size the vector.
-  if (!fileHolds(f.get(), path, "MatrixMarket vector file", n, "entries", 4) || n > 0x7fffffff)
+  if (n > 0x7fffffff) {
+    utility::Error::printError("%s: corrupt MatrixMarket vector file (it announces %ld entries, more than a vector "
+                               "holds)\n", path, n);
     return ReadResult::INVALID;
-  values.assign(n, 0.0);
+  }
+  // The entries are kept as read and the vector sized only once the file
+  // has shown one line per entry: a size line the file cannot back reserves
+  // nothing, and a file cut short is refused rather than read as zeros.
+  std::vector<std::pair<long, double>> entries;
   while (std::fgets(line, sizeof line, f.get()) != nullptr) {
     if (line[0] == '%') continue;
     char a[128], b[128], c[128], extra[2];
@@ -207,8 +222,15 @@ ReadResult readVectorMatrixMarket(const char* path, std::vector<double>& values)
     if (*end != '\0' || index < 1 || index > n) continue;
     const double v = std::strtod(valueText, &end);
     if (*end != '\0') continue;
-    values[index - 1] = v;
+    entries.emplace_back(index, v);
   }
+  if (static_cast<long>(entries.size()) < n) {
+    utility::Error::printError("%s: corrupt MatrixMarket vector file (it announces %ld entries but holds %ld entry "
+                               "lines: the file is cut short)\n", path, n, static_cast<long>(entries.size()));
+    return ReadResult::INVALID;
+  }
+  values.assign(n, 0.0);
+  for (const auto& [index, v] : entries) values[index - 1] = v;
   return ReadResult::OK;
 }
 

@@ -25,8 +25,9 @@ bool writeRhsText(const double* values, int n, const char* path);
 
 enum class ReadResult { OK, CANNOT_OPEN, INVALID };
 
-// Each reader returns the vector's own count in `values` on OK.
-ReadResult readVectorBinary(const char* path, std::vector<double>& values);
+// Each reader returns the vector's own count in `values` on OK. A file with
+// fewer values than its count is INVALID (with the reason in `why`).
+ReadResult readVectorBinary(const char* path, std::vector<double>& values, std::string* why = nullptr);
 ReadResult readVectorMatrixMarket(const char* path, std::vector<double>& values);
 ReadResult readVectorText(const char* path, std::vector<double>& values);
 

@@ -14,7 +14,8 @@ bool MatrixSolver::reportIteration(int it, double relativeError, double toleranc
     std::fputs(line, stdout);
     utility::Outputter::printOutput("%s", line);
   }
-  if (tolerance > relativeError || it >= maxIterations) {
+  // The limit counts iterations done: MAX_ITERATIONS n stops after iteration n.
+  if (tolerance > relativeError || it + 1 >= maxIterations) {
     std::fputs(line, stdout);
     utility::Outputter::printOutput("%s", line);
     utility::Outputter::printOutput("the number of iterations = %d\n", it + 1);

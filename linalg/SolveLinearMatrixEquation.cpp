@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <ctime>
 #include <cstdlib>
+#include <string>
 #include <utility>
 
 #include "core/io/Error.h"
@@ -38,6 +39,15 @@ constexpr long kSplitEntriesPerRow = 20;
 // tolerance keeps its solution (with a warning); further above it fails.
 constexpr double kKeptResidualFactor = 10.0;
 
+// The two-digit value just above x: a tolerance the residual x meets.
+double roundedUp(double x) {
+  if (!(x > 0.0) || !std::isfinite(x)) return x;
+  const double unit = std::pow(10.0, std::floor(std::log10(x)) - 1.0);
+  double steps = std::ceil(x / unit);
+  if (steps * unit <= x) steps += 1.0;
+  return steps * unit;
+}
+
 double secondsSince(std::clock_t start) { return static_cast<double>(std::clock() - start) / CLOCKS_PER_SEC; }
 
 bool canOpen(const char* path) {
@@ -51,6 +61,14 @@ bool canOpen(const char* path) {
 // entry points give it to standard error or the module's record.
 [[noreturn]] void fail(const std::string& reason) { utility::refuse(utility::Error::MATRIX_ERROR, reason); }
 
+// A hand-over file that is there but not whole is a damaged system: its
+// fallback is no stand-in (the MatrixMarket files hold the finite-element
+// rows alone, without a coupled network's), so the solve ends naming it.
+[[noreturn]] void refuseHandOver(const char* path, const char* what, const char* fallback, const std::string& why) {
+  fail(std::string("SolveLinearMatrixEquation: ") + path + " (" + what + " the system build wrote) is refused, and " +
+       fallback + " is not read in its place: " + why);
+}
+
 // Loads the right-hand side into rhs (dim entries); refuses a count that
 // differs from the matrix dimension.
 void loadRhs(Vector& rhs, int dim) {
@@ -60,17 +78,19 @@ void loadRhs(Vector& rhs, int dim) {
   const char* message = nullptr;
   if (canOpen("load_vector")) {
     Checker::printCheck("SolveLinearMatrixEquation: loading binary RHS\n");
-    if (matrixfiles::readVectorBinary("load_vector", values) == ReadResult::OK) {
-      source = "load_vector";
-      message = "Loaded RHS from load_vector (binary)\n";
-    }
+    std::string why;
+    if (matrixfiles::readVectorBinary("load_vector", values, &why) != ReadResult::OK)
+      refuseHandOver("load_vector", "the right-hand side", "RHS.mm", why);
+    source = "load_vector";
+    message = "Loaded RHS from load_vector (binary)\n";
   }
   if (source == nullptr && canOpen("RHS.mm")) {
     Checker::printCheck("SolveLinearMatrixEquation: loading matrix market RHS\n");
-    if (matrixfiles::readVectorMatrixMarket("RHS.mm", values) == ReadResult::OK) {
-      source = "RHS.mm";
-      message = "Loaded RHS from RHS.mm\n";
-    }
+    if (matrixfiles::readVectorMatrixMarket("RHS.mm", values) != ReadResult::OK)
+      fail("SolveLinearMatrixEquation: RHS.mm is refused: it holds no size line or fewer entry lines than its size "
+           "announces");
+    source = "RHS.mm";
+    message = "Loaded RHS from RHS.mm\n";
   }
   if (source == nullptr) {
     Checker::printCheck("SolveLinearMatrixEquation: loading text RHS\n");
@@ -109,14 +129,19 @@ void SolveLinearMatrixEquation(int matrix_type, const LinearSolveSettings& setti
   Checker::printCheck("SolveLinearMatrixEquation: start, matrix_type=%d\n", 0);
   auto matrix = std::make_unique<SparseSymmetricMatrix>();
   const char* loaded = nullptr;
+  std::string why;
   if (canOpen("system_matrices")) {
     Checker::printCheck("SolveLinearMatrixEquation: loading binary matrix\n");
-    if (matrix->readMatrixBinaryData("system_matrices")) loaded = "Loaded matrix from system_matrices (binary)\n";
+    if (!matrix->readMatrixBinaryData("system_matrices", why))
+      refuseHandOver("system_matrices", "the matrix", "matrix.mm", why);
+    loaded = "Loaded matrix from system_matrices (binary)\n";
   }
   if (loaded == nullptr && canOpen("matrix.mm")) {
     matrix = std::make_unique<SparseSymmetricMatrix>();
     Checker::printCheck("SolveLinearMatrixEquation: loading matrix market matrix\n");
-    if (matrix->readMatrixMarketData("matrix.mm")) loaded = "Loaded matrix from matrix.mm\n";
+    if (!matrix->readMatrixMarketData("matrix.mm", why))
+      fail("SolveLinearMatrixEquation: matrix.mm is refused: " + (why.empty() ? std::string("a read error") : why));
+    loaded = "Loaded matrix from matrix.mm\n";
   }
   if (loaded == nullptr) fail("Failed to load matrix from system_matrices, matrix.mm, or matrix.dat");
   const int dim = matrix->dim;
@@ -206,11 +231,30 @@ void SolveLinearMatrixEquation(int matrix_type, const LinearSolveSettings& setti
   // the system's floor: the best solution reached is kept, and said to be.
   const bool nearlyConverged = stagnated && relativeError <= kKeptResidualFactor * tolerance;
   if (iterations < 0 || !finite || !(relativeError < tolerance || nearlyConverged)) {
-    char text[240];
-    std::snprintf(text, sizeof text,
-                  "SolveLinearMatrixEquation: ICCG failed (iterations %d, relative error %.6e, tolerance %.6e%s); "
-                  "no solution written",
-                  iterations, relativeError, tolerance, finite ? "" : ", solution not finite");
+    char text[480];
+    if (iterations >= 0 && finite && stagnated) {
+      // Rounding sets a floor for the residual of every system; a tolerance
+      // below it cannot be met by iterating longer, so the reason says where
+      // the residual stalled and which tolerance this system does reach.
+      std::snprintf(text, sizeof text,
+                    "SolveLinearMatrixEquation: ICCG failed (iterations %d, relative error %.6e, tolerance %.6e); no "
+                    "solution written: the relative residual stopped falling at %.6e, more than %g times the "
+                    "tolerance ICCG_CONV %.6e, which is below what this system reaches in double precision (an "
+                    "ICCG_CONV of %.1e is met)",
+                    iterations, relativeError, tolerance, relativeError, kKeptResidualFactor, tolerance,
+                    roundedUp(relativeError));
+    } else if (iterations >= 0 && finite) {
+      std::snprintf(text, sizeof text,
+                    "SolveLinearMatrixEquation: ICCG failed (iterations %d, relative error %.6e, tolerance %.6e); no "
+                    "solution written: the limit MAX_ITERATIONS %d was reached while the residual was still falling",
+                    iterations, relativeError, tolerance, maxIterations);
+    } else {
+      std::snprintf(text, sizeof text,
+                    "SolveLinearMatrixEquation: ICCG failed (iterations %d, relative error %.6e, tolerance %.6e); no "
+                    "solution written: %s",
+                    iterations, relativeError, tolerance,
+                    finite ? "the residual is not a finite number" : "the solution is not finite");
+    }
     fail(text);
   }
 

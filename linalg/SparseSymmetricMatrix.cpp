@@ -135,41 +135,67 @@ bool readArray(FILE* f, std::vector<T>& out, long count) {
 }  // namespace
 
 bool SparseSymmetricMatrix::readMatrixBinaryData(const char* path) {
+  std::string why;
+  if (readMatrixBinaryData(path, why)) return true;
+  if (!why.empty()) utility::Error::printError("%s: corrupt binary matrix file (%s)\n", path, why.c_str());
+  return false;
+}
+
+bool SparseSymmetricMatrix::readMatrixBinaryData(const char* path, std::string& why) {
+  why.clear();
   FilePtr f(std::fopen(path, "rb"));
   if (!f) return false;
   int32_t header[2];
-  if (std::fread(header, sizeof(int32_t), 2, f.get()) != 2) return false;
-  if (header[0] <= 0 || header[1] <= 0) return false;
+  if (std::fread(header, sizeof(int32_t), 2, f.get()) != 2) {
+    why = "the file is shorter than its two counts";
+    return false;
+  }
+  if (header[0] <= 0 || header[1] <= 0) {
+    why = "its counts dim " + std::to_string(header[0]) + " and len " + std::to_string(header[1]) + " are not positive";
+    return false;
+  }
   // The size must match the header exactly, so a corrupt count never makes a
   // huge allocation and a truncated or padded file is refused.
   const long long expected = 12LL + 8LL * header[0] + 12LL * header[1];
-  if (std::fseek(f.get(), 0, SEEK_END) != 0) return false;
+  if (std::fseek(f.get(), 0, SEEK_END) != 0) {
+    why = "it cannot be sized";
+    return false;
+  }
   const long long actual = std::ftell(f.get());
   if (actual != expected) {
-    utility::Error::printError("%s: corrupt binary matrix file (%lld bytes, expected %lld for dim %d, len %d)\n",
-                               path, actual, expected, header[0], header[1]);
+    why = std::to_string(actual) + " bytes, expected " + std::to_string(expected) + " for dim " +
+          std::to_string(header[0]) + ", len " + std::to_string(header[1]) +
+          (actual < expected ? ": the file is cut short" : ": the file is longer than its counts");
     return false;
   }
   std::fseek(f.get(), 8, SEEK_SET);
   dim = header[0];
   len = header[1];
   if (!readArray(f.get(), rowStart, dim + 1L) || !readArray(f.get(), diagIndex, dim) ||
-      !readArray(f.get(), col, len) || !readArray(f.get(), lower, len))
-    return false;
-  std::string why;
-  if (!checkStructure(why)) {
-    utility::Error::printError("%s: corrupt binary matrix file (%s)\n", path, why.c_str());
+      !readArray(f.get(), col, len) || !readArray(f.get(), lower, len)) {
+    why = "a read error";
     return false;
   }
+  if (!checkStructure(why)) return false;
   return true;
 }
 
 bool SparseSymmetricMatrix::readMatrixMarketData(const char* path) {
+  std::string why;
+  if (readMatrixMarketData(path, why)) return true;
+  if (!why.empty()) utility::Error::printError("%s: corrupt MatrixMarket matrix file (%s)\n", path, why.c_str());
+  return false;
+}
+
+bool SparseSymmetricMatrix::readMatrixMarketData(const char* path, std::string& why) {
+  why.clear();
   FilePtr f(std::fopen(path, "r"));
   if (!f) return false;
   char line[1024];
-  if (std::fgets(line, sizeof line, f.get()) == nullptr) return false;
-  if (std::strncmp(line, "%%MatrixMarket", 14) != 0) return false;
+  if (std::fgets(line, sizeof line, f.get()) == nullptr || std::strncmp(line, "%%MatrixMarket", 14) != 0) {
+    why = "no %%MatrixMarket header line";
+    return false;
+  }
   long rows = 0, cols = 0, entries = 0;
   bool sized = false;
   while (std::fgets(line, sizeof line, f.get()) != nullptr) {
@@ -179,14 +205,16 @@ bool SparseSymmetricMatrix::readMatrixMarketData(const char* path) {
       break;
     }
   }
-  if (!sized || rows <= 0 || cols <= 0 || entries <= 0) return false;
-  // Every entry line, and so every row but a wholly empty one, holds at least
-  // "1 1 1\n": a corrupt size line must not size the arrays.
-  const char* kind = "MatrixMarket matrix file";
-  if (!matrixfiles::fileHolds(f.get(), path, kind, entries, "entries", 6) ||
-      !matrixfiles::fileHolds(f.get(), path, kind, rows, "rows", 6))
+  if (!sized || rows <= 0 || cols <= 0 || entries <= 0) {
+    why = "no size line of positive rows, columns and entries";
     return false;
-  if (rows > 0x7fffffff || rows != cols) return false;
+  }
+  if (rows > 0x7fffffff || rows != cols) {
+    why = "the size line gives " + std::to_string(rows) + " rows and " + std::to_string(cols) + " columns";
+    return false;
+  }
+  // The places grow as entry lines are read: what is reserved follows what
+  // the file holds, whatever its size line claims.
   struct Place {
     double low = 0.0, up = 0.0;
     bool hasLow = false;
@@ -195,10 +223,10 @@ bool SparseSymmetricMatrix::readMatrixMarketData(const char* path) {
   long counted = 0;
   while (counted < entries && std::fgets(line, sizeof line, f.get()) != nullptr) {
     if (line[0] == '%') continue;
-    ++counted;
     long i = 0, j = 0;
     double v = 0.0;
     if (std::sscanf(line, "%ld %ld %lf", &i, &j, &v) != 3) continue;
+    ++counted;
     if (i < 1 || j < 1 || i > rows || j > rows) continue;
     Place& p = places[{static_cast<int>(std::max(i, j) - 1), static_cast<int>(std::min(i, j) - 1)}];
     if (i >= j) {
@@ -207,6 +235,18 @@ bool SparseSymmetricMatrix::readMatrixMarketData(const char* path) {
     } else {
       p.up += v;
     }
+  }
+  if (counted < entries) {
+    why = "the size line announces " + std::to_string(entries) + " entries, the file holds " +
+          std::to_string(counted) + ": the file is cut short";
+    return false;
+  }
+  // Every row of a solvable system holds its diagonal: a row count beyond the
+  // entries read is a corrupt size line, not rows to reserve.
+  if (rows > entries) {
+    why = "the size line announces " + std::to_string(rows) + " rows but only " + std::to_string(entries) +
+          " entries, fewer than one per row";
+    return false;
   }
   dim = static_cast<int>(rows);
   for (int i = 0; i < dim; ++i) places.try_emplace({i, i});

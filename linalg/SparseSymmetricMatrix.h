@@ -36,8 +36,12 @@ class SparseSymmetricMatrix : public SymmetricMatrix {
   bool readDenseMatrixData(const char*) { return false; }
   void writeDenseMatrixData(const char*) {}
 
+  // False, with the reason printed, for a file that is not a whole matrix.
   bool readMatrixBinaryData(const char* path);
   bool readMatrixMarketData(const char* path);
+  // The same with the reason in `why` (empty when the file cannot be opened).
+  bool readMatrixBinaryData(const char* path, std::string& why);
+  bool readMatrixMarketData(const char* path, std::string& why);
   bool readQNDMatrixData(const char* path);
   bool readQNDCoeffOfMatrix(const char* path);
 

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <complex>
+#include <cstdio>
 #include <map>
 #include <memory>
 #include <string>
@@ -190,6 +191,28 @@ bool readReducedForces(const std::string& path, int numUnknowns, int frequencySo
   return opened;
 }
 
+std::string caseName(const ForceCase& c) {
+  return "step " + std::to_string(c.step_no) + " (sub step " + std::to_string(c.sub_step_no) + ", block step " +
+         std::to_string(c.block_step_no) + ")";
+}
+
+// The links after the response keep one result per frequency: two force
+// cases at one frequency would lose one of them there. Cases are sorted.
+bool requireOneCasePerFrequency(const std::vector<ForceCase>& cases, const std::string& path, int source) {
+  static const char* const sources[3] = {"the step time", "the step number", "the block step number"};
+  for (std::size_t k = 1; k < cases.size(); ++k) {
+    if (cases[k].frequency_hz != cases[k - 1].frequency_hz) continue;
+    char frequency[40];
+    std::snprintf(frequency, sizeof frequency, "%g", cases[k].frequency_hz);
+    utility::report("%s: %s: the force cases of %s and %s both fall at %s Hz (FREQUENCY_SOURCE %d, %s); each "
+                    "frequency takes one force case, since the later links keep one result per frequency\n",
+                    kTag, path.c_str(), caseName(cases[k - 1]).c_str(), caseName(cases[k]).c_str(), frequency, source,
+                    sources[source >= 0 && source <= 2 ? source : 2]);
+    return false;
+  }
+  return true;
+}
+
 }  // namespace
 
 void removeFrequencyResponseOutputs() { removeWrittenFiles(frequencyResponseFiles(conditions.motor_nvh_input)); }
@@ -232,6 +255,7 @@ bool runConfiguredModalFrequencyResponse(fem::Mesh* mesh) {
     utility::report("%s: failed to read %s\n", kTag, s.REDUCED_FORCE_FILE.c_str());
     return false;
   }
+  if (!requireOneCasePerFrequency(cases, s.REDUCED_FORCE_FILE, s.FREQUENCY_SOURCE)) return false;
 
   const bool writeResponse = s.WRITE_REDUCED_RESPONSE != 0;
   CsvOutput summary(kFrequencyResponseFiles[0]);

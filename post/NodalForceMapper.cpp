@@ -80,6 +80,18 @@ bool runConfiguredNodalForceMapping(fem::Mesh* mesh) {
                                  settings.FORCE_FILE.c_str());
     return false;
   }
+  // A block without its -1 line lost its last records with the rest of the
+  // file: mapping what is left would pass a part of the force for all of it.
+  for (const io::ORMELNodeVectorBlock& block : blocks) {
+    if (block.closed) continue;
+    utility::report("MOTOR_NVH_NODAL_FORCE: %s, line %d: the %s block of step %d stops after %d records at %s without "
+                    "its closing -1 line; the force file is cut short\n",
+                    settings.FORCE_FILE.c_str(), block.header_line, blockName.c_str(), block.step_no,
+                    static_cast<int>(block.rows.size() + block.left_out.size()),
+                    block.end_line > 0 ? ("the step header on line " + std::to_string(block.end_line)).c_str()
+                                       : "the end of the file");
+    return false;
+  }
   // A force that is not a finite number is no force: its row is left out,
   // and a file without one usable row gives the link nothing to map.
   int leftOut = 0, usableRows = 0;

@@ -10,6 +10,8 @@
 #include <cstring>
 #include <memory>
 #include <string>
+#include <utility>
+#include <vector>
 
 namespace post {
 
@@ -60,6 +62,13 @@ bool SolutionVector::read(std::vector<double>& values, std::string* reason) {
   std::string binary;
   std::string text;
   if (readBinary("solution", values, &binary)) return true;
+  // A "solution" that is there but not whole says the solve's hand-over is
+  // damaged: its twin is not read in its place.
+  if (std::FILE* present = std::fopen("solution", "rb")) {
+    std::fclose(present);
+    if (reason != nullptr) *reason = "solution is refused, and solution.mm is not read in its place: " + binary;
+    return false;
+  }
   const bool read = readMatrixMarket("solution.mm", values, &text);
   if (!read && reason != nullptr) *reason = "solution: " + binary + "; solution.mm: " + text;
   return read;
@@ -99,7 +108,8 @@ bool SolutionVector::readBinary(const char* path, std::vector<double>& values, s
   if (end < start || std::fseek(file.get(), start, SEEK_SET) != 0) return false;
   const unsigned long available = static_cast<unsigned long>(end - start) / sizeof(double);
   if (static_cast<unsigned long>(n) > available)
-    return refuse(reason, "it announces " + std::to_string(n) + " values but holds " + std::to_string(available));
+    return refuse(reason, "it announces " + std::to_string(n) + " values but holds " + std::to_string(available) +
+                              ": the file is cut short");
   values.assign(static_cast<std::size_t>(n), 0.0);
   if (std::fread(values.data(), sizeof(double), values.size(), file.get()) != values.size()) {
     values.clear();
@@ -132,9 +142,10 @@ bool SolutionVector::readMatrixMarket(const char* path, std::vector<double>& val
   if (n > size)
     return refuse(reason, "it announces " + std::to_string(n) + " values but its " + std::to_string(size) +
                               " bytes cannot hold them");
-  values.assign(static_cast<std::size_t>(n), 0.0);
-
-  // Entries are read token by token: "i j value" or "i value".
+  // Entries are read token by token: "i j value" or "i value". They are kept
+  // as read, and the vector is sized only once the file has shown a line per
+  // value: the writer writes every value, so fewer lines mean a cut file.
+  std::vector<std::pair<int, double>> entries;
   while (std::fgets(line, sizeof line, file.get()) != nullptr) {
     if (line[0] == '%') continue;
     const std::vector<std::string> t = tokens(line);
@@ -143,8 +154,13 @@ bool SolutionVector::readMatrixMarket(const char* path, std::vector<double>& val
     double value = 0.0;
     const bool three = t.size() >= 3 && toInt(t[0], index) && toInt(t[1], column) && toReal(t[2], value);
     const bool two = !three && t.size() >= 2 && toInt(t[0], index) && toReal(t[1], value);
-    if ((three || two) && index >= 1 && index <= n) values[static_cast<std::size_t>(index - 1)] = value;
+    if ((three || two) && index >= 1 && index <= n) entries.emplace_back(index, value);
   }
+  if (static_cast<long long>(entries.size()) < n)
+    return refuse(reason, "it announces " + std::to_string(n) + " values but holds " +
+                              std::to_string(entries.size()) + " entry lines: the file is cut short");
+  values.assign(static_cast<std::size_t>(n), 0.0);
+  for (const auto& [index, value] : entries) values[static_cast<std::size_t>(index - 1)] = value;
   return true;
 }
 

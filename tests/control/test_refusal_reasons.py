@@ -108,7 +108,24 @@ CASES = {
     "element naming a missing node": (
         mesh_block(INPUT_MESH_FILE="ORMEL", MESH_FILE="m.orm"),
         {"m.orm": ORMEL_NODES + ORMEL_HEXA.replace("       8\n", "       9\n")},
-        "**** Node 9 is not found for element No. 1, FEMAP_topology 8****", 3),
+        'ERROR: the ORMEL mesh file "m.orm", line 12, CONC block: element 1 (code 308) names node 9, which '
+        "the GRID block does not hold", 3),
+    "element naming a negative node": (
+        mesh_block(INPUT_MESH_FILE="ORMEL", MESH_FILE="m.orm"),
+        {"m.orm": ORMEL_NODES + ORMEL_HEXA.replace("       8\n", "      -8\n")},
+        'ERROR: the ORMEL mesh file "m.orm", line 12, CONC block: element 1 (code 308) names node -8, which '
+        "the GRID block does not hold", 3),
+    "negative node id": (
+        mesh_block(INPUT_MESH_FILE="ORMEL", MESH_FILE="m.orm"),
+        {"m.orm": ORMEL_NODES.replace("\n       1", "\n      -1", 1) + ORMEL_HEXA},
+        'ERROR: the ORMEL mesh file "m.orm", line 2, GRID block: node -1: an ORMEL node id must be 1 or more '
+        "(a line holding -1 alone closes the block)", 3),
+    "element id given twice": (
+        mesh_block(INPUT_MESH_FILE="ORMEL", MESH_FILE="m.orm"),
+        {"m.orm": ORMEL_NODES + ORMEL_HEXA.replace(
+            "\n      -1", "\n       1      204        2       1       2       3       4\n      -1")},
+        'ERROR: the ORMEL mesh file "m.orm", line 13, CONC block: element 1 is given again (first on line '
+        "12); each element needs an id of its own", 3),
     "bulk data without BEGIN BULK": (
         bulk_data, {"d.bdf": GRIDS + CHEXA},
         "BDF thermal import failed: BDF import found no GRID cards. The deck has no BEGIN BULK "

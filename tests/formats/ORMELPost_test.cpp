@@ -93,6 +93,38 @@ TEST(ORMELPost, UnterminatedBlockAndShortRows) {
   EXPECT_DOUBLE_EQ(blocks[0].rows[0].x, 1.5);
   EXPECT_DOUBLE_EQ(blocks[0].rows[0].y, 0.0);
   EXPECT_DOUBLE_EQ(blocks[0].rows[1].z, 3.0);
+  // The block ran into the end of the file: it says so, for its reader to refuse.
+  EXPECT_FALSE(blocks[0].closed);
+  EXPECT_EQ(blocks[0].header_line, 1);
+  EXPECT_EQ(blocks[0].end_line, 0);
+}
+
+// A step header inside a block ends it without its -1 line, and is read as
+// the next step's header, not as rows of the block.
+TEST(ORMELPost, AStepHeaderInsideABlockEndsItUnclosed) {
+  testsupport::ScratchDir scratch;
+  testsupport::writeFile("s.post",
+                         "STEP\n1 1 200\nSTRE 200\n3 1 0 0\n      -1\n"
+                         "STEP\n2 1 361\nSTRE 361\n3 2 0 0\n"
+                         "STEP\n3 1 600\nSTRE 600\n3 3 0 0\n      -1\n");
+  std::vector<io::ORMELNodeVectorBlock> blocks;
+  ASSERT_TRUE(io::ORMELPostReader::readNodeVectorBlocks("s.post", "STRE", blocks));
+  ASSERT_EQ(blocks.size(), 3u);
+  const struct {
+    bool closed;
+    int header, end, step, blockStep;
+    double x;
+  } expected[] = {{true, 3, 5, 1, 200, 1.0}, {false, 8, 10, 2, 361, 2.0}, {true, 12, 14, 3, 600, 3.0}};
+  for (int k = 0; k < 3; ++k) {
+    SCOPED_TRACE(k);
+    EXPECT_EQ(blocks[k].closed, expected[k].closed);
+    EXPECT_EQ(blocks[k].header_line, expected[k].header);
+    EXPECT_EQ(blocks[k].end_line, expected[k].end);
+    EXPECT_EQ(blocks[k].step_no, expected[k].step);
+    EXPECT_EQ(blocks[k].block_step_no, expected[k].blockStep);
+    ASSERT_EQ(blocks[k].rows.size(), 1u);
+    EXPECT_DOUBLE_EQ(blocks[k].rows[0].x, expected[k].x);
+  }
 }
 
 // Every value of a row is read: a row with a value that is present but not

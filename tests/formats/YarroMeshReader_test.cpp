@@ -1,6 +1,8 @@
 #include "formats/YarroMeshReader.h"
 
 #include <gtest/gtest.h>
+#include <sys/resource.h>
+#include <unistd.h>
 
 #include "core/config/Conditions.h"
 #include "core/elements/SurfaceElementType.h"
@@ -84,6 +86,37 @@ TEST(YarroMeshReader, FilesItCannotCompleteAreRefused) {
     EXPECT_EQ(text, "**** Yarro mesh mesh.dat is not read: " + c.message + " ****");
     EXPECT_EQ(code, 3) << c.message;
   }
+}
+
+// A header whose counts a sparse file seems to hold (its size passes the
+// check, its bytes are zeros) reserves nothing before the records show up:
+// the load ends at the first record that is not there, and the process has
+// not grown by the gigabytes the counts would take (200 million nodes and
+// elements are about 20 GB of mesh).
+TEST(YarroMeshReader, ASparseFileWhoseHeaderClaimsMoreThanItHoldsReservesNothing) {
+  testsupport::ScratchDir scratch;
+  const std::string header = "200000000 200000000 0 0 1 0 0\n";
+  testsupport::writeFile("range.dat", "1 1 5\n");
+  testsupport::writeFile("mesh.dat", header);
+  ASSERT_EQ(truncate("mesh.dat", 4000000000LL), 0);
+  fem::ElementType::initializeElementType();
+  struct rusage before;
+  getrusage(RUSAGE_SELF, &before);
+  std::string text;
+  try {
+    io::File mainFile("mesh.dat", io::File::TEXT_FILE);
+    io::File rangeFile("range.dat", io::File::TEXT_FILE);
+    io::YarroMeshReader reader(&mainFile, &rangeFile);
+    reader.loadMesh();
+  } catch (const utility::RunRefusal& refused) {
+    text = refused.what();
+  }
+  struct rusage after;
+  getrusage(RUSAGE_SELF, &after);
+  EXPECT_EQ(text,
+            "**** Yarro mesh mesh.dat is not read: the connectivity holds fewer node numbers than the header "
+            "announces ****");
+  EXPECT_LT(after.ru_maxrss - before.ru_maxrss, 100L * 1024);  // kilobytes: less than 100 MB
 }
 
 }  // namespace

@@ -201,11 +201,15 @@ TEST(MatrixFiles, VectorFilesInTheirDialects) {
     ASSERT_EQ(r, ReadResult::OK) << name;
     EXPECT_EQ(back, (std::vector<double>{-1.5, 0.0})) << name;
   }
-  // Entry lines missing: n zeros. Size line missing: failure.
+  // Entry lines missing: the file is cut short (the writers write every
+  // entry). Size line missing: failure.
   writeFile("empty.mm", "%%MatrixMarket matrix coordinate real general\n3 1 3\n");
   std::vector<double> back;
-  ASSERT_EQ(matrixfiles::readVectorMatrixMarket("empty.mm", back), ReadResult::OK);
-  EXPECT_EQ(back, (std::vector<double>(3, 0.0)));
+  testing::internal::CaptureStderr();
+  ASSERT_EQ(matrixfiles::readVectorMatrixMarket("empty.mm", back), ReadResult::INVALID);
+  EXPECT_EQ(testing::internal::GetCapturedStderr(),
+            "empty.mm: corrupt MatrixMarket vector file (it announces 3 entries but holds 0 entry lines: the file is "
+            "cut short)\n");
   writeFile("nosize.mm", "%%MatrixMarket matrix coordinate real general\n% only comments\n");
   EXPECT_EQ(matrixfiles::readVectorMatrixMarket("nosize.mm", back), ReadResult::INVALID);
   EXPECT_EQ(matrixfiles::readVectorMatrixMarket("missing.mm", back), ReadResult::CANNOT_OPEN);
@@ -261,18 +265,20 @@ TEST(MatrixFiles, CountsTheFileCannotHoldAreRefusedBeforeAllocating) {
     std::function<bool(const char*)> read;
     const char* message;
   } cases[] = {
+      // MatrixMarket files are taken in as their entry lines are read, so
+      // a size line reserves nothing the lines do not back.
       {"matrix.mm", mm + "2 2 1000000000000\n1 1 4\n", symmetric(&SparseSymmetricMatrix::readMatrixMarketData),
-       "matrix.mm: corrupt MatrixMarket matrix file (it announces 1000000000000 entries but its 70 bytes hold at most "
-       "11)\n"},
+       "matrix.mm: corrupt MatrixMarket matrix file (the size line announces 1000000000000 entries, the file holds "
+       "1: the file is cut short)\n"},
       {"rows.mm", mm + "2000000000 2000000000 1\n1 1 4\n", symmetric(&SparseSymmetricMatrix::readMatrixMarketData),
-       "rows.mm: corrupt MatrixMarket matrix file (it announces 2000000000 rows but its 76 bytes hold at most 12)\n"},
+       "rows.mm: corrupt MatrixMarket matrix file (the size line announces 2000000000 rows but only 1 entries, "
+       "fewer than one per row)\n"},
       {"RHS.mm", "%%MatrixMarket vector coordinate real general\n1000000000000\n1 1.0\n", vector,
-       "RHS.mm: corrupt MatrixMarket vector file (it announces 1000000000000 entries but its 66 bytes hold at most "
-       "16)\n"},
-      {"solution.mm", mm + "% vector written by Vector::WriteMatrixMarket\n1000000000000 1 1000000000000\n1 1 1.0\n",
+       "RHS.mm: corrupt MatrixMarket vector file (it announces 1000000000000 entries, more than a vector holds)\n"},
+      {"solution.mm", mm + "% vector written by Vector::WriteMatrixMarket\n1000000000 1 1000000000\n1 1 1.0\n",
        vector,
-       "solution.mm: corrupt MatrixMarket vector file (it announces 1000000000000 entries but its 130 bytes hold at "
-       "most 32)\n"},
+       "solution.mm: corrupt MatrixMarket vector file (it announces 1000000000 entries but holds 1 entry lines: the "
+       "file is cut short)\n"},
       {"matrix.dat", "2000000000   2000000000\n1 1 1.0\n", symmetric(&SparseSymmetricMatrix::readMatrixData),
        "matrix.dat: corrupt text matrix file (it announces 2000000000 entries but its 32 bytes hold at most 5)\n"},
       {"asym.dat", "2000000000   2000000000\n1 1 1.0\n", asymmetric,
@@ -291,11 +297,12 @@ TEST(MatrixFiles, CountsTheFileCannotHoldAreRefusedBeforeAllocating) {
     EXPECT_FALSE(c.read(c.name)) << c.name;
     EXPECT_EQ(testing::internal::GetCapturedStderr(), c.message) << c.name;
   }
-  // A count the file can hold is still read as before: a vector with its entry lines missing is n zeros.
+  // A vector with its entry lines missing is a file cut short, not n zeros.
   writeFile("few.mm", "%%MatrixMarket vector coordinate real general\n10\n");
   std::vector<double> zeros;
-  ASSERT_EQ(matrixfiles::readVectorMatrixMarket("few.mm", zeros), ReadResult::OK);
-  EXPECT_EQ(zeros, std::vector<double>(10, 0.0));
+  testing::internal::CaptureStderr();
+  EXPECT_EQ(matrixfiles::readVectorMatrixMarket("few.mm", zeros), ReadResult::INVALID);
+  testing::internal::GetCapturedStderr();
 }
 
 // Every writer reports a write that does not reach the disk, also one seen

@@ -104,19 +104,47 @@ TEST(SolveLinearMatrixEquation, SolvesFromEitherFileSetUnderEveryRenumbering) {
   }
 }
 
-TEST(SolveLinearMatrixEquation, TruncatedBinaryMatrixFallsBackToMatrixMarket) {
-  ScratchDir scratch;
+// A hand-over file that is there but not whole is refused with its reason;
+// its MatrixMarket twin is not read in its place (in a coupled run it lacks
+// the network rows). Expected sizes follow the binary layout: 12 + 8 dim +
+// 12 len bytes for a matrix, 4 + 8 n for a vector; a MatrixMarket file that
+// ends before its announced entries is refused too.
+TEST(SolveLinearMatrixEquation, AHandOverFileCutShortIsRefusedNotReplaced) {
   const System s = makeSystem();
-  writeSystem(s, true, true);
-  const std::string bytes = readFile("system_matrices");
-  writeFile("system_matrices", bytes.substr(0, bytes.size() - 3));
-  ASSERT_EQ(runSolve(LinearSolveSettings()), 0);
-  expectSolution(s, 1e-6);
-  const std::string check = readFile("check");
-  EXPECT_NE(check.find("SolveLinearMatrixEquation: start, matrix_type=0\n"
-                       "SolveLinearMatrixEquation: loading binary matrix\n"
-                       "SolveLinearMatrixEquation: loading matrix market matrix\n"),
-            std::string::npos);
+  const long long dim = s.matrix.dim, len = s.matrix.len;
+  const long long matrixBytes = 12 + 8 * dim + 12 * len;
+  const struct {
+    const char* name;
+    const char* file;
+    bool binary;
+    std::string message;
+  } cases[] = {
+      {"matrix", "system_matrices", true,
+       "SolveLinearMatrixEquation: system_matrices (the matrix the system build wrote) is refused, and matrix.mm is "
+       "not read in its place: " + std::to_string(matrixBytes - 3) + " bytes, expected " +
+           std::to_string(matrixBytes) + " for dim " + std::to_string(dim) + ", len " + std::to_string(len) +
+           ": the file is cut short"},
+      {"right-hand side", "load_vector", true,
+       "SolveLinearMatrixEquation: load_vector (the right-hand side the system build wrote) is refused, and RHS.mm "
+       "is not read in its place: " + std::to_string(4 + 8 * dim - 3) + " bytes, expected " +
+           std::to_string(4 + 8 * dim) + " for " + std::to_string(dim) + " values: the file is cut short"},
+      {"MatrixMarket matrix", "matrix.mm", false, "SolveLinearMatrixEquation: matrix.mm is refused: the size line announces "},
+      {"MatrixMarket right-hand side", "RHS.mm", false,
+       "SolveLinearMatrixEquation: RHS.mm is refused: it holds no size line or fewer entry lines than its size "
+       "announces"},
+  };
+  for (const auto& c : cases) {
+    ScratchDir scratch;
+    writeSystem(s, c.binary, true);
+    const std::string bytes = readFile(c.file);
+    // Binary files lose their last 3 bytes, MatrixMarket files their last line.
+    writeFile(c.file, c.binary ? bytes.substr(0, bytes.size() - 3)
+                               : bytes.substr(0, bytes.rfind('\n', bytes.size() - 2) + 1));
+    std::string err;
+    EXPECT_EQ(runSolve(LinearSolveSettings(), &err), utility::Error::MATRIX_ERROR) << c.name;
+    EXPECT_EQ(err.rfind(c.message, 0), 0u) << c.name << ": " << err;
+    EXPECT_FALSE(fileExists("solution")) << c.name;
+  }
 }
 
 TEST(SolveLinearMatrixEquation, TextRhsIsTheLastChoice) {
@@ -144,7 +172,8 @@ TEST(SolveLinearMatrixEquation, FailuresEndTheRunWithoutASolution) {
        "SolveLinearMatrixEquation: the right-hand side in load_vector has 211 entries but the matrix has 210 unknowns"},
       {"shorter rhs", shorter, 1000,
        "SolveLinearMatrixEquation: the right-hand side in load_vector has 209 entries but the matrix has 210 unknowns"},
-      {"no convergence", s.rhs, 2, "SolveLinearMatrixEquation: ICCG failed (iterations 3, relative error "},
+      // MAX_ITERATIONS counts the iterations done: 2 stops after the second.
+      {"no convergence", s.rhs, 2, "SolveLinearMatrixEquation: ICCG failed (iterations 2, relative error "},
   };
   for (const auto& c : cases) {
     ScratchDir scratch;

@@ -19,7 +19,9 @@ MAIN = os.environ["VELOSTRA_MAIN"]
 RING = Path(os.environ["VELOSTRA_SOURCE_DIR"]) / "ThermalExample" / "ring"
 INPUT = "input_sample_3D_ring.json"
 FAILED = re.compile(r"SolveLinearMatrixEquation: ICCG failed \(iterations \d+, relative error (\S+), "
-                    r"tolerance (\S+)\); no solution written")
+                    r"tolerance (\S+)\); no solution written: the relative residual stopped falling at (\S+), "
+                    r"more than 10 times the tolerance ICCG_CONV (\S+), which is below what this system "
+                    r"reaches in double precision \(an ICCG_CONV of (\S+) is met\)")
 KEPT = re.compile(r"WARNING: SolveLinearMatrixEquation: the relative residual stopped falling at (\S+) "
                   r"after \d+ iterations, above the tolerance ICCG_CONV (\S+); the solution reached is "
                   r"written")
@@ -47,6 +49,10 @@ def test_a_tolerance_near_the_rounding_floor(tmp_path):
     assert failed and done.stderr.count("\n") == 1, done.stderr
     floor = float(failed.group(1))
     assert 0 < floor < 1e-12
+    # The reason says where the residual stalled and which tolerance holds.
+    assert float(failed.group(3)) == floor and float(failed.group(4)) == 1e-30
+    met = float(failed.group(5))
+    assert floor < met <= 1.1 * floor
     record = Velostra.run(document, str(tmp_path / "floor"))
     assert (record["success"], record["error_code"]) == (False, 4)
     assert FAILED.fullmatch(record["message"])
@@ -59,9 +65,13 @@ def test_a_tolerance_near_the_rounding_floor(tmp_path):
     assert kept and done.stderr.count("\n") == 1, done.stderr
     reached, asked = float(kept.group(1)), float(kept.group(2))
     assert asked <= reached <= 10 * asked
-    assert kept.group(0) in (tmp_path / "near" / "check").read_text()
+    assert (tmp_path / "near" / "check").read_text().count(kept.group(0)) == 1
     near = solution(tmp_path / "near")
     assert Velostra.run(document, str(tmp_path / "near"))["success"] is True
+
+    # The tolerance the failure named is met: no failure, no warning.
+    _, done = run_ring(tmp_path / "met", met)
+    assert done.returncode == 0 and done.stderr == "", done.stderr
 
     _, done = run_ring(tmp_path / "common", 1e-10)
     assert done.returncode == 0 and done.stderr == ""
@@ -72,3 +82,23 @@ def test_a_tolerance_near_the_rounding_floor(tmp_path):
     _, done = run_ring(tmp_path / "below", floor / 30)
     assert done.returncode == 255
     assert FAILED.fullmatch(done.stderr.rstrip("\n")), done.stderr
+
+
+def test_max_iterations_counts_the_iterations_done(tmp_path):
+    """MAX_ITERATIONS 2 runs two iterations and says so; the reason names the
+    limit as what stopped the solve."""
+    directory = tmp_path / "limit"
+    copy_example(directory, RING)
+    document = json.loads((RING / INPUT).read_text())
+    document["5_Convergence_Conditions"].update({"ICCG_CONV": 1e-6, "MAX_ITERATIONS": 2})
+    (directory / INPUT).write_text(json.dumps(document))
+    done = subprocess.run([MAIN, INPUT, str(directory)], capture_output=True, text=True, timeout=120)
+    assert done.returncode == 255
+    limit = re.compile(r"SolveLinearMatrixEquation: ICCG failed \(iterations 2, relative error (\S+), "
+                       r"tolerance 1\.000000e-06\); no solution written: the limit MAX_ITERATIONS 2 was "
+                       r"reached while the residual was still falling")
+    assert limit.fullmatch(done.stderr.rstrip("\n")), done.stderr
+    iterations = re.findall(r"Iteration #(\d+), Relative error", (directory / "check").read_text())
+    assert iterations == ["1", "2"]
+    record = Velostra.run(document, str(directory))
+    assert limit.fullmatch(record["message"])
