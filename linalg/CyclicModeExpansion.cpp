@@ -189,22 +189,36 @@ bool writeModalCyclicFullExpansion(const std::vector<EigenMode>& modes, fem::Mes
     std::fprintf(table, "mode_id,frequency_hz,cyclic_sign,sector_count,sector_angle_deg,boundary_pair_count,"
                         "boundary_dot_sum\n");
   std::vector<std::array<double, 3>> base(n);
+  const double seamCos = std::cos(delta), seamSin = std::sin(delta);
   for (const EigenMode& mode : modes) {
     for (int i = 0; i < n; ++i) base[i] = nodalModeDisplacement(nodes.nodes[i], mode);
+    // Copy s + 1 meets copy s where its low side lies on the other's high
+    // side: the mode is continuous there when each high-side displacement
+    // equals its low-side partner's turned by the sector step, times the
+    // ratio of the two copies' signs. The cut faces are mirror planes, so
+    // a mode is even or odd about them: the sum below tells which. An odd
+    // (alternating) mode closes around an even number of copies only.
     double dotSum = 0.0;
     int sign = 1;
-    if (sectors == 2 && !cut.pairs.empty()) {
-      // The low side against the high side turned by 180 degrees about z.
+    if (sectors >= 2 && !cut.pairs.empty()) {
       for (const auto& pair : cut.pairs) {
         const auto& a = base[pair.first];
         const auto& b = base[pair.second];
-        dotSum += a[2] * b[2] - a[0] * b[0] - a[1] * b[1];
+        const double ax = a[0] * seamCos - a[1] * seamSin, ay = a[0] * seamSin + a[1] * seamCos;
+        dotSum += b[0] * ax + b[1] * ay + b[2] * a[2];
       }
-      sign = dotSum >= 0.0 ? 1 : -1;
+      sign = dotSum >= 0.0 ? 1 : sectors % 2 == 0 ? -1 : 0;
     }
     if (table != nullptr)
       std::fprintf(table, "%d,%.15e,%d,%d,%.15e,%d,%.15e\n", mode.modeId, mode.frequencyHz, sign, sectors,
                    57.29577951308232 * delta, static_cast<int>(cut.pairs.size()), dotSum);
+    if (sign == 0) {
+      utility::Checker::printCheck(
+          "STRUCTURAL_MODAL: mode %d (%.6e Hz) alternates from cut to cut and cannot close around %d sectors: it "
+          "is a mode of the sector only and is left out of modal_modes_cyclic_full.vtk\n",
+          mode.modeId, mode.frequencyHz, sectors);
+      continue;
+    }
     char name[128];
     std::snprintf(name, sizeof name, "mode_%03d_displacement", mode.modeId);
     std::fprintf(f, "VECTORS %s double\n", name);

@@ -4,8 +4,11 @@
 #include <cmath>
 #include <limits>
 
+#include <Eigen/Core>
+#include <Eigen/Householder>
+#include <Eigen/QR>
+
 #include "linalg/EigenModeSelection.h"
-#include "linalg/RigidMotions.h"
 
 namespace solver {
 
@@ -158,35 +161,59 @@ EigenModeResult DenseEigenModeSolver::solve(const EigenModeProblem& problem,
     return result;
   }
   Dense a = reduceToStandard(problem.stiffness, l, n);
+
+  // The free rigid motions B are kept out of the eigenproblem: in the
+  // standard form they are Y = L^T B, and an orthogonal Q whose first
+  // columns span Y turns C into Q^T C Q, whose trailing block is C on the
+  // complement of Y, i.e. the model on the motions M-orthogonal to B.
+  Eigen::Index rank = 0;
+  Eigen::MatrixXd reflectorVectors;
+  Eigen::VectorXd reflectorCoefficients;
+  const Eigen::MatrixXd& motions = settings.rigidMotions;
+  if (settings.removeRigidBodyModes != 0 && motions.cols() > 0 && motions.rows() == n) {
+    const Eigen::Map<const Eigen::Matrix<double, Eigen::Dynamic, Eigen::Dynamic, Eigen::RowMajor>> lower(l.data(), n, n);
+    const Eigen::MatrixXd y = lower.triangularView<Eigen::Lower>().transpose() * motions;
+    Eigen::ColPivHouseholderQR<Eigen::MatrixXd> qr(y);
+    qr.setThreshold(1e-8);
+    rank = qr.rank();
+    reflectorVectors = qr.matrixQR();
+    reflectorCoefficients = qr.hCoeffs();
+  }
+  Eigen::HouseholderSequence<Eigen::MatrixXd, Eigen::VectorXd> q(reflectorVectors, reflectorCoefficients);
+  q.setLength(rank);
+  const int m = n - static_cast<int>(rank);
+  if (rank > 0) {
+    Eigen::MatrixXd c = Eigen::Map<const Eigen::MatrixXd>(a.data(), n, n);  // symmetric
+    a = Dense();
+    c.applyOnTheLeft(q.adjoint());
+    c.applyOnTheRight(q);
+    for (Eigen::Index j = 0; j < rank; ++j)
+      result.rigidFrequencies.push_back(std::sqrt(std::max(c(j, j), 0.0)) * kInverseTwoPi);
+    a.resize(static_cast<size_t>(m) * m);
+    Eigen::Map<Eigen::MatrixXd>(a.data(), m, m) = c.bottomRightCorner(m, m);
+  }
   Dense v;
-  jacobi(a, n, v);
+  jacobi(a, m, v);
 
   std::vector<ModeCandidate> candidates;
-  for (int i = 0; i < n; ++i) addModeCandidate(i, a[static_cast<size_t>(i) * n + i], settings, candidates, result);
-  result.eigenpairs = n;
+  for (int i = 0; i < m; ++i) addModeCandidate(i, a[static_cast<size_t>(i) * m + i], settings, candidates, result);
+  result.eigenpairs = m;
   a = Dense();
 
-  // x = L^-T y for column `index` of V.
+  // x = L^-T Q (0, y) for column `index` of V.
   const auto backTransformed = [&](int index) {
+    Eigen::VectorXd z = Eigen::VectorXd::Zero(n);
+    z.tail(m) = Eigen::Map<const Eigen::VectorXd>(&v[static_cast<size_t>(index) * m], m);
+    if (rank > 0) z.applyOnTheLeft(q);
     Dense x(n, 0.0);
-    const double* y = &v[static_cast<size_t>(index) * n];
     for (int i = n - 1; i >= 0; --i) {
-      double s = y[i];
+      double s = z[i];
       for (int j = i + 1; j < n; ++j) s -= l[static_cast<size_t>(j) * n + i] * x[j];
       x[i] = s / l[static_cast<size_t>(i) * n + i];
     }
     return x;
   };
-  const RigidMotionSpace rigid(settings.rigidMotions, [&](const Eigen::VectorXd& x) {
-    const Dense y = multiply(problem.mass, Dense(x.data(), x.data() + x.size()), n);
-    return Eigen::VectorXd(Eigen::Map<const Eigen::VectorXd>(y.data(), n));
-  });
-  const auto isRigidMotion = [&](const ModeCandidate& c) {
-    const Dense x = backTransformed(c.index);
-    return rigid.contains(Eigen::Map<const Eigen::VectorXd>(x.data(), n));
-  };
-  const std::vector<ModeCandidate> kept =
-      selectModeCandidates(std::move(candidates), settings, true, result, isRigidMotion);
+  const std::vector<ModeCandidate> kept = selectModeCandidates(std::move(candidates), settings, result);
   const size_t wanted = static_cast<size_t>(std::max(1, settings.numModes));
 
   for (size_t b = 0; b < kept.size() && result.modes.size() < wanted; ++b) {
@@ -201,21 +228,15 @@ EigenModeResult DenseEigenModeSolver::solve(const EigenModeProblem& problem,
       g = dot(x, mx);
     }
     const Dense kx = multiply(problem.stiffness, x, n);
-    double rr = 0.0, kk = 0.0;
-    for (int i = 0; i < n; ++i) {
-      const double r = kx[i] - c.lambda * mx[i];
-      rr += r * r;
-      kk += kx[i] * kx[i];
-    }
     EigenMode mode;
-    mode.modeId = static_cast<int>(result.modes.size()) + 1;
     mode.lambda = c.lambda;
     mode.omega = c.omega;
     mode.frequencyHz = c.frequencyHz;
+    mode.residual = relativeResidual(Eigen::Map<const Eigen::VectorXd>(kx.data(), n),
+                                     Eigen::Map<const Eigen::VectorXd>(mx.data(), n), c.lambda);
     mode.shape = std::move(x);
-    mode.residual = std::sqrt(rr) / std::max(1.0, std::sqrt(kk));
     mode.generalizedMass = g;
-    result.modes.push_back(std::move(mode));
+    acceptMode(std::move(mode), result);
   }
   result.modeCount = static_cast<int>(result.modes.size());
   return result;

@@ -17,6 +17,8 @@ struct EigenModeSolverSettings {
   int maxIterations = 1000;
   double minFrequency = 0.0;  // Hz; applied when > 0
   double maxFrequency = 0.0;  // Hz; applied when > 0
+  // Read from the input; no longer decides anything: the free rigid
+  // motions are found from the stiffness and kept out of the eigenproblem.
   double rigidBodyFrequencyThreshold = 1e-6;  // Hz
   double tolerance = 1e-10;
   double spectralShift = -1.0;
@@ -24,9 +26,10 @@ struct EigenModeSolverSettings {
   // such a mode counts as a rigid-body candidate whatever the threshold, and
   // a negative eigenvalue within it is taken as 0.
   double rigidBodyLambdaTolerance = 0.0;
-  // The model's rigid motions, one column each over the equations (none
-  // when the model's geometry is not known). Only a mode whose shape is one
-  // of them is ever dropped as rigid.
+  // The rigid motions the model leaves free, one column each over the
+  // equations (none when the model's geometry is not known or it is held).
+  // With removeRigidBodyModes set, the solvers solve on the motions
+  // M-orthogonal to them, so no rigid mode can come out.
   Eigen::MatrixXd rigidMotions;
 };
 
@@ -36,7 +39,7 @@ struct EigenMode {
   double omega = 0.0;
   double frequencyHz = 0.0;
   std::vector<double> shape;
-  double residual = 0.0;
+  double residual = 0.0;  // relative: see relativeResidual
   double generalizedMass = 0.0;
 };
 
@@ -49,14 +52,21 @@ struct EigenModeResult {
   std::string failure;
   int failedEquation = 0;
   // What the selection dropped, for the driver's log: eigenvalues that were
-  // not finite or negative beyond rounding, rigid-body modes (with their
-  // frequencies) and modes outside the frequency window.
+  // not finite or negative beyond rounding, the free rigid motions kept out
+  // (with the frequencies of their Rayleigh quotients) and modes outside
+  // the frequency window.
   int droppedNonFinite = 0;
   int droppedNegative = 0;
   std::vector<double> rigidFrequencies;
   int droppedBelowMinimum = 0;
   int droppedAboveMaximum = 0;
   int eigenpairs = 0;  // eigenpairs the solver handed to the selection
+  // Pairs dropped because their residual exceeded the bound: frequency, residual.
+  struct Unconverged {
+    double frequencyHz;
+    double residual;
+  };
+  std::vector<Unconverged> unconverged;
 };
 
 // Dense problem: n x n row-major arrays, both triangles filled.

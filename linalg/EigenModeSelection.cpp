@@ -27,23 +27,11 @@ void addModeCandidate(int index, double lambda, const EigenModeSolverSettings& s
 }
 
 std::vector<ModeCandidate> selectModeCandidates(std::vector<ModeCandidate> candidates,
-                                                const EigenModeSolverSettings& settings,
-                                                bool keepAtThreshold, EigenModeResult& result,
-                                                const RigidMotionTest& isRigidMotion) {
+                                                const EigenModeSolverSettings& settings, EigenModeResult& result) {
   std::sort(candidates.begin(), candidates.end(),
             [](const ModeCandidate& a, const ModeCandidate& b) { return a.lambda < b.lambda; });
-  const bool removeRigid = settings.removeRigidBodyModes != 0 && isRigidMotion;
-  const double threshold = settings.rigidBodyFrequencyThreshold;
   std::vector<ModeCandidate> kept;
   for (const ModeCandidate& c : candidates) {
-    if (removeRigid) {
-      const bool nearZero = (keepAtThreshold ? c.frequencyHz < threshold : c.frequencyHz <= threshold) ||
-                            std::fabs(c.lambda) <= settings.rigidBodyLambdaTolerance;
-      if (nearZero && isRigidMotion(c)) {
-        result.rigidFrequencies.push_back(c.frequencyHz);
-        continue;
-      }
-    }
     if (settings.minFrequency > 0.0 && c.frequencyHz < settings.minFrequency) {
       ++result.droppedBelowMinimum;
       continue;
@@ -55,6 +43,22 @@ std::vector<ModeCandidate> selectModeCandidates(std::vector<ModeCandidate> candi
     kept.push_back(c);
   }
   return kept;
+}
+
+double relativeResidual(const Eigen::VectorXd& kx, const Eigen::VectorXd& mx, double lambda) {
+  const double scale = kx.norm() + std::fabs(lambda) * mx.norm();
+  if (!(scale > 0.0) || !std::isfinite(scale)) return 1.0;
+  return (kx - lambda * mx).norm() / scale;
+}
+
+void acceptMode(EigenMode mode, EigenModeResult& result) {
+  if (!(mode.residual <= kResidualBound)) {
+    result.unconverged.push_back({mode.frequencyHz, mode.residual});
+    return;
+  }
+  mode.modeId = static_cast<int>(result.modes.size()) + 1;
+  result.modes.push_back(std::move(mode));
+  result.modeCount = static_cast<int>(result.modes.size());
 }
 
 std::string massNotPositiveDefinite(int equation) {

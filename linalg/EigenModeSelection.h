@@ -24,19 +24,27 @@ struct ModeCandidate {
 void addModeCandidate(int index, double lambda, const EigenModeSolverSettings& settings,
                       std::vector<ModeCandidate>& candidates, EigenModeResult& result);
 
-// Whether the shape of a candidate is a rigid motion of the model.
-using RigidMotionTest = std::function<bool(const ModeCandidate&)>;
-
-// Sorts the candidates by lambda and returns those the settings keep, in
-// ascending order. With rigid-body removal on, a candidate is dropped as
-// rigid when its shape is a rigid motion and it lies near zero: below the
-// rigid-body threshold (exactly at it too unless keepAtThreshold, which the
-// dense solver sets) or within the rounding bound. Without a test no
-// candidate is rigid. Drops are counted in `result`.
+// Sorts the candidates by lambda and returns those inside the frequency
+// window of the settings, in ascending order. Rigid motions never reach
+// this point: the solvers keep the free ones out of the eigenproblem.
 std::vector<ModeCandidate> selectModeCandidates(std::vector<ModeCandidate> candidates,
-                                                const EigenModeSolverSettings& settings,
-                                                bool keepAtThreshold, EigenModeResult& result,
-                                                const RigidMotionTest& isRigidMotion = RigidMotionTest());
+                                                const EigenModeSolverSettings& settings, EigenModeResult& result);
+
+// ||K x - lambda M x|| / (||K x|| + |lambda| ||M x||): what the pair leaves
+// unbalanced, relative to the terms it balances, so that one bound means
+// the same on every model and scale. 1 for a zero shape.
+double relativeResidual(const Eigen::VectorXd& kx, const Eigen::VectorXd& mx, double lambda);
+
+// A pair whose relative residual exceeds this is no mode of the model. A
+// pair off by a relative d in lambda leaves a relative residual of about
+// d / 2, so the bound keeps frequencies within about 1 %; rounding alone
+// leaves eps lambda_max / lambda, which reaches 5e-3 on the lowest modes of
+// free strips of length / height 1000 (every solver, and LAPACK's too).
+constexpr double kResidualBound = 1e-2;
+
+// Appends the mode with the next id, or records it as dropped (frequency
+// and residual) when its residual exceeds the bound.
+void acceptMode(EigenMode mode, EigenModeResult& result);
 
 // The bound under which |lambda| is rounding noise: a multiple of machine
 // epsilon times the largest K_ii / M_ii of the model. Diagonal ratios far

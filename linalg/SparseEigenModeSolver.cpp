@@ -36,13 +36,7 @@ void collectModes(const SparseEigenModeProblem& problem, const EigenModeSolverSe
   for (Eigen::Index i = 0; i < eigenvalues.size(); ++i)
     addModeCandidate(static_cast<int>(i), eigenvalues[i], settings, candidates, result);
   result.eigenpairs = static_cast<int>(eigenvalues.size());
-  const RigidMotionSpace rigid(settings.rigidMotions,
-                               [&](const Eigen::VectorXd& x) -> Eigen::VectorXd { return problem.mass * x; });
-  const auto isRigidMotion = [&](const ModeCandidate& c) {
-    return rigid.contains(eigenvectors.col(c.index));
-  };
-  const std::vector<ModeCandidate> kept =
-      selectModeCandidates(std::move(candidates), settings, false, result, isRigidMotion);
+  const std::vector<ModeCandidate> kept = selectModeCandidates(std::move(candidates), settings, result);
   for (const ModeCandidate& c : kept) {
     Eigen::VectorXd x = eigenvectors.col(c.index);
     double g = generalizedMass(problem.mass, x);
@@ -50,71 +44,125 @@ void collectModes(const SparseEigenModeProblem& problem, const EigenModeSolverSe
       x /= std::sqrt(g);
       g = generalizedMass(problem.mass, x);
     }
-    const Eigen::VectorXd kx = problem.stiffness * x;
-    const Eigen::VectorXd r = kx - c.lambda * (problem.mass * x);
     EigenMode mode;
-    mode.modeId = static_cast<int>(result.modes.size()) + 1;
     mode.lambda = c.lambda;
     mode.omega = c.omega;
     mode.frequencyHz = c.frequencyHz;
+    mode.residual = relativeResidual(problem.stiffness * x, problem.mass * x, c.lambda);
     mode.shape.assign(x.data(), x.data() + x.size());
-    mode.residual = r.norm() / std::max(1.0, kx.norm());
     mode.generalizedMass = g;
-    result.modes.push_back(std::move(mode));
+    acceptMode(std::move(mode), result);
     if (static_cast<int>(result.modes.size()) >= settings.numModes) break;
   }
   result.modeCount = static_cast<int>(result.modes.size());
 }
 
-// The library counts a Ritz value theta as converged when its residual is
-// below tolerance * max(eps^(2/3), |theta|). Rigid-body modes sit at theta of
-// the order of the rounding error of the operator, eps * lambda_max, so that
-// bound is out of reach and a free-free model never converges. Iterating on
-// K + c M (the same vectors and Krylov spaces, every value moved by c) with c
-// ten times the rounding level over the tolerance puts the bound above the
-// rounding; lambda = theta - c. The scale is the largest K_ii / M_ii, an
-// estimate of lambda_max; c is negligible for models without rigid modes.
-double choleskyModeShift(const SparseEigenModeProblem& problem, double tolerance) {
-  const Eigen::VectorXd k = problem.stiffness.diagonal();
-  const Eigen::VectorXd m = problem.mass.diagonal();
-  double scale = 0.0;
-  for (Eigen::Index i = 0; i < k.size(); ++i) {
-    const double ratio = k[i] / m[i];
-    if (m[i] > 0.0 && std::isfinite(ratio)) scale = std::max(scale, std::fabs(ratio));
-  }
-  return 10.0 * std::numeric_limits<double>::epsilon() * scale / tolerance;
+// The free rigid motions to keep out, as an M-orthonormal basis; empty when
+// rigid-body removal is off or none is free.
+RigidMotionSpace keptOut(const SparseEigenModeProblem& problem, const EigenModeSolverSettings& settings) {
+  const bool deflate = settings.removeRigidBodyModes != 0 && settings.rigidMotions.rows() == problem.dimension;
+  return RigidMotionSpace(deflate ? settings.rigidMotions : Eigen::MatrixXd(problem.dimension, 0),
+                          [&](const Eigen::VectorXd& x) -> Eigen::VectorXd { return problem.mass * x; });
 }
 
+// M on the motions M-orthogonal to the free ones: P^T M P = M - M B B^T M.
+// A free motion has no mass here, so its value 1 / (lambda - sigma) is 0,
+// the end of the spectrum the iteration for the largest values never takes.
+class DeflatedMass {
+ public:
+  using Scalar = double;
+  DeflatedMass(const EigenSparseMatrix& m, const RigidMotionSpace& space) : m_(m), space_(space) {}
+  Eigen::Index rows() const { return m_.rows(); }
+  Eigen::Index cols() const { return m_.cols(); }
+  void perform_op(const double* in, double* out) const {
+    Eigen::VectorXd x = Eigen::Map<const Eigen::VectorXd>(in, rows());
+    space_.removeFromShape(x);
+    Eigen::Map<Eigen::VectorXd> y(out, rows());
+    y = m_ * x;
+    space_.removeFromLoad(y);
+  }
+
+ private:
+  const EigenSparseMatrix& m_;
+  const RigidMotionSpace& space_;
+};
+
+// (K - sigma M)^-1 between the two projections, P (K - sigma M)^-1 P^T:
+// with M before it, P A P for A = (K - sigma M)^-1 M, whose eigenpairs on
+// the complement are the model's and which maps the free motions to 0,
+// the end of the spectrum the shift-invert iteration never takes.
+class DeflatedShiftInvert {
+ public:
+  using Scalar = double;
+  DeflatedShiftInvert(const EigenSparseMatrix& k, const EigenSparseMatrix& m, const RigidMotionSpace& space)
+      : inverse_(k, m), space_(space) {}
+  Eigen::Index rows() const { return inverse_.rows(); }
+  Eigen::Index cols() const { return inverse_.cols(); }
+  void set_shift(double sigma) { inverse_.set_shift(sigma); }
+  void perform_op(const double* in, double* out) const {
+    Eigen::VectorXd x = Eigen::Map<const Eigen::VectorXd>(in, rows());
+    space_.removeFromLoad(x);
+    inverse_.perform_op(x.data(), out);
+    space_.removeFromShape(Eigen::Map<Eigen::VectorXd>(out, rows()));
+  }
+
+ private:
+  Spectra::SymShiftInvert<double, Eigen::Sparse, Eigen::Sparse> inverse_;
+  const RigidMotionSpace& space_;
+};
+
+// Cholesky mode. Iterating for the smallest values of L^-1 K L^-T (M = L
+// L^T) cannot resolve the lowest modes of a slender or penalty-held model:
+// they lie 1e-11 to 1e-15 of the largest value away, beyond any restart
+// limit. The same mode runs on the reciprocal pair instead, M x = mu
+// (K - sigma M) x with the Cholesky factor of K - sigma M (sigma below
+// every mode, so that matrix is positive definite, held or free): the
+// largest mu = 1 / (lambda - sigma) are the lowest modes, well separated.
+// M itself must still factorise: a unknown without mass has no mode.
 bool solveCholeskyMode(const SparseEigenModeProblem& problem, const EigenModeSolverSettings& settings,
-                       int nev, int ncv, int maxIterations, double tolerance, EigenModeResult& result) {
-  using KOp = Spectra::SparseSymMatProd<double, Eigen::Lower>;
-  using MOp = Spectra::SparseCholesky<double, Eigen::Lower>;
-  const double shift = choleskyModeShift(problem, tolerance);
-  const EigenSparseMatrix shifted = problem.stiffness + shift * problem.mass;
-  KOp kOp(shifted);
-  MOp mOp(problem.mass);
-  if (mOp.info() != Spectra::CompInfo::Successful) {
+                       const RigidMotionSpace& space, int nev, int ncv, int maxIterations, double tolerance,
+                       EigenModeResult& result) {
+  using BOp = Spectra::SparseCholesky<double, Eigen::Lower>;
+  if (Spectra::SparseCholesky<double, Eigen::Lower>(problem.mass).info() != Spectra::CompInfo::Successful) {
     result.failure = kMassNotPositiveDefinite;
     return false;
   }
-  Spectra::SymGEigsSolver<KOp, MOp, Spectra::GEigsMode::Cholesky> eigs(kOp, mOp, nev, ncv);
+  const double sigma = settings.spectralShift < 0.0 ? settings.spectralShift : -1.0;
+  const EigenSparseMatrix shifted = problem.stiffness - sigma * problem.mass;
+  BOp bOp(shifted);
+  if (bOp.info() != Spectra::CompInfo::Successful) {
+    result.failure = "the stiffness shifted by SPECTRAL_SHIFT is not positive definite: its Cholesky factorisation "
+                     "failed";
+    return false;
+  }
+  DeflatedMass aOp(problem.mass, space);
+  Spectra::SymGEigsSolver<DeflatedMass, BOp, Spectra::GEigsMode::Cholesky> eigs(aOp, bOp, nev, ncv);
   eigs.init();
-  eigs.compute(Spectra::SortRule::SmallestAlge, maxIterations, tolerance, Spectra::SortRule::SmallestAlge);
+  eigs.compute(Spectra::SortRule::LargestAlge, maxIterations, tolerance, Spectra::SortRule::LargestAlge);
   if (eigs.info() != Spectra::CompInfo::Successful) {
     result.failure = kNotConverged;
     return false;
   }
-  const Eigen::VectorXd eigenvalues = eigs.eigenvalues().array() - shift;
-  collectModes(problem, settings, eigenvalues, eigs.eigenvectors(nev), result);
+  const Eigen::VectorXd mu = eigs.eigenvalues();
+  Eigen::VectorXd eigenvalues(mu.size());
+  for (Eigen::Index i = 0; i < mu.size(); ++i) eigenvalues[i] = sigma + 1.0 / mu[i];
+  // Unit generalised mass, as the other modes give their shapes.
+  Eigen::MatrixXd vectors = eigs.eigenvectors(nev);
+  for (Eigen::Index j = 0; j < vectors.cols(); ++j) {
+    const double g = generalizedMass(problem.mass, vectors.col(j));
+    if (g > 0.0) vectors.col(j) /= std::sqrt(g);
+  }
+  collectModes(problem, settings, eigenvalues, vectors, result);
   return true;
 }
 
 // One shift-invert Lanczos run at `shift`: the nev eigenpairs nearest it.
-bool shiftInvertPairs(const SparseEigenModeProblem& problem, int nev, int ncv, double shift, int maxIterations,
-                      double tolerance, Eigen::VectorXd& eigenvalues, Eigen::MatrixXd& eigenvectors) {
-  using Op = Spectra::SymShiftInvert<double, Eigen::Sparse, Eigen::Sparse>;
+bool shiftInvertPairs(const SparseEigenModeProblem& problem, const RigidMotionSpace& space, int nev, int ncv,
+                      double shift, int maxIterations, double tolerance, Eigen::VectorXd& eigenvalues,
+                      Eigen::MatrixXd& eigenvectors) {
+  using Op = DeflatedShiftInvert;
   using MOp = Spectra::SparseSymMatProd<double, Eigen::Lower>;
-  Op op(problem.stiffness, problem.mass);
+  Op op(problem.stiffness, problem.mass, space);
   MOp mOp(problem.mass);
   Spectra::SymGEigsShiftSolver<Op, MOp, Spectra::GEigsMode::ShiftInvert> eigs(op, mOp, nev, ncv, shift);
   eigs.init();
@@ -151,7 +199,7 @@ double refinementShift(const Eigen::VectorXd& eigenvalues, double shift) {
 }
 
 bool solveShiftInvertMode(const SparseEigenModeProblem& problem, const EigenModeSolverSettings& settings,
-                          int nev, int ncv, int maxIterations, double tolerance, EigenModeResult& result) {
+                          const RigidMotionSpace& space, int nev, int ncv, int maxIterations, double tolerance, EigenModeResult& result) {
   // Shift-invert itself runs on with a singular M and hands over pairs that
   // are no modes, as success: M must be positive definite here as well.
   if (Spectra::SparseCholesky<double, Eigen::Lower>(problem.mass).info() != Spectra::CompInfo::Successful) {
@@ -160,7 +208,7 @@ bool solveShiftInvertMode(const SparseEigenModeProblem& problem, const EigenMode
   }
   Eigen::VectorXd eigenvalues;
   Eigen::MatrixXd eigenvectors;
-  if (!shiftInvertPairs(problem, nev, ncv, settings.spectralShift, maxIterations, tolerance, eigenvalues,
+  if (!shiftInvertPairs(problem, space, nev, ncv, settings.spectralShift, maxIterations, tolerance, eigenvalues,
                         eigenvectors)) {
     result.failure = kNotConverged;
     return false;
@@ -171,7 +219,7 @@ bool solveShiftInvertMode(const SparseEigenModeProblem& problem, const EigenMode
     Eigen::VectorXd values;
     Eigen::MatrixXd vectors;
     try {
-      if (shiftInvertPairs(problem, nev, ncv, refined, maxIterations, tolerance, values, vectors)) {
+      if (shiftInvertPairs(problem, space, nev, ncv, refined, maxIterations, tolerance, values, vectors)) {
         eigenvalues = std::move(values);
         eigenvectors = std::move(vectors);
       }
@@ -202,15 +250,24 @@ EigenModeResult SparseEigenModeSolver::solve(const SparseEigenModeProblem& probl
       return result;
     }
 
+  // The pairs asked for lie on the complement of the free motions kept out.
+  const RigidMotionSpace space = keptOut(problem, settings);
+  for (Eigen::Index j = 0; j < space.rank(); ++j) {
+    const Eigen::VectorXd b = space.basis().col(j);
+    const double lambda = b.dot(problem.stiffness * b);
+    result.rigidFrequencies.push_back(std::sqrt(std::max(lambda, 0.0)) * kInverseTwoPi);
+  }
+  const int room = n - static_cast<int>(space.rank());
   int nev = settings.removeRigidBodyModes != 0 ? settings.numModes + 6 : settings.numModes;
-  nev = std::min(std::max(nev, 1), n - 1);
+  nev = std::min(std::max(nev, 1), room - 1);
+  if (nev < 1) return result;
   const int ncv = std::min(std::max(nev + 12, 2 * nev + 1), n);
   const int maxIterations = std::max(1, settings.maxIterations);
   const double tolerance = std::max(settings.tolerance, 1e-14);
   try {
     const bool solved = cholesky
-                            ? solveCholeskyMode(problem, settings, nev, ncv, maxIterations, tolerance, result)
-                            : solveShiftInvertMode(problem, settings, nev, ncv, maxIterations, tolerance, result);
+                            ? solveCholeskyMode(problem, settings, space, nev, ncv, maxIterations, tolerance, result)
+                            : solveShiftInvertMode(problem, settings, space, nev, ncv, maxIterations, tolerance, result);
     if (!solved) {
       result.modes.clear();
       result.modeCount = 0;

@@ -58,12 +58,18 @@ void logSelection(const EigenModeResult& result, const EigenModeSolverSettings& 
     utility::Checker::printCheck("STRUCTURAL_MODAL: dropped %d non-finite eigenvalues\n", result.droppedNonFinite);
   for (double f : result.rigidFrequencies)
     utility::Checker::printCheck("STRUCTURAL_MODAL: rigid-body mode dropped, frequency=%.6e Hz\n", f);
+  for (const EigenModeResult::Unconverged& u : result.unconverged)
+    utility::Checker::printCheck(
+        "STRUCTURAL_MODAL: mode at %.6e Hz dropped: its relative residual %.3e exceeds %.0e, so it is no mode of the "
+        "model\n",
+        u.frequencyHz, u.residual, kResidualBound);
   if (result.modeCount >= settings.numModes || result.eigenpairs == 0) return;
   utility::Checker::printCheck(
       "STRUCTURAL_MODAL: %d of %d requested modes from %d eigenpairs; dropped: %d rigid-body, %d negative, "
-      "%d non-finite, %d below MIN_FREQUENCY, %d above MAX_FREQUENCY\n",
+      "%d non-finite, %d below MIN_FREQUENCY, %d above MAX_FREQUENCY, %d with a residual above the bound\n",
       result.modeCount, settings.numModes, result.eigenpairs, static_cast<int>(result.rigidFrequencies.size()),
-      result.droppedNegative, result.droppedNonFinite, result.droppedBelowMinimum, result.droppedAboveMaximum);
+      result.droppedNegative, result.droppedNonFinite, result.droppedBelowMinimum, result.droppedAboveMaximum,
+      static_cast<int>(result.unconverged.size()));
 }
 
 }  // namespace
@@ -114,7 +120,19 @@ bool StructuralModalSolver::solveFromFiles(const char* stiffnessPath, const char
     utility::Checker::printCheck("STRUCTURAL_MODAL: sparse generalized eigen solve started, dimension=%d\n", n);
   }
   settings.rigidBodyLambdaTolerance = rigidBodyLambdaTolerance(diagonalOf(k), diagonalOf(m));
-  settings.rigidMotions = rigidMotionsOfMesh(conditions.mesh, n);
+  // The rigid motions the stiffness leaves free are kept out of the
+  // eigenproblem; a held model has none.
+  {
+    const EigenSparseMatrix stiffness = toSparseSymmetric(k);
+    const FreeMotions free = freeRigidMotions(
+        rigidMotionsOfMesh(conditions.mesh, n),
+        [&](const Eigen::VectorXd& x) -> Eigen::VectorXd { return stiffness * x; },
+        stiffnessScaleWithoutPenalties(diagonalOf(k)));
+    settings.rigidMotions = free.shapes;
+    if (free.shapes.cols() > 0 && settings.removeRigidBodyModes != 0)
+      utility::Checker::printCheck("STRUCTURAL_MODAL: free rigid motions kept out of the eigenproblem: %s\n",
+                                   describeFreeMotions(free.coefficients, conditions.mesh, n).c_str());
+  }
 
   // A file of counts only holds no entry: its dimension alone must not size
   // any array, and the solvers refuse the empty problem as they refuse any

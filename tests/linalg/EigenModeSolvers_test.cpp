@@ -147,48 +147,39 @@ TEST(EigenModeSolvers, SmallNegativeEigenvaluesAreZeroLargerOnesDropped) {
   EXPECT_EQ(lambdas(solveBy(0, k, m, wide)), (std::vector<double>{0.0, 0.0, 1.0}));
 }
 
-TEST(EigenModeSolvers, ThresholdIsKeptDenselyAndDroppedSparsely) {
-  EigenModeSolverSettings s = settings(3, 1);
-  std::vector<solver::ModeCandidate> candidates;
-  EigenModeResult unused;
-  for (int i = 0; i < 3; ++i) solver::addModeCandidate(i, (i + 1.0) * (i + 1.0), s, candidates, unused);
-  s.rigidBodyFrequencyThreshold = candidates[0].frequencyHz;
-  const solver::RigidMotionTest everyShape = [](const solver::ModeCandidate&) { return true; };
-  EXPECT_EQ(solver::selectModeCandidates(candidates, s, true, unused, everyShape).size(), 3u);
-  EXPECT_EQ(solver::selectModeCandidates(candidates, s, false, unused, everyShape).size(), 2u);
-  // No shape is rigid without a test.
-  EXPECT_EQ(solver::selectModeCandidates(candidates, s, false, unused).size(), 3u);
-  // Through the dense solver, whose lambda = 1 comes out exact on a diagonal pair.
-  const Eigen::MatrixXd k = diag({1, 4, 9, 16}), m = Eigen::MatrixXd::Identity(4, 4);
-  s.rigidMotions = motionsAlong(4, {0});
-  EXPECT_EQ(lambdas(solveBy(0, k, m, s)), (std::vector<double>{1, 4, 9}));
-}
-
-// lambda = 1e-4 lies within the rounding bound of a stiffness scale of 1e8,
-// yet it is a mode: only a shape that is a rigid motion is ever dropped.
-TEST(EigenModeSolvers, ASoftModeIsDroppedOnlyWhenItsShapeIsARigidMotion) {
-  const Eigen::MatrixXd k = diag({1e-4, 1e8, 1e8, 1e8}), m = Eigen::MatrixXd::Identity(4, 4);
+// Neither the size of an eigenvalue nor the rigid-body threshold decides:
+// the solvers keep out exactly the free motions they are given, solving on
+// the motions M-orthogonal to them, and nothing else. lambda = 1e-4 lies
+// below the threshold and within the rounding bound of a stiffness scale of
+// 1e8, yet it is a mode unless it is given as free.
+TEST(EigenModeSolvers, ExactlyTheGivenFreeMotionsAreKeptOut) {
+  const Eigen::MatrixXd k = diag({1e-4, 1e8, 2e8, 3e8}), m = Eigen::MatrixXd::Identity(4, 4);
   EigenModeSolverSettings s = settings(2, 1);
-  s.rigidBodyLambdaTolerance = solver::rigidBodyLambdaTolerance({1e-4, 1e8, 1e8, 1e8}, {1, 1, 1, 1});
+  s.rigidBodyFrequencyThreshold = 1.0;  // above the 1.6e-3 Hz of lambda = 1e-4
+  s.rigidBodyLambdaTolerance = solver::rigidBodyLambdaTolerance({1e-4, 1e8, 2e8, 3e8}, {1, 1, 1, 1});
   ASSERT_GT(s.rigidBodyLambdaTolerance, 1e-4);
+  // e0 + e1 kept out leaves e0 - e1 (Rayleigh quotient the mean of the two,
+  // coupled to nothing else on the complement), e2 and e3.
+  Eigen::MatrixXd combination = motionsAlong(4, {0});
+  combination(1, 0) = 1.0;
   struct Case {
     const char* what;
     Eigen::MatrixXd motions;
-    bool dropped;
+    std::vector<double> expected;
+    size_t keptOut;
   };
-  Eigen::MatrixXd tilted = motionsAlong(4, {0});
-  tilted(1, 0) = 1e-3;  // departs by 1e-3 from the soft shape
-  const Case cases[] = {{"no geometry", Eigen::MatrixXd(), false},
-                        {"other motions", motionsAlong(4, {1, 2}), false},
-                        {"a motion off the shape", tilted, false},
-                        {"the shape itself", motionsAlong(4, {0, 2}), true}};
+  const Case cases[] = {{"none given", Eigen::MatrixXd(), {1e-4, 1e8}, 0},
+                        {"the soft shape", motionsAlong(4, {0}), {1e8, 2e8}, 1},
+                        {"two stiff shapes", motionsAlong(4, {1, 2}), {1e-4, 3e8}, 2},
+                        {"a combination", combination, {0.5 * (1e-4 + 1e8), 2e8}, 1}};
   for (const Case& c : cases) {
     s.rigidMotions = c.motions;
     for (int path = 0; path < 3; ++path) {
       const EigenModeResult r = solveBy(path, k, m, s);
       ASSERT_EQ(r.modeCount, 2) << c.what << " " << path;
-      EXPECT_NEAR(r.modes[0].lambda, c.dropped ? 1e8 : 1e-4, (c.dropped ? 1e8 : 1e-4) * 1e-4) << c.what << " " << path;
-      EXPECT_EQ(r.rigidFrequencies.size(), c.dropped ? 1u : 0u) << c.what << " " << path;
+      for (int i = 0; i < 2; ++i)
+        EXPECT_NEAR(r.modes[i].lambda, c.expected[i], c.expected[i] * 1e-8) << c.what << " " << path;
+      EXPECT_EQ(r.rigidFrequencies.size(), c.keptOut) << c.what << " " << path;
     }
   }
 }
@@ -260,7 +251,7 @@ TEST(EigenModeSolvers, NonFiniteEigenvaluesAreDroppedAndCounted) {
   const double values[] = {3.0, std::nan(""), 1.0, std::numeric_limits<double>::infinity(), 2.0};
   for (int i = 0; i < 5; ++i) solver::addModeCandidate(i, values[i], settings(5, 0), candidates, counted);
   EXPECT_EQ(counted.droppedNonFinite, 2);
-  const auto kept = solver::selectModeCandidates(candidates, settings(5, 0), true, counted);
+  const auto kept = solver::selectModeCandidates(candidates, settings(5, 0), counted);
   ASSERT_EQ(kept.size(), 3u);
   EXPECT_EQ(kept[0].index, 2);
   EXPECT_EQ(kept[2].index, 0);
@@ -275,36 +266,46 @@ TEST(EigenModeSolvers, DenseMemoryLimitIsTwoGigabytes) {
   EXPECT_EQ(DenseEigenModeSolver().solve(huge, settings(1, 0)).modeCount, 0);
 }
 
-// The rigid motions of a free truss come out at rounding-level eigenvalues,
-// above the 1e-6 Hz threshold; their shapes are rigid motions of the
-// truss's nodes, so they are dropped, and the elastic modes are untouched.
-// Every path gives them to 1e-8, the sparse shift-invert mode at the
-// default shift of -1 (where the shifted spectrum spans nine decades) as
-// well as at a shift of their own scale, and Cholesky mode although the
-// rigid cluster lies at rounding level.
+// The stiffness of a free truss leaves exactly its six rigid motions free;
+// kept out of the eigenproblem, they are dropped (six, no fewer), no
+// reported mode carries any of them, and the elastic modes are the
+// reference's 7th to 10th. Every path gives them to 1e-8, the sparse
+// shift-invert mode at the default shift of -1 as well as at a shift of
+// their own scale.
 TEST(EigenModeSolvers, FreeTrussKeepsExactlyItsRigidModesOut) {
   for (unsigned seed : {5u, 3u, 7u}) {
     const modaltest::Pair truss = modaltest::freeTruss(8 + seed % 3, seed);
+    const int n = static_cast<int>(truss.k.rows());
     Eigen::GeneralizedSelfAdjointEigenSolver<Eigen::MatrixXd> reference(truss.k, truss.m);
     std::vector<double> kd, md;
-    for (int i = 0; i < truss.k.rows(); ++i) {
+    for (int i = 0; i < n; ++i) {
       kd.push_back(truss.k(i, i));
       md.push_back(truss.m(i, i));
     }
     EigenModeSolverSettings s = settings(4, 1);
     s.rigidBodyLambdaTolerance = solver::rigidBodyLambdaTolerance(kd, md);
     const auto mesh = modaltest::nodesAt(truss.points);
-    s.rigidMotions = solver::rigidMotionsOfMesh(mesh.get(), static_cast<int>(truss.k.rows()));
+    const Eigen::MatrixXd motions = solver::rigidMotionsOfMesh(mesh.get(), n);
+    const solver::FreeMotions free = solver::freeRigidMotions(
+        motions, [&](const Eigen::VectorXd& x) -> Eigen::VectorXd { return truss.k * x; },
+        solver::stiffnessScaleWithoutPenalties(kd));
+    ASSERT_EQ(free.shapes.cols(), 6) << seed;
+    s.rigidMotions = free.shapes;
     for (double shift : {-1e7, -1.0}) {
       s.spectralShift = shift;
       for (int path = 0; path < 3; ++path) {
         const EigenModeResult r = solveBy(path, truss.k, truss.m, s);
         ASSERT_EQ(r.modeCount, 4) << path << " " << shift << " " << seed;
-        EXPECT_LE(r.rigidFrequencies.size(), 6u) << path;
+        EXPECT_EQ(r.rigidFrequencies.size(), 6u) << path;
         for (int i = 0; i < 4; ++i) {
           EXPECT_NEAR(r.modes[i].lambda, reference.eigenvalues()[6 + i], 1e-8 * reference.eigenvalues()[6 + i])
               << path << " " << shift << " " << seed;
-          EXPECT_LT(r.modes[i].residual, 1e-8) << path;
+          EXPECT_LT(r.modes[i].residual, 1e-10) << path;
+          // M-orthogonal to every rigid motion, to rounding.
+          const Eigen::VectorXd phi = Eigen::Map<const Eigen::VectorXd>(r.modes[i].shape.data(), n);
+          const Eigen::VectorXd weights = motions.transpose() * (truss.m * phi);
+          const double norms = std::sqrt((motions.transpose() * truss.m * motions).diagonal().sum());
+          EXPECT_LT(weights.norm() / norms, 1e-9) << path << " " << seed;
         }
       }
     }

@@ -23,7 +23,7 @@ struct Mass {
     std::uniform_real_distribution<double> u(0.5, 2.0);
     for (int i = 0; i < n; ++i) diagonal[i] = u(rng);
   }
-  RigidMotionSpace::MassProduct product() const {
+  solver::MatrixProduct product() const {
     return [this](const Eigen::VectorXd& x) -> Eigen::VectorXd { return diagonal.cwiseProduct(x); };
   }
   Eigen::VectorXd diagonal;
@@ -67,8 +67,8 @@ TEST(RigidMotions, EveryRigidMotionOfAVolumeMeshIsInTheSpanAndABendingOneIsNot) 
   const double bentNorm = std::sqrt(bent.dot(mass.diagonal.cwiseProduct(bent)));
   const double mixedNorm = std::sqrt(mixed.dot(mass.diagonal.cwiseProduct(mixed)));
   EXPECT_GT(space.departure(bent), 0.05);
-  EXPECT_TRUE(space.contains(mixed + 1e-7 * mixedNorm / bentNorm * bent));
-  EXPECT_FALSE(space.contains(mixed + 1e-4 * mixedNorm / bentNorm * bent));
+  EXPECT_LT(space.departure(mixed + 1e-7 * mixedNorm / bentNorm * bent), 1e-7);
+  EXPECT_GT(space.departure(mixed + 1e-4 * mixedNorm / bentNorm * bent), 1e-6);
   EXPECT_EQ(space.departure(Eigen::VectorXd::Zero(n)), 1.0);  // no mass
 }
 
@@ -115,5 +115,89 @@ TEST(RigidMotions, NoMotionsUnlessTheUnknownsAreTheEquations) {
   EXPECT_EQ(rigidMotionsOfMesh(mesh.get(), 12).cols(), 0);  // equation 2 twice
   const Eigen::MatrixXd none(12, 0);
   const Mass mass(12);
-  EXPECT_FALSE(RigidMotionSpace(none, mass.product()).contains(Eigen::VectorXd::Ones(12)));
+  const RigidMotionSpace empty(none, mass.product());
+  EXPECT_EQ(empty.rank(), 0);
+  EXPECT_EQ(empty.departure(Eigen::VectorXd::Ones(12)), 1.0);
+}
+
+namespace {
+
+// A pin-jointed truss on the corners of a box 2 x 1 x 0.5 centred at
+// (10, 0, 0) and two nodes on its x axis, every pair joined by a bar, with
+// penalty springs (1e15) to the ground at the given (node, direction).
+struct Truss {
+  std::vector<Eigen::Vector3d> points;
+  Eigen::MatrixXd k;
+};
+Truss boxTruss(const std::vector<std::pair<int, int>>& springs) {
+  Truss t;
+  for (double x : {9.0, 11.0})
+    for (double y : {-0.5, 0.5})
+      for (double z : {-0.25, 0.25}) t.points.emplace_back(x, y, z);
+  t.points.emplace_back(9.0, 0.0, 0.0);   // node 8
+  t.points.emplace_back(11.0, 0.0, 0.0);  // node 9
+  const int nodes = static_cast<int>(t.points.size());
+  t.k = Eigen::MatrixXd::Zero(3 * nodes, 3 * nodes);
+  for (int a = 0; a < nodes; ++a)
+    for (int b = a + 1; b < nodes; ++b) {
+      const Eigen::Vector3d d = t.points[b] - t.points[a];
+      const Eigen::Vector3d e = d / d.norm();
+      const Eigen::Matrix3d kb = 2.1e7 / d.norm() * e * e.transpose();
+      t.k.block<3, 3>(3 * a, 3 * a) += kb;
+      t.k.block<3, 3>(3 * b, 3 * b) += kb;
+      t.k.block<3, 3>(3 * a, 3 * b) -= kb;
+      t.k.block<3, 3>(3 * b, 3 * a) -= kb;
+    }
+  for (const auto& s : springs) t.k(3 * s.first + s.second, 3 * s.first + s.second) += 1e15;
+  return t;
+}
+
+}  // namespace
+
+// The free motions come from the stiffness, combinations included, and are
+// named by their axes where they lie along them, else as turns about an
+// axis through a point: a truss pinned at a corner turns about the corner.
+TEST(RigidMotions, TheStiffnessTellsTheFreeMotionsAndTheirNames) {
+  struct Case {
+    const char* what;
+    std::vector<std::pair<int, int>> springs;
+    int free;
+    std::string named;
+  };
+  const Case cases[] = {
+      {"nothing held", {}, 6, "translations x, y and z and rotations about x, y and z"},
+      {"pinned at the corner (11, 0.5, 0.25)",
+       {{7, 0}, {7, 1}, {7, 2}},
+       3,
+       "rotation about x through (10, 0.5, 0.25), rotation about y through (11, 0, 0.25) and rotation about z "
+       "through (11, 0.5, 0)"},
+      {"bottom corners held in z", {{0, 2}, {2, 2}, {4, 2}, {6, 2}}, 3, "translations x and y and rotation about z"},
+      {"axis nodes held in x and y", {{8, 0}, {8, 1}, {9, 0}, {9, 1}}, 3, "translation z and rotations about x and y"},
+      {"axis nodes held in x and y, one in z", {{8, 0}, {8, 1}, {9, 0}, {9, 1}, {9, 2}}, 2,
+       "rotation about x and rotation about y through (11, 0, 0)"},
+      {"held", {{0, 0}, {0, 1}, {0, 2}, {2, 0}, {2, 2}, {4, 2}}, 0, ""},
+  };
+  for (const Case& c : cases) {
+    const Truss t = boxTruss(c.springs);
+    const auto mesh = modaltest::nodesAt(t.points);
+    const int n = static_cast<int>(t.k.rows());
+    std::vector<double> diagonal(t.k.diagonal().data(), t.k.diagonal().data() + n);
+    const Eigen::MatrixXd motions = rigidMotionsOfMesh(mesh.get(), n);
+    const solver::FreeMotions free = solver::freeRigidMotions(
+        motions, [&](const Eigen::VectorXd& x) -> Eigen::VectorXd { return t.k * x; },
+        solver::stiffnessScaleWithoutPenalties(diagonal));
+    ASSERT_EQ(free.shapes.cols(), c.free) << c.what;
+    // Each is a rigid motion with no strain energy, given by its coefficients.
+    for (int j = 0; j < c.free; ++j) {
+      EXPECT_NEAR(free.shapes.col(j).norm(), 1.0, 1e-12) << c.what;
+      EXPECT_LT((motions * free.coefficients.col(j) - free.shapes.col(j)).norm(), 1e-12) << c.what;
+      EXPECT_LT(free.shapes.col(j).dot(t.k * free.shapes.col(j)), 1e-12 * 2.1e7) << c.what;
+    }
+    EXPECT_EQ(solver::describeFreeMotions(free.coefficients, mesh.get(), n), c.named) << c.what;
+  }
+}
+
+TEST(RigidMotions, PenaltyRowsDoNotSetTheStiffnessScale) {
+  EXPECT_EQ(solver::stiffnessScaleWithoutPenalties({1e6, 2e6, 4e6, 1e15, 0.0, -3.0}), 4e6);
+  EXPECT_EQ(solver::stiffnessScaleWithoutPenalties({0.0}), 0.0);
 }
