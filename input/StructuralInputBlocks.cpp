@@ -56,8 +56,8 @@ void mergeInto(STRUCTURAL_BOUNDARY_CONDITION& node, const STRUCTURAL_BOUNDARY_CO
     if (*fixes[k] != 0 && *values[k] != entryValues[k]) {
       char text[320];
       std::snprintf(text, sizeof text,
-                    "ERROR: STRUCTURAL_DISPLACEMENT_BC node %d: two entries fix %s at different values (%.17g and "
-                    "%.17g); a component holds one value",
+                    "ERROR: STRUCTURAL_DISPLACEMENT_BC node %d: two entries fix %s at different values (%.15g and "
+                    "%.15g); a component holds one value",
                     node.NODE_ID, kAxes[k], *values[k], entryValues[k]);
       utility::refuse(utility::Error::INPUT_ERROR, text);
     }
