@@ -1,11 +1,14 @@
 // Contact enters the structural system as a penalty on the slave nodes:
-// the energy k/2 (n . u - penetration)^2 of every active state, restricted
-// to the node's unknowns. There is one linear pass: the states come from a
-// search before the solve and are not searched again until the report.
+// the energy k/2 (n . u + gap)^2 of every spring, restricted to the node's
+// unknowns, gap the node's normal gap before the solve (open gaps included,
+// so that a spring acts on the penetration the solve leaves). The states
+// come from a search before the solve; which of them carry a spring is the
+// active set, which the solve phase's contact passes move (ContactActiveSet).
 #include "assembly/ContactPenalty.h"
 
 #include <algorithm>
 #include <cstdio>
+#include <functional>
 #include <set>
 #include <string>
 
@@ -45,7 +48,7 @@ int facesOfGroup(const std::vector<fem::BoundaryFace>& faces, int group) {
 
 void warnUnusedSetting(const char* key, const std::string& value) {
   utility::warn(std::string("CONTACT_SETTINGS ") + key + " = " + value +
-                " is not used: contact is solved in one linear pass");
+                " is not used: contact passes solve the whole load linearly, with springs on the nodes in contact");
 }
 
 std::string numberText(double value) {
@@ -75,8 +78,6 @@ void warnAboutContactSettings() {
   const controller::CONTACT_INPUT& settings = conditions.contact_input;
   const controller::CONTACT_INPUT defaults;
   if (settings.ENABLED == 0) return;
-  if (settings.MAX_CONTACT_ITERATIONS > 1)
-    warnUnusedSetting("MAX_CONTACT_ITERATIONS", std::to_string(settings.MAX_CONTACT_ITERATIONS));
   if (settings.NUM_LOAD_STEPS > 1) warnUnusedSetting("NUM_LOAD_STEPS", std::to_string(settings.NUM_LOAD_STEPS));
   if (settings.RELAXATION_FACTOR != defaults.RELAXATION_FACTOR)
     warnUnusedSetting("RELAXATION_FACTOR", numberText(settings.RELAXATION_FACTOR));
@@ -125,11 +126,67 @@ std::vector<contact::ContactState> computeContactStatesForAssembly() {
       !(settings.PENALTY_STIFFNESS > 0.0 || settings.PENALTY_STIFFNESS_PER_AREA > 0.0))
     return states;
   contact::computeConfiguredContactStates(conditions.mesh, {}, states, false);
+  if (settings.springs_assembled)
+    for (contact::ContactState& state : states)
+      state.active = settings.assembled_springs.count({state.pair_index, state.slave_node_id}) > 0;
   return states;
+}
+
+void forEachSpringStiffness(const fem::Node* node, const contact::ContactState& state,
+                            const std::function<void(int, int, double)>& add) {
+  const double k = state.penalty_stiffness;
+  const double* n = state.master_normal;
+  for (int a = 0; a < 3; ++a) {
+    const int p = displacementEquation(node, a);
+    if (p == 0) continue;
+    for (int b = 0; b <= a; ++b) {
+      const int q = displacementEquation(node, b);
+      if (q != 0) add(p, q, k * n[a] * n[b]);
+    }
+  }
+}
+
+void forEachSpringLoad(const fem::Node* node, const contact::ContactState& state,
+                       const std::function<void(int, double)>& add) {
+  const double k = state.penalty_stiffness;
+  const double* n = state.master_normal;
+  const bool givenAlreadyPlaced = searchedDeformed(state);
+  for (int a = 0; a < 3; ++a) {
+    const int e = displacementEquation(node, a);
+    if (e == 0) continue;
+    double load = -state.normal_gap * k * n[a];
+    if (!givenAlreadyPlaced)
+      for (int b = 0; b < 3; ++b) {
+        double g = 0.0;
+        if (givenDisplacement(node, b, g)) load -= k * n[a] * n[b] * g;
+      }
+    add(e, load);
+  }
+}
+
+void writeContactPenaltyReport(const std::vector<contact::ContactState>& states) {
+  std::FILE* out = io::openWritten(kPenaltyAssemblyFile);
+  if (out != nullptr) {
+    std::fputs("pair_index,pair_name,slave_node_id,active,normal_gap,penetration,slave_area,penalty_stiffness,fx,fy,fz,"
+               "pressure\n",
+               out);
+    for (const contact::ContactState& state : states) {
+      if (!carriesPenalty(state)) continue;
+      std::fprintf(out, "%d,%s,%d,%d,%.15e,%.15e,%.15e,%.15e,%.15e,%.15e,%.15e,%.15e\n", state.pair_index,
+                   io::csvCell(state.pair_name).c_str(), state.slave_node_id, 1, state.normal_gap,
+                   state.penetration, state.slave_area, state.penalty_stiffness, state.force[0], state.force[1],
+                   state.force[2], state.contact_pressure);
+    }
+  }
+  utility::requireWritten(io::closeWritten(out, kPenaltyAssemblyFile), kPenaltyAssemblyFile);
 }
 
 void addContactPenaltyToMatrix(const MatrixProfile& profile, std::vector<double>& values) {
   warnAboutContactSettings();
+  // A build starts from the springs its own search gives.
+  controller::CONTACT_INPUT& settings = conditions.contact_input;
+  settings.springs_assembled = false;
+  settings.assembled_springs.clear();
   const std::vector<contact::ContactState> states = computeContactStatesForAssembly();
   if (states.empty()) return;
   const contact::NodeMap nodes = contact::detail::buildNodeMap(conditions.mesh);
@@ -139,17 +196,10 @@ void addContactPenaltyToMatrix(const MatrixProfile& profile, std::vector<double>
     const fem::Node* node = slaveNode(nodes, state.slave_node_id);
     if (node == nullptr) continue;
     ++active;
-    const double k = state.penalty_stiffness;
-    const double* n = state.master_normal;
-    for (int a = 0; a < 3; ++a) {
-      const int p = displacementEquation(node, a);
-      if (p == 0) continue;
-      for (int b = 0; b <= a; ++b) {
-        const int q = displacementEquation(node, b);
-        if (q != 0) profile.add(values, p, q, k * n[a] * n[b]);
-      }
-    }
+    settings.assembled_springs.insert({state.pair_index, state.slave_node_id});
+    forEachSpringStiffness(node, state, [&](int p, int q, double v) { profile.add(values, p, q, v); });
   }
+  settings.springs_assembled = true;
   utility::Checker::printCheck("CONTACT_PENALTY_MATRIX Level1 rigid-master: active_nodes=%d, states=%d\n", active,
                                static_cast<int>(states.size()));
 }
@@ -167,39 +217,14 @@ void addContactPenaltyToRhs(std::vector<double>& rhs) {
     if (!carriesPenalty(state)) continue;
     const fem::Node* node = slaveNode(nodes, state.slave_node_id);
     if (node == nullptr) continue;
-    const double k = state.penalty_stiffness;
-    const double* n = state.master_normal;
-    const bool givenAlreadyPlaced = searchedDeformed(state);
-    for (int a = 0; a < 3; ++a) {
-      const int e = displacementEquation(node, a);
-      if (e < 1 || e > dimension) continue;
-      double& entry = rhs[static_cast<std::size_t>(e - 1)];
-      entry += state.penetration * k * n[a];
-      if (givenAlreadyPlaced) continue;
-      for (int b = 0; b < 3; ++b) {
-        double g = 0.0;
-        if (givenDisplacement(node, b, g)) entry -= k * n[a] * n[b] * g;
-      }
-    }
+    forEachSpringLoad(node, state, [&](int e, double v) {
+      if (e >= 1 && e <= dimension) rhs[static_cast<std::size_t>(e - 1)] += v;
+    });
     for (int c = 0; c < 3; ++c) total[c] += state.force[c];
     maxPenetration = std::max(maxPenetration, state.penetration);
     ++active;
   }
-
-  std::FILE* out = io::openWritten(kPenaltyAssemblyFile);
-  if (out != nullptr) {
-    std::fputs("pair_index,pair_name,slave_node_id,active,normal_gap,penetration,slave_area,penalty_stiffness,fx,fy,fz,"
-               "pressure\n",
-               out);
-    for (const contact::ContactState& state : states) {
-      if (!carriesPenalty(state)) continue;
-      std::fprintf(out, "%d,%s,%d,%d,%.15e,%.15e,%.15e,%.15e,%.15e,%.15e,%.15e,%.15e\n", state.pair_index,
-                   io::csvCell(state.pair_name).c_str(), state.slave_node_id, 1, state.normal_gap,
-                   state.penetration, state.slave_area, state.penalty_stiffness, state.force[0], state.force[1],
-                   state.force[2], state.contact_pressure);
-    }
-  }
-  utility::requireWritten(io::closeWritten(out, kPenaltyAssemblyFile), kPenaltyAssemblyFile);
+  writeContactPenaltyReport(states);
   utility::Checker::printCheck(
       "CONTACT_PENALTY_RHS Level1 rigid-master: active_nodes=%d, states=%d, total_force=(% .6e,% .6e,% .6e), "
       "max_penetration=% .6e\n",

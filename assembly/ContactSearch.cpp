@@ -294,7 +294,8 @@ ContactState makeState(int pairIndex, const controller::CONTACT_PAIR& pair, cons
   state.penetration = std::max(-state.normal_gap, 0.0);
   state.penalty_stiffness =
       std::max(settings.PENALTY_STIFFNESS_PER_AREA * slave.area + settings.PENALTY_STIFFNESS, 0.0);
-  state.active = state.normal_gap < pair.CONTACT_TOLERANCE;
+  state.over_master = liesOverMaster(s, c, n, pair.CONTACT_TOLERANCE);
+  state.active = state.normal_gap < pair.CONTACT_TOLERANCE && state.over_master;
   if (state.active && state.penalty_stiffness > 0.0 && state.penetration > 0.0) {
     const double F = state.penalty_stiffness * state.penetration;
     for (int k = 0; k < 3; ++k) state.force[k] = F * np[k];
@@ -311,6 +312,18 @@ std::vector<const fem::BoundaryFace*> facesOfGroup(const std::vector<fem::Bounda
 }
 
 }  // namespace
+
+bool liesOverMaster(const Vec3& slave, const Vec3& closest, const Vec3& normal, double tolerance) {
+  // The closest point carries the rounding of the coordinates it is
+  // computed from: a sideways offset within 1e-9 of their size is that
+  // rounding, not a distance.
+  constexpr double kRoundingOfPlaces = 1e-9;
+  const Vec3 offset = slave - closest;
+  const Vec3 sideways = offset - dot(normal, offset) * normal;
+  const double place = std::max({std::fabs(slave.x), std::fabs(slave.y), std::fabs(slave.z), std::fabs(closest.x),
+                                 std::fabs(closest.y), std::fabs(closest.z), std::sqrt(dot(offset, offset))});
+  return std::sqrt(dot(sideways, sideways)) <= std::max(tolerance, 0.0) + kRoundingOfPlaces * place;
+}
 
 bool computeConfiguredContactStates(fem::Mesh* mesh, const std::vector<double>& displacement,
                                     std::vector<ContactState>& states, bool verbose) {
@@ -353,7 +366,7 @@ bool computeConfiguredContactStates(fem::Mesh* mesh, const std::vector<double>& 
     const std::vector<MasterFaceContactData> masters =
         detail::buildMasterFaces(masterFaces, sides, nodes, displacement, deformed, quadraticLines);
 
-    int pairStates = 0, pairActive = 0;
+    int pairStates = 0, pairActive = 0, beside = 0;
     double minGap = 0.0;
     if (!masters.empty()) {
       for (const SlaveNodeContactData& slave : slaves) {
@@ -364,6 +377,7 @@ bool computeConfiguredContactStates(fem::Mesh* mesh, const std::vector<double>& 
         minGap = pairStates == 0 ? state.normal_gap : std::min(minGap, state.normal_gap);
         ++pairStates;
         if (state.active) ++pairActive;
+        if (!state.over_master) ++beside;
       }
     }
     totalActive += pairActive;
@@ -373,6 +387,11 @@ bool computeConfiguredContactStates(fem::Mesh* mesh, const std::vector<double>& 
           "min_gap=%.6e.\n",
           index, pair.NAME.c_str(), static_cast<int>(slaveFaces.size()), static_cast<int>(masters.size()),
           static_cast<int>(slaves.size()), pairStates, pairActive, minGap);
+    if (verbose && beside > 0)
+      utility::Checker::printCheck(
+          "ContactSearch pair %d (%s): %d slave nodes lie beside the master (farther sideways from it than the contact "
+          "tolerance) and get no spring.\n",
+          index, pair.NAME.c_str(), beside);
   }
   if (verbose)
     utility::Checker::printCheck("ContactSearch: states=%d, active=%d.\n", static_cast<int>(states.size()),

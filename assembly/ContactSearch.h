@@ -36,6 +36,9 @@ struct ContactState {
   double force[3] = {0.0, 0.0, 0.0};
   double contact_pressure = 0.0;
   bool active = false;
+  // The node lies over its master: its offset from the closest master point
+  // runs along the normal, not sideways past the master's edge.
+  bool over_master = false;
 };
 
 struct SlaveNodeContactData {
@@ -62,6 +65,12 @@ struct MasterFaceContactData {
 };
 
 using NodeMap = std::map<int, fem::Node*>;
+
+// Whether the node lies over the master: its sideways distance from the
+// closest master point, sqrt(distance^2 - gap^2), is within the contact
+// tolerance (and the rounding of the closest point). A node beyond the
+// master's edge finds its closest point on that edge at any gap.
+bool liesOverMaster(const Vec3& slave, const Vec3& closest, const Vec3& normal, double tolerance);
 
 // Clears states and fills one state per searched slave node of every pair;
 // true when at least one state exists. displacement holds the solved

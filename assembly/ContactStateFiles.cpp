@@ -9,6 +9,7 @@
 #include <string>
 #include <utility>
 
+#include "assembly/ContactActiveSet.h"
 #include "assembly/ContactPenalty.h"
 #include "assembly/ContactSearch.h"
 #include "core/config/Conditions.h"
@@ -21,6 +22,8 @@
 namespace contact {
 
 namespace {
+
+using matrix::beyondSolveAccuracy;
 
 struct WrittenFiles {
   bool csv = false;
@@ -113,23 +116,23 @@ PenalisedStates penalisedStates() {
   return penalised;
 }
 
-// A node the penalty held, after the solve: the master point, normal and
+// A node with a spring in the solve, after it: the master point, normal and
 // stiffness the assembly used, the node where the solve put it, and the
-// force the penalty applied there, k n (penetration before the solve -
-// n . the node's move in the solve). Its active flag stays set, also when
-// the force pulls (tension) or the gap is open.
+// force the spring applied there, k n times the penetration the solve left
+// (minus the gap: the gap before the solve plus the node's move along n).
+// Its active flag stays set, also when the force pulls (a set that did not
+// settle).
 ContactState solvedPenaltyState(const ContactState& assembled, const Vec3& solved) {
   ContactState state = assembled;
-  const Vec3 before{assembled.slave_point[0], assembled.slave_point[1], assembled.slave_point[2]};
   const Vec3 c{assembled.closest_point[0], assembled.closest_point[1], assembled.closest_point[2]};
   const Vec3 n{assembled.master_normal[0], assembled.master_normal[1], assembled.master_normal[2]};
-  const double F = assembled.penalty_stiffness * (assembled.penetration - dot(n, solved - before));
+  const double F = -assembled.penalty_stiffness * matrix::solvedGap(assembled, solved);
   const double s[3] = {solved.x, solved.y, solved.z}, normal[3] = {n.x, n.y, n.z};
   for (int k = 0; k < 3; ++k) {
     state.slave_point[k] = s[k];
     state.force[k] = F * normal[k];
   }
-  state.normal_gap = dot(n, solved - c);
+  state.normal_gap = matrix::solvedGap(assembled, solved);
   state.distance = std::sqrt(squaredDistance(solved, c));
   state.penetration = std::max(-state.normal_gap, 0.0);
   state.contact_pressure = assembled.slave_area > 0.0 ? F / assembled.slave_area : 0.0;
@@ -147,22 +150,28 @@ struct SolvedReport {
   int unpenalisedPenetrations = 0;
 };
 
-// The report of the solved state: every penalised node with the force the
-// solve applied, so that the forces add up to the load the contact carried;
-// every other node as searched, without force, since nothing was applied.
+// The report of the solved state: every node with a spring with the force
+// the solve applied, so that the forces add up to the load the contact
+// carried; every other node as searched, without force, since nothing was
+// applied. A node over its master left penetrating without a spring is
+// counted where the penetration stands out of the solve's rounding.
 SolvedReport reportSolvedStates(fem::Mesh* mesh, const std::vector<double>& solution,
                                 std::vector<ContactState> searched) {
   SolvedReport report;
   const PenalisedStates penalised = penalisedStates();
   const NodeMap nodes = detail::buildNodeMap(mesh);
+  std::map<int, double> pairForce;
   for (ContactState& s : searched) {
     const auto held = penalised.find({s.pair_index, s.slave_node_id});
     const auto node = nodes.find(s.slave_node_id);
-    if (held != penalised.end() && node != nodes.end()) {
-      s = solvedPenaltyState(held->second, detail::currentPosition(*node->second, solution, true));
-      continue;
-    }
-    if (s.penetration > 0.0) ++report.unpenalisedPenetrations;
+    if (held == penalised.end() || node == nodes.end()) continue;
+    s = solvedPenaltyState(held->second, detail::currentPosition(*node->second, solution, true));
+    pairForce[s.pair_index] += std::fabs(normalForce(s));
+  }
+  for (ContactState& s : searched) {
+    if (penalised.count({s.pair_index, s.slave_node_id}) > 0 && nodes.count(s.slave_node_id) > 0) continue;
+    if (s.over_master && beyondSolveAccuracy(s.penalty_stiffness * s.penetration, pairForce[s.pair_index]))
+      ++report.unpenalisedPenetrations;
     for (double& f : s.force) f = 0.0;
     s.contact_pressure = 0.0;
   }
@@ -191,9 +200,9 @@ void logSolvedPairs(const std::vector<ContactState>& states) {
         t.name.c_str(), t.active, t.force[0], t.force[1], t.force[2]);
 }
 
-// Pairs whose penalty pulled nodes towards the master: one linear pass
-// cannot release them. A force within the solve's accuracy of zero (its
-// relative tolerance of the pair's total force) has no sign.
+// Pairs whose springs pulled nodes towards the master: a set the contact
+// passes did not settle, or a solve of another run's system. A force within
+// the solve's accuracy of zero has no sign.
 void warnAboutTension(const std::vector<ContactState>& states) {
   const std::vector<controller::CONTACT_PAIR>& pairs = conditions.contact_input.CONTACT_PAIRS;
   std::map<int, double> scale;
@@ -201,7 +210,7 @@ void warnAboutTension(const std::vector<ContactState>& states) {
   std::map<int, std::pair<int, double>> tension;  // pair -> node count, total tensile force
   for (const ContactState& s : states) {
     const double F = normalForce(s);
-    if (!(-F > conditions.ICCG_CONV * scale[s.pair_index])) continue;
+    if (!beyondSolveAccuracy(-F, scale[s.pair_index])) continue;
     ++tension[s.pair_index].first;
     tension[s.pair_index].second -= F;
   }
@@ -212,7 +221,7 @@ void warnAboutTension(const std::vector<ContactState>& states) {
     std::snprintf(total, sizeof total, "%.6e", held.second);
     utility::warn("contact pair " + std::to_string(index) + " (" + name + "): the solve held " +
                   std::to_string(held.first) + " slave nodes in tension, total tensile force " + total +
-                  " (contact is one linear pass: a penalised node is not released)");
+                  " (their springs were not released: the contact passes did not settle)");
   }
 }
 
@@ -238,8 +247,8 @@ void writeContactStateReports(fem::Mesh* mesh, const std::vector<double>& soluti
   logSolvedPairs(report.states);
   if (report.unpenalisedPenetrations > 0)
     utility::warn("ContactSearch: " + std::to_string(report.unpenalisedPenetrations) +
-                  " slave nodes penetrate after the solve but had no contact penalty in the assembly (contact is "
-                  "one linear pass: nothing held them back, and " + kStateFile + " gives them no force)");
+                  " slave nodes penetrate after the solve but had no spring in it (the contact passes did not "
+                  "settle: nothing held them back, and " + kStateFile + " gives them no force)");
   warnAboutTension(report.states);
 }
 

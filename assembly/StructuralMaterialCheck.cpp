@@ -104,6 +104,39 @@ void checkMaterial(const fem::MaterialProperty& material, double upperNu, const 
   }
 }
 
+// Loads and masses that come from the density: a material without one
+// would give its elements no centrifugal force or no mass, and the run would
+// end with an answer to another question.
+void checkDensities(const std::set<const fem::MaterialProperty*>& volumeMaterials,
+                    const std::set<const fem::MaterialProperty*>& planeMaterials) {
+  const controller::STRUCTURAL_INPUT& input = conditions.structural_input;
+  const controller::CENTRIFUGAL_LOAD& load = input.centrifugal_load;
+  const bool spinning = load.ENABLED != 0 && (load.OMEGA[0] != 0.0 || load.OMEGA[1] != 0.0 || load.OMEGA[2] != 0.0);
+  const bool modal = input.structural_modal.ENABLED != 0;
+  std::map<int, bool> massless;  // material id -> a plane material (carries the modal mass)
+  for (const fem::MaterialProperty* material : volumeMaterials)
+    if (material->density == 0.0) massless.emplace(material->id, false);
+  for (const fem::MaterialProperty* material : planeMaterials)
+    if (material->density == 0.0) massless[material->id] = true;
+  char text[320];
+  for (const auto& [id, plane] : massless) {
+    if (spinning) {
+      std::snprintf(text, sizeof text,
+                    "Structural material %d has no density rho: CENTRIFUGAL_LOAD would put no force on its elements; "
+                    "give rho in its ElasticProperty",
+                    id);
+      refuse(text);
+    }
+    if (modal && plane) {
+      std::snprintf(text, sizeof text,
+                    "Structural material %d has no density rho: the modal run (STRUCTURAL_MODAL) needs the mass of its "
+                    "elements; give rho in its ElasticProperty",
+                    id);
+      refuse(text);
+    }
+  }
+}
+
 }  // namespace
 
 void checkStructuralMaterials(fem::Mesh* mesh) {
@@ -129,6 +162,7 @@ void checkStructuralMaterials(fem::Mesh* mesh) {
   for (const fem::MaterialProperty* material : planeMaterials)
     if (volumeMaterials.count(material) == 0)
       checkMaterial(*material, planeStress ? 1.0 : 0.5, planeStress ? "plane-stress" : "plane-strain");
+  checkDensities(volumeMaterials, planeMaterials);
 }
 
 }  // namespace matrix

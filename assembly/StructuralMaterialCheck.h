@@ -11,7 +11,8 @@ namespace matrix {
 // to a material entry (not unbound, not to a surface group's property of the
 // same id), and its material needs an ElasticProperty with a finite E > 0, a
 // finite density >= 0 and -1 < nu < 0.5 (volume, plane strain) or -1 < nu < 1
-// (plane stress). A refusal names the elements or the material and why; it
+// (plane stress). With a centrifugal load every material, and in a modal run
+// every plane element's material, needs a density above 0. A refusal names the elements or the material and why; it
 // reaches the check log, standard error and the module's record.
 void checkStructuralMaterials(fem::Mesh* mesh);
 

@@ -30,7 +30,7 @@ int displacementEquation(const fem::Node* node, int k);
 bool givenDisplacement(const fem::Node* node, int k, double& value);
 
 // The components the displacement conditions fix in this run's numbering:
-// per node the last condition naming it (as the numbering takes it), counted
+// per node its one condition (the reader merges entries given apart), counted
 // only where the node is in the mesh and carries the component as given.
 int fixedDisplacementComponents(const fem::Mesh* mesh);
 

@@ -43,7 +43,7 @@ void warnUnreachedConditions(const std::map<int, const Condition*>& conditionOf)
 void SystemMatrices::defineUnknownStructural(fem::ElementSet* elements) {
   if (elements == nullptr) return;
   const controller::STRUCTURAL_INPUT& input = conditions.structural_input;
-  // The last condition that names a node counts.
+  // One condition per node: the input reader merges entries given apart.
   std::map<int, const Condition*> conditionOf;
   for (const Condition& c : input.STRUCTURAL_DISPLACEMENT_BC) conditionOf[c.NODE_ID] = &c;
 

@@ -2,6 +2,7 @@
 
 #include "assembly/UnanchoredParts.h"
 
+#include "control/ContactPasses.h"
 #include "control/HandOverChecks.h"
 #include "control/MainController.h"
 #include "control/RunFingerprint.h"
@@ -88,7 +89,13 @@ void MainController::solveEquations() {
     // started on existing files has no numbering to check.
     if (conditions.ANALYSIS_TYPE != 2 && conditions.thermal_network_input.enabled == 0)
       matrix::refuseUnanchoredParts(phaseMesh);
-    solve_steps::runLinearSolve(phaseMesh, plan.matrixType);
+    // Every linear solve of the phase, each contact pass's included, goes
+    // through this one entry.
+    const auto linearSolve = [&] { solve_steps::runLinearSolve(phaseMesh, plan.matrixType); };
+    if (contactPassesApply())
+      runContactPasses(phaseMesh, linearSolve);
+    else
+      linearSolve();
     passFingerprint(kSystemFingerprintFile, kSolutionFingerprintFile);
   }
 }

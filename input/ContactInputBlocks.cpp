@@ -30,7 +30,15 @@ bool readSettings(const Json::Value& bc, CONTACT_INPUT& s) {
   assignDouble(o, "PENALTY_STIFFNESS", s.PENALTY_STIFFNESS);
   assignDouble(o, "PENALTY_STIFFNESS_PER_AREA", s.PENALTY_STIFFNESS_PER_AREA);
   assignDouble(o, "PENETRATION_TOLERANCE", s.PENETRATION_TOLERANCE);
-  assignInt(o, "MAX_CONTACT_ITERATIONS", s.MAX_CONTACT_ITERATIONS);
+  if (member(o, "MAX_CONTACT_ITERATIONS") != nullptr) {
+    assignInt(o, "MAX_CONTACT_ITERATIONS", s.MAX_CONTACT_ITERATIONS);
+    s.max_contact_iterations_given = 1;
+    // A bound of no pass would leave no solve to judge the contact by.
+    if (s.MAX_CONTACT_ITERATIONS < 1)
+      utility::refuse(utility::Error::INPUT_ERROR,
+                      "ERROR: CONTACT_SETTINGS MAX_CONTACT_ITERATIONS = " + std::to_string(s.MAX_CONTACT_ITERATIONS) +
+                          " must be at least 1 (each contact pass is one linear solve)");
+  }
   assignInt(o, "NUM_LOAD_STEPS", s.NUM_LOAD_STEPS);
   assignDouble(o, "RELAXATION_FACTOR", s.RELAXATION_FACTOR);
   assignInt(o, "USE_RIGID_MASTER_PENALTY", s.USE_RIGID_MASTER_PENALTY);

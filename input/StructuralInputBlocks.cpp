@@ -2,10 +2,14 @@
 // cyclic-sector and radial-support constraints, loads, the plane switch and
 // the modal settings. Lists are emptied first; absent keys keep their fields.
 #include <array>
+#include <cstdio>
 #include <initializer_list>
+#include <map>
 #include <string>
 
 #include "core/config/Conditions.h"
+#include "core/io/Error.h"
+#include "core/io/RunRefusal.h"
 #include "core/io/Warning.h"
 #include "input/JsonBlockReaders.h"
 #include "input/JsonFieldReaders.h"
@@ -38,10 +42,35 @@ bool namesNode(const Json::Value& element, const char* list, Json::ArrayIndex in
   return false;
 }
 
+// Entries given apart for one node (two symmetry lines sharing a corner)
+// hold every component any of them fixes: they merge into the node's first
+// entry. One component fixed at two values cannot hold both: refused.
+void mergeInto(STRUCTURAL_BOUNDARY_CONDITION& node, const STRUCTURAL_BOUNDARY_CONDITION& entry) {
+  static const char* const kAxes[3] = {"UX", "UY", "UZ"};
+  int* fixes[3] = {&node.FIX_UX, &node.FIX_UY, &node.FIX_UZ};
+  double* values[3] = {&node.UX, &node.UY, &node.UZ};
+  const int entryFixes[3] = {entry.FIX_UX, entry.FIX_UY, entry.FIX_UZ};
+  const double entryValues[3] = {entry.UX, entry.UY, entry.UZ};
+  for (int k = 0; k < 3; ++k) {
+    if (entryFixes[k] == 0) continue;
+    if (*fixes[k] != 0 && *values[k] != entryValues[k]) {
+      char text[320];
+      std::snprintf(text, sizeof text,
+                    "ERROR: STRUCTURAL_DISPLACEMENT_BC node %d: two entries fix %s at different values (%.15g and "
+                    "%.15g); a component holds one value",
+                    node.NODE_ID, kAxes[k], *values[k], entryValues[k]);
+      utility::refuse(utility::Error::INPUT_ERROR, text);
+    }
+    *fixes[k] = entryFixes[k];
+    *values[k] = entryValues[k];
+  }
+}
+
 void readDisplacements(const Json::Value& bc, STRUCTURAL_INPUT& input) {
   input.STRUCTURAL_DISPLACEMENT_BC.clear();
   const Json::Value* list = member(bc, "STRUCTURAL_DISPLACEMENT_BC");
   if (list == nullptr || !list->isArray()) return;
+  std::map<int, std::size_t> entryOf;  // node id -> position of its merged entry
   for (Json::ArrayIndex i = 0; i < list->size(); ++i) {
     const Json::Value& element = (*list)[i];
     if (!namesNode(element, "STRUCTURAL_DISPLACEMENT_BC", i)) continue;
@@ -53,7 +82,12 @@ void readDisplacements(const Json::Value& bc, STRUCTURAL_INPUT& input) {
     entry.UX = _json_to_double(element["UX"], 0.0);
     entry.UY = _json_to_double(element["UY"], 0.0);
     entry.UZ = _json_to_double(element["UZ"], 0.0);
-    if (entry.NODE_ID > 0) input.STRUCTURAL_DISPLACEMENT_BC.push_back(entry);
+    if (entry.NODE_ID <= 0) continue;
+    const auto [at, first] = entryOf.emplace(entry.NODE_ID, input.STRUCTURAL_DISPLACEMENT_BC.size());
+    if (first)
+      input.STRUCTURAL_DISPLACEMENT_BC.push_back(entry);
+    else
+      mergeInto(input.STRUCTURAL_DISPLACEMENT_BC[at->second], entry);
   }
 }
 

@@ -3,7 +3,9 @@
 // names are the JSON keys that fill them; lower-case fields are written by
 // the preprocessing.
 #include <array>
+#include <set>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace controller {
@@ -156,6 +158,14 @@ struct CONTACT_INPUT {
   int USE_RIGID_MASTER_PENALTY = 0;
   int USE_NODE_TO_SURFACE_PENALTY = 0;
   std::vector<CONTACT_PAIR> CONTACT_PAIRS;
+  // Set by the reader when the document gives MAX_CONTACT_ITERATIONS: only
+  // then does it bound the contact passes.
+  int max_contact_iterations_given = 0;
+  // The slave nodes, as (pair index, node id), whose springs the hand-over
+  // system holds: set by the system build, moved by every contact pass of
+  // the solve; without springs_assembled the system was built in another run.
+  bool springs_assembled = false;
+  std::set<std::pair<int, int>> assembled_springs;
 };
 
 }  // namespace controller

@@ -389,8 +389,8 @@ TEST_F(ContactSearch, SettingsThisPassCannotHonourAreReported) {
     std::vector<std::string> lines;
   } cases[] = {
       {20, 4, 1, 1e4,
-       {"WARNING: CONTACT_SETTINGS MAX_CONTACT_ITERATIONS = 20 is not used: contact is solved in one linear pass\n",
-        "WARNING: CONTACT_SETTINGS NUM_LOAD_STEPS = 4 is not used: contact is solved in one linear pass\n"}},
+       {"WARNING: CONTACT_SETTINGS NUM_LOAD_STEPS = 4 is not used: contact passes solve the whole load linearly, "
+        "with springs on the nodes in contact\n"}},
       {1, 1, 0, 1e4,
        {"WARNING: contact is enabled but no contact penalty is assembled: USE_RIGID_MASTER_PENALTY is 0\n"}},
       {1, 1, 1, 0.0,
@@ -414,6 +414,8 @@ TEST_F(ContactSearch, SettingsThisPassCannotHonourAreReported) {
     matrix::addContactPenaltyToMatrix(profile, values);
     const std::string err = testing::internal::GetCapturedStderr();
     for (const std::string& line : c.lines) EXPECT_THAT(err, testing::HasSubstr(line));
+    // The passes use MAX_CONTACT_ITERATIONS: nothing to warn about.
+    EXPECT_EQ(err.find("MAX_CONTACT_ITERATIONS"), std::string::npos);
     EXPECT_THAT(err, testing::HasSubstr("WARNING: contact pair 2 (nowhere) applies to nothing: slave faces=1 in group "
                                         "1, master faces=0 in group 8\n"));
     EXPECT_EQ(err.find("contact pair 1 "), std::string::npos);

@@ -2,7 +2,7 @@
 plane line segments against a brute-force numpy reference: for every slave
 point the closest point over all master faces (exact projection, and no
 densely sampled face point closer), the oriented face normal, the normal
-gap, the tributary areas and the penalty state. The report is read with
+gap, the tributary areas and the penalty state (no spring beside an edge). The report is read with
 Python's csv module (the pair name holds a comma and a double quote) and
 the debug geometry with VTK's own legacy reader."""
 import csv
@@ -135,7 +135,12 @@ def test_search_matches_the_brute_force_reference(written, kind):
         gap = float(s["normal_gap"])
         assert gap == pytest.approx(np.dot(n, p - expected), abs=1e-12)
         assert float(s["slave_area"]) == pytest.approx(area[node], rel=1e-12)
-        active = gap < TOLERANCE
+        # A node beside a face's edge, however near along the normal, is not
+        # over the master (points within rounding of the tolerance are skipped).
+        sideways = np.linalg.norm((p - expected) - gap * n)
+        if abs(sideways - TOLERANCE) < 1e-9:
+            continue
+        active = gap < TOLERANCE and sideways <= TOLERANCE
         assert s["active"] == ("1" if active else "0")
         penetration = max(-gap, 0.0)
         assert float(s["penetration"]) == pytest.approx(penetration, abs=1e-12)

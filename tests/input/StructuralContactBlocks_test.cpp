@@ -8,6 +8,8 @@
 #include "core/io/RunRefusal.h"
 
 #include "SettingsBlocksSupport.h"
+#include "core/io/Error.h"
+#include "core/io/RunRefusal.h"
 
 namespace {
 
@@ -206,6 +208,61 @@ TEST_F(StructuralContactBlocks, ContactPairsSwitchContactOnUnlessEnabledIsGiven)
   EXPECT_EQ(contact.CONTACT_PAIRS[1].NAME, "contact_pair_2");
   EXPECT_EQ(contact.CONTACT_PAIRS[1].SLAVE_SMAT_ID, 6);
   EXPECT_EQ(contact.CONTACT_PAIRS[1].MASTER_SMAT_ID, 0);
+}
+
+// The reason a refusal gives, or "" when the reading went through.
+template <class Call>
+std::string refusalOf(Call call) {
+  try {
+    call();
+  } catch (const utility::RunRefusal& refusal) {
+    EXPECT_EQ(refusal.code(), utility::Error::INPUT_ERROR);
+    return refusal.what();
+  }
+  return "";
+}
+
+TEST_F(StructuralContactBlocks, EntriesGivenApartForOneNodeHoldEveryComponent) {
+  // Two symmetry lines share node 7; node 9 is named twice with one value.
+  readRuntimeParameters(R"({"13_Boundary_Conditions": {"STRUCTURAL_DISPLACEMENT_BC": [
+    {"NODE_ID": 7, "FIX_UX": 1}, {"NODE_ID": 9, "FIX_UZ": 1, "UZ": 0.002},
+    {"NODE_ID": 7, "FIX_UY": 1, "UY": -0.001, "UX": 5.0}, {"NODE_ID": 9, "FIX_UZ": 1, "UZ": 0.002}]}})");
+  ASSERT_EQ(s.STRUCTURAL_DISPLACEMENT_BC.size(), 2u);
+  const controller::STRUCTURAL_BOUNDARY_CONDITION& corner = s.STRUCTURAL_DISPLACEMENT_BC[0];
+  EXPECT_EQ(corner.NODE_ID, 7);
+  EXPECT_EQ(corner.FIX_UX, 1);
+  EXPECT_EQ(corner.UX, 0.0);  // the second entry leaves x free: its UX counts for nothing
+  EXPECT_EQ(corner.FIX_UY, 1);
+  EXPECT_EQ(corner.UY, -0.001);
+  EXPECT_EQ(corner.FIX_UZ, 0);
+  const controller::STRUCTURAL_BOUNDARY_CONDITION& repeated = s.STRUCTURAL_DISPLACEMENT_BC[1];
+  EXPECT_EQ(repeated.NODE_ID, 9);
+  EXPECT_EQ(repeated.FIX_UZ, 1);
+  EXPECT_EQ(repeated.UZ, 0.002);
+
+  controller::resetConditions();
+  const std::string reason = refusalOf([] {
+    readRuntimeParameters(R"({"13_Boundary_Conditions": {"STRUCTURAL_DISPLACEMENT_BC": [
+      {"NODE_ID": 4, "FIX_UX": 1, "UX": 0.001}, {"NODE_ID": 4, "FIX_UX": 1, "FIX_UY": 1}]}})");
+  });
+  EXPECT_EQ(reason,
+            "ERROR: STRUCTURAL_DISPLACEMENT_BC node 4: two entries fix UX at different values (0.001 and 0); a "
+            "component holds one value");
+}
+
+TEST_F(StructuralContactBlocks, MaxContactIterationsBoundsOnlyWhenGiven) {
+  readRuntimeParameters(R"({"13_Boundary_Conditions": {"CONTACT_SETTINGS": {"ENABLED": 1}}})");
+  EXPECT_EQ(contact.max_contact_iterations_given, 0);
+  controller::resetConditions();
+  readRuntimeParameters(R"({"13_Boundary_Conditions": {"CONTACT_SETTINGS": {"MAX_CONTACT_ITERATIONS": 1}}})");
+  EXPECT_EQ(contact.max_contact_iterations_given, 1);
+  EXPECT_EQ(contact.MAX_CONTACT_ITERATIONS, 1);
+  controller::resetConditions();
+  EXPECT_EQ(refusalOf([] {
+              readRuntimeParameters(R"({"13_Boundary_Conditions": {"CONTACT_SETTINGS": {"MAX_CONTACT_ITERATIONS": 0}}})");
+            }),
+            "ERROR: CONTACT_SETTINGS MAX_CONTACT_ITERATIONS = 0 must be at least 1 (each contact pass is one linear "
+            "solve)");
 }
 
 TEST_F(StructuralContactBlocks, AnExpressionThatDoesNotParseEndsTheReading) {

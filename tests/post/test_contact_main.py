@@ -2,8 +2,8 @@
 a rigid plane. The contact forces of "contact_state.csv" balance the
 applied load, the penetration falls as the penalty grows, every contact
 report parses in Python's csv module and the module's reader with a pair name holding a comma and
-a double quote, a run that lets slave nodes through the plane says so, and
-a run without contact leaves no contact files of an earlier run."""
+a double quote, nodes a first pass lets through the plane get springs in the
+next, and a run without contact leaves no contact files of an earlier run."""
 import sys
 from pathlib import Path
 
@@ -106,28 +106,34 @@ def test_penetration_is_ten_times_smaller_with_ten_times_the_penalty(tmp_path):
     assert means[0] / means[1] == pytest.approx(10.0, rel=1e-6)
 
 
-def test_nodes_pushed_through_without_penalty_are_counted_and_earlier_files_go(tmp_path):
-    # The block hovers 1 mm above the plane (tolerance 0: no penalty before
-    # the solve) and its top is pushed down 2 mm.
+def test_nodes_pushed_through_join_the_springs_and_earlier_files_go(tmp_path):
+    # The block hovers 1 mm above the plane (tolerance 0: no spring before
+    # the solve) and its top is pushed down 2 mm: the first pass lets the
+    # bottom through, the second holds it with springs. (The first pass's
+    # result used to stand, with nodes through the plane and no force.)
     bottom, top = block_on_plane(tmp_path, lift=1e-3)
-    settings = {"ENABLED": 1, "PENALTY_STIFFNESS": 1e9, "USE_RIGID_MASTER_PENALTY": 1,
+    k = 1e9
+    settings = {"ENABLED": 1, "PENALTY_STIFFNESS": k, "USE_RIGID_MASTER_PENALTY": 1,
                 "MAX_CONTACT_ITERATIONS": 5, "NUM_LOAD_STEPS": 3}
     result = sm.run_main(tmp_path, contact_document(bottom, top, settings, given_top=-2e-3))
     states = sm.read_csv(tmp_path / "contact_state.csv")
-    assert all(float(s["penetration"]) > 0 for s in states)
-    # Nothing held them: the report gives them no force.
-    assert all(float(s[k]) == 0.0 for s in states for k in ("fx", "fy", "fz", "normal_force", "contact_pressure"))
-    expected = ("WARNING: ContactSearch: 9 slave nodes penetrate after the solve but had no contact penalty in the "
-                "assembly (contact is one linear pass: nothing held them back, and contact_state.csv gives them no "
-                "force)\n")
+    assert all(s["active"] == "1" for s in states)
+    # Every spring carries k times the penetration the solve left.
+    for s in states:
+        assert float(s["penetration"]) > 0
+        assert float(s["fz"]) == pytest.approx(k * float(s["penetration"]), rel=1e-9)
     check = (tmp_path / "check").read_text()
-    for line in (expected,
-                 "WARNING: CONTACT_SETTINGS MAX_CONTACT_ITERATIONS = 5 is not used: contact is solved in one "
-                 "linear pass\n",
-                 "WARNING: CONTACT_SETTINGS NUM_LOAD_STEPS = 3 is not used: contact is solved in one linear pass\n"):
-        assert line in check and line in result.stderr
-    # The header alone: no state carried a penalty.
-    assert sm.read_csv(tmp_path / "contact_penalty_assembly.csv") == []
+    assert "CONTACT_PASS 1: springs=0, pulling=0, penetrating=9\n" in check
+    assert "CONTACT_PASS 2: springs=9, pulling=0, penetrating=0\n" in check
+    line = ("WARNING: CONTACT_SETTINGS NUM_LOAD_STEPS = 3 is not used: contact passes solve the whole load "
+            "linearly, with springs on the nodes in contact\n")
+    assert line in check and line in result.stderr
+    assert "MAX_CONTACT_ITERATIONS" not in check
+    assert "penetrate after the solve" not in check
+    # The springs of the last solve, with their gaps before it.
+    assembly = sm.read_csv(tmp_path / "contact_penalty_assembly.csv")
+    assert len(assembly) == len(bottom)
+    assert all(float(a["normal_gap"]) == pytest.approx(1e-3, rel=1e-12) for a in assembly)
 
     sm.run_main(tmp_path, contact_document(bottom, top, None, given_top=-2e-3))
     for name in CONTACT_FILES:

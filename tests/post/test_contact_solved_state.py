@@ -2,11 +2,10 @@
 of hexahedra (8 or 20 nodes) on a rigid plane, pressed, pulled, hovering
 inside its tolerance, pressed into the plane from the start, on a plane
 listed in either node order, and stacked on a second, deformable block.
-The forces of "contact_state.csv" are the ones the penalty applied, so
-their sum is the load the contact carried; nodes the penalty held in
-tension are reported and warned about. Input that the contact would drop or
-misread is named in a warning, and a surface paired with itself ends the
-run."""
+The forces of "contact_state.csv" are the ones the springs applied, so
+their sum is the load the contact carried; once the contact passes settle,
+no spring pulls. Input that the contact would drop or misread is named in a
+warning, and a surface paired with itself ends the run."""
 import re
 import sys
 from pathlib import Path
@@ -24,6 +23,7 @@ K = 1.0e10
 N = 2  # cells per side of a block
 NAME = "base"
 REVERSED_PLANE = [1003, 1002, 1001, 1000]
+UNUSED = "contact passes solve the whole load linearly, with springs on the nodes in contact"
 
 
 def block(g, z0, height, order, bottom_group, top_group, elements, cells=N):
@@ -141,15 +141,10 @@ def column(rows, key):
     return np.array([r[key] for r in rows])
 
 
-def tension_warning(count, total):
-    return (f"WARNING: contact pair 1 ({NAME}): the solve held {count} slave nodes in tension, total tensile "
-            f"force {total:.6e} (contact is one linear pass: a penalised node is not released)\n")
-
-
 def check_forces_are_the_penalty_forces(rows):
-    """Every row is penalised: its force is k times its closing along the
-    normal, its normal force the length of that force, its pressure the
-    signed normal force over its area, its flag active."""
+    """Every row has a spring: its force is k times the penetration the solve
+    left, along the normal, its normal force the length of that force, its
+    pressure the signed normal force over its area, its flag active."""
     for r in rows:
         n = np.array([r["nx"], r["ny"], r["nz"]])
         f = np.array([r["fx"], r["fy"], r["fz"]])
@@ -159,6 +154,11 @@ def check_forces_are_the_penalty_forces(rows):
         assert r["normal_force"] == pytest.approx(abs(signed), rel=1e-12, abs=1e-9)
         assert r["contact_pressure"] == pytest.approx(signed / r["slave_area"], rel=1e-12, abs=1e-6)
         assert r["penetration"] == pytest.approx(max(-r["normal_gap"], 0.0), abs=1e-18)
+        assert signed == pytest.approx(-K_OF(r) * r["normal_gap"], rel=1e-9, abs=1e-9)
+
+
+def K_OF(row):
+    return row["penalty_stiffness"]
 
 
 def run(directory, doc, expect_success=True):
@@ -166,58 +166,53 @@ def run(directory, doc, expect_success=True):
     return result, (directory / "check").read_text()
 
 
-def test_a_pulled_block_reports_the_tension_that_held_it(tmp_path):
+def test_a_pulled_block_keeps_no_spring_and_is_not_solved(tmp_path):
+    # Only the contact holds the block in z: every spring of the first pass
+    # pulls and drops out, and nothing is left to hold the block. (The
+    # springs used to stay and hold it in tension.)
     bottom, top, _ = write_model(tmp_path)
-    result, check = run(tmp_path, document(bottom, {}, loads=top_loads(top, F)))
-    rows = states(tmp_path)
-    assert sorted(column(rows, "slave_node_id")) == bottom
-    check_forces_are_the_penalty_forces(rows)
-    fz = column(rows, "fz")
-    # The springs alone hold the block: they carry the whole pull.
-    assert fz.sum() == pytest.approx(-F, rel=1e-6)
-    assert (fz < 0).all() and (column(rows, "normal_gap") > 0).all()
-    # Each spring is stretched by its force over k.
-    np.testing.assert_allclose(column(rows, "normal_gap"), -fz / K, rtol=1e-6)
-    warning = tension_warning(len(bottom), -fz.sum())
-    assert warning in check and warning in result.stderr
-    # The check log says the same of the pair as the report.
-    line = re.search(r"ContactSearch pair 1 \(base\) after the solve: active=(\d+), total_force=\((.*)\)\.\n", check)
-    assert int(line.group(1)) == len(bottom)
-    np.testing.assert_allclose([float(v) for v in line.group(2).split(",")], [0, 0, fz.sum()], rtol=1e-6)
+    result, check = run(tmp_path, document(bottom, {}, loads=top_loads(top, F)), expect_success=False)
+    assert result.returncode == 255
+    assert f"CONTACT_PASS 1: springs={len(bottom)}, pulling={len(bottom)}, penetrating=0\n" in check
+    assert not (tmp_path / "solution").exists()
 
 
-def test_an_open_gap_within_the_tolerance_reports_the_force_it_carried(tmp_path):
-    # 1 mm above the plane, tolerance 2 mm: the penalty holds the bottom
-    # where it stands and carries the whole load across the open gap.
+def test_an_open_gap_within_the_tolerance_closes_and_reports_the_force_it_carried(tmp_path):
+    # 1 mm above the plane, tolerance 2 mm: the springs close the gap and
+    # carry the whole load on the plane. (They used to hold the bottom where
+    # it stood and carry the load across the open gap.)
     bottom, top, _ = write_model(tmp_path, lift=1e-3)
     result, check = run(tmp_path, document(bottom, {"DEFAULT_CONTACT_TOLERANCE": 2e-3},
                                            loads=top_loads(top, -F)))
     rows = states(tmp_path)
     check_forces_are_the_penalty_forces(rows)
-    assert column(rows, "fz").sum() == pytest.approx(F, rel=1e-6)
+    fz = column(rows, "fz")
+    assert fz.sum() == pytest.approx(F, rel=1e-6)
     gaps = column(rows, "normal_gap")
-    assert ((gaps > 0.9e-3) & (gaps < 1e-3)).all()
-    assert "in tension" not in check
+    assert (gaps < 0).all()
+    np.testing.assert_allclose(gaps, -fz / K, rtol=1e-6)
+    assert "in tension" not in check and "WARNING" not in result.stderr
 
 
-def test_a_20_node_block_under_pressure_reports_its_lifted_corners(tmp_path):
+def test_a_20_node_block_under_pressure_lifts_its_corners_off_the_plane(tmp_path):
     # Springs far stiffer than the block follow the consistent loads of the
-    # 8-node top faces, whose corner shares pull.
+    # 8-node top faces, whose corner shares pull: those springs drop out and
+    # their nodes lift. (They used to stay and hold the corners in tension.)
     bottom, top, _ = write_model(tmp_path, order=2)
     result, check = run(tmp_path, document(bottom, {"PENALTY_STIFFNESS": 1e12}, pressure=F))
     rows = states(tmp_path)
     assert len(rows) == len(bottom) == (2 * N + 1) ** 2 - N * N
-    check_forces_are_the_penalty_forces(rows)
+    active = column(rows, "active") == 1
+    lifted = [r for r, a in zip(rows, active) if not a]
+    assert len(lifted) > 0
+    check_forces_are_the_penalty_forces([r for r, a in zip(rows, active) if a])
     fz = column(rows, "fz")
-    # The pressure on the unit square is F: the springs carry it all, the
-    # pulling corner springs included.
+    # The pressure on the unit square is F: the pressed springs carry it all.
     assert fz.sum() == pytest.approx(F, rel=1e-6)
-    pulled = fz[fz < 0]
-    assert len(pulled) > 0
-    # A pulling spring keeps its node active, lifted off the plane.
-    assert (column(rows, "normal_gap")[fz < 0] > 0).all()
-    warning = tension_warning(len(pulled), -pulled.sum())
-    assert warning in check and warning in result.stderr
+    assert (fz[active] > 0).all() and (fz[~active] == 0).all()
+    assert (column(rows, "normal_gap")[~active] > 0).all()
+    assert "in tension" not in check and "WARNING" not in result.stderr
+    assert re.search(r"CONTACT_PASS settled after \d+ passes?: springs=%d\n" % active.sum(), check)
     balance = sm.read_csv(tmp_path / "structural_load_balance.csv")
     pressure_row = next(r for r in balance if r["quantity"] == "surface_pressure")
     assert float(pressure_row["fz"]) == pytest.approx(-fz.sum(), rel=1e-6)
@@ -310,9 +305,9 @@ def test_contact_input_that_is_dropped_or_unused_is_named(tmp_path):
         "CONTACT_PAIRS entry 4 (once more) repeats CONTACT_PAIRS entry 1 (base) (slave group 2, master group 3): "
         "the penalty of the surfaces is added twice",
         "CONTACT_PAIRS entry 5 (contact_pair_5) is ignored: it names no MASTER_SMAT_ID",
-        "CONTACT_SETTINGS RELAXATION_FACTOR = 0.5 is not used: contact is solved in one linear pass",
-        "CONTACT_SETTINGS PENETRATION_TOLERANCE = 1e-06 is not used: contact is solved in one linear pass",
-        "CONTACT_SETTINGS USE_NODE_TO_SURFACE_PENALTY = 1 is not used: contact is solved in one linear pass",
+        "CONTACT_SETTINGS RELAXATION_FACTOR = 0.5 is not used: " + UNUSED,
+        "CONTACT_SETTINGS PENETRATION_TOLERANCE = 1e-06 is not used: " + UNUSED,
+        "CONTACT_SETTINGS USE_NODE_TO_SURFACE_PENALTY = 1 is not used: " + UNUSED,
     ]
     for w in warnings:
         line = "WARNING: " + w + "\n"

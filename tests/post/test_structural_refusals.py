@@ -3,7 +3,8 @@ solve, through `main` (exit 255, the reason on standard error and in the
 check log) and the module (a failed record with the reason as message):
 E = 0, a material without elastic data, elements whose property number no
 material defines, a surface group id that takes a material's place, a flat
-plane element. Conditions that reach nothing are warned about and not
+plane element, a centrifugal load or a modal run on a material without a
+density, one component fixed at two values. Conditions that reach nothing are warned about and not
 counted; a model with no free unknown says so."""
 import json
 import math
@@ -67,10 +68,33 @@ def unchanged(doc):
     pass
 
 
+def without_rho(then):
+    def change(doc):
+        material_entries(doc)[0]["ElasticProperty"].pop("rho")
+        then(doc["13_Boundary_Conditions"])
+    return change
+
+
+def spinning(boundary):
+    boundary["CENTRIFUGAL_LOAD"] = {"OMEGA": [0.0, 0.0, 300.0]}
+
+
+def modal(boundary):
+    boundary["STRUCTURAL_MODAL"] = {"ENABLED": 1, "NUM_MODES": 2}
+
+
+def conflicting_entries(doc):
+    doc["13_Boundary_Conditions"]["STRUCTURAL_DISPLACEMENT_BC"] += [
+        {"NODE_ID": 5, "FIX_UX": 1, "UX": 0.001}, {"NODE_ID": 5, "FIX_UY": 1}, {"NODE_ID": 5, "FIX_UX": 1}]
+
+
 NO_STIFFNESS = "without elastic constants they would have no stiffness"
 CLASH = ("carry material number 1, but a surface load, contact pair or source names SMAT_ID 1, and a surface "
          "group whose id equals a material id takes that material's place: the elements would have no elastic "
          "constants and no stiffness. Give the surface group an id that no material uses")
+NO_RHO = "Structural material 1 has no density rho: "
+SPIN = "CENTRIFUGAL_LOAD would put no force on its elements; give rho in its ElasticProperty"
+MODAL = "the modal run (STRUCTURAL_MODAL) needs the mass of its elements; give rho in its ElasticProperty"
 # A flat quadrilateral on the line y = 0.2 beyond the annulus.
 FLAT = {"extra_nodes": {101: (0.2, 0.2, 0.0), 102: (0.3, 0.2, 0.0), 103: (0.4, 0.2, 0.0), 104: (0.5, 0.2, 0.0)},
         "extra_elements": [(204, 1, [101, 102, 103, 104])]}
@@ -101,6 +125,12 @@ CASES = {
                                        "Structural elements 1, 2, 3, 4, 5 and 1 more " + CLASH),
     "SMAT id of the material, 3D": (ring, {"bore": 1}, unchanged, [],
                                     "Structural elements 1, 2, 3, 4, 5 and 7 more " + CLASH),
+    "centrifugal load without rho, 3D": (ring, {}, without_rho(spinning), [], NO_RHO + SPIN),
+    "centrifugal load without rho, plane": (annulus, {}, without_rho(spinning), [], NO_RHO + SPIN),
+    "modal run without rho": (annulus, {}, without_rho(modal), [], NO_RHO + MODAL),
+    "one component fixed at two values": (annulus, {}, conflicting_entries, [],
+                                          "ERROR: STRUCTURAL_DISPLACEMENT_BC node 5: two entries fix UX at "
+                                          "different values (0.001 and 0); a component holds one value"),
     "collinear plane element": (annulus, FLAT, unchanged, [],
                                 "ERROR: element 7 cannot be integrated: det J ranges from 0 to 0 over its Gauss "
                                 "points (zero, not finite or changing sign)"),
@@ -206,3 +236,30 @@ def test_a_model_with_every_unknown_given_says_so(tmp_path):
     assert "Failed to load matrix" not in (tmp_path / "check").read_text()
     record = Velostra.run(doc, str(tmp_path))
     assert (record["success"], record["message"]) == (False, reason)
+
+
+def test_entries_given_apart_for_one_node_hold_every_component(tmp_path):
+    """The ring's nodes on the x = 0 plane at the bottom, fixed in x and z:
+    given as one entry each, or as an x entry and a z entry apart, the
+    solution is the same to the last bit, and so is the fixed count."""
+    outputs = []
+    for name in ("together", "apart"):
+        d = tmp_path / name
+        d.mkdir()
+        doc, g = ring(d)
+        bcs = doc["13_Boundary_Conditions"]["STRUCTURAL_DISPLACEMENT_BC"]
+        if name == "apart":
+            split = []
+            for entry in bcs:
+                fixes = [key for key in ("FIX_UX", "FIX_UY", "FIX_UZ") if key in entry]
+                split += [{"NODE_ID": entry["NODE_ID"], key: 1} for key in fixes]
+            assert len(split) > len(bcs)
+            doc["13_Boundary_Conditions"]["STRUCTURAL_DISPLACEMENT_BC"] = split
+        done = run_main(d, doc)
+        assert done.returncode == 0, done.stderr
+        assert done.stderr == ""
+        outputs.append((sm.read_displacements(d / "structural_displacement.vtk")[2],
+                        balance_rows(d)["fixed_dof_count"]["fx"]))
+    (u0, fixed0), (u1, fixed1) = outputs
+    np.testing.assert_array_equal(u0, u1)
+    assert fixed0 == fixed1
