@@ -3,6 +3,7 @@
 // duplicates, and that every node holder points into the new node array.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <set>
 #include <tuple>
@@ -433,15 +434,27 @@ TEST_F(InterfaceNodeSplit, SecondOrderFacesSplitTheirMidSideNodes) {
   Box box;
   box.nx = 2;
   auto mesh = interfacetests::twoBlocks(box, 0.5);
+  int largestCornerId = 0;
+  for (int i = 0; i < mesh->nodeSet->no_nodes; ++i)
+    largestCornerId = std::max(largestCornerId, mesh->nodeSet->nodes[i].id);
   fem::SecondOrderMeshConverter::convert(mesh.get());
   const Split result = split(mesh.get(), {spec("fit", {1}, {2})});
   ASSERT_TRUE(result.ok) << result.error;
   EXPECT_EQ(result.splits.size(), 8u);
   ASSERT_EQ(result.pairs.size(), 8u);
+  // The unit face's weights h integral N_i dA of the 8-node quadrilateral:
+  // -h/12 at its corners, h/3 at its mid-side nodes (not equal shares of
+  // h = 100), each the sum of its row of the face matrix.
   for (const auto& row : result.pairs) {
     EXPECT_EQ(row.face_node_count, 8);
-    EXPECT_DOUBLE_EQ(row.node_pair_conductance, 100.0 / 8.0);
+    const bool corner = row.original_node_id <= largestCornerId;
+    EXPECT_NEAR(row.node_pair_conductance, corner ? -100.0 / 12.0 : 100.0 / 3.0, 1e-12);
+    ASSERT_EQ(row.face_matrix_row.size(), 8u);
+    double sum = 0.0;
+    for (double v : row.face_matrix_row) sum += v;
+    EXPECT_DOUBLE_EQ(sum, row.node_pair_conductance);
   }
+  EXPECT_EQ(result.summaries[0].assembly, "shared_node_pair_consistent");
   for (const fem::Node* node : mesh->elementSet->volumeElements[1].nodes)
     for (const auto& row : result.splits) EXPECT_NE(node->id, row.original_node_id);
   expectStrictlyAscendingIds(*mesh);
