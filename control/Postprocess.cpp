@@ -267,6 +267,8 @@ void MainController::postprocess() {
   // work fails the run.
   if (mesh == nullptr) utility::failRun("postprocess skipped: mesh is not ready.");
   // The solution on disk must be this model's, numbered as this run numbers.
+  requireHandOverOf("POST_PROCESSING: solution", kSolutionFingerprintFile, runFingerprint(),
+                    "turn on SOLVE_EQUATION to solve this model");
   numberUnknownsOnce();
   requireHandOverOf("POST_PROCESSING: solution", kSolutionFingerprintFile, runFingerprint(),
                     "turn on SOLVE_EQUATION to solve this model");

@@ -150,8 +150,8 @@ void passFingerprint(const char* systemPath, const char* resultPath) {
 }
 
 std::string fingerprintDifference(const ModelFingerprint& stored, const ModelFingerprint& now) {
-  if (stored.mesh.empty() || stored.mesh != now.mesh) return "the mesh file differs";
-  if (stored.model.empty() || stored.model != now.model)
+  if (stored.mesh != now.mesh) return "the mesh file differs";
+  if (stored.model != now.model)
     return "the input's model (conditions, materials, sources) differs";
   if (!stored.numbering.empty() && !now.numbering.empty() && stored.numbering != now.numbering)
     return "the numbering of the unknowns differs";

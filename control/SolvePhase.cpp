@@ -67,6 +67,8 @@ void MainController::solveEquations() {
       case VibrationLink::FREQUENCY_RESPONSE:
         if (i == 0) {
           // The modes on disk: this model's, numbered as this run numbers.
+          requireHandOverOf("MOTOR_NVH_FREQUENCY_RESPONSE: the modes on disk", kModalFingerprintFile,
+                            runFingerprint(), "turn on STRUCTURAL_MODAL to solve this model's modes");
           numberUnknownsOnce();
           requireHandOverOf("MOTOR_NVH_FREQUENCY_RESPONSE: the modes on disk", kModalFingerprintFile,
                             runFingerprint(), "turn on STRUCTURAL_MODAL to solve this model's modes");

@@ -5,12 +5,14 @@
 
 #include <cstdint>
 #include <cstdio>
+#include <stdexcept>
 #include <string>
 
 #include "TestSupport.h"
 #include "assembly/ScalarProblems.h"
 #include "control/MainController.h"
 #include "control/PostprocessSteps.h"
+#include "control/RunFingerprint.h"
 #include "core/io/RunFailure.h"
 #include "core/io/WrittenFile.h"
 
@@ -46,7 +48,15 @@ class PostprocessPhase : public testing::Test {
     const matrix::SystemMatrices system = buildSystem(mesh.get());
     unknowns = system.no_unknowns;
     ASSERT_EQ(solveFiles().size(), static_cast<size_t>(unknowns));
+    newController();
+    // The solution on disk is this model's, as a solve of this run leaves it.
+    controller::writeFingerprint(controller::kSolutionFingerprintFile, controller->runFingerprint());
+  }
+
+  // A controller of this run, whose build above numbered the unknowns.
+  void newController() {
     controller = std::make_unique<controller::MainController>();
+    controller->unknownsNumbered = true;
   }
 
   // The check log after the phase; a failure the phase ends the run with
@@ -55,7 +65,7 @@ class PostprocessPhase : public testing::Test {
     failure.clear();
     try {
       controller->postprocess();
-    } catch (const utility::RunFailure& error) {
+    } catch (const std::runtime_error& error) {  // a RunFailure or a RunRefusal
       failure = error.what();
     }
     return readFile("check");
@@ -125,7 +135,7 @@ TEST_F(PostprocessPhase, SolutionOfAnotherNumberingIsRefused) {
   solvedSlab(1, io::ORMEL);
   for (std::int32_t count : {unknowns - 1, unknowns + 4}) {
     controller.reset();  // closes the logs; the next controller starts them afresh
-    controller = std::make_unique<controller::MainController>();
+    newController();
     FILE* f = std::fopen("solution", "wb");
     std::fwrite(&count, sizeof count, 1, f);
     const std::vector<double> values(static_cast<size_t>(count), 1.0);
@@ -141,6 +151,18 @@ TEST_F(PostprocessPhase, SolutionOfAnotherNumberingIsRefused) {
     EXPECT_FALSE(fileExists("thermal_result.vtk"));
     EXPECT_FALSE(fileExists("thermal.orm"));
   }
+}
+
+// A solution no fingerprint vouches for is refused before anything is
+// written.
+TEST_F(PostprocessPhase, SolutionWithoutFingerprintIsRefused) {
+  solvedSlab(1, io::ORMEL);
+  std::remove(controller::kSolutionFingerprintFile);
+  runPhase();
+  EXPECT_EQ(failure,
+            "POST_PROCESSING: solution cannot be used (turn on SOLVE_EQUATION to solve this model): no "
+            "solution_fingerprint says which model it was made for");
+  EXPECT_FALSE(fileExists("thermal_result.vtk"));
 }
 
 TEST_F(PostprocessPhase, MissingSolutionAndMissingMesh) {

@@ -64,11 +64,16 @@ TEST_F(SolvePhaseResponseLinks, AFailedLinkEndsTheRunBeforeTheNextReadsOldFiles)
   nvh.motor_nvh_acoustic_radiation.ENABLED = 1;
   struct Case {
     bool frequencyResponse;
+    int code;
     const char* reason;
   };
+  // A chain started at the response reads modes no fingerprint vouches for.
   const Case cases[] = {
-      {true, "MOTOR_NVH_FREQUENCY_RESPONSE: failed to read modal_frequencies.csv\n"},
-      {false, "MOTOR_NVH_OUTER_VELOCITY: failed to read motor_nvh_response_reduced_vectors.csv\n"},
+      {true, utility::Error::INPUT_ERROR,
+       "MOTOR_NVH_FREQUENCY_RESPONSE: the modes on disk cannot be used (turn on STRUCTURAL_MODAL to solve this "
+       "model's modes): no modal_fingerprint says which model it was made for\n"},
+      {false, utility::Error::MATRIX_ERROR,
+       "MOTOR_NVH_OUTER_VELOCITY: failed to read motor_nvh_response_reduced_vectors.csv\n"},
   };
   for (const Case& c : cases) {
     nvh.motor_nvh_frequency_response.ENABLED = c.frequencyResponse ? 1 : 0;
@@ -82,7 +87,7 @@ TEST_F(SolvePhaseResponseLinks, AFailedLinkEndsTheRunBeforeTheNextReadsOldFiles)
       ADD_FAILURE() << "the run went on";
     } catch (const utility::RunRefusal& refusal) {
       // The reason travels with the failure; the entry point prints it once.
-      EXPECT_EQ(refusal.code(), utility::Error::MATRIX_ERROR);
+      EXPECT_EQ(refusal.code(), c.code);
       EXPECT_EQ(std::string(refusal.what()) + "\n", c.reason);
     }
     EXPECT_EQ(testing::internal::GetCapturedStderr(), "");

@@ -209,8 +209,12 @@ def test_later_phases_without_preprocessing_fail(tmp_path):
     (tmp_path / "no_pre.json").write_text(json.dumps(document))
     result = run(["no_pre.json", "."], tmp_path)
     assert result.returncode == 255
-    assert "makingSystemMatrices: the mesh is not loaded (preprocessing did not run in this run)" in result.stderr
+    # Refused before the run's file plan removes anything.
+    assert result.stderr.strip().splitlines()[-1] == (
+        "MAKE_SYSTEM_MATRICES 1 needs PRE_PROCESSING 1: the system is numbered and assembled on the mesh that "
+        "the run's preprocessing loads")
     assert not (tmp_path / "system_matrices").exists()
+    assert (tmp_path / "element_h_matrices").exists()
 
 
 # The modal checks print nothing when they pass.
