@@ -75,7 +75,9 @@ TEST(MeshReader, MissingNodeEndsTheLoadWithMeshError) {
     code = refusal.code();
     reason = refusal.what();
   }
-  EXPECT_EQ(reason, "**** Node 9 is not found for element No. 5, FEMAP_topology 6****");
+  // The ORMEL reader names its own format, the file, the line and the reason.
+  EXPECT_EQ(reason, "ERROR: the ORMEL mesh file \"m.orm\", line 7, CONC block: element 5 (code 304) names node 9, "
+                    "which the GRID block does not hold");
   EXPECT_EQ(code, 3);
 }
 

@@ -138,7 +138,7 @@ TEST(EisenstatICCGSolver, ZeroRightHandSideSolvesToZeroAndTheLimitHolds) {
   solver.maxIterations = 4;
   b.data.assign(m.dim, 1.0);
   testing::internal::CaptureStdout();
-  EXPECT_EQ(solver.solve(&b, &x), 5);
+  EXPECT_EQ(solver.solve(&b, &x), 4);  // at most the limit's count of iterations
   testing::internal::GetCapturedStdout();
   Vector ax(m.dim);
   m.product(&x, &ax);

@@ -115,7 +115,7 @@ TEST(ICCGSolver, StopAtTwentiethIterationPrintsTheLineTwice) {
   ICPreconditioner ic(m);
   ASSERT_TRUE(ic.decompose());
   ICCGSolver solver(&m, &ic);
-  solver.maxIterations = 19;  // stops at iteration 20
+  solver.maxIterations = 20;  // the limit counts iterations done: stops at iteration 20
   Vector b(m.dim), x(m.dim);
   b.data.assign(m.dim, 1.0);
   testing::internal::CaptureStdout();

@@ -123,7 +123,7 @@ TEST(ResidualStagnation, BothIterationsEndAtTheRoundingFloorWithTheirBestIterate
 
     // A limit reached while the residual still falls is no stagnation.
     const Solved limited = solve(m, 1e-30, split, 5);
-    EXPECT_EQ(limited.iterations, 6);
+    EXPECT_EQ(limited.iterations, 5);  // the limit counts the iterations done
     EXPECT_FALSE(limited.stagnated);
     EXPECT_GT(limited.reported, 100 * floor.reported);
   }

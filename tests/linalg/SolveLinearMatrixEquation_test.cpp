@@ -130,8 +130,9 @@ TEST(SolveLinearMatrixEquation, AHandOverFileCutShortIsRefusedNotReplaced) {
            std::to_string(4 + 8 * dim) + " for " + std::to_string(dim) + " values: the file is cut short"},
       {"MatrixMarket matrix", "matrix.mm", false, "SolveLinearMatrixEquation: matrix.mm is refused: the size line announces "},
       {"MatrixMarket right-hand side", "RHS.mm", false,
-       "SolveLinearMatrixEquation: RHS.mm is refused: it holds no size line or fewer entry lines than its size "
-       "announces"},
+       "RHS.mm: corrupt MatrixMarket vector file (it announces " + std::to_string(dim) + " entries but holds " +
+           std::to_string(dim - 1) + " entry lines: the file is cut short)\nSolveLinearMatrixEquation: RHS.mm is "
+           "refused: it holds no size line or fewer entry lines than its size announces"},
   };
   for (const auto& c : cases) {
     ScratchDir scratch;

@@ -35,27 +35,36 @@ TEST_F(SolutionFiles, BinaryFileIsReadAndTheMatrixMarketTwinIsNotNeeded) {
   EXPECT_EQ(v, (std::vector<double>{1.5, -2.0, 3.25}));
 }
 
-// Each unreadable binary file falls back to "solution.mm"; a corrupt count
-// must not be taken for an allocation size.
-TEST_F(SolutionFiles, UnreadableBinaryFallsBackToMatrixMarket) {
+// A "solution" that is there but not whole is refused with its reason, and
+// its twin is not read in its place (a damaged hand-over); a corrupt count
+// must not be taken for an allocation size. Only without "solution" is
+// "solution.mm" read.
+TEST_F(SolutionFiles, AnUnreadableBinaryIsRefusedNotReplaced) {
   writeFile("solution.mm",
             "%%MatrixMarket matrix coordinate real general\n% written by the solve\n2 1 2\n1 1 4.0e+00\n2 1 "
             "-1.0e+00\n");
-  const std::vector<double> expected{4.0, -1.0};
   struct Case {
     std::int32_t count;
     std::vector<double> values;
+    const char* reason;
   };
-  for (const Case& c : {Case{0, {}}, Case{-3, {1.0}}, Case{4, {1.0, 2.0, 3.0}}, Case{0x7fffffff, {1.0}}}) {
+  for (const Case& c : {Case{0, {}, "count 0 is not positive"}, Case{-3, {1.0}, "count -3 is not positive"},
+                        Case{4, {1.0, 2.0, 3.0}, "it announces 4 values but holds 3: the file is cut short"},
+                        Case{0x7fffffff, {1.0}, "it announces 2147483647 values but holds 1: the file is cut short"}}) {
     writeBinary("solution", c.count, c.values);
     std::vector<double> v{9.0};
     EXPECT_FALSE(SolutionVector::readBinary("solution", v)) << c.count;
     EXPECT_TRUE(v.empty());
-    EXPECT_TRUE(SolutionVector::read(v)) << c.count;
-    EXPECT_EQ(v, expected);
+    std::string reason;
+    EXPECT_FALSE(SolutionVector::read(v, &reason)) << c.count;
+    EXPECT_EQ(reason, std::string("solution is refused, and solution.mm is not read in its place: ") + c.reason);
+    EXPECT_TRUE(v.empty());
   }
-  std::remove("solution.mm");
+  std::remove("solution");
   std::vector<double> v;
+  EXPECT_TRUE(SolutionVector::read(v));
+  EXPECT_EQ(v, (std::vector<double>{4.0, -1.0}));
+  std::remove("solution.mm");
   EXPECT_FALSE(SolutionVector::read(v));
   EXPECT_TRUE(v.empty());
 }
@@ -66,19 +75,28 @@ TEST_F(SolutionFiles, MatrixMarketEntriesAreReadTokenByToken) {
     std::vector<double> expected;
   };
   const Case cases[] = {
-      // Two-field entries: index, value; index 9 lies outside 1..5.
-      {"%%MatrixMarket matrix coordinate real general\n5\n2 7.5\n9 1.0\n", {0, 7.5, 0, 0, 0}},
+      // Two-field entries: index, value; index 9 lies outside 1..3.
+      {"%%MatrixMarket matrix coordinate real general\n3\n2 7.5\n9 1.0\n1 0\n3 -2\n", {0, 7.5, -2}},
       // The later line for an index wins; comments anywhere are skipped.
-      {"%%MatrixMarket\n% c\n3 1 3\n% between\n1 1 1.0\n1 1 2.0\n% more\n3 1 -6e-1\n", {2.0, 0, -0.6}},
-      // Malformed entries are skipped; a size without entries gives zeros.
-      {"%%MatrixMarketvector\n2 1\nabc\n1 x 3.0\n", {0, 0}},
-      {"%%MatrixMarket\n\n4 1 0\n", {0, 0, 0, 0}},
+      {"%%MatrixMarket\n% c\n3 1 3\n% between\n1 1 1.0\n1 1 2.0\n% more\n3 1 -6e-1\n2 1 0\n", {2.0, 0, -0.6}},
+      // Malformed entries are skipped.
+      {"%%MatrixMarketvector\n2 1\nabc\n1 x 3.0\n1 5\n2 6\n", {5, 6}},
   };
   for (const Case& c : cases) {
     writeFile("v.mm", c.text);
     std::vector<double> v;
     EXPECT_TRUE(SolutionVector::readMatrixMarket("v.mm", v)) << c.text;
     EXPECT_EQ(v, c.expected) << c.text;
+  }
+  // Fewer entry lines than the size: the writer writes every value, so the
+  // file is cut short (no longer read as zeros).
+  for (const char* text : {"%%MatrixMarket\n\n4 1 0\n", "%%MatrixMarketvector\n2 1\nabc\n1 x 3.0\n1 5\n"}) {
+    writeFile("v.mm", text);
+    std::vector<double> v{1.0};
+    std::string reason;
+    EXPECT_FALSE(SolutionVector::readMatrixMarket("v.mm", v, &reason)) << text;
+    EXPECT_TRUE(v.empty());
+    EXPECT_NE(reason.find("entry lines: the file is cut short"), std::string::npos) << reason;
   }
 }
 
