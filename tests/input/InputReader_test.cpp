@@ -67,7 +67,11 @@ TEST(InputReader, MembersKeepDocumentOrder) {
   readControl("order.json");
   EXPECT_EQ(inputJson.getMemberNames(), (std::vector<std::string>{"b", "a", "c"}));
   EXPECT_EQ(inputJson["c"].getMemberNames(), (std::vector<std::string>{"z", "y"}));
-  // A key given twice is refused (one of them would silently win).
+}
+
+// A key given twice is refused (one of them would silently win).
+TEST(InputReader, KeyGivenTwiceIsRefused) {
+  LoggedRun run;
   writeFile("twice.json", R"({"b":1,"a":2,"b":3})");
   EXPECT_THROW(readControl("twice.json"), utility::RunRefusal);
 }

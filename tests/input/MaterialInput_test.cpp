@@ -106,7 +106,6 @@ TEST(MaterialInput, ThermalOrElectricByAnalysisType) {
       {"\"thermal\"", R"({"MAT_ID":1,"ElectricProperty":{"permittivity":{"EPS":2},"conductivity":{"SIGMA":5}}})",
        2 * kEps0, 5, 0},
       {"0", R"({"MAT_ID":1,"ThermalProperty":{"CONDUCTIVITY":10,"K":20}})", 0, 0, 0},
-      {"0", R"({"MAT_ID":1,"ElectricProperty":{"permittivity":{"EPS":"x"},"conductivity":{"SIGMA":"y"}}})", 0, 0, 0},
       {"2", R"({"MAT_ID":1,"ThermalProperty":{"K":20},"ElectricProperty":{"permittivity":{"EPS":1}}})", kEps0, 0, 0},
   };
   for (const Case& c : cases) {

@@ -32,7 +32,7 @@ TEST(RuntimeParameterBlocks, AbsentBlocksKeepDefaults) {
   LoggedRun run;
   conditions.ELEMENT_ORDER = 2;  // as "2_Analysis_Type" may have set it
   // (Blocks of another JSON type than an object are refused before reading.)
-  readRuntime(R"({"3_Potential_Gauge_Conditions": {}, "5_Convergence_Conditions": {}})");
+  readRuntime("{}");
   const auto& p = conditions.json_runtime_parameters;
   EXPECT_EQ(p.RENUMBERING, 1);
   EXPECT_EQ(conditions.RENUMBERING, 1);
