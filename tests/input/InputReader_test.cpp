@@ -63,11 +63,17 @@ TEST(InputReader, LogsStartAndEndLines) {
 
 TEST(InputReader, MembersKeepDocumentOrder) {
   LoggedRun run;
-  writeFile("order.json", R"({"b":1,"a":2,"c":{"z":1,"y":2},"b":3})");
+  writeFile("order.json", R"({"b":1,"a":2,"c":{"z":1,"y":2}})");
   readControl("order.json");
   EXPECT_EQ(inputJson.getMemberNames(), (std::vector<std::string>{"b", "a", "c"}));
   EXPECT_EQ(inputJson["c"].getMemberNames(), (std::vector<std::string>{"z", "y"}));
-  EXPECT_EQ(inputJson["b"].asInt(), 3);
+}
+
+// A key given twice is refused (one of them would silently win).
+TEST(InputReader, KeyGivenTwiceIsRefused) {
+  LoggedRun run;
+  writeFile("twice.json", R"({"b":1,"a":2,"b":3})");
+  EXPECT_THROW(readControl("twice.json"), utility::RunRefusal);
 }
 
 TEST(InputReader, EarlyAnalysisType) {

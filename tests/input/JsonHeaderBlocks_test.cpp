@@ -7,6 +7,8 @@
 
 #include <gtest/gtest.h>
 
+#include "core/io/RunRefusal.h"
+
 #include "tests/input/JsonTestSupport.h"
 
 namespace {
@@ -122,8 +124,6 @@ TEST(JsonHeaderBlocks, MissingBlockMessagesNameTheDocumentsMembers) {
     std::string text;
     std::string message;
   } cases[] = {
-      {doc(R"("metaData":[1])", kExec, kType, kFiles), metaText + "its member \"metaData\" is an array, not an object"},
-      {doc(R"("metaData":"1.0")", kExec, kType, kFiles), metaText + "its member \"metaData\" is a string, not an object"},
       {doc("", kExec, kType, kFiles),
        metaText + "the document's members: \"1_Execution_Control\", \"2_Analysis_Type\", \"10_1_Input_Files\""},
       {"[1, 2]", metaText + "the document is an array, not an object"},
@@ -257,11 +257,23 @@ TEST(JsonHeaderBlocks, ValueMessages) {
   }
 }
 
-TEST(JsonHeaderBlocks, BlockOfWrongTypeEndsWithLibraryError) {
-  LoggedRun run;
-  inputtest::holdDocument(doc(kMeta, R"("1_Execution_Control":[1])", kType, kFiles));
-  _read_metaData();
-  EXPECT_THROW(_readBlock1_Execution_Control(), Json::LogicError);
+// A block of another JSON type once ended with the library's own text,
+// naming no block: it is refused before any block is read, naming it.
+TEST(JsonHeaderBlocks, BlockOfWrongTypeIsRefusedNamingIt) {
+  const std::pair<std::string, std::string> cases[] = {
+      {doc(kMeta, R"("1_Execution_Control":[1])", kType, kFiles),
+       "ERROR: 1_Execution_Control: it is an array; it must be an object"},
+      {doc(R"("metaData":"1.0")", kExec, kType, kFiles), "ERROR: metaData: it is a string; it must be an object"},
+  };
+  for (const auto& [text, reason] : cases) {
+    LoggedRun run;
+    try {
+      inputtest::holdDocument(text);
+      ADD_FAILURE() << text;
+    } catch (const utility::RunRefusal& refusal) {
+      EXPECT_EQ(std::string(refusal.what()), reason);
+    }
+  }
 }
 
 TEST(JsonHeaderBlocks, HugeDigitsFileTypeIsOutOfRange) {

@@ -2,6 +2,8 @@
 // and elastic values by analysis type, and the surface numbers referred to.
 #include <gtest/gtest.h>
 
+#include "core/io/RunRefusal.h"
+
 #include "tests/input/JsonTestSupport.h"
 
 namespace {
@@ -49,17 +51,32 @@ TEST(MaterialInput, NoMaterialsGiveOneDefaultProperty) {
   }
 }
 
-TEST(MaterialInput, OrderRepeatsAndLastValuesWin) {
+// A MAT_ID given twice once let the last entry win unnoticed: refused.
+TEST(MaterialInput, AMaterialGivenTwiceIsRefused) {
+  LoggedRun run;
+  try {
+    readControl(materials(R"({"MAT_ID":3},{"MAT_ID":1},{"MAT_ID":"3"})"));
+    ADD_FAILURE() << "read";
+  } catch (const utility::RunRefusal& refusal) {
+    EXPECT_EQ(std::string(refusal.what()),
+              "ERROR: 16_Material_Properties/16_1_3D_Element_Properties[2]/MAT_ID: MAT_ID 3 is given again; entry 0 "
+              "has it already, and each material has one entry");
+  }
+}
+
+TEST(MaterialInput, OrderAndValues) {
   LoggedRun run;
   readControl(materials(
       R"({"MAT_ID":3,"ElectricProperty":{"permittivity":{"EPS":2}}},)"
       R"({"MAT_ID":1,"ElectricProperty":{"permittivity":{"EPS":"4.5"},"conductivity":{"SIGMA":"1e3"}}},)"
       R"({"MAT_ID":0,"ElectricProperty":{"permittivity":{"EPS":9}}},)"
       R"({"MAT_ID":-2},{"EPS":1},5,)"
-      R"({"MAT_ID":"3","ElectricProperty":{"permittivity":{"EPS":3}},"ElasticProperty":{"E":2.1e11,"nu":0.3,"rho":"7850"}})"));
-  EXPECT_EQ(ids(conditions.volume_properties), (std::vector<int>{3, 1, 3}));
+      R"({"MAT_ID":"2","ElectricProperty":{"permittivity":{"EPS":3}},"ElasticProperty":{"E":2.1e11,"nu":0.3,"rho":"7850"}})"));
+  EXPECT_EQ(ids(conditions.volume_properties), (std::vector<int>{3, 1, 2}));
   EXPECT_EQ(fem::MaterialProperty::no_volumeProperties, 3);
-  for (size_t i : {0u, 2u}) {
+  EXPECT_DOUBLE_EQ(conditions.volume_properties[0].hCoefficient->coefficient(), 2 * kEps0);
+  EXPECT_EQ(conditions.volume_properties[0].youngsModulus, 0.0);
+  for (size_t i : {2u}) {
     const fem::MaterialProperty& p = conditions.volume_properties[i];
     EXPECT_DOUBLE_EQ(p.hCoefficient->coefficient(), 3 * kEps0);
     EXPECT_DOUBLE_EQ(p.cCoefficient->coefficient(), 0.0);
@@ -84,13 +101,11 @@ TEST(MaterialInput, ThermalOrElectricByAnalysisType) {
   };
   const Case cases[] = {
       {"1", R"({"MAT_ID":1,"ThermalProperty":{"CONDUCTIVITY":10,"K":20}})", 20, 0, 1},
-      {"1", R"({"MAT_ID":1,"ThermalProperty":{"CONDUCTIVITY":10,"k":"x","conductivity":{"k":30}}})", 30, 0, 1},
-      {"1", R"({"MAT_ID":1,"ThermalProperty":{"CONDUCTIVITY":"x","K":"y"}})", 0, 0, 1},
+      {"1", R"({"MAT_ID":1,"ThermalProperty":{"CONDUCTIVITY":10,"k":"5*2","conductivity":{"k":30}}})", 30, 0, 1},
       {"1", R"({"MAT_ID":1,"ThermalProperty":{"K":"12.5"},"ElectricProperty":{"permittivity":{"EPS":2}}})", 12.5, 0, 1},
       {"\"thermal\"", R"({"MAT_ID":1,"ElectricProperty":{"permittivity":{"EPS":2},"conductivity":{"SIGMA":5}}})",
        2 * kEps0, 5, 0},
       {"0", R"({"MAT_ID":1,"ThermalProperty":{"CONDUCTIVITY":10,"K":20}})", 0, 0, 0},
-      {"0", R"({"MAT_ID":1,"ElectricProperty":{"permittivity":{"EPS":"x"},"conductivity":{"SIGMA":"y"}}})", 0, 0, 0},
       {"2", R"({"MAT_ID":1,"ThermalProperty":{"K":20},"ElectricProperty":{"permittivity":{"EPS":1}}})", kEps0, 0, 0},
   };
   for (const Case& c : cases) {
@@ -110,11 +125,12 @@ TEST(MaterialInput, SurfaceNumbersFromEveryPlace) {
   LoggedRun run;
   readControl(R"({
     "17_Field_Source": [
-      {"TCONV": {"SMAT_ID": 5}},
-      {"EPOTSUF": {"SMAT_ID": 9}, "TPOTSUF": {"SMAT_ID": 10}, "THFLUX": {"SMAT_ID": "7"}},
-      {"EPOTSUF": 1, "TPOTSUF": {"SMAT_ID": 11}},
-      {"TPOTNODE": {"SMAT_ID": 40}, "EPOTVOL": {"SMAT_ID": 41}},
-      {"THFLUX": {"SMAT_ID": 0}}, 3
+      {"TCONV": {"SMAT_ID": 5, "H": 1, "T_INF": 0}},
+      {"EPOTSUF": {"SMAT_ID": 9, "TIME_ID": 0}, "TPOTSUF": {"SMAT_ID": 10, "TIME_ID": 0},
+       "THFLUX": {"SMAT_ID": "7", "TIME_ID": 0}},
+      {"EPOTSUF": 1, "TPOTSUF": {"SMAT_ID": 11, "TIME_ID": 0}},
+      {"TPOTNODE": {"SMAT_ID": 40}, "EPOTVOL": {"SMAT_ID": 41, "VMAT_ID": 1, "TIME_ID": 0}},
+      {"THFLUX": {"SMAT_ID": 0, "TIME_ID": 0}}
     ],
     "13_Boundary_Conditions": {
       "STRUCTURAL_SURFACE_TRACTIONS": [{"SMAT_ID": 2}, 7],

@@ -31,7 +31,8 @@ TEST(RuntimeParameterBlocks, CardInputReadsNothing) {
 TEST(RuntimeParameterBlocks, AbsentBlocksKeepDefaults) {
   LoggedRun run;
   conditions.ELEMENT_ORDER = 2;  // as "2_Analysis_Type" may have set it
-  readRuntime(R"({"3_Potential_Gauge_Conditions": [1], "5_Convergence_Conditions": 3})");
+  // (Blocks of another JSON type than an object are refused before reading.)
+  readRuntime("{}");
   const auto& p = conditions.json_runtime_parameters;
   EXPECT_EQ(p.RENUMBERING, 1);
   EXPECT_EQ(conditions.RENUMBERING, 1);
