@@ -291,7 +291,9 @@ TEST_F(ThermalMeshFaces, PortOnAQuadraticFaceCarriesItsFaceMatrix) {
   for (std::size_t i = 0; i < p.M.size(); ++i) {
     const auto& entry = p.M[i];
     ASSERT_TRUE(entry.row >= 0 && entry.row < 5 && entry.column >= 0 && entry.column < 5);
-    if (i > 0) ASSERT_LT(p.M[i - 1].row * 5 + p.M[i - 1].column, entry.row * 5 + entry.column);
+    if (i > 0) {
+      ASSERT_LT(p.M[i - 1].row * 5 + p.M[i - 1].column, entry.row * 5 + entry.column);
+    }
     m[entry.row * n + entry.column] = entry.value;
   }
   int corners = 0;
