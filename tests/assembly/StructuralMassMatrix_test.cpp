@@ -156,7 +156,9 @@ TEST_F(PlaneMass, AnElementWithoutDensityHasNoMass) {
 TEST_F(PlaneMass, AssemblyKeepsTheLumpedMatrixDiagonalAndLogsTheFallbackOnce) {
   testsupport::ScratchDir scratch;
   utility::Checker log;
+  // A modal run refuses a material without density: both carry mass.
   conditions.volume_properties.emplace_back(2, 0.0);
+  conditions.volume_properties[1].density = kRho;
   conditions.volume_properties[1].youngsModulus = 2.1e11;
   conditions.volume_properties[1].poissonRatio = 0.3;
   fem::MaterialProperty::no_volumeProperties = 2;
@@ -188,12 +190,12 @@ TEST_F(PlaneMass, AssemblyKeepsTheLumpedMatrixDiagonalAndLogsTheFallbackOnce) {
       if (M.col[p] == r && r % 2 == 0) xx += M.lower[p];  // x and y alternate per node
     }
   EXPECT_EQ(offDiagonal, 0);
-  EXPECT_NEAR(xx, kThickness * kRho * 1.0, 1e-12);
+  EXPECT_NEAR(xx, kThickness * kRho * 2.0, 1e-12);
   const std::string check = testsupport::readFile("check");
   EXPECT_THAT(check, testing::HasSubstr(
-                         "STRUCTURAL_MODAL_MASS: row-sum lumping gives masses that are not positive for 1 elements; "
+                         "STRUCTURAL_MODAL_MASS: row-sum lumping gives masses that are not positive for 2 elements; "
                          "they take the diagonal of their consistent mass scaled to the element mass (HRZ)\n"
-                         "STRUCTURAL_MODAL_MASS: assembled surface elements=1, thickness= 2.000000e-02, "
+                         "STRUCTURAL_MODAL_MASS: assembled surface elements=2, thickness= 2.000000e-02, "
                          "mass_matrix=lumped\n"));
 }
 
@@ -207,8 +209,10 @@ TEST_F(PlaneMass, ModelsWithoutPlaneMassEndTheRunWithTheReason) {
       {"volume model", true,
        "STRUCTURAL_MODAL: the mass matrix is assembled for plane (2D) models of surface elements only; this model "
        "is not one, so its vibration modes cannot be computed"},
+      // Refused where the materials are checked, before any mass is assembled.
       {"no density", false,
-       "STRUCTURAL_MODAL: no plane element has a material with a density above 0, so the model has no mass"},
+       "Structural material 1 has no density rho: the modal run (STRUCTURAL_MODAL) needs the mass of its elements; "
+       "give rho in its ElasticProperty"},
   };
   for (const Case& c : table) {
     testsupport::ScratchDir scratch;
@@ -228,7 +232,7 @@ TEST_F(PlaneMass, ModelsWithoutPlaneMassEndTheRunWithTheReason) {
     try {
       scalarproblems::buildSystem(mesh.get());
       ADD_FAILURE() << c.name << ": the run went on";
-    } catch (const utility::RunFailure& failure) {
+    } catch (const std::runtime_error& failure) {  // a failure or a refusal
       EXPECT_EQ(std::string(failure.what()), c.reason) << c.name;
     }
     EXPECT_FALSE(testsupport::fileExists("mass_matrix")) << c.name;
