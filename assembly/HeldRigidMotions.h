@@ -6,6 +6,8 @@
 // stiffness, so the stiffness itself tells.
 #include <vector>
 
+class SparseSymmetricMatrix;
+
 namespace fem {
 class Mesh;
 }
@@ -21,5 +23,8 @@ class MatrixProfile;
 // displacement unknowns 1 .. n is left to the solver.
 void refuseUnheldRigidMotions(const fem::Mesh* mesh, const MatrixProfile& profile,
                               const std::vector<double>& stiffness);
+// The same on a system read back from its hand-over file, as each contact
+// pass leaves it after moving its springs.
+void refuseUnheldRigidMotions(const fem::Mesh* mesh, const SparseSymmetricMatrix& stiffness);
 
 }  // namespace matrix

@@ -217,9 +217,6 @@ def test_a_block_pulled_off_with_nothing_else_holding_it_is_not_solved(tmp_path)
     assert passes((tmp_path / "check").read_text()) == [(1, 9, 9, 0)]
 
 
-@pytest.mark.xfail(strict=True, reason="the refusal of a static solve whose stiffness leaves a rigid motion free "
-                   "comes with the rigid-motion mend of another branch; until it is merged, the second pass ends in "
-                   "the ICCG failure")
 def test_a_block_pulled_off_with_nothing_else_holding_it_is_refused_as_not_held(tmp_path):
     doc = pulled_off_document(tmp_path)
     result = sm.run_main(tmp_path, doc, expect_success=False)
