@@ -8,7 +8,6 @@
 #include <string>
 
 #include "assembly/ContactPenalty.h"
-#include "assembly/HeldRigidMotions.h"
 #include "core/config/Conditions.h"
 #include "core/io/Logs.h"
 #include "core/io/RunFailure.h"
@@ -113,8 +112,6 @@ void moveAssembledSprings(fem::Mesh* mesh, const std::vector<ContactState>& stat
     });
   }
 
-  // With springs taken out, nothing may be left to hold the body.
-  refuseUnheldRigidMotions(mesh, matrix);
   utility::requireWritten(matrixfiles::writeMatrixBinary(matrix, kMatrix), kMatrix);
   utility::requireWritten(matrixfiles::writeVectorBinary(rhs.data(), dimension, kLoads), kLoads);
   utility::requireWritten(matrixfiles::writeMatrixMarket(matrix, "matrix.mm"), "matrix.mm");

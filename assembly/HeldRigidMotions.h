@@ -14,17 +14,11 @@ class Mesh;
 
 namespace matrix {
 
-class MatrixProfile;
-
-// Call on the assembled stiffness (every penalty and contact spring merged)
-// right before each static linear solve. Ends the run naming the free
-// motions: "translation z and rotations about x and y are not held: add
-// displacement conditions". A model whose unknowns are not the mesh's
-// displacement unknowns 1 .. n is left to the solver.
-void refuseUnheldRigidMotions(const fem::Mesh* mesh, const MatrixProfile& profile,
-                              const std::vector<double>& stiffness);
-// The same on a system read back from its hand-over file, as each contact
-// pass leaves it after moving its springs.
+// Call on the system of each static linear solve (every penalty and contact
+// spring merged), before it is solved. Ends the run naming the free motions:
+// "translation z and rotations about x and y are not held: add displacement
+// conditions". A model whose unknowns are not the mesh's displacement
+// unknowns 1 .. n is left to the solver.
 void refuseUnheldRigidMotions(const fem::Mesh* mesh, const SparseSymmetricMatrix& stiffness);
 
 }  // namespace matrix

@@ -5,7 +5,6 @@
 #include <optional>
 #include <vector>
 
-#include "assembly/HeldRigidMotions.h"
 #include "assembly/MatrixProfile.h"
 #include "assembly/ThermalSystemSteps.h"
 #include "core/config/Conditions.h"
@@ -98,10 +97,6 @@ void SystemMatrices::makingSystemMatrices(const ThermalSystemSteps& thermal) {
   const Values matrix = structural ? profile.assembleHmatrixStructural() : profile.assembleHmatrix();
   const Values rhs = !matrix ? Values() : structural ? profile.assembleRhsVectorStructural() : profile.assembleRhsVector();
   if (!matrix || !rhs) utility::failRun("Failed to assemble matrix or RHS");
-  // A static solve of a model left free to move has no answer; a modal run
-  // of a free model is fine (its free motions are kept out of the modes).
-  if (structural && conditions.structural_input.structural_modal.ENABLED == 0)
-    refuseUnheldRigidMotions(mesh, profile, *matrix);
   utility::Checker::printCheck("Matrix assembled successfully, writing matrix outputs...\n");
   if (conditions.ANALYSIS_TYPE == 1 && conditions.thermal_network_input.enabled != 0) {
     thermal.buildNetworkSystem(*this, profile, *matrix, *rhs);

@@ -3,10 +3,12 @@
 #include <iterator>
 
 #include "assembly/EquationNames.h"
+#include "assembly/HeldRigidMotions.h"
 #include "control/RunFingerprint.h"
 #include "core/config/Conditions.h"
 #include "core/io/Error.h"
 #include "core/io/Logs.h"
+#include "linalg/SparseSymmetricMatrix.h"
 #include "core/io/RunFailure.h"
 #include "core/io/RunRefusal.h"
 #include "core/io/Warning.h"
@@ -124,6 +126,12 @@ void runLinearSolve(fem::Mesh* mesh, int matrixType) {
   settings.iccgConv = conditions.ICCG_CONV;
   settings.maxIterations = conditions.MAX_ITERATIONS;
   settings.describeEquation = [mesh](int equation) { return matrix::describeEquation(mesh, equation); };
+  // A static structural solve needs the model held against every rigid
+  // motion, each contact pass's springs included.
+  if (conditions.ANALYSIS_TYPE == 2)
+    settings.refuseSystem = [mesh](const SparseSymmetricMatrix& stiffness) {
+      matrix::refuseUnheldRigidMotions(mesh, stiffness);
+    };
   SolveLinearMatrixEquation(matrixType, settings);
 }
 

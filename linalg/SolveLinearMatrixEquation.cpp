@@ -153,6 +153,7 @@ void SolveLinearMatrixEquation(int matrix_type, const LinearSolveSettings& setti
   // equation is the one the system build numbered.
   const std::string unscalable = unscalableDiagonalReason(*matrix, settings.describeEquation);
   if (!unscalable.empty()) fail("SolveLinearMatrixEquation: " + unscalable + "; no solution written");
+  if (settings.refuseSystem) settings.refuseSystem(*matrix);
 
   Vector rhs(0);  // sized by loadRhs
   std::clock_t mark = std::clock();

@@ -19,6 +19,9 @@ struct LinearSolveSettings {
   // What a 1-based equation of the system stands for, for the reason of a
   // failed solve ("node 3, displacement y"); none or "": the number alone.
   std::function<std::string(int equation)> describeEquation;
+  // Refuses (ends the run) a loaded system the model cannot solve, before
+  // any renumbering; none: no such check.
+  std::function<void(const SparseSymmetricMatrix& system)> refuseSystem;
 };
 
 void SolveLinearMatrixEquation(int matrix_type, const LinearSolveSettings& settings = LinearSolveSettings());
