@@ -261,17 +261,14 @@ std::vector<ThermalSurfaceFace> extractThermalExternalFaces(fem::Mesh* mesh, std
       if (face.isExternal) external.push_back(std::move(face));
     return external;
   }
-  // Faces grouped by key as positions only; a group of one element is an
-  // external face, and only those are described (geometry, node ids).
+  // The faces of one element only, as positions; only those are described
+  // (geometry, node ids).
   std::unordered_map<int, int> regionOf = regionsById(mesh);
   std::vector<ThermalSurfaceFace> faces;
   std::vector<fem::boundary_face_detail::VolumeFaceReference> references(1);
-  for (const std::vector<fem::boundary_face_detail::VolumeFaceSlot>& group :
-       fem::boundary_face_detail::groupVolumeFacesByKey(mesh)) {
-    if (group.size() != 1) continue;
-    references[0] = fem::boundary_face_detail::describeVolumeFaceReference(mesh, group.front());
-    const std::vector<int> corners = cornerKeyOf(mesh, group.front());
-    faces.push_back(faceRecord(corners, references, regionOf));
+  for (const fem::boundary_face_detail::VolumeFaceSlot& slot : fem::boundary_face_detail::unpairedVolumeFaces(mesh)) {
+    references[0] = fem::boundary_face_detail::describeVolumeFaceReference(mesh, slot);
+    faces.push_back(faceRecord(cornerKeyOf(mesh, slot), references, regionOf));
   }
   return faces;
 }
