@@ -40,7 +40,7 @@ bool computeThermalBoundaryCoverage(fem::Mesh* mesh, const NetworkModel& model,
     error = "thermal boundary coverage requires a valid FEM mesh.";
     return false;
   }
-  const std::vector<ThermalSurfaceFace>& faces = thermalMeshFacesOf(mesh, error);
+  const std::vector<ThermalSurfaceFace>& faces = thermalExternalFacesOf(mesh, error);
   if (!error.empty()) return false;
   std::map<std::string, const ThermalSurfaceFace*> external;
   Accumulator total;

@@ -85,7 +85,7 @@ bool computeThermalSurfaceAssignments(fem::Mesh* mesh, const NetworkModel& model
                                       std::vector<ThermalSurfaceAssignmentSummaryRow>& summary, std::string& error) {
   rows.clear();
   summary.clear();
-  const std::vector<ThermalSurfaceFace>& extracted = thermalMeshFacesOf(mesh, error);
+  const std::vector<ThermalSurfaceFace>& extracted = thermalExternalFacesOf(mesh, error);
   if (!error.empty()) return false;
   Accumulators faces;
   for (const ThermalSurfaceFace& f : extracted)

@@ -16,6 +16,7 @@ const std::vector<ThermalSurfaceFace> kNoFaces;
 // made when it is first asked for.
 struct ThermalFaceCache {
   std::unique_ptr<const std::vector<ThermalSurfaceFace>> meshFaces;
+  std::unique_ptr<const std::vector<ThermalSurfaceFace>> externalFaces;
   std::unique_ptr<const std::map<int, std::vector<ThermalSurfaceFace>>> boundaryGroups;
 };
 
@@ -66,6 +67,27 @@ const std::vector<ThermalSurfaceFace>& thermalMeshFacesOf(fem::Mesh* mesh, std::
   if (!cache.meshFaces)
     cache.meshFaces = std::make_unique<const std::vector<ThermalSurfaceFace>>(extractThermalMeshFaces(mesh, error));
   return *cache.meshFaces;
+}
+
+const std::vector<ThermalSurfaceFace>& thermalExternalFacesOf(fem::Mesh* mesh, std::string& error) {
+  error.clear();
+  if (mesh == nullptr || !mesh->elementSet) {
+    extractThermalExternalFaces(mesh, error);  // its message for the missing mesh
+    return kNoFaces;
+  }
+  ThermalFaceCache& cache = cacheOf(*mesh);
+  if (!cache.externalFaces) {
+    if (cache.meshFaces) {  // already extracted whole: its external faces
+      std::vector<ThermalSurfaceFace> external;
+      for (const ThermalSurfaceFace& face : *cache.meshFaces)
+        if (face.isExternal) external.push_back(face);
+      cache.externalFaces = std::make_unique<const std::vector<ThermalSurfaceFace>>(std::move(external));
+    } else {
+      cache.externalFaces =
+          std::make_unique<const std::vector<ThermalSurfaceFace>>(extractThermalExternalFaces(mesh, error));
+    }
+  }
+  return *cache.externalFaces;
 }
 
 const std::vector<ThermalSurfaceFace>& boundaryGroupFaces(fem::Mesh* mesh, int boundaryGroupId) {

@@ -22,6 +22,11 @@ namespace thermal_network {
 // error, without a mesh or element set.
 const std::vector<ThermalSurfaceFace>& thermalMeshFacesOf(fem::Mesh* mesh, std::string& error);
 
+// The external faces of thermalMeshFacesOf, same records and order, made
+// without the internal ones (which most meshes hold most of) unless the
+// whole set is already made. Empty, with the error, without a mesh.
+const std::vector<ThermalSurfaceFace>& thermalExternalFacesOf(fem::Mesh* mesh, std::string& error);
+
 // The faces of one boundary group id, in boundary-face order, keyed as the
 // automatic groups and the ports key faces; all groups are made in one pass
 // on the first call. Empty for a null mesh or an id no face carries.

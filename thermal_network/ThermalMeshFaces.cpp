@@ -175,6 +175,62 @@ std::string makeFaceKeyString(const std::vector<int>& ids) {
   return key;
 }
 
+namespace {
+
+// Region (element number) by element id, as the face records name them.
+std::unordered_map<int, int> regionsById(fem::Mesh* mesh) {
+  std::unordered_map<int, int> regionOf;
+  for (const fem::VolumeElement& element : mesh->elementSet->volumeElements)
+    regionOf[element.id] = element.materialNumber;
+  return regionOf;
+}
+
+// Sorted corner ids of a volume face, the key its group is made under.
+std::vector<int> cornerKeyOf(fem::Mesh* mesh, const fem::boundary_face_detail::VolumeFaceSlot& slot) {
+  const fem::VolumeElement& element =
+      mesh->elementSet->volumeElements[static_cast<std::size_t>(slot.element_index)];
+  fem::Node* nodes[9] = {};
+  const fem::SurfaceElementType* type =
+      element.setSurfaceNodes(nodes, slot.local_face_id, fem::VolumeElement::OUTWARD, 0);
+  return fem::boundary_face_detail::sortedVertexKey(nodes, fem::boundary_face_detail::keyCornerCount(type));
+}
+
+// The record of a face from its references (owner first, then neighbour).
+ThermalSurfaceFace faceRecord(const std::vector<int>& corners,
+                              const std::vector<fem::boundary_face_detail::VolumeFaceReference>& references,
+                              std::unordered_map<int, int>& regionOf) {
+  const controller::BDF_IMPORT_INPUT& bdf = conditions.bdf_import_input;
+  const auto& owner = references.front();
+  ThermalSurfaceFace face;
+  face.key = makeFaceKeyString(corners);
+  face.nodeIds = owner.node_ids;
+  face.ownerElementId = owner.element_id;
+  face.ownerLocalFace = owner.local_face_id;
+  face.ownerRegionId = regionOf[owner.element_id];
+  face.ownerPropertyId = lookup(bdf.element_property_ids, owner.element_id, face.ownerRegionId);
+  face.ownerBulkSectionId = lookup(bdf.element_bulk_section_ids, owner.element_id, -1);
+  face.area = owner.area;
+  face.centroidX = owner.centroid[0];
+  face.centroidY = owner.centroid[1];
+  face.centroidZ = owner.centroid[2];
+  face.normalX = owner.normal[0];
+  face.normalY = owner.normal[1];
+  face.normalZ = owner.normal[2];
+  if (references.size() >= 2) {
+    const auto& neighbour = references[1];
+    face.isExternal = false;
+    face.neighbourElementId = neighbour.element_id;
+    face.neighbourLocalFace = neighbour.local_face_id;
+    face.neighbourRegionId = regionOf[neighbour.element_id];
+    face.neighbourPropertyId = lookup(bdf.element_property_ids, neighbour.element_id, face.neighbourRegionId);
+    face.neighbourBulkSectionId = lookup(bdf.element_bulk_section_ids, neighbour.element_id, -1);
+    face.isInterface = face.ownerRegionId != face.neighbourRegionId;
+  }
+  return face;
+}
+
+}  // namespace
+
 std::vector<ThermalSurfaceFace> extractThermalMeshFaces(fem::Mesh* mesh, std::string& error) {
   std::vector<ThermalSurfaceFace> faces;
   error.clear();
@@ -182,43 +238,37 @@ std::vector<ThermalSurfaceFace> extractThermalMeshFaces(fem::Mesh* mesh, std::st
     error = kNoMesh;
     return faces;
   }
-  std::unordered_map<int, int> regionOf;
-  for (const fem::VolumeElement& element : mesh->elementSet->volumeElements)
-    regionOf[element.id] = element.materialNumber;
-  const controller::BDF_IMPORT_INPUT& bdf = conditions.bdf_import_input;
-
+  std::unordered_map<int, int> regionOf = regionsById(mesh);
   fem::boundary_face_detail::VolumeFaceReferenceMap map = fem::boundary_face_detail::buildVolumeFaceReferenceMap(mesh);
   joinSplitFaces(mesh, map);
   faces.reserve(map.size());
-  for (const auto& [corners, references] : map) {
-    if (references.empty()) continue;
-    const auto& owner = references.front();
-    ThermalSurfaceFace face;
-    face.key = makeFaceKeyString(corners);
-    face.nodeIds = owner.node_ids;
-    face.ownerElementId = owner.element_id;
-    face.ownerLocalFace = owner.local_face_id;
-    face.ownerRegionId = regionOf[owner.element_id];
-    face.ownerPropertyId = lookup(bdf.element_property_ids, owner.element_id, face.ownerRegionId);
-    face.ownerBulkSectionId = lookup(bdf.element_bulk_section_ids, owner.element_id, -1);
-    face.area = owner.area;
-    face.centroidX = owner.centroid[0];
-    face.centroidY = owner.centroid[1];
-    face.centroidZ = owner.centroid[2];
-    face.normalX = owner.normal[0];
-    face.normalY = owner.normal[1];
-    face.normalZ = owner.normal[2];
-    if (references.size() >= 2) {
-      const auto& neighbour = references[1];
-      face.isExternal = false;
-      face.neighbourElementId = neighbour.element_id;
-      face.neighbourLocalFace = neighbour.local_face_id;
-      face.neighbourRegionId = regionOf[neighbour.element_id];
-      face.neighbourPropertyId = lookup(bdf.element_property_ids, neighbour.element_id, face.neighbourRegionId);
-      face.neighbourBulkSectionId = lookup(bdf.element_bulk_section_ids, neighbour.element_id, -1);
-      face.isInterface = face.ownerRegionId != face.neighbourRegionId;
-    }
-    faces.push_back(std::move(face));
+  for (const auto& [corners, references] : map)
+    if (!references.empty()) faces.push_back(faceRecord(corners, references, regionOf));
+  return faces;
+}
+
+std::vector<ThermalSurfaceFace> extractThermalExternalFaces(fem::Mesh* mesh, std::string& error) {
+  error.clear();
+  if (mesh == nullptr || !mesh->elementSet) {
+    error = kNoMesh;
+    return {};
+  }
+  if (!mesh->splitNodeOriginals.empty()) {
+    // A split face is joined across its two corner sets: only the whole
+    // extraction can tell which single-element faces are really external.
+    std::vector<ThermalSurfaceFace> external;
+    for (ThermalSurfaceFace& face : extractThermalMeshFaces(mesh, error))
+      if (face.isExternal) external.push_back(std::move(face));
+    return external;
+  }
+  // The faces of one element only, as positions; only those are described
+  // (geometry, node ids).
+  std::unordered_map<int, int> regionOf = regionsById(mesh);
+  std::vector<ThermalSurfaceFace> faces;
+  std::vector<fem::boundary_face_detail::VolumeFaceReference> references(1);
+  for (const fem::boundary_face_detail::VolumeFaceSlot& slot : fem::boundary_face_detail::unpairedVolumeFaces(mesh)) {
+    references[0] = fem::boundary_face_detail::describeVolumeFaceReference(mesh, slot);
+    faces.push_back(faceRecord(cornerKeyOf(mesh, slot), references, regionOf));
   }
   return faces;
 }

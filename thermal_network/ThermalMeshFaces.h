@@ -36,6 +36,10 @@ bool parseWholeInt(const std::string& text, int& value);
 // anew; the reports read the mesh's one extraction (thermalMeshFacesOf).
 std::vector<ThermalSurfaceFace> extractThermalMeshFaces(fem::Mesh* mesh, std::string& error);
 
+// The external faces of extractThermalMeshFaces, equal records in the same
+// order, made without describing the internal faces.
+std::vector<ThermalSurfaceFace> extractThermalExternalFaces(fem::Mesh* mesh, std::string& error);
+
 // "radial_like", "axial_like" or "other", about the z axis.
 std::string classifyThermalSurfaceFace(const ThermalSurfaceFace& face);
 

@@ -58,6 +58,10 @@ struct VolumeFaceSlot {
 // need the geometry of a few faces (describeVolumeFaceReference).
 std::vector<std::vector<VolumeFaceSlot>> groupVolumeFacesByKey(Mesh* mesh);
 
+// The groups of groupVolumeFacesByKey that hold one face, in the same
+// order, without making the others: the faces of one element only.
+std::vector<VolumeFaceSlot> unpairedVolumeFaces(Mesh* mesh);
+
 // The reference of one face, equal to the one buildVolumeFaceReferenceMap makes.
 VolumeFaceReference describeVolumeFaceReference(Mesh* mesh, const VolumeFaceSlot& slot);
 

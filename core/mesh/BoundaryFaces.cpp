@@ -239,6 +239,19 @@ std::vector<std::vector<VolumeFaceSlot>> groupVolumeFacesByKey(Mesh* mesh) {
   return groups;
 }
 
+std::vector<VolumeFaceSlot> unpairedVolumeFaces(Mesh* mesh) {
+  std::vector<VolumeFaceSlot> slots;
+  if (mesh == nullptr || !mesh->elementSet) return slots;
+  const std::vector<FaceEntry> entries = sortedVolumeFaces(*mesh);
+  for (std::size_t i = 0; i < entries.size();) {
+    std::size_t next = i + 1;
+    while (next < entries.size() && entries[next].key == entries[i].key) ++next;
+    if (next == i + 1) slots.push_back({entries[i].element, entries[i].face});
+    i = next;
+  }
+  return slots;
+}
+
 VolumeFaceReference describeVolumeFaceReference(Mesh* mesh, const VolumeFaceSlot& slot) {
   const VolumeElement& element = mesh->elementSet->volumeElements[static_cast<std::size_t>(slot.element_index)];
   Node* buffer[9];

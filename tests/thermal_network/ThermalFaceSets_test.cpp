@@ -51,6 +51,59 @@ TEST_F(ThermalFaceSets, OneExtractionPerMeshState) {
   EXPECT_EQ(error, "thermal surface extraction requires a valid FEM mesh.");
 }
 
+// The external faces, made without the internal ones, are the external
+// records of the whole extraction in its order, and cover the box's surface
+// (count and area from its dimensions) on every cell kind.
+TEST_F(ThermalFaceSets, ExternalFacesAreTheWholeExtractionsExternalOnes) {
+  for (const meshbuilders::Cells cells :
+       {meshbuilders::Cells::Hexahedra, meshbuilders::Cells::Tetrahedra, meshbuilders::Cells::Prisms}) {
+    Box box;
+    box.nx = 3;
+    box.ny = box.nz = 2;
+    box.lx = 1.5;
+    box.cells = cells;
+    auto mesh = scalarproblems::boxWithFaces(box, {{0, 0.0, 11}});
+    mesh->defineMesh();
+    std::string error = "x";
+    const std::vector<ThermalSurfaceFace> external = thermal_network::extractThermalExternalFaces(mesh.get(), error);
+    EXPECT_EQ(error, "");
+    std::vector<ThermalSurfaceFace> expected;
+    for (const ThermalSurfaceFace& f : thermal_network::extractThermalMeshFaces(mesh.get(), error))
+      if (f.isExternal) expected.push_back(f);
+    ASSERT_EQ(external.size(), expected.size());
+    EXPECT_EQ(static_cast<int>(external.size()), box.boundaryFaceCount());
+    double area = 0.0;
+    for (std::size_t i = 0; i < expected.size(); ++i) {
+      const ThermalSurfaceFace &a = external[i], &b = expected[i];
+      EXPECT_EQ(a.key, b.key);
+      EXPECT_EQ(a.nodeIds, b.nodeIds);
+      EXPECT_EQ(a.ownerElementId, b.ownerElementId);
+      EXPECT_EQ(a.ownerLocalFace, b.ownerLocalFace);
+      EXPECT_EQ(a.ownerRegionId, b.ownerRegionId);
+      EXPECT_EQ(a.ownerPropertyId, b.ownerPropertyId);
+      EXPECT_EQ(a.ownerBulkSectionId, b.ownerBulkSectionId);
+      EXPECT_TRUE(a.isExternal);
+      EXPECT_EQ(a.neighbourElementId, -1);
+      EXPECT_EQ(a.area, b.area);
+      EXPECT_EQ(a.centroidX, b.centroidX);
+      EXPECT_EQ(a.centroidY, b.centroidY);
+      EXPECT_EQ(a.centroidZ, b.centroidZ);
+      EXPECT_EQ(a.normalX, b.normalX);
+      EXPECT_EQ(a.normalY, b.normalY);
+      EXPECT_EQ(a.normalZ, b.normalZ);
+      area += a.area;
+    }
+    EXPECT_NEAR(area, box.surfaceArea(), 1e-12);
+    // Cached with the mesh, the whole extraction not made for it.
+    const std::vector<ThermalSurfaceFace>& cached = thermal_network::thermalExternalFacesOf(mesh.get(), error);
+    EXPECT_EQ(&thermal_network::thermalExternalFacesOf(mesh.get(), error), &cached);
+    EXPECT_EQ(cached.size(), expected.size());
+  }
+  std::string error;
+  EXPECT_TRUE(thermal_network::thermalExternalFacesOf(nullptr, error).empty());
+  EXPECT_EQ(error, "thermal surface extraction requires a valid FEM mesh.");
+}
+
 // A named surface, its id as text and the id itself give one list: the
 // boundary faces of the group as the boundary-face list holds them, keyed by
 // their ascending corner ids.
