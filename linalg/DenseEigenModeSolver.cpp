@@ -233,7 +233,8 @@ EigenModeResult DenseEigenModeSolver::solve(const EigenModeProblem& problem,
     mode.omega = c.omega;
     mode.frequencyHz = c.frequencyHz;
     mode.residual = relativeResidual(Eigen::Map<const Eigen::VectorXd>(kx.data(), n),
-                                     Eigen::Map<const Eigen::VectorXd>(mx.data(), n), c.lambda);
+                                     Eigen::Map<const Eigen::VectorXd>(mx.data(), n), c.lambda,
+                                     settings.rigidBodyLambdaTolerance);
     mode.shape = std::move(x);
     mode.generalizedMass = g;
     acceptMode(std::move(mode), result);

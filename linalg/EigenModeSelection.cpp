@@ -45,8 +45,8 @@ std::vector<ModeCandidate> selectModeCandidates(std::vector<ModeCandidate> candi
   return kept;
 }
 
-double relativeResidual(const Eigen::VectorXd& kx, const Eigen::VectorXd& mx, double lambda) {
-  const double scale = kx.norm() + std::fabs(lambda) * mx.norm();
+double relativeResidual(const Eigen::VectorXd& kx, const Eigen::VectorXd& mx, double lambda, double floor) {
+  const double scale = kx.norm() + std::max(std::fabs(lambda), floor) * mx.norm();
   if (!(scale > 0.0) || !std::isfinite(scale)) return 1.0;
   return (kx - lambda * mx).norm() / scale;
 }

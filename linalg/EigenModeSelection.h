@@ -30,10 +30,12 @@ void addModeCandidate(int index, double lambda, const EigenModeSolverSettings& s
 std::vector<ModeCandidate> selectModeCandidates(std::vector<ModeCandidate> candidates,
                                                 const EigenModeSolverSettings& settings, EigenModeResult& result);
 
-// ||K x - lambda M x|| / (||K x|| + |lambda| ||M x||): what the pair leaves
-// unbalanced, relative to the terms it balances, so that one bound means
-// the same on every model and scale. 1 for a zero shape.
-double relativeResidual(const Eigen::VectorXd& kx, const Eigen::VectorXd& mx, double lambda);
+// ||K x - lambda M x|| / (||K x|| + max(|lambda|, floor) ||M x||): what the
+// pair leaves unbalanced, relative to the terms it balances, so that one
+// bound means the same on every model and scale. `floor` is the rounding
+// level of eigenvalues (the settings' rigidBodyLambdaTolerance): a rigid
+// mode kept in balances rounding against rounding. 1 for a zero shape.
+double relativeResidual(const Eigen::VectorXd& kx, const Eigen::VectorXd& mx, double lambda, double floor);
 
 // A pair whose relative residual exceeds this is no mode of the model. A
 // pair off by a relative d in lambda leaves a relative residual of about

@@ -48,7 +48,8 @@ void collectModes(const SparseEigenModeProblem& problem, const EigenModeSolverSe
     mode.lambda = c.lambda;
     mode.omega = c.omega;
     mode.frequencyHz = c.frequencyHz;
-    mode.residual = relativeResidual(problem.stiffness * x, problem.mass * x, c.lambda);
+    mode.residual = relativeResidual(problem.stiffness * x, problem.mass * x, c.lambda,
+                                     settings.rigidBodyLambdaTolerance);
     mode.shape.assign(x.data(), x.data() + x.size());
     mode.generalizedMass = g;
     acceptMode(std::move(mode), result);
