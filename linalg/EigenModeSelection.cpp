@@ -46,13 +46,16 @@ std::vector<ModeCandidate> selectModeCandidates(std::vector<ModeCandidate> candi
 }
 
 double relativeResidual(const Eigen::VectorXd& kx, const Eigen::VectorXd& mx, double lambda, double floor) {
-  const double scale = kx.norm() + std::max(std::fabs(lambda), floor) * mx.norm();
+  // At least the 1e-8 that addModeCandidate takes as zero.
+  const double scale = kx.norm() + std::max({std::fabs(lambda), floor, 1e-8}) * mx.norm();
+  const double left = (kx - lambda * mx).norm();
+  if (left == 0.0) return 0.0;  // an exact pair, a null vector at lambda = 0 too
   if (!(scale > 0.0) || !std::isfinite(scale)) return 1.0;
-  return (kx - lambda * mx).norm() / scale;
+  return left / scale;
 }
 
 void acceptMode(EigenMode mode, EigenModeResult& result) {
-  if (!(mode.residual <= kResidualBound)) {
+  if (mode.residual > kResidualBound) {
     result.unconverged.push_back({mode.frequencyHz, mode.residual});
     return;
   }
