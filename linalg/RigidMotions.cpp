@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <limits>
 #include <vector>
 
 #include <Eigen/Eigenvalues>
@@ -193,7 +194,11 @@ FreeMotions freeRigidMotions(const Eigen::MatrixXd& motions, const MatrixProduct
   // support holds a motion with its stiffness times the motion's share at
   // its nodes: a clamp on the short edge of a strip of length / height 1000
   // and 1e4 unknowns holds the turn about it at some 1e-10 of the scale.
-  const double bound = 1e-12 * stiffnessScale;
+  // The small eigenproblem itself rounds its values at epsilon times its
+  // largest, which a penalty support sets: a corner pinned by 1e15 springs
+  // leaves the turns about the corner at that level, not at zero.
+  const double largest = eig.eigenvalues().cwiseAbs().maxCoeff();
+  const double bound = std::max(1e-12 * stiffnessScale, 100.0 * std::numeric_limits<double>::epsilon() * largest);
   std::vector<Eigen::Index> freeColumns;
   for (Eigen::Index i = 0; i < eig.eigenvalues().size(); ++i)
     if (std::fabs(eig.eigenvalues()[i]) <= bound) freeColumns.push_back(i);
