@@ -93,8 +93,12 @@ void SystemMatrices::makingSystemMatrices(const ThermalSystemSteps& thermal) {
   const Values rhs = !matrix ? Values() : structural ? profile.assembleRhsVectorStructural() : profile.assembleRhsVector();
   if (!matrix || !rhs) utility::failRun("Failed to assemble matrix or RHS");
   // A static solve of a model left free to move has no answer; a modal run
-  // of a free model is fine (its free motions are kept out of the modes).
-  if (structural && conditions.structural_input.structural_modal.ENABLED == 0)
+  // of a free model is fine (its free motions are kept out of the modes),
+  // as is a frequency response on such modes; a run that solves nothing
+  // only writes the matrix.
+  const bool onModes = conditions.structural_input.structural_modal.ENABLED != 0 ||
+                      conditions.motor_nvh_input.motor_nvh_frequency_response.ENABLED != 0;
+  if (structural && conditions.SOLVE_EQUATION == 1 && !onModes)
     refuseUnheldRigidMotions(mesh, profile, *matrix);
   utility::Checker::printCheck("Matrix assembled successfully, writing matrix outputs...\n");
   if (conditions.ANALYSIS_TYPE == 1 && conditions.thermal_network_input.enabled != 0) {
