@@ -216,6 +216,9 @@ EigenModeResult DenseEigenModeSolver::solve(const EigenModeProblem& problem,
   const std::vector<ModeCandidate> kept = selectModeCandidates(std::move(candidates), settings, result);
   const size_t wanted = static_cast<size_t>(std::max(1, settings.numModes));
 
+  std::vector<double> stiffnessDiagonal(static_cast<size_t>(n));
+  for (int i = 0; i < n; ++i) stiffnessDiagonal[static_cast<size_t>(i)] = problem.stiffness[static_cast<size_t>(i) * n + i];
+  const std::vector<char> penalty = penaltyRows(stiffnessDiagonal);
   for (size_t b = 0; b < kept.size() && result.modes.size() < wanted; ++b) {
     const ModeCandidate& c = kept[b];
     Dense x = backTransformed(c.index);
@@ -233,7 +236,8 @@ EigenModeResult DenseEigenModeSolver::solve(const EigenModeProblem& problem,
     mode.omega = c.omega;
     mode.frequencyHz = c.frequencyHz;
     mode.residual = relativeResidual(Eigen::Map<const Eigen::VectorXd>(kx.data(), n),
-                                     Eigen::Map<const Eigen::VectorXd>(mx.data(), n), c.lambda);
+                                     Eigen::Map<const Eigen::VectorXd>(mx.data(), n), c.computed,
+                                     settings.rigidBodyLambdaTolerance, penalty);
     mode.shape = std::move(x);
     mode.generalizedMass = g;
     acceptMode(std::move(mode), result);

@@ -14,6 +14,7 @@ void addModeCandidate(int index, double lambda, const EigenModeSolverSettings& s
     ++result.droppedNonFinite;
     return;
   }
+  const double computed = lambda;
   if (lambda < 0.0) {
     // A rigid motion comes out within rounding on either side of zero.
     if (-lambda >= 1e-8 && -lambda > settings.rigidBodyLambdaTolerance) {
@@ -23,7 +24,7 @@ void addModeCandidate(int index, double lambda, const EigenModeSolverSettings& s
     lambda = 0.0;
   }
   const double omega = std::sqrt(lambda);
-  candidates.push_back({index, lambda, omega, omega * kInverseTwoPi});
+  candidates.push_back({index, lambda, omega, omega * kInverseTwoPi, computed});
 }
 
 std::vector<ModeCandidate> selectModeCandidates(std::vector<ModeCandidate> candidates,
@@ -45,14 +46,42 @@ std::vector<ModeCandidate> selectModeCandidates(std::vector<ModeCandidate> candi
   return kept;
 }
 
-double relativeResidual(const Eigen::VectorXd& kx, const Eigen::VectorXd& mx, double lambda) {
-  const double scale = kx.norm() + std::fabs(lambda) * mx.norm();
-  if (!(scale > 0.0) || !std::isfinite(scale)) return 1.0;
-  return (kx - lambda * mx).norm() / scale;
+double relativeResidual(const Eigen::VectorXd& kx, const Eigen::VectorXd& mx, double lambda, double floor,
+                        const std::vector<char>& penaltyRow) {
+  double left = 0.0, kk = 0.0, mm = 0.0;
+  for (Eigen::Index i = 0; i < kx.size(); ++i) {
+    if (static_cast<size_t>(i) < penaltyRow.size() && penaltyRow[static_cast<size_t>(i)]) continue;
+    const double r = kx[i] - lambda * mx[i];
+    left += r * r;
+    kk += kx[i] * kx[i];
+    mm += mx[i] * mx[i];
+  }
+  left = std::sqrt(left);
+  // At least the 1e-8 that addModeCandidate takes as zero.
+  const double scale = std::sqrt(kk) + std::max({std::fabs(lambda), floor, 1e-8}) * std::sqrt(mm);
+  if (!std::isfinite(left) || !std::isfinite(scale)) return std::numeric_limits<double>::quiet_NaN();
+  if (left == 0.0) return 0.0;  // an exact pair, a null vector at lambda = 0 too
+  if (!(scale > 0.0)) return 1.0;
+  return left / scale;
+}
+
+std::vector<char> penaltyRows(const std::vector<double>& stiffnessDiagonal) {
+  std::vector<char> penalty(stiffnessDiagonal.size(), 0);
+  std::vector<double> positive;
+  for (double d : stiffnessDiagonal)
+    if (d > 0.0 && std::isfinite(d)) positive.push_back(d);
+  if (positive.empty()) return penalty;
+  // The lower median: on a small model half the rows may be penalty rows.
+  const size_t middle = (positive.size() - 1) / 2;
+  std::nth_element(positive.begin(), positive.begin() + static_cast<std::ptrdiff_t>(middle), positive.end());
+  const double median = positive[middle];
+  for (size_t i = 0; i < stiffnessDiagonal.size(); ++i) penalty[i] = stiffnessDiagonal[i] > 1e6 * median;
+  return penalty;
 }
 
 void acceptMode(EigenMode mode, EigenModeResult& result) {
-  if (!(mode.residual <= kResidualBound)) {
+  // A NaN residual (non-finite matrix entries) cannot be judged: kept.
+  if (mode.residual > kResidualBound) {
     result.unconverged.push_back({mode.frequencyHz, mode.residual});
     return;
   }

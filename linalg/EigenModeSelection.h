@@ -15,6 +15,10 @@ struct ModeCandidate {
   double lambda = 0.0;
   double omega = 0.0;
   double frequencyHz = 0.0;
+  // The eigenvalue as the solver computed it, before a negative value within
+  // rounding was taken as 0: the pair's residual is judged on it, since the
+  // shape belongs to that value.
+  double computed = 0.0;
 };
 
 // Appends the candidate of eigenvalue `lambda` (column `index`) unless it is
@@ -30,10 +34,24 @@ void addModeCandidate(int index, double lambda, const EigenModeSolverSettings& s
 std::vector<ModeCandidate> selectModeCandidates(std::vector<ModeCandidate> candidates,
                                                 const EigenModeSolverSettings& settings, EigenModeResult& result);
 
-// ||K x - lambda M x|| / (||K x|| + |lambda| ||M x||): what the pair leaves
-// unbalanced, relative to the terms it balances, so that one bound means
-// the same on every model and scale. 1 for a zero shape.
-double relativeResidual(const Eigen::VectorXd& kx, const Eigen::VectorXd& mx, double lambda);
+// ||K x - lambda M x|| / (||K x|| + max(|lambda|, floor) ||M x||) over the
+// rows that hold no penalty: what the pair leaves unbalanced, relative to
+// the terms it balances, so that one bound means the same on every model
+// and scale. A penalty row (a support, tie or spring of 1e15) balances its
+// constraint force, P times a difference of order 1 / P, which rounding
+// leaves at epsilon P, far above the element forces; the other rows carry
+// the mode. `floor` is the rounding level of eigenvalues (the settings'
+// rigidBodyLambdaTolerance): a rigid mode kept in balances rounding against
+// rounding. `lambda` is the solver's own value, before a rounding-level
+// negative one is taken as 0. 1 for a zero shape; NaN when the matrices
+// hold non-finite entries (the pair cannot be judged).
+double relativeResidual(const Eigen::VectorXd& kx, const Eigen::VectorXd& mx, double lambda, double floor,
+                        const std::vector<char>& penaltyRow);
+
+// The rows whose stiffness diagonal stands more than 1e6 above the median
+// of the positive ones: penalty rows, never element rows, whose entries
+// stay within a few decades.
+std::vector<char> penaltyRows(const std::vector<double>& stiffnessDiagonal);
 
 // A pair whose relative residual exceeds this is no mode of the model. A
 // pair off by a relative d in lambda leaves a relative residual of about

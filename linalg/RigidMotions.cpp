@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <limits>
 #include <vector>
 
 #include <Eigen/Eigenvalues>
@@ -80,12 +81,14 @@ Eigen::MatrixXd orthonormalCoefficients(const Eigen::MatrixXd& a) {
   return w;
 }
 
-// Orthonormal basis of the columns of a small matrix.
+// Orthonormal basis of the columns of a small matrix whose columns are of
+// unit scale: a direction left at 1e-6 or less of that is rounding.
 Eigen::MatrixXd orthonormalBasis(const Eigen::MatrixXd& a) {
   if (a.cols() == 0) return Eigen::MatrixXd(a.rows(), 0);
   Eigen::ColPivHouseholderQR<Eigen::MatrixXd> qr(a);
-  qr.setThreshold(1e-8);
-  const Eigen::Index rank = qr.rank();
+  Eigen::Index rank = 0;
+  const Eigen::Index pivots = std::min(a.rows(), a.cols());
+  while (rank < pivots && std::fabs(qr.matrixQR()(rank, rank)) > 1e-6) ++rank;
   const Eigen::MatrixXd q = qr.householderQ();
   return q.leftCols(rank);
 }
@@ -187,11 +190,15 @@ FreeMotions freeRigidMotions(const Eigen::MatrixXd& motions, const MatrixProduct
   energy = 0.5 * (energy + energy.transpose()).eval();
   Eigen::SelfAdjointEigenSolver<Eigen::MatrixXd> eig(energy);
   // A unit motion's strain energy is a sum of element terms that cancel;
-  // what rounding leaves stays at a few hundred epsilon of the element
-  // scale. A support or spring holds the motion with its own stiffness
-  // times the motion's share at its nodes, which stays many decades above
-  // that for any model of up to millions of unknowns.
-  const double bound = 1e-9 * stiffnessScale;
+  // what rounding leaves stays at a few epsilon of the element scale. A
+  // support holds a motion with its stiffness times the motion's share at
+  // its nodes: a clamp on the short edge of a strip of length / height 1000
+  // and 1e4 unknowns holds the turn about it at some 1e-10 of the scale.
+  // The small eigenproblem itself rounds its values at epsilon times its
+  // largest, which a penalty support sets: a corner pinned by 1e15 springs
+  // leaves the turns about the corner at that level, not at zero.
+  const double largest = eig.eigenvalues().cwiseAbs().maxCoeff();
+  const double bound = std::max(1e-12 * stiffnessScale, 100.0 * std::numeric_limits<double>::epsilon() * largest);
   std::vector<Eigen::Index> freeColumns;
   for (Eigen::Index i = 0; i < eig.eigenvalues().size(); ++i)
     if (std::fabs(eig.eigenvalues()[i]) <= bound) freeColumns.push_back(i);

@@ -6,6 +6,8 @@
 #include <limits>
 #include <string>
 
+#include <Eigen/Eigenvalues>
+#include <Eigen/SparseCholesky>
 #include <Spectra/MatOp/SparseCholesky.h>
 #include <Spectra/MatOp/SparseSymMatProd.h>
 #include <Spectra/MatOp/SymShiftInvert.h>
@@ -37,6 +39,8 @@ void collectModes(const SparseEigenModeProblem& problem, const EigenModeSolverSe
     addModeCandidate(static_cast<int>(i), eigenvalues[i], settings, candidates, result);
   result.eigenpairs = static_cast<int>(eigenvalues.size());
   const std::vector<ModeCandidate> kept = selectModeCandidates(std::move(candidates), settings, result);
+  const Eigen::VectorXd diagonal = problem.stiffness.diagonal();
+  const std::vector<char> penalty = penaltyRows(std::vector<double>(diagonal.data(), diagonal.data() + diagonal.size()));
   for (const ModeCandidate& c : kept) {
     Eigen::VectorXd x = eigenvectors.col(c.index);
     double g = generalizedMass(problem.mass, x);
@@ -48,13 +52,55 @@ void collectModes(const SparseEigenModeProblem& problem, const EigenModeSolverSe
     mode.lambda = c.lambda;
     mode.omega = c.omega;
     mode.frequencyHz = c.frequencyHz;
-    mode.residual = relativeResidual(problem.stiffness * x, problem.mass * x, c.lambda);
+    mode.residual = relativeResidual(problem.stiffness * x, problem.mass * x, c.computed,
+                                     settings.rigidBodyLambdaTolerance, penalty);
     mode.shape.assign(x.data(), x.data() + x.size());
     mode.generalizedMass = g;
     acceptMode(std::move(mode), result);
     if (static_cast<int>(result.modes.size()) >= settings.numModes) break;
   }
   result.modeCount = static_cast<int>(result.modes.size());
+}
+
+// One step of subspace iteration with a Rayleigh-Ritz step on the pairs
+// the iteration converged. It stops at a tolerance on the transformed
+// operator, which leaves a soft mode beside modes 1e8 or more stiffer (a
+// slender strip, a penalty-held model) with a share of them whose stiffness
+// swamps its own: a residual of order 1 while its value is good. A step
+// x <- (K - sigma M)^-1 M x damps the share of mode j by (lambda - sigma) /
+// (lambda_j - sigma), and the Rayleigh-Ritz step on the whole block keeps
+// close modes apart. Left as they are when a step cannot be taken.
+void refinePairs(const SparseEigenModeProblem& problem, const RigidMotionSpace& space, double sigma,
+                 Eigen::VectorXd& eigenvalues, Eigen::MatrixXd& vectors) {
+  if (vectors.cols() == 0 || !eigenvalues.allFinite() || !vectors.allFinite()) return;
+  // Pairs already balanced to far below the bound are left as the
+  // iteration gave them.
+  bool balanced = true;
+  for (Eigen::Index j = 0; j < vectors.cols() && balanced; ++j) {
+    const Eigen::VectorXd x = vectors.col(j);
+    balanced = relativeResidual(problem.stiffness * x, problem.mass * x, eigenvalues[j], 0.0, {}) <= 1e-8;
+  }
+  if (balanced) return;
+  const EigenSparseMatrix shifted = problem.stiffness - sigma * problem.mass;
+  Eigen::SimplicialLDLT<EigenSparseMatrix, Eigen::Lower> factor(shifted);
+  if (factor.info() != Eigen::Success) return;
+  Eigen::MatrixXd y = factor.solve(Eigen::MatrixXd(problem.mass * vectors));
+  if (factor.info() != Eigen::Success || !y.allFinite()) return;
+  for (Eigen::Index j = 0; j < y.cols(); ++j) {
+    Eigen::VectorXd x = y.col(j);
+    space.removeFromShape(x);
+    const double norm = x.norm();
+    if (!(norm > 0.0)) return;
+    y.col(j) = x / norm;
+  }
+  Eigen::MatrixXd kp = y.transpose() * (problem.stiffness * y);
+  Eigen::MatrixXd mp = y.transpose() * (problem.mass * y);
+  kp = 0.5 * (kp + kp.transpose()).eval();
+  mp = 0.5 * (mp + mp.transpose()).eval();
+  Eigen::GeneralizedSelfAdjointEigenSolver<Eigen::MatrixXd> ritz(kp, mp);
+  if (ritz.info() != Eigen::Success || !ritz.eigenvalues().allFinite()) return;
+  eigenvalues = ritz.eigenvalues();
+  vectors = y * ritz.eigenvectors();
 }
 
 // The free rigid motions to keep out, as an M-orthonormal basis; empty when
@@ -149,9 +195,16 @@ bool solveCholeskyMode(const SparseEigenModeProblem& problem, const EigenModeSol
   // Unit generalised mass, as the other modes give their shapes.
   Eigen::MatrixXd vectors = eigs.eigenvectors(nev);
   for (Eigen::Index j = 0; j < vectors.cols(); ++j) {
+    // The exact pairs hold no free motion; the iteration converges in the
+    // norm of K - sigma M, in which the free motions are small, and leaves
+    // them at its tolerance: kept out again here.
+    Eigen::VectorXd x = vectors.col(j);
+    space.removeFromShape(x);
+    vectors.col(j) = x;
     const double g = generalizedMass(problem.mass, vectors.col(j));
     if (g > 0.0) vectors.col(j) /= std::sqrt(g);
   }
+  refinePairs(problem, space, sigma, eigenvalues, vectors);
   collectModes(problem, settings, eigenvalues, vectors, result);
   return true;
 }
@@ -226,6 +279,7 @@ bool solveShiftInvertMode(const SparseEigenModeProblem& problem, const EigenMode
     } catch (const std::exception&) {
     }
   }
+  refinePairs(problem, space, settings.spectralShift, eigenvalues, eigenvectors);
   collectModes(problem, settings, eigenvalues, eigenvectors, result);
   return true;
 }
@@ -259,7 +313,8 @@ EigenModeResult SparseEigenModeSolver::solve(const SparseEigenModeProblem& probl
   }
   const int room = n - static_cast<int>(space.rank());
   int nev = settings.removeRigidBodyModes != 0 ? settings.numModes + 6 : settings.numModes;
-  nev = std::min(std::max(nev, 1), room - 1);
+  // Spectra needs nev < n; the complement of the free motions holds room pairs.
+  nev = std::min({std::max(nev, 1), room, n - 1});
   if (nev < 1) return result;
   const int ncv = std::min(std::max(nev + 12, 2 * nev + 1), n);
   const int maxIterations = std::max(1, settings.maxIterations);

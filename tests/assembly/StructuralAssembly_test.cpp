@@ -346,6 +346,14 @@ TEST_F(StructuralLoads, DroppedLoadsAreReportedAndStaleCentrifugalRecordsRemoved
   fixed.NODE_ID = corner;
   fixed.FIX_UX = 1;
   conditions.structural_input.STRUCTURAL_DISPLACEMENT_BC.push_back(fixed);
+  // Two other nodes held in the plane keep the model from moving rigidly,
+  // which a static solve refuses.
+  for (int i : {1, 2}) {
+    controller::STRUCTURAL_BOUNDARY_CONDITION held;
+    held.NODE_ID = mesh->nodeSet->nodes[i].id;
+    held.FIX_UX = held.FIX_UY = 1;
+    conditions.structural_input.STRUCTURAL_DISPLACEMENT_BC.push_back(held);
+  }
   conditions.structural_input.STRUCTURAL_NODAL_LOADS = {{9999, 1.0, 0.0, 0.0}, {corner, 2.0, 3.0, 4.0}};
   conditions.structural_input.STRUCTURAL_SURFACE_PRESSURES = {{1, 5.0}};
   buildSystem(mesh.get());

@@ -158,9 +158,11 @@ def test_cyclic_quarter_ring_keeps_its_lowest_modes(tmp_path, solver, rtol, remo
                                                         "REMOVE_RIGID_BODY_MODES": remove}, boundary=cyclic))
     rows = sm.read_csv(tmp_path / "modal_frequencies.csv")
     f = np.array([float(r["frequency_hz"]) for r in rows])
-    assert f == pytest.approx([127.56, 691.47], rel=rtol)
+    # The closed form is the thin ring's; the element model lies within
+    # rtol of it. On the engine's own K and M, scipy's shift-invert gives
+    # the same pairs to rounding: the penalties do not spoil either solve.
     assert f == pytest.approx([ring_frequency(2), ring_frequency(4)], rel=rtol)
-    assert f == pytest.approx(engine_frequencies(tmp_path, 2, 50.0), rel=rtol)
+    assert f == pytest.approx(engine_frequencies(tmp_path, 2, 50.0), rel=1e-8)
     assert {r["solver"] for r in rows} == {"spectra_sparse_shift_invert_generalized" if solver
                                            else "dense_jacobi_generalized"}
     assert rigid_lines(tmp_path) == []

@@ -158,24 +158,28 @@ TEST(EigenModeSolvers, ExactlyTheGivenFreeMotionsAreKeptOut) {
   s.rigidBodyFrequencyThreshold = 1.0;  // above the 1.6e-3 Hz of lambda = 1e-4
   s.rigidBodyLambdaTolerance = solver::rigidBodyLambdaTolerance({1e-4, 1e8, 2e8, 3e8}, {1, 1, 1, 1});
   ASSERT_GT(s.rigidBodyLambdaTolerance, 1e-4);
-  // e0 + e1 kept out leaves e0 - e1 (Rayleigh quotient the mean of the two,
-  // coupled to nothing else on the complement), e2 and e3.
+  // On a spring of 1e8 between e0 and e1 (no other hold), e0 + e1 is free:
+  // kept out, it leaves e0 - e1 (lambda 2 x 0.5e8), e2 and e3. A motion kept
+  // out is a free one, so the pairs left are pairs of the whole model too.
   Eigen::MatrixXd combination = motionsAlong(4, {0});
   combination(1, 0) = 1.0;
+  Eigen::MatrixXd spring = k;
+  spring.topLeftCorner(2, 2) << 0.5e8, -0.5e8, -0.5e8, 0.5e8;
   struct Case {
     const char* what;
+    Eigen::MatrixXd k;
     Eigen::MatrixXd motions;
     std::vector<double> expected;
     size_t keptOut;
   };
-  const Case cases[] = {{"none given", Eigen::MatrixXd(), {1e-4, 1e8}, 0},
-                        {"the soft shape", motionsAlong(4, {0}), {1e8, 2e8}, 1},
-                        {"two stiff shapes", motionsAlong(4, {1, 2}), {1e-4, 3e8}, 2},
-                        {"a combination", combination, {0.5 * (1e-4 + 1e8), 2e8}, 1}};
+  const Case cases[] = {{"none given", k, Eigen::MatrixXd(), {1e-4, 1e8}, 0},
+                        {"the soft shape", k, motionsAlong(4, {0}), {1e8, 2e8}, 1},
+                        {"two stiff shapes", k, motionsAlong(4, {1, 2}), {1e-4, 3e8}, 2},
+                        {"a combination", spring, combination, {1e8, 2e8}, 1}};
   for (const Case& c : cases) {
     s.rigidMotions = c.motions;
     for (int path = 0; path < 3; ++path) {
-      const EigenModeResult r = solveBy(path, k, m, s);
+      const EigenModeResult r = solveBy(path, c.k, m, s);
       ASSERT_EQ(r.modeCount, 2) << c.what << " " << path;
       for (int i = 0; i < 2; ++i)
         EXPECT_NEAR(r.modes[i].lambda, c.expected[i], c.expected[i] * 1e-8) << c.what << " " << path;

@@ -203,7 +203,8 @@ TEST_F(StructuralModalSolve, FewerModesThanAskedNameTheirRules) {
   modal.MAX_FREQUENCY = 3.5 * solver::kInverseTwoPi;
   ASSERT_TRUE(solve());
   EXPECT_NE(check.find("STRUCTURAL_MODAL: 2 of 4 requested modes from 5 eigenpairs; dropped: 0 rigid-body, 0 "
-                       "negative, 0 non-finite, 1 below MIN_FREQUENCY, 2 above MAX_FREQUENCY\n"),
+                       "negative, 0 non-finite, 1 below MIN_FREQUENCY, 2 above MAX_FREQUENCY, 0 with a residual above the "
+                               "bound\n"),
             std::string::npos)
       << check;
   modal.NUM_MODES = 2;

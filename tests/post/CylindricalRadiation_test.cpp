@@ -104,7 +104,7 @@ TEST_F(Radiation, OrderZeroAndTravellingWavesFromTheFile) {
   EXPECT_DOUBLE_EQ(num(peaks[0][1]), 600.0);
 }
 
-// Orders r and -r of one amplitude (to 1e-12) are a standing wave: the
+// Orders r and -r of one amplitude (to 1e-8) are a standing wave: the
 // positive order is the dominant one, whichever comes first; a larger
 // negative order is a wave of its own.
 TEST_F(Radiation, OfAStandingWavesTwoHalvesThePositiveOrderIsDominant) {
