@@ -25,6 +25,7 @@ int truncateToInt(double value) {
 // number taken from "25 W/mK" or "20*pi" would run a model the user did not
 // write.
 double evaluatedText(const std::string& where, const std::string& text) {
+  if (text.empty()) io::refuseInput(where, "an empty text is no number");
   double value = 0.0;
   if (!tryEvaluateExpression(text, value))
     io::refuseInput(where, "\"" + text +

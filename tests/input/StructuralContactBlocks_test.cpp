@@ -227,8 +227,7 @@ TEST_F(StructuralContactBlocks, EmptyTextIsRefusedNamingItsKey) {
   EXPECT_EQ(refusalOf([] {
               readRuntimeParameters(R"({"13_Boundary_Conditions": {"STRUCTURAL_MODAL": {"NUM_MODES": ""}}})");
             }),
-            "ERROR: NUM_MODES: \"\" is neither a number nor an expression that parses whole (an expression knows "
-            "numbers, operators and functions; no names such as pi, no units)");
+            "ERROR: NUM_MODES: an empty text is no number");
 }
 
 TEST_F(StructuralContactBlocks, EntriesGivenApartForOneNodeHoldEveryComponent) {

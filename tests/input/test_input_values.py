@@ -182,6 +182,13 @@ REFUSALS = {
     "word for a fixed displacement": (
         "structural_lame_ring", at(BC, "STRUCTURAL_DISPLACEMENT_BC", 0, "UX")("fast"),
         f'ERROR: 13_Boundary_Conditions/STRUCTURAL_DISPLACEMENT_BC[0]/UX: "fast" {NOT_WHOLE}'),
+    "empty fixed displacement": (
+        "structural_lame_ring", at(BC, "STRUCTURAL_DISPLACEMENT_BC", 0, "UZ")(""),
+        "ERROR: 13_Boundary_Conditions/STRUCTURAL_DISPLACEMENT_BC[0]/UZ: an empty text is no number"),
+    "empty conductivity": (
+        "ring", CONDUCTIVITY(""),
+        "ERROR: 16_Material_Properties/16_1_3D_Element_Properties[0]/ThermalProperty/CONDUCTIVITY: an empty "
+        "text is no number"),
     "word for a pressure": (
         "structural_lame_ring", at(BC, "STRUCTURAL_SURFACE_PRESSURES", 0, "PRESSURE")("1e7 Pa"),
         f'ERROR: 13_Boundary_Conditions/STRUCTURAL_SURFACE_PRESSURES[0]/PRESSURE: "1e7 Pa" {NOT_WHOLE}'),
