@@ -76,11 +76,16 @@ bool readPair(const Json::Value& entry, int position, const CONTACT_INPUT& s, CO
     utility::warn(named + " is ignored: it names no " + (slaveKey == nullptr ? "SLAVE_SMAT_ID" : "MASTER_SMAT_ID"));
     return false;
   }
-  pair.SLAVE_SMAT_ID = _json_to_int(entry[slaveKey], 0);
-  pair.MASTER_SMAT_ID = _json_to_int(entry[masterKey], 0);
-  pair.SEARCH_DISTANCE = _json_to_double(entry["SEARCH_DISTANCE"], s.DEFAULT_SEARCH_DISTANCE);
-  pair.CONTACT_TOLERANCE = _json_to_double(entry["CONTACT_TOLERANCE"], s.DEFAULT_CONTACT_TOLERANCE);
-  pair.USE_DEFORMED_CONFIGURATION = _json_to_int(entry["USE_DEFORMED_CONFIGURATION"], s.USE_DEFORMED_CONFIGURATION);
+  // A value refused names its path in the document (the array counts from 0).
+  const std::string at = "13_Boundary_Conditions/CONTACT_PAIRS[" + std::to_string(position - 1) + "]/";
+  pair.SLAVE_SMAT_ID = _json_to_int(entry[slaveKey], 0, at + slaveKey);
+  pair.MASTER_SMAT_ID = _json_to_int(entry[masterKey], 0, at + masterKey);
+  pair.SEARCH_DISTANCE =
+      _json_to_double(entry["SEARCH_DISTANCE"], s.DEFAULT_SEARCH_DISTANCE, at + "SEARCH_DISTANCE");
+  pair.CONTACT_TOLERANCE =
+      _json_to_double(entry["CONTACT_TOLERANCE"], s.DEFAULT_CONTACT_TOLERANCE, at + "CONTACT_TOLERANCE");
+  pair.USE_DEFORMED_CONFIGURATION = _json_to_int(entry["USE_DEFORMED_CONFIGURATION"], s.USE_DEFORMED_CONFIGURATION,
+                                                 at + "USE_DEFORMED_CONFIGURATION");
   const std::pair<const char*, int> ids[] = {{slaveKey, pair.SLAVE_SMAT_ID}, {masterKey, pair.MASTER_SMAT_ID}};
   for (const auto& [key, id] : ids)
     if (id < 0) {

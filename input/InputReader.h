@@ -64,7 +64,8 @@ double _resolve_time_function_value(int timeId);
 
 // The sources object of a document: the first root member present among
 // "13_Electrostatic_Sources", "13_Electric_Sources", "ElectrostaticSources"
-// and "PotentialSources"; null when there is none.
-const Json::Value& sourcesObjectOf(const Json::Value& document);
+// and "PotentialSources"; null when there is none. found, when given, takes
+// the name of the member returned.
+const Json::Value& sourcesObjectOf(const Json::Value& document, const char** found = nullptr);
 
 }  // namespace io

@@ -25,6 +25,7 @@ int truncateToInt(double value) {
 // number taken from "25 W/mK" or "20*pi" would run a model the user did not
 // write.
 double evaluatedText(const std::string& where, const std::string& text) {
+  if (text.empty()) io::refuseInput(where, "an empty text is no number");
   double value = 0.0;
   if (!tryEvaluateExpression(text, value))
     io::refuseInput(where, "\"" + text +
@@ -37,8 +38,8 @@ double evaluatedText(const std::string& where, const std::string& text) {
 
 int _json_to_int(const Json::Value& value, int fallback, const std::string& where) {
   if (!value.isString()) return _json_to_int(value, fallback);
+  // An empty text is no number either: it does not stand for the default.
   const std::string text = value.asString();
-  if (text.empty()) return fallback;
   const double evaluated = std::trunc(evaluatedText(where, text));
   if (!std::isfinite(evaluated) || evaluated < double(INT_MIN) || evaluated > double(INT_MAX))
     io::refuseInput(where, "\"" + text + "\" has no value in the int range");
@@ -47,9 +48,7 @@ int _json_to_int(const Json::Value& value, int fallback, const std::string& wher
 
 double _json_to_double(const Json::Value& value, double fallback, const std::string& where) {
   if (!value.isString()) return _json_to_double(value, fallback);
-  const std::string text = value.asString();
-  if (text.empty()) return fallback;
-  return evaluatedText(where, text);
+  return evaluatedText(where, value.asString());
 }
 
 bool _json_has(const Json::Value& object, const char* key) {
@@ -91,12 +90,15 @@ void _json_assign_int_if_exists(const Json::Value& object, const char* key, int&
   if (_json_has(object, key)) target = _json_to_int(object[key], target, key);
 }
 
-std::vector<int> _json_to_int_vector(const Json::Value& object, const char* key) {
+std::vector<int> _json_to_int_vector(const Json::Value& object, const char* key,
+                                     const std::string& where) {
   std::vector<int> result;
   const Json::Value& array = _json_member(object, key);
   if (!array.isArray()) return result;
+  const std::string at = where.empty() ? std::string(key) : where;
   result.reserve(array.size());
-  for (Json::ArrayIndex i = 0; i < array.size(); ++i) result.push_back(_json_to_int(array[i], 0));
+  for (Json::ArrayIndex i = 0; i < array.size(); ++i)
+    result.push_back(_json_to_int(array[i], 0, at + "[" + std::to_string(i) + "]"));
   return result;
 }
 

@@ -21,7 +21,8 @@ int _json_to_int(const Json::Value& value, int fallback);
 double _json_to_double(const Json::Value& value, double fallback);
 
 // The same conversions for a value whose place in the document is known
-// (its key or path, "where"): a text that does not parse whole, or an int
+// (its key or path, "where"): a text that does not parse whole (the empty
+// text included), or an int
 // whose value is outside the int range, ends the run (input error) with
 // "ERROR: " + where + ": " + the reason.
 int _json_to_int(const Json::Value& value, int fallback, const std::string& where);
@@ -30,9 +31,11 @@ double _json_to_double(const Json::Value& value, double fallback, const std::str
 // target = _json_to_int(object[key], target, key) when key is a member.
 void _json_assign_int_if_exists(const Json::Value& object, const char* key, int& target);
 
-// The array member key, each element _json_to_int(element, 0); empty when the
-// member is absent or not an array.
-std::vector<int> _json_to_int_vector(const Json::Value& object, const char* key);
+// The array member key, each element _json_to_int(element, 0, where + "[i]")
+// (where is the key itself when not given); empty when the member is absent
+// or not an array.
+std::vector<int> _json_to_int_vector(const Json::Value& object, const char* key,
+                                     const std::string& where = std::string());
 
 // The member as text: a string unchanged, a 32-bit integer in decimal, any
 // other number in %g notation; empty when absent or of another type.

@@ -8,13 +8,16 @@
 
 namespace {
 
-[[noreturn]] void report(const std::string& message) {
+// thrown is the text the entry points show (they add the line end).
+[[noreturn]] void report(const std::string& message, const std::string& thrown) {
   redirectJsonData(validJson);
   utility::Error::printError("%s", message.c_str());
   utility::Checker::writeCheck("%s", message.c_str());
   utility::Checker::flushFile();
-  throw std::invalid_argument(message);
+  throw std::invalid_argument(thrown);
 }
+
+[[noreturn]] void report(const std::string& message) { report(message, message); }
 
 const char* kindOf(const Json::Value& value) {
   switch (value.type()) {
@@ -74,7 +77,10 @@ void errorJsonReader(std::string text, const char* key) {
 }
 
 void errorJsonReader(std::string text, const Json::Value& value) {
-  report("ERROR: " + text + "\n check below\n " + value.toStyledString() + "\n");
+  // The value first and the reason last: the last line a user sees says what is wrong.
+  while (!text.empty() && text.back() == '\n') text.pop_back();
+  const std::string message = "ERROR: in this value:\n " + value.toStyledString() + text;
+  report(message + "\n", message);
 }
 
 void messageJsonReader(const std::string& text) {

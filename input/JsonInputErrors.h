@@ -11,8 +11,8 @@
 // "ERROR: " + text + "\n check key " + key.
 [[noreturn]] void errorJsonReader(std::string text, std::string key);
 [[noreturn]] void errorJsonReader(std::string text, const char* key);
-// "ERROR: " + text + "\n check below\n " + styled value + "\n"; the value is
-// the offending block or member, or the whole document.
+// "ERROR: in this value:\n " + styled value + text + "\n" (the reason last);
+// the value is the offending block or member, or the whole document.
 [[noreturn]] void errorJsonReader(std::string text, const Json::Value& value);
 
 // For a block the document lacks: "ERROR: " + text + (a newline unless it

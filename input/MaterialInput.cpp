@@ -32,9 +32,10 @@ const Json::Value* firstPresent(const Json::Value& entry, std::initializer_list<
   return nullptr;
 }
 
-void addSurfaceId(std::set<int>& ids, const Json::Value* value) {
+// where names the value in a refusal.
+void addSurfaceId(std::set<int>& ids, const Json::Value* value, const std::string& where = "SMAT_ID") {
   if (value == nullptr) return;
-  const int id = InputReader::jsonToInt(*value, "SMAT_ID");
+  const int id = InputReader::jsonToInt(*value, where.c_str());
   if (id >= 1) ids.insert(id);
 }
 
@@ -74,14 +75,19 @@ std::set<int> collectSurfaceIds(const Json::Value& doc) {
   }
   // The same sources object the source reader takes its surface sources from,
   // so that every surface source finds its property.
-  const Json::Value& sources = sourcesObjectOf(doc);
+  const char* sourcesName = nullptr;
+  const Json::Value& sources = sourcesObjectOf(doc, &sourcesName);
   const Json::Value& surfaces = _json_member(sources, "EPOTSUF").isArray()
                                     ? sources["EPOTSUF"]
                                     : _json_member(sources, "TPOTSUF");
   if (surfaces.isArray()) {
-    for (const Json::Value& entry : surfaces) {
+    const std::string list = std::string(sourcesName != nullptr ? sourcesName : "") + "/" +
+                             (_json_member(sources, "EPOTSUF").isArray() ? "EPOTSUF" : "TPOTSUF");
+    for (Json::ArrayIndex i = 0; i < surfaces.size(); ++i) {
+      const Json::Value& entry = surfaces[i];
       if (!entry.isObject()) continue;
-      addSurfaceId(ids, firstPresent(entry, {"SMAT", "SMAT_ID"}));
+      const char* key = _json_has(entry, "SMAT") ? "SMAT" : "SMAT_ID";
+      addSurfaceId(ids, firstPresent(entry, {key}), list + "[" + std::to_string(i) + "]/" + key);
     }
   }
   return ids;

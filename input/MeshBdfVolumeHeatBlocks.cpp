@@ -38,14 +38,15 @@ std::string textOf(const Json::Value& object, const char* lower, const char* upp
   return text;
 }
 
-double doubleOr(const Json::Value& object, const char* key, double fallback) {
+// A value refused names its path, at + "/" + key.
+double doubleOr(const Json::Value& object, const std::string& at, const char* key, double fallback) {
   const Json::Value* value = member(object, key);
-  return value != nullptr ? _json_to_double(*value, fallback) : fallback;
+  return value != nullptr ? _json_to_double(*value, fallback, at + "/" + key) : fallback;
 }
 
-int intOr(const Json::Value& object, const char* key, int fallback) {
+int intOr(const Json::Value& object, const std::string& at, const char* key, int fallback) {
   const Json::Value* value = member(object, key);
-  return value != nullptr ? _json_to_int(*value, fallback) : fallback;
+  return value != nullptr ? _json_to_int(*value, fallback, at + "/" + key) : fallback;
 }
 
 void resetBdfImport(controller::BDF_IMPORT_INPUT& bdf) {
@@ -89,8 +90,8 @@ void readBdfImport(const Json::Value& document) {
   const Json::Value& o = *object;
   controller::BDF_IMPORT_INPUT& bdf = conditions.bdf_import_input;
   bdf.enabled = 1;
-  const Json::Value* qvol = firstMember(o, {"qvol_enabled", "QVOL_ENABLED"});
-  bdf.qvol_enabled = qvol != nullptr ? _json_to_int(*qvol, 1) : 1;
+  const char* qvolKey = member(o, "qvol_enabled") != nullptr ? "qvol_enabled" : "QVOL_ENABLED";
+  bdf.qvol_enabled = intOr(o, "bdf_import", qvolKey, 1);
   const std::string source = textOf(o, "material_source", "MATERIAL_SOURCE");
   if (!source.empty()) bdf.material_source = source;
   const std::string fallback = textOf(o, "bdf_material_fallback", "BDF_MATERIAL_FALLBACK");
@@ -104,47 +105,48 @@ void readBdfImport(const Json::Value& document) {
   for (const char* key : {"exclude_property_ids", "ignored_property_ids", "EXCLUDE_PROPERTY_IDS"}) {
     const Json::Value* list = member(o, key);
     if (list == nullptr || !list->isArray()) continue;
-    bdf.exclude_property_ids = _json_to_int_vector(o, key);
+    bdf.exclude_property_ids = _json_to_int_vector(o, key, std::string("bdf_import/") + key);
     break;
   }
   validJson["bdf_import"] = o;
 }
 
-controller::THERMAL_VOLUME_HEAT_SOURCE_PHASE readPhase(const Json::Value& phase) {
+controller::THERMAL_VOLUME_HEAT_SOURCE_PHASE readPhase(const Json::Value& phase, const std::string& at) {
   if (!phase.isObject())
     errorJsonReader("thermal_volume_heat_sources phase must be an object.", phase);
   controller::THERMAL_VOLUME_HEAT_SOURCE_PHASE entry;
   entry.name = _json_string_or_empty(phase, "name");
-  entry.property_ids = _json_to_int_vector(phase, "property_ids");
-  entry.current_rms = doubleOr(phase, "current_rms", 0.0);
-  entry.phase_resistance = doubleOr(phase, "phase_resistance", 0.0);
+  entry.property_ids = _json_to_int_vector(phase, "property_ids", at + "/property_ids");
+  entry.current_rms = doubleOr(phase, at, "current_rms", 0.0);
+  entry.phase_resistance = doubleOr(phase, at, "phase_resistance", 0.0);
   return entry;
 }
 
-controller::THERMAL_VOLUME_HEAT_SOURCE readHeatSource(const Json::Value& element) {
+controller::THERMAL_VOLUME_HEAT_SOURCE readHeatSource(const Json::Value& element, const std::string& at) {
   if (!element.isObject())
     errorJsonReader("thermal_volume_heat_sources entry must be an object.", element);
   controller::THERMAL_VOLUME_HEAT_SOURCE request;
   request.name = _json_string_or_empty(element, "name");
   request.mode = _json_string_or_empty(element, "mode");
   request.current_waveform = _json_string_or_empty(element, "current_waveform");
-  request.frequency = doubleOr(element, "frequency", 0.0);
-  request.total_heat = doubleOr(element, "total_heat", 0.0);
-  request.qvol = doubleOr(element, "qvol", 0.0);
-  request.modeled_fraction = doubleOr(element, "modeled_fraction", 1.0);
-  request.modeled_length_ratio = doubleOr(element, "modeled_length_ratio", 1.0);
-  request.coil_fill_factor = doubleOr(element, "coil_fill_factor", 1.0);
-  request.turns_per_slot = intOr(element, "turns_per_slot", 0);
-  request.slots = intOr(element, "slots", 0);
-  request.poles = intOr(element, "poles", 0);
+  request.frequency = doubleOr(element, at, "frequency", 0.0);
+  request.total_heat = doubleOr(element, at, "total_heat", 0.0);
+  request.qvol = doubleOr(element, at, "qvol", 0.0);
+  request.modeled_fraction = doubleOr(element, at, "modeled_fraction", 1.0);
+  request.modeled_length_ratio = doubleOr(element, at, "modeled_length_ratio", 1.0);
+  request.coil_fill_factor = doubleOr(element, at, "coil_fill_factor", 1.0);
+  request.turns_per_slot = intOr(element, at, "turns_per_slot", 0);
+  request.slots = intOr(element, at, "slots", 0);
+  request.poles = intOr(element, at, "poles", 0);
   if (const Json::Value* target = objectMember(element, "target")) {
-    request.target_property_ids = _json_to_int_vector(*target, "property_ids");
+    request.target_property_ids = _json_to_int_vector(*target, "property_ids", at + "/target/property_ids");
   }
   request.distribution = _json_string_or_empty(element, "distribution");
   if (request.distribution.empty()) request.distribution = "uniform_by_target_volume";
   const Json::Value* phases = member(element, "phases");
   if (phases != nullptr && phases->isArray()) {
-    for (const Json::Value& phase : *phases) request.phases.push_back(readPhase(phase));
+    for (Json::ArrayIndex i = 0; i < phases->size(); ++i)
+      request.phases.push_back(readPhase((*phases)[i], at + "/phases[" + std::to_string(i) + "]"));
   }
   return request;
 }
@@ -159,8 +161,9 @@ void readVolumeHeatSources(const Json::Value& document) {
   input.total_volume_heat = 0.0;
   const Json::Value* list = member(document, "thermal_volume_heat_sources");
   if (list == nullptr || !list->isArray()) return;
-  for (const Json::Value& element : *list) {
-    input.thermal_volume_heat_sources.push_back(readHeatSource(element));
+  for (Json::ArrayIndex i = 0; i < list->size(); ++i) {
+    input.thermal_volume_heat_sources.push_back(
+        readHeatSource((*list)[i], "thermal_volume_heat_sources[" + std::to_string(i) + "]"));
   }
   validJson["thermal_volume_heat_sources"] = *list;
 }
@@ -176,7 +179,7 @@ void _json_read_int_int_map_if_exists(const Json::Value& object, const char* key
     int id = 0;
     if (!integerKey(name, id))
       errorJsonReader("bdf_import map key must be an integer: " + name, *map);
-    out[id] = _json_to_int(*it, 0);
+    out[id] = _json_to_int(*it, 0, std::string("bdf_import/") + key + "/" + name);
   }
 }
 

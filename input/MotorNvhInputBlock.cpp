@@ -16,7 +16,7 @@ namespace {
 // An int key that may also be given as a word; the word is handled by the caller.
 void assignIntUnlessString(const Json::Value& object, const char* key, int& field) {
   const Json::Value* value = member(object, key);
-  if (value != nullptr && !value->isString()) field = _json_to_int(*value, field);
+  if (value != nullptr && !value->isString()) field = _json_to_int(*value, field, key);
 }
 
 int expansionSign(const std::string& word) {
@@ -41,15 +41,20 @@ void readToothForceMapping(const Json::Value& bc, TOOTH_FORCE_MAPPING& s) {
     s.DISTRIBUTION = word == "NEAREST_NODE" ? 1 : 0;
   const Json::Value* teeth = member(*object, "TEETH");
   if (teeth == nullptr || !teeth->isArray()) return;
-  for (const Json::Value& element : *teeth) {
+  for (Json::ArrayIndex i = 0; i < teeth->size(); ++i) {
+    const Json::Value& element = (*teeth)[i];
     const Json::Value* id = member(element, "TOOTH_ID");
     if (id == nullptr) continue;
+    // A value refused names its path in the document.
+    const std::string at = "13_Boundary_Conditions/TOOTH_FORCE_MAPPING/TEETH[" + std::to_string(i) + "]/";
     TOOTH_FORCE_TOOTH tooth;
-    tooth.TOOTH_ID = _json_to_int(*id, 0);
-    const Json::Value* boundary = firstMember(element, {"SMAT_ID", "BOUNDARY_SMAT_ID", "BOUNDARY"});
-    tooth.SMAT_ID = boundary != nullptr ? _json_to_int(*boundary, -1) : -1;
+    tooth.TOOTH_ID = _json_to_int(*id, 0, at + "TOOTH_ID");
+    const char* boundaryKey = nullptr;
+    for (const char* key : {"SMAT_ID", "BOUNDARY_SMAT_ID", "BOUNDARY"})
+      if (boundaryKey == nullptr && member(element, key) != nullptr) boundaryKey = key;
+    tooth.SMAT_ID = boundaryKey != nullptr ? _json_to_int(*member(element, boundaryKey), -1, at + boundaryKey) : -1;
     if (const Json::Value* angle = member(element, "ANGLE_RAD")) {
-      tooth.ANGLE_RAD = _json_to_double(*angle, 0.0);
+      tooth.ANGLE_RAD = _json_to_double(*angle, 0.0, at + "ANGLE_RAD");
       tooth.has_angle = 1;
     }
     if (tooth.SMAT_ID >= 0) s.TEETH.push_back(tooth);

@@ -143,6 +143,42 @@ void checkFieldSourceEntry(const Json::Value& entry, Json::ArrayIndex index) {
   }
 }
 
+// The sources object's entries, like those of "17_Field_Source": every
+// number text parses whole, and the members with no default are given.
+void checkSourcesObject(const Json::Value& sources, const std::string& name) {
+  checkNumberTexts(sources, name);
+  for (const char* kind : {"EPOTSUF", "TPOTSUF", "EPOTVOL", "TPOTVOL", "POTNODE", "TPOTNODE"}) {
+    const Json::Value& list = _json_member(sources, kind);
+    if (!list.isArray()) continue;
+    const std::string word(kind);
+    for (Json::ArrayIndex i = 0; i < list.size(); ++i) {
+      const std::string where = name + "/" + word + "[" + std::to_string(i) + "]";
+      const Json::Value& entry = list[i];
+      if (word.find("SUF") != std::string::npos) {
+        requireMember(entry, where, {"SMAT"});
+        requireMember(entry, where, {"TIME_ID"});
+      } else if (word.find("VOL") != std::string::npos) {
+        requireMember(entry, where, {"VMAT", "MAT"});
+        requireMember(entry, where, {"TIME_ID"});
+      } else if (_json_member(entry, "DATA").isArray()) {
+        const Json::Value& data = entry["DATA"];
+        for (Json::ArrayIndex j = 0; j < data.size(); ++j) {
+          const std::string at = where + "/DATA[" + std::to_string(j) + "]";
+          requireMember(data[j], at, {"NODE", "NODE_ID"});
+          requireMember(data[j], at, {"VALUE"});
+        }
+      } else if (_json_member(entry, "NODE_IDS").isArray()) {
+        // Each listed node takes the value at its place: a shorter list
+        // would leave the last nodes at 0.
+        const Json::Value& values = _json_member(entry, "VALUES");
+        if (!values.isArray() || values.size() != entry["NODE_IDS"].size())
+          refuseInput(where, "VALUES must be an array with one value per entry of NODE_IDS (" +
+                                 std::to_string(entry["NODE_IDS"].size()) + ")");
+      }
+    }
+  }
+}
+
 std::unique_ptr<PotentialSource> makeSource(int series, PotentialSource::SOURCE_TYPE type) {
   auto source = std::make_unique<PotentialSource>(series, type);
   source->seriesId = series;
@@ -322,17 +358,22 @@ void InputReader::storeSourceSet(std::vector<std::unique_ptr<fem::PotentialSourc
   conditions.potential_source_set = std::move(set);
 }
 
-const Json::Value& sourcesObjectOf(const Json::Value& document) {
+const Json::Value& sourcesObjectOf(const Json::Value& document, const char** found) {
   for (const char* name :
        {"13_Electrostatic_Sources", "13_Electric_Sources", "ElectrostaticSources", "PotentialSources"}) {
-    if (_json_has(document, name)) return document[name];
+    if (_json_has(document, name)) {
+      if (found != nullptr) *found = name;
+      return document[name];
+    }
   }
   return kNullValue;
 }
 
 double _resolve_time_function_value(int timeId) {
   const Json::Value* entry = timeFunctionEntry(timeId);
-  return entry != nullptr && _json_has(*entry, "C0") ? _json_to_double((*entry)["C0"], 0.0) : 0.0;
+  return entry != nullptr && _json_has(*entry, "C0")
+             ? _json_to_double((*entry)["C0"], 0.0, "18_Time_Function/TIME_ID " + std::to_string(timeId) + "/C0")
+             : 0.0;
 }
 
 bool InputReader::readPotentialSourcesFromJson() {
@@ -346,7 +387,9 @@ bool InputReader::readPotentialSourcesFromJson() {
       if (fieldSources[i].isObject()) readFieldSourceEntry(sources, fieldSources[i], static_cast<int>(i) + 1);
     }
   }
-  const Json::Value sourcesObject = sourcesObjectOf(inputJson);
+  const char* sourcesName = nullptr;
+  const Json::Value sourcesObject = sourcesObjectOf(inputJson, &sourcesName);
+  if (sourcesName != nullptr) checkSourcesObject(sourcesObject, sourcesName);
   if (sources.empty() && sourcesObject.isNull()) {
     conditions.potential_source_set.reset();
     conditions.potential_source_count = 0;

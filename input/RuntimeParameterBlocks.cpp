@@ -103,7 +103,8 @@ void readGaussBlock(const Json::Value& block, Params& p) {
   readInt(block, "POINTS_IN_1D", p.POINTS_IN_1D);
   readInt(block, "POINT_IN_TRIANGLE", p.POINT_IN_TRIANGLE);
   readInt(block, "ELEMENT_ORDER", p.ELEMENT_ORDER);
-  if (block.isMember("CONVERT_TO_SECOND_ORDER") && _json_to_int(block["CONVERT_TO_SECOND_ORDER"], 0) != 0) {
+  if (block.isMember("CONVERT_TO_SECOND_ORDER") &&
+      _json_to_int(block["CONVERT_TO_SECOND_ORDER"], 0, "6_Gaussian_Integral_Point/CONVERT_TO_SECOND_ORDER") != 0) {
     p.ELEMENT_ORDER = 2;
   }
   // Echoed key by key, the element order as now stored; a block without
@@ -126,12 +127,14 @@ void readInitialBlock(const Json::Value& block, Params& p) {
 }
 
 void readCalculationStepBlock(const Json::Value& block, Params& p) {
-  std::vector<int> steps = _json_to_int_vector(block, "NO_STEPS");
+  std::vector<int> steps = _json_to_int_vector(block, "NO_STEPS", "8_Calculation_Step/NO_STEPS");
   if (!steps.empty()) p.NO_STEPS = std::move(steps);
   std::vector<double> delta;
   const Json::Value& deltaTime = _json_member(block, "DELTA_TIME");
   if (deltaTime.isArray()) {
-    for (const Json::Value& element : deltaTime) delta.push_back(_json_to_double(element, 0.0));
+    for (Json::ArrayIndex i = 0; i < deltaTime.size(); ++i)
+      delta.push_back(
+          _json_to_double(deltaTime[i], 0.0, "8_Calculation_Step/DELTA_TIME[" + std::to_string(i) + "]"));
   }
   if (!delta.empty()) p.DELTA_TIME = std::move(delta);
   readDouble(block, "INITIAL_TIME", p.INITIAL_TIME);
@@ -145,10 +148,13 @@ void readOutputStepBlock(const Json::Value& block, Params& p) {
   const Json::Value& sets = _json_member(block, "OUTPUT_STEP_SET");
   if (sets.isArray()) {
     p.OUTPUT_STEP_SET.clear();
-    for (const Json::Value& set : sets) {
+    for (Json::ArrayIndex i = 0; i < sets.size(); ++i) {
+      const Json::Value& set = sets[i];
       if (!set.isArray()) continue;
       std::vector<int> steps;
-      for (const Json::Value& step : set) steps.push_back(_json_to_int(step, 0));
+      for (Json::ArrayIndex j = 0; j < set.size(); ++j)
+        steps.push_back(_json_to_int(set[j], 0,
+                                     "9_Output_Step/OUTPUT_STEP_SET[" + std::to_string(i) + "][" + std::to_string(j) + "]"));
       p.OUTPUT_STEP_SET.push_back(std::move(steps));
     }
   }

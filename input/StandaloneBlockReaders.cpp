@@ -106,7 +106,7 @@ bool _readBlock6_Gaussian_Integral_Point() {
     block.integer("ELEMENT_ORDER", values.ELEMENT_ORDER, [](int v) { return v == 1 || v == 2; });
     if (const Json::Value* convert = member(block.value(), "CONVERT_TO_SECOND_ORDER")) {
       block.echo("CONVERT_TO_SECOND_ORDER", *convert);
-      if (_json_to_int(*convert, 0) != 0) {
+      if (_json_to_int(*convert, 0, "6_Gaussian_Integral_Point/CONVERT_TO_SECOND_ORDER") != 0) {
         values.ELEMENT_ORDER = 2;
         block.echo("ELEMENT_ORDER", Json::Value(values.ELEMENT_ORDER));
       }
@@ -162,7 +162,7 @@ bool _readBlock12_Geometry() {
     errorJsonReader("No GEOMETRY keys found.", block.value());
   }
   if (const Json::Value* delta = member(block.value(), "DELTA_Z_THETA")) {
-    const double value = evaluateExpression<double>(delta->asString());
+    const double value = _json_to_double(*delta, 0.0, "12_Geometry/DELTA_Z_THETA");
     if (!(value >= 0.0)) errorJsonReader("in input json file.", "DELTA_Z_THETA");
     block.echo("DELTA_Z_THETA", *delta);
     values.DELTA_Z_THETA = value;

@@ -24,20 +24,30 @@ void assignAxisPoint(const Json::Value& object, std::array<double, 3>& point) {
   for (const char* key : {"AXIS_POINT", "CENTER"}) assignReals(object, key, 2, point.data(), 3);
 }
 
-double doubleOr(const Json::Value& object, const char* key, double fallback) {
+// A member of a list entry; a value refused names its path, at + "/" + key.
+double doubleOr(const Json::Value& object, const std::string& at, const char* key, double fallback) {
   const Json::Value* value = member(object, key);
-  return value != nullptr ? _json_to_double(*value, 0.0) : fallback;
+  return value != nullptr ? _json_to_double(*value, 0.0, at + "/" + key) : fallback;
+}
+
+int intOr(const Json::Value& object, const std::string& at, const char* key, int fallback) {
+  const Json::Value* value = member(object, key);
+  return value != nullptr ? _json_to_int(*value, fallback, at + "/" + key) : fallback;
+}
+
+std::string entryPath(const char* list, Json::ArrayIndex index) {
+  return std::string("13_Boundary_Conditions/") + list + "[" + std::to_string(index) + "]";
 }
 
 // A node condition that names no node applies to nothing: it is dropped
 // with a warning naming the entry.
 bool namesNode(const Json::Value& element, const char* list, Json::ArrayIndex index) {
-  const std::string name = std::string("13_Boundary_Conditions/") + list + "[" + std::to_string(index) + "]";
+  const std::string name = entryPath(list, index);
   if (!element.isObject()) {
     utility::warn(name + " is not an object; it is ignored");
     return false;
   }
-  if (_json_to_int(element["NODE_ID"], 0) > 0) return true;
+  if (intOr(element, name, "NODE_ID", 0) > 0) return true;
   utility::warn(name + " names no node (NODE_ID above 0); it is ignored");
   return false;
 }
@@ -74,14 +84,15 @@ void readDisplacements(const Json::Value& bc, STRUCTURAL_INPUT& input) {
   for (Json::ArrayIndex i = 0; i < list->size(); ++i) {
     const Json::Value& element = (*list)[i];
     if (!namesNode(element, "STRUCTURAL_DISPLACEMENT_BC", i)) continue;
+    const std::string name = entryPath("STRUCTURAL_DISPLACEMENT_BC", i);
     STRUCTURAL_BOUNDARY_CONDITION entry;
-    entry.NODE_ID = _json_to_int(element["NODE_ID"], 0);
-    entry.FIX_UX = _json_to_int(element["FIX_UX"], 0);
-    entry.FIX_UY = _json_to_int(element["FIX_UY"], 0);
-    entry.FIX_UZ = _json_to_int(element["FIX_UZ"], 0);
-    entry.UX = _json_to_double(element["UX"], 0.0);
-    entry.UY = _json_to_double(element["UY"], 0.0);
-    entry.UZ = _json_to_double(element["UZ"], 0.0);
+    entry.NODE_ID = intOr(element, name, "NODE_ID", 0);
+    entry.FIX_UX = intOr(element, name, "FIX_UX", 0);
+    entry.FIX_UY = intOr(element, name, "FIX_UY", 0);
+    entry.FIX_UZ = intOr(element, name, "FIX_UZ", 0);
+    entry.UX = doubleOr(element, name, "UX", 0.0);
+    entry.UY = doubleOr(element, name, "UY", 0.0);
+    entry.UZ = doubleOr(element, name, "UZ", 0.0);
     if (entry.NODE_ID <= 0) continue;
     const auto [at, first] = entryOf.emplace(entry.NODE_ID, input.STRUCTURAL_DISPLACEMENT_BC.size());
     if (first)
@@ -118,7 +129,8 @@ void readRadialSupport(const Json::Value& bc, STRUCTURAL_INPUT& input) {
   assignInt(*object, "ENABLED", s.ENABLED);
   assignInt(*object, "AUTO_DETECT", s.AUTO_DETECT);
   const Json::Value* side = member(*object, "SIDE");
-  if (side != nullptr && !side->isString()) s.SIDE = _json_to_int(*side, s.SIDE);
+  if (side != nullptr && !side->isString())
+    s.SIDE = _json_to_int(*side, s.SIDE, "13_Boundary_Conditions/STRUCTURAL_RADIAL_SUPPORT_BC/SIDE");
   assignIntEach(*object, {"EXCLUDE_CYCLIC_SECTOR_NODES", "EXCLUDE_PERIODIC_NODES"},
                 s.EXCLUDE_CYCLIC_SECTOR_NODES);
   assignInt(*object, "FIX_RADIAL", s.FIX_RADIAL);
@@ -148,33 +160,36 @@ void readNodalLoads(const Json::Value& bc, STRUCTURAL_INPUT& input) {
   for (Json::ArrayIndex i = 0; i < list->size(); ++i) {
     const Json::Value& element = (*list)[i];
     if (!namesNode(element, "STRUCTURAL_NODAL_LOADS", i)) continue;
+    const std::string name = entryPath("STRUCTURAL_NODAL_LOADS", i);
     STRUCTURAL_NODAL_LOAD entry;
-    entry.NODE_ID = _json_to_int(element["NODE_ID"], 0);
-    entry.FX = _json_to_double(element["FX"], 0.0);
-    entry.FY = _json_to_double(element["FY"], 0.0);
-    entry.FZ = _json_to_double(element["FZ"], 0.0);
+    entry.NODE_ID = intOr(element, name, "NODE_ID", 0);
+    entry.FX = doubleOr(element, name, "FX", 0.0);
+    entry.FY = doubleOr(element, name, "FY", 0.0);
+    entry.FZ = doubleOr(element, name, "FZ", 0.0);
     if (entry.NODE_ID > 0) input.STRUCTURAL_NODAL_LOADS.push_back(entry);
   }
 }
 
 // A traction component from its own key, else from the force spelling.
-double component(const Json::Value& element, const char* key, const char* alternative) {
-  if (member(element, key) != nullptr) return doubleOr(element, key, 0.0);
-  return doubleOr(element, alternative, 0.0);
+double component(const Json::Value& element, const std::string& at, const char* key,
+                 const char* alternative) {
+  if (member(element, key) != nullptr) return doubleOr(element, at, key, 0.0);
+  return doubleOr(element, at, alternative, 0.0);
 }
 
 void readTractions(const Json::Value& bc, STRUCTURAL_INPUT& input) {
   input.STRUCTURAL_SURFACE_TRACTIONS.clear();
   const Json::Value* list = member(bc, "STRUCTURAL_SURFACE_TRACTIONS");
   if (list == nullptr || !list->isArray()) return;
-  for (const Json::Value& element : *list) {
-    const Json::Value* id = member(element, "SMAT_ID");
-    if (id == nullptr) continue;
+  for (Json::ArrayIndex i = 0; i < list->size(); ++i) {
+    const Json::Value& element = (*list)[i];
+    if (member(element, "SMAT_ID") == nullptr) continue;
+    const std::string name = entryPath("STRUCTURAL_SURFACE_TRACTIONS", i);
     STRUCTURAL_SURFACE_TRACTION entry;
-    entry.SMAT_ID = _json_to_int(*id, 0);
-    entry.TX = component(element, "TX", "FX");
-    entry.TY = component(element, "TY", "FY");
-    entry.TZ = component(element, "TZ", "FZ");
+    entry.SMAT_ID = intOr(element, name, "SMAT_ID", 0);
+    entry.TX = component(element, name, "TX", "FX");
+    entry.TY = component(element, name, "TY", "FY");
+    entry.TZ = component(element, name, "TZ", "FZ");
     if (entry.SMAT_ID >= 0) input.STRUCTURAL_SURFACE_TRACTIONS.push_back(entry);
   }
 }
@@ -183,12 +198,13 @@ void readPressures(const Json::Value& bc, STRUCTURAL_INPUT& input) {
   input.STRUCTURAL_SURFACE_PRESSURES.clear();
   const Json::Value* list = member(bc, "STRUCTURAL_SURFACE_PRESSURES");
   if (list == nullptr || !list->isArray()) return;
-  for (const Json::Value& element : *list) {
-    const Json::Value* id = member(element, "SMAT_ID");
-    if (id == nullptr) continue;
+  for (Json::ArrayIndex i = 0; i < list->size(); ++i) {
+    const Json::Value& element = (*list)[i];
+    if (member(element, "SMAT_ID") == nullptr) continue;
+    const std::string name = entryPath("STRUCTURAL_SURFACE_PRESSURES", i);
     STRUCTURAL_SURFACE_PRESSURE entry;
-    entry.SMAT_ID = _json_to_int(*id, 0);
-    entry.PRESSURE = component(element, "PRESSURE", "P");
+    entry.SMAT_ID = intOr(element, name, "SMAT_ID", 0);
+    entry.PRESSURE = component(element, name, "PRESSURE", "P");
     if (entry.SMAT_ID >= 0) input.STRUCTURAL_SURFACE_PRESSURES.push_back(entry);
   }
 }
@@ -198,7 +214,7 @@ void readCentrifugalLoad(const Json::Value& bc, CENTRIFUGAL_LOAD& load) {
   if (object == nullptr || !object->isObject()) return;
   // Giving the object at all switches the load on unless it says otherwise.
   const Json::Value* enabled = member(*object, "ENABLED");
-  load.ENABLED = enabled != nullptr ? _json_to_int(*enabled, 0) : 1;
+  load.ENABLED = enabled != nullptr ? _json_to_int(*enabled, 0, "13_Boundary_Conditions/CENTRIFUGAL_LOAD/ENABLED") : 1;
   assignReals(*object, "OMEGA", 3, load.OMEGA.data(), 3);
   assignReals(*object, "AXIS_POINT", 3, load.AXIS_POINT.data(), 3);
 }

@@ -19,16 +19,32 @@ using namespace thermal_network;
 
 namespace {
 
-// Several spellings of one value: the first present one is used.
-double firstDouble(const Json::Value& object, std::initializer_list<const char*> keys,
-                   double fallback) {
-  const Json::Value* value = firstMember(object, keys);
-  return value != nullptr ? _json_to_double(*value, fallback) : fallback;
+// The first of keys that object has, with its path below at ("at/key"),
+// so that a value refused names where it stands.
+const Json::Value* firstKeyed(const Json::Value& object, const std::string& at,
+                              std::initializer_list<const char*> keys, std::string& where) {
+  for (const char* key : keys) {
+    if (const Json::Value* value = member(object, key)) {
+      where = at + "/" + key;
+      return value;
+    }
+  }
+  return nullptr;
 }
 
-int firstInt(const Json::Value& object, std::initializer_list<const char*> keys, int fallback) {
-  const Json::Value* value = firstMember(object, keys);
-  return value != nullptr ? _json_to_int(*value, fallback) : fallback;
+// Several spellings of one value: the first present one is used.
+double firstDouble(const Json::Value& object, const std::string& at,
+                   std::initializer_list<const char*> keys, double fallback) {
+  std::string where;
+  const Json::Value* value = firstKeyed(object, at, keys, where);
+  return value != nullptr ? _json_to_double(*value, fallback, where) : fallback;
+}
+
+int firstInt(const Json::Value& object, const std::string& at, std::initializer_list<const char*> keys,
+             int fallback) {
+  std::string where;
+  const Json::Value* value = firstKeyed(object, at, keys, where);
+  return value != nullptr ? _json_to_int(*value, fallback, where) : fallback;
 }
 
 // The library's text conversion of the first present spelling.
@@ -44,60 +60,62 @@ bool firstBool(const Json::Value& object, std::initializer_list<const char*> key
 }
 
 template <class Read>
-void forEachObject(const Json::Value& array, Read read) {
+void forEachObject(const Json::Value& array, const std::string& at, Read read) {
   if (!array.isArray() || array.empty()) return;
-  for (const Json::Value& element : array) {
-    if (element.isObject()) read(element);
+  for (Json::ArrayIndex i = 0; i < array.size(); ++i) {
+    if (array[i].isObject()) read(array[i], at + "[" + std::to_string(i) + "]");
   }
 }
 
 // An id of "region" / "REGION", falling back to the material-id spellings
 // when it is missing or 0.
-int regionOf(const Json::Value& element, const char* lower, const char* upper, const char* material,
+int regionOf(const Json::Value& element, const std::string& at, const char* lower, const char* upper, const char* material,
              const char* materialUpper) {
-  int region = firstInt(element, {lower, upper}, 0);
-  if (region == 0) region = firstInt(element, {material, materialUpper}, 0);
+  int region = firstInt(element, at, {lower, upper}, 0);
+  if (region == 0) region = firstInt(element, at, {material, materialUpper}, 0);
   return region;
 }
 
-void readFilter(const Json::Value& element, const char* lower, const char* upper, bool& has,
-                double& value) {
-  const Json::Value* given = firstMember(element, {lower, upper});
+void readFilter(const Json::Value& element, const std::string& at, const char* lower,
+                const char* upper, bool& has, double& value) {
+  std::string where;
+  const Json::Value* given = firstKeyed(element, at, {lower, upper}, where);
   if (given == nullptr) return;
   has = true;
-  value = _json_to_double(*given, 0.0);
+  value = _json_to_double(*given, 0.0, where);
 }
 
-AutoSurfaceGroupSpec readAutoSurfaceGroup(const Json::Value& e) {
+AutoSurfaceGroupSpec readAutoSurfaceGroup(const Json::Value& e, const std::string& at) {
   AutoSurfaceGroupSpec spec;
   spec.name = _json_required_string(e, "name", "NAME");
   spec.type = lowerAscii(_json_required_string(e, "type", "TYPE"));
-  spec.region = regionOf(e, "region", "REGION", "material_id", "MAT_ID");
-  spec.region1 = regionOf(e, "region1", "REGION1", "material_id1", "MAT_ID1");
-  spec.region2 = regionOf(e, "region2", "REGION2", "material_id2", "MAT_ID2");
-  spec.property_id = firstInt(e, {"property_id", "PROPERTY_ID"}, 0);
-  if (const Json::Value* section = firstMember(e, {"bulk_section", "BULK_SECTION"})) {
+  spec.region = regionOf(e, at, "region", "REGION", "material_id", "MAT_ID");
+  spec.region1 = regionOf(e, at, "region1", "REGION1", "material_id1", "MAT_ID1");
+  spec.region2 = regionOf(e, at, "region2", "REGION2", "material_id2", "MAT_ID2");
+  spec.property_id = firstInt(e, at, {"property_id", "PROPERTY_ID"}, 0);
+  std::string sectionAt;
+  if (const Json::Value* section = firstKeyed(e, at, {"bulk_section", "BULK_SECTION"}, sectionAt)) {
     if (section->isString()) {
       spec.bulk_section_name = section->asString();
     } else {
-      spec.bulk_section = _json_to_int(*section, -1);
+      spec.bulk_section = _json_to_int(*section, -1, sectionAt);
     }
   }
-  readFilter(e, "radius_min", "RADIUS_MIN", spec.has_radius_min, spec.radius_min);
-  readFilter(e, "radius_max", "RADIUS_MAX", spec.has_radius_max, spec.radius_max);
-  readFilter(e, "z_min", "Z_MIN", spec.has_z_min, spec.z_min);
-  readFilter(e, "z_max", "Z_MAX", spec.has_z_max, spec.z_max);
-  readFilter(e, "abs_normal_radial_min", "ABS_NORMAL_RADIAL_MIN", spec.has_abs_normal_radial_min,
+  readFilter(e, at, "radius_min", "RADIUS_MIN", spec.has_radius_min, spec.radius_min);
+  readFilter(e, at, "radius_max", "RADIUS_MAX", spec.has_radius_max, spec.radius_max);
+  readFilter(e, at, "z_min", "Z_MIN", spec.has_z_min, spec.z_min);
+  readFilter(e, at, "z_max", "Z_MAX", spec.has_z_max, spec.z_max);
+  readFilter(e, at, "abs_normal_radial_min", "ABS_NORMAL_RADIAL_MIN", spec.has_abs_normal_radial_min,
              spec.abs_normal_radial_min);
-  readFilter(e, "abs_normal_radial_max", "ABS_NORMAL_RADIAL_MAX", spec.has_abs_normal_radial_max,
+  readFilter(e, at, "abs_normal_radial_max", "ABS_NORMAL_RADIAL_MAX", spec.has_abs_normal_radial_max,
              spec.abs_normal_radial_max);
-  readFilter(e, "abs_normal_z_min", "ABS_NORMAL_Z_MIN", spec.has_abs_normal_z_min,
+  readFilter(e, at, "abs_normal_z_min", "ABS_NORMAL_Z_MIN", spec.has_abs_normal_z_min,
              spec.abs_normal_z_min);
-  readFilter(e, "abs_normal_z_max", "ABS_NORMAL_Z_MAX", spec.has_abs_normal_z_max,
+  readFilter(e, at, "abs_normal_z_max", "ABS_NORMAL_Z_MAX", spec.has_abs_normal_z_max,
              spec.abs_normal_z_max);
-  readFilter(e, "normal_radial_min", "NORMAL_RADIAL_MIN", spec.has_normal_radial_min,
+  readFilter(e, at, "normal_radial_min", "NORMAL_RADIAL_MIN", spec.has_normal_radial_min,
              spec.normal_radial_min);
-  readFilter(e, "normal_radial_max", "NORMAL_RADIAL_MAX", spec.has_normal_radial_max,
+  readFilter(e, at, "normal_radial_max", "NORMAL_RADIAL_MAX", spec.has_normal_radial_max,
              spec.normal_radial_max);
   std::string faceClass = _json_string_or_empty(e, "face_class");
   if (faceClass.empty()) faceClass = _json_string_or_empty(e, "FACE_CLASS");
@@ -115,58 +133,62 @@ AutoSurfaceGroupSpec readAutoSurfaceGroup(const Json::Value& e) {
   return spec;
 }
 
-GapPairingDiagnosticSpec readGapPairing(const Json::Value& e) {
+GapPairingDiagnosticSpec readGapPairing(const Json::Value& e, const std::string& at) {
   GapPairingDiagnosticSpec spec;
   spec.name = _json_required_string(e, "name", "NAME");
   spec.source_surface = _json_required_string(e, "source_surface", "SOURCE_SURFACE");
   spec.target_surface = _json_required_string(e, "target_surface", "TARGET_SURFACE");
   spec.coordinate_system =
       lowerAscii(firstText(e, {"coordinate_system", "COORDINATE_SYSTEM"}, "cylindrical_z"));
-  spec.max_gap_distance = firstDouble(e, {"max_gap_distance", "MAX_GAP_DISTANCE"}, 0.0);
-  spec.max_theta_distance = firstDouble(e, {"max_theta_distance", "MAX_THETA_DISTANCE"}, 0.0);
-  spec.max_z_distance = firstDouble(e, {"max_z_distance", "MAX_Z_DISTANCE"}, 0.0);
+  spec.max_gap_distance = firstDouble(e, at, {"max_gap_distance", "MAX_GAP_DISTANCE"}, 0.0);
+  spec.max_theta_distance = firstDouble(e, at, {"max_theta_distance", "MAX_THETA_DISTANCE"}, 0.0);
+  spec.max_z_distance = firstDouble(e, at, {"max_z_distance", "MAX_Z_DISTANCE"}, 0.0);
   spec.require_opposite_normals =
       firstBool(e, {"require_opposite_normals", "REQUIRE_OPPOSITE_NORMALS"}, false);
-  if (const Json::Value* dot = firstMember(e, {"normal_dot_max", "NORMAL_DOT_MAX"})) {
+  std::string dotAt;
+  if (const Json::Value* dot = firstKeyed(e, at, {"normal_dot_max", "NORMAL_DOT_MAX"}, dotAt)) {
     spec.has_normal_dot_max = true;
-    spec.normal_dot_max = _json_to_double(*dot, 0.0);
+    spec.normal_dot_max = _json_to_double(*dot, 0.0, dotAt);
   }
   const Json::Value* diagnostic = firstMember(e, {"thermal_diagnostic", "THERMAL_DIAGNOSTIC"});
   if (diagnostic != nullptr && diagnostic->isObject()) {
     const Json::Value& d = *diagnostic;
+    const std::string dAt = at + "/thermal_diagnostic";
     spec.thermal_diagnostic.enabled = firstBool(d, {"enabled", "ENABLED"}, true);
     spec.thermal_diagnostic.mode = lowerAscii(firstText(d, {"mode", "MODE"}, "h"));
-    spec.thermal_diagnostic.h = firstDouble(d, {"h", "H"}, 0.0);
-    spec.thermal_diagnostic.k = firstDouble(d, {"k", "K"}, 0.0);
-    spec.thermal_diagnostic.gap_thickness = firstDouble(d, {"gap_thickness", "GAP_THICKNESS"}, 0.0);
+    spec.thermal_diagnostic.h = firstDouble(d, dAt, {"h", "H"}, 0.0);
+    spec.thermal_diagnostic.k = firstDouble(d, dAt, {"k", "K"}, 0.0);
+    spec.thermal_diagnostic.gap_thickness = firstDouble(d, dAt, {"gap_thickness", "GAP_THICKNESS"}, 0.0);
   }
   return spec;
 }
 
-void readRotatingGap(const Json::Value& r, RotatingGapSettings& gap) {
-  gap.gap_thickness = firstDouble(r, {"gap_thickness", "GAP_THICKNESS"}, 0.0);
-  gap.rotor_radius = firstDouble(r, {"rotor_radius", "ROTOR_RADIUS"}, 0.0);
-  gap.axial_length = firstDouble(r, {"axial_length", "AXIAL_LENGTH"}, 0.0);
-  gap.speed_rpm = firstDouble(r, {"speed_rpm", "SPEED_RPM"}, 0.0);
+void readRotatingGap(const Json::Value& r, const std::string& at, RotatingGapSettings& gap) {
+  gap.gap_thickness = firstDouble(r, at, {"gap_thickness", "GAP_THICKNESS"}, 0.0);
+  gap.rotor_radius = firstDouble(r, at, {"rotor_radius", "ROTOR_RADIUS"}, 0.0);
+  gap.axial_length = firstDouble(r, at, {"axial_length", "AXIAL_LENGTH"}, 0.0);
+  gap.speed_rpm = firstDouble(r, at, {"speed_rpm", "SPEED_RPM"}, 0.0);
   gap.air_thermal_conductivity =
-      firstDouble(r, {"air_thermal_conductivity", "AIR_THERMAL_CONDUCTIVITY"}, 0.0);
-  gap.air_density = firstDouble(r, {"air_density", "AIR_DENSITY"}, 0.0);
+      firstDouble(r, at, {"air_thermal_conductivity", "AIR_THERMAL_CONDUCTIVITY"}, 0.0);
+  gap.air_density = firstDouble(r, at, {"air_density", "AIR_DENSITY"}, 0.0);
   gap.air_dynamic_viscosity =
-      firstDouble(r, {"air_dynamic_viscosity", "AIR_DYNAMIC_VISCOSITY"}, 0.0);
-  gap.air_prandtl = firstDouble(r, {"air_prandtl", "AIR_PRANDTL"}, 0.0);
+      firstDouble(r, at, {"air_dynamic_viscosity", "AIR_DYNAMIC_VISCOSITY"}, 0.0);
+  gap.air_prandtl = firstDouble(r, at, {"air_prandtl", "AIR_PRANDTL"}, 0.0);
   const Json::Value* correlation = firstMember(r, {"correlation", "CORRELATION"});
   if (correlation == nullptr || !correlation->isObject()) return;
   const Json::Value& c = *correlation;
+  const std::string cAt = at + "/correlation";
   RotatingGapCorrelation& law = gap.correlation;
   law.type = lowerAscii(firstText(c, {"type", "TYPE"}, "re_power_law"));
-  law.nu_min = firstDouble(c, {"nu_min", "NU_MIN"}, 1.0);
-  law.c0 = firstDouble(c, {"c0", "C0"}, 1.0);
-  law.c1 = firstDouble(c, {"c1", "C1"}, 0.0);
-  law.re_exponent = firstDouble(c, {"re_exponent", "RE_EXPONENT"}, 0.0);
-  law.pr_exponent = firstDouble(c, {"pr_exponent", "PR_EXPONENT"}, 0.0);
+  law.nu_min = firstDouble(c, cAt, {"nu_min", "NU_MIN"}, 1.0);
+  law.c0 = firstDouble(c, cAt, {"c0", "C0"}, 1.0);
+  law.c1 = firstDouble(c, cAt, {"c1", "C1"}, 0.0);
+  law.re_exponent = firstDouble(c, cAt, {"re_exponent", "RE_EXPONENT"}, 0.0);
+  law.pr_exponent = firstDouble(c, cAt, {"pr_exponent", "PR_EXPONENT"}, 0.0);
 }
 
-GapThermalCouplingSpec readGapCoupling(const Json::Value& e, const std::string& category) {
+GapThermalCouplingSpec readGapCoupling(const Json::Value& e, const std::string& at,
+                                       const std::string& category) {
   GapThermalCouplingSpec spec;
   spec.name = _json_required_string(e, "name", "NAME");
   spec.pairing = _json_required_string(e, "pairing", "PAIRING");
@@ -174,74 +196,78 @@ GapThermalCouplingSpec readGapCoupling(const Json::Value& e, const std::string& 
       lowerAscii(firstText(e, {"coupling_category", "COUPLING_CATEGORY"}, category));
   spec.enabled = firstBool(e, {"enabled", "ENABLED"}, true);
   spec.mode = lowerAscii(firstText(e, {"mode", "MODE"}, "h"));
-  spec.h = firstDouble(e, {"h", "H"}, 0.0);
-  spec.k = firstDouble(e, {"k", "K"}, 0.0);
-  spec.nu = firstDouble(e, {"nu", "NU", "nusselt_number", "NUSSELT_NUMBER"}, 0.0);
+  spec.h = firstDouble(e, at, {"h", "H"}, 0.0);
+  spec.k = firstDouble(e, at, {"k", "K"}, 0.0);
+  spec.nu = firstDouble(e, at, {"nu", "NU", "nusselt_number", "NUSSELT_NUMBER"}, 0.0);
   spec.air_thermal_conductivity = firstDouble(
-      e, {"air_thermal_conductivity", "AIR_THERMAL_CONDUCTIVITY", "k_air", "K_AIR"}, 0.0);
-  spec.gap_thickness = firstDouble(e, {"gap_thickness", "GAP_THICKNESS"}, 0.0);
-  spec.area_resistance = firstDouble(e, {"area_resistance", "AREA_RESISTANCE"}, 0.0);
+      e, at, {"air_thermal_conductivity", "AIR_THERMAL_CONDUCTIVITY", "k_air", "K_AIR"}, 0.0);
+  spec.gap_thickness = firstDouble(e, at, {"gap_thickness", "GAP_THICKNESS"}, 0.0);
+  spec.area_resistance = firstDouble(e, at, {"area_resistance", "AREA_RESISTANCE"}, 0.0);
   spec.layer_thermal_conductivity = firstDouble(
-      e, {"layer_thermal_conductivity", "LAYER_THERMAL_CONDUCTIVITY", "k_layer", "K_LAYER"}, 0.0);
+      e, at, {"layer_thermal_conductivity", "LAYER_THERMAL_CONDUCTIVITY", "k_layer", "K_LAYER"}, 0.0);
   spec.layer_thickness =
-      firstDouble(e, {"layer_thickness", "LAYER_THICKNESS", "thickness", "THICKNESS"}, 0.0);
+      firstDouble(e, at, {"layer_thickness", "LAYER_THICKNESS", "thickness", "THICKNESS"}, 0.0);
   spec.assembly = lowerAscii(firstText(e, {"assembly", "ASSEMBLY"}, "node_pair_lumped"));
   spec.node_match_tolerance =
-      firstDouble(e, {"node_match_tolerance", "NODE_MATCH_TOLERANCE"}, 1e-9);
+      firstDouble(e, at, {"node_match_tolerance", "NODE_MATCH_TOLERANCE"}, 1e-9);
   const Json::Value* rotating = firstMember(e, {"rotating_gap", "ROTATING_GAP"});
-  if (rotating != nullptr && rotating->isObject()) readRotatingGap(*rotating, spec.rotating_gap);
+  if (rotating != nullptr && rotating->isObject()) readRotatingGap(*rotating, at + "/rotating_gap", spec.rotating_gap);
   return spec;
 }
 
 // The property ids of one side: the side object's list, else the flat key;
 // then the same with the upper-case spellings when that gave nothing.
-std::vector<int> sideIds(const Json::Value& e, const char* side, const char* flat,
+std::vector<int> sideIds(const Json::Value& e, const std::string& at, const char* side, const char* flat,
                          const char* sideUpper, const char* flatUpper) {
   std::vector<int> ids;
   for (const auto& keys : {std::make_pair(side, flat), std::make_pair(sideUpper, flatUpper)}) {
     const Json::Value* object = member(e, keys.first);
-    ids = object != nullptr && object->isObject() ? _json_to_int_vector(*object, "property_ids")
-                                                  : _json_to_int_vector(e, keys.second);
+    ids = object != nullptr && object->isObject()
+              ? _json_to_int_vector(*object, "property_ids", at + "/" + keys.first + "/property_ids")
+              : _json_to_int_vector(e, keys.second, at + "/" + keys.second);
     if (!ids.empty()) break;
   }
   return ids;
 }
 
-InterfaceThermalResistanceSpec readInterfaceResistance(const Json::Value& e) {
+InterfaceThermalResistanceSpec readInterfaceResistance(const Json::Value& e, const std::string& at) {
   InterfaceThermalResistanceSpec spec;
   spec.name = _json_required_string(e, "name", "NAME");
   spec.enabled = firstBool(e, {"enabled", "ENABLED"}, true);
   spec.side_a_property_ids =
-      sideIds(e, "side_a", "side_a_property_ids", "SIDE_A", "SIDE_A_PROPERTY_IDS");
+      sideIds(e, at, "side_a", "side_a_property_ids", "SIDE_A", "SIDE_A_PROPERTY_IDS");
   spec.side_b_property_ids =
-      sideIds(e, "side_b", "side_b_property_ids", "SIDE_B", "SIDE_B_PROPERTY_IDS");
+      sideIds(e, at, "side_b", "side_b_property_ids", "SIDE_B", "SIDE_B_PROPERTY_IDS");
   if (spec.side_a_property_ids.empty() || spec.side_b_property_ids.empty()) {
     errorJsonReader(
         "interface_thermal_resistances requires side_a.property_ids and side_b.property_ids", e);
   }
   spec.split_side = lowerAscii(firstText(e, {"split_side", "SPLIT_SIDE"}, "side_b"));
   spec.mode = lowerAscii(firstText(e, {"mode", "MODE"}, "area_resistance"));
-  spec.h = firstDouble(e, {"h", "H"}, 0.0);
-  spec.area_resistance = firstDouble(e, {"area_resistance", "AREA_RESISTANCE"}, 0.0);
+  spec.h = firstDouble(e, at, {"h", "H"}, 0.0);
+  spec.area_resistance = firstDouble(e, at, {"area_resistance", "AREA_RESISTANCE"}, 0.0);
   spec.layer_thermal_conductivity = firstDouble(
-      e, {"layer_thermal_conductivity", "LAYER_THERMAL_CONDUCTIVITY", "k_layer", "K_LAYER"}, 0.0);
+      e, at, {"layer_thermal_conductivity", "LAYER_THERMAL_CONDUCTIVITY", "k_layer", "K_LAYER"}, 0.0);
   spec.layer_thickness =
-      firstDouble(e, {"layer_thickness", "LAYER_THICKNESS", "thickness", "THICKNESS"}, 0.0);
+      firstDouble(e, at, {"layer_thickness", "LAYER_THICKNESS", "thickness", "THICKNESS"}, 0.0);
   spec.assembly = lowerAscii(firstText(e, {"assembly", "ASSEMBLY"}, "shared_node_pair_lumped"));
   return spec;
 }
 
-void readSurfaceGroups(const Json::Value& network, std::map<std::string, int>& groups) {
+void readSurfaceGroups(const Json::Value& network, const std::string& networkAt,
+                       std::map<std::string, int>& groups) {
+  const std::string at = networkAt + "/surface_groups";
   const Json::Value* given = member(network, "surface_groups");
   if (given == nullptr) return;
   if (given->isObject()) {
     for (auto it = given->begin(); it != given->end(); ++it)
-      groups[it.name()] = _json_to_int(*it, 0);
+      groups[it.name()] = _json_to_int(*it, 0, at + "/" + it.name());
   } else if (given->isArray()) {
-    for (const Json::Value& element : *given) {
+    for (Json::ArrayIndex i = 0; i < given->size(); ++i) {
+      const Json::Value& element = (*given)[i];
       if (!element.isObject()) continue;
       const std::string name = _json_required_string(element, "name", "NAME");
-      groups[name] = firstInt(element, {"id", "ID"}, 0);
+      groups[name] = firstInt(element, at + "[" + std::to_string(i) + "]", {"id", "ID"}, 0);
     }
   }
 }
@@ -277,10 +303,11 @@ constexpr ElementKind kTwoNodeKinds[] = {{"RTH", RTH}, {"GTH", GTH}, {"CPS", CPS
 // else "value". A value that is no finite number ("1/0", "sqrt(-1)") is
 // refused here, with its element: later it would fail with an unrelated
 // message or not at all.
-double elementValue(const Json::Value& e, const std::string& name, const char* lower = nullptr,
-                    const char* upper = nullptr) {
-  const Json::Value* own = lower != nullptr ? firstMember(e, {lower, upper}) : nullptr;
-  const double value = own != nullptr ? _json_to_double(*own, 0.0) : _json_required_double(e);
+double elementValue(const Json::Value& e, const std::string& at, const std::string& name,
+                    const char* lower = nullptr, const char* upper = nullptr) {
+  std::string where;
+  const Json::Value* own = lower != nullptr ? firstKeyed(e, at, {lower, upper}, where) : nullptr;
+  const double value = own != nullptr ? _json_to_double(*own, 0.0, where) : _json_required_double(e, at);
   if (std::isfinite(value)) return value;
   const Json::Value& given = own != nullptr ? *own : *firstMember(e, {"value", "VALUE"});
   char number[32];
@@ -290,8 +317,8 @@ double elementValue(const Json::Value& e, const std::string& name, const char* l
                   e);
 }
 
-NetworkElement readNetworkElement(const Json::Value& e, Json::ArrayIndex index,
-                                  NetworkModel& model) {
+NetworkElement readNetworkElement(const Json::Value& e, const std::string& at,
+                                  Json::ArrayIndex index, NetworkModel& model) {
   if (!e.isObject()) errorJsonReader("thermal_network elements must be objects.", e);
   const std::string type = upperAscii(_json_required_string(e, "type", "TYPE"));
   NetworkElement element;
@@ -306,34 +333,34 @@ NetworkElement readNetworkElement(const Json::Value& e, Json::ArrayIndex index,
     const std::string node2 = _json_required_string(e, "node2", "NODE2");
     element.node1 = model.nodes.getOrCreateNodeId(node1);
     element.node2 = model.nodes.getOrCreateNodeId(node2);
-    element.value = elementValue(e, element.name);
+    element.value = elementValue(e, at, element.name);
     return element;
   }
   if (type == "TEMP" || type == "HEAT") {
     element.type = type == "TEMP" ? TEMP : HEAT;
     element.node1 = model.nodes.getOrCreateNodeId(_json_required_string(e, "node", "NODE"));
-    element.value = type == "TEMP" ? elementValue(e, element.name, "temperature", "TEMPERATURE")
-                                   : elementValue(e, element.name, "heat", "HEAT");
+    element.value = type == "TEMP" ? elementValue(e, at, element.name, "temperature", "TEMPERATURE")
+                                   : elementValue(e, at, element.name, "heat", "HEAT");
     return element;
   }
   if (type == "FEMH") {
     element.type = FEMH;
     element.surface = _json_required_string(e, "surface", "SURFACE");
     element.node1 = model.nodes.getOrCreateNodeId(_json_required_string(e, "node", "NODE"));
-    element.value = elementValue(e, element.name, "h", "H");
+    element.value = elementValue(e, at, element.name, "h", "H");
     return element;
   }
   errorJsonReader("unsupported thermal_network element type: " + type, e);
 }
 
-void readElements(const Json::Value& network, NetworkModel& model) {
+void readElements(const Json::Value& network, const std::string& networkAt, NetworkModel& model) {
   const Json::Value* elements = member(network, "elements");
   if (elements == nullptr || !elements->isArray()) {
     errorJsonReader("thermal_network requires an elements array.", network);
   }
   std::set<std::string> names;
   for (Json::ArrayIndex i = 0; i < elements->size(); ++i) {
-    NetworkElement element = readNetworkElement((*elements)[i], i, model);
+    NetworkElement element = readNetworkElement((*elements)[i], networkAt + "/elements[" + std::to_string(i) + "]", i, model);
     // Reports, flows and messages name elements: one name, one element.
     if (!names.insert(element.name).second)
       errorJsonReader("thermal_network contains a duplicate element name '" + element.name + "'.", (*elements)[i]);
@@ -354,10 +381,10 @@ void resetNetworkInput(controller::THERMAL_NETWORK_INPUT& input) {
 
 // A request array from the top level, then from the network object.
 template <class Read>
-void readBothPlaces(const Json::Value& document, const Json::Value& network, const char* key,
-                    Read read) {
-  read(_json_member(document, key));
-  read(_json_member(network, key));
+void readBothPlaces(const Json::Value& document, const Json::Value& network, const std::string& networkAt,
+                    const char* key, Read read) {
+  read(_json_member(document, key), key);
+  read(_json_member(network, key), networkAt + "/" + key);
 }
 
 }  // namespace
@@ -370,34 +397,36 @@ std::string _json_required_string(const Json::Value& object, const char* key, co
   return text;
 }
 
-double _json_required_double(const Json::Value& object) {
-  const Json::Value* value = firstMember(object, {"value", "VALUE"});
+double _json_required_double(const Json::Value& object, const std::string& at) {
+  std::string where;
+  const Json::Value* value = firstKeyed(object, at, {"value", "VALUE"}, where);
   if (value == nullptr) errorJsonReader("No required thermal_network key found: value", object);
-  return _json_to_double(*value, 0.0);
+  return _json_to_double(*value, 0.0, where);
 }
 
-void _readAutoSurfaceGroupsArray(const Json::Value& array) {
-  forEachObject(array, [](const Json::Value& e) {
-    conditions.thermal_network_input.auto_surface_groups.push_back(readAutoSurfaceGroup(e));
+void _readAutoSurfaceGroupsArray(const Json::Value& array, const std::string& at) {
+  forEachObject(array, at, [](const Json::Value& e, const std::string& eAt) {
+    conditions.thermal_network_input.auto_surface_groups.push_back(readAutoSurfaceGroup(e, eAt));
   });
 }
 
-void _readGapPairingDiagnosticsArray(const Json::Value& array) {
-  forEachObject(array, [](const Json::Value& e) {
-    conditions.thermal_network_input.gap_pairing_diagnostics.push_back(readGapPairing(e));
+void _readGapPairingDiagnosticsArray(const Json::Value& array, const std::string& at) {
+  forEachObject(array, at, [](const Json::Value& e, const std::string& eAt) {
+    conditions.thermal_network_input.gap_pairing_diagnostics.push_back(readGapPairing(e, eAt));
   });
 }
 
-void _readInterfaceThermalResistancesArray(const Json::Value& array) {
-  forEachObject(array, [](const Json::Value& e) {
+void _readInterfaceThermalResistancesArray(const Json::Value& array, const std::string& at) {
+  forEachObject(array, at, [](const Json::Value& e, const std::string& eAt) {
     conditions.thermal_network_input.interface_thermal_resistances.push_back(
-        readInterfaceResistance(e));
+        readInterfaceResistance(e, eAt));
   });
 }
 
-void _readGapThermalCouplingsArray(const Json::Value& array, const std::string& category) {
-  forEachObject(array, [&category](const Json::Value& e) {
-    conditions.thermal_network_input.gap_thermal_couplings.push_back(readGapCoupling(e, category));
+void _readGapThermalCouplingsArray(const Json::Value& array, const std::string& at,
+                                   const std::string& category) {
+  forEachObject(array, at, [&category](const Json::Value& e, const std::string& eAt) {
+    conditions.thermal_network_input.gap_thermal_couplings.push_back(readGapCoupling(e, eAt, category));
   });
 }
 
@@ -414,18 +443,19 @@ void readJsonThermalNetworkBlock() {
     if (network == nullptr || !network->isObject()) return;
   }
 
-  readBothPlaces(document, *network, "auto_surface_groups", _readAutoSurfaceGroupsArray);
-  readBothPlaces(document, *network, "gap_pairing_diagnostics", _readGapPairingDiagnosticsArray);
-  readBothPlaces(document, *network, "gap_thermal_couplings",
-                 [](const Json::Value& a) { _readGapThermalCouplingsArray(a, "gap"); });
-  readBothPlaces(document, *network, "surface_thermal_couplings",
-                 [](const Json::Value& a) { _readGapThermalCouplingsArray(a, "surface"); });
-  readBothPlaces(document, *network, "interface_thermal_resistances",
+  readBothPlaces(document, *network, networkKey, "auto_surface_groups", _readAutoSurfaceGroupsArray);
+  readBothPlaces(document, *network, networkKey, "gap_pairing_diagnostics",
+                 _readGapPairingDiagnosticsArray);
+  readBothPlaces(document, *network, networkKey, "gap_thermal_couplings",
+                 [](const Json::Value& a, const std::string& at) { _readGapThermalCouplingsArray(a, at, "gap"); });
+  readBothPlaces(document, *network, networkKey, "surface_thermal_couplings",
+                 [](const Json::Value& a, const std::string& at) { _readGapThermalCouplingsArray(a, at, "surface"); });
+  readBothPlaces(document, *network, networkKey, "interface_thermal_resistances",
                  _readInterfaceThermalResistancesArray);
 
-  readSurfaceGroups(*network, input.surface_groups);
+  readSurfaceGroups(*network, networkKey, input.surface_groups);
   registerListedNodes(*network, input.network_model.nodes);
-  readElements(*network, input.network_model);
+  readElements(*network, networkKey, input.network_model);
 
   // The numbering is built only to check the network; the assembly builds its own.
   ThermalNetworkDofMap check;

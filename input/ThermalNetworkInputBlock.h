@@ -18,13 +18,16 @@
 // result is the error "No required thermal_network key found: " + key.
 std::string _json_required_string(const Json::Value& object, const char* key,
                                   const char* key2 = nullptr);
-// "value", else "VALUE", by _json_to_double with fallback 0; neither present
-// is the error "No required thermal_network key found: value".
-double _json_required_double(const Json::Value& object);
+// "value", else "VALUE", by _json_to_double with fallback 0, a text refused
+// naming at + "/value"; neither present is the error "No required
+// thermal_network key found: value".
+double _json_required_double(const Json::Value& object, const std::string& at);
 
 // Each object element of a non-empty array becomes one spec appended to its
-// list in conditions.thermal_network_input; other elements are skipped.
-void _readAutoSurfaceGroupsArray(const Json::Value& array);
-void _readGapPairingDiagnosticsArray(const Json::Value& array);
-void _readInterfaceThermalResistancesArray(const Json::Value& array);
-void _readGapThermalCouplingsArray(const Json::Value& array, const std::string& category);
+// list in conditions.thermal_network_input; other elements are skipped. A
+// value refused names its path, at + "[i]/key".
+void _readAutoSurfaceGroupsArray(const Json::Value& array, const std::string& at);
+void _readGapPairingDiagnosticsArray(const Json::Value& array, const std::string& at);
+void _readInterfaceThermalResistancesArray(const Json::Value& array, const std::string& at);
+void _readGapThermalCouplingsArray(const Json::Value& array, const std::string& at,
+                                   const std::string& category);

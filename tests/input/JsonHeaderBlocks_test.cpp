@@ -190,7 +190,7 @@ TEST(JsonHeaderBlocks, KeyMessages) {
   }
 }
 
-// Rejections that show the offending value ("check below").
+// Rejections that show the offending value before the reason.
 TEST(JsonHeaderBlocks, ValueMessages) {
   struct Case {
     std::string text;
@@ -248,9 +248,12 @@ TEST(JsonHeaderBlocks, ValueMessages) {
     // The value shown, in the library's own styled layout (wrapped in an
     // array so that scalars parse too).
     const std::string shown = parse("[" + c.shown + "]")[0u].toStyledString();
-    const std::string message = "ERROR: " + c.textPart + "\n check below\n " + shown + "\n";
+    std::string reason = c.textPart;
+    while (!reason.empty() && reason.back() == '\n') reason.pop_back();
+    // Printed as a line; thrown without the line end, which the entry points add.
+    const std::string message = "ERROR: in this value:\n " + shown + reason + "\n";
     EXPECT_EQ(out.first, message) << c.text;
-    EXPECT_EQ(out.second, message) << c.text;
+    EXPECT_EQ(out.second, message.substr(0, message.size() - 1)) << c.text;
     const std::string log = inputtest::afterReader(run.checkLog());
     ASSERT_GE(log.size(), message.size()) << c.text;
     EXPECT_EQ(log.substr(log.size() - message.size()), message) << c.text;

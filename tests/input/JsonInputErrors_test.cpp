@@ -44,10 +44,10 @@ TEST(JsonInputErrors, ValueMessageWithStyledValue) {
   const Json::Value block = parse(R"({"z":1,"y":[1,2]})");
   const auto out = capture([&] { errorJsonReader(" No STATIC or AC or WAVE keys found.", block); });
   const std::string message =
-      "ERROR:  No STATIC or AC or WAVE keys found.\n check below\n {\n\t\"z\" : 1,\n\t\"y\" : \n"
-      "\t[\n\t\t1,\n\t\t2\n\t]\n}\n\n";
+      "ERROR: in this value:\n {\n\t\"z\" : 1,\n\t\"y\" : \n"
+      "\t[\n\t\t1,\n\t\t2\n\t]\n}\n No STATIC or AC or WAVE keys found.\n";
   EXPECT_EQ(out.first, message);
-  EXPECT_EQ(out.second, message);
+  EXPECT_EQ(out.second, message.substr(0, message.size() - 1));
   EXPECT_EQ(run.checkLog(), "{}\n" + message);
 }
 

@@ -138,7 +138,7 @@ TEST(MaterialInput, SurfaceNumbersFromEveryPlace) {
       "CONTACT_PAIRS": [{"SLAVE_SMAT": 5, "SLAVE_SURFACE_ID": 30, "MASTER_SURFACE": 13},
                         {"SLAVE_SURFACE_ID": 14}]
     },
-    "PotentialSources": {"TPOTSUF": [{"SMAT": 15, "SMAT_ID": 31}, {"SMAT_ID": 16}, 8]}
+    "PotentialSources": {"TPOTSUF": [{"SMAT": 15, "SMAT_ID": 31, "TIME_ID": 0}, {"SMAT": 16, "TIME_ID": 0}]}
   })");
   EXPECT_EQ(ids(conditions.surface_properties), (std::vector<int>{2, 5, 7, 9, 11, 12, 13, 14, 15, 16}));
   EXPECT_EQ(fem::MaterialProperty::no_surfaceProperties, 10);
@@ -152,8 +152,8 @@ TEST(MaterialInput, SurfaceNumbersFromEveryPlace) {
 // that the sources find it when the mesh is prepared.
 TEST(MaterialInput, SurfaceNumbersFromTheSourcesObjectInUse) {
   LoggedRun run;
-  readControl(R"({"ElectrostaticSources": {"EPOTSUF": [{"SMAT": 6}]},
-                  "PotentialSources": {"EPOTSUF": [{"SMAT": 8}]}})");
+  readControl(R"({"ElectrostaticSources": {"EPOTSUF": [{"SMAT": 6, "TIME_ID": 0}]},
+                  "PotentialSources": {"EPOTSUF": [{"SMAT": 8, "TIME_ID": 0}]}})");
   EXPECT_EQ(ids(conditions.surface_properties), (std::vector<int>{6}));
   ASSERT_EQ(conditions.potential_source_count, 1);
   EXPECT_EQ(conditions.potential_source_set->sources[0]->propertyNumber, 6);

@@ -127,14 +127,15 @@ TEST(PotentialSourceInput, SourcesObject) {
   readControl("s.json", R"({
     "17_Field_Source": [{"TCONV": {"SMAT_ID": 1, "H": 5, "T_INF": 0}}],
     "13_Electric_Sources": {
-      "EPOTSUF": [{"SERIES": 9, "SMAT": 3, "TYPE": 0, "UNIT": 2}, {"SMAT": 4, "POT_OR_CHARGE": 1, "TYPE": 0, "TIME_ID": 1}],
-      "TPOTSUF": [{"SMAT": 99}],
-      "TPOTNODE": [{"SMAT": 5, "NODE_IDS": [1, 2, 3], "VALUES": [0.5, "2/4"]},
-                   {"SMAT": 6, "DATA": [{"NODE": 7, "NODE_ID": 8, "VALUE": 1}, {"NODE_ID": 9}]},
+      "EPOTSUF": [{"SERIES": 9, "SMAT": 3, "TYPE": 0, "UNIT": 2, "TIME_ID": 0},
+                  {"SMAT": 4, "POT_OR_CHARGE": 1, "TYPE": 0, "TIME_ID": 1}],
+      "TPOTSUF": [{"SMAT": 99, "TIME_ID": 0}],
+      "TPOTNODE": [{"SMAT": 5, "NODE_IDS": [1, 2, 3], "VALUES": [0.5, "2/4", 0]},
+                   {"SMAT": 6, "DATA": [{"NODE": 7, "NODE_ID": 8, "VALUE": 1}, {"NODE_ID": 9, "VALUE": 0}]},
                    {"SMAT": 7}],
-      "EPOTVOL": [{"MAT": 8, "UNIT": 0, "TIME_ID": 1}, {"VMAT": 9, "MAT": 10, "DATA": [0, 0]}]
+      "EPOTVOL": [{"MAT": 8, "UNIT": 0, "TIME_ID": 1}, {"VMAT": 9, "MAT": 10, "DATA": [0, 0], "TIME_ID": 0}]
     },
-    "PotentialSources": {"EPOTSUF": [{"SMAT": 100}]},
+    "PotentialSources": {"EPOTSUF": [{"SMAT": 100, "TIME_ID": 0}]},
     "18_Time_Function": [{"TIME_ID": 1, "C0": 2.5}]
   })");
   const auto P = PotentialSource::POTENTIAL_GIVEN_SURFACE;

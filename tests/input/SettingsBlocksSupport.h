@@ -64,7 +64,7 @@ std::string rejection(Read read) {
 
 // The layout of an input error that echoes a JSON value.
 inline std::string errorWithValue(const std::string& text, const Json::Value& value) {
-  return "ERROR: " + text + "\n check below\n " + value.toStyledString() + "\n";
+  return "ERROR: in this value:\n " + value.toStyledString() + text;
 }
 
 }  // namespace settingstest

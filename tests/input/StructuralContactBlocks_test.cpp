@@ -150,13 +150,13 @@ TEST_F(StructuralContactBlocks, ListsAreEmptiedAndScalarsKeptWhenAbsent) {
   conditions.contact_input.CONTACT_PAIRS.resize(1);
   conditions.motor_nvh_input.tooth_force_mapping.TEETH.resize(1);
   conditions.structural_input.structural_modal.NUM_MODES = 4;
-  readRuntimeParameters(R"({"13_Boundary_Conditions": {"STRUCTURAL_MODAL": {"NUM_MODES": ""}}})");
+  readRuntimeParameters(R"({"13_Boundary_Conditions": {"STRUCTURAL_MODAL": {}}})");
   EXPECT_TRUE(s.STRUCTURAL_NODAL_LOADS.empty());
   EXPECT_TRUE(s.cyclic_sector_constraints.empty());
   EXPECT_TRUE(s.radial_support_constraints.empty());
   EXPECT_TRUE(contact.CONTACT_PAIRS.empty());
   EXPECT_TRUE(conditions.motor_nvh_input.tooth_force_mapping.TEETH.empty());
-  EXPECT_EQ(s.structural_modal.NUM_MODES, 4);  // an empty string keeps the value
+  EXPECT_EQ(s.structural_modal.NUM_MODES, 4);  // an absent key keeps the value
 
   // Without the boundary block nothing is emptied.
   conditions.structural_input.STRUCTURAL_NODAL_LOADS.resize(2);
@@ -220,6 +220,14 @@ std::string refusalOf(Call call) {
     return refusal.what();
   }
   return "";
+}
+
+// An empty text is no number: it does not stand for the value kept.
+TEST_F(StructuralContactBlocks, EmptyTextIsRefusedNamingItsKey) {
+  EXPECT_EQ(refusalOf([] {
+              readRuntimeParameters(R"({"13_Boundary_Conditions": {"STRUCTURAL_MODAL": {"NUM_MODES": ""}}})");
+            }),
+            "ERROR: NUM_MODES: an empty text is no number");
 }
 
 TEST_F(StructuralContactBlocks, EntriesGivenApartForOneNodeHoldEveryComponent) {

@@ -162,6 +162,62 @@ REFUSALS = {
         "ring", at("5_Convergence_Conditions", "SOLVER")(7),
         "ERROR: 5_Convergence_Conditions/SOLVER: SOLVER 7 is no solver number; it takes 0, 1, 2, 3, 4, 10, "
         "11 or 20"),
+    # Texts in lists and in the blocks with readers of their own name their path.
+    "word for a network value": (
+        "thermal_network_port", at("thermal_network", "elements", 1, "value")("fast"),
+        f'ERROR: thermal_network/elements[1]/value: "fast" {NOT_WHOLE}'),
+    "word for a film of the network": (
+        "thermal_network_port", at("thermal_network", "elements", 0, "h")("500 W/m2K"),
+        f'ERROR: thermal_network/elements[0]/h: "500 W/m2K" {NOT_WHOLE}'),
+    "word in a volume heat request": (
+        "ring", lambda d: d.update({"thermal_volume_heat_sources": [{"name": "coil", "qvol": "fast"}]}),
+        f'ERROR: thermal_volume_heat_sources[0]/qvol: "fast" {NOT_WHOLE}'),
+    "word in a volume heat phase": (
+        "ring", lambda d: d.update({"thermal_volume_heat_sources": [
+            {"name": "coil", "phases": [{"name": "U", "current_rms": "10 A"}]}]}),
+        f'ERROR: thermal_volume_heat_sources[0]/phases[0]/current_rms: "10 A" {NOT_WHOLE}'),
+    "word in the bulk-data import": (
+        "ring", lambda d: d.update({"bdf_import": {"property_to_material": {"1": "one"}}}),
+        f'ERROR: bdf_import/property_to_material/1: "one" {NOT_WHOLE}'),
+    "word for a fixed displacement": (
+        "structural_lame_ring", at(BC, "STRUCTURAL_DISPLACEMENT_BC", 0, "UX")("fast"),
+        f'ERROR: 13_Boundary_Conditions/STRUCTURAL_DISPLACEMENT_BC[0]/UX: "fast" {NOT_WHOLE}'),
+    "empty fixed displacement": (
+        "structural_lame_ring", at(BC, "STRUCTURAL_DISPLACEMENT_BC", 0, "UZ")(""),
+        "ERROR: 13_Boundary_Conditions/STRUCTURAL_DISPLACEMENT_BC[0]/UZ: an empty text is no number"),
+    "empty conductivity": (
+        "ring", CONDUCTIVITY(""),
+        "ERROR: 16_Material_Properties/16_1_3D_Element_Properties[0]/ThermalProperty/CONDUCTIVITY: an empty "
+        "text is no number"),
+    "word for a pressure": (
+        "structural_lame_ring", at(BC, "STRUCTURAL_SURFACE_PRESSURES", 0, "PRESSURE")("1e7 Pa"),
+        f'ERROR: 13_Boundary_Conditions/STRUCTURAL_SURFACE_PRESSURES[0]/PRESSURE: "1e7 Pa" {NOT_WHOLE}'),
+    "word for a contact distance": (
+        "contact_block", at(BC, "CONTACT_PAIRS", 0, "SEARCH_DISTANCE")("near"),
+        f'ERROR: 13_Boundary_Conditions/CONTACT_PAIRS[0]/SEARCH_DISTANCE: "near" {NOT_WHOLE}'),
+    "word for a tooth angle": (
+        "vibration_sound", at(BC, "TOOTH_FORCE_MAPPING")(
+            {"ENABLED": 0, "TEETH": [{"TOOTH_ID": 1, "SMAT_ID": 5, "ANGLE_RAD": "pi/4"}]}),
+        f'ERROR: 13_Boundary_Conditions/TOOTH_FORCE_MAPPING/TEETH[0]/ANGLE_RAD: "pi/4" {NOT_WHOLE}'),
+    "word in the sources object": (
+        "ring", lambda d: d.update({"PotentialSources": {"TPOTSUF": [{"SMAT": "eleven", "TIME_ID": 1}]}}),
+        f'ERROR: PotentialSources/TPOTSUF[0]/SMAT: "eleven" {NOT_WHOLE}'),
+    # The sources object's members without a default are required as in 17_Field_Source.
+    "sources object surface without time function": (
+        "ring", lambda d: d.update({"PotentialSources": {"TPOTSUF": [{"SERIES": 4, "SMAT": 11}]}}),
+        'ERROR: PotentialSources/TPOTSUF[0]: it has no "TIME_ID", which has no default'),
+    "sources object surface without surface": (
+        "ring", lambda d: d.update({"ElectrostaticSources": {"EPOTSUF": [{"TIME_ID": 1}]}}),
+        'ERROR: ElectrostaticSources/EPOTSUF[0]: it has no "SMAT", which has no default'),
+    "sources object volume without material": (
+        "ring", lambda d: d.update({"PotentialSources": {"TPOTVOL": [{"TIME_ID": 2}]}}),
+        'ERROR: PotentialSources/TPOTVOL[0]: it has no "VMAT" or "MAT", which has no default'),
+    "sources object node without value": (
+        "ring", lambda d: d.update({"PotentialSources": {"TPOTNODE": [{"DATA": [{"NODE": 1}]}]}}),
+        'ERROR: PotentialSources/TPOTNODE[0]/DATA[0]: it has no "VALUE", which has no default'),
+    "sources object values shorter than nodes": (
+        "ring", lambda d: d.update({"PotentialSources": {"TPOTNODE": [{"NODE_IDS": [1, 2], "VALUES": [5.0]}]}}),
+        "ERROR: PotentialSources/TPOTNODE[0]: VALUES must be an array with one value per entry of NODE_IDS (2)"),
 }
 
 
@@ -232,6 +288,20 @@ WARNINGS = {
     "misspelt key of a numbered block": (
         "ring", at("5_Convergence_Conditions", "MAX_ITERATION")(10),
         ["unknown input member 5_Convergence_Conditions/MAX_ITERATION is ignored"]),
+    "import key in the thermal network": (
+        "thermal_network_port", at("thermal_network", "qvol_enabled")(0),
+        ["input member thermal_network/qvol_enabled is ignored: thermal_network does not take qvol_enabled; "
+         "it is read in bdf_import"]),
+    "film key of the network at its top": (
+        "thermal_network_port", at("thermal_network", "node_match_tolerance")(1e-6),
+        ["input member thermal_network/node_match_tolerance is ignored: thermal_network does not take "
+         "node_match_tolerance; it is read in gap_thermal_couplings, surface_thermal_couplings"]),
+    "misspelt key of a network element": (
+        "thermal_network_port", at("thermal_network", "elements", 1, "valeu")(5.0),
+        ["unknown input member thermal_network/elements[1]/valeu is ignored"]),
+    "import key in the mesh object": (
+        "ring", lambda d: d.update({"mesh": {"qvol_enabled": 1}}),
+        ["input member mesh/qvol_enabled is ignored: mesh does not take qvol_enabled; it is read in bdf_import"]),
 }
 
 
@@ -279,3 +349,29 @@ def test_misspelt_mesh_format_lists_the_formats_read(tmp_path):
     assert result.returncode == 255
     assert "The mesh formats read are ORMEL, FEMAP and NASTRAN (NONE reads FEMAP)." in result.stderr
     assert "IDEAS" not in result.stderr and "GMSH" not in result.stderr
+
+
+def test_reader_error_ends_with_its_reason(tmp_path):
+    """A reader that shows the offending JSON value shows it before the reason."""
+    tmp_path = copy("thermal_network_port", tmp_path)
+    doc = document("thermal_network_port")
+    doc["thermal_network"]["elements"][1]["type"] = "XYZ"
+    (tmp_path / "in.json").write_text(json.dumps(doc))
+    result = run(tmp_path)
+    assert result.returncode == 255
+    lines = result.stderr.splitlines()
+    first = len(lines) - 1 - lines[::-1].index("ERROR: in this value:")
+    assert lines[-1] == "unsupported thermal_network element type: XYZ"
+    assert json.loads("\n".join(lines[first + 1:-1])) == doc["thermal_network"]["elements"][1]
+    assert "unsupported thermal_network element type: XYZ" in (tmp_path / "check").read_text().splitlines()
+
+
+def test_module_record_names_the_key_of_a_list_entry(tmp_path, capfd):
+    example, change, reason = REFUSALS["word for a fixed displacement"]
+    doc = document(example)
+    change(doc)
+    record = Velostra.run(doc, str(tmp_path))
+    assert (record["success"], record["error_code"], record["message"]) == (False, 2, reason)
+    err = capfd.readouterr().err
+    assert err.count(reason) == 1
+    assert "Failed to parse expression" not in err
