@@ -5,6 +5,7 @@
 #include "core/io/Error.h"
 #include "core/io/Logs.h"
 #include "input/InputDocument.h"
+#include "input/InputRefusal.h"
 
 namespace {
 
@@ -19,20 +20,6 @@ namespace {
 
 [[noreturn]] void report(const std::string& message) { report(message, message); }
 
-const char* kindOf(const Json::Value& value) {
-  switch (value.type()) {
-    case Json::nullValue: return "null";
-    case Json::intValue:
-    case Json::uintValue:
-    case Json::realValue: return "a number";
-    case Json::stringValue: return "a string";
-    case Json::booleanValue: return "a boolean";
-    case Json::arrayValue: return "an array";
-    case Json::objectValue: return "an object";
-  }
-  return "a value";
-}
-
 // Member names shown before the rest is only counted.
 constexpr int kNamesShown = 30;
 
@@ -41,9 +28,9 @@ constexpr int kNamesShown = 30;
 void errorJsonDocument(std::string text, const Json::Value& document, const char* key) {
   std::string found;
   if (!document.isObject()) {
-    found = std::string("the document is ") + kindOf(document) + ", not an object";
+    found = std::string("the document is ") + io::jsonKindOf(document) + ", not an object";
   } else if (key != nullptr && document.isMember(key)) {
-    found = std::string("its member \"") + key + "\" is " + kindOf(document[key]) + ", not an object";
+    found = std::string("its member \"") + key + "\" is " + io::jsonKindOf(document[key]) + ", not an object";
   } else if (document.empty()) {
     found = "the document has no members";
   } else {
