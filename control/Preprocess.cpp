@@ -1,6 +1,7 @@
 // Phase 2: load the mesh and prepare everything that depends only on the
-// mesh and the input. Each step is one function; a fatal condition refuses
-// the run with the mesh error code and its reason.
+// mesh and the input. Each step is one function, named by its comment and
+// called in order by MainController::preprocess below; a fatal condition
+// refuses the run with the mesh error code and its reason.
 #include <cstdio>
 #include <vector>
 
@@ -40,9 +41,9 @@ bool bulkDataImport() {
   return conditions.INPUT_MESH_FILE == io::NASTRAN && conditions.bdf_import_input.enabled != 0;
 }
 
-// Step 2: the reader of the mesh type; none for a bulk-data import, whose
-// importer reads the file itself. Any other type ends the run, and so does
-// a mesh file that cannot be opened, each with its reason.
+// Create the mesh reader: the reader of the mesh type; none for a bulk-data
+// import, whose importer reads the file itself. Any other type ends the run,
+// and so does a mesh file that cannot be opened, each with its reason.
 std::unique_ptr<io::MeshReader> createReader(io::File* meshFile, const char* path) {
   const io::file_type type = conditions.INPUT_MESH_FILE;
   if (type != io::ORMEL && type != io::FEMAP && type != io::NASTRAN) refuseMeshFormat(type);
@@ -65,7 +66,8 @@ std::unique_ptr<io::MeshReader> createReader(io::File* meshFile, const char* pat
   return reader;
 }
 
-// Step 3: the catalogue is built once per process.
+// Build the element-type catalogue (surface types for a 2D structural
+// model), once per process.
 void initializeElementTypes() {
   if (is2DStructural()) {
     utility::Checker::printCheck("preprocess: initialize 2D surface element types\n");
@@ -77,7 +79,8 @@ void initializeElementTypes() {
   utility::Checker::printCheck("preprocess: element type initialization completed\n");
 }
 
-// Steps 4 to 6; the reader is released right after loading.
+// Load the mesh, or import it from bulk data, and refuse an empty one; the
+// reader is released right after loading.
 void loadMesh(MainController& controller, std::unique_ptr<io::MeshReader> reader) {
   utility::Checker::printCheck("preprocess: loadMesh start\n");
   if (bulkDataImport()) {
@@ -91,7 +94,7 @@ void loadMesh(MainController& controller, std::unique_ptr<io::MeshReader> reader
   utility::Checker::printCheck("preprocess: mesh is valid\n");
 }
 
-// Step 7.
+// Convert to second order when the input asks for it (ELEMENT_ORDER 2).
 void convertToSecondOrder(fem::Mesh* mesh) {
   if (conditions.ELEMENT_ORDER != 2) return;
   utility::Checker::printCheck("preprocess: second-order mesh conversion start\n");
@@ -99,16 +102,17 @@ void convertToSecondOrder(fem::Mesh* mesh) {
   utility::Checker::printCheck("preprocess: second-order mesh conversion completed\n");
 }
 
-// Step 9.
+// Define the mesh: bind materials, classify nodes and faces, set the
+// potential sources.
 void defineMesh(fem::Mesh* mesh) {
   utility::Checker::printCheck("preprocess: defineMesh start\n");
   mesh->defineMesh();
   utility::Checker::printCheck("defineMesh completed.\n");
 }
 
-// Step 11: after a bulk-data import every volume element needs a positive
-// volume. The volumes come from the element matrices, so there is nothing to
-// check when those were not computed.
+// Check the imported volumes: after a bulk-data import every volume element
+// needs a positive volume. The volumes come from the element matrices, so
+// there is nothing to check when those were not computed.
 void checkImportedVolumes(fem::Mesh* mesh, bool volumesComputed) {
   if (!volumesComputed || conditions.bdf_import_input.enabled == 0 || !mesh->elementSet) return;
   for (const fem::VolumeElement& element : mesh->elementSet->volumeElements) {
@@ -120,9 +124,9 @@ void checkImportedVolumes(fem::Mesh* mesh, bool volumesComputed) {
   }
 }
 
-// Step 16: a report its writer declines (a node it cannot place, a cell
-// type VTK cannot hold) does not end the run; one that cannot be written
-// does, like every other file of the run.
+// Write the boundary-face reports and the mesh as VTK: a report its writer
+// declines (a node it cannot place, a cell type VTK cannot hold) does not end
+// the run; one that cannot be written does, like every other file of the run.
 void writeBoundaryFaces(fem::Mesh* mesh, const std::vector<fem::BoundaryFace>& faces) {
   io::takeWriteFailure();  // a reason kept from before is not this step's
   std::FILE* csv = io::openWritten("boundary_faces.csv");
@@ -144,7 +148,8 @@ void writeBoundaryFaces(fem::Mesh* mesh, const std::vector<fem::BoundaryFace>& f
   utility::Checker::printCheck("writeBoundaryFaces completed.\n");
 }
 
-// Step 18. Returns whether "post_geom.neu" counts as written.
+// Export the post-processing mesh ("post_geom.neu" or "post_geom.orm").
+// Returns whether "post_geom.neu" counts as written.
 bool exportPostMesh(PostMeshExport& postMesh, fem::Mesh* mesh) {
   if (!postMesh.hasWriter()) return false;
   if (is2DStructural() && postMesh.type() == io::FEMAP) {
@@ -157,7 +162,9 @@ bool exportPostMesh(PostMeshExport& postMesh, fem::Mesh* mesh) {
   return postMesh.type() == io::FEMAP;
 }
 
-// Step 19: modal runs need a FEMAP mesh for their mode shapes.
+// Write the supplemental modal mesh: modal runs need a FEMAP mesh for their
+// mode shapes, written here when the post-processing mesh export wrote no
+// FEMAP mesh.
 void writeSupplementalModalMesh(fem::Mesh* mesh, bool femapWritten) {
   if (conditions.ANALYSIS_TYPE != 2 || conditions.structural_input.structural_modal.ENABLED == 0 ||
       femapWritten)
