@@ -189,15 +189,7 @@ def run_main(directory, doc, expect_success=True):
 
 
 def read_displacements(path):
-    """{node id: (ux, uy, uz)} from the VTK result, read by VTK itself."""
-    import vtk
-    from vtk.util.numpy_support import vtk_to_numpy
-    reader = vtk.vtkUnstructuredGridReader()
-    reader.SetFileName(str(path))
-    reader.ReadAllScalarsOn()
-    reader.ReadAllVectorsOn()
-    reader.Update()
-    grid = reader.GetOutput()
-    points = vtk_to_numpy(grid.GetPoints().GetData())
-    u = vtk_to_numpy(grid.GetPointData().GetArray("displacement"))
-    return grid, points, u
+    """(grid, points, displacements) of the VTK result, read by VTK itself."""
+    from vtk_grid import array, points, read_grid
+    grid = read_grid(path)
+    return grid, points(grid), array(grid.GetPointData(), "displacement")
