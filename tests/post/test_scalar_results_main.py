@@ -17,7 +17,7 @@ import vtk
 
 sys.path.insert(0, str(Path(__file__).resolve().parents[1]))
 from example_copy import copy_example  # noqa: E402
-from ormel_text import write_ormel  # noqa: E402
+from ormel_text import hexahedron, write_ormel  # noqa: E402
 from csv_table import csv_rows  # noqa: E402
 from vtk_grid import array, cell_sizes, cell_types, points, read_grid  # noqa: E402
 
@@ -42,9 +42,7 @@ def box_mesh(path, n, size, faces):
     for k in range(nz):
         for j in range(ny):
             for i in range(nx):
-                elements.append((308, 1, [nid(i, j, k), nid(i + 1, j, k), nid(i + 1, j + 1, k), nid(i, j + 1, k),
-                                          nid(i, j, k + 1), nid(i + 1, j, k + 1), nid(i + 1, j + 1, k + 1),
-                                          nid(i, j + 1, k + 1)]))
+                elements.append((308, 1, hexahedron(nid, i, j, k)))
     counts = (nx, ny, nz)
     for prop, (axis, side) in faces.items():
         a, b = [d for d in range(3) if d != axis]

@@ -19,7 +19,7 @@ import pytest
 
 sys.path.insert(0, str(Path(__file__).resolve().parents[1]))
 from csv_table import csv_rows  # noqa: E402
-from ormel_text import write_ormel  # noqa: E402
+from ormel_text import hexahedron, write_ormel  # noqa: E402
 from system_files import node_numbering, read_binary_vector  # noqa: E402
 from thermal_documents import thermal_document  # noqa: E402
 
@@ -46,9 +46,7 @@ def ring(inner, outer, around, turn, first, material, groups):
     for k in range(NZ):
         for j in range(around):
             for i in range(NR):
-                cells.append((308, material, [nid(i, j, k), nid(i + 1, j, k), nid(i + 1, j + 1, k), nid(i, j + 1, k),
-                                              nid(i, j, k + 1), nid(i + 1, j, k + 1), nid(i + 1, j + 1, k + 1),
-                                              nid(i, j + 1, k + 1)]))
+                cells.append((308, material, hexahedron(nid, i, j, k)))
             for i, group in ((0, groups[0]), (NR, groups[1])):
                 faces.append((204, group, [nid(i, j, k), nid(i, j + 1, k), nid(i, j + 1, k + 1), nid(i, j, k + 1)]))
     return nodes, cells, faces

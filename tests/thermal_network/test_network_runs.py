@@ -18,7 +18,7 @@ from pathlib import Path
 import pytest
 
 sys.path.insert(0, str(Path(__file__).resolve().parents[1]))
-from ormel_text import write_ormel  # noqa: E402
+from ormel_text import hexahedron, write_ormel  # noqa: E402
 from system_files import node_numbering, read_binary_vector  # noqa: E402
 from thermal_documents import thermal_document  # noqa: E402
 
@@ -43,10 +43,7 @@ def write_slab(path):
     for k in range(NZ):
         for j in range(NY):
             for i in range(NX):
-                bottom = [node_id(i, j, k), node_id(i + 1, j, k), node_id(i + 1, j + 1, k), node_id(i, j + 1, k)]
-                top = [node_id(i, j, k + 1), node_id(i + 1, j, k + 1), node_id(i + 1, j + 1, k + 1),
-                       node_id(i, j + 1, k + 1)]
-                cells.append((308, 1, bottom + top))
+                cells.append((308, 1, hexahedron(node_id, i, j, k)))
     faces = []
     for k in range(NZ):
         for j in range(NY):
