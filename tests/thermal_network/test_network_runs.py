@@ -9,9 +9,6 @@ follows the series law. Every CSV the runs write parses in Python's csv
 module, and the module's readers return the balances. A network value that
 is no finite number, or a second element of one name, ends the run where it
 is read, naming the element."""
-import json
-import os
-import subprocess
 import sys
 from pathlib import Path
 
@@ -24,8 +21,8 @@ from thermal_documents import thermal_document  # noqa: E402
 
 import Velostra  # noqa: E402
 from csv_table import csv_rows as csv_table  # noqa: E402
+from main_run import run_document  # noqa: E402
 
-MAIN = os.environ["VELOSTRA_MAIN"]
 K, L, H, T1, T_INF, Q = 2.0, 1.0, 25.0, 100.0, 20.0, 1000.0
 NX, NY, NZ = 6, 2, 2
 NEAR, FAR, SIDE = 11, 12, 13
@@ -83,9 +80,7 @@ AMBIENT = {"type": "TEMP", "name": "Tamb", "node": "amb", "temperature": T_INF}
 def run_main(directory, doc):
     directory.mkdir(parents=True)
     write_slab(directory / "slab.orm")
-    (directory / "input.json").write_text(json.dumps(doc, indent=1))
-    return subprocess.run([MAIN, "input.json", str(directory)], cwd=directory, capture_output=True, text=True,
-                          timeout=120)
+    return run_document(directory, doc, timeout=120, succeeds=False)
 
 
 def numbers(row):
