@@ -14,6 +14,21 @@ def hexahedron(node, i, j, k, step=1):
     return [node(a, b, k) for a, b in corners] + [node(a, b, k + step) for a, b in corners]
 
 
+def box(counts, size):
+    """A box [0, lx] x [0, ly] x [0, lz] of nx x ny x nz 8-node hexahedra
+    (code 308, property 1), nodes numbered from 1 with i fastest. Returns
+    (node(i, j, k) -> id, nodes as (id, x, y, z), hexahedra)."""
+    (nx, ny, nz), (lx, ly, lz) = counts, size
+
+    def node(i, j, k):
+        return 1 + i + (nx + 1) * (j + (ny + 1) * k)
+
+    nodes = [(node(i, j, k), lx * i / nx, ly * j / ny, lz * k / nz)
+             for k in range(nz + 1) for j in range(ny + 1) for i in range(nx + 1)]
+    cells = [(308, 1, hexahedron(node, i, j, k)) for k in range(nz) for j in range(ny) for i in range(nx)]
+    return node, nodes, cells
+
+
 def quadratic_face(node, a, b, level):
     """The 8 node ids of the square from (a, b) to (a + 2, b + 2) at k =
     level on a half-step lattice: corner, mid-side node, corner, ...,

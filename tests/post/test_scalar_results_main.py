@@ -17,7 +17,7 @@ import vtk
 
 sys.path.insert(0, str(Path(__file__).resolve().parents[1]))
 from example_copy import copy_example  # noqa: E402
-from ormel_text import hexahedron, write_ormel  # noqa: E402
+from ormel_text import box, write_ormel  # noqa: E402
 from csv_table import csv_rows  # noqa: E402
 from vtk_grid import array, cell_sizes, cell_types, points, read_grid  # noqa: E402
 
@@ -26,24 +26,11 @@ SOURCE = Path(os.environ["VELOSTRA_SOURCE_DIR"])
 EPS0 = 8.854187817e-12
 
 
-def box_mesh(path, n, size, faces):
-    """ORMEL mesh of n = (nx, ny, nz) eight-node hexahedra over [0, size];
+def box_mesh(path, counts, size, faces):
+    """ORMEL mesh of counts = (nx, ny, nz) eight-node hexahedra over [0, size];
     faces maps a surface property to (axis, 0 or 1): quadrilaterals on that
     side of the box."""
-    nx, ny, nz = n
-    lx, ly, lz = size
-
-    def nid(i, j, k):
-        return 1 + i + (nx + 1) * (j + (ny + 1) * k)
-
-    nodes = [(nid(i, j, k), lx * i / nx, ly * j / ny, lz * k / nz)
-             for k in range(nz + 1) for j in range(ny + 1) for i in range(nx + 1)]
-    elements = []
-    for k in range(nz):
-        for j in range(ny):
-            for i in range(nx):
-                elements.append((308, 1, hexahedron(nid, i, j, k)))
-    counts = (nx, ny, nz)
+    nid, nodes, elements = box(counts, size)
     for prop, (axis, side) in faces.items():
         a, b = [d for d in range(3) if d != axis]
         for p in range(counts[a]):

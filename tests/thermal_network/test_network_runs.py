@@ -15,7 +15,7 @@ from pathlib import Path
 import pytest
 
 sys.path.insert(0, str(Path(__file__).resolve().parents[1]))
-from ormel_text import hexahedron, write_ormel  # noqa: E402
+from ormel_text import box, write_ormel  # noqa: E402
 from system_files import node_numbering, read_binary_vector  # noqa: E402
 from thermal_documents import thermal_document  # noqa: E402
 
@@ -27,20 +27,11 @@ K, L, H, T1, T_INF, Q = 2.0, 1.0, 25.0, 100.0, 20.0, 1000.0
 NX, NY, NZ = 6, 2, 2
 NEAR, FAR, SIDE = 11, 12, 13
 ROUND_OFF = 1e-9
-
-
-def node_id(i, j, k):
-    return 1 + i + (NX + 1) * (j + (NY + 1) * k)
+# The slab's nodes and hexahedra; node_id(i, j, k) numbers its lattice.
+node_id, NODES, CELLS = box((NX, NY, NZ), (L, 1, 1))
 
 
 def write_slab(path):
-    nodes = [(node_id(i, j, k), L * i / NX, j / NY, k / NZ)
-             for k in range(NZ + 1) for j in range(NY + 1) for i in range(NX + 1)]
-    cells = []
-    for k in range(NZ):
-        for j in range(NY):
-            for i in range(NX):
-                cells.append((308, 1, hexahedron(node_id, i, j, k)))
     faces = []
     for k in range(NZ):
         for j in range(NY):
@@ -54,7 +45,7 @@ def write_slab(path):
             # y = 0, which meets the fixed face x = 0 along an edge.
             faces.append((204, SIDE, [node_id(i, 0, k), node_id(i + 1, 0, k), node_id(i + 1, 0, k + 1),
                                       node_id(i, 0, k + 1)]))
-    write_ormel(path, nodes, cells + faces, coordinate="%.17e")
+    write_ormel(path, NODES, CELLS + faces, coordinate="%.17e")
 
 
 def document(film=True, network=None, fixed=True):
