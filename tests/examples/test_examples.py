@@ -86,14 +86,22 @@ def test_example_runs_with_exit_zero_and_nothing_on_stderr(runs, name):
     assert result.stderr == ""
 
 
-@pytest.mark.parametrize("name", [n for n in EXAMPLES if n != "gmsh_route"])
+# (folder, script) of each mesh script; the ring's shares examples/ormel_mesh.py too.
+MESH_SCRIPTS = {name: ("examples/" + name, "make_mesh.py") for name in EXAMPLES if name != "gmsh_route"}
+MESH_SCRIPTS["thermal_ring"] = ("ThermalExample/ring", "make_ring.py")
+
+
+@pytest.mark.parametrize("name", MESH_SCRIPTS)
 def test_mesh_script_rewrites_the_committed_mesh(tmp_path, name):
     copy_examples(tmp_path / "examples")
-    folder = tmp_path / "examples" / name
+    copy_example(tmp_path / "ThermalExample", SOURCE / "ThermalExample")
+    folder, script = MESH_SCRIPTS[name]
+    folder = tmp_path / folder
     before = {p.name: p.read_bytes() for p in folder.iterdir() if p.suffix == ".orm"}
+    assert before
     for p in before:
         (folder / p).unlink()
-    subprocess.run([sys.executable, "make_mesh.py"], cwd=folder, check=True, capture_output=True, timeout=120)
+    subprocess.run([sys.executable, script], cwd=folder, check=True, capture_output=True, timeout=120)
     assert {p: (folder / p).read_bytes() for p in before} == before
 
 
