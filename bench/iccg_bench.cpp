@@ -337,6 +337,20 @@ void compare(const char* title, const SparseSymmetricMatrix& m, const Eigen::Vec
 // Nodes of a box of n^3 twenty-node hexahedra: corners and edge midpoints.
 long hexa20Nodes(long n) { return (n + 1) * (n + 1) * (n + 1) + 3 * n * (n + 1) * (n + 1); }
 
+// The matrix and load vector a system build left in "system_matrices" and
+// "load_vector"; false when it left none. The build's hand-over files are
+// removed either way.
+bool readBuiltSystem(SparseSymmetricMatrix& m, Eigen::VectorXd& b) {
+  std::vector<double> rhs;
+  const bool read = m.readMatrixBinaryData("system_matrices") &&
+                    matrixfiles::readVectorBinary("load_vector", rhs) == matrixfiles::ReadResult::OK &&
+                    rhs.size() == static_cast<size_t>(m.dim);
+  if (read) b = Eigen::Map<Eigen::VectorXd>(rhs.data(), m.dim);
+  std::remove(matrix::ELEMENT_H_MATRICES_FILE);
+  for (const char* path : matrix::HAND_OVER_FILES) std::remove(path);
+  return read;
+}
+
 // A cube of side 0.1 m of n^3 cells, conductivity 25 W/(m K), 1 MW/m^3 of
 // volume heat, the face x = 0 held at 40 degrees: element matrices, volume
 // heat and the system build of the engine, in the working directory. The
@@ -360,14 +374,7 @@ bool assembleHeatedBox(int n, bool secondOrder, SparseSymmetricMatrix& m, Eigen:
     controller::resetConditions();
   }
   buildSeconds = seconds(t0, Clock::now());
-  std::vector<double> rhs;
-  const bool read = m.readMatrixBinaryData("system_matrices") &&
-                    matrixfiles::readVectorBinary("load_vector", rhs) == matrixfiles::ReadResult::OK &&
-                    rhs.size() == static_cast<size_t>(m.dim);
-  if (read) b = Eigen::Map<Eigen::VectorXd>(rhs.data(), m.dim);
-  std::remove(matrix::ELEMENT_H_MATRICES_FILE);
-  for (const char* path : matrix::HAND_OVER_FILES) std::remove(path);
-  return read;
+  return readBuiltSystem(m, b);
 }
 
 // A steel cantilever 0.5 x 0.1 x 0.1 m of n cells along x and n / 5 (at
@@ -399,14 +406,7 @@ bool assembleElasticBox(int n, bool secondOrder, SparseSymmetricMatrix& m, Eigen
     controller::resetConditions();
   }
   buildSeconds = seconds(t0, Clock::now());
-  std::vector<double> rhs;
-  const bool read = m.readMatrixBinaryData("system_matrices") &&
-                    matrixfiles::readVectorBinary("load_vector", rhs) == matrixfiles::ReadResult::OK &&
-                    rhs.size() == static_cast<size_t>(m.dim);
-  if (read) b = Eigen::Map<Eigen::VectorXd>(rhs.data(), m.dim);
-  std::remove(matrix::ELEMENT_H_MATRICES_FILE);
-  for (const char* path : matrix::HAND_OVER_FILES) std::remove(path);
-  return read;
+  return readBuiltSystem(m, b);
 }
 
 std::vector<int> parseList(char* text) {

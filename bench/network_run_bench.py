@@ -35,7 +35,7 @@ import time
 
 HERE = os.path.dirname(os.path.abspath(__file__))
 sys.path.insert(0, os.path.join(HERE, "..", "tests"))
-from ormel_text import write_ormel  # noqa: E402
+from ormel_text import box, write_ormel  # noqa: E402
 from thermal_documents import thermal_document  # noqa: E402
 sys.path.insert(0, HERE)
 
@@ -44,17 +44,7 @@ FIXED, FIRST_STRIP = 11, 101
 
 
 def write_box(path, n, ports):
-    def nid(i, j, k):
-        return 1 + i + (n + 1) * (j + (n + 1) * k)
-    nodes = [(nid(i, j, k), i / n, j / n, k / n)
-             for k in range(n + 1) for j in range(n + 1) for i in range(n + 1)]
-    elements = []
-    for k in range(n):
-        for j in range(n):
-            for i in range(n):
-                elements.append((308, 1, [nid(i, j, k), nid(i + 1, j, k), nid(i + 1, j + 1, k), nid(i, j + 1, k),
-                                          nid(i, j, k + 1), nid(i + 1, j, k + 1), nid(i + 1, j + 1, k + 1),
-                                          nid(i, j + 1, k + 1)]))
+    nid, nodes, elements = box((n, n, n), (1, 1, 1))
     for k in range(n):
         for j in range(n):
             elements.append((204, FIXED, [nid(0, j, k), nid(0, j, k + 1), nid(0, j + 1, k + 1), nid(0, j + 1, k)]))

@@ -79,19 +79,18 @@ def film_as_port(deck):
 
 
 def build_ring(size, order, path, seed=1):
-    make_ring.N_RADIAL, make_ring.N_THETA, make_ring.N_AXIAL = layers_of(size)
-    nodes = make_ring.build_nodes()
-    elements = make_ring.build_elements()
-    ids = [n[0] for n in nodes]
+    nodes, elements = make_ring.build(*layers_of(size))
+    ids = list(nodes)
     new_ids = list(ids)
     if order == "reversed":
         new_ids = ids[::-1]
     elif order == "shuffled":
         random.Random(seed).shuffle(new_ids)
     renumber = dict(zip(ids, new_ids))
-    nodes = [(renumber[n[0]],) + tuple(n[1:]) for n in nodes]
-    elements = [(e, c, p, [renumber[i] for i in ids_]) for e, c, p, ids_ in elements]
-    make_ring.write_ormel(path, nodes, elements)
+    # The file keeps the nodes where they stood; only their ids change.
+    nodes = {renumber[n]: xyz for n, xyz in nodes.items()}
+    elements = [(c, p, [renumber[i] for i in ids_]) for c, p, ids_ in elements]
+    make_ring.write(path, nodes, elements)
     return len(nodes)
 
 

@@ -13,11 +13,17 @@ The end faces z = 0 and z = 0.04 m carry no surface elements (adiabatic).
 
 Usage:  /usr/bin/python3 make_ring.py [output path]   (default: ring.orm beside this script)
 The output is deterministic, so re-running reproduces the committed file.
+The ORMEL writer and the cell helpers are shared with the mesh scripts of
+examples/ (examples/ormel_mesh.py, found through the path set below).
 """
-import os
 import sys
+from pathlib import Path
 
 import numpy as np
+
+HERE = Path(__file__).resolve().parent
+sys.path.insert(0, str(HERE.parents[1] / "examples"))
+from ormel_mesh import hexahedra, quad_across_i, write_ormel  # noqa: E402
 
 R_INNER = 0.05
 R_OUTER = 0.08
@@ -34,92 +40,41 @@ CODE_HEXA8 = 308
 CODE_QUAD4 = 204
 
 
-def node_id(i, j, k):
-    """1-based id of the node at radial index i, angular index j, axial index k."""
-    j %= N_THETA
-    return 1 + k * (N_RADIAL + 1) * N_THETA + j * (N_RADIAL + 1) + i
+def build(n_radial=N_RADIAL, n_theta=N_THETA, n_axial=N_AXIAL):
+    """Nodes {id: (x, y, z)} and elements [(code, property, node ids in ORMEL
+    order)] of the ring with the given numbers of element layers."""
 
+    def node(i, j, k):
+        # 1-based id of the node at radial index i, angular index j, axial index k.
+        return 1 + k * (n_radial + 1) * n_theta + (j % n_theta) * (n_radial + 1) + i
 
-def build_nodes():
-    radii = np.linspace(R_INNER, R_OUTER, N_RADIAL + 1)
-    angles = 2.0 * np.pi * np.arange(N_THETA) / N_THETA
-    heights = np.linspace(0.0, HEIGHT, N_AXIAL + 1)
-    nodes = []
-    for k, z in enumerate(heights):
-        for j, t in enumerate(angles):
-            for i, r in enumerate(radii):
-                x, y = r * np.cos(t), r * np.sin(t)
-                # Exact zeros on the axes keep the file free of -0 and 1e-18 noise.
-                x = 0.0 if abs(x) < 1e-15 else x
-                y = 0.0 if abs(y) < 1e-15 else y
-                nodes.append((node_id(i, j, k), x, y, z))
-    return nodes
-
-
-def build_elements():
-    """(id, code, property, node ids in ORMEL order) for every element."""
-    elements = []
-    eid = 0
+    radii = np.linspace(R_INNER, R_OUTER, n_radial + 1)
+    angles = 2.0 * np.pi * np.arange(n_theta) / n_theta
+    heights = np.linspace(0.0, HEIGHT, n_axial + 1)
+    nodes = {node(i, j, k): (r * np.cos(t), r * np.sin(t), z)
+             for k, z in enumerate(heights) for j, t in enumerate(angles) for i, r in enumerate(radii)}
     # Hexahedra: bottom face counter-clockwise seen from +z (radial, then
     # angular direction), then the top face above it; this is the positive
     # orientation of the internal hexahedron order.
-    for k in range(N_AXIAL):
-        for j in range(N_THETA):
-            for i in range(N_RADIAL):
-                bottom = [node_id(i, j, k), node_id(i + 1, j, k),
-                          node_id(i + 1, j + 1, k), node_id(i, j + 1, k)]
-                top = [node_id(i, j, k + 1), node_id(i + 1, j, k + 1),
-                       node_id(i + 1, j + 1, k + 1), node_id(i, j + 1, k + 1)]
-                eid += 1
-                elements.append((eid, CODE_HEXA8, VOLUME_PROPERTY, bottom + top))
+    elements = hexahedra(node, range(n_radial), range(n_theta), range(n_axial), VOLUME_PROPERTY)
     # Quadrilaterals with their right-hand normal pointing out of the ring.
-    for k in range(N_AXIAL):
-        for j in range(N_THETA):
-            eid += 1
-            elements.append((eid, CODE_QUAD4, BORE_PROPERTY,
-                             [node_id(0, j, k), node_id(0, j, k + 1),
-                              node_id(0, j + 1, k + 1), node_id(0, j + 1, k)]))
-    for k in range(N_AXIAL):
-        for j in range(N_THETA):
-            eid += 1
-            elements.append((eid, CODE_QUAD4, OUTER_PROPERTY,
-                             [node_id(N_RADIAL, j, k), node_id(N_RADIAL, j + 1, k),
-                              node_id(N_RADIAL, j + 1, k + 1), node_id(N_RADIAL, j, k + 1)]))
-    return elements
+    for prop, i, outward in ((BORE_PROPERTY, 0, False), (OUTER_PROPERTY, n_radial, True)):
+        elements += [(CODE_QUAD4, prop, quad_across_i(node, i, j, k, outward))
+                     for k in range(n_axial) for j in range(n_theta)]
+    return nodes, elements
 
 
-def format_element(eid, code, prop, ids):
-    # Three numbers, then five ids per line, as the ORMEL mesh writer lays it out.
-    text = "%8d %8d %8d" % (eid, code, prop)
-    for position, nid in enumerate(ids):
-        if position == 0:
-            text += " "
-        elif position % 5 == 0:
-            text += "\n"
-        text += "%8d" % nid
-    return text + "\n"
-
-
-def write_ormel(path, nodes, elements):
-    with open(path, "w", newline="\n") as out:
-        out.write("GRID    (I8,3E14.6)\n")
-        for nid, x, y, z in nodes:
-            out.write("%8d %14.6e %14.6e %14.6e\n" % (nid, x, y, z))
-        out.write("      -1\n")
-        out.write("CONC    (8I8)\n")
-        for eid, code, prop, ids in elements:
-            out.write(format_element(eid, code, prop, ids))
-        out.write("      -1\n")
+def write(path, nodes, elements):
+    # Seven significant digits, as the committed ring.orm holds them.
+    write_ormel(path, nodes, elements, coordinate="%14.6e")
 
 
 def main(argv):
-    here = os.path.dirname(os.path.abspath(__file__))
-    path = argv[1] if len(argv) > 1 else os.path.join(here, "ring.orm")
-    nodes = build_nodes()
-    elements = build_elements()
-    write_ormel(path, nodes, elements)
+    path = argv[1] if len(argv) > 1 else str(HERE / "ring.orm")
+    nodes, elements = build()
+    write(path, nodes, elements)
     counts = {}
-    for _, code, prop, _ in elements:
+    for code, prop, _ in elements:
         counts[(code, prop)] = counts.get((code, prop), 0) + 1
     print("%s: %d nodes, %d hexahedra, %d bore quads, %d outer quads"
           % (path, len(nodes), counts[(CODE_HEXA8, VOLUME_PROPERTY)],

@@ -16,18 +16,14 @@ from pathlib import Path
 
 HERE = Path(__file__).resolve().parent
 sys.path.insert(0, str(HERE.parent))
-from ormel_mesh import Grid, hexahedron, write_ormel  # noqa: E402
+from ormel_mesh import Grid, hexahedra, write_ormel  # noqa: E402
 
 SIDE, HEIGHT, N = 0.02, 0.01, 2
 
 
 def main():
     g = Grid(lambda i, j, k: (SIDE * i / N, SIDE * j / N, HEIGHT * k / N))
-    elements = []
-    for k in range(N):
-        for j in range(N):
-            for i in range(N):
-                elements.append((308, 1, hexahedron(g.node, i, j, k)))
+    elements = hexahedra(g.node, range(N), range(N), range(N))
     for j in range(N):
         for i in range(N):
             elements.append((204, 2, [g.node(i, j, 0), g.node(i, j + 1, 0), g.node(i + 1, j + 1, 0),

@@ -19,7 +19,7 @@ from pathlib import Path
 
 HERE = Path(__file__).resolve().parent
 sys.path.insert(0, str(HERE.parent))
-from ormel_mesh import Grid, hexahedron, write_ormel  # noqa: E402
+from ormel_mesh import Grid, end_faces, hexahedra, write_ormel  # noqa: E402
 
 A, B, LENGTH = 0.005, 0.020, 0.050
 NR, NT, NZ = 8, 48, 1
@@ -34,17 +34,8 @@ def radius(i):
 def main():
     g = Grid(lambda i, j, k: (radius(i) * math.cos(2 * math.pi * j / NT),
                               radius(i) * math.sin(2 * math.pi * j / NT), LENGTH * k / NZ), wrap_j=NT)
-    elements = []
-    for k in range(NZ):
-        for j in range(NT):
-            for i in range(NR):
-                elements.append((308, 1, hexahedron(g.node, i, j, k)))
-    for k in range(NZ):
-        for j in range(NT):
-            elements.append((204, 21, [g.node(0, j, k), g.node(0, j, k + 1), g.node(0, j + 1, k + 1),
-                                       g.node(0, j + 1, k)]))
-            elements.append((204, 22, [g.node(NR, j, k), g.node(NR, j + 1, k), g.node(NR, j + 1, k + 1),
-                                       g.node(NR, j, k + 1)]))
+    elements = hexahedra(g.node, range(NR), range(NT), range(NZ))
+    elements += end_faces(g.node, NR, range(NT), range(NZ), 21, 22)
     write_ormel(HERE / "coax.orm", g.nodes, elements)
 
 

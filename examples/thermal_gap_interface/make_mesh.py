@@ -26,49 +26,36 @@ from pathlib import Path
 
 HERE = Path(__file__).resolve().parent
 sys.path.insert(0, str(HERE.parent))
-from ormel_mesh import write_ormel  # noqa: E402
+from ormel_mesh import Grid, hexahedra, quad_across_i, write_ormel  # noqa: E402
 
 SWEEP, LENGTH = math.pi / 4, 0.04
 NR, NT = 3, 8
-# (inner radius, outer radius, volume property) of each part; the radii list
-# of the rotor starts where the shaft's ends, so the two share those nodes.
+# The radii of the lattice index i: the rotor's start where the shaft's end,
+# so the two share those nodes; the stator's follow from index STATOR on, so
+# its nodes are never the rotor's.
 RADII = [0.010 + 0.010 * i / NR for i in range(NR)] + [0.020 + 0.020 * i / NR for i in range(NR + 1)]
-STATOR = [0.041 + 0.019 * i / NR for i in range(NR + 1)]
+STATOR = len(RADII)
+RADII += [0.041 + 0.019 * i / NR for i in range(NR + 1)]
 
 
 def main():
-    nodes, ids = {}, {}
+    g = Grid(lambda i, j, k: (RADII[i] * math.cos(SWEEP * j / NT), RADII[i] * math.sin(SWEEP * j / NT),
+                              LENGTH * k))
 
-    def node(part, i, j, k):
-        key = (part, i, j, k)
-        if key not in ids:
-            r = (RADII if part == 0 else STATOR)[i]
-            t = SWEEP * j / NT
-            ids[key] = len(ids) + 1
-            nodes[ids[key]] = (r * math.cos(t), r * math.sin(t), LENGTH * k)
-        return ids[key]
-
-    def ring(part, first, property_id):
-        cells = []
-        for j in range(NT):
-            for i in range(first, first + NR):
-                corners = [(i, j), (i + 1, j), (i + 1, j + 1), (i, j + 1)]
-                cells.append((308, property_id, [node(part, a, b, 0) for a, b in corners] +
-                              [node(part, a, b, 1) for a, b in corners]))
-        return cells
-
-    def faces(part, i, property_id, outward):
+    def faces(i, property_id, outward):
         quads = []
         for j in range(NT):
-            quad = [node(part, i, j, 0), node(part, i, j + 1, 0), node(part, i, j + 1, 1), node(part, i, j, 1)]
+            quad = quad_across_i(g.node, i, j, 0, True)
             # This order's normal points to larger r; reversed it points to the axis.
             quads.append((204, property_id, quad if outward else quad[::-1]))
         return quads
 
-    elements = ring(0, 0, 1) + ring(0, NR, 2) + ring(1, 0, 3)
-    elements += faces(0, 0, 11, False) + faces(0, 2 * NR, 12, True)
-    elements += faces(1, 0, 13, False) + faces(1, NR, 14, True)
-    write_ormel(HERE / "machine.orm", nodes, elements)
+    elements = (hexahedra(g.node, range(NR), range(NT), range(1), 1)
+                + hexahedra(g.node, range(NR, 2 * NR), range(NT), range(1), 2)
+                + hexahedra(g.node, range(STATOR, STATOR + NR), range(NT), range(1), 3))
+    elements += faces(0, 11, False) + faces(2 * NR, 12, True)
+    elements += faces(STATOR, 13, False) + faces(STATOR + NR, 14, True)
+    write_ormel(HERE / "machine.orm", g.nodes, elements)
 
 
 if __name__ == "__main__":

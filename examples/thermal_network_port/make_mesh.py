@@ -15,7 +15,7 @@ from pathlib import Path
 
 HERE = Path(__file__).resolve().parent
 sys.path.insert(0, str(HERE.parent))
-from ormel_mesh import Grid, hexahedron, write_ormel  # noqa: E402
+from ormel_mesh import Grid, end_faces, hexahedra, write_ormel  # noqa: E402
 
 L, W = 0.05, 0.02
 NX, NY, NZ = 5, 2, 2
@@ -23,17 +23,8 @@ NX, NY, NZ = 5, 2, 2
 
 def main():
     g = Grid(lambda i, j, k: (L * i / NX, W * j / NY, W * k / NZ))
-    elements = []
-    for k in range(NZ):
-        for j in range(NY):
-            for i in range(NX):
-                elements.append((308, 1, hexahedron(g.node, i, j, k)))
-    for k in range(NZ):
-        for j in range(NY):
-            elements.append((204, 11, [g.node(0, j, k), g.node(0, j, k + 1), g.node(0, j + 1, k + 1),
-                                       g.node(0, j + 1, k)]))
-            elements.append((204, 12, [g.node(NX, j, k), g.node(NX, j + 1, k), g.node(NX, j + 1, k + 1),
-                                       g.node(NX, j, k + 1)]))
+    elements = hexahedra(g.node, range(NX), range(NY), range(NZ))
+    elements += end_faces(g.node, NX, range(NY), range(NZ), 11, 12)
     write_ormel(HERE / "bar.orm", g.nodes, elements)
 
 

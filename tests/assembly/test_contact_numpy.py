@@ -8,11 +8,14 @@ the debug geometry with VTK's own legacy reader."""
 import csv
 import os
 import subprocess
+import sys
+from pathlib import Path
 
 import numpy as np
 import pytest
-from vtkmodules.util.numpy_support import vtk_to_numpy
-from vtkmodules.vtkIOLegacy import vtkPolyDataReader
+
+sys.path.insert(0, str(Path(__file__).resolve().parents[1]))
+from vtk_grid import array, points, read_polydata  # noqa: E402
 
 KINDS = ("triangles", "quadrilaterals", "lines")
 PAIR_NAME = 'pair, "random"'
@@ -153,27 +156,21 @@ def test_search_matches_the_brute_force_reference(written, kind):
 @pytest.mark.parametrize("kind", KINDS)
 def test_debug_geometry_opens_in_vtk_with_its_fields(written, kind):
     states = read_states(written / (kind + "_state.csv"))
-    reader = vtkPolyDataReader()
-    reader.SetFileName(str(written / (kind + "_debug.vtk")))
-    reader.ReadAllScalarsOn()
-    reader.ReadAllVectorsOn()
-    reader.Update()
-    assert reader.GetErrorCode() == 0
-    data = reader.GetOutput()
+    data = read_polydata(written / (kind + "_debug.vtk"))
     n = len(states)
     assert data.GetNumberOfPoints() == 2 * n and data.GetNumberOfLines() == n
-    points = vtk_to_numpy(data.GetPoints().GetData())
+    xyz = points(data)
     cells = data.GetCellData()
 
     def column(*keys):
         return np.array([[float(s[k]) for k in keys] for s in states])
 
-    np.testing.assert_allclose(points[0::2], column("sx", "sy", "sz"), rtol=1e-14)
-    np.testing.assert_allclose(points[1::2], column("cx", "cy", "cz"), rtol=1e-14)
+    np.testing.assert_allclose(xyz[0::2], column("sx", "sy", "sz"), rtol=1e-14)
+    np.testing.assert_allclose(xyz[1::2], column("cx", "cy", "cz"), rtol=1e-14)
     for name, key in (("pair_index", "pair_index"), ("active", "active"), ("normal_gap", "normal_gap"),
                       ("distance", "distance"), ("penetration", "penetration"),
                       ("contact_pressure", "contact_pressure"), ("penalty_stiffness", "penalty_stiffness"),
                       ("master_face_id", "master_face_id")):
-        np.testing.assert_allclose(vtk_to_numpy(cells.GetArray(name)), column(key)[:, 0], rtol=1e-14)
-    np.testing.assert_allclose(vtk_to_numpy(cells.GetArray("master_normal")), column("nx", "ny", "nz"), rtol=1e-14)
-    np.testing.assert_allclose(vtk_to_numpy(cells.GetArray("contact_force")), column("fx", "fy", "fz"), rtol=1e-14)
+        np.testing.assert_allclose(array(cells, name), column(key)[:, 0], rtol=1e-14)
+    np.testing.assert_allclose(array(cells, "master_normal"), column("nx", "ny", "nz"), rtol=1e-14)
+    np.testing.assert_allclose(array(cells, "contact_force"), column("fx", "fy", "fz"), rtol=1e-14)

@@ -141,17 +141,10 @@ def test_the_sparse_solvers_give_the_dense_modes_of_sectors(tmp_path, degrees, o
 
 
 def expanded_modes(path):
-    import vtk
-    from vtk.util.numpy_support import vtk_to_numpy
-    reader = vtk.vtkUnstructuredGridReader()
-    reader.SetFileName(str(path))
-    reader.ReadAllVectorsOn()
-    reader.Update()
-    grid = reader.GetOutput()
-    data = grid.GetPointData()
-    modes = {data.GetArrayName(a): vtk_to_numpy(data.GetArray(a)) for a in range(data.GetNumberOfArrays())
-             if data.GetArrayName(a).endswith("_displacement")}
-    return vtk_to_numpy(grid.GetPoints().GetData()), modes
+    from vtk_grid import arrays, points, read_grid
+    grid = read_grid(path)
+    modes = {name: u for name, u in arrays(grid.GetPointData()).items() if name.endswith("_displacement")}
+    return points(grid), modes
 
 
 def seam_jumps(directory):

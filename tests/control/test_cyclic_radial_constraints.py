@@ -100,7 +100,7 @@ def test_plane_annulus_supported_at_its_outer_edge(tmp_path, side):
 
 
 def test_cyclic_expansion_of_sector_modes_opens_in_vtk(tmp_path):
-    import vtk
+    from vtk_grid import read_grid
     g, elements = sm.quarter_annulus(RI, RO, 1, 4, order=2)
     sm.write_ormel(tmp_path / "sector.orm", g.nodes, elements)
     boundary = {"STRUCTURAL_2D": {"ENABLED": 1, "PLANE_STRESS": 1, "THICKNESS": 0.01},
@@ -109,12 +109,7 @@ def test_cyclic_expansion_of_sector_modes_opens_in_vtk(tmp_path):
     doc = sm.structural_document("sector.orm", STEEL, boundary)
     doc["1_Execution_Control"]["POST_PROCESSING"] = 0
     sm.run_main(tmp_path, doc)
-    reader = vtk.vtkUnstructuredGridReader()
-    reader.SetFileName(str(tmp_path / "modal_modes_cyclic_full.vtk"))
-    reader.ReadAllVectorsOn()
-    reader.ReadAllScalarsOn()
-    reader.Update()
-    grid = reader.GetOutput()
+    grid = read_grid(tmp_path / "modal_modes_cyclic_full.vtk")
     assert grid.GetNumberOfPoints() == 4 * len(g.nodes)
     assert grid.GetNumberOfCells() == 4 * len(elements)
     assert grid.GetPointData().GetArray("mode_001_displacement") is not None

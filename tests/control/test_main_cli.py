@@ -14,10 +14,10 @@ from pathlib import Path
 import numpy as np
 import pytest
 import vtk
-from vtk.util.numpy_support import vtk_to_numpy
 
 sys.path.insert(0, str(Path(__file__).resolve().parents[1]))
 from example_copy import copy_example  # noqa: E402
+from vtk_grid import array, cell_sizes, cell_types, read_grid, read_polydata  # noqa: E402
 
 MAIN = os.environ["VELOSTRA_MAIN"]
 SOURCE = Path(os.environ["VELOSTRA_SOURCE_DIR"])
@@ -114,30 +114,20 @@ def test_default_example_files_open_in_vtk(example):
     assert run([], example).returncode == 0
     ring = example / "ThermalExample" / "ring"
 
-    reader = vtk.vtkUnstructuredGridReader()
-    reader.SetFileName(str(ring / "mesh.vtk"))
-    reader.Update()
-    grid = reader.GetOutput()
+    grid = read_grid(ring / "mesh.vtk")
     assert grid.GetNumberOfPoints() == 7 * 48 * 5  # the 48 segments close the ring
-    types = vtk_to_numpy(grid.GetCellTypesArray())
+    types = cell_types(grid)
     assert (types == vtk.VTK_HEXAHEDRON).sum() == 6 * 48 * 4
     assert (types == vtk.VTK_QUAD).sum() == 2 * 48 * 4
-    sizes = vtk.vtkCellSizeFilter()
-    sizes.SetInputData(grid)
-    sizes.Update()
-    volume = vtk_to_numpy(sizes.GetOutput().GetCellData().GetArray("Volume"))[types == vtk.VTK_HEXAHEDRON]
+    volume = cell_sizes(grid)[types == vtk.VTK_HEXAHEDRON]
     assert (volume > 0).all()
     # Each cell is a straight prism over a trapezoid between two rays.
     exact = 0.5 * SEGMENTS * math.sin(2 * math.pi / SEGMENTS) * (R_OUT**2 - R_IN**2) * HEIGHT
     assert volume.sum() == pytest.approx(exact, rel=1e-5)
 
-    faces = vtk.vtkPolyDataReader()
-    faces.SetFileName(str(ring / "boundary_faces.vtk"))
-    faces.ReadAllScalarsOn()
-    faces.Update()
-    poly = faces.GetOutput()
+    poly = read_polydata(ring / "boundary_faces.vtk")
     assert poly.GetNumberOfCells() == 384
-    face_ids = vtk_to_numpy(poly.GetCellData().GetArray("face_id"))
+    face_ids = array(poly.GetCellData(), "face_id")
     assert list(face_ids) == list(range(1, 385))
 
     with open(ring / "boundary_faces.csv", newline="") as f:
@@ -156,10 +146,7 @@ def test_default_example_files_open_in_vtk(example):
     # Each face carries its four node ids, blank-separated.
     assert all(len(r["node_ids"].split(" ")) == 4 for r in rows)
     # VTK measures the same areas from the face polygons.
-    sizes = vtk.vtkCellSizeFilter()
-    sizes.SetInputData(poly)
-    sizes.Update()
-    vtk_area = vtk_to_numpy(sizes.GetOutput().GetCellData().GetArray("Area"))
+    vtk_area = cell_sizes(poly, "Area")
     assert np.allclose(vtk_area, area, rtol=1e-9)
     assert len(centre) == 384
 
@@ -406,15 +393,9 @@ def test_bulk_data_decks_run_through_preprocessing(tmp_path, deck):
             f"qvol_elements={elements}, warnings=0") in check.splitlines()
     assert normalise(phase_lines(check)) == expected_phase_lines([0, 1])
     assert csv_materials(tmp_path) == {7}
-    reader = vtk.vtkUnstructuredGridReader()
-    reader.SetFileName(str(tmp_path / "mesh.vtk"))
-    reader.Update()
-    grid = reader.GetOutput()
+    grid = read_grid(tmp_path / "mesh.vtk")
     assert grid.GetNumberOfPoints() == grids and grid.GetNumberOfCells() == elements
-    sizes = vtk.vtkCellSizeFilter()
-    sizes.SetInputData(grid)
-    sizes.Update()
-    assert (vtk_to_numpy(sizes.GetOutput().GetCellData().GetArray("Volume")) > 0).all()
+    assert (cell_sizes(grid) > 0).all()
     assert (tmp_path / "post_geom.neu").stat().st_size > 0
 
 

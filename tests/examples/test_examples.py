@@ -16,12 +16,12 @@ from pathlib import Path
 import numpy as np
 import pytest
 import vtk
-from vtk.util.numpy_support import vtk_to_numpy
 
 SOURCE = Path(os.environ["VELOSTRA_SOURCE_DIR"])
 MAIN = os.environ["VELOSTRA_MAIN"]
 sys.path.insert(0, str(SOURCE / "tests"))
 from example_copy import copy_example  # noqa: E402
+from vtk_grid import array, cell_sizes, cell_types, points, read_grid  # noqa: E402
 
 EXAMPLES = ["electrostatic_coax", "structural_lame_ring", "structural_plane_disk", "modal_ring",
             "modal_ring_sector", "contact_block", "thermal_network_port", "thermal_gap_interface",
@@ -60,23 +60,14 @@ def rows(path):
         return list(csv.DictReader(f))
 
 
-def read_grid(path):
-    reader = vtk.vtkUnstructuredGridReader()
-    reader.SetFileName(str(path))
-    reader.ReadAllScalarsOn()
-    reader.ReadAllVectorsOn()
-    reader.Update()
-    return reader.GetOutput()
-
-
 def radial_displacement(folder, radius):
     grid = read_grid(folder / "structural_displacement.vtk")
-    points = vtk_to_numpy(grid.GetPoints().GetData())
-    u = vtk_to_numpy(grid.GetPointData().GetArray("displacement"))
-    r = np.hypot(points[:, 0], points[:, 1])
+    xyz = points(grid)
+    u = array(grid.GetPointData(), "displacement")
+    r = np.hypot(xyz[:, 0], xyz[:, 1])
     on = np.abs(r - radius) < 1e-9
     assert on.any()
-    return (u[on, 0] * points[on, 0] + u[on, 1] * points[on, 1]) / r[on]
+    return (u[on, 0] * xyz[on, 0] + u[on, 1] * xyz[on, 1]) / r[on]
 
 
 def frequencies(folder):
@@ -95,14 +86,22 @@ def test_example_runs_with_exit_zero_and_nothing_on_stderr(runs, name):
     assert result.stderr == ""
 
 
-@pytest.mark.parametrize("name", [n for n in EXAMPLES if n != "gmsh_route"])
+# (folder, script) of each mesh script; the ring's shares examples/ormel_mesh.py too.
+MESH_SCRIPTS = {name: ("examples/" + name, "make_mesh.py") for name in EXAMPLES if name != "gmsh_route"}
+MESH_SCRIPTS["thermal_ring"] = ("ThermalExample/ring", "make_ring.py")
+
+
+@pytest.mark.parametrize("name", MESH_SCRIPTS)
 def test_mesh_script_rewrites_the_committed_mesh(tmp_path, name):
     copy_examples(tmp_path / "examples")
-    folder = tmp_path / "examples" / name
+    copy_example(tmp_path / "ThermalExample", SOURCE / "ThermalExample")
+    folder, script = MESH_SCRIPTS[name]
+    folder = tmp_path / folder
     before = {p.name: p.read_bytes() for p in folder.iterdir() if p.suffix == ".orm"}
+    assert before
     for p in before:
         (folder / p).unlink()
-    subprocess.run([sys.executable, "make_mesh.py"], cwd=folder, check=True, capture_output=True, timeout=120)
+    subprocess.run([sys.executable, script], cwd=folder, check=True, capture_output=True, timeout=120)
     assert {p: (folder / p).read_bytes() for p in before} == before
 
 
@@ -121,12 +120,9 @@ def test_thermal_ring_film_heat_against_the_annulus_closed_form(runs):
 def test_coax_stored_energy_is_half_c_v_squared(runs):
     folder = runs["electrostatic_coax"][0]
     grid = read_grid(folder / "electric_result.vtk")
-    sizes = vtk.vtkCellSizeFilter()
-    sizes.SetInputData(grid)
-    sizes.Update()
-    volume = vtk_to_numpy(sizes.GetOutput().GetCellData().GetArray("Volume"))
-    hexes = vtk_to_numpy(grid.GetCellTypesArray()) == vtk.VTK_HEXAHEDRON
-    density = vtk_to_numpy(grid.GetCellData().GetArray("element_energy"))
+    volume = cell_sizes(grid)
+    hexes = cell_types(grid) == vtk.VTK_HEXAHEDRON
+    density = array(grid.GetCellData(), "element_energy")
     stored = float((density[hexes] * volume[hexes]).sum())
     capacitance = 2 * math.pi * 2.25 * EPS0 * 0.05 / math.log(0.02 / 0.005)
     # The 48-sided polygons stand in for the circles: an error of about (pi/48)^2.

@@ -15,6 +15,8 @@ cells (the test then expects exactly that refusal).
 """
 import os
 import subprocess
+import sys
+from pathlib import Path
 
 import meshio
 import meshio._mesh
@@ -22,6 +24,9 @@ import meshio._vtk_common
 import numpy as np
 import pytest
 import vtk
+
+sys.path.insert(0, str(Path(__file__).resolve().parents[1]))
+from vtk_grid import cell_sizes, read_grid  # noqa: E402
 
 
 @pytest.fixture(scope="module")
@@ -48,13 +53,8 @@ def test_box_volumes_add_up(exported):
     boxes = sorted(name for name in sizes if name.startswith("box_"))
     assert len(boxes) == 8
     for name in boxes:
-        reader = read_grid(out / f"{name}.vtk")
-        grid = reader.GetOutput()
-        size_filter = vtk.vtkCellSizeFilter()
-        size_filter.SetInputConnection(reader.GetOutputPort())
-        size_filter.Update()
-        volumes = size_filter.GetOutput().GetCellData().GetArray("Volume")
-        values = [volumes.GetValue(i) for i in range(grid.GetNumberOfCells())]
+        grid = read_grid(out / f"{name}.vtk")
+        values = cell_sizes(grid)
         assert min(values) > 0, name
         assert sum(values) == pytest.approx(sizes[name][1], rel=1e-9), name
         states = validity_states(grid)
@@ -88,11 +88,7 @@ def vtk_wedge15_validator_is_inverted():
     for i in range(15):
         ids.InsertNextId(i)
     grid.InsertNextCell(vtk.VTK_QUADRATIC_WEDGE, ids)
-    sizes = vtk.vtkCellSizeFilter()
-    sizes.SetInputData(grid)
-    sizes.Update()
-    volume = sizes.GetOutput().GetCellData().GetArray("Volume").GetValue(0)
-    return volume < 0 and validity(grid) == 0
+    return cell_sizes(grid)[0] < 0 and validity(grid) == 0
 
 
 def faces_point_outward(grid):
@@ -111,13 +107,6 @@ def faces_point_outward(grid):
     return True
 
 
-def read_grid(path):
-    reader = vtk.vtkUnstructuredGridReader()
-    reader.SetFileName(str(path))
-    reader.Update()
-    return reader
-
-
 @pytest.mark.parametrize("name", [
     "HEXA_N8E12", "HEXA_N20E12", "HEXA_N20E36", "PRISM_N6E9", "PRISM_N15E9", "TETRA_N4E6",
     "TETRA_N10E6", "PYRAMID_N5E8", "PYRAMID_N13E8", "LINE_N2E1", "QUAD_N4E4", "QUAD_N8E4",
@@ -125,16 +114,11 @@ def read_grid(path):
 def test_cell_reads_with_positive_size_and_no_fault(exported, name):
     out, sizes = exported
     dims, expected = sizes[name]
-    reader = read_grid(out / f"{name}.vtk")
-    grid = reader.GetOutput()
+    grid = read_grid(out / f"{name}.vtk")
     assert grid.GetNumberOfCells() == 1
     assert grid.GetNumberOfPoints() == grid.GetCell(0).GetNumberOfPoints()
 
-    size_filter = vtk.vtkCellSizeFilter()
-    size_filter.SetInputConnection(reader.GetOutputPort())
-    size_filter.Update()
-    array = {3: "Volume", 2: "Area", 1: "Length"}[dims]
-    measured = size_filter.GetOutput().GetCellData().GetArray(array).GetValue(0)
+    measured = cell_sizes(grid, {3: "Volume", 2: "Area", 1: "Length"}[dims])[0]
     assert measured > 0
     assert measured == pytest.approx(expected, rel=1e-9)
 

@@ -12,6 +12,7 @@ import scipy.sparse as sp
 import scipy.sparse.linalg as spla
 
 sys.dont_write_bytecode = True  # keep the source tree clean
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), ".."))
 import _velostra_testing as vt  # noqa: E402
 
 
@@ -217,19 +218,10 @@ def test_a_mass_matrix_with_a_massless_unknown_fails_with_the_reason(tmp_path, m
 
 
 def read_vtk(path):
-    vtk = pytest.importorskip("vtk")
-    from vtk.util.numpy_support import vtk_to_numpy
-    reader = vtk.vtkUnstructuredGridReader()
-    reader.SetFileName(str(path))
-    reader.ReadAllScalarsOn()
-    reader.ReadAllVectorsOn()
-    reader.Update()
-    grid = reader.GetOutput()
-    pd = grid.GetPointData()
-    points = {pd.GetArrayName(i): vtk_to_numpy(pd.GetArray(i)) for i in range(pd.GetNumberOfArrays())}
-    cd = grid.GetCellData()
-    cells = {cd.GetArrayName(i): vtk_to_numpy(cd.GetArray(i)) for i in range(cd.GetNumberOfArrays())}
-    return grid, vtk_to_numpy(grid.GetPoints().GetData()), points, cells
+    pytest.importorskip("vtk")
+    from vtk_grid import arrays, points, read_grid
+    grid = read_grid(path)
+    return grid, points(grid), arrays(grid.GetPointData()), arrays(grid.GetCellData())
 
 
 @pytest.mark.parametrize("cyclic,copies", [(1, 4), (0, 2)])

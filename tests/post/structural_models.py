@@ -64,20 +64,13 @@ def quarter_ring(ri, ro, height, nr, nt, nz, order=1, bore_property=11, sweep=ma
         for j in range(nt):
             for i in range(nr):
                 a, b, c = 2 * i, 2 * j, 2 * k
-                corners = [(a, b, c), (a + 2, b, c), (a + 2, b + 2, c), (a, b + 2, c)]
                 if order == 1:
-                    ids = [g.node(p, q, c) for p, q, _ in corners] + [g.node(p, q, c + 2) for p, q, _ in corners]
-                    elements.append((308, 1, ids))
+                    elements.append((308, 1, ormel_text.hexahedron(g.node, a, b, c, step=2)))
                 else:
-                    def ring(level):
-                        out = []
-                        for m in range(4):
-                            p, q, _ = corners[m]
-                            pn, qn, _ = corners[(m + 1) % 4]
-                            out += [g.node(p, q, level), g.node((p + pn) // 2, (q + qn) // 2, level)]
-                        return out
-                    mids = [g.node(p, q, c + 1) for p, q, _ in corners]
-                    elements.append((320, 1, ring(c) + mids + ring(c + 2)))
+                    # The vertical mid-side nodes are numbered first, as these meshes always had them.
+                    vertical = [g.node(p, q, c + 1) for p, q in ((a, b), (a + 2, b), (a + 2, b + 2), (a, b + 2))]
+                    elements.append((320, 1, ormel_text.quadratic_face(g.node, a, b, c) + vertical
+                                     + ormel_text.quadratic_face(g.node, a, b, c + 2)))
     for k in range(nz):
         for j in range(nt):
             b, c = 2 * j, 2 * k
@@ -104,16 +97,11 @@ def quarter_annulus(ri, ro, nr, nt, order=1):
     for j in range(nt):
         for i in range(nr):
             a, b = 2 * i, 2 * j
-            corners = [(a, b), (a + 2, b), (a + 2, b + 2), (a, b + 2)]
             if order == 1:
+                corners = [(a, b), (a + 2, b), (a + 2, b + 2), (a, b + 2)]
                 elements.append((204, 1, [g.node(p, q, 0) for p, q in corners]))
             else:
-                ids = []
-                for m in range(4):
-                    p, q = corners[m]
-                    pn, qn = corners[(m + 1) % 4]
-                    ids += [g.node(p, q, 0), g.node((p + pn) // 2, (q + qn) // 2, 0)]
-                elements.append((208, 1, ids))
+                elements.append((208, 1, ormel_text.quadratic_face(g.node, a, b, 0)))
     return g, elements
 
 
@@ -189,15 +177,7 @@ def run_main(directory, doc, expect_success=True):
 
 
 def read_displacements(path):
-    """{node id: (ux, uy, uz)} from the VTK result, read by VTK itself."""
-    import vtk
-    from vtk.util.numpy_support import vtk_to_numpy
-    reader = vtk.vtkUnstructuredGridReader()
-    reader.SetFileName(str(path))
-    reader.ReadAllScalarsOn()
-    reader.ReadAllVectorsOn()
-    reader.Update()
-    grid = reader.GetOutput()
-    points = vtk_to_numpy(grid.GetPoints().GetData())
-    u = vtk_to_numpy(grid.GetPointData().GetArray("displacement"))
-    return grid, points, u
+    """(grid, points, displacements) of the VTK result, read by VTK itself."""
+    from vtk_grid import array, points, read_grid
+    grid = read_grid(path)
+    return grid, points(grid), array(grid.GetPointData(), "displacement")

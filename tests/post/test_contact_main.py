@@ -13,6 +13,7 @@ import Velostra
 
 sys.path.insert(0, str(Path(__file__).resolve().parent))
 import structural_models as sm  # noqa: E402
+from ormel_text import hexahedron  # noqa: E402
 
 STEEL = {"E": 210e9, "nu": 0.3, "rho": 7850.0}
 NAME = 'base, "rigid"'
@@ -30,9 +31,7 @@ def block_on_plane(directory, lift=0.0):
     for k in range(N):
         for j in range(N):
             for i in range(N):
-                corners = [(i, j), (i + 1, j), (i + 1, j + 1), (i, j + 1)]
-                ids = [g.node(a, b, k) for a, b in corners] + [g.node(a, b, k + 1) for a, b in corners]
-                elements.append((308, 1, ids))
+                elements.append((308, 1, hexahedron(g.node, i, j, k)))
     for j in range(N):
         for i in range(N):
             elements.append((204, 2, [g.node(i, j, 0), g.node(i, j + 1, 0), g.node(i + 1, j + 1, 0),

@@ -16,6 +16,7 @@ import Velostra
 
 sys.path.insert(0, str(Path(__file__).resolve().parent))
 import structural_models as sm  # noqa: E402
+from ormel_text import hexahedron  # noqa: E402
 
 E, NU = 210e9, 0.3
 STEEL = {"E": E, "nu": NU, "rho": 7850.0}
@@ -34,9 +35,7 @@ def block(directory, lift=0.0, planes=((-1.0, 2.0),), width=1.0):
     for k in range(N):
         for j in range(N):
             for i in range(N):
-                corners = [(i, j), (i + 1, j), (i + 1, j + 1), (i, j + 1)]
-                elements.append((308, 1, [g.node(a, b, k) for a, b in corners] +
-                                 [g.node(a, b, k + 1) for a, b in corners]))
+                elements.append((308, 1, hexahedron(g.node, i, j, k)))
     for level, group in ((0, 2), (N, 4)):
         for j in range(N):
             for i in range(N):

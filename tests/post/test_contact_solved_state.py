@@ -16,6 +16,7 @@ import Velostra
 
 sys.path.insert(0, str(Path(__file__).resolve().parent))
 import structural_models as sm  # noqa: E402
+from ormel_text import hexahedron, hexahedron20, quadratic_face  # noqa: E402
 
 STEEL = {"E": 210e9, "nu": 0.3, "rho": 7850.0}
 F = 1.0e5
@@ -39,18 +40,11 @@ def block(g, z0, height, order, bottom_group, top_group, elements, cells=N):
         for j in range(cells):
             for i in range(cells):
                 a, b, c = 2 * i, 2 * j, 2 * k
-                corners = [(a, b), (a + 2, b), (a + 2, b + 2), (a, b + 2)]
                 if order == 1:
-                    hexa = [node(p, q, c) for p, q in corners] + [node(p, q, c + 2) for p, q in corners]
+                    hexa = hexahedron(node, a, b, c, step=2)
                     elements.append((308, 1, hexa))
                 else:
-                    def ring(level):
-                        out = []
-                        for m in range(4):
-                            (p, q), (pn, qn) = corners[m], corners[(m + 1) % 4]
-                            out += [node(p, q, level), node((p + pn) // 2, (q + qn) // 2, level)]
-                        return out
-                    hexa = ring(c) + [node(p, q, c + 1) for p, q in corners] + ring(c + 2)
+                    hexa = hexahedron20(node, a, b, c)
                     elements.append((320, 1, hexa))
                 ids.update(hexa)
     for level, group in ((0, bottom_group), (2 * cells, top_group)):
@@ -59,16 +53,11 @@ def block(g, z0, height, order, bottom_group, top_group, elements, cells=N):
         for j in range(cells):
             for i in range(cells):
                 a, b = 2 * i, 2 * j
-                corners = [(a, b), (a + 2, b), (a + 2, b + 2), (a, b + 2)]
                 if order == 1:
-                    face = [node(p, q, level) for p, q in corners]
-                    elements.append((204, group, face))
+                    corners = [(a, b), (a + 2, b), (a + 2, b + 2), (a, b + 2)]
+                    elements.append((204, group, [node(p, q, level) for p, q in corners]))
                 else:
-                    face = []
-                    for m in range(4):
-                        (p, q), (pn, qn) = corners[m], corners[(m + 1) % 4]
-                        face += [node(p, q, level), node((p + pn) // 2, (q + qn) // 2, level)]
-                    elements.append((208, group, face))
+                    elements.append((208, group, quadratic_face(node, a, b, level)))
     on = lambda level: sorted({n for n in ids if abs(g.nodes[n][2] - (z0 + height * level)) < 1e-12})
     return on(0), on(1), sorted(ids)
 

@@ -14,38 +14,23 @@ from pathlib import Path
 import numpy as np
 import pytest
 import vtk
-from vtk.util.numpy_support import vtk_to_numpy
 
 sys.path.insert(0, str(Path(__file__).resolve().parents[1]))
 from example_copy import copy_example  # noqa: E402
-from ormel_text import write_ormel  # noqa: E402
+from ormel_text import box, write_ormel  # noqa: E402
 from csv_table import csv_rows  # noqa: E402
+from vtk_grid import array, cell_sizes, cell_types, points, read_grid  # noqa: E402
 
 MAIN = os.environ["VELOSTRA_MAIN"]
 SOURCE = Path(os.environ["VELOSTRA_SOURCE_DIR"])
 EPS0 = 8.854187817e-12
 
 
-def box_mesh(path, n, size, faces):
-    """ORMEL mesh of n = (nx, ny, nz) eight-node hexahedra over [0, size];
+def box_mesh(path, counts, size, faces):
+    """ORMEL mesh of counts = (nx, ny, nz) eight-node hexahedra over [0, size];
     faces maps a surface property to (axis, 0 or 1): quadrilaterals on that
     side of the box."""
-    nx, ny, nz = n
-    lx, ly, lz = size
-
-    def nid(i, j, k):
-        return 1 + i + (nx + 1) * (j + (ny + 1) * k)
-
-    nodes = [(nid(i, j, k), lx * i / nx, ly * j / ny, lz * k / nz)
-             for k in range(nz + 1) for j in range(ny + 1) for i in range(nx + 1)]
-    elements = []
-    for k in range(nz):
-        for j in range(ny):
-            for i in range(nx):
-                elements.append((308, 1, [nid(i, j, k), nid(i + 1, j, k), nid(i + 1, j + 1, k), nid(i, j + 1, k),
-                                          nid(i, j, k + 1), nid(i + 1, j, k + 1), nid(i + 1, j + 1, k + 1),
-                                          nid(i, j + 1, k + 1)]))
-    counts = (nx, ny, nz)
+    nid, nodes, elements = box(counts, size)
     for prop, (axis, side) in faces.items():
         a, b = [d for d in range(3) if d != axis]
         for p in range(counts[a]):
@@ -86,21 +71,6 @@ def run_main(directory):
     return (directory / "check").read_text()
 
 
-def read_grid(path):
-    reader = vtk.vtkUnstructuredGridReader()
-    reader.SetFileName(str(path))
-    reader.ReadAllScalarsOn()
-    reader.ReadAllVectorsOn()
-    reader.Update()
-    return reader.GetOutput()
-
-
-def array(data, name):
-    found = data.GetArray(name)
-    assert found is not None, name
-    return vtk_to_numpy(found)
-
-
 def check_every_report_parses(directory):
     for report in directory.glob("*.csv"):
         csv_rows(report)
@@ -121,14 +91,13 @@ def test_thermal_slab_gives_fourier_flux(tmp_path):
     assert "Post data written: thermal.orm" in check.splitlines()
 
     grid = read_grid(tmp_path / "thermal_result.vtk")
-    points = vtk_to_numpy(grid.GetPoints().GetData())
+    xyz = points(grid)
     temperature = array(grid.GetPointData(), "temperature")
-    np.testing.assert_allclose(temperature, t1 + (t2 - t1) * points[:, 0] / L, atol=1e-8)
+    np.testing.assert_allclose(temperature, t1 + (t2 - t1) * xyz[:, 0] / L, atol=1e-8)
     field = array(grid.GetPointData(), "field")
-    np.testing.assert_allclose(field, np.tile([-(t2 - t1) / L, 0, 0], (len(points), 1)), atol=1e-6)
+    np.testing.assert_allclose(field, np.tile([-(t2 - t1) / L, 0, 0], (len(xyz), 1)), atol=1e-6)
     np.testing.assert_allclose(array(grid.GetPointData(), "field_abs"), (t2 - t1) / L, rtol=1e-9)
-    types = vtk_to_numpy(grid.GetCellTypesArray())
-    hexes = types == vtk.VTK_HEXAHEDRON
+    hexes = cell_types(grid) == vtk.VTK_HEXAHEDRON
     element_field = array(grid.GetCellData(), "element_field")
     np.testing.assert_allclose(element_field[hexes], np.tile([-(t2 - t1) / L, 0, 0], (hexes.sum(), 1)), atol=1e-6)
     # Surface cells have no field of their own.
@@ -160,18 +129,14 @@ def test_capacitor_energy(tmp_path):
     assert (tmp_path / "output_electric_file").read_text().count("\n") == 8
 
     grid = read_grid(tmp_path / "electric_result.vtk")
-    sizes = vtk.vtkCellSizeFilter()
-    sizes.SetInputData(grid)
-    sizes.Update()
-    volume = vtk_to_numpy(sizes.GetOutput().GetCellData().GetArray("Volume"))
-    types = vtk_to_numpy(grid.GetCellTypesArray())
-    hexes = types == vtk.VTK_HEXAHEDRON
+    volume = cell_sizes(grid)
+    hexes = cell_types(grid) == vtk.VTK_HEXAHEDRON
     energy = array(grid.GetCellData(), "element_energy")
     stored = float((energy[hexes] * volume[hexes]).sum())
     capacitance = eps_r * EPS0 * side * side / d
     assert stored == pytest.approx(0.5 * capacitance * volts**2, rel=1e-9)
     potential = array(grid.GetPointData(), "potential")
-    z = vtk_to_numpy(grid.GetPoints().GetData())[:, 2]
+    z = points(grid)[:, 2]
     np.testing.assert_allclose(potential, volts * z / d, atol=1e-8)
 
 

@@ -15,6 +15,7 @@ import scipy.io
 sys.path.insert(0, str(Path(__file__).resolve().parent))
 sys.path.insert(0, str(Path(__file__).resolve().parents[1]))
 import structural_models as sm  # noqa: E402
+from ormel_text import hexahedron  # noqa: E402
 from system_files import read_binary_vector  # noqa: E402
 
 E, NU, RHO = 210e9, 0.3, 7850.0
@@ -135,12 +136,9 @@ def box(directory, nx=3, ny=2, nz=2, size=(0.3, 0.2, 0.1), mirrored=False):
     for k in range(nz):
         for j in range(ny):
             for i in range(nx):
-                bottom = [g.node(i, j, k), g.node(i + 1, j, k), g.node(i + 1, j + 1, k), g.node(i, j + 1, k)]
-                top = [g.node(i, j, k + 1), g.node(i + 1, j, k + 1), g.node(i + 1, j + 1, k + 1),
-                       g.node(i, j + 1, k + 1)]
-                ids = bottom + top
+                ids = hexahedron(g.node, i, j, k)
                 if mirrored and (i + j + k) % 2 == 0:
-                    ids = top + bottom  # same cell, node order mirrored
+                    ids = ids[4:] + ids[:4]  # same cell, node order mirrored
                 elements.append((308, 1, ids))
     for k in range(nz):
         for j in range(ny):

@@ -7,10 +7,7 @@ Q / (h A), with A the rotor's faceted outer surface: every rotor face is
 coupled once with its own area. On rings that match node for node every
 stamped node pair joins one rotor node to its own stator node with the
 rotor face's conductance share."""
-import json
 import math
-import os
-import subprocess
 import sys
 from pathlib import Path
 
@@ -19,11 +16,11 @@ import pytest
 
 sys.path.insert(0, str(Path(__file__).resolve().parents[1]))
 from csv_table import csv_rows  # noqa: E402
-from ormel_text import write_ormel  # noqa: E402
+from main_run import run_document  # noqa: E402
+from ormel_text import hexahedron, write_ormel  # noqa: E402
 from system_files import node_numbering, read_binary_vector  # noqa: E402
 from thermal_documents import thermal_document  # noqa: E402
 
-MAIN = os.environ["VELOSTRA_MAIN"]
 R1, R2, R3, R4, LENGTH = 0.03, 0.05, 0.051, 0.07, 0.02
 NR, NZ = 2, 2
 K, H_GAP, Q_VOL, T_OUT = 400.0, 200.0, 1.25e5, 20.0
@@ -46,9 +43,7 @@ def ring(inner, outer, around, turn, first, material, groups):
     for k in range(NZ):
         for j in range(around):
             for i in range(NR):
-                cells.append((308, material, [nid(i, j, k), nid(i + 1, j, k), nid(i + 1, j + 1, k), nid(i, j + 1, k),
-                                              nid(i, j, k + 1), nid(i + 1, j, k + 1), nid(i + 1, j + 1, k + 1),
-                                              nid(i, j + 1, k + 1)]))
+                cells.append((308, material, hexahedron(nid, i, j, k)))
             for i, group in ((0, groups[0]), (NR, groups[1])):
                 faces.append((204, group, [nid(i, j, k), nid(i, j + 1, k), nid(i, j + 1, k + 1), nid(i, j, k + 1)]))
     return nodes, cells, faces
@@ -77,12 +72,7 @@ def run(directory, rotor_around, stator_around, turn, limits=None, rotor_group=R
         "gap_thermal_couplings": [{"name": "gap", "pairing": "air gap", "mode": "h", "h": H_GAP,
                                    "node_match_tolerance": 0.01}],
     }
-    (directory / "input.json").write_text(json.dumps(doc, indent=1))
-    result = subprocess.run([MAIN, "input.json", str(directory)], cwd=directory, capture_output=True, text=True,
-                            timeout=300)
-    if succeeds:
-        assert result.returncode == 0, result.stdout + result.stderr
-    return result
+    return run_document(directory, doc, succeeds=succeeds)
 
 
 def mean_temperature(directory, node_ids):

@@ -16,7 +16,7 @@ import pytest
 import Velostra
 
 sys.path.insert(0, str(Path(__file__).resolve().parents[1]))
-from ormel_text import write_ormel  # noqa: E402
+from ormel_text import hexahedron, write_ormel  # noqa: E402
 from csv_table import csv_rows  # noqa: E402
 
 R1, R2, R3, R4, LENGTH, SWEEP = 1.0, 1.2, 1.22, 1.5, 0.1, 0.4
@@ -47,8 +47,7 @@ def sector(inner, outer, first_id, material, groups):
     cells, faces = [], []
     for j in range(NT):
         for i in range(NR):
-            cells.append((308, material, [nid(i, j, 0), nid(i + 1, j, 0), nid(i + 1, j + 1, 0), nid(i, j + 1, 0),
-                                          nid(i, j, 1), nid(i + 1, j, 1), nid(i + 1, j + 1, 1), nid(i, j + 1, 1)]))
+            cells.append((308, material, hexahedron(nid, i, j, 0)))
         for i, group in ((0, groups[0]), (NR, groups[1])):
             faces.append((204, group, [nid(i, j, 0), nid(i, j + 1, 0), nid(i, j + 1, 1), nid(i, j, 1)]))
     return nodes, cells, faces

@@ -7,9 +7,6 @@ the external surface is the box's 10 m2 (the split contact face is no
 external face), the port group covers its 5 m2 and the rest is uncovered,
 every port face is used by the port. Interface resistances that reach no
 face, or that cannot be stamped, say which one and why."""
-import json
-import os
-import subprocess
 import sys
 from pathlib import Path
 
@@ -17,10 +14,10 @@ import pytest
 
 sys.path.insert(0, str(Path(__file__).resolve().parents[1]))
 from csv_table import csv_rows  # noqa: E402
+from main_run import run_document  # noqa: E402
 from ormel_text import write_ormel  # noqa: E402
 from thermal_documents import thermal_document  # noqa: E402
 
-MAIN = os.environ["VELOSTRA_MAIN"]
 N = 2  # cells per unit length
 FAR, NEAR, SIDE = 12, 11, 13  # quadrilaterals on x = 2, x = 0 and y = 0
 
@@ -93,9 +90,7 @@ def document(interfaces, port=True, fixed_side=False, contact_group=True):
 def run_main(directory, doc, apart=False):
     directory.mkdir(parents=True)
     write_blocks(directory / "blocks.orm", apart)
-    (directory / "input.json").write_text(json.dumps(doc, indent=1))
-    return subprocess.run([MAIN, "input.json", str(directory)], cwd=directory, capture_output=True, text=True,
-                          timeout=120)
+    return run_document(directory, doc, timeout=120, succeeds=False)
 
 
 @pytest.mark.parametrize("side", ["side_a", "side_b"])

@@ -18,10 +18,7 @@ input documents through `main`, on structured meshes of every element kind
   field) and the rotor bore is as close to the closed form as the 8-node
   hexahedra's; each face pair's node weights add up to its conductance and
   the gap carries the rotor's heat."""
-import json
 import math
-import os
-import subprocess
 import sys
 from collections import defaultdict
 from pathlib import Path
@@ -34,20 +31,17 @@ sys.path.insert(0, str(HERE.parent))
 sys.path.insert(0, str(HERE.parent / "thermal_network"))
 import structured_meshes as meshes  # noqa: E402
 from csv_table import csv_rows  # noqa: E402
+from main_run import run_document  # noqa: E402
 from system_files import node_numbering, read_binary_vector  # noqa: E402
 from thermal_documents import thermal_document  # noqa: E402
 
-MAIN = os.environ["VELOSTRA_MAIN"]
 ROUND_OFF = 1e-9
 
 
 def run_main(directory, doc, xyz_writer):
     directory.mkdir(parents=True, exist_ok=True)
     xyz = xyz_writer(directory / "mesh.orm")
-    (directory / "input.json").write_text(json.dumps(doc, indent=1))
-    result = subprocess.run([MAIN, "input.json", str(directory)], cwd=directory, capture_output=True, text=True,
-                            timeout=600)
-    assert result.returncode == 0, result.stdout + result.stderr
+    run_document(directory, doc, timeout=600)
     return xyz
 
 

@@ -6,6 +6,7 @@ q = (T1 - T_inf) / (L/k + 1/h)); with volume heat the same holds. On the
 shipped gap example every component's residual is round-off and the
 components' fixed, film and flux columns sum to the global totals. Every
 balance file parses in Python's csv with one cell per header name."""
+import os
 import shutil
 import subprocess
 import sys
@@ -18,7 +19,9 @@ sys.path.insert(0, str(HERE))
 sys.path.insert(0, str(HERE.parent))
 from csv_table import csv_rows  # noqa: E402
 from example_copy import copy_example  # noqa: E402
-from test_network_runs import AMBIENT, H, K, L, MAIN, Q, T1, T_INF, document, port_to, run_main  # noqa: E402
+from test_network_runs import AMBIENT, H, K, L, Q, T1, T_INF, document, port_to, run_main  # noqa: E402
+
+MAIN = os.environ["VELOSTRA_MAIN"]
 
 ROUND_OFF = 1e-9
 SOURCE = HERE.parents[1]

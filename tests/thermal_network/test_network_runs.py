@@ -9,44 +9,29 @@ follows the series law. Every CSV the runs write parses in Python's csv
 module, and the module's readers return the balances. A network value that
 is no finite number, or a second element of one name, ends the run where it
 is read, naming the element."""
-import json
-import os
-import subprocess
 import sys
 from pathlib import Path
 
 import pytest
 
 sys.path.insert(0, str(Path(__file__).resolve().parents[1]))
-from ormel_text import write_ormel  # noqa: E402
+from ormel_text import box, write_ormel  # noqa: E402
 from system_files import node_numbering, read_binary_vector  # noqa: E402
 from thermal_documents import thermal_document  # noqa: E402
 
 import Velostra  # noqa: E402
 from csv_table import csv_rows as csv_table  # noqa: E402
+from main_run import run_document  # noqa: E402
 
-MAIN = os.environ["VELOSTRA_MAIN"]
 K, L, H, T1, T_INF, Q = 2.0, 1.0, 25.0, 100.0, 20.0, 1000.0
 NX, NY, NZ = 6, 2, 2
 NEAR, FAR, SIDE = 11, 12, 13
 ROUND_OFF = 1e-9
-
-
-def node_id(i, j, k):
-    return 1 + i + (NX + 1) * (j + (NY + 1) * k)
+# The slab's nodes and hexahedra; node_id(i, j, k) numbers its lattice.
+node_id, NODES, CELLS = box((NX, NY, NZ), (L, 1, 1))
 
 
 def write_slab(path):
-    nodes = [(node_id(i, j, k), L * i / NX, j / NY, k / NZ)
-             for k in range(NZ + 1) for j in range(NY + 1) for i in range(NX + 1)]
-    cells = []
-    for k in range(NZ):
-        for j in range(NY):
-            for i in range(NX):
-                bottom = [node_id(i, j, k), node_id(i + 1, j, k), node_id(i + 1, j + 1, k), node_id(i, j + 1, k)]
-                top = [node_id(i, j, k + 1), node_id(i + 1, j, k + 1), node_id(i + 1, j + 1, k + 1),
-                       node_id(i, j + 1, k + 1)]
-                cells.append((308, 1, bottom + top))
     faces = []
     for k in range(NZ):
         for j in range(NY):
@@ -60,7 +45,7 @@ def write_slab(path):
             # y = 0, which meets the fixed face x = 0 along an edge.
             faces.append((204, SIDE, [node_id(i, 0, k), node_id(i + 1, 0, k), node_id(i + 1, 0, k + 1),
                                       node_id(i, 0, k + 1)]))
-    write_ormel(path, nodes, cells + faces, coordinate="%.17e")
+    write_ormel(path, NODES, CELLS + faces, coordinate="%.17e")
 
 
 def document(film=True, network=None, fixed=True):
@@ -86,9 +71,7 @@ AMBIENT = {"type": "TEMP", "name": "Tamb", "node": "amb", "temperature": T_INF}
 def run_main(directory, doc):
     directory.mkdir(parents=True)
     write_slab(directory / "slab.orm")
-    (directory / "input.json").write_text(json.dumps(doc, indent=1))
-    return subprocess.run([MAIN, "input.json", str(directory)], cwd=directory, capture_output=True, text=True,
-                          timeout=120)
+    return run_document(directory, doc, timeout=120, succeeds=False)
 
 
 def numbers(row):

@@ -12,9 +12,6 @@ tetrahedra (k = 2, volume heat, 100 on the bore or on x = 0).
 - On gmsh's rings of 4-node tetrahedra held only by a port, the port (lumped
   on first-order faces) and the equivalent film differ by less than the
   film's own discretisation error, and by less on the finer mesh."""
-import json
-import os
-import subprocess
 import sys
 from pathlib import Path
 
@@ -28,10 +25,10 @@ sys.path.insert(0, str(HERE.parent))
 import ring_meshes  # noqa: E402
 import structured_meshes as meshes  # noqa: E402
 from csv_table import csv_rows  # noqa: E402
+from main_run import run_document  # noqa: E402
 from system_files import node_numbering, read_binary_matrix, read_binary_vector  # noqa: E402
 from thermal_documents import thermal_document  # noqa: E402
 
-MAIN = os.environ["VELOSTRA_MAIN"]
 K, T1, T_INF = 2.0, 100.0, 20.0
 Q = {"slab": 1000.0, "ring": 2.0e5}  # W/m^3
 ROUND_OFF = 1e-9
@@ -60,10 +57,7 @@ def run(directory, geometry, cells, n, doc, order=2):
     directory.mkdir(parents=True, exist_ok=True)
     write = meshes.write_slab if geometry == "slab" else meshes.write_ring
     xyz = write(directory / "mesh.orm", cells, n, order=order)
-    (directory / "input.json").write_text(json.dumps(doc, indent=1))
-    result = subprocess.run([MAIN, "input.json", str(directory)], cwd=directory, capture_output=True, text=True,
-                            timeout=300)
-    assert result.returncode == 0, result.stdout + result.stderr
+    run_document(directory, doc)
     return xyz
 
 
@@ -243,10 +237,7 @@ def test_a_port_on_linear_tetrahedra_stays_within_the_films_error(tmp_path):
             directory.mkdir(parents=True)
             xyz, _, _ = ring_meshes.write_ring(directory, "tetrahedra", size)
             doc["10_1_Input_Files"]["MESH_FILE"] = "ring.orm"
-            (directory / "input.json").write_text(json.dumps(doc, indent=1))
-            result = subprocess.run([MAIN, "input.json", str(directory)], cwd=directory, capture_output=True,
-                                    text=True, timeout=300)
-            assert result.returncode == 0, result.stdout + result.stderr
+            run_document(directory, doc)
             points, t[kind] = nodal_temperatures(directory, xyz)
         errors.append(abs(t["film"] - ring_exact(np.hypot(points[:, 0], points[:, 1]), h)).max())
         differences.append(abs(t["port"] - t["film"]).max())

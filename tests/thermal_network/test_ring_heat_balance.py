@@ -9,7 +9,6 @@ temperatures equal scipy's solution of the engine's own "matrix.mm" with a
 consistent load built here."""
 import json
 import os
-import subprocess
 import sys
 from pathlib import Path
 
@@ -20,7 +19,6 @@ import scipy.sparse.linalg
 
 HERE = Path(__file__).resolve().parent
 SOURCE = Path(os.environ["VELOSTRA_SOURCE_DIR"])
-MAIN = os.environ["VELOSTRA_MAIN"]
 sys.dont_write_bytecode = True
 sys.path.insert(0, str(HERE))
 sys.path.insert(0, str(HERE.parent))
@@ -29,6 +27,7 @@ import reference_solution as ref  # noqa: E402
 import ring_meshes  # noqa: E402
 from system_files import node_numbering, read_binary_vector  # noqa: E402
 from csv_table import csv_rows  # noqa: E402
+from main_run import run_document  # noqa: E402
 
 Q, H, T_INF, T_BORE = 2.0e5, 50.0, 20.0, 40.0
 TOLERANCE = 1e-8
@@ -39,10 +38,7 @@ def run_ring(directory, cells, order):
     xyz, volume, faces = ring_meshes.write_ring(directory, cells)
     document = json.loads((SOURCE / "ThermalExample" / "ring" / "input_sample_3D_ring.json").read_text())
     document["6_Gaussian_Integral_Point"] = {"ELEMENT_ORDER": order}
-    (directory / "input.json").write_text(json.dumps(document, indent=1))
-    run = subprocess.run([MAIN, "input.json", str(directory)], cwd=directory, capture_output=True, text=True,
-                         timeout=300)
-    assert run.returncode == 0, run.stdout + run.stderr
+    run_document(directory, document)
     return xyz, volume, faces
 
 

@@ -3,11 +3,14 @@ reader with the expected points and cells, and their area and normal arrays
 agree with the polygons' geometry computed here with numpy."""
 import os
 import subprocess
+import sys
+from pathlib import Path
 
 import numpy as np
 import pytest
-from vtkmodules.util.numpy_support import vtk_to_numpy
-from vtkmodules.vtkIOLegacy import vtkPolyDataReader
+
+sys.path.insert(0, str(Path(__file__).resolve().parents[2]))
+from vtk_grid import array, points, read_polydata  # noqa: E402
 
 NX, NY, NZ = 3, 2, 4
 LX, LY, LZ = 2.0, 3.0, 0.5
@@ -30,33 +33,27 @@ def written(tmp_path_factory):
 
 @pytest.mark.parametrize("cells", sorted(FACES))
 def test_vtk_reader_reads_the_box_faces(written, cells):
-    reader = vtkPolyDataReader()
-    reader.SetFileName(str(written / cells / "boundary_faces.vtk"))
-    reader.ReadAllScalarsOn()  # by default only the first array of each kind is read
-    reader.ReadAllVectorsOn()
-    reader.Update()
-    assert reader.GetErrorCode() == 0
-    data = reader.GetOutput()
+    data = read_polydata(written / cells / "boundary_faces.vtk")
     assert data.GetNumberOfPoints() == (NX + 1) * (NY + 1) * (NZ + 1)
     assert data.GetNumberOfLines() == 0
     assert data.GetNumberOfPolys() == FACES[cells]
     assert data.GetNumberOfCells() == FACES[cells]
 
-    points = vtk_to_numpy(data.GetPoints().GetData())
+    xyz = points(data)
     cell_data = data.GetCellData()
-    area = vtk_to_numpy(cell_data.GetArray("area"))
-    normal = vtk_to_numpy(cell_data.GetArray("normal"))
-    face_id = vtk_to_numpy(cell_data.GetArray("face_id"))
+    area = array(cell_data, "area")
+    normal = array(cell_data, "normal")
+    face_id = array(cell_data, "face_id")
     np.testing.assert_array_equal(face_id, np.arange(1, FACES[cells] + 1))
     for name in ("boundary_group_id", "parent_element_id", "local_face_id",
                  "adjacent_element_count"):
         assert cell_data.GetArray(name).GetNumberOfTuples() == FACES[cells]
-    np.testing.assert_array_equal(vtk_to_numpy(cell_data.GetArray("adjacent_element_count")), 1)
+    np.testing.assert_array_equal(array(cell_data, "adjacent_element_count"), 1)
 
     centre = np.array([LX, LY, LZ]) / 2
     for k in range(data.GetNumberOfCells()):
         ids = data.GetCell(k).GetPointIds()
-        corners = points[[ids.GetId(i) for i in range(ids.GetNumberOfIds())]]
+        corners = xyz[[ids.GetId(i) for i in range(ids.GetNumberOfIds())]]
         # Vector area of a planar polygon: half the sum of consecutive cross products.
         vector_area = 0.5 * sum(np.cross(corners[i], corners[(i + 1) % len(corners)])
                                 for i in range(len(corners)))
