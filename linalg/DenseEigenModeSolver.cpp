@@ -157,7 +157,7 @@ EigenModeResult DenseEigenModeSolver::solve(const EigenModeProblem& problem,
   const int failedPivot = choleskyLower(problem.mass, n, l);
   if (failedPivot >= 0) {
     result.failedEquation = failedPivot + 1;
-    result.failure = massNotPositiveDefinite(result.failedEquation);
+    result.failure = massNotPositiveDefinite(result.failedEquation, settings.describeEquation);
     return result;
   }
   Dense a = reduceToStandard(problem.stiffness, l, n);

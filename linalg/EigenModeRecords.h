@@ -1,6 +1,7 @@
 #pragma once
 // The records both generalised eigen solvers (K x = lambda M x) and the modal
 // driver share: settings, problems, modes and the result of one solve.
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -31,6 +32,9 @@ struct EigenModeSolverSettings {
   // With removeRigidBodyModes set, the solvers solve on the motions
   // M-orthogonal to them, so no rigid mode can come out.
   Eigen::MatrixXd rigidMotions;
+  // What a 1-based equation stands for, for the reason of a failed solve
+  // ("node 3, displacement y"); none or "": the number alone.
+  std::function<std::string(int equation)> describeEquation;
 };
 
 struct EigenMode {
