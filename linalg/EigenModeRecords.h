@@ -52,9 +52,8 @@ struct EigenModeResult {
   int modeCount = 0;
   std::string solverName;
   // Why the solve failed, when it did for a reason of its own (empty
-  // otherwise), and the 1-based equation the reason names (0: none).
+  // otherwise).
   std::string failure;
-  int failedEquation = 0;
   // What the selection dropped, for the driver's log: eigenvalues that were
   // not finite or negative beyond rounding, the free rigid motions kept out
   // (with the frequencies of their Rayleigh quotients) and modes outside
