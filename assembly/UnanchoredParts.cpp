@@ -19,6 +19,7 @@
 #include "core/mesh/Mesh.h"
 #include "core/mesh/Node.h"
 #include "core/mesh/NodeSet.h"
+#include "linalg/EquationNames.h"
 #include "linalg/SparseSymmetricMatrix.h"
 
 namespace matrix {
@@ -235,14 +236,14 @@ void refuseUnanchoredCoupledParts(fem::Mesh* mesh, const SparseSymmetricMatrix& 
   for (std::size_t i = static_cast<std::size_t>(std::max(femUnknowns, 0)); i < n; ++i) {
     const std::size_t root = blocks.root(i);
     if (floating.count(root) == 0 || !named.insert(root).second) continue;
-    const int node = dofMap.nodeIdFromLocalEquation(static_cast<int>(i) - femUnknowns);
-    names.push_back("thermal network node '" +
-                    (node >= 0 && node < model.nodes.numNodes() ? model.nodes.getNodeName(node) : std::to_string(i + 1)) +
-                    "'");
+    const std::string node = describeNetworkEquation(model, dofMap, static_cast<int>(i) - femUnknowns);
+    names.push_back(node.empty() ? equationName(static_cast<int>(i) + 1, "") : node);
   }
   // Blocks of neither kind (unknowns of no element) still make the matrix singular.
-  for (const std::size_t root : floating)
-    if (named.insert(root).second) names.push_back("unknown " + std::to_string(root + 1));
+  for (const std::size_t root : floating) {
+    const int equation = static_cast<int>(root) + 1;
+    if (named.insert(root).second) names.push_back(equationName(equation, describeEquation(mesh, equation)));
+  }
 
   std::string text = "ERROR: the model is not anchored: ";
   for (std::size_t i = 0; i < names.size(); ++i) text += (i > 0 ? "; " : "") + names[i];

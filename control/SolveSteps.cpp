@@ -2,7 +2,6 @@
 
 #include <iterator>
 
-#include "assembly/EquationNames.h"
 #include "assembly/HeldRigidMotions.h"
 #include "control/RunFingerprint.h"
 #include "core/config/Conditions.h"
@@ -12,6 +11,7 @@
 #include "core/io/RunFailure.h"
 #include "core/io/RunRefusal.h"
 #include "core/io/Warning.h"
+#include "linalg/EquationNames.h"
 #include "linalg/LinearSolveFiles.h"
 #include "linalg/StructuralModalSolver.h"
 #include "linalg/SolveLinearMatrixEquation.h"

@@ -156,8 +156,7 @@ EigenModeResult DenseEigenModeSolver::solve(const EigenModeProblem& problem,
   Dense l;
   const int failedPivot = choleskyLower(problem.mass, n, l);
   if (failedPivot >= 0) {
-    result.failedEquation = failedPivot + 1;
-    result.failure = massNotPositiveDefinite(result.failedEquation);
+    result.failure = massNotPositiveDefinite(failedPivot + 1, settings.describeEquation);
     return result;
   }
   Dense a = reduceToStandard(problem.stiffness, l, n);

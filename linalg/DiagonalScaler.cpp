@@ -5,6 +5,7 @@
 #include <cstdio>
 
 #include "core/io/Error.h"
+#include "linalg/EquationNames.h"
 #include "linalg/SparseSymmetricMatrix.h"
 
 namespace {
@@ -74,8 +75,7 @@ std::string unscalableDiagonalReason(const SparseSymmetricMatrix& matrix,
   const std::string what = describe ? describe(first + 1) : std::string();
   char number[32];
   std::snprintf(number, sizeof number, "%g", value);
-  std::string reason = "equation " + std::to_string(first + 1) + (what.empty() ? "" : " (" + what + ")") +
-                       " has the diagonal " + number;
+  std::string reason = matrix::equationName(first + 1, what) + " has the diagonal " + number;
   reason += value == 0.0 ? ": no stiffness, conductance or coupling of the model holds that unknown"
                          : ": a solvable system needs every diagonal finite and above 0";
   if (count > 1) reason += " (" + std::to_string(count) + " equations have such a diagonal)";

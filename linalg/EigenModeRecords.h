@@ -1,6 +1,7 @@
 #pragma once
 // The records both generalised eigen solvers (K x = lambda M x) and the modal
 // driver share: settings, problems, modes and the result of one solve.
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -31,6 +32,9 @@ struct EigenModeSolverSettings {
   // With removeRigidBodyModes set, the solvers solve on the motions
   // M-orthogonal to them, so no rigid mode can come out.
   Eigen::MatrixXd rigidMotions;
+  // What a 1-based equation stands for, for the reason of a failed solve
+  // ("node 3, displacement y"); none or "": the number alone.
+  std::function<std::string(int equation)> describeEquation;
 };
 
 struct EigenMode {
@@ -48,9 +52,8 @@ struct EigenModeResult {
   int modeCount = 0;
   std::string solverName;
   // Why the solve failed, when it did for a reason of its own (empty
-  // otherwise), and the 1-based equation the reason names (0: none).
+  // otherwise).
   std::string failure;
-  int failedEquation = 0;
   // What the selection dropped, for the driver's log: eigenvalues that were
   // not finite or negative beyond rounding, the free rigid motions kept out
   // (with the frequencies of their Rayleigh quotients) and modes outside

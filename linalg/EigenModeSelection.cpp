@@ -5,6 +5,8 @@
 #include <limits>
 #include <string>
 
+#include "linalg/EquationNames.h"
+
 namespace solver {
 
 void addModeCandidate(int index, double lambda, const EigenModeSolverSettings& settings,
@@ -90,8 +92,9 @@ void acceptMode(EigenMode mode, EigenModeResult& result) {
   result.modeCount = static_cast<int>(result.modes.size());
 }
 
-std::string massNotPositiveDefinite(int equation) {
-  return "the mass matrix is not positive definite at equation " + std::to_string(equation);
+std::string massNotPositiveDefinite(int equation, const std::function<std::string(int equation)>& describe) {
+  return "the mass matrix is not positive definite at " +
+         matrix::equationName(equation, describe ? describe(equation) : std::string());
 }
 
 double rigidBodyLambdaTolerance(const std::vector<double>& stiffnessDiagonal,

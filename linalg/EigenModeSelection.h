@@ -72,8 +72,9 @@ double rigidBodyLambdaTolerance(const std::vector<double>& stiffnessDiagonal,
                                 const std::vector<double>& massDiagonal);
 
 // The failure text of a mass matrix whose pivot or diagonal at the 1-based
-// equation is not positive.
-std::string massNotPositiveDefinite(int equation);
+// equation is not positive, naming the equation through `describe` (none:
+// the number alone).
+std::string massNotPositiveDefinite(int equation, const std::function<std::string(int equation)>& describe);
 
 // f = omega / 2 pi, as a product with the double constant 1 / 2 pi.
 constexpr double kInverseTwoPi = 1.0 / (2.0 * 3.14159265358979323846);

@@ -11,6 +11,7 @@
 
 #include "core/mesh/Mesh.h"
 #include "core/mesh/NodeSet.h"
+#include "linalg/EquationNames.h"
 
 namespace solver {
 
@@ -33,8 +34,8 @@ std::vector<Unknown> unknownsOf(const fem::Mesh* mesh, int n) {
     const fem::Node& node = nodes.nodes[i];
     if (!node.potential) continue;
     for (const fem::Variable& v : node.potential->variables) {
-      const int direction = v.type - fem::Variable::DISPLACEMENT_X_UNKNOWN;
-      if (direction < 0 || direction > 2) continue;
+      const int direction = matrix::displacementComponent(v.type);
+      if (direction < 0) continue;
       const int e = v.number();
       if (e < 1 || e > n || seen[e - 1]) return {};
       seen[e - 1] = 1;

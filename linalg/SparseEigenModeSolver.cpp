@@ -299,8 +299,7 @@ EigenModeResult SparseEigenModeSolver::solve(const SparseEigenModeProblem& probl
   const Eigen::VectorXd massDiagonal = problem.mass.diagonal();
   for (Eigen::Index i = 0; i < massDiagonal.size(); ++i)
     if (!(massDiagonal[i] > 0.0) || !std::isfinite(massDiagonal[i])) {
-      result.failedEquation = static_cast<int>(i) + 1;
-      result.failure = massNotPositiveDefinite(result.failedEquation);
+      result.failure = massNotPositiveDefinite(static_cast<int>(i) + 1, settings.describeEquation);
       return result;
     }
 

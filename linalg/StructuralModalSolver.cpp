@@ -9,10 +9,10 @@
 #include "core/io/Logs.h"
 #include "core/io/Warning.h"
 #include "core/mesh/Mesh.h"
-#include "core/mesh/NodeSet.h"
 #include "linalg/CyclicModeExpansion.h"
 #include "linalg/DenseEigenModeSolver.h"
 #include "linalg/EigenModeSelection.h"
+#include "linalg/EquationNames.h"
 #include "linalg/ModalMatrixFiles.h"
 #include "linalg/ModalResultFiles.h"
 #include "linalg/RigidMotions.h"
@@ -34,23 +34,6 @@ bool readMatrix(const char* path, LowerRowsMatrix& matrix) {
   utility::report("STRUCTURAL_MODAL: failed to read %s\n", path);
   utility::Checker::printCheck("STRUCTURAL_MODAL: %s: %s\n", path, why.c_str());
   return false;
-}
-
-// " (node N, ux)" for the equation's unknown when the mesh carries it.
-std::string unknownOf(int equation) {
-  const fem::Mesh* mesh = conditions.mesh;
-  if (equation <= 0 || mesh == nullptr || !mesh->nodeSet || !mesh->nodeSet->nodes) return "";
-  const char* const names[3] = {"ux", "uy", "uz"};
-  for (int i = 0; i < mesh->nodeSet->no_nodes; ++i) {
-    const fem::Node& node = mesh->nodeSet->nodes[i];
-    if (!node.potential) continue;
-    for (const fem::Variable& v : node.potential->variables) {
-      const int direction = v.type - fem::Variable::DISPLACEMENT_X_UNKNOWN;
-      if (direction >= 0 && direction < 3 && v.number() == equation)
-        return " (node " + std::to_string(node.id) + ", " + names[direction] + ")";
-    }
-  }
-  return "";
 }
 
 void logSelection(const EigenModeResult& result, const EigenModeSolverSettings& settings) {
@@ -87,6 +70,7 @@ EigenModeSolverSettings StructuralModalSolver::settingsFromConditions() {
   s.rigidBodyFrequencyThreshold = block.RIGID_BODY_FREQUENCY_THRESHOLD;
   s.tolerance = block.TOLERANCE;
   s.spectralShift = block.SPECTRAL_SHIFT;
+  s.describeEquation = [](int equation) { return matrix::describeEquation(conditions.mesh, equation); };
   return s;
 }
 
@@ -163,7 +147,7 @@ bool StructuralModalSolver::solveFromFiles(const char* stiffnessPath, const char
   logSelection(result, settings);
   if (result.modeCount <= 0) {
     if (!result.failure.empty())
-      utility::report("STRUCTURAL_MODAL: %s%s\n", result.failure.c_str(), unknownOf(result.failedEquation).c_str());
+      utility::report("STRUCTURAL_MODAL: %s\n", result.failure.c_str());
     utility::report("STRUCTURAL_MODAL: eigen solve failed or no modes selected.\n");
     return false;
   }

@@ -2,8 +2,8 @@
 
 #include <cstdio>
 
-#include "assembly/EquationNames.h"
 #include "linalg/DiagonalScaler.h"
+#include "linalg/EquationNames.h"
 #include "linalg/ICCGSolver.h"
 #include "linalg/Scaler.h"
 #include "linalg/SparseSymmetricMatrix.h"

@@ -221,7 +221,7 @@ TEST_F(StructuralModalSolve, MassNotPositiveDefiniteFailsNamingTheUnknown) {
   for (int kind : {0, 1, 2}) {
     conditions.structural_input.structural_modal.SOLVER = kind;
     EXPECT_FALSE(solve()) << kind;
-    const std::string reason = "STRUCTURAL_MODAL: the mass matrix is not positive definite at equation 2 (node 1, uy)\n"
+    const std::string reason = "STRUCTURAL_MODAL: the mass matrix is not positive definite at equation 2 (node 1, displacement y)\n"
                                "STRUCTURAL_MODAL: eigen solve failed or no modes selected.\n";
     EXPECT_NE(check.find(reason), std::string::npos) << kind << "\n" << check;
     EXPECT_NE(stderrText.find(reason), std::string::npos) << kind;

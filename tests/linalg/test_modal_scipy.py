@@ -213,7 +213,7 @@ def test_a_mass_matrix_with_a_massless_unknown_fails_with_the_reason(tmp_path, m
     write_matrix("mass_matrix", np.diag([1.0, 0.0, 1.0]))
     assert not vt.modal_solve_nodes(1, {"NUM_MODES": 3, "SOLVER": kind})
     assert not os.path.exists("modal_frequencies.csv")
-    assert ("STRUCTURAL_MODAL: the mass matrix is not positive definite at equation 2 (node 1, uy)\n"
+    assert ("STRUCTURAL_MODAL: the mass matrix is not positive definite at equation 2 (node 1, displacement y)\n"
             "STRUCTURAL_MODAL: eigen solve failed or no modes selected.\n") in open("check").read()
 
 

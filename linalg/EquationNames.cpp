@@ -1,4 +1,4 @@
-#include "assembly/EquationNames.h"
+#include "linalg/EquationNames.h"
 
 #include "core/config/Conditions.h"
 #include "core/config/ThermalNetworkModel.h"
@@ -9,21 +9,6 @@
 namespace matrix {
 
 namespace {
-
-const char* unknownName(fem::Variable::VARIABLE_TYPE type) {
-  switch (type) {
-    case fem::Variable::SCALAR_UNKNOWN:
-      return conditions.ANALYSIS_TYPE == 1 ? "temperature" : "potential";
-    case fem::Variable::DISPLACEMENT_X_UNKNOWN:
-      return "displacement x";
-    case fem::Variable::DISPLACEMENT_Y_UNKNOWN:
-      return "displacement y";
-    case fem::Variable::DISPLACEMENT_Z_UNKNOWN:
-      return "displacement z";
-    default:
-      return nullptr;  // a given value is no equation
-  }
-}
 
 std::string networkNode(int equation) {
   const auto& input = conditions.thermal_network_input;
@@ -37,16 +22,45 @@ std::string networkNode(int equation) {
 
 }  // namespace
 
+std::string equationName(int equation, const std::string& standsFor) {
+  std::string name = "equation " + std::to_string(equation);
+  if (!standsFor.empty()) name += " (" + standsFor + ")";
+  return name;
+}
+
+int displacementComponent(fem::Variable::VARIABLE_TYPE type) {
+  switch (type) {
+    case fem::Variable::DISPLACEMENT_X_UNKNOWN:
+      return 0;
+    case fem::Variable::DISPLACEMENT_Y_UNKNOWN:
+      return 1;
+    case fem::Variable::DISPLACEMENT_Z_UNKNOWN:
+      return 2;
+    default:
+      return -1;
+  }
+}
+
+std::string unknownName(int nodeId, fem::Variable::VARIABLE_TYPE type) {
+  const std::string node = "node " + std::to_string(nodeId) + ", ";
+  if (type == fem::Variable::SCALAR_UNKNOWN)
+    return node + (conditions.ANALYSIS_TYPE == 1 ? "temperature" : "potential");
+  const int component = displacementComponent(type);
+  if (component < 0) return "";
+  return node + "displacement " + "xyz"[component];
+}
+
 std::string describeEquation(const fem::Mesh* mesh, int equation) {
+  if (equation < 1) return "";
   if (mesh != nullptr && mesh->nodeSet && mesh->nodeSet->nodes) {
     const fem::NodeSet& nodes = *mesh->nodeSet;
     for (int i = 0; i < nodes.no_nodes; ++i) {
       const fem::Node& node = nodes.nodes[i];
       if (!node.potential) continue;
       for (const fem::Variable& variable : node.potential->variables) {
-        const char* name = unknownName(variable.type);
-        if (name != nullptr && variable.number() == equation)
-          return "node " + std::to_string(node.id) + ", " + name;
+        if (variable.number() != equation) continue;
+        const std::string name = unknownName(node.id, variable.type);
+        if (!name.empty()) return name;
       }
     }
   }
