@@ -7,6 +7,7 @@
 #include <cstdio>
 #include <functional>
 
+#include "linalg/EquationNames.h"
 #include "linalg/SparseSymmetricMatrix.h"
 #include "linalg/Vector.h"
 
@@ -216,7 +217,7 @@ bool stampPort(const FEMHSurfaceData& port, const NetworkModel& model, const The
       const double rowSum = sum + port.fixedColumnWeight[row];
       magnitude += std::fabs(port.fixedColumnWeight[row]) + std::fabs(port.w[row]);
       if (!(std::fabs(port.w[row] - rowSum) <= kRowRoundOff * magnitude)) {
-        error = prefix + " has a surface coupling row (FEM equation " + std::to_string(e + 1) +
+        error = prefix + " has a surface coupling row (" + matrix::equationName(e + 1, "") +
                 ") that sums to " + formatReal(rowSum) + ", not to its weight " + formatReal(port.w[row]) + ".";
         return false;
       }

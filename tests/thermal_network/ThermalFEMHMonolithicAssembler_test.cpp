@@ -286,10 +286,10 @@ TEST(ThermalFEMHMonolithicAssembler, FaceMatrixRowsMustSumToTheirWeights) {
       {{0.0, 1.0 / 3.0}, {{0, 0, 1.0 / 30.0}, {0, 1, -1.0 / 30.0}, {1, 0, -1.0 / 30.0}, {1, 1, 11.0 / 30.0}},
        {0.0, 0.0}, ""},
       {{0.5}, {{0, 0, 0.25}}, {0.2},
-       "FEMH port 'p' has a surface coupling row (FEM equation 1) that sums to 4.500000000000000e-01, not to its "
+       "FEMH port 'p' has a surface coupling row (equation 1) that sums to 4.500000000000000e-01, not to its "
        "weight 5.000000000000000e-01."},
       {{0.0, 1.0 / 3.0}, {{0, 0, 1.0 / 30.0}, {1, 1, 1.0 / 3.0}}, {0.0, 0.0},
-       "FEMH port 'p' has a surface coupling row (FEM equation 1) that sums to 3.333333333333333e-02, not to its "
+       "FEMH port 'p' has a surface coupling row (equation 1) that sums to 3.333333333333333e-02, not to its "
        "weight 0.000000000000000e+00."},
       {{0.5}, {{0, 1, 0.5}}, {0.0}, "FEMH port 'p' has inconsistent surface integration data."},
       {{0.5, 0.5}, {{1, 1, 0.5}, {0, 0, 0.5}}, {0.0, 0.0}, "FEMH port 'p' has inconsistent surface integration data."},
