@@ -63,32 +63,43 @@ TEST_F(ThermalFaceSets, OneExtractionPerMeshState) {
 }
 
 // The faces of a mesh changed by the second-order conversion are its faces
-// now: every one names its mid-side nodes (ids above the corner ids), while
-// the first-order faces a caller still holds stay intact.
+// now, on every cell kind: every one names its mid-side nodes (one per edge,
+// ids above the corner ids) after its corners, while the first-order faces
+// a caller still holds stay intact.
 TEST_F(ThermalFaceSets, FacesAfterTheSecondOrderConversionNameTheMidSideNodes) {
-  auto mesh = boxWithTwoGroups();
-  int largestCornerId = 0;
-  for (int i = 0; i < mesh->nodeSet->no_nodes; ++i)
-    largestCornerId = std::max(largestCornerId, mesh->nodeSet->nodes[i].id);
-  std::string error;
-  const thermal_network::SharedFaces linear = thermal_network::thermalMeshFacesOf(mesh.get(), error);
-  const thermal_network::SharedFaces linearLeft = thermal_network::boundaryGroupFaces(mesh.get(), 11);
-  const std::uint64_t revision = mesh->revision();
-  ASSERT_GT(fem::SecondOrderMeshConverter::convert(mesh.get()).added_nodes, 0);
-  EXPECT_GT(mesh->revision(), revision);
-  const thermal_network::SharedFaces quadratic = thermal_network::thermalMeshFacesOf(mesh.get(), error);
-  const thermal_network::SharedFaces quadraticLeft = thermal_network::boundaryGroupFaces(mesh.get(), 11);
-  ASSERT_EQ(quadratic->size(), linear->size());
-  ASSERT_EQ(quadraticLeft->size(), 4u);
-  for (const thermal_network::SharedFaces& faces : {quadratic, quadraticLeft})
-    for (const ThermalSurfaceFace& face : *faces) {
-      ASSERT_EQ(face.nodeIds.size(), 8u);
-      EXPECT_EQ(face.key.ids.size(), 4u);  // keyed by its corners still
-      for (std::size_t k = 4; k < 8; ++k) EXPECT_GT(face.nodeIds[k], largestCornerId);
-    }
-  for (const thermal_network::SharedFaces& faces : {linear, linearLeft})
-    for (const ThermalSurfaceFace& face : *faces) EXPECT_EQ(face.nodeIds.size(), 4u);
-  EXPECT_EQ(linearLeft->size(), 4u);
+  for (const meshbuilders::Cells cells :
+       {meshbuilders::Cells::Hexahedra, meshbuilders::Cells::Tetrahedra, meshbuilders::Cells::Prisms}) {
+    SCOPED_TRACE(static_cast<int>(cells));
+    Box box;
+    box.nx = box.ny = box.nz = 2;
+    box.cells = cells;
+    auto mesh = scalarproblems::boxWithFaces(box, {{0, 0.0, 11}, {0, 1.0, 12}});
+    mesh->defineMesh();
+    int largestCornerId = 0;
+    for (int i = 0; i < mesh->nodeSet->no_nodes; ++i)
+      largestCornerId = std::max(largestCornerId, mesh->nodeSet->nodes[i].id);
+    std::string error;
+    const thermal_network::SharedFaces linear = thermal_network::thermalMeshFacesOf(mesh.get(), error);
+    const thermal_network::SharedFaces linearLeft = thermal_network::boundaryGroupFaces(mesh.get(), 11);
+    const std::uint64_t revision = mesh->revision();
+    ASSERT_GT(fem::SecondOrderMeshConverter::convert(mesh.get()).added_nodes, 0);
+    EXPECT_GT(mesh->revision(), revision);
+    const thermal_network::SharedFaces quadratic = thermal_network::thermalMeshFacesOf(mesh.get(), error);
+    const thermal_network::SharedFaces quadraticLeft = thermal_network::boundaryGroupFaces(mesh.get(), 11);
+    ASSERT_EQ(quadratic->size(), linear->size());
+    ASSERT_FALSE(linearLeft->empty());
+    ASSERT_EQ(quadraticLeft->size(), linearLeft->size());
+    for (const thermal_network::SharedFaces& faces : {quadratic, quadraticLeft})
+      for (const ThermalSurfaceFace& face : *faces) {
+        const std::size_t corners = face.key.ids.size();  // keyed by its corners still
+        ASSERT_TRUE(corners == 3 || corners == 4) << corners;
+        ASSERT_EQ(face.nodeIds.size(), 2 * corners);
+        for (std::size_t k = 0; k < corners; ++k) EXPECT_LE(face.nodeIds[k], largestCornerId);
+        for (std::size_t k = corners; k < 2 * corners; ++k) EXPECT_GT(face.nodeIds[k], largestCornerId);
+      }
+    for (const thermal_network::SharedFaces& faces : {linear, linearLeft})
+      for (const ThermalSurfaceFace& face : *faces) EXPECT_EQ(face.nodeIds.size(), face.key.ids.size());
+  }
 }
 
 // The imported element attributes the face records read are part of what
