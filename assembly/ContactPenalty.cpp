@@ -94,7 +94,8 @@ void warnAboutContactSettings() {
     utility::warn(
         "contact is enabled but no contact penalty is assembled: PENALTY_STIFFNESS and PENALTY_STIFFNESS_PER_AREA "
         "are not positive");
-  const std::vector<fem::BoundaryFace>& faces = fem::boundaryFacesOf(conditions.mesh);
+  const auto held = fem::boundaryFacesOf(conditions.mesh);
+  const std::vector<fem::BoundaryFace>& faces = *held;
   const contact::NodeMap nodes = contact::detail::buildNodeMap(conditions.mesh);
   for (std::size_t p = 0; p < settings.CONTACT_PAIRS.size(); ++p) {
     const controller::CONTACT_PAIR& pair = settings.CONTACT_PAIRS[p];

@@ -331,7 +331,7 @@ bool computeConfiguredContactStates(fem::Mesh* mesh, const std::vector<double>& 
   const controller::CONTACT_INPUT& settings = conditions.contact_input;
   if (mesh == nullptr || settings.ENABLED == 0 || settings.CONTACT_PAIRS.empty()) return false;
 
-  std::vector<fem::BoundaryFace> faces = fem::boundaryFacesOf(mesh);
+  std::vector<fem::BoundaryFace> faces = *fem::boundaryFacesOf(mesh);
   if (faces.empty()) {
     if (verbose) utility::Checker::printCheck("ContactSearch skipped: no boundary faces.\n");
     return false;

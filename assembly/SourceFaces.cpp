@@ -75,7 +75,7 @@ int SourceFaces::visit(int propertyNumber, const Visitor& visitor) {
 
 int SourceFaces::visitBoundaryFaces(int propertyNumber, const Visitor& visitor) {
   if (faces == nullptr) {
-    faces = &fem::boundaryFacesOf(mesh);
+    faces = fem::boundaryFacesOf(mesh);
     for (const fem::VolumeElement& element : mesh->elementSet->volumeElements)
       elementsById[element.id] = &element;
   }

@@ -50,7 +50,7 @@ class SourceFaces {
   int visitBoundaryFaces(int propertyNumber, const Visitor& visitor);
 
   fem::Mesh* mesh;
-  const std::vector<fem::BoundaryFace>* faces = nullptr;  // the mesh's own, once asked for
+  std::shared_ptr<const std::vector<fem::BoundaryFace>> faces;  // the mesh's own, once asked for
   std::map<int, const fem::VolumeElement*> elementsById;
 };
 

@@ -200,6 +200,8 @@ bool applyMat4MaterialSource(fem::Mesh* mesh, BDF_IMPORT_INPUT& bdf, std::string
   // resolves its own number against the new table, or stays unbound.
   for (fem::Element* element : unbound)
     if (!element->materialAssigned) element->setMaterialProperty();
+  // The elements' materials are what their faces report as region.
+  mesh->nodesOrElementsChanged();
   return true;
 }
 

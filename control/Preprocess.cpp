@@ -208,7 +208,8 @@ void MainController::preprocess() {
   preprocess_steps::applyThermalVolumeHeatSources(loaded);
   loaded->printMeshInfo();
   utility::Checker::printCheck("printMeshInfo completed.\n");
-  const std::vector<fem::BoundaryFace>& faces = fem::boundaryFacesOf(loaded);
+  const auto held = fem::boundaryFacesOf(loaded);
+  const std::vector<fem::BoundaryFace>& faces = *held;
   utility::Checker::printCheck("extractBoundaryFaces completed.\n");
   preprocess_steps::detectStructuralConstraints(loaded, faces);
   writeBoundaryFaces(loaded, faces);

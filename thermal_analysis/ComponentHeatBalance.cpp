@@ -202,8 +202,7 @@ bool computeThermalComponentHeatBalance(fem::Mesh* mesh, const std::map<std::str
     addBoundaryHeat(boundary->face_heat, maps, byId, passing);
   } else if (mesh->nodeSet) {
     for (const FEMHPortResult& port : ports)
-      if (const std::vector<ThermalSurfaceFace>* faces =
-              surfaceReferenceFaces(mesh, port.surfaceGroupName, namedSurfaces, autoGroups))
+      if (const SharedFaces faces = surfaceReferenceFaces(mesh, port.surfaceGroupName, namedSurfaces, autoGroups))
         addPortHeat(mesh, port, *faces, maps, solution, byId);
     for (const auto& [id, row] : byId) passing[id].outflow(row->femh_outflow);
   }

@@ -144,14 +144,12 @@ bool computeGapPairingDiagnostics(fem::Mesh* mesh, const std::vector<GapPairingD
               "'.";
       return false;
     }
-    const std::vector<ThermalSurfaceFace>* sources =
-        surfaceReferenceFaces(mesh, p.source_surface, namedSurfaces, autoGroups);
+    const SharedFaces sources = surfaceReferenceFaces(mesh, p.source_surface, namedSurfaces, autoGroups);
     if (sources == nullptr) {
       error = "gap pairing diagnostic '" + p.name + "' references unknown source_surface '" + p.source_surface + "'.";
       return false;
     }
-    const std::vector<ThermalSurfaceFace>* targets =
-        surfaceReferenceFaces(mesh, p.target_surface, namedSurfaces, autoGroups);
+    const SharedFaces targets = surfaceReferenceFaces(mesh, p.target_surface, namedSurfaces, autoGroups);
     if (targets == nullptr) {
       error = "gap pairing diagnostic '" + p.name + "' references unknown target_surface '" + p.target_surface + "'.";
       return false;

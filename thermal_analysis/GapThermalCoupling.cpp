@@ -26,8 +26,8 @@ namespace {
 
 // The pairing's faces as every report of the mesh reads them.
 struct SurfacePair {
-  const std::vector<ThermalSurfaceFace>* sources = nullptr;
-  const std::vector<ThermalSurfaceFace>* targets = nullptr;
+  SharedFaces sources;
+  SharedFaces targets;
 };
 
 struct NodePair {

@@ -9,7 +9,6 @@
 #include <cctype>
 #include <cmath>
 #include <cstdio>
-#include <cstdlib>
 #include <memory>
 #include <set>
 #include <unordered_map>
@@ -122,20 +121,17 @@ struct SplitSides {
   }
 };
 
-// A face key (corner ids joined by '-') with the given duplicates in place
-// of their originals, ascending again.
-std::string renewedKey(const std::string& key, const std::map<int, int>& duplicates) {
-  std::vector<int> ids;
-  for (std::size_t at = 0; at < key.size();) {
-    std::size_t end = key.find('-', at);
-    if (end == std::string::npos) end = key.size();
-    const int id = std::atoi(key.substr(at, end - at).c_str());
+// A face of a split-side element as the split mesh names it: its nodes and
+// its key with the duplicates in place of their originals, the key ascending
+// again. The order of the face records is kept.
+void followSplit(ThermalSurfaceFace& face, const std::map<int, int>& duplicates) {
+  const auto rename = [&duplicates](int& id) {
     const auto duplicate = duplicates.find(id);
-    ids.push_back(duplicate != duplicates.end() ? duplicate->second : id);
-    at = end + 1;
-  }
-  std::sort(ids.begin(), ids.end());
-  return makeFaceKeyString(ids);
+    if (duplicate != duplicates.end()) id = duplicate->second;
+  };
+  for (int& id : face.nodeIds) rename(id);
+  for (int& id : face.key.ids) rename(id);
+  std::sort(face.key.ids.begin(), face.key.ids.end());
 }
 
 // The face matrix h_equiv * integral N_i N_j dA, row-major over the face's
@@ -423,12 +419,7 @@ bool prepareInterfaceThermalResistanceNodeSplits(fem::Mesh* mesh,
     for (auto& [name, group] : *groups)
       for (ThermalSurfaceFace& face : group.faces) {
         const auto element = rewired.find(face.ownerElementId);
-        if (element == rewired.end()) continue;
-        for (int& id : face.nodeIds) {
-          const auto duplicate = element->second.find(id);
-          if (duplicate != element->second.end()) id = duplicate->second;
-        }
-        face.key = renewedKey(face.key, element->second);
+        if (element != rewired.end()) followSplit(face, element->second);
       }
 
   for (auto& [original, row] : splitRows) splits.push_back(std::move(row));
@@ -442,11 +433,7 @@ bool prepareInterfaceThermalResistanceNodeSplits(fem::Mesh* mesh,
   mesh->nodeSet = std::move(fresh);
   mesh->no_nodes = newCount;
   for (const auto& [original, duplicate] : duplicateOf) mesh->splitNodeOriginals[duplicate] = original;
-  // Faces cached for the unsplit mesh name nodes the split-side elements no
-  // longer use; the load shares were integrated over the old nodes.
-  mesh->boundaryFaceCache.reset();
-  mesh->volumeLoadShareCache.reset();
-  mesh->thermalFaceCache.reset();
+  mesh->nodesOrElementsChanged();
   return true;
 }
 

@@ -17,7 +17,7 @@ bool resolveThermalSurfaceGroupFaces(fem::Mesh* mesh, const std::string& referen
                                      const std::map<std::string, ThermalSurfaceGroup>& autoGroups,
                                      std::vector<ThermalSurfaceFace>& faces) {
   faces.clear();
-  const std::vector<ThermalSurfaceFace>* found = surfaceReferenceFaces(mesh, reference, namedSurfaces, autoGroups);
+  const SharedFaces found = surfaceReferenceFaces(mesh, reference, namedSurfaces, autoGroups);
   if (found == nullptr) return false;
   faces = *found;
   return true;
@@ -33,7 +33,7 @@ bool computeThermalSurfaceFaceDiagnostics(fem::Mesh* mesh, const std::map<std::s
   for (const auto& entry : autoGroups) names.insert(entry.first);
   const std::map<int, std::string>& sections = conditions.bdf_import_input.bulk_sections;
   for (const std::string& name : names) {
-    const std::vector<ThermalSurfaceFace>* faces = surfaceReferenceFaces(mesh, name, namedSurfaces, autoGroups);
+    const SharedFaces faces = surfaceReferenceFaces(mesh, name, namedSurfaces, autoGroups);
     if (faces == nullptr) {
       error = "surface face diagnostics could not resolve surface group '" + name + "'.";
       return false;

@@ -40,9 +40,10 @@ bool computeThermalBoundaryCoverage(fem::Mesh* mesh, const NetworkModel& model,
     error = "thermal boundary coverage requires a valid FEM mesh.";
     return false;
   }
-  const std::vector<ThermalSurfaceFace>& faces = thermalExternalFacesOf(mesh, error);
+  const SharedFaces held = thermalExternalFacesOf(mesh, error);
   if (!error.empty()) return false;
-  std::map<std::string, const ThermalSurfaceFace*> external;
+  const std::vector<ThermalSurfaceFace>& faces = *held;
+  std::map<FaceKey, const ThermalSurfaceFace*> external;
   Accumulator total;
   for (const ThermalSurfaceFace& f : faces) {
     if (!f.isExternal) continue;
@@ -50,11 +51,10 @@ bool computeThermalBoundaryCoverage(fem::Mesh* mesh, const NetworkModel& model,
     total.add(f);
   }
   std::map<std::string, Accumulator> ports;
-  std::map<std::string, int> portUses;
+  std::map<FaceKey, int> portUses;
   for (const NetworkElement& e : model.elements) {
     if (e.type != FEMH) continue;
-    const std::vector<ThermalSurfaceFace>* groupFaces =
-        surfaceReferenceFaces(mesh, e.surface, namedSurfaces, autoGroups);
+    const SharedFaces groupFaces = surfaceReferenceFaces(mesh, e.surface, namedSurfaces, autoGroups);
     if (groupFaces == nullptr) {
       error = "FEMH port '" + e.name + "' references unknown surface group '" + e.surface + "'.";
       return false;

@@ -183,8 +183,7 @@ bool computeThermalMeshConnectivity(fem::Mesh* mesh, const NetworkModel& model,
   std::set<int> portElements;
   for (const NetworkElement& element : model.elements) {
     if (element.type != FEMH) continue;
-    const std::vector<ThermalSurfaceFace>* faces =
-        surfaceReferenceFaces(mesh, element.surface, namedSurfaces, autoGroups);
+    const SharedFaces faces = surfaceReferenceFaces(mesh, element.surface, namedSurfaces, autoGroups);
     if (faces == nullptr) continue;
     for (const ThermalSurfaceFace& face : *faces)
       if (face.ownerElementId >= 0) portElements.insert(face.ownerElementId);
@@ -204,7 +203,7 @@ bool computeThermalMeshConnectivity(fem::Mesh* mesh, const NetworkModel& model,
   // the surface property of its faces, which need not be a volume property
   // of the component.
   std::map<int, std::set<int>> componentsOfGroup;
-  for (const fem::BoundaryFace& face : fem::boundaryFacesOf(mesh)) {
+  for (const fem::BoundaryFace& face : *fem::boundaryFacesOf(mesh)) {
     const auto c = componentOfElement.find(face.parent_element_id);
     if (c != componentOfElement.end()) componentsOfGroup[face.boundary_group_id].insert(c->second);
   }

@@ -23,14 +23,14 @@ struct AssignmentAccumulator {
   int ports = 0, gaps = 0, dirichlet = 0, robin = 0, flux = 0;
 };
 
-using Accumulators = std::map<std::string, AssignmentAccumulator>;
-using GroupKeys = std::map<std::string, std::vector<std::string>>;
+using Accumulators = std::map<FaceKey, AssignmentAccumulator>;
+using GroupKeys = std::map<std::string, std::vector<FaceKey>>;
 
 void mark(const std::string& text, int AssignmentAccumulator::*count, const GroupKeys& groupKeys,
           Accumulators& faces) {
   const auto keys = groupKeys.find(text);
   if (keys == groupKeys.end()) return;
-  for (const std::string& key : keys->second) {
+  for (const FaceKey& key : keys->second) {
     const auto face = faces.find(key);
     if (face != faces.end()) ++(face->second.*count);
   }
@@ -85,14 +85,15 @@ bool computeThermalSurfaceAssignments(fem::Mesh* mesh, const NetworkModel& model
                                       std::vector<ThermalSurfaceAssignmentSummaryRow>& summary, std::string& error) {
   rows.clear();
   summary.clear();
-  const std::vector<ThermalSurfaceFace>& extracted = thermalExternalFacesOf(mesh, error);
+  const SharedFaces held = thermalExternalFacesOf(mesh, error);
   if (!error.empty()) return false;
+  const std::vector<ThermalSurfaceFace>& extracted = *held;
   Accumulators faces;
   for (const ThermalSurfaceFace& f : extracted)
     if (f.isExternal) faces[f.key] = AssignmentAccumulator{f, {}};
   GroupKeys groupKeys;
   for (const std::string& name : allSurfaceGroupNames(namedSurfaces, autoGroups)) {
-    const std::vector<ThermalSurfaceFace>* groupFaces = surfaceReferenceFaces(mesh, name, namedSurfaces, autoGroups);
+    const SharedFaces groupFaces = surfaceReferenceFaces(mesh, name, namedSurfaces, autoGroups);
     if (groupFaces == nullptr) continue;
     for (const ThermalSurfaceFace& f : *groupFaces) {
       if (!f.isExternal) continue;

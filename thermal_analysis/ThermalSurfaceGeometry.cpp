@@ -59,7 +59,7 @@ bool computeThermalSurfaceGeometrySummaries(fem::Mesh* mesh, const std::map<std:
                                             std::vector<ThermalSurfaceGeometrySummary>& rows, std::string& error) {
   rows.clear();
   if (!usableThermalMesh(mesh, error)) return false;
-  for (const auto& [name, id] : namedSurfaces) rows.push_back(summarise(name, boundaryGroupFaces(mesh, id)));
+  for (const auto& [name, id] : namedSurfaces) rows.push_back(summarise(name, *boundaryGroupFaces(mesh, id)));
   for (const auto& [name, group] : autoGroups) rows.push_back(summarise(name, group.faces));
   return true;
 }

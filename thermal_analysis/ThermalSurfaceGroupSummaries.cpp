@@ -25,7 +25,7 @@ ThermalSurfaceGroupSummary summarise(const std::string& name, const std::string&
   row.min_face_area = faces.empty() ? 0.0 : DBL_MAX;
   bool external = !faces.empty(), interface = false;
   double sx = 0.0, sy = 0.0, sz = 0.0;
-  std::set<std::string> keys;
+  std::set<FaceKey> keys;
   std::set<int> nodes, owners, neighbours;
   for (const ThermalSurfaceFace& f : faces) {
     const double a = f.area;
@@ -68,7 +68,7 @@ bool computeThermalSurfaceGroupSummaries(fem::Mesh* mesh, const NetworkModel& mo
   const std::set<std::string> ports = femhSurfaceTexts(model);
   if (!usableThermalMesh(mesh, error)) return false;
   for (const auto& [name, id] : namedSurfaces)
-    rows.push_back(summarise(name, "manual_surface_group", boundaryGroupFaces(mesh, id), ports.count(name) > 0));
+    rows.push_back(summarise(name, "manual_surface_group", *boundaryGroupFaces(mesh, id), ports.count(name) > 0));
   for (const auto& [name, group] : autoGroups)
     rows.push_back(summarise(name, group.type, group.faces, ports.count(name) > 0));
   return true;

@@ -43,7 +43,7 @@ bool computeThermalSurfaceTemperatureSummaries(fem::Mesh* mesh, const NetworkMod
   const std::vector<std::string> coupledTexts = gapCoupledSurfaceTexts(pairings, couplings);
   const std::set<std::string> coupled(coupledTexts.begin(), coupledTexts.end());
   for (const std::string& name : allSurfaceGroupNames(namedSurfaces, autoGroups)) {
-    const std::vector<ThermalSurfaceFace>* faces = surfaceReferenceFaces(mesh, name, namedSurfaces, autoGroups);
+    const SharedFaces faces = surfaceReferenceFaces(mesh, name, namedSurfaces, autoGroups);
     if (faces == nullptr) {
       error = "surface temperature summary could not resolve surface group '" + name + "'.";
       return false;

@@ -24,7 +24,7 @@ namespace thermal_network {
 namespace {
 
 struct ResolvedFace {
-  std::string key;
+  FaceKey key;
   int elementId = 0;
   int localFace = -1;
   double normal[3] = {0.0, 0.0, 0.0};
@@ -232,7 +232,7 @@ bool buildFEMHSurfaceDataFromMesh(fem::Mesh* mesh, const NetworkModel& model,
   const ElementMap elements = volumeElementsById(mesh);
 
   std::map<std::string, std::string> portOfGroup;
-  std::map<std::string, std::string> portOfFace;
+  std::map<FaceKey, std::string> portOfFace;
   for (const NetworkElement& element : model.elements) {
     if (element.type != FEMH) continue;
     const std::string& name = element.name;
@@ -253,7 +253,7 @@ bool buildFEMHSurfaceDataFromMesh(fem::Mesh* mesh, const NetworkModel& model,
       return false;
     }
 
-    const std::vector<ThermalSurfaceFace>* groupFaces = surfaceReferenceFaces(mesh, group, namedGroups, autoGroups);
+    const SharedFaces groupFaces = surfaceReferenceFaces(mesh, group, namedGroups, autoGroups);
     if (groupFaces == nullptr) {
       error = "FEMH port '" + name + "' references unknown surface group '" + group +
               "'. Use a numeric surface id, thermal_network.surface_groups, or auto_surface_groups.";
@@ -273,7 +273,7 @@ bool buildFEMHSurfaceDataFromMesh(fem::Mesh* mesh, const NetworkModel& model,
     PortSums sums;
     for (std::size_t i = 0; i < faces.size(); ++i) {
       const ResolvedFace& face = faces[i];
-      if (!face.key.empty()) {
+      if (!face.key.ids.empty()) {
         const auto owner = portOfFace.find(face.key);
         if (owner != portOfFace.end()) {
           error = "FEMH port '" + name + "' overlaps a face already assigned to FEMH port '" + owner->second +

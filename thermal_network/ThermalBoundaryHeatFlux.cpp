@@ -17,7 +17,8 @@ bool writeThermalBoundaryHeatFluxCsv(const char* facePath, const char* groupPath
                                      const fem::PotentialSourceSet* sources,
                                      const PortBoundaryHeat& ports) {
   if (facePath == nullptr || groupPath == nullptr || mesh == nullptr || !mesh->elementSet) return false;
-  const std::vector<fem::BoundaryFace>& faces = fem::boundaryFacesOf(mesh);
+  const auto held = fem::boundaryFacesOf(mesh);
+  const std::vector<fem::BoundaryFace>& faces = *held;
   if (faces.empty()) return false;
   const boundary_result_detail::ElementMap elements = boundary_result_detail::mapVolumeElementsById(mesh);
   const boundary_result_detail::BoundaryFaceHeat faceHeat =

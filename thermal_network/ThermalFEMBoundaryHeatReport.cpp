@@ -46,7 +46,8 @@ bool computeThermalFEMBoundaryHeatReport(fem::Mesh* mesh, const std::vector<doub
                                          const PortBoundaryHeat& ports) {
   report = ThermalFEMBoundaryHeatReport();
   if (mesh == nullptr || !mesh->elementSet) return false;
-  const std::vector<fem::BoundaryFace>& faces = fem::boundaryFacesOf(mesh);
+  const auto held = fem::boundaryFacesOf(mesh);
+  const std::vector<fem::BoundaryFace>& faces = *held;
   const boundary_result_detail::ElementMap elements = boundary_result_detail::mapVolumeElementsById(mesh);
 
   report.face_heat = boundary_result_detail::computeBoundaryFaceHeat(mesh, faces, elements, solution, sources, ports);

@@ -1,7 +1,8 @@
 #include "thermal_network/ThermalFaceSets.h"
 
-#include <memory>
+#include <utility>
 
+#include "core/config/Conditions.h"
 #include "core/mesh/BoundaryFace.h"
 #include "core/mesh/Mesh.h"
 #include "thermal_network/ThermalMeshFaces.h"
@@ -10,19 +11,47 @@ namespace thermal_network {
 
 namespace {
 
-const std::vector<ThermalSurfaceFace> kNoFaces;
+SharedFaces noFaces() { return std::make_shared<const std::vector<ThermalSurfaceFace>>(); }
 
-// What the mesh keeps for this file (Mesh::thermalFaceCache); each part is
-// made when it is first asked for.
-struct ThermalFaceCache {
-  std::unique_ptr<const std::vector<ThermalSurfaceFace>> meshFaces;
-  std::unique_ptr<const std::vector<ThermalSurfaceFace>> externalFaces;
-  std::unique_ptr<const std::map<int, std::vector<ThermalSurfaceFace>>> boundaryGroups;
+// The imported element attributes a face record reads (its property and
+// bulk section ids); they live in the run configuration, not in the mesh.
+struct ElementAttributes {
+  std::map<int, int> propertyIds;
+  std::map<int, int> bulkSectionIds;
+
+  bool current() const {
+    return propertyIds == conditions.bdf_import_input.element_property_ids &&
+           bulkSectionIds == conditions.bdf_import_input.element_bulk_section_ids;
+  }
+};
+
+// What the mesh keeps for this file, one slot of its derived data: dropped
+// with every change of its nodes or elements. Each part is made when first
+// asked for. The face records also read the element attributes, so those
+// they were made with are part of their key: faces made with other ones are
+// made anew, never served.
+struct ThermalFaceCache final : fem::Mesh::DerivedData {
+  ElementAttributes attributes;
+  SharedFaces meshFaces;
+  SharedFaces externalFaces;
+  std::shared_ptr<const std::map<int, std::vector<ThermalSurfaceFace>>> boundaryGroups;  // no attribute read
 };
 
 ThermalFaceCache& cacheOf(fem::Mesh& mesh) {
-  if (!mesh.thermalFaceCache) mesh.thermalFaceCache = std::make_shared<ThermalFaceCache>();
-  return *static_cast<ThermalFaceCache*>(mesh.thermalFaceCache.get());
+  return *mesh.derivedData<ThermalFaceCache>([] { return std::make_shared<ThermalFaceCache>(); });
+}
+
+// The cache with face records made with the current element attributes
+// only.
+ThermalFaceCache& attributedCacheOf(fem::Mesh& mesh) {
+  ThermalFaceCache& cache = cacheOf(mesh);
+  if (!cache.attributes.current()) {
+    cache.attributes = {conditions.bdf_import_input.element_property_ids,
+                        conditions.bdf_import_input.element_bulk_section_ids};
+    cache.meshFaces.reset();
+    cache.externalFaces.reset();
+  }
+  return cache;
 }
 
 // A boundary face as a surface face: external, its group's material as
@@ -30,88 +59,82 @@ ThermalFaceCache& cacheOf(fem::Mesh& mesh) {
 ThermalSurfaceFace surfaceFaceOf(const fem::BoundaryFace& b, const ElementMap& elements) {
   ThermalSurfaceFace face;
   face.key = boundaryFaceKey(b, elements);
-  face.nodeIds = b.node_ids;
-  face.ownerElementId = b.parent_element_id;
-  face.ownerLocalFace = b.local_face_id;
+  describeOwner(face, b, b.parent_element_id);
   face.ownerRegionId = face.ownerPropertyId = b.material_id;
   face.isExternal = true;
   face.isInterface = false;
-  face.area = b.area;
-  face.centroidX = b.centroid[0];
-  face.centroidY = b.centroid[1];
-  face.centroidZ = b.centroid[2];
-  face.normalX = b.normal[0];
-  face.normalY = b.normal[1];
-  face.normalZ = b.normal[2];
   return face;
 }
 
 std::map<int, std::vector<ThermalSurfaceFace>> facesByBoundaryGroup(fem::Mesh* mesh) {
   std::map<int, std::vector<ThermalSurfaceFace>> groups;
-  const std::vector<fem::BoundaryFace>& faces = fem::boundaryFacesOf(mesh);
-  if (faces.empty()) return groups;
+  const std::shared_ptr<const std::vector<fem::BoundaryFace>> faces = fem::boundaryFacesOf(mesh);
+  if (faces->empty()) return groups;
   const ElementMap elements = volumeElementsById(mesh);
-  for (const fem::BoundaryFace& b : faces) groups[b.boundary_group_id].push_back(surfaceFaceOf(b, elements));
+  for (const fem::BoundaryFace& b : *faces) groups[b.boundary_group_id].push_back(surfaceFaceOf(b, elements));
   return groups;
 }
 
 }  // namespace
 
-const std::vector<ThermalSurfaceFace>& thermalMeshFacesOf(fem::Mesh* mesh, std::string& error) {
+SharedFaces thermalMeshFacesOf(fem::Mesh* mesh, std::string& error) {
   error.clear();
   if (mesh == nullptr || !mesh->elementSet) {
     extractThermalMeshFaces(mesh, error);  // its message for the missing mesh
-    return kNoFaces;
+    return noFaces();
   }
-  ThermalFaceCache& cache = cacheOf(*mesh);
+  ThermalFaceCache& cache = attributedCacheOf(*mesh);
   if (!cache.meshFaces)
-    cache.meshFaces = std::make_unique<const std::vector<ThermalSurfaceFace>>(extractThermalMeshFaces(mesh, error));
-  return *cache.meshFaces;
+    cache.meshFaces = std::make_shared<const std::vector<ThermalSurfaceFace>>(extractThermalMeshFaces(mesh, error));
+  return cache.meshFaces;
 }
 
-const std::vector<ThermalSurfaceFace>& thermalExternalFacesOf(fem::Mesh* mesh, std::string& error) {
+SharedFaces thermalExternalFacesOf(fem::Mesh* mesh, std::string& error) {
   error.clear();
   if (mesh == nullptr || !mesh->elementSet) {
     extractThermalExternalFaces(mesh, error);  // its message for the missing mesh
-    return kNoFaces;
+    return noFaces();
   }
-  ThermalFaceCache& cache = cacheOf(*mesh);
+  ThermalFaceCache& cache = attributedCacheOf(*mesh);
   if (!cache.externalFaces) {
     if (cache.meshFaces) {  // already extracted whole: its external faces
       std::vector<ThermalSurfaceFace> external;
       for (const ThermalSurfaceFace& face : *cache.meshFaces)
         if (face.isExternal) external.push_back(face);
-      cache.externalFaces = std::make_unique<const std::vector<ThermalSurfaceFace>>(std::move(external));
+      cache.externalFaces = std::make_shared<const std::vector<ThermalSurfaceFace>>(std::move(external));
     } else {
       cache.externalFaces =
-          std::make_unique<const std::vector<ThermalSurfaceFace>>(extractThermalExternalFaces(mesh, error));
+          std::make_shared<const std::vector<ThermalSurfaceFace>>(extractThermalExternalFaces(mesh, error));
     }
   }
-  return *cache.externalFaces;
+  return cache.externalFaces;
 }
 
-const std::vector<ThermalSurfaceFace>& boundaryGroupFaces(fem::Mesh* mesh, int boundaryGroupId) {
-  if (mesh == nullptr) return kNoFaces;
+SharedFaces boundaryGroupFaces(fem::Mesh* mesh, int boundaryGroupId) {
+  if (mesh == nullptr) return noFaces();
   ThermalFaceCache& cache = cacheOf(*mesh);
   if (!cache.boundaryGroups)
     cache.boundaryGroups =
-        std::make_unique<const std::map<int, std::vector<ThermalSurfaceFace>>>(facesByBoundaryGroup(mesh));
+        std::make_shared<const std::map<int, std::vector<ThermalSurfaceFace>>>(facesByBoundaryGroup(mesh));
   const auto group = cache.boundaryGroups->find(boundaryGroupId);
-  return group != cache.boundaryGroups->end() ? group->second : kNoFaces;
+  if (group == cache.boundaryGroups->end()) return noFaces();
+  // Shares the ownership of the whole map, so the group outlives a drop.
+  return SharedFaces(cache.boundaryGroups, &group->second);
 }
 
-const std::vector<ThermalSurfaceFace>* surfaceReferenceFaces(
-    fem::Mesh* mesh, const std::string& reference, const std::map<std::string, int>& namedSurfaces,
-    const std::map<std::string, ThermalSurfaceGroup>& autoGroups) {
+SharedFaces surfaceReferenceFaces(fem::Mesh* mesh, const std::string& reference,
+                                  const std::map<std::string, int>& namedSurfaces,
+                                  const std::map<std::string, ThermalSurfaceGroup>& autoGroups) {
   const auto automatic = autoGroups.find(reference);
-  if (automatic != autoGroups.end()) return &automatic->second.faces;
+  if (automatic != autoGroups.end())
+    return std::make_shared<const std::vector<ThermalSurfaceFace>>(automatic->second.faces);
   int surfaceId = 0;
   const auto named = namedSurfaces.find(reference);
   if (named != namedSurfaces.end())
     surfaceId = named->second;
   else if (!parseWholeInt(reference, surfaceId))  // the ports read numeric ids the same way
     return nullptr;
-  return &boundaryGroupFaces(mesh, surfaceId);
+  return boundaryGroupFaces(mesh, surfaceId);
 }
 
 }  // namespace thermal_network

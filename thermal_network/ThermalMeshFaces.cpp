@@ -7,6 +7,7 @@
 #include <climits>
 #include <cmath>
 #include <cstdlib>
+#include <memory>
 #include <set>
 #include <unordered_map>
 
@@ -151,7 +152,7 @@ ElementMap volumeElementsById(fem::Mesh* mesh) {
   return elements;
 }
 
-std::string boundaryFaceKey(const fem::BoundaryFace& face, const ElementMap& elements) {
+FaceKey boundaryFaceKey(const fem::BoundaryFace& face, const ElementMap& elements) {
   std::size_t corners = face.node_ids.size();
   const auto parent = elements.find(face.parent_element_id);
   if (parent != elements.end() && face.local_face_id >= 0) {
@@ -163,7 +164,7 @@ std::string boundaryFaceKey(const fem::BoundaryFace& face, const ElementMap& ele
   }
   std::vector<int> ids(face.node_ids.begin(), face.node_ids.begin() + static_cast<std::ptrdiff_t>(corners));
   std::sort(ids.begin(), ids.end());
-  return makeFaceKeyString(ids);
+  return FaceKey{std::move(ids)};
 }
 
 std::string makeFaceKeyString(const std::vector<int>& ids) {
@@ -202,20 +203,11 @@ ThermalSurfaceFace faceRecord(const std::vector<int>& corners,
   const controller::BDF_IMPORT_INPUT& bdf = conditions.bdf_import_input;
   const auto& owner = references.front();
   ThermalSurfaceFace face;
-  face.key = makeFaceKeyString(corners);
-  face.nodeIds = owner.node_ids;
-  face.ownerElementId = owner.element_id;
-  face.ownerLocalFace = owner.local_face_id;
+  face.key = FaceKey{corners};
+  describeOwner(face, owner, owner.element_id);
   face.ownerRegionId = regionOf[owner.element_id];
   face.ownerPropertyId = lookup(bdf.element_property_ids, owner.element_id, face.ownerRegionId);
   face.ownerBulkSectionId = lookup(bdf.element_bulk_section_ids, owner.element_id, -1);
-  face.area = owner.area;
-  face.centroidX = owner.centroid[0];
-  face.centroidY = owner.centroid[1];
-  face.centroidZ = owner.centroid[2];
-  face.normalX = owner.normal[0];
-  face.normalY = owner.normal[1];
-  face.normalZ = owner.normal[2];
   if (references.size() >= 2) {
     const auto& neighbour = references[1];
     face.isExternal = false;
@@ -285,8 +277,9 @@ bool buildAutoSurfaceGroups(fem::Mesh* mesh, const std::vector<AutoSurfaceGroupS
   groups.clear();
   error.clear();
   if (specs.empty()) return true;
-  const std::vector<ThermalSurfaceFace>& faces = thermalMeshFacesOf(mesh, error);
+  const std::shared_ptr<const std::vector<ThermalSurfaceFace>> held = thermalMeshFacesOf(mesh, error);
   if (!error.empty()) return false;
+  const std::vector<ThermalSurfaceFace>& faces = *held;
   for (const AutoSurfaceGroupSpec& s : specs) {
     if (s.name.empty()) {
       error = "auto_surface_groups contains an entry without a name.";
@@ -301,7 +294,7 @@ bool buildAutoSurfaceGroups(fem::Mesh* mesh, const std::vector<AutoSurfaceGroupS
     group.type = s.type;
     if (!selectFaces(s, faces, groups, group, error)) return false;
     if (!s.exclude_surfaces.empty()) {
-      std::set<std::string> excluded;
+      std::set<FaceKey> excluded;
       for (const std::string& name : s.exclude_surfaces) {
         const auto found = groups.find(name);
         if (found == groups.end()) {

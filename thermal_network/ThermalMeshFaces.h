@@ -24,10 +24,27 @@ std::string makeFaceKeyString(const std::vector<int>& ids);
 using ElementMap = std::unordered_map<int, fem::VolumeElement*>;
 ElementMap volumeElementsById(fem::Mesh* mesh);
 
-// Corner ids of a boundary face, ascending and joined, as the faces of the
-// automatic groups are keyed: one face, one key, also on second-order
-// meshes. All its ids when its parent cannot tell which are corners.
-std::string boundaryFaceKey(const fem::BoundaryFace& face, const ElementMap& elements);
+// Corner ids of a boundary face, ascending, as the faces of the automatic
+// groups are keyed: one face, one key, also on second-order meshes. All its
+// ids when its parent cannot tell which are corners.
+FaceKey boundaryFaceKey(const fem::BoundaryFace& face, const ElementMap& elements);
+
+// The owner's side of a face record as a face source (a boundary face or a
+// volume-face reference) describes it: the owner element, its local face,
+// the face's nodes in outward order, area, centroid and normal.
+template <class FaceSource>
+void describeOwner(ThermalSurfaceFace& face, const FaceSource& source, int ownerElementId) {
+  face.nodeIds = source.node_ids;
+  face.ownerElementId = ownerElementId;
+  face.ownerLocalFace = source.local_face_id;
+  face.area = source.area;
+  face.centroidX = source.centroid[0];
+  face.centroidY = source.centroid[1];
+  face.centroidZ = source.centroid[2];
+  face.normalX = source.normal[0];
+  face.normalY = source.normal[1];
+  face.normalZ = source.normal[2];
+}
 
 // The whole text as a base-10 int (group and section ids given as text).
 bool parseWholeInt(const std::string& text, int& value);

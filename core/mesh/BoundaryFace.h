@@ -1,4 +1,5 @@
 #pragma once
+#include <memory>
 #include <vector>
 
 namespace fem {
@@ -25,9 +26,10 @@ struct BoundaryFace {
 std::vector<BoundaryFace> extractBoundaryFaces(Mesh* mesh);
 
 // The same faces, extracted on the first call and kept with the mesh, so that
-// the preparation and every report of a run share one extraction. For a
-// mesh that no longer changes (after defineMesh); empty for a null mesh.
-const std::vector<BoundaryFace>& boundaryFacesOf(Mesh* mesh);
+// the preparation and every report of a run share one extraction; a change
+// of the mesh (Mesh::nodesOrElementsChanged) drops them, and the caller's
+// share stays valid. Empty for a null mesh.
+std::shared_ptr<const std::vector<BoundaryFace>> boundaryFacesOf(Mesh* mesh);
 
 // Writes the faces as a legacy ASCII VTK POLYDATA file. Returns false, and
 // writes nothing, when the path, mesh or node set is missing, a face names a

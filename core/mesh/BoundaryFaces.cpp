@@ -2,6 +2,7 @@
 // they lie on, or else the volume faces that no second element shares.
 #include <algorithm>
 #include <map>
+#include <memory>
 
 #include "core/elements/SurfaceElementType.h"
 #include "core/elements/VolumeElementType.h"
@@ -355,12 +356,11 @@ std::vector<BoundaryFace> extractBoundaryFaces(Mesh* mesh) {
   return faces;
 }
 
-const std::vector<BoundaryFace>& boundaryFacesOf(Mesh* mesh) {
-  static const std::vector<BoundaryFace> none;
-  if (mesh == nullptr) return none;
+std::shared_ptr<const std::vector<BoundaryFace>> boundaryFacesOf(Mesh* mesh) {
+  if (mesh == nullptr) return std::make_shared<const std::vector<BoundaryFace>>();
   if (!mesh->boundaryFaceCache)
-    mesh->boundaryFaceCache = std::make_unique<const std::vector<BoundaryFace>>(extractBoundaryFaces(mesh));
-  return *mesh->boundaryFaceCache;
+    mesh->boundaryFaceCache = std::make_shared<const std::vector<BoundaryFace>>(extractBoundaryFaces(mesh));
+  return mesh->boundaryFaceCache;
 }
 
 }  // namespace fem

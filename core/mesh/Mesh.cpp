@@ -19,6 +19,13 @@ Mesh::~Mesh() {
   if (conditions.mesh == this) conditions.mesh = nullptr;
 }
 
+void Mesh::nodesOrElementsChanged() {
+  ++revision_;
+  boundaryFaceCache.reset();
+  volumeLoadShareCache.reset();
+  derivedData_.clear();
+}
+
 void Mesh::defineNodes() {
   if (!nodeSet || !nodeSet->nodes) return;
   for (int i = 0; i < nodeSet->no_nodes; ++i) {
@@ -29,9 +36,8 @@ void Mesh::defineNodes() {
 
 void Mesh::defineMesh() {
   if (!nodeSet) utility::refuse(utility::Error::MESH_ERROR, "ERROR: the mesh has no node set; no mesh is loaded");
-  boundaryFaceCache.reset();
-  volumeLoadShareCache.reset();
-  thermalFaceCache.reset();
+  // Defining binds flags and materials that the derived data reads.
+  nodesOrElementsChanged();
   defineNodes();
   defineVolumes();
   defineSurfaces();

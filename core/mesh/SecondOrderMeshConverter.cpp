@@ -227,6 +227,7 @@ SecondOrderMeshConverter::ConversionSummary SecondOrderMeshConverter::convert(Me
   replacement->nodes = std::move(newNodes);
   mesh->nodeSet = std::move(replacement);  // the old nodes go with the old set
   mesh->no_nodes = oldCount + added;
+  mesh->nodesOrElementsChanged();
 
   summary.added_nodes = added;
   summary.inherited_structural_bcs = static_cast<int>(inherited.size());

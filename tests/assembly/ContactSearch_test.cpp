@@ -194,7 +194,7 @@ TEST_F(ContactSearch, SelfContactNeverPairsANodeWithItsOwnFace) {
   enableContact(4, 4);
   std::vector<ContactState> states;
   ASSERT_TRUE(contact::computeConfiguredContactStates(mesh.get(), {}, states, false));
-  const std::vector<fem::BoundaryFace>& faces = fem::boundaryFacesOf(mesh.get());
+  const std::vector<fem::BoundaryFace> faces = *fem::boundaryFacesOf(mesh.get());
   ASSERT_EQ(states.size(), 16u);
   for (const ContactState& s : states) {
     const std::vector<int>& ids = faces.at(static_cast<std::size_t>(s.master_face_id - 1)).node_ids;
@@ -237,7 +237,7 @@ TEST_F(ContactSearch, PlaneLineFacesGainTheMidNodesOfQuadraticEdges) {
       {{1, 0, 0, 0}, {2, 1, 0, 0}, {3, 1, 1, 0}, {4, 0, 1, 0}, {5, 0.5, -0.1, 0}, {6, 0.5, 1, 0}, {7, 0, 0.5, 0},
        {8, 1, 0.5, 0}},
       {}, {{&SurfaceElementType::QUAD_N8E4, {1, 2, 3, 4, 5, 6, 7, 8}, 9}, {&SurfaceElementType::LINE_N2E1, {1, 2}, 5}});
-  std::vector<fem::BoundaryFace> faces = fem::boundaryFacesOf(mesh.get());
+  std::vector<fem::BoundaryFace> faces = *fem::boundaryFacesOf(mesh.get());
   contact::detail::QuadraticLineFaces lines;
   ASSERT_EQ(contact::detail::augmentLineBoundaryFacesWithSecondOrderMidNodes(mesh.get(), faces, &lines), 1);
   const fem::BoundaryFace& line = faces.at(1);
@@ -275,7 +275,7 @@ TEST_F(ContactSearch, PlaneLineFacesGainTheMidNodesOfQuadraticEdges) {
   // plane too, but it is a triangle: equal shares and its whole area.
   auto upright = meshbuilders::buildMesh({{1, 0, 0, 0}, {2, 1, 0, 0}, {3, 0, 0, 1}}, {},
                                          {{&SurfaceElementType::TRIANGLE_N3E3, {1, 2, 3}, 4}});
-  std::vector<fem::BoundaryFace> triangle = fem::boundaryFacesOf(upright.get());
+  std::vector<fem::BoundaryFace> triangle = *fem::boundaryFacesOf(upright.get());
   contact::detail::QuadraticLineFaces none;
   EXPECT_EQ(contact::detail::augmentLineBoundaryFacesWithSecondOrderMidNodes(upright.get(), triangle, &none), 0);
   ASSERT_FALSE(contact::detail::isQuadraticLineFace(triangle.at(0), none));
@@ -468,7 +468,7 @@ void writeRandomCase(const std::string& dir, const char* kind, int corners, unsi
                                                   (base + "_debug.vtk").c_str()));
   std::ofstream out(base + "_faces.txt");
   out.precision(17);
-  for (const fem::BoundaryFace& face : fem::boundaryFacesOf(mesh.get())) {
+  for (const fem::BoundaryFace& face : *fem::boundaryFacesOf(mesh.get())) {
     out << face.face_id << ' ' << face.boundary_group_id;
     for (int id : face.node_ids) {
       const fem::Node& node = mesh->nodeSet->nodes[mesh->nodeSet->findNode(0, mesh->nodeSet->no_nodes - 1, id)];

@@ -146,6 +146,7 @@ TEST_F(InterfaceNodeSplit, NothingEnabledOrNothingMatchedLeavesTheMesh) {
   box.nx = 2;
   auto mesh = interfacetests::twoBlocks(box, 0.5);
   const fem::NodeSet* before = mesh->nodeSet.get();
+  const std::uint64_t revision = mesh->revision();
   InterfaceThermalResistanceSpec off = spec("off", {1}, {2});
   off.enabled = false;
   off.mode = "nonsense";  // a disabled entry is not checked
@@ -161,6 +162,7 @@ TEST_F(InterfaceNodeSplit, NothingEnabledOrNothingMatchedLeavesTheMesh) {
   EXPECT_EQ(result.summaries[0].duplicated_node_count, 0);
   EXPECT_TRUE(result.pairs.empty());
   EXPECT_EQ(mesh->nodeSet.get(), before);
+  EXPECT_EQ(mesh->revision(), revision);
 
   std::vector<InterfaceThermalResistanceNodePairRow> pairs;
   std::vector<InterfaceThermalResistanceNodeSplitRow> splits;
@@ -341,7 +343,11 @@ TEST_F(InterfaceNodeSplit, GroupFacesMastersAndSurfaceElementsFollow) {
     const fem::VolumeElement& owner = mesh->elementSet->volumeElements[static_cast<std::size_t>(face.ownerElementId - 1)];
     std::set<int> ownerIds;
     for (const fem::Node* node : owner.nodes) ownerIds.insert(node->id);
-    for (int id : face.nodeIds) EXPECT_EQ(ownerIds.count(id), 1u) << "face " << face.key << " node " << id;
+    for (int id : face.nodeIds) EXPECT_EQ(ownerIds.count(id), 1u) << "face " << thermal_network::makeFaceKeyString(face.key.ids) << " node " << id;
+    // Its key names the same nodes, ascending.
+    std::vector<int> corners = face.nodeIds;
+    std::sort(corners.begin(), corners.end());
+    EXPECT_EQ(face.key.ids, corners);
     if (owner.materialNumber == 2) {
       bool any = false;
       for (int id : face.nodeIds) any = any || id > 12;
@@ -385,11 +391,17 @@ TEST_F(InterfaceNodeSplit, FacesExtractedAfterTheSplitAreTheFacesBeforeIt) {
       ASSERT_TRUE(thermal_network::buildAutoSurfaceGroups(mesh.get(), {outer, contact}, groups, error)) << error;
       const std::vector<thermal_network::ThermalSurfaceFace> before =
           thermal_network::extractThermalMeshFaces(mesh.get(), error);
+      const thermal_network::SharedFaces held = thermal_network::thermalMeshFacesOf(mesh.get(), error);
+      const std::uint64_t revision = mesh->revision();
       InterfaceThermalResistanceSpec fit = spec("fit", {1}, {2});
       fit.split_side = side;
       const Split result = split(mesh.get(), {fit}, &groups);
       ASSERT_TRUE(result.ok) << result.error;
       ASSERT_FALSE(result.splits.empty());
+      EXPECT_GT(mesh->revision(), revision);
+      // What a report held from before the split is still the unsplit faces.
+      ASSERT_EQ(held->size(), before.size());
+      for (std::size_t i = 0; i < before.size(); ++i) EXPECT_EQ((*held)[i].nodeIds, before[i].nodeIds);
       const std::vector<thermal_network::ThermalSurfaceFace> after =
           thermal_network::extractThermalMeshFaces(mesh.get(), error);
       ASSERT_EQ(after.size(), before.size());
@@ -398,28 +410,28 @@ TEST_F(InterfaceNodeSplit, FacesExtractedAfterTheSplitAreTheFacesBeforeIt) {
       ASSERT_EQ(byOwner.size(), after.size());
       for (const auto& face : before) {
         const auto found = byOwner.find({face.ownerElementId, face.ownerLocalFace, face.neighbourElementId});
-        ASSERT_NE(found, byOwner.end()) << face.key;
+        ASSERT_NE(found, byOwner.end()) << thermal_network::makeFaceKeyString(face.key.ids);
         const thermal_network::ThermalSurfaceFace& now = *found->second;
-        EXPECT_EQ(now.isExternal, face.isExternal) << face.key;
-        EXPECT_EQ(now.isInterface, face.isInterface) << face.key;
-        EXPECT_EQ(now.neighbourLocalFace, face.neighbourLocalFace) << face.key;
-        EXPECT_EQ(now.area, face.area) << face.key;
+        EXPECT_EQ(now.isExternal, face.isExternal) << thermal_network::makeFaceKeyString(face.key.ids);
+        EXPECT_EQ(now.isInterface, face.isInterface) << thermal_network::makeFaceKeyString(face.key.ids);
+        EXPECT_EQ(now.neighbourLocalFace, face.neighbourLocalFace) << thermal_network::makeFaceKeyString(face.key.ids);
+        EXPECT_EQ(now.area, face.area) << thermal_network::makeFaceKeyString(face.key.ids);
       }
-      std::map<std::string, const thermal_network::ThermalSurfaceFace*> byKey;
+      std::map<thermal_network::FaceKey, const thermal_network::ThermalSurfaceFace*> byKey;
       for (const auto& face : after) byKey[face.key] = &face;
       ASSERT_EQ(byKey.size(), after.size());
       for (const auto& [name, group] : groups)
         for (const auto& face : group.faces) {
           const auto found = byKey.find(face.key);
-          ASSERT_NE(found, byKey.end()) << name << " " << face.key;
+          ASSERT_NE(found, byKey.end()) << name << " " << thermal_network::makeFaceKeyString(face.key.ids);
           EXPECT_EQ(found->second->ownerElementId, face.ownerElementId);
           EXPECT_EQ(found->second->nodeIds, face.nodeIds);
         }
       EXPECT_EQ(groups.at("contact").faces.size(), cells == Cells::Hexahedra ? 4u : 8u);
       // The faces the reports share were made for the unsplit mesh (by the
       // groups above); the split dropped them, so they are these faces now.
-      const std::vector<thermal_network::ThermalSurfaceFace>& shared =
-          thermal_network::thermalMeshFacesOf(mesh.get(), error);
+      const std::vector<thermal_network::ThermalSurfaceFace> shared =
+          *thermal_network::thermalMeshFacesOf(mesh.get(), error);
       ASSERT_EQ(shared.size(), after.size());
       for (std::size_t i = 0; i < after.size(); ++i) {
         EXPECT_EQ(shared[i].key, after[i].key);

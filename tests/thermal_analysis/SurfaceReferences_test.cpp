@@ -32,7 +32,7 @@ TEST_F(SurfaceReferences, ReferenceTextsResolveByTheOneRule) {
   auto mesh = cube();
   ThermalSurfaceGroup automatic;
   ThermalSurfaceFace marked;
-  marked.key = "1-2-3";
+  marked.key = {{1, 2, 3}};
   automatic.faces = {marked};
   const std::map<std::string, ThermalSurfaceGroup> groups = {{"both", automatic}};
   const std::map<std::string, int> named = {{"both", 11}, {"hot", 12}, {"nowhere", 77}};

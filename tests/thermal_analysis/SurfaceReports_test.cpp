@@ -81,7 +81,7 @@ TEST_F(SurfaceReports, CoverageCountsPortFacesTwiceAsDuplicates) {
 }
 
 TEST_F(SurfaceReports, GroupSummariesCountFacesNodesAndDuplicates) {
-  std::vector<ThermalSurfaceFace> left = boundaryGroupFaces(mesh.get(), 11);
+  std::vector<ThermalSurfaceFace> left = *boundaryGroupFaces(mesh.get(), 11);
   ASSERT_EQ(left.size(), 1u);
   groups["twice"] = {"twice", "external", {left[0], left[0]}};
   port("p1", "left");
@@ -180,8 +180,8 @@ TEST_F(SurfaceReports, TemperaturesWeighFaceMeansByArea) {
     n.potential->setVariables(fem::Variable::SCALAR_UNKNOWN, i + 1, 1.0);
     solution.push_back(n.x + 10.0);
   }
-  std::vector<ThermalSurfaceFace> left = boundaryGroupFaces(mesh.get(), 11);
-  std::vector<ThermalSurfaceFace> right = boundaryGroupFaces(mesh.get(), 12);
+  std::vector<ThermalSurfaceFace> left = *boundaryGroupFaces(mesh.get(), 11);
+  std::vector<ThermalSurfaceFace> right = *boundaryGroupFaces(mesh.get(), 12);
   right[0].area = 3.0;
   groups["ends"] = {"ends", "external", {left[0], right[0]}};
   std::vector<ThermalSurfaceTemperatureSummaryRow> rows;

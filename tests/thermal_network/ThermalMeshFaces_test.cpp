@@ -105,7 +105,7 @@ TEST_F(ThermalMeshFaces, SecondOrderKeysHoldTheCorners) {
   const std::vector<ThermalSurfaceFace> faces = thermal_network::extractThermalMeshFaces(mesh.get(), error);
   ASSERT_EQ(faces.size(), 6u);
   for (const ThermalSurfaceFace& f : faces) {
-    EXPECT_EQ(std::count(f.key.begin(), f.key.end(), '-'), 3) << f.key;
+    EXPECT_EQ(f.key.ids.size(), 4u) << thermal_network::makeFaceKeyString(f.key.ids);
     EXPECT_EQ(f.nodeIds.size(), 8u);
   }
 }
@@ -323,6 +323,22 @@ TEST_F(ThermalMeshFaces, PortOnAQuadraticFaceCarriesItsFaceMatrix) {
   }
   EXPECT_NEAR(weights, 1.0, 1e-14);
   EXPECT_NEAR(p.fixedCouplingSum, fixedTemperature * (2.0 * -1.0 / 12.0 + 1.0 / 3.0), 1e-14);
+}
+
+// Face keys order as their texts order byte-wise, the order the reports
+// list faces in: checked against the texts themselves, both ways round.
+TEST(FaceKeyOrder, IsTheOrderOfTheKeyTexts) {
+  const std::vector<std::pair<std::vector<int>, std::vector<int>>> cases = {
+      {{1, 2}, {1, 10}},   {{1}, {1, 2}},      {{12}, {1, 2}},        {{2}, {10}},
+      {{3, 7, 12}, {3, 7, 12}}, {{100, 2}, {10, 3}}, {{9}, {10, 11}},  {{1, 2, 3}, {1, 2, 30}},
+      {{5, 6}, {56}},      {{-5, 1}, {1}},     {{2147483647}, {214}}, {{}, {1}}};
+  for (const auto& [a, b] : cases) {
+    const std::string ta = thermal_network::makeFaceKeyString(a), tb = thermal_network::makeFaceKeyString(b);
+    const thermal_network::FaceKey ka{a}, kb{b};
+    EXPECT_EQ(ka < kb, ta < tb) << ta << " vs " << tb;
+    EXPECT_EQ(kb < ka, tb < ta) << tb << " vs " << ta;
+    EXPECT_EQ(ka == kb, ta == tb) << ta << " vs " << tb;
+  }
 }
 
 }  // namespace

@@ -10,7 +10,9 @@
 #include "core/config/Conditions.h"
 #include "core/io/Error.h"
 #include "core/io/RunRefusal.h"
+#include "core/mesh/BoundaryFace.h"
 #include "core/mesh/FacetSet.h"
+#include "core/mesh/SecondOrderMeshConverter.h"
 #include "core/io/Logs.h"
 #include "core/config/PotentialSource.h"
 
@@ -198,4 +200,55 @@ TEST_F(MeshPreparation, SummaryIsWrittenToTheOutputLog) {
       "\n"
       "*************************************** End of Mesh ***************************************** \n\n";
   EXPECT_EQ(testsupport::readFile("output"), expected);
+}
+
+namespace {
+
+// Data a higher layer keeps with the mesh, counting how often it was made.
+struct CountedData final : fem::Mesh::DerivedData {
+  explicit CountedData(int made) : made(made) {}
+  int made;
+};
+
+}  // namespace
+
+// Every change of the nodes or elements advances the revision and drops
+// what was derived from them; what a caller holds stays valid, and what is
+// asked for next is made from the changed mesh.
+TEST_F(MeshPreparation, EveryChangeAdvancesTheRevisionAndDropsTheDerivedData) {
+  auto mesh = buildMesh(twoCubeNodes(), {{&V::HEXA_N8E12, cubeIds(0)}, {&V::HEXA_N8E12, cubeIds(1)}});
+  const std::uint64_t built = mesh->revision();
+  mesh->defineMesh();
+  EXPECT_EQ(mesh->revision(), built + 1);
+  int makes = 0;
+  const auto make = [&makes] { return std::make_shared<CountedData>(++makes); };
+  const std::shared_ptr<CountedData> kept = mesh->derivedData<CountedData>(make);
+  EXPECT_EQ(mesh->derivedData<CountedData>(make), kept);
+  EXPECT_TRUE(mesh->holdsDerivedData<CountedData>());
+  const std::shared_ptr<const std::vector<fem::BoundaryFace>> linear = fem::boundaryFacesOf(mesh.get());
+  EXPECT_EQ(fem::boundaryFacesOf(mesh.get()), linear);
+  ASSERT_EQ(linear->size(), 10u);  // twelve cube faces, the shared one twice
+
+  ASSERT_EQ(fem::SecondOrderMeshConverter::convert(mesh.get()).added_nodes, 20);
+  EXPECT_EQ(mesh->revision(), built + 2);
+  EXPECT_FALSE(mesh->holdsDerivedData<CountedData>());
+  EXPECT_EQ(kept->made, 1);
+  EXPECT_EQ(mesh->derivedData<CountedData>(make)->made, 2);
+  const std::shared_ptr<const std::vector<fem::BoundaryFace>> quadratic = fem::boundaryFacesOf(mesh.get());
+  ASSERT_EQ(quadratic->size(), 10u);
+  for (const fem::BoundaryFace& face : *quadratic) {
+    ASSERT_EQ(face.node_ids.size(), 8u);
+    for (std::size_t k = 4; k < 8; ++k) EXPECT_GT(face.node_ids[k], 12);  // the mid-side nodes
+  }
+  for (const fem::BoundaryFace& face : *linear) EXPECT_EQ(face.node_ids.size(), 4u);
+
+  // Nothing left to convert: no change.
+  EXPECT_EQ(fem::SecondOrderMeshConverter::convert(mesh.get()).added_nodes, 0);
+  EXPECT_EQ(mesh->revision(), built + 2);
+  EXPECT_EQ(fem::boundaryFacesOf(mesh.get()), quadratic);
+
+  mesh->nodesOrElementsChanged();
+  EXPECT_EQ(mesh->revision(), built + 3);
+  EXPECT_NE(fem::boundaryFacesOf(mesh.get()), quadratic);
+  EXPECT_EQ(quadratic->size(), 10u);
 }
