@@ -36,7 +36,7 @@ const fem::Node* slaveNode(const contact::NodeMap& nodes, int id) {
 // Whether the pair already placed its slaves by their given displacements:
 // then the penetration holds them and they are not moved across again.
 bool searchedDeformed(const contact::ContactState& state) {
-  const std::vector<controller::CONTACT_PAIR>& pairs = conditions.contact_input.CONTACT_PAIRS;
+  const std::vector<config::CONTACT_PAIR>& pairs = conditions.contact_input.CONTACT_PAIRS;
   const int at = state.pair_index - 1;
   return at >= 0 && at < static_cast<int>(pairs.size()) && pairs[static_cast<std::size_t>(at)].USE_DEFORMED_CONFIGURATION != 0;
 }
@@ -75,8 +75,8 @@ int freeMasterNodes(const std::vector<fem::BoundaryFace>& faces, int group, cons
 
 // What the user must know about contact settings this build cannot honour.
 void warnAboutContactSettings() {
-  const controller::CONTACT_INPUT& settings = conditions.contact_input;
-  const controller::CONTACT_INPUT defaults;
+  const config::CONTACT_INPUT& settings = conditions.contact_input;
+  const config::CONTACT_INPUT defaults;
   if (settings.ENABLED == 0) return;
   if (settings.NUM_LOAD_STEPS > 1) warnUnusedSetting("NUM_LOAD_STEPS", std::to_string(settings.NUM_LOAD_STEPS));
   if (settings.RELAXATION_FACTOR != defaults.RELAXATION_FACTOR)
@@ -98,7 +98,7 @@ void warnAboutContactSettings() {
   const std::vector<fem::BoundaryFace>& faces = *held;
   const contact::NodeMap nodes = contact::detail::buildNodeMap(conditions.mesh);
   for (std::size_t p = 0; p < settings.CONTACT_PAIRS.size(); ++p) {
-    const controller::CONTACT_PAIR& pair = settings.CONTACT_PAIRS[p];
+    const config::CONTACT_PAIR& pair = settings.CONTACT_PAIRS[p];
     const std::string named = "contact pair " + std::to_string(p + 1) + " (" + pair.NAME + ")";
     const int slaves = facesOfGroup(faces, pair.SLAVE_SMAT_ID), masters = facesOfGroup(faces, pair.MASTER_SMAT_ID);
     if (slaves == 0 || masters == 0) {
@@ -122,7 +122,7 @@ bool carriesPenalty(const contact::ContactState& state) { return state.active &&
 
 std::vector<contact::ContactState> computeContactStatesForAssembly() {
   std::vector<contact::ContactState> states;
-  const controller::CONTACT_INPUT& settings = conditions.contact_input;
+  const config::CONTACT_INPUT& settings = conditions.contact_input;
   if (settings.ENABLED == 0 || settings.USE_RIGID_MASTER_PENALTY == 0 ||
       !(settings.PENALTY_STIFFNESS > 0.0 || settings.PENALTY_STIFFNESS_PER_AREA > 0.0))
     return states;
@@ -185,7 +185,7 @@ void writeContactPenaltyReport(const std::vector<contact::ContactState>& states)
 void addContactPenaltyToMatrix(const MatrixProfile& profile, std::vector<double>& values) {
   warnAboutContactSettings();
   // A build starts from the springs its own search gives.
-  controller::CONTACT_INPUT& settings = conditions.contact_input;
+  config::CONTACT_INPUT& settings = conditions.contact_input;
   settings.springs_assembled = false;
   settings.assembled_springs.clear();
   const std::vector<contact::ContactState> states = computeContactStatesForAssembly();

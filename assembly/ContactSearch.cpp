@@ -272,9 +272,9 @@ Closest findClosestFace(const std::vector<MasterFaceContactData>& masters, int n
   return best;
 }
 
-ContactState makeState(int pairIndex, const controller::CONTACT_PAIR& pair, const SlaveNodeContactData& slave,
+ContactState makeState(int pairIndex, const config::CONTACT_PAIR& pair, const SlaveNodeContactData& slave,
                        const Vec3& s, const Closest& closest) {
-  const controller::CONTACT_INPUT& settings = conditions.contact_input;
+  const config::CONTACT_INPUT& settings = conditions.contact_input;
   const Vec3& c = closest.point;
   const Vec3& n = closest.face->normal;
   ContactState state;
@@ -328,7 +328,7 @@ bool liesOverMaster(const Vec3& slave, const Vec3& closest, const Vec3& normal, 
 bool computeConfiguredContactStates(fem::Mesh* mesh, const std::vector<double>& displacement,
                                     std::vector<ContactState>& states, bool verbose) {
   states.clear();
-  const controller::CONTACT_INPUT& settings = conditions.contact_input;
+  const config::CONTACT_INPUT& settings = conditions.contact_input;
   if (mesh == nullptr || settings.ENABLED == 0 || settings.CONTACT_PAIRS.empty()) return false;
 
   std::vector<fem::BoundaryFace> faces = *fem::boundaryFacesOf(mesh);
@@ -344,7 +344,7 @@ bool computeConfiguredContactStates(fem::Mesh* mesh, const std::vector<double>& 
 
   int totalActive = 0;
   for (std::size_t p = 0; p < settings.CONTACT_PAIRS.size(); ++p) {
-    const controller::CONTACT_PAIR& pair = settings.CONTACT_PAIRS[p];
+    const config::CONTACT_PAIR& pair = settings.CONTACT_PAIRS[p];
     const int index = static_cast<int>(p) + 1;
     const std::vector<const fem::BoundaryFace*> slaveFaces = facesOfGroup(faces, pair.SLAVE_SMAT_ID);
     const std::vector<const fem::BoundaryFace*> masterFaces = facesOfGroup(faces, pair.MASTER_SMAT_ID);

@@ -204,7 +204,7 @@ void logSolvedPairs(const std::vector<ContactState>& states) {
 // passes did not settle, or a solve of another run's system. A force within
 // the solve's accuracy of zero has no sign.
 void warnAboutTension(const std::vector<ContactState>& states) {
-  const std::vector<controller::CONTACT_PAIR>& pairs = conditions.contact_input.CONTACT_PAIRS;
+  const std::vector<config::CONTACT_PAIR>& pairs = conditions.contact_input.CONTACT_PAIRS;
   std::map<int, double> scale;
   for (const ContactState& s : states) scale[s.pair_index] += std::fabs(normalForce(s));
   std::map<int, std::pair<int, double>> tension;  // pair -> node count, total tensile force

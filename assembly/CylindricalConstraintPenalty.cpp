@@ -15,7 +15,7 @@ const double kAxial[3] = {0.0, 0.0, 1.0};
 // Calls visit(direction, target) for each direction the record fixes;
 // returns the number of calls.
 template <class Visit>
-int forEachFixedDirection(const controller::STRUCTURAL_CYLINDRICAL_CONSTRAINT& record, Visit visit) {
+int forEachFixedDirection(const config::STRUCTURAL_CYLINDRICAL_CONSTRAINT& record, Visit visit) {
   int terms = 0;
   if (record.fix_radial != 0) {
     visit(record.er.data(), record.radial_value);
@@ -49,7 +49,7 @@ void applyConstraints(const std::map<int, fem::Node*>& nodes, const CylindricalC
 }
 
 bool hasConstraints() {
-  const controller::STRUCTURAL_INPUT& input = conditions.structural_input;
+  const config::STRUCTURAL_INPUT& input = conditions.structural_input;
   return !input.cyclic_sector_constraints.empty() || !input.radial_support_constraints.empty();
 }
 
@@ -110,7 +110,7 @@ void addCylindricalConstraintPenaltyToRhs(const std::map<int, fem::Node*>& nodes
 void addCylindricalConstraintPenaltiesToMatrix(const MatrixProfile& profile, std::vector<double>& values) {
   if (!hasConstraints()) return;
   const std::map<int, fem::Node*> nodes = nodeMapOf(conditions.mesh);
-  const controller::STRUCTURAL_INPUT& input = conditions.structural_input;
+  const config::STRUCTURAL_INPUT& input = conditions.structural_input;
   addCylindricalConstraintPenaltyToMatrix(nodes, input.cyclic_sector_constraints,
                                           "STRUCTURAL_CYCLIC_SECTOR_PENALTY_MATRIX", profile, values);
   addCylindricalConstraintPenaltyToMatrix(nodes, input.radial_support_constraints,
@@ -120,7 +120,7 @@ void addCylindricalConstraintPenaltiesToMatrix(const MatrixProfile& profile, std
 void addCylindricalConstraintPenaltiesToRhs(std::vector<double>& rhs) {
   if (!hasConstraints()) return;
   const std::map<int, fem::Node*> nodes = nodeMapOf(conditions.mesh);
-  const controller::STRUCTURAL_INPUT& input = conditions.structural_input;
+  const config::STRUCTURAL_INPUT& input = conditions.structural_input;
   addCylindricalConstraintPenaltyToRhs(nodes, input.cyclic_sector_constraints,
                                        "STRUCTURAL_CYCLIC_SECTOR_PENALTY_RHS", rhs);
   addCylindricalConstraintPenaltyToRhs(nodes, input.radial_support_constraints,

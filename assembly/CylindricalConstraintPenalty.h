@@ -18,7 +18,7 @@ namespace matrix {
 
 class MatrixProfile;
 
-using CylindricalConstraints = std::vector<controller::STRUCTURAL_CYLINDRICAL_CONSTRAINT>;
+using CylindricalConstraints = std::vector<config::STRUCTURAL_CYLINDRICAL_CONSTRAINT>;
 
 // Node id -> node over all nodes of the mesh (empty without nodes).
 std::map<int, fem::Node*> nodeMapOf(fem::Mesh* mesh);

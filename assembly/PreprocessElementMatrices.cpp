@@ -64,7 +64,7 @@ void PreprocessElementMatrices::calculateElementMatrices(fem::Mesh* mesh) {
 
 void PreprocessElementMatrices::calculateStructuralElementMatrices(fem::Mesh* mesh) {
   checkStructuralMaterials(mesh);
-  const controller::CENTRIFUGAL_LOAD& load = conditions.structural_input.centrifugal_load;
+  const config::CENTRIFUGAL_LOAD& load = conditions.structural_input.centrifugal_load;
   std::unique_ptr<io::BlockedFile> rhsFile;
   std::unique_ptr<io::BlockedReadWriter> rhsWriter;
   if (load.ENABLED != 0) {

@@ -28,7 +28,7 @@ std::vector<double> MatrixProfile::assembleMassMatrixStructural(MassAssemblySumm
     return values;
   }
 
-  const controller::STRUCTURAL_MODAL& modal = conditions.structural_input.structural_modal;
+  const config::STRUCTURAL_MODAL& modal = conditions.structural_input.structural_modal;
   const PlaneMassKind kind = modal.MASS_MATRIX != 0 ? PlaneMassKind::LUMPED : PlaneMassKind::CONSISTENT;
   const double t = structural2DThickness();
   std::vector<double> M;

@@ -109,8 +109,8 @@ void checkMaterial(const fem::MaterialProperty& material, double upperNu, const 
 // end with an answer to another question.
 void checkDensities(const std::set<const fem::MaterialProperty*>& volumeMaterials,
                     const std::set<const fem::MaterialProperty*>& planeMaterials) {
-  const controller::STRUCTURAL_INPUT& input = conditions.structural_input;
-  const controller::CENTRIFUGAL_LOAD& load = input.centrifugal_load;
+  const config::STRUCTURAL_INPUT& input = conditions.structural_input;
+  const config::CENTRIFUGAL_LOAD& load = input.centrifugal_load;
   const bool spinning = load.ENABLED != 0 && (load.OMEGA[0] != 0.0 || load.OMEGA[1] != 0.0 || load.OMEGA[2] != 0.0);
   const bool modal = input.structural_modal.ENABLED != 0;
   std::map<int, bool> massless;  // material id -> a plane material (carries the modal mass)

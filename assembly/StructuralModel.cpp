@@ -49,7 +49,7 @@ bool givenDisplacement(const fem::Node* node, int k, double& value) {
 int fixedDisplacementComponents(const fem::Mesh* mesh) {
   const fem::NodeSet* nodes = mesh != nullptr ? mesh->nodeSet.get() : nullptr;
   if (nodes == nullptr || !nodes->nodes) return 0;
-  std::map<int, const controller::STRUCTURAL_BOUNDARY_CONDITION*> conditionOf;
+  std::map<int, const config::STRUCTURAL_BOUNDARY_CONDITION*> conditionOf;
   for (const auto& c : conditions.structural_input.STRUCTURAL_DISPLACEMENT_BC) conditionOf[c.NODE_ID] = &c;
   int fixed = 0;
   for (const auto& [id, c] : conditionOf) {

@@ -19,7 +19,7 @@ namespace matrix {
 
 namespace {
 
-using Condition = controller::STRUCTURAL_BOUNDARY_CONDITION;
+using Condition = config::STRUCTURAL_BOUNDARY_CONDITION;
 
 // A condition whose node the numbering did not reach fixes nothing: the
 // user hears of it, and the load balance does not count it.
@@ -42,7 +42,7 @@ void warnUnreachedConditions(const std::map<int, const Condition*>& conditionOf)
 
 void SystemMatrices::defineUnknownStructural(fem::ElementSet* elements) {
   if (elements == nullptr) return;
-  const controller::STRUCTURAL_INPUT& input = conditions.structural_input;
+  const config::STRUCTURAL_INPUT& input = conditions.structural_input;
   // One condition per node: the input reader merges entries given apart.
   std::map<int, const Condition*> conditionOf;
   for (const Condition& c : input.STRUCTURAL_DISPLACEMENT_BC) conditionOf[c.NODE_ID] = &c;

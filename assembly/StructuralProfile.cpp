@@ -39,7 +39,7 @@ void MatrixProfile::setGlobalMatrixProfileStructural(fem::ElementSet* elements) 
         if (isPlaneElement(element)) putSymmetricNoInList(elementUnknowns(element, numbers), numbers);
   }
 
-  const controller::STRUCTURAL_INPUT& input = conditions.structural_input;
+  const config::STRUCTURAL_INPUT& input = conditions.structural_input;
   const fem::Mesh* mesh = conditions.mesh;
   if ((!input.cyclic_sector_constraints.empty() || !input.radial_support_constraints.empty()) &&
       mesh != nullptr && mesh->nodeSet && mesh->nodeSet->nodes) {

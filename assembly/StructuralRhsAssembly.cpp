@@ -62,7 +62,7 @@ bool addToUnknown(const fem::Node* node, int k, double force, std::vector<double
 
 void addNodalLoads(fem::Mesh* mesh, std::vector<double>& rhs) {
   static const char* const kAxes[3] = {"FX", "FY", "FZ"};
-  for (const controller::STRUCTURAL_NODAL_LOAD& load : conditions.structural_input.STRUCTURAL_NODAL_LOADS) {
+  for (const config::STRUCTURAL_NODAL_LOAD& load : conditions.structural_input.STRUCTURAL_NODAL_LOADS) {
     fem::NodeSet* nodes = mesh->nodeSet.get();
     const int at = nodes != nullptr && nodes->no_nodes > 0 ? nodes->findNode(0, nodes->no_nodes - 1, load.NODE_ID) : -1;
     if (at < 0 || nodes->nodes[at].id != load.NODE_ID) {
@@ -99,11 +99,11 @@ void warnUnmatchedSurfaceLoad(const char* kind, int group, const SurfaceLoadSum&
 }
 
 void addSurfaceLoads(fem::Mesh* mesh, std::vector<double>& rhs) {
-  const controller::STRUCTURAL_INPUT& input = conditions.structural_input;
+  const config::STRUCTURAL_INPUT& input = conditions.structural_input;
   if (input.STRUCTURAL_SURFACE_TRACTIONS.empty() && input.STRUCTURAL_SURFACE_PRESSURES.empty()) return;
   const StructuralSurfaceLoads loads(mesh);
   const auto addForce = [&rhs](const fem::Node* node, int k, double force) { addToUnknown(node, k, force, rhs); };
-  for (const controller::STRUCTURAL_SURFACE_TRACTION& load : input.STRUCTURAL_SURFACE_TRACTIONS) {
+  for (const config::STRUCTURAL_SURFACE_TRACTION& load : input.STRUCTURAL_SURFACE_TRACTIONS) {
     const SurfaceLoadSum sum =
         loads.integrate(load.SMAT_ID, StructuralSurfaceLoads::constantTraction(load.TX, load.TY, load.TZ), addForce);
     utility::Checker::printCheck(
@@ -112,7 +112,7 @@ void addSurfaceLoads(fem::Mesh* mesh, std::vector<double>& rhs) {
     logDroppedSurfaceLoad("STRUCTURAL_SURFACE_TRACTION", load.SMAT_ID, sum.dropped);
     warnUnmatchedSurfaceLoad("traction", load.SMAT_ID, sum);
   }
-  for (const controller::STRUCTURAL_SURFACE_PRESSURE& load : input.STRUCTURAL_SURFACE_PRESSURES) {
+  for (const config::STRUCTURAL_SURFACE_PRESSURE& load : input.STRUCTURAL_SURFACE_PRESSURES) {
     const SurfaceLoadSum sum = loads.integrate(load.SMAT_ID, StructuralSurfaceLoads::pressure(load.PRESSURE), addForce);
     utility::Checker::printCheck(
         "STRUCTURAL_SURFACE_PRESSURE SMAT=%d: matched boundary faces=%d, pressure=% .6e, total=(% .6e,% .6e,% .6e)\n",
@@ -153,7 +153,7 @@ std::optional<std::vector<double>> MatrixProfile::assembleRhsVectorStructural() 
   addNodalLoads(mesh, rhs);
   addSurfaceLoads(mesh, rhs);
 
-  const controller::CENTRIFUGAL_LOAD& load = conditions.structural_input.centrifugal_load;
+  const config::CENTRIFUGAL_LOAD& load = conditions.structural_input.centrifugal_load;
   if (load.ENABLED != 0) {
     if (!forEachCentrifugalRecord(elements, [&](const fem::VolumeElement& element, const double* f) {
           const int nodes = element.elementType->no_nodes;

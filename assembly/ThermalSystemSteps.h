@@ -3,7 +3,7 @@
 // above assembly: the interface node split, the fingerprint of the
 // conduction matrix, and the network's coupled system with the interface
 // and gap stamps. The build asks for them at their places; the layer that
-// owns them hands them in (thermal_network::ThermalSystemStepsOfRun).
+// owns them hands them in (thermal_analysis::ThermalSystemStepsOfRun).
 #include <vector>
 
 namespace fem {

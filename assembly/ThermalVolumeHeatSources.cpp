@@ -12,13 +12,13 @@
 #include "core/io/Logs.h"
 #include "core/mesh/Mesh.h"
 
-namespace controller {
+namespace fem {
 
 namespace {
 
-using HeatSource = Conditions::THERMAL_VOLUME_HEAT_SOURCE;
-using HeatSourcePhase = Conditions::THERMAL_VOLUME_HEAT_SOURCE_PHASE;
-using HeatSourceRow = Conditions::THERMAL_VOLUME_HEAT_SOURCE_RESULT;
+using HeatSource = config::Conditions::THERMAL_VOLUME_HEAT_SOURCE;
+using HeatSourcePhase = config::Conditions::THERMAL_VOLUME_HEAT_SOURCE_PHASE;
+using HeatSourceRow = config::Conditions::THERMAL_VOLUME_HEAT_SOURCE_RESULT;
 
 const char kDistribution[] = "uniform_by_target_volume";
 const char kReport[] = "thermal_volume_heat_sources.csv";
@@ -268,7 +268,7 @@ bool HeatSourceApplication::applyCoilPhase(const HeatSource& source, const std::
   return true;
 }
 
-bool writeReport(const THERMAL_VOLUME_HEAT_SOURCES_INPUT& input) {
+bool writeReport(const config::THERMAL_VOLUME_HEAT_SOURCES_INPUT& input) {
   std::FILE* file = io::openWritten(kReport);
   if (file == nullptr) return false;
   std::fprintf(file,
@@ -303,8 +303,8 @@ bool writeReport(const THERMAL_VOLUME_HEAT_SOURCES_INPUT& input) {
 }  // namespace
 
 bool applyThermalVolumeHeatSources(fem::Mesh* mesh, std::string& error) {
-  THERMAL_VOLUME_HEAT_SOURCES_INPUT& input = conditions.thermal_volume_heat_sources_input;
-  BDF_IMPORT_INPUT& bdf = conditions.bdf_import_input;
+  config::THERMAL_VOLUME_HEAT_SOURCES_INPUT& input = conditions.thermal_volume_heat_sources_input;
+  config::BDF_IMPORT_INPUT& bdf = conditions.bdf_import_input;
   input.heat_source_results.clear();
   input.total_bdf_qvol_heat = 0.0;
   input.total_json_volume_heat = 0.0;
@@ -354,4 +354,4 @@ bool applyThermalVolumeHeatSources(fem::Mesh* mesh, std::string& error) {
   return true;
 }
 
-}  // namespace controller
+}  // namespace fem

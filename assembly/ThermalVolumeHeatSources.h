@@ -11,10 +11,10 @@ namespace fem {
 class Mesh;
 }
 
-namespace controller {
+namespace fem {
 
 // False with the error text on the first failure; what was added before it
 // stays in the record.
 bool applyThermalVolumeHeatSources(fem::Mesh* mesh, std::string& error);
 
-}  // namespace controller
+}  // namespace fem

@@ -158,8 +158,7 @@ void refuseUnanchoredParts(fem::Mesh* mesh) {
 }
 
 void refuseUnanchoredCoupledParts(fem::Mesh* mesh, const SparseSymmetricMatrix& coupled, int femUnknowns,
-                                  const thermal_network::NetworkModel& model,
-                                  const thermal_network::ThermalNetworkDofMap& dofMap) {
+                                  const config::NetworkModel& model, const config::ThermalNetworkDofMap& dofMap) {
   // Connected blocks of the matrix, with the sum of their rows' sums (what
   // the matrix does to a uniform field) against the sum of their diagonals.
   const std::size_t n = coupled.rowStart.empty() ? 0 : coupled.rowStart.size() - 1;

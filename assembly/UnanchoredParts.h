@@ -7,10 +7,10 @@ class SparseSymmetricMatrix;
 namespace fem {
 class Mesh;
 }
-namespace thermal_network {
+namespace config {
 class NetworkModel;
 class ThermalNetworkDofMap;
-}  // namespace thermal_network
+}  // namespace config
 
 namespace matrix {
 
@@ -27,7 +27,6 @@ void refuseUnanchoredParts(fem::Mesh* mesh);
 // numbered in element order as the connectivity report numbers them) and
 // each network node left floating.
 void refuseUnanchoredCoupledParts(fem::Mesh* mesh, const SparseSymmetricMatrix& coupled, int femUnknowns,
-                                  const thermal_network::NetworkModel& model,
-                                  const thermal_network::ThermalNetworkDofMap& dofMap);
+                                  const config::NetworkModel& model, const config::ThermalNetworkDofMap& dofMap);
 
 }  // namespace matrix

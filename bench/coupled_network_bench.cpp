@@ -102,16 +102,16 @@ void timePeer(const char* name, const SpMat& a, const Eigen::VectorXd& b, double
               (a * x - b).norm() / b.norm());
 }
 
-thermal_network::NetworkModel ladder(int nodes, int ports, std::vector<int>& circuits) {
-  thermal_network::NetworkModel model;
+config::NetworkModel ladder(int nodes, int ports, std::vector<int>& circuits) {
+  config::NetworkModel model;
   const int ambient = model.nodes.getOrCreateNodeId("ambient");
-  model.addElement({thermal_network::TEMP, "t_amb", ambient, -1, 20.0, ""});
+  model.addElement({config::TEMP, "t_amb", ambient, -1, 20.0, ""});
   int previous = -1;
   for (int i = 0; i < nodes; ++i) {
     const int node = model.nodes.getOrCreateNodeId("n" + std::to_string(i));
-    if (previous >= 0) model.addElement({thermal_network::RTH, "r" + std::to_string(i), previous, node, 0.05, ""});
-    if (i % 10 == 0) model.addElement({thermal_network::GTH, "g" + std::to_string(i), node, ambient, 0.5, ""});
-    if (i % 7 == 0) model.addElement({thermal_network::HEAT, "q" + std::to_string(i), node, -1, 1.0, ""});
+    if (previous >= 0) model.addElement({config::RTH, "r" + std::to_string(i), previous, node, 0.05, ""});
+    if (i % 10 == 0) model.addElement({config::GTH, "g" + std::to_string(i), node, ambient, 0.5, ""});
+    if (i % 7 == 0) model.addElement({config::HEAT, "q" + std::to_string(i), node, -1, 1.0, ""});
     previous = node;
   }
   for (int k = 0; k < ports; ++k) circuits.push_back(1 + k * (nodes / ports));
@@ -161,14 +161,14 @@ int main(int argc, char** argv) {
   for (int& c : columns1) ++c;
 
   std::vector<int> circuits;
-  thermal_network::NetworkModel model = ladder(ladderNodes, portCount, circuits);
+  config::NetworkModel model = ladder(ladderNodes, portCount, circuits);
   std::vector<thermal_network::FEMHSurfaceData> ports = portsOnFace(*mesh, box, portCount, circuits);
 
   // The coupled system: the same build plus the coupling and its files.
   const auto t2 = Clock::now();
   std::unique_ptr<SparseSymmetricMatrix> coupled;
   std::unique_ptr<Vector> coupledRhs;
-  thermal_network::ThermalNetworkDofMap dofMap;
+  config::ThermalNetworkDofMap dofMap;
   std::string error;
   const bool ok = thermal_network::ThermalFEMHMonolithicAssembler().assemble(
       thermal_network::CoupledSystemRows::fromLowerProfile(nFem, feMatrix.rowStart, columns1, feMatrix.lower.data()),

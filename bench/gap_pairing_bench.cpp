@@ -22,13 +22,13 @@
 
 namespace {
 
-thermal_network::ThermalSurfaceGroup ring(double r, double turn, double normal, int around, int along) {
-  thermal_network::ThermalSurfaceGroup g;
+config::ThermalSurfaceGroup ring(double r, double turn, double normal, int around, int along) {
+  config::ThermalSurfaceGroup g;
   const double dTheta = 2.0 * M_PI / around, dz = 0.2 / along;
   for (int k = 0; k < along; ++k)
     for (int j = 0; j < around; ++j) {
       const double theta = (j + 0.5 + turn) * dTheta - M_PI;
-      thermal_network::ThermalSurfaceFace f;
+      config::ThermalSurfaceFace f;
       f.centroidX = r * std::cos(theta);
       f.centroidY = r * std::sin(theta);
       f.centroidZ = (k + 0.5) * dz;
@@ -44,7 +44,7 @@ thermal_network::ThermalSurfaceGroup ring(double r, double turn, double normal, 
 // the outer from 1.01 to 1.1 turned by `turn` cells; every node numbered as
 // an unknown. The faces on r 1.0 and 1.01 become the groups rotor and stator.
 std::unique_ptr<fem::Mesh> meshedRings(int around, int along, double turn,
-                                       std::map<std::string, thermal_network::ThermalSurfaceGroup>& groups) {
+                                       std::map<std::string, config::ThermalSurfaceGroup>& groups) {
   std::vector<meshbuilders::NodeSpec> nodes;
   std::vector<meshbuilders::ElementSpec> cells;
   const double dz = 0.2 / along, dTheta = 2.0 * M_PI / around;
@@ -71,7 +71,7 @@ std::unique_ptr<fem::Mesh> meshedRings(int around, int along, double turn,
     mesh->nodeSet->nodes[i].potential->setVariables(fem::Variable::SCALAR_UNKNOWN, i + 1, 1.0);
   }
   std::string error;
-  for (const thermal_network::ThermalSurfaceFace& f : thermal_network::extractThermalMeshFaces(mesh.get(), error)) {
+  for (const config::ThermalSurfaceFace& f : thermal_network::extractThermalMeshFaces(mesh.get(), error)) {
     const double r = std::hypot(f.centroidX, f.centroidY);
     if (!f.isExternal || std::fabs(f.normalZ) > 0.5) continue;
     if (r > 0.95 && r < 1.005) groups["rotor"].faces.push_back(f);
@@ -80,23 +80,22 @@ std::unique_ptr<fem::Mesh> meshedRings(int around, int along, double turn,
   return mesh;
 }
 
-void timeCoupling(int around, int along, double turn, const thermal_network::GapPairingDiagnosticSpec& pairing) {
-  std::map<std::string, thermal_network::ThermalSurfaceGroup> groups;
+void timeCoupling(int around, int along, double turn, const config::GapPairingDiagnosticSpec& pairing) {
+  std::map<std::string, config::ThermalSurfaceGroup> groups;
   const std::unique_ptr<fem::Mesh> mesh = meshedRings(around, along, turn, groups);
-  thermal_network::GapThermalCouplingSpec coupling;
+  config::GapThermalCouplingSpec coupling;
   coupling.name = "gap";
   coupling.pairing = pairing.name;
   coupling.h = 50.0;
   coupling.node_match_tolerance = 0.05;
-  std::vector<thermal_network::GapThermalCouplingAssemblyRow> rows;
-  std::vector<thermal_network::GapThermalCouplingSummary> summaries;
+  std::vector<thermal_analysis::GapThermalCouplingAssemblyRow> rows;
+  std::vector<thermal_analysis::GapThermalCouplingSummary> summaries;
   std::string error;
   const std::clock_t cpu = std::clock();
-  const bool ok = thermal_network::assembleGapThermalCouplings(mesh.get(), {coupling}, {pairing}, {}, groups,
-                                                               mesh->nodeSet->no_nodes, nullptr, rows, summaries,
-                                                               error);
+  const bool ok = thermal_analysis::assembleGapThermalCouplings(
+      mesh.get(), {coupling}, {pairing}, {}, groups, mesh->nodeSet->no_nodes, nullptr, rows, summaries, error);
   const double cpuSeconds = double(std::clock() - cpu) / CLOCKS_PER_SEC;
-  const thermal_network::GapThermalCouplingSummary* s = summaries.empty() ? nullptr : &summaries[0];
+  const thermal_analysis::GapThermalCouplingSummary* s = summaries.empty() ? nullptr : &summaries[0];
   std::printf("coupling of meshed rings %zu x %zu faces, turned %.2f cell: %.3f s processor (%s), %d of %d face "
               "pairs stamped, stamped area %.6f of source area %.6f\n",
               groups["rotor"].faces.size(), groups["stator"].faces.size(), turn, cpuSeconds,
@@ -108,23 +107,22 @@ void timeCoupling(int around, int along, double turn, const thermal_network::Gap
 
 int main(int argc, char** argv) {
   const int around = argc > 1 ? std::atoi(argv[1]) : 100, along = argc > 2 ? std::atoi(argv[2]) : 100;
-  std::map<std::string, thermal_network::ThermalSurfaceGroup> groups;
+  std::map<std::string, config::ThermalSurfaceGroup> groups;
   groups["rotor"] = ring(1.0, 0.0, 1.0, around, along);
   groups["stator"] = ring(1.01, 0.3, -1.0, around, along);
-  thermal_network::GapPairingDiagnosticSpec pairing;
+  config::GapPairingDiagnosticSpec pairing;
   pairing.name = "airgap";
   pairing.source_surface = "rotor";
   pairing.target_surface = "stator";
   pairing.max_gap_distance = 0.02;
   pairing.require_opposite_normals = true;
   fem::Mesh mesh;
-  std::vector<thermal_network::GapFacePairRow> rows;
-  std::vector<thermal_network::GapPairSummary> summaries;
+  std::vector<thermal_analysis::GapFacePairRow> rows;
+  std::vector<thermal_analysis::GapPairSummary> summaries;
   std::string error;
   const auto start = std::chrono::steady_clock::now();
   const std::clock_t cpu = std::clock();
-  const bool ok =
-      thermal_network::computeGapPairingDiagnostics(&mesh, {pairing}, {}, groups, rows, summaries, error);
+  const bool ok = thermal_analysis::computeGapPairingDiagnostics(&mesh, {pairing}, {}, groups, rows, summaries, error);
   const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
   const double cpuSeconds = double(std::clock() - cpu) / CLOCKS_PER_SEC;
   int opposite = 0;
@@ -133,10 +131,10 @@ int main(int argc, char** argv) {
               around * along, around * along, cpuSeconds, seconds, ok ? "ok" : error.c_str(), rows.size(),
               summaries.empty() ? 0 : summaries[0].accepted_pair_count, opposite);
 
-  std::vector<thermal_network::PlacedFace> sources, targets;
-  for (const auto& f : groups["rotor"].faces) sources.push_back(thermal_network::placeFace(f));
-  for (const auto& f : groups["stator"].faces) targets.push_back(thermal_network::placeFace(f));
-  const thermal_network::GapTargetIndex index(targets);
+  std::vector<thermal_analysis::PlacedFace> sources, targets;
+  for (const auto& f : groups["rotor"].faces) sources.push_back(thermal_analysis::placeFace(f));
+  for (const auto& f : groups["stator"].faces) targets.push_back(thermal_analysis::placeFace(f));
+  const thermal_analysis::GapTargetIndex index(targets);
   std::clock_t scanStart = std::clock();
   int same = 0;
   for (const auto& s : sources) {

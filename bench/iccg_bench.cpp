@@ -371,7 +371,7 @@ bool assembleHeatedBox(int n, bool secondOrder, SparseSymmetricMatrix& m, Eigen:
     std::unique_ptr<fem::Mesh> mesh = boxWithFaces(box, {{0, 0.0, FIXED}}, secondOrder);
     buildSystem(mesh.get());
     mesh.reset();
-    controller::resetConditions();
+    config::resetConditions();
   }
   buildSeconds = seconds(t0, Clock::now());
   return readBuiltSystem(m, b);
@@ -403,7 +403,7 @@ bool assembleElasticBox(int n, bool secondOrder, SparseSymmetricMatrix& m, Eigen
     conditions.structural_input.STRUCTURAL_SURFACE_TRACTIONS.push_back({LOADED, 0.0, 1.0e6, 0.0});
     buildSystem(mesh.get());
     mesh.reset();
-    controller::resetConditions();
+    config::resetConditions();
   }
   buildSeconds = seconds(t0, Clock::now());
   return readBuiltSystem(m, b);

@@ -64,8 +64,8 @@ std::unique_ptr<fem::Mesh> cutBox(int nx, int n, bool shuffle) {
   return mesh;
 }
 
-thermal_network::InterfaceThermalResistanceSpec fit() {
-  thermal_network::InterfaceThermalResistanceSpec spec;
+config::InterfaceThermalResistanceSpec fit() {
+  config::InterfaceThermalResistanceSpec spec;
   spec.name = "fit";
   spec.side_a_property_ids = {1};
   spec.side_b_property_ids = {2};
@@ -90,13 +90,13 @@ int main(int argc, char** argv) {
   {
     auto mesh = cutBox(nx, n, shuffle);
     const int before = mesh->nodeSet->no_nodes;
-    std::vector<thermal_network::InterfaceThermalResistanceNodePairRow> pairs;
-    std::vector<thermal_network::InterfaceThermalResistanceNodeSplitRow> splits;
-    std::vector<thermal_network::InterfaceThermalResistanceSummary> summaries;
+    std::vector<config::InterfaceThermalResistanceNodePairRow> pairs;
+    std::vector<config::InterfaceThermalResistanceNodeSplitRow> splits;
+    std::vector<config::InterfaceThermalResistanceSummary> summaries;
     std::string error;
     const auto t0 = Clock::now();
-    if (!thermal_network::prepareInterfaceThermalResistanceNodeSplits(mesh.get(), {fit()}, nullptr, pairs, splits,
-                                                                      summaries, error)) {
+    if (!thermal_analysis::prepareInterfaceThermalResistanceNodeSplits(mesh.get(), {fit()}, nullptr, pairs, splits,
+                                                                       summaries, error)) {
       std::fprintf(stderr, "split failed: %s\n", error.c_str());
       return 1;
     }
@@ -126,13 +126,14 @@ int main(int argc, char** argv) {
   std::vector<double> solution;
   matrixfiles::readVectorBinary("solution", solution);
   const auto t2 = Clock::now();
-  std::vector<thermal_network::InterfaceThermalResistanceFlowRow> flows;
-  std::vector<thermal_network::InterfaceThermalResistanceFlowSummary> flowSummaries;
-  std::vector<thermal_network::ThermalComponentHeatBalanceRow> balance;
+  std::vector<thermal_analysis::InterfaceThermalResistanceFlowRow> flows;
+  std::vector<thermal_analysis::InterfaceThermalResistanceFlowSummary> flowSummaries;
+  std::vector<thermal_analysis::ThermalComponentHeatBalanceRow> balance;
   std::string error;
-  thermal_network::computeInterfaceThermalResistanceFlows(conditions.thermal_network_input.interface_resistance_node_pairs,
-                                                          solution, mesh.get(), flows, flowSummaries, error);
-  thermal_network::computeThermalComponentHeatBalance(mesh.get(), {}, {}, {}, {}, flows, solution, balance, error);
+  thermal_analysis::computeInterfaceThermalResistanceFlows(
+      conditions.thermal_network_input.interface_resistance_node_pairs, solution, mesh.get(), flows, flowSummaries,
+      error);
+  thermal_analysis::computeThermalComponentHeatBalance(mesh.get(), {}, {}, {}, {}, flows, solution, balance, error);
   const auto t3 = Clock::now();
   std::printf("run: build (split, numbering, assembly, stamps) %.3f s, solve %.3f s, reports %.3f s, total %.3f s\n",
               seconds(t0, t1), seconds(t1, t2), seconds(t2, t3), seconds(t0, t3));

@@ -12,7 +12,7 @@ namespace controller {
 
 namespace {
 
-io::BdfImportOptions importOptions(BDF_IMPORT_INPUT& bdf) {
+io::BdfImportOptions importOptions(config::BDF_IMPORT_INPUT& bdf) {
   io::BdfImportOptions options;
   options.property_to_material = bdf.property_to_material;
   options.property_to_region = bdf.property_to_region;
@@ -27,7 +27,7 @@ io::BdfImportOptions importOptions(BDF_IMPORT_INPUT& bdf) {
 }
 
 // The import results the later steps and reports read from the record.
-void storeImportResult(io::BdfImportResult& result, BDF_IMPORT_INPUT& bdf) {
+void storeImportResult(io::BdfImportResult& result, config::BDF_IMPORT_INPUT& bdf) {
   bdf.import_summary = result.import_summary;
   bdf.imported_property_ids = result.imported_property_ids;
   bdf.element_property_ids = result.element_property_ids;
@@ -51,7 +51,7 @@ void storeImportResult(io::BdfImportResult& result, BDF_IMPORT_INPUT& bdf) {
 }  // namespace
 
 void importBdfThermalMesh(const char* path, std::unique_ptr<fem::Mesh>& target) {
-  BDF_IMPORT_INPUT& bdf = conditions.bdf_import_input;
+  config::BDF_IMPORT_INPUT& bdf = conditions.bdf_import_input;
   const io::BdfImportOptions options = importOptions(bdf);
   io::BdfImportResult result = io::BdfThermalMeshImporter().importFile(path, options);
   if (!result.ok) {

@@ -20,7 +20,7 @@ const char kMat4[] = "bdf_mat4_isotropic";
 
 // The analysis material of the first element (by id) with property p; p
 // itself when no element has it or that element has no material entry.
-int analysisMaterialOf(const BDF_IMPORT_INPUT& bdf, int p) {
+int analysisMaterialOf(const config::BDF_IMPORT_INPUT& bdf, int p) {
   for (const auto& entry : bdf.element_property_ids) {
     if (entry.second != p) continue;
     const auto material = bdf.element_material_ids.find(entry.first);
@@ -30,7 +30,7 @@ int analysisMaterialOf(const BDF_IMPORT_INPUT& bdf, int p) {
 }
 
 // The first MAT4 card of the property's PSOLID material, when it gives k > 0.
-bool mat4Conductivity(const BDF_IMPORT_INPUT& bdf, int p, int& mid, double& k) {
+bool mat4Conductivity(const config::BDF_IMPORT_INPUT& bdf, int p, int& mid, double& k) {
   const auto card = bdf.property_cards.find(p);
   if (card == bdf.property_cards.end()) return false;
   mid = card->second.material_id;
@@ -100,7 +100,7 @@ bool jsonThermalConductivity(int materialId, double& k) {
   return false;
 }
 
-void applyJsonMaterialSource(BDF_IMPORT_INPUT& bdf) {
+void applyJsonMaterialSource(config::BDF_IMPORT_INPUT& bdf) {
   bdf.analysis_thermal_conductivity.clear();
   bdf.analysis_material_source.clear();
   bdf.import_summary.material_source = kJson;
@@ -115,7 +115,7 @@ void applyJsonMaterialSource(BDF_IMPORT_INPUT& bdf) {
   }
 }
 
-bool applyMat4MaterialSource(fem::Mesh* mesh, BDF_IMPORT_INPUT& bdf, std::string& error) {
+bool applyMat4MaterialSource(fem::Mesh* mesh, config::BDF_IMPORT_INPUT& bdf, std::string& error) {
   if (!mesh || !mesh->elementSet || mesh->elementSet->volumeElements.empty()) {
     error = "BDF MAT4 material application failed: mesh has no volume elements.";
     return false;
@@ -205,7 +205,7 @@ bool applyMat4MaterialSource(fem::Mesh* mesh, BDF_IMPORT_INPUT& bdf, std::string
   return true;
 }
 
-void applyBdfMaterialSource(fem::Mesh* mesh, BDF_IMPORT_INPUT& bdf) {
+void applyBdfMaterialSource(fem::Mesh* mesh, config::BDF_IMPORT_INPUT& bdf) {
   bdf.material_source = lowerAscii(bdf.material_source);
   bdf.bdf_material_fallback = lowerAscii(bdf.bdf_material_fallback);
   if (bdf.material_source.empty() || bdf.material_source == kJson) {

@@ -38,7 +38,7 @@ bool contactPassesApply() {
 }
 
 void runContactPasses(fem::Mesh* mesh, const std::function<void()>& linearSolve) {
-  const CONTACT_INPUT& settings = conditions.contact_input;
+  const config::CONTACT_INPUT& settings = conditions.contact_input;
   const bool bounded = settings.max_contact_iterations_given != 0;
   const int bound = bounded ? settings.MAX_CONTACT_ITERATIONS : kDefaultContactPasses;
   // One search serves every pass: the springs act on the gaps before the

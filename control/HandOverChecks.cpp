@@ -23,8 +23,8 @@ std::string handOverReason(const char* fingerprintFile, const ModelFingerprint& 
 // Thermal runs whose system holds more than the numbered conduction model:
 // the network's unknowns, the gap couplings and the interface split are set
 // up by the system build itself.
-bool coupledThermalRun(const Conditions& record) {
-  const THERMAL_NETWORK_INPUT& t = record.thermal_network_input;
+bool coupledThermalRun(const config::Conditions& record) {
+  const config::THERMAL_NETWORK_INPUT& t = record.thermal_network_input;
   return record.ANALYSIS_TYPE == 1 &&
          (t.enabled != 0 || !t.gap_thermal_couplings.empty() || !t.interface_thermal_resistances.empty());
 }
@@ -39,7 +39,7 @@ void requireHandOverOf(const char* what, const char* fingerprintFile, const Mode
                     std::string(what) + " cannot be used (" + remedy + "): " + reason);
 }
 
-void refuseUnrunnablePlan(const Conditions& record, const std::string& inputPath, const std::string& meshPath) {
+void refuseUnrunnablePlan(const config::Conditions& record, const std::string& inputPath, const std::string& meshPath) {
   const bool pre = record.PRE_PROCESSING == 1;
   const bool make = record.MAKE_SYSTEM_MATRICES == 1;
   const bool solve = record.SOLVE_EQUATION == 1;

@@ -7,16 +7,18 @@
 
 #include "control/RunFingerprint.h"
 
-namespace controller {
-
+namespace config {
 class Conditions;
+}  // namespace config
+
+namespace controller {
 
 // Before the run's file plan removes anything: ends the run (code 2) when a
 // switched-on step needs a phase that is switched off, or would read a
 // system, solution or mode set on disk whose fingerprint is missing or
 // names another mesh or model than this run's. Checked only when the run
 // preprocesses: without a mesh of its own a run has no model to compare.
-void refuseUnrunnablePlan(const Conditions& record, const std::string& inputPath, const std::string& meshPath);
+void refuseUnrunnablePlan(const config::Conditions& record, const std::string& inputPath, const std::string& meshPath);
 
 // At the step: the hand-over's stored fingerprint against this run's, the
 // numbering included. `what` names the step and the hand-over, `remedy` the

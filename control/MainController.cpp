@@ -75,7 +75,7 @@ void MainController::readInputData() {
 
 void MainController::makeSystemMatrices() {
   matrix::SystemMatrices systemMatrices;
-  systemMatrices.makingSystemMatrices(thermal_network::ThermalSystemStepsOfRun());
+  systemMatrices.makingSystemMatrices(thermal_analysis::ThermalSystemStepsOfRun());
   unknownsNumbered = true;
   systemMatrices.printSystemMatrixInfo();
   // The system on disk is this model's, numbered as this run numbered it.
@@ -87,7 +87,7 @@ const std::string& MainController::inputDocumentName() const { return g_inputFil
 void MainController::numberUnknownsOnce() {
   if (unknownsNumbered) return;
   matrix::SystemMatrices numbering;
-  numbering.numberUnknowns(thermal_network::ThermalSystemStepsOfRun());
+  numbering.numberUnknowns(thermal_analysis::ThermalSystemStepsOfRun());
   unknownsNumbered = true;
 }
 

@@ -134,7 +134,7 @@ Json::Value runFileLocked(const std::string& inputJsonPath, const std::string& r
   // Declared after inputText: the controller points at it.
   std::unique_ptr<MainController> controllerObject;
   try {
-    resetConditions();
+    config::resetConditions();
     clearInputJson();
     fs::current_path(runDirectory);
     controllerObject = std::make_unique<MainController>();

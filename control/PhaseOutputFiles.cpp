@@ -42,9 +42,9 @@ std::vector<std::string> names(const Names& list) {
 // vibration chain, or the linear solve; each with the list the step itself
 // removes its earlier files from. The steps read the chain settings from
 // the run's record, which is the one planned here.
-void appendSolveSteps(const Conditions& record, std::vector<StepFiles>& steps) {
+void appendSolveSteps(const config::Conditions& record, std::vector<StepFiles>& steps) {
   const SolvePlan plan = planSolvePhase(record);
-  const MOTOR_NVH_INPUT& nvh = record.motor_nvh_input;
+  const config::MOTOR_NVH_INPUT& nvh = record.motor_nvh_input;
   if (plan.toothForceMapping) steps.push_back(motor_nvh::toothForceMappingFiles(nvh));
   if (plan.nodalForceMapping) steps.push_back(motor_nvh::nodalForceMappingFiles(nvh));
   if (plan.endAfterNodalForceMapping) return;
@@ -111,7 +111,7 @@ const std::vector<const char*>& phaseOutputFiles(RunPhase phase) {
   }
 }
 
-std::vector<StepFiles> switchedOnSteps(const Conditions& record) {
+std::vector<StepFiles> switchedOnSteps(const config::Conditions& record) {
   std::vector<StepFiles> steps;
   if (record.PRE_PROCESSING == 1) steps.push_back({{}, names(phaseOutputFiles(RunPhase::PREPROCESS))});
   if (record.MAKE_SYSTEM_MATRICES == 1) {
@@ -138,7 +138,7 @@ struct RunFiles {
   std::vector<std::string> inputs;
 };
 
-RunFiles runFiles(const Conditions& record, const std::vector<const char*>& keep) {
+RunFiles runFiles(const config::Conditions& record, const std::vector<const char*>& keep) {
   RunFiles files;
   std::set<std::string> inputs, written;
   auto addInput = [&](const std::string& path) {
@@ -160,11 +160,11 @@ RunFiles runFiles(const Conditions& record, const std::vector<const char*>& keep
 
 }  // namespace
 
-std::vector<std::string> earlierResults(const Conditions& record, const std::vector<const char*>& keep) {
+std::vector<std::string> earlierResults(const config::Conditions& record, const std::vector<const char*>& keep) {
   return runFiles(record, keep).results;
 }
 
-void removeEarlierResults(const Conditions& record, const std::vector<const char*>& keep) {
+void removeEarlierResults(const config::Conditions& record, const std::vector<const char*>& keep) {
   const RunFiles files = runFiles(record, keep);
   for (const std::string& path : files.results)
     if (!sameFileAsOneOf(files.inputs, path)) utility::removeEarlierFile(path.c_str());

@@ -10,9 +10,11 @@
 
 #include "core/io/StepFiles.h"
 
-namespace controller {
-
+namespace config {
 class Conditions;
+}  // namespace config
+
+namespace controller {
 
 enum class RunPhase { PREPROCESS, SYSTEM_MATRICES, SOLVE, POSTPROCESS };
 
@@ -23,15 +25,15 @@ const std::vector<const char*>& phaseOutputFiles(RunPhase phase);
 using StepFiles = utility::StepFiles;
 
 // The steps the switches of record turn on, in run order.
-std::vector<StepFiles> switchedOnSteps(const Conditions& record);
+std::vector<StepFiles> switchedOnSteps(const config::Conditions& record);
 
 // The files written by a switched-on step, less the run's inputs: each file
 // a step reads before a step writes it, and each of keep (the input document
 // and the mesh, whatever their names).
-std::vector<std::string> earlierResults(const Conditions& record, const std::vector<const char*>& keep);
+std::vector<std::string> earlierResults(const config::Conditions& record, const std::vector<const char*>& keep);
 
 // Removes earlierResults(record, keep). A file that cannot be removed ends
 // the run.
-void removeEarlierResults(const Conditions& record, const std::vector<const char*>& keep);
+void removeEarlierResults(const config::Conditions& record, const std::vector<const char*>& keep);
 
 }  // namespace controller

@@ -38,7 +38,7 @@ namespace {
 const double kResultTime = 0.001;
 
 void writeBdfImportSummaries(fem::Mesh* mesh) {
-  const BDF_IMPORT_INPUT& bdf = conditions.bdf_import_input;
+  const config::BDF_IMPORT_INPUT& bdf = conditions.bdf_import_input;
   // The densities the preprocessing applied, else those of the import.
   const std::map<int, double>& qvol = bdf.element_qvol.empty() ? bdf.element_bdf_qvol : bdf.element_qvol;
   utility::requireWritten(
@@ -78,13 +78,13 @@ void postprocessElectrostatic(fem::Mesh* mesh, const std::vector<double>& soluti
 
 // What the network's HEAT elements put into its free nodes (a HEAT on a
 // fixed node goes straight out again).
-double networkHeatOnFreeNodes(const thermal_network::NetworkModel& model) {
-  thermal_network::ThermalNetworkDofMap dofMap;
+double networkHeatOnFreeNodes(const config::NetworkModel& model) {
+  config::ThermalNetworkDofMap dofMap;
   std::string error;
   if (!dofMap.build(model, 0, error)) return 0.0;
   double heat = 0.0;
-  for (const thermal_network::NetworkElement& e : model.elements)
-    if (e.type == thermal_network::HEAT && e.node1 >= 0 && !dofMap.isFixedNode(e.node1)) heat += e.value;
+  for (const config::NetworkElement& e : model.elements)
+    if (e.type == config::HEAT && e.node1 >= 0 && !dofMap.isFixedNode(e.node1)) heat += e.value;
   return heat;
 }
 
@@ -102,7 +102,7 @@ struct NetworkOutcome {
 // Nothing is written or logged here: the boundary heat-flux files, written
 // before the network block, need what the ports take.
 NetworkOutcome evaluateThermalNetwork(fem::Mesh* mesh, const std::vector<double>& solution) {
-  const THERMAL_NETWORK_INPUT& network = conditions.thermal_network_input;
+  const config::THERMAL_NETWORK_INPUT& network = conditions.thermal_network_input;
   NetworkOutcome outcome;
   std::string error;
   if (!thermal_network::buildFEMHSurfaceDataFromMesh(mesh, network.network_model, network.surface_groups,
@@ -123,12 +123,12 @@ NetworkOutcome evaluateThermalNetwork(fem::Mesh* mesh, const std::vector<double>
 // the boundary heat report, null when it could not be made.
 void postprocessThermalNetwork(fem::Mesh* mesh, const std::vector<double>& solution,
                                const thermal_network::ThermalFEMVolumeHeatReport& volumeReport,
-                               const post::ThermalFEMBoundaryHeatReport* boundary, NetworkOutcome& outcome) {
+                               const thermal_network::ThermalFEMBoundaryHeatReport* boundary, NetworkOutcome& outcome) {
   if (!outcome.evaluated) {
     utility::Checker::printCheck("Thermal network postprocess skipped: %s\n", outcome.error.c_str());
     return;
   }
-  const THERMAL_NETWORK_INPUT& network = conditions.thermal_network_input;
+  const config::THERMAL_NETWORK_INPUT& network = conditions.thermal_network_input;
   const thermal_network::ThermalFEMHCoupledResult& result = outcome.result;
   utility::requireWritten(thermal_network::writeThermalNetworkNodeTemperaturesCsv(
                               "thermal_network_nodes.csv", network.network_model, result.circuitTemperatures),
@@ -142,7 +142,7 @@ void postprocessThermalNetwork(fem::Mesh* mesh, const std::vector<double>& solut
       thermal_network::writeThermalNetworkBalanceCsv("thermal_network_balance.csv", result.balance),
       "thermal_network_balance.csv");
   outcome.heatInput = networkHeatOnFreeNodes(network.network_model);
-  const post::ThermalFEMBoundaryHeatReport noBoundary;
+  const thermal_network::ThermalFEMBoundaryHeatReport noBoundary;
   utility::requireWritten(
       thermal_network::writeThermalCoupledHeatBalanceCsv("thermal_coupled_heat_balance.csv", volumeReport,
                                                          boundary != nullptr ? *boundary : noBoundary, result,
@@ -157,10 +157,10 @@ void postprocessThermalNetwork(fem::Mesh* mesh, const std::vector<double>& solut
 void postprocessThermal(fem::Mesh* mesh, const std::vector<double>& solution) {
   post::ElectroStaticPostProcessor processor;
   thermal_network::ThermalFEMVolumeHeatReport volumeReport;
-  post::ThermalFEMBoundaryHeatReport boundaryReport;
+  thermal_network::ThermalFEMBoundaryHeatReport boundaryReport;
   bool fieldsDone = false;
   const fem::PotentialSourceSet* sources = conditions.potential_source_set.get();
-  const THERMAL_NETWORK_INPUT& network = conditions.thermal_network_input;
+  const config::THERMAL_NETWORK_INPUT& network = conditions.thermal_network_input;
 
   // The network is evaluated first: every boundary report counts what its
   // ports take. A port takes its share at fixed nodes from them directly,
@@ -168,9 +168,9 @@ void postprocessThermal(fem::Mesh* mesh, const std::vector<double>& solution) {
   // faces pass what leaves through them, as film faces do.
   NetworkOutcome networkOutcome;
   if (network.enabled != 0) networkOutcome = evaluateThermalNetwork(mesh, solution);
-  const post::PortBoundaryHeat ports = networkOutcome.evaluated
-                                           ? post::portBoundaryHeat(networkOutcome.ports, networkOutcome.result)
-                                           : post::PortBoundaryHeat();
+  const thermal_network::PortBoundaryHeat ports =
+      networkOutcome.evaluated ? thermal_network::portBoundaryHeat(networkOutcome.ports, networkOutcome.result)
+                               : thermal_network::PortBoundaryHeat();
 
   if (processor.compute(mesh, solution)) {
     fieldsDone = true;
@@ -178,10 +178,10 @@ void postprocessThermal(fem::Mesh* mesh, const std::vector<double>& solution) {
     processor.printTotalThermalResultToOutput();
     logPostDataWritten(processor.writeVtkFieldFile("thermal_result.vtk", mesh, "temperature"),
                        "thermal_result.vtk");
-    utility::requireWritten(post::writeThermalBoundaryHeatFluxCsv("boundary_heat_flux.csv",
-                                                                  "boundary_heat_flux_by_group.csv", mesh, solution,
-                                                                  sources, ports),
-                            "boundary_heat_flux.csv");
+    utility::requireWritten(
+        thermal_network::writeThermalBoundaryHeatFluxCsv("boundary_heat_flux.csv", "boundary_heat_flux_by_group.csv",
+                                                         mesh, solution, sources, ports),
+        "boundary_heat_flux.csv");
     std::string error;
     if (thermal_network::computeThermalFEMVolumeHeat(mesh, sources, volumeReport, error)) {
       utility::requireWritten(
@@ -198,10 +198,10 @@ void postprocessThermal(fem::Mesh* mesh, const std::vector<double>& solution) {
   // conductive rows carry it too, for information. The network block's
   // balances count every path out of the model, so the report comes first.
   const bool boundaryReportDone =
-      fieldsDone && post::computeThermalFEMBoundaryHeatReport(mesh, solution, sources, network.surface_groups,
-                                                              boundaryReport, ports);
+      fieldsDone && thermal_network::computeThermalFEMBoundaryHeatReport(mesh, solution, sources,
+                                                                         network.surface_groups, boundaryReport, ports);
   if (boundaryReportDone && networkOutcome.evaluated)
-    post::appendThermalFEMHBoundaryRows(boundaryReport, networkOutcome.result.portResults);
+    thermal_network::appendThermalFEMHBoundaryRows(boundaryReport, networkOutcome.result.portResults);
 
   // The network's own results do not need the field results.
   if (network.enabled != 0)
@@ -209,11 +209,12 @@ void postprocessThermal(fem::Mesh* mesh, const std::vector<double>& solution) {
                               networkOutcome);
 
   if (boundaryReportDone) {
-    utility::requireWritten(post::writeThermalFEMBoundaryHeatCsv("thermal_fem_boundary_heat.csv", boundaryReport),
-                            "thermal_fem_boundary_heat.csv");
-    utility::requireWritten(post::writeThermalGlobalHeatBalanceCsv("thermal_global_heat_balance.csv", volumeReport,
-                                                                   boundaryReport, networkOutcome.result.balance,
-                                                                   networkOutcome.heatInput),
+    utility::requireWritten(
+        thermal_network::writeThermalFEMBoundaryHeatCsv("thermal_fem_boundary_heat.csv", boundaryReport),
+        "thermal_fem_boundary_heat.csv");
+    utility::requireWritten(thermal_network::writeThermalGlobalHeatBalanceCsv(
+                                "thermal_global_heat_balance.csv", volumeReport, boundaryReport,
+                                networkOutcome.result.balance, networkOutcome.heatInput),
                             "thermal_global_heat_balance.csv");
     utility::Checker::printCheck(
         "Thermal FEM boundary/global heat balance files written: thermal_fem_boundary_heat.csv, "

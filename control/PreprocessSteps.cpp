@@ -24,7 +24,7 @@ bool calculateElementMatrices(fem::Mesh* mesh) {
 
 void applyThermalVolumeHeatSources(fem::Mesh* mesh) {
   std::string error;
-  if (controller::applyThermalVolumeHeatSources(mesh, error)) return;
+  if (fem::applyThermalVolumeHeatSources(mesh, error)) return;
   utility::failRun("thermal_volume_heat_sources failed: " + error);
 }
 

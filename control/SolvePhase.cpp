@@ -12,14 +12,14 @@
 
 namespace controller {
 
-SolvePlan planSolvePhase(const Conditions& record) {
+SolvePlan planSolvePhase(const config::Conditions& record) {
   SolvePlan plan;
   plan.matrixType = record.json_runtime_parameters.MATRIX_ASYMMETRICITY != 0 ? 1 : 0;
   if (record.ANALYSIS_TYPE != 2) {
     plan.linearSolve = true;
     return plan;
   }
-  const MOTOR_NVH_INPUT& nvh = record.motor_nvh_input;
+  const config::MOTOR_NVH_INPUT& nvh = record.motor_nvh_input;
   plan.toothForceMapping = nvh.tooth_force_mapping.ENABLED != 0;
   plan.nodalForceMapping = nvh.motor_nvh_nodal_force.ENABLED != 0;
   if (plan.nodalForceMapping && nvh.motor_nvh_nodal_force.FORCE_MAPPING_ONLY != 0) {

@@ -2,9 +2,11 @@
 // What phase 4 runs, decided from the run's switches before anything runs.
 #include <vector>
 
-namespace controller {
-
+namespace config {
 class Conditions;
+}  // namespace config
+
+namespace controller {
 
 // The links of the structural vibration chain, in chain order.
 enum class VibrationLink { MODAL_SOLVE, FREQUENCY_RESPONSE, OUTER_VELOCITY, CIRCUMFERENTIAL_ORDERS, RADIATION };
@@ -19,6 +21,6 @@ struct SolvePlan {
   int matrixType = 0;  // 1 when MATRIX_ASYMMETRICITY is non-zero
 };
 
-SolvePlan planSolvePhase(const Conditions& record);
+SolvePlan planSolvePhase(const config::Conditions& record);
 
 }  // namespace controller

@@ -87,8 +87,8 @@ utility::StepFiles modalSolveFiles() {
   return files;
 }
 
-utility::StepFiles linkFiles(const Conditions& record, VibrationLink link) {
-  const controller::MOTOR_NVH_INPUT& nvh = record.motor_nvh_input;
+utility::StepFiles linkFiles(const config::Conditions& record, VibrationLink link) {
+  const config::MOTOR_NVH_INPUT& nvh = record.motor_nvh_input;
   switch (link) {
     case VibrationLink::MODAL_SOLVE:
       return modalSolveFiles();

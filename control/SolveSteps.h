@@ -9,9 +9,9 @@ namespace fem {
 class Mesh;
 }
 
-namespace controller {
+namespace config {
 class Conditions;
-}
+}  // namespace config
 
 namespace controller::solve_steps {
 
@@ -32,7 +32,7 @@ void runLinearSolve(fem::Mesh* mesh, int matrixType);
 // The files one step of phase 4 reads and writes, one list for the step and
 // for the run's file plan (control/PhaseOutputFiles.h).
 utility::StepFiles modalSolveFiles();
-utility::StepFiles linkFiles(const Conditions& record, VibrationLink link);
+utility::StepFiles linkFiles(const config::Conditions& record, VibrationLink link);
 utility::StepFiles linearSolveFiles();
 
 // Before the first link of the chain runs: removes the files of every

@@ -77,8 +77,8 @@ bool hasNodes(const fem::Mesh* mesh) {
   return mesh != nullptr && mesh->nodeSet && mesh->nodeSet->nodes && mesh->nodeSet->no_nodes > 0;
 }
 
-STRUCTURAL_CYLINDRICAL_CONSTRAINT recordOf(const Candidate& c, int side, double theta) {
-  STRUCTURAL_CYLINDRICAL_CONSTRAINT record;
+config::STRUCTURAL_CYLINDRICAL_CONSTRAINT recordOf(const Candidate& c, int side, double theta) {
+  config::STRUCTURAL_CYLINDRICAL_CONSTRAINT record;
   record.node_id = c.node_id;
   record.side = side;
   record.theta = wrapAngle(theta);
@@ -89,7 +89,7 @@ STRUCTURAL_CYLINDRICAL_CONSTRAINT recordOf(const Candidate& c, int side, double 
 }
 
 template <class Block>
-void copySettings(const Block& block, STRUCTURAL_CYLINDRICAL_CONSTRAINT& record) {
+void copySettings(const Block& block, config::STRUCTURAL_CYLINDRICAL_CONSTRAINT& record) {
   record.fix_radial = block.FIX_RADIAL;
   record.fix_tangential = block.FIX_TANGENTIAL;
   record.fix_uz = block.FIX_UZ;
@@ -121,13 +121,13 @@ void warnWhenNoClearGap(const std::vector<double>& gaps, int largest) {
 }  // namespace
 
 bool writeStructuralCyclicSectorConstraintsCsv(const char* path,
-                                               const std::vector<STRUCTURAL_CYLINDRICAL_CONSTRAINT>& records) {
+                                               const std::vector<config::STRUCTURAL_CYLINDRICAL_CONSTRAINT>& records) {
   std::FILE* f = std::fopen(path, "w");
   if (f == nullptr) return false;
   std::fputs("node_id,side,theta_deg,radius,fix_radial,fix_tangential,fix_uz,er_x,er_y,et_x,et_y,penalty_stiffness\n",
              f);
   const double degrees = 180.0 * (1.0 / kPi);
-  for (const STRUCTURAL_CYLINDRICAL_CONSTRAINT& r : records)
+  for (const config::STRUCTURAL_CYLINDRICAL_CONSTRAINT& r : records)
     std::fprintf(f, "%d,%d,%.15e,%.15e,%d,%d,%d,%.15e,%.15e,%.15e,%.15e,%.15e\n", r.node_id, r.side,
                  r.theta * degrees, r.radius, r.fix_radial, r.fix_tangential, r.fix_uz, r.er[0], r.er[1], r.et[0],
                  r.et[1], r.penalty_stiffness);
@@ -135,9 +135,9 @@ bool writeStructuralCyclicSectorConstraintsCsv(const char* path,
 }
 
 void buildStructuralCyclicSectorConstraints(fem::Mesh* mesh, const std::vector<fem::BoundaryFace>& faces) {
-  STRUCTURAL_INPUT& input = conditions.structural_input;
-  STRUCTURAL_CYCLIC_SECTOR_BC& block = input.structural_cyclic_sector_bc;
-  std::vector<STRUCTURAL_CYLINDRICAL_CONSTRAINT>& records = input.cyclic_sector_constraints;
+  config::STRUCTURAL_INPUT& input = conditions.structural_input;
+  config::STRUCTURAL_CYCLIC_SECTOR_BC& block = input.structural_cyclic_sector_bc;
+  std::vector<config::STRUCTURAL_CYLINDRICAL_CONSTRAINT>& records = input.cyclic_sector_constraints;
   records.clear();
   block.detected_theta_min_deg = block.detected_theta_max_deg = block.detected_sector_deg = 0.0;
   // An earlier run's list must not pass for this one's, switched on or not.
@@ -197,7 +197,7 @@ void buildStructuralCyclicSectorConstraints(fem::Mesh* mesh, const std::vector<f
       continue;
     }
     if (!onSide[side].insert(c.node_id).second) continue;
-    STRUCTURAL_CYLINDRICAL_CONSTRAINT record = recordOf(c, side, theta);
+    config::STRUCTURAL_CYLINDRICAL_CONSTRAINT record = recordOf(c, side, theta);
     copySettings(block, record);
     records.push_back(record);
   }
@@ -211,9 +211,9 @@ void buildStructuralCyclicSectorConstraints(fem::Mesh* mesh, const std::vector<f
 }
 
 void buildStructuralRadialSupportConstraints(fem::Mesh* mesh, const std::vector<fem::BoundaryFace>& faces) {
-  STRUCTURAL_INPUT& input = conditions.structural_input;
-  STRUCTURAL_RADIAL_SUPPORT_BC& block = input.structural_radial_support_bc;
-  std::vector<STRUCTURAL_CYLINDRICAL_CONSTRAINT>& records = input.radial_support_constraints;
+  config::STRUCTURAL_INPUT& input = conditions.structural_input;
+  config::STRUCTURAL_RADIAL_SUPPORT_BC& block = input.structural_radial_support_bc;
+  std::vector<config::STRUCTURAL_CYLINDRICAL_CONSTRAINT>& records = input.radial_support_constraints;
   records.clear();
   block.resolved_target_radius = 0.0;
   utility::removeEarlierFile(kRadialSupportConstraintsCsv);
@@ -241,7 +241,7 @@ void buildStructuralRadialSupportConstraints(fem::Mesh* mesh, const std::vector<
   std::set<int> recorded;
   for (const Candidate& c : candidates) {
     if (!(std::fabs(c.radius - R) <= tol) || !recorded.insert(c.node_id).second) continue;
-    STRUCTURAL_CYLINDRICAL_CONSTRAINT record = recordOf(c, side, c.angle);
+    config::STRUCTURAL_CYLINDRICAL_CONSTRAINT record = recordOf(c, side, c.angle);
     copySettings(block, record);
     records.push_back(record);
   }

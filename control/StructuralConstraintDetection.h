@@ -32,6 +32,6 @@ void buildStructuralRadialSupportConstraints(fem::Mesh* mesh, const std::vector<
 
 // Both files' format; false when the file could not be written.
 bool writeStructuralCyclicSectorConstraintsCsv(const char* path,
-                                               const std::vector<STRUCTURAL_CYLINDRICAL_CONSTRAINT>& records);
+                                               const std::vector<config::STRUCTURAL_CYLINDRICAL_CONSTRAINT>& records);
 
 }  // namespace controller

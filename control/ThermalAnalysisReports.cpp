@@ -21,33 +21,32 @@ namespace controller {
 namespace {
 
 void writeSurfaceFaces(fem::Mesh* mesh) {
-  const THERMAL_NETWORK_INPUT& network = conditions.thermal_network_input;
-  std::vector<thermal_network::ThermalSurfaceFaceDiagnostic> rows;
+  const config::THERMAL_NETWORK_INPUT& network = conditions.thermal_network_input;
+  std::vector<thermal_analysis::ThermalSurfaceFaceDiagnostic> rows;
   std::string error;
-  if (!thermal_network::computeThermalSurfaceFaceDiagnostics(mesh, network.surface_groups,
-                                                             network.thermal_surface_groups, rows, error)) {
+  if (!thermal_analysis::computeThermalSurfaceFaceDiagnostics(mesh, network.surface_groups,
+                                                              network.thermal_surface_groups, rows, error)) {
     utility::Checker::printCheck("Thermal surface face diagnostics skipped: %s\n", error.c_str());
     return;
   }
-  utility::requireWritten(thermal_network::writeThermalSurfaceFacesCsv("thermal_surface_faces.csv", rows),
+  utility::requireWritten(thermal_analysis::writeThermalSurfaceFacesCsv("thermal_surface_faces.csv", rows),
                           "thermal_surface_faces.csv");
 }
 
 // The node pairs that the interface resistances and the gap couplings join
 // by a positive conductance, as the solved system holds them.
-std::vector<thermal_network::ThermalNodeLink> conductiveLinks(fem::Mesh* mesh) {
-  const THERMAL_NETWORK_INPUT& network = conditions.thermal_network_input;
-  std::vector<thermal_network::ThermalNodeLink> links;
+std::vector<thermal_analysis::ThermalNodeLink> conductiveLinks(fem::Mesh* mesh) {
+  const config::THERMAL_NETWORK_INPUT& network = conditions.thermal_network_input;
+  std::vector<thermal_analysis::ThermalNodeLink> links;
   for (const auto& pair : network.interface_resistance_node_pairs)
     if (pair.node_pair_conductance > 0.0) links.push_back({pair.original_node_id, pair.duplicate_node_id});
   if (network.gap_thermal_couplings.empty()) return links;
-  std::vector<thermal_network::GapThermalCouplingAssemblyRow> rows;
-  std::vector<thermal_network::GapThermalCouplingSummary> summaries;
+  std::vector<thermal_analysis::GapThermalCouplingAssemblyRow> rows;
+  std::vector<thermal_analysis::GapThermalCouplingSummary> summaries;
   std::string error;
-  if (thermal_network::assembleGapThermalCouplings(mesh, network.gap_thermal_couplings,
-                                                   network.gap_pairing_diagnostics, network.surface_groups,
-                                                   network.thermal_surface_groups, network.fem_unknown_count, nullptr,
-                                                   rows, summaries, error))
+  if (thermal_analysis::assembleGapThermalCouplings(
+          mesh, network.gap_thermal_couplings, network.gap_pairing_diagnostics, network.surface_groups,
+          network.thermal_surface_groups, network.fem_unknown_count, nullptr, rows, summaries, error))
     for (const auto& row : rows)
       if (row.assembled_pair == 1 && row.node_pair_conductance > 0.0)
         links.push_back({row.source_node_id, row.target_node_id});
@@ -55,29 +54,30 @@ std::vector<thermal_network::ThermalNodeLink> conductiveLinks(fem::Mesh* mesh) {
 }
 
 void writeConnectivity(fem::Mesh* mesh) {
-  const THERMAL_NETWORK_INPUT& network = conditions.thermal_network_input;
-  std::vector<thermal_network::ThermalMeshConnectivityComponent> components;
+  const config::THERMAL_NETWORK_INPUT& network = conditions.thermal_network_input;
+  std::vector<thermal_analysis::ThermalMeshConnectivityComponent> components;
   std::string error;
-  if (!thermal_network::computeThermalMeshConnectivity(mesh, network.network_model, network.surface_groups,
-                                                       network.thermal_surface_groups, components, error,
-                                                       conductiveLinks(mesh))) {
+  if (!thermal_analysis::computeThermalMeshConnectivity(mesh, network.network_model, network.surface_groups,
+                                                        network.thermal_surface_groups, components, error,
+                                                        conductiveLinks(mesh))) {
     utility::Checker::printCheck("Thermal mesh connectivity skipped: %s\n", error.c_str());
     return;
   }
-  utility::requireWritten(thermal_network::writeThermalMeshConnectivityCsv("thermal_mesh_connectivity.csv", components),
-                          "thermal_mesh_connectivity.csv");
+  utility::requireWritten(
+      thermal_analysis::writeThermalMeshConnectivityCsv("thermal_mesh_connectivity.csv", components),
+      "thermal_mesh_connectivity.csv");
 }
 
 void writeCoolingPaths(const std::vector<thermal_network::FEMHPortResult>& ports,
-                       const std::vector<thermal_network::InterfaceThermalResistanceFlowRow>& flows,
-                       const std::vector<thermal_network::InterfaceThermalResistanceFlowSummary>& flowSummaries,
+                       const std::vector<thermal_analysis::InterfaceThermalResistanceFlowRow>& flows,
+                       const std::vector<thermal_analysis::InterfaceThermalResistanceFlowSummary>& flowSummaries,
                        double totalQvol) {
-  std::vector<thermal_network::ThermalCoolingPathSummaryRow> rows;
-  if (!thermal_network::computeThermalCoolingPathSummary(
+  std::vector<thermal_analysis::ThermalCoolingPathSummaryRow> rows;
+  if (!thermal_analysis::computeThermalCoolingPathSummary(
           ports, conditions.thermal_network_input.interface_resistance_summaries, flows, flowSummaries, totalQvol,
           rows))
     return;
-  utility::requireWritten(thermal_network::writeThermalCoolingPathSummaryCsv("thermal_cooling_path_summary.csv", rows),
+  utility::requireWritten(thermal_analysis::writeThermalCoolingPathSummaryCsv("thermal_cooling_path_summary.csv", rows),
                           "thermal_cooling_path_summary.csv");
 }
 
@@ -85,31 +85,30 @@ void writeCoolingPaths(const std::vector<thermal_network::FEMHPortResult>& ports
 // balance and the cooling paths.
 void writeInterfaceReports(fem::Mesh* mesh, const std::vector<double>& solution,
                            const std::vector<thermal_network::FEMHPortResult>& ports, double totalQvol,
-                           const post::ThermalFEMBoundaryHeatReport* boundary) {
-  const THERMAL_NETWORK_INPUT& network = conditions.thermal_network_input;
+                           const thermal_network::ThermalFEMBoundaryHeatReport* boundary) {
+  const config::THERMAL_NETWORK_INPUT& network = conditions.thermal_network_input;
   if (network.interface_resistance_node_pairs.empty()) return;
-  std::vector<thermal_network::InterfaceThermalResistanceFlowRow> flows;
-  std::vector<thermal_network::InterfaceThermalResistanceFlowSummary> summaries;
+  std::vector<thermal_analysis::InterfaceThermalResistanceFlowRow> flows;
+  std::vector<thermal_analysis::InterfaceThermalResistanceFlowSummary> summaries;
   std::string error;
-  if (!thermal_network::computeInterfaceThermalResistanceFlows(network.interface_resistance_node_pairs, solution,
-                                                               mesh, flows, summaries, error)) {
+  if (!thermal_analysis::computeInterfaceThermalResistanceFlows(network.interface_resistance_node_pairs, solution, mesh,
+                                                                flows, summaries, error)) {
     utility::Checker::printCheck("Thermal interface resistance flows skipped: %s\n", error.c_str());
     return;
   }
   utility::requireWritten(
-      thermal_network::writeInterfaceThermalResistanceFlowsCsv("thermal_interface_resistance_flows.csv", flows),
+      thermal_analysis::writeInterfaceThermalResistanceFlowsCsv("thermal_interface_resistance_flows.csv", flows),
       "thermal_interface_resistance_flows.csv");
-  utility::requireWritten(thermal_network::writeInterfaceThermalResistanceFlowSummaryCsv(
+  utility::requireWritten(thermal_analysis::writeInterfaceThermalResistanceFlowSummaryCsv(
                               "thermal_interface_resistance_flow_summary.csv", summaries),
                           "thermal_interface_resistance_flow_summary.csv");
   if (flows.empty()) return;
 
-  std::vector<thermal_network::ThermalComponentHeatBalanceRow> balance;
-  if (thermal_network::computeThermalComponentHeatBalance(mesh, network.surface_groups,
-                                                          network.thermal_surface_groups, ports, {}, flows,
-                                                          solution, balance, error, boundary))
+  std::vector<thermal_analysis::ThermalComponentHeatBalanceRow> balance;
+  if (thermal_analysis::computeThermalComponentHeatBalance(mesh, network.surface_groups, network.thermal_surface_groups,
+                                                           ports, {}, flows, solution, balance, error, boundary))
     utility::requireWritten(
-        thermal_network::writeThermalComponentHeatBalanceCsv("thermal_component_heat_balance.csv", balance),
+        thermal_analysis::writeThermalComponentHeatBalanceCsv("thermal_component_heat_balance.csv", balance),
         "thermal_component_heat_balance.csv");
   else
     utility::Checker::printCheck("Thermal component heat balance skipped: %s\n", error.c_str());
@@ -120,7 +119,7 @@ void writeInterfaceReports(fem::Mesh* mesh, const std::vector<double>& solution,
 
 void writeThermalAnalysisReports(fem::Mesh* mesh, const std::vector<double>& solution,
                                  const std::vector<thermal_network::FEMHPortResult>& ports, double totalQvol,
-                                 const post::ThermalFEMBoundaryHeatReport* boundary) {
+                                 const thermal_network::ThermalFEMBoundaryHeatReport* boundary) {
   writeThermalSurfaceSummaries(mesh);
   writeSurfaceFaces(mesh);
   writeThermalSurfaceUses(mesh, solution);

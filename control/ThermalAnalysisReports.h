@@ -18,6 +18,6 @@ namespace controller {
 // the component balance places.
 void writeThermalAnalysisReports(fem::Mesh* mesh, const std::vector<double>& solution,
                                  const std::vector<thermal_network::FEMHPortResult>& ports, double totalQvol,
-                                 const post::ThermalFEMBoundaryHeatReport* boundary);
+                                 const thermal_network::ThermalFEMBoundaryHeatReport* boundary);
 
 }  // namespace controller

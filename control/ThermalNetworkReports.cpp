@@ -31,88 +31,96 @@ void skipped(const char* format, const std::string& error) { utility::Checker::p
 
 void writeThermalSurfaceSummaries(fem::Mesh* mesh) {
   using namespace thermal_network;
-  const THERMAL_NETWORK_INPUT& in = conditions.thermal_network_input;
+  const config::THERMAL_NETWORK_INPUT& in = conditions.thermal_network_input;
   std::string error;
 
-  ThermalBoundaryCoverageReport coverage;
-  if (computeThermalBoundaryCoverage(mesh, in.network_model, in.surface_groups, in.thermal_surface_groups, coverage,
-                                     error))
-    utility::requireWritten(writeThermalBoundaryCoverageCsv("thermal_boundary_coverage.csv", coverage),
-                            "thermal_boundary_coverage.csv");
+  thermal_analysis::ThermalBoundaryCoverageReport coverage;
+  if (thermal_analysis::computeThermalBoundaryCoverage(mesh, in.network_model, in.surface_groups,
+                                                       in.thermal_surface_groups, coverage, error))
+    utility::requireWritten(
+        thermal_analysis::writeThermalBoundaryCoverageCsv("thermal_boundary_coverage.csv", coverage),
+        "thermal_boundary_coverage.csv");
   else
     skipped("Thermal boundary coverage skipped: %s\n", error);
 
-  std::vector<ThermalSurfaceGroupSummary> groups;
-  if (computeThermalSurfaceGroupSummaries(mesh, in.network_model, in.surface_groups, in.thermal_surface_groups,
-                                          groups, error))
-    utility::requireWritten(writeThermalSurfaceGroupsCsv("thermal_surface_groups.csv", groups),
+  std::vector<thermal_analysis::ThermalSurfaceGroupSummary> groups;
+  if (thermal_analysis::computeThermalSurfaceGroupSummaries(mesh, in.network_model, in.surface_groups,
+                                                            in.thermal_surface_groups, groups, error))
+    utility::requireWritten(thermal_analysis::writeThermalSurfaceGroupsCsv("thermal_surface_groups.csv", groups),
                             "thermal_surface_groups.csv");
   else
     skipped("Thermal surface group summary skipped: %s\n", error);
 
-  std::vector<ThermalSurfaceGeometrySummary> geometry;
-  if (computeThermalSurfaceGeometrySummaries(mesh, in.surface_groups, in.thermal_surface_groups, geometry, error))
-    utility::requireWritten(writeThermalSurfaceGeometrySummaryCsv("thermal_surface_geometry_summary.csv", geometry),
-                            "thermal_surface_geometry_summary.csv");
+  std::vector<thermal_analysis::ThermalSurfaceGeometrySummary> geometry;
+  if (thermal_analysis::computeThermalSurfaceGeometrySummaries(mesh, in.surface_groups, in.thermal_surface_groups,
+                                                               geometry, error))
+    utility::requireWritten(
+        thermal_analysis::writeThermalSurfaceGeometrySummaryCsv("thermal_surface_geometry_summary.csv", geometry),
+        "thermal_surface_geometry_summary.csv");
   else
     skipped("Thermal surface geometry summary skipped: %s\n", error);
 }
 
 void writeThermalSurfaceUses(fem::Mesh* mesh, const std::vector<double>& solution) {
   using namespace thermal_network;
-  const THERMAL_NETWORK_INPUT& in = conditions.thermal_network_input;
+  const config::THERMAL_NETWORK_INPUT& in = conditions.thermal_network_input;
   std::string error;
 
-  std::vector<ThermalSurfaceAssignmentRow> assignments;
-  std::vector<ThermalSurfaceAssignmentSummaryRow> categories;
-  if (computeThermalSurfaceAssignments(mesh, in.network_model, in.gap_pairing_diagnostics, in.gap_thermal_couplings,
-                                       in.surface_groups, in.thermal_surface_groups, assignments, categories,
-                                       error)) {
-    utility::requireWritten(writeThermalSurfaceAssignmentsCsv("thermal_surface_assignment.csv", assignments),
-                            "thermal_surface_assignment.csv");
+  std::vector<thermal_analysis::ThermalSurfaceAssignmentRow> assignments;
+  std::vector<thermal_analysis::ThermalSurfaceAssignmentSummaryRow> categories;
+  if (thermal_analysis::computeThermalSurfaceAssignments(mesh, in.network_model, in.gap_pairing_diagnostics,
+                                                         in.gap_thermal_couplings, in.surface_groups,
+                                                         in.thermal_surface_groups, assignments, categories, error)) {
     utility::requireWritten(
-        writeThermalSurfaceAssignmentSummaryCsv("thermal_surface_assignment_summary.csv", categories),
+        thermal_analysis::writeThermalSurfaceAssignmentsCsv("thermal_surface_assignment.csv", assignments),
+        "thermal_surface_assignment.csv");
+    utility::requireWritten(
+        thermal_analysis::writeThermalSurfaceAssignmentSummaryCsv("thermal_surface_assignment_summary.csv", categories),
         "thermal_surface_assignment_summary.csv");
   } else {
     skipped("Thermal surface assignment diagnostics skipped: %s\n", error);
   }
 
-  std::vector<ThermalSurfaceTemperatureSummaryRow> temperatures;
-  if (computeThermalSurfaceTemperatureSummaries(mesh, in.network_model, in.gap_pairing_diagnostics,
-                                                in.gap_thermal_couplings, in.surface_groups,
-                                                in.thermal_surface_groups, solution, temperatures, error))
-    utility::requireWritten(
-        writeThermalSurfaceTemperatureSummaryCsv("thermal_surface_temperature_summary.csv", temperatures),
-        "thermal_surface_temperature_summary.csv");
+  std::vector<thermal_analysis::ThermalSurfaceTemperatureSummaryRow> temperatures;
+  if (thermal_analysis::computeThermalSurfaceTemperatureSummaries(
+          mesh, in.network_model, in.gap_pairing_diagnostics, in.gap_thermal_couplings, in.surface_groups,
+          in.thermal_surface_groups, solution, temperatures, error))
+    utility::requireWritten(thermal_analysis::writeThermalSurfaceTemperatureSummaryCsv(
+                                "thermal_surface_temperature_summary.csv", temperatures),
+                            "thermal_surface_temperature_summary.csv");
   else
     skipped("Thermal surface temperature summary skipped: %s\n", error);
 }
 
 void writeThermalGapReports(fem::Mesh* mesh, const std::vector<double>& solution,
-                            const thermal_network::GapCaseInputs& caseInputs) {
+                            const thermal_analysis::GapCaseInputs& caseInputs) {
   using namespace thermal_network;
-  const THERMAL_NETWORK_INPUT& in = conditions.thermal_network_input;
+  const config::THERMAL_NETWORK_INPUT& in = conditions.thermal_network_input;
   if (in.gap_pairing_diagnostics.empty()) return;
   std::string error;
 
-  std::vector<GapFacePairRow> pairs;
-  std::vector<GapPairSummary> pairSummaries;
-  if (!computeGapPairingDiagnostics(mesh, in.gap_pairing_diagnostics, in.surface_groups, in.thermal_surface_groups,
-                                    pairs, pairSummaries, error)) {
+  std::vector<thermal_analysis::GapFacePairRow> pairs;
+  std::vector<thermal_analysis::GapPairSummary> pairSummaries;
+  if (!thermal_analysis::computeGapPairingDiagnostics(mesh, in.gap_pairing_diagnostics, in.surface_groups,
+                                                      in.thermal_surface_groups, pairs, pairSummaries, error)) {
     skipped("Thermal gap pairing diagnostics skipped: %s\n", error);
     return;
   }
-  utility::requireWritten(writeGapFacePairsCsv("thermal_gap_face_pairs.csv", pairs), "thermal_gap_face_pairs.csv");
-  utility::requireWritten(writeGapPairSummaryCsv("thermal_gap_pair_summary.csv", pairSummaries),
+  utility::requireWritten(thermal_analysis::writeGapFacePairsCsv("thermal_gap_face_pairs.csv", pairs),
+                          "thermal_gap_face_pairs.csv");
+  utility::requireWritten(thermal_analysis::writeGapPairSummaryCsv("thermal_gap_pair_summary.csv", pairSummaries),
                           "thermal_gap_pair_summary.csv");
 
-  std::vector<GapThermalDiagnosticRow> estimates;
-  std::vector<GapThermalSummary> estimateSummaries;
-  if (computeGapThermalDiagnostics(in.gap_pairing_diagnostics, pairs, estimates, estimateSummaries, error)) {
-    utility::requireWritten(writeGapThermalDiagnosticsCsv("thermal_gap_thermal_diagnostics.csv", estimates),
-                            "thermal_gap_thermal_diagnostics.csv");
-    utility::requireWritten(writeGapThermalSummaryCsv("thermal_gap_thermal_summary.csv", estimateSummaries),
-                            "thermal_gap_thermal_summary.csv");
+  std::vector<thermal_analysis::GapThermalDiagnosticRow> estimates;
+  std::vector<thermal_analysis::GapThermalSummary> estimateSummaries;
+  if (thermal_analysis::computeGapThermalDiagnostics(in.gap_pairing_diagnostics, pairs, estimates, estimateSummaries,
+                                                     error)) {
+    utility::requireWritten(
+        thermal_analysis::writeGapThermalDiagnosticsCsv("thermal_gap_thermal_diagnostics.csv", estimates),
+        "thermal_gap_thermal_diagnostics.csv");
+    utility::requireWritten(
+        thermal_analysis::writeGapThermalSummaryCsv("thermal_gap_thermal_summary.csv", estimateSummaries),
+        "thermal_gap_thermal_summary.csv");
   } else {
     skipped("Thermal gap thermal diagnostics skipped: %s\n", error);
   }
@@ -120,65 +128,71 @@ void writeThermalGapReports(fem::Mesh* mesh, const std::vector<double>& solution
 
   // The same pairs and conductances as the system build stamped, for the
   // reports; the files of the build are replaced by identical ones.
-  std::vector<GapThermalCouplingAssemblyRow> assembly;
-  std::vector<GapThermalCouplingSummary> couplings;
-  if (!assembleGapThermalCouplings(mesh, in.gap_thermal_couplings, in.gap_pairing_diagnostics, in.surface_groups,
-                                   in.thermal_surface_groups, in.fem_unknown_count, nullptr, assembly, couplings,
-                                   error)) {
+  std::vector<thermal_analysis::GapThermalCouplingAssemblyRow> assembly;
+  std::vector<thermal_analysis::GapThermalCouplingSummary> couplings;
+  if (!thermal_analysis::assembleGapThermalCouplings(mesh, in.gap_thermal_couplings, in.gap_pairing_diagnostics,
+                                                     in.surface_groups, in.thermal_surface_groups, in.fem_unknown_count,
+                                                     nullptr, assembly, couplings, error)) {
     skipped("Thermal gap coupling post assembly skipped: %s\n", error);
     return;
   }
-  utility::requireWritten(writeGapThermalCouplingAssemblyCsv("thermal_gap_coupling_assembly.csv", assembly),
-                          "thermal_gap_coupling_assembly.csv");
-  utility::requireWritten(writeGapThermalCouplingSummaryCsv("thermal_gap_coupling_summary.csv", couplings),
-                          "thermal_gap_coupling_summary.csv");
-  utility::requireWritten(writeGapHModelSummaryCsv("thermal_gap_h_model_summary.csv", couplings),
+  utility::requireWritten(
+      thermal_analysis::writeGapThermalCouplingAssemblyCsv("thermal_gap_coupling_assembly.csv", assembly),
+      "thermal_gap_coupling_assembly.csv");
+  utility::requireWritten(
+      thermal_analysis::writeGapThermalCouplingSummaryCsv("thermal_gap_coupling_summary.csv", couplings),
+      "thermal_gap_coupling_summary.csv");
+  utility::requireWritten(thermal_analysis::writeGapHModelSummaryCsv("thermal_gap_h_model_summary.csv", couplings),
                           "thermal_gap_h_model_summary.csv");
 
-  std::vector<GapThermalCouplingFlowRow> flows;
-  std::vector<GapThermalCouplingFlowSummary> flowSummaries;
-  if (!computeGapThermalCouplingFlows(assembly, solution, mesh, flows, flowSummaries, error)) {
+  std::vector<thermal_analysis::GapThermalCouplingFlowRow> flows;
+  std::vector<thermal_analysis::GapThermalCouplingFlowSummary> flowSummaries;
+  if (!thermal_analysis::computeGapThermalCouplingFlows(assembly, solution, mesh, flows, flowSummaries, error)) {
     skipped("Thermal gap coupling flows skipped: %s\n", error);
     return;
   }
-  utility::requireWritten(writeGapThermalCouplingFlowsCsv("thermal_gap_coupling_flows.csv", flows),
+  utility::requireWritten(thermal_analysis::writeGapThermalCouplingFlowsCsv("thermal_gap_coupling_flows.csv", flows),
                           "thermal_gap_coupling_flows.csv");
   utility::requireWritten(
-      writeGapThermalCouplingFlowSummaryCsv("thermal_gap_coupling_flow_summary.csv", flowSummaries),
+      thermal_analysis::writeGapThermalCouplingFlowSummaryCsv("thermal_gap_coupling_flow_summary.csv", flowSummaries),
       "thermal_gap_coupling_flow_summary.csv");
 
   // The component balance and the cooling paths again, now with the gaps
   // beside the interfaces (whose flows are taken from the solution again).
-  std::vector<InterfaceThermalResistanceFlowRow> interfaceFlows;
-  std::vector<InterfaceThermalResistanceFlowSummary> interfaceSummaries;
+  std::vector<thermal_analysis::InterfaceThermalResistanceFlowRow> interfaceFlows;
+  std::vector<thermal_analysis::InterfaceThermalResistanceFlowSummary> interfaceSummaries;
   if (!in.interface_resistance_node_pairs.empty() &&
-      !computeInterfaceThermalResistanceFlows(in.interface_resistance_node_pairs, solution, mesh, interfaceFlows,
-                                              interfaceSummaries, error)) {
+      !thermal_analysis::computeInterfaceThermalResistanceFlows(in.interface_resistance_node_pairs, solution, mesh,
+                                                                interfaceFlows, interfaceSummaries, error)) {
     interfaceFlows.clear();
     interfaceSummaries.clear();
   }
-  std::vector<ComponentHeatExchange> exchanges;
-  for (const GapThermalCouplingFlowRow& f : flows)
+  std::vector<thermal_analysis::ComponentHeatExchange> exchanges;
+  for (const thermal_analysis::GapThermalCouplingFlowRow& f : flows)
     exchanges.push_back({f.source_component_id, f.target_component_id, f.heat_source_to_target});
   const std::vector<FEMHPortResult> noPorts;
   const std::vector<FEMHPortResult>& ports = caseInputs.ports != nullptr ? *caseInputs.ports : noPorts;
-  std::vector<ThermalComponentHeatBalanceRow> balance;
-  if (computeThermalComponentHeatBalance(mesh, in.surface_groups, in.thermal_surface_groups, ports, exchanges,
-                                         interfaceFlows, solution, balance, error, caseInputs.boundary))
-    utility::requireWritten(writeThermalComponentHeatBalanceCsv("thermal_component_heat_balance.csv", balance),
-                            "thermal_component_heat_balance.csv");
+  std::vector<thermal_analysis::ThermalComponentHeatBalanceRow> balance;
+  if (thermal_analysis::computeThermalComponentHeatBalance(mesh, in.surface_groups, in.thermal_surface_groups, ports,
+                                                           exchanges, interfaceFlows, solution, balance, error,
+                                                           caseInputs.boundary))
+    utility::requireWritten(
+        thermal_analysis::writeThermalComponentHeatBalanceCsv("thermal_component_heat_balance.csv", balance),
+        "thermal_component_heat_balance.csv");
   else
     skipped("Thermal component heat balance skipped: %s\n", error);
-  std::vector<ThermalCoolingPathSummaryRow> paths;
+  std::vector<thermal_analysis::ThermalCoolingPathSummaryRow> paths;
   const double totalQvol = caseInputs.volume != nullptr ? caseInputs.volume->total_qvol_heat : 0.0;
-  if (computeThermalCoolingPathSummary(ports, in.interface_resistance_summaries, interfaceFlows, interfaceSummaries,
-                                       totalQvol, paths,
-                                       {&in.gap_pairing_diagnostics, &couplings, &flows, &flowSummaries}))
-    utility::requireWritten(writeThermalCoolingPathSummaryCsv("thermal_cooling_path_summary.csv", paths),
-                            "thermal_cooling_path_summary.csv");
-  utility::requireWritten(writeGapThermalCouplingCaseSummaryCsv("thermal_gap_coupling_case_summary.csv", caseInputs,
-                                                                in.gap_thermal_couplings, couplings, flowSummaries),
-                          "thermal_gap_coupling_case_summary.csv");
+  if (thermal_analysis::computeThermalCoolingPathSummary(
+          ports, in.interface_resistance_summaries, interfaceFlows, interfaceSummaries, totalQvol, paths,
+          {&in.gap_pairing_diagnostics, &couplings, &flows, &flowSummaries}))
+    utility::requireWritten(
+        thermal_analysis::writeThermalCoolingPathSummaryCsv("thermal_cooling_path_summary.csv", paths),
+        "thermal_cooling_path_summary.csv");
+  utility::requireWritten(
+      thermal_analysis::writeGapThermalCouplingCaseSummaryCsv("thermal_gap_coupling_case_summary.csv", caseInputs,
+                                                              in.gap_thermal_couplings, couplings, flowSummaries),
+      "thermal_gap_coupling_case_summary.csv");
   utility::Checker::printCheck("Thermal gap coupling reports written: %d couplings\n",
                                static_cast<int>(couplings.size()));
 }

@@ -20,6 +20,6 @@ void writeThermalSurfaceUses(fem::Mesh* mesh, const std::vector<double>& solutio
 // Pairing, gap diagnostics and, with gap couplings, the coupling, model,
 // flow and case reports.
 void writeThermalGapReports(fem::Mesh* mesh, const std::vector<double>& solution,
-                            const thermal_network::GapCaseInputs& caseInputs);
+                            const thermal_analysis::GapCaseInputs& caseInputs);
 
 }  // namespace controller

@@ -65,7 +65,7 @@ InputScope::InputScope() {
     fem::ElementType::initializeElementType();
   }
   if (chdir(scratchDirectory.c_str()) != 0) std::abort();
-  controller::resetConditions();
+  config::resetConditions();
 }
 
 InputScope::~InputScope() {

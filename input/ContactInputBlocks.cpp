@@ -14,12 +14,12 @@
 #include "input/JsonFieldReaders.h"
 
 using namespace io::json_fields;
-using namespace controller;
+using namespace config;
 
 namespace {
 
 // Returns whether "ENABLED" was given.
-bool readSettings(const Json::Value& bc, CONTACT_INPUT& s) {
+bool readSettings(const Json::Value& bc, config::CONTACT_INPUT& s) {
   const Json::Value* object = member(bc, "CONTACT_SETTINGS");
   if (object == nullptr || !object->isObject()) return false;
   const Json::Value& o = *object;
@@ -62,7 +62,7 @@ std::string entryName(int position, const std::string& name) {
 
 // The pair the entry describes, or a warning naming the entry and why it
 // is left out; false then.
-bool readPair(const Json::Value& entry, int position, const CONTACT_INPUT& s, CONTACT_PAIR& pair) {
+bool readPair(const Json::Value& entry, int position, const config::CONTACT_INPUT& s, config::CONTACT_PAIR& pair) {
   if (!entry.isObject()) {
     utility::warn(entryName(position, "") + " is ignored: it is not an object");
     return false;
@@ -98,7 +98,7 @@ bool readPair(const Json::Value& entry, int position, const CONTACT_INPUT& s, CO
 }  // namespace
 
 void readJsonContactSettings(const Json::Value& boundaryConditions) {
-  CONTACT_INPUT& s = conditions.contact_input;
+  config::CONTACT_INPUT& s = conditions.contact_input;
   s.CONTACT_PAIRS.clear();
   const bool enabledGiven = readSettings(boundaryConditions, s);
 
@@ -108,10 +108,10 @@ void readJsonContactSettings(const Json::Value& boundaryConditions) {
   int position = 0;
   for (const Json::Value& element : *pairs) {
     ++position;  // skipped elements count for the default names
-    CONTACT_PAIR pair;
+    config::CONTACT_PAIR pair;
     if (!readPair(element, position, s, pair)) continue;
     for (std::size_t p = 0; p < s.CONTACT_PAIRS.size(); ++p) {
-      const CONTACT_PAIR& earlier = s.CONTACT_PAIRS[p];
+      const config::CONTACT_PAIR& earlier = s.CONTACT_PAIRS[p];
       if (earlier.SLAVE_SMAT_ID == pair.SLAVE_SMAT_ID && earlier.MASTER_SMAT_ID == pair.MASTER_SMAT_ID) {
         utility::warn(entryName(position, pair.NAME) + " repeats " + entryName(positions[p], earlier.NAME) +
                       " (slave group " + std::to_string(pair.SLAVE_SMAT_ID) + ", master group " +
@@ -127,7 +127,7 @@ void readJsonContactSettings(const Json::Value& boundaryConditions) {
   if (s.ENABLED == 0) return;
   // A surface that is its own rigid master is pinned where it stands.
   for (std::size_t p = 0; p < s.CONTACT_PAIRS.size(); ++p) {
-    const CONTACT_PAIR& pair = s.CONTACT_PAIRS[p];
+    const config::CONTACT_PAIR& pair = s.CONTACT_PAIRS[p];
     if (pair.SLAVE_SMAT_ID == pair.MASTER_SMAT_ID)
       utility::refuse(utility::Error::INPUT_ERROR,
                       "ERROR: " + entryName(positions[p], pair.NAME) +

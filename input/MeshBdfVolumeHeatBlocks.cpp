@@ -49,7 +49,7 @@ int intOr(const Json::Value& object, const std::string& at, const char* key, int
   return value != nullptr ? _json_to_int(*value, fallback, at + "/" + key) : fallback;
 }
 
-void resetBdfImport(controller::BDF_IMPORT_INPUT& bdf) {
+void resetBdfImport(config::BDF_IMPORT_INPUT& bdf) {
   bdf.property_to_material.clear();
   bdf.property_to_region.clear();
   bdf.bulk_sections.clear();
@@ -88,7 +88,7 @@ void readBdfImport(const Json::Value& document) {
   const Json::Value* object = objectMember(document, "bdf_import");
   if (object == nullptr) return;
   const Json::Value& o = *object;
-  controller::BDF_IMPORT_INPUT& bdf = conditions.bdf_import_input;
+  config::BDF_IMPORT_INPUT& bdf = conditions.bdf_import_input;
   bdf.enabled = 1;
   const char* qvolKey = member(o, "qvol_enabled") != nullptr ? "qvol_enabled" : "QVOL_ENABLED";
   bdf.qvol_enabled = intOr(o, "bdf_import", qvolKey, 1);
@@ -111,10 +111,10 @@ void readBdfImport(const Json::Value& document) {
   validJson["bdf_import"] = o;
 }
 
-controller::THERMAL_VOLUME_HEAT_SOURCE_PHASE readPhase(const Json::Value& phase, const std::string& at) {
+config::THERMAL_VOLUME_HEAT_SOURCE_PHASE readPhase(const Json::Value& phase, const std::string& at) {
   if (!phase.isObject())
     errorJsonReader("thermal_volume_heat_sources phase must be an object.", phase);
-  controller::THERMAL_VOLUME_HEAT_SOURCE_PHASE entry;
+  config::THERMAL_VOLUME_HEAT_SOURCE_PHASE entry;
   entry.name = _json_string_or_empty(phase, "name");
   entry.property_ids = _json_to_int_vector(phase, "property_ids", at + "/property_ids");
   entry.current_rms = doubleOr(phase, at, "current_rms", 0.0);
@@ -122,10 +122,10 @@ controller::THERMAL_VOLUME_HEAT_SOURCE_PHASE readPhase(const Json::Value& phase,
   return entry;
 }
 
-controller::THERMAL_VOLUME_HEAT_SOURCE readHeatSource(const Json::Value& element, const std::string& at) {
+config::THERMAL_VOLUME_HEAT_SOURCE readHeatSource(const Json::Value& element, const std::string& at) {
   if (!element.isObject())
     errorJsonReader("thermal_volume_heat_sources entry must be an object.", element);
-  controller::THERMAL_VOLUME_HEAT_SOURCE request;
+  config::THERMAL_VOLUME_HEAT_SOURCE request;
   request.name = _json_string_or_empty(element, "name");
   request.mode = _json_string_or_empty(element, "mode");
   request.current_waveform = _json_string_or_empty(element, "current_waveform");
@@ -152,8 +152,7 @@ controller::THERMAL_VOLUME_HEAT_SOURCE readHeatSource(const Json::Value& element
 }
 
 void readVolumeHeatSources(const Json::Value& document) {
-  controller::THERMAL_VOLUME_HEAT_SOURCES_INPUT& input =
-      conditions.thermal_volume_heat_sources_input;
+  config::THERMAL_VOLUME_HEAT_SOURCES_INPUT& input = conditions.thermal_volume_heat_sources_input;
   input.thermal_volume_heat_sources.clear();
   input.heat_source_results.clear();
   input.total_bdf_qvol_heat = 0.0;

@@ -9,7 +9,7 @@
 #include "input/JsonFieldReaders.h"
 
 using namespace io::json_fields;
-using namespace controller;
+using namespace config;
 
 namespace {
 
@@ -28,7 +28,7 @@ const Json::Value* objectMember(const Json::Value& bc, const char* key) {
   return value != nullptr && value->isObject() ? value : nullptr;
 }
 
-void readToothForceMapping(const Json::Value& bc, TOOTH_FORCE_MAPPING& s) {
+void readToothForceMapping(const Json::Value& bc, config::TOOTH_FORCE_MAPPING& s) {
   s.TEETH.clear();
   const Json::Value* object = objectMember(bc, "TOOTH_FORCE_MAPPING");
   if (object == nullptr) return;
@@ -47,7 +47,7 @@ void readToothForceMapping(const Json::Value& bc, TOOTH_FORCE_MAPPING& s) {
     if (id == nullptr) continue;
     // A value refused names its path in the document.
     const std::string at = "13_Boundary_Conditions/TOOTH_FORCE_MAPPING/TEETH[" + std::to_string(i) + "]/";
-    TOOTH_FORCE_TOOTH tooth;
+    config::TOOTH_FORCE_TOOTH tooth;
     tooth.TOOTH_ID = _json_to_int(*id, 0, at + "TOOTH_ID");
     const char* boundaryKey = nullptr;
     for (const char* key : {"SMAT_ID", "BOUNDARY_SMAT_ID", "BOUNDARY"})
@@ -61,7 +61,7 @@ void readToothForceMapping(const Json::Value& bc, TOOTH_FORCE_MAPPING& s) {
   }
 }
 
-void readNodalForce(const Json::Value& bc, MOTOR_NVH_NODAL_FORCE& s) {
+void readNodalForce(const Json::Value& bc, config::MOTOR_NVH_NODAL_FORCE& s) {
   const Json::Value* object = objectMember(bc, "MOTOR_NVH_NODAL_FORCE");
   if (object == nullptr) return;
   const Json::Value& o = *object;
@@ -100,7 +100,7 @@ void readNodalForce(const Json::Value& bc, MOTOR_NVH_NODAL_FORCE& s) {
   }
 }
 
-void readFrequencyResponse(const Json::Value& bc, MOTOR_NVH_FREQUENCY_RESPONSE& s) {
+void readFrequencyResponse(const Json::Value& bc, config::MOTOR_NVH_FREQUENCY_RESPONSE& s) {
   const Json::Value* object = objectMember(bc, "MOTOR_NVH_FREQUENCY_RESPONSE");
   if (object == nullptr) return;
   const Json::Value& o = *object;
@@ -131,7 +131,7 @@ void readFrequencyResponse(const Json::Value& bc, MOTOR_NVH_FREQUENCY_RESPONSE& 
   }
 }
 
-void readOuterVelocity(const Json::Value& bc, MOTOR_NVH_OUTER_VELOCITY& s) {
+void readOuterVelocity(const Json::Value& bc, config::MOTOR_NVH_OUTER_VELOCITY& s) {
   const Json::Value* object = objectMember(bc, "MOTOR_NVH_OUTER_VELOCITY");
   if (object == nullptr) return;
   assignInt(*object, "ENABLED", s.ENABLED);
@@ -142,7 +142,7 @@ void readOuterVelocity(const Json::Value& bc, MOTOR_NVH_OUTER_VELOCITY& s) {
   assignReals(*object, "CENTER", 2, s.CENTER.data(), 2);
 }
 
-void readCircumferentialFft(const Json::Value& bc, MOTOR_NVH_CIRCUMFERENTIAL_FFT& s) {
+void readCircumferentialFft(const Json::Value& bc, config::MOTOR_NVH_CIRCUMFERENTIAL_FFT& s) {
   const Json::Value* object = objectMember(bc, "MOTOR_NVH_CIRCUMFERENTIAL_FFT");
   if (object == nullptr) return;
   const Json::Value& o = *object;
@@ -165,7 +165,7 @@ void readCircumferentialFft(const Json::Value& bc, MOTOR_NVH_CIRCUMFERENTIAL_FFT
   }
 }
 
-void readAcousticRadiation(const Json::Value& bc, MOTOR_NVH_ACOUSTIC_RADIATION& s) {
+void readAcousticRadiation(const Json::Value& bc, config::MOTOR_NVH_ACOUSTIC_RADIATION& s) {
   const Json::Value* object = objectMember(bc, "MOTOR_NVH_ACOUSTIC_RADIATION");
   if (object == nullptr) return;
   const Json::Value& o = *object;
@@ -193,7 +193,7 @@ void readAcousticRadiation(const Json::Value& bc, MOTOR_NVH_ACOUSTIC_RADIATION& 
 }  // namespace
 
 void readJsonMotorNvhSettings(const Json::Value& boundaryConditions) {
-  MOTOR_NVH_INPUT& input = conditions.motor_nvh_input;
+  config::MOTOR_NVH_INPUT& input = conditions.motor_nvh_input;
   readToothForceMapping(boundaryConditions, input.tooth_force_mapping);
   readNodalForce(boundaryConditions, input.motor_nvh_nodal_force);
   readFrequencyResponse(boundaryConditions, input.motor_nvh_frequency_response);

@@ -15,7 +15,7 @@
 
 namespace {
 
-using Params = controller::Conditions::JSON_RUNTIME_PARAMETERS;
+using Params = config::Conditions::JSON_RUNTIME_PARAMETERS;
 
 // The block being read, so that a value it refuses is named with its block.
 std::string readingBlock;

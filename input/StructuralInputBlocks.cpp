@@ -15,7 +15,7 @@
 #include "input/JsonFieldReaders.h"
 
 using namespace io::json_fields;
-using namespace controller;
+using namespace config;
 
 namespace {
 
@@ -55,7 +55,7 @@ bool namesNode(const Json::Value& element, const char* list, Json::ArrayIndex in
 // Entries given apart for one node (two symmetry lines sharing a corner)
 // hold every component any of them fixes: they merge into the node's first
 // entry. One component fixed at two values cannot hold both: refused.
-void mergeInto(STRUCTURAL_BOUNDARY_CONDITION& node, const STRUCTURAL_BOUNDARY_CONDITION& entry) {
+void mergeInto(config::STRUCTURAL_BOUNDARY_CONDITION& node, const config::STRUCTURAL_BOUNDARY_CONDITION& entry) {
   static const char* const kAxes[3] = {"UX", "UY", "UZ"};
   int* fixes[3] = {&node.FIX_UX, &node.FIX_UY, &node.FIX_UZ};
   double* values[3] = {&node.UX, &node.UY, &node.UZ};
@@ -76,7 +76,7 @@ void mergeInto(STRUCTURAL_BOUNDARY_CONDITION& node, const STRUCTURAL_BOUNDARY_CO
   }
 }
 
-void readDisplacements(const Json::Value& bc, STRUCTURAL_INPUT& input) {
+void readDisplacements(const Json::Value& bc, config::STRUCTURAL_INPUT& input) {
   input.STRUCTURAL_DISPLACEMENT_BC.clear();
   const Json::Value* list = member(bc, "STRUCTURAL_DISPLACEMENT_BC");
   if (list == nullptr || !list->isArray()) return;
@@ -85,7 +85,7 @@ void readDisplacements(const Json::Value& bc, STRUCTURAL_INPUT& input) {
     const Json::Value& element = (*list)[i];
     if (!namesNode(element, "STRUCTURAL_DISPLACEMENT_BC", i)) continue;
     const std::string name = entryPath("STRUCTURAL_DISPLACEMENT_BC", i);
-    STRUCTURAL_BOUNDARY_CONDITION entry;
+    config::STRUCTURAL_BOUNDARY_CONDITION entry;
     entry.NODE_ID = intOr(element, name, "NODE_ID", 0);
     entry.FIX_UX = intOr(element, name, "FIX_UX", 0);
     entry.FIX_UY = intOr(element, name, "FIX_UY", 0);
@@ -102,11 +102,11 @@ void readDisplacements(const Json::Value& bc, STRUCTURAL_INPUT& input) {
   }
 }
 
-void readCyclicSector(const Json::Value& bc, STRUCTURAL_INPUT& input) {
+void readCyclicSector(const Json::Value& bc, config::STRUCTURAL_INPUT& input) {
   input.cyclic_sector_constraints.clear();
   const Json::Value* object = member(bc, "STRUCTURAL_CYCLIC_SECTOR_BC");
   if (object == nullptr || !object->isObject()) return;
-  STRUCTURAL_CYCLIC_SECTOR_BC& s = input.structural_cyclic_sector_bc;
+  config::STRUCTURAL_CYCLIC_SECTOR_BC& s = input.structural_cyclic_sector_bc;
   assignInt(*object, "ENABLED", s.ENABLED);
   assignInt(*object, "AUTO_DETECT", s.AUTO_DETECT);
   assignInt(*object, "FIX_RADIAL", s.FIX_RADIAL);
@@ -121,11 +121,11 @@ void readCyclicSector(const Json::Value& bc, STRUCTURAL_INPUT& input) {
   assignAxisPoint(*object, s.AXIS_POINT);
 }
 
-void readRadialSupport(const Json::Value& bc, STRUCTURAL_INPUT& input) {
+void readRadialSupport(const Json::Value& bc, config::STRUCTURAL_INPUT& input) {
   input.radial_support_constraints.clear();
   const Json::Value* object = member(bc, "STRUCTURAL_RADIAL_SUPPORT_BC");
   if (object == nullptr || !object->isObject()) return;
-  STRUCTURAL_RADIAL_SUPPORT_BC& s = input.structural_radial_support_bc;
+  config::STRUCTURAL_RADIAL_SUPPORT_BC& s = input.structural_radial_support_bc;
   assignInt(*object, "ENABLED", s.ENABLED);
   assignInt(*object, "AUTO_DETECT", s.AUTO_DETECT);
   const Json::Value* side = member(*object, "SIDE");
@@ -153,7 +153,7 @@ void readRadialSupport(const Json::Value& bc, STRUCTURAL_INPUT& input) {
   assignAxisPoint(*object, s.AXIS_POINT);
 }
 
-void readNodalLoads(const Json::Value& bc, STRUCTURAL_INPUT& input) {
+void readNodalLoads(const Json::Value& bc, config::STRUCTURAL_INPUT& input) {
   input.STRUCTURAL_NODAL_LOADS.clear();
   const Json::Value* list = member(bc, "STRUCTURAL_NODAL_LOADS");
   if (list == nullptr || !list->isArray()) return;
@@ -161,7 +161,7 @@ void readNodalLoads(const Json::Value& bc, STRUCTURAL_INPUT& input) {
     const Json::Value& element = (*list)[i];
     if (!namesNode(element, "STRUCTURAL_NODAL_LOADS", i)) continue;
     const std::string name = entryPath("STRUCTURAL_NODAL_LOADS", i);
-    STRUCTURAL_NODAL_LOAD entry;
+    config::STRUCTURAL_NODAL_LOAD entry;
     entry.NODE_ID = intOr(element, name, "NODE_ID", 0);
     entry.FX = doubleOr(element, name, "FX", 0.0);
     entry.FY = doubleOr(element, name, "FY", 0.0);
@@ -177,7 +177,7 @@ double component(const Json::Value& element, const std::string& at, const char* 
   return doubleOr(element, at, alternative, 0.0);
 }
 
-void readTractions(const Json::Value& bc, STRUCTURAL_INPUT& input) {
+void readTractions(const Json::Value& bc, config::STRUCTURAL_INPUT& input) {
   input.STRUCTURAL_SURFACE_TRACTIONS.clear();
   const Json::Value* list = member(bc, "STRUCTURAL_SURFACE_TRACTIONS");
   if (list == nullptr || !list->isArray()) return;
@@ -185,7 +185,7 @@ void readTractions(const Json::Value& bc, STRUCTURAL_INPUT& input) {
     const Json::Value& element = (*list)[i];
     if (member(element, "SMAT_ID") == nullptr) continue;
     const std::string name = entryPath("STRUCTURAL_SURFACE_TRACTIONS", i);
-    STRUCTURAL_SURFACE_TRACTION entry;
+    config::STRUCTURAL_SURFACE_TRACTION entry;
     entry.SMAT_ID = intOr(element, name, "SMAT_ID", 0);
     entry.TX = component(element, name, "TX", "FX");
     entry.TY = component(element, name, "TY", "FY");
@@ -194,7 +194,7 @@ void readTractions(const Json::Value& bc, STRUCTURAL_INPUT& input) {
   }
 }
 
-void readPressures(const Json::Value& bc, STRUCTURAL_INPUT& input) {
+void readPressures(const Json::Value& bc, config::STRUCTURAL_INPUT& input) {
   input.STRUCTURAL_SURFACE_PRESSURES.clear();
   const Json::Value* list = member(bc, "STRUCTURAL_SURFACE_PRESSURES");
   if (list == nullptr || !list->isArray()) return;
@@ -202,14 +202,14 @@ void readPressures(const Json::Value& bc, STRUCTURAL_INPUT& input) {
     const Json::Value& element = (*list)[i];
     if (member(element, "SMAT_ID") == nullptr) continue;
     const std::string name = entryPath("STRUCTURAL_SURFACE_PRESSURES", i);
-    STRUCTURAL_SURFACE_PRESSURE entry;
+    config::STRUCTURAL_SURFACE_PRESSURE entry;
     entry.SMAT_ID = intOr(element, name, "SMAT_ID", 0);
     entry.PRESSURE = component(element, name, "PRESSURE", "P");
     if (entry.SMAT_ID >= 0) input.STRUCTURAL_SURFACE_PRESSURES.push_back(entry);
   }
 }
 
-void readCentrifugalLoad(const Json::Value& bc, CENTRIFUGAL_LOAD& load) {
+void readCentrifugalLoad(const Json::Value& bc, config::CENTRIFUGAL_LOAD& load) {
   const Json::Value* object = member(bc, "CENTRIFUGAL_LOAD");
   if (object == nullptr || !object->isObject()) return;
   // Giving the object at all switches the load on unless it says otherwise.
@@ -219,7 +219,7 @@ void readCentrifugalLoad(const Json::Value& bc, CENTRIFUGAL_LOAD& load) {
   assignReals(*object, "AXIS_POINT", 3, load.AXIS_POINT.data(), 3);
 }
 
-void readStructural2d(const Json::Value& bc, STRUCTURAL_2D& plane) {
+void readStructural2d(const Json::Value& bc, config::STRUCTURAL_2D& plane) {
   const Json::Value* object = member(bc, "STRUCTURAL_2D");
   if (object == nullptr || !object->isObject()) return;
   assignInt(*object, "ENABLED", plane.ENABLED);
@@ -232,7 +232,7 @@ void readStructural2d(const Json::Value& bc, STRUCTURAL_2D& plane) {
   }
 }
 
-void readModal(const Json::Value& bc, STRUCTURAL_MODAL& modal) {
+void readModal(const Json::Value& bc, config::STRUCTURAL_MODAL& modal) {
   const Json::Value* object = member(bc, "STRUCTURAL_MODAL");
   if (object == nullptr || !object->isObject()) return;
   assignInt(*object, "ENABLED", modal.ENABLED);
@@ -263,7 +263,7 @@ void readModal(const Json::Value& bc, STRUCTURAL_MODAL& modal) {
 }  // namespace
 
 void readJsonStructuralSettings(const Json::Value& boundaryConditions) {
-  STRUCTURAL_INPUT& input = conditions.structural_input;
+  config::STRUCTURAL_INPUT& input = conditions.structural_input;
   readDisplacements(boundaryConditions, input);
   readCyclicSector(boundaryConditions, input);
   readRadialSupport(boundaryConditions, input);

@@ -15,7 +15,7 @@
 #include "input/JsonInputErrors.h"
 
 using namespace io::json_fields;
-using namespace thermal_network;
+using namespace config;
 
 namespace {
 
@@ -85,8 +85,8 @@ void readFilter(const Json::Value& element, const std::string& at, const char* l
   value = _json_to_double(*given, 0.0, where);
 }
 
-AutoSurfaceGroupSpec readAutoSurfaceGroup(const Json::Value& e, const std::string& at) {
-  AutoSurfaceGroupSpec spec;
+config::AutoSurfaceGroupSpec readAutoSurfaceGroup(const Json::Value& e, const std::string& at) {
+  config::AutoSurfaceGroupSpec spec;
   spec.name = _json_required_string(e, "name", "NAME");
   spec.type = lowerAscii(_json_required_string(e, "type", "TYPE"));
   spec.region = regionOf(e, at, "region", "REGION", "material_id", "MAT_ID");
@@ -133,8 +133,8 @@ AutoSurfaceGroupSpec readAutoSurfaceGroup(const Json::Value& e, const std::strin
   return spec;
 }
 
-GapPairingDiagnosticSpec readGapPairing(const Json::Value& e, const std::string& at) {
-  GapPairingDiagnosticSpec spec;
+config::GapPairingDiagnosticSpec readGapPairing(const Json::Value& e, const std::string& at) {
+  config::GapPairingDiagnosticSpec spec;
   spec.name = _json_required_string(e, "name", "NAME");
   spec.source_surface = _json_required_string(e, "source_surface", "SOURCE_SURFACE");
   spec.target_surface = _json_required_string(e, "target_surface", "TARGET_SURFACE");
@@ -163,7 +163,7 @@ GapPairingDiagnosticSpec readGapPairing(const Json::Value& e, const std::string&
   return spec;
 }
 
-void readRotatingGap(const Json::Value& r, const std::string& at, RotatingGapSettings& gap) {
+void readRotatingGap(const Json::Value& r, const std::string& at, config::RotatingGapSettings& gap) {
   gap.gap_thickness = firstDouble(r, at, {"gap_thickness", "GAP_THICKNESS"}, 0.0);
   gap.rotor_radius = firstDouble(r, at, {"rotor_radius", "ROTOR_RADIUS"}, 0.0);
   gap.axial_length = firstDouble(r, at, {"axial_length", "AXIAL_LENGTH"}, 0.0);
@@ -178,7 +178,7 @@ void readRotatingGap(const Json::Value& r, const std::string& at, RotatingGapSet
   if (correlation == nullptr || !correlation->isObject()) return;
   const Json::Value& c = *correlation;
   const std::string cAt = at + "/correlation";
-  RotatingGapCorrelation& law = gap.correlation;
+  config::RotatingGapCorrelation& law = gap.correlation;
   law.type = lowerAscii(firstText(c, {"type", "TYPE"}, "re_power_law"));
   law.nu_min = firstDouble(c, cAt, {"nu_min", "NU_MIN"}, 1.0);
   law.c0 = firstDouble(c, cAt, {"c0", "C0"}, 1.0);
@@ -187,9 +187,9 @@ void readRotatingGap(const Json::Value& r, const std::string& at, RotatingGapSet
   law.pr_exponent = firstDouble(c, cAt, {"pr_exponent", "PR_EXPONENT"}, 0.0);
 }
 
-GapThermalCouplingSpec readGapCoupling(const Json::Value& e, const std::string& at,
-                                       const std::string& category) {
-  GapThermalCouplingSpec spec;
+config::GapThermalCouplingSpec readGapCoupling(const Json::Value& e, const std::string& at,
+                                               const std::string& category) {
+  config::GapThermalCouplingSpec spec;
   spec.name = _json_required_string(e, "name", "NAME");
   spec.pairing = _json_required_string(e, "pairing", "PAIRING");
   spec.coupling_category =
@@ -230,8 +230,8 @@ std::vector<int> sideIds(const Json::Value& e, const std::string& at, const char
   return ids;
 }
 
-InterfaceThermalResistanceSpec readInterfaceResistance(const Json::Value& e, const std::string& at) {
-  InterfaceThermalResistanceSpec spec;
+config::InterfaceThermalResistanceSpec readInterfaceResistance(const Json::Value& e, const std::string& at) {
+  config::InterfaceThermalResistanceSpec spec;
   spec.name = _json_required_string(e, "name", "NAME");
   spec.enabled = firstBool(e, {"enabled", "ENABLED"}, true);
   spec.side_a_property_ids =
@@ -273,7 +273,7 @@ void readSurfaceGroups(const Json::Value& network, const std::string& networkAt,
 }
 
 // Listed nodes get their ids first, in list order.
-void registerListedNodes(const Json::Value& network, NetworkNodeRegistry& nodes) {
+void registerListedNodes(const Json::Value& network, config::NetworkNodeRegistry& nodes) {
   const Json::Value* list = member(network, "nodes");
   if (list == nullptr || !list->isArray()) return;
   for (const Json::Value& element : *list) {
@@ -293,7 +293,7 @@ void registerListedNodes(const Json::Value& network, NetworkNodeRegistry& nodes)
 
 struct ElementKind {
   const char* type;
-  NetworkElementType kind;
+  config::NetworkElementType kind;
 };
 
 constexpr ElementKind kTwoNodeKinds[] = {{"RTH", RTH}, {"GTH", GTH}, {"CPS", CPS}, {"VPS", VPS},
@@ -317,11 +317,11 @@ double elementValue(const Json::Value& e, const std::string& at, const std::stri
                   e);
 }
 
-NetworkElement readNetworkElement(const Json::Value& e, const std::string& at,
-                                  Json::ArrayIndex index, NetworkModel& model) {
+config::NetworkElement readNetworkElement(const Json::Value& e, const std::string& at, Json::ArrayIndex index,
+                                          config::NetworkModel& model) {
   if (!e.isObject()) errorJsonReader("thermal_network elements must be objects.", e);
   const std::string type = upperAscii(_json_required_string(e, "type", "TYPE"));
-  NetworkElement element;
+  config::NetworkElement element;
   element.name = _json_string_or_empty(e, "name");
   if (element.name.empty()) element.name = _json_string_or_empty(e, "NAME");
   if (element.name.empty()) element.name = type + "_" + std::to_string(index + 1);
@@ -353,14 +353,15 @@ NetworkElement readNetworkElement(const Json::Value& e, const std::string& at,
   errorJsonReader("unsupported thermal_network element type: " + type, e);
 }
 
-void readElements(const Json::Value& network, const std::string& networkAt, NetworkModel& model) {
+void readElements(const Json::Value& network, const std::string& networkAt, config::NetworkModel& model) {
   const Json::Value* elements = member(network, "elements");
   if (elements == nullptr || !elements->isArray()) {
     errorJsonReader("thermal_network requires an elements array.", network);
   }
   std::set<std::string> names;
   for (Json::ArrayIndex i = 0; i < elements->size(); ++i) {
-    NetworkElement element = readNetworkElement((*elements)[i], networkAt + "/elements[" + std::to_string(i) + "]", i, model);
+    config::NetworkElement element =
+        readNetworkElement((*elements)[i], networkAt + "/elements[" + std::to_string(i) + "]", i, model);
     // Reports, flows and messages name elements: one name, one element.
     if (!names.insert(element.name).second)
       errorJsonReader("thermal_network contains a duplicate element name '" + element.name + "'.", (*elements)[i]);
@@ -368,7 +369,7 @@ void readElements(const Json::Value& network, const std::string& networkAt, Netw
   }
 }
 
-void resetNetworkInput(controller::THERMAL_NETWORK_INPUT& input) {
+void resetNetworkInput(config::THERMAL_NETWORK_INPUT& input) {
   input.enabled = 0;
   input.network_model.clear();
   input.surface_groups.clear();
@@ -432,7 +433,7 @@ void _readGapThermalCouplingsArray(const Json::Value& array, const std::string& 
 
 void readJsonThermalNetworkBlock() {
   const Json::Value& document = inputJson;
-  controller::THERMAL_NETWORK_INPUT& input = conditions.thermal_network_input;
+  config::THERMAL_NETWORK_INPUT& input = conditions.thermal_network_input;
   resetNetworkInput(input);
 
   const char* networkKey = "thermal_network";
@@ -458,7 +459,7 @@ void readJsonThermalNetworkBlock() {
   readElements(*network, networkKey, input.network_model);
 
   // The numbering is built only to check the network; the assembly builds its own.
-  ThermalNetworkDofMap check;
+  config::ThermalNetworkDofMap check;
   std::string reason;
   if (!check.build(input.network_model, 0, reason)) {
     errorJsonReader("thermal_network validation failed: " + reason, *network);

@@ -14,7 +14,7 @@ std::string networkNode(int equation) {
   const auto& input = conditions.thermal_network_input;
   const int local = equation - 1 - input.fem_unknown_count;
   if (conditions.ANALYSIS_TYPE != 1 || input.enabled == 0 || local < 0) return "";
-  thermal_network::ThermalNetworkDofMap dofMap;
+  config::ThermalNetworkDofMap dofMap;
   std::string error;
   if (!dofMap.build(input.network_model, input.fem_unknown_count, error)) return "";
   return describeNetworkEquation(input.network_model, dofMap, local);
@@ -67,8 +67,8 @@ std::string describeEquation(const fem::Mesh* mesh, int equation) {
   return networkNode(equation);
 }
 
-std::string describeNetworkEquation(const thermal_network::NetworkModel& model,
-                                    const thermal_network::ThermalNetworkDofMap& dofMap, int local) {
+std::string describeNetworkEquation(const config::NetworkModel& model, const config::ThermalNetworkDofMap& dofMap,
+                                    int local) {
   if (local < 0 || local >= dofMap.numUnknowns()) return "";
   const int node = dofMap.nodeIdFromLocalEquation(local);
   if (node < 0 || node >= model.nodes.numNodes()) return "";

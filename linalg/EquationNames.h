@@ -10,10 +10,10 @@
 namespace fem {
 class Mesh;
 }
-namespace thermal_network {
+namespace config {
 class NetworkModel;
 class ThermalNetworkDofMap;
-}  // namespace thermal_network
+}  // namespace config
 
 namespace matrix {
 
@@ -38,7 +38,7 @@ std::string describeEquation(const fem::Mesh* mesh, int equation);
 
 // "thermal network node 'coil'" for a 0-based equation of the network's own
 // numbering; "" for one it does not number.
-std::string describeNetworkEquation(const thermal_network::NetworkModel& model,
-                                    const thermal_network::ThermalNetworkDofMap& dofMap, int local);
+std::string describeNetworkEquation(const config::NetworkModel& model, const config::ThermalNetworkDofMap& dofMap,
+                                    int local);
 
 }  // namespace matrix

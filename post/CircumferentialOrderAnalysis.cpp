@@ -40,7 +40,7 @@ struct OuterVelocityRecord {
 };
 
 struct Analysis {
-  const controller::MOTOR_NVH_CIRCUMFERENTIAL_FFT& s;
+  const config::MOTOR_NVH_CIRCUMFERENTIAL_FFT& s;
   SectorCopies copies;
   double cx = 0.0, cy = 0.0;  // the centre the outer velocity took its angles about
   int Q = 4;
@@ -198,7 +198,7 @@ bool sameFile(const std::string& a, const std::string& b) {
 void removeCircumferentialOrderOutputs() { removeWrittenFiles(circumferentialOrderFiles(conditions.motor_nvh_input)); }
 
 bool runConfiguredCircumferentialOrderAnalysis() {
-  const controller::MOTOR_NVH_CIRCUMFERENTIAL_FFT& s = conditions.motor_nvh_input.motor_nvh_circumferential_fft;
+  const config::MOTOR_NVH_CIRCUMFERENTIAL_FFT& s = conditions.motor_nvh_input.motor_nvh_circumferential_fft;
   if (s.ENABLED == 0) return true;
   const bool writeExpanded = s.WRITE_EXPANDED_OUTER_VELOCITY != 0;
   if (writeExpanded && sameFile(s.EXPANDED_OUTER_VELOCITY_FILE, s.OUTER_VELOCITY_FILE)) {

@@ -122,7 +122,7 @@ void writeSummaryRow(FILE* file, const FrequencySummary& r) {
 void removeRadiationOutputs() { removeWrittenFiles(radiationFiles(conditions.motor_nvh_input)); }
 
 bool runConfiguredCylindricalRadiation() {
-  const controller::MOTOR_NVH_ACOUSTIC_RADIATION& s = conditions.motor_nvh_input.motor_nvh_acoustic_radiation;
+  const config::MOTOR_NVH_ACOUSTIC_RADIATION& s = conditions.motor_nvh_input.motor_nvh_acoustic_radiation;
   if (s.ENABLED == 0) return true;
   removeRadiationOutputs();
 

@@ -26,7 +26,7 @@ const double kMaxCount = kMaxCircleCount;
 
 // False (with the message logged) when the settings ask for a sector that
 // cannot be repeated.
-bool sectorCopies(const controller::MOTOR_NVH_NODAL_FORCE& settings, SectorCopies& copies) {
+bool sectorCopies(const config::MOTOR_NVH_NODAL_FORCE& settings, SectorCopies& copies) {
   const std::string reason =
       motor_nvh::sectorCopies(settings.FORCE_ORDER_SOURCE_ANGLE_DEG, settings.FORCE_ORDER_TARGET_ANGLE_DEG,
                               settings.FORCE_ORDER_EXPANSION_SIGN, settings.FORCE_ORDER_EXPAND_TO_FULL_CIRCLE != 0,
@@ -76,7 +76,7 @@ void writeForceOrderComponent(FILE* orders, FILE* summary, double frequency, con
 }
 
 void writeForceCircumferentialOrders(const std::vector<NodeForceTimeBlock>& input) {
-  const controller::MOTOR_NVH_NODAL_FORCE& settings = conditions.motor_nvh_input.motor_nvh_nodal_force;
+  const config::MOTOR_NVH_NODAL_FORCE& settings = conditions.motor_nvh_input.motor_nvh_nodal_force;
   std::vector<NodeForceTimeBlock> blocks;
   int badTimes = 0;
   for (const auto& block : input) {

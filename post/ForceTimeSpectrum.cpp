@@ -27,7 +27,7 @@ double fftCoherentGain(int count, int window) {
   return sum > 0.0 ? sum / count : 1.0;
 }
 
-HarmonicGrid::HarmonicGrid(int sampleCount, const controller::MOTOR_NVH_NODAL_FORCE& settings)
+HarmonicGrid::HarmonicGrid(int sampleCount, const config::MOTOR_NVH_NODAL_FORCE& settings)
     : N(sampleCount),
       removeDc(settings.FFT_REMOVE_DC != 0),
       oneSided(settings.FFT_ONE_SIDED != 0),
@@ -71,7 +71,7 @@ std::complex<double> HarmonicGrid::transform(const std::vector<std::complex<doub
 }
 
 void writeTimeFftReducedVectors(const std::vector<ReducedTimeBlock>& input) {
-  const controller::MOTOR_NVH_NODAL_FORCE& settings = conditions.motor_nvh_input.motor_nvh_nodal_force;
+  const config::MOTOR_NVH_NODAL_FORCE& settings = conditions.motor_nvh_input.motor_nvh_nodal_force;
   std::vector<ReducedTimeBlock> blocks(input);
   std::stable_sort(blocks.begin(), blocks.end(),
                    [](const ReducedTimeBlock& a, const ReducedTimeBlock& b) { return a.time < b.time; });

@@ -6,9 +6,9 @@
 
 #include "post/NodalForceBlocks.h"
 
-namespace controller {
+namespace config {
 struct MOTOR_NVH_NODAL_FORCE;
-}
+}  // namespace config
 
 namespace motor_nvh {
 
@@ -20,7 +20,7 @@ double fftCoherentGain(int count, int window);
 // factors, as the settings ask.
 class HarmonicGrid {
  public:
-  HarmonicGrid(int sampleCount, const controller::MOTOR_NVH_NODAL_FORCE& settings);
+  HarmonicGrid(int sampleCount, const config::MOTOR_NVH_NODAL_FORCE& settings);
 
   int samples() const { return N; }
   int first() const { return k0; }

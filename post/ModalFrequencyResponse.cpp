@@ -218,7 +218,7 @@ bool requireOneCasePerFrequency(const std::vector<ForceCase>& cases, const std::
 void removeFrequencyResponseOutputs() { removeWrittenFiles(frequencyResponseFiles(conditions.motor_nvh_input)); }
 
 bool runConfiguredModalFrequencyResponse(fem::Mesh* mesh) {
-  const controller::MOTOR_NVH_FREQUENCY_RESPONSE& s = conditions.motor_nvh_input.motor_nvh_frequency_response;
+  const config::MOTOR_NVH_FREQUENCY_RESPONSE& s = conditions.motor_nvh_input.motor_nvh_frequency_response;
   if (s.ENABLED == 0) return true;
   // Whatever happens below, no earlier run's response may pass for this one's.
   removeFrequencyResponseOutputs();

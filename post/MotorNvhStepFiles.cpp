@@ -34,13 +34,13 @@ bool sameFile(const std::string& a, const std::string& b) {
 
 }  // namespace
 
-utility::StepFiles toothForceMappingFiles(const controller::MOTOR_NVH_INPUT& nvh) {
+utility::StepFiles toothForceMappingFiles(const config::MOTOR_NVH_INPUT& nvh) {
   return {{nvh.tooth_force_mapping.FORCE_FILE},
           {kToothForceNodesFile, kToothForceSummaryFile, kToothForceReducedFile}};
 }
 
-utility::StepFiles nodalForceMappingFiles(const controller::MOTOR_NVH_INPUT& nvh) {
-  const controller::MOTOR_NVH_NODAL_FORCE& s = nvh.motor_nvh_nodal_force;
+utility::StepFiles nodalForceMappingFiles(const config::MOTOR_NVH_INPUT& nvh) {
+  const config::MOTOR_NVH_NODAL_FORCE& s = nvh.motor_nvh_nodal_force;
   utility::StepFiles files{{s.FORCE_FILE}, {kNodalForceSummaryFile, kNodalForceNodesFile, kNodalForceReducedFile}};
   if (s.TIME_FFT != 0) files.writes.push_back(kNodalForceSpectrumFile);
   if (s.FORCE_CIRCUMFERENTIAL_ORDER != 0)
@@ -48,8 +48,8 @@ utility::StepFiles nodalForceMappingFiles(const controller::MOTOR_NVH_INPUT& nvh
   return files;
 }
 
-utility::StepFiles frequencyResponseFiles(const controller::MOTOR_NVH_INPUT& nvh) {
-  const controller::MOTOR_NVH_FREQUENCY_RESPONSE& s = nvh.motor_nvh_frequency_response;
+utility::StepFiles frequencyResponseFiles(const config::MOTOR_NVH_INPUT& nvh) {
+  const config::MOTOR_NVH_FREQUENCY_RESPONSE& s = nvh.motor_nvh_frequency_response;
   utility::StepFiles files{{s.MODAL_FREQUENCY_FILE, s.MODAL_MODE_FILE, s.REDUCED_FORCE_FILE},
                            {kFrequencyResponseFiles[0], kFrequencyResponseFiles[1]}};
   // Not written, the response vectors of an earlier run are the input a
@@ -58,12 +58,12 @@ utility::StepFiles frequencyResponseFiles(const controller::MOTOR_NVH_INPUT& nvh
   return files;
 }
 
-utility::StepFiles outerVelocityFiles(const controller::MOTOR_NVH_INPUT& nvh) {
+utility::StepFiles outerVelocityFiles(const config::MOTOR_NVH_INPUT& nvh) {
   return {{nvh.motor_nvh_outer_velocity.RESPONSE_FILE}, {kOuterVelocityFiles[0], kOuterVelocityFiles[1]}};
 }
 
-utility::StepFiles circumferentialOrderFiles(const controller::MOTOR_NVH_INPUT& nvh) {
-  const controller::MOTOR_NVH_CIRCUMFERENTIAL_FFT& s = nvh.motor_nvh_circumferential_fft;
+utility::StepFiles circumferentialOrderFiles(const config::MOTOR_NVH_INPUT& nvh) {
+  const config::MOTOR_NVH_CIRCUMFERENTIAL_FFT& s = nvh.motor_nvh_circumferential_fft;
   utility::StepFiles files{{s.OUTER_VELOCITY_FILE}, {kCircumferentialOrderFiles[0], kCircumferentialOrderFiles[1]}};
   // An expanded file that names the input is refused by the step, never
   // written: it stays the input.
@@ -72,8 +72,8 @@ utility::StepFiles circumferentialOrderFiles(const controller::MOTOR_NVH_INPUT& 
   return files;
 }
 
-utility::StepFiles radiationFiles(const controller::MOTOR_NVH_INPUT& nvh) {
-  const controller::MOTOR_NVH_ACOUSTIC_RADIATION& s = nvh.motor_nvh_acoustic_radiation;
+utility::StepFiles radiationFiles(const config::MOTOR_NVH_INPUT& nvh) {
+  const config::MOTOR_NVH_ACOUSTIC_RADIATION& s = nvh.motor_nvh_acoustic_radiation;
   return {{s.ORDER_SPECTRUM_FILE, s.OUTER_VELOCITY_FILE},
           {kRadiationFiles[0], kRadiationFiles[1], kRadiationFiles[2], kRadiationFiles[3]}};
 }

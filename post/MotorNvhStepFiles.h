@@ -6,9 +6,9 @@
 // step it has switched on.
 #include "core/io/StepFiles.h"
 
-namespace controller {
+namespace config {
 struct MOTOR_NVH_INPUT;
-}
+}  // namespace config
 
 namespace motor_nvh {
 
@@ -24,12 +24,12 @@ extern const char kForceOrdersFile[];
 extern const char kForceOrderSummaryFile[];
 extern const char kForceOrderGridFile[];
 
-utility::StepFiles toothForceMappingFiles(const controller::MOTOR_NVH_INPUT& nvh);
-utility::StepFiles nodalForceMappingFiles(const controller::MOTOR_NVH_INPUT& nvh);
-utility::StepFiles frequencyResponseFiles(const controller::MOTOR_NVH_INPUT& nvh);
-utility::StepFiles outerVelocityFiles(const controller::MOTOR_NVH_INPUT& nvh);
-utility::StepFiles circumferentialOrderFiles(const controller::MOTOR_NVH_INPUT& nvh);
-utility::StepFiles radiationFiles(const controller::MOTOR_NVH_INPUT& nvh);
+utility::StepFiles toothForceMappingFiles(const config::MOTOR_NVH_INPUT& nvh);
+utility::StepFiles nodalForceMappingFiles(const config::MOTOR_NVH_INPUT& nvh);
+utility::StepFiles frequencyResponseFiles(const config::MOTOR_NVH_INPUT& nvh);
+utility::StepFiles outerVelocityFiles(const config::MOTOR_NVH_INPUT& nvh);
+utility::StepFiles circumferentialOrderFiles(const config::MOTOR_NVH_INPUT& nvh);
+utility::StepFiles radiationFiles(const config::MOTOR_NVH_INPUT& nvh);
 
 // Removes the step's written files from the working directory; a file that
 // is not there is no error, and a directory of that name stays.

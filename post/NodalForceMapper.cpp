@@ -22,7 +22,6 @@ namespace motor_nvh {
 
 namespace {
 
-
 std::map<int, fem::Node*> nodeIndex(fem::Mesh& mesh) {
   std::map<int, fem::Node*> index;
   if (mesh.nodeSet == nullptr || mesh.nodeSet->nodes == nullptr) return index;
@@ -60,7 +59,7 @@ std::string leftOutRows(const std::vector<io::ORMELNodeVectorBlock>& blocks, int
 }  // namespace
 
 bool runConfiguredNodalForceMapping(fem::Mesh* mesh) {
-  const controller::MOTOR_NVH_NODAL_FORCE& settings = conditions.motor_nvh_input.motor_nvh_nodal_force;
+  const config::MOTOR_NVH_NODAL_FORCE& settings = conditions.motor_nvh_input.motor_nvh_nodal_force;
   if (settings.ENABLED == 0) return true;
   // Whatever happens below, no earlier run's result may pass for this one's.
   removeWrittenFiles(nodalForceMappingFiles(conditions.motor_nvh_input));

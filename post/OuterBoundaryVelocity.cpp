@@ -46,8 +46,7 @@ struct ResponseValue {
 // displacements, in ascending angle, each with the arc length it stands for.
 // Nodes whose coordinates are not finite can have no radius and are left
 // out (counted in notFinite).
-std::vector<OuterNode> extractOuterNodes(fem::Mesh& mesh, const controller::MOTOR_NVH_OUTER_VELOCITY& s,
-                                         int& notFinite) {
+std::vector<OuterNode> extractOuterNodes(fem::Mesh& mesh, const config::MOTOR_NVH_OUTER_VELOCITY& s, int& notFinite) {
   std::vector<OuterNode> outer;
   notFinite = 0;
   if (mesh.nodeSet == nullptr || mesh.nodeSet->nodes == nullptr) return outer;
@@ -127,7 +126,7 @@ void processFrequency(double f, const std::map<int, ResponseValue>& responses, c
 void removeOuterVelocityOutputs() { removeWrittenFiles(outerVelocityFiles(conditions.motor_nvh_input)); }
 
 bool runConfiguredOuterBoundaryVelocity(fem::Mesh* mesh) {
-  const controller::MOTOR_NVH_OUTER_VELOCITY& s = conditions.motor_nvh_input.motor_nvh_outer_velocity;
+  const config::MOTOR_NVH_OUTER_VELOCITY& s = conditions.motor_nvh_input.motor_nvh_outer_velocity;
   if (s.ENABLED == 0) return true;
   removeOuterVelocityOutputs();
   if (mesh == nullptr) {

@@ -41,7 +41,7 @@ void addCentrifugalRecords(double* sum) {
 }
 
 void addPlaneCentrifugal(fem::Mesh* mesh, double* sum) {
-  const controller::CENTRIFUGAL_LOAD& load = conditions.structural_input.centrifugal_load;
+  const config::CENTRIFUGAL_LOAD& load = conditions.structural_input.centrifugal_load;
   if (load.ENABLED == 0 || !matrix::isStructural2DModel(mesh->elementSet.get())) return;
   std::vector<double> f;
   for (const fem::SurfaceElement& element : mesh->elementSet->surfaceElements) {
@@ -61,14 +61,14 @@ bool nodeExists(const fem::Mesh* mesh, int id) {
 
 bool writeStructuralLoadBalanceCsv(const char* path, fem::Mesh* mesh) {
   if (path == nullptr || mesh == nullptr || !mesh->elementSet) return false;
-  const controller::STRUCTURAL_INPUT& input = conditions.structural_input;
+  const config::STRUCTURAL_INPUT& input = conditions.structural_input;
   double nodal[3] = {0.0, 0.0, 0.0};
   double traction[3] = {0.0, 0.0, 0.0};
   double pressure[3] = {0.0, 0.0, 0.0};
   double centrifugal[3] = {0.0, 0.0, 0.0};
 
   // A load on a node the mesh does not hold never reached the model.
-  for (const controller::STRUCTURAL_NODAL_LOAD& load : input.STRUCTURAL_NODAL_LOADS) {
+  for (const config::STRUCTURAL_NODAL_LOAD& load : input.STRUCTURAL_NODAL_LOADS) {
     if (!nodeExists(mesh, load.NODE_ID)) continue;
     const double f[3] = {load.FX, load.FY, load.FZ};
     addTo(nodal, f);
@@ -77,12 +77,12 @@ bool writeStructuralLoadBalanceCsv(const char* path, fem::Mesh* mesh) {
   if (!input.STRUCTURAL_SURFACE_TRACTIONS.empty() || !input.STRUCTURAL_SURFACE_PRESSURES.empty()) {
     const matrix::StructuralSurfaceLoads loads(mesh);
     const auto none = [](const fem::Node*, int, double) {};
-    for (const controller::STRUCTURAL_SURFACE_TRACTION& load : input.STRUCTURAL_SURFACE_TRACTIONS)
+    for (const config::STRUCTURAL_SURFACE_TRACTION& load : input.STRUCTURAL_SURFACE_TRACTIONS)
       addTo(traction,
             loads.integrate(load.SMAT_ID, matrix::StructuralSurfaceLoads::constantTraction(load.TX, load.TY, load.TZ),
                             none)
                 .total);
-    for (const controller::STRUCTURAL_SURFACE_PRESSURE& load : input.STRUCTURAL_SURFACE_PRESSURES)
+    for (const config::STRUCTURAL_SURFACE_PRESSURE& load : input.STRUCTURAL_SURFACE_PRESSURES)
       addTo(pressure, loads.integrate(load.SMAT_ID, matrix::StructuralSurfaceLoads::pressure(load.PRESSURE), none).total);
   }
 

@@ -23,7 +23,6 @@ namespace motor_nvh {
 
 namespace {
 
-
 struct ToothForceRecord {
   double frequency_hz = 0.0;
   int tooth_id = 0;
@@ -107,7 +106,6 @@ BoundaryMatch matchBoundary(fem::Mesh& mesh, int smatId, double cx, double cy) {
   return match;
 }
 
-
 }  // namespace
 
 void addLoad(std::map<int, NodeLoad>& loads, fem::Node* node, const ComplexForce2& force, double weight) {
@@ -120,7 +118,7 @@ void addLoad(std::map<int, NodeLoad>& loads, fem::Node* node, const ComplexForce
 }
 
 bool runConfiguredToothForceMapping(fem::Mesh* mesh) {
-  const controller::TOOTH_FORCE_MAPPING& settings = conditions.motor_nvh_input.tooth_force_mapping;
+  const config::TOOTH_FORCE_MAPPING& settings = conditions.motor_nvh_input.tooth_force_mapping;
   if (settings.ENABLED == 0) return true;
   // Whatever happens below, no earlier run's result may pass for this one's.
   removeWrittenFiles(toothForceMappingFiles(conditions.motor_nvh_input));
@@ -162,7 +160,7 @@ bool runConfiguredToothForceMapping(fem::Mesh* mesh) {
 
   const double cx = settings.CENTER[0], cy = settings.CENTER[1];
   std::map<int, BoundaryMatch> boundaries;
-  for (const controller::TOOTH_FORCE_TOOTH& tooth : settings.TEETH)
+  for (const config::TOOTH_FORCE_TOOTH& tooth : settings.TEETH)
     boundaries[tooth.TOOTH_ID] = matchBoundary(*mesh, tooth.SMAT_ID, cx, cy);
 
   CsvOutput nodes(kToothForceNodesFile);
@@ -186,7 +184,7 @@ bool runConfiguredToothForceMapping(fem::Mesh* mesh) {
   int mapped = 0;
   int badAngles = 0;
   for (const ToothForceRecord& record : records) {
-    const controller::TOOTH_FORCE_TOOTH* tooth = nullptr;
+    const config::TOOTH_FORCE_TOOTH* tooth = nullptr;
     for (const auto& entry : settings.TEETH)
       if (entry.TOOTH_ID == record.tooth_id) {
         tooth = &entry;

@@ -9,8 +9,8 @@ namespace testsupport {
 
 class FreshConditions : public testing::Test {
  protected:
-  void SetUp() override { controller::resetConditions(); }
-  void TearDown() override { controller::resetConditions(); }
+  void SetUp() override { config::resetConditions(); }
+  void TearDown() override { config::resetConditions(); }
 };
 
 }  // namespace testsupport

@@ -17,13 +17,14 @@
 #include "thermal_network/ThermalFaceSets.h"
 #include "thermal_network/ThermalMeshFaces.h"
 
-namespace thermal_network {
+namespace thermal_analysis {
 
 namespace {
 
 std::string componentName(int id, const std::string& sections) {
   int section = 0;
-  if (!sections.empty() && sections.find('|') == std::string::npos && parseWholeInt(sections, section)) {
+  if (!sections.empty() && sections.find('|') == std::string::npos &&
+      thermal_network::parseWholeInt(sections, section)) {
     const auto& names = conditions.bdf_import_input.bulk_sections;
     const auto name = names.find(section);
     if (name != names.end()) return name->second;
@@ -40,13 +41,13 @@ struct TemperatureSums {
 
 // Shares a port's heat out over the components its faces lie in, in
 // proportion to each face's film heat, or to its area when those sum to 0.
-void addPortHeat(fem::Mesh* mesh, const FEMHPortResult& port, const std::vector<ThermalSurfaceFace>& faces,
-                 const ThermalComponentMaps& maps, const std::vector<double>& solution,
-                 std::map<int, ThermalComponentHeatBalanceRow*>& rows) {
+void addPortHeat(fem::Mesh* mesh, const thermal_network::FEMHPortResult& port,
+                 const std::vector<config::ThermalSurfaceFace>& faces, const ThermalComponentMaps& maps,
+                 const std::vector<double>& solution, std::map<int, ThermalComponentHeatBalanceRow*>& rows) {
   const fem::NodeSet& nodes = *mesh->nodeSet;
   std::map<int, double> area, heat;
   double totalArea = 0.0, totalHeat = 0.0;
-  for (const ThermalSurfaceFace& face : faces) {
+  for (const config::ThermalSurfaceFace& face : faces) {
     const auto component = maps.elements.find(face.ownerElementId);
     if (component == maps.elements.end()) continue;
     const int c = component->second.component_id;
@@ -82,9 +83,9 @@ void addPortHeat(fem::Mesh* mesh, const FEMHPortResult& port, const std::vector<
 // The heats of the global balance, each in the component it leaves: a
 // fixed node's in its node's component, a face's film, flux and port heat in
 // its parent element's; path by path into the heat passing through each.
-void addBoundaryHeat(const post::boundary_result_detail::BoundaryFaceHeat& heat, const ThermalComponentMaps& maps,
-                     std::map<int, ThermalComponentHeatBalanceRow*>& rows,
-                     std::map<int, HeatPassingThrough>& passing) {
+void addBoundaryHeat(const thermal_network::boundary_result_detail::BoundaryFaceHeat& heat,
+                     const ThermalComponentMaps& maps, std::map<int, ThermalComponentHeatBalanceRow*>& rows,
+                     std::map<int, thermal_network::HeatPassingThrough>& passing) {
   for (const auto& [node, q] : heat.fixedNodeHeat) {
     const auto component = maps.nodes.find(node);
     if (component == maps.nodes.end()) continue;
@@ -101,7 +102,7 @@ void addBoundaryHeat(const post::boundary_result_detail::BoundaryFaceHeat& heat,
     row->second->robin_outflow += heat.filmHeat[f];
     row->second->specified_flux_outflow += heat.fluxHeat[f];
     row->second->femh_outflow += heat.portHeat[f];
-    HeatPassingThrough& through = passing[row->first];
+    thermal_network::HeatPassingThrough& through = passing[row->first];
     through.outflow(heat.filmHeat[f]);
     through.outflow(heat.fluxHeat[f]);
     through.outflow(heat.portHeat[f]);
@@ -126,13 +127,13 @@ void addExchange(std::map<int, ThermalComponentHeatBalanceRow*>& rows, int sourc
 }  // namespace
 
 bool computeThermalComponentHeatBalance(fem::Mesh* mesh, const std::map<std::string, int>& namedSurfaces,
-                                        const std::map<std::string, ThermalSurfaceGroup>& autoGroups,
-                                        const std::vector<FEMHPortResult>& ports,
+                                        const std::map<std::string, config::ThermalSurfaceGroup>& autoGroups,
+                                        const std::vector<thermal_network::FEMHPortResult>& ports,
                                         const std::vector<ComponentHeatExchange>& gapFlows,
                                         const std::vector<InterfaceThermalResistanceFlowRow>& interfaceFlows,
                                         const std::vector<double>& solution,
                                         std::vector<ThermalComponentHeatBalanceRow>& rows, std::string& error,
-                                        const post::ThermalFEMBoundaryHeatReport* boundary) {
+                                        const thermal_network::ThermalFEMBoundaryHeatReport* boundary) {
   rows.clear();
   error.clear();
   ThermalComponentMaps maps;
@@ -175,7 +176,8 @@ bool computeThermalComponentHeatBalance(fem::Mesh* mesh, const std::map<std::str
 
   // Weighted by the same heat that the components and the volume heat
   // report count.
-  const std::map<int, double> heatOf = volumeHeatByElement(mesh, conditions.potential_source_set.get());
+  const std::map<int, double> heatOf =
+      thermal_network::volumeHeatByElement(mesh, conditions.potential_source_set.get());
   for (const fem::VolumeElement& element : mesh->elementSet->volumeElements) {
     if (element.elementType == nullptr || element.nodes.empty()) continue;
     const auto component = maps.elements.find(element.id);
@@ -197,12 +199,13 @@ bool computeThermalComponentHeatBalance(fem::Mesh* mesh, const std::map<std::str
   }
 
   // Heat passing through each component, the scale of its relative error.
-  std::map<int, HeatPassingThrough> passing;
+  std::map<int, thermal_network::HeatPassingThrough> passing;
   if (boundary != nullptr) {
     addBoundaryHeat(boundary->face_heat, maps, byId, passing);
   } else if (mesh->nodeSet) {
-    for (const FEMHPortResult& port : ports)
-      if (const SharedFaces faces = surfaceReferenceFaces(mesh, port.surfaceGroupName, namedSurfaces, autoGroups))
+    for (const thermal_network::FEMHPortResult& port : ports)
+      if (const thermal_network::SharedFaces faces =
+              thermal_network::surfaceReferenceFaces(mesh, port.surfaceGroupName, namedSurfaces, autoGroups))
         addPortHeat(mesh, port, *faces, maps, solution, byId);
     for (const auto& [id, row] : byId) passing[id].outflow(row->femh_outflow);
   }
@@ -233,7 +236,7 @@ bool computeThermalComponentHeatBalance(fem::Mesh* mesh, const std::map<std::str
                          ((row.net_interface_heat_outflow + row.femh_outflow) + row.robin_outflow));
     // The gap and interface outflows are positive parts pair by pair and
     // face by face already.
-    HeatPassingThrough& through = passing[row.component_id];
+    thermal_network::HeatPassingThrough& through = passing[row.component_id];
     through.source(row.qvol_heat);
     through.heat += row.gap_heat_outflow + row.interface_heat_outflow;
     row.component_balance_relative_error = through.relative(row.component_balance_residual);
@@ -266,4 +269,4 @@ bool writeThermalComponentHeatBalanceCsv(const char* path, const std::vector<The
   return io::closeWritten(f, path);
 }
 
-}  // namespace thermal_network
+}  // namespace thermal_analysis

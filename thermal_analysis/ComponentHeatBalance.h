@@ -17,7 +17,7 @@ namespace fem {
 class Mesh;
 }
 
-namespace thermal_network {
+namespace thermal_analysis {
 
 struct ThermalComponentHeatBalanceRow {
   int component_id = 0;
@@ -59,15 +59,15 @@ struct ComponentHeatExchange {
 // flux columns stay 0 and each port's heat is shared over its faces'
 // components by their mean-node film heat.
 bool computeThermalComponentHeatBalance(fem::Mesh* mesh, const std::map<std::string, int>& namedSurfaces,
-                                        const std::map<std::string, ThermalSurfaceGroup>& autoGroups,
-                                        const std::vector<FEMHPortResult>& ports,
+                                        const std::map<std::string, config::ThermalSurfaceGroup>& autoGroups,
+                                        const std::vector<thermal_network::FEMHPortResult>& ports,
                                         const std::vector<ComponentHeatExchange>& gapFlows,
                                         const std::vector<InterfaceThermalResistanceFlowRow>& interfaceFlows,
                                         const std::vector<double>& solution,
                                         std::vector<ThermalComponentHeatBalanceRow>& rows, std::string& error,
-                                        const post::ThermalFEMBoundaryHeatReport* boundary = nullptr);
+                                        const thermal_network::ThermalFEMBoundaryHeatReport* boundary = nullptr);
 
 // "thermal_component_heat_balance.csv".
 bool writeThermalComponentHeatBalanceCsv(const char* path, const std::vector<ThermalComponentHeatBalanceRow>& rows);
 
-}  // namespace thermal_network
+}  // namespace thermal_analysis

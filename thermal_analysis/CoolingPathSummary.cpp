@@ -6,7 +6,7 @@
 #include "core/io/CsvCell.h"
 #include "core/io/WrittenFile.h"
 
-namespace thermal_network {
+namespace thermal_analysis {
 
 namespace {
 
@@ -29,8 +29,9 @@ struct WeightedTemperatures {
   }
 };
 
-void appendPortRows(const std::vector<FEMHPortResult>& ports, std::vector<ThermalCoolingPathSummaryRow>& rows) {
-  for (const FEMHPortResult& port : ports) {
+void appendPortRows(const std::vector<thermal_network::FEMHPortResult>& ports,
+                    std::vector<ThermalCoolingPathSummaryRow>& rows) {
+  for (const thermal_network::FEMHPortResult& port : ports) {
     ThermalCoolingPathSummaryRow row;
     row.path_type = row.coupling_category = "femh";
     row.coupling_mode = "h";
@@ -52,9 +53,9 @@ void appendPortRows(const std::vector<FEMHPortResult>& ports, std::vector<Therma
 
 void appendGapRows(const GapCoolingPaths& gaps, std::vector<ThermalCoolingPathSummaryRow>& rows) {
   if (gaps.summaries == nullptr) return;
-  std::map<std::string, const GapPairingDiagnosticSpec*> pairingOf;
+  std::map<std::string, const config::GapPairingDiagnosticSpec*> pairingOf;
   if (gaps.pairings != nullptr)
-    for (const GapPairingDiagnosticSpec& p : *gaps.pairings) pairingOf[p.name] = &p;
+    for (const config::GapPairingDiagnosticSpec& p : *gaps.pairings) pairingOf[p.name] = &p;
   std::map<std::string, const GapThermalCouplingFlowSummary*> flowOf;
   if (gaps.flowSummaries != nullptr)
     for (const GapThermalCouplingFlowSummary& f : *gaps.flowSummaries) flowOf[f.coupling_name] = &f;
@@ -86,7 +87,7 @@ void appendGapRows(const GapCoolingPaths& gaps, std::vector<ThermalCoolingPathSu
   }
 }
 
-void appendInterfaceRows(const std::vector<InterfaceThermalResistanceSummary>& summaries,
+void appendInterfaceRows(const std::vector<config::InterfaceThermalResistanceSummary>& summaries,
                          const std::vector<InterfaceThermalResistanceFlowRow>& flows,
                          const std::vector<InterfaceThermalResistanceFlowSummary>& flowSummaries,
                          std::vector<ThermalCoolingPathSummaryRow>& rows) {
@@ -97,7 +98,7 @@ void appendInterfaceRows(const std::vector<InterfaceThermalResistanceSummary>& s
     if (flow.face_conductance > 0.0)
       temperatures[flow.coupling_name].add(flow.face_conductance, flow.side_a_average_temperature,
                                            flow.side_b_average_temperature);
-  for (const InterfaceThermalResistanceSummary& s : summaries) {
+  for (const config::InterfaceThermalResistanceSummary& s : summaries) {
     ThermalCoolingPathSummaryRow row;
     row.path_type = row.coupling_category = "interface_resistance";
     row.path_name = s.coupling_name;
@@ -123,8 +124,8 @@ void appendInterfaceRows(const std::vector<InterfaceThermalResistanceSummary>& s
 
 }  // namespace
 
-bool computeThermalCoolingPathSummary(const std::vector<FEMHPortResult>& ports,
-                                      const std::vector<InterfaceThermalResistanceSummary>& interfaceSummaries,
+bool computeThermalCoolingPathSummary(const std::vector<thermal_network::FEMHPortResult>& ports,
+                                      const std::vector<config::InterfaceThermalResistanceSummary>& interfaceSummaries,
                                       const std::vector<InterfaceThermalResistanceFlowRow>& interfaceFlows,
                                       const std::vector<InterfaceThermalResistanceFlowSummary>& interfaceFlowSummaries,
                                       double totalQvol, std::vector<ThermalCoolingPathSummaryRow>& rows,
@@ -169,4 +170,4 @@ bool writeThermalCoolingPathSummaryCsv(const char* path, const std::vector<Therm
   return io::closeWritten(f, path);
 }
 
-}  // namespace thermal_network
+}  // namespace thermal_analysis

@@ -12,7 +12,7 @@
 #include "thermal_analysis/InterfaceHeatFlows.h"
 #include "thermal_network/ThermalFEMHCoupledResult.h"
 
-namespace thermal_network {
+namespace thermal_analysis {
 
 struct ThermalCoolingPathSummaryRow {
   std::string path_type;
@@ -36,7 +36,7 @@ struct ThermalCoolingPathSummaryRow {
 // What the gap coupling rows are made of; without it (or with empty lists)
 // the table has no gap rows.
 struct GapCoolingPaths {
-  const std::vector<GapPairingDiagnosticSpec>* pairings = nullptr;
+  const std::vector<config::GapPairingDiagnosticSpec>* pairings = nullptr;
   const std::vector<GapThermalCouplingSummary>* summaries = nullptr;
   const std::vector<GapThermalCouplingFlowRow>* flows = nullptr;
   const std::vector<GapThermalCouplingFlowSummary>* flowSummaries = nullptr;
@@ -44,8 +44,8 @@ struct GapCoolingPaths {
 
 // Port rows, then gap rows, then interface rows, each group in the order of
 // its input list. totalQvol is the volume heat the shares refer to.
-bool computeThermalCoolingPathSummary(const std::vector<FEMHPortResult>& ports,
-                                      const std::vector<InterfaceThermalResistanceSummary>& interfaceSummaries,
+bool computeThermalCoolingPathSummary(const std::vector<thermal_network::FEMHPortResult>& ports,
+                                      const std::vector<config::InterfaceThermalResistanceSummary>& interfaceSummaries,
                                       const std::vector<InterfaceThermalResistanceFlowRow>& interfaceFlows,
                                       const std::vector<InterfaceThermalResistanceFlowSummary>& interfaceFlowSummaries,
                                       double totalQvol, std::vector<ThermalCoolingPathSummaryRow>& rows,
@@ -54,4 +54,4 @@ bool computeThermalCoolingPathSummary(const std::vector<FEMHPortResult>& ports,
 // "thermal_cooling_path_summary.csv".
 bool writeThermalCoolingPathSummaryCsv(const char* path, const std::vector<ThermalCoolingPathSummaryRow>& rows);
 
-}  // namespace thermal_network
+}  // namespace thermal_analysis

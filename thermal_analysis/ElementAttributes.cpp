@@ -4,7 +4,7 @@
 #include "core/mesh/BoundaryFaceDetail.h"
 #include "core/mesh/Element.h"
 
-namespace thermal_network {
+namespace thermal_analysis {
 
 int elementPropertyId(int elementId, int materialId) {
   const auto& imported = conditions.bdf_import_input.element_property_ids;
@@ -22,4 +22,4 @@ int elementBulkSection(int elementId) {
   return found != sections.end() ? found->second : -1;
 }
 
-}  // namespace thermal_network
+}  // namespace thermal_analysis

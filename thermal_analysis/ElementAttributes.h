@@ -6,7 +6,7 @@ namespace fem {
 class Element;
 }
 
-namespace thermal_network {
+namespace thermal_analysis {
 
 // The imported property id of the element, else its material id (the id
 // of its bound property, or its material number).
@@ -16,4 +16,4 @@ int elementPropertyId(const fem::Element& element);
 // The imported bulk section of the element, or -1.
 int elementBulkSection(int elementId);
 
-}  // namespace thermal_network
+}  // namespace thermal_analysis

@@ -9,7 +9,7 @@
 #include "thermal_analysis/ThermalComponents.h"
 #include "thermal_network/ThermalGlobalHeatBalance.h"
 
-namespace thermal_network {
+namespace thermal_analysis {
 
 namespace {
 
@@ -158,22 +158,22 @@ bool writeGapThermalCouplingFlowSummaryCsv(const char* path,
 }
 
 bool writeGapThermalCouplingCaseSummaryCsv(const char* path, const GapCaseInputs& in,
-                                           const std::vector<GapThermalCouplingSpec>& couplings,
+                                           const std::vector<config::GapThermalCouplingSpec>& couplings,
                                            const std::vector<GapThermalCouplingSummary>& summaries,
                                            const std::vector<GapThermalCouplingFlowSummary>& flowSummaries) {
   if (path == nullptr) return false;
-  const std::vector<FEMHPortResult> noPorts;
-  const ThermalFEMVolumeHeatReport noVolume;
-  const post::ThermalFEMBoundaryHeatReport noBoundary;
-  const ThermalNetworkBalance noNetwork;
-  const std::vector<FEMHPortResult>& ports = in.ports != nullptr ? *in.ports : noPorts;
-  const ThermalFEMVolumeHeatReport& volume = in.volume != nullptr ? *in.volume : noVolume;
-  const post::ThermalFEMBoundaryHeatReport& boundary = in.boundary != nullptr ? *in.boundary : noBoundary;
-  const ThermalNetworkBalance& network = in.network != nullptr ? *in.network : noNetwork;
+  const std::vector<thermal_network::FEMHPortResult> noPorts;
+  const thermal_network::ThermalFEMVolumeHeatReport noVolume;
+  const thermal_network::ThermalFEMBoundaryHeatReport noBoundary;
+  const thermal_network::ThermalNetworkBalance noNetwork;
+  const std::vector<thermal_network::FEMHPortResult>& ports = in.ports != nullptr ? *in.ports : noPorts;
+  const thermal_network::ThermalFEMVolumeHeatReport& volume = in.volume != nullptr ? *in.volume : noVolume;
+  const thermal_network::ThermalFEMBoundaryHeatReport& boundary = in.boundary != nullptr ? *in.boundary : noBoundary;
+  const thermal_network::ThermalNetworkBalance& network = in.network != nullptr ? *in.network : noNetwork;
 
   double stator = 0.0, rotor = 0.0;
   bool statorFound = false, rotorFound = false;
-  for (const FEMHPortResult& p : ports) {
+  for (const thermal_network::FEMHPortResult& p : ports) {
     const std::string text = p.portName + "|" + p.surfaceGroupName;
     if (!statorFound && text.find("stator") != std::string::npos) {
       stator = p.averageFemTemperature;
@@ -185,11 +185,12 @@ bool writeGapThermalCouplingCaseSummaryCsv(const char* path, const GapCaseInputs
     }
   }
   // The network's own HEAT counts as input, as in the global balance.
-  const post::GlobalHeatResidual global = post::globalHeatResidual(volume, boundary, network, in.networkHeatInput);
+  const thermal_network::GlobalHeatResidual global =
+      thermal_network::globalHeatResidual(volume, boundary, network, in.networkHeatInput);
   std::map<std::string, const GapThermalCouplingFlowSummary*> flowByCoupling;
   for (const GapThermalCouplingFlowSummary& f : flowSummaries) flowByCoupling[f.coupling_name] = &f;
-  std::map<std::string, const GapThermalCouplingSpec*> specByName;
-  for (const GapThermalCouplingSpec& c : couplings) specByName[c.name] = &c;
+  std::map<std::string, const config::GapThermalCouplingSpec*> specByName;
+  for (const config::GapThermalCouplingSpec& c : couplings) specByName[c.name] = &c;
 
   std::FILE* file = io::openWritten(path);
   if (file == nullptr) return false;
@@ -224,4 +225,4 @@ bool writeGapThermalCouplingCaseSummaryCsv(const char* path, const GapCaseInputs
   return io::closeWritten(file, path);
 }
 
-}  // namespace thermal_network
+}  // namespace thermal_analysis

@@ -18,7 +18,7 @@ namespace fem {
 class Mesh;
 }
 
-namespace thermal_network {
+namespace thermal_analysis {
 
 struct GapThermalCouplingFlowRow {
   std::string coupling_name, pairing_name, coupling_category, coupling_mode;
@@ -48,16 +48,16 @@ bool writeGapThermalCouplingFlowSummaryCsv(const char* path,
 
 // What the case summary sets each coupling beside.
 struct GapCaseInputs {
-  const std::vector<FEMHPortResult>* ports = nullptr;
-  const ThermalFEMVolumeHeatReport* volume = nullptr;
-  const post::ThermalFEMBoundaryHeatReport* boundary = nullptr;
-  const ThermalNetworkBalance* network = nullptr;
+  const std::vector<thermal_network::FEMHPortResult>* ports = nullptr;
+  const thermal_network::ThermalFEMVolumeHeatReport* volume = nullptr;
+  const thermal_network::ThermalFEMBoundaryHeatReport* boundary = nullptr;
+  const thermal_network::ThermalNetworkBalance* network = nullptr;
   double networkHeatInput = 0.0;  // the network's own HEAT on its free nodes
 };
 
 bool writeGapThermalCouplingCaseSummaryCsv(const char* path, const GapCaseInputs& inputs,
-                                           const std::vector<GapThermalCouplingSpec>& couplings,
+                                           const std::vector<config::GapThermalCouplingSpec>& couplings,
                                            const std::vector<GapThermalCouplingSummary>& summaries,
                                            const std::vector<GapThermalCouplingFlowSummary>& flowSummaries);
 
-}  // namespace thermal_network
+}  // namespace thermal_analysis

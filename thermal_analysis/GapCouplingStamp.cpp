@@ -13,7 +13,7 @@
 #include "thermal_analysis/GapThermalCoupling.h"
 #include "thermal_network/CoupledSystemRows.h"
 
-namespace thermal_network {
+namespace thermal_analysis {
 
 namespace {
 
@@ -70,9 +70,9 @@ void checkCouplingsStamped(const std::vector<GapThermalCouplingSummary>& summari
 
 }  // namespace
 
-void stampGapThermalCouplings(fem::Mesh* mesh, CoupledSystemRows& block,
-                              std::vector<ThermalMatrixDiagnostics>& diagnostics) {
-  const controller::THERMAL_NETWORK_INPUT& input = conditions.thermal_network_input;
+void stampGapThermalCouplings(fem::Mesh* mesh, thermal_network::CoupledSystemRows& block,
+                              std::vector<thermal_network::ThermalMatrixDiagnostics>& diagnostics) {
+  const config::THERMAL_NETWORK_INPUT& input = conditions.thermal_network_input;
   if (input.gap_thermal_couplings.empty()) return;
   std::vector<GapThermalCouplingAssemblyRow> rows;
   std::vector<GapThermalCouplingSummary> summaries;
@@ -88,4 +88,4 @@ void stampGapThermalCouplings(fem::Mesh* mesh, CoupledSystemRows& block,
   utility::Checker::printCheck("Thermal gap couplings stamped: %d couplings\n", static_cast<int>(summaries.size()));
 }
 
-}  // namespace thermal_network
+}  // namespace thermal_analysis

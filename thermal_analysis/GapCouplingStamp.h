@@ -11,14 +11,16 @@ class Mesh;
 }
 
 namespace thermal_network {
-
 class CoupledSystemRows;
+}  // namespace thermal_network
+
+namespace thermal_analysis {
 
 // Nothing without gap couplings. Refuses the run (code 4) when the assembly
 // fails or an enabled coupling stamps nothing (no accepted face pair, or
 // none of them stamped); warns when pairs are skipped or the stamped area
 // differs from the source surface's by more than 1 %.
-void stampGapThermalCouplings(fem::Mesh* mesh, CoupledSystemRows& block,
-                              std::vector<ThermalMatrixDiagnostics>& diagnostics);
+void stampGapThermalCouplings(fem::Mesh* mesh, thermal_network::CoupledSystemRows& block,
+                              std::vector<thermal_network::ThermalMatrixDiagnostics>& diagnostics);
 
-}  // namespace thermal_network
+}  // namespace thermal_analysis

@@ -12,7 +12,7 @@
 #include "thermal_analysis/GapTargetIndex.h"
 #include "thermal_network/ThermalFaceSets.h"
 
-namespace thermal_network {
+namespace thermal_analysis {
 
 namespace {
 
@@ -30,12 +30,12 @@ struct Running {
 };
 
 // Pairs the faces of one pairing into rows and its summary.
-void pairSurfaces(const GapPairingDiagnosticSpec& p, const std::vector<ThermalSurfaceFace>& sources,
-                  const std::vector<ThermalSurfaceFace>& targets, std::vector<GapFacePairRow>& rows,
+void pairSurfaces(const config::GapPairingDiagnosticSpec& p, const std::vector<config::ThermalSurfaceFace>& sources,
+                  const std::vector<config::ThermalSurfaceFace>& targets, std::vector<GapFacePairRow>& rows,
                   GapPairSummary& summary) {
   std::vector<PlacedFace> placedTargets;
   placedTargets.reserve(targets.size());
-  for (const ThermalSurfaceFace& t : targets) placedTargets.push_back(placeFace(t));
+  for (const config::ThermalSurfaceFace& t : targets) placedTargets.push_back(placeFace(t));
   const GapTargetIndex index(placedTargets);
   std::map<int, int> targetUses;
   Running gap, dz, dtheta, dot;
@@ -82,9 +82,9 @@ void putStatistics(std::FILE* file, const GapPairSummary& s) {
 
 }  // namespace
 
-void fillGapPairRow(const GapPairingDiagnosticSpec& pairing, const ThermalSurfaceFace& source,
-                    const ThermalSurfaceFace& target, int pairId, int sourceIndex, int targetIndex, bool accepted,
-                    GapFacePairRow& row) {
+void fillGapPairRow(const config::GapPairingDiagnosticSpec& pairing, const config::ThermalSurfaceFace& source,
+                    const config::ThermalSurfaceFace& target, int pairId, int sourceIndex, int targetIndex,
+                    bool accepted, GapFacePairRow& row) {
   const PlacedFace s = placeFace(source), t = placeFace(target);
   const PairGeometry g = measurePair(s, t);
   row.pairing_name = pairing.name;
@@ -125,9 +125,9 @@ void fillGapPairRow(const GapPairingDiagnosticSpec& pairing, const ThermalSurfac
   row.accepted = accepted ? 1 : 0;
 }
 
-bool computeGapPairingDiagnostics(fem::Mesh* mesh, const std::vector<GapPairingDiagnosticSpec>& pairings,
+bool computeGapPairingDiagnostics(fem::Mesh* mesh, const std::vector<config::GapPairingDiagnosticSpec>& pairings,
                                   const std::map<std::string, int>& namedSurfaces,
-                                  const std::map<std::string, ThermalSurfaceGroup>& autoGroups,
+                                  const std::map<std::string, config::ThermalSurfaceGroup>& autoGroups,
                                   std::vector<GapFacePairRow>& rows, std::vector<GapPairSummary>& summaries,
                                   std::string& error) {
   rows.clear();
@@ -138,18 +138,20 @@ bool computeGapPairingDiagnostics(fem::Mesh* mesh, const std::vector<GapPairingD
     error = "gap pairing diagnostics requires a valid FEM mesh.";
     return false;
   }
-  for (const GapPairingDiagnosticSpec& p : pairings) {
+  for (const config::GapPairingDiagnosticSpec& p : pairings) {
     if (p.coordinate_system != "cylindrical_z") {
       error = "gap pairing diagnostic '" + p.name + "' uses unsupported coordinate_system '" + p.coordinate_system +
               "'.";
       return false;
     }
-    const SharedFaces sources = surfaceReferenceFaces(mesh, p.source_surface, namedSurfaces, autoGroups);
+    const thermal_network::SharedFaces sources =
+        thermal_network::surfaceReferenceFaces(mesh, p.source_surface, namedSurfaces, autoGroups);
     if (sources == nullptr) {
       error = "gap pairing diagnostic '" + p.name + "' references unknown source_surface '" + p.source_surface + "'.";
       return false;
     }
-    const SharedFaces targets = surfaceReferenceFaces(mesh, p.target_surface, namedSurfaces, autoGroups);
+    const thermal_network::SharedFaces targets =
+        thermal_network::surfaceReferenceFaces(mesh, p.target_surface, namedSurfaces, autoGroups);
     if (targets == nullptr) {
       error = "gap pairing diagnostic '" + p.name + "' references unknown target_surface '" + p.target_surface + "'.";
       return false;
@@ -160,8 +162,8 @@ bool computeGapPairingDiagnostics(fem::Mesh* mesh, const std::vector<GapPairingD
     summary.target_surface = p.target_surface;
     summary.source_face_count = static_cast<int>(sources->size());
     summary.target_face_count = static_cast<int>(targets->size());
-    for (const ThermalSurfaceFace& f : *sources) summary.source_total_area += f.area;
-    for (const ThermalSurfaceFace& f : *targets) summary.target_total_area += f.area;
+    for (const config::ThermalSurfaceFace& f : *sources) summary.source_total_area += f.area;
+    for (const config::ThermalSurfaceFace& f : *targets) summary.target_total_area += f.area;
     pairSurfaces(p, *sources, *targets, rows, summary);
     summaries.push_back(std::move(summary));
   }
@@ -225,4 +227,4 @@ bool writeGapPairSummaryCsv(const char* path, const std::vector<GapPairSummary>&
   return io::closeWritten(file, path);
 }
 
-}  // namespace thermal_network
+}  // namespace thermal_analysis

@@ -14,7 +14,7 @@ namespace fem {
 class Mesh;
 }
 
-namespace thermal_network {
+namespace thermal_analysis {
 
 struct GapFacePairRow {
   std::string pairing_name;
@@ -54,17 +54,17 @@ struct GapPairSummary {
   GapPairStatistic gap_distance, delta_z, abs_delta_theta, normal_dot;
 };
 
-void fillGapPairRow(const GapPairingDiagnosticSpec& pairing, const ThermalSurfaceFace& source,
-                    const ThermalSurfaceFace& target, int pairId, int sourceIndex, int targetIndex, bool accepted,
-                    GapFacePairRow& row);
+void fillGapPairRow(const config::GapPairingDiagnosticSpec& pairing, const config::ThermalSurfaceFace& source,
+                    const config::ThermalSurfaceFace& target, int pairId, int sourceIndex, int targetIndex,
+                    bool accepted, GapFacePairRow& row);
 
-bool computeGapPairingDiagnostics(fem::Mesh* mesh, const std::vector<GapPairingDiagnosticSpec>& pairings,
+bool computeGapPairingDiagnostics(fem::Mesh* mesh, const std::vector<config::GapPairingDiagnosticSpec>& pairings,
                                   const std::map<std::string, int>& namedSurfaces,
-                                  const std::map<std::string, ThermalSurfaceGroup>& autoGroups,
+                                  const std::map<std::string, config::ThermalSurfaceGroup>& autoGroups,
                                   std::vector<GapFacePairRow>& rows, std::vector<GapPairSummary>& summaries,
                                   std::string& error);
 
 bool writeGapFacePairsCsv(const char* path, const std::vector<GapFacePairRow>& rows);
 bool writeGapPairSummaryCsv(const char* path, const std::vector<GapPairSummary>& summaries);
 
-}  // namespace thermal_network
+}  // namespace thermal_analysis

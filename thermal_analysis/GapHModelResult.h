@@ -3,7 +3,7 @@
 // went into it; the modes fill what they use and leave the rest 0.
 #include <string>
 
-namespace thermal_network {
+namespace thermal_analysis {
 
 struct GapHModelResult {
   std::string mode;
@@ -23,4 +23,4 @@ struct GapHModelResult {
   double h_equiv = 0.0;
 };
 
-}  // namespace thermal_network
+}  // namespace thermal_analysis

@@ -4,7 +4,7 @@
 #include <cctype>
 #include <cmath>
 
-namespace thermal_network {
+namespace thermal_analysis {
 
 namespace {
 
@@ -13,8 +13,8 @@ std::string lowered(std::string text) {
   return text;
 }
 
-bool rotatingGap(const GapThermalCouplingSpec& c, GapHModelResult& m, std::string& error) {
-  const RotatingGapSettings& g = c.rotating_gap;
+bool rotatingGap(const config::GapThermalCouplingSpec& c, GapHModelResult& m, std::string& error) {
+  const config::RotatingGapSettings& g = c.rotating_gap;
   const std::string prefix = "gap thermal coupling '" + c.name + "'";
   const struct {
     bool ok;
@@ -38,7 +38,7 @@ bool rotatingGap(const GapThermalCouplingSpec& c, GapHModelResult& m, std::strin
     error = prefix + " uses unsupported rotating_gap correlation '" + type + "'.";
     return false;
   }
-  const RotatingGapCorrelation& k = g.correlation;
+  const config::RotatingGapCorrelation& k = g.correlation;
   m.speed_rpm = g.speed_rpm;
   m.omega_rad_per_s = g.speed_rpm * 0.10471975511965977;
   m.rotor_radius = g.rotor_radius;
@@ -61,7 +61,7 @@ bool rotatingGap(const GapThermalCouplingSpec& c, GapHModelResult& m, std::strin
   return true;
 }
 
-bool byMode(const GapThermalCouplingSpec& c, GapHModelResult& m, std::string& error) {
+bool byMode(const config::GapThermalCouplingSpec& c, GapHModelResult& m, std::string& error) {
   const std::string gap = "gap thermal coupling '" + c.name + "'";
   const std::string surface = "surface thermal coupling '" + c.name + "'";
   const auto fail = [&](const std::string& prefix, const char* text) {
@@ -117,7 +117,7 @@ bool byMode(const GapThermalCouplingSpec& c, GapHModelResult& m, std::string& er
 
 }  // namespace
 
-bool computeGapHModel(const GapThermalCouplingSpec& coupling, GapHModelResult& result, std::string& error) {
+bool computeGapHModel(const config::GapThermalCouplingSpec& coupling, GapHModelResult& result, std::string& error) {
   result = GapHModelResult();
   result.mode = lowered(coupling.mode);
   result.coupling_category = coupling.coupling_category;
@@ -131,4 +131,4 @@ bool computeGapHModel(const GapThermalCouplingSpec& coupling, GapHModelResult& r
   return true;
 }
 
-}  // namespace thermal_network
+}  // namespace thermal_analysis

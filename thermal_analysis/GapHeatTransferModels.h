@@ -7,10 +7,10 @@
 #include "core/config/ThermalAnalysisSpecs.h"
 #include "thermal_analysis/GapHModelResult.h"
 
-namespace thermal_network {
+namespace thermal_analysis {
 
 // False with the message when the parameters do not give a finite,
 // admissible coefficient.
-bool computeGapHModel(const GapThermalCouplingSpec& coupling, GapHModelResult& result, std::string& error);
+bool computeGapHModel(const config::GapThermalCouplingSpec& coupling, GapHModelResult& result, std::string& error);
 
-}  // namespace thermal_network
+}  // namespace thermal_analysis

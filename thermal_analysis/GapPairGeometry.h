@@ -7,14 +7,14 @@
 #include "core/config/ThermalAnalysisSpecs.h"
 #include "core/config/ThermalSurfaceGroup.h"
 
-namespace thermal_network {
+namespace thermal_analysis {
 
 // A face's position about the z axis, taken once per face.
 struct PlacedFace {
   double x, y, z, r, theta, nx, ny, nz;
 };
 
-inline PlacedFace placeFace(const ThermalSurfaceFace& f) {
+inline PlacedFace placeFace(const config::ThermalSurfaceFace& f) {
   return {f.centroidX, f.centroidY, f.centroidZ, std::sqrt(f.centroidX * f.centroidX + f.centroidY * f.centroidY),
           std::atan2(f.centroidY, f.centroidX), f.normalX, f.normalY, f.normalZ};
 }
@@ -42,7 +42,7 @@ inline PairGeometry measurePair(const PlacedFace& s, const PlacedFace& t) {
   return g;
 }
 
-inline bool pairAccepted(const GapPairingDiagnosticSpec& p, const PairGeometry& g) {
+inline bool pairAccepted(const config::GapPairingDiagnosticSpec& p, const PairGeometry& g) {
   if (p.has_normal_dot_max && g.normalDot > p.normal_dot_max) return false;
   if (p.max_gap_distance > 0.0 && !(std::fabs(g.deltaR) <= p.max_gap_distance)) return false;
   if (p.max_theta_distance > 0.0 && !(std::fabs(g.deltaTheta) <= p.max_theta_distance)) return false;
@@ -51,4 +51,4 @@ inline bool pairAccepted(const GapPairingDiagnosticSpec& p, const PairGeometry& 
   return true;
 }
 
-}  // namespace thermal_network
+}  // namespace thermal_analysis

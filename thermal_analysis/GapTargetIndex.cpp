@@ -8,7 +8,7 @@
 #include <cfloat>
 #include <cmath>
 
-namespace thermal_network {
+namespace thermal_analysis {
 
 namespace {
 
@@ -30,7 +30,7 @@ struct Best {
 
 struct Search {
   const PlacedFace& source;
-  const GapPairingDiagnosticSpec& limits;
+  const config::GapPairingDiagnosticSpec& limits;
   const std::vector<PlacedFace>& targets;
   Best best, accepted;
 
@@ -90,13 +90,13 @@ int GapTargetIndex::zCell(double z) const {
   return c < 0.0 ? 0 : c >= zCells ? zCells - 1 : static_cast<int>(c);
 }
 
-GapPairChoice GapTargetIndex::scanAll(const PlacedFace& source, const GapPairingDiagnosticSpec& limits) const {
+GapPairChoice GapTargetIndex::scanAll(const PlacedFace& source, const config::GapPairingDiagnosticSpec& limits) const {
   Search search{source, limits, targets, {}, {}};
   for (std::size_t j = 0; j < targets.size(); ++j) search.consider(static_cast<int>(j));
   return search.choice();
 }
 
-GapPairChoice GapTargetIndex::choose(const PlacedFace& source, const GapPairingDiagnosticSpec& limits) const {
+GapPairChoice GapTargetIndex::choose(const PlacedFace& source, const config::GapPairingDiagnosticSpec& limits) const {
   // Every score of a source off the grid is NaN or infinite: nothing wins.
   if (cells.empty() || !finitePlace(source)) return {};
   Search search{source, limits, targets, {}, {}};
@@ -135,4 +135,4 @@ GapPairChoice GapTargetIndex::choose(const PlacedFace& source, const GapPairingD
   return search.choice();
 }
 
-}  // namespace thermal_network
+}  // namespace thermal_analysis

@@ -8,7 +8,7 @@
 
 #include "thermal_analysis/GapPairGeometry.h"
 
-namespace thermal_network {
+namespace thermal_analysis {
 
 struct GapPairChoice {
   int best = -1;          // lowest score over all targets
@@ -18,9 +18,9 @@ struct GapPairChoice {
 class GapTargetIndex {
  public:
   explicit GapTargetIndex(const std::vector<PlacedFace>& targets);
-  GapPairChoice choose(const PlacedFace& source, const GapPairingDiagnosticSpec& limits) const;
+  GapPairChoice choose(const PlacedFace& source, const config::GapPairingDiagnosticSpec& limits) const;
   // Every target in list order: the reference the grid must agree with.
-  GapPairChoice scanAll(const PlacedFace& source, const GapPairingDiagnosticSpec& limits) const;
+  GapPairChoice scanAll(const PlacedFace& source, const config::GapPairingDiagnosticSpec& limits) const;
 
  private:
   const std::vector<PlacedFace>& targets;
@@ -32,4 +32,4 @@ class GapTargetIndex {
   int zCell(double z) const;
 };
 
-}  // namespace thermal_network
+}  // namespace thermal_analysis

@@ -20,14 +20,14 @@
 #include "thermal_network/CoupledSystemRows.h"
 #include "thermal_network/ThermalFaceSets.h"
 
-namespace thermal_network {
+namespace thermal_analysis {
 
 namespace {
 
 // The pairing's faces as every report of the mesh reads them.
 struct SurfacePair {
-  SharedFaces sources;
-  SharedFaces targets;
+  thermal_network::SharedFaces sources;
+  thermal_network::SharedFaces targets;
 };
 
 struct NodePair {
@@ -69,7 +69,8 @@ class NodeMatcher {
 
   // The skip reason, or null when the pair can be stamped through pairs().
   // smallestDistance falls to the nearest-node distances met.
-  const char* match(const ThermalSurfaceFace& source, const ThermalSurfaceFace& target, double& smallestDistance) {
+  const char* match(const config::ThermalSurfaceFace& source, const config::ThermalSurfaceFace& target,
+                    double& smallestDistance) {
     found.clear();
     if (source.nodeIds.empty() || target.nodeIds.empty()) return "empty_face_nodes";
     sources.clear();
@@ -154,7 +155,7 @@ const fem::SurfaceElementType* secondOrderFaceType(std::size_t count) {
 // (conductance / face area) integral N_i N_j dA over the source face, row-
 // major in its nodeIds order, when it has mid-side nodes; empty for a
 // first-order face. False when such a face cannot be integrated.
-bool sourceFaceMatrix(const fem::NodeSet& nodes, const ThermalSurfaceFace& source, double conductance,
+bool sourceFaceMatrix(const fem::NodeSet& nodes, const config::ThermalSurfaceFace& source, double conductance,
                       std::vector<double>& face) {
   face.clear();
   const fem::SurfaceElementType* type = secondOrderFaceType(source.nodeIds.size());
@@ -195,10 +196,10 @@ GapThermalCouplingAssemblyRow rowOf(const GapThermalCouplingSummary& s, const Ga
 
 // One face pair of the coupling's pairing: reported, and stamped when it
 // passes every check. False only for a conductance that is not finite.
-bool processFacePair(const GapThermalCouplingSpec& coupling, const GapFacePairRow& pair, const SurfacePair& faces,
-                     NodeMatcher& matcher, const fem::NodeSet& nodes, CoupledSystemRows* matrix,
-                     GapThermalCouplingSummary& s, std::vector<GapThermalCouplingAssemblyRow>& rows,
-                     std::vector<double>& face, std::string& error) {
+bool processFacePair(const config::GapThermalCouplingSpec& coupling, const GapFacePairRow& pair,
+                     const SurfacePair& faces, NodeMatcher& matcher, const fem::NodeSet& nodes,
+                     thermal_network::CoupledSystemRows* matrix, GapThermalCouplingSummary& s,
+                     std::vector<GapThermalCouplingAssemblyRow>& rows, std::vector<double>& face, std::string& error) {
   GapThermalCouplingAssemblyRow row = rowOf(s, pair);
   if (pair.accepted == 0) {
     row.skip_reason = "not_accepted_pair";
@@ -230,7 +231,7 @@ bool processFacePair(const GapThermalCouplingSpec& coupling, const GapFacePairRo
     error = nonFinite;
     return false;
   }
-  const ThermalSurfaceFace& source = (*faces.sources)[pair.source_face_index];
+  const config::ThermalSurfaceFace& source = (*faces.sources)[pair.source_face_index];
   if (!sourceFaceMatrix(nodes, source, row.pair_conductance, face) ||
       (!face.empty() && face.size() != pairs.size() * pairs.size())) {
     error = "gap thermal coupling '" + coupling.name + "' cannot integrate the source face of face pair " +
@@ -287,11 +288,12 @@ bool processFacePair(const GapThermalCouplingSpec& coupling, const GapFacePairRo
 
 }  // namespace
 
-bool assembleGapThermalCouplings(fem::Mesh* mesh, const std::vector<GapThermalCouplingSpec>& couplings,
-                                 const std::vector<GapPairingDiagnosticSpec>& pairings,
+bool assembleGapThermalCouplings(fem::Mesh* mesh, const std::vector<config::GapThermalCouplingSpec>& couplings,
+                                 const std::vector<config::GapPairingDiagnosticSpec>& pairings,
                                  const std::map<std::string, int>& namedSurfaces,
-                                 const std::map<std::string, ThermalSurfaceGroup>& autoGroups, int n,
-                                 CoupledSystemRows* matrix, std::vector<GapThermalCouplingAssemblyRow>& rows,
+                                 const std::map<std::string, config::ThermalSurfaceGroup>& autoGroups, int n,
+                                 thermal_network::CoupledSystemRows* matrix,
+                                 std::vector<GapThermalCouplingAssemblyRow>& rows,
                                  std::vector<GapThermalCouplingSummary>& summaries, std::string& error) {
   rows.clear();
   summaries.clear();
@@ -313,23 +315,23 @@ bool assembleGapThermalCouplings(fem::Mesh* mesh, const std::vector<GapThermalCo
   std::vector<GapPairSummary> pairSummaries;
   if (!computeGapPairingDiagnostics(mesh, pairings, namedSurfaces, autoGroups, pairRows, pairSummaries, error))
     return false;
-  std::map<std::string, GapPairingDiagnosticSpec> pairingByName;
-  for (const GapPairingDiagnosticSpec& p : pairings) pairingByName[p.name] = p;
+  std::map<std::string, config::GapPairingDiagnosticSpec> pairingByName;
+  for (const config::GapPairingDiagnosticSpec& p : pairings) pairingByName[p.name] = p;
   std::map<std::string, SurfacePair> facesByPairing;
   for (const auto& [name, p] : pairingByName) {
     SurfacePair& faces = facesByPairing[name];
-    faces.sources = surfaceReferenceFaces(mesh, p.source_surface, namedSurfaces, autoGroups);
+    faces.sources = thermal_network::surfaceReferenceFaces(mesh, p.source_surface, namedSurfaces, autoGroups);
     if (faces.sources == nullptr) {
       error = "gap thermal coupling could not resolve source surface for pairing '" + name + "'.";
       return false;
     }
-    faces.targets = surfaceReferenceFaces(mesh, p.target_surface, namedSurfaces, autoGroups);
+    faces.targets = thermal_network::surfaceReferenceFaces(mesh, p.target_surface, namedSurfaces, autoGroups);
     if (faces.targets == nullptr) {
       error = "gap thermal coupling could not resolve target surface for pairing '" + name + "'.";
       return false;
     }
   }
-  for (const GapThermalCouplingSpec& c : couplings) {
+  for (const config::GapThermalCouplingSpec& c : couplings) {
     if (!c.enabled) continue;
     if (c.assembly != "node_pair_lumped") {
       error = "gap thermal coupling '" + c.name + "' uses unsupported assembly '" + c.assembly + "'.";
@@ -351,12 +353,12 @@ bool assembleGapThermalCouplings(fem::Mesh* mesh, const std::vector<GapThermalCo
     s.max_node_pair_conductance = -DBL_MAX;
     s.node_match_tolerance = c.node_match_tolerance;
     s.smallest_node_match_distance = DBL_MAX;
-    const GapPairingDiagnosticSpec& pairing = pairingByName.at(c.pairing);
+    const config::GapPairingDiagnosticSpec& pairing = pairingByName.at(c.pairing);
     s.source_surface = pairing.source_surface;
     s.target_surface = pairing.target_surface;
     s.source_face_count = static_cast<int>(faces->second.sources->size());
     s.target_face_count = static_cast<int>(faces->second.targets->size());
-    for (const ThermalSurfaceFace& f : *faces->second.sources) s.source_surface_area += f.area;
+    for (const config::ThermalSurfaceFace& f : *faces->second.sources) s.source_surface_area += f.area;
     NodeMatcher matcher(*mesh->nodeSet, n, c.node_match_tolerance);
     rows.reserve(rows.size() + 4 * pairRows.size());
     std::vector<double> face;
@@ -458,4 +460,4 @@ bool writeGapHModelSummaryCsv(const char* path, const std::vector<GapThermalCoup
   return io::closeWritten(file, path);
 }
 
-}  // namespace thermal_network
+}  // namespace thermal_analysis

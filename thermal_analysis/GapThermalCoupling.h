@@ -20,8 +20,10 @@ class Mesh;
 }
 
 namespace thermal_network {
-
 class CoupledSystemRows;
+}  // namespace thermal_network
+
+namespace thermal_analysis {
 
 struct GapThermalCouplingAssemblyRow {
   std::string coupling_name, pairing_name, coupling_category, coupling_mode;
@@ -72,11 +74,12 @@ struct GapThermalCouplingSummary {
 };
 
 // matrix may be null (reports only); otherwise its dimension must be n.
-bool assembleGapThermalCouplings(fem::Mesh* mesh, const std::vector<GapThermalCouplingSpec>& couplings,
-                                 const std::vector<GapPairingDiagnosticSpec>& pairings,
+bool assembleGapThermalCouplings(fem::Mesh* mesh, const std::vector<config::GapThermalCouplingSpec>& couplings,
+                                 const std::vector<config::GapPairingDiagnosticSpec>& pairings,
                                  const std::map<std::string, int>& namedSurfaces,
-                                 const std::map<std::string, ThermalSurfaceGroup>& autoGroups, int n,
-                                 CoupledSystemRows* matrix, std::vector<GapThermalCouplingAssemblyRow>& rows,
+                                 const std::map<std::string, config::ThermalSurfaceGroup>& autoGroups, int n,
+                                 thermal_network::CoupledSystemRows* matrix,
+                                 std::vector<GapThermalCouplingAssemblyRow>& rows,
                                  std::vector<GapThermalCouplingSummary>& summaries, std::string& error);
 
 bool writeGapThermalCouplingAssemblyCsv(const char* path, const std::vector<GapThermalCouplingAssemblyRow>& rows);
@@ -86,4 +89,4 @@ bool writeGapHModelSummaryCsv(const char* path, const std::vector<GapThermalCoup
 // "inf" for a resistance beyond the largest double (NaN too), else "%.15e".
 std::string resistanceText(double resistance);
 
-}  // namespace thermal_network
+}  // namespace thermal_analysis

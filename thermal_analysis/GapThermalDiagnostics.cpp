@@ -8,14 +8,14 @@
 #include "core/io/WrittenFile.h"
 #include "thermal_analysis/GapThermalCoupling.h"
 
-namespace thermal_network {
+namespace thermal_analysis {
 
 namespace {
 
 // The pairing's film coefficient; false with the message for a mode it
 // cannot give one by.
-bool filmCoefficient(const GapPairingDiagnosticSpec& p, GapThermalSummary& s, std::string& error) {
-  const ThermalDiagnosticSettings& d = p.thermal_diagnostic;
+bool filmCoefficient(const config::GapPairingDiagnosticSpec& p, GapThermalSummary& s, std::string& error) {
+  const config::ThermalDiagnosticSettings& d = p.thermal_diagnostic;
   const std::string prefix = "gap thermal diagnostic '" + p.name + "'";
   if (d.mode == "h") {
     if (d.h < 0.0) {
@@ -45,14 +45,14 @@ bool filmCoefficient(const GapPairingDiagnosticSpec& p, GapThermalSummary& s, st
 
 }  // namespace
 
-bool computeGapThermalDiagnostics(const std::vector<GapPairingDiagnosticSpec>& pairings,
+bool computeGapThermalDiagnostics(const std::vector<config::GapPairingDiagnosticSpec>& pairings,
                                   const std::vector<GapFacePairRow>& pairRows,
-                                  std::vector<GapThermalDiagnosticRow>& rows,
-                                  std::vector<GapThermalSummary>& summaries, std::string& error) {
+                                  std::vector<GapThermalDiagnosticRow>& rows, std::vector<GapThermalSummary>& summaries,
+                                  std::string& error) {
   rows.clear();
   summaries.clear();
   error.clear();
-  for (const GapPairingDiagnosticSpec& p : pairings) {
+  for (const config::GapPairingDiagnosticSpec& p : pairings) {
     if (!p.thermal_diagnostic.enabled) continue;
     GapThermalSummary s;
     s.pairing_name = p.name;
@@ -137,4 +137,4 @@ bool writeGapThermalSummaryCsv(const char* path, const std::vector<GapThermalSum
   return io::closeWritten(file, path);
 }
 
-}  // namespace thermal_network
+}  // namespace thermal_analysis

@@ -8,7 +8,7 @@
 #include "core/config/ThermalAnalysisSpecs.h"
 #include "thermal_analysis/GapFacePairing.h"
 
-namespace thermal_network {
+namespace thermal_analysis {
 
 struct GapThermalDiagnosticRow {
   std::string pairing_name;
@@ -27,12 +27,12 @@ struct GapThermalSummary {
   double min_pair_conductance = 0.0, max_pair_conductance = 0.0, avg_pair_conductance = 0.0;
 };
 
-bool computeGapThermalDiagnostics(const std::vector<GapPairingDiagnosticSpec>& pairings,
+bool computeGapThermalDiagnostics(const std::vector<config::GapPairingDiagnosticSpec>& pairings,
                                   const std::vector<GapFacePairRow>& pairRows,
-                                  std::vector<GapThermalDiagnosticRow>& rows,
-                                  std::vector<GapThermalSummary>& summaries, std::string& error);
+                                  std::vector<GapThermalDiagnosticRow>& rows, std::vector<GapThermalSummary>& summaries,
+                                  std::string& error);
 
 bool writeGapThermalDiagnosticsCsv(const char* path, const std::vector<GapThermalDiagnosticRow>& rows);
 bool writeGapThermalSummaryCsv(const char* path, const std::vector<GapThermalSummary>& summaries);
 
-}  // namespace thermal_network
+}  // namespace thermal_analysis

@@ -19,7 +19,7 @@
 #include "thermal_analysis/InterfaceNodeSplit.h"
 #include "thermal_network/CoupledSystemRows.h"
 
-namespace thermal_network {
+namespace thermal_analysis {
 
 namespace {
 
@@ -37,9 +37,9 @@ const fem::Node* findNode(const fem::NodeSet& nodes, int id) {
   return at >= 0 ? &nodes.nodes[at] : nullptr;
 }
 
-const InterfaceThermalResistanceSpec* specNamed(const std::vector<InterfaceThermalResistanceSpec>& specs,
-                                                const std::string& name) {
-  for (const InterfaceThermalResistanceSpec& spec : specs)
+const config::InterfaceThermalResistanceSpec* specNamed(
+    const std::vector<config::InterfaceThermalResistanceSpec>& specs, const std::string& name) {
+  for (const config::InterfaceThermalResistanceSpec& spec : specs)
     if (spec.enabled && spec.name == name) return &spec;
   return nullptr;
 }
@@ -48,10 +48,10 @@ const InterfaceThermalResistanceSpec* specNamed(const std::vector<InterfaceTherm
 // interface, its sides and the node: a fixed temperature on the node, or
 // sides that share a group, so that the faces inside the group were taken
 // for the interface and every element there took the duplicates.
-std::string noUnknownMessage(const InterfaceThermalResistanceNodePairRow& row, const fem::Node& node,
-                             bool duplicate, const std::vector<InterfaceThermalResistanceSpec>& specs) {
+std::string noUnknownMessage(const config::InterfaceThermalResistanceNodePairRow& row, const fem::Node& node,
+                             bool duplicate, const std::vector<config::InterfaceThermalResistanceSpec>& specs) {
   std::string text = "interface thermal resistance '" + row.coupling_name + "'";
-  const InterfaceThermalResistanceSpec* spec = specNamed(specs, row.coupling_name);
+  const config::InterfaceThermalResistanceSpec* spec = specNamed(specs, row.coupling_name);
   std::set<int> shared, sideA, sideB;
   if (spec != nullptr) {
     sideA.insert(spec->side_a_property_ids.begin(), spec->side_a_property_ids.end());
@@ -75,13 +75,14 @@ std::string noUnknownMessage(const InterfaceThermalResistanceNodePairRow& row, c
   return text + ".";
 }
 
-bool sameFace(const InterfaceThermalResistanceNodePairRow& a, const InterfaceThermalResistanceNodePairRow& b) {
+bool sameFace(const config::InterfaceThermalResistanceNodePairRow& a,
+              const config::InterfaceThermalResistanceNodePairRow& b) {
   return a.face_index == b.face_index && a.coupling_name == b.coupling_name;
 }
 
 // Rows first .. first + n - 1 are one face with mid-side nodes, each with a
 // finite face-matrix row of n entries.
-bool wholeConsistentFace(const std::vector<InterfaceThermalResistanceNodePairRow>& pairs, std::size_t first,
+bool wholeConsistentFace(const std::vector<config::InterfaceThermalResistanceNodePairRow>& pairs, std::size_t first,
                          std::size_t last) {
   const std::size_t n = last - first + 1;
   for (std::size_t k = first; k <= last; ++k) {
@@ -92,8 +93,8 @@ bool wholeConsistentFace(const std::vector<InterfaceThermalResistanceNodePairRow
   return true;
 }
 
-void stampConsistentFace(const std::vector<InterfaceThermalResistanceNodePairRow>& pairs, std::size_t first,
-                         std::size_t last, CoupledSystemRows& matrix) {
+void stampConsistentFace(const std::vector<config::InterfaceThermalResistanceNodePairRow>& pairs, std::size_t first,
+                         std::size_t last, thermal_network::CoupledSystemRows& matrix) {
   for (std::size_t k = first; k <= last; ++k) {
     const int ak = pairs[k].original_equation_id, bk = pairs[k].duplicate_equation_id;
     for (std::size_t l = first; l <= last; ++l) {
@@ -109,10 +110,11 @@ void stampConsistentFace(const std::vector<InterfaceThermalResistanceNodePairRow
 
 }  // namespace
 
-bool assembleInterfaceThermalResistances(fem::Mesh* mesh, const std::vector<InterfaceThermalResistanceSpec>& specs,
-                                         int n, CoupledSystemRows* matrix,
-                                         std::vector<InterfaceThermalResistanceNodePairRow>& pairs,
-                                         std::vector<InterfaceThermalResistanceSummary>& summaries,
+bool assembleInterfaceThermalResistances(fem::Mesh* mesh,
+                                         const std::vector<config::InterfaceThermalResistanceSpec>& specs, int n,
+                                         thermal_network::CoupledSystemRows* matrix,
+                                         std::vector<config::InterfaceThermalResistanceNodePairRow>& pairs,
+                                         std::vector<config::InterfaceThermalResistanceSummary>& summaries,
                                          std::string& error) {
   error.clear();
   if (specs.empty() || pairs.empty()) return true;
@@ -120,8 +122,8 @@ bool assembleInterfaceThermalResistances(fem::Mesh* mesh, const std::vector<Inte
     error = "interface thermal resistance assembly requires a valid mesh.";
     return false;
   }
-  std::map<std::string, InterfaceThermalResistanceSummary*> byName;
-  for (InterfaceThermalResistanceSummary& summary : summaries) {
+  std::map<std::string, config::InterfaceThermalResistanceSummary*> byName;
+  for (config::InterfaceThermalResistanceSummary& summary : summaries) {
     summary.assembled_node_pair_count = 0;
     summary.total_conductance = 0.0;
     summary.equivalent_resistance = INFINITY;
@@ -129,7 +131,7 @@ bool assembleInterfaceThermalResistances(fem::Mesh* mesh, const std::vector<Inte
   }
   std::size_t faceStart = 0;  // first row of the current face with mid-side nodes
   for (std::size_t i = 0; i < pairs.size(); ++i) {
-    InterfaceThermalResistanceNodePairRow& row = pairs[i];
+    config::InterfaceThermalResistanceNodePairRow& row = pairs[i];
     const fem::Node* original = findNode(*mesh->nodeSet, row.original_node_id);
     const fem::Node* duplicate = findNode(*mesh->nodeSet, row.duplicate_node_id);
     if (original == nullptr || duplicate == nullptr) {
@@ -176,15 +178,16 @@ bool assembleInterfaceThermalResistances(fem::Mesh* mesh, const std::vector<Inte
       summary->second->total_conductance += g;
     }
   }
-  for (InterfaceThermalResistanceSummary& summary : summaries)
+  for (config::InterfaceThermalResistanceSummary& summary : summaries)
     if (summary.total_conductance > 0.0) summary.equivalent_resistance = 1.0 / summary.total_conductance;
   return true;
 }
 
-bool stampInterfaceThermalResistancesOfRun(fem::Mesh* mesh, int n, CoupledSystemRows& matrix,
-                                           std::vector<ThermalMatrixDiagnostics>& diagnostics, std::string& error) {
+bool stampInterfaceThermalResistancesOfRun(fem::Mesh* mesh, int n, thermal_network::CoupledSystemRows& matrix,
+                                           std::vector<thermal_network::ThermalMatrixDiagnostics>& diagnostics,
+                                           std::string& error) {
   error.clear();
-  controller::THERMAL_NETWORK_INPUT& input = conditions.thermal_network_input;
+  config::THERMAL_NETWORK_INPUT& input = conditions.thermal_network_input;
   if (input.interface_resistance_node_pairs.empty()) return true;
   if (!assembleInterfaceThermalResistances(mesh, input.interface_thermal_resistances, n, &matrix,
                                            input.interface_resistance_node_pairs,
@@ -203,8 +206,8 @@ bool stampInterfaceThermalResistancesOfRun(fem::Mesh* mesh, int n, CoupledSystem
   return true;
 }
 
-bool writeInterfaceThermalResistanceNodePairsCsv(const char* path,
-                                                 const std::vector<InterfaceThermalResistanceNodePairRow>& rows) {
+bool writeInterfaceThermalResistanceNodePairsCsv(
+    const char* path, const std::vector<config::InterfaceThermalResistanceNodePairRow>& rows) {
   if (path == nullptr) return false;
   std::FILE* f = io::openWritten(path);
   if (f == nullptr) return false;
@@ -214,7 +217,7 @@ bool writeInterfaceThermalResistanceNodePairsCsv(const char* path,
       "node_pair_index,face_node_count,face_area,h_equiv,area_resistance,layer_thermal_conductivity,"
       "layer_thickness,face_conductance,node_pair_conductance\n",
       f);
-  for (const InterfaceThermalResistanceNodePairRow& r : rows)
+  for (const config::InterfaceThermalResistanceNodePairRow& r : rows)
     std::fprintf(f, "%s,%s,%s,%d,%d,%d,%d,%d,%d,%d,%d,%d,%d,%d,%.15e,%.15e,%.15e,%.15e,%.15e,%.15e,%.15e\n",
                  io::csvCell(r.coupling_name).c_str(), io::csvCell(r.mode).c_str(), r.split_side.c_str(), r.face_index,
                  r.side_a_element_id, r.side_b_element_id, r.side_a_property_id, r.side_b_property_id,
@@ -225,7 +228,7 @@ bool writeInterfaceThermalResistanceNodePairsCsv(const char* path,
 }
 
 bool writeInterfaceThermalResistanceSummaryCsv(const char* path,
-                                               const std::vector<InterfaceThermalResistanceSummary>& rows) {
+                                               const std::vector<config::InterfaceThermalResistanceSummary>& rows) {
   if (path == nullptr) return false;
   std::FILE* f = io::openWritten(path);
   if (f == nullptr) return false;
@@ -234,7 +237,7 @@ bool writeInterfaceThermalResistanceSummaryCsv(const char* path,
       "duplicated_node_count,assembled_node_pair_count,interface_area,h_equiv,area_resistance,"
       "layer_thermal_conductivity,layer_thickness,total_conductance,equivalent_resistance\n",
       f);
-  for (const InterfaceThermalResistanceSummary& r : rows) {
+  for (const config::InterfaceThermalResistanceSummary& r : rows) {
     std::fprintf(f, "%s,%s,%s,%s,%s,%s,%d,%d,%d,%.15e,%.15e,%.15e,%.15e,%.15e,%.15e,",
                  io::csvCell(r.coupling_name).c_str(), io::csvCell(r.mode).c_str(), r.split_side.c_str(),
                  io::csvCell(r.assembly).c_str(), r.side_a_property_ids.c_str(), r.side_b_property_ids.c_str(),
@@ -249,4 +252,4 @@ bool writeInterfaceThermalResistanceSummaryCsv(const char* path,
   return io::closeWritten(f, path);
 }
 
-}  // namespace thermal_network
+}  // namespace thermal_analysis

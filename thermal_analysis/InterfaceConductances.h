@@ -14,29 +14,33 @@ class Mesh;
 }
 
 namespace thermal_network {
-
 class CoupledSystemRows;
+}  // namespace thermal_network
+
+namespace thermal_analysis {
 
 // Stamps every node pair into the n x n matrix (none when it is null) and
 // completes the rows and summaries. False with one message at the first
 // pair without two thermal unknowns or with an invalid conductance.
-bool assembleInterfaceThermalResistances(fem::Mesh* mesh, const std::vector<InterfaceThermalResistanceSpec>& specs,
-                                         int n, CoupledSystemRows* matrix,
-                                         std::vector<InterfaceThermalResistanceNodePairRow>& pairs,
-                                         std::vector<InterfaceThermalResistanceSummary>& summaries,
+bool assembleInterfaceThermalResistances(fem::Mesh* mesh,
+                                         const std::vector<config::InterfaceThermalResistanceSpec>& specs, int n,
+                                         thermal_network::CoupledSystemRows* matrix,
+                                         std::vector<config::InterfaceThermalResistanceNodePairRow>& pairs,
+                                         std::vector<config::InterfaceThermalResistanceSummary>& summaries,
                                          std::string& error);
 
 // The stamp of a run: the node pairs the split kept in the run
 // configuration, completed there; writes the three interface reports and
 // adds the matrix's diagnostics row. True at once without node pairs.
-bool stampInterfaceThermalResistancesOfRun(fem::Mesh* mesh, int n, CoupledSystemRows& matrix,
-                                           std::vector<ThermalMatrixDiagnostics>& diagnostics, std::string& error);
+bool stampInterfaceThermalResistancesOfRun(fem::Mesh* mesh, int n, thermal_network::CoupledSystemRows& matrix,
+                                           std::vector<thermal_network::ThermalMatrixDiagnostics>& diagnostics,
+                                           std::string& error);
 
 // "thermal_interface_resistance_node_pairs.csv".
-bool writeInterfaceThermalResistanceNodePairsCsv(const char* path,
-                                                 const std::vector<InterfaceThermalResistanceNodePairRow>& rows);
+bool writeInterfaceThermalResistanceNodePairsCsv(
+    const char* path, const std::vector<config::InterfaceThermalResistanceNodePairRow>& rows);
 // "thermal_interface_resistance_summary.csv".
 bool writeInterfaceThermalResistanceSummaryCsv(const char* path,
-                                               const std::vector<InterfaceThermalResistanceSummary>& rows);
+                                               const std::vector<config::InterfaceThermalResistanceSummary>& rows);
 
-}  // namespace thermal_network
+}  // namespace thermal_analysis

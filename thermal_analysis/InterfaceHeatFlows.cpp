@@ -18,7 +18,7 @@
 #include "thermal_analysis/NodeTemperature.h"
 #include "thermal_analysis/ThermalComponents.h"
 
-namespace thermal_network {
+namespace thermal_analysis {
 
 namespace {
 
@@ -37,7 +37,7 @@ const fem::Node* findNode(const fem::Mesh* mesh, int id) {
 
 }  // namespace
 
-bool computeInterfaceThermalResistanceFlows(const std::vector<InterfaceThermalResistanceNodePairRow>& pairs,
+bool computeInterfaceThermalResistanceFlows(const std::vector<config::InterfaceThermalResistanceNodePairRow>& pairs,
                                             const std::vector<double>& solution, fem::Mesh* mesh,
                                             std::vector<InterfaceThermalResistanceFlowRow>& rows,
                                             std::vector<InterfaceThermalResistanceFlowSummary>& summaries,
@@ -49,7 +49,7 @@ bool computeInterfaceThermalResistanceFlows(const std::vector<InterfaceThermalRe
   if (!buildThermalComponentMaps(mesh, maps, error)) return false;
 
   std::map<std::string, FaceSums> faces;
-  for (const InterfaceThermalResistanceNodePairRow& pair : pairs) {
+  for (const config::InterfaceThermalResistanceNodePairRow& pair : pairs) {
     const double g = pair.node_pair_conductance;
     // A face weight may be zero or negative; an equal share of zero
     // conductance passes nothing.
@@ -166,4 +166,4 @@ bool writeInterfaceThermalResistanceFlowSummaryCsv(const char* path,
   return io::closeWritten(f, path);
 }
 
-}  // namespace thermal_network
+}  // namespace thermal_analysis

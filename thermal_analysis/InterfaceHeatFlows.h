@@ -12,7 +12,7 @@ namespace fem {
 class Mesh;
 }
 
-namespace thermal_network {
+namespace thermal_analysis {
 
 struct InterfaceThermalResistanceFlowRow {
   std::string coupling_name;
@@ -47,7 +47,7 @@ struct InterfaceThermalResistanceFlowSummary {
 
 // Face rows in the byte order of "name|face_index"; pairs without a
 // conductance or without two temperatures are left out.
-bool computeInterfaceThermalResistanceFlows(const std::vector<InterfaceThermalResistanceNodePairRow>& pairs,
+bool computeInterfaceThermalResistanceFlows(const std::vector<config::InterfaceThermalResistanceNodePairRow>& pairs,
                                             const std::vector<double>& solution, fem::Mesh* mesh,
                                             std::vector<InterfaceThermalResistanceFlowRow>& rows,
                                             std::vector<InterfaceThermalResistanceFlowSummary>& summaries,
@@ -60,4 +60,4 @@ bool writeInterfaceThermalResistanceFlowsCsv(const char* path,
 bool writeInterfaceThermalResistanceFlowSummaryCsv(const char* path,
                                                    const std::vector<InterfaceThermalResistanceFlowSummary>& rows);
 
-}  // namespace thermal_network
+}  // namespace thermal_analysis

@@ -24,7 +24,7 @@
 #include "thermal_analysis/ElementAttributes.h"
 #include "thermal_network/ThermalMeshFaces.h"
 
-namespace thermal_network {
+namespace thermal_analysis {
 
 namespace {
 
@@ -38,14 +38,14 @@ bool contains(const std::vector<int>& ids, int id) { return std::find(ids.begin(
 
 // A checked interface resistance with its conductance per unit area.
 struct CheckedSpec {
-  const InterfaceThermalResistanceSpec* spec = nullptr;
+  const config::InterfaceThermalResistanceSpec* spec = nullptr;
   bool splitA = false;
   std::string side;  // "side_a" or "side_b"
   std::string mode;  // lower case
   double hEquiv = 0.0;
 };
 
-bool checkSpec(const InterfaceThermalResistanceSpec& s, CheckedSpec& checked, std::string& error) {
+bool checkSpec(const config::InterfaceThermalResistanceSpec& s, CheckedSpec& checked, std::string& error) {
   const std::string prefix = "interface thermal resistance '" + s.name + "'";
   if (s.assembly != "shared_node_pair_lumped") {
     error = prefix + " uses unsupported assembly '" + s.assembly + "'.";
@@ -124,7 +124,7 @@ struct SplitSides {
 // A face of a split-side element as the split mesh names it: its nodes and
 // its key with the duplicates in place of their originals, the key ascending
 // again. The order of the face records is kept.
-void followSplit(ThermalSurfaceFace& face, const std::map<int, int>& duplicates) {
+void followSplit(config::ThermalSurfaceFace& face, const std::map<int, int>& duplicates) {
   const auto rename = [&duplicates](int& id) {
     const auto duplicate = duplicates.find(id);
     if (duplicate != duplicates.end()) id = duplicate->second;
@@ -170,11 +170,11 @@ std::string joinIntList(const std::vector<int>& ids) {
 }
 
 bool prepareInterfaceThermalResistanceNodeSplits(fem::Mesh* mesh,
-                                                 const std::vector<InterfaceThermalResistanceSpec>& specs,
-                                                 std::map<std::string, ThermalSurfaceGroup>* groups,
-                                                 std::vector<InterfaceThermalResistanceNodePairRow>& pairs,
-                                                 std::vector<InterfaceThermalResistanceNodeSplitRow>& splits,
-                                                 std::vector<InterfaceThermalResistanceSummary>& summaries,
+                                                 const std::vector<config::InterfaceThermalResistanceSpec>& specs,
+                                                 std::map<std::string, config::ThermalSurfaceGroup>* groups,
+                                                 std::vector<config::InterfaceThermalResistanceNodePairRow>& pairs,
+                                                 std::vector<config::InterfaceThermalResistanceNodeSplitRow>& splits,
+                                                 std::vector<config::InterfaceThermalResistanceSummary>& summaries,
                                                  std::string& error) {
   pairs.clear();
   splits.clear();
@@ -200,17 +200,17 @@ bool prepareInterfaceThermalResistanceNodeSplits(fem::Mesh* mesh,
   for (int i = 0; i < oldCount; ++i) largestId = std::max(largestId, oldNodes.nodes[i].id);
 
   std::map<int, int> duplicateOf;  // original id -> duplicate id
-  std::map<int, InterfaceThermalResistanceNodeSplitRow> splitRows;
+  std::map<int, config::InterfaceThermalResistanceNodeSplitRow> splitRows;
   SplitSides sides;
   int faceCounter = 0;
 
-  for (const InterfaceThermalResistanceSpec& s : specs) {
+  for (const config::InterfaceThermalResistanceSpec& s : specs) {
     if (!s.enabled) continue;
     CheckedSpec c;
     if (!checkSpec(s, c, error)) return false;
     const std::vector<int>& splitList = c.splitA ? s.side_a_property_ids : s.side_b_property_ids;
 
-    InterfaceThermalResistanceSummary summary;
+    config::InterfaceThermalResistanceSummary summary;
     summary.coupling_name = s.name;
     summary.mode = c.mode;
     summary.split_side = c.side;
@@ -267,7 +267,7 @@ bool prepareInterfaceThermalResistanceNodeSplits(fem::Mesh* mesh,
           splitRows[id] = {s.name, c.side, id, found->second, node.x, node.y, node.z};
         }
         sides.add(id, &splitList);
-        InterfaceThermalResistanceNodePairRow row;
+        config::InterfaceThermalResistanceNodePairRow row;
         row.coupling_name = s.name;
         row.mode = c.mode;
         row.split_side = c.side;
@@ -417,15 +417,15 @@ bool prepareInterfaceThermalResistanceNodeSplits(fem::Mesh* mesh,
   // do: the surface reports match the two by key.
   if (groups != nullptr && !rewired.empty())
     for (auto& [name, group] : *groups)
-      for (ThermalSurfaceFace& face : group.faces) {
+      for (config::ThermalSurfaceFace& face : group.faces) {
         const auto element = rewired.find(face.ownerElementId);
         if (element != rewired.end()) followSplit(face, element->second);
       }
 
   for (auto& [original, row] : splitRows) splits.push_back(std::move(row));
-  for (InterfaceThermalResistanceSummary& summary : summaries) {
+  for (config::InterfaceThermalResistanceSummary& summary : summaries) {
     std::set<int> distinct;
-    for (const InterfaceThermalResistanceNodePairRow& row : pairs)
+    for (const config::InterfaceThermalResistanceNodePairRow& row : pairs)
       if (row.coupling_name == summary.coupling_name) distinct.insert(row.duplicate_node_id);
     summary.duplicated_node_count = static_cast<int>(distinct.size());
   }
@@ -441,8 +441,8 @@ namespace {
 
 // An enabled interface resistance without a face between its two sides is
 // not in the solved system at all; the user is told which one and why.
-void warnInterfacesWithoutFaces(fem::Mesh* mesh, const std::vector<InterfaceThermalResistanceSpec>& specs,
-                                const std::vector<InterfaceThermalResistanceSummary>& summaries) {
+void warnInterfacesWithoutFaces(fem::Mesh* mesh, const std::vector<config::InterfaceThermalResistanceSpec>& specs,
+                                const std::vector<config::InterfaceThermalResistanceSummary>& summaries) {
   std::set<int> properties;
   for (const fem::VolumeElement& element : mesh->elementSet->volumeElements)
     properties.insert(elementPropertyId(element));
@@ -452,10 +452,10 @@ void warnInterfacesWithoutFaces(fem::Mesh* mesh, const std::vector<InterfaceTher
     return false;
   };
   std::size_t next = 0;  // one summary per enabled interface resistance, in input order
-  for (const InterfaceThermalResistanceSpec& spec : specs) {
+  for (const config::InterfaceThermalResistanceSpec& spec : specs) {
     if (!spec.enabled) continue;
     if (next >= summaries.size()) return;
-    const InterfaceThermalResistanceSummary& summary = summaries[next++];
+    const config::InterfaceThermalResistanceSummary& summary = summaries[next++];
     if (summary.interface_face_count > 0) continue;
     const std::string head = "interface thermal resistance '" + spec.name + "' applies to nothing: ";
     if (!anyElement(spec.side_a_property_ids))
@@ -472,13 +472,13 @@ void warnInterfacesWithoutFaces(fem::Mesh* mesh, const std::vector<InterfaceTher
 }  // namespace
 
 bool splitInterfaceNodesOfRun(fem::Mesh* mesh, std::string& error) {
-  controller::THERMAL_NETWORK_INPUT& input = conditions.thermal_network_input;
+  config::THERMAL_NETWORK_INPUT& input = conditions.thermal_network_input;
   input.interface_resistance_node_pairs.clear();
   input.interface_resistance_node_splits.clear();
   input.interface_resistance_summaries.clear();
-  std::vector<InterfaceThermalResistanceNodePairRow> pairs;
-  std::vector<InterfaceThermalResistanceNodeSplitRow> splits;
-  std::vector<InterfaceThermalResistanceSummary> summaries;
+  std::vector<config::InterfaceThermalResistanceNodePairRow> pairs;
+  std::vector<config::InterfaceThermalResistanceNodeSplitRow> splits;
+  std::vector<config::InterfaceThermalResistanceSummary> summaries;
   if (!prepareInterfaceThermalResistanceNodeSplits(mesh, input.interface_thermal_resistances,
                                                    &input.thermal_surface_groups, pairs, splits, summaries, error))
     return false;
@@ -492,16 +492,16 @@ bool splitInterfaceNodesOfRun(fem::Mesh* mesh, std::string& error) {
   return true;
 }
 
-bool writeInterfaceThermalResistanceNodeSplitsCsv(const char* path,
-                                                  const std::vector<InterfaceThermalResistanceNodeSplitRow>& rows) {
+bool writeInterfaceThermalResistanceNodeSplitsCsv(
+    const char* path, const std::vector<config::InterfaceThermalResistanceNodeSplitRow>& rows) {
   if (path == nullptr) return false;
   std::FILE* f = io::openWritten(path);
   if (f == nullptr) return false;
   std::fputs("coupling_name,split_side,original_node_id,duplicate_node_id,x,y,z\n", f);
-  for (const InterfaceThermalResistanceNodeSplitRow& r : rows)
+  for (const config::InterfaceThermalResistanceNodeSplitRow& r : rows)
     std::fprintf(f, "%s,%s,%d,%d,%.15e,%.15e,%.15e\n", io::csvCell(r.coupling_name).c_str(), r.split_side.c_str(),
                  r.original_node_id, r.duplicate_node_id, r.x, r.y, r.z);
   return io::closeWritten(f, path);
 }
 
-}  // namespace thermal_network
+}  // namespace thermal_analysis

@@ -15,7 +15,7 @@ namespace fem {
 class Mesh;
 }
 
-namespace thermal_network {
+namespace thermal_analysis {
 
 // Splits the nodes of every enabled interface resistance's faces.
 // The three lists are emptied first; on success the mesh holds the
@@ -24,11 +24,11 @@ namespace thermal_network {
 // and so do the faces of those elements in the groups. False with one
 // message at the first bad interface resistance; the mesh is then unchanged.
 bool prepareInterfaceThermalResistanceNodeSplits(fem::Mesh* mesh,
-                                                 const std::vector<InterfaceThermalResistanceSpec>& specs,
-                                                 std::map<std::string, ThermalSurfaceGroup>* groups,
-                                                 std::vector<InterfaceThermalResistanceNodePairRow>& pairs,
-                                                 std::vector<InterfaceThermalResistanceNodeSplitRow>& splits,
-                                                 std::vector<InterfaceThermalResistanceSummary>& summaries,
+                                                 const std::vector<config::InterfaceThermalResistanceSpec>& specs,
+                                                 std::map<std::string, config::ThermalSurfaceGroup>* groups,
+                                                 std::vector<config::InterfaceThermalResistanceNodePairRow>& pairs,
+                                                 std::vector<config::InterfaceThermalResistanceNodeSplitRow>& splits,
+                                                 std::vector<config::InterfaceThermalResistanceSummary>& summaries,
                                                  std::string& error);
 
 // The split of a run: the run configuration's interface resistances and groups,
@@ -42,7 +42,7 @@ bool isSplitSideA(const std::string& text);
 std::string joinIntList(const std::vector<int>& ids);
 
 // "thermal_interface_resistance_node_splits.csv".
-bool writeInterfaceThermalResistanceNodeSplitsCsv(const char* path,
-                                                  const std::vector<InterfaceThermalResistanceNodeSplitRow>& rows);
+bool writeInterfaceThermalResistanceNodeSplitsCsv(
+    const char* path, const std::vector<config::InterfaceThermalResistanceNodeSplitRow>& rows);
 
-}  // namespace thermal_network
+}  // namespace thermal_analysis

@@ -5,7 +5,7 @@
 
 #include "core/mesh/Node.h"
 
-namespace thermal_network {
+namespace thermal_analysis {
 
 inline bool solvedNodeTemperature(const fem::Node& node, const std::vector<double>& solution, bool givenToo,
                                   double& temperature) {
@@ -25,4 +25,4 @@ inline bool solvedNodeTemperature(const fem::Node& node, const std::vector<doubl
   return false;
 }
 
-}  // namespace thermal_network
+}  // namespace thermal_analysis

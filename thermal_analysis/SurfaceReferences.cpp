@@ -10,21 +10,22 @@
 #include "core/io/WrittenFile.h"
 #include "thermal_network/ThermalMeshFaces.h"
 
-namespace thermal_network {
+namespace thermal_analysis {
 
 bool resolveThermalSurfaceGroupFaces(fem::Mesh* mesh, const std::string& reference,
                                      const std::map<std::string, int>& namedSurfaces,
-                                     const std::map<std::string, ThermalSurfaceGroup>& autoGroups,
-                                     std::vector<ThermalSurfaceFace>& faces) {
+                                     const std::map<std::string, config::ThermalSurfaceGroup>& autoGroups,
+                                     std::vector<config::ThermalSurfaceFace>& faces) {
   faces.clear();
-  const SharedFaces found = surfaceReferenceFaces(mesh, reference, namedSurfaces, autoGroups);
+  const thermal_network::SharedFaces found =
+      thermal_network::surfaceReferenceFaces(mesh, reference, namedSurfaces, autoGroups);
   if (found == nullptr) return false;
   faces = *found;
   return true;
 }
 
 bool computeThermalSurfaceFaceDiagnostics(fem::Mesh* mesh, const std::map<std::string, int>& namedSurfaces,
-                                          const std::map<std::string, ThermalSurfaceGroup>& autoGroups,
+                                          const std::map<std::string, config::ThermalSurfaceGroup>& autoGroups,
                                           std::vector<ThermalSurfaceFaceDiagnostic>& rows, std::string& error) {
   rows.clear();
   error.clear();
@@ -33,13 +34,14 @@ bool computeThermalSurfaceFaceDiagnostics(fem::Mesh* mesh, const std::map<std::s
   for (const auto& entry : autoGroups) names.insert(entry.first);
   const std::map<int, std::string>& sections = conditions.bdf_import_input.bulk_sections;
   for (const std::string& name : names) {
-    const SharedFaces faces = surfaceReferenceFaces(mesh, name, namedSurfaces, autoGroups);
+    const thermal_network::SharedFaces faces =
+        thermal_network::surfaceReferenceFaces(mesh, name, namedSurfaces, autoGroups);
     if (faces == nullptr) {
       error = "surface face diagnostics could not resolve surface group '" + name + "'.";
       return false;
     }
     for (std::size_t i = 0; i < faces->size(); ++i) {
-      const ThermalSurfaceFace& f = (*faces)[i];
+      const config::ThermalSurfaceFace& f = (*faces)[i];
       ThermalSurfaceFaceDiagnostic row;
       row.surface_group_name = name;
       row.face_index = static_cast<int>(i);
@@ -64,7 +66,7 @@ bool computeThermalSurfaceFaceDiagnostics(fem::Mesh* mesh, const std::map<std::s
       row.normal_axial = f.normalZ;
       row.abs_normal_radial = std::fabs(row.normal_radial);
       row.abs_normal_axial = std::fabs(f.normalZ);
-      row.face_class = classifyThermalSurfaceFace(f);
+      row.face_class = thermal_network::classifyThermalSurfaceFace(f);
       rows.push_back(std::move(row));
     }
   }
@@ -93,4 +95,4 @@ bool writeThermalSurfaceFacesCsv(const char* path, const std::vector<ThermalSurf
   return true;
 }
 
-}  // namespace thermal_network
+}  // namespace thermal_analysis

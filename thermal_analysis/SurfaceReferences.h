@@ -12,7 +12,7 @@ namespace fem {
 class Mesh;
 }
 
-namespace thermal_network {
+namespace thermal_analysis {
 
 // A copy of the faces surfaceReferenceFaces finds for the text (an
 // automatic group, a named surface or a numeric boundary group id). False
@@ -20,8 +20,8 @@ namespace thermal_network {
 // gives an empty list.
 bool resolveThermalSurfaceGroupFaces(fem::Mesh* mesh, const std::string& reference,
                                      const std::map<std::string, int>& namedSurfaces,
-                                     const std::map<std::string, ThermalSurfaceGroup>& autoGroups,
-                                     std::vector<ThermalSurfaceFace>& faces);
+                                     const std::map<std::string, config::ThermalSurfaceGroup>& autoGroups,
+                                     std::vector<config::ThermalSurfaceFace>& faces);
 
 struct ThermalSurfaceFaceDiagnostic {
   std::string surface_group_name;
@@ -42,10 +42,10 @@ struct ThermalSurfaceFaceDiagnostic {
 // One row per face of every named surface and automatic group, names in
 // byte order.
 bool computeThermalSurfaceFaceDiagnostics(fem::Mesh* mesh, const std::map<std::string, int>& namedSurfaces,
-                                          const std::map<std::string, ThermalSurfaceGroup>& autoGroups,
+                                          const std::map<std::string, config::ThermalSurfaceGroup>& autoGroups,
                                           std::vector<ThermalSurfaceFaceDiagnostic>& rows, std::string& error);
 
 // "thermal_surface_faces.csv".
 bool writeThermalSurfaceFacesCsv(const char* path, const std::vector<ThermalSurfaceFaceDiagnostic>& rows);
 
-}  // namespace thermal_network
+}  // namespace thermal_analysis

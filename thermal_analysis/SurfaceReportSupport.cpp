@@ -4,7 +4,7 @@
 
 #include "core/mesh/Mesh.h"
 
-namespace thermal_network {
+namespace thermal_analysis {
 
 bool usableThermalMesh(fem::Mesh* mesh, std::string& error) {
   error.clear();
@@ -22,19 +22,19 @@ std::string joinTextsForCsv(const std::set<std::string>& texts) {
   return text;
 }
 
-std::set<std::string> femhSurfaceTexts(const NetworkModel& model) {
+std::set<std::string> femhSurfaceTexts(const config::NetworkModel& model) {
   std::set<std::string> texts;
-  for (const NetworkElement& e : model.elements)
-    if (e.type == FEMH) texts.insert(e.surface);
+  for (const config::NetworkElement& e : model.elements)
+    if (e.type == config::FEMH) texts.insert(e.surface);
   return texts;
 }
 
-std::vector<std::string> gapCoupledSurfaceTexts(const std::vector<GapPairingDiagnosticSpec>& pairings,
-                                                const std::vector<GapThermalCouplingSpec>& couplings) {
-  std::map<std::string, const GapPairingDiagnosticSpec*> byName;
-  for (const GapPairingDiagnosticSpec& p : pairings) byName[p.name] = &p;
+std::vector<std::string> gapCoupledSurfaceTexts(const std::vector<config::GapPairingDiagnosticSpec>& pairings,
+                                                const std::vector<config::GapThermalCouplingSpec>& couplings) {
+  std::map<std::string, const config::GapPairingDiagnosticSpec*> byName;
+  for (const config::GapPairingDiagnosticSpec& p : pairings) byName[p.name] = &p;
   std::vector<std::string> texts;
-  for (const GapThermalCouplingSpec& c : couplings) {
+  for (const config::GapThermalCouplingSpec& c : couplings) {
     if (!c.enabled) continue;
     const auto p = byName.find(c.pairing);
     if (p == byName.end()) continue;
@@ -45,14 +45,14 @@ std::vector<std::string> gapCoupledSurfaceTexts(const std::vector<GapPairingDiag
 }
 
 std::set<std::string> allSurfaceGroupNames(const std::map<std::string, int>& namedSurfaces,
-                                           const std::map<std::string, ThermalSurfaceGroup>& autoGroups) {
+                                           const std::map<std::string, config::ThermalSurfaceGroup>& autoGroups) {
   std::set<std::string> names;
   for (const auto& entry : namedSurfaces) names.insert(entry.first);
   for (const auto& entry : autoGroups) names.insert(entry.first);
   return names;
 }
 
-CylindricalFace cylindricalFace(const ThermalSurfaceFace& f) {
+CylindricalFace cylindricalFace(const config::ThermalSurfaceFace& f) {
   CylindricalFace v;
   v.r = std::sqrt(f.centroidX * f.centroidX + f.centroidY * f.centroidY);
   v.theta = std::atan2(f.centroidY, f.centroidX);
@@ -60,4 +60,4 @@ CylindricalFace cylindricalFace(const ThermalSurfaceFace& f) {
   return v;
 }
 
-}  // namespace thermal_network
+}  // namespace thermal_analysis

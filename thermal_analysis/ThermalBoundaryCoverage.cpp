@@ -8,7 +8,7 @@
 #include "core/mesh/Mesh.h"
 #include "thermal_network/ThermalFaceSets.h"
 
-namespace thermal_network {
+namespace thermal_analysis {
 
 namespace {
 
@@ -18,7 +18,7 @@ struct Accumulator {
   std::set<int> nodes;
   int duplicates = 0;
 
-  void add(const ThermalSurfaceFace& f) {
+  void add(const config::ThermalSurfaceFace& f) {
     ++faces;
     area += f.area;
     nodes.insert(f.nodeIds.begin(), f.nodeIds.end());
@@ -30,9 +30,9 @@ struct Accumulator {
 
 }  // namespace
 
-bool computeThermalBoundaryCoverage(fem::Mesh* mesh, const NetworkModel& model,
+bool computeThermalBoundaryCoverage(fem::Mesh* mesh, const config::NetworkModel& model,
                                     const std::map<std::string, int>& namedSurfaces,
-                                    const std::map<std::string, ThermalSurfaceGroup>& autoGroups,
+                                    const std::map<std::string, config::ThermalSurfaceGroup>& autoGroups,
                                     ThermalBoundaryCoverageReport& report, std::string& error) {
   report.rows.clear();
   error.clear();
@@ -40,27 +40,28 @@ bool computeThermalBoundaryCoverage(fem::Mesh* mesh, const NetworkModel& model,
     error = "thermal boundary coverage requires a valid FEM mesh.";
     return false;
   }
-  const SharedFaces held = thermalExternalFacesOf(mesh, error);
+  const thermal_network::SharedFaces held = thermal_network::thermalExternalFacesOf(mesh, error);
   if (!error.empty()) return false;
-  const std::vector<ThermalSurfaceFace>& faces = *held;
-  std::map<FaceKey, const ThermalSurfaceFace*> external;
+  const std::vector<config::ThermalSurfaceFace>& faces = *held;
+  std::map<config::FaceKey, const config::ThermalSurfaceFace*> external;
   Accumulator total;
-  for (const ThermalSurfaceFace& f : faces) {
+  for (const config::ThermalSurfaceFace& f : faces) {
     if (!f.isExternal) continue;
     external[f.key] = &f;
     total.add(f);
   }
   std::map<std::string, Accumulator> ports;
-  std::map<FaceKey, int> portUses;
-  for (const NetworkElement& e : model.elements) {
-    if (e.type != FEMH) continue;
-    const SharedFaces groupFaces = surfaceReferenceFaces(mesh, e.surface, namedSurfaces, autoGroups);
+  std::map<config::FaceKey, int> portUses;
+  for (const config::NetworkElement& e : model.elements) {
+    if (e.type != config::FEMH) continue;
+    const thermal_network::SharedFaces groupFaces =
+        thermal_network::surfaceReferenceFaces(mesh, e.surface, namedSurfaces, autoGroups);
     if (groupFaces == nullptr) {
       error = "FEMH port '" + e.name + "' references unknown surface group '" + e.surface + "'.";
       return false;
     }
     Accumulator& port = ports[e.surface];
-    for (const ThermalSurfaceFace& f : *groupFaces) {
+    for (const config::ThermalSurfaceFace& f : *groupFaces) {
       if (!f.isExternal) continue;
       port.add(f);
       if (portUses[f.key]++ >= 1) {
@@ -89,4 +90,4 @@ bool writeThermalBoundaryCoverageCsv(const char* path, const ThermalBoundaryCove
   return io::closeWritten(file, path);
 }
 
-}  // namespace thermal_network
+}  // namespace thermal_analysis

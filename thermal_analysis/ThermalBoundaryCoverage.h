@@ -13,7 +13,7 @@ namespace fem {
 class Mesh;
 }
 
-namespace thermal_network {
+namespace thermal_analysis {
 
 struct ThermalBoundaryCoverageRow {
   std::string category, name;
@@ -26,11 +26,11 @@ struct ThermalBoundaryCoverageReport {
   std::vector<ThermalBoundaryCoverageRow> rows;
 };
 
-bool computeThermalBoundaryCoverage(fem::Mesh* mesh, const NetworkModel& model,
+bool computeThermalBoundaryCoverage(fem::Mesh* mesh, const config::NetworkModel& model,
                                     const std::map<std::string, int>& namedSurfaces,
-                                    const std::map<std::string, ThermalSurfaceGroup>& autoGroups,
+                                    const std::map<std::string, config::ThermalSurfaceGroup>& autoGroups,
                                     ThermalBoundaryCoverageReport& report, std::string& error);
 
 bool writeThermalBoundaryCoverageCsv(const char* path, const ThermalBoundaryCoverageReport& report);
 
-}  // namespace thermal_network
+}  // namespace thermal_analysis

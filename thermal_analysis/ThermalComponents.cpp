@@ -18,7 +18,7 @@
 #include "thermal_network/ThermalFEMVolumeHeat.h"
 #include "thermal_network/ThermalFaceSets.h"
 
-namespace thermal_network {
+namespace thermal_analysis {
 
 namespace {
 
@@ -60,7 +60,7 @@ ComponentSearch searchComponents(fem::Mesh* mesh) {
       if (a != b) parent[std::max(a, b)] = std::min(a, b);
     }
   }
-  const std::map<int, double> heat = volumeHeatByElement(mesh, conditions.potential_source_set.get());
+  const std::map<int, double> heat = thermal_network::volumeHeatByElement(mesh, conditions.potential_source_set.get());
   std::vector<std::set<int>> sections;
   std::unordered_map<int, int> idOfRoot;
   search.componentOf.assign(static_cast<std::size_t>(m), -1);
@@ -167,9 +167,9 @@ bool buildThermalComponentMaps(fem::Mesh* mesh, ThermalComponentMaps& maps, std:
   return true;
 }
 
-bool computeThermalMeshConnectivity(fem::Mesh* mesh, const NetworkModel& model,
+bool computeThermalMeshConnectivity(fem::Mesh* mesh, const config::NetworkModel& model,
                                     const std::map<std::string, int>& namedSurfaces,
-                                    const std::map<std::string, ThermalSurfaceGroup>& autoGroups,
+                                    const std::map<std::string, config::ThermalSurfaceGroup>& autoGroups,
                                     std::vector<ThermalMeshConnectivityComponent>& components, std::string& error,
                                     const std::vector<ThermalNodeLink>& links) {
   components.clear();
@@ -181,11 +181,12 @@ bool computeThermalMeshConnectivity(fem::Mesh* mesh, const NetworkModel& model,
   if (mesh->elementSet->volumeElements.empty()) return true;
 
   std::set<int> portElements;
-  for (const NetworkElement& element : model.elements) {
-    if (element.type != FEMH) continue;
-    const SharedFaces faces = surfaceReferenceFaces(mesh, element.surface, namedSurfaces, autoGroups);
+  for (const config::NetworkElement& element : model.elements) {
+    if (element.type != config::FEMH) continue;
+    const thermal_network::SharedFaces faces =
+        thermal_network::surfaceReferenceFaces(mesh, element.surface, namedSurfaces, autoGroups);
     if (faces == nullptr) continue;
-    for (const ThermalSurfaceFace& face : *faces)
+    for (const config::ThermalSurfaceFace& face : *faces)
       if (face.ownerElementId >= 0) portElements.insert(face.ownerElementId);
   }
   ComponentSearch search = searchComponents(mesh);
@@ -255,4 +256,4 @@ bool writeThermalMeshConnectivityCsv(const char* path,
   return io::closeWritten(f, path);
 }
 
-}  // namespace thermal_network
+}  // namespace thermal_analysis

@@ -14,7 +14,7 @@ namespace fem {
 class Mesh;
 }
 
-namespace thermal_network {
+namespace thermal_analysis {
 
 struct ThermalMeshConnectivityComponent {
   int component_id = 0;
@@ -56,9 +56,9 @@ struct ThermalNodeLink {
 // The components in id order with their own anchor flags; a heated
 // component that neither has an anchor nor reaches one through the links is
 // warned about in the check log.
-bool computeThermalMeshConnectivity(fem::Mesh* mesh, const NetworkModel& model,
+bool computeThermalMeshConnectivity(fem::Mesh* mesh, const config::NetworkModel& model,
                                     const std::map<std::string, int>& namedSurfaces,
-                                    const std::map<std::string, ThermalSurfaceGroup>& autoGroups,
+                                    const std::map<std::string, config::ThermalSurfaceGroup>& autoGroups,
                                     std::vector<ThermalMeshConnectivityComponent>& components, std::string& error,
                                     const std::vector<ThermalNodeLink>& links = {});
 
@@ -66,4 +66,4 @@ bool computeThermalMeshConnectivity(fem::Mesh* mesh, const NetworkModel& model,
 bool writeThermalMeshConnectivityCsv(const char* path,
                                      const std::vector<ThermalMeshConnectivityComponent>& components);
 
-}  // namespace thermal_network
+}  // namespace thermal_analysis

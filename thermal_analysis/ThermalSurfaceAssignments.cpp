@@ -11,33 +11,33 @@
 #include "thermal_network/ThermalFaceSets.h"
 #include "thermal_network/ThermalMeshFaces.h"
 
-namespace thermal_network {
+namespace thermal_analysis {
 
 namespace {
 
 // Uses of one external face. Fixed-temperature, film and flux conditions
 // are not among this report's inputs: their counts stay 0.
 struct AssignmentAccumulator {
-  ThermalSurfaceFace face;
+  config::ThermalSurfaceFace face;
   std::set<std::string> groups;
   int ports = 0, gaps = 0, dirichlet = 0, robin = 0, flux = 0;
 };
 
-using Accumulators = std::map<FaceKey, AssignmentAccumulator>;
-using GroupKeys = std::map<std::string, std::vector<FaceKey>>;
+using Accumulators = std::map<config::FaceKey, AssignmentAccumulator>;
+using GroupKeys = std::map<std::string, std::vector<config::FaceKey>>;
 
 void mark(const std::string& text, int AssignmentAccumulator::*count, const GroupKeys& groupKeys,
           Accumulators& faces) {
   const auto keys = groupKeys.find(text);
   if (keys == groupKeys.end()) return;
-  for (const FaceKey& key : keys->second) {
+  for (const config::FaceKey& key : keys->second) {
     const auto face = faces.find(key);
     if (face != faces.end()) ++(face->second.*count);
   }
 }
 
 ThermalSurfaceAssignmentRow rowOf(int id, const AssignmentAccumulator& a) {
-  const ThermalSurfaceFace& f = a.face;
+  const config::ThermalSurfaceFace& f = a.face;
   ThermalSurfaceAssignmentRow row;
   row.face_global_id = id;
   row.bulk_section_id = f.ownerBulkSectionId;
@@ -62,7 +62,7 @@ ThermalSurfaceAssignmentRow rowOf(int id, const AssignmentAccumulator& a) {
   row.z = f.centroidZ;
   row.normal_radial = c.normalRadial;
   row.normal_axial = f.normalZ;
-  row.face_class = classifyThermalSurfaceFace(f);
+  row.face_class = thermal_network::classifyThermalSurfaceFace(f);
   return row;
 }
 
@@ -76,34 +76,35 @@ void addAssignmentSummary(std::map<std::string, ThermalSurfaceAssignmentSummaryR
   row.total_area += area;
 }
 
-bool computeThermalSurfaceAssignments(fem::Mesh* mesh, const NetworkModel& model,
-                                      const std::vector<GapPairingDiagnosticSpec>& pairings,
-                                      const std::vector<GapThermalCouplingSpec>& couplings,
+bool computeThermalSurfaceAssignments(fem::Mesh* mesh, const config::NetworkModel& model,
+                                      const std::vector<config::GapPairingDiagnosticSpec>& pairings,
+                                      const std::vector<config::GapThermalCouplingSpec>& couplings,
                                       const std::map<std::string, int>& namedSurfaces,
-                                      const std::map<std::string, ThermalSurfaceGroup>& autoGroups,
+                                      const std::map<std::string, config::ThermalSurfaceGroup>& autoGroups,
                                       std::vector<ThermalSurfaceAssignmentRow>& rows,
                                       std::vector<ThermalSurfaceAssignmentSummaryRow>& summary, std::string& error) {
   rows.clear();
   summary.clear();
-  const SharedFaces held = thermalExternalFacesOf(mesh, error);
+  const thermal_network::SharedFaces held = thermal_network::thermalExternalFacesOf(mesh, error);
   if (!error.empty()) return false;
-  const std::vector<ThermalSurfaceFace>& extracted = *held;
+  const std::vector<config::ThermalSurfaceFace>& extracted = *held;
   Accumulators faces;
-  for (const ThermalSurfaceFace& f : extracted)
+  for (const config::ThermalSurfaceFace& f : extracted)
     if (f.isExternal) faces[f.key] = AssignmentAccumulator{f, {}};
   GroupKeys groupKeys;
   for (const std::string& name : allSurfaceGroupNames(namedSurfaces, autoGroups)) {
-    const SharedFaces groupFaces = surfaceReferenceFaces(mesh, name, namedSurfaces, autoGroups);
+    const thermal_network::SharedFaces groupFaces =
+        thermal_network::surfaceReferenceFaces(mesh, name, namedSurfaces, autoGroups);
     if (groupFaces == nullptr) continue;
-    for (const ThermalSurfaceFace& f : *groupFaces) {
+    for (const config::ThermalSurfaceFace& f : *groupFaces) {
       if (!f.isExternal) continue;
       groupKeys[name].push_back(f.key);
       const auto face = faces.find(f.key);
       if (face != faces.end()) face->second.groups.insert(name);
     }
   }
-  for (const NetworkElement& e : model.elements)
-    if (e.type == FEMH) mark(e.surface, &AssignmentAccumulator::ports, groupKeys, faces);
+  for (const config::NetworkElement& e : model.elements)
+    if (e.type == config::FEMH) mark(e.surface, &AssignmentAccumulator::ports, groupKeys, faces);
   for (const std::string& text : gapCoupledSurfaceTexts(pairings, couplings))
     mark(text, &AssignmentAccumulator::gaps, groupKeys, faces);
 
@@ -171,4 +172,4 @@ bool writeThermalSurfaceAssignmentSummaryCsv(const char* path,
   return io::closeWritten(file, path);
 }
 
-}  // namespace thermal_network
+}  // namespace thermal_analysis

@@ -14,7 +14,7 @@ namespace fem {
 class Mesh;
 }
 
-namespace thermal_network {
+namespace thermal_analysis {
 
 struct ThermalSurfaceAssignmentRow {
   int face_global_id = 0, bulk_section_id = -1;
@@ -36,11 +36,11 @@ struct ThermalSurfaceAssignmentSummaryRow {
 void addAssignmentSummary(std::map<std::string, ThermalSurfaceAssignmentSummaryRow>& categories,
                           const std::string& category, double area);
 
-bool computeThermalSurfaceAssignments(fem::Mesh* mesh, const NetworkModel& model,
-                                      const std::vector<GapPairingDiagnosticSpec>& pairings,
-                                      const std::vector<GapThermalCouplingSpec>& couplings,
+bool computeThermalSurfaceAssignments(fem::Mesh* mesh, const config::NetworkModel& model,
+                                      const std::vector<config::GapPairingDiagnosticSpec>& pairings,
+                                      const std::vector<config::GapThermalCouplingSpec>& couplings,
                                       const std::map<std::string, int>& namedSurfaces,
-                                      const std::map<std::string, ThermalSurfaceGroup>& autoGroups,
+                                      const std::map<std::string, config::ThermalSurfaceGroup>& autoGroups,
                                       std::vector<ThermalSurfaceAssignmentRow>& rows,
                                       std::vector<ThermalSurfaceAssignmentSummaryRow>& summary, std::string& error);
 
@@ -48,4 +48,4 @@ bool writeThermalSurfaceAssignmentsCsv(const char* path, const std::vector<Therm
 bool writeThermalSurfaceAssignmentSummaryCsv(const char* path,
                                              const std::vector<ThermalSurfaceAssignmentSummaryRow>& rows);
 
-}  // namespace thermal_network
+}  // namespace thermal_analysis

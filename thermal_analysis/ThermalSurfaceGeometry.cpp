@@ -9,11 +9,11 @@
 #include "thermal_analysis/SurfaceReportSupport.h"
 #include "thermal_network/ThermalFaceSets.h"
 
-namespace thermal_network {
+namespace thermal_analysis {
 
 namespace {
 
-ThermalSurfaceGeometrySummary summarise(const std::string& name, const std::vector<ThermalSurfaceFace>& faces) {
+ThermalSurfaceGeometrySummary summarise(const std::string& name, const std::vector<config::ThermalSurfaceFace>& faces) {
   ThermalSurfaceGeometrySummary row;
   row.surface_group_name = name;
   row.face_count = static_cast<int>(faces.size());
@@ -22,7 +22,7 @@ ThermalSurfaceGeometrySummary summarise(const std::string& name, const std::vect
   row.max_r = 0.0;
   row.max_z = -DBL_MAX;
   double ar = 0.0, az = 0.0, nx = 0.0, ny = 0.0, nz = 0.0;
-  for (const ThermalSurfaceFace& f : faces) {
+  for (const config::ThermalSurfaceFace& f : faces) {
     const double a = f.area, r = std::sqrt(f.centroidX * f.centroidX + f.centroidY * f.centroidY),
                  z = f.centroidZ;
     row.total_area += a;
@@ -55,11 +55,12 @@ ThermalSurfaceGeometrySummary summarise(const std::string& name, const std::vect
 }  // namespace
 
 bool computeThermalSurfaceGeometrySummaries(fem::Mesh* mesh, const std::map<std::string, int>& namedSurfaces,
-                                            const std::map<std::string, ThermalSurfaceGroup>& autoGroups,
+                                            const std::map<std::string, config::ThermalSurfaceGroup>& autoGroups,
                                             std::vector<ThermalSurfaceGeometrySummary>& rows, std::string& error) {
   rows.clear();
   if (!usableThermalMesh(mesh, error)) return false;
-  for (const auto& [name, id] : namedSurfaces) rows.push_back(summarise(name, *boundaryGroupFaces(mesh, id)));
+  for (const auto& [name, id] : namedSurfaces)
+    rows.push_back(summarise(name, *thermal_network::boundaryGroupFaces(mesh, id)));
   for (const auto& [name, group] : autoGroups) rows.push_back(summarise(name, group.faces));
   return true;
 }
@@ -78,4 +79,4 @@ bool writeThermalSurfaceGeometrySummaryCsv(const char* path, const std::vector<T
   return io::closeWritten(file, path);
 }
 
-}  // namespace thermal_network
+}  // namespace thermal_analysis

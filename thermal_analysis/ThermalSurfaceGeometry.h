@@ -12,7 +12,7 @@ namespace fem {
 class Mesh;
 }
 
-namespace thermal_network {
+namespace thermal_analysis {
 
 struct ThermalSurfaceGeometrySummary {
   std::string surface_group_name;
@@ -24,9 +24,9 @@ struct ThermalSurfaceGeometrySummary {
 };
 
 bool computeThermalSurfaceGeometrySummaries(fem::Mesh* mesh, const std::map<std::string, int>& namedSurfaces,
-                                            const std::map<std::string, ThermalSurfaceGroup>& autoGroups,
+                                            const std::map<std::string, config::ThermalSurfaceGroup>& autoGroups,
                                             std::vector<ThermalSurfaceGeometrySummary>& rows, std::string& error);
 
 bool writeThermalSurfaceGeometrySummaryCsv(const char* path, const std::vector<ThermalSurfaceGeometrySummary>& rows);
 
-}  // namespace thermal_network
+}  // namespace thermal_analysis

@@ -11,12 +11,12 @@
 #include "thermal_network/ThermalFaceSets.h"
 #include "thermal_network/ThermalMeshFaces.h"
 
-namespace thermal_network {
+namespace thermal_analysis {
 
 namespace {
 
 ThermalSurfaceGroupSummary summarise(const std::string& name, const std::string& sourceType,
-                                     const std::vector<ThermalSurfaceFace>& faces, bool usedByPort) {
+                                     const std::vector<config::ThermalSurfaceFace>& faces, bool usedByPort) {
   ThermalSurfaceGroupSummary row;
   row.surface_group_name = name;
   row.source_type = sourceType;
@@ -25,9 +25,9 @@ ThermalSurfaceGroupSummary summarise(const std::string& name, const std::string&
   row.min_face_area = faces.empty() ? 0.0 : DBL_MAX;
   bool external = !faces.empty(), interface = false;
   double sx = 0.0, sy = 0.0, sz = 0.0;
-  std::set<FaceKey> keys;
+  std::set<config::FaceKey> keys;
   std::set<int> nodes, owners, neighbours;
-  for (const ThermalSurfaceFace& f : faces) {
+  for (const config::ThermalSurfaceFace& f : faces) {
     const double a = f.area;
     row.total_area += a;
     sx += a * f.normalX;
@@ -60,15 +60,16 @@ ThermalSurfaceGroupSummary summarise(const std::string& name, const std::string&
 
 }  // namespace
 
-bool computeThermalSurfaceGroupSummaries(fem::Mesh* mesh, const NetworkModel& model,
+bool computeThermalSurfaceGroupSummaries(fem::Mesh* mesh, const config::NetworkModel& model,
                                          const std::map<std::string, int>& namedSurfaces,
-                                         const std::map<std::string, ThermalSurfaceGroup>& autoGroups,
+                                         const std::map<std::string, config::ThermalSurfaceGroup>& autoGroups,
                                          std::vector<ThermalSurfaceGroupSummary>& rows, std::string& error) {
   rows.clear();
   const std::set<std::string> ports = femhSurfaceTexts(model);
   if (!usableThermalMesh(mesh, error)) return false;
   for (const auto& [name, id] : namedSurfaces)
-    rows.push_back(summarise(name, "manual_surface_group", *boundaryGroupFaces(mesh, id), ports.count(name) > 0));
+    rows.push_back(
+        summarise(name, "manual_surface_group", *thermal_network::boundaryGroupFaces(mesh, id), ports.count(name) > 0));
   for (const auto& [name, group] : autoGroups)
     rows.push_back(summarise(name, group.type, group.faces, ports.count(name) > 0));
   return true;
@@ -92,4 +93,4 @@ bool writeThermalSurfaceGroupsCsv(const char* path, const std::vector<ThermalSur
   return io::closeWritten(file, path);
 }
 
-}  // namespace thermal_network
+}  // namespace thermal_analysis

@@ -13,7 +13,7 @@ namespace fem {
 class Mesh;
 }
 
-namespace thermal_network {
+namespace thermal_analysis {
 
 struct ThermalSurfaceGroupSummary {
   std::string surface_group_name, source_type;
@@ -26,11 +26,11 @@ struct ThermalSurfaceGroupSummary {
   int duplicate_face_count = 0, used_by_femh = 0;
 };
 
-bool computeThermalSurfaceGroupSummaries(fem::Mesh* mesh, const NetworkModel& model,
+bool computeThermalSurfaceGroupSummaries(fem::Mesh* mesh, const config::NetworkModel& model,
                                          const std::map<std::string, int>& namedSurfaces,
-                                         const std::map<std::string, ThermalSurfaceGroup>& autoGroups,
+                                         const std::map<std::string, config::ThermalSurfaceGroup>& autoGroups,
                                          std::vector<ThermalSurfaceGroupSummary>& rows, std::string& error);
 
 bool writeThermalSurfaceGroupsCsv(const char* path, const std::vector<ThermalSurfaceGroupSummary>& rows);
 
-}  // namespace thermal_network
+}  // namespace thermal_analysis

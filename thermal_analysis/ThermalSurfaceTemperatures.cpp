@@ -12,7 +12,7 @@
 #include "thermal_analysis/ThermalComponents.h"
 #include "thermal_network/ThermalFaceSets.h"
 
-namespace thermal_network {
+namespace thermal_analysis {
 
 namespace {
 
@@ -24,14 +24,11 @@ bool nodeTemperature(const fem::NodeSet& nodes, int id, const std::vector<double
 
 }  // namespace
 
-bool computeThermalSurfaceTemperatureSummaries(fem::Mesh* mesh, const NetworkModel& model,
-                                               const std::vector<GapPairingDiagnosticSpec>& pairings,
-                                               const std::vector<GapThermalCouplingSpec>& couplings,
-                                               const std::map<std::string, int>& namedSurfaces,
-                                               const std::map<std::string, ThermalSurfaceGroup>& autoGroups,
-                                               const std::vector<double>& solution,
-                                               std::vector<ThermalSurfaceTemperatureSummaryRow>& rows,
-                                               std::string& error) {
+bool computeThermalSurfaceTemperatureSummaries(
+    fem::Mesh* mesh, const config::NetworkModel& model, const std::vector<config::GapPairingDiagnosticSpec>& pairings,
+    const std::vector<config::GapThermalCouplingSpec>& couplings, const std::map<std::string, int>& namedSurfaces,
+    const std::map<std::string, config::ThermalSurfaceGroup>& autoGroups, const std::vector<double>& solution,
+    std::vector<ThermalSurfaceTemperatureSummaryRow>& rows, std::string& error) {
   rows.clear();
   error.clear();
   if (mesh == nullptr || !mesh->nodeSet) {
@@ -43,7 +40,8 @@ bool computeThermalSurfaceTemperatureSummaries(fem::Mesh* mesh, const NetworkMod
   const std::vector<std::string> coupledTexts = gapCoupledSurfaceTexts(pairings, couplings);
   const std::set<std::string> coupled(coupledTexts.begin(), coupledTexts.end());
   for (const std::string& name : allSurfaceGroupNames(namedSurfaces, autoGroups)) {
-    const SharedFaces faces = surfaceReferenceFaces(mesh, name, namedSurfaces, autoGroups);
+    const thermal_network::SharedFaces faces =
+        thermal_network::surfaceReferenceFaces(mesh, name, namedSurfaces, autoGroups);
     if (faces == nullptr) {
       error = "surface temperature summary could not resolve surface group '" + name + "'.";
       return false;
@@ -57,7 +55,7 @@ bool computeThermalSurfaceTemperatureSummaries(fem::Mesh* mesh, const NetworkMod
     row.max_face_average_temperature = row.max_node_temperature = -DBL_MAX;
     double weighted = 0.0;
     std::set<int> sections, properties;
-    for (const ThermalSurfaceFace& f : *faces) {
+    for (const config::ThermalSurfaceFace& f : *faces) {
       double sum = 0.0;
       int count = 0;
       for (int id : f.nodeIds) {
@@ -111,4 +109,4 @@ bool writeThermalSurfaceTemperatureSummaryCsv(const char* path,
   return io::closeWritten(file, path);
 }
 
-}  // namespace thermal_network
+}  // namespace thermal_analysis

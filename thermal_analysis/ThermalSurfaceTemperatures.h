@@ -14,7 +14,7 @@ namespace fem {
 class Mesh;
 }
 
-namespace thermal_network {
+namespace thermal_analysis {
 
 struct ThermalSurfaceTemperatureSummaryRow {
   std::string surface_group_name;
@@ -26,16 +26,13 @@ struct ThermalSurfaceTemperatureSummaryRow {
   int used_by_femh = 0, used_by_gap_coupling = 0, used_by_dirichlet = 0, used_by_robin = 0, used_by_flux = 0;
 };
 
-bool computeThermalSurfaceTemperatureSummaries(fem::Mesh* mesh, const NetworkModel& model,
-                                               const std::vector<GapPairingDiagnosticSpec>& pairings,
-                                               const std::vector<GapThermalCouplingSpec>& couplings,
-                                               const std::map<std::string, int>& namedSurfaces,
-                                               const std::map<std::string, ThermalSurfaceGroup>& autoGroups,
-                                               const std::vector<double>& solution,
-                                               std::vector<ThermalSurfaceTemperatureSummaryRow>& rows,
-                                               std::string& error);
+bool computeThermalSurfaceTemperatureSummaries(
+    fem::Mesh* mesh, const config::NetworkModel& model, const std::vector<config::GapPairingDiagnosticSpec>& pairings,
+    const std::vector<config::GapThermalCouplingSpec>& couplings, const std::map<std::string, int>& namedSurfaces,
+    const std::map<std::string, config::ThermalSurfaceGroup>& autoGroups, const std::vector<double>& solution,
+    std::vector<ThermalSurfaceTemperatureSummaryRow>& rows, std::string& error);
 
 bool writeThermalSurfaceTemperatureSummaryCsv(const char* path,
                                               const std::vector<ThermalSurfaceTemperatureSummaryRow>& rows);
 
-}  // namespace thermal_network
+}  // namespace thermal_analysis

@@ -21,7 +21,7 @@
 #include "thermal_network/FEMHSurfaceDataBuilder.h"
 #include "thermal_network/ThermalFEMHMonolithicAssembler.h"
 
-namespace thermal_network {
+namespace thermal_analysis {
 
 namespace {
 
@@ -33,8 +33,8 @@ constexpr int kMaxDiagnosticsUnknowns = 5000;
   utility::refuse(utility::Error::MATRIX_ERROR, std::string(step) + " failed: " + error);
 }
 
-CoupledSystemRows rowsOf(const matrix::MatrixProfile& profile, const double* values, int n) {
-  return CoupledSystemRows::fromLowerProfile(n, profile.rowStarts(), profile.columns(), values);
+thermal_network::CoupledSystemRows rowsOf(const matrix::MatrixProfile& profile, const double* values, int n) {
+  return thermal_network::CoupledSystemRows::fromLowerProfile(n, profile.rowStarts(), profile.columns(), values);
 }
 
 // Every off-diagonal pair becomes its average, not above 0 (NaN: 0), and
@@ -72,8 +72,8 @@ void ThermalSystemStepsOfRun::splitInterfaceNodes(fem::Mesh* mesh) const {
 void ThermalSystemStepsOfRun::writeConductionDiagnostics(const matrix::MatrixProfile& profile,
                                                          const std::vector<double>& matrix, int n) const {
   if (n > kMaxDiagnosticsUnknowns) return;
-  writeThermalMatrixDiagnosticsCsv(kDiagnosticsFile, {rowsOf(profile, matrix.data(), n).diagnostics("fem_dense_assembled")},
-                                   false);
+  thermal_network::writeThermalMatrixDiagnosticsCsv(
+      kDiagnosticsFile, {rowsOf(profile, matrix.data(), n).diagnostics("fem_dense_assembled")}, false);
 }
 
 // The coupled system is what the solver reads.
@@ -82,8 +82,8 @@ void ThermalSystemStepsOfRun::buildNetworkSystem(matrix::SystemMatrices& system,
                                                  const std::vector<double>& rhs) const {
   const int n = system.no_unknowns;
   auto& input = conditions.thermal_network_input;
-  std::vector<ThermalMatrixDiagnostics> rows;
-  CoupledSystemRows block = rowsOf(profile, matrix.data(), n);
+  std::vector<thermal_network::ThermalMatrixDiagnostics> rows;
+  thermal_network::CoupledSystemRows block = rowsOf(profile, matrix.data(), n);
   rows.push_back(block.diagnostics("fem_dense_before_conservative_correction"));
   // The row-sum correction is reported, never solved: on elements that are
   // not cubes it is a different conduction operator (zeroing positive
@@ -96,17 +96,17 @@ void ThermalSystemStepsOfRun::buildNetworkSystem(matrix::SystemMatrices& system,
   if (!stampInterfaceThermalResistancesOfRun(conditions.mesh, n, block, rows, error))
     failNetworkStep("Thermal interface resistance assembly", error);
   stampGapThermalCouplings(conditions.mesh, block, rows);
-  writeThermalMatrixDiagnosticsCsv(kDiagnosticsFile, rows, false);
+  thermal_network::writeThermalMatrixDiagnosticsCsv(kDiagnosticsFile, rows, false);
 
-  std::vector<FEMHSurfaceData> ports;
-  if (!buildFEMHSurfaceDataFromMesh(conditions.mesh, input.network_model, input.surface_groups,
-                                    input.thermal_surface_groups, n, ports, error))
+  std::vector<thermal_network::FEMHSurfaceData> ports;
+  if (!thermal_network::buildFEMHSurfaceDataFromMesh(conditions.mesh, input.network_model, input.surface_groups,
+                                                     input.thermal_surface_groups, n, ports, error))
     failNetworkStep("Thermal network FEMH validation", error);
   std::unique_ptr<SparseSymmetricMatrix> coupled;
   std::unique_ptr<Vector> coupledRhs;
-  ThermalNetworkDofMap dofMap;
-  if (!ThermalFEMHMonolithicAssembler().assemble(std::move(block), rhs, n, input.network_model, ports, coupled,
-                                                 coupledRhs, dofMap, error))
+  config::ThermalNetworkDofMap dofMap;
+  if (!thermal_network::ThermalFEMHMonolithicAssembler().assemble(std::move(block), rhs, n, input.network_model, ports,
+                                                                  coupled, coupledRhs, dofMap, error))
     failNetworkStep("Thermal network coupled assembly", error);
   matrix::refuseUnanchoredCoupledParts(conditions.mesh, *coupled, n, input.network_model, dofMap);
   system.writeSparseSymmetricMatrixBinaryFile(coupled.get(), "system_matrices");
@@ -117,4 +117,4 @@ void ThermalSystemStepsOfRun::buildNetworkSystem(matrix::SystemMatrices& system,
       dofMap.numUnknowns(), coupledRhs->size, static_cast<int>(ports.size()));
 }
 
-}  // namespace thermal_network
+}  // namespace thermal_analysis

@@ -4,7 +4,7 @@
 // network's coupled system with the interface and gap stamps before it.
 #include "assembly/ThermalSystemSteps.h"
 
-namespace thermal_network {
+namespace thermal_analysis {
 
 class ThermalSystemStepsOfRun : public matrix::ThermalSystemSteps {
  public:
@@ -19,4 +19,4 @@ class ThermalSystemStepsOfRun : public matrix::ThermalSystemSteps {
                           const std::vector<double>& matrix, const std::vector<double>& rhs) const override;
 };
 
-}  // namespace thermal_network
+}  // namespace thermal_analysis

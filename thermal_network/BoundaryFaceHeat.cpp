@@ -12,7 +12,7 @@
 #include "thermal_network/ElementMatrixProduct.h"
 #include "thermal_network/ElementScalarGradient.h"
 
-namespace post {
+namespace thermal_network {
 namespace boundary_result_detail {
 
 namespace {
@@ -179,4 +179,4 @@ BoundaryFaceHeat computeBoundaryFaceHeat(fem::Mesh* mesh, const std::vector<fem:
 }
 
 }  // namespace boundary_result_detail
-}  // namespace post
+}  // namespace thermal_network

@@ -22,7 +22,7 @@ class Mesh;
 class PotentialSourceSet;
 }  // namespace fem
 
-namespace post {
+namespace thermal_network {
 
 // What the film-coefficient ports of an evaluated network do at the boundary.
 struct PortBoundaryHeat {
@@ -69,4 +69,4 @@ BoundaryFaceHeat computeBoundaryFaceHeat(fem::Mesh* mesh, const std::vector<fem:
                                          const PortBoundaryHeat& ports = {});
 
 }  // namespace boundary_result_detail
-}  // namespace post
+}  // namespace thermal_network

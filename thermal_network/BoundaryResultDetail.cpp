@@ -8,7 +8,7 @@
 #include "core/mesh/SurfaceIntegrationPoint.h"
 #include "thermal_network/ElementScalarGradient.h"
 
-namespace post {
+namespace thermal_network {
 namespace boundary_result_detail {
 
 ElementMap mapVolumeElementsById(fem::Mesh* mesh) {
@@ -85,4 +85,4 @@ bool integrateBoundaryFaceTemperature(const fem::BoundaryFace& face, const Eleme
 }
 
 }  // namespace boundary_result_detail
-}  // namespace post
+}  // namespace thermal_network

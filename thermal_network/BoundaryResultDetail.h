@@ -14,7 +14,7 @@ class Node;
 class VolumeElement;
 }  // namespace fem
 
-namespace post {
+namespace thermal_network {
 namespace boundary_result_detail {
 
 using ElementMap = std::unordered_map<int, const fem::VolumeElement*>;
@@ -49,4 +49,4 @@ bool integrateBoundaryFaceTemperature(const fem::BoundaryFace& face, const Eleme
                                       std::set<int>* nodeIds, std::set<int>* fixedNodeIds);
 
 }  // namespace boundary_result_detail
-}  // namespace post
+}  // namespace thermal_network

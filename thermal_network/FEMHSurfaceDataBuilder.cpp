@@ -24,7 +24,7 @@ namespace thermal_network {
 namespace {
 
 struct ResolvedFace {
-  FaceKey key;
+  config::FaceKey key;
   int elementId = 0;
   int localFace = -1;
   double normal[3] = {0.0, 0.0, 0.0};
@@ -181,7 +181,7 @@ void fillConsistentCoupling(const PortSums& sums, FEMHSurfaceData& port) {
   }
 }
 
-FEMHSurfaceData makeRecord(const NetworkElement& element, const PortSums& sums) {
+FEMHSurfaceData makeRecord(const config::NetworkElement& element, const PortSums& sums) {
   FEMHSurfaceData port;
   port.portName = element.name;
   port.surfaceGroupName = element.surface;
@@ -215,10 +215,10 @@ FEMHSurfaceData makeRecord(const NetworkElement& element, const PortSums& sums) 
 
 }  // namespace
 
-bool buildFEMHSurfaceDataFromMesh(fem::Mesh* mesh, const NetworkModel& model,
+bool buildFEMHSurfaceDataFromMesh(fem::Mesh* mesh, const config::NetworkModel& model,
                                   const std::map<std::string, int>& namedGroups,
-                                  const std::map<std::string, ThermalSurfaceGroup>& autoGroups, int femUnknownCount,
-                                  std::vector<FEMHSurfaceData>& ports, std::string& error) {
+                                  const std::map<std::string, config::ThermalSurfaceGroup>& autoGroups,
+                                  int femUnknownCount, std::vector<FEMHSurfaceData>& ports, std::string& error) {
   ports.clear();
   error.clear();
   if (mesh == nullptr || !mesh->elementSet) {
@@ -232,9 +232,9 @@ bool buildFEMHSurfaceDataFromMesh(fem::Mesh* mesh, const NetworkModel& model,
   const ElementMap elements = volumeElementsById(mesh);
 
   std::map<std::string, std::string> portOfGroup;
-  std::map<FaceKey, std::string> portOfFace;
-  for (const NetworkElement& element : model.elements) {
-    if (element.type != FEMH) continue;
+  std::map<config::FaceKey, std::string> portOfFace;
+  for (const config::NetworkElement& element : model.elements) {
+    if (element.type != config::FEMH) continue;
     const std::string& name = element.name;
     const std::string& group = element.surface;
     const auto claimed = portOfGroup.find(group);
@@ -261,7 +261,7 @@ bool buildFEMHSurfaceDataFromMesh(fem::Mesh* mesh, const NetworkModel& model,
     }
     std::vector<ResolvedFace> faces;
     std::vector<double> areas;
-    for (const ThermalSurfaceFace& f : *groupFaces) {
+    for (const config::ThermalSurfaceFace& f : *groupFaces) {
       faces.push_back({f.key, f.ownerElementId, f.ownerLocalFace, {f.normalX, f.normalY, f.normalZ}});
       areas.push_back(f.area);
     }

@@ -17,9 +17,9 @@ namespace thermal_network {
 
 // False with one message at the first offending port, face or node; the
 // ports completed before it stay in the list.
-bool buildFEMHSurfaceDataFromMesh(fem::Mesh* mesh, const NetworkModel& model,
+bool buildFEMHSurfaceDataFromMesh(fem::Mesh* mesh, const config::NetworkModel& model,
                                   const std::map<std::string, int>& namedGroups,
-                                  const std::map<std::string, ThermalSurfaceGroup>& autoGroups, int femUnknownCount,
-                                  std::vector<FEMHSurfaceData>& ports, std::string& error);
+                                  const std::map<std::string, config::ThermalSurfaceGroup>& autoGroups,
+                                  int femUnknownCount, std::vector<FEMHSurfaceData>& ports, std::string& error);
 
 }  // namespace thermal_network

@@ -46,9 +46,10 @@ std::string upper(std::string text) {
   return text;
 }
 
-bool twoTerminalType(const std::string& keyword, NetworkElementType& type) {
-  static const std::map<std::string, NetworkElementType> kinds = {
-      {"RTH", RTH}, {"GTH", GTH}, {"R", R}, {"L", L}, {"C", C}, {"CPS", CPS}, {"VPS", VPS}};
+bool twoTerminalType(const std::string& keyword, config::NetworkElementType& type) {
+  static const std::map<std::string, config::NetworkElementType> kinds = {
+      {"RTH", config::RTH}, {"GTH", config::GTH}, {"R", config::R},    {"L", config::L},
+      {"C", config::C},     {"CPS", config::CPS}, {"VPS", config::VPS}};
   auto found = kinds.find(keyword);
   if (found == kinds.end()) return false;
   type = found->second;
@@ -64,19 +65,19 @@ std::string notFinite(const std::string& name, const std::string& token) {
 // The state of one pass over a text.
 class LineParser {
  public:
-  explicit LineParser(NetworkModel& m) : model(m) {}
+  explicit LineParser(config::NetworkModel& m) : model(m) {}
 
   // An empty reason means the line was accepted (or held nothing).
   std::string parse(const std::vector<std::string>& tokens, int lineNumber) {
     const std::string keyword = upper(tokens[0]);
-    NetworkElement element;
-    NetworkElementType type;
+    config::NetworkElement element;
+    config::NetworkElementType type;
     if (twoTerminalType(keyword, type)) {
       if (tokens.size() != 5) return ": two-terminal element expects 'TYPE name node1 node2 value'.";
       if (!parseDoubleToken(tokens[4], element.value)) return ": invalid element value.";
       if (!std::isfinite(element.value)) return notFinite(tokens[1], tokens[4]);
-      if (type == RTH && element.value <= 0.0) return ": RTH value must be positive.";
-      if (type == GTH && element.value < 0.0) return ": GTH value must be non-negative.";
+      if (type == config::RTH && element.value <= 0.0) return ": RTH value must be positive.";
+      if (type == config::GTH && element.value < 0.0) return ": GTH value must be non-negative.";
       element.type = type;
       element.name = tokens[1];
       element.node1 = model.nodes.getOrCreateNodeId(tokens[2]);
@@ -85,7 +86,7 @@ class LineParser {
       if (tokens.size() != 4) return ": HEAT expects 'HEAT name node heat'.";
       if (!parseDoubleToken(tokens[3], element.value)) return ": invalid HEAT value.";
       if (!std::isfinite(element.value)) return notFinite(tokens[1], tokens[3]);
-      element.type = HEAT;
+      element.type = config::HEAT;
       element.name = tokens[1];
       element.node1 = model.nodes.getOrCreateNodeId(tokens[2]);
     } else if (keyword == "TEMP") {
@@ -94,7 +95,7 @@ class LineParser {
       const bool named = tokens.size() == 4;
       const std::string& node = named ? tokens[2] : tokens[1];
       if (!parseDoubleToken(tokens.back(), element.value)) return ": invalid TEMP value.";
-      element.type = TEMP;
+      element.type = config::TEMP;
       element.name = named ? tokens[1] : "TEMP_" + node + "_" + std::to_string(lineNumber);
       if (!std::isfinite(element.value)) return notFinite(element.name, tokens.back());
       element.node1 = model.nodes.getOrCreateNodeId(node);
@@ -107,7 +108,7 @@ class LineParser {
       const bool number = parseDoubleToken(tokens[4], element.value);
       if (number && !std::isfinite(element.value)) return notFinite(tokens[1], tokens[4]);
       if (!number || !(element.value > 0.0)) return ": FEMH h must be positive.";
-      element.type = FEMH;
+      element.type = config::FEMH;
       element.name = tokens[1];
       element.surface = tokens[2];
       element.node1 = model.nodes.getOrCreateNodeId(tokens[3]);
@@ -123,15 +124,14 @@ class LineParser {
   }
 
  private:
-  NetworkModel& model;
+  config::NetworkModel& model;
   std::set<std::string> names;
   std::map<int, double> fixedTemperatures;
 };
 
 }  // namespace
 
-bool NetworkSpiceParser::parseText(const std::string& text, NetworkModel& model,
-                                   std::string& error) const {
+bool NetworkSpiceParser::parseText(const std::string& text, config::NetworkModel& model, std::string& error) const {
   model.clear();
   LineParser parser(model);
   std::istringstream in(text);
@@ -150,8 +150,7 @@ bool NetworkSpiceParser::parseText(const std::string& text, NetworkModel& model,
   return true;
 }
 
-bool NetworkSpiceParser::parseFile(const std::string& path, NetworkModel& model,
-                                   std::string& error) const {
+bool NetworkSpiceParser::parseFile(const std::string& path, config::NetworkModel& model, std::string& error) const {
   std::ifstream in(path, std::ios::binary);
   if (!in.is_open()) {
     error = "failed to open thermal network file.";

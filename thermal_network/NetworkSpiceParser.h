@@ -12,9 +12,9 @@ class NetworkSpiceParser {
  public:
   // Clears the model and reads the text line by line; false at the first
   // rejected line with "line N: ..." in error (earlier lines stay in the model).
-  bool parseText(const std::string& text, NetworkModel& model, std::string& error) const;
+  bool parseText(const std::string& text, config::NetworkModel& model, std::string& error) const;
   // The same from a file; a file that cannot be read leaves the model alone.
-  bool parseFile(const std::string& path, NetworkModel& model, std::string& error) const;
+  bool parseFile(const std::string& path, config::NetworkModel& model, std::string& error) const;
 };
 
 }  // namespace thermal_network

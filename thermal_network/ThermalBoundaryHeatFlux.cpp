@@ -10,7 +10,7 @@
 #include "thermal_network/BoundaryFaceHeat.h"
 #include "thermal_network/BoundaryResultDetail.h"
 
-namespace post {
+namespace thermal_network {
 
 bool writeThermalBoundaryHeatFluxCsv(const char* facePath, const char* groupPath, fem::Mesh* mesh,
                                      const std::vector<double>& solution,
@@ -70,4 +70,4 @@ bool writeThermalBoundaryHeatFluxCsv(const char* facePath, const char* groupPath
   return true;
 }
 
-}  // namespace post
+}  // namespace thermal_network

@@ -14,7 +14,7 @@ class Mesh;
 class PotentialSourceSet;
 }  // namespace fem
 
-namespace post {
+namespace thermal_network {
 
 // ports: what the film-coefficient ports of an evaluated network take (see
 // portBoundaryHeat): their faces pass their heat as film faces do, and a
@@ -27,4 +27,4 @@ bool writeThermalBoundaryHeatFluxCsv(const char* facePath, const char* groupPath
                                      const fem::PotentialSourceSet* sources,
                                      const PortBoundaryHeat& ports = {});
 
-}  // namespace post
+}  // namespace thermal_network

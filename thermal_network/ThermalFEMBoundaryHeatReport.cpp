@@ -11,7 +11,7 @@
 #include "thermal_network/HeatPassingThrough.h"
 #include "core/io/CsvCell.h"
 
-namespace post {
+namespace thermal_network {
 
 namespace {
 
@@ -212,4 +212,4 @@ bool writeThermalFEMBoundaryHeatCsv(const char* path, const ThermalFEMBoundaryHe
   return io::closeWritten(f, path);
 }
 
-}  // namespace post
+}  // namespace thermal_network

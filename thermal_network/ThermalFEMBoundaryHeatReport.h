@@ -16,7 +16,7 @@ class Mesh;
 class PotentialSourceSet;
 }  // namespace fem
 
-namespace post {
+namespace thermal_network {
 
 struct ThermalFEMBoundaryHeatRow {
   std::string
@@ -87,4 +87,4 @@ void appendThermalFEMHBoundaryRows(ThermalFEMBoundaryHeatReport& report,
 // cannot be written.
 bool writeThermalFEMBoundaryHeatCsv(const char* path, const ThermalFEMBoundaryHeatReport& report);
 
-}  // namespace post
+}  // namespace thermal_network

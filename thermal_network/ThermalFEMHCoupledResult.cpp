@@ -17,7 +17,8 @@ const char* networkElementTypeName(int type) {
 
 namespace coupled_result_detail {
 
-std::vector<double> fillCircuitTemperatures(const NetworkModel& model, const ThermalNetworkDofMap& dofMap,
+std::vector<double> fillCircuitTemperatures(const config::NetworkModel& model,
+                                            const config::ThermalNetworkDofMap& dofMap,
                                             const std::vector<double>& solution) {
   const int count = model.nodes.numNodes();
   std::vector<double> temperatures(count, 0.0);
@@ -32,23 +33,23 @@ std::vector<double> fillCircuitTemperatures(const NetworkModel& model, const The
   return temperatures;
 }
 
-void fillNetworkFlowsAndBalance(const NetworkModel& model, const ThermalNetworkDofMap& dofMap,
-                                const std::vector<double>& temperatures,
-                                std::vector<ThermalNetworkElementFlow>& flows, ThermalNetworkBalance& balance) {
+void fillNetworkFlowsAndBalance(const config::NetworkModel& model, const config::ThermalNetworkDofMap& dofMap,
+                                const std::vector<double>& temperatures, std::vector<ThermalNetworkElementFlow>& flows,
+                                ThermalNetworkBalance& balance) {
   const int count = model.nodes.numNodes();
   auto temperatureOf = [&](int node) {
     return node >= 0 && static_cast<std::size_t>(node) < temperatures.size() ? temperatures[node] : 0.0;
   };
   auto nameOf = [&](int node) { return node >= 0 && node < count ? model.nodes.getNodeName(node) : std::string(); };
-  for (const NetworkElement& element : model.elements) {
-    if (element.type == HEAT) {
+  for (const config::NetworkElement& element : model.elements) {
+    if (element.type == config::HEAT) {
       balance.totalHeatInput += element.value;
       balance.heatPassingThrough += std::fabs(element.value);
       continue;
     }
     double g = 0.0;
     std::string ignored;
-    if ((element.type != RTH && element.type != GTH) || !conductanceOf(element, g, ignored)) continue;
+    if ((element.type != config::RTH && element.type != config::GTH) || !conductanceOf(element, g, ignored)) continue;
     ThermalNetworkElementFlow flow;
     flow.elementName = element.name;
     flow.type = element.type;
@@ -70,7 +71,7 @@ void fillNetworkFlowsAndBalance(const NetworkModel& model, const ThermalNetworkD
   }
 }
 
-void fillFEMHPortResults(const NetworkModel& model, const ThermalNetworkDofMap& dofMap,
+void fillFEMHPortResults(const config::NetworkModel& model, const config::ThermalNetworkDofMap& dofMap,
                          const std::vector<FEMHSurfaceData>& ports, const std::vector<double>& femTemperatures,
                          const std::vector<double>& circuitTemperatures, std::vector<FEMHPortResult>& results,
                          ThermalNetworkBalance& balance) {
@@ -145,7 +146,7 @@ void closeBalance(ThermalNetworkBalance& balance) {
   balance.relativeResidual = passing.relative(balance.residualInputMinusOutput);
 }
 
-void fillCoupledResult(const NetworkModel& model, const ThermalNetworkDofMap& dofMap,
+void fillCoupledResult(const config::NetworkModel& model, const config::ThermalNetworkDofMap& dofMap,
                        const std::vector<FEMHSurfaceData>& ports, int nFem, const std::vector<double>& solution,
                        ThermalFEMHCoupledResult& result) {
   result = ThermalFEMHCoupledResult();
@@ -159,12 +160,12 @@ void fillCoupledResult(const NetworkModel& model, const ThermalNetworkDofMap& do
 
 }  // namespace coupled_result_detail
 
-bool evaluateThermalFEMHResult(const NetworkModel& model, const std::vector<FEMHSurfaceData>& ports, int nFem,
+bool evaluateThermalFEMHResult(const config::NetworkModel& model, const std::vector<FEMHSurfaceData>& ports, int nFem,
                                const std::vector<double>& solution, ThermalFEMHCoupledResult& result,
                                std::string& error) {
   using namespace coupled_result_detail;
   result = ThermalFEMHCoupledResult();
-  ThermalNetworkDofMap dofMap;
+  config::ThermalNetworkDofMap dofMap;
   if (!dofMap.build(model, nFem, error)) return false;
   if (nFem < 0 || solution.size() < static_cast<std::size_t>(nFem) + static_cast<std::size_t>(dofMap.numUnknowns())) {
     error = "solution vector is shorter than the coupled FEMH system dimension.";

@@ -13,7 +13,7 @@ namespace thermal_network {
 
 struct ThermalNetworkElementFlow {
   std::string elementName;
-  NetworkElementType type = RTH;
+  config::NetworkElementType type = config::RTH;
   std::string node1Name;
   std::string node2Name;
   double node1Temperature = 0.0;
@@ -67,29 +67,30 @@ const char* networkElementTypeName(int type);
 
 // Splits a solution of the coupled system (finite-element unknowns first,
 // then the free network nodes) into the result; false with one message.
-bool evaluateThermalFEMHResult(const NetworkModel& model, const std::vector<FEMHSurfaceData>& ports, int nFem,
+bool evaluateThermalFEMHResult(const config::NetworkModel& model, const std::vector<FEMHSurfaceData>& ports, int nFem,
                                const std::vector<double>& solution, ThermalFEMHCoupledResult& result,
                                std::string& error);
 
 namespace coupled_result_detail {
 
 // Fixed temperature or solution value of every network node, by node id.
-std::vector<double> fillCircuitTemperatures(const NetworkModel& model, const ThermalNetworkDofMap& dofMap,
+std::vector<double> fillCircuitTemperatures(const config::NetworkModel& model,
+                                            const config::ThermalNetworkDofMap& dofMap,
                                             const std::vector<double>& solution);
 // Flows of the RTH/GTH elements and the HEAT input; into fixed nodes counted.
-void fillNetworkFlowsAndBalance(const NetworkModel& model, const ThermalNetworkDofMap& dofMap,
-                                const std::vector<double>& temperatures,
-                                std::vector<ThermalNetworkElementFlow>& flows, ThermalNetworkBalance& balance);
+void fillNetworkFlowsAndBalance(const config::NetworkModel& model, const config::ThermalNetworkDofMap& dofMap,
+                                const std::vector<double>& temperatures, std::vector<ThermalNetworkElementFlow>& flows,
+                                ThermalNetworkBalance& balance);
 // Port rows; their heat enters the balance (and leaves it when the circuit
 // node is fixed).
-void fillFEMHPortResults(const NetworkModel& model, const ThermalNetworkDofMap& dofMap,
+void fillFEMHPortResults(const config::NetworkModel& model, const config::ThermalNetworkDofMap& dofMap,
                          const std::vector<FEMHSurfaceData>& ports, const std::vector<double>& femTemperatures,
                          const std::vector<double>& circuitTemperatures, std::vector<FEMHPortResult>& results,
                          ThermalNetworkBalance& balance);
 // Residual and relative residual from input and output.
 void closeBalance(ThermalNetworkBalance& balance);
 // Every field of the result from a solution long enough for the numbering.
-void fillCoupledResult(const NetworkModel& model, const ThermalNetworkDofMap& dofMap,
+void fillCoupledResult(const config::NetworkModel& model, const config::ThermalNetworkDofMap& dofMap,
                        const std::vector<FEMHSurfaceData>& ports, int nFem, const std::vector<double>& solution,
                        ThermalFEMHCoupledResult& result);
 

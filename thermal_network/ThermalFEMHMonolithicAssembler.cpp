@@ -13,8 +13,8 @@
 
 namespace thermal_network {
 
-bool conductanceOf(const NetworkElement& element, double& conductance, std::string& error) {
-  if (element.type == RTH) {
+bool conductanceOf(const config::NetworkElement& element, double& conductance, std::string& error) {
+  if (element.type == config::RTH) {
     if (!(element.value > 0.0)) {
       error = "RTH element '" + element.name + "' has non-positive resistance.";
       return false;
@@ -22,7 +22,7 @@ bool conductanceOf(const NetworkElement& element, double& conductance, std::stri
     conductance = 1.0 / element.value;
     return true;
   }
-  if (element.type == GTH) {
+  if (element.type == config::GTH) {
     if (!(element.value >= 0.0)) {
       error = "GTH element '" + element.name + "' has negative conductance.";
       return false;
@@ -70,20 +70,21 @@ bool inRange(int id, int count) { return id >= 0 && id < count; }
 
 // Every free network node must reach a fixed temperature or a port through
 // conductive elements, or the coupled matrix is singular.
-bool validateNetwork(const NetworkModel& model, const ThermalNetworkDofMap& dofMap, std::string& error) {
+bool validateNetwork(const config::NetworkModel& model, const config::ThermalNetworkDofMap& dofMap,
+                     std::string& error) {
   const int count = model.nodes.numNodes();
   std::vector<std::vector<int>> links(count);
   std::vector<char> anchored(count, 0), connected(count, 0);
   for (const auto& fixed : dofMap.fixedTemperatures())
     if (inRange(fixed.first, count)) anchored[fixed.first] = 1;
-  for (const NetworkElement& element : model.elements) {
-    if (element.type == FEMH) {
+  for (const config::NetworkElement& element : model.elements) {
+    if (element.type == config::FEMH) {
       if (!inRange(element.node1, count)) {
         error = "FEMH element '" + element.name + "' references an invalid circuit node.";
         return false;
       }
       anchored[element.node1] = connected[element.node1] = 1;
-    } else if (element.type == RTH || element.type == GTH) {
+    } else if (element.type == config::RTH || element.type == config::GTH) {
       if (!inRange(element.node1, count) || !inRange(element.node2, count)) {
         error = "thermal network element '" + element.name + "' references an invalid node.";
         return false;
@@ -97,8 +98,8 @@ bool validateNetwork(const NetworkModel& model, const ThermalNetworkDofMap& dofM
       }
     }
   }
-  for (const NetworkElement& element : model.elements) {
-    if (element.type != HEAT) continue;
+  for (const config::NetworkElement& element : model.elements) {
+    if (element.type != config::HEAT) continue;
     if (!inRange(element.node1, count)) {
       error = "HEAT element '" + element.name + "' references an invalid node.";
       return false;
@@ -165,8 +166,9 @@ std::string formatReal(double value) {
   return text;
 }
 
-bool stampPort(const FEMHSurfaceData& port, const NetworkModel& model, const ThermalNetworkDofMap& dofMap,
-               CoupledSystemRows& k, std::vector<double>& b, std::string& error) {
+bool stampPort(const FEMHSurfaceData& port, const config::NetworkModel& model,
+               const config::ThermalNetworkDofMap& dofMap, CoupledSystemRows& k, std::vector<double>& b,
+               std::string& error) {
   const std::string prefix = "FEMH port '" + port.portName + "'";
   if (port.h < 0.0) {
     error = prefix + " has negative h.";
@@ -239,19 +241,19 @@ bool stampPort(const FEMHSurfaceData& port, const NetworkModel& model, const The
 
 }  // namespace
 
-bool stampNetworkElements(const NetworkModel& model, const ThermalNetworkDofMap& dofMap, int equationShift,
-                          CoupledSystemRows& k, std::vector<double>& b, std::string& error) {
+bool stampNetworkElements(const config::NetworkModel& model, const config::ThermalNetworkDofMap& dofMap,
+                          int equationShift, CoupledSystemRows& k, std::vector<double>& b, std::string& error) {
   auto equationOf = [&](int node) {
     const int e = dofMap.equationId(node);
     return e < 0 ? -1 : e - equationShift;
   };
-  for (const NetworkElement& element : model.elements) {
-    if (element.type == HEAT) {
+  for (const config::NetworkElement& element : model.elements) {
+    if (element.type == config::HEAT) {
       const int e = equationOf(element.node1);
       if (e >= 0) b[e] += element.value;
       continue;
     }
-    if (element.type != RTH && element.type != GTH) continue;
+    if (element.type != config::RTH && element.type != config::GTH) continue;
     double g = 0.0;
     if (!conductanceOf(element, g, error)) return false;
     const int e1 = equationOf(element.node1);
@@ -284,12 +286,11 @@ void writeCoupledDenseRowSumDebug(const std::vector<double>& dense, const std::v
   writeCoupledDenseRowSumDebug(CoupledSystemRows::fromDense(dense, n), rhs, nFem);
 }
 
-bool ThermalFEMHMonolithicAssembler::assemble(const std::vector<double>& femMatrix,
-                                              const std::vector<double>& femRhs, int nFem,
-                                              const NetworkModel& model,
+bool ThermalFEMHMonolithicAssembler::assemble(const std::vector<double>& femMatrix, const std::vector<double>& femRhs,
+                                              int nFem, const config::NetworkModel& model,
                                               const std::vector<FEMHSurfaceData>& ports,
                                               std::unique_ptr<SparseSymmetricMatrix>& matrix,
-                                              std::unique_ptr<Vector>& rhs, ThermalNetworkDofMap& dofMap,
+                                              std::unique_ptr<Vector>& rhs, config::ThermalNetworkDofMap& dofMap,
                                               std::string& error) const {
   matrix.reset();
   rhs.reset();
@@ -299,11 +300,11 @@ bool ThermalFEMHMonolithicAssembler::assemble(const std::vector<double>& femMatr
                   dofMap, error);
 }
 
-bool ThermalFEMHMonolithicAssembler::assemble(CoupledSystemRows system, const std::vector<double>& femRhs,
-                                              int nFem, const NetworkModel& model,
+bool ThermalFEMHMonolithicAssembler::assemble(CoupledSystemRows system, const std::vector<double>& femRhs, int nFem,
+                                              const config::NetworkModel& model,
                                               const std::vector<FEMHSurfaceData>& ports,
                                               std::unique_ptr<SparseSymmetricMatrix>& matrix,
-                                              std::unique_ptr<Vector>& rhs, ThermalNetworkDofMap& dofMap,
+                                              std::unique_ptr<Vector>& rhs, config::ThermalNetworkDofMap& dofMap,
                                               std::string& error) const {
   matrix.reset();
   rhs.reset();

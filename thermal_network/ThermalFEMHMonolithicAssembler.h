@@ -20,7 +20,7 @@ namespace thermal_network {
 
 // G of an RTH (1 / R, R > 0) or GTH (G >= 0). A bad value: false with a
 // message; any other kind: false with error untouched.
-bool conductanceOf(const NetworkElement& element, double& conductance, std::string& error);
+bool conductanceOf(const config::NetworkElement& element, double& conductance, std::string& error);
 
 // The lower triangle of a dense row-major n x n matrix; a pair is averaged
 // when both halves are non-zero, zeros and NaN off the diagonal are dropped.
@@ -30,8 +30,8 @@ std::unique_ptr<SparseSymmetricMatrix> makeSparseSymmetricMatrixFromDense(const 
 // HEAT, RTH and GTH elements in model order: conductances between free
 // nodes, couplings to fixed nodes and heat on free nodes into the right-hand
 // side. A node's row is its equation id minus equationShift.
-bool stampNetworkElements(const NetworkModel& model, const ThermalNetworkDofMap& dofMap, int equationShift,
-                          CoupledSystemRows& k, std::vector<double>& b, std::string& error);
+bool stampNetworkElements(const config::NetworkModel& model, const config::ThermalNetworkDofMap& dofMap,
+                          int equationShift, CoupledSystemRows& k, std::vector<double>& b, std::string& error);
 
 // "thermal_coupled_dense_row_sums.csv": the sum of every row and its
 // right-hand side (0 without one).
@@ -43,15 +43,15 @@ class ThermalFEMHMonolithicAssembler {
  public:
   // Dense finite-element block (nFem x nFem, row-major).
   bool assemble(const std::vector<double>& femMatrix, const std::vector<double>& femRhs, int nFem,
-                const NetworkModel& model, const std::vector<FEMHSurfaceData>& ports,
+                const config::NetworkModel& model, const std::vector<FEMHSurfaceData>& ports,
                 std::unique_ptr<SparseSymmetricMatrix>& matrix, std::unique_ptr<Vector>& rhs,
-                ThermalNetworkDofMap& dofMap, std::string& error) const;
+                config::ThermalNetworkDofMap& dofMap, std::string& error) const;
   // Sparse finite-element block (consumed: the network and the ports are
   // stamped into it). This is the form a run's system build hands over.
   bool assemble(CoupledSystemRows femBlock, const std::vector<double>& femRhs, int nFem,
-                const NetworkModel& model, const std::vector<FEMHSurfaceData>& ports,
+                const config::NetworkModel& model, const std::vector<FEMHSurfaceData>& ports,
                 std::unique_ptr<SparseSymmetricMatrix>& matrix, std::unique_ptr<Vector>& rhs,
-                ThermalNetworkDofMap& dofMap, std::string& error) const;
+                config::ThermalNetworkDofMap& dofMap, std::string& error) const;
 };
 
 }  // namespace thermal_network

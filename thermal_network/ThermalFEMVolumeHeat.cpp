@@ -78,7 +78,7 @@ bool computeThermalFEMVolumeHeat(fem::Mesh* mesh, const fem::PotentialSourceSet*
     return false;
   }
   const std::vector<fem::VolumeElement>& elements = mesh->elementSet->volumeElements;
-  const controller::BDF_IMPORT_INPUT& bdf = conditions.bdf_import_input;
+  const config::BDF_IMPORT_INPUT& bdf = conditions.bdf_import_input;
   // The per-element density map reaches the right-hand side whenever it is
   // not empty (bulk-data QVOL and the input's volume heat sources alike), so
   // it is reported whenever it is not empty.

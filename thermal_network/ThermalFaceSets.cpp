@@ -11,7 +11,7 @@ namespace thermal_network {
 
 namespace {
 
-SharedFaces noFaces() { return std::make_shared<const std::vector<ThermalSurfaceFace>>(); }
+SharedFaces noFaces() { return std::make_shared<const std::vector<config::ThermalSurfaceFace>>(); }
 
 // The imported element attributes a face record reads (its property and
 // bulk section ids); they live in the run configuration, not in the mesh.
@@ -34,7 +34,7 @@ struct ThermalFaceCache final : fem::Mesh::DerivedData {
   ElementAttributes attributes;
   SharedFaces meshFaces;
   SharedFaces externalFaces;
-  std::shared_ptr<const std::map<int, std::vector<ThermalSurfaceFace>>> boundaryGroups;  // no attribute read
+  std::shared_ptr<const std::map<int, std::vector<config::ThermalSurfaceFace>>> boundaryGroups;  // no attribute read
 };
 
 ThermalFaceCache& cacheOf(fem::Mesh& mesh) {
@@ -56,8 +56,8 @@ ThermalFaceCache& attributedCacheOf(fem::Mesh& mesh) {
 
 // A boundary face as a surface face: external, its group's material as
 // region and property.
-ThermalSurfaceFace surfaceFaceOf(const fem::BoundaryFace& b, const ElementMap& elements) {
-  ThermalSurfaceFace face;
+config::ThermalSurfaceFace surfaceFaceOf(const fem::BoundaryFace& b, const ElementMap& elements) {
+  config::ThermalSurfaceFace face;
   face.key = boundaryFaceKey(b, elements);
   describeOwner(face, b, b.parent_element_id);
   face.ownerRegionId = face.ownerPropertyId = b.material_id;
@@ -66,8 +66,8 @@ ThermalSurfaceFace surfaceFaceOf(const fem::BoundaryFace& b, const ElementMap& e
   return face;
 }
 
-std::map<int, std::vector<ThermalSurfaceFace>> facesByBoundaryGroup(fem::Mesh* mesh) {
-  std::map<int, std::vector<ThermalSurfaceFace>> groups;
+std::map<int, std::vector<config::ThermalSurfaceFace>> facesByBoundaryGroup(fem::Mesh* mesh) {
+  std::map<int, std::vector<config::ThermalSurfaceFace>> groups;
   const std::shared_ptr<const std::vector<fem::BoundaryFace>> faces = fem::boundaryFacesOf(mesh);
   if (faces->empty()) return groups;
   const ElementMap elements = volumeElementsById(mesh);
@@ -85,7 +85,8 @@ SharedFaces thermalMeshFacesOf(fem::Mesh* mesh, std::string& error) {
   }
   ThermalFaceCache& cache = attributedCacheOf(*mesh);
   if (!cache.meshFaces)
-    cache.meshFaces = std::make_shared<const std::vector<ThermalSurfaceFace>>(extractThermalMeshFaces(mesh, error));
+    cache.meshFaces =
+        std::make_shared<const std::vector<config::ThermalSurfaceFace>>(extractThermalMeshFaces(mesh, error));
   return cache.meshFaces;
 }
 
@@ -98,13 +99,13 @@ SharedFaces thermalExternalFacesOf(fem::Mesh* mesh, std::string& error) {
   ThermalFaceCache& cache = attributedCacheOf(*mesh);
   if (!cache.externalFaces) {
     if (cache.meshFaces) {  // already extracted whole: its external faces
-      std::vector<ThermalSurfaceFace> external;
-      for (const ThermalSurfaceFace& face : *cache.meshFaces)
+      std::vector<config::ThermalSurfaceFace> external;
+      for (const config::ThermalSurfaceFace& face : *cache.meshFaces)
         if (face.isExternal) external.push_back(face);
-      cache.externalFaces = std::make_shared<const std::vector<ThermalSurfaceFace>>(std::move(external));
+      cache.externalFaces = std::make_shared<const std::vector<config::ThermalSurfaceFace>>(std::move(external));
     } else {
       cache.externalFaces =
-          std::make_shared<const std::vector<ThermalSurfaceFace>>(extractThermalExternalFaces(mesh, error));
+          std::make_shared<const std::vector<config::ThermalSurfaceFace>>(extractThermalExternalFaces(mesh, error));
     }
   }
   return cache.externalFaces;
@@ -115,7 +116,7 @@ SharedFaces boundaryGroupFaces(fem::Mesh* mesh, int boundaryGroupId) {
   ThermalFaceCache& cache = cacheOf(*mesh);
   if (!cache.boundaryGroups)
     cache.boundaryGroups =
-        std::make_shared<const std::map<int, std::vector<ThermalSurfaceFace>>>(facesByBoundaryGroup(mesh));
+        std::make_shared<const std::map<int, std::vector<config::ThermalSurfaceFace>>>(facesByBoundaryGroup(mesh));
   const auto group = cache.boundaryGroups->find(boundaryGroupId);
   if (group == cache.boundaryGroups->end()) return noFaces();
   // Shares the ownership of the whole map, so the group outlives a drop.
@@ -124,10 +125,10 @@ SharedFaces boundaryGroupFaces(fem::Mesh* mesh, int boundaryGroupId) {
 
 SharedFaces surfaceReferenceFaces(fem::Mesh* mesh, const std::string& reference,
                                   const std::map<std::string, int>& namedSurfaces,
-                                  const std::map<std::string, ThermalSurfaceGroup>& autoGroups) {
+                                  const std::map<std::string, config::ThermalSurfaceGroup>& autoGroups) {
   const auto automatic = autoGroups.find(reference);
   if (automatic != autoGroups.end())
-    return std::make_shared<const std::vector<ThermalSurfaceFace>>(automatic->second.faces);
+    return std::make_shared<const std::vector<config::ThermalSurfaceFace>>(automatic->second.faces);
   int surfaceId = 0;
   const auto named = namedSurfaces.find(reference);
   if (named != namedSurfaces.end())

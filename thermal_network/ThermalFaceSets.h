@@ -20,7 +20,7 @@ class Mesh;
 
 namespace thermal_network {
 
-using SharedFaces = std::shared_ptr<const std::vector<ThermalSurfaceFace>>;
+using SharedFaces = std::shared_ptr<const std::vector<config::ThermalSurfaceFace>>;
 
 // Every distinct face of the volume elements once, in key order
 // (extractThermalMeshFaces), extracted on the first call. Empty, with the
@@ -42,6 +42,6 @@ SharedFaces boundaryGroupFaces(fem::Mesh* mesh, int boundaryGroupId);
 // text is none of them.
 SharedFaces surfaceReferenceFaces(fem::Mesh* mesh, const std::string& reference,
                                   const std::map<std::string, int>& namedSurfaces,
-                                  const std::map<std::string, ThermalSurfaceGroup>& autoGroups);
+                                  const std::map<std::string, config::ThermalSurfaceGroup>& autoGroups);
 
 }  // namespace thermal_network

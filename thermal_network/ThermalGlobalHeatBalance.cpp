@@ -6,7 +6,7 @@
 #include "core/io/WrittenFile.h"
 #include "thermal_network/HeatPassingThrough.h"
 
-namespace post {
+namespace thermal_network {
 
 namespace {
 
@@ -89,12 +89,12 @@ bool writeThermalGlobalHeatBalanceCsv(const char* path,
   return io::closeWritten(f, path);
 }
 
-}  // namespace post
+}  // namespace thermal_network
 
 namespace thermal_network {
 
 bool writeThermalCoupledHeatBalanceCsv(const char* path, const ThermalFEMVolumeHeatReport& volume,
-                                       const post::ThermalFEMBoundaryHeatReport& boundary,
+                                       const thermal_network::ThermalFEMBoundaryHeatReport& boundary,
                                        const ThermalFEMHCoupledResult& result, double networkHeatInput) {
   if (path == nullptr) return false;
   FILE* f = io::openWritten(path);
@@ -102,7 +102,8 @@ bool writeThermalCoupledHeatBalanceCsv(const char* path, const ThermalFEMVolumeH
   const double R = volume.total_rhs_heat;
   double P = 0.0;
   for (const FEMHPortResult& port : result.portResults) P += port.totalHeatFlowFemToCircuit;
-  const post::GlobalHeatResidual global = post::globalHeatResidual(volume, boundary, result.balance, networkHeatInput);
+  const thermal_network::GlobalHeatResidual global =
+      thermal_network::globalHeatResidual(volume, boundary, result.balance, networkHeatInput);
   std::fputs(
       "sign_convention,fem_internal_heat,femh_heat_to_circuit,fem_internal_minus_femh_heat,network_heat_input,"
       "network_heat_to_fixed_temperature_nodes,global_residual_input_minus_output,global_relative_residual,"

@@ -11,7 +11,7 @@
 #include "thermal_network/ThermalFEMVolumeHeat.h"
 #include "thermal_network/ThermalNetworkBalance.h"
 
-namespace post {
+namespace thermal_network {
 
 // Heat in (volume heat and the network's own HEAT) less heat out (films,
 // fixed temperatures, given fluxes and the network's fixed temperatures),
@@ -35,7 +35,7 @@ bool writeThermalGlobalHeatBalanceCsv(const char* path,
                                       const thermal_network::ThermalNetworkBalance& network,
                                       double networkHeatInput = 0.0);
 
-}  // namespace post
+}  // namespace thermal_network
 
 namespace thermal_network {
 
@@ -45,7 +45,7 @@ namespace thermal_network {
 // the network's fixed temperatures) against the volume heat and
 // networkHeatInput (as above).
 bool writeThermalCoupledHeatBalanceCsv(const char* path, const ThermalFEMVolumeHeatReport& volume,
-                                       const post::ThermalFEMBoundaryHeatReport& boundary,
+                                       const thermal_network::ThermalFEMBoundaryHeatReport& boundary,
                                        const ThermalFEMHCoupledResult& result, double networkHeatInput = 0.0);
 
 }  // namespace thermal_network

@@ -33,13 +33,13 @@ struct CylindricalView {
   double r, z, nr, nz;
 };
 
-CylindricalView cylindricalView(const ThermalSurfaceFace& face) {
+CylindricalView cylindricalView(const config::ThermalSurfaceFace& face) {
   const double theta = std::atan2(face.centroidY, face.centroidX);
   return {std::sqrt(face.centroidX * face.centroidX + face.centroidY * face.centroidY), face.centroidZ,
           face.normalX * std::cos(theta) + face.normalY * std::sin(theta), face.normalZ};
 }
 
-bool passesFilter(const AutoSurfaceGroupSpec& s, const ThermalSurfaceFace& face) {
+bool passesFilter(const config::AutoSurfaceGroupSpec& s, const config::ThermalSurfaceFace& face) {
   const CylindricalView v = cylindricalView(face);
   const double anr = std::fabs(v.nr), anz = std::fabs(v.nz);
   if (s.has_radius_min && v.r < s.radius_min) return false;
@@ -56,7 +56,7 @@ bool passesFilter(const AutoSurfaceGroupSpec& s, const ThermalSurfaceFace& face)
   return true;
 }
 
-bool resolveBulkSection(const AutoSurfaceGroupSpec& s, int& id, std::string& error) {
+bool resolveBulkSection(const config::AutoSurfaceGroupSpec& s, int& id, std::string& error) {
   if (s.bulk_section >= 0) {
     id = s.bulk_section;
     return true;
@@ -75,8 +75,8 @@ bool resolveBulkSection(const AutoSurfaceGroupSpec& s, int& id, std::string& err
 
 // Selects the faces of one automatic group request into the group; false with the
 // error text when the request is incomplete or unknown.
-bool selectFaces(const AutoSurfaceGroupSpec& s, const std::vector<ThermalSurfaceFace>& faces,
-                 const std::map<std::string, ThermalSurfaceGroup>& groups, ThermalSurfaceGroup& group,
+bool selectFaces(const config::AutoSurfaceGroupSpec& s, const std::vector<config::ThermalSurfaceFace>& faces,
+                 const std::map<std::string, config::ThermalSurfaceGroup>& groups, config::ThermalSurfaceGroup& group,
                  std::string& error) {
   const std::string& type = s.type;
   if (type == "surface_difference") {
@@ -117,7 +117,7 @@ bool selectFaces(const AutoSurfaceGroupSpec& s, const std::vector<ThermalSurface
     error = "unsupported auto surface group type '" + type + "' for group '" + s.name + "'.";
     return false;
   }
-  for (const ThermalSurfaceFace& face : faces) {
+  for (const config::ThermalSurfaceFace& face : faces) {
     bool selected = false;
     if (type == "external") selected = face.isExternal;
     else if (type == "bulk_external") selected = face.isExternal && face.ownerBulkSectionId == section;
@@ -152,7 +152,7 @@ ElementMap volumeElementsById(fem::Mesh* mesh) {
   return elements;
 }
 
-FaceKey boundaryFaceKey(const fem::BoundaryFace& face, const ElementMap& elements) {
+config::FaceKey boundaryFaceKey(const fem::BoundaryFace& face, const ElementMap& elements) {
   std::size_t corners = face.node_ids.size();
   const auto parent = elements.find(face.parent_element_id);
   if (parent != elements.end() && face.local_face_id >= 0) {
@@ -164,7 +164,7 @@ FaceKey boundaryFaceKey(const fem::BoundaryFace& face, const ElementMap& element
   }
   std::vector<int> ids(face.node_ids.begin(), face.node_ids.begin() + static_cast<std::ptrdiff_t>(corners));
   std::sort(ids.begin(), ids.end());
-  return FaceKey{std::move(ids)};
+  return config::FaceKey{std::move(ids)};
 }
 
 std::string makeFaceKeyString(const std::vector<int>& ids) {
@@ -197,13 +197,13 @@ std::vector<int> cornerKeyOf(fem::Mesh* mesh, const fem::boundary_face_detail::V
 }
 
 // The record of a face from its references (owner first, then neighbour).
-ThermalSurfaceFace faceRecord(const std::vector<int>& corners,
-                              const std::vector<fem::boundary_face_detail::VolumeFaceReference>& references,
-                              std::unordered_map<int, int>& regionOf) {
-  const controller::BDF_IMPORT_INPUT& bdf = conditions.bdf_import_input;
+config::ThermalSurfaceFace faceRecord(const std::vector<int>& corners,
+                                      const std::vector<fem::boundary_face_detail::VolumeFaceReference>& references,
+                                      std::unordered_map<int, int>& regionOf) {
+  const config::BDF_IMPORT_INPUT& bdf = conditions.bdf_import_input;
   const auto& owner = references.front();
-  ThermalSurfaceFace face;
-  face.key = FaceKey{corners};
+  config::ThermalSurfaceFace face;
+  face.key = config::FaceKey{corners};
   describeOwner(face, owner, owner.element_id);
   face.ownerRegionId = regionOf[owner.element_id];
   face.ownerPropertyId = lookup(bdf.element_property_ids, owner.element_id, face.ownerRegionId);
@@ -223,8 +223,8 @@ ThermalSurfaceFace faceRecord(const std::vector<int>& corners,
 
 }  // namespace
 
-std::vector<ThermalSurfaceFace> extractThermalMeshFaces(fem::Mesh* mesh, std::string& error) {
-  std::vector<ThermalSurfaceFace> faces;
+std::vector<config::ThermalSurfaceFace> extractThermalMeshFaces(fem::Mesh* mesh, std::string& error) {
+  std::vector<config::ThermalSurfaceFace> faces;
   error.clear();
   if (mesh == nullptr || !mesh->elementSet) {
     error = kNoMesh;
@@ -239,7 +239,7 @@ std::vector<ThermalSurfaceFace> extractThermalMeshFaces(fem::Mesh* mesh, std::st
   return faces;
 }
 
-std::vector<ThermalSurfaceFace> extractThermalExternalFaces(fem::Mesh* mesh, std::string& error) {
+std::vector<config::ThermalSurfaceFace> extractThermalExternalFaces(fem::Mesh* mesh, std::string& error) {
   error.clear();
   if (mesh == nullptr || !mesh->elementSet) {
     error = kNoMesh;
@@ -248,15 +248,15 @@ std::vector<ThermalSurfaceFace> extractThermalExternalFaces(fem::Mesh* mesh, std
   if (!mesh->splitNodeOriginals.empty()) {
     // A split face is joined across its two corner sets: only the whole
     // extraction can tell which single-element faces are really external.
-    std::vector<ThermalSurfaceFace> external;
-    for (ThermalSurfaceFace& face : extractThermalMeshFaces(mesh, error))
+    std::vector<config::ThermalSurfaceFace> external;
+    for (config::ThermalSurfaceFace& face : extractThermalMeshFaces(mesh, error))
       if (face.isExternal) external.push_back(std::move(face));
     return external;
   }
   // The faces of one element only, as positions; only those are described
   // (geometry, node ids).
   std::unordered_map<int, int> regionOf = regionsById(mesh);
-  std::vector<ThermalSurfaceFace> faces;
+  std::vector<config::ThermalSurfaceFace> faces;
   std::vector<fem::boundary_face_detail::VolumeFaceReference> references(1);
   for (const fem::boundary_face_detail::VolumeFaceSlot& slot : fem::boundary_face_detail::unpairedVolumeFaces(mesh)) {
     references[0] = fem::boundary_face_detail::describeVolumeFaceReference(mesh, slot);
@@ -265,22 +265,22 @@ std::vector<ThermalSurfaceFace> extractThermalExternalFaces(fem::Mesh* mesh, std
   return faces;
 }
 
-std::string classifyThermalSurfaceFace(const ThermalSurfaceFace& face) {
+std::string classifyThermalSurfaceFace(const config::ThermalSurfaceFace& face) {
   const CylindricalView v = cylindricalView(face);
   if (std::fabs(v.nr) >= 0.7 && std::fabs(v.nz) <= 0.3) return "radial_like";
   if (std::fabs(v.nz) >= 0.7) return "axial_like";
   return "other";
 }
 
-bool buildAutoSurfaceGroups(fem::Mesh* mesh, const std::vector<AutoSurfaceGroupSpec>& specs,
-                            std::map<std::string, ThermalSurfaceGroup>& groups, std::string& error) {
+bool buildAutoSurfaceGroups(fem::Mesh* mesh, const std::vector<config::AutoSurfaceGroupSpec>& specs,
+                            std::map<std::string, config::ThermalSurfaceGroup>& groups, std::string& error) {
   groups.clear();
   error.clear();
   if (specs.empty()) return true;
-  const std::shared_ptr<const std::vector<ThermalSurfaceFace>> held = thermalMeshFacesOf(mesh, error);
+  const std::shared_ptr<const std::vector<config::ThermalSurfaceFace>> held = thermalMeshFacesOf(mesh, error);
   if (!error.empty()) return false;
-  const std::vector<ThermalSurfaceFace>& faces = *held;
-  for (const AutoSurfaceGroupSpec& s : specs) {
+  const std::vector<config::ThermalSurfaceFace>& faces = *held;
+  for (const config::AutoSurfaceGroupSpec& s : specs) {
     if (s.name.empty()) {
       error = "auto_surface_groups contains an entry without a name.";
       return false;
@@ -289,12 +289,12 @@ bool buildAutoSurfaceGroups(fem::Mesh* mesh, const std::vector<AutoSurfaceGroupS
       error = "auto_surface_groups contains duplicate surface group name '" + s.name + "'.";
       return false;
     }
-    ThermalSurfaceGroup group;
+    config::ThermalSurfaceGroup group;
     group.name = s.name;
     group.type = s.type;
     if (!selectFaces(s, faces, groups, group, error)) return false;
     if (!s.exclude_surfaces.empty()) {
-      std::set<FaceKey> excluded;
+      std::set<config::FaceKey> excluded;
       for (const std::string& name : s.exclude_surfaces) {
         const auto found = groups.find(name);
         if (found == groups.end()) {
@@ -302,10 +302,10 @@ bool buildAutoSurfaceGroups(fem::Mesh* mesh, const std::vector<AutoSurfaceGroupS
                   "'. Define referenced groups before using them.";
           return false;
         }
-        for (const ThermalSurfaceFace& face : found->second.faces) excluded.insert(face.key);
+        for (const config::ThermalSurfaceFace& face : found->second.faces) excluded.insert(face.key);
       }
-      std::vector<ThermalSurfaceFace> kept;
-      for (ThermalSurfaceFace& face : group.faces)
+      std::vector<config::ThermalSurfaceFace> kept;
+      for (config::ThermalSurfaceFace& face : group.faces)
         if (excluded.count(face.key) == 0) kept.push_back(std::move(face));
       group.faces = std::move(kept);
     }

@@ -27,13 +27,13 @@ ElementMap volumeElementsById(fem::Mesh* mesh);
 // Corner ids of a boundary face, ascending, as the faces of the automatic
 // groups are keyed: one face, one key, also on second-order meshes. All its
 // ids when its parent cannot tell which are corners.
-FaceKey boundaryFaceKey(const fem::BoundaryFace& face, const ElementMap& elements);
+config::FaceKey boundaryFaceKey(const fem::BoundaryFace& face, const ElementMap& elements);
 
 // The owner's side of a face record as a face source (a boundary face or a
 // volume-face reference) describes it: the owner element, its local face,
 // the face's nodes in outward order, area, centroid and normal.
 template <class FaceSource>
-void describeOwner(ThermalSurfaceFace& face, const FaceSource& source, int ownerElementId) {
+void describeOwner(config::ThermalSurfaceFace& face, const FaceSource& source, int ownerElementId) {
   face.nodeIds = source.node_ids;
   face.ownerElementId = ownerElementId;
   face.ownerLocalFace = source.local_face_id;
@@ -51,16 +51,16 @@ bool parseWholeInt(const std::string& text, int& value);
 
 // Every distinct face of the volume elements once, in key order, extracted
 // anew; the reports read the mesh's one extraction (thermalMeshFacesOf).
-std::vector<ThermalSurfaceFace> extractThermalMeshFaces(fem::Mesh* mesh, std::string& error);
+std::vector<config::ThermalSurfaceFace> extractThermalMeshFaces(fem::Mesh* mesh, std::string& error);
 
 // The external faces of extractThermalMeshFaces, equal records in the same
 // order, made without describing the internal faces.
-std::vector<ThermalSurfaceFace> extractThermalExternalFaces(fem::Mesh* mesh, std::string& error);
+std::vector<config::ThermalSurfaceFace> extractThermalExternalFaces(fem::Mesh* mesh, std::string& error);
 
 // "radial_like", "axial_like" or "other", about the z axis.
-std::string classifyThermalSurfaceFace(const ThermalSurfaceFace& face);
+std::string classifyThermalSurfaceFace(const config::ThermalSurfaceFace& face);
 
-bool buildAutoSurfaceGroups(fem::Mesh* mesh, const std::vector<AutoSurfaceGroupSpec>& specs,
-                            std::map<std::string, ThermalSurfaceGroup>& groups, std::string& error);
+bool buildAutoSurfaceGroups(fem::Mesh* mesh, const std::vector<config::AutoSurfaceGroupSpec>& specs,
+                            std::map<std::string, config::ThermalSurfaceGroup>& groups, std::string& error);
 
 }  // namespace thermal_network

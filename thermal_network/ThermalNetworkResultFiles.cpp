@@ -21,7 +21,7 @@ bool closeReport(std::FILE* file, const char* path) { return io::closeWritten(fi
 
 }  // namespace
 
-bool writeThermalNetworkNodeTemperaturesCsv(const char* path, const NetworkModel& model,
+bool writeThermalNetworkNodeTemperaturesCsv(const char* path, const config::NetworkModel& model,
                                             const std::vector<double>& temperatures) {
   std::FILE* file = openReport(path, "node_id,node_name,temperature\n");
   if (file == nullptr) return false;

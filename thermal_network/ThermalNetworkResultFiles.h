@@ -9,7 +9,7 @@
 
 namespace thermal_network {
 
-bool writeThermalNetworkNodeTemperaturesCsv(const char* path, const NetworkModel& model,
+bool writeThermalNetworkNodeTemperaturesCsv(const char* path, const config::NetworkModel& model,
                                             const std::vector<double>& temperatures);
 bool writeThermalNetworkElementFlowsCsv(const char* path, const std::vector<ThermalNetworkElementFlow>& flows);
 bool writeFEMHPortResultsCsv(const char* path, const std::vector<FEMHPortResult>& results);

@@ -14,13 +14,13 @@
 
 namespace thermal_network {
 
-bool ThermalNetworkSteadyAssembler::validateConductiveAnchors(const NetworkModel& model,
-                                                              const ThermalNetworkDofMap& dofMap,
+bool ThermalNetworkSteadyAssembler::validateConductiveAnchors(const config::NetworkModel& model,
+                                                              const config::ThermalNetworkDofMap& dofMap,
                                                               std::string& error) const {
   const int count = model.nodes.numNodes();
   std::vector<std::vector<int>> links(count);
-  for (const NetworkElement& element : model.elements) {
-    if (element.type != RTH && element.type != GTH) continue;
+  for (const config::NetworkElement& element : model.elements) {
+    if (element.type != config::RTH && element.type != config::GTH) continue;
     double g = 0.0;
     if (!conductanceOf(element, g, error)) return false;
     if (g > 0.0 && element.node1 >= 0 && element.node1 < count && element.node2 >= 0 && element.node2 < count) {
@@ -55,9 +55,9 @@ bool ThermalNetworkSteadyAssembler::validateConductiveAnchors(const NetworkModel
   return true;
 }
 
-bool ThermalNetworkSteadyAssembler::assemble(const NetworkModel& model,
+bool ThermalNetworkSteadyAssembler::assemble(const config::NetworkModel& model,
                                              std::unique_ptr<SparseSymmetricMatrix>& matrix,
-                                             std::unique_ptr<Vector>& rhs, ThermalNetworkDofMap& dofMap,
+                                             std::unique_ptr<Vector>& rhs, config::ThermalNetworkDofMap& dofMap,
                                              std::string& error, int equationOffset) const {
   matrix.reset();
   rhs.reset();
@@ -120,12 +120,12 @@ bool solveScaledSymmetricSystem(SparseSymmetricMatrix& matrix, Vector& rhs, std:
   return true;
 }
 
-bool ThermalNetworkSteadySolver::solve(const NetworkModel& model, ThermalNetworkResult& result,
+bool ThermalNetworkSteadySolver::solve(const config::NetworkModel& model, ThermalNetworkResult& result,
                                        std::string& error, double tolerance, int maxIterations) const {
   using namespace coupled_result_detail;
   std::unique_ptr<SparseSymmetricMatrix> matrix;
   std::unique_ptr<Vector> rhs;
-  ThermalNetworkDofMap dofMap;
+  config::ThermalNetworkDofMap dofMap;
   if (!ThermalNetworkSteadyAssembler().assemble(model, matrix, rhs, dofMap, error, 0)) return false;
   std::vector<double> solution;
   const auto networkNode = [&](int equation) { return matrix::describeNetworkEquation(model, dofMap, equation - 1); };
@@ -140,15 +140,14 @@ bool ThermalNetworkSteadySolver::solve(const NetworkModel& model, ThermalNetwork
 }
 
 bool ThermalFEMHMonolithicSolver::solve(const std::vector<double>& femMatrix, const std::vector<double>& femRhs,
-                                        int nFem, const NetworkModel& model,
-                                        const std::vector<FEMHSurfaceData>& ports,
-                                        ThermalFEMHCoupledResult& result, std::string& error, double tolerance,
-                                        int maxIterations) const {
+                                        int nFem, const config::NetworkModel& model,
+                                        const std::vector<FEMHSurfaceData>& ports, ThermalFEMHCoupledResult& result,
+                                        std::string& error, double tolerance, int maxIterations) const {
   using namespace coupled_result_detail;
   result = ThermalFEMHCoupledResult();
   std::unique_ptr<SparseSymmetricMatrix> matrix;
   std::unique_ptr<Vector> rhs;
-  ThermalNetworkDofMap dofMap;
+  config::ThermalNetworkDofMap dofMap;
   if (!ThermalFEMHMonolithicAssembler().assemble(femMatrix, femRhs, nFem, model, ports, matrix, rhs, dofMap,
                                                  error))
     return false;

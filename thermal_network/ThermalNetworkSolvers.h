@@ -20,10 +20,10 @@ namespace thermal_network {
 class ThermalNetworkSteadyAssembler {
  public:
   // Every group of connected free nodes must reach a fixed temperature.
-  bool validateConductiveAnchors(const NetworkModel& model, const ThermalNetworkDofMap& dofMap,
+  bool validateConductiveAnchors(const config::NetworkModel& model, const config::ThermalNetworkDofMap& dofMap,
                                  std::string& error) const;
-  bool assemble(const NetworkModel& model, std::unique_ptr<SparseSymmetricMatrix>& matrix,
-                std::unique_ptr<Vector>& rhs, ThermalNetworkDofMap& dofMap, std::string& error,
+  bool assemble(const config::NetworkModel& model, std::unique_ptr<SparseSymmetricMatrix>& matrix,
+                std::unique_ptr<Vector>& rhs, config::ThermalNetworkDofMap& dofMap, std::string& error,
                 int equationOffset = 0) const;
 };
 
@@ -31,14 +31,14 @@ class ThermalNetworkSteadySolver {
  public:
   // A solve that stops at the iteration limit above the tolerance, or whose
   // preconditioner cannot be factored, fails; the result is then untouched.
-  bool solve(const NetworkModel& model, ThermalNetworkResult& result, std::string& error, double tolerance,
+  bool solve(const config::NetworkModel& model, ThermalNetworkResult& result, std::string& error, double tolerance,
              int maxIterations) const;
 };
 
 class ThermalFEMHMonolithicSolver {
  public:
   bool solve(const std::vector<double>& femMatrix, const std::vector<double>& femRhs, int nFem,
-             const NetworkModel& model, const std::vector<FEMHSurfaceData>& ports,
+             const config::NetworkModel& model, const std::vector<FEMHSurfaceData>& ports,
              ThermalFEMHCoupledResult& result, std::string& error, double tolerance, int maxIterations) const;
 };
 

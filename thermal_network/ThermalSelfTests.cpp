@@ -59,7 +59,7 @@ bool uniformHeatDirichlet() {
 // --- networks ----------------------------------------------------------------
 
 bool solveTextCase(const std::string& name, const std::string& netlist, const std::map<std::string, double>& expected) {
-  NetworkModel model;
+  config::NetworkModel model;
   std::string error;
   if (!NetworkSpiceParser().parseText(netlist, model, error)) {
     std::printf("thermal network test %s: parse failed: %s\n", name.c_str(), error.c_str());
@@ -95,7 +95,7 @@ bool solveTextCase(const std::string& name, const std::string& netlist, const st
 }
 
 bool missingFixedTemperature() {
-  NetworkModel model;
+  config::NetworkModel model;
   std::string error;
   bool passed = false;
   if (NetworkSpiceParser().parseText("RTH r1 n1 n2 1.0\nHEAT q1 n1 1.0\n", model, error)) {
@@ -123,7 +123,7 @@ struct FemhCase {
 template <typename Check>
 bool runFemhCase(FemhCase c, ThermalFEMHCoupledResult& result, Check valuesOk) {
   const std::string label = std::string("thermal FEMH test ") + c.name;
-  NetworkModel model;
+  config::NetworkModel model;
   std::string error;
   if (!NetworkSpiceParser().parseText(c.netlist, model, error)) {
     printLine(label + ": parse failed: " + error);
@@ -194,10 +194,15 @@ bool runThermalFEMHUnitTests() {
   bool passed = true;
 
   ThermalFEMHCoupledResult robin;
-  passed = runFemhCase({"fixed_node_robin_equivalence", "TEMP amb 0\nFEMH port1 wall amb 2.0\n",
-                        portRecord("port1", "wall", 2.0, {0}, {1.0}, {1.0}, {}, 0.0, 1.0), "amb", {0.0}, {10.0}, 1},
+  passed = runFemhCase({"fixed_node_robin_equivalence",
+                        "TEMP amb 0\nFEMH port1 wall amb 2.0\n",
+                        portRecord("port1", "wall", 2.0, {0}, {1.0}, {1.0}, {}, 0.0, 1.0),
+                        "amb",
+                        {0.0},
+                        {10.0},
+                        1},
                        robin,
-                       [](const NetworkModel&, const ThermalFEMHCoupledResult& r) {
+                       [](const config::NetworkModel&, const ThermalFEMHCoupledResult& r) {
                          return r.femTemperatures.size() == 1 && near(r.femTemperatures[0], 5.0, 1e-7) &&
                                 r.portResults.size() == 1 &&
                                 near(r.portResults[0].totalHeatFlowFemToCircuit, 10.0, 1e-7);
@@ -206,10 +211,14 @@ bool runThermalFEMHUnitTests() {
 
   ThermalFEMHCoupledResult series;
   const bool seriesPassed = runFemhCase(
-      {"fem_external_resistance_series", "TEMP amb 0\nRTH r_ext theta amb 2.0\nFEMH port_out outer theta 4.0\n",
-       portRecord("port_out", "outer", 4.0, {1}, {1.0}, {1.0}, {}, 0.0, 1.0), "theta", {5.0, -5.0, -5.0, 5.0},
-       {10.0, 0.0}, 2},
-      series, [](const NetworkModel& model, const ThermalFEMHCoupledResult& r) {
+      {"fem_external_resistance_series",
+       "TEMP amb 0\nRTH r_ext theta amb 2.0\nFEMH port_out outer theta 4.0\n",
+       portRecord("port_out", "outer", 4.0, {1}, {1.0}, {1.0}, {}, 0.0, 1.0),
+       "theta",
+       {5.0, -5.0, -5.0, 5.0},
+       {10.0, 0.0},
+       2},
+      series, [](const config::NetworkModel& model, const ThermalFEMHCoupledResult& r) {
         const int theta = model.nodes.findNodeId("theta");
         return r.femTemperatures.size() == 2 && near(r.femTemperatures[0], 24.5, 1e-7) &&
                near(r.femTemperatures[1], 22.5, 1e-7) && theta >= 0 &&
@@ -226,11 +235,15 @@ bool runThermalFEMHUnitTests() {
   passed = balanced && passed;
 
   ThermalFEMHCoupledResult mixed;
-  passed = runFemhCase({"fixed_fem_temperature_rhs", "TEMP amb 0\nFEMH port_mixed wall amb 2.0\n",
-                        portRecord("port_mixed", "wall", 2.0, {0}, {0.5}, {0.25}, {25.0}, 50.0, 1.0), "amb", {0.0},
-                        {10.0}, 1},
+  passed = runFemhCase({"fixed_fem_temperature_rhs",
+                        "TEMP amb 0\nFEMH port_mixed wall amb 2.0\n",
+                        portRecord("port_mixed", "wall", 2.0, {0}, {0.5}, {0.25}, {25.0}, 50.0, 1.0),
+                        "amb",
+                        {0.0},
+                        {10.0},
+                        1},
                        mixed,
-                       [](const NetworkModel&, const ThermalFEMHCoupledResult& r) {
+                       [](const config::NetworkModel&, const ThermalFEMHCoupledResult& r) {
                          return r.femTemperatures.size() == 1 && near(r.femTemperatures[0], -40.0, 1e-7) &&
                                 r.portResults.size() == 1 &&
                                 near(r.portResults[0].averageFemTemperature, 30.0, 1e-7) &&

@@ -2,9 +2,9 @@
 
 #include <new>
 
-controller::Conditions conditions;
+config::Conditions conditions;
 
-namespace controller {
+namespace config {
 
 Conditions::Conditions() {
   json_runtime_parameters.DISTANCE_JUDGE = DISTANCE_JUDGE;
@@ -18,4 +18,4 @@ void resetConditions() {
   new (&conditions) Conditions();
 }
 
-}  // namespace controller
+}  // namespace config

@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-namespace thermal_network {
+namespace config {
 
 // One original / duplicate node pair of one interface face.
 struct InterfaceThermalResistanceNodePairRow {
@@ -74,4 +74,4 @@ struct InterfaceThermalResistanceSummary {
   double equivalent_resistance = std::numeric_limits<double>::infinity();
 };
 
-}  // namespace thermal_network
+}  // namespace config

@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-namespace controller {
+namespace config {
 
 struct TOOTH_FORCE_TOOTH {
   int TOOTH_ID = 0;
@@ -114,4 +114,4 @@ struct MOTOR_NVH_INPUT {
   MOTOR_NVH_ACOUSTIC_RADIATION motor_nvh_acoustic_radiation;
 };
 
-}  // namespace controller
+}  // namespace config

@@ -8,7 +8,7 @@
 #include <utility>
 #include <vector>
 
-namespace controller {
+namespace config {
 
 struct STRUCTURAL_BOUNDARY_CONDITION {
   int NODE_ID = 0;
@@ -168,4 +168,4 @@ struct CONTACT_INPUT {
   std::set<std::pair<int, int>> assembled_springs;
 };
 
-}  // namespace controller
+}  // namespace config

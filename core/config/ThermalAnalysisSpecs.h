@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-namespace thermal_network {
+namespace config {
 
 struct AutoSurfaceGroupSpec {
   std::string name;
@@ -118,4 +118,4 @@ struct InterfaceThermalResistanceSpec {
   std::string assembly = "shared_node_pair_lumped";
 };
 
-}  // namespace thermal_network
+}  // namespace config

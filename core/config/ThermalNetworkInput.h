@@ -11,21 +11,21 @@
 #include "core/config/ThermalNetworkModel.h"
 #include "core/config/ThermalSurfaceGroup.h"
 
-namespace controller {
+namespace config {
 
 struct THERMAL_NETWORK_INPUT {
   int enabled = 0;
   int fem_unknown_count = 0;
-  thermal_network::NetworkModel network_model;
+  config::NetworkModel network_model;
   std::map<std::string, int> surface_groups;
-  std::vector<thermal_network::AutoSurfaceGroupSpec> auto_surface_groups;
-  std::map<std::string, thermal_network::ThermalSurfaceGroup> thermal_surface_groups;
-  std::vector<thermal_network::GapPairingDiagnosticSpec> gap_pairing_diagnostics;
-  std::vector<thermal_network::GapThermalCouplingSpec> gap_thermal_couplings;
-  std::vector<thermal_network::InterfaceThermalResistanceSpec> interface_thermal_resistances;
-  std::vector<thermal_network::InterfaceThermalResistanceNodePairRow> interface_resistance_node_pairs;
-  std::vector<thermal_network::InterfaceThermalResistanceNodeSplitRow> interface_resistance_node_splits;
-  std::vector<thermal_network::InterfaceThermalResistanceSummary> interface_resistance_summaries;
+  std::vector<config::AutoSurfaceGroupSpec> auto_surface_groups;
+  std::map<std::string, config::ThermalSurfaceGroup> thermal_surface_groups;
+  std::vector<config::GapPairingDiagnosticSpec> gap_pairing_diagnostics;
+  std::vector<config::GapThermalCouplingSpec> gap_thermal_couplings;
+  std::vector<config::InterfaceThermalResistanceSpec> interface_thermal_resistances;
+  std::vector<config::InterfaceThermalResistanceNodePairRow> interface_resistance_node_pairs;
+  std::vector<config::InterfaceThermalResistanceNodeSplitRow> interface_resistance_node_splits;
+  std::vector<config::InterfaceThermalResistanceSummary> interface_resistance_summaries;
 };
 
-}  // namespace controller
+}  // namespace config

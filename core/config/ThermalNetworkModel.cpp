@@ -2,7 +2,7 @@
 
 #include <cmath>
 
-namespace thermal_network {
+namespace config {
 
 int NetworkNodeRegistry::getOrCreateNodeId(const std::string& name) {
   auto found = ids_by_name.find(name);
@@ -89,4 +89,4 @@ int ThermalNetworkDofMap::nodeIdFromLocalEquation(int localEquation) const {
   return node_by_local_equation[localEquation];
 }
 
-}  // namespace thermal_network
+}  // namespace config

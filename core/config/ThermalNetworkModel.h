@@ -3,7 +3,7 @@
 #include <string>
 #include <vector>
 
-namespace thermal_network {
+namespace config {
 
 // Node name <-> dense node id; ids are given in order of first use.
 class NetworkNodeRegistry {
@@ -74,4 +74,4 @@ class ThermalNetworkDofMap {
   std::vector<int> node_by_local_equation;
 };
 
-}  // namespace thermal_network
+}  // namespace config

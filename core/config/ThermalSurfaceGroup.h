@@ -7,7 +7,7 @@
 #include <string_view>
 #include <vector>
 
-namespace thermal_network {
+namespace config {
 
 // What makes two face records the same face: its corner node ids, ascending
 // (all its node ids when the corners cannot be told). Keys order as their
@@ -62,4 +62,4 @@ struct ThermalSurfaceGroup {
   std::vector<ThermalSurfaceFace> faces;
 };
 
-}  // namespace thermal_network
+}  // namespace config

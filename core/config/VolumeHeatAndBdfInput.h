@@ -8,7 +8,7 @@
 
 #include "core/config/BdfImportRecords.h"
 
-namespace controller {
+namespace config {
 
 struct THERMAL_VOLUME_HEAT_SOURCE_PHASE {
   std::string name;
@@ -103,4 +103,4 @@ struct BDF_IMPORT_INPUT {
   std::vector<std::string> warnings;
 };
 
-}  // namespace controller
+}  // namespace config

@@ -87,9 +87,7 @@ struct FaceKey {
   bool operator<(const FaceKey& other) const {
     return std::lexicographical_compare(ids, ids + n, other.ids, other.ids + other.n);
   }
-  bool operator==(const FaceKey& other) const {
-    return n == other.n && std::equal(ids, ids + n, other.ids);
-  }
+  bool operator==(const FaceKey& other) const { return n == other.n && std::equal(ids, ids + n, other.ids); }
 };
 
 // False when the face has no corner ids or more than a key holds.

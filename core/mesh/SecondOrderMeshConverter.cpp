@@ -61,12 +61,12 @@ int indexOfId(const NodeSet& set, int id) {
 
 // The displacement records of the edges whose two ends are both fixed in a
 // direction with the same value (within 1e-12), in edge-key order.
-std::vector<controller::STRUCTURAL_BOUNDARY_CONDITION> inheritedConditions(
-    const SecondOrderMeshConverter::EdgeMap& edges, const Node* newNodes) {
-  std::vector<controller::STRUCTURAL_BOUNDARY_CONDITION> added;
+std::vector<config::STRUCTURAL_BOUNDARY_CONDITION> inheritedConditions(const SecondOrderMeshConverter::EdgeMap& edges,
+                                                                       const Node* newNodes) {
+  std::vector<config::STRUCTURAL_BOUNDARY_CONDITION> added;
   const auto& list = conditions.structural_input.STRUCTURAL_DISPLACEMENT_BC;
   if (list.empty()) return added;
-  std::map<int, const controller::STRUCTURAL_BOUNDARY_CONDITION*> byNode;
+  std::map<int, const config::STRUCTURAL_BOUNDARY_CONDITION*> byNode;
   for (const auto& record : list) byNode[record.NODE_ID] = &record;  // later records win
   for (const auto& edge : edges) {
     const auto a = byNode.find(edge.first.first);
@@ -74,7 +74,7 @@ std::vector<controller::STRUCTURAL_BOUNDARY_CONDITION> inheritedConditions(
     if (a == byNode.end() || b == byNode.end()) continue;
     const auto& p = *a->second;
     const auto& q = *b->second;
-    controller::STRUCTURAL_BOUNDARY_CONDITION mid;
+    config::STRUCTURAL_BOUNDARY_CONDITION mid;
     mid.NODE_ID = newNodes[edge.second].id;
     const int fixP[3] = {p.FIX_UX, p.FIX_UY, p.FIX_UZ};
     const int fixQ[3] = {q.FIX_UX, q.FIX_UY, q.FIX_UZ};

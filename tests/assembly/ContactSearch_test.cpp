@@ -103,10 +103,10 @@ std::unique_ptr<fem::Mesh> gridMesh(const std::vector<Grid>& grids) {
   return meshbuilders::buildMesh(nodes, {}, faces);
 }
 
-controller::CONTACT_PAIR& enableContact(int slave, int master, double tolerance = 0.0, double searchDistance = 0.0) {
-  controller::CONTACT_INPUT& input = conditions.contact_input;
+config::CONTACT_PAIR& enableContact(int slave, int master, double tolerance = 0.0, double searchDistance = 0.0) {
+  config::CONTACT_INPUT& input = conditions.contact_input;
   input.ENABLED = 1;
-  controller::CONTACT_PAIR pair;
+  config::CONTACT_PAIR pair;
   pair.NAME = "stack";
   pair.SLAVE_SMAT_ID = slave;
   pair.MASTER_SMAT_ID = master;
@@ -159,7 +159,7 @@ TEST_F(ContactSearch, ToleranceAndPenetrationDecideActivityAndForce) {
                {0.0, 0.2, 0.0, false, false}};
   for (const auto& c : cases) {
     SCOPED_TRACE(c.low);
-    controller::resetConditions();
+    config::resetConditions();
     auto mesh = gridMesh({{1, 1.0, 0.0, 1, 1}, {1, 3.0, 0.0, 101, 2}});
     for (int i = 0; i < 4; ++i) mesh->nodeSet->nodes[i].z = mesh->nodeSet->nodes[i].x < 0.5 ? c.low : c.high;
     enableContact(1, 2, c.tolerance);
@@ -180,7 +180,7 @@ TEST_F(ContactSearch, ToleranceAndPenetrationDecideActivityAndForce) {
     }
   }
   // 1e9 per area on a tributary area of 0.01 gives 1e7.
-  controller::resetConditions();
+  config::resetConditions();
   auto mesh = gridMesh({{1, 0.2, 0.1, 1, 1}, {1, 3.0, 0.0, 101, 2}});
   enableContact(1, 2);
   conditions.contact_input.PENALTY_STIFFNESS_PER_AREA = 1e9;
@@ -306,7 +306,7 @@ std::unique_ptr<fem::Mesh> tiltedPlaneModel(bool contactOn, int deformed, double
       {{&fem::VolumeElementType::HEXA_N8E12, {1, 2, 4, 3, 5, 6, 8, 7}}},
       {{&SurfaceElementType::QUAD_N4E4, {1, 3, 4, 2}, 2}, {&SurfaceElementType::QUAD_N4E4, {101, 102, 103, 104}, 3}});
   auto fix = [](int id, double value, bool all) {
-    controller::STRUCTURAL_BOUNDARY_CONDITION c;
+    config::STRUCTURAL_BOUNDARY_CONDITION c;
     c.NODE_ID = id;
     c.FIX_UX = 1;
     c.FIX_UY = c.FIX_UZ = all ? 1 : 0;
@@ -316,7 +316,7 @@ std::unique_ptr<fem::Mesh> tiltedPlaneModel(bool contactOn, int deformed, double
   for (int id : pushed) fix(id, ux, false);
   for (int id : {5, 6, 7, 8}) fix(id, 0.0, true);  // the plane's nodes have no unknowns
   if (contactOn) {
-    controller::CONTACT_PAIR& pair = enableContact(2, 3, 1e-9);
+    config::CONTACT_PAIR& pair = enableContact(2, 3, 1e-9);
     pair.USE_DEFORMED_CONFIGURATION = deformed;
     conditions.contact_input.USE_RIGID_MASTER_PENALTY = 1;
     conditions.contact_input.PENALTY_STIFFNESS = 1e4;
@@ -398,7 +398,7 @@ TEST_F(ContactSearch, SettingsThisPassCannotHonourAreReported) {
         "PENALTY_STIFFNESS_PER_AREA are not positive\n"}},
   };
   for (const auto& c : cases) {
-    controller::resetConditions();
+    config::resetConditions();
     auto mesh = gridMesh({{1, 1.0, 0.1, 1, 1}, {1, 3.0, 0.0, 101, 2}});
     conditions.mesh = mesh.get();
     conditions.ANALYSIS_TYPE = 2;
@@ -460,7 +460,7 @@ void writeRandomCase(const std::string& dir, const char* kind, int corners, unsi
     next += 2;
   }
   auto mesh = meshbuilders::buildMesh(nodes, {}, faces);
-  controller::resetConditions();
+  config::resetConditions();
   enableContact(1, 2, 0.05).NAME = "pair, \"random\"";
   conditions.contact_input.PENALTY_STIFFNESS = 1e6;
   const std::string base = dir + "/" + kind;
@@ -485,7 +485,7 @@ TEST(ContactSearchExport, RandomFacesForTheNumpyReference) {
   writeRandomCase(dir, "triangles", 3, 11);
   writeRandomCase(dir, "quadrilaterals", 4, 12);
   writeRandomCase(dir, "lines", 2, 13);
-  controller::resetConditions();
+  config::resetConditions();
 }
 
 }  // namespace

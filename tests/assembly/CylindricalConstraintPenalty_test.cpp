@@ -19,7 +19,7 @@
 
 namespace {
 
-using controller::STRUCTURAL_CYLINDRICAL_CONSTRAINT;
+using config::STRUCTURAL_CYLINDRICAL_CONSTRAINT;
 
 class CylindricalPenalty : public testsupport::FreshConditions {
  protected:
@@ -28,7 +28,7 @@ class CylindricalPenalty : public testsupport::FreshConditions {
     scalarproblems::resetRun(2, 0.0, {});
     conditions.volume_properties[0].youngsModulus = 1.0;
     conditions.volume_properties[0].poissonRatio = 0.3;
-    controller::STRUCTURAL_BOUNDARY_CONDITION fixed;
+    config::STRUCTURAL_BOUNDARY_CONDITION fixed;
     fixed.NODE_ID = 1;
     fixed.FIX_UZ = 1;
     fixed.UZ = 0.002;
@@ -102,13 +102,13 @@ TEST_F(CylindricalPenalty, RightHandSideMovesGivenComponentsAcross) {
 TEST_F(CylindricalPenalty, ListsCountTermsPerFixedDirectionOfFoundNodes) {
   build();
   utility::Checker log;
-  STRUCTURAL_CYLINDRICAL_CONSTRAINT a;
+  config::STRUCTURAL_CYLINDRICAL_CONSTRAINT a;
   a.node_id = 2;
   a.fix_radial = a.fix_tangential = a.fix_uz = 1;
   a.er = {1.0, 0.0, 0.0};
   a.et = {0.0, 1.0, 0.0};
   a.penalty_stiffness = 0.0;  // counted, adds nothing
-  STRUCTURAL_CYLINDRICAL_CONSTRAINT missing = a;
+  config::STRUCTURAL_CYLINDRICAL_CONSTRAINT missing = a;
   missing.node_id = 999;
   missing.penalty_stiffness = 1.0;
   matrix::addCylindricalConstraintPenaltyToMatrix(nodes, {a, missing}, "LIST", *profile, values);

@@ -61,11 +61,11 @@ std::unique_ptr<fem::Mesh> affineElement(fem::VolumeElementType* type, int mater
 class ElementMatrices : public testing::Test {
  protected:
   void SetUp() override {
-    controller::resetConditions();
+    config::resetConditions();
     conditions.STATIC = 1;
     conditions.volume_properties.emplace_back(1, k);
   }
-  void TearDown() override { controller::resetConditions(); }
+  void TearDown() override { config::resetConditions(); }
   const double k = 4.0;
   testsupport::ScratchDir scratch;
 };

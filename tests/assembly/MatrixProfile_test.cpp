@@ -13,7 +13,7 @@ namespace {
 
 class MatrixProfileTest : public testing::Test {
  protected:
-  void TearDown() override { controller::resetConditions(); }
+  void TearDown() override { config::resetConditions(); }
 };
 
 // Two rows of cells (hexahedra, or the same cells split into tetrahedra):
@@ -21,7 +21,7 @@ class MatrixProfileTest : public testing::Test {
 // the diagonal last.
 TEST_F(MatrixProfileTest, HoldsEachElementCouplingOnce) {
   for (meshbuilders::Cells cells : {meshbuilders::Cells::Hexahedra, meshbuilders::Cells::Tetrahedra}) {
-    controller::resetConditions();
+    config::resetConditions();
     meshbuilders::Box box;
     box.nx = 2;
     box.ny = 2;

@@ -40,7 +40,7 @@ void preprocess(controller::MainController& run) {
 void runRing() {
   for (const char* name : {"input_sample_3D_ring.json", "ring.orm"})
     testsupport::writeFile(name, testsupport::readFile(testsupport::sourcePath(std::string("ThermalExample/ring/") + name)));
-  controller::resetConditions();
+  config::resetConditions();
   clearInputJson();
   controller::MainController run;
   run.inputFileName = "input_sample_3D_ring.json";
@@ -96,7 +96,7 @@ TEST(RingExample, SolvesToTheReferenceTemperatures) {
     scratch = std::make_unique<testsupport::ScratchDir>();
   }
   runRing();
-  controller::resetConditions();
+  config::resetConditions();
   if (dir != nullptr) {
     ASSERT_EQ(chdir(previous), 0);
   }

@@ -45,7 +45,7 @@ Box slab(Cells cells, int nx) {
 
 class ScalarAnalytic : public testing::TestWithParam<Discretisation> {
  protected:
-  void TearDown() override { controller::resetConditions(); }
+  void TearDown() override { config::resetConditions(); }
   testsupport::ScratchDir scratch;
 };
 

@@ -78,7 +78,7 @@ inline void bendIntoAnnulus(fem::Mesh& mesh, double r1, double sweep) {
 // Fresh record: the analysis, volume property 1 with coefficient k and the
 // given surface properties (coefficient 0, they only name faces).
 inline void resetRun(int analysisType, double k, const std::vector<int>& surfaceProperties) {
-  controller::resetConditions();
+  config::resetConditions();
   conditions.ANALYSIS_TYPE = analysisType;
   conditions.STATIC = 1;
   conditions.volume_properties.emplace_back(1, k);
@@ -118,7 +118,7 @@ inline matrix::SystemMatrices buildSystem(fem::Mesh* mesh) {
   controller::preprocess_steps::calculateElementMatrices(mesh);
   controller::preprocess_steps::applyThermalVolumeHeatSources(mesh);
   matrix::SystemMatrices system;
-  system.makingSystemMatrices(thermal_network::ThermalSystemStepsOfRun());
+  system.makingSystemMatrices(thermal_analysis::ThermalSystemStepsOfRun());
   return system;
 }
 

@@ -11,7 +11,7 @@ namespace {
 
 class ScalarRhs : public testing::Test {
  protected:
-  void TearDown() override { controller::resetConditions(); }
+  void TearDown() override { config::resetConditions(); }
 
   // The load share of every node, by node id.
   std::map<int, double> loads(const fem::Mesh& mesh) {
@@ -74,7 +74,7 @@ TEST_F(ScalarRhs, VolumeSourceAndHeatDensityAddUp) {
       total += load;
     }
     EXPECT_NEAR(total, Q, 1e-13);
-    controller::resetConditions();
+    config::resetConditions();
   }
 }
 

@@ -46,7 +46,7 @@ void resetStructural(double E, double nu, double rho) {
 }
 
 void fixNode(const fem::Node& n, bool plane) {
-  controller::STRUCTURAL_BOUNDARY_CONDITION c;
+  config::STRUCTURAL_BOUNDARY_CONDITION c;
   double u[3];
   linearField(n.x, n.y, n.z, u);
   c.NODE_ID = n.id;
@@ -60,7 +60,7 @@ void fixNode(const fem::Node& n, bool plane) {
 
 class StructuralPatch : public testing::TestWithParam<PatchCase> {
  protected:
-  void TearDown() override { controller::resetConditions(); }
+  void TearDown() override { config::resetConditions(); }
   testsupport::ScratchDir scratch;
 };
 
@@ -146,7 +146,7 @@ std::unique_ptr<fem::Mesh> planePatch(const PlaneCase& c) {
 
 class PlanePatch : public testing::TestWithParam<PlaneCase> {
  protected:
-  void TearDown() override { controller::resetConditions(); }
+  void TearDown() override { config::resetConditions(); }
   testsupport::ScratchDir scratch;
 };
 
@@ -304,7 +304,7 @@ TEST_F(StructuralKernel, AFlatElementIsRefusedWithItsName) {
 
 class StructuralLoads : public testing::Test {
  protected:
-  void TearDown() override { controller::resetConditions(); }
+  void TearDown() override { config::resetConditions(); }
   testsupport::ScratchDir scratch;
 };
 
@@ -313,7 +313,7 @@ TEST_F(StructuralLoads, YFixedOnlyNumbersXAndZAroundIt) {
   meshbuilders::Box box;
   box.nx = box.ny = box.nz = 2;
   auto mesh = boxWithFaces(box, {});
-  controller::STRUCTURAL_BOUNDARY_CONDITION c;
+  config::STRUCTURAL_BOUNDARY_CONDITION c;
   c.NODE_ID = mesh->elementSet->volumeElements[0].nodes[0]->id;
   c.FIX_UY = 1;
   c.UY = 0.001;
@@ -342,14 +342,14 @@ TEST_F(StructuralLoads, DroppedLoadsAreReportedAndStaleCentrifugalRecordsRemoved
   testsupport::writeFile("element_rhs_structural", "stale");
   auto mesh = planePatch({"QUAD_N4E4", &fem::SurfaceElementType::QUAD_N4E4, false, 1});
   const int corner = mesh->nodeSet->nodes[0].id;
-  controller::STRUCTURAL_BOUNDARY_CONDITION fixed;
+  config::STRUCTURAL_BOUNDARY_CONDITION fixed;
   fixed.NODE_ID = corner;
   fixed.FIX_UX = 1;
   conditions.structural_input.STRUCTURAL_DISPLACEMENT_BC.push_back(fixed);
   // Two other nodes held in the plane keep the model from moving rigidly,
   // which a static solve refuses.
   for (int i : {1, 2}) {
-    controller::STRUCTURAL_BOUNDARY_CONDITION held;
+    config::STRUCTURAL_BOUNDARY_CONDITION held;
     held.NODE_ID = mesh->nodeSet->nodes[i].id;
     held.FIX_UX = held.FIX_UY = 1;
     conditions.structural_input.STRUCTURAL_DISPLACEMENT_BC.push_back(held);

@@ -23,7 +23,7 @@ namespace {
 
 class SystemBuild : public testing::Test {
  protected:
-  void TearDown() override { controller::resetConditions(); }
+  void TearDown() override { config::resetConditions(); }
   testsupport::ScratchDir scratch;
 };
 
@@ -70,7 +70,7 @@ TEST_F(SystemBuild, StructuralBuildWithoutItsElementStiffnessEndsTheRun) {
     conditions.ANALYSIS_TYPE = 2;
     matrix::SystemMatrices system;
     try {
-      system.makingSystemMatrices(thermal_network::ThermalSystemStepsOfRun());
+      system.makingSystemMatrices(thermal_analysis::ThermalSystemStepsOfRun());
       FAIL() << "the structural build went on without its element stiffness";
     } catch (const utility::RunFailure& failure) {
       EXPECT_STREQ(failure.what(),
@@ -93,7 +93,7 @@ TEST_F(SystemBuild, FailedBuildRemovesEarlierHandOverFiles) {
   mesh->defineMesh();  // no element matrices: the scratch file is missing
   matrix::SystemMatrices system;
   try {
-    system.makingSystemMatrices(thermal_network::ThermalSystemStepsOfRun());
+    system.makingSystemMatrices(thermal_analysis::ThermalSystemStepsOfRun());
     FAIL() << "the build went on without its scratch file";
   } catch (const utility::RunFailure& failure) {
     EXPECT_STREQ(failure.what(),
@@ -123,13 +123,13 @@ TEST_F(SystemBuild, FilmFacesBesideFixedNodesBalance) {
 TEST_F(SystemBuild, InputVolumeHeatReachesTheLoadVector) {
   resetRun(1, 3.0, {12});
   setSources({{PotentialSource::CONVECTION, 12, 10.0, 0.0}});
-  controller::THERMAL_VOLUME_HEAT_SOURCE coil;
+  config::THERMAL_VOLUME_HEAT_SOURCE coil;
   coil.name = "coil";
   coil.mode = "Coil_Copper_Loss";
   coil.modeled_length_ratio = 0.8;
   coil.coil_fill_factor = 0.5;
   coil.phases.push_back({"U", {1}, 10.0, 0.5});
-  controller::THERMAL_VOLUME_HEAT_SOURCE block;
+  config::THERMAL_VOLUME_HEAT_SOURCE block;
   block.name = "block";
   block.mode = "total_heat";
   block.total_heat = 30.0;

@@ -12,13 +12,13 @@
 namespace {
 
 using V = fem::VolumeElementType;
-using Request = controller::THERMAL_VOLUME_HEAT_SOURCE;
+using Request = config::THERMAL_VOLUME_HEAT_SOURCE;
 
 class ThermalVolumeHeat : public testing::Test {
  protected:
   // Elements 101..104 of properties 7, 9, 8, 6 with volumes 2, 3, 5, 0.
   void SetUp() override {
-    controller::resetConditions();
+    config::resetConditions();
     std::vector<meshbuilders::NodeSpec> nodes = {{1, 0, 0, 0}, {2, 1, 0, 0}, {3, 0, 1, 0}, {4, 0, 0, 1}};
     std::vector<meshbuilders::ElementSpec> elements;
     const int properties[] = {7, 9, 8, 6};
@@ -27,7 +27,7 @@ class ThermalVolumeHeat : public testing::Test {
     const double volumes[] = {2.0, 3.0, 5.0, 0.0};
     for (int i = 0; i < 4; ++i) mesh->elementSet->volumeElements[i].volume = volumes[i];
   }
-  void TearDown() override { controller::resetConditions(); }
+  void TearDown() override { config::resetConditions(); }
 
   static Request request(const std::string& name, const std::string& mode) {
     Request r;
@@ -38,7 +38,7 @@ class ThermalVolumeHeat : public testing::Test {
   std::string apply(const std::vector<Request>& requests) {
     conditions.thermal_volume_heat_sources_input.thermal_volume_heat_sources = requests;
     std::string error;
-    controller::applyThermalVolumeHeatSources(mesh.get(), error);
+    fem::applyThermalVolumeHeatSources(mesh.get(), error);
     return error;
   }
 
@@ -70,11 +70,11 @@ TEST_F(ThermalVolumeHeat, SurfaceOnlyModelsNeedVolumeElementsOnlyForHeat) {
   auto plane = meshbuilders::buildMesh({{1, 0, 0, 0}, {2, 1, 0, 0}, {3, 0, 1, 0}}, {},
                                        {{&S::TRIANGLE_N3E3, {1, 2, 3}}});
   std::string error;
-  EXPECT_TRUE(controller::applyThermalVolumeHeatSources(plane.get(), error));
+  EXPECT_TRUE(fem::applyThermalVolumeHeatSources(plane.get(), error));
   Request r = request("q", "heat_density");
   r.target_property_ids = {1};
   conditions.thermal_volume_heat_sources_input.thermal_volume_heat_sources = {r};
-  EXPECT_FALSE(controller::applyThermalVolumeHeatSources(plane.get(), error));
+  EXPECT_FALSE(fem::applyThermalVolumeHeatSources(plane.get(), error));
   EXPECT_EQ(error, "thermal_volume_heat_sources requires a mesh with volume elements.");
 }
 

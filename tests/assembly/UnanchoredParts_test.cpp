@@ -30,8 +30,8 @@ TEST(UnanchoredCoupledParts, ABlockOfNoElementIsNamedByItsEquation) {
   }
   SparseSymmetricMatrix coupled;
   coupled.assign({0, 1, 2, 4}, {0, 1, 1, 2}, {1.0, 1.0, -1.0, 1.0});
-  const thermal_network::NetworkModel model;
-  const thermal_network::ThermalNetworkDofMap dofMap;
+  const config::NetworkModel model;
+  const config::ThermalNetworkDofMap dofMap;
   std::string reason;
   try {
     matrix::refuseUnanchoredCoupledParts(mesh.get(), coupled, 3, model, dofMap);
@@ -43,5 +43,5 @@ TEST(UnanchoredCoupledParts, ABlockOfNoElementIsNamedByItsEquation) {
   EXPECT_EQ(reason,
             "ERROR: the model is not anchored: equation 2 (node 20, temperature) has no fixed temperature, film, "
             "port or link to an anchored component; the system would be singular");
-  controller::resetConditions();
+  config::resetConditions();
 }

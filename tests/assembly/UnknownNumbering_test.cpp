@@ -17,7 +17,7 @@ using S = fem::SurfaceElementType;
 
 class UnknownNumbering : public testing::Test {
  protected:
-  void TearDown() override { controller::resetConditions(); }
+  void TearDown() override { config::resetConditions(); }
 
   // Two unit cubes along x (nodes 1-12: x = 0, 1, 2), a quadrilateral of
   // property 11 on x = 0, one of property 12 on x = 1 (inside) and a

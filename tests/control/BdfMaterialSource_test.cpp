@@ -18,7 +18,7 @@
 
 namespace {
 
-using controller::BDF_IMPORT_INPUT;
+using config::BDF_IMPORT_INPUT;
 
 io::BdfMaterialCard mat4(int mid, double k, bool hasK = true) {
   io::BdfMaterialCard card;
@@ -41,10 +41,10 @@ io::BdfPropertyCard psolid(int pid, int mid) {
 // to, as the importer leaves them.
 class MaterialSourceTest : public ::testing::Test {
  public:
-  MaterialSourceTest() { controller::resetConditions(); }
+  MaterialSourceTest() { config::resetConditions(); }
   ~MaterialSourceTest() override {
     mesh.reset();
-    controller::resetConditions();
+    config::resetConditions();
   }
 
   void setUp(const std::vector<int>& propertyOf, const std::vector<std::pair<int, double>>& json) {
@@ -68,7 +68,7 @@ class MaterialSourceTest : public ::testing::Test {
     surface.setMaterialProperty();
   }
 
-  BDF_IMPORT_INPUT& bdf() { return conditions.bdf_import_input; }
+  config::BDF_IMPORT_INPUT& bdf() { return conditions.bdf_import_input; }
 
   // Every element is unbound or bound to an entry of the current table.
   void expectNoElementOutsideTheTable() {
@@ -220,7 +220,7 @@ TEST_F(MaterialSourceTest, EveryFailureLogsItsTextAndEndsTheRun) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    controller::resetConditions();
+    config::resetConditions();
     { utility::Checker reopened; }  // empties the log
     utility::Checker log;
     setUp({3, 5, 8}, {{3, 1.0}, {5, 2.0}});  // no JSON material 8

@@ -38,11 +38,11 @@ class ControllerTest : public ::testing::Test {
  protected:
   ControllerTest() {
     clearInputJson();
-    controller::resetConditions();
+    config::resetConditions();
   }
   ~ControllerTest() override {
     clearInputJson();
-    controller::resetConditions();
+    config::resetConditions();
   }
 
   std::string cwd() const {
@@ -66,7 +66,7 @@ TEST_F(ControllerTest, InputPathIsSplitAtTheLastSlashOrBackslash) {
     }
     writeFile(std::string(*c.directory ? c.directory : ".") + "/in.json", kMinimalInput);
     clearInputJson();
-    controller::resetConditions();
+    config::resetConditions();
     {
       controller::MainController controller;
       controller.inputFileName = c.path;
@@ -121,7 +121,7 @@ TEST_F(ControllerTest, MeshFileAndTypeAreSettledAfterTheInput) {
   for (const auto& c : cases) {
     SCOPED_TRACE(c.text);
     clearInputJson();
-    controller::resetConditions();
+    config::resetConditions();
     writeFile("in.json", c.text);
     controller::MainController controller;
     controller.inputFileName = "in.json";

@@ -23,7 +23,7 @@ using PhaseOutputFiles = testsupport::FreshConditions;
 
 TEST_F(PhaseOutputFiles, OnlyTheSwitchedOnPhasesLoseTheirFiles) {
   testsupport::ScratchDir dir;
-  controller::Conditions& record = conditions;
+  config::Conditions& record = conditions;
   record.PRE_PROCESSING = 0;
   record.MAKE_SYSTEM_MATRICES = 1;
   record.SOLVE_EQUATION = 2;  // only 1 switches a phase on
@@ -40,7 +40,7 @@ TEST_F(PhaseOutputFiles, OnlyTheSwitchedOnPhasesLoseTheirFiles) {
 
 TEST_F(PhaseOutputFiles, TheInputAndTheMeshAreKept) {
   testsupport::ScratchDir dir;
-  controller::Conditions& record = conditions;
+  config::Conditions& record = conditions;
   testsupport::writeFile("mesh.vtk", "a mesh given as input");
   testsupport::writeFile("boundary_faces.csv", "old");
   controller::removeEarlierResults(record, {"./mesh.vtk", nullptr});
@@ -50,7 +50,7 @@ TEST_F(PhaseOutputFiles, TheInputAndTheMeshAreKept) {
 
 TEST_F(PhaseOutputFiles, AFileThatCannotBeRemovedEndsTheRun) {
   testsupport::ScratchDir dir;
-  controller::Conditions& record = conditions;
+  config::Conditions& record = conditions;
   ASSERT_EQ(system("mkdir -p solution.mm/x"), 0);
   EXPECT_THROW(controller::removeEarlierResults(record, {}), utility::RunFailure);
 }
@@ -102,8 +102,8 @@ TEST_F(PhaseOutputFiles, ARunKeepsWhatItsStepsReadAndDoNotWrite) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     testsupport::ScratchDir dir;
-    controller::resetConditions();
-    controller::Conditions& record = conditions;
+    config::resetConditions();
+    config::Conditions& record = conditions;
     record.ANALYSIS_TYPE = c.analysisType;
     record.POST_PROCESSING = c.post;
     record.structural_input.structural_modal.ENABLED = c.modal;
@@ -158,8 +158,8 @@ TEST_F(PhaseOutputFiles, EachRunRemovesTheResultsItsStepsWrite) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
-    controller::resetConditions();
-    controller::Conditions& record = conditions;
+    config::resetConditions();
+    config::Conditions& record = conditions;
     record.ANALYSIS_TYPE = c.analysisType;
     record.PRE_PROCESSING = c.pre;
     record.MAKE_SYSTEM_MATRICES = c.make;
@@ -181,7 +181,7 @@ TEST_F(PhaseOutputFiles, EachRunRemovesTheResultsItsStepsWrite) {
 // Over every combination of switches: a removed file is one a switched-on
 // step writes, and no switched-on step reads it before a step writes it.
 TEST_F(PhaseOutputFiles, NoRunRemovesAFileOneOfItsStepsReads) {
-  controller::Conditions& record = conditions;
+  config::Conditions& record = conditions;
   auto& nvh = record.motor_nvh_input;
   int* const switches[] = {&record.PRE_PROCESSING,
                            &record.MAKE_SYSTEM_MATRICES,

@@ -31,7 +31,7 @@ class PostprocessPhase : public testing::Test {
  protected:
   void TearDown() override {
     controller.reset();
-    controller::resetConditions();
+    config::resetConditions();
   }
 
   // A solved slab: fixed ends, volume heat (thermal) or a plate pair
@@ -188,9 +188,9 @@ TEST_F(PostprocessPhase, ThermalRunRemovesEarlierNetworkReports) {
                            "thermal_femh_ports.csv", "thermal_network_balance.csv"};
   for (const char* name : reports) testsupport::writeFile(name, "stale");
   conditions.thermal_network_input.enabled = 1;
-  thermal_network::NetworkModel& model = conditions.thermal_network_input.network_model;
-  thermal_network::NetworkElement port;
-  port.type = thermal_network::FEMH;
+  config::NetworkModel& model = conditions.thermal_network_input.network_model;
+  config::NetworkElement port;
+  port.type = config::FEMH;
   port.name = "P1";
   port.node1 = model.nodes.getOrCreateNodeId("n1");
   port.value = 10.0;

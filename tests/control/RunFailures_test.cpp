@@ -23,7 +23,7 @@ std::string buildAfter(const std::function<void()>& damage) {
   testsupport::ScratchDir dir;
   for (const char* name : {"input_sample_3D_ring.json", "ring.orm"})
     testsupport::writeFile(name, testsupport::readFile(testsupport::sourcePath(std::string("ThermalExample/ring/") + name)));
-  controller::resetConditions();
+  config::resetConditions();
   clearInputJson();
   std::string failure;
   {
@@ -40,7 +40,7 @@ std::string buildAfter(const std::function<void()>& damage) {
   }
   for (const char* name : matrix::HAND_OVER_FILES)
     if (!failure.empty()) EXPECT_FALSE(testsupport::fileExists(name)) << name;
-  controller::resetConditions();
+  config::resetConditions();
   return failure;
 }
 

@@ -28,7 +28,7 @@ struct Case {
 };
 
 SolvePlan planFor(const Switches& s) {
-  controller::resetConditions();
+  config::resetConditions();
   conditions.ANALYSIS_TYPE = s.analysisType;
   auto& nvh = conditions.motor_nvh_input;
   nvh.tooth_force_mapping.ENABLED = s.tooth;
@@ -41,7 +41,7 @@ SolvePlan planFor(const Switches& s) {
   nvh.motor_nvh_acoustic_radiation.ENABLED = s.radiation;
   conditions.json_runtime_parameters.MATRIX_ASYMMETRICITY = s.asymmetric;
   SolvePlan plan = controller::planSolvePhase(conditions);
-  controller::resetConditions();
+  config::resetConditions();
   return plan;
 }
 

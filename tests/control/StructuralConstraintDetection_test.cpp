@@ -44,7 +44,7 @@ class ConstraintDetection : public testsupport::FreshConditions {
     testsupport::FreshConditions::SetUp();
     conditions.ANALYSIS_TYPE = 2;
   }
-  controller::STRUCTURAL_INPUT& input() { return conditions.structural_input; }
+  config::STRUCTURAL_INPUT& input() { return conditions.structural_input; }
   void detect(fem::Mesh* mesh) {
     controller::buildStructuralCyclicSectorConstraints(mesh, {});
     controller::buildStructuralRadialSupportConstraints(mesh, {});

@@ -25,7 +25,7 @@ namespace {
 
 class UnsolvableSystem : public testing::Test {
  protected:
-  void TearDown() override { controller::resetConditions(); }
+  void TearDown() override { config::resetConditions(); }
   testsupport::ScratchDir scratch;
   utility::Checker log;
 
@@ -94,7 +94,7 @@ TEST_F(UnsolvableSystem, StructuralRowsNameTheirNodeAndComponent) {
     auto mesh = boxWithFaces(box, {});
     for (int j = 0; j <= box.ny; ++j)
       for (int k = 0; k <= box.nz; ++k) {
-        controller::STRUCTURAL_BOUNDARY_CONDITION fixed;
+        config::STRUCTURAL_BOUNDARY_CONDITION fixed;
         fixed.NODE_ID = box.nodeId(0, j, k);
         fixed.FIX_UX = fixed.FIX_UY = fixed.FIX_UZ = 1;
         conditions.structural_input.STRUCTURAL_DISPLACEMENT_BC.push_back(fixed);
@@ -113,7 +113,7 @@ TEST_F(UnsolvableSystem, StructuralRowsNameTheirNodeAndComponent) {
     EXPECT_EQ(solveRefusal(mesh.get()),
               "SolveLinearMatrixEquation: " + c.reason(equations) + "; no solution written")
         << c.name;
-    controller::resetConditions();
+    config::resetConditions();
   }
 }
 
@@ -123,10 +123,10 @@ TEST_F(UnsolvableSystem, CoupledThermalRowsNameTheMeshNodeOrTheNetworkNode) {
   resetRun(1, 2.0, {11, 12});
   setSources({{PotentialSource::POTENTIAL_GIVEN_SURFACE, 11, 100.0}});
   conditions.thermal_network_input.enabled = 1;
-  thermal_network::NetworkModel& model = conditions.thermal_network_input.network_model;
-  const auto add = [&model](thermal_network::NetworkElementType type, const char* name, const char* a,
-                            const char* b, double value, const char* surface) {
-    thermal_network::NetworkElement e;
+  config::NetworkModel& model = conditions.thermal_network_input.network_model;
+  const auto add = [&model](config::NetworkElementType type, const char* name, const char* a, const char* b,
+                            double value, const char* surface) {
+    config::NetworkElement e;
     e.type = type;
     e.name = name;
     e.node1 = model.nodes.getOrCreateNodeId(a);
@@ -135,9 +135,9 @@ TEST_F(UnsolvableSystem, CoupledThermalRowsNameTheMeshNodeOrTheNetworkNode) {
     e.surface = surface;
     model.addElement(e);
   };
-  add(thermal_network::TEMP, "Tamb", "amb", "", 20.0, "");
-  add(thermal_network::RTH, "R1", "film", "amb", 0.03, "");
-  add(thermal_network::FEMH, "P1", "film", "", 25.0, "12");
+  add(config::TEMP, "Tamb", "amb", "", 20.0, "");
+  add(config::RTH, "R1", "film", "amb", 0.03, "");
+  add(config::FEMH, "P1", "film", "", 25.0, "12");
   auto mesh = boxWithFaces(box, {{0, 0.0, 11}, {0, 1.0, 12}});
   const matrix::SystemMatrices system = buildSystem(mesh.get());
   const int network = system.no_unknowns + 1;  // the one free network node
@@ -155,7 +155,7 @@ TEST_F(UnsolvableSystem, CoupledThermalRowsNameTheMeshNodeOrTheNetworkNode) {
 }
 
 TEST_F(UnsolvableSystem, WithoutThisRunsNumberingTheEquationAloneIsNamed) {
-  controller::resetConditions();
+  config::resetConditions();
   SparseSymmetricMatrix matrix;
   matrix.assign({0, 1, 3}, {0, 0, 1}, {2.0, -1.0, 0.0});
   ASSERT_TRUE(matrixfiles::writeMatrixBinary(matrix, "system_matrices"));

@@ -48,7 +48,7 @@ py::object fromJsonText(const std::string& text) {
 // line, at given points, or on an annular sector), with the logs opened
 // there. Returns whether modes were extracted.
 bool modalSolve(std::unique_ptr<fem::Mesh> mesh, const py::dict& settings) {
-  controller::resetConditions();
+  config::resetConditions();
   auto& modal = conditions.structural_input.structural_modal;
   auto& cyclic = conditions.structural_input.structural_cyclic_sector_bc;
   for (const auto& item : settings) {
@@ -69,7 +69,7 @@ bool modalSolve(std::unique_ptr<fem::Mesh> mesh, const py::dict& settings) {
     utility::Outputter outputter;
     solved = solver::StructuralModalSolver::solveFromFiles("system_matrices", "mass_matrix");
   }
-  controller::resetConditions();
+  config::resetConditions();
   return solved;
 }
 

@@ -197,7 +197,7 @@ TEST(InputReader, SecondRunReadsItsOwnFile) {
   EXPECT_EQ(conditions.ANALYSIS_TYPE, 1);
   // A new run drops it first.
   clearInputJson();
-  controller::resetConditions();
+  config::resetConditions();
   readControl("two.json");
   EXPECT_EQ(conditions.ANALYSIS_TYPE, 2);
 }

@@ -35,12 +35,12 @@ class LoggedRun {
  public:
   LoggedRun() : checker(std::make_unique<utility::Checker>()) {
     clearInputJson();
-    controller::resetConditions();
+    config::resetConditions();
   }
   ~LoggedRun() {
     checker.reset();
     clearInputJson();
-    controller::resetConditions();
+    config::resetConditions();
   }
   std::string checkLog() const { return testsupport::readFile(scratch.dir() + "/check"); }
   const std::string& dir() const { return scratch.dir(); }

@@ -17,10 +17,10 @@ using Ids = std::vector<int>;
 
 class MeshBdfVolumeHeatBlocks : public ::testing::Test {
  protected:
-  void SetUp() override { controller::resetConditions(); }
+  void SetUp() override { config::resetConditions(); }
   inputtest::LoggedRun run;
-  const controller::BDF_IMPORT_INPUT& bdf = conditions.bdf_import_input;
-  const controller::THERMAL_VOLUME_HEAT_SOURCES_INPUT& heat = conditions.thermal_volume_heat_sources_input;
+  const config::BDF_IMPORT_INPUT& bdf = conditions.bdf_import_input;
+  const config::THERMAL_VOLUME_HEAT_SOURCES_INPUT& heat = conditions.thermal_volume_heat_sources_input;
 };
 
 TEST_F(MeshBdfVolumeHeatBlocks, BulkDataThermalRunWithVolumeHeatRequests) {
@@ -42,7 +42,7 @@ TEST_F(MeshBdfVolumeHeatBlocks, BulkDataThermalRunWithVolumeHeatRequests) {
   EXPECT_EQ(bdf.import_summary.material_source, "json");
 
   ASSERT_EQ(heat.thermal_volume_heat_sources.size(), 3u);
-  const controller::THERMAL_VOLUME_HEAT_SOURCE& copper = heat.thermal_volume_heat_sources[0];
+  const config::THERMAL_VOLUME_HEAT_SOURCE& copper = heat.thermal_volume_heat_sources[0];
   EXPECT_EQ(copper.name, "copper_loss");
   EXPECT_EQ(copper.mode, "phase_current");
   EXPECT_EQ(copper.current_waveform, "sine");
@@ -65,14 +65,14 @@ TEST_F(MeshBdfVolumeHeatBlocks, BulkDataThermalRunWithVolumeHeatRequests) {
   EXPECT_EQ(copper.phases[1].name, "V");
   EXPECT_DOUBLE_EQ(copper.phases[1].current_rms, 40.0);
   EXPECT_EQ(copper.phases[1].phase_resistance, 0.0);
-  const controller::THERMAL_VOLUME_HEAT_SOURCE& iron = heat.thermal_volume_heat_sources[1];
+  const config::THERMAL_VOLUME_HEAT_SOURCE& iron = heat.thermal_volume_heat_sources[1];
   EXPECT_EQ(iron.name, "iron_loss");
   EXPECT_EQ(iron.target_property_ids, (Ids{14}));
   EXPECT_DOUBLE_EQ(iron.total_heat, 350.0);
   EXPECT_DOUBLE_EQ(iron.modeled_fraction, 0.125);
   EXPECT_EQ(iron.distribution, "Uniform_By_Target_Volume");  // words are checked later
   EXPECT_TRUE(iron.phases.empty());
-  const controller::THERMAL_VOLUME_HEAT_SOURCE& magnet = heat.thermal_volume_heat_sources[2];
+  const config::THERMAL_VOLUME_HEAT_SOURCE& magnet = heat.thermal_volume_heat_sources[2];
   EXPECT_DOUBLE_EQ(magnet.qvol, 2.5e4);
   EXPECT_TRUE(magnet.target_property_ids.empty());  // "target" must be an object
   EXPECT_TRUE(magnet.phases.empty());               // "phases" must be an array
@@ -102,7 +102,7 @@ TEST_F(MeshBdfVolumeHeatBlocks, Rejections) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.document);
-    controller::resetConditions();
+    config::resetConditions();
     const Json::Value document = inputtest::parse(c.document);
     EXPECT_EQ(rejection([&] { readMeshImportAndVolumeHeat(document); }),
               errorWithValue(c.text, inputtest::parse(c.echo)));
@@ -136,7 +136,7 @@ TEST_F(MeshBdfVolumeHeatBlocks, DefaultsResetsAndIgnoredValues) {
   EXPECT_FALSE(validJson.isMember("mesh"));
   EXPECT_FALSE(validJson.isMember("thermal_volume_heat_sources"));
 
-  controller::resetConditions();
+  config::resetConditions();
   conditions.MESH_FILE = "from_input_files.bdf";
   readMeshImportAndVolumeHeat(inputtest::parse(R"({"mesh": {"format": "bdf"}, "bdf_import": {},
     "thermal_volume_heat_sources": []})"));
@@ -159,7 +159,7 @@ TEST_F(MeshBdfVolumeHeatBlocks, DefaultsResetsAndIgnoredValues) {
   };
   for (const auto& c : qvolCases) {
     SCOPED_TRACE(c.bdfImport);
-    controller::resetConditions();
+    config::resetConditions();
     readMeshImportAndVolumeHeat(inputtest::parse(std::string(R"({"bdf_import": )") + c.bdfImport + "}"));
     EXPECT_EQ(bdf.qvol_enabled, c.qvol);
   }

@@ -12,9 +12,9 @@ using Pair = std::array<double, 2>;
 
 class MotorNvhBlock : public ::testing::Test {
  protected:
-  void SetUp() override { controller::resetConditions(); }
+  void SetUp() override { config::resetConditions(); }
   inputtest::LoggedRun run;
-  const controller::MOTOR_NVH_INPUT& nvh = conditions.motor_nvh_input;
+  const config::MOTOR_NVH_INPUT& nvh = conditions.motor_nvh_input;
 };
 
 TEST_F(MotorNvhBlock, VibrationChainRun) {
@@ -28,7 +28,7 @@ TEST_F(MotorNvhBlock, VibrationChainRun) {
   EXPECT_EQ(conditions.structural_input.structural_modal.SOLVER, 1);
   EXPECT_DOUBLE_EQ(conditions.structural_input.structural_modal.MAX_FREQUENCY, 12000.0);
 
-  const controller::TOOTH_FORCE_MAPPING& teeth = nvh.tooth_force_mapping;
+  const config::TOOTH_FORCE_MAPPING& teeth = nvh.tooth_force_mapping;
   EXPECT_EQ(teeth.ENABLED, 1);
   EXPECT_EQ(teeth.FORCE_FILE, "tooth_forces.csv");
   EXPECT_EQ(teeth.CENTER, (Pair{0.0, 0.001}));
@@ -45,7 +45,7 @@ TEST_F(MotorNvhBlock, VibrationChainRun) {
   EXPECT_EQ(teeth.TEETH[1].has_angle, 1);
   EXPECT_DOUBLE_EQ(teeth.TEETH[1].ANGLE_RAD, 3.14159 / 6);
 
-  const controller::MOTOR_NVH_NODAL_FORCE& force = nvh.motor_nvh_nodal_force;
+  const config::MOTOR_NVH_NODAL_FORCE& force = nvh.motor_nvh_nodal_force;
   EXPECT_EQ(force.ENABLED, 1);
   EXPECT_EQ(force.FORCE_FILE, "nodal_forces.orm");
   EXPECT_EQ(force.BLOCK_NAME, "");
@@ -66,7 +66,7 @@ TEST_F(MotorNvhBlock, VibrationChainRun) {
   EXPECT_EQ(force.FORCE_ORDER_CENTER, (Pair{0.0, 0.0}));  // one element: unchanged
   EXPECT_EQ(force.FORCE_ORDER_WRITE_GRID, 1);
 
-  const controller::MOTOR_NVH_FREQUENCY_RESPONSE& response = nvh.motor_nvh_frequency_response;
+  const config::MOTOR_NVH_FREQUENCY_RESPONSE& response = nvh.motor_nvh_frequency_response;
   EXPECT_EQ(response.ENABLED, 1);
   EXPECT_DOUBLE_EQ(response.DAMPING_RATIO, 0.03);
   EXPECT_EQ(response.DAMPING_TYPE, 1);
@@ -79,7 +79,7 @@ TEST_F(MotorNvhBlock, VibrationChainRun) {
   EXPECT_EQ(response.MODAL_MODE_FILE, "modal_modes.csv");
   EXPECT_EQ(response.REDUCED_FORCE_FILE, "motor_nvh_nodal_force_reduced_vectors.csv");
 
-  const controller::MOTOR_NVH_OUTER_VELOCITY& outer = nvh.motor_nvh_outer_velocity;
+  const config::MOTOR_NVH_OUTER_VELOCITY& outer = nvh.motor_nvh_outer_velocity;
   EXPECT_EQ(outer.ENABLED, 1);
   EXPECT_EQ(outer.RESPONSE_FILE, "motor_nvh_response_reduced_vectors.csv");  // a number is ignored
   EXPECT_EQ(outer.CENTER, (Pair{0.0, 0.001}));
@@ -87,7 +87,7 @@ TEST_F(MotorNvhBlock, VibrationChainRun) {
   EXPECT_DOUBLE_EQ(outer.RADIUS_TOLERANCE_REL, 0.002);
   EXPECT_EQ(outer.FULL_CIRCLE, 1);
 
-  const controller::MOTOR_NVH_CIRCUMFERENTIAL_FFT& orders = nvh.motor_nvh_circumferential_fft;
+  const config::MOTOR_NVH_CIRCUMFERENTIAL_FFT& orders = nvh.motor_nvh_circumferential_fft;
   EXPECT_EQ(orders.ENABLED, 1);
   EXPECT_EQ(orders.NUM_ANGLE_SAMPLES, 512);
   EXPECT_EQ(orders.MAX_ORDER, 40);
@@ -97,7 +97,7 @@ TEST_F(MotorNvhBlock, VibrationChainRun) {
   EXPECT_DOUBLE_EQ(orders.SOURCE_ANGLE_DEG, 180.0);
   EXPECT_EQ(orders.OUTER_VELOCITY_FILE, "motor_nvh_outer_velocity.csv");
 
-  const controller::MOTOR_NVH_ACOUSTIC_RADIATION& sound = nvh.motor_nvh_acoustic_radiation;
+  const config::MOTOR_NVH_ACOUSTIC_RADIATION& sound = nvh.motor_nvh_acoustic_radiation;
   EXPECT_EQ(sound.ENABLED, 1);
   EXPECT_DOUBLE_EQ(sound.RADIUS, 0.12);
   EXPECT_DOUBLE_EQ(sound.AXIAL_LENGTH, 0.06);

@@ -14,7 +14,7 @@
 
 namespace {
 
-controller::Conditions& c() { return conditions; }
+config::Conditions& c() { return conditions; }
 
 struct SynonymCase {
   const char* rule;
@@ -94,7 +94,7 @@ TEST(SettingsSynonymRules, SeveralSpellingsOfOneSetting) {
   inputtest::LoggedRun run;
   for (const SynonymCase& k : cases) {
     SCOPED_TRACE(k.rule + (": " + k.document));
-    controller::resetConditions();
+    config::resetConditions();
     settingstest::readRuntimeParameters(k.document);
     EXPECT_DOUBLE_EQ(k.field(), k.expected);
   }
@@ -170,7 +170,7 @@ TEST(SettingsSynonymRules, WordsAndNumbers) {
   inputtest::LoggedRun run;
   for (const WordCase& k : cases) {
     SCOPED_TRACE(k.document);
-    controller::resetConditions();
+    config::resetConditions();
     k.field() = k.before;
     settingstest::readRuntimeParameters(bc(k.document));
     EXPECT_EQ(k.field(), k.expected);
@@ -206,7 +206,7 @@ TEST(SettingsSynonymRules, UnlistedChoiceWordsAreRefused) {
   inputtest::LoggedRun run;
   for (const auto& [document, reason] : cases) {
     SCOPED_TRACE(document);
-    controller::resetConditions();
+    config::resetConditions();
     try {
       settingstest::readRuntimeParameters(bc(document));
       ADD_FAILURE() << "the word was read";

@@ -14,7 +14,7 @@ using settingstest::rejection;
 
 class StandaloneBlockReaders : public ::testing::Test {
  protected:
-  void SetUp() override { controller::resetConditions(); }
+  void SetUp() override { config::resetConditions(); }
   void hold(const std::string& text) { settingstest::hold(inputtest::parse(text)); }
   inputtest::LoggedRun run;
 };
@@ -51,7 +51,7 @@ TEST_F(StandaloneBlockReaders, RangeChecksNameTheKey) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.document);
-    controller::resetConditions();
+    config::resetConditions();
     hold(c.document);
     const std::string key = c.key;
     EXPECT_EQ(rejection([&] { c.read(); }), key.empty() ? "" : keyError(key));
@@ -128,7 +128,7 @@ TEST_F(StandaloneBlockReaders, AcceptedValuesAreStoredAndEchoed) {
     "12_Geometry": {"GEOMETRY": 0, "DELTA_Z_THETA": "2*0.01"}})"));
 
   // An axisymmetric model gives an angle in degrees, kept only as radians.
-  controller::resetConditions();
+  config::resetConditions();
   hold(R"({"12_Geometry": {"GEOMETRY": 1, "DELTA_Z_THETA": 90}})");
   _readBlock12_Geometry();
   EXPECT_DOUBLE_EQ(standaloneBlockValues().DELTA_Z_THETA, std::acos(-1.0) / 2);

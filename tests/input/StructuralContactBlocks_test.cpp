@@ -19,10 +19,10 @@ using Point = std::array<double, 3>;
 
 class StructuralContactBlocks : public ::testing::Test {
  protected:
-  void SetUp() override { controller::resetConditions(); }
+  void SetUp() override { config::resetConditions(); }
   inputtest::LoggedRun run;
-  const controller::STRUCTURAL_INPUT& s = conditions.structural_input;
-  const controller::CONTACT_INPUT& contact = conditions.contact_input;
+  const config::STRUCTURAL_INPUT& s = conditions.structural_input;
+  const config::CONTACT_INPUT& contact = conditions.contact_input;
 };
 
 TEST_F(StructuralContactBlocks, StructuralRunWithLoadsContactAndConstraints) {
@@ -34,7 +34,7 @@ TEST_F(StructuralContactBlocks, StructuralRunWithLoadsContactAndConstraints) {
 
   // Entries without a positive node id and non-objects are dropped.
   ASSERT_EQ(s.STRUCTURAL_DISPLACEMENT_BC.size(), 2u);
-  const controller::STRUCTURAL_BOUNDARY_CONDITION& fixed = s.STRUCTURAL_DISPLACEMENT_BC[0];
+  const config::STRUCTURAL_BOUNDARY_CONDITION& fixed = s.STRUCTURAL_DISPLACEMENT_BC[0];
   EXPECT_EQ(fixed.NODE_ID, 12);
   EXPECT_EQ(fixed.FIX_UX, 1);
   EXPECT_EQ(fixed.FIX_UY, 1);
@@ -42,14 +42,14 @@ TEST_F(StructuralContactBlocks, StructuralRunWithLoadsContactAndConstraints) {
   EXPECT_EQ(fixed.UX, 0.0);
   EXPECT_EQ(fixed.UY, 0.0);
   EXPECT_EQ(fixed.UZ, 0.0);
-  const controller::STRUCTURAL_BOUNDARY_CONDITION& lifted = s.STRUCTURAL_DISPLACEMENT_BC[1];
+  const config::STRUCTURAL_BOUNDARY_CONDITION& lifted = s.STRUCTURAL_DISPLACEMENT_BC[1];
   EXPECT_EQ(lifted.NODE_ID, 13);
   EXPECT_EQ(lifted.FIX_UX, 0);
   EXPECT_EQ(lifted.FIX_UY, 0);
   EXPECT_EQ(lifted.FIX_UZ, 1);
   EXPECT_DOUBLE_EQ(lifted.UZ, -1e-5);
 
-  const controller::STRUCTURAL_CYCLIC_SECTOR_BC& cyclic = s.structural_cyclic_sector_bc;
+  const config::STRUCTURAL_CYCLIC_SECTOR_BC& cyclic = s.structural_cyclic_sector_bc;
   EXPECT_EQ(cyclic.ENABLED, 1);
   EXPECT_EQ(cyclic.AUTO_DETECT, 1);
   EXPECT_EQ(cyclic.FIX_RADIAL, 0);
@@ -63,7 +63,7 @@ TEST_F(StructuralContactBlocks, StructuralRunWithLoadsContactAndConstraints) {
   EXPECT_DOUBLE_EQ(cyclic.PENALTY_STIFFNESS, 1e14);
   EXPECT_EQ(cyclic.AXIS_POINT, (Point{0.001, 0.002, 0.0}));  // two elements keep z
 
-  const controller::STRUCTURAL_RADIAL_SUPPORT_BC& radial = s.structural_radial_support_bc;
+  const config::STRUCTURAL_RADIAL_SUPPORT_BC& radial = s.structural_radial_support_bc;
   EXPECT_EQ(radial.ENABLED, 1);
   EXPECT_EQ(radial.AUTO_DETECT, 1);
   EXPECT_EQ(radial.SIDE, 0);
@@ -103,7 +103,7 @@ TEST_F(StructuralContactBlocks, StructuralRunWithLoadsContactAndConstraints) {
   EXPECT_EQ(s.structural_2d.PLANE_STRESS, 0);  // "MODE" wins
   EXPECT_DOUBLE_EQ(s.structural_2d.THICKNESS, 0.01);
 
-  const controller::STRUCTURAL_MODAL& modal = s.structural_modal;
+  const config::STRUCTURAL_MODAL& modal = s.structural_modal;
   EXPECT_EQ(modal.ENABLED, 0);
   EXPECT_EQ(modal.NUM_MODES, 12);
   EXPECT_EQ(modal.SOLVER, 2);
@@ -126,7 +126,7 @@ TEST_F(StructuralContactBlocks, StructuralRunWithLoadsContactAndConstraints) {
   EXPECT_EQ(contact.USE_RIGID_MASTER_PENALTY, 0);
   EXPECT_EQ(contact.USE_NODE_TO_SURFACE_PENALTY, 1);
   ASSERT_EQ(contact.CONTACT_PAIRS.size(), 2u);
-  const controller::CONTACT_PAIR& magnet = contact.CONTACT_PAIRS[0];
+  const config::CONTACT_PAIR& magnet = contact.CONTACT_PAIRS[0];
   EXPECT_EQ(magnet.NAME, "magnet_to_pocket");
   EXPECT_EQ(magnet.SLAVE_SMAT_ID, 5);
   EXPECT_EQ(magnet.MASTER_SMAT_ID, 6);
@@ -134,7 +134,7 @@ TEST_F(StructuralContactBlocks, StructuralRunWithLoadsContactAndConstraints) {
   EXPECT_DOUBLE_EQ(magnet.CONTACT_TOLERANCE, 0.001);
   EXPECT_EQ(magnet.USE_DEFORMED_CONFIGURATION, 0);
   // Third element: the skipped number counts; a numeric "NAME" is no name.
-  const controller::CONTACT_PAIR& third = contact.CONTACT_PAIRS[1];
+  const config::CONTACT_PAIR& third = contact.CONTACT_PAIRS[1];
   EXPECT_EQ(third.NAME, "contact_pair_3");
   EXPECT_EQ(third.SLAVE_SMAT_ID, 7);
   EXPECT_EQ(third.MASTER_SMAT_ID, 8);
@@ -191,12 +191,12 @@ TEST_F(StructuralContactBlocks, ContactPairsSwitchContactOnUnlessEnabledIsGiven)
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.block);
-    controller::resetConditions();
+    config::resetConditions();
     readRuntimeParameters(std::string(R"({"13_Boundary_Conditions": )") + c.block + "}");
     EXPECT_EQ(contact.ENABLED, c.enabled);
     EXPECT_EQ(contact.CONTACT_PAIRS.size(), c.pairs);
   }
-  controller::resetConditions();
+  config::resetConditions();
   readRuntimeParameters(R"({"13_Boundary_Conditions": {"CONTACT_PAIRS": [
     {"SLAVE_SMAT_ID": 3, "MASTER_SMAT_ID": 4, "NAME": ""},
     {"SLAVE_SURFACE_ID": 6, "MASTER_SMAT": 0}]}})");
@@ -236,19 +236,19 @@ TEST_F(StructuralContactBlocks, EntriesGivenApartForOneNodeHoldEveryComponent) {
     {"NODE_ID": 7, "FIX_UX": 1}, {"NODE_ID": 9, "FIX_UZ": 1, "UZ": 0.002},
     {"NODE_ID": 7, "FIX_UY": 1, "UY": -0.001, "UX": 5.0}, {"NODE_ID": 9, "FIX_UZ": 1, "UZ": 0.002}]}})");
   ASSERT_EQ(s.STRUCTURAL_DISPLACEMENT_BC.size(), 2u);
-  const controller::STRUCTURAL_BOUNDARY_CONDITION& corner = s.STRUCTURAL_DISPLACEMENT_BC[0];
+  const config::STRUCTURAL_BOUNDARY_CONDITION& corner = s.STRUCTURAL_DISPLACEMENT_BC[0];
   EXPECT_EQ(corner.NODE_ID, 7);
   EXPECT_EQ(corner.FIX_UX, 1);
   EXPECT_EQ(corner.UX, 0.0);  // the second entry leaves x free: its UX counts for nothing
   EXPECT_EQ(corner.FIX_UY, 1);
   EXPECT_EQ(corner.UY, -0.001);
   EXPECT_EQ(corner.FIX_UZ, 0);
-  const controller::STRUCTURAL_BOUNDARY_CONDITION& repeated = s.STRUCTURAL_DISPLACEMENT_BC[1];
+  const config::STRUCTURAL_BOUNDARY_CONDITION& repeated = s.STRUCTURAL_DISPLACEMENT_BC[1];
   EXPECT_EQ(repeated.NODE_ID, 9);
   EXPECT_EQ(repeated.FIX_UZ, 1);
   EXPECT_EQ(repeated.UZ, 0.002);
 
-  controller::resetConditions();
+  config::resetConditions();
   const std::string reason = refusalOf([] {
     readRuntimeParameters(R"({"13_Boundary_Conditions": {"STRUCTURAL_DISPLACEMENT_BC": [
       {"NODE_ID": 4, "FIX_UX": 1, "UX": 0.001}, {"NODE_ID": 4, "FIX_UX": 1, "FIX_UY": 1}]}})");
@@ -261,11 +261,11 @@ TEST_F(StructuralContactBlocks, EntriesGivenApartForOneNodeHoldEveryComponent) {
 TEST_F(StructuralContactBlocks, MaxContactIterationsBoundsOnlyWhenGiven) {
   readRuntimeParameters(R"({"13_Boundary_Conditions": {"CONTACT_SETTINGS": {"ENABLED": 1}}})");
   EXPECT_EQ(contact.max_contact_iterations_given, 0);
-  controller::resetConditions();
+  config::resetConditions();
   readRuntimeParameters(R"({"13_Boundary_Conditions": {"CONTACT_SETTINGS": {"MAX_CONTACT_ITERATIONS": 1}}})");
   EXPECT_EQ(contact.max_contact_iterations_given, 1);
   EXPECT_EQ(contact.MAX_CONTACT_ITERATIONS, 1);
-  controller::resetConditions();
+  config::resetConditions();
   EXPECT_EQ(refusalOf([] {
               readRuntimeParameters(R"({"13_Boundary_Conditions": {"CONTACT_SETTINGS": {"MAX_CONTACT_ITERATIONS": 0}}})");
             }),

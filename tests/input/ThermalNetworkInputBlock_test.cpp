@@ -17,9 +17,9 @@ using Names = std::vector<std::string>;
 
 class ThermalNetworkBlock : public ::testing::Test {
  protected:
-  void SetUp() override { controller::resetConditions(); }
+  void SetUp() override { config::resetConditions(); }
   inputtest::LoggedRun run;
-  const controller::THERMAL_NETWORK_INPUT& input = conditions.thermal_network_input;
+  const config::THERMAL_NETWORK_INPUT& input = conditions.thermal_network_input;
 };
 
 TEST_F(ThermalNetworkBlock, ThermalRunWithNetworkPortsGapsAndInterfaces) {
@@ -31,27 +31,27 @@ TEST_F(ThermalNetworkBlock, ThermalRunWithNetworkPortsGapsAndInterfaces) {
   EXPECT_EQ(input.surface_groups, (std::map<std::string, int>{{"end_winding", 12}, {"housing_outer", 11}}));
 
   // Listed nodes first, in list order; then the nodes the elements name.
-  const thermal_network::NetworkModel& model = input.network_model;
+  const config::NetworkModel& model = input.network_model;
   EXPECT_EQ(model.nodes.names, (Names{"ambient", "housing", "7", "winding"}));
   ASSERT_EQ(model.elements.size(), 6u);
   struct Expected {
-    thermal_network::NetworkElementType type;
+    config::NetworkElementType type;
     const char* name;
     int node1, node2;
     double value;
     const char* surface;
   };
   const Expected expected[] = {
-      {thermal_network::RTH, "RTH_1", 1, 0, 0.05, ""},
-      {thermal_network::TEMP, "ambient_T", 0, -1, 40.0, ""},
-      {thermal_network::HEAT, "HEAT_3", 3, -1, 150.0, ""},
-      {thermal_network::FEMH, "housing_port", 1, -1, 25.0, "housing_outer"},
-      {thermal_network::FEMH, "FEMH_5", 3, -1, 40.0, "end_winding"},
-      {thermal_network::GTH, "GTH_6", 3, 1, 3.5, ""},
+      {config::RTH, "RTH_1", 1, 0, 0.05, ""},
+      {config::TEMP, "ambient_T", 0, -1, 40.0, ""},
+      {config::HEAT, "HEAT_3", 3, -1, 150.0, ""},
+      {config::FEMH, "housing_port", 1, -1, 25.0, "housing_outer"},
+      {config::FEMH, "FEMH_5", 3, -1, 40.0, "end_winding"},
+      {config::GTH, "GTH_6", 3, 1, 3.5, ""},
   };
   for (std::size_t i = 0; i < 6; ++i) {
     SCOPED_TRACE(i);
-    const thermal_network::NetworkElement& e = model.elements[i];
+    const config::NetworkElement& e = model.elements[i];
     EXPECT_EQ(e.type, expected[i].type);
     EXPECT_EQ(e.name, expected[i].name);
     EXPECT_EQ(e.node1, expected[i].node1);
@@ -62,7 +62,7 @@ TEST_F(ThermalNetworkBlock, ThermalRunWithNetworkPortsGapsAndInterfaces) {
 
   // Top-level requests come before those of the network object.
   ASSERT_EQ(input.auto_surface_groups.size(), 2u);
-  const thermal_network::AutoSurfaceGroupSpec& bore = input.auto_surface_groups[0];
+  const config::AutoSurfaceGroupSpec& bore = input.auto_surface_groups[0];
   EXPECT_EQ(bore.name, "stator_bore");
   EXPECT_EQ(bore.type, "radius_band");
   EXPECT_EQ(bore.region, 2);  // "region" 0 falls back to "material_id"
@@ -83,7 +83,7 @@ TEST_F(ThermalNetworkBlock, ThermalRunWithNetworkPortsGapsAndInterfaces) {
   EXPECT_EQ(bore.face_class, "cylindrical");
   EXPECT_EQ(bore.base, "Bore_Faces");
   EXPECT_EQ(bore.exclude_surfaces, (Names{"slot_a", "slot_b"}));
-  const thermal_network::AutoSurfaceGroupSpec& housing = input.auto_surface_groups[1];
+  const config::AutoSurfaceGroupSpec& housing = input.auto_surface_groups[1];
   EXPECT_EQ(housing.name, "housing_outer");
   EXPECT_EQ(housing.type, "outer");
   EXPECT_EQ(housing.region, 1);
@@ -93,7 +93,7 @@ TEST_F(ThermalNetworkBlock, ThermalRunWithNetworkPortsGapsAndInterfaces) {
   EXPECT_TRUE(housing.exclude_surfaces.empty());
 
   ASSERT_EQ(input.gap_pairing_diagnostics.size(), 1u);
-  const thermal_network::GapPairingDiagnosticSpec& pairing = input.gap_pairing_diagnostics[0];
+  const config::GapPairingDiagnosticSpec& pairing = input.gap_pairing_diagnostics[0];
   EXPECT_EQ(pairing.name, "bore_pairs");
   EXPECT_EQ(pairing.source_surface, "stator_bore");
   EXPECT_EQ(pairing.target_surface, "rotor_outer");
@@ -112,7 +112,7 @@ TEST_F(ThermalNetworkBlock, ThermalRunWithNetworkPortsGapsAndInterfaces) {
 
   // Gap couplings: top level, network; then the surface couplings.
   ASSERT_EQ(input.gap_thermal_couplings.size(), 3u);
-  const thermal_network::GapThermalCouplingSpec& airgap = input.gap_thermal_couplings[0];
+  const config::GapThermalCouplingSpec& airgap = input.gap_thermal_couplings[0];
   EXPECT_EQ(airgap.name, "airgap");
   EXPECT_EQ(airgap.pairing, "bore_pairs");
   EXPECT_EQ(airgap.coupling_category, "gap");
@@ -120,7 +120,7 @@ TEST_F(ThermalNetworkBlock, ThermalRunWithNetworkPortsGapsAndInterfaces) {
   EXPECT_EQ(airgap.mode, "rotating_gap");
   EXPECT_EQ(airgap.assembly, "node_pair_lumped");
   EXPECT_DOUBLE_EQ(airgap.node_match_tolerance, 1e-9);
-  const thermal_network::RotatingGapSettings& rotating = airgap.rotating_gap;
+  const config::RotatingGapSettings& rotating = airgap.rotating_gap;
   EXPECT_DOUBLE_EQ(rotating.gap_thickness, 0.001);
   EXPECT_DOUBLE_EQ(rotating.rotor_radius, 0.049);
   EXPECT_DOUBLE_EQ(rotating.axial_length, 0.12);
@@ -135,7 +135,7 @@ TEST_F(ThermalNetworkBlock, ThermalRunWithNetworkPortsGapsAndInterfaces) {
   EXPECT_DOUBLE_EQ(rotating.correlation.c1, 0.5);
   EXPECT_DOUBLE_EQ(rotating.correlation.re_exponent, 0.5);
   EXPECT_DOUBLE_EQ(rotating.correlation.pr_exponent, 0.27);
-  const thermal_network::GapThermalCouplingSpec& ring = input.gap_thermal_couplings[1];
+  const config::GapThermalCouplingSpec& ring = input.gap_thermal_couplings[1];
   EXPECT_EQ(ring.name, "end_ring");
   EXPECT_EQ(ring.pairing, "ring_pairs");
   EXPECT_FALSE(ring.enabled);
@@ -145,7 +145,7 @@ TEST_F(ThermalNetworkBlock, ThermalRunWithNetworkPortsGapsAndInterfaces) {
   EXPECT_DOUBLE_EQ(ring.node_match_tolerance, 1e-6);
   EXPECT_DOUBLE_EQ(ring.rotating_gap.speed_rpm, 0.0);
   EXPECT_EQ(ring.rotating_gap.correlation.type, "re_power_law");
-  const thermal_network::GapThermalCouplingSpec& liner = input.gap_thermal_couplings[2];
+  const config::GapThermalCouplingSpec& liner = input.gap_thermal_couplings[2];
   EXPECT_EQ(liner.name, "slot_liner");
   EXPECT_EQ(liner.coupling_category, "surface");
   EXPECT_EQ(liner.mode, "layer");
@@ -153,7 +153,7 @@ TEST_F(ThermalNetworkBlock, ThermalRunWithNetworkPortsGapsAndInterfaces) {
   EXPECT_DOUBLE_EQ(liner.layer_thickness, 3e-4);
 
   ASSERT_EQ(input.interface_thermal_resistances.size(), 2u);
-  const thermal_network::InterfaceThermalResistanceSpec& fit = input.interface_thermal_resistances[0];
+  const config::InterfaceThermalResistanceSpec& fit = input.interface_thermal_resistances[0];
   EXPECT_EQ(fit.name, "housing_fit");
   EXPECT_TRUE(fit.enabled);
   EXPECT_EQ(fit.side_a_property_ids, (Ids{1, 2}));
@@ -162,8 +162,7 @@ TEST_F(ThermalNetworkBlock, ThermalRunWithNetworkPortsGapsAndInterfaces) {
   EXPECT_EQ(fit.mode, "h");
   EXPECT_DOUBLE_EQ(fit.h, 2000.0);
   EXPECT_EQ(fit.assembly, "shared_node_pair_lumped");
-  const thermal_network::InterfaceThermalResistanceSpec& stack =
-      input.interface_thermal_resistances[1];
+  const config::InterfaceThermalResistanceSpec& stack = input.interface_thermal_resistances[1];
   EXPECT_EQ(stack.name, "lamination_stack");
   EXPECT_FALSE(stack.enabled);
   EXPECT_EQ(stack.side_a_property_ids, (Ids{4}));
@@ -242,7 +241,7 @@ TEST_F(ThermalNetworkBlock, EveryRejectionHasItsExactMessageAndEcho) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.network);
-    controller::resetConditions();
+    config::resetConditions();
     Json::Value document(Json::objectValue);
     document["thermal_network"] = inputtest::parse(c.network);
     const Json::Value& network = document["thermal_network"];
@@ -300,12 +299,12 @@ TEST_F(ThermalNetworkBlock, UnlistedNodesAreNumberedInOrderOfUse) {
     {"type": "rth", "node1": "a", "node2": "b", "value": 2},
     {"type": "C", "node1": "b", "node2": "c", "value": "1e-3"},
     {"type": "cps", "NODE1": "c", "NODE2": "a", "value": 1}]}})"));
-  const thermal_network::NetworkModel& model = input.network_model;
+  const config::NetworkModel& model = input.network_model;
   EXPECT_EQ(model.nodes.names, (Names{"a", "b", "c"}));
   ASSERT_EQ(model.elements.size(), 3u);
   EXPECT_EQ(model.elements[0].name, "RTH_1");
-  EXPECT_EQ(model.elements[0].type, thermal_network::RTH);
-  EXPECT_EQ(model.elements[1].type, thermal_network::C);
+  EXPECT_EQ(model.elements[0].type, config::RTH);
+  EXPECT_EQ(model.elements[1].type, config::C);
   EXPECT_DOUBLE_EQ(model.elements[1].value, 1e-3);
   EXPECT_EQ(model.elements[2].name, "CPS_3");
   EXPECT_EQ(model.elements[2].node1, 2);

@@ -13,11 +13,9 @@ HERE = os.path.dirname(os.path.abspath(__file__))
 CHECKER = os.path.join(HERE, "include_order.py")
 SOURCE = os.path.dirname(os.path.dirname(HERE))
 
-
-def run_checker(root):
-    done = subprocess.run([sys.executable, CHECKER, str(root)], capture_output=True, text=True)
+def run_checker(root, checker=CHECKER):
+    done = subprocess.run([sys.executable, checker, str(root)], capture_output=True, text=True)
     return done.returncode, done.stdout.splitlines()
-
 
 def write_tree(root, files):
     for path, text in files.items():
@@ -25,7 +23,6 @@ def write_tree(root, files):
         os.makedirs(os.path.dirname(full), exist_ok=True)
         with open(full, "w", encoding="utf-8") as out:
             out.write(text)
-
 
 # Every include here points down or stays in its own layer.
 SOUND = {
@@ -48,11 +45,9 @@ SOUND = {
     "bench/bench.cpp": '#include "control/Run.h"\n',
 }
 
-
 def test_a_tree_whose_includes_point_down_passes(tmp_path):
     write_tree(tmp_path, SOUND)
     assert run_checker(tmp_path) == (0, ["all 17 of the engine's includes point down the layer order"])
-
 
 # (file, the line planted at its end, the report's first line)
 PLANTED = [
@@ -76,14 +71,12 @@ PLANTED = [
      "core/Loose.h: lies in no layer of the table in tests/layout/include_order.py"),
 ]
 
-
 @pytest.mark.parametrize("path, line, report", PLANTED, ids=[case[0] for case in PLANTED])
 def test_a_planted_include_that_breaks_the_order_fails_naming_it(tmp_path, path, line, report):
     write_tree(tmp_path, SOUND)
     with open(tmp_path / path, "a", encoding="utf-8") as out:
         out.write(line + "\n")
     assert run_checker(tmp_path) == (1, [report, "breaches of the layer order: 1"])
-
 
 def test_the_repository_passes_and_fails_once_a_core_file_includes_control(tmp_path):
     folders = ["core", "input", "formats", "linalg", "assembly", "thermal_network", "thermal_analysis", "post", "control"]
@@ -100,7 +93,6 @@ def test_the_repository_passes_and_fails_once_a_core_file_includes_control(tmp_p
         f'core/io/Error.cpp:{count + 1}: #include "control/PreprocessSteps.h" points up: core/io is below control',
         "breaches of the layer order: 1",
     ])
-
 
 def test_the_readme_states_the_layers_of_the_table_in_its_order():
     sys.path.insert(0, HERE)

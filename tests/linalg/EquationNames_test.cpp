@@ -35,7 +35,7 @@ std::unique_ptr<fem::Mesh> numberedNodes(const std::vector<Numbers>& dofs) {
 
 class EquationNames : public testing::Test {
  protected:
-  void TearDown() override { controller::resetConditions(); }
+  void TearDown() override { config::resetConditions(); }
 };
 
 }  // namespace

@@ -28,9 +28,7 @@ class OrderAnalysis : public nvhtest::LinkTest {
     LinkTest::SetUp();
     settings().ENABLED = 1;
   }
-  controller::MOTOR_NVH_CIRCUMFERENTIAL_FFT& settings() {
-    return conditions.motor_nvh_input.motor_nvh_circumferential_fft;
-  }
+  config::MOTOR_NVH_CIRCUMFERENTIAL_FFT& settings() { return conditions.motor_nvh_input.motor_nvh_circumferential_fft; }
   // Outer-node lines of n points over `span` radians about (cx, cy) with
   // normal velocity vn(theta) at frequency f.
   static std::string points(double f, int n, double span, const std::function<Complex(double)>& vn,

@@ -27,9 +27,7 @@ class Radiation : public nvhtest::LinkTest {
     LinkTest::SetUp();
     settings().ENABLED = 1;
   }
-  controller::MOTOR_NVH_ACOUSTIC_RADIATION& settings() {
-    return conditions.motor_nvh_input.motor_nvh_acoustic_radiation;
-  }
+  config::MOTOR_NVH_ACOUSTIC_RADIATION& settings() { return conditions.motor_nvh_input.motor_nvh_acoustic_radiation; }
 };
 
 // The standard A-weighting table, to its printed 0.1 dB.

@@ -32,7 +32,7 @@ class ForceOrders : public testsupport::FreshConditions {
     settings().FFT_FUNDAMENTAL_FREQUENCY = 100.0;
     settings().FFT_SAMPLES_PER_PERIOD = 4;
   }
-  controller::MOTOR_NVH_NODAL_FORCE& settings() { return conditions.motor_nvh_input.motor_nvh_nodal_force; }
+  config::MOTOR_NVH_NODAL_FORCE& settings() { return conditions.motor_nvh_input.motor_nvh_nodal_force; }
 
   // Nodes 1 .. count at angles from..to (exclusive) on the unit circle, over
   // four time steps of one period; each node's force is radial with the

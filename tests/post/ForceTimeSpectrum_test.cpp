@@ -22,7 +22,7 @@ const char kFile[] = "motor_nvh_nodal_force_fft_reduced_vectors.csv";
 
 class ForceTimeSpectrum : public testsupport::FreshConditions {
  protected:
-  controller::MOTOR_NVH_NODAL_FORCE& settings() { return conditions.motor_nvh_input.motor_nvh_nodal_force; }
+  config::MOTOR_NVH_NODAL_FORCE& settings() { return conditions.motor_nvh_input.motor_nvh_nodal_force; }
   // One DOF (id 7) with the given series at times 0, dt, 2 dt, ...
   static std::vector<motor_nvh::ReducedTimeBlock> series(const std::vector<double>& values, double dt = 0.001) {
     std::vector<motor_nvh::ReducedTimeBlock> blocks;

@@ -30,7 +30,7 @@ class FrequencyResponse : public nvhtest::LinkTest {
     nvhtest::numberNode(nvhtest::node(*mesh, 7), 1, 2);
     settings().ENABLED = 1;
   }
-  controller::MOTOR_NVH_FREQUENCY_RESPONSE& settings() { return conditions.motor_nvh_input.motor_nvh_frequency_response; }
+  config::MOTOR_NVH_FREQUENCY_RESPONSE& settings() { return conditions.motor_nvh_input.motor_nvh_frequency_response; }
   // One mode along x: lambda = wn^2, generalized mass m, shape phi.
   void oneMode(double fn, double m, double phi) {
     const double wn = kTwoPi * fn;

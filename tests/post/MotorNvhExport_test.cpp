@@ -33,7 +33,7 @@ TEST(MotorNvhExport, NodalForceChain) {
   char previous[4096];
   ASSERT_NE(getcwd(previous, sizeof previous), nullptr);
   ASSERT_EQ(chdir(dir), 0);
-  controller::resetConditions();
+  config::resetConditions();
   auto& s = conditions.motor_nvh_input.motor_nvh_nodal_force;
   s.ENABLED = 1;
   s.FORCE_FILE = "forces.orm";
@@ -85,7 +85,7 @@ TEST(MotorNvhExport, NodalForceChain) {
       EXPECT_TRUE(motor_nvh::runConfiguredToothForceMapping(mesh.get()));
     }
   }
-  controller::resetConditions();
+  config::resetConditions();
   ASSERT_EQ(chdir(previous), 0);
 }
 
@@ -101,7 +101,7 @@ TEST(MotorNvhExport, ResponseChain) {
   char previous[4096];
   ASSERT_NE(getcwd(previous, sizeof previous), nullptr);
   ASSERT_EQ(chdir(dir), 0);
-  controller::resetConditions();
+  config::resetConditions();
   auto& nvh = conditions.motor_nvh_input;
   auto& response = nvh.motor_nvh_frequency_response;
   auto& orders = nvh.motor_nvh_circumferential_fft;
@@ -153,7 +153,7 @@ TEST(MotorNvhExport, ResponseChain) {
       EXPECT_TRUE(motor_nvh::runConfiguredCylindricalRadiation());
     }
   }
-  controller::resetConditions();
+  config::resetConditions();
   ASSERT_EQ(chdir(previous), 0);
 }
 

@@ -34,7 +34,7 @@ class NodalForceMapping : public testsupport::FreshConditions {
     settings().ENABLED = 1;
     settings().FORCE_FILE = "forces.orm";
   }
-  controller::MOTOR_NVH_NODAL_FORCE& settings() { return conditions.motor_nvh_input.motor_nvh_nodal_force; }
+  config::MOTOR_NVH_NODAL_FORCE& settings() { return conditions.motor_nvh_input.motor_nvh_nodal_force; }
   std::string check() { return readFile("check"); }
 
   testsupport::ScratchDir scratch;

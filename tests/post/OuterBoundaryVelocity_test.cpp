@@ -25,7 +25,7 @@ class OuterVelocity : public nvhtest::LinkTest {
     LinkTest::SetUp();
     settings().ENABLED = 1;
   }
-  controller::MOTOR_NVH_OUTER_VELOCITY& settings() { return conditions.motor_nvh_input.motor_nvh_outer_velocity; }
+  config::MOTOR_NVH_OUTER_VELOCITY& settings() { return conditions.motor_nvh_input.motor_nvh_outer_velocity; }
   // n nodes on a circle of radius R about (cx, cy) spanning `span` radians
   // (ids 1..n, unknowns 2i-1, 2i), plus an inner node 100 at half the
   // radius and a node 101 at the centre with free unknowns of their own.

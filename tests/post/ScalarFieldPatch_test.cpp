@@ -40,7 +40,7 @@ void reverseNodeArray(fem::Mesh& mesh) {
 
 class ScalarFieldPatch : public testing::TestWithParam<PatchCase> {
  protected:
-  void TearDown() override { controller::resetConditions(); }
+  void TearDown() override { config::resetConditions(); }
   testsupport::ScratchDir scratch;
 };
 

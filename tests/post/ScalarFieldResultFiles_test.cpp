@@ -37,7 +37,7 @@ class ScalarFieldResultFiles : public testing::Test {
     mesh->defineMesh();
     solution.clear();
   }
-  void TearDown() override { controller::resetConditions(); }
+  void TearDown() override { config::resetConditions(); }
   testsupport::ScratchDir scratch;
   std::unique_ptr<fem::Mesh> mesh;
   std::vector<double> solution;

@@ -23,7 +23,7 @@ constexpr double R1 = 0.05, R2 = 0.15, EPS = 3.0, V0 = 100.0, DEPTH = 0.01;
 
 class StoredEnergy : public testing::TestWithParam<bool> {
  protected:
-  void TearDown() override { controller::resetConditions(); }
+  void TearDown() override { config::resetConditions(); }
   testsupport::ScratchDir scratch;
 };
 
@@ -57,8 +57,8 @@ TEST_P(StoredEnergy, ElementEnergiesSumToTheEnergyOfTheSolvedSystem) {
   }
 
   // The charge on the outer electrode: minus the reactions of its nodes.
-  const std::map<int, double> outflow =
-      post::boundary_result_detail::fixedNodeOutflow(mesh.get(), solution, conditions.potential_source_set.get());
+  const std::map<int, double> outflow = thermal_network::boundary_result_detail::fixedNodeOutflow(
+      mesh.get(), solution, conditions.potential_source_set.get());
   double charge = 0.0;
   for (int i = 0; i < mesh->nodeSet->no_nodes; ++i) {
     const fem::Node& node = mesh->nodeSet->nodes[i];

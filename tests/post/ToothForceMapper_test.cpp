@@ -44,7 +44,7 @@ class ToothForceMapping : public testsupport::FreshConditions {
     settings().FORCE_FILE = "teeth.csv";
     settings().TEETH = {{3, 5, 0, 0.0}, {4, 6, 0, 0.0}};
   }
-  controller::TOOTH_FORCE_MAPPING& settings() { return conditions.motor_nvh_input.tooth_force_mapping; }
+  config::TOOTH_FORCE_MAPPING& settings() { return conditions.motor_nvh_input.tooth_force_mapping; }
   std::string check() { return readFile("check"); }
 
   testsupport::ScratchDir scratch;

@@ -11,14 +11,14 @@
 
 namespace {
 
-using thermal_network::GapFacePairRow;
-using thermal_network::GapPairingDiagnosticSpec;
-using thermal_network::GapPairSummary;
-using thermal_network::ThermalSurfaceFace;
-using thermal_network::ThermalSurfaceGroup;
+using config::GapPairingDiagnosticSpec;
+using config::ThermalSurfaceFace;
+using config::ThermalSurfaceGroup;
+using thermal_analysis::GapFacePairRow;
+using thermal_analysis::GapPairSummary;
 
-GapPairingDiagnosticSpec pairing(const std::string& source, const std::string& target) {
-  GapPairingDiagnosticSpec p;
+config::GapPairingDiagnosticSpec pairing(const std::string& source, const std::string& target) {
+  config::GapPairingDiagnosticSpec p;
   p.name = "airgap";
   p.source_surface = source;
   p.target_surface = target;
@@ -35,8 +35,8 @@ TEST(GapFacePairing, ConcentricRingsPairEachFaceWithTheOneOppositeAcrossTheWrap)
     std::vector<GapFacePairRow> rows;
     std::vector<GapPairSummary> summaries;
     std::string error;
-    ASSERT_TRUE(thermal_network::computeGapPairingDiagnostics(mesh.get(), {pairing("12", "13")}, {}, {}, rows,
-                                                              summaries, error))
+    ASSERT_TRUE(thermal_analysis::computeGapPairingDiagnostics(mesh.get(), {pairing("12", "13")}, {}, {}, rows,
+                                                               summaries, error))
         << error;
     ASSERT_EQ(rows.size(), 16u);
     for (const GapFacePairRow& r : rows) {
@@ -52,8 +52,8 @@ TEST(GapFacePairing, ConcentricRingsPairEachFaceWithTheOneOppositeAcrossTheWrap)
   }
 }
 
-ThermalSurfaceFace faceAt(double r, double theta, double z, double area, double nr) {
-  ThermalSurfaceFace f;
+config::ThermalSurfaceFace faceAt(double r, double theta, double z, double area, double nr) {
+  config::ThermalSurfaceFace f;
   f.centroidX = r * std::cos(theta);
   f.centroidY = r * std::sin(theta);
   f.centroidZ = z;
@@ -66,13 +66,13 @@ ThermalSurfaceFace faceAt(double r, double theta, double z, double area, double 
 class HandMadeFaces : public testing::Test {
  protected:
   std::unique_ptr<fem::Mesh> mesh = std::make_unique<fem::Mesh>();
-  std::map<std::string, ThermalSurfaceGroup> groups;
+  std::map<std::string, config::ThermalSurfaceGroup> groups;
   std::vector<GapFacePairRow> rows;
   std::vector<GapPairSummary> summaries;
   std::string error;
 
-  bool run(const GapPairingDiagnosticSpec& p) {
-    return thermal_network::computeGapPairingDiagnostics(mesh.get(), {p}, {}, groups, rows, summaries, error);
+  bool run(const config::GapPairingDiagnosticSpec& p) {
+    return thermal_analysis::computeGapPairingDiagnostics(mesh.get(), {p}, {}, groups, rows, summaries, error);
   }
 };
 
@@ -85,7 +85,7 @@ TEST_F(HandMadeFaces, LimitsRejectAndTheSummaryCountsAcceptedPairsOnly) {
                          faceAt(1.0, 0.1, 0.5, 1.0, 1.0)};
   groups["tgt"].faces = {faceAt(1.1, 0.0, 0.0, 1.5, -1.0), faceAt(1.1, 0.1, 0.0, 1.5, -1.0),
                          faceAt(1.1, 0.2, 0.0, 1.5, -1.0)};
-  GapPairingDiagnosticSpec p = pairing("src", "tgt");
+  config::GapPairingDiagnosticSpec p = pairing("src", "tgt");
   p.max_z_distance = 0.1;
   p.require_opposite_normals = true;
   ASSERT_TRUE(run(p)) << error;
@@ -127,7 +127,7 @@ TEST_F(HandMadeFaces, EqualScoresTakeTheEarlierTargetAndSharedTargetsCountAsDupl
 TEST_F(HandMadeFaces, NoAcceptedPairLeavesEveryStatisticZero) {
   groups["src"].faces = {faceAt(1.0, 0.0, 0.0, 1.0, 1.0)};
   groups["tgt"].faces = {faceAt(1.1, 0.0, 0.0, 1.0, 1.0)};  // same-facing normals
-  GapPairingDiagnosticSpec p = pairing("src", "tgt");
+  config::GapPairingDiagnosticSpec p = pairing("src", "tgt");
   p.has_normal_dot_max = true;
   p.normal_dot_max = 0.0;
   ASSERT_TRUE(run(p)) << error;
@@ -143,7 +143,7 @@ TEST_F(HandMadeFaces, NoAcceptedPairLeavesEveryStatisticZero) {
 TEST_F(HandMadeFaces, FailuresNameThePairing) {
   groups["src"].faces = {faceAt(1.0, 0.0, 0.0, 1.0, 1.0)};
   const struct {
-    GapPairingDiagnosticSpec spec;
+    config::GapPairingDiagnosticSpec spec;
     const char* message;
   } cases[] = {
       {[] { auto p = pairing("src", "src"); p.coordinate_system = "cartesian"; return p; }(),
@@ -155,8 +155,8 @@ TEST_F(HandMadeFaces, FailuresNameThePairing) {
     EXPECT_FALSE(run(c.spec));
     EXPECT_EQ(error, c.message);
   }
-  EXPECT_FALSE(thermal_network::computeGapPairingDiagnostics(nullptr, {pairing("src", "src")}, {}, groups, rows,
-                                                             summaries, error));
+  EXPECT_FALSE(thermal_analysis::computeGapPairingDiagnostics(nullptr, {pairing("src", "src")}, {}, groups, rows,
+                                                              summaries, error));
   EXPECT_EQ(error, "gap pairing diagnostics requires a valid FEM mesh.");
 }
 

@@ -8,17 +8,17 @@
 
 namespace {
 
-using thermal_network::GapHModelResult;
-using thermal_network::GapThermalCouplingSpec;
+using config::GapThermalCouplingSpec;
+using thermal_analysis::GapHModelResult;
 
-GapThermalCouplingSpec coupling(const std::string& mode) {
-  GapThermalCouplingSpec c;
+config::GapThermalCouplingSpec coupling(const std::string& mode) {
+  config::GapThermalCouplingSpec c;
   c.name = "g";
   c.mode = mode;
   return c;
 }
 
-void rotating(GapThermalCouplingSpec& c) {
+void rotating(config::GapThermalCouplingSpec& c) {
   auto& g = c.rotating_gap;
   g.gap_thickness = 0.001;
   g.rotor_radius = 0.05;
@@ -30,7 +30,7 @@ void rotating(GapThermalCouplingSpec& c) {
 
 TEST(GapHModel, RotatingGapAtRestTakesTheLargerOfC0AndNuMin) {
   for (const auto& [c0, nuMin] : {std::pair{2.0, 1.5}, std::pair{0.5, 1.5}}) {
-    GapThermalCouplingSpec c = coupling("Rotating_Gap_Power_Law");
+    config::GapThermalCouplingSpec c = coupling("Rotating_Gap_Power_Law");
     rotating(c);
     c.rotating_gap.correlation.c0 = c0;
     c.rotating_gap.correlation.c1 = 0.4;
@@ -39,7 +39,7 @@ TEST(GapHModel, RotatingGapAtRestTakesTheLargerOfC0AndNuMin) {
     c.rotating_gap.correlation.nu_min = nuMin;
     GapHModelResult m;
     std::string error;
-    ASSERT_TRUE(thermal_network::computeGapHModel(c, m, error)) << error;
+    ASSERT_TRUE(thermal_analysis::computeGapHModel(c, m, error)) << error;
     EXPECT_EQ(m.mode, "rotating_gap_power_law");
     EXPECT_EQ(m.omega_rad_per_s, 0.0);
     EXPECT_EQ(m.surface_speed, 0.0);
@@ -50,7 +50,7 @@ TEST(GapHModel, RotatingGapAtRestTakesTheLargerOfC0AndNuMin) {
 }
 
 TEST(GapHModel, RotatingGapAtSpeedFollowsThePowerLaw) {
-  GapThermalCouplingSpec c = coupling("rotating_gap_power_law");
+  config::GapThermalCouplingSpec c = coupling("rotating_gap_power_law");
   rotating(c);
   c.rotating_gap.speed_rpm = 3000.0;
   c.rotating_gap.correlation.c0 = 0.0;
@@ -59,7 +59,7 @@ TEST(GapHModel, RotatingGapAtSpeedFollowsThePowerLaw) {
   c.rotating_gap.correlation.pr_exponent = 0.33;
   GapHModelResult m;
   std::string error;
-  ASSERT_TRUE(thermal_network::computeGapHModel(c, m, error)) << error;
+  ASSERT_TRUE(thermal_analysis::computeGapHModel(c, m, error)) << error;
   const double omega = 3000.0 * M_PI / 30.0;
   const double re = omega * 0.05 * 0.001 * 1.2 / 1.8e-5;  // about 436
   EXPECT_NEAR(m.omega_rad_per_s, omega, 1e-12 * omega);
@@ -69,8 +69,8 @@ TEST(GapHModel, RotatingGapAtSpeedFollowsThePowerLaw) {
 }
 
 TEST(GapHModel, RefusalsNameTheCoupling) {
-  using Set = std::function<void(GapThermalCouplingSpec&)>;
-  const Set none = [](GapThermalCouplingSpec&) {};
+  using Set = std::function<void(config::GapThermalCouplingSpec&)>;
+  const Set none = [](config::GapThermalCouplingSpec&) {};
   const struct {
     const char* mode;
     Set set;
@@ -104,27 +104,27 @@ TEST(GapHModel, RefusalsNameTheCoupling) {
        "gap thermal coupling 'g' computed Nu <= 0."},
   };
   for (const auto& c : cases) {
-    GapThermalCouplingSpec spec = coupling(c.mode);
+    config::GapThermalCouplingSpec spec = coupling(c.mode);
     c.set(spec);
     GapHModelResult m;
     std::string error;
-    EXPECT_FALSE(thermal_network::computeGapHModel(spec, m, error)) << c.message;
+    EXPECT_FALSE(thermal_analysis::computeGapHModel(spec, m, error)) << c.message;
     EXPECT_EQ(error, c.message);
   }
 }
 
 TEST(GapHModel, KOverGapReportsNuOneAndTheGivenK) {
-  GapThermalCouplingSpec c = coupling("K_OVER_GAP");
+  config::GapThermalCouplingSpec c = coupling("K_OVER_GAP");
   c.k = 0.5;
   c.gap_thickness = 0.01;
   GapHModelResult m;
   std::string error;
-  ASSERT_TRUE(thermal_network::computeGapHModel(c, m, error)) << error;
+  ASSERT_TRUE(thermal_analysis::computeGapHModel(c, m, error)) << error;
   EXPECT_EQ(m.Nu, 1.0);
   EXPECT_EQ(m.air_thermal_conductivity, 0.5);
   EXPECT_EQ(m.h_equiv, 50.0);
   c = coupling("h");  // h = 0 is a valid coefficient
-  ASSERT_TRUE(thermal_network::computeGapHModel(c, m, error));
+  ASSERT_TRUE(thermal_analysis::computeGapHModel(c, m, error));
   EXPECT_EQ(m.h_equiv, 0.0);
 }
 

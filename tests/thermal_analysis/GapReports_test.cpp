@@ -15,8 +15,8 @@ namespace {
 
 using namespace thermal_network;
 
-GapFacePairRow pairRow(const std::string& pairing, int id, int accepted, double area) {
-  GapFacePairRow r;
+thermal_analysis::GapFacePairRow pairRow(const std::string& pairing, int id, int accepted, double area) {
+  thermal_analysis::GapFacePairRow r;
   r.pairing_name = pairing;
   r.pair_id = id;
   r.accepted = accepted;
@@ -25,19 +25,20 @@ GapFacePairRow pairRow(const std::string& pairing, int id, int accepted, double 
 }
 
 TEST(GapThermalDiagnostics, ConductancesOfAcceptedPairsOnly) {
-  GapPairingDiagnosticSpec zero, layer, off;
+  config::GapPairingDiagnosticSpec zero, layer, off;
   zero.name = "zero";
   zero.thermal_diagnostic = {true, "h", 0.0, 0.0, 0.0};
   layer.name = "layer";
   layer.thermal_diagnostic = {true, "k_over_gap", 0.0, 0.05, 0.001};  // h = 50
   off.name = "off";
-  const std::vector<GapFacePairRow> pairs = {pairRow("zero", 1, 1, 2.0), pairRow("layer", 2, 1, 2.0),
-                                             pairRow("layer", 3, 0, 1.0), pairRow("layer", 4, 1, 4.0),
-                                             pairRow("off", 5, 1, 1.0)};
-  std::vector<GapThermalDiagnosticRow> rows;
-  std::vector<GapThermalSummary> summaries;
+  const std::vector<thermal_analysis::GapFacePairRow> pairs = {pairRow("zero", 1, 1, 2.0), pairRow("layer", 2, 1, 2.0),
+                                                               pairRow("layer", 3, 0, 1.0), pairRow("layer", 4, 1, 4.0),
+                                                               pairRow("off", 5, 1, 1.0)};
+  std::vector<thermal_analysis::GapThermalDiagnosticRow> rows;
+  std::vector<thermal_analysis::GapThermalSummary> summaries;
   std::string error;
-  ASSERT_TRUE(computeGapThermalDiagnostics({zero, layer, off}, pairs, rows, summaries, error)) << error;
+  ASSERT_TRUE(thermal_analysis::computeGapThermalDiagnostics({zero, layer, off}, pairs, rows, summaries, error))
+      << error;
   ASSERT_EQ(rows.size(), 4u);
   ASSERT_EQ(summaries.size(), 2u);
   EXPECT_EQ(rows[0].pair_conductance, 0.0);
@@ -46,14 +47,14 @@ TEST(GapThermalDiagnostics, ConductancesOfAcceptedPairsOnly) {
   EXPECT_TRUE(std::isinf(summaries[0].equivalent_resistance));
   EXPECT_DOUBLE_EQ(rows[1].pair_conductance, 100.0);
   EXPECT_EQ(rows[2].pair_conductance, 0.0);  // rejected
-  const GapThermalSummary& s = summaries[1];
+  const thermal_analysis::GapThermalSummary& s = summaries[1];
   EXPECT_EQ(s.accepted_pair_count, 2);
   EXPECT_DOUBLE_EQ(s.total_conductance, 300.0);
   EXPECT_DOUBLE_EQ(s.equivalent_resistance, 1.0 / 300.0);
   EXPECT_DOUBLE_EQ(s.min_pair_conductance, 100.0);
   EXPECT_DOUBLE_EQ(s.avg_pair_conductance, 150.0);
   testsupport::ScratchDir scratch;
-  ASSERT_TRUE(writeGapThermalSummaryCsv("s.csv", summaries));
+  ASSERT_TRUE(thermal_analysis::writeGapThermalSummaryCsv("s.csv", summaries));
   const std::string text = testsupport::readFile("s.csv");
   EXPECT_NE(text.find("zero,h,1,2.000000000000000e+00,0.000000000000000e+00,0.000000000000000e+00,"
                       "0.000000000000000e+00,0.000000000000000e+00,inf,"),
@@ -61,10 +62,10 @@ TEST(GapThermalDiagnostics, ConductancesOfAcceptedPairsOnly) {
       << text;
 
   layer.thermal_diagnostic.gap_thickness = 0.0;
-  EXPECT_FALSE(computeGapThermalDiagnostics({layer}, pairs, rows, summaries, error));
+  EXPECT_FALSE(thermal_analysis::computeGapThermalDiagnostics({layer}, pairs, rows, summaries, error));
   EXPECT_EQ(error, "gap thermal diagnostic 'layer' requires k > 0 and gap_thickness > 0 for mode=k_over_gap.");
   zero.thermal_diagnostic.mode = "nu";
-  EXPECT_FALSE(computeGapThermalDiagnostics({zero}, pairs, rows, summaries, error));
+  EXPECT_FALSE(thermal_analysis::computeGapThermalDiagnostics({zero}, pairs, rows, summaries, error));
   EXPECT_EQ(error, "gap thermal diagnostic 'zero' uses unsupported mode 'nu'.");
 }
 
@@ -84,8 +85,8 @@ class GapFlows : public testing::Test {
   std::vector<double> solution = {100, 102, 104, 106, 90, 90, 90, 90};
 };
 
-GapThermalCouplingAssemblyRow stamped(int pairId, int source, int target) {
-  GapThermalCouplingAssemblyRow r;
+thermal_analysis::GapThermalCouplingAssemblyRow stamped(int pairId, int source, int target) {
+  thermal_analysis::GapThermalCouplingAssemblyRow r;
   r.coupling_name = "c";
   r.pairing_name = "p";
   r.pair_id = pairId;
@@ -97,14 +98,14 @@ GapThermalCouplingAssemblyRow stamped(int pairId, int source, int target) {
 }
 
 TEST_F(GapFlows, AFacePairCarriesItsConductanceTimesTheMeanDifference) {
-  std::vector<GapThermalCouplingAssemblyRow> rows;
+  std::vector<thermal_analysis::GapThermalCouplingAssemblyRow> rows;
   for (int k = 0; k < 4; ++k) rows.push_back(stamped(2, k + 1, k + 5));
   rows.push_back(stamped(10, 1, 5));
   rows.push_back(stamped(10, 99, 5));  // a node the mesh does not have: left out
-  std::vector<GapThermalCouplingFlowRow> flows;
-  std::vector<GapThermalCouplingFlowSummary> summaries;
+  std::vector<thermal_analysis::GapThermalCouplingFlowRow> flows;
+  std::vector<thermal_analysis::GapThermalCouplingFlowSummary> summaries;
   std::string error;
-  ASSERT_TRUE(computeGapThermalCouplingFlows(rows, solution, mesh.get(), flows, summaries, error));
+  ASSERT_TRUE(thermal_analysis::computeGapThermalCouplingFlows(rows, solution, mesh.get(), flows, summaries, error));
   ASSERT_EQ(flows.size(), 2u);
   EXPECT_EQ(flows[0].pair_id, 10);  // "c|p|10" sorts before "c|p|2"
   EXPECT_DOUBLE_EQ(flows[0].heat_source_to_target, 20.0);
@@ -117,7 +118,7 @@ TEST_F(GapFlows, AFacePairCarriesItsConductanceTimesTheMeanDifference) {
   EXPECT_DOUBLE_EQ(summaries[0].total_heat_source_to_target, 46.0);
   EXPECT_DOUBLE_EQ(summaries[0].min_pair_heat, 20.0);
   EXPECT_DOUBLE_EQ(summaries[0].avg_pair_heat, 23.0);
-  EXPECT_FALSE(computeGapThermalCouplingFlows(rows, solution, nullptr, flows, summaries, error));
+  EXPECT_FALSE(thermal_analysis::computeGapThermalCouplingFlows(rows, solution, nullptr, flows, summaries, error));
   EXPECT_EQ(error, "thermal component map requires a valid FEM mesh.");
 }
 
@@ -132,15 +133,15 @@ TEST(GapCaseSummary, StatorAndRotorFromThePortsAndTheNetworkHeatAsInput) {
   ThermalFEMVolumeHeatReport volume;
   volume.total_rhs_heat = 100.0;
   volume.total_qvol_heat = 100.0;
-  post::ThermalFEMBoundaryHeatReport boundary;
+  thermal_network::ThermalFEMBoundaryHeatReport boundary;
   boundary.robin_outflow_heat = 30.0;
   ThermalNetworkBalance network;
   network.heatIntoFixedTemperatureNodes = 75.0;
-  GapThermalCouplingSummary s;
+  thermal_analysis::GapThermalCouplingSummary s;
   s.coupling_name = "gap, one";
   s.equivalent_resistance = INFINITY;
-  const GapCaseInputs inputs{&ports, &volume, &boundary, &network, 5.0};
-  ASSERT_TRUE(writeGapThermalCouplingCaseSummaryCsv("case.csv", inputs, {}, {s}, {}));
+  const thermal_analysis::GapCaseInputs inputs{&ports, &volume, &boundary, &network, 5.0};
+  ASSERT_TRUE(thermal_analysis::writeGapThermalCouplingCaseSummaryCsv("case.csv", inputs, {}, {s}, {}));
   const std::string text = testsupport::readFile("case.csv");
   const std::vector<std::string> header = controller::splitCsvLine(text.substr(0, text.find('\n')));
   const std::vector<std::string> cells =
@@ -159,11 +160,11 @@ TEST(GapCaseSummary, StatorAndRotorFromThePortsAndTheNetworkHeatAsInput) {
 }
 
 TEST(GapCoolingPaths, GapRowsWeighTemperaturesByConductance) {
-  GapPairingDiagnosticSpec pairing;
+  config::GapPairingDiagnosticSpec pairing;
   pairing.name = "p";
   pairing.source_surface = "rotor";
   pairing.target_surface = "stator";
-  GapThermalCouplingSummary stamped, orphan;
+  thermal_analysis::GapThermalCouplingSummary stamped, orphan;
   stamped.coupling_name = "c";
   stamped.pairing_name = "p";
   stamped.mode = "h";
@@ -172,7 +173,7 @@ TEST(GapCoolingPaths, GapRowsWeighTemperaturesByConductance) {
   orphan.coupling_name = "o";
   orphan.pairing_name = "nowhere";
   orphan.equivalent_resistance = INFINITY;
-  std::vector<GapThermalCouplingFlowRow> flows(2);
+  std::vector<thermal_analysis::GapThermalCouplingFlowRow> flows(2);
   flows[0].coupling_name = flows[1].coupling_name = "c";
   flows[0].pair_conductance = 2.0;  // twice the weight of the second pair
   flows[0].source_average_temperature = 100.0;
@@ -180,14 +181,14 @@ TEST(GapCoolingPaths, GapRowsWeighTemperaturesByConductance) {
   flows[1].pair_conductance = 1.0;
   flows[1].source_average_temperature = 70.0;
   flows[1].target_average_temperature = 40.0;
-  std::vector<GapThermalCouplingFlowSummary> flowSummaries(1);
+  std::vector<thermal_analysis::GapThermalCouplingFlowSummary> flowSummaries(1);
   flowSummaries[0].coupling_name = "c";
   flowSummaries[0].total_heat_source_to_target = 90.0;
-  const std::vector<GapPairingDiagnosticSpec> pairings = {pairing};
-  const std::vector<GapThermalCouplingSummary> summaries = {stamped, orphan};
-  std::vector<ThermalCoolingPathSummaryRow> rows;
-  ASSERT_TRUE(computeThermalCoolingPathSummary({}, {}, {}, {}, 0.0, rows,
-                                               {&pairings, &summaries, &flows, &flowSummaries}));
+  const std::vector<config::GapPairingDiagnosticSpec> pairings = {pairing};
+  const std::vector<thermal_analysis::GapThermalCouplingSummary> summaries = {stamped, orphan};
+  std::vector<thermal_analysis::ThermalCoolingPathSummaryRow> rows;
+  ASSERT_TRUE(thermal_analysis::computeThermalCoolingPathSummary({}, {}, {}, {}, 0.0, rows,
+                                                                 {&pairings, &summaries, &flows, &flowSummaries}));
   ASSERT_EQ(rows.size(), 2u);
   EXPECT_EQ(rows[0].path_type, "gap_coupling");
   EXPECT_EQ(rows[0].source_surface, "rotor");

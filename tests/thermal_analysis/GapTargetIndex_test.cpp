@@ -11,9 +11,9 @@
 
 namespace {
 
-using thermal_network::GapPairingDiagnosticSpec;
-using thermal_network::GapTargetIndex;
-using thermal_network::PlacedFace;
+using config::GapPairingDiagnosticSpec;
+using thermal_analysis::GapTargetIndex;
+using thermal_analysis::PlacedFace;
 
 PlacedFace at(double r, double theta, double z, double normalSign) {
   return {r * std::cos(theta), r * std::sin(theta), z, r, std::atan2(r * std::sin(theta), r * std::cos(theta)),
@@ -34,7 +34,7 @@ std::vector<PlacedFace> surface(std::mt19937& random, int count, double r, doubl
 
 TEST(GapTargetIndex, ChoosesAsTheScanOfEveryTarget) {
   std::mt19937 random(7);
-  GapPairingDiagnosticSpec open, tight, opposite, narrow, sameSide;
+  config::GapPairingDiagnosticSpec open, tight, opposite, narrow, sameSide;
   tight.max_gap_distance = 0.015;
   tight.max_z_distance = 0.01;
   opposite.require_opposite_normals = true;
@@ -47,7 +47,7 @@ TEST(GapTargetIndex, ChoosesAsTheScanOfEveryTarget) {
     targets.insert(targets.begin() + 5, PlacedFace{nan, 0.0, 0.0, nan, nan, 0.0, 0.0, 0.0});
     const std::vector<PlacedFace> sources = surface(random, 300, 1.0, height, 1.0);
     const GapTargetIndex index(targets);
-    for (const GapPairingDiagnosticSpec* limits : {&open, &tight, &opposite, &narrow, &sameSide})
+    for (const config::GapPairingDiagnosticSpec* limits : {&open, &tight, &opposite, &narrow, &sameSide})
       for (std::size_t i = 0; i < sources.size(); ++i) {
         const auto grid = index.choose(sources[i], *limits);
         const auto scan = index.scanAll(sources[i], *limits);
@@ -61,12 +61,13 @@ TEST(GapTargetIndex, SourcesAndTargetsThatAreNotFiniteChooseNothing) {
   const double nan = std::nan("");
   const std::vector<PlacedFace> targets = {at(1.0, 0.0, 0.0, -1.0)};
   const GapTargetIndex index(targets);
-  const auto choice = index.choose(PlacedFace{nan, 0.0, 0.0, nan, nan, 1.0, 0.0, 0.0}, GapPairingDiagnosticSpec());
+  const auto choice =
+      index.choose(PlacedFace{nan, 0.0, 0.0, nan, nan, 1.0, 0.0, 0.0}, config::GapPairingDiagnosticSpec());
   EXPECT_EQ(choice.best, -1);
   EXPECT_EQ(choice.bestAccepted, -1);
   const std::vector<PlacedFace> none = {PlacedFace{nan, nan, nan, nan, nan, 0.0, 0.0, 0.0}};
   const GapTargetIndex empty(none);
-  EXPECT_EQ(empty.choose(at(1.0, 0.0, 0.0, 1.0), GapPairingDiagnosticSpec()).best, -1);
+  EXPECT_EQ(empty.choose(at(1.0, 0.0, 0.0, 1.0), config::GapPairingDiagnosticSpec()).best, -1);
 }
 
 }  // namespace

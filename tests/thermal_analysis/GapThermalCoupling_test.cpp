@@ -26,14 +26,14 @@ constexpr double kK1 = 10.0, kK2 = 6.0, kT1 = 100.0, kT4 = 20.0;
 
 class GapCoupledRun : public testing::Test {
  protected:
-  void TearDown() override { controller::resetConditions(); }
+  void TearDown() override { config::resetConditions(); }
   testsupport::ScratchDir scratch;
   gapannuli::Annuli annuli;
 
   // The run's record: the two materials, fixed temperatures on r1 and r4,
   // one pairing from the inner sector's outer face to the outer sector's
   // inner face and one coupling over it, as the caller adjusts it.
-  thermal_network::GapThermalCouplingSpec& prepare() {
+  config::GapThermalCouplingSpec& prepare() {
     resetRun(1, kK1, {11, 12, 13, 14});
     conditions.volume_properties.emplace_back(2, kK2);
     fem::MaterialProperty::no_volumeProperties = static_cast<int>(conditions.volume_properties.size());
@@ -42,12 +42,12 @@ class GapCoupledRun : public testing::Test {
     auto& input = conditions.thermal_network_input;
     input.enabled = 1;
     input.surface_groups = {{"rotor_outer", 12}, {"stator_bore", 13}};
-    thermal_network::GapPairingDiagnosticSpec pairing;
+    config::GapPairingDiagnosticSpec pairing;
     pairing.name = "airgap";
     pairing.source_surface = "rotor_outer";
     pairing.target_surface = "stator_bore";
     input.gap_pairing_diagnostics = {pairing};
-    thermal_network::GapThermalCouplingSpec coupling;
+    config::GapThermalCouplingSpec coupling;
     coupling.name = "gap1";
     coupling.pairing = "airgap";
     coupling.node_match_tolerance = 1.5 * (annuli.r3 - annuli.r2);
@@ -57,15 +57,15 @@ class GapCoupledRun : public testing::Test {
 
   // Heat from the inner to the outer sector through the stamped node pairs
   // of the solved run, and the coupling's summary.
-  double solvedGapHeat(fem::Mesh& mesh, thermal_network::GapThermalCouplingSummary& summary) {
+  double solvedGapHeat(fem::Mesh& mesh, thermal_analysis::GapThermalCouplingSummary& summary) {
     buildSystem(&mesh);
     const std::vector<double> solution = solveFiles();
     EXPECT_FALSE(solution.empty());
     const auto& input = conditions.thermal_network_input;
-    std::vector<thermal_network::GapThermalCouplingAssemblyRow> rows;
-    std::vector<thermal_network::GapThermalCouplingSummary> summaries;
+    std::vector<thermal_analysis::GapThermalCouplingAssemblyRow> rows;
+    std::vector<thermal_analysis::GapThermalCouplingSummary> summaries;
     std::string error;
-    EXPECT_TRUE(thermal_network::assembleGapThermalCouplings(
+    EXPECT_TRUE(thermal_analysis::assembleGapThermalCouplings(
         &mesh, input.gap_thermal_couplings, input.gap_pairing_diagnostics, input.surface_groups,
         input.thermal_surface_groups, input.fem_unknown_count, nullptr, rows, summaries, error))
         << error;
@@ -93,12 +93,12 @@ class GapCoupledRun : public testing::Test {
 
 struct ModeCase {
   const char* mode;
-  std::function<void(thermal_network::GapThermalCouplingSpec&)> set;
+  std::function<void(config::GapThermalCouplingSpec&)> set;
   double hEquiv;  // worked out by hand from the parameters set
 };
 
 TEST_F(GapCoupledRun, HeatAcrossTheGapFollowsTheSeriesLawInEveryMode) {
-  using Spec = thermal_network::GapThermalCouplingSpec;
+  using Spec = config::GapThermalCouplingSpec;
   const ModeCase cases[] = {
       {"h", [](Spec& c) { c.h = 40.0; }, 40.0},
       // 0.4 W/mK x 3 / 0.02 m
@@ -129,11 +129,11 @@ TEST_F(GapCoupledRun, HeatAcrossTheGapFollowsTheSeriesLawInEveryMode) {
   };
   for (const ModeCase& c : cases) {
     SCOPED_TRACE(c.mode);
-    thermal_network::GapThermalCouplingSpec& coupling = prepare();
+    config::GapThermalCouplingSpec& coupling = prepare();
     coupling.mode = c.mode;
     c.set(coupling);
     auto mesh = gapannuli::buildAnnuli(annuli);
-    thermal_network::GapThermalCouplingSummary summary;
+    thermal_analysis::GapThermalCouplingSummary summary;
     const double q = solvedGapHeat(*mesh, summary);
     EXPECT_NEAR(summary.model.h_equiv, c.hEquiv, 1e-12 * c.hEquiv);
     EXPECT_EQ(summary.accepted_face_pair_count, annuli.angularCells);
@@ -163,14 +163,14 @@ TEST_F(GapCoupledRun, DefaultToleranceWithARealGapFailsLoudly) {
 TEST_F(GapCoupledRun, NonFiniteConductancesAreRefused) {
   const struct {
     const char* mode;
-    std::function<void(thermal_network::GapThermalCouplingSpec&)> set;
+    std::function<void(config::GapThermalCouplingSpec&)> set;
   } cases[] = {
       {"h", [](auto& c) { c.h = NAN; }},
       {"area_resistance", [](auto& c) { c.area_resistance = 1e-320; }},  // 1 / r overflows
       {"k_over_gap", [](auto& c) { c.k = 1.0; c.gap_thickness = 1e-320; }},  // k / g overflows
   };
   for (const auto& c : cases) {
-    thermal_network::GapThermalCouplingSpec& coupling = prepare();
+    config::GapThermalCouplingSpec& coupling = prepare();
     coupling.mode = c.mode;
     c.set(coupling);
     auto mesh = gapannuli::buildAnnuli(annuli);
@@ -213,7 +213,7 @@ TEST(GapNodeMatching, FacesThatDoNotMatchOneToOneJoinEachSourceNodeToTheNearestT
   for (const MatchCase& c : cases) {
     SCOPED_TRACE(c.what);
     std::vector<meshbuilders::NodeSpec> nodes;
-    thermal_network::ThermalSurfaceGroup source, target;
+    config::ThermalSurfaceGroup source, target;
     source.faces.resize(1);
     target.faces.resize(1);
     for (int i = 0; i < 4; ++i) {
@@ -238,22 +238,21 @@ TEST(GapNodeMatching, FacesThatDoNotMatchOneToOneJoinEachSourceNodeToTheNearestT
     target.faces[0].area = 0.5;
     target.faces[0].centroidX = 1.1;
     target.faces[0].normalX = -1.0;
-    thermal_network::GapPairingDiagnosticSpec pairing;
+    config::GapPairingDiagnosticSpec pairing;
     pairing.name = "airgap";
     pairing.source_surface = "src";
     pairing.target_surface = "tgt";
-    thermal_network::GapThermalCouplingSpec coupling;
+    config::GapThermalCouplingSpec coupling;
     coupling.name = "gap1";
     coupling.pairing = "airgap";
     coupling.h = 10.0;
     coupling.node_match_tolerance = c.tolerance;
     thermal_network::CoupledSystemRows matrix(n);
-    std::vector<thermal_network::GapThermalCouplingAssemblyRow> rows;
-    std::vector<thermal_network::GapThermalCouplingSummary> summaries;
+    std::vector<thermal_analysis::GapThermalCouplingAssemblyRow> rows;
+    std::vector<thermal_analysis::GapThermalCouplingSummary> summaries;
     std::string error;
-    ASSERT_TRUE(thermal_network::assembleGapThermalCouplings(mesh.get(), {coupling}, {pairing}, {},
-                                                             {{"src", source}, {"tgt", target}}, n, &matrix, rows,
-                                                             summaries, error))
+    ASSERT_TRUE(thermal_analysis::assembleGapThermalCouplings(
+        mesh.get(), {coupling}, {pairing}, {}, {{"src", source}, {"tgt", target}}, n, &matrix, rows, summaries, error))
         << error;
     ASSERT_EQ(summaries.size(), 1u);
     // The source face's own area, not the smaller target's.

@@ -10,9 +10,9 @@
 #include "thermal_analysis/InterfaceConductances.h"
 #include "thermal_network/CoupledSystemRows.h"
 
-using thermal_network::InterfaceThermalResistanceNodePairRow;
-using thermal_network::InterfaceThermalResistanceSpec;
-using thermal_network::InterfaceThermalResistanceSummary;
+using config::InterfaceThermalResistanceNodePairRow;
+using config::InterfaceThermalResistanceSpec;
+using config::InterfaceThermalResistanceSummary;
 
 namespace {
 
@@ -29,8 +29,8 @@ std::unique_ptr<fem::Mesh> numberedMesh() {
   return mesh;
 }
 
-InterfaceThermalResistanceNodePairRow pair(const std::string& name, int original, int duplicate, double g) {
-  InterfaceThermalResistanceNodePairRow row;
+config::InterfaceThermalResistanceNodePairRow pair(const std::string& name, int original, int duplicate, double g) {
+  config::InterfaceThermalResistanceNodePairRow row;
   row.coupling_name = name;
   row.original_node_id = original;
   row.duplicate_node_id = duplicate;
@@ -38,8 +38,8 @@ InterfaceThermalResistanceNodePairRow pair(const std::string& name, int original
   return row;
 }
 
-InterfaceThermalResistanceSummary summary(const std::string& name) {
-  InterfaceThermalResistanceSummary s;
+config::InterfaceThermalResistanceSummary summary(const std::string& name) {
+  config::InterfaceThermalResistanceSummary s;
   s.coupling_name = name;
   s.mode = "h";
   s.split_side = "side_b";
@@ -47,16 +47,17 @@ InterfaceThermalResistanceSummary summary(const std::string& name) {
   return s;
 }
 
-const std::vector<InterfaceThermalResistanceSpec> kSpecs(1);
+const std::vector<config::InterfaceThermalResistanceSpec> kSpecs(1);
 
 TEST(InterfaceConductances, TwoPairsOfOneFace) {
   auto mesh = numberedMesh();
   thermal_network::CoupledSystemRows matrix(12);
-  std::vector<InterfaceThermalResistanceNodePairRow> pairs = {pair("fit", 5, 10, 10.0), pair("fit", 6, 11, 10.0)};
-  std::vector<InterfaceThermalResistanceSummary> summaries = {summary("fit"), summary("idle")};
+  std::vector<config::InterfaceThermalResistanceNodePairRow> pairs = {pair("fit", 5, 10, 10.0),
+                                                                      pair("fit", 6, 11, 10.0)};
+  std::vector<config::InterfaceThermalResistanceSummary> summaries = {summary("fit"), summary("idle")};
   std::string error;
-  ASSERT_TRUE(thermal_network::assembleInterfaceThermalResistances(mesh.get(), kSpecs, 12, &matrix, pairs, summaries,
-                                                                   error))
+  ASSERT_TRUE(
+      thermal_analysis::assembleInterfaceThermalResistances(mesh.get(), kSpecs, 12, &matrix, pairs, summaries, error))
       << error;
   for (int d : {4, 9, 5, 10}) EXPECT_EQ(matrix.at(d, d), 10.0);
   EXPECT_EQ(matrix.at(4, 9), -10.0);
@@ -74,8 +75,8 @@ TEST(InterfaceConductances, TwoPairsOfOneFace) {
 
   // Without a matrix the rows are completed all the same.
   pairs[0].original_equation_id = -1;
-  ASSERT_TRUE(thermal_network::assembleInterfaceThermalResistances(mesh.get(), kSpecs, 12, nullptr, pairs, summaries,
-                                                                   error));
+  ASSERT_TRUE(
+      thermal_analysis::assembleInterfaceThermalResistances(mesh.get(), kSpecs, 12, nullptr, pairs, summaries, error));
   EXPECT_EQ(pairs[0].original_equation_id, 4);
   EXPECT_EQ(summaries[0].total_conductance, 20.0);
 }
@@ -88,7 +89,7 @@ TEST(InterfaceConductances, TwoPairsOfOneFace) {
 TEST(InterfaceConductances, AFaceWithMidSideNodesStampsItsFaceMatrix) {
   auto mesh = numberedMesh();
   const double g[3][3] = {{1.0, -2.0, 0.5}, {-2.0, 6.0, 1.5}, {0.5, 1.5, 4.0}};
-  std::vector<InterfaceThermalResistanceNodePairRow> pairs;
+  std::vector<config::InterfaceThermalResistanceNodePairRow> pairs;
   for (int k = 0; k < 3; ++k) {
     pairs.push_back(pair("fit", 2 * k + 1, 2 * k + 2, g[k][0] + g[k][1] + g[k][2]));
     pairs.back().face_index = 7;
@@ -96,10 +97,10 @@ TEST(InterfaceConductances, AFaceWithMidSideNodesStampsItsFaceMatrix) {
   }
   ASSERT_LT(pairs[0].node_pair_conductance, 0.0);  // a negative face weight is no fault here
   thermal_network::CoupledSystemRows matrix(12);
-  std::vector<InterfaceThermalResistanceSummary> summaries = {summary("fit")};
+  std::vector<config::InterfaceThermalResistanceSummary> summaries = {summary("fit")};
   std::string error;
-  ASSERT_TRUE(thermal_network::assembleInterfaceThermalResistances(mesh.get(), kSpecs, 12, &matrix, pairs, summaries,
-                                                                   error))
+  ASSERT_TRUE(
+      thermal_analysis::assembleInterfaceThermalResistances(mesh.get(), kSpecs, 12, &matrix, pairs, summaries, error))
       << error;
   for (int k = 0; k < 3; ++k)
     for (int l = 0; l < 3; ++l) {
@@ -118,8 +119,8 @@ TEST(InterfaceConductances, AFaceWithMidSideNodesStampsItsFaceMatrix) {
                                                         [&] { pairs[2].face_index = 8; }}) {
     for (int k = 0; k < 3; ++k) pairs[k].face_matrix_row.assign(g[k], g[k] + 3), pairs[k].face_index = 7;
     change();
-    EXPECT_FALSE(thermal_network::assembleInterfaceThermalResistances(mesh.get(), kSpecs, 12, nullptr, pairs,
-                                                                      summaries, error));
+    EXPECT_FALSE(thermal_analysis::assembleInterfaceThermalResistances(mesh.get(), kSpecs, 12, nullptr, pairs,
+                                                                       summaries, error));
     EXPECT_EQ(error, "interface thermal resistance computed invalid node conductance.");
   }
 }
@@ -127,25 +128,25 @@ TEST(InterfaceConductances, AFaceWithMidSideNodesStampsItsFaceMatrix) {
 TEST(InterfaceConductances, ZeroConductanceIsCountedButLeavesTheResistanceInfinite) {
   auto mesh = numberedMesh();
   thermal_network::CoupledSystemRows matrix(12);
-  std::vector<InterfaceThermalResistanceNodePairRow> pairs = {pair("open", 1, 2, 0.0)};
-  std::vector<InterfaceThermalResistanceSummary> summaries = {summary("open")};
+  std::vector<config::InterfaceThermalResistanceNodePairRow> pairs = {pair("open", 1, 2, 0.0)};
+  std::vector<config::InterfaceThermalResistanceSummary> summaries = {summary("open")};
   std::string error;
-  ASSERT_TRUE(thermal_network::assembleInterfaceThermalResistances(mesh.get(), kSpecs, 12, &matrix, pairs, summaries,
-                                                                   error));
+  ASSERT_TRUE(
+      thermal_analysis::assembleInterfaceThermalResistances(mesh.get(), kSpecs, 12, &matrix, pairs, summaries, error));
   EXPECT_EQ(summaries[0].assembled_node_pair_count, 1);
   EXPECT_TRUE(std::isinf(summaries[0].equivalent_resistance));
   EXPECT_EQ(matrix.storedPairs(), 0u);
 }
 
 TEST(InterfaceConductances, FailuresStopAtTheFirstBadPair) {
-  InterfaceThermalResistanceSpec fit;
+  config::InterfaceThermalResistanceSpec fit;
   fit.name = "fit";
   fit.side_a_property_ids = {1};
   fit.side_b_property_ids = {2, 3};
-  const std::vector<InterfaceThermalResistanceSpec> specs = {fit};
+  const std::vector<config::InterfaceThermalResistanceSpec> specs = {fit};
   const std::string head = "interface thermal resistance 'fit' (side_a property ids 1, side_b property ids 2;3) node ";
   struct Case {
-    InterfaceThermalResistanceNodePairRow row;
+    config::InterfaceThermalResistanceNodePairRow row;
     std::function<void(fem::Mesh&)> change;
     std::string message;
   };
@@ -169,35 +170,35 @@ TEST(InterfaceConductances, FailuresStopAtTheFirstBadPair) {
   for (const Case& c : cases) {
     auto mesh = numberedMesh();
     c.change(*mesh);
-    std::vector<InterfaceThermalResistanceNodePairRow> pairs = {c.row};
-    std::vector<InterfaceThermalResistanceSummary> summaries = {summary("fit")};
+    std::vector<config::InterfaceThermalResistanceNodePairRow> pairs = {c.row};
+    std::vector<config::InterfaceThermalResistanceSummary> summaries = {summary("fit")};
     std::string error;
-    EXPECT_FALSE(thermal_network::assembleInterfaceThermalResistances(mesh.get(), specs, 12, nullptr, pairs,
-                                                                      summaries, error));
+    EXPECT_FALSE(
+        thermal_analysis::assembleInterfaceThermalResistances(mesh.get(), specs, 12, nullptr, pairs, summaries, error));
     EXPECT_EQ(error, c.message);
   }
   // Equation numbers beyond the system are not thermal unknowns of it.
   auto mesh = numberedMesh();
-  std::vector<InterfaceThermalResistanceNodePairRow> pairs = {pair("fit", 5, 12, 1.0)};
-  std::vector<InterfaceThermalResistanceSummary> summaries;
+  std::vector<config::InterfaceThermalResistanceNodePairRow> pairs = {pair("fit", 5, 12, 1.0)};
+  std::vector<config::InterfaceThermalResistanceSummary> summaries;
   std::string error;
-  EXPECT_FALSE(thermal_network::assembleInterfaceThermalResistances(mesh.get(), kSpecs, 11, nullptr, pairs, summaries,
-                                                                    error));
+  EXPECT_FALSE(
+      thermal_analysis::assembleInterfaceThermalResistances(mesh.get(), kSpecs, 11, nullptr, pairs, summaries, error));
   EXPECT_EQ(error, "interface thermal resistance 'fit' node 12 (the duplicate of node 5) has no thermal unknown.");
-  EXPECT_FALSE(thermal_network::assembleInterfaceThermalResistances(nullptr, kSpecs, 11, nullptr, pairs, summaries,
-                                                                    error));
+  EXPECT_FALSE(
+      thermal_analysis::assembleInterfaceThermalResistances(nullptr, kSpecs, 11, nullptr, pairs, summaries, error));
   EXPECT_EQ(error, "interface thermal resistance assembly requires a valid mesh.");
 }
 
 TEST(InterfaceConductances, ReportsWriteInfiniteResistanceAsInf) {
   testsupport::ScratchDir scratch;
-  InterfaceThermalResistanceSummary open = summary("open, \"a\"");
+  config::InterfaceThermalResistanceSummary open = summary("open, \"a\"");
   open.side_a_property_ids = "1;2";
   open.side_b_property_ids = "3";
-  InterfaceThermalResistanceSummary fit = summary("fit");
+  config::InterfaceThermalResistanceSummary fit = summary("fit");
   fit.total_conductance = 20.0;
   fit.equivalent_resistance = 0.05;
-  ASSERT_TRUE(thermal_network::writeInterfaceThermalResistanceSummaryCsv("summary.csv", {open, fit}));
+  ASSERT_TRUE(thermal_analysis::writeInterfaceThermalResistanceSummaryCsv("summary.csv", {open, fit}));
   const std::string text = testsupport::readFile("summary.csv");
   EXPECT_EQ(text.substr(0, text.find('\n')),
             "coupling_name,mode,split_side,assembly,side_a_property_ids,side_b_property_ids,interface_face_count,"
@@ -207,14 +208,14 @@ TEST(InterfaceConductances, ReportsWriteInfiniteResistanceAsInf) {
   EXPECT_NE(text.find(",0.000000000000000e+00,inf\n"), std::string::npos);
   EXPECT_NE(text.find(",2.000000000000000e+01,5.000000000000000e-02\n"), std::string::npos);
 
-  InterfaceThermalResistanceNodePairRow row = pair("fit", 5, 10, 2.5);
+  config::InterfaceThermalResistanceNodePairRow row = pair("fit", 5, 10, 2.5);
   row.face_index = 1;
   row.face_node_count = 4;
-  ASSERT_TRUE(thermal_network::writeInterfaceThermalResistanceNodePairsCsv("pairs.csv", {row}));
+  ASSERT_TRUE(thermal_analysis::writeInterfaceThermalResistanceNodePairsCsv("pairs.csv", {row}));
   const std::string pairs = testsupport::readFile("pairs.csv");
   EXPECT_NE(pairs.find("\nfit,,,1,0,0,0,0,5,10,-1,-1,0,4,"), std::string::npos);
-  EXPECT_FALSE(thermal_network::writeInterfaceThermalResistanceNodePairsCsv(nullptr, {row}));
-  EXPECT_FALSE(thermal_network::writeInterfaceThermalResistanceSummaryCsv(nullptr, {}));
+  EXPECT_FALSE(thermal_analysis::writeInterfaceThermalResistanceNodePairsCsv(nullptr, {row}));
+  EXPECT_FALSE(thermal_analysis::writeInterfaceThermalResistanceSummaryCsv(nullptr, {}));
 }
 
 }  // namespace

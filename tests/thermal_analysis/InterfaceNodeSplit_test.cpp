@@ -16,17 +16,17 @@
 #include "thermal_network/ThermalFaceSets.h"
 #include "thermal_network/ThermalMeshFaces.h"
 
+using config::InterfaceThermalResistanceNodePairRow;
+using config::InterfaceThermalResistanceNodeSplitRow;
+using config::InterfaceThermalResistanceSpec;
+using config::InterfaceThermalResistanceSummary;
 using meshbuilders::Box;
 using meshbuilders::Cells;
-using thermal_network::InterfaceThermalResistanceNodePairRow;
-using thermal_network::InterfaceThermalResistanceNodeSplitRow;
-using thermal_network::InterfaceThermalResistanceSpec;
-using thermal_network::InterfaceThermalResistanceSummary;
 
 namespace {
 
-InterfaceThermalResistanceSpec spec(const std::string& name, std::vector<int> a, std::vector<int> b) {
-  InterfaceThermalResistanceSpec s;
+config::InterfaceThermalResistanceSpec spec(const std::string& name, std::vector<int> a, std::vector<int> b) {
+  config::InterfaceThermalResistanceSpec s;
   s.name = name;
   s.side_a_property_ids = std::move(a);
   s.side_b_property_ids = std::move(b);
@@ -36,18 +36,18 @@ InterfaceThermalResistanceSpec spec(const std::string& name, std::vector<int> a,
 }
 
 struct Split {
-  std::vector<InterfaceThermalResistanceNodePairRow> pairs;
-  std::vector<InterfaceThermalResistanceNodeSplitRow> splits;
-  std::vector<InterfaceThermalResistanceSummary> summaries;
+  std::vector<config::InterfaceThermalResistanceNodePairRow> pairs;
+  std::vector<config::InterfaceThermalResistanceNodeSplitRow> splits;
+  std::vector<config::InterfaceThermalResistanceSummary> summaries;
   std::string error;
   bool ok = false;
 };
 
-Split split(fem::Mesh* mesh, const std::vector<InterfaceThermalResistanceSpec>& specs,
-            std::map<std::string, thermal_network::ThermalSurfaceGroup>* groups = nullptr) {
+Split split(fem::Mesh* mesh, const std::vector<config::InterfaceThermalResistanceSpec>& specs,
+            std::map<std::string, config::ThermalSurfaceGroup>* groups = nullptr) {
   Split s;
-  s.ok = thermal_network::prepareInterfaceThermalResistanceNodeSplits(mesh, specs, groups, s.pairs, s.splits,
-                                                                      s.summaries, s.error);
+  s.ok = thermal_analysis::prepareInterfaceThermalResistanceNodeSplits(mesh, specs, groups, s.pairs, s.splits,
+                                                                       s.summaries, s.error);
   return s;
 }
 
@@ -78,12 +78,12 @@ void expectStrictlyAscendingIds(const fem::Mesh& mesh) {
 
 class InterfaceNodeSplit : public testing::Test {
  protected:
-  void TearDown() override { controller::resetConditions(); }
+  void TearDown() override { config::resetConditions(); }
 };
 
 TEST_F(InterfaceNodeSplit, RefusedInterfaceResistancesSayWhy) {
   struct Case {
-    std::function<void(InterfaceThermalResistanceSpec&)> change;
+    std::function<void(config::InterfaceThermalResistanceSpec&)> change;
     std::string message;
   };
   const std::string p = "interface thermal resistance 'fit'";
@@ -112,7 +112,7 @@ TEST_F(InterfaceNodeSplit, RefusedInterfaceResistancesSayWhy) {
     box.nx = 2;
     auto mesh = interfacetests::twoBlocks(box, 0.5);
     const fem::NodeSet* before = mesh->nodeSet.get();
-    InterfaceThermalResistanceSpec s = spec("fit", {1}, {2});
+    config::InterfaceThermalResistanceSpec s = spec("fit", {1}, {2});
     c.change(s);
     const Split result = split(mesh.get(), {s});
     EXPECT_FALSE(result.ok) << c.message;
@@ -127,7 +127,7 @@ TEST_F(InterfaceNodeSplit, SideAndModeTextsInAnyCase) {
     Box box;
     box.nx = 2;
     auto mesh = interfacetests::twoBlocks(box, 0.5);
-    InterfaceThermalResistanceSpec s = spec("fit", {1}, {2});
+    config::InterfaceThermalResistanceSpec s = spec("fit", {1}, {2});
     s.split_side = text;
     s.mode = "Thin_Layer";
     s.layer_thermal_conductivity = 2.0;
@@ -147,7 +147,7 @@ TEST_F(InterfaceNodeSplit, NothingEnabledOrNothingMatchedLeavesTheMesh) {
   auto mesh = interfacetests::twoBlocks(box, 0.5);
   const fem::NodeSet* before = mesh->nodeSet.get();
   const std::uint64_t revision = mesh->revision();
-  InterfaceThermalResistanceSpec off = spec("off", {1}, {2});
+  config::InterfaceThermalResistanceSpec off = spec("off", {1}, {2});
   off.enabled = false;
   off.mode = "nonsense";  // a disabled entry is not checked
   Split result = split(mesh.get(), {off});
@@ -164,12 +164,12 @@ TEST_F(InterfaceNodeSplit, NothingEnabledOrNothingMatchedLeavesTheMesh) {
   EXPECT_EQ(mesh->nodeSet.get(), before);
   EXPECT_EQ(mesh->revision(), revision);
 
-  std::vector<InterfaceThermalResistanceNodePairRow> pairs;
-  std::vector<InterfaceThermalResistanceNodeSplitRow> splits;
-  std::vector<InterfaceThermalResistanceSummary> summaries;
+  std::vector<config::InterfaceThermalResistanceNodePairRow> pairs;
+  std::vector<config::InterfaceThermalResistanceNodeSplitRow> splits;
+  std::vector<config::InterfaceThermalResistanceSummary> summaries;
   std::string error;
-  EXPECT_FALSE(thermal_network::prepareInterfaceThermalResistanceNodeSplits(nullptr, {}, nullptr, pairs, splits,
-                                                                            summaries, error));
+  EXPECT_FALSE(thermal_analysis::prepareInterfaceThermalResistanceNodeSplits(nullptr, {}, nullptr, pairs, splits,
+                                                                             summaries, error));
   EXPECT_EQ(error, "interface thermal resistance requires a valid mesh.");
 }
 
@@ -188,12 +188,12 @@ TEST_F(InterfaceNodeSplit, TwoHexahedraShareOneSplitFace) {
   EXPECT_EQ(mesh->no_nodes, 16);
   ASSERT_EQ(result.pairs.size(), 4u);
   ASSERT_EQ(result.splits.size(), 4u);
-  const InterfaceThermalResistanceSummary& summary = result.summaries.at(0);
+  const config::InterfaceThermalResistanceSummary& summary = result.summaries.at(0);
   EXPECT_EQ(summary.interface_face_count, 1);
   EXPECT_DOUBLE_EQ(summary.interface_area, 0.5);
   EXPECT_EQ(summary.duplicated_node_count, 4);
   EXPECT_EQ(summary.side_a_property_ids, "1");
-  for (const InterfaceThermalResistanceNodePairRow& row : result.pairs) {
+  for (const config::InterfaceThermalResistanceNodePairRow& row : result.pairs) {
     EXPECT_EQ(row.face_index, 1);
     EXPECT_EQ(row.face_node_count, 4);
     EXPECT_EQ(row.side_a_element_id, 1);
@@ -328,10 +328,10 @@ TEST_F(InterfaceNodeSplit, GroupFacesMastersAndSurfaceElementsFollow) {
   const int at = mesh->nodeSet->findNode(0, mesh->nodeSet->no_nodes - 1, interfaceNode);
   mesh->nodeSet->nodes[at].master = &mesh->nodeSet->nodes[0];
 
-  thermal_network::AutoSurfaceGroupSpec outer;
+  config::AutoSurfaceGroupSpec outer;
   outer.name = "outer";
   outer.type = "external";
-  std::map<std::string, thermal_network::ThermalSurfaceGroup> groups;
+  std::map<std::string, config::ThermalSurfaceGroup> groups;
   std::string error;
   ASSERT_TRUE(thermal_network::buildAutoSurfaceGroups(mesh.get(), {outer}, groups, error)) << error;
   const Split result = split(mesh.get(), {spec("fit", {1}, {2})}, &groups);
@@ -379,21 +379,21 @@ TEST_F(InterfaceNodeSplit, FacesExtractedAfterTheSplitAreTheFacesBeforeIt) {
       box.ny = box.nz = 2;
       box.cells = cells;
       auto mesh = interfacetests::twoBlocks(box, 0.5);
-      thermal_network::AutoSurfaceGroupSpec outer, contact;
+      config::AutoSurfaceGroupSpec outer, contact;
       outer.name = "outer";
       outer.type = "external";
       contact.name = "contact";
       contact.type = "region_interface";
       contact.region1 = 1;
       contact.region2 = 2;
-      std::map<std::string, thermal_network::ThermalSurfaceGroup> groups;
+      std::map<std::string, config::ThermalSurfaceGroup> groups;
       std::string error;
       ASSERT_TRUE(thermal_network::buildAutoSurfaceGroups(mesh.get(), {outer, contact}, groups, error)) << error;
-      const std::vector<thermal_network::ThermalSurfaceFace> before =
+      const std::vector<config::ThermalSurfaceFace> before =
           thermal_network::extractThermalMeshFaces(mesh.get(), error);
       const thermal_network::SharedFaces held = thermal_network::thermalMeshFacesOf(mesh.get(), error);
       const std::uint64_t revision = mesh->revision();
-      InterfaceThermalResistanceSpec fit = spec("fit", {1}, {2});
+      config::InterfaceThermalResistanceSpec fit = spec("fit", {1}, {2});
       fit.split_side = side;
       const Split result = split(mesh.get(), {fit}, &groups);
       ASSERT_TRUE(result.ok) << result.error;
@@ -402,22 +402,21 @@ TEST_F(InterfaceNodeSplit, FacesExtractedAfterTheSplitAreTheFacesBeforeIt) {
       // What a report held from before the split is still the unsplit faces.
       ASSERT_EQ(held->size(), before.size());
       for (std::size_t i = 0; i < before.size(); ++i) EXPECT_EQ((*held)[i].nodeIds, before[i].nodeIds);
-      const std::vector<thermal_network::ThermalSurfaceFace> after =
-          thermal_network::extractThermalMeshFaces(mesh.get(), error);
+      const std::vector<config::ThermalSurfaceFace> after = thermal_network::extractThermalMeshFaces(mesh.get(), error);
       ASSERT_EQ(after.size(), before.size());
-      std::map<std::tuple<int, int, int>, const thermal_network::ThermalSurfaceFace*> byOwner;
+      std::map<std::tuple<int, int, int>, const config::ThermalSurfaceFace*> byOwner;
       for (const auto& face : after) byOwner[{face.ownerElementId, face.ownerLocalFace, face.neighbourElementId}] = &face;
       ASSERT_EQ(byOwner.size(), after.size());
       for (const auto& face : before) {
         const auto found = byOwner.find({face.ownerElementId, face.ownerLocalFace, face.neighbourElementId});
         ASSERT_NE(found, byOwner.end()) << thermal_network::makeFaceKeyString(face.key.ids);
-        const thermal_network::ThermalSurfaceFace& now = *found->second;
+        const config::ThermalSurfaceFace& now = *found->second;
         EXPECT_EQ(now.isExternal, face.isExternal) << thermal_network::makeFaceKeyString(face.key.ids);
         EXPECT_EQ(now.isInterface, face.isInterface) << thermal_network::makeFaceKeyString(face.key.ids);
         EXPECT_EQ(now.neighbourLocalFace, face.neighbourLocalFace) << thermal_network::makeFaceKeyString(face.key.ids);
         EXPECT_EQ(now.area, face.area) << thermal_network::makeFaceKeyString(face.key.ids);
       }
-      std::map<thermal_network::FaceKey, const thermal_network::ThermalSurfaceFace*> byKey;
+      std::map<config::FaceKey, const config::ThermalSurfaceFace*> byKey;
       for (const auto& face : after) byKey[face.key] = &face;
       ASSERT_EQ(byKey.size(), after.size());
       for (const auto& [name, group] : groups)
@@ -430,8 +429,7 @@ TEST_F(InterfaceNodeSplit, FacesExtractedAfterTheSplitAreTheFacesBeforeIt) {
       EXPECT_EQ(groups.at("contact").faces.size(), cells == Cells::Hexahedra ? 4u : 8u);
       // The faces the reports share were made for the unsplit mesh (by the
       // groups above); the split dropped them, so they are these faces now.
-      const std::vector<thermal_network::ThermalSurfaceFace> shared =
-          *thermal_network::thermalMeshFacesOf(mesh.get(), error);
+      const std::vector<config::ThermalSurfaceFace> shared = *thermal_network::thermalMeshFacesOf(mesh.get(), error);
       ASSERT_EQ(shared.size(), after.size());
       for (std::size_t i = 0; i < after.size(); ++i) {
         EXPECT_EQ(shared[i].key, after[i].key);
@@ -475,14 +473,14 @@ TEST_F(InterfaceNodeSplit, SecondOrderFacesSplitTheirMidSideNodes) {
 
 TEST_F(InterfaceNodeSplit, SplitRowsWrittenAsCsv) {
   testsupport::ScratchDir scratch;
-  thermal_network::InterfaceThermalResistanceNodeSplitRow row{"fit, \"x\"", "side_b", 3, 17, 0.5, 0.0, 1.0};
-  ASSERT_TRUE(thermal_network::writeInterfaceThermalResistanceNodeSplitsCsv("splits.csv", {row}));
+  config::InterfaceThermalResistanceNodeSplitRow row{"fit, \"x\"", "side_b", 3, 17, 0.5, 0.0, 1.0};
+  ASSERT_TRUE(thermal_analysis::writeInterfaceThermalResistanceNodeSplitsCsv("splits.csv", {row}));
   EXPECT_EQ(testsupport::readFile("splits.csv"),
             "coupling_name,split_side,original_node_id,duplicate_node_id,x,y,z\n"
             "\"fit, \"\"x\"\"\",side_b,3,17,5.000000000000000e-01,0.000000000000000e+00,1.000000000000000e+00\n");
-  EXPECT_FALSE(thermal_network::writeInterfaceThermalResistanceNodeSplitsCsv(nullptr, {row}));
-  EXPECT_EQ(thermal_network::joinIntList({3, 5}), "3;5");
-  EXPECT_EQ(thermal_network::joinIntList({}), "");
+  EXPECT_FALSE(thermal_analysis::writeInterfaceThermalResistanceNodeSplitsCsv(nullptr, {row}));
+  EXPECT_EQ(thermal_analysis::joinIntList({3, 5}), "3;5");
+  EXPECT_EQ(thermal_analysis::joinIntList({}), "");
 }
 
 }  // namespace

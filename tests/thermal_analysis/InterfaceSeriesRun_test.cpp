@@ -30,7 +30,7 @@ constexpr double kK1 = 2.0, kK2 = 5.0, kR = 0.04, kArea = 0.25;
 
 class InterfaceSeriesRun : public testing::Test {
  protected:
-  void TearDown() override { controller::resetConditions(); }
+  void TearDown() override { config::resetConditions(); }
   testsupport::ScratchDir scratch;
 
   std::unique_ptr<fem::Mesh> blocks(Cells cells) {
@@ -50,7 +50,7 @@ class InterfaceSeriesRun : public testing::Test {
     conditions.volume_properties.emplace_back(2, kK2);
     fem::MaterialProperty::no_volumeProperties = static_cast<int>(conditions.volume_properties.size());
     conditions.thermal_network_input.enabled = 1;
-    thermal_network::InterfaceThermalResistanceSpec spec;
+    config::InterfaceThermalResistanceSpec spec;
     spec.name = "fit";
     spec.side_a_property_ids = {1};
     spec.side_b_property_ids = {2};
@@ -96,11 +96,11 @@ TEST_F(InterfaceSeriesRun, TemperatureJumpsByHeatFluxTimesResistance) {
       EXPECT_NEAR(t1 - t2, q * kR, 1e-8);
 
       const auto& pairs = conditions.thermal_network_input.interface_resistance_node_pairs;
-      std::vector<thermal_network::InterfaceThermalResistanceFlowRow> flows;
-      std::vector<thermal_network::InterfaceThermalResistanceFlowSummary> summaries;
+      std::vector<thermal_analysis::InterfaceThermalResistanceFlowRow> flows;
+      std::vector<thermal_analysis::InterfaceThermalResistanceFlowSummary> summaries;
       std::string error;
-      ASSERT_TRUE(thermal_network::computeInterfaceThermalResistanceFlows(pairs, solution, mesh.get(), flows,
-                                                                          summaries, error))
+      ASSERT_TRUE(thermal_analysis::computeInterfaceThermalResistanceFlows(pairs, solution, mesh.get(), flows,
+                                                                           summaries, error))
           << error;
       ASSERT_EQ(summaries.size(), 1u);
       EXPECT_NEAR(summaries[0].total_heat_side_a_to_side_b, q * kArea, 1e-8);
@@ -126,18 +126,18 @@ TEST_F(InterfaceSeriesRun, ABlockLosingAllItsHeatThroughTheInterfaceBalances) {
   ASSERT_FALSE(solution.empty());
   const double heat = qvol * 0.25;
 
-  std::vector<thermal_network::InterfaceThermalResistanceFlowRow> flows;
-  std::vector<thermal_network::InterfaceThermalResistanceFlowSummary> flowSummaries;
+  std::vector<thermal_analysis::InterfaceThermalResistanceFlowRow> flows;
+  std::vector<thermal_analysis::InterfaceThermalResistanceFlowSummary> flowSummaries;
   std::string error;
-  ASSERT_TRUE(thermal_network::computeInterfaceThermalResistanceFlows(
+  ASSERT_TRUE(thermal_analysis::computeInterfaceThermalResistanceFlows(
       conditions.thermal_network_input.interface_resistance_node_pairs, solution, mesh.get(), flows, flowSummaries,
       error));
   EXPECT_NEAR(flowSummaries.at(0).total_heat_side_a_to_side_b, heat, 1e-8 * heat);
 
   utility::Checker checkLog;
-  std::vector<thermal_network::ThermalMeshConnectivityComponent> components;
-  ASSERT_TRUE(thermal_network::computeThermalMeshConnectivity(mesh.get(), conditions.thermal_network_input.network_model,
-                                                              {}, {}, components, error));
+  std::vector<thermal_analysis::ThermalMeshConnectivityComponent> components;
+  ASSERT_TRUE(thermal_analysis::computeThermalMeshConnectivity(
+      mesh.get(), conditions.thermal_network_input.network_model, {}, {}, components, error));
   ASSERT_EQ(components.size(), 2u);
   EXPECT_NEAR(components[0].total_qvol_heat, heat, 1e-12 * heat);
   EXPECT_EQ(components[0].property_ids, "1");
@@ -152,18 +152,18 @@ TEST_F(InterfaceSeriesRun, ABlockLosingAllItsHeatThroughTheInterfaceBalances) {
   EXPECT_NE(check.find(" W but no Dirichlet/FEMH/Robin/flux anchor.\n", warning), std::string::npos);
   EXPECT_EQ(check.find("component 1 has heat"), std::string::npos);
   // Through them it is held by block 2's fixed face: no warning.
-  std::vector<thermal_network::ThermalNodeLink> links;
+  std::vector<thermal_analysis::ThermalNodeLink> links;
   for (const auto& pair : conditions.thermal_network_input.interface_resistance_node_pairs)
     links.push_back({pair.original_node_id, pair.duplicate_node_id});
   const std::size_t before = testsupport::readFile("check").size();
-  ASSERT_TRUE(thermal_network::computeThermalMeshConnectivity(mesh.get(), conditions.thermal_network_input.network_model,
-                                                              {}, {}, components, error, links));
+  ASSERT_TRUE(thermal_analysis::computeThermalMeshConnectivity(
+      mesh.get(), conditions.thermal_network_input.network_model, {}, {}, components, error, links));
   EXPECT_EQ(testsupport::readFile("check").substr(before).find("anchor"), std::string::npos);
   EXPECT_EQ(components[0].has_dirichlet, 0);  // the flags stay the component's own
 
-  std::vector<thermal_network::ThermalComponentHeatBalanceRow> rows;
-  ASSERT_TRUE(thermal_network::computeThermalComponentHeatBalance(mesh.get(), {}, {}, {}, {}, flows, solution, rows,
-                                                                  error));
+  std::vector<thermal_analysis::ThermalComponentHeatBalanceRow> rows;
+  ASSERT_TRUE(
+      thermal_analysis::computeThermalComponentHeatBalance(mesh.get(), {}, {}, {}, {}, flows, solution, rows, error));
   ASSERT_EQ(rows.size(), 2u);
   EXPECT_EQ(rows[0].component_name, "component_0");
   EXPECT_NEAR(rows[0].qvol_heat, heat, 1e-12 * heat);
@@ -175,8 +175,8 @@ TEST_F(InterfaceSeriesRun, ABlockLosingAllItsHeatThroughTheInterfaceBalances) {
   EXPECT_GT(rows[0].min_temperature, rows[1].max_temperature);
   EXPECT_GE(rows[0].qvol_weighted_average_temperature, rows[0].min_temperature);
 
-  std::vector<thermal_network::ThermalCoolingPathSummaryRow> paths;
-  ASSERT_TRUE(thermal_network::computeThermalCoolingPathSummary(
+  std::vector<thermal_analysis::ThermalCoolingPathSummaryRow> paths;
+  ASSERT_TRUE(thermal_analysis::computeThermalCoolingPathSummary(
       {}, conditions.thermal_network_input.interface_resistance_summaries, flows, flowSummaries, heat, paths));
   ASSERT_EQ(paths.size(), 1u);
   EXPECT_EQ(paths[0].path_type, "interface_resistance");

@@ -29,11 +29,11 @@ class SurfaceReports : public testing::Test {
     // 11 on x = 0, 12 on x = 2; the four long sides carry no group.
     mesh = scalarproblems::boxWithFaces(box, {{0, 0.0, 11}, {0, 2.0, 12}});
   }
-  void TearDown() override { controller::resetConditions(); }
+  void TearDown() override { config::resetConditions(); }
 
   void port(const std::string& name, const std::string& surface) {
-    NetworkElement e;
-    e.type = FEMH;
+    config::NetworkElement e;
+    e.type = config::FEMH;
     e.name = name;
     e.node1 = model.nodes.getOrCreateNodeId("amb");
     e.value = 10.0;
@@ -42,9 +42,9 @@ class SurfaceReports : public testing::Test {
   }
 
   std::unique_ptr<fem::Mesh> mesh;
-  NetworkModel model;
+  config::NetworkModel model;
   std::map<std::string, int> named = {{"left", 11}, {"right", 12}, {"nowhere", 77}};
-  std::map<std::string, ThermalSurfaceGroup> groups;
+  std::map<std::string, config::ThermalSurfaceGroup> groups;
   std::string error;
 };
 
@@ -52,8 +52,9 @@ TEST_F(SurfaceReports, CoverageCountsPortFacesTwiceAsDuplicates) {
   port("p1", "left");
   port("p2", "left");
   port("p3", "99");  // a boundary id no face carries
-  ThermalBoundaryCoverageReport report;
-  ASSERT_TRUE(computeThermalBoundaryCoverage(mesh.get(), model, named, groups, report, error)) << error;
+  thermal_analysis::ThermalBoundaryCoverageReport report;
+  ASSERT_TRUE(thermal_analysis::computeThermalBoundaryCoverage(mesh.get(), model, named, groups, report, error))
+      << error;
   ASSERT_EQ(report.rows.size(), 4u);
   const struct {
     const char* category;
@@ -66,7 +67,7 @@ TEST_F(SurfaceReports, CoverageCountsPortFacesTwiceAsDuplicates) {
                   {"femh", "left", 2, 4, 2.0, 1},
                   {"uncovered_external", "not_assigned_to_femh", 9, 12, 9.0, 0}};
   for (std::size_t i = 0; i < 4; ++i) {
-    const ThermalBoundaryCoverageRow& r = report.rows[i];
+    const thermal_analysis::ThermalBoundaryCoverageRow& r = report.rows[i];
     EXPECT_EQ(r.category, expected[i].category);
     EXPECT_EQ(r.name, expected[i].name);
     EXPECT_EQ(r.face_count, expected[i].faces) << i;
@@ -75,18 +76,19 @@ TEST_F(SurfaceReports, CoverageCountsPortFacesTwiceAsDuplicates) {
     EXPECT_EQ(r.duplicate_face_count, expected[i].duplicates) << i;
   }
   port("p4", "12abc");
-  EXPECT_FALSE(computeThermalBoundaryCoverage(mesh.get(), model, named, groups, report, error));
+  EXPECT_FALSE(thermal_analysis::computeThermalBoundaryCoverage(mesh.get(), model, named, groups, report, error));
   EXPECT_EQ(error, "FEMH port 'p4' references unknown surface group '12abc'.");
   EXPECT_TRUE(report.rows.empty());
 }
 
 TEST_F(SurfaceReports, GroupSummariesCountFacesNodesAndDuplicates) {
-  std::vector<ThermalSurfaceFace> left = *boundaryGroupFaces(mesh.get(), 11);
+  std::vector<config::ThermalSurfaceFace> left = *boundaryGroupFaces(mesh.get(), 11);
   ASSERT_EQ(left.size(), 1u);
   groups["twice"] = {"twice", "external", {left[0], left[0]}};
   port("p1", "left");
-  std::vector<ThermalSurfaceGroupSummary> rows;
-  ASSERT_TRUE(computeThermalSurfaceGroupSummaries(mesh.get(), model, named, groups, rows, error)) << error;
+  std::vector<thermal_analysis::ThermalSurfaceGroupSummary> rows;
+  ASSERT_TRUE(thermal_analysis::computeThermalSurfaceGroupSummaries(mesh.get(), model, named, groups, rows, error))
+      << error;
   ASSERT_EQ(rows.size(), 4u);  // the named surfaces by name, then the automatic group
   EXPECT_EQ(rows[0].surface_group_name, "left");
   EXPECT_EQ(rows[0].source_type, "manual_surface_group");
@@ -94,13 +96,13 @@ TEST_F(SurfaceReports, GroupSummariesCountFacesNodesAndDuplicates) {
   EXPECT_EQ(rows[0].is_external, 1);
   EXPECT_EQ(rows[0].owner_region_ids, "1");
   EXPECT_NEAR(rows[0].average_normal_x, -1.0, 1e-12);
-  const ThermalSurfaceGroupSummary& none = rows[1];
+  const thermal_analysis::ThermalSurfaceGroupSummary& none = rows[1];
   EXPECT_EQ(none.surface_group_name, "nowhere");
   EXPECT_EQ(none.face_count, 0);
   EXPECT_EQ(none.is_external, 0);
   EXPECT_EQ(none.min_face_area, 0.0);
   EXPECT_EQ(none.owner_region_ids, "");
-  const ThermalSurfaceGroupSummary& twice = rows[3];
+  const thermal_analysis::ThermalSurfaceGroupSummary& twice = rows[3];
   EXPECT_EQ(twice.source_type, "external");
   EXPECT_EQ(twice.face_count, 2);
   EXPECT_EQ(twice.node_count, 4);
@@ -110,44 +112,45 @@ TEST_F(SurfaceReports, GroupSummariesCountFacesNodesAndDuplicates) {
 }
 
 TEST_F(SurfaceReports, GeometryOfOneFaceAndOfAnEmptyGroup) {
-  std::vector<ThermalSurfaceGeometrySummary> rows;
-  ASSERT_TRUE(computeThermalSurfaceGeometrySummaries(mesh.get(), named, groups, rows, error)) << error;
+  std::vector<thermal_analysis::ThermalSurfaceGeometrySummary> rows;
+  ASSERT_TRUE(thermal_analysis::computeThermalSurfaceGeometrySummaries(mesh.get(), named, groups, rows, error))
+      << error;
   ASSERT_EQ(rows.size(), 3u);
-  const ThermalSurfaceGeometrySummary& right = rows[2];  // the face x = 2, centroid (2, 0.5, 0.5)
+  const thermal_analysis::ThermalSurfaceGeometrySummary& right = rows[2];  // the face x = 2, centroid (2, 0.5, 0.5)
   EXPECT_EQ(right.face_count, 1);
   EXPECT_NEAR(right.min_r, std::sqrt(4.25), 1e-12);
   EXPECT_EQ(right.min_r, right.max_r);
   EXPECT_NEAR(right.avg_r, right.min_r, 1e-15);
   EXPECT_NEAR(right.avg_z, 0.5, 1e-12);
   EXPECT_NEAR(right.avg_normal_x, 1.0, 1e-12);
-  const ThermalSurfaceGeometrySummary& none = rows[1];
+  const thermal_analysis::ThermalSurfaceGeometrySummary& none = rows[1];
   EXPECT_EQ(none.face_count, 0);
   EXPECT_EQ(none.min_r, 0.0);
   EXPECT_EQ(none.max_z, 0.0);
-  EXPECT_FALSE(computeThermalSurfaceGeometrySummaries(nullptr, named, groups, rows, error));
+  EXPECT_FALSE(thermal_analysis::computeThermalSurfaceGeometrySummaries(nullptr, named, groups, rows, error));
   EXPECT_EQ(error, "thermal surface extraction requires a valid FEM mesh.");
 }
 
 TEST_F(SurfaceReports, AssignmentsFindAPortAndAGapOnOneFace) {
   testsupport::ScratchDir scratch;
   port("p1", "left");
-  GapPairingDiagnosticSpec pairing;
+  config::GapPairingDiagnosticSpec pairing;
   pairing.name = "gp";
   pairing.source_surface = "left";
   pairing.target_surface = "right";
-  GapThermalCouplingSpec coupling, disabled;
+  config::GapThermalCouplingSpec coupling, disabled;
   coupling.name = "c";
   coupling.pairing = "gp";
   disabled = coupling;
   disabled.enabled = false;
-  std::vector<ThermalSurfaceAssignmentRow> rows;
-  std::vector<ThermalSurfaceAssignmentSummaryRow> summary;
-  ASSERT_TRUE(computeThermalSurfaceAssignments(mesh.get(), model, {pairing}, {coupling, disabled}, named, groups,
-                                               rows, summary, error))
+  std::vector<thermal_analysis::ThermalSurfaceAssignmentRow> rows;
+  std::vector<thermal_analysis::ThermalSurfaceAssignmentSummaryRow> summary;
+  ASSERT_TRUE(thermal_analysis::computeThermalSurfaceAssignments(mesh.get(), model, {pairing}, {coupling, disabled},
+                                                                 named, groups, rows, summary, error))
       << error;
   ASSERT_EQ(rows.size(), 10u);
   int overlapping = 0;
-  for (const ThermalSurfaceAssignmentRow& r : rows) {
+  for (const thermal_analysis::ThermalSurfaceAssignmentRow& r : rows) {
     if (r.surface_group_names == "left") {
       EXPECT_EQ(r.assignment_count, 2);
       EXPECT_EQ(r.is_overlapping_assignment, 1);
@@ -180,16 +183,16 @@ TEST_F(SurfaceReports, TemperaturesWeighFaceMeansByArea) {
     n.potential->setVariables(fem::Variable::SCALAR_UNKNOWN, i + 1, 1.0);
     solution.push_back(n.x + 10.0);
   }
-  std::vector<ThermalSurfaceFace> left = *boundaryGroupFaces(mesh.get(), 11);
-  std::vector<ThermalSurfaceFace> right = *boundaryGroupFaces(mesh.get(), 12);
+  std::vector<config::ThermalSurfaceFace> left = *boundaryGroupFaces(mesh.get(), 11);
+  std::vector<config::ThermalSurfaceFace> right = *boundaryGroupFaces(mesh.get(), 12);
   right[0].area = 3.0;
   groups["ends"] = {"ends", "external", {left[0], right[0]}};
-  std::vector<ThermalSurfaceTemperatureSummaryRow> rows;
-  ASSERT_TRUE(computeThermalSurfaceTemperatureSummaries(mesh.get(), model, {}, {}, named, groups, solution, rows,
-                                                        error))
+  std::vector<thermal_analysis::ThermalSurfaceTemperatureSummaryRow> rows;
+  ASSERT_TRUE(thermal_analysis::computeThermalSurfaceTemperatureSummaries(mesh.get(), model, {}, {}, named, groups,
+                                                                          solution, rows, error))
       << error;
   ASSERT_EQ(rows.size(), 3u);  // "nowhere" has no faces and no row
-  const ThermalSurfaceTemperatureSummaryRow& ends = rows[0];
+  const thermal_analysis::ThermalSurfaceTemperatureSummaryRow& ends = rows[0];
   EXPECT_EQ(ends.surface_group_name, "ends");
   EXPECT_EQ(ends.face_count, 2);
   EXPECT_NEAR(ends.area_weighted_average_temperature, 11.5, 1e-12);
@@ -199,7 +202,8 @@ TEST_F(SurfaceReports, TemperaturesWeighFaceMeansByArea) {
   EXPECT_EQ(ends.bulk_sections, "");
   EXPECT_EQ(rows[1].surface_group_name, "left");
   // Without any solved value the faces have no temperature: a row of zeros.
-  ASSERT_TRUE(computeThermalSurfaceTemperatureSummaries(mesh.get(), model, {}, {}, named, groups, {}, rows, error));
+  ASSERT_TRUE(thermal_analysis::computeThermalSurfaceTemperatureSummaries(mesh.get(), model, {}, {}, named, groups, {},
+                                                                          rows, error));
   EXPECT_EQ(rows[0].face_count, 0);
   EXPECT_EQ(rows[0].min_node_temperature, 0.0);
 }

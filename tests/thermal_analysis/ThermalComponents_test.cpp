@@ -42,16 +42,16 @@ std::unique_ptr<fem::Mesh> twoCubes(double offset, int secondMaterial = 2) {
 
 class ThermalComponents : public testing::Test {
  protected:
-  void TearDown() override { controller::resetConditions(); }
+  void TearDown() override { config::resetConditions(); }
   testsupport::ScratchDir scratch;
 };
 
 TEST_F(ThermalComponents, BlocksSharingOnlyACornerFormOneComponent) {
   auto apart = twoCubes(3.0);
   auto corner = twoCubes(1.0);
-  std::vector<thermal_network::ThermalMeshConnectivityComponent> components;
+  std::vector<thermal_analysis::ThermalMeshConnectivityComponent> components;
   std::string error;
-  ASSERT_TRUE(thermal_network::computeThermalMeshConnectivity(apart.get(), {}, {}, {}, components, error));
+  ASSERT_TRUE(thermal_analysis::computeThermalMeshConnectivity(apart.get(), {}, {}, {}, components, error));
   ASSERT_EQ(components.size(), 2u);
   EXPECT_EQ(components[0].component_id, 0);
   EXPECT_EQ(components[0].property_ids, "1");
@@ -60,20 +60,20 @@ TEST_F(ThermalComponents, BlocksSharingOnlyACornerFormOneComponent) {
   EXPECT_EQ(components[0].bulk_sections, "");
   EXPECT_EQ(components[0].total_qvol_heat, 0.0);
 
-  ASSERT_TRUE(thermal_network::computeThermalMeshConnectivity(corner.get(), {}, {}, {}, components, error));
+  ASSERT_TRUE(thermal_analysis::computeThermalMeshConnectivity(corner.get(), {}, {}, {}, components, error));
   ASSERT_EQ(components.size(), 1u);
   EXPECT_EQ(components[0].num_elements, 2);
   EXPECT_EQ(components[0].num_nodes, 15);
   EXPECT_EQ(components[0].property_ids, "1|2");
 
-  thermal_network::ThermalComponentMaps maps;
-  ASSERT_TRUE(thermal_network::buildThermalComponentMaps(apart.get(), maps, error));
+  thermal_analysis::ThermalComponentMaps maps;
+  ASSERT_TRUE(thermal_analysis::buildThermalComponentMaps(apart.get(), maps, error));
   EXPECT_EQ(maps.elements.at(2).component_id, 1);
   EXPECT_EQ(maps.nodes.at(9).component_id, 1);
   EXPECT_EQ(maps.nodes.at(8).component_id, 0);
-  EXPECT_FALSE(thermal_network::buildThermalComponentMaps(nullptr, maps, error));
+  EXPECT_FALSE(thermal_analysis::buildThermalComponentMaps(nullptr, maps, error));
   EXPECT_EQ(error, "thermal component map requires a valid FEM mesh.");
-  EXPECT_FALSE(thermal_network::computeThermalMeshConnectivity(nullptr, {}, {}, {}, components, error));
+  EXPECT_FALSE(thermal_analysis::computeThermalMeshConnectivity(nullptr, {}, {}, {}, components, error));
   EXPECT_EQ(error, "thermal mesh connectivity requires a valid FEM mesh.");
 }
 
@@ -85,15 +85,15 @@ TEST_F(ThermalComponents, HeatAnchorsAndTheWarning) {
   for (fem::VolumeElement& e : mesh->elementSet->volumeElements) e.volume = 1.0;
   conditions.bdf_import_input.element_qvol[1] = 5.0;
   conditions.bdf_import_input.element_bulk_section_ids = {{1, 3}, {2, 5}};
-  thermal_network::NetworkModel model;
-  thermal_network::NetworkElement port;
-  port.type = thermal_network::FEMH;
+  config::NetworkModel model;
+  config::NetworkElement port;
+  port.type = config::FEMH;
   port.surface = "no such surface";
   model.addElement(port);
   utility::Checker checkLog;
-  std::vector<thermal_network::ThermalMeshConnectivityComponent> components;
+  std::vector<thermal_analysis::ThermalMeshConnectivityComponent> components;
   std::string error;
-  ASSERT_TRUE(thermal_network::computeThermalMeshConnectivity(mesh.get(), model, {}, {}, components, error));
+  ASSERT_TRUE(thermal_analysis::computeThermalMeshConnectivity(mesh.get(), model, {}, {}, components, error));
   ASSERT_EQ(components.size(), 2u);
   EXPECT_EQ(components[0].total_qvol_heat, 5.0);
   EXPECT_EQ(components[0].bulk_sections, "3");
@@ -104,14 +104,14 @@ TEST_F(ThermalComponents, HeatAnchorsAndTheWarning) {
             std::string::npos);
   EXPECT_EQ(check.find("component 1"), std::string::npos);
 
-  ASSERT_TRUE(thermal_network::writeThermalMeshConnectivityCsv("connectivity.csv", components));
+  ASSERT_TRUE(thermal_analysis::writeThermalMeshConnectivityCsv("connectivity.csv", components));
   EXPECT_EQ(testsupport::readFile("connectivity.csv"),
             "component_id,num_elements,num_nodes,bulk_sections,property_ids,total_volume,total_qvol_heat,"
             "has_dirichlet,has_femh,has_robin,has_flux\n"
             "0,1,8,3,1,1.000000000000000e+00,5.000000000000000e+00,0,0,0,0\n"
             "1,1,8,5,2,1.000000000000000e+00,0.000000000000000e+00,0,0,0,0\n");
-  EXPECT_EQ(thermal_network::joinIntSetForCsv({2, 7, 11}), "2|7|11");
-  EXPECT_EQ(thermal_network::joinIntSetForCsv({}), "");
+  EXPECT_EQ(thermal_analysis::joinIntSetForCsv({2, 7, 11}), "2|7|11");
+  EXPECT_EQ(thermal_analysis::joinIntSetForCsv({}), "");
 }
 
 // Node i carries unknown i; the solution gives each node its temperature.
@@ -133,8 +133,8 @@ TEST_F(ThermalComponents, PortHeatIsSharedByFilmHeatAndExchangesBySign) {
   auto mesh = twoCubes(3.0);
   const std::vector<double> solution =
       numberNodes(*mesh, [](const fem::Node& n) { return n.x < 2.0 ? 3.0 : 1.0; });
-  thermal_network::ThermalSurfaceGroup group;
-  thermal_network::ThermalSurfaceFace left, right;
+  config::ThermalSurfaceGroup group;
+  config::ThermalSurfaceFace left, right;
   left.ownerElementId = 1;
   left.nodeIds = {1, 2, 3, 4};
   left.area = 1.0;
@@ -142,22 +142,22 @@ TEST_F(ThermalComponents, PortHeatIsSharedByFilmHeatAndExchangesBySign) {
   right.nodeIds = {9, 10, 11, 12};
   right.area = 1.0;
   group.faces = {left, right};
-  std::map<std::string, thermal_network::ThermalSurfaceGroup> groups = {{"cooled", group}};
+  std::map<std::string, config::ThermalSurfaceGroup> groups = {{"cooled", group}};
   thermal_network::FEMHPortResult port;
   port.surfaceGroupName = "cooled";
   port.h = 10.0;
   port.circuitNodeTemperature = 0.0;
   port.totalHeatFlowFemToCircuit = 50.0;
-  thermal_network::InterfaceThermalResistanceFlowRow backwards;
+  thermal_analysis::InterfaceThermalResistanceFlowRow backwards;
   backwards.side_a_component_id = 0;
   backwards.side_b_component_id = 1;
   backwards.heat_side_a_to_side_b = -20.0;
-  thermal_network::ComponentHeatExchange gap{1, -1, 4.0};
+  thermal_analysis::ComponentHeatExchange gap{1, -1, 4.0};
 
-  std::vector<thermal_network::ThermalComponentHeatBalanceRow> rows;
+  std::vector<thermal_analysis::ThermalComponentHeatBalanceRow> rows;
   std::string error;
-  ASSERT_TRUE(thermal_network::computeThermalComponentHeatBalance(mesh.get(), {}, groups, {port}, {gap}, {backwards},
-                                                                  solution, rows, error));
+  ASSERT_TRUE(thermal_analysis::computeThermalComponentHeatBalance(mesh.get(), {}, groups, {port}, {gap}, {backwards},
+                                                                   solution, rows, error));
   ASSERT_EQ(rows.size(), 2u);
   EXPECT_DOUBLE_EQ(rows[0].femh_outflow, 37.5);
   EXPECT_DOUBLE_EQ(rows[1].femh_outflow, 12.5);
@@ -175,7 +175,7 @@ TEST_F(ThermalComponents, PortHeatIsSharedByFilmHeatAndExchangesBySign) {
   EXPECT_DOUBLE_EQ(rows[0].component_balance_residual, -17.5);
   EXPECT_DOUBLE_EQ(rows[0].component_balance_relative_error, -17.5 / 37.5);
 
-  ASSERT_TRUE(thermal_network::writeThermalComponentHeatBalanceCsv("balance.csv", rows));
+  ASSERT_TRUE(thermal_analysis::writeThermalComponentHeatBalanceCsv("balance.csv", rows));
   const std::string text = testsupport::readFile("balance.csv");
   EXPECT_EQ(text.find("component_id,component_name,bulk_sections,num_elements,num_nodes,qvol_heat,femh_outflow,"), 0u);
   EXPECT_NE(text.find("\n0,component_0,,1,8,"), std::string::npos);
@@ -185,23 +185,23 @@ TEST_F(ThermalComponents, ComponentNamesComeFromASingleBulkSection) {
   auto mesh = twoCubes(1.0);
   auto apart = twoCubes(3.0);
   conditions.bdf_import_input.bulk_sections = {{3, "core"}};
-  std::vector<thermal_network::ThermalComponentHeatBalanceRow> rows;
+  std::vector<thermal_analysis::ThermalComponentHeatBalanceRow> rows;
   std::string error;
   conditions.bdf_import_input.element_bulk_section_ids = {{1, 3}, {2, 3}};
-  ASSERT_TRUE(thermal_network::computeThermalComponentHeatBalance(mesh.get(), {}, {}, {}, {}, {}, {}, rows, error));
+  ASSERT_TRUE(thermal_analysis::computeThermalComponentHeatBalance(mesh.get(), {}, {}, {}, {}, {}, {}, rows, error));
   EXPECT_EQ(rows.at(0).component_name, "core");
   EXPECT_EQ(rows.at(0).average_temperature, 0.0);  // no node has a temperature
   EXPECT_EQ(rows.at(0).max_temperature, 0.0);
   conditions.bdf_import_input.element_bulk_section_ids = {{1, 3}, {2, 5}};
-  ASSERT_TRUE(thermal_network::computeThermalComponentHeatBalance(mesh.get(), {}, {}, {}, {}, {}, {}, rows, error));
+  ASSERT_TRUE(thermal_analysis::computeThermalComponentHeatBalance(mesh.get(), {}, {}, {}, {}, {}, {}, rows, error));
   EXPECT_EQ(rows.at(0).bulk_sections, "3|5");
   EXPECT_EQ(rows.at(0).component_name, "component_0");
-  ASSERT_TRUE(thermal_network::computeThermalComponentHeatBalance(apart.get(), {}, {}, {}, {}, {}, {}, rows, error));
+  ASSERT_TRUE(thermal_analysis::computeThermalComponentHeatBalance(apart.get(), {}, {}, {}, {}, {}, {}, rows, error));
   EXPECT_EQ(rows.at(1).component_name, "component_1");
 }
 
-thermal_network::InterfaceThermalResistanceNodePairRow pairRow(int face, int original, int duplicate, double g) {
-  thermal_network::InterfaceThermalResistanceNodePairRow row;
+config::InterfaceThermalResistanceNodePairRow pairRow(int face, int original, int duplicate, double g) {
+  config::InterfaceThermalResistanceNodePairRow row;
   row.coupling_name = "fit";
   row.mode = "h";
   row.split_side = "side_b";
@@ -223,14 +223,14 @@ TEST_F(ThermalComponents, InterfaceFaceFlows) {
     return found != t.end() ? found->second : 0.0;
   });
   mesh->nodeSet->nodes[15].potential.reset();  // node 16: no temperature
-  const std::vector<thermal_network::InterfaceThermalResistanceNodePairRow> pairs = {
+  const std::vector<config::InterfaceThermalResistanceNodePairRow> pairs = {
       pairRow(2, 1, 9, 5.0), pairRow(2, 2, 10, 5.0), pairRow(10, 3, 11, 1.0), pairRow(11, 4, 12, 0.0),
       pairRow(11, 4, 16, 1.0)};
-  std::vector<thermal_network::InterfaceThermalResistanceFlowRow> rows;
-  std::vector<thermal_network::InterfaceThermalResistanceFlowSummary> summaries;
+  std::vector<thermal_analysis::InterfaceThermalResistanceFlowRow> rows;
+  std::vector<thermal_analysis::InterfaceThermalResistanceFlowSummary> summaries;
   std::string error;
-  ASSERT_TRUE(thermal_network::computeInterfaceThermalResistanceFlows(pairs, solution, mesh.get(), rows, summaries,
-                                                                      error));
+  ASSERT_TRUE(
+      thermal_analysis::computeInterfaceThermalResistanceFlows(pairs, solution, mesh.get(), rows, summaries, error));
   ASSERT_EQ(rows.size(), 2u);
   EXPECT_EQ(rows[0].face_index, 10);  // "fit|10" sorts before "fit|2"
   EXPECT_EQ(rows[1].face_index, 2);
@@ -248,8 +248,8 @@ TEST_F(ThermalComponents, InterfaceFaceFlows) {
   EXPECT_EQ(summaries[0].max_face_heat, 110.0);
   EXPECT_EQ(summaries[0].avg_face_heat, 60.0);
 
-  ASSERT_TRUE(thermal_network::writeInterfaceThermalResistanceFlowsCsv("flows.csv", rows));
-  ASSERT_TRUE(thermal_network::writeInterfaceThermalResistanceFlowSummaryCsv("flow_summary.csv", summaries));
+  ASSERT_TRUE(thermal_analysis::writeInterfaceThermalResistanceFlowsCsv("flows.csv", rows));
+  ASSERT_TRUE(thermal_analysis::writeInterfaceThermalResistanceFlowSummaryCsv("flow_summary.csv", summaries));
   EXPECT_EQ(testsupport::readFile("flow_summary.csv"),
             "coupling_name,mode,split_side,interface_face_count,total_heat_side_a_to_side_b,min_face_heat,"
             "max_face_heat,avg_face_heat\n"
@@ -267,7 +267,7 @@ TEST_F(ThermalComponents, CoolingPathsListPortsThenInterfaces) {
   port.totalHeatFlowFemToCircuit = 30.0;
   port.averageFemTemperature = 80.0;
   port.circuitNodeTemperature = 20.0;
-  thermal_network::InterfaceThermalResistanceSummary fit;
+  config::InterfaceThermalResistanceSummary fit;
   fit.coupling_name = "fit";
   fit.mode = "area_resistance";
   fit.side_a_property_ids = "1;2";
@@ -277,7 +277,7 @@ TEST_F(ThermalComponents, CoolingPathsListPortsThenInterfaces) {
   fit.area_resistance = 1e-3;
   fit.total_conductance = 500.0;
   fit.equivalent_resistance = 2e-3;
-  thermal_network::InterfaceThermalResistanceFlowRow f1, f2, idle;
+  thermal_analysis::InterfaceThermalResistanceFlowRow f1, f2, idle;
   f1.coupling_name = f2.coupling_name = idle.coupling_name = "fit";
   f1.face_conductance = 100.0;
   f1.side_a_average_temperature = 60.0;
@@ -286,11 +286,11 @@ TEST_F(ThermalComponents, CoolingPathsListPortsThenInterfaces) {
   f2.side_a_average_temperature = 64.0;
   f2.side_b_average_temperature = 54.0;
   idle.side_a_average_temperature = 1e6;  // no conductance: not in the averages
-  thermal_network::InterfaceThermalResistanceFlowSummary flow;
+  thermal_analysis::InterfaceThermalResistanceFlowSummary flow;
   flow.coupling_name = "fit";
   flow.total_heat_side_a_to_side_b = 5000.0;
-  std::vector<thermal_network::ThermalCoolingPathSummaryRow> rows;
-  ASSERT_TRUE(thermal_network::computeThermalCoolingPathSummary({port}, {fit}, {f1, f2, idle}, {flow}, 10000.0, rows));
+  std::vector<thermal_analysis::ThermalCoolingPathSummaryRow> rows;
+  ASSERT_TRUE(thermal_analysis::computeThermalCoolingPathSummary({port}, {fit}, {f1, f2, idle}, {flow}, 10000.0, rows));
   ASSERT_EQ(rows.size(), 2u);
   EXPECT_EQ(rows[0].path_type, "femh");
   EXPECT_EQ(rows[0].temperature_difference, 60.0);
@@ -301,18 +301,18 @@ TEST_F(ThermalComponents, CoolingPathsListPortsThenInterfaces) {
   EXPECT_EQ(rows[1].target_average_temperature, 53.0);
   EXPECT_EQ(rows[1].heat_flow, 5000.0);
   EXPECT_EQ(rows[1].model.area_resistance, 1e-3);
-  ASSERT_TRUE(thermal_network::computeThermalCoolingPathSummary({port}, {fit}, {}, {}, 0.0, rows));
+  ASSERT_TRUE(thermal_analysis::computeThermalCoolingPathSummary({port}, {fit}, {}, {}, 0.0, rows));
   EXPECT_EQ(rows[0].heat_flow_fraction_of_total_qvol, 0.0);
   EXPECT_EQ(rows[1].heat_flow, 0.0);
   EXPECT_EQ(rows[1].source_average_temperature, 0.0);
 
-  ASSERT_TRUE(thermal_network::writeThermalCoolingPathSummaryCsv("paths.csv", rows));
+  ASSERT_TRUE(thermal_analysis::writeThermalCoolingPathSummaryCsv("paths.csv", rows));
   const std::string text = testsupport::readFile("paths.csv");
   const std::string header = text.substr(0, text.find('\n'));
   EXPECT_EQ(std::count(header.begin(), header.end(), ','), 28);
   EXPECT_NE(text.find("\nfemh,housing,\"outer, \"\"o\"\"\",amb,2.000000000000000e+00,"), std::string::npos);
   EXPECT_NE(text.find(",h,0.000000000000000e+00,"), std::string::npos);
-  EXPECT_FALSE(thermal_network::writeThermalCoolingPathSummaryCsv(nullptr, rows));
+  EXPECT_FALSE(thermal_analysis::writeThermalCoolingPathSummaryCsv(nullptr, rows));
 }
 
 }  // namespace

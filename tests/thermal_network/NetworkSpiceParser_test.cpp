@@ -4,7 +4,7 @@
 
 #include "TestSupport.h"
 
-using thermal_network::NetworkModel;
+using config::NetworkModel;
 using thermal_network::NetworkSpiceParser;
 
 namespace {
@@ -51,7 +51,7 @@ const RejectedLine kRejected[] = {
 
 TEST(NetworkSpiceParser, RejectsEveryBadLineWithItsExactMessage) {
   for (const RejectedLine& line : kRejected) {
-    NetworkModel model;
+    config::NetworkModel model;
     std::string error;
     EXPECT_FALSE(NetworkSpiceParser().parseText(line.text, model, error)) << line.text;
     EXPECT_EQ(error, line.error) << line.text;
@@ -59,7 +59,7 @@ TEST(NetworkSpiceParser, RejectsEveryBadLineWithItsExactMessage) {
 }
 
 TEST(NetworkSpiceParser, ReadsEveryKindWithNodesInOrderOfFirstUse) {
-  NetworkModel model;
+  config::NetworkModel model;
   std::string error;
   const char* text =
       "rth r1 n1 amb 2.0  # lower case keyword, trailing comment\n"
@@ -74,28 +74,28 @@ TEST(NetworkSpiceParser, ReadsEveryKindWithNodesInOrderOfFirstUse) {
   ASSERT_EQ(model.elements.size(), 11u);
   EXPECT_EQ(model.nodes.names, (std::vector<std::string>{"n1", "amb", "n2", "a", "b"}));
   const auto& rth = model.elements[0];
-  EXPECT_EQ(rth.type, thermal_network::RTH);
+  EXPECT_EQ(rth.type, config::RTH);
   EXPECT_EQ(rth.name, "r1");
   EXPECT_EQ(rth.node1, 0);
   EXPECT_EQ(rth.node2, 1);
   EXPECT_EQ(rth.value, 2.0);
-  EXPECT_EQ(model.elements[1].type, thermal_network::GTH);
+  EXPECT_EQ(model.elements[1].type, config::GTH);
   EXPECT_EQ(model.elements[1].value, 0.0);
   EXPECT_EQ(model.elements[2].value, 15.0);
   EXPECT_EQ(model.elements[2].node2, -1);
   EXPECT_EQ(model.elements[3].name, "TEMP_amb_5");
-  EXPECT_EQ(model.elements[3].type, thermal_network::TEMP);
-  EXPECT_EQ(model.elements[4].type, thermal_network::FEMH);
+  EXPECT_EQ(model.elements[3].type, config::TEMP);
+  EXPECT_EQ(model.elements[4].type, config::FEMH);
   EXPECT_EQ(model.elements[4].surface, "wall");
   EXPECT_EQ(model.elements[4].node1, 0);
-  EXPECT_EQ(model.elements[9].type, thermal_network::VPS);
+  EXPECT_EQ(model.elements[9].type, config::VPS);
   EXPECT_EQ(model.elements[9].value, -5.0);
   EXPECT_EQ(model.elements[10].name, "named");
   EXPECT_EQ(model.elements[10].value, 7.0);
 }
 
 TEST(NetworkSpiceParser, RepeatedUnnamedTempAcceptedWhenEqual) {
-  NetworkModel model;
+  config::NetworkModel model;
   std::string error;
   ASSERT_TRUE(NetworkSpiceParser().parseText("\n\n\n\n\n\nTEMP amb 20\n\nTEMP amb 20.0\n", model, error));
   ASSERT_EQ(model.elements.size(), 2u);
@@ -104,7 +104,7 @@ TEST(NetworkSpiceParser, RepeatedUnnamedTempAcceptedWhenEqual) {
 }
 
 TEST(NetworkSpiceParser, NodesRegisteredOnlyByLinesPastTheirValueCheck) {
-  NetworkModel model;
+  config::NetworkModel model;
   std::string error;
   EXPECT_FALSE(NetworkSpiceParser().parseText("RTH r1 a b 0", model, error));
   EXPECT_EQ(model.nodes.numNodes(), 0);
@@ -117,7 +117,7 @@ TEST(NetworkSpiceParser, NodesRegisteredOnlyByLinesPastTheirValueCheck) {
 }
 
 TEST(NetworkSpiceParser, EmptyTextGivesEmptyModelAndClearsTheOldOne) {
-  NetworkModel model;
+  config::NetworkModel model;
   std::string error;
   ASSERT_TRUE(NetworkSpiceParser().parseText("RTH r a b 1", model, error));
   ASSERT_TRUE(NetworkSpiceParser().parseText("", model, error));
@@ -128,7 +128,7 @@ TEST(NetworkSpiceParser, EmptyTextGivesEmptyModelAndClearsTheOldOne) {
 TEST(NetworkSpiceParser, ParseFileReadsTheSameTextAndReportsAMissingFile) {
   testsupport::ScratchDir scratch;
   testsupport::writeFile("net.txt", "TEMP amb 0\nRTH r1 n1 amb 2\n");
-  NetworkModel model;
+  config::NetworkModel model;
   std::string error;
   ASSERT_TRUE(NetworkSpiceParser().parseFile("net.txt", model, error));
   EXPECT_EQ(model.elements.size(), 2u);

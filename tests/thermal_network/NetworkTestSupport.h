@@ -8,8 +8,8 @@
 
 namespace networktests {
 
-inline thermal_network::NetworkModel parse(const std::string& text) {
-  thermal_network::NetworkModel model;
+inline config::NetworkModel parse(const std::string& text) {
+  config::NetworkModel model;
   std::string error;
   EXPECT_TRUE(thermal_network::NetworkSpiceParser().parseText(text, model, error)) << error;
   return model;

@@ -34,7 +34,7 @@ FEMHSurfaceData port(const std::string& name, int circuit, double h, std::vector
 }  // namespace
 
 TEST(EvaluateThermalFEMHResult, NetworkOnlyFlowAndBalance) {
-  NetworkModel model = parse("HEAT q a 10\nTEMP b 0\nRTH r a b 2\n");
+  config::NetworkModel model = parse("HEAT q a 10\nTEMP b 0\nRTH r a b 2\n");
   ThermalFEMHCoupledResult result;
   std::string error;
   ASSERT_TRUE(evaluateThermalFEMHResult(model, {}, 0, {20.0}, result, error)) << error;
@@ -48,7 +48,7 @@ TEST(EvaluateThermalFEMHResult, NetworkOnlyFlowAndBalance) {
 }
 
 TEST(EvaluateThermalFEMHResult, SolutionLengthIsChecked) {
-  NetworkModel model = parse("TEMP amb 0\nRTH r a amb 1\nRTH r2 b amb 1\n");
+  config::NetworkModel model = parse("TEMP amb 0\nRTH r a amb 1\nRTH r2 b amb 1\n");
   ThermalFEMHCoupledResult result;
   std::string error;
   EXPECT_TRUE(evaluateThermalFEMHResult(model, {}, 3, {1, 2, 3, 4, 5}, result, error));
@@ -58,7 +58,7 @@ TEST(EvaluateThermalFEMHResult, SolutionLengthIsChecked) {
 }
 
 TEST(EvaluateThermalFEMHResult, PortRowsOfTheMixedFixedCase) {
-  NetworkModel model = parse("TEMP amb 0\nFEMH port_mixed wall amb 2.0\n");
+  config::NetworkModel model = parse("TEMP amb 0\nFEMH port_mixed wall amb 2.0\n");
   FEMHSurfaceData p = port("port_mixed", 0, 2.0, {0}, {0.5}, 1.0);
   p.M = {{0, 0, 0.25}};
   p.fixedCoupling = {25.0};
@@ -96,7 +96,7 @@ TEST(EvaluateThermalFEMHResult, PortRowsOfTheMixedFixedCase) {
 // the evaluation integrates T over (the shape-function integrals of every
 // face node): a face rule that misses a quarter of the area shows it.
 TEST(EvaluateThermalFEMHResult, AssemblyAndPostAreasDifferWhereTheWeightsMissArea) {
-  NetworkModel model = parse("TEMP amb 0\nFEMH p wall amb 2.0\n");
+  config::NetworkModel model = parse("TEMP amb 0\nFEMH p wall amb 2.0\n");
   FEMHSurfaceData p = port("p", 0, 2.0, {0, 1}, {0.25, 0.25}, 1.0);
   p.fixedNodes.resize(1);
   p.fixedNodes[0].weight = 0.25;
@@ -112,7 +112,7 @@ TEST(EvaluateThermalFEMHResult, AssemblyAndPostAreasDifferWhereTheWeightsMissAre
 // Heat passing from one fixed node to another leaves the network's net
 // input and output at 0; the balance is measured against what passes.
 TEST(EvaluateThermalFEMHResult, HeatPassingBetweenFixedNodesScalesTheNetworkBalance) {
-  NetworkModel model = parse("TEMP hot 100\nTEMP cold 0\nRTH r1 hot mid 1\nRTH r2 mid cold 1\n");
+  config::NetworkModel model = parse("TEMP hot 100\nTEMP cold 0\nRTH r1 hot mid 1\nRTH r2 mid cold 1\n");
   ThermalFEMHCoupledResult result;
   std::string error;
   // 1e-13 K off the exact 50: the 50 W through the chain miss 2e-13 W.
@@ -124,7 +124,7 @@ TEST(EvaluateThermalFEMHResult, HeatPassingBetweenFixedNodesScalesTheNetworkBala
 }
 
 TEST(EvaluateThermalFEMHResult, ZeroAreaAndUnknownCircuit) {
-  NetworkModel model = parse("TEMP amb 0\n");
+  config::NetworkModel model = parse("TEMP amb 0\n");
   ThermalFEMHCoupledResult result;
   std::string error;
   ASSERT_TRUE(evaluateThermalFEMHResult(model, {port("p", 7, 3.0, {0}, {1.0}, 0.0)}, 1, {5.0}, result, error));
@@ -142,7 +142,7 @@ TEST(NetworkResultFiles, TypeNamesAndExactLines) {
   EXPECT_STREQ(networkElementTypeName(11), "UNKNOWN");
   EXPECT_STREQ(networkElementTypeName(-1), "UNKNOWN");
   testsupport::ScratchDir scratch;
-  NetworkModel model = parse("HEAT q a 10\nTEMP b 0\nRTH r a b 2\n");
+  config::NetworkModel model = parse("HEAT q a 10\nTEMP b 0\nRTH r a b 2\n");
   ThermalFEMHCoupledResult result;
   std::string error;
   ASSERT_TRUE(evaluateThermalFEMHResult(model, {}, 0, {20.0}, result, error));
@@ -167,13 +167,13 @@ TEST(NetworkResultFiles, TypeNamesAndExactLines) {
 TEST(NetworkResultFilesExport, WritesAwkwardNames) {
   const char* dir = std::getenv("VELOSTRA_NETWORK_CSV_DIR");
   if (dir == nullptr) GTEST_SKIP() << "run by test_network_csv.py";
-  NetworkModel model;
+  config::NetworkModel model;
   const int a = model.nodes.getOrCreateNodeId("node, \"a\"");
   const int b = model.nodes.getOrCreateNodeId("amb");
-  model.addElement({HEAT, "heat \"1\"", a, -1, 10.0, ""});
-  model.addElement({TEMP, "t", b, -1, 0.0, ""});
-  model.addElement({RTH, "r,1\nsecond line", a, b, 2.0, ""});
-  model.addElement({FEMH, "port, \"x\"", b, -1, 2.0, "wall,\"w\""});
+  model.addElement({config::HEAT, "heat \"1\"", a, -1, 10.0, ""});
+  model.addElement({config::TEMP, "t", b, -1, 0.0, ""});
+  model.addElement({config::RTH, "r,1\nsecond line", a, b, 2.0, ""});
+  model.addElement({config::FEMH, "port, \"x\"", b, -1, 2.0, "wall,\"w\""});
   FEMHSurfaceData p = port("port, \"x\"", b, 2.0, {0}, {1.0}, 1.0);
   p.surfaceGroupName = "wall,\"w\"";
   ThermalFEMHCoupledResult result;

@@ -47,11 +47,11 @@ struct Assembled {
   std::string error;
   std::unique_ptr<SparseSymmetricMatrix> matrix;
   std::unique_ptr<Vector> rhs;
-  ThermalNetworkDofMap dofMap;
+  config::ThermalNetworkDofMap dofMap;
 };
 
-Assembled assembleDense(const std::vector<double>& k, const std::vector<double>& f, int nFem, const NetworkModel& model,
-                        const std::vector<FEMHSurfaceData>& ports) {
+Assembled assembleDense(const std::vector<double>& k, const std::vector<double>& f, int nFem,
+                        const config::NetworkModel& model, const std::vector<FEMHSurfaceData>& ports) {
   Assembled a;
   a.ok = ThermalFEMHMonolithicAssembler().assemble(k, f, nFem, model, ports, a.matrix, a.rhs, a.dofMap, a.error);
   return a;
@@ -66,9 +66,9 @@ struct DenseReference {
   void add(int i, int j, double v) { k[static_cast<std::size_t>(i) * n + j] += v; }
   double& at(int i, int j) { return k[static_cast<std::size_t>(i) * n + j]; }
 
-  DenseReference(const std::vector<double>& fem, const std::vector<double>& rhs, int nFem, const NetworkModel& model,
-                 const std::vector<FEMHSurfaceData>& ports) {
-    ThermalNetworkDofMap map;
+  DenseReference(const std::vector<double>& fem, const std::vector<double>& rhs, int nFem,
+                 const config::NetworkModel& model, const std::vector<FEMHSurfaceData>& ports) {
+    config::ThermalNetworkDofMap map;
     std::string error;
     EXPECT_TRUE(map.build(model, nFem, error));
     n = nFem + map.numUnknowns();
@@ -78,13 +78,13 @@ struct DenseReference {
       for (int j = 0; j < nFem; ++j) at(i, j) = fem[static_cast<std::size_t>(i) * nFem + j];
       b[i] = rhs[i];
     }
-    for (const NetworkElement& e : model.elements) {
-      if (e.type == HEAT) {
+    for (const config::NetworkElement& e : model.elements) {
+      if (e.type == config::HEAT) {
         if (map.equationId(e.node1) >= 0) b[map.equationId(e.node1)] += e.value;
         continue;
       }
-      if (e.type != RTH && e.type != GTH) continue;
-      const double g = e.type == RTH ? 1.0 / e.value : e.value;
+      if (e.type != config::RTH && e.type != config::GTH) continue;
+      const double g = e.type == config::RTH ? 1.0 / e.value : e.value;
       const int e1 = map.equationId(e.node1), e2 = map.equationId(e.node2);
       const double t1 = map.fixedTemperature(e.node1), t2 = map.fixedTemperature(e.node2);
       if (e1 >= 0 && e2 >= 0) {
@@ -171,7 +171,7 @@ struct DenseReference {
 struct RandomCase {
   int nFem;
   std::vector<double> fem, rhs;
-  NetworkModel model;
+  config::NetworkModel model;
   std::vector<FEMHSurfaceData> ports;
   bool symmetricFem;
 };
@@ -237,7 +237,7 @@ RandomCase makeCase(unsigned seed, int nFem, int netNodes, bool symmetricFem, bo
 
 TEST(ThermalFEMHMonolithicAssembler, FixedFemTemperatureRhsCase) {
   testsupport::ScratchDir scratch;
-  NetworkModel model = parse("TEMP amb 0\nFEMH port_mixed wall amb 2.0\n");
+  config::NetworkModel model = parse("TEMP amb 0\nFEMH port_mixed wall amb 2.0\n");
   FEMHSurfaceData port = lumpedPort("port_mixed", 0, 2.0, {0}, {0.5}, 1.0);
   port.M = {{0, 0, 0.25}};
   port.fixedCoupling = {25.0};
@@ -270,7 +270,7 @@ TEST(ThermalFEMHMonolithicAssembler, FixedFemTemperatureRhsCase) {
 // results do not show.
 TEST(ThermalFEMHMonolithicAssembler, FaceMatrixRowsMustSumToTheirWeights) {
   testsupport::ScratchDir scratch;
-  NetworkModel model = parse("TEMP amb 0\nFEMH p wall amb 2.0\n");
+  config::NetworkModel model = parse("TEMP amb 0\nFEMH p wall amb 2.0\n");
   using Entries = std::vector<FEMHSurfaceData::MatrixEntry>;
   struct Case {
     std::vector<double> w;
@@ -349,7 +349,7 @@ TEST(ThermalFEMHMonolithicAssembler, RefusesWithExactMessages) {
        "FEMH port 'p' has invalid FEM equation id."},
   };
   for (const Case& c : cases) {
-    NetworkModel model = parse(c.netlist);
+    config::NetworkModel model = parse(c.netlist);
     const int n = c.nFem < 0 ? 0 : (c.nFem == 2 ? 1 : c.nFem);
     Assembled a = assembleDense(std::vector<double>(static_cast<std::size_t>(n) * n, 1.0),
                                 std::vector<double>(n, 0.0), c.nFem, model, c.ports);
@@ -364,13 +364,13 @@ TEST(ThermalFEMHMonolithicAssembler, RefusesWithExactMessages) {
   }
   FEMHSurfaceData badFixed = lumpedPort("p", 0, 1.0, {0}, {1.0}, 1.0);
   badFixed.fixedCoupling = {1.0, 2.0};
-  NetworkModel model = parse("TEMP a 1\n");
+  config::NetworkModel model = parse("TEMP a 1\n");
   Assembled a = assembleDense({1.0}, {0.0}, 1, model, {badFixed});
   EXPECT_EQ(a.error, "FEMH port 'p' has inconsistent fixed FEM temperature data.");
-  NetworkModel rth = parse("TEMP a 1\nRTH r a b 1\n");
+  config::NetworkModel rth = parse("TEMP a 1\nRTH r a b 1\n");
   rth.elements[1].value = 0.0;
   EXPECT_EQ(assembleDense({1.0}, {0.0}, 1, rth, {}).error, "RTH element 'r' has non-positive resistance.");
-  rth.elements[1].type = GTH;
+  rth.elements[1].type = config::GTH;
   rth.elements[1].value = -1.0;
   EXPECT_EQ(assembleDense({1.0}, {0.0}, 1, rth, {}).error, "GTH element 'r' has negative conductance.");
 }
@@ -435,7 +435,7 @@ TEST(ThermalFEMHMonolithicAssembler, ByteIdenticalToTheDenseRules) {
 
 TEST(ThermalFEMHMonolithicAssembler, EachCallAppendsOneDiagnosticsRow) {
   testsupport::ScratchDir scratch;
-  NetworkModel model = parse("TEMP a 1\nRTH r a b 2\n");
+  config::NetworkModel model = parse("TEMP a 1\nRTH r a b 2\n");
   for (int i = 0; i < 2; ++i) ASSERT_TRUE(assembleDense({2.0}, {1.0}, 1, model, {}).ok);
   EXPECT_EQ(testsupport::readFile("thermal_matrix_diagnostics.csv"),
             "coupled_dense_before_sparse,2,2.000000000000000e+00,2.500000000000000e+00,0.000000000000000e+00,"

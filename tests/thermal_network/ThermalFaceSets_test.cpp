@@ -15,15 +15,15 @@
 #include "thermal_network/ThermalFaceSets.h"
 #include "thermal_network/ThermalMeshFaces.h"
 
+using config::ThermalSurfaceFace;
+using config::ThermalSurfaceGroup;
 using meshbuilders::Box;
-using thermal_network::ThermalSurfaceFace;
-using thermal_network::ThermalSurfaceGroup;
 
 namespace {
 
 class ThermalFaceSets : public testing::Test {
  protected:
-  void TearDown() override { controller::resetConditions(); }
+  void TearDown() override { config::resetConditions(); }
 };
 
 std::unique_ptr<fem::Mesh> boxWithTwoGroups() {
@@ -40,7 +40,7 @@ TEST_F(ThermalFaceSets, OneExtractionPerMeshState) {
   const thermal_network::SharedFaces shared = thermal_network::thermalMeshFacesOf(mesh.get(), error);
   EXPECT_EQ(error, "");
   EXPECT_EQ(thermal_network::thermalMeshFacesOf(mesh.get(), error), shared);
-  const std::vector<ThermalSurfaceFace> fresh = thermal_network::extractThermalMeshFaces(mesh.get(), error);
+  const std::vector<config::ThermalSurfaceFace> fresh = thermal_network::extractThermalMeshFaces(mesh.get(), error);
   ASSERT_EQ(shared->size(), fresh.size());
   for (std::size_t i = 0; i < fresh.size(); ++i) {
     EXPECT_EQ((*shared)[i].key, fresh[i].key);
@@ -90,7 +90,7 @@ TEST_F(ThermalFaceSets, FacesAfterTheSecondOrderConversionNameTheMidSideNodes) {
     ASSERT_FALSE(linearLeft->empty());
     ASSERT_EQ(quadraticLeft->size(), linearLeft->size());
     for (const thermal_network::SharedFaces& faces : {quadratic, quadraticLeft})
-      for (const ThermalSurfaceFace& face : *faces) {
+      for (const config::ThermalSurfaceFace& face : *faces) {
         const std::size_t corners = face.key.ids.size();  // keyed by its corners still
         ASSERT_TRUE(corners == 3 || corners == 4) << corners;
         ASSERT_EQ(face.nodeIds.size(), 2 * corners);
@@ -98,7 +98,7 @@ TEST_F(ThermalFaceSets, FacesAfterTheSecondOrderConversionNameTheMidSideNodes) {
         for (std::size_t k = corners; k < 2 * corners; ++k) EXPECT_GT(face.nodeIds[k], largestCornerId);
       }
     for (const thermal_network::SharedFaces& faces : {linear, linearLeft})
-      for (const ThermalSurfaceFace& face : *faces) EXPECT_EQ(face.nodeIds.size(), face.key.ids.size());
+      for (const config::ThermalSurfaceFace& face : *faces) EXPECT_EQ(face.nodeIds.size(), face.key.ids.size());
   }
 }
 
@@ -117,15 +117,15 @@ TEST_F(ThermalFaceSets, ChangedImportedAttributesGiveFreshFaces) {
        {thermal_network::thermalMeshFacesOf(mesh.get(), error),
         thermal_network::thermalExternalFacesOf(mesh.get(), error)}) {
     ASSERT_FALSE(imported->empty());
-    for (const ThermalSurfaceFace& face : *imported) {
+    for (const config::ThermalSurfaceFace& face : *imported) {
       EXPECT_EQ(face.ownerPropertyId, 70 + face.ownerElementId);
       EXPECT_EQ(face.ownerBulkSectionId, 5);
     }
   }
-  for (const ThermalSurfaceFace& face : *plain) EXPECT_EQ(face.ownerBulkSectionId, -1);
+  for (const config::ThermalSurfaceFace& face : *plain) EXPECT_EQ(face.ownerBulkSectionId, -1);
   conditions.bdf_import_input.element_property_ids.clear();
   conditions.bdf_import_input.element_bulk_section_ids.clear();
-  for (const ThermalSurfaceFace& face : *thermal_network::thermalExternalFacesOf(mesh.get(), error)) {
+  for (const config::ThermalSurfaceFace& face : *thermal_network::thermalExternalFacesOf(mesh.get(), error)) {
     EXPECT_EQ(face.ownerPropertyId, face.ownerRegionId);
     EXPECT_EQ(face.ownerBulkSectionId, -1);
   }
@@ -146,16 +146,17 @@ TEST_F(ThermalFaceSets, ExternalFacesAreTheWholeExtractionsExternalOnes) {
     auto mesh = scalarproblems::boxWithFaces(box, {{0, 0.0, 11}});
     mesh->defineMesh();
     std::string error = "x";
-    const std::vector<ThermalSurfaceFace> external = thermal_network::extractThermalExternalFaces(mesh.get(), error);
+    const std::vector<config::ThermalSurfaceFace> external =
+        thermal_network::extractThermalExternalFaces(mesh.get(), error);
     EXPECT_EQ(error, "");
-    std::vector<ThermalSurfaceFace> expected;
-    for (const ThermalSurfaceFace& f : thermal_network::extractThermalMeshFaces(mesh.get(), error))
+    std::vector<config::ThermalSurfaceFace> expected;
+    for (const config::ThermalSurfaceFace& f : thermal_network::extractThermalMeshFaces(mesh.get(), error))
       if (f.isExternal) expected.push_back(f);
     ASSERT_EQ(external.size(), expected.size());
     EXPECT_EQ(static_cast<int>(external.size()), box.boundaryFaceCount());
     double area = 0.0;
     for (std::size_t i = 0; i < expected.size(); ++i) {
-      const ThermalSurfaceFace &a = external[i], &b = expected[i];
+      const config::ThermalSurfaceFace &a = external[i], &b = expected[i];
       EXPECT_EQ(a.key, b.key);
       EXPECT_EQ(a.nodeIds, b.nodeIds);
       EXPECT_EQ(a.ownerElementId, b.ownerElementId);
@@ -191,7 +192,7 @@ TEST_F(ThermalFaceSets, ExternalFacesAreTheWholeExtractionsExternalOnes) {
 TEST_F(ThermalFaceSets, EveryReferenceToAGroupGivesTheSameFaces) {
   auto mesh = boxWithTwoGroups();
   const std::map<std::string, int> named = {{"left", 11}};
-  std::map<std::string, ThermalSurfaceGroup> automatic;
+  std::map<std::string, config::ThermalSurfaceGroup> automatic;
   automatic["outer"].faces.resize(3);
 
   const thermal_network::SharedFaces byName =

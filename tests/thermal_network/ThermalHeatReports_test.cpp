@@ -56,12 +56,12 @@ std::vector<std::vector<std::string>> csvRows(const std::string& path) {
 
 class ThermalHeatReports : public testing::Test {
  protected:
-  void TearDown() override { controller::resetConditions(); }
+  void TearDown() override { config::resetConditions(); }
   testsupport::ScratchDir scratch;
 };
 
-const post::ThermalFEMBoundaryHeatRow* findRow(const post::ThermalFEMBoundaryHeatReport& report,
-                                               const std::string& type, int id) {
+const thermal_network::ThermalFEMBoundaryHeatRow* findRow(const thermal_network::ThermalFEMBoundaryHeatReport& report,
+                                                          const std::string& type, int id) {
   for (const auto& row : report.rows)
     if (row.boundary_type == type && row.boundary_id == id) return &row;
   return nullptr;
@@ -79,8 +79,8 @@ TEST_F(ThermalHeatReports, SlabFluxIsFourierFluxOfTheClosedForm) {
     const std::vector<double> solution = solveFiles();
     const double q = -K * (T2 - T1) / L;
 
-    ASSERT_TRUE(post::writeThermalBoundaryHeatFluxCsv("faces.csv", "groups.csv", mesh.get(), solution,
-                                                      conditions.potential_source_set.get()));
+    ASSERT_TRUE(thermal_network::writeThermalBoundaryHeatFluxCsv("faces.csv", "groups.csv", mesh.get(), solution,
+                                                                 conditions.potential_source_set.get()));
     const auto faces = csvRows("faces.csv");
     ASSERT_EQ(faces[0].size(), 12u);
     ASSERT_EQ(faces.size(), 1u + mesh->elementSet->surfaceElements.size());
@@ -96,8 +96,8 @@ TEST_F(ThermalHeatReports, SlabFluxIsFourierFluxOfTheClosedForm) {
     EXPECT_NEAR(std::stod(groups[1][2]), -q * W * H, 1e-6 * std::fabs(q * W * H));  // x = 0, normal -x
     EXPECT_NEAR(std::stod(groups[2][2]), q * W * H, 1e-6 * std::fabs(q * W * H));
 
-    post::ThermalFEMBoundaryHeatReport report;
-    ASSERT_TRUE(post::computeThermalFEMBoundaryHeatReport(
+    thermal_network::ThermalFEMBoundaryHeatReport report;
+    ASSERT_TRUE(thermal_network::computeThermalFEMBoundaryHeatReport(
         mesh.get(), solution, conditions.potential_source_set.get(), {{"hot_end", FAR}}, report));
     const auto* far = findRow(report, "dirichlet", FAR);
     ASSERT_NE(far, nullptr);
@@ -141,9 +141,9 @@ TEST_F(ThermalHeatReports, FilmBesideFixedTemperatureIsCountedOnceAndHeatIsConse
     EXPECT_NEAR(volume.total_qvol_heat, 2.0e5 * L * W * H, 1e-6);
     // The fixed end's nodes take their shares too: all of it enters the model.
     EXPECT_NEAR(volume.total_rhs_heat, volume.total_qvol_heat, 1e-9);
-    post::ThermalFEMBoundaryHeatReport boundary;
+    thermal_network::ThermalFEMBoundaryHeatReport boundary;
     ASSERT_TRUE(
-        post::computeThermalFEMBoundaryHeatReport(block.mesh.get(), block.solution, sources, {}, boundary));
+        thermal_network::computeThermalFEMBoundaryHeatReport(block.mesh.get(), block.solution, sources, {}, boundary));
 
     // The film group touches fixed nodes along the shared edge, yet its heat
     // is counted by its film row alone, and its own row carries its film heat.
@@ -165,7 +165,7 @@ TEST_F(ThermalHeatReports, FilmBesideFixedTemperatureIsCountedOnceAndHeatIsConse
     const double relative = std::fabs(volume.total_rhs_heat - out) / volume.total_rhs_heat;
     EXPECT_LT(relative, 1e-8) << nx;
 
-    ASSERT_TRUE(post::writeThermalGlobalHeatBalanceCsv("balance.csv", volume, boundary, {}));
+    ASSERT_TRUE(thermal_network::writeThermalGlobalHeatBalanceCsv("balance.csv", volume, boundary, {}));
     const auto rows = csvRows("balance.csv");
     ASSERT_EQ(rows.size(), 2u);
     ASSERT_EQ(rows[0].size(), 18u);
@@ -210,8 +210,8 @@ TEST_F(ThermalHeatReports, NodalFixedTemperaturesStillCloseTheBalance) {
   thermal_network::ThermalFEMVolumeHeatReport volume;
   std::string error;
   ASSERT_TRUE(thermal_network::computeThermalFEMVolumeHeat(mesh.get(), sources, volume, error));
-  post::ThermalFEMBoundaryHeatReport boundary;
-  ASSERT_TRUE(post::computeThermalFEMBoundaryHeatReport(mesh.get(), solution, sources, {}, boundary));
+  thermal_network::ThermalFEMBoundaryHeatReport boundary;
+  ASSERT_TRUE(thermal_network::computeThermalFEMBoundaryHeatReport(mesh.get(), solution, sources, {}, boundary));
   ASSERT_NE(findRow(boundary, "dirichlet", FIXED), nullptr);
   ASSERT_NE(findRow(boundary, "dirichlet", 0), nullptr);
   EXPECT_EQ(findRow(boundary, "dirichlet", FILM), nullptr);
@@ -229,13 +229,13 @@ TEST_F(ThermalHeatReports, RobinAtAmbientAndUniformFluxRows) {
   auto mesh = boxWithFaces(slab(4), {{0, 0.0, FIXED}, {1, 0.0, FILM}, {0, L, FLUX}});
   buildSystem(mesh.get());
   const std::vector<double> solution = solveFiles();
-  post::ThermalFEMBoundaryHeatReport report;
-  ASSERT_TRUE(post::computeThermalFEMBoundaryHeatReport(mesh.get(), solution,
-                                                        conditions.potential_source_set.get(), {}, report));
+  thermal_network::ThermalFEMBoundaryHeatReport report;
+  ASSERT_TRUE(thermal_network::computeThermalFEMBoundaryHeatReport(mesh.get(), solution,
+                                                                   conditions.potential_source_set.get(), {}, report));
   EXPECT_NEAR(findRow(report, "robin", FILM)->total_heat, 0.0, 1e-9);
   EXPECT_NEAR(findRow(report, "robin", FILM)->average_temperature, 20.0, 1e-9);
   EXPECT_EQ(findRow(report, "specified_flux", 77), nullptr);
-  ASSERT_TRUE(post::writeThermalFEMBoundaryHeatCsv("b.csv", report));
+  ASSERT_TRUE(thermal_network::writeThermalFEMBoundaryHeatCsv("b.csv", report));
   const auto rows = csvRows("b.csv");
   ASSERT_EQ(rows.size(), 1 + report.rows.size());
   for (const auto& row : rows) EXPECT_EQ(row.size(), 12u);
@@ -250,7 +250,7 @@ TEST_F(ThermalHeatReports, VolumeHeatCountsEachElementOnce) {
   auto mesh = boxWithFaces(slab(4), {});
   buildSystem(mesh.get());
   const auto& elements = mesh->elementSet->volumeElements;
-  controller::BDF_IMPORT_INPUT& bdf = conditions.bdf_import_input;
+  config::BDF_IMPORT_INPUT& bdf = conditions.bdf_import_input;
   bdf.enabled = 1;
   bdf.qvol_enabled = 1;
   for (size_t i = 0; i < elements.size(); i += 2) bdf.element_qvol[elements[i].id] = 4000.0;
@@ -305,9 +305,9 @@ TEST_F(ThermalHeatReports, VolumeHeatOfQuadraticBricksBesideFixedNodes) {
   // The fixed end passes out exactly that heat: the fixed nodes' shares
   // are part of their reactions.
   const std::vector<double> solution = solveFiles();
-  post::ThermalFEMBoundaryHeatReport boundary;
-  ASSERT_TRUE(post::computeThermalFEMBoundaryHeatReport(mesh.get(), solution,
-                                                        conditions.potential_source_set.get(), {}, boundary));
+  thermal_network::ThermalFEMBoundaryHeatReport boundary;
+  ASSERT_TRUE(thermal_network::computeThermalFEMBoundaryHeatReport(
+      mesh.get(), solution, conditions.potential_source_set.get(), {}, boundary));
   EXPECT_NEAR(boundary.dirichlet_outflow_heat, q * L * W * H, 1e-8 * q * L * W * H);
 }
 
@@ -332,12 +332,12 @@ TEST_F(ThermalHeatReports, VolumeHeatEdgeCases) {
 }
 
 TEST_F(ThermalHeatReports, BalanceWithoutHeatHasZeroRelativeErrors) {
-  ASSERT_TRUE(post::writeThermalGlobalHeatBalanceCsv("g.csv", {}, {}, {}));
+  ASSERT_TRUE(thermal_network::writeThermalGlobalHeatBalanceCsv("g.csv", {}, {}, {}));
   const auto rows = csvRows("g.csv");
   ASSERT_EQ(rows.size(), 2u);
   for (size_t c = 1; c < 18; ++c) EXPECT_EQ(std::stod(rows[1][c]), 0.0) << rows[0][c];
-  EXPECT_FALSE(post::writeThermalGlobalHeatBalanceCsv(nullptr, {}, {}, {}));
-  EXPECT_FALSE(post::writeThermalGlobalHeatBalanceCsv("no_such_dir/g.csv", {}, {}, {}));
+  EXPECT_FALSE(thermal_network::writeThermalGlobalHeatBalanceCsv(nullptr, {}, {}, {}));
+  EXPECT_FALSE(thermal_network::writeThermalGlobalHeatBalanceCsv("no_such_dir/g.csv", {}, {}, {}));
 }
 
 // Values by column name of a one-row balance file.
@@ -356,7 +356,7 @@ std::map<std::string, std::string> balanceRow(const std::string& path) {
 TEST_F(ThermalHeatReports, CoupledBalanceCountsEveryPathAndNetworkHeat) {
   thermal_network::ThermalFEMVolumeHeatReport volume;
   volume.total_rhs_heat = 100.0;
-  post::ThermalFEMBoundaryHeatReport boundary;
+  thermal_network::ThermalFEMBoundaryHeatReport boundary;
   boundary.dirichlet_outflow_heat = 20.0;
   boundary.positive_condition_outflow_heat = 20.0;
   thermal_network::ThermalFEMHCoupledResult result;
@@ -395,7 +395,7 @@ TEST_F(ThermalHeatReports, CoupledBalanceCountsEveryPathAndNetworkHeat) {
 // Ports join the boundary report as "femh" rows after the others, and the
 // heat they take from fixed nodes leaves by them, not by the fixed face.
 TEST_F(ThermalHeatReports, PortRowsAndWhatPortsDrawFromFixedNodes) {
-  post::ThermalFEMBoundaryHeatReport report;
+  thermal_network::ThermalFEMBoundaryHeatReport report;
   report.rows.resize(1);
   report.rows[0].boundary_type = "robin";
   thermal_network::FEMHPortResult port;
@@ -408,10 +408,10 @@ TEST_F(ThermalHeatReports, PortRowsAndWhatPortsDrawFromFixedNodes) {
   port.averageFemTemperature = 30.0;
   port.circuitNodeTemperature = 20.0;
   port.h = 25.0;
-  post::appendThermalFEMHBoundaryRows(report, {port, port});
+  thermal_network::appendThermalFEMHBoundaryRows(report, {port, port});
   ASSERT_EQ(report.rows.size(), 3u);
   EXPECT_EQ(report.femh_outflow_heat, 25.0);
-  const post::ThermalFEMBoundaryHeatRow& row = report.rows[1];
+  const thermal_network::ThermalFEMBoundaryHeatRow& row = report.rows[1];
   EXPECT_EQ(row.boundary_type, "femh");
   EXPECT_EQ(row.boundary_id, 0);
   EXPECT_EQ(row.boundary_name, port.surfaceGroupName);
@@ -428,14 +428,14 @@ TEST_F(ThermalHeatReports, PortRowsAndWhatPortsDrawFromFixedNodes) {
   thermal_network::FEMHPortResult ra, rb;
   ra.circuitNodeTemperature = 20.0;
   rb.circuitNodeTemperature = 60.0;
-  const std::map<int, double> draw = post::portDrawAtFixedNodes({a, b}, {ra, rb}, {});
+  const std::map<int, double> draw = thermal_network::portDrawAtFixedNodes({a, b}, {ra, rb}, {});
   EXPECT_EQ(draw, (std::map<int, double>{{7, 10.0 * 0.25 * 80.0}, {8, 10.0 * 0.5 * 80.0 + 2.0 * 0.5 * 40.0}}));
 
   // With the consistent face matrix a fixed node's row reaches the free
   // unknowns too: h (row . T - weight T_c).
   b.consistent = true;
   b.fixedNodes = {{8, 0.5, 100.0, {{1, 0.125}}, 30.0}};
-  const std::map<int, double> consistent = post::portDrawAtFixedNodes({a, b}, {ra, rb}, {0.0, 40.0});
+  const std::map<int, double> consistent = thermal_network::portDrawAtFixedNodes({a, b}, {ra, rb}, {0.0, 40.0});
   EXPECT_EQ(consistent,
             (std::map<int, double>{{7, 10.0 * 0.25 * 80.0},
                                    {8, 10.0 * 0.5 * 80.0 + 2.0 * (30.0 + 0.125 * 40.0 - 0.5 * 60.0)}}));

@@ -11,16 +11,16 @@
 #include "thermal_network/FEMHSurfaceDataBuilder.h"
 #include "thermal_network/ThermalMeshFaces.h"
 
+using config::AutoSurfaceGroupSpec;
+using config::ThermalSurfaceFace;
+using config::ThermalSurfaceGroup;
 using meshbuilders::Box;
-using thermal_network::AutoSurfaceGroupSpec;
-using thermal_network::ThermalSurfaceFace;
-using thermal_network::ThermalSurfaceGroup;
 
 namespace {
 
 class ThermalMeshFaces : public testing::Test {
  protected:
-  void TearDown() override { controller::resetConditions(); }
+  void TearDown() override { config::resetConditions(); }
 };
 
 std::unique_ptr<fem::Mesh> cube(int n) {
@@ -38,8 +38,8 @@ void splitRegions(fem::Mesh& mesh, double middle) {
   }
 }
 
-AutoSurfaceGroupSpec spec(const std::string& name, const std::string& type) {
-  AutoSurfaceGroupSpec s;
+config::AutoSurfaceGroupSpec spec(const std::string& name, const std::string& type) {
+  config::AutoSurfaceGroupSpec s;
   s.name = name;
   s.type = type;
   return s;
@@ -48,11 +48,11 @@ AutoSurfaceGroupSpec spec(const std::string& name, const std::string& type) {
 TEST_F(ThermalMeshFaces, CubeOfEightHexahedraHas24ExternalAnd12InternalFaces) {
   auto mesh = cube(2);
   std::string error = "x";
-  const std::vector<ThermalSurfaceFace> faces = thermal_network::extractThermalMeshFaces(mesh.get(), error);
+  const std::vector<config::ThermalSurfaceFace> faces = thermal_network::extractThermalMeshFaces(mesh.get(), error);
   EXPECT_EQ(error, "");
   int external = 0, internal = 0;
   double area = 0.0;
-  for (const ThermalSurfaceFace& f : faces) {
+  for (const config::ThermalSurfaceFace& f : faces) {
     if (f.isExternal) {
       ++external;
       area += f.area;
@@ -79,18 +79,18 @@ TEST_F(ThermalMeshFaces, CubeOfEightHexahedraHas24ExternalAnd12InternalFaces) {
 TEST_F(ThermalMeshFaces, InterfaceGroupHoldsExactlyTheSharedFaces) {
   auto mesh = cube(2);
   splitRegions(*mesh, 0.5);
-  std::map<std::string, ThermalSurfaceGroup> groups;
+  std::map<std::string, config::ThermalSurfaceGroup> groups;
   std::string error;
-  AutoSurfaceGroupSpec reversed = spec("gap", "region_interface");
+  config::AutoSurfaceGroupSpec reversed = spec("gap", "region_interface");
   reversed.region1 = 2;
   reversed.region2 = 1;
-  AutoSurfaceGroupSpec inner = spec("inner1", "region_interface");
+  config::AutoSurfaceGroupSpec inner = spec("inner1", "region_interface");
   inner.region1 = inner.region2 = 1;
-  AutoSurfaceGroupSpec outer = spec("outer2", "region_external");
+  config::AutoSurfaceGroupSpec outer = spec("outer2", "region_external");
   outer.region = 2;
   ASSERT_TRUE(thermal_network::buildAutoSurfaceGroups(mesh.get(), {reversed, inner, outer}, groups, error)) << error;
   ASSERT_EQ(groups["gap"].faces.size(), 4u);
-  for (const ThermalSurfaceFace& f : groups["gap"].faces) {
+  for (const config::ThermalSurfaceFace& f : groups["gap"].faces) {
     EXPECT_NEAR(f.centroidX, 0.5, 1e-12);
     EXPECT_TRUE(f.isInterface);
   }
@@ -102,9 +102,9 @@ TEST_F(ThermalMeshFaces, SecondOrderKeysHoldTheCorners) {
   auto mesh = cube(1);
   fem::SecondOrderMeshConverter::convert(mesh.get());
   std::string error;
-  const std::vector<ThermalSurfaceFace> faces = thermal_network::extractThermalMeshFaces(mesh.get(), error);
+  const std::vector<config::ThermalSurfaceFace> faces = thermal_network::extractThermalMeshFaces(mesh.get(), error);
   ASSERT_EQ(faces.size(), 6u);
-  for (const ThermalSurfaceFace& f : faces) {
+  for (const config::ThermalSurfaceFace& f : faces) {
     EXPECT_EQ(f.key.ids.size(), 4u) << thermal_network::makeFaceKeyString(f.key.ids);
     EXPECT_EQ(f.nodeIds.size(), 8u);
   }
@@ -116,7 +116,7 @@ TEST_F(ThermalMeshFaces, ClassesAtTheirLimits) {
     const char* expected;
   } cases[] = {{0.7, 0.3, "radial_like"}, {0.5, 0.7, "axial_like"}, {0.8, 0.5, "other"}, {-1.0, 0.0, "radial_like"}};
   for (const Case& c : cases) {
-    ThermalSurfaceFace f;
+    config::ThermalSurfaceFace f;
     f.centroidX = 2.0;  // theta = 0: n_r is normalX
     f.normalX = c.nr;
     f.normalZ = c.nz;
@@ -126,12 +126,12 @@ TEST_F(ThermalMeshFaces, ClassesAtTheirLimits) {
 
 TEST_F(ThermalMeshFaces, GroupsByGeometryDifferenceAndExclusion) {
   auto mesh = cube(2);
-  std::map<std::string, ThermalSurfaceGroup> groups;
+  std::map<std::string, config::ThermalSurfaceGroup> groups;
   std::string error;
-  AutoSurfaceGroupSpec top = spec("top", "external");
+  config::AutoSurfaceGroupSpec top = spec("top", "external");
   top.has_z_min = true;
   top.z_min = 1.0;  // equal to the faces' z: kept
-  AutoSurfaceGroupSpec rest = spec("rest", "surface_difference");
+  config::AutoSurfaceGroupSpec rest = spec("rest", "surface_difference");
   rest.base = "all";
   rest.exclude_surfaces = {"top"};
   ASSERT_TRUE(thermal_network::buildAutoSurfaceGroups(mesh.get(), {spec("all", "external"), top, rest}, groups,
@@ -144,14 +144,14 @@ TEST_F(ThermalMeshFaces, GroupsByGeometryDifferenceAndExclusion) {
 
 TEST_F(ThermalMeshFaces, GroupRequestErrors) {
   auto mesh = cube(1);
-  AutoSurfaceGroupSpec later = spec("d", "surface_difference");
+  config::AutoSurfaceGroupSpec later = spec("d", "surface_difference");
   later.base = "b";
-  AutoSurfaceGroupSpec excluding = spec("e", "external");
+  config::AutoSurfaceGroupSpec excluding = spec("e", "external");
   excluding.exclude_surfaces = {"nope"};
-  AutoSurfaceGroupSpec none = spec("r", "region_external");
+  config::AutoSurfaceGroupSpec none = spec("r", "region_external");
   none.region = 9;
   const struct Case {
-    std::vector<AutoSurfaceGroupSpec> specs;
+    std::vector<config::AutoSurfaceGroupSpec> specs;
     std::string message;
   } cases[] = {
       {{spec("", "external")}, "auto_surface_groups contains an entry without a name."},
@@ -169,12 +169,12 @@ TEST_F(ThermalMeshFaces, GroupRequestErrors) {
       {{none}, "auto surface group 'r' produced no faces. Check region/material ids and mesh connectivity."},
   };
   for (const Case& c : cases) {
-    std::map<std::string, ThermalSurfaceGroup> groups;
+    std::map<std::string, config::ThermalSurfaceGroup> groups;
     std::string error;
     EXPECT_FALSE(thermal_network::buildAutoSurfaceGroups(mesh.get(), c.specs, groups, error));
     EXPECT_EQ(error, c.message);
   }
-  std::map<std::string, ThermalSurfaceGroup> groups;
+  std::map<std::string, config::ThermalSurfaceGroup> groups;
   std::string error;
   EXPECT_TRUE(thermal_network::buildAutoSurfaceGroups(nullptr, {}, groups, error));
   EXPECT_FALSE(thermal_network::buildAutoSurfaceGroups(nullptr, {spec("a", "external")}, groups, error));
@@ -192,20 +192,20 @@ TEST_F(ThermalMeshFaces, PortsOnTheMesh) {
   box.nx = box.ny = box.nz = 2;
   auto mesh = boxWithFaces(box, {{0, 0.0, 11}, {0, 1.0, 12}});
   matrix::SystemMatrices system = buildSystem(mesh.get());
-  std::map<std::string, ThermalSurfaceGroup> groups;
+  std::map<std::string, config::ThermalSurfaceGroup> groups;
   std::string error;
-  AutoSurfaceGroupSpec far = spec("far", "external");
+  config::AutoSurfaceGroupSpec far = spec("far", "external");
   far.has_normal_radial_min = true;  // theta of the x = 1 faces is small: n_r close to 1
   far.normal_radial_min = 0.5;
   far.has_radius_min = true;
   far.radius_min = 1.0;
   ASSERT_TRUE(thermal_network::buildAutoSurfaceGroups(mesh.get(), {far}, groups, error)) << error;
 
-  thermal_network::NetworkModel model;
+  config::NetworkModel model;
   const int node = model.nodes.getOrCreateNodeId("a");
   const auto port = [&](const std::string& name, const std::string& surface, double h) {
-    thermal_network::NetworkElement e;
-    e.type = thermal_network::FEMH;
+    config::NetworkElement e;
+    e.type = config::FEMH;
     e.name = name;
     e.node1 = node;
     e.value = h;
@@ -231,7 +231,7 @@ TEST_F(ThermalMeshFaces, PortsOnTheMesh) {
   EXPECT_EQ(ports[1].fixedDofCount, 9);
 
   const struct Case {
-    std::vector<thermal_network::NetworkElement> elements;
+    std::vector<config::NetworkElement> elements;
     std::string message;
   } cases[] = {
       {{port("P", "12", 3.0), port("Q", "far", 3.0)},
@@ -265,9 +265,9 @@ TEST_F(ThermalMeshFaces, PortOnAQuadraticFaceCarriesItsFaceMatrix) {
   setSources({{fem::PotentialSource::POTENTIAL_GIVEN_SURFACE, 11, fixedTemperature}});
   auto mesh = boxWithFaces(Box(), {{1, 0.0, 11}, {0, 1.0, 12}}, true);
   matrix::SystemMatrices system = buildSystem(mesh.get());
-  thermal_network::NetworkModel model;
-  thermal_network::NetworkElement port;
-  port.type = thermal_network::FEMH;
+  config::NetworkModel model;
+  config::NetworkElement port;
+  port.type = config::FEMH;
   port.name = "P";
   port.node1 = model.nodes.getOrCreateNodeId("a");
   port.value = 3.0;
@@ -334,7 +334,7 @@ TEST(FaceKeyOrder, IsTheOrderOfTheKeyTexts) {
       {{5, 6}, {56}},      {{-5, 1}, {1}},     {{2147483647}, {214}}, {{}, {1}}};
   for (const auto& [a, b] : cases) {
     const std::string ta = thermal_network::makeFaceKeyString(a), tb = thermal_network::makeFaceKeyString(b);
-    const thermal_network::FaceKey ka{a}, kb{b};
+    const config::FaceKey ka{a}, kb{b};
     EXPECT_EQ(ka < kb, ta < tb) << ta << " vs " << tb;
     EXPECT_EQ(kb < ka, tb < ta) << tb << " vs " << ta;
     EXPECT_EQ(ka == kb, ta == tb) << ta << " vs " << tb;

@@ -24,7 +24,7 @@ constexpr double kK = 2.0, kL = 1.0, kH = 25.0;
 
 class NetworkCoupledRun : public testing::Test {
  protected:
-  void TearDown() override { controller::resetConditions(); }
+  void TearDown() override { config::resetConditions(); }
   testsupport::ScratchDir scratch;
 
   // Slab [0, L] x [0, 1] x [0, 1] along x: faces x = 0 (property 11) and
@@ -37,15 +37,14 @@ class NetworkCoupledRun : public testing::Test {
     return boxWithFaces(box, {{0, 0.0, 11}, {0, kL, 12}});
   }
 
-  thermal_network::NetworkModel& network() {
+  config::NetworkModel& network() {
     conditions.thermal_network_input.enabled = 1;
     return conditions.thermal_network_input.network_model;
   }
 
-  static void add(thermal_network::NetworkModel& model, thermal_network::NetworkElementType type,
-                  const std::string& name, const std::string& a, const std::string& b, double value,
-                  const std::string& surface = "") {
-    thermal_network::NetworkElement e;
+  static void add(config::NetworkModel& model, config::NetworkElementType type, const std::string& name,
+                  const std::string& a, const std::string& b, double value, const std::string& surface = "") {
+    config::NetworkElement e;
     e.type = type;
     e.name = name;
     e.node1 = model.nodes.getOrCreateNodeId(a);
@@ -87,8 +86,8 @@ TEST_F(NetworkCoupledRun, PortToAFixedNodeIsAFilm) {
   resetRun(1, kK, {11, 12});
   setSources({{PotentialSource::POTENTIAL_GIVEN_SURFACE, 11, t1}});
   auto& model = network();
-  add(model, thermal_network::TEMP, "Tamb", "amb", "", tinf);
-  add(model, thermal_network::FEMH, "P1", "amb", "", kH, "12");
+  add(model, config::TEMP, "Tamb", "amb", "", tinf);
+  add(model, config::FEMH, "P1", "amb", "", kH, "12");
   auto portMesh = slab();
   const double portEnd = solveEnds(*portMesh).second;
 
@@ -102,9 +101,9 @@ TEST_F(NetworkCoupledRun, ResistanceBehindThePortAddsInSeries) {
   resetRun(1, kK, {11, 12});
   setSources({{PotentialSource::POTENTIAL_GIVEN_SURFACE, 11, t1}});
   auto& model = network();
-  add(model, thermal_network::TEMP, "Tamb", "amb", "", tinf);
-  add(model, thermal_network::RTH, "R1", "film", "amb", r);
-  add(model, thermal_network::FEMH, "P1", "film", "", kH, "12");
+  add(model, config::TEMP, "Tamb", "amb", "", tinf);
+  add(model, config::RTH, "R1", "film", "amb", r);
+  add(model, config::FEMH, "P1", "film", "", kH, "12");
   auto mesh = slab();
   const double end = solveEnds(*mesh).second;
   const double q = (t1 - tinf) / (kL / kK + 1.0 / kH + r * 1.0);
@@ -118,8 +117,8 @@ TEST_F(NetworkCoupledRun, ModelAnchoredOnlyByFilmsKeepsThem) {
   resetRun(1, kK, {11, 12});
   setSources({{PotentialSource::CONVECTION, 11, h0, t0}});
   auto& model = network();
-  add(model, thermal_network::TEMP, "Tamb", "amb", "", tinf);
-  add(model, thermal_network::FEMH, "P1", "amb", "", kH, "12");
+  add(model, config::TEMP, "Tamb", "amb", "", tinf);
+  add(model, config::FEMH, "P1", "amb", "", kH, "12");
   auto mesh = slab();
   const auto [near, far] = solveEnds(*mesh);
   const double q = (t0 - tinf) / (1.0 / h0 + kL / kK + 1.0 / kH);
@@ -159,31 +158,42 @@ std::unique_ptr<fem::Mesh> twoBlocks() {
 // network path to something anchored; a block with none of these is named
 // before anything is written.
 TEST_F(NetworkCoupledRun, EveryComponentMustBeAnchored) {
-  using thermal_network::FEMH;
-  using thermal_network::RTH;
-  using thermal_network::TEMP;
+  using config::FEMH;
+  using config::RTH;
+  using config::TEMP;
   const std::string blockB = "thermal mesh component 1 (8 elements, material 1)";
   const std::string tail = " has no fixed temperature, film, port or link to an anchored component; the system "
                            "would be singular";
   const struct {
     const char* name;
     std::vector<SourceSpec> sources;
-    std::vector<std::tuple<thermal_network::NetworkElementType, std::string, std::string, std::string, double,
-                           std::string>>
+    std::vector<std::tuple<config::NetworkElementType, std::string, std::string, std::string, double, std::string>>
         elements;
     std::string refusal;
   } cases[] = {
-      {"block B alone", {{PotentialSource::POTENTIAL_GIVEN_SURFACE, 11, 100.0}},
-       {{TEMP, "Tamb", "amb", "", 20.0, ""}}, "ERROR: the model is not anchored: " + blockB + tail},
-      {"B through the network to fixed A", {{PotentialSource::POTENTIAL_GIVEN_SURFACE, 11, 100.0}},
-       {{FEMH, "PA", "mid", "", 10.0, "12"}, {FEMH, "PB", "mid", "", 10.0, "21"}}, ""},
-      {"B by a film", {{PotentialSource::POTENTIAL_GIVEN_SURFACE, 11, 100.0}, {PotentialSource::CONVECTION, 22, 5.0, 20.0}},
-       {{TEMP, "Tamb", "amb", "", 20.0, ""}}, ""},
-      {"B by a port behind a resistance to a TEMP", {{PotentialSource::POTENTIAL_GIVEN_SURFACE, 11, 100.0}},
-       {{TEMP, "Tamb", "amb", "", 20.0, ""}, {RTH, "R1", "mid", "amb", 0.5, ""}, {FEMH, "PB", "mid", "", 10.0, "22"}},
+      {"block B alone",
+       {{PotentialSource::POTENTIAL_GIVEN_SURFACE, 11, 100.0}},
+       {{config::TEMP, "Tamb", "amb", "", 20.0, ""}},
+       "ERROR: the model is not anchored: " + blockB + tail},
+      {"B through the network to fixed A",
+       {{PotentialSource::POTENTIAL_GIVEN_SURFACE, 11, 100.0}},
+       {{config::FEMH, "PA", "mid", "", 10.0, "12"}, {config::FEMH, "PB", "mid", "", 10.0, "21"}},
        ""},
-      {"both floating through the network", {},
-       {{FEMH, "PA", "mid", "", 10.0, "12"}, {RTH, "R1", "mid", "far", 0.5, ""}, {FEMH, "PB", "far", "", 10.0, "21"}},
+      {"B by a film",
+       {{PotentialSource::POTENTIAL_GIVEN_SURFACE, 11, 100.0}, {PotentialSource::CONVECTION, 22, 5.0, 20.0}},
+       {{config::TEMP, "Tamb", "amb", "", 20.0, ""}},
+       ""},
+      {"B by a port behind a resistance to a TEMP",
+       {{PotentialSource::POTENTIAL_GIVEN_SURFACE, 11, 100.0}},
+       {{config::TEMP, "Tamb", "amb", "", 20.0, ""},
+        {config::RTH, "R1", "mid", "amb", 0.5, ""},
+        {config::FEMH, "PB", "mid", "", 10.0, "22"}},
+       ""},
+      {"both floating through the network",
+       {},
+       {{config::FEMH, "PA", "mid", "", 10.0, "12"},
+        {config::RTH, "R1", "mid", "far", 0.5, ""},
+        {config::FEMH, "PB", "far", "", 10.0, "21"}},
        "ERROR: the model is not anchored: thermal mesh component 0 (8 elements, material 1); " + blockB + tail},
   };
   for (const auto& c : cases) {
@@ -216,8 +226,8 @@ TEST_F(NetworkCoupledRun, PortValidationFailureEndsTheBuild) {
   resetRun(1, kK, {11, 12});
   setSources({{PotentialSource::POTENTIAL_GIVEN_SURFACE, 11, 1.0}});
   auto& model = network();
-  add(model, thermal_network::TEMP, "Tamb", "amb", "", 0.0);
-  add(model, thermal_network::FEMH, "P1", "amb", "", kH, "7a");
+  add(model, config::TEMP, "Tamb", "amb", "", 0.0);
+  add(model, config::FEMH, "P1", "amb", "", kH, "7a");
   auto mesh = slab();
   try {
     buildSystem(mesh.get());
@@ -241,11 +251,11 @@ TEST(GlobalHeatBalance, NetworkHeatCountsAsInput) {
   testsupport::ScratchDir scratch;
   thermal_network::ThermalFEMVolumeHeatReport volume;
   volume.total_rhs_heat = 100.0;
-  post::ThermalFEMBoundaryHeatReport boundary;
+  thermal_network::ThermalFEMBoundaryHeatReport boundary;
   boundary.robin_outflow_heat = 30.0;
   thermal_network::ThermalNetworkBalance network;
   network.heatIntoFixedTemperatureNodes = 75.0;
-  ASSERT_TRUE(post::writeThermalGlobalHeatBalanceCsv("g.csv", volume, boundary, network, 5.0));
+  ASSERT_TRUE(thermal_network::writeThermalGlobalHeatBalanceCsv("g.csv", volume, boundary, network, 5.0));
   const std::string text = testsupport::readFile("g.csv");
   const std::string header = text.substr(0, text.find('\n'));
   const std::string line = text.substr(text.find('\n') + 1);

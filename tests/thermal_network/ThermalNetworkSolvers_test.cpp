@@ -16,7 +16,7 @@ using networktests::parse;
 
 namespace {
 
-double temperatureOf(const NetworkModel& model, const ThermalNetworkResult& result, const char* node) {
+double temperatureOf(const config::NetworkModel& model, const ThermalNetworkResult& result, const char* node) {
   return result.nodeTemperatures.at(model.nodes.findNodeId(node));
 }
 
@@ -44,7 +44,7 @@ const HandSolved kHandSolved[] = {
 TEST(ThermalNetworkSteadySolver, MatchesHandSolvedNetworks) {
   testsupport::ScratchDir scratch;
   for (const HandSolved& c : kHandSolved) {
-    NetworkModel model = parse(c.netlist);
+    config::NetworkModel model = parse(c.netlist);
     ThermalNetworkResult result;
     std::string error;
     ASSERT_TRUE(ThermalNetworkSteadySolver().solve(model, result, error, 1e-12, 1000)) << c.name << error;
@@ -65,7 +65,7 @@ TEST(ThermalNetworkSteadySolver, HeatIntoFixedNodesEqualsTotalHeat) {
     text += "HEAT q" + std::to_string(i) + " " + b + " " + std::to_string(1.0 + i) + "\n";
     total += 1.0 + i;
   }
-  NetworkModel model = parse(text);
+  config::NetworkModel model = parse(text);
   ThermalNetworkResult result;
   std::string error;
   ASSERT_TRUE(ThermalNetworkSteadySolver().solve(model, result, error, 1e-14, 1000)) << error;
@@ -77,7 +77,7 @@ TEST(ThermalNetworkSteadySolver, HeatIntoFixedNodesEqualsTotalHeat) {
 
 TEST(ThermalNetworkSteadySolver, SingleResistanceFlowRecord) {
   testsupport::ScratchDir scratch;
-  NetworkModel model = parse("RTH r n t 2\nHEAT q n 10\nTEMP t 300\n");
+  config::NetworkModel model = parse("RTH r n t 2\nHEAT q n 10\nTEMP t 300\n");
   ThermalNetworkResult result;
   std::string error;
   ASSERT_TRUE(ThermalNetworkSteadySolver().solve(model, result, error, 1e-12, 100));
@@ -107,7 +107,7 @@ TEST(ThermalNetworkSteadySolver, RefusesWithExactMessages) {
        "thermal network is singular: component containing node 'n1' has no fixed temperature."},
   };
   for (const Case& c : cases) {
-    NetworkModel model = parse(c.netlist);
+    config::NetworkModel model = parse(c.netlist);
     ThermalNetworkResult result;
     result.nodeTemperatures = {42.0};
     std::string error;
@@ -119,7 +119,7 @@ TEST(ThermalNetworkSteadySolver, RefusesWithExactMessages) {
 
 TEST(ThermalNetworkSteadySolver, HeatOnFixedNodeCountsOnlyInTheBalance) {
   testsupport::ScratchDir scratch;
-  NetworkModel model = parse("TEMP a 0\nRTH r n a 1\nHEAT q n 2\nHEAT lost a 5\n");
+  config::NetworkModel model = parse("TEMP a 0\nRTH r n a 1\nHEAT q n 2\nHEAT lost a 5\n");
   ThermalNetworkResult result;
   std::string error;
   ASSERT_TRUE(ThermalNetworkSteadySolver().solve(model, result, error, 1e-12, 100));
@@ -135,7 +135,7 @@ TEST(ThermalNetworkSteadySolver, StoppingAtTheIterationLimitIsAFailure) {
   for (int i = 0; i < 50; ++i)
     text += "RTH r" + std::to_string(i) + " n" + std::to_string(i) + " n" + std::to_string(i + 1) + " 1\n";
   text += "RTH closing n50 a 1\nRTH ring n0 n25 3\nHEAT q n10 1\n";
-  NetworkModel model = parse(text);
+  config::NetworkModel model = parse(text);
   ThermalNetworkResult result;
   std::string error;
   ASSERT_FALSE(ThermalNetworkSteadySolver().solve(model, result, error, 1e-300, 1));
@@ -207,10 +207,10 @@ TEST(ThermalNetworkScipyExport, WritesReducedSystem) {
     text += "HEAT q" + std::to_string(i) + " " + a + " " + std::to_string((i % 4) * 2.5) + "\n";
   }
   text += "RTH link n1 n2 0.7\n";
-  NetworkModel model = parse(text);
+  config::NetworkModel model = parse(text);
   std::unique_ptr<SparseSymmetricMatrix> matrix;
   std::unique_ptr<Vector> rhs;
-  ThermalNetworkDofMap dofMap;
+  config::ThermalNetworkDofMap dofMap;
   std::string error;
   ASSERT_TRUE(ThermalNetworkSteadyAssembler().assemble(model, matrix, rhs, dofMap, error)) << error;
   FILE* out = std::fopen((std::string(dir) + "/system.txt").c_str(), "w");

@@ -10,7 +10,7 @@ using fem::Plane;
 using fem::PlaneSet;
 
 TEST(PlaneSet, OnPlaneTestUsesTheSquaredToleranceAndRawCoefficients) {
-  controller::resetConditions();  // distance_judge_squared 1e-8
+  config::resetConditions();  // distance_judge_squared 1e-8
   struct Case {
     const char* what;
     double abc[3];
@@ -38,7 +38,7 @@ TEST(PlaneSet, OnPlaneTestUsesTheSquaredToleranceAndRawCoefficients) {
 }
 
 TEST(PlaneSet, AnyNodeOnAnyPlaneAndEmptyCases) {
-  controller::resetConditions();
+  config::resetConditions();
   Node off(1, 0.0, 0.0, 1.0);
   Node on(2, 0.0, 5.0, 0.0);
   Node* nodes[] = {&off, &on};
@@ -59,13 +59,13 @@ TEST(PlaneSet, AnyNodeOnAnyPlaneAndEmptyCases) {
 }
 
 TEST(PlaneSet, FollowsTheRecordsTolerance) {
-  controller::resetConditions();
+  config::resetConditions();
   conditions.DISTANCE_JUDGE = 1e-2;
   conditions.distance_judge_squared = 1e-4;
   const double z[3] = {0, 0, 1};
   const Plane plane(z, 0.0, 0.0);
   const double point[3] = {0, 0, 5e-3};
   EXPECT_TRUE(PlaneSet().checkPointOnPlane(point, &plane));
-  controller::resetConditions();
+  config::resetConditions();
   EXPECT_FALSE(PlaneSet().checkPointOnPlane(point, &plane));
 }

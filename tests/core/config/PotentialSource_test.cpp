@@ -19,7 +19,7 @@ using S = fem::SurfaceElementType;
 class SourceBinding : public testing::Test {
  protected:
   void SetUp() override {
-    controller::resetConditions();
+    config::resetConditions();
     for (int id : {2, 3, 4}) conditions.volume_properties.emplace_back(id, 1.0);
     conditions.surface_properties.emplace_back(3, 1.0);
     std::vector<meshbuilders::NodeSpec> nodes;
@@ -34,7 +34,7 @@ class SourceBinding : public testing::Test {
     for (auto& e : mesh->elementSet->volumeElements) e.setMaterialProperty();
     for (auto& e : mesh->elementSet->surfaceElements) e.setMaterialProperty();
   }
-  void TearDown() override { controller::resetConditions(); }
+  void TearDown() override { config::resetConditions(); }
 
   std::vector<int> flagged(std::uint16_t mask) const {
     std::vector<int> ids;

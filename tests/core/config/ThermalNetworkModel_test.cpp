@@ -6,12 +6,12 @@
 
 #include <gtest/gtest.h>
 
-using namespace thermal_network;
+using namespace config;
 
 namespace {
 
-NetworkElement element(NetworkElementType type, int node1, int node2, double value) {
-  NetworkElement e;
+config::NetworkElement element(config::NetworkElementType type, int node1, int node2, double value) {
+  config::NetworkElement e;
   e.type = type;
   e.node1 = node1;
   e.node2 = node2;
@@ -19,8 +19,8 @@ NetworkElement element(NetworkElementType type, int node1, int node2, double val
   return e;
 }
 
-NetworkModel modelWithNodes(const std::vector<std::string>& names) {
-  NetworkModel model;
+config::NetworkModel modelWithNodes(const std::vector<std::string>& names) {
+  config::NetworkModel model;
   for (const std::string& name : names) model.nodes.getOrCreateNodeId(name);
   return model;
 }
@@ -28,7 +28,7 @@ NetworkModel modelWithNodes(const std::vector<std::string>& names) {
 }  // namespace
 
 TEST(NetworkNodeRegistry, IdsInOrderOfFirstUseAndCaseSensitiveNames) {
-  NetworkNodeRegistry registry;
+  config::NetworkNodeRegistry registry;
   EXPECT_EQ(registry.getOrCreateNodeId("a"), 0);
   EXPECT_EQ(registry.getOrCreateNodeId("b"), 1);
   EXPECT_EQ(registry.getOrCreateNodeId("a"), 0);
@@ -52,7 +52,7 @@ TEST(NetworkNodeRegistry, IdsInOrderOfFirstUseAndCaseSensitiveNames) {
 }
 
 TEST(NetworkModel, KeepsElementsInInsertionOrderWithoutChecksAndClears) {
-  NetworkModel model = modelWithNodes({"x"});
+  config::NetworkModel model = modelWithNodes({"x"});
   model.addElement(element(HEAT, 0, -1, 5.0));
   model.addElement(element(RTH, 7, 9, -1.0));  // ids and value are not checked
   ASSERT_EQ(model.elements.size(), 2u);
@@ -69,7 +69,7 @@ TEST(ThermalNetworkDofMap, NumbersFreeNodesByIdAfterTheOffset) {
   struct Case {
     const char* what;
     std::vector<std::string> nodes;
-    std::vector<NetworkElement> elements;
+    std::vector<config::NetworkElement> elements;
     int offset;
     std::vector<int> nodeByLocal;
     std::vector<int> localByNode;
@@ -90,9 +90,9 @@ TEST(ThermalNetworkDofMap, NumbersFreeNodesByIdAfterTheOffset) {
        {}, {-1, -1}, {-1, -1, -1, -1}},
   };
   for (const Case& c : cases) {
-    NetworkModel model = modelWithNodes(c.nodes);
-    for (const NetworkElement& e : c.elements) model.addElement(e);
-    ThermalNetworkDofMap map;
+    config::NetworkModel model = modelWithNodes(c.nodes);
+    for (const config::NetworkElement& e : c.elements) model.addElement(e);
+    config::ThermalNetworkDofMap map;
     std::string error;
     ASSERT_TRUE(map.build(model, c.offset, error)) << c.what << ": " << error;
     EXPECT_EQ(map.node_by_local_equation, c.nodeByLocal) << c.what;
@@ -112,10 +112,10 @@ TEST(ThermalNetworkDofMap, NumbersFreeNodesByIdAfterTheOffset) {
 }
 
 TEST(ThermalNetworkDofMap, FixedTemperaturesAndTheirTolerance) {
-  NetworkModel model = modelWithNodes({"a", "b"});
+  config::NetworkModel model = modelWithNodes({"a", "b"});
   model.addElement(element(TEMP, 0, -1, 300.0));
   model.addElement(element(TEMP, 0, -1, 300.0 + 1e-13));
-  ThermalNetworkDofMap map;
+  config::ThermalNetworkDofMap map;
   std::string error;
   ASSERT_TRUE(map.build(model, 0, error));
   EXPECT_TRUE(map.isFixedNode(0));
@@ -136,7 +136,7 @@ TEST(ThermalNetworkDofMap, FixedTemperaturesAndTheirTolerance) {
 TEST(ThermalNetworkDofMap, RejectsTheFirstOffendingTemperatureElement) {
   struct Case {
     const char* what;
-    std::vector<NetworkElement> elements;
+    std::vector<config::NetworkElement> elements;
     std::string message;
   };
   const std::vector<Case> cases = {
@@ -154,9 +154,9 @@ TEST(ThermalNetworkDofMap, RejectsTheFirstOffendingTemperatureElement) {
        "conflicting fixed temperature for node 'winding'."},
   };
   for (const Case& c : cases) {
-    NetworkModel model = modelWithNodes({"winding", "Stator Core"});
-    for (const NetworkElement& e : c.elements) model.addElement(e);
-    ThermalNetworkDofMap map;
+    config::NetworkModel model = modelWithNodes({"winding", "Stator Core"});
+    for (const config::NetworkElement& e : c.elements) model.addElement(e);
+    config::ThermalNetworkDofMap map;
     std::string error;
     EXPECT_FALSE(map.build(model, 0, error)) << c.what;
     EXPECT_EQ(error, c.message) << c.what;

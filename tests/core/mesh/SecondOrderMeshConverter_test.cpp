@@ -23,7 +23,7 @@ namespace {
 
 using V = fem::VolumeElementType;
 using S = fem::SurfaceElementType;
-using BC = controller::Conditions::STRUCTURAL_BOUNDARY_CONDITION;
+using BC = config::Conditions::STRUCTURAL_BOUNDARY_CONDITION;
 
 class SecondOrder : public testsupport::FreshConditions {};
 
