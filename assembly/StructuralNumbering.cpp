@@ -1,6 +1,7 @@
 // Displacement numbering of structural runs: per node x, y, z in turn, a
 // given value where a displacement condition fixes the component (and z
 // always in a plane model), otherwise the next free equation number.
+#include <cstdio>
 #include <map>
 #include <memory>
 #include <string>
@@ -36,6 +37,26 @@ void warnUnreachedConditions(const std::map<int, const Condition*>& conditionOf)
     else if (condition->FIX_UX == 0 && condition->FIX_UY == 0 && condition->FIX_UZ == 0)
       utility::warn(name + ": ignored, it fixes no component (FIX_UX, FIX_UY and FIX_UZ are 0)");
   }
+}
+
+// A modal run finds the free vibrations about the held position: a fixed
+// component is held at 0 whatever value the input gives it.
+void warnFixedValuesOfModalRun(const fem::Node& node, const Condition& c) {
+  static const char* const names[3] = {"UX", "UY", "UZ"};
+  const int fixes[3] = {c.FIX_UX, c.FIX_UY, c.FIX_UZ};
+  const double values[3] = {c.UX, c.UY, c.UZ};
+  std::string given;
+  for (int k = 0; k < 3; ++k) {
+    const auto variable = node.potential->findVariable(
+        static_cast<fem::Variable::VARIABLE_TYPE>(fem::Variable::DISPLACEMENT_X_GIVEN + k));
+    if (fixes[k] == 0 || values[k] == 0.0 || variable == nullptr || variable->value != values[k]) continue;
+    char text[64];
+    std::snprintf(text, sizeof text, "%s%s = %.15g", given.empty() ? "" : ", ", names[k], values[k]);
+    given += text;
+  }
+  if (!given.empty())
+    utility::warn("STRUCTURAL_DISPLACEMENT_BC node " + std::to_string(node.id) + ": " + given +
+                  " taken as 0: fixed values are taken as 0 in a modal run");
 }
 
 }  // namespace
@@ -83,6 +104,13 @@ void SystemMatrices::defineUnknownStructural(fem::ElementSet* elements) {
     utility::Checker::printCheck(
         "STRUCTURAL_2D_UNKNOWNS: enabled, UZ fixed automatically, plane_stress=%d, thickness=% .6e\n",
         input.structural_2d.PLANE_STRESS, input.structural_2d.THICKNESS);
+  }
+  if (input.structural_modal.ENABLED != 0 && conditions.mesh != nullptr && conditions.mesh->nodeSet) {
+    const fem::NodeSet& nodes = *conditions.mesh->nodeSet;
+    for (const auto& [id, condition] : conditionOf) {
+      const int at = nodes.indexOf(id);
+      if (at >= 0 && nodes.nodes[at].potential) warnFixedValuesOfModalRun(nodes.nodes[at], *condition);
+    }
   }
   warnUnreachedConditions(conditionOf);
 }

@@ -29,6 +29,20 @@ bool coupledThermalRun(const config::Conditions& record) {
          (t.enabled != 0 || !t.gap_thermal_couplings.empty() || !t.interface_thermal_resistances.empty());
 }
 
+// The order analysis reads the outer velocity as one whole circle: the
+// modes of a cyclic sector fill it only when copied around it first.
+void refuseUnexpandedSectorOrders(const config::Conditions& record, const SolvePlan& plan) {
+  const config::STRUCTURAL_CYCLIC_SECTOR_BC& cyclic = record.structural_input.structural_cyclic_sector_bc;
+  if (record.SOLVE_EQUATION != 1 || cyclic.ENABLED == 0 || cyclic.AUTO_DETECT == 0 ||
+      record.motor_nvh_input.motor_nvh_circumferential_fft.EXPAND_TO_FULL_CIRCLE != 0)
+    return;
+  for (const VibrationLink link : plan.chain)
+    if (link == VibrationLink::CIRCUMFERENTIAL_ORDERS)
+      refusePlan("MOTOR_NVH_CIRCUMFERENTIAL_FFT needs EXPAND_TO_FULL_CIRCLE 1 (and SOURCE_ANGLE_DEG the sector's "
+                 "angle) on the modes of a cyclic sector (STRUCTURAL_CYCLIC_SECTOR_BC on): without it the order "
+                 "analysis takes the sector for the whole circle");
+}
+
 }  // namespace
 
 void requireHandOverOf(const char* what, const char* fingerprintFile, const ModelFingerprint& now,
@@ -50,6 +64,7 @@ void refuseUnrunnablePlan(const config::Conditions& record, const std::string& i
   bool meshLinks = plan.toothForceMapping || plan.nodalForceMapping;
   for (const VibrationLink link : plan.chain)
     meshLinks = meshLinks || link == VibrationLink::FREQUENCY_RESPONSE || link == VibrationLink::OUTER_VELOCITY;
+  if (record.ANALYSIS_TYPE == 2) refuseUnexpandedSectorOrders(record, plan);
 
   if (!pre) {
     if (make)

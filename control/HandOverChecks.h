@@ -16,7 +16,9 @@ namespace controller {
 // Before the run's file plan removes anything: ends the run (code 2) when a
 // switched-on step needs a phase that is switched off, or would read a
 // system, solution or mode set on disk whose fingerprint is missing or
-// names another mesh or model than this run's. Checked only when the run
+// names another mesh or model than this run's, or when the order analysis
+// would read a cyclic sector's modes without copying them around the
+// circle. The hand-overs are checked only when the run
 // preprocesses: without a mesh of its own a run has no model to compare.
 void refuseUnrunnablePlan(const config::Conditions& record, const std::string& inputPath, const std::string& meshPath);
 

@@ -32,39 +32,58 @@ struct ExpandedCell {
   int elementId;
 };
 
-// Sides of the cut faces: node indices at the smallest and largest angle.
+// Where the sector lies: the axis it was detected about and the angle of
+// its middle.
+struct SectorPlace {
+  double cx, cy;     // axis point
+  double middle;     // radians
+  double minRadius;  // nodes this close to the axis lie on no cut face
+};
+
+// Sides of the cut faces: node indices at the smallest and largest angle
+// measured from the sector's middle, so that the cut faces are found alike
+// wherever the sector lies around the axis (a sector straddling +x has no
+// jump of 2 pi inside it).
 struct CutFaces {
   std::vector<int> low, high;
   std::vector<std::pair<int, int>> pairs;
 };
 
-CutFaces findCutFaces(const fem::NodeSet& nodes) {
+CutFaces findCutFaces(const fem::NodeSet& nodes, const SectorPlace& place) {
   const int n = nodes.no_nodes;
-  std::vector<double> theta(n);
+  std::vector<double> theta(n, 0.0);
+  std::vector<bool> offAxis(n, false);
   double thetaMin = 0.0, thetaMax = 0.0;
+  bool any = false;
   for (int i = 0; i < n; ++i) {
-    double t = std::atan2(nodes.nodes[i].y, nodes.nodes[i].x);
-    if (t < 0.0) t += kTwoPi;
+    const double dx = nodes.nodes[i].x - place.cx, dy = nodes.nodes[i].y - place.cy;
+    if (!(std::hypot(dx, dy) > place.minRadius)) continue;
+    double t = std::remainder(std::atan2(dy, dx) - place.middle, kTwoPi);
+    if (t >= 0.5 * kTwoPi) t -= kTwoPi;
     theta[i] = t;
-    if (i == 0 || t < thetaMin) thetaMin = t;
-    if (i == 0 || t > thetaMax) thetaMax = t;
+    offAxis[i] = true;
+    if (!any || t < thetaMin) thetaMin = t;
+    if (!any || t > thetaMax) thetaMax = t;
+    any = true;
   }
   const double tol = std::max(0.001 * std::max(thetaMax - thetaMin, 0.0), 1e-6);
   CutFaces cut;
   for (int i = 0; i < n; ++i) {
+    if (!offAxis[i]) continue;
     if (std::fabs(theta[i] - thetaMin) <= tol) cut.low.push_back(i);
     if (std::fabs(theta[i] - thetaMax) <= tol) cut.high.push_back(i);
   }
+  const auto radius = [&](const fem::Node& p) { return std::hypot(p.x - place.cx, p.y - place.cy); };
   std::vector<bool> paired(cut.high.size(), false);
   for (int a : cut.low) {
     const fem::Node& p = nodes.nodes[a];
-    const double r = std::hypot(p.x, p.y);
+    const double r = radius(p);
     int best = -1;
     double bestDistance = 0.0;
     for (size_t h = 0; h < cut.high.size(); ++h) {
       if (paired[h]) continue;
       const fem::Node& q = nodes.nodes[cut.high[h]];
-      const double dr = r - std::hypot(q.x, q.y), dz = p.z - q.z;
+      const double dr = r - radius(q), dz = p.z - q.z;
       const double d = dr * dr + dz * dz;
       if (best < 0 || d < bestDistance) {
         best = static_cast<int>(h);
@@ -100,11 +119,17 @@ bool writeModalCyclicFullExpansion(const std::vector<EigenMode>& modes, fem::Mes
   if (mesh == nullptr || !mesh->nodeSet || !mesh->elementSet || !mesh->nodeSet->nodes ||
       mesh->nodeSet->no_nodes <= 0)
     return false;
+  // Only a sector has a full circle to be copied into: a whole ring or a
+  // beam turned about the axis would overlap itself.
+  const auto& cyclic = conditions.structural_input.structural_cyclic_sector_bc;
+  if (cyclic.ENABLED == 0 || !(cyclic.detected_sector_deg > 0.0)) return false;
   const fem::NodeSet& nodes = *mesh->nodeSet;
   const int n = nodes.no_nodes;
-  const CutFaces cut = findCutFaces(nodes);
+  const SectorPlace place{cyclic.AXIS_POINT[0], cyclic.AXIS_POINT[1],
+                          0.5 * (cyclic.detected_theta_min_deg + cyclic.detected_theta_max_deg) * kTwoPi / 360.0,
+                          std::max(cyclic.MIN_RADIUS, 0.0)};
+  const CutFaces cut = findCutFaces(nodes, place);
 
-  const auto& cyclic = conditions.structural_input.structural_cyclic_sector_bc;
   const int sectors = cyclicSectorCount(cyclic.ENABLED, cyclic.detected_sector_deg);
   const double delta = kTwoPi / sectors;
 
@@ -155,8 +180,9 @@ bool writeModalCyclicFullExpansion(const std::vector<EigenMode>& modes, fem::Mes
   for (int s = 0; s < sectors; ++s) {
     const double c = std::cos(s * delta), sn = std::sin(s * delta);
     for (int i = 0; i < n; ++i) {
-      const fem::Node& p = nodes.nodes[i];
-      std::fprintf(f, "%.15e %.15e %.15e\n", p.x * c - p.y * sn, p.x * sn + p.y * c, p.z);
+      const double x = nodes.nodes[i].x - place.cx, y = nodes.nodes[i].y - place.cy;
+      std::fprintf(f, "%.15e %.15e %.15e\n", place.cx + x * c - y * sn, place.cy + x * sn + y * c,
+                   nodes.nodes[i].z);
     }
   }
   std::fprintf(f, "CELLS %d %lld\n", static_cast<int>(cells.size()), cellListSize);

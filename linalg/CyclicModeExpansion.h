@@ -19,7 +19,9 @@ namespace solver {
 int cyclicSectorCount(int cyclicEnabled, double sectorAngleDeg);
 
 // True when "modal_modes_cyclic_full.vtk" was written. Reads the cyclic
-// switch and sector angle from the run configuration.
+// switch and the sector the preprocessing detected (its angles and axis
+// point) from the run configuration; writes nothing when no sector was
+// detected. The copies turn about the sector's axis.
 bool writeModalCyclicFullExpansion(const std::vector<EigenMode>& modes, fem::Mesh* mesh);
 
 }  // namespace solver

@@ -8,7 +8,8 @@ zero at the stiffness scale and still are modes (against scipy's eigsh on
 the engine's own matrices and the closed forms), and "mass_matrix" read by
 scipy: symmetric positive definite, its x-x entries summing to rho t A for
 both kinds. A model that has no plane mass ends as a failure with its
-reason."""
+reason; a fixed value other than 0 is held at 0 with a warning naming the
+node."""
 import math
 import sys
 from pathlib import Path
@@ -250,3 +251,37 @@ def test_a_volume_model_modal_run_fails_with_its_reason(tmp_path):
     assert reason in (tmp_path / "check").read_text()
     assert not (tmp_path / "mass_matrix").exists()
     assert not (tmp_path / "modal_frequencies.csv").exists()
+
+
+# A modal run finds the vibrations about the held position: a fixed value
+# other than 0 is held at 0, and the user is told so, by node.
+@pytest.mark.parametrize("fix,warning", [
+    ({"FIX_UX": 1, "UX": 1e-3}, "UX = 0.001 taken as 0"),
+    ({"FIX_UX": 1, "FIX_UY": 1, "UX": -2e-4, "UY": 5e-4}, "UX = -0.0002, UY = 0.0005 taken as 0"),
+    ({"FIX_UX": 1, "UY": 5e-4}, None),  # UY is not fixed
+    ({"FIX_UX": 1, "UX": 0.0}, None),
+])
+def test_fixed_values_of_a_modal_run_are_taken_as_zero(tmp_path, fix, warning):
+    g = sm.Grid(lambda i, j, k: (0.1 * i / 20, 0.01 * j / 2, 0.0))
+    elements = [(208, 1, ids) for i in range(10) for ids in cell_elements(g.node, 2 * i, 0, 2, False)]
+    clamped = [{"NODE_ID": g.ids[(0, j, 0)], "FIX_UX": 1, "FIX_UY": 1} for j in (0, 2)]
+    node = g.ids[(0, 1, 0)]
+    result = {}
+    zero = {key: 0.0 if key in ("UX", "UY", "UZ") else value for key, value in fix.items()}
+    for name, entry in (("zero", zero), ("given", fix)):
+        (tmp_path / name).mkdir()
+        sm.write_ormel(tmp_path / name / "beam.orm", g.nodes, elements)
+        held = clamped + [dict({"NODE_ID": node}, **entry)]
+        result[name] = sm.run_main(tmp_path / name, modal_document("beam.orm", {"NUM_MODES": 3},
+                                                                    boundary={"STRUCTURAL_DISPLACEMENT_BC": held}))
+    line = "STRUCTURAL_DISPLACEMENT_BC node %d: %s: fixed values are taken as 0 in a modal run" % (node, warning)
+    given = tmp_path / "given"
+    if warning is None:
+        assert "taken as 0" not in result["given"].stderr
+        return
+    assert "WARNING: " + line in result["given"].stderr
+    assert line in (given / "check").read_text()
+    # The modes are those of the same node held at 0.
+    frequencies = {name: [float(r["frequency_hz"]) for r in sm.read_csv(tmp_path / name / "modal_frequencies.csv")]
+                   for name in result}
+    assert frequencies["given"] == pytest.approx(frequencies["zero"], rel=1e-12)

@@ -39,6 +39,9 @@ CHAIN = ["modal_frequencies.csv", "modal_modes.csv", "modal_modes.vtk", "modal_m
          "motor_nvh_outer_velocity_expanded.csv", "motor_nvh_acoustic_radiation_summary.csv",
          "motor_nvh_acoustic_order_contributions.csv", "motor_nvh_acoustic_radiation_peaks.csv",
          "motor_nvh_acoustic_radiation_warning.txt"]
+# The full-circle view of the modes: the example's ring is no sector, so
+# its chain writes neither; an earlier sector run may have left them.
+EXPANSION = ["modal_modes_cyclic_full.vtk", "modal_cyclic_full_expansion.csv"]
 # What the frequency response and the links after it write.
 AFTER_MODES = [name for name in CHAIN if name.startswith("motor_nvh_") and "nodal_force" not in name]
 
@@ -118,7 +121,7 @@ def test_a_misspelt_input_name_removes_nothing(tmp_path):
 def test_a_failed_run_leaves_no_earlier_result_of_the_vibration_chain(tmp_path):
     directory = vibration(tmp_path / "run")
     assert run_main(directory, "input.json").returncode == 0
-    assert [n for n in CHAIN if not (directory / n).exists()] == []
+    assert [n for n in CHAIN if not (directory / n).exists()] == EXPANSION
     for label, change in [
         ("a missing mesh", lambda d: d["10_1_Input_Files"].update({"MESH_FILE": "missing.orm"})),
         ("no stiffness", lambda d: d["16_Material_Properties"]["16_1_3D_Element_Properties"][0][
@@ -126,6 +129,8 @@ def test_a_failed_run_leaves_no_earlier_result_of_the_vibration_chain(tmp_path):
     ]:
         shutil.copy(VIBRATION / "input.json", directory / "input.json")
         assert run_main(directory, "input.json").returncode == 0
+        for name in EXPANSION:
+            (directory / name).write_text("old\n")
         edit(directory / "input.json", change)
         done = run_main(directory, "input.json")
         assert done.returncode == 255, label

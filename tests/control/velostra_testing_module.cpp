@@ -59,7 +59,9 @@ bool modalSolve(std::unique_ptr<fem::Mesh> mesh, const py::dict& settings) {
     else if (key == "TOLERANCE") modal.TOLERANCE = item.second.cast<double>();
     else if (key == "SPECTRAL_SHIFT") modal.SPECTRAL_SHIFT = item.second.cast<double>();
     else if (key == "CYCLIC_ENABLED") cyclic.ENABLED = item.second.cast<int>();
-    else if (key == "SECTOR_DEG") cyclic.detected_sector_deg = item.second.cast<double>();
+    // The annular sectors start at 0 degrees: the detection would find them
+    // from 0 to their angle.
+    else if (key == "SECTOR_DEG") cyclic.detected_sector_deg = cyclic.detected_theta_max_deg = item.second.cast<double>();
     else throw std::invalid_argument("unknown modal setting " + key);
   }
   conditions.mesh = mesh.get();

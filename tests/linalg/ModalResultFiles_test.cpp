@@ -113,11 +113,21 @@ TEST(CyclicModeExpansion, SectorCountFromSwitchAndAngle) {
   for (const Case& c : cases) EXPECT_EQ(solver::cyclicSectorCount(c.enabled, c.angle), c.sectors) << c.angle;
 }
 
+// A sector detected from 0 to 180 degrees.
+void detectHalf() {
+  auto& cyclic = conditions.structural_input.structural_cyclic_sector_bc;
+  cyclic.ENABLED = 1;
+  cyclic.detected_theta_min_deg = 0.0;
+  cyclic.detected_theta_max_deg = cyclic.detected_sector_deg = 180.0;
+}
+
 TEST_F(ModalFiles, HalfModelTakesItsSignFromTheCutFaces) {
-  auto mesh = modaltest::annularSector(1, 2, 1, 90.0);  // switch off: S = 2
+  auto mesh = modaltest::annularSector(1, 2, 1, 180.0);
+  detectHalf();
   const int n = mesh->nodeSet->no_nodes;
-  // Mode 1 pushes every node along +x: the cut faces at 0 and 90 degrees
-  // give -ux_a ux_b < 0, so copy 1 is negated. Mode 2 moves along +z: +1.
+  // Mode 1 pushes every node along +x: the cut faces at 0 and 180 degrees,
+  // the low one turned by half a circle, give -ux_a ux_b < 0, so copy 1 is
+  // negated. Mode 2 moves along +z: +1.
   std::vector<solver::EigenMode> modes = numberedModes(2, 3 * n);
   for (int i = 0; i < n; ++i) {
     for (int d = 0; d < 3; ++d) {
@@ -166,4 +176,25 @@ TEST_F(ModalFiles, ExpandedIdsUseOffsetsAndIdsBeyondIntSkipTheFile) {
   EXPECT_NE(readFile("check").find("STRUCTURAL_MODAL: cyclic full-circle expansion skipped: expanded ids of 8 "
                                    "sectors exceed the int range"),
             std::string::npos);
+}
+
+// Copying a whole ring or a beam around the axis would lay it over itself:
+// without a detected sector there is no full circle to fill.
+TEST_F(ModalFiles, NoSectorDetectedWritesNoExpansion) {
+  auto mesh = modaltest::annularSector(1, 2, 1, 180.0);
+  const auto modes = numberedModes(1, 3 * mesh->nodeSet->no_nodes);
+  auto& cyclic = conditions.structural_input.structural_cyclic_sector_bc;
+  struct Case {
+    int enabled;
+    double sector;
+  } cases[] = {{0, 0.0}, {1, 0.0}, {0, 180.0}};
+  for (const Case& c : cases) {
+    cyclic.ENABLED = c.enabled;
+    cyclic.detected_theta_max_deg = cyclic.detected_sector_deg = c.sector;
+    EXPECT_FALSE(solver::writeModalCyclicFullExpansion(modes, mesh.get())) << c.enabled << " " << c.sector;
+    EXPECT_FALSE(fileExists("modal_modes_cyclic_full.vtk"));
+    EXPECT_FALSE(fileExists("modal_cyclic_full_expansion.csv"));
+  }
+  detectHalf();
+  EXPECT_TRUE(solver::writeModalCyclicFullExpansion(modes, mesh.get()));
 }

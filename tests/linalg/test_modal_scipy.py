@@ -224,16 +224,18 @@ def read_vtk(path):
     return grid, points(grid), arrays(grid.GetPointData()), arrays(grid.GetCellData())
 
 
-@pytest.mark.parametrize("cyclic,copies", [(1, 4), (0, 2)])
-def test_sector_shapes_expand_around_the_circle(tmp_path, monkeypatch, cyclic, copies):
+@pytest.mark.parametrize("cyclic,degrees,copies", [(1, 90.0, 4), (1, 180.0, 2), (0, 90.0, 0)])
+def test_sector_shapes_expand_around_the_circle(tmp_path, monkeypatch, cyclic, degrees, copies):
     monkeypatch.chdir(tmp_path)
     nr, nt, nz = 2, 3, 1
     nodes = (nr + 1) * (nt + 1) * (nz + 1)
     k, m = banded_pair(3 * nodes, 11)
     write_matrix("system_matrices", k)
     write_matrix("mass_matrix", m)
-    assert vt.modal_solve_sector(nr, nt, nz, 90.0, {"NUM_MODES": 3, "SOLVER": 0, "REMOVE_RIGID_BODY_MODES": 0,
-                                                    "CYCLIC_ENABLED": cyclic, "SECTOR_DEG": 90.0})
+    # Without the cyclic switch no sector was detected: nothing to expand.
+    assert vt.modal_solve_sector(nr, nt, nz, degrees, dict({"NUM_MODES": 3, "SOLVER": 0, "REMOVE_RIGID_BODY_MODES": 0,
+                                                            "CYCLIC_ENABLED": cyclic},
+                                                           **({"SECTOR_DEG": degrees} if cyclic else {})))
     _, shapes, _ = solved_modes(3 * nodes)
     grid, xyz, fields, cells = read_vtk(tmp_path / "modal_modes.vtk")
     assert grid.GetNumberOfPoints() == nodes and grid.GetNumberOfCells() == nr * nt * nz
@@ -242,6 +244,10 @@ def test_sector_shapes_expand_around_the_circle(tmp_path, monkeypatch, cyclic, c
         np.testing.assert_allclose(u.ravel(), shapes[:, mode - 1], rtol=0, atol=1e-14)
         np.testing.assert_allclose(fields["mode_%03d_displacement_magnitude" % mode], np.linalg.norm(u, axis=1))
 
+    if not cyclic:
+        assert not os.path.exists("modal_cyclic_full_expansion.csv")
+        assert not os.path.exists("modal_modes_cyclic_full.vtk")
+        return
     _, rows = read_rows("modal_cyclic_full_expansion.csv")
     assert [int(r["sector_count"]) for r in rows] == [copies] * 3
     grid, full_xyz, fields, cells = read_vtk(tmp_path / "modal_modes_cyclic_full.vtk")
@@ -257,10 +263,9 @@ def test_sector_shapes_expand_around_the_circle(tmp_path, monkeypatch, cyclic, c
         np.testing.assert_allclose(full_xyz[sector == s], xyz @ rot.T, atol=1e-12)
     for mode, row in zip((1, 2, 3), rows):
         sign = int(row["cyclic_sign"])
-        if cyclic:
-            # The seam sum picks the sign: an alternating mode closes around
-            # the four copies with every other copy negated.
-            assert sign == (1 if float(row["boundary_dot_sum"]) >= 0.0 else -1)
+        # The seam sum picks the sign: an alternating mode closes around an
+        # even number of copies with every other copy negated.
+        assert sign == (1 if float(row["boundary_dot_sum"]) >= 0.0 else -1)
         base = shapes[:, mode - 1].reshape(-1, 3)
         u = fields["mode_%03d_displacement" % mode]
         factors = fields["mode_%03d_cyclic_sign" % mode]
