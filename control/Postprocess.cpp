@@ -201,7 +201,8 @@ void postprocessThermal(fem::Mesh* mesh, const std::vector<double>& solution) {
       fieldsDone && thermal_network::computeThermalFEMBoundaryHeatReport(mesh, solution, sources,
                                                                          network.surface_groups, boundaryReport, ports);
   if (boundaryReportDone && networkOutcome.evaluated)
-    thermal_network::appendThermalFEMHBoundaryRows(boundaryReport, networkOutcome.result.portResults);
+    thermal_network::appendThermalFEMHBoundaryRows(boundaryReport, networkOutcome.result.portResults,
+                                                   network.surface_groups, network.thermal_surface_groups);
 
   // The network's own results do not need the field results.
   if (network.enabled != 0)

@@ -12,6 +12,7 @@
 #include "thermal_analysis/ComponentHeatBalance.h"
 #include "thermal_analysis/CoolingPathSummary.h"
 #include "thermal_analysis/GapFacePairing.h"
+#include "thermal_analysis/GapSideTemperatures.h"
 #include "thermal_analysis/GapThermalCoupling.h"
 #include "thermal_analysis/GapThermalDiagnostics.h"
 #include "thermal_analysis/InterfaceHeatFlows.h"
@@ -190,8 +191,10 @@ void writeThermalGapReports(fem::Mesh* mesh, const std::vector<double>& solution
         thermal_analysis::writeThermalCoolingPathSummaryCsv("thermal_cooling_path_summary.csv", paths),
         "thermal_cooling_path_summary.csv");
   utility::requireWritten(
-      thermal_analysis::writeGapThermalCouplingCaseSummaryCsv("thermal_gap_coupling_case_summary.csv", caseInputs,
-                                                              in.gap_thermal_couplings, couplings, flowSummaries),
+      thermal_analysis::writeGapThermalCouplingCaseSummaryCsv(
+          "thermal_gap_coupling_case_summary.csv", caseInputs, in.gap_thermal_couplings, couplings, flowSummaries,
+          thermal_analysis::gapSideTemperatures(mesh, couplings, in.gap_pairing_diagnostics, in.surface_groups,
+                                                in.thermal_surface_groups, solution)),
       "thermal_gap_coupling_case_summary.csv");
   utility::Checker::printCheck("Thermal gap coupling reports written: %d couplings\n",
                                static_cast<int>(couplings.size()));

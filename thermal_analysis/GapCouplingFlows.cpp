@@ -160,30 +160,16 @@ bool writeGapThermalCouplingFlowSummaryCsv(const char* path,
 bool writeGapThermalCouplingCaseSummaryCsv(const char* path, const GapCaseInputs& in,
                                            const std::vector<config::GapThermalCouplingSpec>& couplings,
                                            const std::vector<GapThermalCouplingSummary>& summaries,
-                                           const std::vector<GapThermalCouplingFlowSummary>& flowSummaries) {
+                                           const std::vector<GapThermalCouplingFlowSummary>& flowSummaries,
+                                           const std::map<std::string, GapSideTemperatures>& sides) {
   if (path == nullptr) return false;
-  const std::vector<thermal_network::FEMHPortResult> noPorts;
   const thermal_network::ThermalFEMVolumeHeatReport noVolume;
   const thermal_network::ThermalFEMBoundaryHeatReport noBoundary;
   const thermal_network::ThermalNetworkBalance noNetwork;
-  const std::vector<thermal_network::FEMHPortResult>& ports = in.ports != nullptr ? *in.ports : noPorts;
   const thermal_network::ThermalFEMVolumeHeatReport& volume = in.volume != nullptr ? *in.volume : noVolume;
   const thermal_network::ThermalFEMBoundaryHeatReport& boundary = in.boundary != nullptr ? *in.boundary : noBoundary;
   const thermal_network::ThermalNetworkBalance& network = in.network != nullptr ? *in.network : noNetwork;
 
-  double stator = 0.0, rotor = 0.0;
-  bool statorFound = false, rotorFound = false;
-  for (const thermal_network::FEMHPortResult& p : ports) {
-    const std::string text = p.portName + "|" + p.surfaceGroupName;
-    if (!statorFound && text.find("stator") != std::string::npos) {
-      stator = p.averageFemTemperature;
-      statorFound = true;
-    }
-    if (!rotorFound && text.find("rotor") != std::string::npos) {
-      rotor = p.averageFemTemperature;
-      rotorFound = true;
-    }
-  }
   // The network's own HEAT counts as input, as in the global balance.
   const thermal_network::GlobalHeatResidual global =
       thermal_network::globalHeatResidual(volume, boundary, network, in.networkHeatInput);
@@ -206,6 +192,10 @@ bool writeGapThermalCouplingCaseSummaryCsv(const char* path, const GapCaseInputs
     const auto flow = flowByCoupling.find(s.coupling_name);
     const auto spec = specByName.find(s.coupling_name);
     const GapHModelResult& m = s.model;
+    // The rotor is the coupling's source side, the stator its target side.
+    const auto side = sides.find(s.coupling_name);
+    const double rotor = side != sides.end() ? side->second.source : 0.0;
+    const double stator = side != sides.end() ? side->second.target : 0.0;
     const std::string name = io::csvCell(s.coupling_name);
     std::fprintf(file,
                  "%s,%s,%.15e,%.15e,%.15e,%.15e,%.15e,%.15e,%.15e,%.15e,%.15e,%.15e,%.15e,%.15e,%.15e,%.15e,%s,%.15e,"

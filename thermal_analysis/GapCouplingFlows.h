@@ -1,13 +1,15 @@
 #pragma once
 // The heat each gap coupling carries in the solved run: per stamped face
 // pair from the source side to the target side, per coupling the totals,
-// and the case line that sets the gap heat beside the stator and rotor
-// temperatures and the run's global heat balance.
+// and the case line that sets the gap heat beside the mean temperatures of
+// its two sides (rotor: the source surface, stator: the target surface) and
+// the run's global heat balance.
 #include <map>
 #include <string>
 #include <vector>
 
 #include "core/config/ThermalAnalysisSpecs.h"
+#include "thermal_analysis/GapSideTemperatures.h"
 #include "thermal_analysis/GapThermalCoupling.h"
 #include "thermal_network/ThermalFEMBoundaryHeatReport.h"
 #include "thermal_network/ThermalFEMHCoupledResult.h"
@@ -58,6 +60,7 @@ struct GapCaseInputs {
 bool writeGapThermalCouplingCaseSummaryCsv(const char* path, const GapCaseInputs& inputs,
                                            const std::vector<config::GapThermalCouplingSpec>& couplings,
                                            const std::vector<GapThermalCouplingSummary>& summaries,
-                                           const std::vector<GapThermalCouplingFlowSummary>& flowSummaries);
+                                           const std::vector<GapThermalCouplingFlowSummary>& flowSummaries,
+                                           const std::map<std::string, GapSideTemperatures>& sides);
 
 }  // namespace thermal_analysis

@@ -44,12 +44,60 @@ const config::InterfaceThermalResistanceSpec* specNamed(
   return nullptr;
 }
 
+// The given-temperature conditions that hold a node of the pair (either
+// id: after the split a held surface of the split side names the
+// duplicate): "surface 13 ('held')", "TPOTNODE series 2", joined by ", ".
+std::string heldBy(fem::Mesh* mesh, const config::InterfaceThermalResistanceNodePairRow& row) {
+  const auto ofPair = [&row](int id) { return id == row.original_node_id || id == row.duplicate_node_id; };
+  const fem::PotentialSourceSet* sources = conditions.potential_source_set.get();
+  std::vector<std::string> names;
+  if (sources == nullptr) return std::string();
+  for (const auto& source : sources->sources) {
+    if (!source) continue;
+    bool holds = false;
+    if (source->sourceType == fem::PotentialSource::POTENTIAL_GIVEN_SURFACE && source->materialProperty != nullptr &&
+        mesh != nullptr && mesh->elementSet) {
+      for (const fem::SurfaceElement& element : mesh->elementSet->surfaceElements) {
+        if (element.materialProperty != source->materialProperty) continue;
+        for (const fem::Node* node : element.nodes)
+          if (node != nullptr && ofPair(node->id)) holds = true;
+        if (holds) break;
+      }
+      if (!holds)
+        for (const fem::VolumeElement& element : mesh->elementSet->volumeElements) {
+          if (element.materialProperty != source->materialProperty) continue;
+          for (const fem::Node* node : element.nodes)
+            if (node != nullptr && ofPair(node->id)) holds = true;
+          if (holds) break;
+        }
+      if (!holds) continue;
+      std::string name = "surface " + std::to_string(source->propertyNumber);
+      for (const auto& [groupName, id] : conditions.thermal_network_input.surface_groups)
+        if (id == source->propertyNumber) {
+          name += " ('" + groupName + "')";
+          break;
+        }
+      names.push_back(name);
+    } else if (source->sourceType == fem::PotentialSource::NODAL_POTENTIAL) {
+      for (int id : source->nodeIds) holds = holds || ofPair(id);
+      if (holds) names.push_back("TPOTNODE series " + std::to_string(source->seriesId));
+    }
+  }
+  std::string text;
+  for (const std::string& name : names) text += (text.empty() ? "" : ", ") + name;
+  return text;
+}
+
 // Why a node of an interface's node pair has no unknown, naming the
-// interface, its sides and the node: a fixed temperature on the node, or
-// sides that share a group, so that the faces inside the group were taken
-// for the interface and every element there took the duplicates.
-std::string noUnknownMessage(const config::InterfaceThermalResistanceNodePairRow& row, const fem::Node& node,
-                             bool duplicate, const std::vector<config::InterfaceThermalResistanceSpec>& specs) {
+// interface, its sides and the node: a fixed temperature on the node (or
+// on its pair: the split leaves the held mark on both), named by the
+// condition that sets it; sides that share a group, so that the faces
+// inside the group were taken for the interface and every element there
+// took the duplicates; an equation beyond the system's unknowns; the
+// far-boundary rule; or no element giving it an unknown.
+std::string noUnknownMessage(fem::Mesh* mesh, const config::InterfaceThermalResistanceNodePairRow& row,
+                             const fem::Node& node, bool duplicate,
+                             const std::vector<config::InterfaceThermalResistanceSpec>& specs, int unknowns) {
   std::string text = "interface thermal resistance '" + row.coupling_name + "'";
   const config::InterfaceThermalResistanceSpec* spec = specNamed(specs, row.coupling_name);
   std::set<int> shared, sideA, sideB;
@@ -64,15 +112,27 @@ std::string noUnknownMessage(const config::InterfaceThermalResistanceNodePairRow
   text += " node " + std::to_string(node.id);
   if (duplicate) text += " (the duplicate of node " + std::to_string(row.original_node_id) + ")";
   text += " has no thermal unknown";
-  if (node.potential && node.potential->findVariable(fem::Variable::SCALAR_GIVEN) != nullptr)
-    return text + ": it has a fixed temperature, and an interface cannot touch a fixed-temperature surface.";
+  const bool given = node.potential && node.potential->findVariable(fem::Variable::SCALAR_GIVEN) != nullptr;
+  if (given || node.hasFlag(fem::Node::potentialGiven | fem::Node::onPotentialGivenPlane)) {
+    const std::string holders = heldBy(mesh, row);
+    const std::string where = !holders.empty() ? "it has a fixed temperature from " + holders
+                              : given          ? std::string("it has a fixed temperature")
+                                               : std::string("it lies on a fixed-temperature plane");
+    return text + ": " + where + ", and an interface cannot touch a fixed-temperature surface.";
+  }
   if (!shared.empty()) {
     const std::vector<int> ids(shared.begin(), shared.end());
     text += sideA == sideB ? ": side_a and side_b are the same group"
                            : ": side_a and side_b share property ids " + joinIntList(ids);
     return text + ", so the faces inside it count as interface faces and no element keeps the node.";
   }
-  return text + ".";
+  if (const fem::Variable* unknown =
+          node.potential ? node.potential->findVariable(fem::Variable::SCALAR_UNKNOWN) : nullptr)
+    return text + ": its equation number " + std::to_string(unknown->number()) + " lies outside the system's " +
+           std::to_string(unknowns) + " unknowns.";
+  if (node.hasFlag(fem::Node::onBoundary) && conditions.FAR_BOUNDARY_CONDITION == 1)
+    return text + ": it lies on the model's outer boundary, which FAR_BOUNDARY_CONDITION 1 holds at 0.";
+  return text + ": no element of the model gives it an unknown.";
 }
 
 bool sameFace(const config::InterfaceThermalResistanceNodePairRow& a,
@@ -141,7 +201,7 @@ bool assembleInterfaceThermalResistances(fem::Mesh* mesh,
     const int a = equationOf(*original, n);
     const int b = equationOf(*duplicate, n);
     if (a < 0 || b < 0) {
-      error = noUnknownMessage(row, a < 0 ? *original : *duplicate, a >= 0, specs);
+      error = noUnknownMessage(mesh, row, a < 0 ? *original : *duplicate, a >= 0, specs, n);
       return false;
     }
     row.original_equation_id = a;

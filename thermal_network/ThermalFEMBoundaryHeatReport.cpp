@@ -9,6 +9,7 @@
 #include "thermal_network/BoundaryFaceHeat.h"
 #include "thermal_network/BoundaryResultDetail.h"
 #include "thermal_network/HeatPassingThrough.h"
+#include "thermal_network/ThermalMeshFaces.h"
 #include "core/io/CsvCell.h"
 
 namespace thermal_network {
@@ -177,10 +178,22 @@ PortBoundaryHeat portBoundaryHeat(const std::vector<thermal_network::FEMHSurface
 }
 
 void appendThermalFEMHBoundaryRows(ThermalFEMBoundaryHeatReport& report,
-                                   const std::vector<thermal_network::FEMHPortResult>& ports) {
+                                   const std::vector<thermal_network::FEMHPortResult>& ports,
+                                   const std::map<std::string, int>& surfaceGroups,
+                                   const std::map<std::string, config::ThermalSurfaceGroup>& autoGroups) {
   for (const thermal_network::FEMHPortResult& port : ports) {
     ThermalFEMBoundaryHeatRow row;
     row.boundary_type = "femh";
+    // The surface text resolves as the ports resolve it: an automatic group
+    // first, then a named surface, then a number.
+    const std::string& surface = port.surfaceGroupName;
+    if (autoGroups.count(surface) == 0) {
+      const auto named = surfaceGroups.find(surface);
+      if (named != surfaceGroups.end())
+        row.boundary_id = named->second;
+      else if (!parseWholeInt(surface, row.boundary_id))
+        row.boundary_id = 0;
+    }
     row.boundary_name = port.surfaceGroupName;
     row.face_count = port.faceCount;
     row.node_count = port.femNodeCount;

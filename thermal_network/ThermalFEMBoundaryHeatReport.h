@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "core/config/ThermalSurfaceGroup.h"
 #include "thermal_network/BoundaryFaceHeat.h"
 #include "thermal_network/ThermalFEMHCoupledResult.h"
 
@@ -79,9 +80,14 @@ PortBoundaryHeat portBoundaryHeat(const std::vector<thermal_network::FEMHSurface
                                   const thermal_network::ThermalFEMHCoupledResult& result);
 
 // One "femh" row per port of an evaluated network, in port order: the heat
-// each port takes from the conduction model into the network.
+// each port takes from the conduction model into the network. Its
+// boundary_id is the surface property number the port's surface names (a
+// named surface's number or the number written as text); 0 for an
+// automatic surface group, whose faces may lie in several groups.
 void appendThermalFEMHBoundaryRows(ThermalFEMBoundaryHeatReport& report,
-                                   const std::vector<thermal_network::FEMHPortResult>& ports);
+                                   const std::vector<thermal_network::FEMHPortResult>& ports,
+                                   const std::map<std::string, int>& surfaceGroups = {},
+                                   const std::map<std::string, config::ThermalSurfaceGroup>& autoGroups = {});
 
 // "thermal_fem_boundary_heat.csv". False for a null path or a file that
 // cannot be written.

@@ -21,7 +21,7 @@ SOURCE = Path(os.environ["VELOSTRA_SOURCE_DIR"])
 MAIN = os.environ["VELOSTRA_MAIN"]
 sys.path.insert(0, str(SOURCE / "tests"))
 from example_copy import copy_example  # noqa: E402
-from vtk_grid import array, cell_sizes, cell_types, points, read_grid  # noqa: E402
+from vtk_grid import array, cell_sizes, cell_types, points, read_grid, read_polydata  # noqa: E402
 
 EXAMPLES = ["electrostatic_coax", "structural_lame_ring", "structural_plane_disk", "modal_ring",
             "modal_ring_sector", "contact_block", "thermal_network_port", "thermal_gap_interface",
@@ -239,3 +239,64 @@ def test_gmsh_bar_film_heat(runs):
     # A linear profile is exact on any tetrahedral mesh.
     assert float(balance["robin_outflow_heat"]) == pytest.approx(q, rel=1e-9)
     assert -float(balance["dirichlet_outflow_heat"]) == pytest.approx(q, rel=1e-9)
+
+
+def documented_names():
+    """Every `name` the output reference writes in backticks (file names among them)."""
+    import re
+    text = (SOURCE / "docs" / "output_reference.md").read_text(encoding="utf-8")
+    return set(re.findall(r"`([^`\s]+)`", text))
+
+
+@pytest.mark.parametrize("name", EXAMPLES + ["thermal_ring"])
+def test_every_file_a_run_leaves_is_named_in_the_output_reference(runs, name):
+    import fnmatch
+    folder, _ = runs[name]
+    source = SOURCE / ("ThermalExample/ring" if name == "thermal_ring" else "examples/" + name)
+    own = {p.name for p in source.iterdir()}
+    names = documented_names()
+    left = sorted(p.name for p in folder.iterdir() if p.is_file() and p.name not in own)
+    assert ".velostra.lock" in left
+    for file in left:
+        assert any(fnmatch.fnmatchcase(file, n) for n in names), f"{name}: {file} is not in the output reference"
+
+
+def test_boundary_faces_are_the_surface_elements_with_blank_separated_nodes(runs):
+    folder, _ = runs["thermal_ring"]
+    mesh = read_grid(folder / "mesh.vtk")
+    ids = array(mesh.GetPointData(), "node_id")
+    types = cell_types(mesh)
+    cells = [[int(ids[mesh.GetCell(c).GetPointId(k)]) for k in range(mesh.GetCell(c).GetNumberOfPoints())]
+             for c in range(mesh.GetNumberOfCells())]
+    quads = sorted(tuple(sorted(c)) for c, t in zip(cells, types) if t == 9)
+    # The outer faces of the hexahedra, found independently: faces met once.
+    seen = {}
+    for cell, t in zip(cells, types):
+        if t != 12:
+            continue
+        for f in ((0, 3, 2, 1), (4, 5, 6, 7), (0, 1, 5, 4), (1, 2, 6, 5), (2, 3, 7, 6), (3, 0, 4, 7)):
+            key = tuple(sorted(cell[i] for i in f))
+            seen[key] = seen.get(key, 0) + 1
+    outer = {key for key, count in seen.items() if count == 1}
+    faces = rows(folder / "boundary_faces.csv")
+    listed = sorted(tuple(sorted(int(v) for v in r["node_ids"].split(" "))) for r in faces)
+    assert listed == quads
+    assert set(listed) <= outer and len(listed) < len(outer)
+    assert (len(listed), len(outer)) == (384, 960)
+    polydata = read_polydata(folder / "boundary_faces.vtk")
+    assert polydata.GetNumberOfCells() == len(faces)
+    assert list(array(polydata.GetCellData(), "face_id")) == [int(r["face_id"]) for r in faces]
+
+
+@pytest.mark.parametrize("name", ["structural_lame_ring", "structural_plane_disk", "contact_block"])
+def test_load_balance_counts_every_held_component_in_fx(runs, name):
+    import json
+    folder, _ = runs[name]
+    doc = json.loads((folder / "input.json").read_text())
+    held = {}
+    for c in doc["13_Boundary_Conditions"]["STRUCTURAL_DISPLACEMENT_BC"]:
+        held[c["NODE_ID"]] = sum(1 for axis in ("FIX_UX", "FIX_UY", "FIX_UZ") if c.get(axis, 0))
+    with open(folder / "structural_load_balance.csv", newline="") as f:
+        last = list(csv.reader(f))[-1]
+    assert last[0] == "fixed_dof_count"
+    assert (int(last[1]), int(last[2]), int(last[3])) == (sum(held.values()), 0, 0)

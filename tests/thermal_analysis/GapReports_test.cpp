@@ -122,12 +122,12 @@ TEST_F(GapFlows, AFacePairCarriesItsConductanceTimesTheMeanDifference) {
   EXPECT_EQ(error, "thermal component map requires a valid FEM mesh.");
 }
 
-TEST(GapCaseSummary, StatorAndRotorFromThePortsAndTheNetworkHeatAsInput) {
+TEST(GapCaseSummary, RotorAndStatorAreTheCouplingsOwnSidesAndTheNetworkHeatIsInput) {
   testsupport::ScratchDir scratch;
-  std::vector<FEMHPortResult> ports(3);
-  ports[0].portName = "stator_rotor_port";  // the first port to name each word
+  // Ports named after the machine's parts no longer stand in for the gap.
+  std::vector<FEMHPortResult> ports(2);
+  ports[0].portName = "stator_rotor_port";
   ports[0].averageFemTemperature = 80.0;
-  ports[1].portName = "p";
   ports[1].surfaceGroupName = "rotor";
   ports[1].averageFemTemperature = 60.0;
   ThermalFEMVolumeHeatReport volume;
@@ -137,26 +137,42 @@ TEST(GapCaseSummary, StatorAndRotorFromThePortsAndTheNetworkHeatAsInput) {
   boundary.robin_outflow_heat = 30.0;
   ThermalNetworkBalance network;
   network.heatIntoFixedTemperatureNodes = 75.0;
-  thermal_analysis::GapThermalCouplingSummary s;
+  thermal_analysis::GapThermalCouplingSummary s, other;
   s.coupling_name = "gap, one";
   s.equivalent_resistance = INFINITY;
+  other.coupling_name = "two";
+  other.equivalent_resistance = INFINITY;
   const thermal_analysis::GapCaseInputs inputs{&ports, &volume, &boundary, &network, 5.0};
-  ASSERT_TRUE(thermal_analysis::writeGapThermalCouplingCaseSummaryCsv("case.csv", inputs, {}, {s}, {}));
+  std::map<std::string, thermal_analysis::GapSideTemperatures> sides;
+  sides["gap, one"] = {69.25, 39.0};
+  ASSERT_TRUE(
+      thermal_analysis::writeGapThermalCouplingCaseSummaryCsv("case.csv", inputs, {}, {s, other}, {}, sides));
   const std::string text = testsupport::readFile("case.csv");
-  const std::vector<std::string> header = controller::splitCsvLine(text.substr(0, text.find('\n')));
-  const std::vector<std::string> cells =
-      controller::splitCsvLine(text.substr(text.find('\n') + 1, text.rfind('\n') - text.find('\n') - 1));
-  ASSERT_EQ(header.size(), cells.size());
-  std::map<std::string, std::string> line;
-  for (std::size_t i = 0; i < header.size(); ++i) line[header[i]] = cells[i];
-  EXPECT_EQ(line["case_name"], "gap, one");
-  EXPECT_EQ(std::stod(line["stator_average_temperature"]), 80.0);
-  EXPECT_EQ(std::stod(line["rotor_average_temperature"]), 80.0);
-  EXPECT_EQ(std::stod(line["h_equiv"]), 0.0);
-  EXPECT_EQ(line["equivalent_resistance"], "inf");
+  std::vector<std::map<std::string, std::string>> lines;
+  std::size_t at = text.find('\n') + 1;
+  const std::vector<std::string> header = controller::splitCsvLine(text.substr(0, at - 1));
+  while (at < text.size()) {
+    const std::size_t end = text.find('\n', at);
+    const std::vector<std::string> cells = controller::splitCsvLine(text.substr(at, end - at));
+    EXPECT_EQ(header.size(), cells.size());
+    std::map<std::string, std::string> line;
+    for (std::size_t i = 0; i < header.size() && i < cells.size(); ++i) line[header[i]] = cells[i];
+    lines.push_back(line);
+    at = end + 1;
+  }
+  ASSERT_EQ(lines.size(), 2u);
+  EXPECT_EQ(lines[0]["case_name"], "gap, one");
+  EXPECT_EQ(std::stod(lines[0]["rotor_average_temperature"]), 69.25);
+  EXPECT_EQ(std::stod(lines[0]["stator_average_temperature"]), 39.0);
+  EXPECT_EQ(std::stod(lines[0]["stator_minus_rotor_average_temperature"]), 39.0 - 69.25);
+  EXPECT_EQ(std::stod(lines[0]["h_equiv"]), 0.0);
+  EXPECT_EQ(lines[0]["equivalent_resistance"], "inf");
+  // A coupling without side temperatures reads 0 on both sides.
+  EXPECT_EQ(std::stod(lines[1]["rotor_average_temperature"]), 0.0);
+  EXPECT_EQ(std::stod(lines[1]["stator_average_temperature"]), 0.0);
   // 100 W + 5 W of network HEAT in, 30 W + 75 W out.
-  EXPECT_EQ(std::stod(line["global_residual"]), 0.0);
-  EXPECT_EQ(std::stod(line["global_relative_residual"]), 0.0);
+  EXPECT_EQ(std::stod(lines[0]["global_residual"]), 0.0);
+  EXPECT_EQ(std::stod(lines[0]["global_relative_residual"]), 0.0);
 }
 
 TEST(GapCoolingPaths, GapRowsWeighTemperaturesByConductance) {

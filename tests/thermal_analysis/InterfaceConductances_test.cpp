@@ -161,7 +161,7 @@ TEST(InterfaceConductances, FailuresStopAtTheFirstBadPair) {
        head + "5 has no thermal unknown: it has a fixed temperature, and an interface cannot touch a "
               "fixed-temperature surface."},
       {pair("fit", 5, 12, 1.0), [](fem::Mesh& m) { m.nodeSet->nodes[11].potential.reset(); },
-       head + "12 (the duplicate of node 5) has no thermal unknown."},
+       head + "12 (the duplicate of node 5) has no thermal unknown: no element of the model gives it an unknown."},
       {pair("fit", 5, 10, NAN), [](fem::Mesh&) {}, "interface thermal resistance computed invalid node conductance."},
       {pair("fit", 5, 10, INFINITY), [](fem::Mesh&) {},
        "interface thermal resistance computed invalid node conductance."},
@@ -184,7 +184,9 @@ TEST(InterfaceConductances, FailuresStopAtTheFirstBadPair) {
   std::string error;
   EXPECT_FALSE(
       thermal_analysis::assembleInterfaceThermalResistances(mesh.get(), kSpecs, 11, nullptr, pairs, summaries, error));
-  EXPECT_EQ(error, "interface thermal resistance 'fit' node 12 (the duplicate of node 5) has no thermal unknown.");
+  EXPECT_EQ(error,
+            "interface thermal resistance 'fit' node 12 (the duplicate of node 5) has no thermal unknown: its equation "
+            "number 12 lies outside the system's 11 unknowns.");
   EXPECT_FALSE(
       thermal_analysis::assembleInterfaceThermalResistances(nullptr, kSpecs, 11, nullptr, pairs, summaries, error));
   EXPECT_EQ(error, "interface thermal resistance assembly requires a valid mesh.");

@@ -201,8 +201,8 @@ TEST_F(InterfaceSeriesRun, AFixedInterfaceNodeEndsTheBuild) {
     EXPECT_EQ(refusal.code(), utility::Error::MATRIX_ERROR);
     EXPECT_STREQ(refusal.what(),
                  "Thermal interface resistance assembly failed: interface thermal resistance 'fit' (side_a property "
-                 "ids 1, side_b property ids 2) node 3 has no thermal unknown: it has a fixed temperature, and an "
-                 "interface cannot touch a fixed-temperature surface.");
+                 "ids 1, side_b property ids 2) node 3 has no thermal unknown: it has a fixed temperature from "
+                 "TPOTNODE series 2, and an interface cannot touch a fixed-temperature surface.");
   }
   EXPECT_FALSE(testsupport::fileExists("system_matrices"));
 }

@@ -18,6 +18,7 @@ import Velostra
 sys.path.insert(0, str(Path(__file__).resolve().parents[1]))
 from ormel_text import hexahedron, write_ormel  # noqa: E402
 from csv_table import csv_rows  # noqa: E402
+from system_files import node_numbering, read_binary_vector  # noqa: E402
 
 R1, R2, R3, R4, LENGTH, SWEEP = 1.0, 1.2, 1.22, 1.5, 0.1, 0.4
 NR, NT = 4, 8
@@ -121,6 +122,12 @@ def test_every_report_parses_with_one_cell_per_header_name(gap_run):
     assert groups[ROTOR]["used_by_gap_coupling"] == "1" and groups["stator_outer"]["used_by_femh"] == "1"
 
 
+def node_temperatures(directory):
+    solution = read_binary_vector(directory / "solution")
+    return {node: solution[value - 1] if kind == "free" else value
+            for node, (kind, value) in node_numbering(directory / "output").items()}
+
+
 def test_the_gap_carries_the_port_heat_and_follows_the_series_law(gap_run):
     flow = csv_rows(gap_run / "thermal_gap_coupling_flow_summary.csv")[0]
     port = csv_rows(gap_run / "thermal_femh_ports.csv")[0]
@@ -134,7 +141,20 @@ def test_the_gap_carries_the_port_heat_and_follows_the_series_law(gap_run):
     case = csv_rows(gap_run / "thermal_gap_coupling_case_summary.csv")[0]
     assert case["case_name"] == 'gap "1"'
     assert float(case["h_equiv"]) == pytest.approx(H_GAP, rel=1e-12)
-    assert float(case["stator_average_temperature"]) == pytest.approx(float(port["average_fem_temperature"]))
+    # The rotor is the gap's source surface, the stator its target surface:
+    # each the mean of its own nodes (the field depends on r alone), not of
+    # a port's surface (the port cools the stator's outside).
+    temperatures = node_temperatures(gap_run)
+    rotor = [temperatures[1 + NR + (NR + 1) * (j + (NT + 1) * k)] for j in range(NT + 1) for k in range(2)]
+    stator = [temperatures[10001 + (NR + 1) * (j + (NT + 1) * k)] for j in range(NT + 1) for k in range(2)]
+    assert max(rotor) - min(rotor) < 1e-9 and max(stator) - min(stator) < 1e-9
+    assert float(case["rotor_average_temperature"]) == pytest.approx(rotor[0], abs=1e-9)
+    assert float(case["stator_average_temperature"]) == pytest.approx(stator[0], abs=1e-9)
+    assert float(case["stator_minus_rotor_average_temperature"]) == pytest.approx(stator[0] - rotor[0], abs=1e-9)
+    # The heat runs from the source (rotor) to the target (stator), across
+    # the meshed (chordal) faces of the rotor's outside.
+    chord_area = NT * 2 * R2 * math.sin(SWEEP / (2 * NT)) * LENGTH
+    assert q_gap == pytest.approx(H_GAP * chord_area * (rotor[0] - stator[0]), rel=1e-9)
     # The heat enters through the fixed bore and leaves into the network's
     # fixed node: the two cancel to solver tolerance.
     assert abs(float(case["global_residual"])) < 1e-6 * q_gap

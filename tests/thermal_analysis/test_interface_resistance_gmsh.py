@@ -60,7 +60,9 @@ def _oriented(points, cell):
     return cell[[0, 2, 1, 3]] if len(cell) == 4 else cell[[0, 2, 1, 3, 5, 4]]
 
 
-def write_blocks(directory, kind):
+def write_blocks(directory, kind, held=None):
+    """held: (group, test on a face's points) for one more group of
+    surface elements."""
     geo = (TET_GEO if kind == "tetra" else PRISM_GEO) % dict(w=WIDTH)
     (directory / "blocks.geo").write_text(geo)
     subprocess.run(["gmsh", "-3", "blocks.geo", "-format", "msh41", "-o", "blocks.msh"], cwd=directory,
@@ -92,6 +94,8 @@ def write_blocks(directory, kind):
             for x, group in ((0.0, LEFT), (2.0, RIGHT)):
                 if np.allclose(xs, x, atol=1e-9):
                     faces.append((203 if len(face) == 3 else 204, group, face))
+            if held is not None and held[1](table[face]):
+                faces.append((203 if len(face) == 3 else 204, held[0], face))
     code = 304 if kind == "tetra" else 306
     write_ormel(directory / "blocks.orm", [(i, *points[i]) for i in sorted(points)],
                 [(code, tag, list(c)) for c, tag in volume] + faces, coordinate="%.17e")
@@ -187,3 +191,27 @@ def test_block_losing_all_its_heat_through_the_interface_balances(tmp_path):
     # The block is held through the interface: no anchor warning.
     check = (tmp_path / "check").read_text()
     assert "no Dirichlet/FEMH/Robin/flux anchor" not in check
+
+
+@pytest.mark.parametrize("side", ["side_a", "side_b"])
+def test_an_interface_touching_a_held_surface_is_refused_naming_it(tmp_path, side):
+    """The y = 0 faces of one block are held; they meet the interface along
+    an edge. Held on the split side, the held mark stays on the original
+    node while the value goes to its duplicate: the refusal still gives the
+    reason and names the surface."""
+    def on_side(points):
+        return np.allclose(points[:, 1], 0.0, atol=1e-9) and (points[:, 0].mean() > 1.0) == (side == "side_b")
+    table, _ = write_blocks(tmp_path, "tetra", held=(13, on_side))
+    doc = document([fixed(1, LEFT, 1), fixed(2, RIGHT, 2), fixed(3, 13, 1)],
+                   [{"TIME_ID": 1, "C0": T_LEFT}, {"TIME_ID": 2, "C0": T_RIGHT}])
+    doc["thermal_network"]["surface_groups"] = {"held end": 13}
+    result = Velostra.run(doc, str(tmp_path))
+    assert result["success"] is False
+    message = result["message"]
+    assert message.startswith("Thermal interface resistance assembly failed: interface thermal resistance "
+                              "'fit, \"press\"' (side_a property ids 1, side_b property ids 2) node ")
+    assert message.endswith(" has no thermal unknown: it has a fixed temperature from surface 13 ('held end'), "
+                            "and an interface cannot touch a fixed-temperature surface."), message
+    node = int(message.split(") node ")[1].split()[0])
+    assert abs(table[node][0] - 1.0) < 1e-9 and abs(table[node][1]) < 1e-9  # on the edge the two share
+    assert message in (tmp_path / "check").read_text()

@@ -144,7 +144,8 @@ SAME = ("interface thermal resistance 'contact' (side_a property ids 1, side_b p
         "thermal unknown: side_a and side_b are the same group, so the faces inside it count as interface faces "
         "and no element keeps the node.")
 FIXED = ("interface thermal resistance 'contact' (side_a property ids 1, side_b property ids 2) node 3 has no "
-         "thermal unknown: it has a fixed temperature, and an interface cannot touch a fixed-temperature surface.")
+         "thermal unknown: it has a fixed temperature from surface 13, and an interface cannot touch a "
+         "fixed-temperature surface.")
 
 
 @pytest.mark.parametrize("change,fixed_side,message", [

@@ -411,6 +411,22 @@ TEST_F(ThermalHeatReports, PortRowsAndWhatPortsDrawFromFixedNodes) {
   thermal_network::appendThermalFEMHBoundaryRows(report, {port, port});
   ASSERT_EQ(report.rows.size(), 3u);
   EXPECT_EQ(report.femh_outflow_heat, 25.0);
+  // boundary_id: the surface number the port's surface names, resolved as
+  // the ports resolve it; 0 for an automatic group or an unknown name.
+  const std::map<std::string, int> named = {{"wall, \"east\"", 14}, {"auto", 9}};
+  const std::map<std::string, config::ThermalSurfaceGroup> automatic = {{"auto", {}}};
+  struct Case {
+    std::string surface;
+    int id;
+  };
+  for (const Case& c : std::vector<Case>{{"wall, \"east\"", 14}, {"12", 12}, {"auto", 0}, {"nowhere", 0}}) {
+    thermal_network::ThermalFEMBoundaryHeatReport named_report;
+    thermal_network::FEMHPortResult named_port = port;
+    named_port.surfaceGroupName = c.surface;
+    thermal_network::appendThermalFEMHBoundaryRows(named_report, {named_port}, named, automatic);
+    ASSERT_EQ(named_report.rows.size(), 1u);
+    EXPECT_EQ(named_report.rows[0].boundary_id, c.id) << c.surface;
+  }
   const thermal_network::ThermalFEMBoundaryHeatRow& row = report.rows[1];
   EXPECT_EQ(row.boundary_type, "femh");
   EXPECT_EQ(row.boundary_id, 0);

@@ -137,7 +137,8 @@ def test_boundary_report_has_one_femh_row_per_port(runs):
     [femh] = [r for r in rows if r["boundary_type"] == "femh"]
     ports = csv_table(runs / "port" / "thermal_femh_ports.csv")
     assert len(ports) == 1
-    assert femh["boundary_id"] == "0" and femh["boundary_name"] == str(FAR)
+    # The port's surface is the number written as text: the row's surface number.
+    assert femh["boundary_id"] == str(FAR) and femh["boundary_name"] == str(FAR)
     assert femh["include_in_fem_balance"] == "1"
     assert (int(femh["face_count"]), int(femh["node_count"]), int(femh["fixed_node_count"])) == (
         NY * NZ, (NY + 1) * (NZ + 1), 0)
