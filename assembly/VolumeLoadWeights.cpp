@@ -9,6 +9,7 @@
 #include "core/elements/VolumeElementType.h"
 #include "core/mesh/Mesh.h"
 #include "core/mesh/Node.h"
+#include "core/mesh/VolumeLoadShareTable.h"
 #include "core/mesh/VolumeElement.h"
 
 namespace matrix {
@@ -110,8 +111,8 @@ int elementWeights(const fem::VolumeElement& element, RuleTables& tables, double
   return n;
 }
 
-std::unique_ptr<fem::VolumeLoadShareTable> integrateMesh(const std::vector<fem::VolumeElement>& elements) {
-  auto table = std::make_unique<fem::VolumeLoadShareTable>();
+std::shared_ptr<fem::VolumeLoadShareTable> integrateMesh(const std::vector<fem::VolumeElement>& elements) {
+  auto table = std::make_shared<fem::VolumeLoadShareTable>();
   table->elements = elements.data();
   table->count = elements.size();
   table->start.reserve(elements.size() + 1);
@@ -150,9 +151,10 @@ std::vector<double> volumeLoadWeights(const fem::VolumeElement& element) {
 
 int volumeLoadWeights(fem::Mesh* mesh, const fem::VolumeElement& element, double* w) {
   if (mesh != nullptr && mesh->elementSet) {
-    if (!mesh->volumeLoadShareCache)
-      mesh->volumeLoadShareCache = integrateMesh(mesh->elementSet->volumeElements);
-    const fem::VolumeLoadShareTable& table = *mesh->volumeLoadShareCache;
+    const std::vector<fem::VolumeElement>& elements = mesh->elementSet->volumeElements;
+    const std::shared_ptr<const fem::VolumeLoadShareTable> kept =
+        mesh->derivedData<fem::VolumeLoadShareTable>([&elements] { return integrateMesh(elements); });
+    const fem::VolumeLoadShareTable& table = *kept;
     const long e = table.find(element, ruleOf(element));
     if (e >= 0) {
       const double* begin = table.shares.data() + table.start[static_cast<std::size_t>(e)];

@@ -359,8 +359,8 @@ void BdfImport::buildMesh() {
   auto mesh = std::make_unique<fem::Mesh>();
   const int nodeCount = static_cast<int>(used.size());
   const int elementCount = static_cast<int>(elements_.size());
-  mesh->nodeSet = std::make_unique<fem::NodeSet>(nodeCount);
-  mesh->elementSet = std::make_unique<fem::ElementSet>(elementCount, 0);
+  mesh->setNodeSet(std::make_unique<fem::NodeSet>(nodeCount));
+  mesh->setElementSet(std::make_unique<fem::ElementSet>(elementCount, 0));
 
   fem::NodeSet& nodeSet = *mesh->nodeSet;
   nodeSet.nodes = std::make_unique<fem::Node[]>(static_cast<std::size_t>(nodeCount));

@@ -26,9 +26,9 @@ void MeshReader::noteElementId(int id, bool first) {
 
 std::unique_ptr<fem::Mesh> MeshReader::newMesh() const {
   auto mesh = std::make_unique<fem::Mesh>();
-  mesh->nodeSet = std::make_unique<fem::NodeSet>(no_nodes);
+  mesh->setNodeSet(std::make_unique<fem::NodeSet>(no_nodes));
   mesh->nodeSet->nodes = std::make_unique<fem::Node[]>(no_nodes);
-  mesh->elementSet = std::make_unique<fem::ElementSet>(no_volumeElements, no_surfaceElements);
+  mesh->setElementSet(std::make_unique<fem::ElementSet>(no_volumeElements, no_surfaceElements));
   return mesh;
 }
 

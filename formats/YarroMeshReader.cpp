@@ -81,10 +81,10 @@ std::unique_ptr<fem::Mesh> YarroMeshReader::inputGeometry() {
     connectivity.push_back(record);
   }
   auto mesh = std::make_unique<fem::Mesh>();
-  mesh->nodeSet = std::make_unique<fem::NodeSet>(0);
+  mesh->setNodeSet(std::make_unique<fem::NodeSet>(0));
   readNodes(mesh->nodeSet.get());
   requireFiniteCoordinates(*mesh->nodeSet);
-  mesh->elementSet = std::make_unique<fem::ElementSet>(no_volumeElements, no_surfaceElements);
+  mesh->setElementSet(std::make_unique<fem::ElementSet>(no_volumeElements, no_surfaceElements));
   readElements(mesh->nodeSet.get(), mesh->elementSet.get());
 
   auto attach = [&](fem::Element& element, int index) {

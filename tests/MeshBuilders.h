@@ -35,15 +35,15 @@ inline std::unique_ptr<fem::Mesh> buildMesh(const std::vector<NodeSpec>& nodes,
   fem::ElementType::initializeElementType();
   auto mesh = std::make_unique<fem::Mesh>();
   const int n = static_cast<int>(nodes.size());
-  mesh->nodeSet = std::make_unique<fem::NodeSet>(n);
+  mesh->setNodeSet(std::make_unique<fem::NodeSet>(n));
   mesh->nodeSet->nodes = std::make_unique<fem::Node[]>(nodes.size());
   for (int i = 0; i < n; ++i)
     mesh->nodeSet->nodes[i].initialize(nodes[i].id, nodes[i].x, nodes[i].y, nodes[i].z);
   mesh->nodeSet->sortNodes();
   mesh->no_nodes = n;
 
-  mesh->elementSet = std::make_unique<fem::ElementSet>(static_cast<int>(volumes.size()),
-                                                       static_cast<int>(surfaces.size()));
+  mesh->setElementSet(std::make_unique<fem::ElementSet>(static_cast<int>(volumes.size()),
+                                                       static_cast<int>(surfaces.size())));
   mesh->no_volumeElements = static_cast<int>(volumes.size());
   mesh->no_surfaceElements = static_cast<int>(surfaces.size());
   int nextId = 1;

@@ -430,10 +430,10 @@ bool prepareInterfaceThermalResistanceNodeSplits(fem::Mesh* mesh,
     summary.duplicated_node_count = static_cast<int>(distinct.size());
   }
 
-  mesh->nodeSet = std::move(fresh);
   mesh->no_nodes = newCount;
   for (const auto& [original, duplicate] : duplicateOf) mesh->splitNodeOriginals[duplicate] = original;
-  mesh->nodesOrElementsChanged();
+  // Last, so that what is derived afterwards sees the whole split.
+  mesh->setNodeSet(std::move(fresh));
   return true;
 }
 

@@ -354,11 +354,24 @@ std::vector<BoundaryFace> extractBoundaryFaces(Mesh* mesh) {
   return faces;
 }
 
+namespace {
+
+// The boundary faces as the mesh keeps them with its derived data.
+struct BoundaryFaceList : Mesh::DerivedData {
+  std::vector<BoundaryFace> faces;
+};
+
+}  // namespace
+
 std::shared_ptr<const std::vector<BoundaryFace>> boundaryFacesOf(Mesh* mesh) {
   if (mesh == nullptr) return std::make_shared<const std::vector<BoundaryFace>>();
-  if (!mesh->boundaryFaceCache)
-    mesh->boundaryFaceCache = std::make_shared<const std::vector<BoundaryFace>>(extractBoundaryFaces(mesh));
-  return mesh->boundaryFaceCache;
+  const std::shared_ptr<BoundaryFaceList> kept = mesh->derivedData<BoundaryFaceList>([mesh] {
+    auto list = std::make_shared<BoundaryFaceList>();
+    list->faces = extractBoundaryFaces(mesh);
+    return list;
+  });
+  // The caller holds the list itself, which outlives a drop.
+  return std::shared_ptr<const std::vector<BoundaryFace>>(kept, &kept->faces);
 }
 
 }  // namespace fem

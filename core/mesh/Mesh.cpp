@@ -21,9 +21,23 @@ Mesh::~Mesh() {
 
 void Mesh::nodesOrElementsChanged() {
   ++revision_;
-  boundaryFaceCache.reset();
-  volumeLoadShareCache.reset();
   derivedData_.clear();
+}
+
+void Mesh::setNodeSet(std::unique_ptr<NodeSet> set) {
+  nodeSet.set_ = std::move(set);
+  nodesOrElementsChanged();
+}
+
+void Mesh::setElementSet(std::unique_ptr<ElementSet> set) {
+  elementSet.set_ = std::move(set);
+  nodesOrElementsChanged();
+}
+
+std::unique_ptr<NodeSet> Mesh::releaseNodeSet() {
+  std::unique_ptr<NodeSet> set = std::move(nodeSet.set_);
+  nodesOrElementsChanged();
+  return set;
 }
 
 void Mesh::defineNodes() {

@@ -1,4 +1,5 @@
 #pragma once
+#include <cstddef>
 #include <cstdint>
 #include <map>
 #include <memory>
@@ -8,7 +9,6 @@
 #include "core/mesh/BoundaryFace.h"
 #include "core/mesh/ElementSet.h"
 #include "core/mesh/NodeSet.h"
-#include "core/mesh/VolumeLoadShareTable.h"
 
 namespace fem {
 
@@ -41,45 +41,69 @@ class Mesh {
   void printElementInfo() const;
 
   // Every change of the node or element set ends here: the revision
-  // advances and everything derived from the old nodes and elements (the
-  // caches below and the derived data of the higher layers) is dropped.
-  // Holders of shared derived data keep what they hold.
+  // advances and everything derived from the old nodes and elements is
+  // dropped. Holders of shared derived data keep what they hold.
   void nodesOrElementsChanged();
-  // Counts the changes of the node and element sets; derived data belongs
-  // to the revision it was made for.
+  // Counts the changes of the node and element sets; each piece of derived
+  // data is stamped with the revision it was made from.
   std::uint64_t revision() const { return revision_; }
 
-  // Data a higher layer derives from the nodes and elements and keeps with
-  // the mesh until they change. This layer cannot name those types, so each
+  // Data derived from the nodes and elements (boundary faces, volume-load
+  // shares, the thermal faces of a higher layer) kept with the mesh until
+  // they change. This layer cannot name the higher layers' types, so each
   // kind derives from this base and has one slot, found by its own type:
   // what comes back is checked to be of that type, and nothing is kept
-  // untyped. Dropped by nodesOrElementsChanged like the caches below.
+  // untyped.
   struct DerivedData {
     virtual ~DerivedData() = default;
   };
-  // The data of kind T kept for this revision, shared with the caller so
+  // The data of kind T made for this revision, shared with the caller so
   // that it outlives a drop; make() (returning a std::shared_ptr<T>) builds
-  // it when there is none.
+  // it when there is none, or when what is kept was made from an older
+  // revision.
   template <class T, class Make>
   std::shared_ptr<T> derivedData(Make&& make) {
-    std::shared_ptr<DerivedData>& slot = derivedData_[std::type_index(typeid(T))];
-    if (!slot) slot = make();
-    return std::dynamic_pointer_cast<T>(slot);
+    Slot& slot = derivedData_[std::type_index(typeid(T))];
+    if (!slot.data || slot.revision != revision_) {
+      slot.data = make();
+      slot.revision = revision_;
+    }
+    return std::dynamic_pointer_cast<T>(slot.data);
   }
   // Whether data of kind T is kept for this revision.
   template <class T>
   bool holdsDerivedData() const {
-    return derivedData_.count(std::type_index(typeid(T))) != 0;
+    const auto found = derivedData_.find(std::type_index(typeid(T)));
+    return found != derivedData_.end() && found->second.data && found->second.revision == revision_;
   }
 
-  std::unique_ptr<NodeSet> nodeSet;
-  std::unique_ptr<ElementSet> elementSet;
+  // The node and element sets, owned by the mesh. They are read through
+  // these handles and replaced only through setNodeSet / setElementSet, so
+  // that no change of either can skip the drop of the derived data.
+  template <class Set>
+  class OwnedSet {
+   public:
+    Set* operator->() const { return set_.get(); }
+    Set& operator*() const { return *set_; }
+    Set* get() const { return set_.get(); }
+    explicit operator bool() const { return static_cast<bool>(set_); }
+    bool operator==(std::nullptr_t) const { return !set_; }
+    bool operator!=(std::nullptr_t) const { return static_cast<bool>(set_); }
+
+   private:
+    friend class Mesh;
+    std::unique_ptr<Set> set_;
+  };
+  // Takes the set and drops what was derived from the old one.
+  void setNodeSet(std::unique_ptr<NodeSet> set);
+  void setElementSet(std::unique_ptr<ElementSet> set);
+  // Gives the set away (the mesh is left without one) and drops what was
+  // derived from it.
+  std::unique_ptr<NodeSet> releaseNodeSet();
+
+  OwnedSet<NodeSet> nodeSet;
+  OwnedSet<ElementSet> elementSet;
   PotentialSourceSet* potentialSourceSet = nullptr;  // not owned
-  // The boundary faces once extracted for this revision (boundaryFacesOf).
-  std::shared_ptr<const std::vector<BoundaryFace>> boundaryFaceCache;
-  // The volume-load shares once computed for this revision
-  // (matrix::volumeLoadWeights).
-  std::unique_ptr<const VolumeLoadShareTable> volumeLoadShareCache;
   // The node each duplicate of the interface node split copies (duplicate id
   // to original id); empty while no node is split. A face the split tore
   // into two is one face again through it.
@@ -89,8 +113,12 @@ class Mesh {
   int no_surfaceElements = 0;
 
  private:
+  struct Slot {
+    std::uint64_t revision = 0;
+    std::shared_ptr<DerivedData> data;
+  };
   std::uint64_t revision_ = 0;
-  std::map<std::type_index, std::shared_ptr<DerivedData>> derivedData_;
+  std::map<std::type_index, Slot> derivedData_;
 };
 
 }  // namespace fem

@@ -225,9 +225,8 @@ SecondOrderMeshConverter::ConversionSummary SecondOrderMeshConverter::convert(Me
 
   auto replacement = std::make_unique<NodeSet>(oldCount + added);
   replacement->nodes = std::move(newNodes);
-  mesh->nodeSet = std::move(replacement);  // the old nodes go with the old set
   mesh->no_nodes = oldCount + added;
-  mesh->nodesOrElementsChanged();
+  mesh->setNodeSet(std::move(replacement));  // the old nodes go with the old set
 
   summary.added_nodes = added;
   summary.inherited_structural_bcs = static_cast<int>(inherited.size());

@@ -1,17 +1,18 @@
 #pragma once
 // The volume-load shares of every volume element of a prepared mesh, kept
-// with the mesh (Mesh::volumeLoadShareCache): the right-hand side and each
+// with the mesh as its derived data: the right-hand side and each
 // heat report need the same shares, and integrating them over every Gauss
 // point again for each user cost more than the element matrices.
 #include <cstddef>
 #include <vector>
 
+#include "core/mesh/Mesh.h"
+
 namespace fem {
 
 class ElementType;
-class VolumeElement;
 
-struct VolumeLoadShareTable {
+struct VolumeLoadShareTable : Mesh::DerivedData {
   // The volume-element array the table was computed for and its length: an
   // element elsewhere (another mesh, a copy, a reallocated array) is not in
   // the table.

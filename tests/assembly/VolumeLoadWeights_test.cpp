@@ -7,6 +7,7 @@
 
 #include <cmath>
 #include <functional>
+#include <memory>
 #include <vector>
 
 #include "FreshConditions.h"
@@ -14,6 +15,7 @@
 #include "core/elements/VolumeElementType.h"
 #include "core/mesh/ElementSet.h"
 #include "core/mesh/Mesh.h"
+#include "core/mesh/VolumeLoadShareTable.h"
 #include "core/mesh/Node.h"
 #include "core/mesh/VolumeElement.h"
 
@@ -240,9 +242,9 @@ TEST(VolumeLoadWeights, MeshTableGivesEachMeshAndTypeItsOwnShares) {
   TestElement tapered(VolumeElementType::HEXA_N20E12, taper), sheared(VolumeElementType::HEXA_N20E12, affine);
   TestElement tetra(VolumeElementType::TETRA_N10E6, affine), brick(VolumeElementType::HEXA_N8E12, taper);
   fem::Mesh first, second;
-  first.elementSet = std::make_unique<fem::ElementSet>(0, 0);
+  first.setElementSet(std::make_unique<fem::ElementSet>(0, 0));
   first.elementSet->volumeElements = {tapered.element, tetra.element};
-  second.elementSet = std::make_unique<fem::ElementSet>(0, 0);
+  second.setElementSet(std::make_unique<fem::ElementSet>(0, 0));
   second.elementSet->volumeElements = {sheared.element, brick.element};
 
   const auto sharesOf = [](fem::Mesh* mesh, const fem::VolumeElement& element) {
@@ -253,8 +255,12 @@ TEST(VolumeLoadWeights, MeshTableGivesEachMeshAndTypeItsOwnShares) {
   for (fem::Mesh* mesh : {&first, &second, &first})
     for (const fem::VolumeElement& element : mesh->elementSet->volumeElements)
       EXPECT_EQ(sharesOf(mesh, element), matrix::volumeLoadWeights(element));
-  ASSERT_TRUE(first.volumeLoadShareCache && second.volumeLoadShareCache);
-  const fem::VolumeLoadShareTable* kept = first.volumeLoadShareCache.get();
+  ASSERT_TRUE(first.holdsDerivedData<fem::VolumeLoadShareTable>() &&
+              second.holdsDerivedData<fem::VolumeLoadShareTable>());
+  const auto keptTable = [](fem::Mesh& mesh) {
+    return mesh.derivedData<fem::VolumeLoadShareTable>([] { return std::shared_ptr<fem::VolumeLoadShareTable>(); });
+  };
+  const std::shared_ptr<fem::VolumeLoadShareTable> kept = keptTable(first);
 
   // The two 20-node bricks differ: a lookup in the wrong table would show.
   const fem::VolumeElement& firstBrick = first.elementSet->volumeElements[0];
@@ -268,7 +274,7 @@ TEST(VolumeLoadWeights, MeshTableGivesEachMeshAndTypeItsOwnShares) {
   const std::vector<double> linear = sharesOf(&first, changed);
   ASSERT_EQ(linear.size(), 4u);
   for (double v : linear) EXPECT_NEAR(v, 0.25, 1e-14);
-  EXPECT_EQ(first.volumeLoadShareCache.get(), kept);  // the rest of the table stays
+  EXPECT_EQ(keptTable(first), kept);  // the rest of the table stays
 }
 
 class PreparedMeshShares : public testsupport::FreshConditions {};
@@ -284,14 +290,14 @@ TEST_F(PreparedMeshShares, DefineMeshDropsTheKeptShares) {
   double w[27];
   ASSERT_EQ(matrix::volumeLoadWeights(mesh.get(), element, w), 8);
   for (int i = 0; i < 8; ++i) EXPECT_NEAR(w[i], 0.125, 1e-15);
-  ASSERT_TRUE(mesh->volumeLoadShareCache);
+  ASSERT_TRUE(mesh->holdsDerivedData<fem::VolumeLoadShareTable>());
 
   fem::Node& corner = *element.nodes[6];
   corner.x += 0.5;
   corner.y += 0.5;
   corner.z += 0.5;
   mesh->defineMesh();
-  EXPECT_FALSE(mesh->volumeLoadShareCache);
+  EXPECT_FALSE(mesh->holdsDerivedData<fem::VolumeLoadShareTable>());
   ASSERT_EQ(matrix::volumeLoadWeights(mesh.get(), element, w), 8);
   EXPECT_EQ(std::vector<double>(w, w + 8), matrix::volumeLoadWeights(element));
   EXPECT_GT(w[6], 0.125 + 1e-3);  // the pulled corner carries more

@@ -51,7 +51,7 @@ class MaterialSourceTest : public ::testing::Test {
     for (const auto& entry : json) conditions.volume_properties.emplace_back(entry.first, entry.second);
     fem::MaterialProperty::no_volumeProperties = static_cast<int>(json.size());
     mesh = std::make_unique<fem::Mesh>();
-    mesh->elementSet = std::make_unique<fem::ElementSet>(static_cast<int>(propertyOf.size()), 1);
+    mesh->setElementSet(std::make_unique<fem::ElementSet>(static_cast<int>(propertyOf.size()), 1));
     for (size_t i = 0; i < propertyOf.size(); ++i) {
       fem::VolumeElement& element = mesh->elementSet->volumeElements[i];
       element.id = static_cast<int>(i + 1);

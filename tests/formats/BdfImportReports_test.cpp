@@ -307,7 +307,7 @@ TEST(BdfImportReports, RefusedArgumentsWriteNothing) {
   testsupport::ScratchDir scratch;
   const fem::Mesh noElements;
   fem::Mesh mesh;
-  mesh.elementSet = std::make_unique<fem::ElementSet>(0, 0);
+  mesh.setElementSet(std::make_unique<fem::ElementSet>(0, 0));
   const io::BdfImportSummary summary;
   const std::map<int, io::BdfBulkSectionImportSummary> sections;
   const std::map<int, io::BdfElementMetadata> metadata;

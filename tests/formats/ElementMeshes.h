@@ -53,9 +53,9 @@ inline double mappedSize(const TypeCase& c) {
 inline std::unique_ptr<fem::Mesh> singleElementMesh(const TypeCase& c, int elementId = 7) {
   const int n = c.type->no_nodes;
   auto mesh = std::make_unique<fem::Mesh>();
-  mesh->nodeSet = std::make_unique<fem::NodeSet>(n);
+  mesh->setNodeSet(std::make_unique<fem::NodeSet>(n));
   mesh->nodeSet->nodes = std::make_unique<fem::Node[]>(n);
-  mesh->elementSet = std::make_unique<fem::ElementSet>(c.volume ? 1 : 0, c.volume ? 0 : 1);
+  mesh->setElementSet(std::make_unique<fem::ElementSet>(c.volume ? 1 : 0, c.volume ? 0 : 1));
   std::vector<fem::Node*> nodes(n);
   for (int i = 0; i < n; ++i) {
     double xi[3] = {0.0, 0.0, 0.0};

@@ -133,8 +133,8 @@ TEST(VtkUnstructuredGridWriter, SurfaceCellsFollowVolumeCells) {
                                        both.volumeElements[0].nodes.begin() + 4);
   std::vector<io::vtk_detail::CellRef> cells;
   fem::Mesh m;
-  m.nodeSet = std::move(mesh->nodeSet);
-  m.elementSet = std::make_unique<fem::ElementSet>(0, 0);
+  m.setNodeSet(mesh->releaseNodeSet());
+  m.setElementSet(std::make_unique<fem::ElementSet>(0, 0));
   m.elementSet->volumeElements.swap(both.volumeElements);
   m.elementSet->surfaceElements.swap(both.surfaceElements);
   io::vtk_detail::collectCells(&m, cells);

@@ -140,7 +140,7 @@ TEST_F(MeshPreparation, MissingSetsFailWithTheMeshCode) {
   fem::Mesh empty;
   EXPECT_EQ(errorCodeOf([&] { empty.defineMesh(); }), 3);
   auto mesh = buildMesh(twoCubeNodes(), {});
-  mesh->elementSet.reset();
+  mesh->setElementSet(nullptr);
   mesh->nodeSet->nodes[0].setFlag(Node::onBoundary);
   EXPECT_EQ(errorCodeOf([&] { mesh->defineMesh(); }), 3);
   EXPECT_EQ(mesh->nodeSet->nodes[0].nodeType, 0);  // the node step ran first
@@ -251,4 +251,26 @@ TEST_F(MeshPreparation, EveryChangeAdvancesTheRevisionAndDropsTheDerivedData) {
   EXPECT_EQ(mesh->revision(), built + 3);
   EXPECT_NE(fem::boundaryFacesOf(mesh.get()), quadratic);
   EXPECT_EQ(quadratic->size(), 10u);
+}
+
+// The sets change only through the mesh: a replaced set cannot keep what
+// was derived from the old one.
+static_assert(!std::is_assignable_v<fem::Mesh::OwnedSet<fem::NodeSet>&, std::unique_ptr<fem::NodeSet>>);
+static_assert(!std::is_assignable_v<fem::Mesh::OwnedSet<fem::ElementSet>&, std::unique_ptr<fem::ElementSet>>);
+
+TEST_F(MeshPreparation, ReplacingASetDropsTheDerivedData) {
+  auto mesh = buildMesh(twoCubeNodes(), {{&V::HEXA_N8E12, cubeIds(0)}, {&V::HEXA_N8E12, cubeIds(1)}});
+  mesh->defineMesh();
+  int makes = 0;
+  const auto make = [&makes] { return std::make_shared<CountedData>(++makes); };
+  mesh->derivedData<CountedData>(make);
+  const std::uint64_t before = mesh->revision();
+  std::unique_ptr<fem::NodeSet> nodes = mesh->releaseNodeSet();
+  EXPECT_FALSE(mesh->holdsDerivedData<CountedData>());
+  EXPECT_FALSE(mesh->nodeSet);
+  mesh->derivedData<CountedData>(make);
+  mesh->setNodeSet(std::move(nodes));
+  EXPECT_FALSE(mesh->holdsDerivedData<CountedData>());
+  EXPECT_EQ(mesh->revision(), before + 2);
+  EXPECT_EQ(mesh->derivedData<CountedData>(make)->made, 3);
 }
