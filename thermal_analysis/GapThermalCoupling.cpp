@@ -119,6 +119,13 @@ struct FacePairOperator {
   double largestDistance = 0.0;
   int points = 0, offSurface = 0;
   bool reachedNothing = false;  // a point found no target face at all
+  // Per target face its points land on: sum of w N_s (source nodes) and of
+  // w N_t (that face's nodes), without h.
+  struct Landing {
+    int face;
+    std::vector<double> source, target;
+  };
+  std::vector<Landing> landings;
 
   void build(const GapFace& source, const GapTargetSurface& targets, int paired, std::vector<SourcePoint>& scratch) {
     const int ns = source.nodeCount;
@@ -130,6 +137,7 @@ struct FacePairOperator {
     area = largestDistance = 0.0;
     points = offSurface = 0;
     reachedNothing = false;
+    landings.clear();
     double centre[3], N[9], a[3], b[3];
     source.place(source.triangle ? 1.0 / 3.0 : 0.0, source.triangle ? 1.0 / 3.0 : 0.0, N, centre, a, b);
     const int within = containingTarget(source, targets, centre, paired);
@@ -146,6 +154,16 @@ struct FacePairOperator {
       largestDistance = std::max(largestDistance, hit.distance);
       area += p.weight;
       const GapFace& target = targets.face(hit.face);
+      Landing* landing = nullptr;
+      for (Landing& l : landings)
+        if (l.face == hit.face) landing = &l;
+      if (landing == nullptr) {
+        landings.push_back({hit.face, std::vector<double>(static_cast<std::size_t>(ns), 0.0),
+                            std::vector<double>(static_cast<std::size_t>(target.nodeCount), 0.0)});
+        landing = &landings.back();
+      }
+      for (int i = 0; i < ns; ++i) landing->source[static_cast<std::size_t>(i)] += p.weight * p.N[i];
+      for (int j = 0; j < target.nodeCount; ++j) landing->target[static_cast<std::size_t>(j)] += p.weight * hit.N[j];
       local.assign(static_cast<std::size_t>(target.nodeCount), 0);
       for (int j = 0; j < target.nodeCount; ++j) local[static_cast<std::size_t>(j)] = slotOf(target.nodes[j], ns);
       const int nt = static_cast<int>(targetNodes.size());
@@ -215,7 +233,30 @@ struct CouplingWork {
   int n;
   FacePairOperator op;
   std::vector<SourcePoint> scratch;
+  std::vector<GapFaceHeatWeights>* faceHeat;
 };
+
+// The heat out of the model through the source face and, with the opposite
+// sign, into each target face the face pair's points land on.
+void addFaceHeat(const GapFace& source, const config::ThermalSurfaceFace& sourceFace, const CouplingWork& work,
+                 double h, std::vector<GapFaceHeatWeights>& out) {
+  GapFaceHeatWeights out0{sourceFace.ownerElementId, sourceFace.ownerLocalFace, {}};
+  for (const FacePairOperator::Landing& l : work.op.landings) {
+    const config::ThermalSurfaceFace& targetFace = (*work.faces.targets)[static_cast<std::size_t>(l.face)];
+    const GapFace& target = work.targets.face(l.face);
+    GapFaceHeatWeights in{targetFace.ownerElementId, targetFace.ownerLocalFace, {}};
+    for (int i = 0; i < source.nodeCount; ++i) {
+      out0.nodeWeights.emplace_back(source.nodes[i]->id, h * l.source[static_cast<std::size_t>(i)]);
+      in.nodeWeights.emplace_back(source.nodes[i]->id, -h * l.source[static_cast<std::size_t>(i)]);
+    }
+    for (int j = 0; j < target.nodeCount; ++j) {
+      out0.nodeWeights.emplace_back(target.nodes[j]->id, -h * l.target[static_cast<std::size_t>(j)]);
+      in.nodeWeights.emplace_back(target.nodes[j]->id, h * l.target[static_cast<std::size_t>(j)]);
+    }
+    out.push_back(std::move(in));
+  }
+  out.push_back(std::move(out0));
+}
 
 // The reason a built face pair cannot be stamped, or null; fills the
 // unknown indices of its source and target nodes.
@@ -301,6 +342,8 @@ bool processFacePair(const config::GapThermalCouplingSpec& coupling, const GapFa
     for (int j = 0; j < nt; ++j)
       for (int l = 0; l < nt; ++l) matrix->add(tIndex[j], tIndex[l], h * op.T[static_cast<std::size_t>(j * nt + l)]);
   }
+  if (work.faceHeat != nullptr)
+    addFaceHeat(source, (*work.faces.sources)[pair.source_face_index], work, h, *work.faceHeat);
   ++s.assembled_face_pair_count;
   s.assembled_area_sum += op.area;
   s.integration_point_count += op.points;
@@ -341,10 +384,12 @@ bool assembleGapThermalCouplings(fem::Mesh* mesh, const std::vector<config::GapT
                                  const std::map<std::string, config::ThermalSurfaceGroup>& autoGroups, int n,
                                  thermal_network::CoupledSystemRows* matrix,
                                  std::vector<GapThermalCouplingAssemblyRow>& rows,
-                                 std::vector<GapThermalCouplingSummary>& summaries, std::string& error) {
+                                 std::vector<GapThermalCouplingSummary>& summaries, std::string& error,
+                                 std::vector<GapFaceHeatWeights>* faceHeat) {
   rows.clear();
   summaries.clear();
   error.clear();
+  if (faceHeat != nullptr) faceHeat->clear();
   if (couplings.empty()) return true;
   if (mesh == nullptr || !mesh->nodeSet) {
     error = "gap thermal coupling assembly requires a valid FEM mesh.";
@@ -405,7 +450,7 @@ bool assembleGapThermalCouplings(fem::Mesh* mesh, const std::vector<config::GapT
     s.target_face_count = static_cast<int>(faces->second.targets->size());
     for (const config::ThermalSurfaceFace& f : *faces->second.sources) s.source_surface_area += f.area;
     const GapTargetSurface targets(*faces->second.targets, *mesh->nodeSet);
-    CouplingWork work{faces->second, targets, *mesh->nodeSet, n, {}, {}};
+    CouplingWork work{faces->second, targets, *mesh->nodeSet, n, {}, {}, faceHeat};
     rows.reserve(rows.size() + 4 * pairRows.size());
     for (const GapFacePairRow& pair : pairRows)
       if (pair.pairing_name == c.pairing && !processFacePair(c, pair, work, matrix, s, rows, error)) return false;

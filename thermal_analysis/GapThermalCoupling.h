@@ -71,14 +71,24 @@ struct GapThermalCouplingSummary {
   double source_surface_area = 0.0;
 };
 
+// The heat a gap coupling takes out of the model through one boundary face
+// (its source face) or puts in (a target face its points land on): the sum
+// of weight x node temperature. The heats of a coupling add up to zero.
+struct GapFaceHeatWeights {
+  int elementId = 0, localFace = -1;  // the face's owner element and its face
+  std::vector<std::pair<int, double>> nodeWeights;  // node id, W/K
+};
+
 // matrix may be null (reports only); otherwise its dimension must be n.
+// faceHeat, when given, receives the weights of every stamped face pair.
 bool assembleGapThermalCouplings(fem::Mesh* mesh, const std::vector<config::GapThermalCouplingSpec>& couplings,
                                  const std::vector<config::GapPairingDiagnosticSpec>& pairings,
                                  const std::map<std::string, int>& namedSurfaces,
                                  const std::map<std::string, config::ThermalSurfaceGroup>& autoGroups, int n,
                                  thermal_network::CoupledSystemRows* matrix,
                                  std::vector<GapThermalCouplingAssemblyRow>& rows,
-                                 std::vector<GapThermalCouplingSummary>& summaries, std::string& error);
+                                 std::vector<GapThermalCouplingSummary>& summaries, std::string& error,
+                                 std::vector<GapFaceHeatWeights>* faceHeat = nullptr);
 
 bool writeGapThermalCouplingAssemblyCsv(const char* path, const std::vector<GapThermalCouplingAssemblyRow>& rows);
 bool writeGapThermalCouplingSummaryCsv(const char* path, const std::vector<GapThermalCouplingSummary>& summaries);

@@ -106,6 +106,21 @@ def test_rings_meshed_apart_give_the_closed_form(tmp_path, cells, order, heat_to
     assert summary["assembly"] == "surface_projection"
     assert float(summary["total_node_pair_conductance"]) == pytest.approx(
         H * float(summary["assembled_area_sum"]), rel=1e-12)
+    # The boundary heat files show the gap's flow on the faces it crosses:
+    # out of the rotor's outside, into the stator bore; the held surfaces
+    # carry it in and out.
+    groups = {int(r["boundary_group_id"]): float(r["total_heat_out"])
+              for r in csv_rows(tmp_path / "boundary_heat_flux_by_group.csv")}
+    assert groups[ROTOR_GROUPS[1]] == pytest.approx(heat, rel=1e-9)
+    assert groups[STATOR_GROUPS[0]] == pytest.approx(-heat, rel=1e-9)
+    assert groups[ROTOR_GROUPS[0]] == pytest.approx(-heat, rel=1e-6)
+    assert groups[STATOR_GROUPS[1]] == pytest.approx(heat, rel=1e-6)
+    faces = csv_rows(tmp_path / "boundary_heat_flux.csv")
+    for f in faces:
+        assert float(f["normal_heat_flux"]) * float(f["area"]) == pytest.approx(float(f["total_heat_out"]),
+                                                                               rel=1e-12, abs=1e-15)
+    assert sum(float(f["total_heat_out"]) for f in faces if int(f["boundary_group_id"]) == ROTOR_GROUPS[1]) \
+        == pytest.approx(heat, rel=1e-9)
 
 
 def test_the_model_turned_about_its_axis_gives_the_same_temperatures(tmp_path):
