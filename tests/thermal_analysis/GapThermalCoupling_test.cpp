@@ -261,6 +261,32 @@ void addPatch(PatchMesh& mesh, config::ThermalSurfaceGroup& group, const Patch& 
     }
 }
 
+// Every node with its own unknown (its place in the node set).
+std::unique_ptr<fem::Mesh> patchMesh(const PatchMesh& patches) {
+  auto mesh = meshbuilders::buildMesh(patches.nodes, {});
+  for (int i = 0; i < mesh->nodeSet->no_nodes; ++i) {
+    mesh->nodeSet->nodes[i].potential = std::make_unique<fem::Potential>();
+    mesh->nodeSet->nodes[i].potential->setVariables(fem::Variable::SCALAR_UNKNOWN, i + 1, 1.0);
+  }
+  return mesh;
+}
+
+config::GapPairingDiagnosticSpec patchPairing() {
+  config::GapPairingDiagnosticSpec pairing;
+  pairing.name = "airgap";
+  pairing.source_surface = "src";
+  pairing.target_surface = "tgt";
+  return pairing;
+}
+
+config::GapThermalCouplingSpec patchCoupling(double h) {
+  config::GapThermalCouplingSpec coupling;
+  coupling.name = "gap1";
+  coupling.pairing = "airgap";
+  coupling.h = h;
+  return coupling;
+}
+
 struct OperatorCase {
   const char* what;
   Patch source, target;
@@ -284,20 +310,10 @@ TEST(GapProjectionCoupling, IsSymmetricSemidefiniteAndExactForFieldsBothSidesHol
     PatchMesh patches;
     addPatch(patches, patches.source, c.source, 1.0, 1, true);
     addPatch(patches, patches.target, c.target, 1.1, 1001, false);
-    auto mesh = meshbuilders::buildMesh(patches.nodes, {});
+    auto mesh = patchMesh(patches);
     const int n = mesh->nodeSet->no_nodes;
-    for (int i = 0; i < n; ++i) {
-      mesh->nodeSet->nodes[i].potential = std::make_unique<fem::Potential>();
-      mesh->nodeSet->nodes[i].potential->setVariables(fem::Variable::SCALAR_UNKNOWN, i + 1, 1.0);
-    }
-    config::GapPairingDiagnosticSpec pairing;
-    pairing.name = "airgap";
-    pairing.source_surface = "src";
-    pairing.target_surface = "tgt";
-    config::GapThermalCouplingSpec coupling;
-    coupling.name = "gap1";
-    coupling.pairing = "airgap";
-    coupling.h = h;
+    const config::GapPairingDiagnosticSpec pairing = patchPairing();
+    const config::GapThermalCouplingSpec coupling = patchCoupling(h);
     thermal_network::CoupledSystemRows matrix(n);
     std::vector<thermal_analysis::GapThermalCouplingAssemblyRow> rows;
     std::vector<thermal_analysis::GapThermalCouplingSummary> summaries;
@@ -375,20 +391,10 @@ TEST(GapProjectionCoupling, MatchingFacesGiveTheConsistentFaceMatrix) {
     PatchMesh patches;
     addPatch(patches, patches.source, {kind, 1, 1}, 1.0, 1, true);
     addPatch(patches, patches.target, {kind, 1, 1}, 1.1, 1001, false);
-    auto mesh = meshbuilders::buildMesh(patches.nodes, {});
+    auto mesh = patchMesh(patches);
     const int n = mesh->nodeSet->no_nodes;
-    for (int i = 0; i < n; ++i) {
-      mesh->nodeSet->nodes[i].potential = std::make_unique<fem::Potential>();
-      mesh->nodeSet->nodes[i].potential->setVariables(fem::Variable::SCALAR_UNKNOWN, i + 1, 1.0);
-    }
-    config::GapPairingDiagnosticSpec pairing;
-    pairing.name = "airgap";
-    pairing.source_surface = "src";
-    pairing.target_surface = "tgt";
-    config::GapThermalCouplingSpec coupling;
-    coupling.name = "gap1";
-    coupling.pairing = "airgap";
-    coupling.h = h;
+    const config::GapPairingDiagnosticSpec pairing = patchPairing();
+    const config::GapThermalCouplingSpec coupling = patchCoupling(h);
     std::vector<thermal_analysis::GapThermalCouplingAssemblyRow> rows;
     std::vector<thermal_analysis::GapThermalCouplingSummary> summaries;
     std::string error;
