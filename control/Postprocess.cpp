@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <map>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "assembly/ContactPenalty.h"
@@ -22,6 +23,8 @@
 #include "post/ElectroStaticPostProcessor.h"
 #include "post/SolutionVector.h"
 #include "post/StructuralPostProcessor.h"
+#include "thermal_analysis/GapThermalCoupling.h"
+#include "thermal_analysis/NodeTemperature.h"
 #include "thermal_network/FEMHSurfaceDataBuilder.h"
 #include "thermal_network/ThermalBoundaryHeatFlux.h"
 #include "thermal_network/ThermalFEMHCoupledResult.h"
@@ -154,6 +157,39 @@ void postprocessThermalNetwork(fem::Mesh* mesh, const std::vector<double>& solut
   writeThermalAnalysisReports(mesh, solution, result.portResults, volumeReport.total_qvol_heat, boundary);
 }
 
+// The heat each gap coupling of the run takes out through its source faces
+// and brings in through the target faces its points land on, by (owner
+// element id, local face): the solved system's own coupling terms, so the
+// boundary heat files show the gap's flow on the faces it crosses. Empty
+// without gap couplings or when they cannot be assembled (the gap reports
+// say why).
+std::map<std::pair<int, int>, double> gapCouplingFaceHeat(fem::Mesh* mesh, const std::vector<double>& solution) {
+  std::map<std::pair<int, int>, double> heat;
+  const config::THERMAL_NETWORK_INPUT& in = conditions.thermal_network_input;
+  if (in.enabled == 0 || in.gap_thermal_couplings.empty() || mesh == nullptr || !mesh->nodeSet) return heat;
+  std::vector<thermal_analysis::GapThermalCouplingAssemblyRow> rows;
+  std::vector<thermal_analysis::GapThermalCouplingSummary> summaries;
+  std::vector<thermal_analysis::GapFaceHeatWeights> faces;
+  std::string error;
+  if (!thermal_analysis::assembleGapThermalCouplings(mesh, in.gap_thermal_couplings, in.gap_pairing_diagnostics,
+                                                     in.surface_groups, in.thermal_surface_groups,
+                                                     in.fem_unknown_count, nullptr, rows, summaries, error, &faces))
+    return {};
+  const fem::NodeSet& nodes = *mesh->nodeSet;
+  for (const thermal_analysis::GapFaceHeatWeights& f : faces) {
+    double q = 0.0;
+    for (const auto& [id, weight] : f.nodeWeights) {
+      const int at = nodes.findNode(0, nodes.no_nodes - 1, id);
+      double t = 0.0;
+      if (at >= 0 && nodes.nodes[at].id == id &&
+          thermal_analysis::solvedNodeTemperature(nodes.nodes[at], solution, true, t))
+        q += weight * t;
+    }
+    heat[{f.elementId, f.localFace}] += q;
+  }
+  return heat;
+}
+
 void postprocessThermal(fem::Mesh* mesh, const std::vector<double>& solution) {
   post::ElectroStaticPostProcessor processor;
   thermal_network::ThermalFEMVolumeHeatReport volumeReport;
@@ -180,7 +216,8 @@ void postprocessThermal(fem::Mesh* mesh, const std::vector<double>& solution) {
                        "thermal_result.vtk");
     utility::requireWritten(
         thermal_network::writeThermalBoundaryHeatFluxCsv("boundary_heat_flux.csv", "boundary_heat_flux_by_group.csv",
-                                                         mesh, solution, sources, ports),
+                                                         mesh, solution, sources, ports,
+                                                         gapCouplingFaceHeat(mesh, solution)),
         "boundary_heat_flux.csv");
     std::string error;
     if (thermal_network::computeThermalFEMVolumeHeat(mesh, sources, volumeReport, error)) {

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "core/config/Conditions.h"
+#include "core/io/Warning.h"
 #include "input/InputDocument.h"
 #include "input/JsonBlockReaders.h"
 #include "input/JsonFieldReaders.h"
@@ -210,6 +211,10 @@ config::GapThermalCouplingSpec readGapCoupling(const Json::Value& e, const std::
   spec.assembly = lowerAscii(firstText(e, {"assembly", "ASSEMBLY"}, "node_pair_lumped"));
   spec.node_match_tolerance =
       firstDouble(e, at, {"node_match_tolerance", "NODE_MATCH_TOLERANCE"}, 1e-9);
+  // The coupling meets the target surface on the radius through each point
+  // of the source surface: no node is matched, so no tolerance applies.
+  if (firstMember(e, {"node_match_tolerance", "NODE_MATCH_TOLERANCE"}) != nullptr)
+    utility::warn("input member " + at + "/node_match_tolerance is ignored: gap couplings do not match nodes");
   const Json::Value* rotating = firstMember(e, {"rotating_gap", "ROTATING_GAP"});
   if (rotating != nullptr && rotating->isObject()) readRotatingGap(*rotating, at + "/rotating_gap", spec.rotating_gap);
   return spec;

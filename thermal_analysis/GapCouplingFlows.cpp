@@ -20,16 +20,14 @@ bool solvedTemperature(const fem::NodeSet& nodes, int id, const std::vector<doub
   return at >= 0 && nodes.nodes[at].id == id && solvedNodeTemperature(nodes.nodes[at], solution, false, t);
 }
 
-// A first-order face pair shares its conductance equally among its node
-// pairs: its heat is the conductance times the difference of the plain node
-// means. A face pair stamped with its source face's consistent matrix passes
-// the sum of face weight x (T_s - T_t) (the matrix rows add up to the
-// weights), and its means are weighted by the same face weights.
+// A face pair passes the sum over its rows of node_pair_conductance x
+// (T_s - T_t), which is h integral (T_s(x) - T_t(p(x))) dA over its source
+// face; its means are weighted by the same conductances (the area means of
+// each side's field over the source face).
 struct FacePairSums {
   GapThermalCouplingFlowRow row;
   double sourceSum = 0.0, targetSum = 0.0;
   double weightedSource = 0.0, weightedTarget = 0.0, weight = 0.0, heat = 0.0;
-  bool consistent = false;
   int count = 0;
 };
 
@@ -78,7 +76,6 @@ bool computeGapThermalCouplingFlows(const std::vector<GapThermalCouplingAssembly
     p.weightedTarget += a.node_pair_conductance * tt;
     p.weight += a.node_pair_conductance;
     p.heat += a.node_pair_conductance * (ts - tt);
-    p.consistent = p.consistent || a.consistent;
     r.pair_conductance = a.pair_conductance;
     ++p.count;
   }
@@ -86,17 +83,15 @@ bool computeGapThermalCouplingFlows(const std::vector<GapThermalCouplingAssembly
   for (auto& [key, p] : pairs) {
     if (p.count <= 0) continue;
     GapThermalCouplingFlowRow& r = p.row;
-    if (p.consistent && p.weight != 0.0) {
+    if (p.weight != 0.0) {
       r.source_average_temperature = p.weightedSource / p.weight;
       r.target_average_temperature = p.weightedTarget / p.weight;
-      r.temperature_difference = r.source_average_temperature - r.target_average_temperature;
-      r.heat_source_to_target = p.heat;
-    } else {
+    } else {  // h = 0: plain node means; no heat
       r.source_average_temperature = (1.0 / p.count) * p.sourceSum;
       r.target_average_temperature = (1.0 / p.count) * p.targetSum;
-      r.temperature_difference = r.source_average_temperature - r.target_average_temperature;
-      r.heat_source_to_target = r.temperature_difference * r.pair_conductance;
     }
+    r.temperature_difference = r.source_average_temperature - r.target_average_temperature;
+    r.heat_source_to_target = p.heat;
     rows.push_back(r);
     const auto [it, first] = byCoupling.try_emplace(r.coupling_name + "|" + r.pairing_name);
     GapThermalCouplingFlowSummary& s = it->second;

@@ -1,6 +1,5 @@
 #include "thermal_analysis/GapCouplingStamp.h"
 
-#include <cfloat>
 #include <cmath>
 #include <cstdio>
 #include <string>
@@ -35,36 +34,36 @@ std::string noAcceptedPairReason(const GapThermalCouplingSummary& s) {
 
 // A coupling that stamps nothing (no accepted pair, or every accepted pair
 // skipped) would leave the gap out of the solve while the run reports
-// success; the usual causes are surfaces that do not face each other and a
-// node match tolerance below the gap width. A coupling that stamps less or
-// more than its source surface carries a different heat than the user's h
-// and area say.
+// success. A coupling that stamps less or more than its source surface, or
+// whose points find no target face on their radius, carries a different
+// heat than the user's h and surfaces say.
 void checkCouplingsStamped(const std::vector<GapThermalCouplingSummary>& summaries) {
   for (const GapThermalCouplingSummary& s : summaries) {
     if (s.accepted_face_pair_count == 0) utility::refuse(utility::Error::MATRIX_ERROR, noAcceptedPairReason(s));
     if (s.skipped_face_pair_count > 0) {
-      const std::string counts = std::to_string(s.assembled_face_pair_count) + " of " +
-                                 std::to_string(s.accepted_face_pair_count) + " accepted face pairs";
-      const std::string distance = s.smallest_node_match_distance < DBL_MAX
-                                       ? number(s.smallest_node_match_distance)
-                                       : std::string("none (no node match was measured)");
       if (s.assembled_face_pair_count == 0)
         utility::refuse(utility::Error::MATRIX_ERROR,
                         "Thermal gap coupling '" + s.coupling_name + "' stamped none of its " +
                             std::to_string(s.accepted_face_pair_count) +
-                            " accepted face pairs: node_match_tolerance=" + number(s.node_match_tolerance) +
-                            ", smallest node match distance found=" + distance +
-                            " (see thermal_gap_coupling_assembly.csv for each pair's skip reason).");
-      utility::warn("thermal gap coupling '" + s.coupling_name + "' stamped " + counts + "; " +
+                            " accepted face pairs (see thermal_gap_coupling_assembly.csv for each pair's skip "
+                            "reason).");
+      utility::warn("thermal gap coupling '" + s.coupling_name + "' stamped " +
+                    std::to_string(s.assembled_face_pair_count) + " of " +
+                    std::to_string(s.accepted_face_pair_count) + " accepted face pairs; " +
                     std::to_string(s.skipped_face_pair_count) +
-                    " were skipped (node_match_tolerance=" + number(s.node_match_tolerance) +
-                    ", smallest node match distance found=" + distance + ").");
+                    " were skipped (see thermal_gap_coupling_assembly.csv for each pair's skip reason).");
     }
     if (std::fabs(s.assembled_area_sum - s.source_surface_area) > 0.01 * std::fabs(s.source_surface_area))
       utility::warn("thermal gap coupling '" + s.coupling_name + "' stamped an area of " +
                     number(s.assembled_area_sum) + " while its source surface '" + s.source_surface + "' has " +
                     number(s.source_surface_area) + " (" + std::to_string(s.assembled_face_pair_count) + " of " +
                     std::to_string(s.source_face_count) + " source faces stamped).");
+    if (s.off_surface_point_count > 0)
+      utility::warn("thermal gap coupling '" + s.coupling_name + "': " + std::to_string(s.off_surface_point_count) +
+                    " of " + std::to_string(s.integration_point_count) +
+                    " integration points of its source surface '" + s.source_surface +
+                    "' meet no face of its target surface '" + s.target_surface +
+                    "' on their radius; each is coupled to the nearest place of its paired target face.");
   }
 }
 

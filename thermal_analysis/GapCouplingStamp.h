@@ -18,7 +18,8 @@ namespace thermal_analysis {
 
 // Nothing without gap couplings. Refuses the run (code 4) when the assembly
 // fails or an enabled coupling stamps nothing (no accepted face pair, or
-// none of them stamped); warns when pairs are skipped or the stamped area
+// none of them stamped); warns when pairs are skipped, when points of the
+// source surface meet no target face on their radius, or the stamped area
 // differs from the source surface's by more than 1 %.
 void stampGapThermalCouplings(fem::Mesh* mesh, thermal_network::CoupledSystemRows& block,
                               std::vector<thermal_network::ThermalMatrixDiagnostics>& diagnostics);

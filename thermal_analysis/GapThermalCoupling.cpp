@@ -1,22 +1,27 @@
-// A face pair is checked whole before any of it is stamped, so it enters the
-// matrix completely or not at all; every stamp keeps its row sums. On a
-// source face with mid-side nodes equal shares are not the face's
-// conductance operator (the error does not shrink with the mesh): the face
-// stamps c integral N_i N_j dA, c = pair conductance / face area, between
-// source node i or j and the target node each is matched to, so the pair
-// keeps its conductance and adds c integral (T_s - T_t)^2 dA.
+// The coupling of a face pair is h times the integral over its source face
+// of nu nu^T, nu(x) the source face's shape functions at x followed by
+// minus the target's at p(x), the place of the target surface on the radius
+// through x: h (T_s(x) - T_t(p(x))) is the heat density it passes. Its rows
+// sum to zero (both shape function sets sum to one), it is symmetric and
+// positive semidefinite, a uniform difference passes exactly h A dT, and a
+// field both meshes hold is coupled without error. The target field is only
+// piecewise smooth on a source face that lies across target edges: such a
+// face is integrated on sub-cells; a face that lies within one target face
+// takes its own Gauss rule, as conforming meshes always do.
 #include "thermal_analysis/GapThermalCoupling.h"
 
+#include <algorithm>
 #include <cfloat>
 #include <cmath>
 #include <cstdio>
 
-#include "assembly/SourceFaces.h"
+#include "core/elements/GaussIntegrator.h"
 #include "core/elements/SurfaceElementType.h"
 #include "core/io/CsvCell.h"
 #include "core/io/WrittenFile.h"
 #include "core/mesh/Mesh.h"
 #include "thermal_analysis/GapFacePairing.h"
+#include "thermal_analysis/GapSurfaceProjection.h"
 #include "thermal_network/CoupledSystemRows.h"
 #include "thermal_network/ThermalFaceSets.h"
 
@@ -24,22 +29,19 @@ namespace thermal_analysis {
 
 namespace {
 
+// Sub-cells per side of a source face that lies across target edges: the
+// kinks of the target field then sit in a few cells of a sixteenth of the
+// face each, which keeps the integration error below the elements' own.
+constexpr int kSubCells = 4;
+// How close to a target face's frame every node of a source face must
+// project for the face to count as lying within it (local coordinates).
+constexpr double kWithinSlack = 1e-9;
+
 // The pairing's faces as every report of the mesh reads them.
 struct SurfacePair {
   thermal_network::SharedFaces sources;
   thermal_network::SharedFaces targets;
 };
-
-struct NodePair {
-  const fem::Node *source, *target;
-  double distance;
-  int sourceIndex = -1, targetIndex = -1;
-};
-
-const fem::Node* findNode(const fem::NodeSet& nodes, int id) {
-  const int at = nodes.findNode(0, nodes.no_nodes - 1, id);
-  return at >= 0 && nodes.nodes[at].id == id ? &nodes.nodes[at] : nullptr;
-}
 
 // 0-based index of the node's scalar unknown among the n conduction
 // unknowns; -1 without one.
@@ -56,124 +58,153 @@ double distance(const fem::Node& a, const fem::Node& b) {
   return std::sqrt(dx * dx + dy * dy + dz * dz);
 }
 
-// Matches the nodes of the face pairs of one coupling and finds their
-// unknowns, keeping its buffers from pair to pair. Faces whose nodes match
-// one to one within the tolerance (conforming meshes) are joined node to
-// node; otherwise each source node joins the nearest node of the target face
-// within the tolerance, several sources sharing a target where the meshes
-// differ, so that the pair is stamped with its whole conductance all the
-// same.
-class NodeMatcher {
- public:
-  NodeMatcher(const fem::NodeSet& nodes, int n, double tolerance) : nodes(nodes), n(n), tolerance(tolerance) {}
-
-  // The skip reason, or null when the pair can be stamped through pairs().
-  // smallestDistance falls to the nearest-node distances met.
-  const char* match(const config::ThermalSurfaceFace& source, const config::ThermalSurfaceFace& target,
-                    double& smallestDistance) {
-    found.clear();
-    if (source.nodeIds.empty() || target.nodeIds.empty()) return "empty_face_nodes";
-    sources.clear();
-    targets.clear();
-    for (int id : source.nodeIds) sources.push_back(findNode(nodes, id));
-    if (sources.front() == nullptr) return "missing_source_node";
-    for (int id : target.nodeIds) {
-      targets.push_back(findNode(nodes, id));
-      if (targets.back() == nullptr) return "missing_target_node";
-    }
-    for (const fem::Node* s : sources)
-      if (s == nullptr) return "missing_source_node";
-    if (!matchOneToOne(smallestDistance)) {
-      found.clear();
-      for (const fem::Node* s : sources) {
-        double d = 0.0;
-        const int best = nearestTarget(*s, false, d);
-        if (d < smallestDistance) smallestDistance = d;
-        if (!(d <= tolerance)) return "node_match_distance_exceeds_tolerance";
-        found.push_back({s, targets[static_cast<std::size_t>(best)], d});
-      }
-    }
-    for (NodePair& p : found) {
-      p.sourceIndex = unknownIndex(p.source, n);
-      p.targetIndex = unknownIndex(p.target, n);
-      if (p.sourceIndex < 0 || p.targetIndex < 0) return "missing_unknown_dof";
-      if (p.sourceIndex == p.targetIndex) return "same_unknown_dof";
-    }
-    return nullptr;
-  }
-
-  const std::vector<NodePair>& pairs() const { return found; }
-
- private:
-  // Each source node in turn takes the nearest target node not yet taken.
-  bool matchOneToOne(double& smallestDistance) {
-    if (sources.size() != targets.size()) return false;
-    taken.assign(targets.size(), false);
-    for (const fem::Node* s : sources) {
-      double d = 0.0;
-      const int best = nearestTarget(*s, true, d);
-      if (best >= 0 && d < smallestDistance) smallestDistance = d;
-      if (best < 0 || !(d <= tolerance)) return false;
-      taken[static_cast<std::size_t>(best)] = true;
-      found.push_back({s, targets[static_cast<std::size_t>(best)], d});
-    }
-    return true;
-  }
-
-  // The first target with the strictly smallest distance, among those not
-  // taken when skipTaken; -1 when none is left.
-  int nearestTarget(const fem::Node& source, bool skipTaken, double& nearest) const {
-    int best = -1;
-    for (std::size_t j = 0; j < targets.size(); ++j) {
-      if (skipTaken && taken[j]) continue;
-      const double d = distance(source, *targets[j]);
-      if (best < 0 || d < nearest) {
-        best = static_cast<int>(j);
-        nearest = d;
-      }
-    }
-    return best;
-  }
-
-  const fem::NodeSet& nodes;
-  const int n;
-  const double tolerance;
-  std::vector<const fem::Node*> sources, targets;
-  std::vector<bool> taken;
-  std::vector<NodePair> found;
+// One integration point of a source face.
+struct SourcePoint {
+  double N[9];
+  double weight;  // Gauss weight x |dX/dxi x dX/deta|
+  double x[3];
 };
 
-// The face type of a face's node list (as the surface shape functions are
-// chosen, by node count) when it has mid-side nodes; null otherwise.
-const fem::SurfaceElementType* secondOrderFaceType(std::size_t count) {
-  if (count == 6) return &fem::SurfaceElementType::TRIANGLE_N6E3;
-  if (count == 8) return &fem::SurfaceElementType::QUAD_N8E4;
-  if (count == 9) return &fem::SurfaceElementType::QUAD_N9E12;
-  return nullptr;
+// The points of the face family's own Gauss rule, on cells x cells sub-cells
+// of the face's frame (one cell: the rule itself).
+void sourcePoints(const GapFace& face, int cells, std::vector<SourcePoint>& points) {
+  points.clear();
+  const fem::SurfaceElementType& family =
+      face.triangle ? fem::SurfaceElementType::TRIANGLE_N3E3 : fem::SurfaceElementType::QUAD_N4E4;
+  if (!family.gaussIntegrator) return;
+  const math::GaussIntegrator2D& rule = *family.gaussIntegrator;
+  const double s = cells, scale = 1.0 / (s * s);
+  const auto add = [&](double xi, double eta, double w) {
+    SourcePoint p;
+    double a[3], b[3];
+    face.place(xi, eta, p.N, p.x, a, b);
+    const double c[3] = {a[1] * b[2] - a[2] * b[1], a[2] * b[0] - a[0] * b[2], a[0] * b[1] - a[1] * b[0]};
+    p.weight = w * std::sqrt(c[0] * c[0] + c[1] * c[1] + c[2] * c[2]);
+    points.push_back(p);
+  };
+  for (int i = 0; i < cells; ++i)
+    for (int j = 0; j < cells; ++j)
+      for (int k = 0; k < rule.no_points; ++k) {
+        const double u = rule.xi[k], v = rule.eta[k], w = rule.weight[k] * scale;
+        if (!face.triangle) {
+          add(-1.0 + (2.0 * i + 1.0 + u) / s, -1.0 + (2.0 * j + 1.0 + v) / s, w);
+        } else if (i + j <= cells - 1) {  // upright sub-triangle
+          add((i + u) / s, (j + v) / s, w);
+          if (i + j <= cells - 2) add((i + 1 - v) / s, (j + 1 - u) / s, w);  // the inverted one beside it
+        }
+      }
 }
 
-// (conductance / face area) integral N_i N_j dA over the source face, row-
-// major in its nodeIds order, when it has mid-side nodes; empty for a
-// first-order face. False when such a face cannot be integrated.
-bool sourceFaceMatrix(const fem::NodeSet& nodes, const config::ThermalSurfaceFace& source, double conductance,
-                      std::vector<double>& face) {
-  face.clear();
-  const fem::SurfaceElementType* type = secondOrderFaceType(source.nodeIds.size());
-  if (type == nullptr) return true;
-  const int n = type->no_nodes;
-  fem::Node* corners[matrix::MAX_FACE_NODES] = {};
-  for (int k = 0; k < n; ++k) {
-    const int at = nodes.findNode(0, nodes.no_nodes - 1, source.nodeIds[static_cast<std::size_t>(k)]);
-    if (at < 0 || nodes.nodes[at].id != source.nodeIds[static_cast<std::size_t>(k)]) return false;
-    corners[k] = &nodes.nodes[at];
+// The target face a source face lies within (every node of it projects into
+// that face's frame), or -1.
+int containingTarget(const GapFace& source, const GapTargetSurface& targets, const double centre[3], int paired) {
+  const GapProjection hit = targets.project(centre, paired);
+  if (!hit.onSurface) return -1;
+  const GapFace& target = targets.face(hit.face);
+  for (int i = 0; i < source.nodeCount; ++i) {
+    const double x[3] = {source.nodes[i]->x, source.nodes[i]->y, source.nodes[i]->z};
+    double xi = 0.0, eta = 0.0, t = 0.0;
+    if (!projectOntoFace(target, x, xi, eta, t) || !target.inside(xi, eta, kWithinSlack)) return -1;
   }
-  double m[matrix::MAX_FACE_NODES * matrix::MAX_FACE_NODES];
-  const double area = matrix::integrateFaceMatrix(type, corners, n, nullptr, m);
-  if (!(area > 0.0)) return false;
-  face.assign(m, m + n * n);
-  for (double& v : face) v *= conductance / area;
-  return true;
+  return hit.face;
 }
+
+// The coupling matrix of one face pair over its source face's nodes s and
+// the target nodes t its points reach: [S, -X; -X^T, T] times h.
+struct FacePairOperator {
+  std::vector<const fem::Node*> targetNodes;
+  std::vector<double> S, X, T;  // ns x ns, ns x nt, nt x nt (row-major), without h
+  std::vector<char> touched;    // ns x nt: some point weighed the entry
+  double area = 0.0;            // sum of the weights
+  double largestDistance = 0.0;
+  int points = 0, offSurface = 0;
+  bool reachedNothing = false;  // a point found no target face at all
+  // Per target face its points land on: sum of w N_s (source nodes) and of
+  // w N_t (that face's nodes), without h.
+  struct Landing {
+    int face;
+    std::vector<double> source, target;
+  };
+  std::vector<Landing> landings;
+
+  void build(const GapFace& source, const GapTargetSurface& targets, int paired, std::vector<SourcePoint>& scratch) {
+    const int ns = source.nodeCount;
+    targetNodes.clear();
+    S.assign(static_cast<std::size_t>(ns * ns), 0.0);
+    X.clear();
+    T.clear();
+    touched.clear();
+    area = largestDistance = 0.0;
+    points = offSurface = 0;
+    reachedNothing = false;
+    landings.clear();
+    double centre[3], N[9], a[3], b[3];
+    source.place(source.triangle ? 1.0 / 3.0 : 0.0, source.triangle ? 1.0 / 3.0 : 0.0, N, centre, a, b);
+    const int within = containingTarget(source, targets, centre, paired);
+    sourcePoints(source, within >= 0 ? 1 : kSubCells, scratch);
+    std::vector<int> local;
+    for (const SourcePoint& p : scratch) {
+      const GapProjection hit = targets.project(p.x, paired, within);
+      if (hit.face < 0) {
+        reachedNothing = true;
+        return;
+      }
+      ++points;
+      if (!hit.onSurface) ++offSurface;
+      largestDistance = std::max(largestDistance, hit.distance);
+      area += p.weight;
+      const GapFace& target = targets.face(hit.face);
+      Landing* landing = nullptr;
+      for (Landing& l : landings)
+        if (l.face == hit.face) landing = &l;
+      if (landing == nullptr) {
+        landings.push_back({hit.face, std::vector<double>(static_cast<std::size_t>(ns), 0.0),
+                            std::vector<double>(static_cast<std::size_t>(target.nodeCount), 0.0)});
+        landing = &landings.back();
+      }
+      for (int i = 0; i < ns; ++i) landing->source[static_cast<std::size_t>(i)] += p.weight * p.N[i];
+      for (int j = 0; j < target.nodeCount; ++j) landing->target[static_cast<std::size_t>(j)] += p.weight * hit.N[j];
+      local.assign(static_cast<std::size_t>(target.nodeCount), 0);
+      for (int j = 0; j < target.nodeCount; ++j) local[static_cast<std::size_t>(j)] = slotOf(target.nodes[j], ns);
+      const int nt = static_cast<int>(targetNodes.size());
+      for (int i = 0; i < ns; ++i)
+        for (int k = 0; k < ns; ++k) S[static_cast<std::size_t>(i * ns + k)] += p.weight * (p.N[i] * p.N[k]);  // exactly symmetric
+      for (int j = 0; j < target.nodeCount; ++j) {
+        const int lj = local[static_cast<std::size_t>(j)];
+        for (int i = 0; i < ns; ++i) {
+          X[static_cast<std::size_t>(i * nt + lj)] += p.weight * p.N[i] * hit.N[j];
+          touched[static_cast<std::size_t>(i * nt + lj)] = 1;
+        }
+        for (int l = 0; l < target.nodeCount; ++l)
+          T[static_cast<std::size_t>(lj * nt + local[static_cast<std::size_t>(l)])] += p.weight * (hit.N[j] * hit.N[l]);
+      }
+    }
+  }
+
+ private:
+  // The target node's column, adding a zero column (and row of T) for a
+  // node not met before.
+  int slotOf(const fem::Node* node, int ns) {
+    const auto at = std::find(targetNodes.begin(), targetNodes.end(), node);
+    if (at != targetNodes.end()) return static_cast<int>(at - targetNodes.begin());
+    const int nt = static_cast<int>(targetNodes.size());
+    std::vector<double> x(static_cast<std::size_t>(ns * (nt + 1)), 0.0), t(static_cast<std::size_t>((nt + 1) * (nt + 1)), 0.0);
+    std::vector<char> seen(x.size(), 0);
+    for (int i = 0; i < ns; ++i)
+      for (int j = 0; j < nt; ++j) {
+        x[static_cast<std::size_t>(i * (nt + 1) + j)] = X[static_cast<std::size_t>(i * nt + j)];
+        seen[static_cast<std::size_t>(i * (nt + 1) + j)] = touched[static_cast<std::size_t>(i * nt + j)];
+      }
+    for (int j = 0; j < nt; ++j)
+      for (int l = 0; l < nt; ++l)
+        t[static_cast<std::size_t>(j * (nt + 1) + l)] = T[static_cast<std::size_t>(j * nt + l)];
+    X.swap(x);
+    T.swap(t);
+    touched.swap(seen);
+    targetNodes.push_back(node);
+    return nt;
+  }
+};
 
 GapThermalCouplingAssemblyRow rowOf(const GapThermalCouplingSummary& s, const GapFacePairRow& pair) {
   GapThermalCouplingAssemblyRow row;
@@ -194,12 +225,63 @@ GapThermalCouplingAssemblyRow rowOf(const GapThermalCouplingSummary& s, const Ga
   return row;
 }
 
+// What one coupling keeps from face pair to face pair.
+struct CouplingWork {
+  const SurfacePair& faces;
+  const GapTargetSurface& targets;
+  const fem::NodeSet& nodes;
+  int n;
+  FacePairOperator op;
+  std::vector<SourcePoint> scratch;
+  std::vector<GapFaceHeatWeights>* faceHeat;
+};
+
+// The heat out of the model through the source face and, with the opposite
+// sign, into each target face the face pair's points land on.
+void addFaceHeat(const GapFace& source, const config::ThermalSurfaceFace& sourceFace, const CouplingWork& work,
+                 double h, std::vector<GapFaceHeatWeights>& out) {
+  GapFaceHeatWeights out0{sourceFace.ownerElementId, sourceFace.ownerLocalFace, {}};
+  for (const FacePairOperator::Landing& l : work.op.landings) {
+    const config::ThermalSurfaceFace& targetFace = (*work.faces.targets)[static_cast<std::size_t>(l.face)];
+    const GapFace& target = work.targets.face(l.face);
+    GapFaceHeatWeights in{targetFace.ownerElementId, targetFace.ownerLocalFace, {}};
+    for (int i = 0; i < source.nodeCount; ++i) {
+      out0.nodeWeights.emplace_back(source.nodes[i]->id, h * l.source[static_cast<std::size_t>(i)]);
+      in.nodeWeights.emplace_back(source.nodes[i]->id, -h * l.source[static_cast<std::size_t>(i)]);
+    }
+    for (int j = 0; j < target.nodeCount; ++j) {
+      out0.nodeWeights.emplace_back(target.nodes[j]->id, -h * l.target[static_cast<std::size_t>(j)]);
+      in.nodeWeights.emplace_back(target.nodes[j]->id, h * l.target[static_cast<std::size_t>(j)]);
+    }
+    out.push_back(std::move(in));
+  }
+  out.push_back(std::move(out0));
+}
+
+// The reason a built face pair cannot be stamped, or null; fills the
+// unknown indices of its source and target nodes.
+const char* unknownsOf(const GapFace& source, const FacePairOperator& op, int n, std::vector<int>& sIndex,
+                       std::vector<int>& tIndex) {
+  sIndex.clear();
+  tIndex.clear();
+  for (int i = 0; i < source.nodeCount; ++i) sIndex.push_back(unknownIndex(source.nodes[i], n));
+  for (const fem::Node* t : op.targetNodes) tIndex.push_back(unknownIndex(t, n));
+  for (int v : sIndex)
+    if (v < 0) return "missing_unknown_dof";
+  for (int v : tIndex)
+    if (v < 0) return "missing_unknown_dof";
+  const std::size_t nt = tIndex.size();
+  for (std::size_t i = 0; i < sIndex.size(); ++i)
+    for (std::size_t j = 0; j < nt; ++j)
+      if (op.touched[i * nt + j] && sIndex[i] == tIndex[j]) return "same_unknown_dof";
+  return nullptr;
+}
+
 // One face pair of the coupling's pairing: reported, and stamped when it
 // passes every check. False only for a conductance that is not finite.
-bool processFacePair(const config::GapThermalCouplingSpec& coupling, const GapFacePairRow& pair,
-                     const SurfacePair& faces, NodeMatcher& matcher, const fem::NodeSet& nodes,
+bool processFacePair(const config::GapThermalCouplingSpec& coupling, const GapFacePairRow& pair, CouplingWork& work,
                      thermal_network::CoupledSystemRows* matrix, GapThermalCouplingSummary& s,
-                     std::vector<GapThermalCouplingAssemblyRow>& rows, std::vector<double>& face, std::string& error) {
+                     std::vector<GapThermalCouplingAssemblyRow>& rows, std::string& error) {
   GapThermalCouplingAssemblyRow row = rowOf(s, pair);
   if (pair.accepted == 0) {
     row.skip_reason = "not_accepted_pair";
@@ -209,80 +291,88 @@ bool processFacePair(const config::GapThermalCouplingSpec& coupling, const GapFa
   ++s.accepted_face_pair_count;
   s.effective_area_sum += pair.effective_pair_area;
   s.total_pair_conductance += row.pair_conductance;
+  const double h = s.model.h_equiv;
+  if (!std::isfinite(h) || !std::isfinite(row.pair_conductance)) {
+    error = "gap thermal coupling '" + coupling.name + "' computed a non-finite conductance for face pair " +
+            std::to_string(pair.pair_id) + ".";
+    return false;
+  }
   const char* skip = nullptr;
-  if (pair.source_face_index < 0 || pair.source_face_index >= static_cast<int>(faces.sources->size()) ||
-      pair.target_face_index < 0 || pair.target_face_index >= static_cast<int>(faces.targets->size()))
+  GapFace source;
+  FacePairOperator& op = work.op;
+  std::vector<int> sIndex, tIndex;
+  if (pair.source_face_index < 0 || pair.source_face_index >= static_cast<int>(work.faces.sources->size()) ||
+      pair.target_face_index < 0 || pair.target_face_index >= work.targets.size()) {
     skip = "face_index_out_of_range";
-  else
-    skip = matcher.match((*faces.sources)[pair.source_face_index], (*faces.targets)[pair.target_face_index],
-                         s.smallest_node_match_distance);
+  } else {
+    const config::ThermalSurfaceFace& f = (*work.faces.sources)[pair.source_face_index];
+    source = gapFaceOf(f, work.nodes);
+    if (f.nodeIds.empty()) {
+      skip = "empty_face_nodes";
+    } else if (!source.valid) {
+      bool found = true;
+      for (int id : f.nodeIds) {
+        const int at = work.nodes.findNode(0, work.nodes.no_nodes - 1, id);
+        found = found && at >= 0 && work.nodes.nodes[at].id == id;
+      }
+      skip = found ? "unsupported_face_node_count" : "missing_source_node";
+    } else {
+      op.build(source, work.targets, pair.target_face_index, work.scratch);
+      if (op.reachedNothing) skip = "missing_target_node";
+      else if (!(op.area > 0.0)) skip = "zero_source_face_area";
+      else skip = unknownsOf(source, op, work.n, sIndex, tIndex);
+    }
+  }
   if (skip != nullptr) {
     ++s.skipped_face_pair_count;
     row.skip_reason = skip;
     rows.push_back(row);
     return true;
   }
-  const std::vector<NodePair>& pairs = matcher.pairs();
-  const double gn = row.pair_conductance / static_cast<double>(pairs.size());
-  const std::string nonFinite = "gap thermal coupling '" + coupling.name +
-                                "' computed a non-finite conductance for face pair " + std::to_string(pair.pair_id) +
-                                ".";
-  if (!std::isfinite(gn)) {
-    error = nonFinite;
-    return false;
-  }
-  const config::ThermalSurfaceFace& source = (*faces.sources)[pair.source_face_index];
-  if (!sourceFaceMatrix(nodes, source, row.pair_conductance, face) ||
-      (!face.empty() && face.size() != pairs.size() * pairs.size())) {
-    error = "gap thermal coupling '" + coupling.name + "' cannot integrate the source face of face pair " +
-            std::to_string(pair.pair_id) + ".";
-    return false;
-  }
-  for (double v : face)
-    if (!std::isfinite(v)) {
-      error = nonFinite;
-      return false;
-    }
-  const std::size_t m = face.empty() ? 0 : pairs.size();
-  if (m > 0 && matrix != nullptr)
-    for (std::size_t k = 0; k < m; ++k)
-      for (std::size_t l = 0; l < m; ++l) {
-        const double g = face[k * m + l];
-        matrix->add(pairs[k].sourceIndex, pairs[l].sourceIndex, g);
-        matrix->add(pairs[k].targetIndex, pairs[l].targetIndex, g);
-        matrix->add(pairs[k].sourceIndex, pairs[l].targetIndex, -g);
-        matrix->add(pairs[k].targetIndex, pairs[l].sourceIndex, -g);
+  const int ns = source.nodeCount, nt = static_cast<int>(op.targetNodes.size());
+  if (matrix != nullptr) {
+    for (int i = 0; i < ns; ++i)
+      for (int k = 0; k < ns; ++k) matrix->add(sIndex[i], sIndex[k], h * op.S[static_cast<std::size_t>(i * ns + k)]);
+    for (int i = 0; i < ns; ++i)
+      for (int j = 0; j < nt; ++j) {
+        const double g = h * op.X[static_cast<std::size_t>(i * nt + j)];
+        matrix->add(sIndex[i], tIndex[j], -g);
+        matrix->add(tIndex[j], sIndex[i], -g);
       }
-  ++(m > 0 ? s.consistent_face_pair_count : s.lumped_face_pair_count);
-  ++s.assembled_face_pair_count;
-  s.assembled_area_sum += pair.effective_pair_area;
-  for (std::size_t k = 0; k < pairs.size(); ++k) {
-    const NodePair& p = pairs[k];
-    if (p.distance > s.max_node_match_distance) s.max_node_match_distance = p.distance;
-    double weight = gn;
-    if (m > 0) {
-      weight = 0.0;
-      for (std::size_t l = 0; l < m; ++l) weight += face[k * m + l];
-    } else if (matrix != nullptr) {
-      matrix->add(p.sourceIndex, p.sourceIndex, gn);
-      matrix->add(p.targetIndex, p.targetIndex, gn);
-      matrix->add(p.sourceIndex, p.targetIndex, -gn);
-      matrix->add(p.targetIndex, p.sourceIndex, -gn);
-    }
-    ++s.assembled_node_pair_count;
-    s.total_node_pair_conductance += weight;
-    if (weight < s.min_node_pair_conductance) s.min_node_pair_conductance = weight;
-    if (weight > s.max_node_pair_conductance) s.max_node_pair_conductance = weight;
-    rows.push_back(row);
-    GapThermalCouplingAssemblyRow& stamped = rows.back();
-    stamped.assembled_pair = 1;
-    stamped.source_node_id = p.source->id;
-    stamped.target_node_id = p.target->id;
-    stamped.node_pair_index = static_cast<int>(k);
-    stamped.node_distance = p.distance;
-    stamped.node_pair_conductance = weight;
-    stamped.consistent = m > 0;
+    for (int j = 0; j < nt; ++j)
+      for (int l = 0; l < nt; ++l) matrix->add(tIndex[j], tIndex[l], h * op.T[static_cast<std::size_t>(j * nt + l)]);
   }
+  if (work.faceHeat != nullptr)
+    addFaceHeat(source, (*work.faces.sources)[pair.source_face_index], work, h, *work.faceHeat);
+  ++s.assembled_face_pair_count;
+  s.assembled_area_sum += op.area;
+  s.integration_point_count += op.points;
+  s.off_surface_point_count += op.offSurface;
+  s.max_node_match_distance = std::max(s.max_node_match_distance, op.largestDistance);
+  row.effective_pair_area = op.area;
+  row.pair_conductance = h * op.area;
+  // Target nodes by id, so the rows do not follow the order points met them.
+  std::vector<int> order(static_cast<std::size_t>(nt));
+  for (int j = 0; j < nt; ++j) order[static_cast<std::size_t>(j)] = j;
+  std::sort(order.begin(), order.end(), [&](int a, int b) { return op.targetNodes[a]->id < op.targetNodes[b]->id; });
+  int index = 0;
+  for (int i = 0; i < ns; ++i)
+    for (int j : order) {
+      if (!op.touched[static_cast<std::size_t>(i * nt + j)]) continue;
+      const double g = h * op.X[static_cast<std::size_t>(i * nt + j)];
+      ++s.assembled_node_pair_count;
+      s.total_node_pair_conductance += g;
+      s.min_node_pair_conductance = std::min(s.min_node_pair_conductance, g);
+      s.max_node_pair_conductance = std::max(s.max_node_pair_conductance, g);
+      rows.push_back(row);
+      GapThermalCouplingAssemblyRow& stamped = rows.back();
+      stamped.assembled_pair = 1;
+      stamped.source_node_id = source.nodes[i]->id;
+      stamped.target_node_id = op.targetNodes[static_cast<std::size_t>(j)]->id;
+      stamped.node_pair_index = index++;
+      stamped.node_distance = distance(*source.nodes[i], *op.targetNodes[static_cast<std::size_t>(j)]);
+      stamped.node_pair_conductance = g;
+    }
   return true;
 }
 
@@ -294,10 +384,12 @@ bool assembleGapThermalCouplings(fem::Mesh* mesh, const std::vector<config::GapT
                                  const std::map<std::string, config::ThermalSurfaceGroup>& autoGroups, int n,
                                  thermal_network::CoupledSystemRows* matrix,
                                  std::vector<GapThermalCouplingAssemblyRow>& rows,
-                                 std::vector<GapThermalCouplingSummary>& summaries, std::string& error) {
+                                 std::vector<GapThermalCouplingSummary>& summaries, std::string& error,
+                                 std::vector<GapFaceHeatWeights>* faceHeat) {
   rows.clear();
   summaries.clear();
   error.clear();
+  if (faceHeat != nullptr) faceHeat->clear();
   if (couplings.empty()) return true;
   if (mesh == nullptr || !mesh->nodeSet) {
     error = "gap thermal coupling assembly requires a valid FEM mesh.";
@@ -333,7 +425,7 @@ bool assembleGapThermalCouplings(fem::Mesh* mesh, const std::vector<config::GapT
   }
   for (const config::GapThermalCouplingSpec& c : couplings) {
     if (!c.enabled) continue;
-    if (c.assembly != "node_pair_lumped") {
+    if (c.assembly != "node_pair_lumped" && c.assembly != "surface_projection") {
       error = "gap thermal coupling '" + c.name + "' uses unsupported assembly '" + c.assembly + "'.";
       return false;
     }
@@ -348,27 +440,20 @@ bool assembleGapThermalCouplings(fem::Mesh* mesh, const std::vector<config::GapT
     s.pairing_name = c.pairing;
     s.coupling_category = c.coupling_category;
     s.mode = s.model.mode;
-    s.assembly = c.assembly;
+    s.assembly = "surface_projection";
     s.min_node_pair_conductance = DBL_MAX;
     s.max_node_pair_conductance = -DBL_MAX;
-    s.node_match_tolerance = c.node_match_tolerance;
-    s.smallest_node_match_distance = DBL_MAX;
     const config::GapPairingDiagnosticSpec& pairing = pairingByName.at(c.pairing);
     s.source_surface = pairing.source_surface;
     s.target_surface = pairing.target_surface;
     s.source_face_count = static_cast<int>(faces->second.sources->size());
     s.target_face_count = static_cast<int>(faces->second.targets->size());
     for (const config::ThermalSurfaceFace& f : *faces->second.sources) s.source_surface_area += f.area;
-    NodeMatcher matcher(*mesh->nodeSet, n, c.node_match_tolerance);
+    const GapTargetSurface targets(*faces->second.targets, *mesh->nodeSet);
+    CouplingWork work{faces->second, targets, *mesh->nodeSet, n, {}, {}, faceHeat};
     rows.reserve(rows.size() + 4 * pairRows.size());
-    std::vector<double> face;
     for (const GapFacePairRow& pair : pairRows)
-      if (pair.pairing_name == c.pairing &&
-          !processFacePair(c, pair, faces->second, matcher, *mesh->nodeSet, matrix, s, rows, face, error))
-        return false;
-    // The summary names the assembly its face pairs were stamped with.
-    if (s.consistent_face_pair_count > 0)
-      s.assembly = s.lumped_face_pair_count > 0 ? "node_pair_lumped_and_consistent" : "node_pair_consistent";
+      if (pair.pairing_name == c.pairing && !processFacePair(c, pair, work, matrix, s, rows, error)) return false;
     if (s.assembled_node_pair_count >= 1) {
       s.avg_node_pair_conductance = s.total_node_pair_conductance / s.assembled_node_pair_count;
     } else {

@@ -1,12 +1,11 @@
 #pragma once
-// Heat across a gap as part of the solved system: every accepted face pair
-// of a pairing gets the conductance h_equiv x area, split equally over the
-// node pairs found by matching the two faces' nodes one to one, each node
-// pair stamped as a two-node conductor into the conduction block. A source
-// face with mid-side nodes instead stamps its consistent matrix, scaled to
-// the same conductance, between its nodes and their matched target nodes.
-// Without a block the same pairs and conductances are worked out for the
-// reports.
+// Heat across a gap as part of the solved system: over the source face of
+// every accepted face pair of a pairing, the heat density h_equiv (T_s(x) -
+// T_t(p(x))), p(x) the place of the target surface on the radius through x,
+// each side's temperature taken with its own face's shape functions. Its
+// matrix h integral nu nu^T dA (nu: the source shape functions at x, then
+// minus the target's at p(x)) enters the conduction block. Without a block
+// the same face pairs and conductances are worked out for the reports.
 #include <map>
 #include <string>
 #include <vector>
@@ -32,20 +31,21 @@ struct GapThermalCouplingAssemblyRow {
   int assembled_pair = 0;
   std::string skip_reason;
   int source_face_index = 0, target_face_index = 0;
+  // A stamped row is one source node i of the face pair's source face and
+  // one target node j that the projections of its points reach (on the
+  // paired target face or its neighbours).
   int source_node_id = -1, target_node_id = -1;
-  int node_pair_index = -1;
-  double node_distance = 0.0;
+  int node_pair_index = -1;    // the row's place among its face pair's rows
+  double node_distance = 0.0;  // between the two nodes
+  // The source face's area; on a stamped row as the coupling integrates it.
   double effective_pair_area = 0.0;
   double h_equiv = 0.0;
   double area_resistance = 0.0, layer_thermal_conductivity = 0.0, layer_thickness = 0.0;
   double pair_conductance = 0.0;
-  // An equal share of pair_conductance; on a source face with mid-side
-  // nodes the node's face weight (pair_conductance / face area) integral
-  // N_i dA, negative at the corners of 8-node quadrilaterals.
+  // h integral over the source face of N_i(x) N_j(p(x)) dA: the face pair
+  // passes the sum of node_pair_conductance (T_i - T_j) over its rows, which
+  // add up to pair_conductance.
   double node_pair_conductance = 0.0;
-  // Not in the file: the face pair was stamped with its source face's
-  // consistent matrix, whose rows add up to the node_pair_conductance.
-  bool consistent = false;
 };
 
 struct GapThermalCouplingSummary {
@@ -58,14 +58,12 @@ struct GapThermalCouplingSummary {
   double max_node_match_distance = 0.0;
   double min_node_pair_conductance = 0.0, max_node_pair_conductance = 0.0, avg_node_pair_conductance = 0.0;
   GapHModelResult model;
-  // Not in the file: the coupling's node_match_tolerance and the smallest
-  // nearest-node distance met on its accepted pairs (largest double when
-  // none was measured), which tell a user why pairs were skipped.
-  double node_match_tolerance = 0.0;
-  double smallest_node_match_distance = 0.0;
-  // Not in the file: the stamped face pairs whose source face brought its
-  // consistent matrix (mid-side nodes) and those shared equally.
-  int consistent_face_pair_count = 0, lumped_face_pair_count = 0;
+  // max_node_match_distance: the largest distance from an integration point
+  // of the source surface to its place p(x) on the target surface.
+  // Not in the file: the integration points of the stamped face pairs, and
+  // those whose radius meets no target face (coupled to the nearest place
+  // of their paired target face).
+  int integration_point_count = 0, off_surface_point_count = 0;
   // Not in the file: the pairing's two surfaces, their face counts and the
   // source surface's area, against which the stamped area is judged.
   std::string source_surface, target_surface;
@@ -73,14 +71,24 @@ struct GapThermalCouplingSummary {
   double source_surface_area = 0.0;
 };
 
+// The heat a gap coupling takes out of the model through one boundary face
+// (its source face) or puts in (a target face its points land on): the sum
+// of weight x node temperature. The heats of a coupling add up to zero.
+struct GapFaceHeatWeights {
+  int elementId = 0, localFace = -1;  // the face's owner element and its face
+  std::vector<std::pair<int, double>> nodeWeights;  // node id, W/K
+};
+
 // matrix may be null (reports only); otherwise its dimension must be n.
+// faceHeat, when given, receives the weights of every stamped face pair.
 bool assembleGapThermalCouplings(fem::Mesh* mesh, const std::vector<config::GapThermalCouplingSpec>& couplings,
                                  const std::vector<config::GapPairingDiagnosticSpec>& pairings,
                                  const std::map<std::string, int>& namedSurfaces,
                                  const std::map<std::string, config::ThermalSurfaceGroup>& autoGroups, int n,
                                  thermal_network::CoupledSystemRows* matrix,
                                  std::vector<GapThermalCouplingAssemblyRow>& rows,
-                                 std::vector<GapThermalCouplingSummary>& summaries, std::string& error);
+                                 std::vector<GapThermalCouplingSummary>& summaries, std::string& error,
+                                 std::vector<GapFaceHeatWeights>* faceHeat = nullptr);
 
 bool writeGapThermalCouplingAssemblyCsv(const char* path, const std::vector<GapThermalCouplingAssemblyRow>& rows);
 bool writeGapThermalCouplingSummaryCsv(const char* path, const std::vector<GapThermalCouplingSummary>& summaries);

@@ -15,7 +15,8 @@ namespace thermal_network {
 bool writeThermalBoundaryHeatFluxCsv(const char* facePath, const char* groupPath, fem::Mesh* mesh,
                                      const std::vector<double>& solution,
                                      const fem::PotentialSourceSet* sources,
-                                     const PortBoundaryHeat& ports) {
+                                     const PortBoundaryHeat& ports,
+                                     const std::map<std::pair<int, int>, double>& couplingHeat) {
   if (facePath == nullptr || groupPath == nullptr || mesh == nullptr || !mesh->elementSet) return false;
   const auto held = fem::boundaryFacesOf(mesh);
   const std::vector<fem::BoundaryFace>& faces = *held;
@@ -42,7 +43,9 @@ bool writeThermalBoundaryHeatFluxCsv(const char* facePath, const char* groupPath
       if (parent == elements.end()) continue;
       double q[3];
       if (!boundary_result_detail::computeElementConductiveFlux(parent->second, solution, q)) continue;
-      const double heat = faceHeat.total(i);
+      double heat = faceHeat.total(i);
+      const auto coupled = couplingHeat.find({face.parent_element_id, face.local_face_id});
+      if (coupled != couplingHeat.end()) heat += coupled->second;
       const double normalFlux = face.area > 0.0 ? heat / face.area : 0.0;
       // "%d,%d,%d," then nine "%.15e" separated by commas
       for (int id : {face.face_id, face.boundary_group_id, face.parent_element_id}) {

@@ -5,6 +5,8 @@
 // and normal_heat_flux is that heat over the area; qx, qy, qz stay the
 // element-mean Fourier flux of the parent element, for information.
 // Positive heat leaves the conduction model.
+#include <map>
+#include <utility>
 #include <vector>
 
 #include "thermal_network/BoundaryFaceHeat.h"
@@ -20,11 +22,16 @@ namespace thermal_network {
 // portBoundaryHeat): their faces pass their heat as film faces do, and a
 // port's draw at fixed nodes leaves through its faces, not the fixed
 // temperature's, so the group totals add up to the heat put in.
+// couplingHeat: heat that couplings inside the model (air gaps) take out
+// through a face, by (parent element id, local face index); a face they
+// bring heat in through has it negative, so a gap's faces add up to zero
+// and its source surface's group carries the gap's flow.
 // False, without a line in the check log, for a missing mesh or element
 // set, a mesh without boundary faces, or a file that cannot be written.
 bool writeThermalBoundaryHeatFluxCsv(const char* facePath, const char* groupPath, fem::Mesh* mesh,
                                      const std::vector<double>& solution,
                                      const fem::PotentialSourceSet* sources,
-                                     const PortBoundaryHeat& ports = {});
+                                     const PortBoundaryHeat& ports = {},
+                                     const std::map<std::pair<int, int>, double>& couplingHeat = {});
 
 }  // namespace thermal_network

@@ -110,4 +110,34 @@ void LocalGradientsNodalShapeFunctionsOfSurfaceElements::local_gradients_of_QT(d
   }
 }
 
+bool surfaceShapeFunctions(int n, double xi, double eta, double* N, double (*dN)[2]) {
+  for (int i = 0; i < n && i < 9; ++i) N[i] = dN[i][0] = dN[i][1] = 0.0;
+  using Values = NodalShapeFunctionsOSurfaceElements;
+  using Gradients = LocalGradientsNodalShapeFunctionsOfSurfaceElements;
+  switch (n) {
+    case 3:
+      Values::nodal_shape_functions_of_LT(xi, eta, N);
+      Gradients::local_gradients_of_LT(xi, eta, dN);
+      return true;
+    case 4:
+      Values::nodal_shape_functions_of_LQ(xi, eta, N);
+      Gradients::local_gradients_of_LQ(xi, eta, dN);
+      return true;
+    case 6:
+      Values::nodal_shape_functions_of_QT(xi, eta, N);
+      Gradients::local_gradients_of_QT(xi, eta, dN);
+      return true;
+    case 8:
+      Values::nodal_shape_functions_of_QQ(xi, eta, N);
+      Gradients::local_gradients_of_QQ(xi, eta, dN);
+      return true;
+    case 9:
+      Values::nodal_shape_functions_of_QQ2(xi, eta, N);
+      Gradients::local_gradients_of_QQ2(xi, eta, dN);
+      return true;
+    default:
+      return false;
+  }
+}
+
 }  // namespace fem

@@ -13,6 +13,11 @@ class NodalShapeFunctionsOSurfaceElements {
   static void nodal_shape_functions_of_QT(double xi, double eta, double* N);
 };
 
+// Values and local gradients of the family of an n-node face (3, 4, 6, 8 or
+// 9 nodes): the one choice by node count every face integral makes. False,
+// with the first n (at most 9) entries zero, for any other count.
+bool surfaceShapeFunctions(int n, double xi, double eta, double* N, double (*dN)[2]);
+
 class LocalGradientsNodalShapeFunctionsOfSurfaceElements {
  public:
   static void local_gradients_of_LQ(double xi, double eta, double (*dN)[2]);

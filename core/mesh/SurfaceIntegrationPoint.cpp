@@ -22,17 +22,8 @@ const SurfaceElementType* asSurfaceType(const ElementType* type) {
 // Shape values and local gradients by node count; 5 and 7 nodes have no
 // family and give zeros.
 void evaluate(int n, double xi, double eta, double* N, double (*dN)[2]) {
-  using Values = NodalShapeFunctionsOSurfaceElements;
-  using Gradients = LocalGradientsNodalShapeFunctionsOfSurfaceElements;
   for (int i = 0; i < 9; ++i) N[i] = dN[i][0] = dN[i][1] = 0.0;
-  switch (n) {
-    case 3: Values::nodal_shape_functions_of_LT(xi, eta, N); Gradients::local_gradients_of_LT(xi, eta, dN); break;
-    case 4: Values::nodal_shape_functions_of_LQ(xi, eta, N); Gradients::local_gradients_of_LQ(xi, eta, dN); break;
-    case 6: Values::nodal_shape_functions_of_QT(xi, eta, N); Gradients::local_gradients_of_QT(xi, eta, dN); break;
-    case 8: Values::nodal_shape_functions_of_QQ(xi, eta, N); Gradients::local_gradients_of_QQ(xi, eta, dN); break;
-    case 9: Values::nodal_shape_functions_of_QQ2(xi, eta, N); Gradients::local_gradients_of_QQ2(xi, eta, dN); break;
-    default: break;
-  }
+  surfaceShapeFunctions(n, xi, eta, N, dN);
 }
 
 }  // namespace

@@ -85,7 +85,8 @@ class GapFlows : public testing::Test {
   std::vector<double> solution = {100, 102, 104, 106, 90, 90, 90, 90};
 };
 
-thermal_analysis::GapThermalCouplingAssemblyRow stamped(int pairId, int source, int target) {
+// A row of a face pair of conductance 2 whose node pair carries g of it.
+thermal_analysis::GapThermalCouplingAssemblyRow stamped(int pairId, int source, int target, double g) {
   thermal_analysis::GapThermalCouplingAssemblyRow r;
   r.coupling_name = "c";
   r.pairing_name = "p";
@@ -94,30 +95,36 @@ thermal_analysis::GapThermalCouplingAssemblyRow stamped(int pairId, int source, 
   r.source_node_id = source;
   r.target_node_id = target;
   r.pair_conductance = 2.0;
+  r.node_pair_conductance = g;
   return r;
 }
 
 TEST_F(GapFlows, AFacePairCarriesItsConductanceTimesTheMeanDifference) {
   std::vector<thermal_analysis::GapThermalCouplingAssemblyRow> rows;
-  for (int k = 0; k < 4; ++k) rows.push_back(stamped(2, k + 1, k + 5));
-  rows.push_back(stamped(10, 1, 5));
-  rows.push_back(stamped(10, 99, 5));  // a node the mesh does not have: left out
+  for (int k = 0; k < 4; ++k) rows.push_back(stamped(2, k + 1, k + 5, 0.5));
+  // Unequal shares: the means are weighted by them, the heat is their sum
+  // of g (T_s - T_t): 1.5 x (100 - 90) + 0.5 x (106 - 90).
+  rows.push_back(stamped(10, 1, 5, 1.5));
+  rows.push_back(stamped(10, 4, 8, 0.5));
+  rows.push_back(stamped(10, 99, 5, 7.0));  // a node the mesh does not have: left out
   std::vector<thermal_analysis::GapThermalCouplingFlowRow> flows;
   std::vector<thermal_analysis::GapThermalCouplingFlowSummary> summaries;
   std::string error;
   ASSERT_TRUE(thermal_analysis::computeGapThermalCouplingFlows(rows, solution, mesh.get(), flows, summaries, error));
   ASSERT_EQ(flows.size(), 2u);
   EXPECT_EQ(flows[0].pair_id, 10);  // "c|p|10" sorts before "c|p|2"
-  EXPECT_DOUBLE_EQ(flows[0].heat_source_to_target, 20.0);
+  EXPECT_DOUBLE_EQ(flows[0].heat_source_to_target, 23.0);
+  EXPECT_DOUBLE_EQ(flows[0].source_average_temperature, (1.5 * 100 + 0.5 * 106) / 2.0);
+  EXPECT_DOUBLE_EQ(flows[0].temperature_difference * flows[0].pair_conductance, 23.0);
   EXPECT_DOUBLE_EQ(flows[1].source_average_temperature, 103.0);
   EXPECT_DOUBLE_EQ(flows[1].target_average_temperature, 90.0);
   EXPECT_DOUBLE_EQ(flows[1].heat_source_to_target, 26.0);
   EXPECT_EQ(flows[1].source_component_id, -1);
   ASSERT_EQ(summaries.size(), 1u);
   EXPECT_EQ(summaries[0].assembled_face_pair_count, 2);
-  EXPECT_DOUBLE_EQ(summaries[0].total_heat_source_to_target, 46.0);
-  EXPECT_DOUBLE_EQ(summaries[0].min_pair_heat, 20.0);
-  EXPECT_DOUBLE_EQ(summaries[0].avg_pair_heat, 23.0);
+  EXPECT_DOUBLE_EQ(summaries[0].total_heat_source_to_target, 49.0);
+  EXPECT_DOUBLE_EQ(summaries[0].min_pair_heat, 23.0);
+  EXPECT_DOUBLE_EQ(summaries[0].avg_pair_heat, 24.5);
   EXPECT_FALSE(thermal_analysis::computeGapThermalCouplingFlows(rows, solution, nullptr, flows, summaries, error));
   EXPECT_EQ(error, "thermal component map requires a valid FEM mesh.");
 }

@@ -1,20 +1,26 @@
 // Heat across a gap between two concentric annular sectors, solved like a
 // run: the gap conductance of every model mode against the series law of
-// two cylindrical walls and a film; the default node match tolerance with a
-// real gap, and coefficients that are not finite, refused. The node matching
-// of one face pair on hand-made faces: one to one where the faces match,
-// each source node to its nearest target node where they do not.
+// two cylindrical walls and a film, whatever node_match_tolerance says;
+// coefficients that are not finite, refused. The projection coupling of
+// hand-made plane patches against closed forms: symmetric, positive
+// semidefinite, zero row sums, h A dT for a uniform difference, no heat for
+// a field both meshes hold, the consistent face matrix on matching faces.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <array>
 #include <cmath>
 #include <functional>
+#include <map>
+#include <set>
 
 #include "GapAnnuli.h"
 #include "TestSupport.h"
 #include "core/elements/Potential.h"
 #include "core/io/RunRefusal.h"
 #include "thermal_analysis/GapThermalCoupling.h"
+#include "assembly/SourceFaces.h"
+#include "core/elements/SurfaceElementType.h"
 #include "thermal_network/CoupledSystemRows.h"
 
 using fem::PotentialSource;
@@ -143,21 +149,18 @@ TEST_F(GapCoupledRun, HeatAcrossTheGapFollowsTheSeriesLawInEveryMode) {
   }
 }
 
-TEST_F(GapCoupledRun, DefaultToleranceWithARealGapFailsLoudly) {
-  prepare().node_match_tolerance = 1e-9;
-  conditions.thermal_network_input.gap_thermal_couplings.front().h = 40.0;
-  auto mesh = gapannuli::buildAnnuli(annuli);
-  try {
-    buildSystem(mesh.get());
-    FAIL() << "the build went on without the gap";
-  } catch (const utility::RunRefusal& refusal) {
-    EXPECT_EQ(refusal.code(), 4);
-    EXPECT_STREQ(refusal.what(),
-                 "Thermal gap coupling 'gap1' stamped none of its 8 accepted face pairs: node_match_tolerance=1e-09, "
-                 "smallest node match distance found=0.02 (see thermal_gap_coupling_assembly.csv for each pair's "
-                 "skip reason).");
+TEST_F(GapCoupledRun, NoNodeIsMatchedSoTheToleranceTakesNoPart) {
+  // The gap is 0.02 wide; a tolerance of 1e-9 once left every pair out.
+  for (double tolerance : {1e-9, 1.0}) {
+    config::GapThermalCouplingSpec& coupling = prepare();
+    coupling.node_match_tolerance = tolerance;
+    coupling.h = 40.0;
+    auto mesh = gapannuli::buildAnnuli(annuli);
+    thermal_analysis::GapThermalCouplingSummary summary;
+    const double q = solvedGapHeat(*mesh, summary);
+    EXPECT_EQ(summary.assembled_face_pair_count, annuli.angularCells);
+    EXPECT_NEAR(q, seriesLawHeat(40.0), 5e-3 * seriesLawHeat(40.0));
   }
-  EXPECT_FALSE(testsupport::fileExists("system_matrices"));
 }
 
 TEST_F(GapCoupledRun, NonFiniteConductancesAreRefused) {
@@ -187,97 +190,248 @@ TEST_F(GapCoupledRun, NonFiniteConductancesAreRefused) {
   }
 }
 
-// One source quadrilateral in z = 0 (nodes 1-4 on the unit square, area 2 as
-// given) against one target face in z = 0.1 whose nodes the case places;
-// every node carries an unknown (its position in the node set).
-struct MatchCase {
-  const char* what;
-  std::vector<std::array<double, 3>> targetNodes;  // ids 11, 12, ...
-  double tolerance;
-  const char* skipReason;                       // empty: stamped
-  std::vector<std::pair<int, int>> nodePairs;  // source, target
+// Plane patches across a gap about the z axis: the source in the plane
+// x = 1, the target in x = 1.1, both spanning u = y / x in [-0.1, 0.1] and
+// z in [0, 0.2]. The radius through a source point (1, u, z) meets the
+// target at (1.1, 1.1 u, z): a field of u and z alone is the same at x and
+// p(x), so a coupling that is exact passes no heat for it.
+enum class Kind { Quad4, Quad8, Tri3, Tri6 };
+
+struct Patch {
+  Kind kind;
+  int cellsU, cellsV;
+  double u0 = -0.1, u1 = 0.1;  // target patches may be turned by a shift of u
 };
 
-TEST(GapNodeMatching, FacesThatDoNotMatchOneToOneJoinEachSourceNodeToTheNearestTargetNode) {
-  const MatchCase cases[] = {
-      {"conforming", {{0, 0, .1}, {1, 0, .1}, {1, 1, .1}, {0, 1, .1}}, 0.2, "", {{1, 11}, {2, 12}, {3, 13}, {4, 14}}},
-      // Node 3 and 4 share the triangle's apex, 0.51 away.
-      {"triangle", {{0, 0, .1}, {1, 0, .1}, {.5, 1, .1}}, 0.6, "", {{1, 11}, {2, 12}, {3, 13}, {4, 13}}},
-      // One to one would give node 3 the far node 13 (4.0 away).
-      {"half a cell along y", {{0, .5, .1}, {1, .5, .1}, {1, 5, .1}, {0, 5, .1}}, 0.6, "",
-       {{1, 11}, {2, 12}, {3, 12}, {4, 11}}},
-      {"beyond the tolerance", {{0, .5, .1}, {1, .5, .1}, {1, 5, .1}, {0, 5, .1}}, 0.3,
-       "node_match_distance_exceeds_tolerance", {}},
+struct PatchMesh {
+  std::vector<meshbuilders::NodeSpec> nodes;
+  config::ThermalSurfaceGroup source, target;
+};
+
+// Adds the faces of a patch in the plane x = radius, node ids from `first`
+// on (a lattice of half cells, shared between neighbouring faces).
+void addPatch(PatchMesh& mesh, config::ThermalSurfaceGroup& group, const Patch& p, double radius, int first,
+              bool outward) {
+  const int nu = 2 * p.cellsU, nv = 2 * p.cellsV;
+  const auto id = [&](int i, int j) { return first + i + (nu + 1) * j; };
+  for (int j = 0; j <= nv; ++j)
+    for (int i = 0; i <= nu; ++i) {
+      const double u = p.u0 + (p.u1 - p.u0) * i / nu, z = 0.2 * j / nv;
+      mesh.nodes.push_back({id(i, j), radius, radius * u, z});
+    }
+  const bool second = p.kind == Kind::Quad8 || p.kind == Kind::Tri6;
+  const auto face = [&](std::vector<std::array<int, 2>> corners) {
+    config::ThermalSurfaceFace f;
+    const std::size_t n = corners.size();
+    if (!outward) std::reverse(corners.begin() + 1, corners.end());
+    for (const auto& c : corners) f.nodeIds.push_back(id(c[0], c[1]));
+    if (second) {
+      std::vector<std::array<int, 2>> mids;
+      for (std::size_t k = 0; k < n; ++k) {
+        const auto& a = corners[k];
+        const auto& b = corners[(k + 1) % n];
+        mids.push_back({(a[0] + b[0]) / 2, (a[1] + b[1]) / 2});
+      }
+      // 8-node quadrilaterals list the mid-side nodes of 1-2, 4-3, 1-4, 2-3.
+      if (n == 4) mids = {mids[0], mids[2], mids[3], mids[1]};
+      for (const auto& m : mids) f.nodeIds.push_back(id(m[0], m[1]));
+    }
+    double cu = 0.0, cz = 0.0, area = 0.0;
+    for (const auto& c : corners) {
+      cu += p.u0 + (p.u1 - p.u0) * c[0] / nu;
+      cz += 0.2 * c[1] / nv;
+    }
+    const double du = radius * (p.u1 - p.u0) * 2.0 / nu, dz = 0.2 * 2.0 / nv;
+    area = n == 4 ? du * dz : du * dz / 2.0;
+    f.area = area;
+    f.centroidX = radius;
+    f.centroidY = radius * cu / n;
+    f.centroidZ = cz / n;
+    f.normalX = outward ? 1.0 : -1.0;
+    group.faces.push_back(f);
   };
-  const std::array<double, 3> square[] = {{0, 0, 0}, {1, 0, 0}, {1, 1, 0}, {0, 1, 0}};
-  for (const MatchCase& c : cases) {
+  for (int j = 0; j < nv; j += 2)
+    for (int i = 0; i < nu; i += 2) {
+      if (p.kind == Kind::Quad4 || p.kind == Kind::Quad8) {
+        face({{{i, j}, {i + 2, j}, {i + 2, j + 2}, {i, j + 2}}});
+      } else {
+        face({{{i, j}, {i + 2, j}, {i + 2, j + 2}}});
+        face({{{i, j}, {i + 2, j + 2}, {i, j + 2}}});
+      }
+    }
+}
+
+// Every node with its own unknown (its place in the node set).
+std::unique_ptr<fem::Mesh> patchMesh(const PatchMesh& patches) {
+  auto mesh = meshbuilders::buildMesh(patches.nodes, {});
+  for (int i = 0; i < mesh->nodeSet->no_nodes; ++i) {
+    mesh->nodeSet->nodes[i].potential = std::make_unique<fem::Potential>();
+    mesh->nodeSet->nodes[i].potential->setVariables(fem::Variable::SCALAR_UNKNOWN, i + 1, 1.0);
+  }
+  return mesh;
+}
+
+config::GapPairingDiagnosticSpec patchPairing() {
+  config::GapPairingDiagnosticSpec pairing;
+  pairing.name = "airgap";
+  pairing.source_surface = "src";
+  pairing.target_surface = "tgt";
+  return pairing;
+}
+
+config::GapThermalCouplingSpec patchCoupling(double h) {
+  config::GapThermalCouplingSpec coupling;
+  coupling.name = "gap1";
+  coupling.pairing = "airgap";
+  coupling.h = h;
+  return coupling;
+}
+
+struct OperatorCase {
+  const char* what;
+  Patch source, target;
+  bool quadraticField;  // both sides hold quadratics in u and z
+};
+
+TEST(GapProjectionCoupling, IsSymmetricSemidefiniteAndExactForFieldsBothSidesHold) {
+  constexpr double h = 25.0;
+  const OperatorCase cases[] = {
+      {"matching quadrilaterals", {Kind::Quad4, 2, 2}, {Kind::Quad4, 2, 2}, false},
+      {"quadrilaterals 2x2 on 3x3", {Kind::Quad4, 2, 2}, {Kind::Quad4, 3, 3}, false},
+      {"quadrilaterals on triangles", {Kind::Quad4, 3, 2}, {Kind::Tri3, 2, 3}, false},
+      {"triangles on quadrilaterals", {Kind::Tri3, 2, 2}, {Kind::Quad4, 3, 2}, false},
+      {"8-node on 8-node, 2x2 on 3x3", {Kind::Quad8, 2, 2}, {Kind::Quad8, 3, 3}, true},
+      {"8-node on 6-node triangles", {Kind::Quad8, 2, 1}, {Kind::Tri6, 3, 2}, true},
+      {"6-node triangles on 8-node", {Kind::Tri6, 2, 2}, {Kind::Quad8, 3, 2}, true},
+      {"matching 8-node", {Kind::Quad8, 2, 2}, {Kind::Quad8, 2, 2}, true},
+  };
+  for (const OperatorCase& c : cases) {
     SCOPED_TRACE(c.what);
-    std::vector<meshbuilders::NodeSpec> nodes;
-    config::ThermalSurfaceGroup source, target;
-    source.faces.resize(1);
-    target.faces.resize(1);
-    for (int i = 0; i < 4; ++i) {
-      nodes.push_back({i + 1, square[i][0], square[i][1], square[i][2]});
-      source.faces[0].nodeIds.push_back(i + 1);
-    }
-    for (std::size_t i = 0; i < c.targetNodes.size(); ++i) {
-      const int id = 11 + static_cast<int>(i);
-      nodes.push_back({id, c.targetNodes[i][0], c.targetNodes[i][1], c.targetNodes[i][2]});
-      target.faces[0].nodeIds.push_back(id);
-    }
-    auto mesh = meshbuilders::buildMesh(nodes, {});
+    PatchMesh patches;
+    addPatch(patches, patches.source, c.source, 1.0, 1, true);
+    addPatch(patches, patches.target, c.target, 1.1, 1001, false);
+    auto mesh = patchMesh(patches);
     const int n = mesh->nodeSet->no_nodes;
-    for (int i = 0; i < n; ++i) {
-      mesh->nodeSet->nodes[i].potential = std::make_unique<fem::Potential>();
-      mesh->nodeSet->nodes[i].potential->setVariables(fem::Variable::SCALAR_UNKNOWN, i + 1, 1.0);
-    }
-    // Facing each other across the radius 1 (the pairing looks at these).
-    source.faces[0].area = 2.0;
-    source.faces[0].centroidX = 1.0;
-    source.faces[0].normalX = 1.0;
-    target.faces[0].area = 0.5;
-    target.faces[0].centroidX = 1.1;
-    target.faces[0].normalX = -1.0;
-    config::GapPairingDiagnosticSpec pairing;
-    pairing.name = "airgap";
-    pairing.source_surface = "src";
-    pairing.target_surface = "tgt";
-    config::GapThermalCouplingSpec coupling;
-    coupling.name = "gap1";
-    coupling.pairing = "airgap";
-    coupling.h = 10.0;
-    coupling.node_match_tolerance = c.tolerance;
+    const config::GapPairingDiagnosticSpec pairing = patchPairing();
+    const config::GapThermalCouplingSpec coupling = patchCoupling(h);
     thermal_network::CoupledSystemRows matrix(n);
     std::vector<thermal_analysis::GapThermalCouplingAssemblyRow> rows;
     std::vector<thermal_analysis::GapThermalCouplingSummary> summaries;
     std::string error;
-    ASSERT_TRUE(thermal_analysis::assembleGapThermalCouplings(
-        mesh.get(), {coupling}, {pairing}, {}, {{"src", source}, {"tgt", target}}, n, &matrix, rows, summaries, error))
+    ASSERT_TRUE(thermal_analysis::assembleGapThermalCouplings(mesh.get(), {coupling}, {pairing}, {},
+                                                              {{"src", patches.source}, {"tgt", patches.target}},
+                                                              n, &matrix, rows, summaries, error))
         << error;
     ASSERT_EQ(summaries.size(), 1u);
-    // The source face's own area, not the smaller target's.
-    EXPECT_DOUBLE_EQ(summaries[0].total_pair_conductance, 20.0);
-    if (*c.skipReason != '\0') {
-      ASSERT_EQ(rows.size(), 1u);
-      EXPECT_EQ(rows[0].skip_reason, c.skipReason);
-      EXPECT_EQ(summaries[0].assembled_face_pair_count, 0);
-      continue;
+    const auto& s = summaries[0];
+    const double area = 0.2 * 0.2, scale = h * area;
+    EXPECT_EQ(s.assembled_face_pair_count, static_cast<int>(patches.source.faces.size()));
+    EXPECT_EQ(s.off_surface_point_count, 0);
+    EXPECT_NEAR(s.assembled_area_sum, area, 1e-14);
+    EXPECT_NEAR(s.total_node_pair_conductance, scale, 1e-13 * scale);
+    // From 0.1 on the axis' plane to 0.1 sqrt(1 + 0.1^2) at u = +-0.1.
+    EXPECT_GT(s.max_node_match_distance, 0.1);
+    EXPECT_LE(s.max_node_match_distance, 0.1 * std::sqrt(1.0 + 0.01));
+    EXPECT_EQ(s.assembly, "surface_projection");
+
+    std::vector<double> field(static_cast<std::size_t>(n)), uniform(static_cast<std::size_t>(n), 0.0);
+    for (int i = 0; i < n; ++i) {
+      const fem::Node& node = mesh->nodeSet->nodes[i];
+      const double u = node.y / node.x, z = node.z;
+      field[static_cast<std::size_t>(i)] = 3.0 + 40.0 * u - 7.0 * z + 90.0 * u * z +
+                                           (c.quadraticField ? 200.0 * u * u - 60.0 * z * z : 0.0);
+      if (c.source.kind == Kind::Tri3 || c.target.kind == Kind::Tri3) field[static_cast<std::size_t>(i)] -= 90.0 * u * z;
+      if (node.id < 1000) uniform[static_cast<std::size_t>(i)] = 1.0;
     }
-    std::vector<std::pair<int, int>> stamped;
+    std::set<int> used;  // first-order patches leave their half-step nodes out
+    for (const auto* g : {&patches.source, &patches.target})
+      for (const auto& f : g->faces) used.insert(f.nodeIds.begin(), f.nodeIds.end());
+    double uniformHeat = 0.0, worstField = 0.0;
+    for (int i = 0; i < n; ++i) {
+      double cf = 0.0, cu = 0.0;
+      if (used.count(mesh->nodeSet->nodes[i].id) > 0) EXPECT_GT(matrix.diagonalAt(i), 0.0);
+      for (int j = 0; j < n; ++j) {
+        EXPECT_EQ(matrix.at(i, j), matrix.at(j, i));
+        cf += matrix.at(i, j) * field[static_cast<std::size_t>(j)];
+        cu += matrix.at(i, j) * uniform[static_cast<std::size_t>(j)];
+      }
+      worstField = std::max(worstField, std::fabs(cf));
+      if (uniform[static_cast<std::size_t>(i)] == 1.0) uniformHeat += cu;
+    }
+    for (double sum : matrix.rowSums()) EXPECT_NEAR(sum, 0.0, 1e-13 * scale);
+    EXPECT_NEAR(uniformHeat, scale, 1e-13 * scale);
+    EXPECT_LT(worstField, 1e-11 * scale * 100.0);
+    // Positive semidefinite: v^T K v >= 0 for a spread of vectors.
+    for (int trial = 0; trial < 20; ++trial) {
+      double q = 0.0;
+      for (int i = 0; i < n; ++i)
+        for (int j = 0; j < n; ++j)
+          q += std::sin(1.3 * (i + 1) * (trial + 1)) * matrix.at(i, j) * std::sin(1.3 * (j + 1) * (trial + 1));
+      EXPECT_GE(q, -1e-12 * scale);
+    }
+    // The rows: each face pair's node pair conductances add up to its
+    // conductance, h times its area.
+    std::map<int, double> byPair;
     for (const auto& r : rows) {
       EXPECT_EQ(r.skip_reason, "");
-      EXPECT_DOUBLE_EQ(r.node_pair_conductance, 5.0);
-      stamped.emplace_back(r.source_node_id, r.target_node_id);
+      EXPECT_LT(r.source_node_id, 1000);
+      EXPECT_GT(r.target_node_id, 1000);
+      byPair[r.pair_id] += r.node_pair_conductance;
+      EXPECT_NEAR(r.pair_conductance, h * r.effective_pair_area, 1e-15 * scale);
     }
-    EXPECT_EQ(stamped, c.nodePairs);
-    EXPECT_DOUBLE_EQ(summaries[0].assembled_area_sum, 2.0);
-    EXPECT_DOUBLE_EQ(summaries[0].source_surface_area, 2.0);
-    // Every stamp is a two-node conductor: the rows still sum to 0, and a
-    // target node shared by two source nodes holds both conductances.
-    for (double sum : matrix.rowSums()) EXPECT_NEAR(sum, 0.0, 1e-12);
-    double targetDiagonal = 0.0;
-    for (int i = 4; i < n; ++i) targetDiagonal += matrix.diagonalAt(i);
-    EXPECT_DOUBLE_EQ(targetDiagonal, 20.0);
+    for (const auto& r : rows) EXPECT_NEAR(byPair[r.pair_id], r.pair_conductance, 1e-13 * scale);
+  }
+}
+
+TEST(GapProjectionCoupling, MatchingFacesGiveTheConsistentFaceMatrix) {
+  // Target nodes are the source nodes moved out along their radius: every
+  // row joins nodes of one face pair, with h integral N_i N_j dA of the face.
+  constexpr double h = 25.0;
+  for (Kind kind : {Kind::Quad4, Kind::Quad8, Kind::Tri3, Kind::Tri6}) {
+    PatchMesh patches;
+    addPatch(patches, patches.source, {kind, 1, 1}, 1.0, 1, true);
+    addPatch(patches, patches.target, {kind, 1, 1}, 1.1, 1001, false);
+    auto mesh = patchMesh(patches);
+    const int n = mesh->nodeSet->no_nodes;
+    const config::GapPairingDiagnosticSpec pairing = patchPairing();
+    const config::GapThermalCouplingSpec coupling = patchCoupling(h);
+    std::vector<thermal_analysis::GapThermalCouplingAssemblyRow> rows;
+    std::vector<thermal_analysis::GapThermalCouplingSummary> summaries;
+    std::string error;
+    ASSERT_TRUE(thermal_analysis::assembleGapThermalCouplings(mesh.get(), {coupling}, {pairing}, {},
+                                                              {{"src", patches.source}, {"tgt", patches.target}},
+                                                              n, nullptr, rows, summaries, error));
+    for (std::size_t f = 0; f < patches.source.faces.size(); ++f) {
+      const auto& source = patches.source.faces[f];
+      const auto& target = patches.target.faces[f];  // laid out alike
+      const int m = static_cast<int>(source.nodeIds.size());
+      fem::Node* nodes[9] = {};
+      for (int k = 0; k < m; ++k)
+        nodes[k] = &mesh->nodeSet->nodes[mesh->nodeSet->findNode(0, n - 1, source.nodeIds[k])];
+      const fem::SurfaceElementType* type = m == 3   ? &fem::SurfaceElementType::TRIANGLE_N3E3
+                                            : m == 4 ? &fem::SurfaceElementType::QUAD_N4E4
+                                            : m == 6 ? &fem::SurfaceElementType::TRIANGLE_N6E3
+                                                     : &fem::SurfaceElementType::QUAD_N8E4;
+      double M[81];
+      const double a = matrix::integrateFaceMatrix(type, nodes, m, nullptr, M);
+      ASSERT_GT(a, 0.0);
+      int seen = 0;
+      for (const auto& r : rows) {
+        if (r.source_face_index != static_cast<int>(f)) continue;
+        const auto i = std::find(source.nodeIds.begin(), source.nodeIds.end(), r.source_node_id) - source.nodeIds.begin();
+        // Target nodes of a reversed face: the same places, another order.
+        const auto& t = mesh->nodeSet->nodes[mesh->nodeSet->findNode(0, n - 1, r.target_node_id)];
+        int j = -1;
+        for (int k = 0; k < m; ++k)
+          if (std::fabs(nodes[k]->y / nodes[k]->x - t.y / t.x) < 1e-12 && std::fabs(nodes[k]->z - t.z) < 1e-12) j = k;
+        ASSERT_GE(j, 0);
+        ASSERT_LT(i, m);
+        EXPECT_NEAR(r.node_pair_conductance, h * M[i * m + j], 1e-13 * h * a);
+        ++seen;
+      }
+      (void)target;
+      EXPECT_EQ(seen, m * m);
+    }
   }
 }
 

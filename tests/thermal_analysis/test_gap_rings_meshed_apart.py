@@ -5,8 +5,9 @@ Whatever the two meshes' divisions around (24/32, 48/64, 32/24, or 32/32 with
 the stator turned half a cell), the gap temperature difference is
 Q / (h A), with A the rotor's faceted outer surface: every rotor face is
 coupled once with its own area. On rings that match node for node every
-stamped node pair joins one rotor node to its own stator node with the
-rotor face's conductance share."""
+rotor face is coupled to the stator face it faces by h times its consistent
+face matrix: h A/9 to a node's own stator node, h A/18 to the stator nodes
+of its face's edges, h A/36 to the one across its diagonal."""
 import math
 import sys
 from pathlib import Path
@@ -69,8 +70,7 @@ def run(directory, rotor_around, stator_around, turn, limits=None, rotor_group=R
         "surface_groups": {"rotor_outer": rotor_group, "stator_bore": STATOR_BORE},
         "gap_pairing_diagnostics": [{"name": "air gap", "source_surface": "rotor_outer",
                                      "target_surface": "stator_bore", **(limits or {})}],
-        "gap_thermal_couplings": [{"name": "gap", "pairing": "air gap", "mode": "h", "h": H_GAP,
-                                   "node_match_tolerance": 0.01}],
+        "gap_thermal_couplings": [{"name": "gap", "pairing": "air gap", "mode": "h", "h": H_GAP}],
     }
     return run_document(directory, doc, succeeds=succeeds)
 
@@ -119,21 +119,26 @@ def test_the_gap_carries_the_rotor_heat_over_the_rotor_surface(tmp_path, rotor_a
     assert delta == pytest.approx(q / (H_GAP * area), rel=0.02)
 
 
-def test_rings_that_match_node_for_node_are_joined_node_to_node(tmp_path):
+def test_rings_that_match_node_for_node_are_joined_by_the_face_matrix(tmp_path):
     directory = tmp_path / "run"
     run(directory, 32, 32, 0.0)
     rows = [r for r in csv_rows(directory / "thermal_gap_coupling_assembly.csv") if r["assembled_pair"] == "1"]
-    assert len(rows) == 32 * NZ * 4
-    for r in rows:
-        rotor, stator = int(r["source_node_id"]), int(r["target_node_id"])
-        # The same place around and along the axis, on the two radii.
-        assert stator - STATOR_FIRST == rotor - 1 - NR
-        assert float(r["node_distance"]) == pytest.approx(R3 - R2, rel=1e-9)
-        assert float(r["node_pair_conductance"]) == pytest.approx(float(r["pair_conductance"]) / 4, rel=1e-14)
-        assert float(r["pair_conductance"]) == pytest.approx(H_GAP * float(r["effective_pair_area"]), rel=1e-14)
+    assert len(rows) == 32 * NZ * 16
+
+    def place(node, first):
+        """(around, along) lattice place of a node on a ring's surface."""
+        j = (node - first) // (NR + 1)
+        return j % 32, j // 32
+
     pairs = {r["pair_id"]: r for r in csv_rows(directory / "thermal_gap_face_pairs.csv")}
     for r in rows:
-        assert r["effective_pair_area"] == pairs[r["pair_id"]]["source_area"]
+        (ja, ka), (jb, kb) = place(int(r["source_node_id"]), 1), place(int(r["target_node_id"]), STATOR_FIRST)
+        steps = min((ja - jb) % 32, (jb - ja) % 32) + abs(ka - kb)
+        area = float(r["effective_pair_area"])
+        assert area == pytest.approx(float(pairs[r["pair_id"]]["source_area"]), rel=1e-13)
+        expected = H_GAP * area * {0: 1 / 9, 1: 1 / 18, 2: 1 / 36}[steps]
+        assert float(r["node_pair_conductance"]) == pytest.approx(expected, rel=1e-12)
+        assert float(r["pair_conductance"]) == pytest.approx(H_GAP * area, rel=1e-14)
 
 
 def test_a_coupling_that_stamps_part_of_its_source_surface_warns_with_both_areas(tmp_path):

@@ -96,7 +96,7 @@ def run(directory, tolerance):
 @pytest.fixture(scope="module")
 def gap_run(tmp_path_factory):
     directory = tmp_path_factory.mktemp("gap") / "run"
-    result = run(directory, 0.03)
+    result = run(directory, None)
     assert result["success"] is True, result
     return directory
 
@@ -109,7 +109,9 @@ def test_every_report_parses_with_one_cell_per_header_name(gap_run):
     summary = Velostra.get_gap_coupling_summary(str(gap_run))
     assert [row["coupling_name"] for row in summary] == ['gap "1"']
     assert int(summary[0]["assembled_face_pair_count"]) == NT
-    assert int(summary[0]["assembled_node_pair_count"]) == 4 * NT
+    # Matching faces: each of a face's 4 rotor nodes with each of the 4
+    # stator nodes of the face it faces.
+    assert int(summary[0]["assembled_node_pair_count"]) == 16 * NT
     paths = Velostra.get_cooling_path_summary(str(gap_run))
     assert [(p["path_type"], p["path_name"]) for p in paths] == [("femh", "stator cooling"), ("gap_coupling", 'gap "1"')]
     gap_path = paths[1]
@@ -160,9 +162,15 @@ def test_the_gap_carries_the_port_heat_and_follows_the_series_law(gap_run):
     assert abs(float(case["global_residual"])) < 1e-6 * q_gap
 
 
-def test_default_node_match_tolerance_with_a_real_gap_fails_the_run(tmp_path):
-    result = run(tmp_path / "run", None)
-    assert result["success"] is False
+def test_a_node_match_tolerance_is_ignored_with_a_warning(tmp_path, gap_run):
+    # No node is matched: the tolerance that once had to exceed the gap
+    # changes nothing, whatever its value.
+    result = run(tmp_path / "run", 1e-9)
+    assert result["success"] is True, result
     check = (tmp_path / "run" / "check").read_text()
-    assert "Thermal gap coupling 'gap \"1\"' stamped none of its 8 accepted face pairs: node_match_tolerance=1e-09" \
-        in check
+    assert ("WARNING: input member thermal_network/gap_thermal_couplings[0]/node_match_tolerance is ignored: "
+            "gap couplings do not match nodes") in check
+    [flow] = csv_rows(tmp_path / "run" / "thermal_gap_coupling_flow_summary.csv")
+    [reference] = csv_rows(gap_run / "thermal_gap_coupling_flow_summary.csv")
+    assert float(flow["total_heat_source_to_target"]) == pytest.approx(
+        float(reference["total_heat_source_to_target"]), rel=1e-12)

@@ -226,8 +226,7 @@ def gap_document():
         "surface_groups": {"rotor_outer": ROTOR_GROUPS[1], "stator_bore": STATOR_GROUPS[0]},
         "gap_pairing_diagnostics": [{"name": "air gap", "source_surface": "rotor_outer",
                                      "target_surface": "stator_bore"}],
-        "gap_thermal_couplings": [{"name": "gap", "pairing": "air gap", "mode": "h", "h": H_GAP,
-                                   "node_match_tolerance": 0.01}],
+        "gap_thermal_couplings": [{"name": "gap", "pairing": "air gap", "mode": "h", "h": H_GAP}],
     }
     return doc
 
@@ -272,7 +271,7 @@ def test_node_matched_gap_rings_give_the_closed_form(tmp_path, cells, hex8_rotor
     [summary] = csv_rows(tmp_path / "thermal_gap_coupling_summary.csv")
     assert float(summary["total_node_pair_conductance"]) == pytest.approx(
         float(summary["total_pair_conductance"]), rel=1e-12)
-    assert summary["assembly"] == "node_pair_consistent"
+    assert summary["assembly"] == "surface_projection"
     [volume] = [r for r in csv_rows(tmp_path / "thermal_fem_volume_heat.csv") if r["group_type"] == "total"]
     [flow] = csv_rows(tmp_path / "thermal_gap_coupling_flow_summary.csv")
     assert float(flow["total_heat_source_to_target"]) == pytest.approx(float(volume["total_qvol_heat"]), rel=1e-9)
@@ -282,14 +281,14 @@ def test_node_matched_gap_rings_give_the_closed_form(tmp_path, cells, hex8_rotor
 
 
 def test_second_order_rings_meshed_apart_carry_the_rotor_heat(tmp_path):
-    # 48 rotor cells around against 64 stator cells: each rotor node joins
-    # the nearest node of its stator face, and the face pair still passes
-    # its whole conductance, h (T_s - T_t) over the rotor's area.
+    # 48 rotor cells around against 64 stator cells: each face pair passes
+    # h (T_s - T_t) over its rotor face, the stator field taken where the
+    # radius meets the bore.
     stator_bore, rotor_bore = run_rings(tmp_path, "hexahedra", 2, stator_around=64)
     exact_stator, exact_rotor = closed_form()
     [flow] = csv_rows(tmp_path / "thermal_gap_coupling_flow_summary.csv")
     [volume] = [r for r in csv_rows(tmp_path / "thermal_fem_volume_heat.csv") if r["group_type"] == "total"]
     assert float(flow["total_heat_source_to_target"]) == pytest.approx(float(volume["total_qvol_heat"]), rel=1e-9)
     [summary] = csv_rows(tmp_path / "thermal_gap_coupling_summary.csv")
-    assert summary["assembly"] == "node_pair_consistent"
+    assert summary["assembly"] == "surface_projection"
     assert rotor_bore.mean() - stator_bore.mean() == pytest.approx(exact_rotor - exact_stator, rel=0.02)

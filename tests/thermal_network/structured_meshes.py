@@ -177,12 +177,12 @@ def write_slab(path, cells, n, order=2, length=1.0, material=None):
     return _write(path, [(lattice, n, classify, material)], cells, order)
 
 
-def _ring_part(inner, outer, n, groups, material, first):
+def _ring_part(inner, outer, n, groups, material, first, height=HEIGHT, turn=0.0):
     nr, nt, nz = n
 
     def place(i, j, k):
-        r, t = inner + (outer - inner) * i / (2 * nr), 2 * math.pi * j / (2 * nt)
-        return (r * math.cos(t), r * math.sin(t), HEIGHT * k / (2 * nz))
+        r, t = inner + (outer - inner) * i / (2 * nr), turn + 2 * math.pi * j / (2 * nt)
+        return (r * math.cos(t), r * math.sin(t), height * k / (2 * nz))
 
     def classify(x):
         r = np.hypot(x[:, 0], x[:, 1])
@@ -197,12 +197,12 @@ def write_ring(path, cells, n, order=2):
     return _write(path, [_ring_part(INNER, OUTER, n, (NEAR, FAR, SIDES), 1, 1)], cells, order)
 
 
-def write_rings(path, cells, rings, order=2):
-    """Concentric rings of one mesh, height HEIGHT: (inner, outer, n, groups,
-    material) each, groups = (bore, outer surface, end faces); the node ids
-    of ring m start at 100000 m + 1. Rings of equal divisions around and
-    along the axis meet node for node across their gaps. Returns node id ->
-    coordinates."""
-    parts = [_ring_part(inner, outer, n, groups, material, 100000 * m + 1)
+def write_rings(path, cells, rings, order=2, height=HEIGHT, turn=0.0):
+    """Concentric rings of one mesh: (inner, outer, n, groups, material)
+    each, groups = (bore, outer surface, end faces); the node ids of ring m
+    start at 100000 m + 1; every ring turned by `turn` (radians) about z.
+    Rings of equal divisions around and along the axis meet node for node
+    across their gaps. Returns node id -> coordinates."""
+    parts = [_ring_part(inner, outer, n, groups, material, 100000 * m + 1, height, turn)
              for m, (inner, outer, n, groups, material) in enumerate(rings)]
     return _write(path, parts, cells, order)

@@ -1,0 +1,135 @@
+"""The air gap between a rotor and a stator meshed apart, against the closed
+form of two cylinder walls and a film: rotor r 0.03 to 0.05, stator r 0.051
+to 0.07, k = 50, h = 2000 from the rotor's outside to the stator bore, the
+rotor bore held at 100, the stator outside at 20, height 0.01. The heat is
+
+    Q = 2 pi L (100 - 20) / (ln(r2/r1)/k + 1/(h r2) + ln(r4/r3)/k),
+
+and both gap surfaces are uniform (69.22 and 39.08). With 48 cells around
+the rotor and 60 around the stator no node faces a node across the gap: the
+coupling integrates h (T_s(x) - T_t(p(x))) over the rotor's surface, p(x) on
+the stator bore at x's angle and height. The model turned by 90 degrees
+(each ring maps onto itself) gives the same temperatures."""
+import math
+import sys
+from pathlib import Path
+
+import numpy as np
+import pytest
+
+HERE = Path(__file__).resolve().parent
+sys.path.insert(0, str(HERE.parent))
+sys.path.insert(0, str(HERE.parent / "thermal_network"))
+import structured_meshes as meshes  # noqa: E402
+from csv_table import csv_rows  # noqa: E402
+from main_run import run_document  # noqa: E402
+from system_files import node_numbering, read_binary_vector  # noqa: E402
+from thermal_documents import thermal_document  # noqa: E402
+
+R1, R2, R3, R4, K, H, HEIGHT = 0.03, 0.05, 0.051, 0.07, 50.0, 2000.0, 0.01
+T_BORE, T_OUT = 100.0, 20.0
+ROTOR_GROUPS, STATOR_GROUPS = (21, 22, 23), (24, 25, 26)
+STATOR_FIRST = 100001
+
+
+def closed_form():
+    """Gap heat, rotor outside and stator bore temperatures."""
+    q = 2 * math.pi * HEIGHT * (T_BORE - T_OUT) / (math.log(R2 / R1) / K + 1 / (H * R2) + math.log(R4 / R3) / K)
+    rotor = T_BORE - q * math.log(R2 / R1) / (2 * math.pi * K * HEIGHT)
+    stator = T_OUT + q * math.log(R4 / R3) / (2 * math.pi * K * HEIGHT)
+    return q, rotor, stator
+
+
+def document():
+    doc = thermal_document(
+        "mesh.orm", K,
+        [{"TPOTSUF": {"SERIES_ID": 1, "SMAT_ID": ROTOR_GROUPS[0], "POT_OR_CHARGE": 1, "TIME_ID": 1, "UNIT_TYPE": 0}},
+         {"TPOTSUF": {"SERIES_ID": 2, "SMAT_ID": STATOR_GROUPS[1], "POT_OR_CHARGE": 1, "TIME_ID": 2,
+                      "UNIT_TYPE": 0}}],
+        [(1, T_BORE), (2, T_OUT)], tolerance=1e-14, max_iterations=50000)
+    doc["16_Material_Properties"]["16_1_3D_Element_Properties"].append(
+        {"MAT_ID": 2, "ThermalProperty": {"CONDUCTIVITY": K}})
+    doc["thermal_network"] = {
+        "elements": [],
+        "surface_groups": {"rotor_outer": ROTOR_GROUPS[1], "stator_bore": STATOR_GROUPS[0]},
+        "gap_pairing_diagnostics": [{"name": "air gap", "source_surface": "rotor_outer",
+                                     "target_surface": "stator_bore"}],
+        "gap_thermal_couplings": [{"name": "gap", "pairing": "air gap", "mode": "h", "h": H}],
+    }
+    return doc
+
+
+def run_rings(directory, cells, order, rotor_around=48, stator_around=60, turn=0.0):
+    """Node id -> (x, y, z, T), and the gap heat of the flow summary."""
+    directory.mkdir(parents=True, exist_ok=True)
+    xyz = meshes.write_rings(directory / "mesh.orm", cells,
+                             [(R1, R2, (2, rotor_around, 1), ROTOR_GROUPS, 1),
+                              (R3, R4, (2, stator_around, 1), STATOR_GROUPS, 2)],
+                             order=order, height=HEIGHT, turn=turn)
+    result = run_document(directory, document(), timeout=600)
+    assert "WARNING" not in result.stderr, result.stderr
+    solution = read_binary_vector(directory / "solution")
+    t = {node: solution[value - 1] if kind == "free" else value
+         for node, (kind, value) in node_numbering(directory / "output").items()}
+    [flow] = csv_rows(directory / "thermal_gap_coupling_flow_summary.csv")
+    return {node: (*xyz[node], t[node]) for node in t}, float(flow["total_heat_source_to_target"])
+
+
+def on_radius(nodes, radius, stator):
+    return np.array([v[3] for node, v in nodes.items()
+                     if (node >= STATOR_FIRST) == stator and abs(math.hypot(v[0], v[1]) - radius) < 1e-9])
+
+
+# (cells, order, gap heat tolerance, largest spread of either gap surface)
+CASES = [
+    ("hexahedra", 2, 2e-3, 0.3),
+    ("wedges", 2, 2e-3, 0.3),
+    ("tetrahedra", 2, 5e-3, 0.5),
+    ("hexahedra", 1, 5e-3, 0.5),
+    ("wedges", 1, 5e-3, 0.5),
+    ("tetrahedra", 1, 5e-3, 0.5),
+]
+
+
+@pytest.mark.parametrize("cells, order, heat_tolerance, spread", CASES, ids=lambda v: str(v))
+def test_rings_meshed_apart_give_the_closed_form(tmp_path, cells, order, heat_tolerance, spread):
+    nodes, heat = run_rings(tmp_path, cells, order)
+    q, rotor, stator = closed_form()
+    assert heat == pytest.approx(q, rel=heat_tolerance)
+    rotor_outside, stator_bore = on_radius(nodes, R2, False), on_radius(nodes, R3, True)
+    assert np.ptp(rotor_outside) < spread and np.ptp(stator_bore) < spread
+    assert rotor_outside.mean() == pytest.approx(rotor, abs=spread)
+    assert stator_bore.mean() == pytest.approx(stator, abs=spread)
+    # Every integration point meets the stator bore; the rows of a face pair
+    # add up to h times the rotor face's area.
+    [summary] = csv_rows(tmp_path / "thermal_gap_coupling_summary.csv")
+    assert summary["assembly"] == "surface_projection"
+    assert float(summary["total_node_pair_conductance"]) == pytest.approx(
+        H * float(summary["assembled_area_sum"]), rel=1e-12)
+    # The boundary heat files show the gap's flow on the faces it crosses:
+    # out of the rotor's outside, into the stator bore; the held surfaces
+    # carry it in and out.
+    groups = {int(r["boundary_group_id"]): float(r["total_heat_out"])
+              for r in csv_rows(tmp_path / "boundary_heat_flux_by_group.csv")}
+    assert groups[ROTOR_GROUPS[1]] == pytest.approx(heat, rel=1e-9)
+    assert groups[STATOR_GROUPS[0]] == pytest.approx(-heat, rel=1e-9)
+    assert groups[ROTOR_GROUPS[0]] == pytest.approx(-heat, rel=1e-6)
+    assert groups[STATOR_GROUPS[1]] == pytest.approx(heat, rel=1e-6)
+    faces = csv_rows(tmp_path / "boundary_heat_flux.csv")
+    for f in faces:
+        assert float(f["normal_heat_flux"]) * float(f["area"]) == pytest.approx(float(f["total_heat_out"]),
+                                                                               rel=1e-12, abs=1e-15)
+    assert sum(float(f["total_heat_out"]) for f in faces if int(f["boundary_group_id"]) == ROTOR_GROUPS[1]) \
+        == pytest.approx(heat, rel=1e-9)
+
+
+def test_the_model_turned_about_its_axis_gives_the_same_temperatures(tmp_path):
+    plain, heat = run_rings(tmp_path / "plain", "hexahedra", 2)
+    turned, turned_heat = run_rings(tmp_path / "turned", "hexahedra", 2, turn=math.pi / 2)
+    assert turned_heat == pytest.approx(heat, rel=1e-9)
+    # Node ids follow the lattice, so a node keeps its id and moves by 90
+    # degrees.
+    for node, (x, y, z, t) in plain.items():
+        tx, ty, tz, tt = turned[node]
+        assert (tx, ty, tz) == pytest.approx((-y, x, z), abs=1e-12)
+        assert tt == pytest.approx(t, abs=1e-6)

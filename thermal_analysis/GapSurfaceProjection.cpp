@@ -1,0 +1,225 @@
+// Newton on (xi, eta, t) for X(xi, eta) - x - t d = 0 converges in a few
+// steps on every face family (bilinear and quadratic maps); a point counts
+// as on a face within a slack far below any mesh's local scale, so a point
+// on an edge shared by two faces lands on one of them and both give it the
+// same target field.
+#include "thermal_analysis/GapSurfaceProjection.h"
+
+#include <algorithm>
+#include <cfloat>
+#include <cmath>
+
+#include "core/elements/SurfaceShapeFunctions.h"
+#include "core/mesh/NodeSet.h"
+
+namespace thermal_analysis {
+
+namespace {
+
+constexpr double kPi = 3.14159265358979323846;
+constexpr double kInsideSlack = 1e-9;  // local coordinates
+constexpr int kMaxCellsPerAxis = 4096;
+
+double wrapAngle(double a) {
+  if (!std::isfinite(a)) return 0.0;
+  a = std::fmod(a + kPi, 2.0 * kPi);
+  if (a < 0.0) a += 2.0 * kPi;
+  return a - kPi;
+}
+
+double dot(const double* a, const double* b) { return a[0] * b[0] + a[1] * b[1] + a[2] * b[2]; }
+
+double det3(const double* a, const double* b, const double* c) {
+  return a[0] * (b[1] * c[2] - b[2] * c[1]) - a[1] * (b[0] * c[2] - b[2] * c[0]) + a[2] * (b[0] * c[1] - b[1] * c[0]);
+}
+
+}  // namespace
+
+bool GapFace::place(double xi, double eta, double* N, double x[3], double dXi[3], double dEta[3]) const {
+  for (int c = 0; c < 3; ++c) x[c] = dXi[c] = dEta[c] = 0.0;
+  if (!valid) return false;
+  double dN[9][2];
+  if (!fem::surfaceShapeFunctions(nodeCount, xi, eta, N, dN)) return false;
+  for (int i = 0; i < nodeCount; ++i) {
+    const double p[3] = {nodes[i]->x, nodes[i]->y, nodes[i]->z};
+    for (int c = 0; c < 3; ++c) {
+      x[c] += N[i] * p[c];
+      dXi[c] += dN[i][0] * p[c];
+      dEta[c] += dN[i][1] * p[c];
+    }
+  }
+  return true;
+}
+
+void GapFace::clamp(double& xi, double& eta) const {
+  if (!triangle) {
+    xi = std::clamp(xi, -1.0, 1.0);
+    eta = std::clamp(eta, -1.0, 1.0);
+    return;
+  }
+  xi = std::max(xi, 0.0);
+  eta = std::max(eta, 0.0);
+  if (xi + eta > 1.0) {
+    const double s = std::clamp((xi - eta + 1.0) / 2.0, 0.0, 1.0);
+    xi = s;
+    eta = 1.0 - s;
+  }
+}
+
+bool GapFace::inside(double xi, double eta, double slack) const {
+  if (!triangle) return std::fabs(xi) <= 1.0 + slack && std::fabs(eta) <= 1.0 + slack;
+  return xi >= -slack && eta >= -slack && xi + eta <= 1.0 + slack;
+}
+
+GapFace gapFaceOf(const config::ThermalSurfaceFace& f, const fem::NodeSet& nodes) {
+  GapFace face;
+  const int n = static_cast<int>(f.nodeIds.size());
+  face.nodeCount = n;
+  face.triangle = n == 3 || n == 6;
+  if (!(n == 3 || n == 4 || n == 6 || n == 8 || n == 9)) return face;
+  for (int i = 0; i < n; ++i) {
+    const int id = f.nodeIds[static_cast<std::size_t>(i)];
+    const int at = nodes.findNode(0, nodes.no_nodes - 1, id);
+    if (at < 0 || nodes.nodes[at].id != id) return face;
+    face.nodes[i] = &nodes.nodes[at];
+  }
+  face.valid = true;
+  return face;
+}
+
+bool projectOntoFace(const GapFace& face, const double x[3], double& xi, double& eta, double& t) {
+  const double r = std::hypot(x[0], x[1]);
+  xi = eta = face.triangle ? 1.0 / 3.0 : 0.0;
+  t = 0.0;
+  if (!face.valid || !(r > 0.0)) return false;
+  const double d[3] = {x[0] / r, x[1] / r, 0.0};
+  const double minusD[3] = {-d[0], -d[1], 0.0};
+  double N[9], p[3], a[3], b[3];
+  for (int step = 0; step < 40; ++step) {
+    face.place(xi, eta, N, p, a, b);
+    const double f[3] = {x[0] + t * d[0] - p[0], x[1] + t * d[1] - p[1], x[2] - p[2]};  // -F
+    const double det = det3(a, b, minusD);
+    const double scale = std::sqrt(dot(a, a) * dot(b, b));
+    if (!(std::fabs(det) > 1e-12 * scale)) return false;
+    const double dXi = det3(f, b, minusD) / det, dEta = det3(a, f, minusD) / det, dT = det3(a, b, f) / det;
+    xi = std::clamp(xi + dXi, -10.0, 10.0);
+    eta = std::clamp(eta + dEta, -10.0, 10.0);
+    t += dT;
+    if (std::fabs(dXi) + std::fabs(dEta) < 1e-13) return std::isfinite(t) && r + t > 0.0;
+  }
+  return false;
+}
+
+GapTargetSurface::GapTargetSurface(const std::vector<config::ThermalSurfaceFace>& list, const fem::NodeSet& nodes) {
+  faces.reserve(list.size());
+  struct Box {
+    double lo, hi, zLo, zHi;
+    bool around;  // spans every angle
+  };
+  std::vector<Box> boxes;
+  double zMax = -DBL_MAX, thetaSpan = 0.0, zSpan = 0.0;
+  int boxed = 0;
+  zMin = DBL_MAX;
+  for (const config::ThermalSurfaceFace& f : list) {
+    faces.push_back(gapFaceOf(f, nodes));
+    const GapFace& face = faces.back();
+    Box box{0.0, 0.0, 0.0, 0.0, false};
+    if (face.valid) {
+      double cx = 0.0, cy = 0.0, lo = DBL_MAX, hi = -DBL_MAX, zLo = DBL_MAX, zHi = -DBL_MAX;
+      for (int i = 0; i < face.nodeCount; ++i) {
+        cx += face.nodes[i]->x;
+        cy += face.nodes[i]->y;
+        zLo = std::min(zLo, face.nodes[i]->z);
+        zHi = std::max(zHi, face.nodes[i]->z);
+      }
+      const double centre = std::atan2(cy, cx);
+      for (int i = 0; i < face.nodeCount; ++i) {
+        const fem::Node& n = *face.nodes[i];
+        if (!(std::hypot(n.x, n.y) > 0.0)) box.around = true;
+        const double delta = wrapAngle(std::atan2(n.y, n.x) - centre);
+        lo = std::min(lo, delta);
+        hi = std::max(hi, delta);
+      }
+      // Curved edges may bulge a little past their nodes.
+      const double mt = 0.05 * (hi - lo) + 1e-9, mz = 0.05 * (zHi - zLo) + 1e-12 * (1.0 + std::fabs(zHi));
+      box = {centre + lo - mt, centre + hi + mt, zLo - mz, zHi + mz, box.around || hi - lo > kPi / 2};
+      if (std::isfinite(box.lo + box.hi + box.zLo + box.zHi)) {
+        zMin = std::min(zMin, box.zLo);
+        zMax = std::max(zMax, box.zHi);
+        if (!box.around) thetaSpan += box.hi - box.lo;
+        zSpan += box.zHi - box.zLo;
+        ++boxed;
+      } else {
+        faces.back().valid = false;
+      }
+    }
+    boxes.push_back(box);
+  }
+  if (boxed == 0) return;
+  const double meanTheta = thetaSpan / boxed, meanZ = zSpan / boxed, along = zMax - zMin;
+  thetaCells = meanTheta > 0.0 ? static_cast<int>(std::clamp(2.0 * kPi / meanTheta, 1.0, 1.0 * kMaxCellsPerAxis)) : 1;
+  zCells = meanZ > 0.0 && along > 0.0 ? static_cast<int>(std::clamp(along / meanZ, 1.0, 1.0 * kMaxCellsPerAxis)) : 1;
+  thetaStep = 2.0 * kPi / thetaCells;
+  zStep = along > 0.0 ? along / zCells : 1.0;
+  cells.assign(static_cast<std::size_t>(thetaCells) * zCells, {});
+  for (std::size_t j = 0; j < faces.size(); ++j) {
+    if (!faces[j].valid) continue;
+    const Box& b = boxes[j];
+    const int z0 = zCell(b.zLo), z1 = zCell(b.zHi);
+    const int t0 = thetaCell(b.lo);
+    const int count = b.around ? thetaCells
+                               : std::min(thetaCells, static_cast<int>(std::ceil((b.hi - b.lo) / thetaStep)) + 2);
+    for (int z = z0; z <= z1; ++z)
+      for (int k = 0; k < count; ++k)
+        cells[static_cast<std::size_t>(z) * thetaCells + (t0 + k) % thetaCells].push_back(static_cast<int>(j));
+  }
+}
+
+int GapTargetSurface::zCell(double z) const {
+  if (zCells == 1) return 0;
+  const double c = std::floor((z - zMin) / zStep);
+  return c < 0.0 ? 0 : c >= zCells ? zCells - 1 : static_cast<int>(c);
+}
+
+int GapTargetSurface::thetaCell(double theta) const {
+  const double c = std::floor((wrapAngle(theta) + kPi) / thetaStep);
+  return c < 0.0 ? 0 : c >= thetaCells ? thetaCells - 1 : static_cast<int>(c);
+}
+
+GapProjection GapTargetSurface::project(const double x[3], int fallback, int only) const {
+  GapProjection best;
+  double bestT = DBL_MAX;
+  const auto consider = [&](int j) {
+    double xi = 0.0, eta = 0.0, t = 0.0;
+    const GapFace& f = faces[static_cast<std::size_t>(j)];
+    if (!projectOntoFace(f, x, xi, eta, t) || !f.inside(xi, eta, kInsideSlack)) return;
+    if (std::fabs(t) < bestT || (std::fabs(t) == bestT && j < best.face)) {
+      bestT = std::fabs(t);
+      best.face = j;
+      best.xi = xi;
+      best.eta = eta;
+    }
+  };
+  if (only >= 0 && only < size()) {
+    consider(only);
+  } else if (!cells.empty() && std::isfinite(x[0] + x[1] + x[2])) {
+    for (int j : cells[static_cast<std::size_t>(zCell(x[2])) * thetaCells + thetaCell(std::atan2(x[1], x[0]))])
+      consider(j);
+  }
+  best.onSurface = best.face >= 0;
+  if (!best.onSurface) {
+    if (fallback < 0 || fallback >= size() || !faces[static_cast<std::size_t>(fallback)].valid) return best;
+    const GapFace& f = faces[static_cast<std::size_t>(fallback)];
+    double t = 0.0;
+    if (!projectOntoFace(f, x, best.xi, best.eta, t)) best.xi = best.eta = f.triangle ? 1.0 / 3.0 : 0.0;
+    f.clamp(best.xi, best.eta);
+    best.face = fallback;
+  }
+  double a[3], b[3];
+  faces[static_cast<std::size_t>(best.face)].place(best.xi, best.eta, best.N, best.point, a, b);
+  const double d[3] = {x[0] - best.point[0], x[1] - best.point[1], x[2] - best.point[2]};
+  best.distance = std::sqrt(dot(d, d));
+  return best;
+}
+
+}  // namespace thermal_analysis

@@ -1,0 +1,74 @@
+#pragma once
+// The faces of one side of an air gap as a surface that points of the other
+// side are projected onto: along the radius about the z axis (the gap
+// pairings' cylindrical_z frame), so a point takes the target place at its
+// own angle and height. Two meshes that share their places around and along
+// the axis (rings meshed node for node) thus meet at equal local
+// coordinates, and turning the model about the axis changes nothing.
+// Candidate faces come from a grid of angle x height, so a projection costs
+// the same whatever the surface's size.
+#include <vector>
+
+#include "core/config/ThermalSurfaceGroup.h"
+
+namespace fem {
+class Node;
+class NodeSet;
+}  // namespace fem
+
+namespace thermal_analysis {
+
+// A face with its nodes and local frame: quadrilateral (xi, eta in [-1, 1])
+// or triangle (xi, eta >= 0, xi + eta <= 1), by node count.
+struct GapFace {
+  int nodeCount = 0;
+  const fem::Node* nodes[9] = {};
+  bool triangle = false;
+  bool valid = false;  // a face family of its node count and every node found
+
+  // Position and tangents at (xi, eta); false for an invalid face.
+  bool place(double xi, double eta, double* N, double x[3], double dXi[3], double dEta[3]) const;
+  // The local point nearest to (xi, eta) inside the face's frame.
+  void clamp(double& xi, double& eta) const;
+  bool inside(double xi, double eta, double slack) const;
+};
+
+GapFace gapFaceOf(const config::ThermalSurfaceFace& face, const fem::NodeSet& nodes);
+
+// Where the radius through a point meets a face.
+struct GapProjection {
+  int face = -1;  // index in the target list; -1 when nothing was found
+  double xi = 0.0, eta = 0.0;
+  double N[9] = {};           // the target face's shape values there
+  double point[3] = {};       // p(x)
+  double distance = 0.0;      // |x - p(x)|
+  bool onSurface = false;     // false: the nearest place of the given face
+};
+
+// Solves X(xi, eta) = x + t d for the face, d the radial direction at x;
+// false when the iteration does not settle (face along the ray).
+bool projectOntoFace(const GapFace& face, const double x[3], double& xi, double& eta, double& t);
+
+class GapTargetSurface {
+ public:
+  GapTargetSurface(const std::vector<config::ThermalSurfaceFace>& faces, const fem::NodeSet& nodes);
+
+  const GapFace& face(int index) const { return faces[static_cast<std::size_t>(index)]; }
+  int size() const { return static_cast<int>(faces.size()); }
+
+  // The target face the radius through x meets nearest to x (the lower index
+  // on a tie, as where two faces share an edge); when it meets none, the
+  // place of `fallback` nearest to where its radius would meet it
+  // (onSurface false). `only` >= 0 restricts the search to that face.
+  GapProjection project(const double x[3], int fallback, int only = -1) const;
+
+ private:
+  std::vector<GapFace> faces;
+  int thetaCells = 1, zCells = 1;
+  double zMin = 0.0, thetaStep = 1.0, zStep = 1.0;
+  std::vector<std::vector<int>> cells;
+  int zCell(double z) const;
+  int thetaCell(double theta) const;
+};
+
+}  // namespace thermal_analysis
