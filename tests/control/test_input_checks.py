@@ -123,7 +123,8 @@ DOCUMENT_CASES = {
     # impossible values
     "negative conductivity": (conductivity(-25), [], MATERIAL.format(-25)),
     "zero conductivity": (conductivity(0), [], MATERIAL.format(0)),
-    "infinite conductivity": (conductivity("1/0"), [], MATERIAL.format("inf")),
+    "infinite conductivity": (conductivity("1/0"), [], "ERROR: 16_Material_Properties/16_1_3D_Element_Properties[0]/"
+                              'ThermalProperty/CONDUCTIVITY: "1/0" has no finite value'),
     "no material entry": (lambda d: d["16_Material_Properties"]["16_1_3D_Element_Properties"][0].update(MAT_ID=2),
                           ["volume source 3 (VMAT 1) applies to no face, element or node of the mesh"],
                           "**** MaterialProperty is not set for element No. 1 (material number 1, which no "
