@@ -114,9 +114,7 @@ DOCUMENT_CASES = {
                          ["unknown input member 17_Field_Source[1]/TCONV/T_INFF is ignored"],
                          'ERROR: 17_Field_Source[1]/TCONV: it has no "T_INF", which has no default'),
     "lower-case film": (rename(lambda d: source(d, "TCONV"), "H", "h"),
-                        ["input member 17_Field_Source[1]/TCONV/h is ignored: TCONV does not take h; it is read in "
-                         "THERMAL_DIAGNOSTIC, elements, gap_thermal_couplings, interface_thermal_resistances, "
-                         "surface_thermal_couplings, thermal_diagnostic"],
+                        ["input member 17_Field_Source[1]/TCONV/h is ignored: TCONV takes H, in that letter case"],
                         'ERROR: 17_Field_Source[1]/TCONV: it has no "H", which has no default'),
     "unknown block": (lambda d: d.update({"99_Foo": {"A": 1}}),
                       ["unknown input member 99_Foo is ignored"], None),
