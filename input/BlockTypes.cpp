@@ -66,6 +66,10 @@ const Expected kBoundaryMembers = {
 
 const Expected kMaterialMembers = {{"16_1_3D_Element_Properties", Json::arrayValue}};
 
+const Expected kCalculationStepMembers = {{"NO_STEPS", Json::arrayValue}, {"DELTA_TIME", Json::arrayValue}};
+
+const Expected kOutputStepMembers = {{"OUTPUT_STEP_SET", Json::arrayValue}};
+
 const char* kindOf(Json::ValueType type) {
   return type == Json::arrayValue ? "an array" : "an object";
 }
@@ -98,6 +102,13 @@ void refuseMistypedBlocks(const Json::Value& document) {
   checkMembers(document, kBlocks, "");
   checkMembers(document["13_Boundary_Conditions"], kBoundaryMembers, "13_Boundary_Conditions/");
   checkMembers(document["16_Material_Properties"], kMaterialMembers, "16_Material_Properties/");
+  checkMembers(document["8_Calculation_Step"], kCalculationStepMembers, "8_Calculation_Step/");
+  checkMembers(document["9_Output_Step"], kOutputStepMembers, "9_Output_Step/");
+  const Json::Value& sets = document["9_Output_Step"].isObject() ? document["9_Output_Step"]["OUTPUT_STEP_SET"]
+                                                                 : Json::Value::nullSingleton();
+  if (sets.isArray())
+    for (Json::ArrayIndex i = 0; i < sets.size(); ++i)
+      require(sets[i], Json::arrayValue, "9_Output_Step/OUTPUT_STEP_SET[" + std::to_string(i) + "]");
   checkEntries(document, "17_Field_Source");
   checkEntries(document, "18_Time_Function");
 }

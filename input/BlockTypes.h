@@ -7,8 +7,9 @@
 namespace io {
 
 // Refuses (input error) the first block, member of "13_Boundary_Conditions"
-// or "16_Material_Properties", or list entry whose JSON type differs from
-// the one its reader takes, naming it and both types.
+// or "16_Material_Properties", step list of "8_Calculation_Step" or
+// "9_Output_Step", or list entry whose JSON type differs from the one its
+// reader takes, naming it and both types.
 void refuseMistypedBlocks(const Json::Value& document);
 
 }  // namespace io

@@ -80,12 +80,17 @@ bool readPair(const Json::Value& entry, int position, const config::CONTACT_INPU
   const std::string at = "13_Boundary_Conditions/CONTACT_PAIRS[" + std::to_string(position - 1) + "]/";
   pair.SLAVE_SMAT_ID = _json_to_int(entry[slaveKey], 0, at + slaveKey);
   pair.MASTER_SMAT_ID = _json_to_int(entry[masterKey], 0, at + masterKey);
-  pair.SEARCH_DISTANCE =
-      _json_to_double(entry["SEARCH_DISTANCE"], s.DEFAULT_SEARCH_DISTANCE, at + "SEARCH_DISTANCE");
-  pair.CONTACT_TOLERANCE =
-      _json_to_double(entry["CONTACT_TOLERANCE"], s.DEFAULT_CONTACT_TOLERANCE, at + "CONTACT_TOLERANCE");
-  pair.USE_DEFORMED_CONFIGURATION = _json_to_int(entry["USE_DEFORMED_CONFIGURATION"], s.USE_DEFORMED_CONFIGURATION,
-                                                 at + "USE_DEFORMED_CONFIGURATION");
+  // An absent key takes the setting's default; a present one must be a number.
+  const auto real = [&](const char* key, double fallback) {
+    const Json::Value* value = member(entry, key);
+    return value != nullptr ? _json_to_double(*value, fallback, at + key) : fallback;
+  };
+  pair.SEARCH_DISTANCE = real("SEARCH_DISTANCE", s.DEFAULT_SEARCH_DISTANCE);
+  pair.CONTACT_TOLERANCE = real("CONTACT_TOLERANCE", s.DEFAULT_CONTACT_TOLERANCE);
+  const Json::Value* deformed = member(entry, "USE_DEFORMED_CONFIGURATION");
+  pair.USE_DEFORMED_CONFIGURATION =
+      deformed != nullptr ? _json_to_int(*deformed, 0, at + "USE_DEFORMED_CONFIGURATION")
+                          : s.USE_DEFORMED_CONFIGURATION;
   const std::pair<const char*, int> ids[] = {{slaveKey, pair.SLAVE_SMAT_ID}, {masterKey, pair.MASTER_SMAT_ID}};
   for (const auto& [key, id] : ids)
     if (id < 0) {

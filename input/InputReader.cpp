@@ -104,14 +104,10 @@ const std::vector<int>& InputReader::get_vec_deforms() { return kNoIds; }
 const std::vector<int>& InputReader::get_vec_add_forces() { return kNoIds; }
 
 int InputReader::jsonToInt(const Json::Value& value, const char* key) {
-  if (!value.isString()) return _json_to_int(value, 0);
-  if (value.asString().empty()) refuseInput(nameOf(key), "an empty text is no number");
   return _json_to_int(value, 0, nameOf(key));
 }
 
 double InputReader::jsonToDouble(const Json::Value& value, double defaultValue, const char* key) {
-  if (!value.isString()) return _json_to_double(value, defaultValue);
-  if (value.asString().empty()) refuseInput(nameOf(key), "an empty text is no number");
   return _json_to_double(value, defaultValue, nameOf(key));
 }
 
@@ -157,9 +153,12 @@ void InputReader::readControlInput() {
         } else {
           conditions.ANALYSIS_TYPE = 0;
         }
-      } else if (type.isInt() || type.isUInt()) {
-        const int number = jsonToInt(type);
+      } else if (type.isInt()) {
+        const int number = type.asInt();
         conditions.ANALYSIS_TYPE = (number == 1 || number == 2) ? number : 0;
+      } else if (type.isUInt()) {
+        // No analysis number; the header reader refuses it with its message.
+        conditions.ANALYSIS_TYPE = 0;
       }
     }
   }
@@ -172,10 +171,10 @@ void InputReader::readBoundaryConditions() {
   if (!isInputJsonFile || !_json_has(inputJson, "13_Boundary_Conditions")) return;
   const Json::Value& block = inputJson["13_Boundary_Conditions"];
   if (_json_has(block, "FAR_BOUNDARY_CONDITION")) {
-    conditions.FAR_BOUNDARY_CONDITION = jsonToInt(block["FAR_BOUNDARY_CONDITION"], "FAR_BOUNDARY_CONDITION");
+    conditions.FAR_BOUNDARY_CONDITION = jsonToInt(block["FAR_BOUNDARY_CONDITION"], "13_Boundary_Conditions/FAR_BOUNDARY_CONDITION");
   }
   if (_json_has(block, "DISTANCE_JUDGE")) {
-    conditions.DISTANCE_JUDGE = jsonToDouble(block["DISTANCE_JUDGE"], conditions.DISTANCE_JUDGE, "DISTANCE_JUDGE");
+    conditions.DISTANCE_JUDGE = jsonToDouble(block["DISTANCE_JUDGE"], conditions.DISTANCE_JUDGE, "13_Boundary_Conditions/DISTANCE_JUDGE");
     conditions.distance_judge_squared = conditions.DISTANCE_JUDGE * conditions.DISTANCE_JUDGE;
   }
 }

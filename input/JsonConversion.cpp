@@ -3,6 +3,7 @@
 #include <climits>
 #include <cmath>
 #include <cstdio>
+#include <cstdlib>
 
 #include "input/ExpressionEvaluator.h"
 #include "input/InputRefusal.h"
@@ -34,21 +35,66 @@ double evaluatedText(const std::string& where, const std::string& text) {
   return value;
 }
 
-}  // namespace
-
-int _json_to_int(const Json::Value& value, int fallback, const std::string& where) {
-  if (!value.isString()) return _json_to_int(value, fallback);
-  // An empty text is no number either: it does not stand for the default.
-  const std::string text = value.asString();
-  const double evaluated = std::trunc(evaluatedText(where, text));
-  if (!std::isfinite(evaluated) || evaluated < double(INT_MIN) || evaluated > double(INT_MAX))
-    io::refuseInput(where, "\"" + text + "\" has no value in the int range");
-  return static_cast<int>(evaluated);
+// A JSON number as written, as near as the parsed value allows: integers
+// exactly, reals in the shortest form that reads back the same.
+std::string numberAsWritten(const Json::Value& value) {
+  if (value.isInt64()) return std::to_string(value.asInt64());
+  if (value.isUInt64()) return std::to_string(value.asUInt64());
+  const double number = value.asDouble();
+  char text[64];
+  for (int digits = 15; digits <= 17; ++digits) {
+    std::snprintf(text, sizeof text, "%.*g", digits, number);
+    if (std::strtod(text, nullptr) == number) break;
+  }
+  return text;
 }
 
-double _json_to_double(const Json::Value& value, double fallback, const std::string& where) {
-  if (!value.isString()) return _json_to_double(value, fallback);
-  return evaluatedText(where, value.asString());
+// Only a number or a text holding an expression stands for a number: null, a
+// boolean, an array or an object read as 0 or as the default would run a
+// model the user did not write.
+void requireNumberKind(const Json::Value& value, const std::string& where) {
+  if (value.isNumeric() || value.isString()) return;
+  io::refuseInput(where, std::string("it is ") + io::jsonKindOf(value) + "; it must be a number");
+}
+
+}  // namespace
+
+int _json_to_int(const Json::Value& value, int /*fallback*/, const std::string& where) {
+  requireNumberKind(value, where);
+  // A fraction cut off or a value wrapped into the int range would be
+  // another id or count than the one written.
+  if (value.isString()) {
+    const std::string text = value.asString();
+    const double evaluated = evaluatedText(where, text);
+    if (!std::isfinite(evaluated))
+      io::refuseInput(where, "\"" + text + "\" has no finite value; it must be an integer");
+    if (evaluated != std::trunc(evaluated))
+      io::refuseInput(where, "\"" + text + "\" is not an integer");
+    if (evaluated < double(INT_MIN) || evaluated > double(INT_MAX))
+      io::refuseInput(where, "\"" + text + "\" has no value in the int range");
+    return static_cast<int>(evaluated);
+  }
+  if (value.isInt()) return value.asInt();
+  const double number = value.asDouble();
+  if (!std::isfinite(number))
+    io::refuseInput(where, numberAsWritten(value) + " is not finite; it must be an integer");
+  if (!value.isIntegral())
+    io::refuseInput(where, numberAsWritten(value) + " is not an integer");
+  io::refuseInput(where, numberAsWritten(value) + " is outside the int range " + std::to_string(INT_MIN) +
+                             ".." + std::to_string(INT_MAX));
+}
+
+double _json_to_double(const Json::Value& value, double /*fallback*/, const std::string& where) {
+  requireNumberKind(value, where);
+  if (value.isString()) {
+    const std::string text = value.asString();
+    const double evaluated = evaluatedText(where, text);
+    if (!std::isfinite(evaluated)) io::refuseInput(where, "\"" + text + "\" has no finite value");
+    return evaluated;
+  }
+  const double number = value.asDouble();
+  if (!std::isfinite(number)) io::refuseInput(where, numberAsWritten(value) + " is not finite");
+  return number;
 }
 
 bool _json_has(const Json::Value& object, const char* key) {

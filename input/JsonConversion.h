@@ -1,11 +1,12 @@
 #pragma once
 // Conversions of input members to the plain values of the configuration
 // record. A number may be a JSON number or an expression string ("2*1e-3",
-// "sqrt(2)/2"); a member of an unsuitable type (null, boolean, array, object,
-// empty string) gives the caller's fallback, as a rule the current setting.
-// Nothing here throws except an expression that does not parse, or whose
-// value cannot be an int where an int is wanted (std::logic_error, after the
-// message has gone to the check log and standard error).
+// "sqrt(2)/2"). The two-argument conversions give the caller's fallback for a
+// member of an unsuitable type (null, boolean, array, object, empty string)
+// and throw only for an expression that does not parse, or whose value cannot
+// be an int where an int is wanted (std::logic_error, after the message has
+// gone to the check log and standard error); the readers of the document use
+// the checked conversions that take "where" instead.
 #include <json/json.h>
 
 #include <string>
@@ -20,11 +21,14 @@ int _json_to_int(const Json::Value& value, int fallback);
 // fallback.
 double _json_to_double(const Json::Value& value, double fallback);
 
-// The same conversions for a value whose place in the document is known
-// (its key or path, "where"): a text that does not parse whole (the empty
-// text included), or an int
-// whose value is outside the int range, ends the run (input error) with
-// "ERROR: " + where + ": " + the reason.
+// The checked readers every reader of the document uses, for a value whose
+// place in the document is known (its key or path, "where"); the fallback is
+// not used. A value is taken only when it is a JSON number or a text holding
+// an expression that parses whole, and its value is finite; an int, besides,
+// only when that value is an integer within the int range. Anything else ends
+// the run (input error) with "ERROR: " + where + ": " + the reason, which
+// names the JSON type found (null, a boolean, an array, an object) or the
+// value as written.
 int _json_to_int(const Json::Value& value, int fallback, const std::string& where);
 double _json_to_double(const Json::Value& value, double fallback, const std::string& where);
 

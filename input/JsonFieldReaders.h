@@ -88,12 +88,19 @@ inline bool choiceWord(const Json::Value& object, const char* block, const char*
   return true;
 }
 
-// Fills the first `count` of `target` when the member is an array of at
-// least `minimum` elements; non-numeric elements give 0.0.
+// Fills the first `count` of `target` when the member is present; it must be
+// an array of at least `minimum` numbers (a shorter one or another value,
+// skipped, would leave the setting the user meant to change).
 inline bool assignReals(const Json::Value& object, const char* key, std::size_t minimum,
                         double* target, std::size_t count) {
   const Json::Value* value = member(object, key);
-  if (value == nullptr || !value->isArray() || value->size() < minimum) return false;
+  if (value == nullptr) return false;
+  if (!value->isArray())
+    io::refuseInput(key, std::string("it is ") + io::jsonKindOf(*value) + "; it must be an array of " +
+                             std::to_string(minimum) + " or more numbers");
+  if (value->size() < minimum)
+    io::refuseInput(key, "it has " + std::to_string(value->size()) + " numbers; it must have " +
+                             std::to_string(minimum) + " or more");
   for (std::size_t i = 0; i < count && i < value->size(); ++i) {
     target[i] = _json_to_double((*value)[static_cast<Json::ArrayIndex>(i)], 0.0,
                                 std::string(key) + "[" + std::to_string(i) + "]");

@@ -9,6 +9,7 @@
 #include "core/io/Error.h"
 #include "core/io/Logs.h"
 #include "input/InputDocument.h"
+#include "input/InputRefusal.h"
 #include "input/JsonBlockReaders.h"
 #include "input/JsonConversion.h"
 #include "input/JsonFileType.h"
@@ -37,6 +38,14 @@ std::string lower(std::string text) {
   utility::Checker::writeCheck("%s", message);
   utility::Checker::flushFile();
   throw std::invalid_argument(message);
+}
+
+// An integer of the required blocks: a JSON integer (or integral real)
+// within the int range; the refusal names the key's path and what was found.
+int headerInteger(const Json::Value& value, const std::string& where) {
+  if (value.isInt()) return value.asInt();
+  if (!value.isNumeric()) io::refuseInput(where, std::string("it is ") + io::jsonKindOf(value) + "; it must be an integer");
+  return _json_to_int(value, 0, where);  // refuses a fraction or a value beyond the int range
 }
 
 }  // namespace
@@ -94,10 +103,12 @@ bool _readBlock2_Analysis_Type() {
   // Not const: the echo of "DOF_PER_NODE" below creates the member when absent.
   Json::Value& block = inputJson["2_Analysis_Type"];
 
-  // A key counts only when it is an integer; its range is checked at once.
+  // A key counts when it is present; it must be a JSON integer (no
+  // expression here), and its range is checked at once. Another value read
+  // as absent would run another analysis than the one written.
   const auto take = [&block](const char* key, int& value, std::initializer_list<int> accepted) {
-    if (!block.isMember(key) || !block[key].isInt()) return false;
-    value = block[key].asInt();
+    if (!block.isMember(key)) return false;
+    value = headerInteger(block[key], std::string("2_Analysis_Type/") + key);
     bool ok = false;
     for (int a : accepted) ok = ok || value == a;
     if (!ok) errorJsonReader("in input json file.", key);
@@ -181,8 +192,8 @@ bool _readBlock10_1_Input_Files() {
     }
 
     bool hasUnit = false;
-    if (block.isMember("UNIT") && block["UNIT"].isInt()) {
-      unit = block["UNIT"].asInt();
+    if (block.isMember("UNIT")) {
+      unit = headerInteger(block["UNIT"], "10_1_Input_Files/UNIT");
       if (unit < 0 || unit > 2) errorJsonReader("in input json file.", "UNIT");
       hasUnit = true;
     }

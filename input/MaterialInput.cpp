@@ -24,53 +24,67 @@ struct ElasticProps {
   double rho = 0.0;
 };
 
-// The first of the keys present in entry, or null.
-const Json::Value* firstPresent(const Json::Value& entry, std::initializer_list<const char*> keys) {
+// The first of the keys present in entry, or null; its name in name.
+const Json::Value* firstPresent(const Json::Value& entry, std::initializer_list<const char*> keys,
+                                const char** name = nullptr) {
   for (const char* key : keys) {
-    if (_json_has(entry, key)) return &entry[key];
+    if (_json_has(entry, key)) {
+      if (name != nullptr) *name = key;
+      return &entry[key];
+    }
   }
   return nullptr;
 }
 
 // where names the value in a refusal.
-void addSurfaceId(std::set<int>& ids, const Json::Value* value, const std::string& where = "SMAT_ID") {
+void addSurfaceId(std::set<int>& ids, const Json::Value* value, const std::string& where) {
   if (value == nullptr) return;
   const int id = InputReader::jsonToInt(*value, where.c_str());
   if (id >= 1) ids.insert(id);
 }
 
-void addSurfaceIdOf(std::set<int>& ids, const Json::Value& object, const char* key) {
-  if (_json_has(object, key)) addSurfaceId(ids, &object[key]);
+// The member key of object; at is the object's path.
+void addSurfaceIdOf(std::set<int>& ids, const Json::Value& object, const std::string& at, const char* key) {
+  if (_json_has(object, key)) addSurfaceId(ids, &object[key], at + "/" + key);
 }
+
+std::string indexed(const std::string& list, Json::ArrayIndex i) { return list + "[" + std::to_string(i) + "]"; }
 
 // Surface numbers referred to anywhere in the document, sorted, no repeats.
 std::set<int> collectSurfaceIds(const Json::Value& doc) {
   std::set<int> ids;
   const Json::Value& fieldSources = _json_member(doc, "17_Field_Source");
   if (fieldSources.isArray()) {
-    for (const Json::Value& entry : fieldSources) {
+    for (Json::ArrayIndex i = 0; i < fieldSources.size(); ++i) {
+      const Json::Value& entry = fieldSources[i];
       if (!entry.isObject()) continue;
-      const Json::Value& pot = _json_member(entry, "EPOTSUF").isObject() ? entry["EPOTSUF"]
-                                                                          : _json_member(entry, "TPOTSUF");
-      addSurfaceIdOf(ids, pot, "SMAT_ID");
-      addSurfaceIdOf(ids, _json_member(entry, "THFLUX"), "SMAT_ID");
-      addSurfaceIdOf(ids, _json_member(entry, "TCONV"), "SMAT_ID");
+      const std::string at = indexed("17_Field_Source", i) + "/";
+      const char* potName = _json_member(entry, "EPOTSUF").isObject() ? "EPOTSUF" : "TPOTSUF";
+      addSurfaceIdOf(ids, _json_member(entry, potName), at + potName, "SMAT_ID");
+      addSurfaceIdOf(ids, _json_member(entry, "THFLUX"), at + "THFLUX", "SMAT_ID");
+      addSurfaceIdOf(ids, _json_member(entry, "TCONV"), at + "TCONV", "SMAT_ID");
     }
   }
   const Json::Value& block13 = _json_member(doc, "13_Boundary_Conditions");
   for (const char* loads : {"STRUCTURAL_SURFACE_TRACTIONS", "STRUCTURAL_SURFACE_PRESSURES"}) {
     const Json::Value& array = _json_member(block13, loads);
     if (!array.isArray()) continue;
-    for (const Json::Value& entry : array) addSurfaceIdOf(ids, entry, "SMAT_ID");
+    for (Json::ArrayIndex i = 0; i < array.size(); ++i)
+      addSurfaceIdOf(ids, array[i], indexed(std::string("13_Boundary_Conditions/") + loads, i), "SMAT_ID");
   }
   const Json::Value& pairs = _json_member(block13, "CONTACT_PAIRS");
   if (pairs.isArray()) {
-    for (const Json::Value& pair : pairs) {
+    for (Json::ArrayIndex i = 0; i < pairs.size(); ++i) {
+      const Json::Value& pair = pairs[i];
       if (!pair.isObject()) continue;
-      addSurfaceId(ids, firstPresent(pair, {"SLAVE_SMAT_ID", "SLAVE_SMAT", "SLAVE_SURFACE",
-                                            "SLAVE_SURFACE_ID"}));
-      addSurfaceId(ids, firstPresent(pair, {"MASTER_SMAT_ID", "MASTER_SMAT", "MASTER_SURFACE",
-                                            "MASTER_SURFACE_ID"}));
+      const std::string at = indexed("13_Boundary_Conditions/CONTACT_PAIRS", i) + "/";
+      const char* key = nullptr;
+      const Json::Value* slave =
+          firstPresent(pair, {"SLAVE_SMAT_ID", "SLAVE_SMAT", "SLAVE_SURFACE", "SLAVE_SURFACE_ID"}, &key);
+      if (slave != nullptr) addSurfaceId(ids, slave, at + key);
+      const Json::Value* master =
+          firstPresent(pair, {"MASTER_SMAT_ID", "MASTER_SMAT", "MASTER_SURFACE", "MASTER_SURFACE_ID"}, &key);
+      if (master != nullptr) addSurfaceId(ids, master, at + key);
     }
   }
   // The same sources object the source reader takes its surface sources from,
@@ -155,10 +169,20 @@ void InputReader::readMaterialProperties() {
 
         const Json::Value& elasticProperty = _json_member(entry, "ElasticProperty");
         if (elasticProperty.isObject()) {
+          // nu = 0 is a material of its own, not a default: without "nu" the
+          // user's material is not the one solved. E = 0 and rho = 0 are
+          // refused where a structural run needs them.
+          if (!elasticProperty.isMember("nu"))
+            refuseInput(path("ElasticProperty"), "it has no \"nu\", which has no default");
           ElasticProps props;
-          props.E = jsonToDouble(_json_member(elasticProperty, "E"), 0.0, path("ElasticProperty/E").c_str());
-          props.nu = jsonToDouble(_json_member(elasticProperty, "nu"), 0.0, path("ElasticProperty/nu").c_str());
-          props.rho = jsonToDouble(_json_member(elasticProperty, "rho"), 0.0, path("ElasticProperty/rho").c_str());
+          const auto optional = [&](const char* key) {
+            return elasticProperty.isMember(key)
+                       ? jsonToDouble(elasticProperty[key], 0.0, path(std::string("ElasticProperty/") + key).c_str())
+                       : 0.0;
+          };
+          props.E = optional("E");
+          props.nu = optional("nu");
+          props.rho = optional("rho");
           elastic[id] = props;
         }
       }

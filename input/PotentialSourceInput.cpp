@@ -24,10 +24,22 @@ using Sources = std::vector<std::unique_ptr<PotentialSource>>;
 
 const Json::Value kNullValue;
 
-// The value of the first of the two keys present in object, or null.
-const Json::Value& eitherOf(const Json::Value& object, const char* first, const char* second) {
-  return _json_has(object, first) ? object[first] : _json_member(object, second);
+// The member key of object (at is the object's path) through the checked
+// readers; the fallback when it is absent.
+int intOf(const Json::Value& object, const std::string& at, const char* key, int fallback) {
+  return _json_has(object, key) ? _json_to_int(object[key], fallback, at + "/" + key) : fallback;
 }
+double doubleOf(const Json::Value& object, const std::string& at, const char* key, double fallback) {
+  return _json_has(object, key) ? _json_to_double(object[key], fallback, at + "/" + key) : fallback;
+}
+
+// The first of the two keys present in object, read as intOf does.
+int intOfEither(const Json::Value& object, const std::string& at, const char* first, const char* second,
+                int fallback) {
+  return intOf(object, at, _json_has(object, first) ? first : second, fallback);
+}
+
+std::string indexed(const std::string& list, Json::ArrayIndex i) { return list + "[" + std::to_string(i) + "]"; }
 
 // The member first when it has the wanted JSON type, else second when it
 // has; the name of the one taken in name.
@@ -48,8 +60,10 @@ const Json::Value& firstArray(const Json::Value& object, const char* first, cons
 const Json::Value* timeFunctionEntry(int timeId) {
   const Json::Value& table = _json_member(inputJson, "18_Time_Function");
   if (timeId <= 0 || !table.isArray()) return nullptr;
-  for (const Json::Value& entry : table)
-    if (entry.isObject() && _json_to_int(_json_member(entry, "TIME_ID"), 0) == timeId) return &entry;
+  for (Json::ArrayIndex i = 0; i < table.size(); ++i) {
+    const Json::Value& entry = table[i];
+    if (entry.isObject() && intOf(entry, indexed("18_Time_Function", i), "TIME_ID", 0) == timeId) return &entry;
+  }
   return nullptr;
 }
 
@@ -200,16 +214,16 @@ struct SurfaceKeys {
   const char* unit;
 };
 
-void addSurfaceSource(Sources& out, const char* word, const Json::Value& entry, int position,
+// at is the entry's path in the document.
+void addSurfaceSource(Sources& out, const char* word, const Json::Value& entry, const std::string& at, int position,
                       const SurfaceKeys& keys) {
-  const int series = _json_to_int(_json_member(entry, keys.series), position);
-  const int property = _json_to_int(_json_member(entry, keys.property), 0);
-  const Json::Value& kindValue = keys.potOrChargeAlt != nullptr
-                                     ? eitherOf(entry, keys.potOrCharge, keys.potOrChargeAlt)
-                                     : _json_member(entry, keys.potOrCharge);
-  const int potOrCharge = _json_to_int(kindValue, 1);
-  const int timeId = _json_to_int(_json_member(entry, "TIME_ID"), 0);
-  const int unit = _json_to_int(_json_member(entry, keys.unit), 0);
+  const int series = intOf(entry, at, keys.series, position);
+  const int property = intOf(entry, at, keys.property, 0);
+  const int potOrCharge = keys.potOrChargeAlt != nullptr
+                              ? intOfEither(entry, at, keys.potOrCharge, keys.potOrChargeAlt, 1)
+                              : intOf(entry, at, keys.potOrCharge, 1);
+  const int timeId = intOf(entry, at, "TIME_ID", 0);
+  const int unit = intOf(entry, at, keys.unit, 0);
   auto source = makeSource(series, potOrCharge == 1 ? PotentialSource::POTENTIAL_GIVEN_SURFACE
                                                     : PotentialSource::CHARGE_GIVEN_SURFACE);
   source->propertyNumber = property;
@@ -243,43 +257,46 @@ void addVolumeSource(Sources& out, const char* word, const char* propertyKey, in
   out.push_back(std::move(source));
 }
 
-// One entry of "17_Field_Source": up to five sources, in this order.
-void readFieldSourceEntry(Sources& out, const Json::Value& entry, int position) {
+// One entry of "17_Field_Source" (at is its path): up to five sources, in
+// this order.
+void readFieldSourceEntry(Sources& out, const Json::Value& entry, const std::string& at, int position) {
   const char* word = nullptr;
   const Json::Value& surface = firstObject(entry, "EPOTSUF", "TPOTSUF", &word);
   if (surface.isObject()) {
-    addSurfaceSource(out, word, surface, position, {"SERIES_ID", "SMAT_ID", "POT_OR_CHARGE", nullptr, "UNIT_TYPE"});
+    addSurfaceSource(out, word, surface, at + "/" + word, position,
+                     {"SERIES_ID", "SMAT_ID", "POT_OR_CHARGE", nullptr, "UNIT_TYPE"});
   }
-  const Json::Value& nodal = firstObject(entry, "POTNODE", "TPOTNODE");
+  const Json::Value& nodal = firstObject(entry, "POTNODE", "TPOTNODE", &word);
   if (nodal.isObject()) {
+    const std::string in = at + "/" + word;
     const Json::Value& data = _json_member(nodal, "NODAL_DATA");
     if (data.isArray() && data.size() > 0) {
       std::vector<int> nodes;
       std::vector<double> values;
-      for (const Json::Value& node : data) {
-        nodes.push_back(_json_to_int(_json_member(node, "NODE_ID"), 0));
-        values.push_back(_json_to_double(_json_member(node, "VALUE"), 0.0));
+      for (Json::ArrayIndex i = 0; i < data.size(); ++i) {
+        const std::string node = indexed(in + "/NODAL_DATA", i);
+        nodes.push_back(intOf(data[i], node, "NODE_ID", 0));
+        values.push_back(doubleOf(data[i], node, "VALUE", 0.0));
       }
-      addNodalSource(out, _json_to_int(_json_member(nodal, "SERIES_ID"), position),
-                     _json_to_int(_json_member(nodal, "SMAT_ID"), 0),
-                     _json_to_int(_json_member(nodal, "TIME_ID"), 0), std::move(nodes),
-                     std::move(values));
+      addNodalSource(out, intOf(nodal, in, "SERIES_ID", position), intOf(nodal, in, "SMAT_ID", 0),
+                     intOf(nodal, in, "TIME_ID", 0), std::move(nodes), std::move(values));
     }
   }
   const Json::Value& volume = firstObject(entry, "EPOTVOL", "TPOTVOL", &word);
   if (volume.isObject()) {
+    const std::string in = at + "/" + word;
     addVolumeSource(out, word, _json_has(volume, "VMAT_ID") ? "VMAT_ID" : "MAT_ID",
-                    _json_to_int(_json_member(volume, "SERIES_ID"), position),
-                    _json_to_int(eitherOf(volume, "VMAT_ID", "MAT_ID"), 0),
-                    _json_to_int(_json_member(volume, "TIME_ID"), 0),
-                    _json_to_int(_json_member(volume, "UNIT_TYPE"), 1), _json_member(volume, "DATA"));
+                    intOf(volume, in, "SERIES_ID", position), intOfEither(volume, in, "VMAT_ID", "MAT_ID", 0),
+                    intOf(volume, in, "TIME_ID", 0), intOf(volume, in, "UNIT_TYPE", 1),
+                    _json_member(volume, "DATA"));
   }
   const Json::Value& flux = _json_member(entry, "THFLUX");
   if (flux.isObject()) {
-    const int timeId = _json_to_int(_json_member(flux, "TIME_ID"), 0);
-    const int series = _json_to_int(_json_member(flux, "SERIES_ID"), position);
+    const std::string in = at + "/THFLUX";
+    const int timeId = intOf(flux, in, "TIME_ID", 0);
+    const int series = intOf(flux, in, "SERIES_ID", position);
     auto source = makeSource(series, PotentialSource::HEAT_FLUX);
-    source->propertyNumber = _json_to_int(_json_member(flux, "SMAT_ID"), 0);
+    source->propertyNumber = intOf(flux, in, "SMAT_ID", 0);
     source->timeId = timeId;
     source->unitType = 0;
     source->value = timedValue("THFLUX", series, "SMAT_ID", source->propertyNumber, timeId);
@@ -287,63 +304,65 @@ void readFieldSourceEntry(Sources& out, const Json::Value& entry, int position) 
   }
   const Json::Value& convection = _json_member(entry, "TCONV");
   if (convection.isObject()) {
-    auto source = makeSource(_json_to_int(_json_member(convection, "SERIES_ID"), position),
-                             PotentialSource::CONVECTION);
-    source->propertyNumber = _json_to_int(_json_member(convection, "SMAT_ID"), 0);
-    source->timeId = _json_to_int(_json_member(convection, "TIME_ID"), 0);
+    const std::string in = at + "/TCONV";
+    auto source = makeSource(intOf(convection, in, "SERIES_ID", position), PotentialSource::CONVECTION);
+    source->propertyNumber = intOf(convection, in, "SMAT_ID", 0);
+    source->timeId = intOf(convection, in, "TIME_ID", 0);
     source->unitType = 0;
-    source->value = _json_to_double(_json_member(convection, "H"), 0.0);
-    source->secondValue = _json_to_double(_json_member(convection, "T_INF"), 0.0);
+    source->value = doubleOf(convection, in, "H", 0.0);
+    source->secondValue = doubleOf(convection, in, "T_INF", 0.0);
     out.push_back(std::move(source));
   }
 }
 
-void readSourcesObject(Sources& out, const Json::Value& sources) {
+// The sources object, whose name in the document is name.
+void readSourcesObject(Sources& out, const Json::Value& sources, const std::string& name) {
   const char* word = nullptr;
   const Json::Value& surfaces = firstArray(sources, "EPOTSUF", "TPOTSUF", &word);
   if (surfaces.isArray()) {
     for (Json::ArrayIndex i = 0; i < surfaces.size(); ++i) {
-      addSurfaceSource(out, word, surfaces[i], static_cast<int>(i) + 1,
+      addSurfaceSource(out, word, surfaces[i], indexed(name + "/" + word, i), static_cast<int>(i) + 1,
                        {"SERIES", "SMAT", "POT_OR_CHARGE", "TYPE", "UNIT"});
     }
   }
-  const Json::Value& nodals = firstArray(sources, "POTNODE", "TPOTNODE");
+  const Json::Value& nodals = firstArray(sources, "POTNODE", "TPOTNODE", &word);
   if (nodals.isArray()) {
     for (Json::ArrayIndex i = 0; i < nodals.size(); ++i) {
       const Json::Value& entry = nodals[i];
+      const std::string at = indexed(name + "/" + word, i);
       std::vector<int> nodes;
       std::vector<double> values;
       const Json::Value& data = _json_member(entry, "DATA");
       if (data.isArray()) {
-        for (const Json::Value& node : data) {
-          nodes.push_back(_json_to_int(eitherOf(node, "NODE", "NODE_ID"), 0));
-          values.push_back(_json_to_double(_json_member(node, "VALUE"), 0.0));
+        for (Json::ArrayIndex j = 0; j < data.size(); ++j) {
+          const std::string node = indexed(at + "/DATA", j);
+          nodes.push_back(intOfEither(data[j], node, "NODE", "NODE_ID", 0));
+          values.push_back(doubleOf(data[j], node, "VALUE", 0.0));
         }
       } else {
         const Json::Value& ids = _json_member(entry, "NODE_IDS");
         const Json::Value& given = _json_member(entry, "VALUES");
         if (ids.isArray()) {
           for (Json::ArrayIndex j = 0; j < ids.size(); ++j) {
-            nodes.push_back(_json_to_int(ids[j], 0));
-            values.push_back(given.isArray() && given.size() > j ? _json_to_double(given[j], 0.0) : 0.0);
+            nodes.push_back(_json_to_int(ids[j], 0, indexed(at + "/NODE_IDS", j)));
+            values.push_back(given.isArray() && given.size() > j
+                                 ? _json_to_double(given[j], 0.0, indexed(at + "/VALUES", j))
+                                 : 0.0);
           }
         }
       }
-      addNodalSource(out, _json_to_int(_json_member(entry, "SERIES"), static_cast<int>(i) + 1),
-                     _json_to_int(_json_member(entry, "SMAT"), 0),
-                     _json_to_int(_json_member(entry, "TIME_ID"), 0), std::move(nodes),
-                     std::move(values));
+      addNodalSource(out, intOf(entry, at, "SERIES", static_cast<int>(i) + 1), intOf(entry, at, "SMAT", 0),
+                     intOf(entry, at, "TIME_ID", 0), std::move(nodes), std::move(values));
     }
   }
   const Json::Value& volumes = firstArray(sources, "EPOTVOL", "TPOTVOL", &word);
   if (volumes.isArray()) {
     for (Json::ArrayIndex i = 0; i < volumes.size(); ++i) {
       const Json::Value& entry = volumes[i];
+      const std::string at = indexed(name + "/" + word, i);
       addVolumeSource(out, word, _json_has(entry, "VMAT") ? "VMAT" : "MAT",
-                      _json_to_int(_json_member(entry, "SERIES"), static_cast<int>(i) + 1),
-                      _json_to_int(eitherOf(entry, "VMAT", "MAT"), 0),
-                      _json_to_int(_json_member(entry, "TIME_ID"), 0),
-                      _json_to_int(_json_member(entry, "UNIT"), 1), _json_member(entry, "DATA"));
+                      intOf(entry, at, "SERIES", static_cast<int>(i) + 1), intOfEither(entry, at, "VMAT", "MAT", 0),
+                      intOf(entry, at, "TIME_ID", 0), intOf(entry, at, "UNIT", 1), _json_member(entry, "DATA"));
     }
   }
 }
@@ -384,7 +403,8 @@ bool InputReader::readPotentialSourcesFromJson() {
   if (fieldSources.isArray()) {
     for (Json::ArrayIndex i = 0; i < fieldSources.size(); ++i) {
       if (fieldSources[i].isObject()) checkFieldSourceEntry(fieldSources[i], i);
-      if (fieldSources[i].isObject()) readFieldSourceEntry(sources, fieldSources[i], static_cast<int>(i) + 1);
+      if (fieldSources[i].isObject())
+        readFieldSourceEntry(sources, fieldSources[i], indexed("17_Field_Source", i), static_cast<int>(i) + 1);
     }
   }
   const char* sourcesName = nullptr;
@@ -395,7 +415,7 @@ bool InputReader::readPotentialSourcesFromJson() {
     conditions.potential_source_count = 0;
     return false;
   }
-  readSourcesObject(sources, sourcesObject);
+  readSourcesObject(sources, sourcesObject, sourcesName != nullptr ? sourcesName : "");
   storeSourceSet(std::move(sources));
   return true;
 }

@@ -11,6 +11,7 @@
 #include "core/config/Conditions.h"
 #include "core/io/Warning.h"
 #include "input/InputDocument.h"
+#include "input/InputRefusal.h"
 #include "input/JsonBlockReaders.h"
 #include "input/JsonFieldReaders.h"
 #include "input/JsonInputErrors.h"
@@ -55,9 +56,18 @@ std::string firstText(const Json::Value& object, std::initializer_list<const cha
   return value != nullptr ? value->asString() : fallback;
 }
 
-bool firstBool(const Json::Value& object, std::initializer_list<const char*> keys, bool fallback) {
-  const Json::Value* value = firstMember(object, keys);
-  return value != nullptr ? value->asBool() : fallback;
+// A switch: true or false, or a number (0 is off). Another value, which the
+// library would turn into a switch of its own choosing (null as off) or
+// refuse in words of its own, is refused naming its path and type.
+bool firstBool(const Json::Value& object, const std::string& at, std::initializer_list<const char*> keys,
+               bool fallback) {
+  std::string where;
+  const Json::Value* value = firstKeyed(object, at, keys, where);
+  if (value == nullptr) return fallback;
+  if (value->isBool()) return value->asBool();
+  if (!value->isNumeric())
+    io::refuseInput(where, std::string("it is ") + io::jsonKindOf(*value) + "; it must be true or false");
+  return _json_to_double(*value, 0.0, where) != 0.0;
 }
 
 template <class Read>
@@ -145,7 +155,7 @@ config::GapPairingDiagnosticSpec readGapPairing(const Json::Value& e, const std:
   spec.max_theta_distance = firstDouble(e, at, {"max_theta_distance", "MAX_THETA_DISTANCE"}, 0.0);
   spec.max_z_distance = firstDouble(e, at, {"max_z_distance", "MAX_Z_DISTANCE"}, 0.0);
   spec.require_opposite_normals =
-      firstBool(e, {"require_opposite_normals", "REQUIRE_OPPOSITE_NORMALS"}, false);
+      firstBool(e, at, {"require_opposite_normals", "REQUIRE_OPPOSITE_NORMALS"}, false);
   std::string dotAt;
   if (const Json::Value* dot = firstKeyed(e, at, {"normal_dot_max", "NORMAL_DOT_MAX"}, dotAt)) {
     spec.has_normal_dot_max = true;
@@ -155,7 +165,7 @@ config::GapPairingDiagnosticSpec readGapPairing(const Json::Value& e, const std:
   if (diagnostic != nullptr && diagnostic->isObject()) {
     const Json::Value& d = *diagnostic;
     const std::string dAt = at + "/thermal_diagnostic";
-    spec.thermal_diagnostic.enabled = firstBool(d, {"enabled", "ENABLED"}, true);
+    spec.thermal_diagnostic.enabled = firstBool(d, dAt, {"enabled", "ENABLED"}, true);
     spec.thermal_diagnostic.mode = lowerAscii(firstText(d, {"mode", "MODE"}, "h"));
     spec.thermal_diagnostic.h = firstDouble(d, dAt, {"h", "H"}, 0.0);
     spec.thermal_diagnostic.k = firstDouble(d, dAt, {"k", "K"}, 0.0);
@@ -195,7 +205,7 @@ config::GapThermalCouplingSpec readGapCoupling(const Json::Value& e, const std::
   spec.pairing = _json_required_string(e, "pairing", "PAIRING");
   spec.coupling_category =
       lowerAscii(firstText(e, {"coupling_category", "COUPLING_CATEGORY"}, category));
-  spec.enabled = firstBool(e, {"enabled", "ENABLED"}, true);
+  spec.enabled = firstBool(e, at, {"enabled", "ENABLED"}, true);
   spec.mode = lowerAscii(firstText(e, {"mode", "MODE"}, "h"));
   spec.h = firstDouble(e, at, {"h", "H"}, 0.0);
   spec.k = firstDouble(e, at, {"k", "K"}, 0.0);
@@ -238,7 +248,7 @@ std::vector<int> sideIds(const Json::Value& e, const std::string& at, const char
 config::InterfaceThermalResistanceSpec readInterfaceResistance(const Json::Value& e, const std::string& at) {
   config::InterfaceThermalResistanceSpec spec;
   spec.name = _json_required_string(e, "name", "NAME");
-  spec.enabled = firstBool(e, {"enabled", "ENABLED"}, true);
+  spec.enabled = firstBool(e, at, {"enabled", "ENABLED"}, true);
   spec.side_a_property_ids =
       sideIds(e, at, "side_a", "side_a_property_ids", "SIDE_A", "SIDE_A_PROPERTY_IDS");
   spec.side_b_property_ids =
@@ -305,21 +315,12 @@ constexpr ElementKind kTwoNodeKinds[] = {{"RTH", RTH}, {"GTH", GTH}, {"CPS", CPS
                                          {"R", R},     {"L", L},     {"C", C}};
 
 // The element's value: its kind's own key (lower and upper null for none),
-// else "value". A value that is no finite number ("1/0", "sqrt(-1)") is
-// refused here, with its element: later it would fail with an unrelated
-// message or not at all.
-double elementValue(const Json::Value& e, const std::string& at, const std::string& name,
-                    const char* lower = nullptr, const char* upper = nullptr) {
+// else "value"; the checked reader refuses a value that is no finite number.
+double elementValue(const Json::Value& e, const std::string& at, const char* lower = nullptr,
+                    const char* upper = nullptr) {
   std::string where;
   const Json::Value* own = lower != nullptr ? firstKeyed(e, at, {lower, upper}, where) : nullptr;
-  const double value = own != nullptr ? _json_to_double(*own, 0.0, where) : _json_required_double(e, at);
-  if (std::isfinite(value)) return value;
-  const Json::Value& given = own != nullptr ? *own : *firstMember(e, {"value", "VALUE"});
-  char number[32];
-  std::snprintf(number, sizeof number, "%g", value);
-  errorJsonReader("thermal_network element '" + name + "' value '" + (given.isString() ? given.asString() : number) +
-                      "' is not a finite number.",
-                  e);
+  return own != nullptr ? _json_to_double(*own, 0.0, where) : _json_required_double(e, at);
 }
 
 config::NetworkElement readNetworkElement(const Json::Value& e, const std::string& at, Json::ArrayIndex index,
@@ -338,21 +339,21 @@ config::NetworkElement readNetworkElement(const Json::Value& e, const std::strin
     const std::string node2 = _json_required_string(e, "node2", "NODE2");
     element.node1 = model.nodes.getOrCreateNodeId(node1);
     element.node2 = model.nodes.getOrCreateNodeId(node2);
-    element.value = elementValue(e, at, element.name);
+    element.value = elementValue(e, at);
     return element;
   }
   if (type == "TEMP" || type == "HEAT") {
     element.type = type == "TEMP" ? TEMP : HEAT;
     element.node1 = model.nodes.getOrCreateNodeId(_json_required_string(e, "node", "NODE"));
-    element.value = type == "TEMP" ? elementValue(e, at, element.name, "temperature", "TEMPERATURE")
-                                   : elementValue(e, at, element.name, "heat", "HEAT");
+    element.value = type == "TEMP" ? elementValue(e, at, "temperature", "TEMPERATURE")
+                                   : elementValue(e, at, "heat", "HEAT");
     return element;
   }
   if (type == "FEMH") {
     element.type = FEMH;
     element.surface = _json_required_string(e, "surface", "SURFACE");
     element.node1 = model.nodes.getOrCreateNodeId(_json_required_string(e, "node", "NODE"));
-    element.value = elementValue(e, at, element.name, "h", "H");
+    element.value = elementValue(e, at, "h", "H");
     return element;
   }
   errorJsonReader("unsupported thermal_network element type: " + type, e);
@@ -446,18 +447,26 @@ void readJsonThermalNetworkBlock() {
   if (network == nullptr || !network->isObject()) {
     networkKey = "14_Thermal_Network";
     network = member(document, networkKey);
-    if (network == nullptr || !network->isObject()) return;
+    if (network == nullptr || !network->isObject()) network = nullptr;
   }
 
-  readBothPlaces(document, *network, networkKey, "auto_surface_groups", _readAutoSurfaceGroupsArray);
-  readBothPlaces(document, *network, networkKey, "gap_pairing_diagnostics",
-                 _readGapPairingDiagnosticsArray);
-  readBothPlaces(document, *network, networkKey, "gap_thermal_couplings",
+  // The request arrays are read at the top level whether or not the document
+  // has a network object: dropped there, a gap or an interface the user wrote
+  // would be missing from the model without a word. Without a network object
+  // they stand for themselves, as beside an empty one.
+  const Json::Value& inside = network != nullptr ? *network : Json::Value::nullSingleton();
+  readBothPlaces(document, inside, networkKey, "auto_surface_groups", _readAutoSurfaceGroupsArray);
+  readBothPlaces(document, inside, networkKey, "gap_pairing_diagnostics", _readGapPairingDiagnosticsArray);
+  readBothPlaces(document, inside, networkKey, "gap_thermal_couplings",
                  [](const Json::Value& a, const std::string& at) { _readGapThermalCouplingsArray(a, at, "gap"); });
-  readBothPlaces(document, *network, networkKey, "surface_thermal_couplings",
+  readBothPlaces(document, inside, networkKey, "surface_thermal_couplings",
                  [](const Json::Value& a, const std::string& at) { _readGapThermalCouplingsArray(a, at, "surface"); });
-  readBothPlaces(document, *network, networkKey, "interface_thermal_resistances",
+  readBothPlaces(document, inside, networkKey, "interface_thermal_resistances",
                  _readInterfaceThermalResistancesArray);
+  if (network == nullptr) {
+    input.enabled = (!input.gap_thermal_couplings.empty() || !input.interface_thermal_resistances.empty()) ? 1 : 0;
+    return;
+  }
 
   readSurfaceGroups(*network, networkKey, input.surface_groups);
   registerListedNodes(*network, input.network_model.nodes);

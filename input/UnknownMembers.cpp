@@ -8,6 +8,7 @@
 #include <string>
 
 #include "core/io/Warning.h"
+#include "input/JsonFieldReaders.h"
 
 namespace io {
 
@@ -304,6 +305,18 @@ bool known(const std::string& parent, const std::string& name, bool top) {
 // other block takes says where it is read, so a key put in the wrong block is
 // told apart from a misspelt one.
 std::string ignored(const std::string& parent, const std::string& name, const std::string& at, bool top) {
+  // First the same letters in another case among the keys this very block
+  // takes: that is the key the user meant, whatever another block reads
+  // under the name written.
+  const auto precise = kByParent.find(parent);
+  const Names* own = top ? &kBlocks : precise != kByParent.end() ? &precise->second : nullptr;
+  if (own != nullptr) {
+    const std::string folded = json_fields::lowerAscii(name);
+    for (const std::string& key : *own)
+      if (json_fields::lowerAscii(key) == folded)
+        return "input member " + at + " is ignored: " + (top ? std::string("the document") : parent) +
+               " takes " + key + ", in that letter case";
+  }
   std::string blocks;
   if (!top) {
     for (const auto& [block, names] : kByParent) {

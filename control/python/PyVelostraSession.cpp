@@ -5,6 +5,8 @@
 
 #include "control/PythonApi.h"
 #include "control/python/PyJsonConversion.h"
+#include "core/io/Error.h"
+#include "input/InputRefusal.h"
 
 namespace py = pybind11;
 
@@ -14,9 +16,31 @@ void PyVelostraSession::requireInitialized() const {
   if (!initialized) throw std::runtime_error("Session is not initialized.");
 }
 
-py::dict PyVelostraSession::initialize(const py::object& inputJson,
+namespace {
+
+// The record of a call that changed nothing because value is no JSON object
+// (a dict): an input document, or a patch over one, that is anything else
+// would be taken for a whole document and run as a model nobody wrote. The
+// reason goes to standard error as a run's does.
+py::object refusedNonObject(const Json::Value& value, const std::string& where, const std::string& what) {
+  if (value.isObject()) return py::none();
+  const std::string reason =
+      "ERROR: " + where + ": it is " + io::jsonKindOf(value) + "; it must be an object (a dict" + what + ")";
+  utility::Error::printError("%s\n", reason.c_str());
+  py::dict result;
+  result["success"] = false;
+  result["error_code"] = static_cast<int>(utility::Error::INPUT_ERROR);
+  result["message"] = reason;
+  return std::move(result);
+}
+
+}  // namespace
+
+py::object PyVelostraSession::initialize(const py::object& inputJson,
                                        const std::string& runDirectory) {
   Json::Value document = pyObjectToJson(inputJson);
+  const py::object refused = refusedNonObject(document, "Session.initialize/input_json", " holding the input document");
+  if (!refused.is_none()) return refused;
   input = std::move(document);
   run_directory = runDirectory;
   initialized = true;
@@ -28,9 +52,11 @@ py::dict PyVelostraSession::initialize(const py::object& inputJson,
   return result;
 }
 
-py::dict PyVelostraSession::updateInput(const py::object& patch) {
+py::object PyVelostraSession::updateInput(const py::object& patch) {
   requireInitialized();
   const Json::Value converted = pyObjectToJson(patch);
+  const py::object refused = refusedNonObject(converted, "Session.update_input/patch", " of the members to set");
+  if (!refused.is_none()) return refused;
   mergeJson(input, converted);
   py::dict result;
   result["success"] = true;
@@ -81,7 +107,8 @@ py::dict PyVelostraSession::solve() {
 }
 
 py::dict PyVelostraSession::finalize() {
-  input.clear();  // refuses a string, number or boolean before anything changes
+  // Closes the session whatever it holds: clear() would refuse a plain value.
+  input = Json::Value();
   run_directory.clear();
   initialized = false;
   py::dict result;

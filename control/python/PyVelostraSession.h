@@ -11,15 +11,20 @@ namespace controller::python_api {
 
 class PyVelostraSession {
  public:
-  // Stores the document and the directory (unchecked until solve).
-  pybind11::dict initialize(const pybind11::object& inputJson, const std::string& runDirectory);
-  // Merges patch into the stored document (mergeJson).
-  pybind11::dict updateInput(const pybind11::object& patch);
+  // Stores the document and the directory (the directory unchecked until
+  // solve). A document that is no object (a dict) is refused: the failed
+  // record {"success": False, "error_code": 2, "message": reason}, the
+  // session unchanged.
+  pybind11::object initialize(const pybind11::object& inputJson, const std::string& runDirectory);
+  // Merges patch into the stored document (mergeJson); a patch that is no
+  // object is refused as initialize refuses a document.
+  pybind11::object updateInput(const pybind11::object& patch);
   // Sets the document's "thermal_volume_heat_sources" member to sources.
   pybind11::dict updateVolumeHeatSources(const pybind11::object& sources);
   // Runs the stored document; the result record of a one-shot run.
   pybind11::dict solve();
-  // Empties the document and the directory; the session is uninitialized.
+  // Empties the document and the directory, whatever the session holds; the
+  // session is uninitialized.
   pybind11::dict finalize();
 
   // A non-object patch replaces target whole. An object patch is merged

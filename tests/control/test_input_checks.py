@@ -114,16 +114,15 @@ DOCUMENT_CASES = {
                          ["unknown input member 17_Field_Source[1]/TCONV/T_INFF is ignored"],
                          'ERROR: 17_Field_Source[1]/TCONV: it has no "T_INF", which has no default'),
     "lower-case film": (rename(lambda d: source(d, "TCONV"), "H", "h"),
-                        ["input member 17_Field_Source[1]/TCONV/h is ignored: TCONV does not take h; it is read in "
-                         "THERMAL_DIAGNOSTIC, elements, gap_thermal_couplings, interface_thermal_resistances, "
-                         "surface_thermal_couplings, thermal_diagnostic"],
+                        ["input member 17_Field_Source[1]/TCONV/h is ignored: TCONV takes H, in that letter case"],
                         'ERROR: 17_Field_Source[1]/TCONV: it has no "H", which has no default'),
     "unknown block": (lambda d: d.update({"99_Foo": {"A": 1}}),
                       ["unknown input member 99_Foo is ignored"], None),
     # impossible values
     "negative conductivity": (conductivity(-25), [], MATERIAL.format(-25)),
     "zero conductivity": (conductivity(0), [], MATERIAL.format(0)),
-    "infinite conductivity": (conductivity("1/0"), [], MATERIAL.format("inf")),
+    "infinite conductivity": (conductivity("1/0"), [], "ERROR: 16_Material_Properties/16_1_3D_Element_Properties[0]/"
+                              'ThermalProperty/CONDUCTIVITY: "1/0" has no finite value'),
     "no material entry": (lambda d: d["16_Material_Properties"]["16_1_3D_Element_Properties"][0].update(MAT_ID=2),
                           ["volume source 3 (VMAT 1) applies to no face, element or node of the mesh"],
                           "**** MaterialProperty is not set for element No. 1 (material number 1, which no "

@@ -119,12 +119,7 @@ MERGES = [
     ({"a": {"x": {"p": 1, "q": 2}}}, {"a": {"x": {"q": {}}}}, [("a", [("x", [("p", 1), ("q", [])])])]),
     ({"a": 1, "b": 2}, {}, [("a", 1), ("b", 2)]),
     ({"a": 1}, {"z": 1, "a": 2}, [("a", 2), ("z", 1)]),
-    ({"a": 1}, [1, 2], [1, 2]),
-    ({"a": 1}, 7, 7),
-    ({"a": 1}, None, None),
-    ([1, 2], {}, [1, 2]),
-    ("text", {}, "text"),
-    (None, {"a": 1}, [("a", 1)]),
+    ({}, {"a": 1}, [("a", 1)]),
 ]
 
 
@@ -136,14 +131,39 @@ def test_update_input_merges(run_dir, start, patch, after):
     assert stored(session, run_dir) == after
 
 
-@pytest.mark.parametrize("start", [[1, 2], "text", 3.5, True])
-def test_an_object_patch_over_a_plain_document_is_refused(run_dir, start):
+def refusal(where, kind, what):
+    reason = f"ERROR: Session.{where}: it is {kind}; it must be an object (a dict {what})"
+    return {"success": False, "error_code": 2, "message": reason}
+
+
+DOCUMENT = "holding the input document"
+PATCH = "of the members to set"
+
+
+@pytest.mark.parametrize("start, kind", [(None, "null"), ([1, 2], "an array"), ("text", "a string"),
+                                         (3.5, "a number"), (True, "a boolean")])
+def test_a_document_that_is_no_object_is_refused(run_dir, capfd, start, kind):
+    """Once stored and run as a whole document of another shape; now the
+    session stays as it was: uninitialized, or holding its document."""
     session = Velostra.Session()
-    session.initialize(start, str(run_dir))
-    with pytest.raises(RuntimeError, match=r"^in Json::Value::find\(begin, end\): requires "
-                                           "objectValue or nullValue$"):
-        session.update_input({"a": 1})
-    assert stored(session, run_dir) == start
+    assert session.initialize(start, str(run_dir)) == refusal("initialize/input_json", kind, DOCUMENT)
+    assert capfd.readouterr().err == refusal("initialize/input_json", kind, DOCUMENT)["message"] + "\n"
+    with pytest.raises(RuntimeError, match=NOT_INITIALIZED):
+        session.solve()
+    session.initialize({"a": 1}, str(run_dir))
+    assert session.initialize(start, "elsewhere")["success"] is False
+    assert stored(session, run_dir) == [("a", 1)]
+
+
+@pytest.mark.parametrize("patch, kind", [(None, "null"), ([1], "an array"), (5, "a number"),
+                                         ("text", "a string"), (False, "a boolean")])
+def test_a_patch_that_is_no_object_is_refused(run_dir, patch, kind):
+    """Once it replaced the whole document (and finalize then failed on it)."""
+    session = Velostra.Session()
+    session.initialize({"a": 1}, str(run_dir))
+    assert session.update_input(patch) == refusal("update_input/patch", kind, PATCH)
+    assert stored(session, run_dir) == [("a", 1)]
+    assert session.finalize() == {"success": True, "message": "finalized"}
 
 
 def test_failed_updates_leave_the_document_unchanged(run_dir):
@@ -163,14 +183,8 @@ def test_failed_updates_leave_the_document_unchanged(run_dir):
         session.initialize({1.5j: 1}, str(run_dir))
     assert stored(session, run_dir) == [("a", 1)]
 
-    session.update_input([1])
-    with pytest.raises(RuntimeError, match=r"^in Json::Value::resolveReference\(key, end\): "
-                                           "requires objectValue$"):
-        session.update_volume_heat_sources([])
-    session.update_input("text")
-    with pytest.raises(RuntimeError, match=r"^in Json::Value::clear\(\): requires complex value$"):
-        session.finalize()
-    assert stored(session, run_dir) == "text"  # still initialized, document kept
+    assert session.update_input([1])["success"] is False
+    assert stored(session, run_dir) == [("a", 1)]
 
 
 def test_volume_heat_sources_are_appended_or_replaced_in_place(run_dir):
@@ -186,7 +200,7 @@ def test_volume_heat_sources_are_appended_or_replaced_in_place(run_dir):
     assert stored(session, run_dir) == [("a", 1), ("b", 2), ("thermal_volume_heat_sources", []),
                                         ("c", 3)]
 
-    session.initialize(None, str(run_dir))
+    session.initialize({}, str(run_dir))
     session.update_volume_heat_sources(coil)
     assert stored(session, run_dir) == [("thermal_volume_heat_sources", pairs(coil))]
 

@@ -105,13 +105,11 @@ TEST(InputReader, BoundaryScalars) {
   };
   const Case cases[] = {
       {R"({"FAR_BOUNDARY_CONDITION":"2"})", 2, 1e-4},
-      {R"({"FAR_BOUNDARY_CONDITION":2.9})", 2, 1e-4},
       {R"({"FAR_BOUNDARY_CONDITION":"2*3"})", 6, 1e-4},
       {R"({"FAR_BOUNDARY_CONDITION":"(1 or 0) + true"})", 2, 1e-4},
-      {R"({"FAR_BOUNDARY_CONDITION":true})", 0, 1e-4},
       {R"({"DISTANCE_JUDGE":0.01})", 0, 0.01},
       {R"x({"DISTANCE_JUDGE":"sqrt(1e-4)"})x", 0, 0.01},
-      {R"({"DISTANCE_JUDGE":null})", 0, 1e-4},
+      {R"({"DISTANCE_JUDGE":1e-4})", 0, 1e-4},
   };
   for (const Case& c : cases) {
     LoggedRun run;
@@ -128,18 +126,26 @@ TEST(InputReader, BoundaryScalars) {
 // A text that is no whole expression was once read by its leading number
 // ("2.5e-3m" as 2.5e-3) or as 0: the run is refused, naming the key.
 TEST(InputReader, BoundaryScalarTextsThatDoNotParseWholeAreRefused) {
+  const std::string far = "13_Boundary_Conditions/FAR_BOUNDARY_CONDITION";
+  const std::string judge = "13_Boundary_Conditions/DISTANCE_JUDGE";
   const std::string notWhole =
       "is neither a number nor an expression that parses whole (an expression knows numbers, operators and "
       "functions; no names such as pi, no units)";
   const std::pair<const char*, std::string> cases[] = {
-      {R"({"FAR_BOUNDARY_CONDITION":" -3xyz"})", "ERROR: FAR_BOUNDARY_CONDITION: \" -3xyz\" " + notWhole},
-      {R"({"FAR_BOUNDARY_CONDITION":"two"})", "ERROR: FAR_BOUNDARY_CONDITION: \"two\" " + notWhole},
+      {R"({"FAR_BOUNDARY_CONDITION":" -3xyz"})", "ERROR: " + far + ": \" -3xyz\" " + notWhole},
+      {R"({"FAR_BOUNDARY_CONDITION":"two"})", "ERROR: " + far + ": \"two\" " + notWhole},
       {R"({"FAR_BOUNDARY_CONDITION":"99999999999"})",
-       "ERROR: FAR_BOUNDARY_CONDITION: \"99999999999\" has no value in the int range"},
-      {R"({"FAR_BOUNDARY_CONDITION":""})", "ERROR: FAR_BOUNDARY_CONDITION: an empty text is no number"},
-      {R"({"DISTANCE_JUDGE":"abc"})", "ERROR: DISTANCE_JUDGE: \"abc\" " + notWhole},
-      {R"({"DISTANCE_JUDGE":"2.5e-3m"})", "ERROR: DISTANCE_JUDGE: \"2.5e-3m\" " + notWhole},
-      {R"({"DISTANCE_JUDGE":"20*pi"})", "ERROR: DISTANCE_JUDGE: \"20*pi\" " + notWhole},
+       "ERROR: " + far + ": \"99999999999\" has no value in the int range"},
+      {R"({"FAR_BOUNDARY_CONDITION":""})", "ERROR: " + far + ": an empty text is no number"},
+      {R"({"DISTANCE_JUDGE":"abc"})", "ERROR: " + judge + ": \"abc\" " + notWhole},
+      {R"({"DISTANCE_JUDGE":"2.5e-3m"})", "ERROR: " + judge + ": \"2.5e-3m\" " + notWhole},
+      {R"({"DISTANCE_JUDGE":"20*pi"})", "ERROR: " + judge + ": \"20*pi\" " + notWhole},
+      // A value that is no number, or no integer where one is read, was once
+      // read as the default or cut to an integer.
+      {R"({"FAR_BOUNDARY_CONDITION":2.9})", "ERROR: " + far + ": 2.9 is not an integer"},
+      {R"({"FAR_BOUNDARY_CONDITION":true})", "ERROR: " + far + ": it is a boolean; it must be a number"},
+      {R"({"DISTANCE_JUDGE":null})", "ERROR: " + judge + ": it is null; it must be a number"},
+      {R"({"DISTANCE_JUDGE":"1/0"})", "ERROR: " + judge + ": \"1/0\" has no finite value"},
       {"[1]", "ERROR: 13_Boundary_Conditions: it is an array; it must be an object"},
   };
   for (const auto& [block, reason] : cases) {

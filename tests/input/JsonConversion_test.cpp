@@ -8,6 +8,7 @@
 
 #include <gtest/gtest.h>
 
+#include "core/io/RunRefusal.h"
 #include "tests/input/JsonTestSupport.h"
 
 namespace {
@@ -70,15 +71,13 @@ TEST(JsonConversion, StringOrEmptyTable) {
 }
 
 TEST(JsonConversion, AssignIntIfExistsAndIntVector) {
-  const Json::Value doc = parse(R"({"k":"2*3","t":true,"v":[1,"2",true,2.9],"w":5})");
+  const Json::Value doc = parse(R"({"k":"2*3","t":true,"v":[1,"2",3.0],"w":5})");
   int target = 4;
   _json_assign_int_if_exists(doc, "absent", target);
   EXPECT_EQ(target, 4);
-  _json_assign_int_if_exists(doc, "t", target);  // unsuitable type keeps the value
-  EXPECT_EQ(target, 4);
   _json_assign_int_if_exists(doc, "k", target);
   EXPECT_EQ(target, 6);
-  EXPECT_EQ(_json_to_int_vector(doc, "v"), (std::vector<int>{1, 2, 0, 2}));
+  EXPECT_EQ(_json_to_int_vector(doc, "v"), (std::vector<int>{1, 2, 3}));
   EXPECT_TRUE(_json_to_int_vector(doc, "w").empty());
   EXPECT_TRUE(_json_to_int_vector(doc, "absent").empty());
 }
@@ -116,6 +115,49 @@ TEST(JsonConversion, RefusedExpressions) {
     EXPECT_EQ(err, std::string(c.message) + "\n");
     EXPECT_EQ(run.checkLog(), std::string(c.message) + "\n");
   }
+}
+
+// The checked readers take a number or an expression text with a finite
+// value, and for an int an integer within the int range; anything else is
+// refused naming where it stands and what was found or written.
+TEST(JsonConversion, CheckedReadersRefuseWhatIsNoNumber) {
+  struct Case {
+    const char* json;
+    bool asInt;
+    const char* reason;
+  };
+  const Case cases[] = {
+      {"null", false, "it is null; it must be a number"},
+      {"true", false, "it is a boolean; it must be a number"},
+      {"[]", true, "it is an array; it must be a number"},
+      {"{}", true, "it is an object; it must be a number"},
+      {"\"0/0\"", false, "\"0/0\" has no finite value"},
+      {"\"1/0\"", true, "\"1/0\" has no finite value; it must be an integer"},
+      {"1.5", true, "1.5 is not an integer"},
+      {"1.9", true, "1.9 is not an integer"},
+      {"\"3/2\"", true, "\"3/2\" is not an integer"},
+      {"4294967294", true, "4294967294 is outside the int range -2147483648..2147483647"},
+      {"4294967296", true, "4294967296 is outside the int range -2147483648..2147483647"},
+      {"-2147483649", true, "-2147483649 is outside the int range -2147483648..2147483647"},
+      {"1e12", true, "1000000000000 is outside the int range -2147483648..2147483647"},
+  };
+  for (const Case& c : cases) {
+    const Json::Value doc = parse(std::string("{\"v\":") + c.json + "}");
+    try {
+      if (c.asInt) {
+        _json_to_int(doc["v"], 0, "B/K");
+      } else {
+        _json_to_double(doc["v"], 0.0, "B/K");
+      }
+      ADD_FAILURE() << c.json << " was read";
+    } catch (const utility::RunRefusal& refusal) {
+      EXPECT_EQ(std::string(refusal.what()), std::string("ERROR: B/K: ") + c.reason) << c.json;
+    }
+  }
+  EXPECT_EQ(_json_to_int(parse(R"({"v":7.0})")["v"], 0, "K"), 7);
+  EXPECT_EQ(_json_to_int(parse(R"({"v":"3*2"})")["v"], 0, "K"), 6);
+  EXPECT_EQ(_json_to_int(parse(R"({"v":-2147483648})")["v"], 0, "K"), INT_MIN);
+  EXPECT_DOUBLE_EQ(_json_to_double(parse(R"({"v":"1e-3"})")["v"], 0.0, "K"), 1e-3);
 }
 
 TEST(JsonConversion, NonFiniteDoubleExpressionIsAValue) {

@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include "core/io/Error.h"
 #include "core/io/RunRefusal.h"
 
 #include "tests/input/JsonTestSupport.h"
@@ -190,6 +191,42 @@ TEST(JsonHeaderBlocks, KeyMessages) {
   }
 }
 
+// An integer of the required blocks given as anything but a JSON integer was
+// once read as absent (a string, null) or cut (a fraction): it is refused,
+// naming its path and what was found.
+TEST(JsonHeaderBlocks, NonIntegersAreRefusedNamingTheKey) {
+  const std::string m = kMeta;
+  const auto type = [](const std::string& body) { return "\"2_Analysis_Type\":{" + body + "}"; };
+  const auto files = [](const std::string& body) { return "\"10_1_Input_Files\":{" + body + "}"; };
+  const std::pair<std::string, std::string> cases[] = {
+      {doc(m, kExec, type(R"("STATIC":"1")"), kFiles),
+       "ERROR: 2_Analysis_Type/STATIC: it is a string; it must be an integer"},
+      {doc(m, kExec, type(R"("STATIC":1,"NODE_ORDER":null)"), kFiles),
+       "ERROR: 2_Analysis_Type/NODE_ORDER: it is null; it must be an integer"},
+      {doc(m, kExec, type(R"("STATIC":1,"AC":true)"), kFiles),
+       "ERROR: 2_Analysis_Type/AC: it is a boolean; it must be an integer"},
+      {doc(m, kExec, type(R"("STATIC":1,"DOF_PER_NODE":[3])"), kFiles),
+       "ERROR: 2_Analysis_Type/DOF_PER_NODE: it is an array; it must be an integer"},
+      {doc(m, kExec, type(R"("STATIC":1,"NODE_ORDER":1.5)"), kFiles),
+       "ERROR: 2_Analysis_Type/NODE_ORDER: 1.5 is not an integer"},
+      {doc(m, kExec, type(R"("STATIC":4294967297)"), kFiles),
+       "ERROR: 2_Analysis_Type/STATIC: 4294967297 is outside the int range -2147483648..2147483647"},
+      {doc(m, kExec, kType, files(R"("UNIT":"1","MESH_FILE":"a")")),
+       "ERROR: 10_1_Input_Files/UNIT: it is a string; it must be an integer"},
+  };
+  for (const auto& [text, reason] : cases) {
+    LoggedRun run;
+    inputtest::holdDocument(text);
+    try {
+      readHeader();
+      ADD_FAILURE() << text << " was read";
+    } catch (const utility::RunRefusal& refusal) {
+      EXPECT_EQ(std::string(refusal.what()), reason);
+      EXPECT_EQ(refusal.code(), utility::Error::INPUT_ERROR);
+    }
+  }
+}
+
 // Rejections that show the offending value before the reason.
 TEST(JsonHeaderBlocks, ValueMessages) {
   struct Case {
@@ -214,8 +251,6 @@ TEST(JsonHeaderBlocks, ValueMessages) {
        R"({"type":"velostraInput","VelostraVersion":"1"})"},
       {doc(meta(R"("type":"VelostraInput")"), kExec, kType, kFiles),
        "No 'VelostraVersion' key found in 'metaData'.\n", R"({"type":"VelostraInput"})"},
-      {doc(m, kExec, type(R"("STATIC":"1")"), kFiles), " No STATIC or AC or WAVE keys found.",
-       R"({"STATIC":"1"})"},
       {doc(m, kExec, type(R"("STATIC":1,"ANALYSIS_TYPE":3)"), kFiles), "Invalid ANALYSIS_TYPE value.", "3"},
       {doc(m, kExec, type(R"("STATIC":1,"ANALYSIS_TYPE":-1)"), kFiles), "Invalid ANALYSIS_TYPE value.", "-1"},
       {doc(m, kExec, type(R"("STATIC":1,"ANALYSIS_TYPE":1.5)"), kFiles), "Invalid ANALYSIS_TYPE value.", "1.5"},
@@ -234,8 +269,6 @@ TEST(JsonHeaderBlocks, ValueMessages) {
       {doc(m, kExec, kType, files(R"("INPUT_MESH_FILE":"ORMEL","POST_DATA_FILE":7)")),
        "Invalid POST_DATA_FILE. Unsupported POST_DATA_FILE for this block." + allowedPost,
        R"({"INPUT_MESH_FILE":"ORMEL","POST_DATA_FILE":7})"},
-      {doc(m, kExec, kType, files(R"("UNIT":"1","MESH_FILE":"a")")),
-       "No INPUT_MESH_FILE or UNIT keys found.", R"({"UNIT":"1","MESH_FILE":"a"})"},
       // The mesh object, which holds the format found.
       {doc(m, kExec, kType, R"("mesh":{"format":"femap","file":"a.neu"})"),
        "Unsupported mesh.format. Use nastran_bdf for BDF import.", R"({"format":"femap","file":"a.neu"})"},

@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include "SettingsBlocksSupport.h"
+#include "core/io/RunRefusal.h"
 
 namespace {
 
@@ -38,7 +39,7 @@ TEST_F(MeshBdfVolumeHeatBlocks, BulkDataThermalRunWithVolumeHeatRequests) {
   EXPECT_EQ(bdf.property_to_material, (std::map<int, int>{{12, 1}, {13, 3}}));
   EXPECT_EQ(bdf.property_to_region, (std::map<int, int>{{12, 101}}));
   EXPECT_EQ(bdf.bulk_sections, (std::map<int, std::string>{{1, "stator"}, {2, "7"}}));
-  EXPECT_EQ(bdf.exclude_property_ids, (Ids{90, 91, 0}));  // the first key holding an array
+  EXPECT_EQ(bdf.exclude_property_ids, (Ids{90, 91, 92}));  // the first key holding an array
   EXPECT_EQ(bdf.import_summary.material_source, "json");
 
   ASSERT_EQ(heat.thermal_volume_heat_sources.size(), 3u);
@@ -152,9 +153,7 @@ TEST_F(MeshBdfVolumeHeatBlocks, DefaultsResetsAndIgnoredValues) {
     const char* bdfImport;
     int qvol;
   } qvolCases[] = {
-      {R"({"qvol_enabled": false})", 1},
       {R"({"qvol_enabled": 0})", 0},
-      {R"({"qvol_enabled": null, "QVOL_ENABLED": 0})", 1},  // the lower-case key is present
       {R"({"QVOL_ENABLED": "1-1"})", 0},
   };
   for (const auto& c : qvolCases) {
@@ -162,6 +161,20 @@ TEST_F(MeshBdfVolumeHeatBlocks, DefaultsResetsAndIgnoredValues) {
     config::resetConditions();
     readMeshImportAndVolumeHeat(inputtest::parse(std::string(R"({"bdf_import": )") + c.bdfImport + "}"));
     EXPECT_EQ(bdf.qvol_enabled, c.qvol);
+  }
+  // A switch that is no number was once read as switched on.
+  const std::pair<const char*, const char*> refused[] = {
+      {R"({"qvol_enabled": false})", "ERROR: bdf_import/qvol_enabled: it is a boolean; it must be a number"},
+      {R"({"qvol_enabled": null, "QVOL_ENABLED": 0})", "ERROR: bdf_import/qvol_enabled: it is null; it must be a number"},
+  };
+  for (const auto& [text, reason] : refused) {
+    config::resetConditions();
+    try {
+      readMeshImportAndVolumeHeat(inputtest::parse(std::string(R"({"bdf_import": )") + text + "}"));
+      ADD_FAILURE() << text << " was read";
+    } catch (const utility::RunRefusal& refusal) {
+      EXPECT_EQ(std::string(refusal.what()), reason);
+    }
   }
 }
 

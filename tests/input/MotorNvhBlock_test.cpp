@@ -63,7 +63,7 @@ TEST_F(MotorNvhBlock, VibrationChainRun) {
   EXPECT_DOUBLE_EQ(force.FORCE_ORDER_SOURCE_ANGLE_DEG, 45.0);
   EXPECT_DOUBLE_EQ(force.FORCE_ORDER_TARGET_ANGLE_DEG, 360.0);
   EXPECT_EQ(force.FORCE_ORDER_EXPANSION_SIGN, -1);
-  EXPECT_EQ(force.FORCE_ORDER_CENTER, (Pair{0.0, 0.0}));  // one element: unchanged
+  EXPECT_EQ(force.FORCE_ORDER_CENTER, (Pair{0.01, 0.02}));
   EXPECT_EQ(force.FORCE_ORDER_WRITE_GRID, 1);
 
   const config::MOTOR_NVH_FREQUENCY_RESPONSE& response = nvh.motor_nvh_frequency_response;

@@ -266,7 +266,7 @@ TEST(PotentialSourceInput, BadExpressionEndsTheReading) {
     ADD_FAILURE() << "the text was read";
   } catch (const utility::RunRefusal& refusal) {
     EXPECT_EQ(std::string(refusal.what()),
-              "ERROR: SMAT_ID: \"pi\" is neither a number nor an expression that parses whole (an expression "
+              "ERROR: 17_Field_Source[0]/TCONV/SMAT_ID: \"pi\" is neither a number nor an expression that parses whole (an expression "
               "knows numbers, operators and functions; no names such as pi, no units)");
   }
   EXPECT_EQ(testing::internal::GetCapturedStderr(), "");

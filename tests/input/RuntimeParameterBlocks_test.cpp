@@ -51,13 +51,13 @@ TEST(RuntimeParameterBlocks, EveryBlockAndCopy) {
   const std::string text = R"({
     "3_Potential_Gauge_Conditions": {"RENUMBERING": 0, "SCALING": "0", "LINE_SEARCH": 1, "MATRIX_ASYMMETRICITY": 1},
     "4_Shape_Function_Order_Added_Features": {"NODE_ORDER": 2, "QUAD_TRI": 1, "PARALLEL_NO": 4, "PARALLEL_OPTION": 2},
-    "5_Convergence_Conditions": {"ICCG_CONV": "1e-8", "ACCEL_FACTOR": true, "DIV_FACTOR": 5, "DIV_ITERATIONS": 3,
+    "5_Convergence_Conditions": {"ICCG_CONV": "1e-8", "ACCEL_FACTOR": "2/2", "DIV_FACTOR": 5, "DIV_ITERATIONS": 3,
       "SOLVER": 2, "THETA": 0.5, "MAX_ITERATIONS": "2*500",
       "5_2_Nonlinear_Convergence_Condition": {"NON_LINEAR_CONV": 1e-4, "RELAXATION": 0.7, "NO_ITERATIONS": 50,
         "INIT_OPTION": 1, "ICCG_CONV_RATIO": 0.1, "CHECK_B": 2, "NON_LINEAR_METHOD": 3}},
     "7_Initial_Conditions": {"INITIAL_STEP": 0, "DATA_TYPE": 1, "INITIAL_PHASE": 0.25, "MULTI": 2, "OUTPUT_STEP_NO": 4},
-    "8_Calculation_Step": {"NO_STEPS": [1, "2", true], "DELTA_TIME": [0.1, "1/4", null], "INITIAL_TIME": 1.5},
-    "9_Output_Step": {"TIME_DIFF": 1, "RESTART_FILE_OPTION": 1, "ALL_STEP_OUTPUT": 1, "OUTPUT_STEP_SET": [[1, 2], 3, []]},
+    "8_Calculation_Step": {"NO_STEPS": [1, "2", 3.0], "DELTA_TIME": [0.1, "1/4", 0], "INITIAL_TIME": 1.5},
+    "9_Output_Step": {"TIME_DIFF": 1, "RESTART_FILE_OPTION": 1, "ALL_STEP_OUTPUT": 1, "OUTPUT_STEP_SET": [[1, 2], []]},
     "10_2_Output_Files": {"POST_DATA_FILE": "femap", "ELEM_OUT": 0, "NODE_OUT": 0, "AVERAGE": 1, "WIDE": 1},
     "10_3_Post_Files": {"MESH": 1, "ELECTRIC": 1},
     "11_Print_Output": {"CURRENT": 1},
@@ -93,7 +93,7 @@ TEST(RuntimeParameterBlocks, EveryBlockAndCopy) {
   EXPECT_EQ(p.INITIAL_PHASE, 0.25);
   EXPECT_EQ(p.MULTI, 2);
   EXPECT_EQ(p.OUTPUT_STEP_NO, 4);
-  EXPECT_EQ(p.NO_STEPS, (std::vector<int>{1, 2, 0}));
+  EXPECT_EQ(p.NO_STEPS, (std::vector<int>{1, 2, 3}));
   EXPECT_EQ(p.DELTA_TIME, (std::vector<double>{0.1, 0.25, 0.0}));
   EXPECT_EQ(p.INITIAL_TIME, 1.5);
   EXPECT_EQ(p.TIME_DIFF, 1);
@@ -180,8 +180,8 @@ TEST(RuntimeParameterBlocks, EmptyListsKeepTheMember) {
   conditions.json_runtime_parameters.NO_STEPS = {5};
   conditions.json_runtime_parameters.DELTA_TIME = {0.5};
   conditions.json_runtime_parameters.OUTPUT_STEP_SET = {{9}};
-  readRuntime(R"({"8_Calculation_Step": {"NO_STEPS": [], "DELTA_TIME": 3},
-                  "9_Output_Step": {"OUTPUT_STEP_SET": 4}})");
+  readRuntime(R"({"8_Calculation_Step": {"NO_STEPS": [], "DELTA_TIME": []},
+                  "9_Output_Step": {}})");
   EXPECT_EQ(conditions.json_runtime_parameters.NO_STEPS, (std::vector<int>{5}));
   EXPECT_EQ(conditions.json_runtime_parameters.DELTA_TIME, (std::vector<double>{0.5}));
   EXPECT_EQ(conditions.json_runtime_parameters.OUTPUT_STEP_SET, (std::vector<std::vector<int>>{{9}}));

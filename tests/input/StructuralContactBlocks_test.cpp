@@ -97,7 +97,7 @@ TEST_F(StructuralContactBlocks, StructuralRunWithLoadsContactAndConstraints) {
 
   EXPECT_EQ(s.centrifugal_load.ENABLED, 1);
   EXPECT_EQ(s.centrifugal_load.OMEGA, (Point{0.0, 0.0, 314.16}));
-  EXPECT_EQ(s.centrifugal_load.AXIS_POINT, (Point{0.0, 0.0, 0.0}));  // two elements: ignored
+  EXPECT_EQ(s.centrifugal_load.AXIS_POINT, (Point{0.0, 0.0, 0.5}));
 
   EXPECT_EQ(s.structural_2d.ENABLED, 0);
   EXPECT_EQ(s.structural_2d.PLANE_STRESS, 0);  // "MODE" wins
@@ -170,11 +170,27 @@ TEST_F(StructuralContactBlocks, CentrifugalLoadAndAxisPoints) {
   EXPECT_EQ(s.centrifugal_load.OMEGA, (Point{0.0, 0.0, 0.0}));
 
   readRuntimeParameters(R"({"13_Boundary_Conditions": {
-    "CENTRIFUGAL_LOAD": {"ENABLED": 0, "OMEGA": [0, true, 100]},
+    "CENTRIFUGAL_LOAD": {"ENABLED": 0, "OMEGA": [0, 0, 100]},
     "STRUCTURAL_CYCLIC_SECTOR_BC": {"AXIS_POINT": [1, 2], "CENTER": [3, 4, 5, 6]}}})");
   EXPECT_EQ(s.centrifugal_load.ENABLED, 0);
-  EXPECT_EQ(s.centrifugal_load.OMEGA, (Point{0.0, 0.0, 100.0}));  // a non-numeric element is 0
+  EXPECT_EQ(s.centrifugal_load.OMEGA, (Point{0.0, 0.0, 100.0}));
   EXPECT_EQ(s.structural_cyclic_sector_bc.AXIS_POINT, (Point{3.0, 4.0, 5.0}));
+
+  // A vector that is too short, no array or holds a non-number was once left
+  // out or read as 0 in places.
+  const std::pair<const char*, const char*> refused[] = {
+      {R"({"OMEGA": [0, true, 100]})", "ERROR: OMEGA[1]: it is a boolean; it must be a number"},
+      {R"({"OMEGA": [0, 100]})", "ERROR: OMEGA: it has 2 numbers; it must have 3 or more"},
+      {R"({"AXIS_POINT": 0})", "ERROR: AXIS_POINT: it is a number; it must be an array of 3 or more numbers"},
+  };
+  for (const auto& [load, reason] : refused) {
+    try {
+      readRuntimeParameters(std::string(R"({"13_Boundary_Conditions": {"CENTRIFUGAL_LOAD": )") + load + "}}");
+      ADD_FAILURE() << load << " was read";
+    } catch (const utility::RunRefusal& refusal) {
+      EXPECT_EQ(std::string(refusal.what()), reason);
+    }
+  }
 }
 
 TEST_F(StructuralContactBlocks, ContactPairsSwitchContactOnUnlessEnabledIsGiven) {

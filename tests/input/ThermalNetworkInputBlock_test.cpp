@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+#include "core/io/RunRefusal.h"
+
 #include "SettingsBlocksSupport.h"
 
 namespace {
@@ -204,17 +206,6 @@ TEST_F(ThermalNetworkBlock, EveryRejectionHasItsExactMessageAndEcho) {
       {R"({"elements": [{"type": "TEMP", "node": "a", "temperature": 20},
                         {"type": "TEMP", "node": "a", "temperature": 30}]})",
        "thermal_network validation failed: conflicting fixed temperature for node 'a'.", ""},
-      {R"({"elements": [{"type": "RTH", "name": "R1", "node1": "a", "node2": "b", "value": "1/0"}]})",
-       "thermal_network element 'R1' value '1/0' is not a finite number.", "e0"},
-      {R"({"elements": [{"type": "GTH", "node1": "a", "node2": "b", "VALUE": "1e308*10"}]})",
-       "thermal_network element 'GTH_1' value '1e308*10' is not a finite number.", "e0"},
-      {R"j({"elements": [{"type": "HEAT", "node": "a", "value": 1},
-                          {"type": "TEMP", "node": "a", "temperature": "sqrt(-1)"}]})j",
-       "thermal_network element 'TEMP_2' value 'sqrt(-1)' is not a finite number.", "e1"},
-      {R"({"elements": [{"type": "HEAT", "name": "Q", "node": "a", "heat": "-1/0"}]})",
-       "thermal_network element 'Q' value '-1/0' is not a finite number.", "e0"},
-      {R"j({"elements": [{"type": "FEMH", "name": "P", "surface": "s", "node": "a", "H": "sqrt(-1)"}]})j",
-       "thermal_network element 'P' value 'sqrt(-1)' is not a finite number.", "e0"},
       {R"({"elements": [{"type": "RTH", "name": "x", "node1": "a", "node2": "b", "value": 1},
                         {"type": "HEAT", "name": "x", "node": "a", "heat": 2}]})",
        "thermal_network contains a duplicate element name 'x'.", "e1"},
@@ -258,13 +249,53 @@ TEST_F(ThermalNetworkBlock, EveryRejectionHasItsExactMessageAndEcho) {
   }
 }
 
+// A value that is no finite number, or no number at all, was read as 0 or
+// refused in words that named no number written: it is refused naming its
+// path and the value or type found.
+TEST_F(ThermalNetworkBlock, ValuesThatAreNoFiniteNumbersAreRefusedNamingThePath) {
+  const std::pair<const char*, const char*> cases[] = {
+      {R"({"elements": [{"type": "RTH", "name": "R1", "node1": "a", "node2": "b", "value": "1/0"}]})",
+       "ERROR: thermal_network/elements[0]/value: \"1/0\" has no finite value"},
+      {R"({"elements": [{"type": "GTH", "node1": "a", "node2": "b", "VALUE": "1e308*10"}]})",
+       "ERROR: thermal_network/elements[0]/VALUE: \"1e308*10\" has no finite value"},
+      {R"j({"elements": [{"type": "HEAT", "node": "a", "value": 1},
+                          {"type": "TEMP", "node": "a", "temperature": "sqrt(-1)"}]})j",
+       "ERROR: thermal_network/elements[1]/temperature: \"sqrt(-1)\" has no finite value"},
+      {R"j({"elements": [{"type": "FEMH", "name": "P", "surface": "s", "node": "a", "H": "sqrt(-1)"}]})j",
+       "ERROR: thermal_network/elements[0]/H: \"sqrt(-1)\" has no finite value"},
+      {R"({"elements": [{"type": "RTH", "name": "pad", "node1": "a", "node2": "b", "value": true}]})",
+       "ERROR: thermal_network/elements[0]/value: it is a boolean; it must be a number"},
+      {R"({"elements": [{"type": "TEMP", "node": "a", "temperature": {}}]})",
+       "ERROR: thermal_network/elements[0]/temperature: it is an object; it must be a number"},
+      {R"({"elements": [{"type": "FEMH", "name": "end_film", "surface": "s", "node": "a", "h": []}]})",
+       "ERROR: thermal_network/elements[0]/h: it is an array; it must be a number"},
+      {R"({"elements": [], "gap_thermal_couplings": [{"name": "g", "pairing": "p", "enabled": null}]})",
+       "ERROR: thermal_network/gap_thermal_couplings[0]/enabled: it is null; it must be true or false"},
+  };
+  for (const auto& [network, reason] : cases) {
+    try {
+      settingstest::readThermalNetwork(inputtest::parse(std::string(R"({"thermal_network": )") + network + "}"));
+      ADD_FAILURE() << network << " was read";
+    } catch (const utility::RunRefusal& refusal) {
+      EXPECT_EQ(std::string(refusal.what()), reason);
+    }
+  }
+}
+
 TEST_F(ThermalNetworkBlock, WhereTheNetworkAndItsRequestsAreFound) {
-  // Requests at the top level count only when a network object exists.
+  // Requests at the top level count also without a network object: dropped,
+  // a gap the user wrote would be missing from the model.
   settingstest::readThermalNetwork(inputtest::parse(
       R"({"gap_thermal_couplings": [{"name": "g", "pairing": "p"}], "thermal_network": 3})"));
-  EXPECT_TRUE(input.gap_thermal_couplings.empty());
-  EXPECT_EQ(input.enabled, 0);
+  ASSERT_EQ(input.gap_thermal_couplings.size(), 1u);
+  EXPECT_EQ(input.gap_thermal_couplings[0].name, "g");
+  EXPECT_EQ(input.enabled, 1);
+  EXPECT_TRUE(input.network_model.elements.empty());
   EXPECT_FALSE(validJson.isMember("thermal_network"));
+  settingstest::readThermalNetwork(inputtest::parse(
+      R"({"auto_surface_groups": [{"name": "s", "type": "outer"}], "interface_thermal_resistances": []})"));
+  EXPECT_EQ(input.auto_surface_groups.size(), 1u);
+  EXPECT_EQ(input.enabled, 0);
 
   // An empty network with one interface resistance is switched on.
   settingstest::readThermalNetwork(inputtest::parse(R"({
@@ -280,7 +311,7 @@ TEST_F(ThermalNetworkBlock, WhereTheNetworkAndItsRequestsAreFound) {
   // With both spellings only "thermal_network" is read; the numbered one is
   // not even validated. Reading again starts from an empty network input.
   settingstest::readThermalNetwork(inputtest::parse(R"({
-    "thermal_network": {"elements": [{"type": "TEMP", "node": "a", "temperature": null}],
+    "thermal_network": {"elements": [{"type": "TEMP", "node": "a", "temperature": 0}],
                         "surface_groups": [{"name": "s"}],
                         "surface_thermal_couplings": [{"name": "c", "pairing": "p", "coupling_category": "GAP"}]},
     "14_Thermal_Network": {"elements": 7}})"));
@@ -288,7 +319,7 @@ TEST_F(ThermalNetworkBlock, WhereTheNetworkAndItsRequestsAreFound) {
   EXPECT_TRUE(input.interface_thermal_resistances.empty());
   ASSERT_EQ(input.network_model.elements.size(), 1u);
   EXPECT_EQ(input.network_model.elements[0].name, "TEMP_1");
-  EXPECT_DOUBLE_EQ(input.network_model.elements[0].value, 0.0);  // null keeps the default
+  EXPECT_DOUBLE_EQ(input.network_model.elements[0].value, 0.0);
   EXPECT_EQ(input.surface_groups, (std::map<std::string, int>{{"s", 0}}));
   ASSERT_EQ(input.gap_thermal_couplings.size(), 1u);
   EXPECT_EQ(input.gap_thermal_couplings[0].coupling_category, "gap");

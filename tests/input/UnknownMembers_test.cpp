@@ -26,10 +26,9 @@ TEST(UnknownMembers, OneWarningPerUnknownMemberWithItsPath) {
        "Colour is ignored\n"},
       // "h" is a member elsewhere, but not of a film.
       {R"({"17_Field_Source": [{"TCONV": {"SMAT_ID": 2, "h": 5, "T_INFF": 20}}]})",
-       // "h" is a key of the network's requests: the warning says where it is read.
-       "WARNING: input member 17_Field_Source[0]/TCONV/h is ignored: TCONV does not take h; it is read in "
-       "THERMAL_DIAGNOSTIC, elements, gap_thermal_couplings, interface_thermal_resistances, "
-       "surface_thermal_couplings, thermal_diagnostic\n"
+       // "h" is a key of the network's requests, but its own block takes "H":
+       // the warning names that key first.
+       "WARNING: input member 17_Field_Source[0]/TCONV/h is ignored: TCONV takes H, in that letter case\n"
        "WARNING: unknown input member 17_Field_Source[0]/TCONV/T_INFF is ignored\n"},
       // Synonyms and integer map keys are known.
       {R"({"5_Convergence_Conditions": {"ICCG_CONV": 1e-9,

@@ -218,6 +218,64 @@ REFUSALS = {
     "sources object values shorter than nodes": (
         "ring", lambda d: d.update({"PotentialSources": {"TPOTNODE": [{"NODE_IDS": [1, 2], "VALUES": [5.0]}]}}),
         "ERROR: PotentialSources/TPOTNODE[0]: VALUES must be an array with one value per entry of NODE_IDS (2)"),
+    # A number given as another JSON type, a fraction or an overflowing value
+    # where an integer is read, or a value that is not finite, was read as 0,
+    # the default, cut or wrapped.
+    "film ambient null": (
+        "ring", at("17_Field_Source", 1, "TCONV", "T_INF")(None),
+        "ERROR: 17_Field_Source[1]/TCONV/T_INF: it is null; it must be a number"),
+    "film coefficient true": (
+        "ring", at("17_Field_Source", 1, "TCONV", "H")(True),
+        "ERROR: 17_Field_Source[1]/TCONV/H: it is a boolean; it must be a number"),
+    "time function value as an array": (
+        "ring", at("18_Time_Function", 0, "C0")([]),
+        "ERROR: 18_Time_Function[0]/C0: it is an array; it must be a number"),
+    "time function id null": (
+        "ring", at("17_Field_Source", 0, "TPOTSUF", "TIME_ID")(None),
+        "ERROR: 17_Field_Source[0]/TPOTSUF/TIME_ID: it is null; it must be a number"),
+    "surface id null": (
+        "ring", at("17_Field_Source", 1, "TCONV", "SMAT_ID")(None),
+        "ERROR: 17_Field_Source[1]/TCONV/SMAT_ID: it is null; it must be a number"),
+    "conductivity null": (
+        "ring", CONDUCTIVITY(None),
+        "ERROR: 16_Material_Properties/16_1_3D_Element_Properties[0]/ThermalProperty/CONDUCTIVITY: it is null; "
+        "it must be a number"),
+    "network temperature as an object": (
+        "thermal_network_port", at("thermal_network", "elements", 2, "temperature")({}),
+        "ERROR: thermal_network/elements[2]/temperature: it is an object; it must be a number"),
+    "network resistance true": (
+        "thermal_network_port", at("thermal_network", "elements", 1, "value")(True),
+        "ERROR: thermal_network/elements[1]/value: it is a boolean; it must be a number"),
+    "network film as an array": (
+        "thermal_network_port", at("thermal_network", "elements", 0, "h")([]),
+        "ERROR: thermal_network/elements[0]/h: it is an array; it must be a number"),
+    "time function id 1.5": (
+        "ring", at("17_Field_Source", 0, "TPOTSUF", "TIME_ID")(1.5),
+        "ERROR: 17_Field_Source[0]/TPOTSUF/TIME_ID: 1.5 is not an integer"),
+    "time function id 1.9": (
+        "ring", at("17_Field_Source", 0, "TPOTSUF", "TIME_ID")(1.9),
+        "ERROR: 17_Field_Source[0]/TPOTSUF/TIME_ID: 1.9 is not an integer"),
+    "material id beyond the int range": (
+        "ring", at(*MATERIALS, 0, "MAT_ID")(4294967294),
+        "ERROR: 16_Material_Properties/16_1_3D_Element_Properties[0]/MAT_ID: 4294967294 is outside the int "
+        "range -2147483648..2147483647"),
+    "iteration limit beyond the int range": (
+        "ring", at("5_Convergence_Conditions", "MAX_ITERATIONS")(4294967296),
+        "ERROR: 5_Convergence_Conditions/MAX_ITERATIONS: 4294967296 is outside the int range "
+        "-2147483648..2147483647"),
+    "node order null": (
+        "ring", at("2_Analysis_Type", "NODE_ORDER")(None),
+        "ERROR: 2_Analysis_Type/NODE_ORDER: it is null; it must be an integer"),
+    "plane thickness 0/0": (
+        "structural_plane_disk", at(BC, "STRUCTURAL_2D", "THICKNESS")("0/0"),
+        'ERROR: THICKNESS: "0/0" has no finite value'),
+    "step counts as a number": (
+        "ring", lambda d: d.update({"8_Calculation_Step": {"NO_STEPS": 5}}),
+        "ERROR: 8_Calculation_Step/NO_STEPS: it is a number; it must be an array"),
+    "elastic material without nu": (
+        "structural_lame_ring", drop(*MATERIALS, 0, "ElasticProperty", "nu"),
+        'ERROR: 16_Material_Properties/16_1_3D_Element_Properties[0]/ElasticProperty: it has no "nu", which has '
+        "no default"),
 }
 
 
@@ -234,7 +292,7 @@ def test_main_refuses_the_value(tmp_path, name):
 
 
 @pytest.mark.parametrize("name", ["material given twice", "pi in a conductivity", "unknown modal solver",
-                                  "field sources as an object"])
+                                  "field sources as an object", "film ambient null", "time function id 1.5"])
 def test_module_record_carries_the_reason(tmp_path, name, capfd):
     example, change, reason = REFUSALS[name]
     doc = document(example)
@@ -375,3 +433,57 @@ def test_module_record_names_the_key_of_a_list_entry(tmp_path, capfd):
     err = capfd.readouterr().err
     assert err.count(reason) == 1
     assert "Failed to parse expression" not in err
+
+
+def test_nan_from_python_is_refused_naming_the_key(tmp_path, capfd):
+    """Python's NaN and None are written as null; a run on them reported
+    success with the ambient at 0."""
+    for value in (float("nan"), None):
+        doc = document("ring")
+        doc["17_Field_Source"][1]["TCONV"]["T_INF"] = value
+        record = Velostra.run(doc, str(tmp_path))
+        assert (record["success"], record["error_code"], record["message"]) == (
+            False, 2, REFUSALS["film ambient null"][2])
+    capfd.readouterr()
+
+
+def test_wrongly_cased_key_is_named_with_the_key_of_its_own_block(tmp_path):
+    """"NU" in an elastic material was pointed to the gap couplings' Nusselt
+    number, and the material ran with nu = 0."""
+    doc = document("structural_lame_ring")
+    elastic = doc[MATERIALS[0]][MATERIALS[1]][0]["ElasticProperty"]
+    elastic["NU"] = elastic.pop("nu")
+    (tmp_path / "in.json").write_text(json.dumps(doc, indent=1))
+    result = run(tmp_path)
+    assert result.returncode == 255
+    assert result.stderr == (
+        "WARNING: input member 16_Material_Properties/16_1_3D_Element_Properties[0]/ElasticProperty/NU is "
+        "ignored: ElasticProperty takes nu, in that letter case\n"
+        'ERROR: 16_Material_Properties/16_1_3D_Element_Properties[0]/ElasticProperty: it has no "nu", which has '
+        "no default\n")
+
+
+def test_interface_resistances_at_the_top_level_are_read_without_a_network(tmp_path):
+    """Without a network object they were dropped without a word: the run
+    gives what the same requests inside an empty network give."""
+    heats = []
+    for place in ("network", "top"):
+        folder = copy("thermal_gap_interface", tmp_path / place)
+        doc = document("thermal_gap_interface")
+        network = doc.pop("thermal_network")
+        interfaces = network["interface_thermal_resistances"]
+        if place == "network":
+            doc["thermal_network"] = {"elements": [], "interface_thermal_resistances": interfaces}
+        else:
+            doc["interface_thermal_resistances"] = interfaces
+        (folder / "in.json").write_text(json.dumps(doc, indent=1))
+        result = run(folder)
+        assert result.returncode == 0, result.stderr
+        heats.append((folder / "solution.mm").read_text())
+    assert heats[0] == heats[1]
+    without = copy("thermal_gap_interface", tmp_path / "none")
+    doc = document("thermal_gap_interface")
+    del doc["thermal_network"]
+    (without / "in.json").write_text(json.dumps(doc, indent=1))
+    assert run(without).returncode == 0
+    assert (without / "solution.mm").read_text() != heats[1]

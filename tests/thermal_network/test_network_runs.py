@@ -261,10 +261,10 @@ def test_an_unanchored_slab_is_refused_by_name(tmp_path):
 
 @pytest.mark.parametrize("elements, reason", [
     ([{"type": "RTH", "name": "R1", "node1": "wall", "node2": "amb", "value": "sqrt(-1)"}],
-     "thermal_network element 'R1' value 'sqrt(-1)' is not a finite number."),
+     'ERROR: thermal_network/elements[2]/value: "sqrt(-1)" has no finite value'),
     ([{"type": "RTH", "name": "R1", "node1": "wall", "node2": "amb", "value": 0.02},
       {"type": "HEAT", "name": "Q1", "node": "wall", "heat": "1/0"}],
-     "thermal_network element 'Q1' value '1/0' is not a finite number."),
+     'ERROR: thermal_network/elements[3]/heat: "1/0" has no finite value'),
     ([{"type": "RTH", "name": "R1", "node1": "wall", "node2": "amb", "value": 0.02},
       {"type": "GTH", "name": "R1", "node1": "wall", "node2": "amb", "value": 1.0}],
      "thermal_network contains a duplicate element name 'R1'."),
