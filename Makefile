@@ -1,11 +1,12 @@
 # Two commands set everything up on a fresh Debian 12 machine:
-#   make run   install what is missing, build, run main on its default example
-#   make test  install what is missing, build, run every test
+#   make run   install what is missing, build what a run needs, run main on its default example
+#   make test  install what is missing, build everything, run every test
+# JOBS compile jobs run at once (default: every core), e.g. make test JOBS=2.
 BUILD ?= build
 JOBS ?= $(shell nproc)
 CMAKE_FLAGS ?= -DCMAKE_BUILD_TYPE=RelWithDebInfo
 
-.PHONY: setup configure build run test bench fuzz clean
+.PHONY: setup configure build build-run run test bench fuzz clean
 
 setup:
 	bash scripts/setup.sh
@@ -13,11 +14,16 @@ setup:
 configure: setup
 	cmake -S . -B $(BUILD) $(CMAKE_FLAGS)
 
+# Everything: the engine, main, the Python module, the test programs and modules.
 build: configure
 	cmake --build $(BUILD) -j$(JOBS)
 
+# What a run needs and no test program: the engine, main and the Python module.
+build-run: configure
+	cmake --build $(BUILD) -j$(JOBS) --target main Velostra
+
 # main's default example is ThermalExample/ring relative to where it starts.
-run: build
+run: build-run
 	cd "$(CURDIR)" && "$(abspath $(BUILD))/main"
 	@echo "Results and the logs \"check\" and \"output\" are in ThermalExample/ring."
 

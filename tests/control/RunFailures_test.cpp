@@ -38,8 +38,9 @@ std::string buildAfter(const std::function<void()>& damage) {
       failure = error.what();
     }
   }
-  for (const char* name : matrix::HAND_OVER_FILES)
+  for (const char* name : matrix::HAND_OVER_FILES) {
     if (!failure.empty()) EXPECT_FALSE(testsupport::fileExists(name)) << name;
+  }
   config::resetConditions();
   return failure;
 }

@@ -76,11 +76,12 @@ def test_quarter_ring_on_cyclic_faces_gives_the_full_ring_lame_value(tmp_path):
     assert sorted({round(float(r["theta_deg"]), 9) for r in rows}) == [0.0, 90.0]
 
 
-@pytest.mark.parametrize("side", ["OUTER", 1])
-def test_plane_annulus_supported_at_its_outer_edge(tmp_path, side):
+def supported_annulus_run(directory, side):
+    """A plane quarter annulus under bore pressure, held on its cut faces and
+    radially on the side given. Returns the mesh's grid."""
     n = 4
     g, elements = sm.quarter_annulus(RI, RO, n, 3 * n, order=2)
-    sm.write_ormel(tmp_path / "disk.orm", g.nodes, elements)
+    sm.write_ormel(directory / "disk.orm", g.nodes, elements)
     thickness = 0.02
     loads = [{"NODE_ID": nid, "FX": f[0], "FY": f[1]}
              for nid, f in sm.bore_pressure_loads(g, RI, 3 * n, 2, P, thickness).items()]
@@ -89,7 +90,13 @@ def test_plane_annulus_supported_at_its_outer_edge(tmp_path, side):
                 "STRUCTURAL_CYCLIC_SECTOR_BC": CYCLIC,
                 # The whole outer edge is held, the cut-face nodes too.
                 "STRUCTURAL_RADIAL_SUPPORT_BC": {"ENABLED": 1, "SIDE": side, "EXCLUDE_CYCLIC_SECTOR_NODES": 0}}
-    sm.run_main(tmp_path, sm.structural_document("disk.orm", STEEL, boundary))
+    sm.run_main(directory, sm.structural_document("disk.orm", STEEL, boundary))
+    return g
+
+
+@pytest.mark.parametrize("side", ["OUTER", 1])
+def test_plane_annulus_supported_at_its_outer_edge(tmp_path, side):
+    g = supported_annulus_run(tmp_path, side)
     bore = bore_radial(tmp_path)
     assert bore.mean() == pytest.approx(supported_annulus_bore(), rel=1e-4)
     rows = sm.read_csv(tmp_path / "structural_radial_support_constraints.csv")

@@ -1,9 +1,12 @@
-"""docs/output_reference.md matches the program: every CSV header a writer
-prints (a string literal of three or more column names ending in a line
-end, in the engine's sources) is the column list of a report documented
-there, column by column, each column with a unit cell and a meaning; every
-file the run's phases list as their outputs is named; and the reports the
-worked examples write carry exactly the documented columns."""
+"""docs/output_reference.md matches the program: every CSV a run writes
+carries exactly the columns of the table documented for its own file name,
+and every documented table is checked so against a written file (the worked
+examples and the runs that write the remaining reports); every CSV header a
+writer prints (string literals of three or more column names ending in a
+line end in the engine's sources, joined when one header is printed over
+several calls) is the column list of a documented report; each column has a
+unit cell and a meaning; every file the run's phases list as their outputs
+is named."""
 import csv
 import os
 import re
@@ -13,14 +16,40 @@ from pathlib import Path
 
 import pytest
 
-sys.path.insert(0, str(Path(__file__).resolve().parents[1]))
+TESTS = Path(__file__).resolve().parents[1]
+sys.path.insert(0, str(TESTS))
+sys.path.insert(0, str(TESTS / "control"))
 from example_copy import copy_example  # noqa: E402
 
 SOURCE = Path(os.environ.get("VELOSTRA_SOURCE_DIR", Path(__file__).resolve().parents[2]))
 MAIN = os.environ.get("VELOSTRA_MAIN")
 FOLDERS = ["core", "input", "formats", "linalg", "assembly", "thermal_network", "thermal_analysis", "post",
            "control"]
-HEADER = re.compile(r'"([A-Za-z_][A-Za-z0-9_]*(?:,[A-Za-z_][A-Za-z0-9_]*){2,})\\n"')
+HEADER = re.compile(r"[A-Za-z_][A-Za-z0-9_]*(?:,[A-Za-z_][A-Za-z0-9_]*){2,}")
+# A string literal that is a run of column names: a whole header line, or a
+# piece of one that ends in a comma and goes on in the next literal.
+LITERAL = re.compile(r'"((?:\\.|[^"\\\n])*)"')
+PIECE = re.compile(r"^,?[A-Za-z_][A-Za-z0-9_]*(?:,[A-Za-z_][A-Za-z0-9_]*)*,?(\\n)?$")
+GLUE_TOKEN = re.compile(r"\s+|<<|[;(),]|[A-Za-z_][\w:.>-]*")
+
+
+def only_printing(glue):
+    """Whether the code between two literals prints nothing itself: calls,
+    their stream arguments and stream operators, but no value."""
+    tokens = [t for t in GLUE_TOKEN.findall(glue) if not t.isspace()]
+    if "".join(tokens) != re.sub(r"\s+", "", glue):
+        return False
+    for i, token in enumerate(tokens):
+        if not re.match(r"[A-Za-z_]", token):
+            continue
+        before = tokens[i - 1] if i > 0 else ";"
+        after = tokens[i + 1] if i + 1 < len(tokens) else "("
+        call = after == "("
+        stream_argument = (before == "," and after == ")") or (before == "(" and after == ",")
+        stream = before == ";" and after == "<<"
+        if not (call or stream_argument or stream):
+            return False
+    return True
 
 
 def documented():
@@ -40,12 +69,46 @@ def documented():
     return text, tables
 
 
+def headers_in(text):
+    """The header lines a source prints: runs of column-name literals, from one
+    that follows no open piece to one that ends in a line end."""
+    joined = re.sub(r'"\s*\n\s*"', "", text)
+    header, end = None, 0
+    for match in LITERAL.finditer(joined):
+        literal = match.group(1)
+        if header is not None and not only_printing(joined[end:match.start()]):
+            header = None
+        end = match.end()
+        if not PIECE.match(literal):
+            header = None
+            continue
+        header = (header or "") + literal
+        if header.endswith("\\n"):
+            line = header[:-2]
+            if HEADER.fullmatch(line):
+                yield line.split(",")
+            header = None
+
+
 def writer_headers():
     for folder in FOLDERS:
         for path in sorted((SOURCE / folder).rglob("*.cpp")):
-            joined = re.sub(r'"\s*\n\s*"', "", path.read_text(encoding="utf-8", errors="replace"))
-            for match in HEADER.finditer(joined):
-                yield path.relative_to(SOURCE), match.group(1).split(",")
+            for columns in headers_in(path.read_text(encoding="utf-8", errors="replace")):
+                yield path.relative_to(SOURCE), columns
+
+
+def test_a_header_is_seen_whole_or_printed_over_several_calls():
+    text = ('fprintf(f, "a,b,c\\n");\n'
+            'out << "node_id,x," << \n  "y,z\\n";\n'
+            'std::fputs("first,second,", f);\nstd::fputs("third", f);\nstd::fputs(",fourth\\n", f);\n'
+            'printf("%d,%d,%d\\n", 1, 2, 3);\nout << "not,a," << value << "header,at,all\\n";\n')
+    assert list(headers_in(text)) == [["a", "b", "c"], ["node_id", "x", "y", "z"],
+                                      ["first", "second", "third", "fourth"], ["header", "at", "all"]]
+    # A header written in pieces is still tied to the documented table: one of
+    # them in the engine's sources, split, is found whole.
+    _, tables = documented()
+    assert list(headers_in('std::fprintf(f, "node_id,");\nstd::fprintf(f, "node_name,temperature\\n");\n')) == [
+        tables["thermal_network_nodes.csv"]]
 
 
 def test_every_writer_header_is_a_documented_column_list():
@@ -63,17 +126,49 @@ def test_every_phase_output_file_is_named():
         assert f"`{name}`" in text, name
 
 
+@pytest.fixture(scope="module")
+def written_reports(tmp_path_factory):
+    """{file name: [(the run's folder, its header)]} of every CSV written by the
+    worked examples and by the runs that write the reports no example writes."""
+    sys.path.insert(0, str(TESTS / "examples"))
+    sys.path.insert(0, str(TESTS / "post"))
+    from test_cyclic_radial_constraints import supported_annulus_run
+    from test_examples import run_examples
+    from test_motor_nvh_force_chain import whole_link_run
+    from test_scalar_results_main import bulk_data_cube_run, ring_with_volume_heat_run
+
+    root = tmp_path_factory.mktemp("reports")
+    folders = []
+    (root / "worked").mkdir()
+    for name, (folder, done) in run_examples(root / "worked").items():
+        assert done.returncode == 0, (name, done.stderr)
+        folders.append(folder)
+    for name, run in [("bulk_data", bulk_data_cube_run), ("annulus", lambda d: supported_annulus_run(d, 1)),
+                      ("link", whole_link_run)]:
+        (root / name).mkdir()
+        run(root / name)
+        folders.append(root / name)
+    folders.append(ring_with_volume_heat_run(root / "volume_heat"))
+    reports = {}
+    for folder in folders:
+        for report in sorted(folder.glob("*.csv")):
+            if report.name == "teeth.csv":
+                continue  # the link's input, the tooth force table
+            with report.open(newline="") as stream:
+                reports.setdefault(report.name, []).append((folder, next(csv.reader(stream), [])))
+    return reports
+
+
 @pytest.mark.skipif(MAIN is None, reason="needs the main program")
-def test_the_reports_of_a_coupled_thermal_run_carry_the_documented_columns(tmp_path):
+def test_every_written_report_carries_the_columns_documented_for_its_own_file(written_reports):
     _, tables = documented()
-    example = SOURCE / "examples" / "thermal_gap_interface"
-    copy_example(tmp_path / "run", example)
-    done = subprocess.run([MAIN, "input.json", str(tmp_path / "run")], capture_output=True, text=True,
-                          timeout=300)
-    assert done.returncode == 0, done.stderr
-    reports = sorted((tmp_path / "run").glob("*.csv"))
-    assert len(reports) > 20
-    for report in reports:
-        with report.open(newline="") as stream:
-            header = next(csv.reader(stream))
-        assert tables.get(report.name) == header, report.name
+    for name, written in written_reports.items():
+        assert name in tables, f"{name} is written but not documented"
+        for folder, header in written:
+            assert header == tables[name], f"{folder / name}"
+
+
+@pytest.mark.skipif(MAIN is None, reason="needs the main program")
+def test_every_documented_report_is_checked_against_a_written_file(written_reports):
+    _, tables = documented()
+    assert sorted(set(tables) - set(written_reports)) == []

@@ -39,8 +39,11 @@ def copy_examples(destination):
 
 @pytest.fixture(scope="module")
 def runs(tmp_path_factory):
-    """{name: (folder, completed process)} of every example, run from the copy's parent as the README does."""
-    root = tmp_path_factory.mktemp("examples")
+    return run_examples(tmp_path_factory.mktemp("examples"))
+
+
+def run_examples(root):
+    """{name: (folder, completed process)} of every example, run from the copy's parent (root) as the README does."""
     copy_examples(root / "examples")
     copy_example(root / "ThermalExample", SOURCE / "ThermalExample")
     subprocess.run([sys.executable, "make_mesh.py"], cwd=root / "examples" / "gmsh_route", check=True,

@@ -217,7 +217,9 @@ TEST(PotentialSourceInput, AMissingTimeFunctionRefusesTheRun) {
     }
     testing::internal::GetCapturedStderr();
     EXPECT_EQ(refusal, c.refusal);
-    if (!c.refusal.empty()) EXPECT_NE(run.checkLog().find(c.refusal), std::string::npos);
+    if (!c.refusal.empty()) {
+      EXPECT_NE(run.checkLog().find(c.refusal), std::string::npos);
+    }
   }
 }
 

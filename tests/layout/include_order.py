@@ -5,9 +5,13 @@ Usage: include_order.py [ROOT]   (ROOT defaults to the repository holding this f
 
 A file may include its own layer and the layers below it; an include that
 points up, sideways (to another layer of its own level) or out of the engine
-(into tests/, bench/, ...) is named with its file and line, and the check
-fails. Tests, benchmarks and fuzz targets are not engine folders: they may
-include anything and are not scanned.
+(into tests/, bench/, ..., to a file at the repository's root or outside the
+repository) is named with its file and line, and the check fails. Every
+C/C++ source or header of the engine folders is read, whatever its suffix
+among the usual ones, and so is every file an engine file includes. An
+include that names its file through a macro is refused: the check cannot
+follow it. Tests, benchmarks and fuzz targets are not engine folders: they
+may include anything and are not scanned.
 """
 import os
 import re
@@ -34,8 +38,11 @@ LAYERS = (
 
 LEVEL = {layer: level for level, layers in enumerate(LAYERS) for layer in layers}
 ENGINE_FOLDERS = sorted({layer.split("/")[0] for layer in LEVEL})
-SOURCE_SUFFIXES = (".h", ".hpp", ".cpp")
-INCLUDE = re.compile(r'^\s*#\s*include\s*([<"])([^">]+)[">]')
+# Everything a C/C++ include may name or a compiler compile.
+SOURCE_SUFFIXES = (".h", ".hh", ".hpp", ".hxx", ".h++", ".inl", ".ipp", ".tpp", ".tcc", ".inc", ".def",
+                   ".c", ".cc", ".cpp", ".cxx", ".c++")
+DIRECTIVE = re.compile(r"^\s*#\s*include(?:_next)?\b\s*(.*)$")
+INCLUDE = re.compile(r'([<"])([^">]+)[">]')
 
 
 def layer_of(path):
@@ -71,27 +78,46 @@ def breaches(root):
     found = []
     seen = 0
     top_folders = {entry for entry in os.listdir(root) if os.path.isdir(os.path.join(root, entry))}
-    for path in engine_files(root):
+    pending = list(engine_files(root))
+    scanned = set(pending)
+    while pending:
+        path = pending.pop(0)
         layer = layer_of(path)
         if layer is None:
             found.append(f"{path}: lies in no layer of the table in tests/layout/include_order.py")
             continue
         with open(os.path.join(root, path), encoding="utf-8", errors="replace") as source:
             for number, line in enumerate(source, 1):
-                match = INCLUDE.match(line)
+                directive = DIRECTIVE.match(line)
+                if not directive:
+                    continue
+                match = INCLUDE.match(directive.group(1))
                 if not match:
+                    seen += 1
+                    found.append(f"{path}:{number}: #include {directive.group(1).strip()} names its file "
+                                 "through a macro, which this check cannot follow")
                     continue
                 quote, target = match.groups()
                 named = resolve(root, path, quote, target)
                 head = named.split("/")[0]
-                if head not in ENGINE_FOLDERS and head not in top_folders:
+                at_root = "/" not in named and os.path.isfile(os.path.join(root, named))
+                if head not in ENGINE_FOLDERS and head not in top_folders and head != ".." and not at_root:
                     continue  # the standard library or a third-party header
                 seen += 1
                 closing = ">" if quote == "<" else '"'
                 where = f"{path}:{number}: #include {quote}{target}{closing}"
+                if head == "..":
+                    found.append(f"{where} points out of the repository")
+                    continue
+                if at_root:
+                    found.append(f"{where} points out of the engine, to {named} at the repository's root")
+                    continue
                 if head not in ENGINE_FOLDERS:
                     found.append(f"{where} points out of the engine, into {head}/")
                     continue
+                if named not in scanned and os.path.isfile(os.path.join(root, named)):
+                    scanned.add(named)  # an included file is read whatever its name
+                    pending.append(named)
                 other = layer_of(named)
                 if other is None:
                     found.append(f"{where} names a file in no layer")

@@ -69,11 +69,42 @@ PLANTED = [
      'linalg/Matrix.h:2: #include "tests/Support.h" points out of the engine, into tests/'),
     ("core/Loose.h", '#include "core/io/Error.h"',
      "core/Loose.h: lies in no layer of the table in tests/layout/include_order.py"),
+    # A header at the repository's root is the repository's, not a third party's.
+    ("core/io/Error.cpp", '#include "Breach.h"',
+     'core/io/Error.cpp:3: #include "Breach.h" points out of the engine, to Breach.h at the repository\'s root'),
+    ("core/elements/Shape.h", "#include <Breach.h>",
+     "core/elements/Shape.h:2: #include <Breach.h> points out of the engine, to Breach.h at the repository's root"),
+    ("core/mesh/Mesh.h", '#include "../../../Outside.h"',
+     'core/mesh/Mesh.h:3: #include "../../../Outside.h" points out of the repository'),
+    # Files of any C/C++ suffix are read, and so is a file by any name that an engine file includes.
+    ("assembly/System.inl", '#include "post/Field.h"',
+     'assembly/System.inl:1: #include "post/Field.h" points up: assembly is below post'),
+    ("linalg/Kernels.tpp", '#include "control/Run.h"',
+     'linalg/Kernels.tpp:1: #include "control/Run.h" points up: linalg is below control'),
+    ("assembly/Rows.table", '#include "post/Field.h"',
+     'assembly/Rows.table:1: #include "post/Field.h" points up: assembly is below post'),
+    # A macro's file cannot be followed.
+    ("core/io/Error.cpp", "#include VELOSTRA_PLATFORM_HEADER",
+     "core/io/Error.cpp:3: #include VELOSTRA_PLATFORM_HEADER names its file through a macro, "
+     "which this check cannot follow"),
+    ("post/Field.h", "  #  include_next BETTER_FIELD(x)",
+     "post/Field.h:2: #include BETTER_FIELD(x) names its file through a macro, which this check cannot follow"),
 ]
 
-@pytest.mark.parametrize("path, line, report", PLANTED, ids=[case[0] for case in PLANTED])
+# Files planted beside the tree for some cases: a root header that includes an
+# engine layer, and an engine header that includes a file by an unusual name.
+PLANTED_BESIDE = {
+    "Breach.h": {"Breach.h": '#include "assembly/System.h"\n'},
+    "Rows.table": {"assembly/System.h": '#include "linalg/Matrix.h"\n#include "Rows.table"\n'},
+}
+
+@pytest.mark.parametrize("path, line, report", PLANTED, ids=[case[0] + ":" + case[1] for case in PLANTED])
 def test_a_planted_include_that_breaks_the_order_fails_naming_it(tmp_path, path, line, report):
-    write_tree(tmp_path, SOUND)
+    beside = {}
+    for name, files in PLANTED_BESIDE.items():
+        if name in line or path.endswith(name):
+            beside.update(files)
+    write_tree(tmp_path, dict(SOUND, **beside))
     with open(tmp_path / path, "a", encoding="utf-8") as out:
         out.write(line + "\n")
     assert run_checker(tmp_path) == (1, [report, "breaches of the layer order: 1"])

@@ -97,14 +97,21 @@ def test_hann_coherent_gain_is_scipys_window_mean(tmp_path):
     assert abs(rows[3] - np.exp(0.4j)) < 0.05
 
 
-def test_orders_agree_with_numpy_and_every_file_parses(tmp_path):
-    q = 16
+def whole_link_run(directory, q=16):
+    """The link with every file it writes: time FFT, force orders and a tooth
+    force table. Returns the forces, (8, q, 3)."""
     rng = np.random.default_rng(5)
     forces = rng.normal(size=(8, q, 3))
-    run_link(tmp_path, forces, {"FORCE_CIRCUMFERENTIAL_ORDER": 1, "FFT_FUNDAMENTAL_FREQUENCY": 50.0,
-                                "FFT_SAMPLES_PER_PERIOD": 8, "FORCE_ORDER_NUM_ANGLE_SAMPLES": q,
-                                "FFT_WINDOW": 1, "TIME_FFT": 1},
+    run_link(directory, forces, {"FORCE_CIRCUMFERENTIAL_ORDER": 1, "FFT_FUNDAMENTAL_FREQUENCY": 50.0,
+                                 "FFT_SAMPLES_PER_PERIOD": 8, "FORCE_ORDER_NUM_ANGLE_SAMPLES": q,
+                                 "FFT_WINDOW": 1, "TIME_FFT": 1},
              teeth="frequency,tooth,fr_re,fr_im,ft_re,ft_im\n100,1,1,0.5,-2,0\n200,1,0,0,1,1\n")
+    return forces
+
+
+def test_orders_agree_with_numpy_and_every_file_parses(tmp_path):
+    q = 16
+    forces = whole_link_run(tmp_path, q)
     theta = 2 * np.pi * np.arange(q) / q
     spectra = expected_spectrum(forces[:, :, :2].reshape(8, 2 * q), 1, 1, 0)
     orders = read_rows(tmp_path / "motor_nvh_force_circumferential_orders.csv")

@@ -200,9 +200,10 @@ def test_default_ring_example_writes_temperature_and_balance(tmp_path):
     assert float(balance["network_fixed_temperature_outflow_heat"]) == 0.0
 
 
-def test_bulk_data_run_writes_volume_heat_and_import_summaries(tmp_path):
-    # Unit cube of 48 tetrahedra with QVOL 1000 on every element; two
-    # corners held at 20 so that the heat has somewhere to go.
+def bulk_data_cube_run(tmp_path):
+    """A bulk-data import run: a unit cube of 48 tetrahedra with QVOL 1000 on
+    every element; two corners held at 20 so that the heat has somewhere to
+    go. Returns the check log."""
     shutil.copy(SOURCE / "tests" / "fixtures" / "cube_tet_qvol.bdf", tmp_path)
     doc = {
         "metaData": {"type": "VelostraInput", "VelostraVersion": "1.0"},
@@ -216,7 +217,11 @@ def test_bulk_data_run_writes_volume_heat_and_import_summaries(tmp_path):
                                                          {"NODE_ID": 27, "VALUE": 20.0}]}}],
     }
     (tmp_path / "input.json").write_text(json.dumps(doc))
-    check = run_main(tmp_path)
+    return run_main(tmp_path)
+
+
+def test_bulk_data_run_writes_volume_heat_and_import_summaries(tmp_path):
+    check = bulk_data_cube_run(tmp_path)
     assert "Thermal FEM volume heat file written: thermal_fem_volume_heat.csv" in check.splitlines()
     for name in ("thermal_bdf_import_summary.csv", "thermal_bdf_element_type_summary.csv",
                  "thermal_bdf_property_material_summary.csv", "thermal_bdf_material_cards.csv",
@@ -237,9 +242,9 @@ def test_bulk_data_run_writes_volume_heat_and_import_summaries(tmp_path):
     assert abs(float(balance["global_balance_relative_error"])) < 1e-8
 
 
-def test_input_volume_heat_sources_are_reported_where_they_are_applied(tmp_path):
-    # The ring without a bulk-data import, plus 10 W from the input's volume
-    # heat sources: the heat reaches the solution and the reports count it.
+def ring_with_volume_heat_run(tmp_path):
+    """The ring without a bulk-data import, plus 10 W from the input's volume
+    heat sources. Returns the run's folder."""
     copy_example(tmp_path / "ThermalExample")
     ring = tmp_path / "ThermalExample" / "ring"
     document = json.loads((ring / "input_sample_3D_ring.json").read_text())
@@ -247,6 +252,12 @@ def test_input_volume_heat_sources_are_reported_where_they_are_applied(tmp_path)
         {"name": "coil", "mode": "total_heat", "total_heat": 10.0, "target": {"property_ids": [1]}}]
     (ring / "input.json").write_text(json.dumps(document))
     run_main(ring)
+    return ring
+
+
+def test_input_volume_heat_sources_are_reported_where_they_are_applied(tmp_path):
+    # The heat reaches the solution and the reports count it.
+    ring = ring_with_volume_heat_run(tmp_path)
     [balance] = csv_rows(ring / "thermal_global_heat_balance.csv")
     assert float(balance["fem_json_volume_heat"]) == pytest.approx(10.0, rel=1e-9)
     assert float(balance["fem_qvol_heat"]) == pytest.approx(97.738 + 10.0, abs=1e-3)

@@ -386,8 +386,9 @@ TEST_F(ThermalHeatReports, CoupledBalanceCountsEveryPathAndNetworkHeat) {
   EXPECT_DOUBLE_EQ(std::stod(row["global_relative_residual"]), -5.0 / 205.0);
   // Nothing at all: relative residuals 0, not a division by zero.
   ASSERT_TRUE(thermal_network::writeThermalCoupledHeatBalanceCsv("c.csv", {}, {}, {}));
-  for (const auto& [name, value] : balanceRow("c.csv"))
+  for (const auto& [name, value] : balanceRow("c.csv")) {
     if (name != "sign_convention") EXPECT_EQ(std::stod(value), 0.0) << name;
+  }
   EXPECT_FALSE(thermal_network::writeThermalCoupledHeatBalanceCsv(nullptr, volume, boundary, result));
   EXPECT_FALSE(thermal_network::writeThermalCoupledHeatBalanceCsv("no_such_dir/c.csv", volume, boundary, result));
 }

@@ -21,6 +21,8 @@ namespace {
 class ThermalMeshFaces : public testing::Test {
  protected:
   void TearDown() override { config::resetConditions(); }
+  // The system build writes its hand-over files into the working directory.
+  testsupport::ScratchDir scratch;
 };
 
 std::unique_ptr<fem::Mesh> cube(int n) {
