@@ -39,7 +39,9 @@ std::string buildAfter(const std::function<void()>& damage) {
     }
   }
   for (const char* name : matrix::HAND_OVER_FILES) {
-    if (!failure.empty()) EXPECT_FALSE(testsupport::fileExists(name)) << name;
+    if (!failure.empty()) {
+      EXPECT_FALSE(testsupport::fileExists(name)) << name;
+    }
   }
   config::resetConditions();
   return failure;

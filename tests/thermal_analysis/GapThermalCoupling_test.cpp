@@ -349,7 +349,9 @@ TEST(GapProjectionCoupling, IsSymmetricSemidefiniteAndExactForFieldsBothSidesHol
     double uniformHeat = 0.0, worstField = 0.0;
     for (int i = 0; i < n; ++i) {
       double cf = 0.0, cu = 0.0;
-      if (used.count(mesh->nodeSet->nodes[i].id) > 0) EXPECT_GT(matrix.diagonalAt(i), 0.0);
+      if (used.count(mesh->nodeSet->nodes[i].id) > 0) {
+        EXPECT_GT(matrix.diagonalAt(i), 0.0);
+      }
       for (int j = 0; j < n; ++j) {
         EXPECT_EQ(matrix.at(i, j), matrix.at(j, i));
         cf += matrix.at(i, j) * field[static_cast<std::size_t>(j)];

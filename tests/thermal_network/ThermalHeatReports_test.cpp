@@ -387,7 +387,9 @@ TEST_F(ThermalHeatReports, CoupledBalanceCountsEveryPathAndNetworkHeat) {
   // Nothing at all: relative residuals 0, not a division by zero.
   ASSERT_TRUE(thermal_network::writeThermalCoupledHeatBalanceCsv("c.csv", {}, {}, {}));
   for (const auto& [name, value] : balanceRow("c.csv")) {
-    if (name != "sign_convention") EXPECT_EQ(std::stod(value), 0.0) << name;
+    if (name != "sign_convention") {
+      EXPECT_EQ(std::stod(value), 0.0) << name;
+    }
   }
   EXPECT_FALSE(thermal_network::writeThermalCoupledHeatBalanceCsv(nullptr, volume, boundary, result));
   EXPECT_FALSE(thermal_network::writeThermalCoupledHeatBalanceCsv("no_such_dir/c.csv", volume, boundary, result));
