@@ -270,16 +270,23 @@ def rows(path):
         return list(csv.DictReader(f))
 
 
-def test_the_vibration_chain_starts_at_the_frequency_response_on_the_modes_on_disk(tmp_path):
-    directory = vibration(tmp_path / "run")
+def written_again_after(directory, names, change):
+    """Runs the example whole, then again after change with names removed:
+    the later run must write them again byte for byte. Returns their bytes."""
     assert run_main(directory, "input.json").returncode == 0
-    full = {name: (directory / name).read_bytes() for name in AFTER_MODES}
-    edit(directory / "input.json", chain_from_the_response)
-    for name in AFTER_MODES:
+    full = {name: (directory / name).read_bytes() for name in names}
+    edit(directory / "input.json", change)
+    for name in names:
         os.remove(directory / name)
     done = run_main(directory, "input.json")
     assert done.returncode == 0, done.stderr
-    assert {name: (directory / name).read_bytes() for name in AFTER_MODES} == full
+    assert {name: (directory / name).read_bytes() for name in names} == full
+    return full
+
+
+def test_the_vibration_chain_starts_at_the_frequency_response_on_the_modes_on_disk(tmp_path):
+    directory = vibration(tmp_path / "run")
+    full = written_again_after(directory, AFTER_MODES, chain_from_the_response)
     assert not (directory / "system_matrices").exists() or "makingSystemMatrices" not in \
         (directory / "check").read_text()
     # Another damping is no other model: the response changes with it.
@@ -388,22 +395,18 @@ def test_the_solve_alone_solves_the_system_on_disk_of_its_own_model_only(tmp_pat
 
 
 def test_the_chain_from_the_response_with_the_force_link_on_maps_the_forces_as_the_full_run(tmp_path):
+    """The forces are summed onto the unknowns numbered as post-processing
+    numbers them: the reduced vectors, the response and every later link
+    come out as in the run that built the system."""
     directory = vibration(tmp_path / "run")
-    assert run_main(directory, "input.json").returncode == 0
     chain = [name for name in CHAIN if name.startswith("motor_nvh_")]
-    full = {name: (directory / name).read_bytes() for name in chain}
-    assert len(rows(directory / "motor_nvh_nodal_force_reduced_vectors.csv")) > 0
 
     def from_the_response_with_forces(d):
         chain_from_the_response(d)
         d["13_Boundary_Conditions"]["MOTOR_NVH_NODAL_FORCE"]["ENABLED"] = 1
 
-    edit(directory / "input.json", from_the_response_with_forces)
-    for name in chain:
-        os.remove(directory / name)
-    done = run_main(directory, "input.json")
-    assert done.returncode == 0, done.stderr
-    assert {name: (directory / name).read_bytes() for name in chain} == full
+    full = written_again_after(directory, chain, from_the_response_with_forces)
+    assert len(rows(directory / "motor_nvh_nodal_force_reduced_vectors.csv")) > 0
     for name in chain:
         os.remove(directory / name)
     record = module_run(directory / "input.json")
