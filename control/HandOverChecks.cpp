@@ -1,5 +1,10 @@
 #include "control/HandOverChecks.h"
 
+#include <cstdio>
+#include <initializer_list>
+
+#include "linalg/LinearSolveFiles.h"
+
 #include "control/SolvePhase.h"
 #include "core/config/Conditions.h"
 #include "core/io/Error.h"
@@ -12,12 +17,30 @@ namespace {
 
 [[noreturn]] void refusePlan(const std::string& reason) { utility::refuse(utility::Error::INPUT_ERROR, reason); }
 
-std::string handOverReason(const char* fingerprintFile, const ModelFingerprint& now) {
+std::string handOverReason(const char* fingerprintFile, const ModelFingerprint& now,
+                           const std::vector<std::string>& reads) {
   ModelFingerprint stored;
   if (!readFingerprint(fingerprintFile, stored))
     return std::string("no ") + fingerprintFile + " says which model it was made for";
   const std::string difference = fingerprintDifference(stored, now);
-  return difference.empty() ? "" : "it was made for another model: " + difference;
+  if (!difference.empty()) return "it was made for another model: " + difference;
+  return vouchedFileDifference(stored, fingerprintFile, reads);
+}
+
+bool present(const char* path) {
+  std::FILE* file = std::fopen(path, "rb");
+  if (file == nullptr) return false;
+  std::fclose(file);
+  return true;
+}
+
+// The first of files read in order of preference that the reader opens.
+void addFirstPresent(std::vector<std::string>& reads, std::initializer_list<const char*> preference) {
+  for (const char* path : preference)
+    if (present(path)) {
+      reads.push_back(path);
+      return;
+    }
 }
 
 // Thermal runs whose system holds more than the numbered conduction model:
@@ -45,9 +68,29 @@ void refuseUnexpandedSectorOrders(const config::Conditions& record, const SolveP
 
 }  // namespace
 
+std::vector<std::string> linearSolveReads() {
+  std::vector<std::string> reads;
+  addFirstPresent(reads, {"system_matrices", "matrix.mm"});
+  addFirstPresent(reads, {"load_vector", "RHS.mm", "RHS.dat"});
+  return reads;
+}
+
+std::vector<std::string> modalSolveReads() { return {"system_matrices", "mass_matrix"}; }
+
+std::vector<std::string> solutionReads() {
+  std::vector<std::string> reads;
+  addFirstPresent(reads, {linear_solve_files::kSolution, linear_solve_files::kSolutionMatrixMarket});
+  return reads;
+}
+
+std::vector<std::string> frequencyResponseModeReads(const config::Conditions& record) {
+  const config::MOTOR_NVH_FREQUENCY_RESPONSE& response = record.motor_nvh_input.motor_nvh_frequency_response;
+  return {response.MODAL_FREQUENCY_FILE, response.MODAL_MODE_FILE};
+}
+
 void requireHandOverOf(const char* what, const char* fingerprintFile, const ModelFingerprint& now,
-                       const char* remedy) {
-  const std::string reason = handOverReason(fingerprintFile, now);
+                       const char* remedy, const std::vector<std::string>& reads) {
+  const std::string reason = handOverReason(fingerprintFile, now, reads);
   if (!reason.empty())
     utility::refuse(utility::Error::INPUT_ERROR,
                     std::string(what) + " cannot be used (" + remedy + "): " + reason);
@@ -76,28 +119,31 @@ void refuseUnrunnablePlan(const config::Conditions& record, const std::string& i
     if (solve && meshLinks)
       refusePlan("SOLVE_EQUATION 1 with force mapping, frequency response or outer velocity on needs "
                  "PRE_PROCESSING 1: those steps work on the mesh that the run's preprocessing loads");
-    return;
-  }
-  if (post && !make && coupledThermalRun(record))
+  } else if (post && !make && coupledThermalRun(record)) {
     refusePlan("POST_PROCESSING 1 of an earlier solution needs MAKE_SYSTEM_MATRICES 1 in a thermal run with a "
                "thermal network, gap couplings or interface resistances: the system build sets up their "
                "unknowns and couplings");
+  }
 
   // What this run reads that an earlier run made, against this run's model.
   const ModelFingerprint now = currentModel(inputPath, meshPath);
-  if (now.mesh.empty()) return;  // preprocessing ends the run with the mesh's reason
-  const bool solveReadsSystem = solve && (plan.linearSolve || (!plan.chain.empty() &&
-                                                               plan.chain.front() == VibrationLink::MODAL_SOLVE));
+  if (pre && now.mesh.empty()) return;  // preprocessing ends the run with the mesh's reason
+  const bool modalFirst = !plan.chain.empty() && plan.chain.front() == VibrationLink::MODAL_SOLVE;
   const bool solutionWritten = solve && plan.linearSolve;
-  if (solveReadsSystem && !make)
+  // A run without preprocessing ties no mesh to the system: one that no
+  // fingerprint claims (a system written outside this program) is solved as
+  // given; one that a fingerprint claims must be this document's.
+  const bool systemClaimed = pre || present(kSystemFingerprintFile);
+  if (solve && !make && (plan.linearSolve || modalFirst) && systemClaimed)
     requireHandOverOf("SOLVE_EQUATION: system_matrices", kSystemFingerprintFile, now,
-                      "turn on MAKE_SYSTEM_MATRICES to build this model's system");
+                      "turn on MAKE_SYSTEM_MATRICES to build this model's system",
+                      modalFirst ? modalSolveReads() : linearSolveReads());
   if (solve && chainStartsAtResponse)
     requireHandOverOf("MOTOR_NVH_FREQUENCY_RESPONSE: the modes on disk", kModalFingerprintFile, now,
-                      "turn on STRUCTURAL_MODAL to solve this model's modes");
+                      "turn on STRUCTURAL_MODAL to solve this model's modes", frequencyResponseModeReads(record));
   if (post && !solutionWritten)
     requireHandOverOf("POST_PROCESSING: solution", kSolutionFingerprintFile, now,
-                      "turn on SOLVE_EQUATION to solve this model");
+                      "turn on SOLVE_EQUATION to solve this model", solutionReads());
 }
 
 }  // namespace controller

@@ -4,6 +4,7 @@
 // on disk. It does so only when what it reads was made for its own model,
 // and it refuses before anything is removed when a switch it needs is off.
 #include <string>
+#include <vector>
 
 #include "control/RunFingerprint.h"
 
@@ -15,17 +16,26 @@ namespace controller {
 
 // Before the run's file plan removes anything: ends the run (code 2) when a
 // switched-on step needs a phase that is switched off, or would read a
-// system, solution or mode set on disk whose fingerprint is missing or
-// names another mesh or model than this run's, or when the order analysis
-// would read a cyclic sector's modes without copying them around the
-// circle. The hand-overs are checked only when the run
-// preprocesses: without a mesh of its own a run has no model to compare.
+// system, solution or mode set on disk whose fingerprint is missing, names
+// another mesh or model than this run's, or does not vouch for the bytes of
+// a file the step reads, or when the order analysis would read a cyclic
+// sector's modes without copying them around the circle. The mesh and the
+// model are those of the files the input names, so a solve of the system on
+// disk is checked also when the run does not preprocess.
 void refuseUnrunnablePlan(const config::Conditions& record, const std::string& inputPath, const std::string& meshPath);
 
 // At the step: the hand-over's stored fingerprint against this run's, the
-// numbering included. `what` names the step and the hand-over, `remedy` the
-// switch that makes it anew.
+// numbering included, and the files the step reads (`reads`) against the
+// digests it vouches for. `what` names the step and the hand-over, `remedy`
+// the switch that makes it anew.
 void requireHandOverOf(const char* what, const char* fingerprintFile, const ModelFingerprint& now,
-                       const char* remedy);
+                       const char* remedy, const std::vector<std::string>& reads);
+
+// The hand-over files each reading step takes: of files read in order of
+// preference, the first one that is there (the readers take it or fail).
+std::vector<std::string> linearSolveReads();
+std::vector<std::string> modalSolveReads();
+std::vector<std::string> solutionReads();
+std::vector<std::string> frequencyResponseModeReads(const config::Conditions& record);
 
 }  // namespace controller

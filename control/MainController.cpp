@@ -79,7 +79,13 @@ void MainController::makeSystemMatrices() {
   unknownsNumbered = true;
   systemMatrices.printSystemMatrixInfo();
   // The system on disk is this model's, numbered as this run numbered it.
-  writeFingerprint(kSystemFingerprintFile, runFingerprint());
+  vouchForSystem();
+}
+
+void MainController::vouchForSystem() const {
+  ModelFingerprint fingerprint = runFingerprint();
+  vouchFor(fingerprint, systemHandOverFiles());
+  writeFingerprint(kSystemFingerprintFile, fingerprint);
 }
 
 const std::string& MainController::inputDocumentName() const { return g_inputFileNameStorage; }

@@ -45,6 +45,9 @@ class MainController {
   void numberUnknownsOnce();
   // This run's mesh, model and numbering (control/RunFingerprint.h).
   ModelFingerprint runFingerprint() const;
+  // Writes the fingerprint of the system this run wrote: its model and
+  // numbering and the digests of its hand-over files.
+  void vouchForSystem() const;
 
   const char* inputFileName;  // set by the entry point before phase 1
   const char* meshFileName;   // settled by phase 1

@@ -307,10 +307,10 @@ void MainController::postprocess() {
   if (mesh == nullptr) utility::failRun("postprocess skipped: mesh is not ready.");
   // The solution on disk must be this model's, numbered as this run numbers.
   requireHandOverOf("POST_PROCESSING: solution", kSolutionFingerprintFile, runFingerprint(),
-                    "turn on SOLVE_EQUATION to solve this model");
+                    "turn on SOLVE_EQUATION to solve this model", solutionReads());
   numberUnknownsOnce();
   requireHandOverOf("POST_PROCESSING: solution", kSolutionFingerprintFile, runFingerprint(),
-                    "turn on SOLVE_EQUATION to solve this model");
+                    "turn on SOLVE_EQUATION to solve this model", solutionReads());
   std::vector<double> solution;
   std::string reason;
   if (!post::SolutionVector::read(solution, &reason))

@@ -3,14 +3,19 @@
 #include <cinttypes>
 #include <cstdint>
 #include <cstdio>
+#include <filesystem>
 #include <fstream>
 #include <iterator>
 
 #include <json/json.h>
 
+#include "assembly/SystemMatrices.h"
 #include "core/io/RunFailure.h"
+#include "core/io/Sha256.h"
 #include "core/mesh/Mesh.h"
 #include "input/InputReader.h"
+#include "linalg/LinearSolveFiles.h"
+#include "linalg/StructuralModalSolver.h"
 
 namespace controller {
 
@@ -77,7 +82,29 @@ std::string modelText(const Json::Value& document) {
   return Json::writeString(writer, model);
 }
 
+// "./RHS.mm" and "RHS.mm" name one file.
+std::string fileKey(const std::string& name) { return std::filesystem::path(name).lexically_normal().string(); }
+
+bool exists(const std::string& path) {
+  std::error_code error;
+  return std::filesystem::exists(path, error);
+}
+
 }  // namespace
+
+std::vector<std::string> systemHandOverFiles() {
+  return {std::begin(matrix::HAND_OVER_FILES), std::end(matrix::HAND_OVER_FILES)};
+}
+
+std::vector<std::string> solutionHandOverFiles() {
+  return {linear_solve_files::kSolution, linear_solve_files::kSolutionMatrixMarket};
+}
+
+// The mode table and the mode shapes: what a later run's frequency
+// response reads.
+std::vector<std::string> modalHandOverFiles() {
+  return {solver::StructuralModalSolver::kOutputFiles[0], solver::StructuralModalSolver::kOutputFiles[1]};
+}
 
 ModelFingerprint currentModel(const std::string& inputPath, const std::string& meshPath) {
   ModelFingerprint fingerprint;
@@ -120,6 +147,12 @@ bool readFingerprint(const char* path, ModelFingerprint& fingerprint) {
   int found = 0;
   while (file >> key) {
     if (!(file >> value)) return false;
+    if (key == "file") {
+      std::string digest;
+      if (!(file >> digest) || digest.size() != 64 || read.files.count(value) != 0) return false;
+      read.files[value] = digest;
+      continue;
+    }
     std::string* field = key == "mesh" ? &read.mesh : key == "model" ? &read.model
                        : key == "numbering"                       ? &read.numbering
                                                                   : nullptr;
@@ -139,22 +172,53 @@ void writeFingerprint(const char* path, const ModelFingerprint& fingerprint) {
     auto field = [](const std::string& value) { return value.empty() ? "-" : value.c_str(); };
     written = std::fprintf(file, "mesh %s\nmodel %s\nnumbering %s\n", field(fingerprint.mesh),
                            field(fingerprint.model), field(fingerprint.numbering)) > 0;
+    for (const auto& [name, digest] : fingerprint.files)
+      written = std::fprintf(file, "file %s %s\n", name.c_str(), digest.c_str()) > 0 && written;
     written = std::fclose(file) == 0 && written;
   }
   utility::requireWritten(written, path);
 }
 
-void passFingerprint(const char* systemPath, const char* resultPath) {
+void vouchFor(ModelFingerprint& fingerprint, const std::vector<std::string>& files) {
+  for (const std::string& name : files) {
+    if (!exists(name)) continue;
+    const std::string digest = io::sha256OfFile(name);
+    // A file just written that cannot be read back is no hand-over to vouch for.
+    if (digest.empty()) utility::failRun("cannot read " + name + " back to record its SHA-256 in the fingerprint");
+    fingerprint.files[fileKey(name)] = digest;
+  }
+}
+
+void passFingerprint(const char* systemPath, const char* resultPath, const std::vector<std::string>& resultFiles) {
   ModelFingerprint fingerprint;
-  if (readFingerprint(systemPath, fingerprint)) writeFingerprint(resultPath, fingerprint);
+  if (!readFingerprint(systemPath, fingerprint)) return;
+  fingerprint.files.clear();
+  vouchFor(fingerprint, resultFiles);
+  writeFingerprint(resultPath, fingerprint);
 }
 
 std::string fingerprintDifference(const ModelFingerprint& stored, const ModelFingerprint& now) {
-  if (stored.mesh != now.mesh) return "the mesh file differs";
+  if (stored.mesh != now.mesh) return now.mesh.empty() ? "the mesh file cannot be read" : "the mesh file differs";
   if (stored.model != now.model)
     return "the input's model (conditions, materials, sources) differs";
   if (!stored.numbering.empty() && !now.numbering.empty() && stored.numbering != now.numbering)
     return "the numbering of the unknowns differs";
+  return "";
+}
+
+std::string vouchedFileDifference(const ModelFingerprint& stored, const char* fingerprintFile,
+                                  const std::vector<std::string>& reads) {
+  for (const std::string& name : reads) {
+    if (!exists(name)) continue;
+    const auto vouched = stored.files.find(fileKey(name));
+    if (vouched == stored.files.end())
+      return std::string(fingerprintFile) + " holds no SHA-256 of " + name + ", so nothing vouches for its bytes";
+    const std::string digest = io::sha256OfFile(name);
+    if (digest.empty()) return name + " cannot be read";
+    if (digest != vouched->second)
+      return name + " is not the file " + fingerprintFile + " vouches for: its SHA-256 differs from the one " +
+             "recorded when it was written";
+  }
   return "";
 }
 

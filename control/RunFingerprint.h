@@ -3,9 +3,13 @@
 // the mesh file, the model the input document describes (conditions,
 // materials, sources; not the switches, the solver settings, the output
 // format or the vibration links' settings) and the numbering of the
-// unknowns. Each hand-over file is stored with one, and a step that reads a
-// hand-over against its own model refuses one made for another.
+// unknowns, with the SHA-256 of each file it vouches for. Each hand-over is
+// stored with one, and a step that reads a hand-over against its own model
+// refuses one made for another, and a file whose bytes are not the ones
+// vouched for (swapped in from another run, or changed since).
+#include <map>
 #include <string>
+#include <vector>
 
 namespace fem {
 class Mesh;
@@ -22,7 +26,18 @@ struct ModelFingerprint {
   std::string mesh;       // the mesh file's bytes
   std::string model;      // the input document's model
   std::string numbering;  // the unknowns' numbers; empty when not numbered
+  // The files it vouches for: name as written in the run directory -> the
+  // SHA-256 of its bytes.
+  std::map<std::string, std::string> files;
 };
+
+// The files each fingerprint vouches for, under the names their steps
+// write them: the system build's hand-over (the mass matrix in modal runs),
+// the linear solve's solution and the modal solve's modes that the
+// frequency response reads.
+std::vector<std::string> systemHandOverFiles();
+std::vector<std::string> solutionHandOverFiles();
+std::vector<std::string> modalHandOverFiles();
 
 // The mesh and model of this run's input (numbering empty); the mesh empty
 // when the mesh file cannot be read.
@@ -34,12 +49,21 @@ std::string numberingFingerprint(const fem::Mesh& mesh);
 bool readFingerprint(const char* path, ModelFingerprint& fingerprint);
 // A file that cannot be written whole ends the run.
 void writeFingerprint(const char* path, const ModelFingerprint& fingerprint);
-// Copies the system's fingerprint to a result solved from that system; with
-// no system fingerprint the result gets none.
-void passFingerprint(const char* systemPath, const char* resultPath);
+// Adds the digest of each of `files` that exists (a step that did not
+// write a file leaves it unvouched).
+void vouchFor(ModelFingerprint& fingerprint, const std::vector<std::string>& files);
+// Copies the system's mesh, model and numbering to a result solved from
+// that system, vouching for the result's files; with no system fingerprint
+// the result gets none.
+void passFingerprint(const char* systemPath, const char* resultPath, const std::vector<std::string>& resultFiles);
 
 // Empty when stored and now describe the same mesh and model (and the same
 // numbering when both carry one); else what differs.
 std::string fingerprintDifference(const ModelFingerprint& stored, const ModelFingerprint& now);
+// Empty when each of `reads` that exists has the bytes the stored
+// fingerprint (read from fingerprintFile) vouches for; else which file is
+// not vouched for or differs.
+std::string vouchedFileDifference(const ModelFingerprint& stored, const char* fingerprintFile,
+                                  const std::vector<std::string>& reads);
 
 }  // namespace controller

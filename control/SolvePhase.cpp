@@ -1,5 +1,8 @@
 #include "control/SolvePhase.h"
 
+#include <string>
+#include <vector>
+
 #include "assembly/UnanchoredParts.h"
 
 #include "control/ContactPasses.h"
@@ -48,13 +51,25 @@ void MainController::solveEquations() {
   const SolvePlan plan = planSolvePhase(conditions);
   if (!plan.endAfterNodalForceMapping) solve_steps::removeChainOutputs(plan.chain);
   if (plan.toothForceMapping) solve_steps::runToothForceMapping(phaseMesh);
-  if (plan.nodalForceMapping) solve_steps::runNodalForceMapping(phaseMesh);
+  // The nodal forces are summed onto the unknowns' numbers: a run that did
+  // not build the system numbers them as post-processing alone does.
+  if (plan.nodalForceMapping) {
+    numberUnknownsOnce();
+    solve_steps::runNodalForceMapping(runMesh());
+  }
   if (plan.endAfterNodalForceMapping) return;
+  const char* const kBuildSystem = "turn on MAKE_SYSTEM_MATRICES to build this model's system";
+  const char* const kSolveModes = "turn on STRUCTURAL_MODAL to solve this model's modes";
   for (size_t i = 0; i < plan.chain.size(); ++i) {
     switch (plan.chain[i]) {
       case VibrationLink::MODAL_SOLVE: {
+        // Modes of a system on disk, under forces mapped by this run's
+        // numbering: the system must be numbered alike.
+        if (conditions.MAKE_SYSTEM_MATRICES != 1 && unknownsNumbered)
+          requireHandOverOf("SOLVE_EQUATION: system_matrices", kSystemFingerprintFile, runFingerprint(),
+                            kBuildSystem, modalSolveReads());
         const bool solved = solve_steps::runModalSolve();
-        passFingerprint(kSystemFingerprintFile, kModalFingerprintFile);
+        passFingerprint(kSystemFingerprintFile, kModalFingerprintFile, modalHandOverFiles());
         const bool responseNext =
             i + 1 < plan.chain.size() && plan.chain[i + 1] == VibrationLink::FREQUENCY_RESPONSE;
         if (!responseNext) return;
@@ -67,11 +82,12 @@ void MainController::solveEquations() {
       case VibrationLink::FREQUENCY_RESPONSE:
         if (i == 0) {
           // The modes on disk: this model's, numbered as this run numbers.
+          const std::vector<std::string> modes = frequencyResponseModeReads(conditions);
           requireHandOverOf("MOTOR_NVH_FREQUENCY_RESPONSE: the modes on disk", kModalFingerprintFile,
-                            runFingerprint(), "turn on STRUCTURAL_MODAL to solve this model's modes");
+                            runFingerprint(), kSolveModes, modes);
           numberUnknownsOnce();
           requireHandOverOf("MOTOR_NVH_FREQUENCY_RESPONSE: the modes on disk", kModalFingerprintFile,
-                            runFingerprint(), "turn on STRUCTURAL_MODAL to solve this model's modes");
+                            runFingerprint(), kSolveModes, modes);
         }
         solve_steps::runFrequencyResponse(runMesh());
         break;
@@ -94,11 +110,14 @@ void MainController::solveEquations() {
     // Every linear solve of the phase, each contact pass's included, goes
     // through this one entry.
     const auto linearSolve = [&] { solve_steps::runLinearSolve(phaseMesh, plan.matrixType); };
-    if (contactPassesApply())
+    if (contactPassesApply()) {
       runContactPasses(phaseMesh, linearSolve);
-    else
+      // The passes rewrote the system files with the last set's springs.
+      vouchForSystem();
+    } else {
       linearSolve();
-    passFingerprint(kSystemFingerprintFile, kSolutionFingerprintFile);
+    }
+    passFingerprint(kSystemFingerprintFile, kSolutionFingerprintFile, solutionHandOverFiles());
   }
 }
 

@@ -120,14 +120,16 @@ bool writeMatrixMarket(const SparseSymmetricMatrix& m, const char* path) {
   return finishBlocks(f, path, out);
 }
 
+// A one-column coordinate matrix: MatrixMarket has no "vector" object, and
+// readers that keep to the format (scipy.io.mmread among them) refuse one.
 bool writeRhsMatrixMarket(const double* values, int n, const char* path) {
   FilePtr f = openForWriting(path, "w");
   if (!f) return false;
-  std::fprintf(f.get(), "%%%%MatrixMarket vector coordinate real general\n%d\n", n);
+  std::fprintf(f.get(), "%%%%MatrixMarket matrix coordinate real general\n%d  1  %d\n", n, n);
   io::BlockWriter out(f.get());
   for (int i = 0; i < n; ++i) {
     out.integer(i + 1, 7);
-    out.put(' ');
+    out.put(" 1 ", 3);
     out.exp(values[i], 15, 0, ' ');
     out.put('\n');
   }

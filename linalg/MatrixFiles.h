@@ -16,7 +16,7 @@ bool writeMatrixBinary(const SparseSymmetricMatrix& matrix, const char* path);
 bool writeVectorBinary(const double* values, int n, const char* path);
 // "matrix.mm": both triangles of the non-zero stored entries.
 bool writeMatrixMarket(const SparseSymmetricMatrix& matrix, const char* path);
-// "RHS.mm" dialect.
+// "RHS.mm": a one-column coordinate matrix, every entry (zeros included).
 bool writeRhsMatrixMarket(const double* values, int n, const char* path);
 // "solution.mm" dialect.
 bool writeSolutionMatrixMarket(const double* values, int n, const char* path);
@@ -28,6 +28,8 @@ enum class ReadResult { OK, CANNOT_OPEN, INVALID };
 // Each reader returns the vector's own count in `values` on OK. A file with
 // fewer values than its count is INVALID (with the reason in `why`).
 ReadResult readVectorBinary(const char* path, std::vector<double>& values, std::string* why = nullptr);
+// Reads the one-column matrix form and the earlier "vector coordinate" form
+// ("index value" lines) alike.
 ReadResult readVectorMatrixMarket(const char* path, std::vector<double>& values);
 ReadResult readVectorText(const char* path, std::vector<double>& values);
 

@@ -42,3 +42,20 @@ def node_numbering(output_log):
             kind = "free" if m.group(2) == "PHI_NODE" else "given"
             numbering[int(m.group(1))] = (kind, int(m.group(3)) if kind == "free" else float(m.group(4)))
     return numbering
+
+
+def vouched_files(fingerprint):
+    """{name: SHA-256 hex} of the `file` lines of a fingerprint file."""
+    return {parts[1]: parts[2] for parts in (line.split() for line in fingerprint.read_text().splitlines())
+            if parts and parts[0] == "file"}
+
+
+def vouch_for(directory, fingerprint_name, file_name):
+    """Records the SHA-256 (Python's hashlib) of file_name's present bytes in
+    the fingerprint, as if the step that wrote the file had written these:
+    a test of what a reader makes of a damaged file gets past the digest."""
+    import hashlib
+    path = directory / fingerprint_name
+    digest = hashlib.sha256((directory / file_name).read_bytes()).hexdigest()
+    lines = [line for line in path.read_text().splitlines() if line.split()[:2] != ["file", file_name]]
+    path.write_text("\n".join(lines + [f"file {file_name} {digest}"]) + "\n")

@@ -50,9 +50,9 @@ def test_matrix_market_files_equal_the_binary_system(run_dir):
     # "% .15e" keeps 16 significant digits.
     assert abs(market - binary).max() <= 1e-15 * abs(binary).max()
     assert (market != 0).nnz == (binary != 0).nnz
-    rhs_lines = (run_dir / "RHS.mm").read_text().splitlines()
-    rhs = np.array([float(line.split()[1]) for line in rhs_lines[2:]])
-    np.testing.assert_allclose(rhs, read_binary_vector(run_dir / "load_vector"), rtol=1e-15, atol=0)
+    rhs = scipy.io.mmread(str(run_dir / "RHS.mm"))
+    assert rhs.shape == (1440, 1)
+    np.testing.assert_allclose(rhs.toarray()[:, 0], read_binary_vector(run_dir / "load_vector"), rtol=1e-15, atol=0)
 
 
 def test_nodal_temperatures_match_the_reference_solver(run_dir):

@@ -49,8 +49,14 @@ class PostprocessPhase : public testing::Test {
     unknowns = system.no_unknowns;
     ASSERT_EQ(solveFiles().size(), static_cast<size_t>(unknowns));
     newController();
-    // The solution on disk is this model's, as a solve of this run leaves it.
-    controller::writeFingerprint(controller::kSolutionFingerprintFile, controller->runFingerprint());
+    vouchForSolution();
+  }
+
+  // The solution on disk is this model's, as a solve of this run leaves it.
+  void vouchForSolution() {
+    controller::ModelFingerprint fingerprint = controller->runFingerprint();
+    controller::vouchFor(fingerprint, controller::solutionHandOverFiles());
+    controller::writeFingerprint(controller::kSolutionFingerprintFile, fingerprint);
   }
 
   // A controller of this run, whose build above numbered the unknowns.
@@ -141,6 +147,8 @@ TEST_F(PostprocessPhase, SolutionOfAnotherNumberingIsRefused) {
     const std::vector<double> values(static_cast<size_t>(count), 1.0);
     std::fwrite(values.data(), sizeof(double), values.size(), f);
     std::fclose(f);
+    // Vouched for, so that the count is what the phase refuses.
+    vouchForSolution();
     const std::string check = runPhase();
     EXPECT_TRUE(contains(check, "postprocess skipped: the solution holds " + std::to_string(count) +
                                     " values but this run numbers " + std::to_string(unknowns) +

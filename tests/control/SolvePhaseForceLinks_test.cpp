@@ -32,6 +32,7 @@ TEST_F(SolvePhaseForceLinks, ForceMappingOnlyWritesTheForceFilesAndSolvesNothing
     controller::MainController controller;
     controller.mesh = meshbuilders::buildMesh({{1, 1.0, 0.0, 0.0}}, {});
     nvhtest::numberNode(nvhtest::node(*controller.mesh, 1), 1, 2);
+    controller.unknownsNumbered = true;  // as this run's system build leaves them
     controller.solveEquations();
   }
   const auto reduced = nvhtest::csvRows("motor_nvh_nodal_force_reduced_vectors.csv");
@@ -62,6 +63,7 @@ TEST_F(SolvePhaseForceLinks, AForceLinkThatMapsNothingEndsTheRunWithItsReason) {
     nodal.FORCE_FILE = c.forceFile;
     controller::MainController controller;
     controller.mesh = meshbuilders::buildMesh({{1, 1.0, 0.0, 0.0}}, {});
+    controller.unknownsNumbered = true;
     testing::internal::CaptureStderr();
     try {
       controller.solveEquations();

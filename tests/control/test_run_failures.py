@@ -14,6 +14,10 @@ import pytest
 
 import Velostra
 
+sys.dont_write_bytecode = True  # keep the source tree clean
+sys.path.insert(0, os.path.join(os.environ["VELOSTRA_SOURCE_DIR"], "tests"))
+from system_files import vouch_for  # noqa: E402
+
 MAIN = os.environ["VELOSTRA_MAIN"]
 RING = Path(os.environ["VELOSTRA_SOURCE_DIR"]) / "ThermalExample" / "ring"
 INPUT = "input_sample_3D_ring.json"
@@ -176,6 +180,10 @@ def test_an_announced_count_the_solution_file_cannot_hold_is_refused_quickly(tmp
     os.remove(directory / "solution")
     (directory / "solution.mm").write_text("%%MatrixMarket matrix coordinate real general\n200000000 1 1\n")
     ring_copy(directory, switches=[1, 0, 0, 1])
+    done = run_main(directory)
+    assert_failed(done, "solution.mm is not the file solution_fingerprint vouches for: its SHA-256 differs")
+    # Vouched for, the file is still refused for its count.
+    vouch_for(directory, "solution_fingerprint", "solution.mm")
     done = run_main(directory)
     assert_failed(done, "solution.mm: it announces 200000000 values but its 60 bytes cannot hold them")
 

@@ -6,6 +6,7 @@ where an earlier one stopped (post-processing alone, the vibration chain at
 the frequency response) and is refused before it removes anything when a
 switch it needs is off."""
 import csv
+import hashlib
 import json
 import os
 import shutil
@@ -16,6 +17,10 @@ from pathlib import Path
 import pytest
 
 import Velostra
+
+sys.dont_write_bytecode = True  # keep the source tree clean
+sys.path.insert(0, os.path.join(os.environ["VELOSTRA_SOURCE_DIR"], "tests"))
+from system_files import vouched_files  # noqa: E402
 
 MAIN = os.environ["VELOSTRA_MAIN"]
 SOURCE = Path(os.environ["VELOSTRA_SOURCE_DIR"])
@@ -148,17 +153,29 @@ def test_the_preconditioner_log_is_a_result_of_the_linear_solve(tmp_path):
     assert not (directory / "checkCoeff.dat").exists()
 
 
+def model_lines(path):
+    return path.read_text().splitlines()[:3]
+
+
+def sha256(path):
+    return hashlib.sha256(path.read_bytes()).hexdigest()
+
+
 def test_each_hand_over_carries_the_fingerprint_of_its_model(tmp_path):
     directory = ring(tmp_path / "run")
     assert run_main(directory, RING_INPUT).returncode == 0
-    system = (directory / "system_fingerprint").read_text()
-    assert [line.split()[0] for line in system.splitlines()] == ["mesh", "model", "numbering"]
-    assert all(len(line.split()[1]) == 16 for line in system.splitlines())
-    assert (directory / "solution_fingerprint").read_text() == system
+    system = model_lines(directory / "system_fingerprint")
+    assert [line.split()[0] for line in system] == ["mesh", "model", "numbering"]
+    assert all(len(line.split()[1]) == 16 for line in system)
+    assert model_lines(directory / "solution_fingerprint") == system
+    # Each vouches for the files of its step by their SHA-256.
+    for fingerprint, names in [("system_fingerprint", ["RHS.mm", "load_vector", "matrix.mm", "system_matrices"]),
+                               ("solution_fingerprint", ["solution", "solution.mm"])]:
+        assert vouched_files(directory / fingerprint) == {name: sha256(directory / name) for name in names}
     # The solver settings and the output format are no part of the model.
     edit(directory / RING_INPUT, lambda d: d.update({"5_Convergence_Conditions": {"ICCG_CONV": 1e-9}}))
     assert run_main(directory, RING_INPUT).returncode == 0
-    assert (directory / "system_fingerprint").read_text() == system
+    assert model_lines(directory / "system_fingerprint") == system
 
 
 def test_postprocessing_an_earlier_solution_of_the_same_model(tmp_path):
@@ -258,16 +275,23 @@ def rows(path):
         return list(csv.DictReader(f))
 
 
-def test_the_vibration_chain_starts_at_the_frequency_response_on_the_modes_on_disk(tmp_path):
-    directory = vibration(tmp_path / "run")
+def written_again_after(directory, names, change):
+    """Runs the example whole, then again after change with names removed:
+    the later run must write them again byte for byte. Returns their bytes."""
     assert run_main(directory, "input.json").returncode == 0
-    full = {name: (directory / name).read_bytes() for name in AFTER_MODES}
-    edit(directory / "input.json", chain_from_the_response)
-    for name in AFTER_MODES:
+    full = {name: (directory / name).read_bytes() for name in names}
+    edit(directory / "input.json", change)
+    for name in names:
         os.remove(directory / name)
     done = run_main(directory, "input.json")
     assert done.returncode == 0, done.stderr
-    assert {name: (directory / name).read_bytes() for name in AFTER_MODES} == full
+    assert {name: (directory / name).read_bytes() for name in names} == full
+    return full
+
+
+def test_the_vibration_chain_starts_at_the_frequency_response_on_the_modes_on_disk(tmp_path):
+    directory = vibration(tmp_path / "run")
+    full = written_again_after(directory, AFTER_MODES, chain_from_the_response)
     assert not (directory / "system_matrices").exists() or "makingSystemMatrices" not in \
         (directory / "check").read_text()
     # Another damping is no other model: the response changes with it.
@@ -292,3 +316,104 @@ def test_modes_of_another_model_are_refused(tmp_path):
             "MOTOR_NVH_FREQUENCY_RESPONSE: the modes on disk cannot be used (turn on STRUCTURAL_MODAL to solve "
             "this model's modes): it was made for another model: the input's model (conditions, materials, "
             "sources) differs")
+
+
+VOUCHED = " is not the file {} vouches for: its SHA-256 differs from the one recorded when it was written"
+SYSTEM_OF_ANOTHER_MODEL = ("SOLVE_EQUATION: system_matrices cannot be used (turn on MAKE_SYSTEM_MATRICES to build "
+                           "this model's system): ")
+
+
+def warmer_film(path):
+    """The ring's document with the film's T_INF at 50 instead of 20."""
+    text = path.read_text()
+    assert text.count('"T_INF": 20.0') == 1
+    path.write_text(text.replace('"T_INF": 20.0', '"T_INF": 50.0'))
+
+
+@pytest.mark.parametrize("run_switches, swapped, removed, reason", [
+    ((1, 0, 0, 1), "solution", [],
+     "POST_PROCESSING: solution cannot be used (turn on SOLVE_EQUATION to solve this model): solution" +
+     VOUCHED.format("solution_fingerprint")),
+    ((1, 0, 0, 1), "solution.mm", ["solution"],
+     "POST_PROCESSING: solution cannot be used (turn on SOLVE_EQUATION to solve this model): solution.mm" +
+     VOUCHED.format("solution_fingerprint")),
+    ((0, 0, 1, 0), "load_vector", [], SYSTEM_OF_ANOTHER_MODEL + "load_vector" + VOUCHED.format("system_fingerprint")),
+    ((1, 0, 1, 1), "load_vector", [], SYSTEM_OF_ANOTHER_MODEL + "load_vector" + VOUCHED.format("system_fingerprint")),
+])
+def test_a_hand_over_file_swapped_in_from_another_run_is_refused(tmp_path, run_switches, swapped, removed, reason):
+    other = ring(tmp_path / "other")
+    warmer_film(other / RING_INPUT)
+    assert run_main(other, RING_INPUT).returncode == 0
+    directory = ring(tmp_path / "run")
+    assert run_main(directory, RING_INPUT).returncode == 0
+    edit(directory / RING_INPUT, switches(*run_switches))
+    assert (other / swapped).read_bytes() != (directory / swapped).read_bytes()
+    shutil.copy(other / swapped, directory / swapped)
+    for name in removed:
+        os.remove(directory / name)
+    refused(directory, RING_INPUT, reason)
+
+
+@pytest.mark.parametrize("swapped", ["modal_frequencies.csv", "modal_modes.csv"])
+def test_modes_swapped_in_from_another_run_are_refused(tmp_path, swapped):
+    other = vibration(tmp_path / "other")
+    edit(other / "input.json", lambda d: d["16_Material_Properties"]["16_1_3D_Element_Properties"][0][
+        "ElasticProperty"].update({"rho": 2 * 7850.0}))
+    assert run_main(other, "input.json").returncode == 0
+    directory = vibration(tmp_path / "run")
+    assert run_main(directory, "input.json").returncode == 0
+    assert vouched_files(directory / "modal_fingerprint") == {
+        name: sha256(directory / name) for name in ["modal_frequencies.csv", "modal_modes.csv"]}
+    assert set(vouched_files(directory / "system_fingerprint")) == {
+        "RHS.mm", "load_vector", "mass_matrix", "matrix.mm", "system_matrices"}
+    edit(directory / "input.json", chain_from_the_response)
+    assert (other / swapped).read_bytes() != (directory / swapped).read_bytes()
+    shutil.copy(other / swapped, directory / swapped)
+    refused(directory, "input.json",
+            "MOTOR_NVH_FREQUENCY_RESPONSE: the modes on disk cannot be used (turn on STRUCTURAL_MODAL to solve this "
+            "model's modes): " + swapped + VOUCHED.format("modal_fingerprint"))
+
+
+def test_the_solve_alone_solves_the_system_on_disk_of_its_own_model_only(tmp_path):
+    directory = ring(tmp_path / "run")
+    assert run_main(directory, RING_INPUT).returncode == 0
+    solved = (directory / "solution").read_bytes()
+    edit(directory / RING_INPUT, switches(0, 0, 1, 0))
+    os.remove(directory / "solution")
+    done = run_main(directory, RING_INPUT)
+    assert done.returncode == 0, done.stderr
+    assert (directory / "solution").read_bytes() == solved
+    # Changed since the system was built: refused, naming what changed, with
+    # or without preprocessing.
+    for run_switches in [(0, 0, 1, 0), (1, 0, 1, 0)]:
+        shutil.copy(RING / RING_INPUT, directory / RING_INPUT)
+        warmer_film(directory / RING_INPUT)
+        edit(directory / RING_INPUT, switches(*run_switches))
+        refused(directory, RING_INPUT,
+                SYSTEM_OF_ANOTHER_MODEL + "it was made for another model: the input's model (conditions, materials, "
+                "sources) differs")
+    shutil.copy(RING / RING_INPUT, directory / RING_INPUT)
+    edit(directory / RING_INPUT, switches(0, 0, 1, 0))
+    mesh = (directory / "ring.orm").read_text()
+    (directory / "ring.orm").write_text(mesh.replace("5.000000e-02", "5.010000e-02", 1))
+    refused(directory, RING_INPUT, SYSTEM_OF_ANOTHER_MODEL + "it was made for another model: the mesh file differs")
+
+
+def test_the_chain_from_the_response_with_the_force_link_on_maps_the_forces_as_the_full_run(tmp_path):
+    """The forces are summed onto the unknowns numbered as post-processing
+    numbers them: the reduced vectors, the response and every later link
+    come out as in the run that built the system."""
+    directory = vibration(tmp_path / "run")
+    chain = [name for name in CHAIN if name.startswith("motor_nvh_")]
+
+    def from_the_response_with_forces(d):
+        chain_from_the_response(d)
+        d["13_Boundary_Conditions"]["MOTOR_NVH_NODAL_FORCE"]["ENABLED"] = 1
+
+    full = written_again_after(directory, chain, from_the_response_with_forces)
+    assert len(rows(directory / "motor_nvh_nodal_force_reduced_vectors.csv")) > 0
+    for name in chain:
+        os.remove(directory / name)
+    record = module_run(directory / "input.json")
+    assert record["success"] is True, record["message"]
+    assert {name: (directory / name).read_bytes() for name in chain} == full

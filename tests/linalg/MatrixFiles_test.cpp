@@ -182,8 +182,8 @@ TEST(MatrixFiles, VectorFilesInTheirDialects) {
   const double v[2] = {-1.5, 0.0};
   ASSERT_TRUE(matrixfiles::writeRhsMatrixMarket(v, 2, "RHS.mm"));
   EXPECT_EQ(readFile("RHS.mm"),
-            "%%MatrixMarket vector coordinate real general\n2\n      1 -1.500000000000000e+00\n"
-            "      2  0.000000000000000e+00\n");
+            "%%MatrixMarket matrix coordinate real general\n2  1  2\n      1 1 -1.500000000000000e+00\n"
+            "      2 1  0.000000000000000e+00\n");
   ASSERT_TRUE(matrixfiles::writeSolutionMatrixMarket(v, 2, "solution.mm"));
   EXPECT_EQ(readFile("solution.mm"),
             "%%MatrixMarket matrix coordinate real general\n% vector written by Vector::WriteMatrixMarket\n"
@@ -200,6 +200,14 @@ TEST(MatrixFiles, VectorFilesInTheirDialects) {
                                                               : matrixfiles::readVectorMatrixMarket(name, back);
     ASSERT_EQ(r, ReadResult::OK) << name;
     EXPECT_EQ(back, (std::vector<double>{-1.5, 0.0})) << name;
+  }
+  // "RHS.mm" of earlier versions, a "vector" with "index value" lines, reads alike.
+  writeFile("earlier.mm", "%%MatrixMarket vector coordinate real general\n2\n      1 -1.500000000000000e+00\n"
+                          "      2  0.000000000000000e+00\n");
+  {
+    std::vector<double> earlier;
+    ASSERT_EQ(matrixfiles::readVectorMatrixMarket("earlier.mm", earlier), ReadResult::OK);
+    EXPECT_EQ(earlier, (std::vector<double>{-1.5, 0.0}));
   }
   // Entry lines missing: the file is cut short (the writers write every
   // entry). Size line missing: failure.

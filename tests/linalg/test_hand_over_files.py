@@ -1,5 +1,7 @@
 """A hand-over file of the system build that is there but cut short ends the
-solve through `main`, naming the file and its sizes; its MatrixMarket twin
+solve through `main`, naming the file: its bytes are not those its
+fingerprint vouches for, and, vouched for, the reader refuses it naming its
+sizes; its MatrixMarket twin
 is not read in its place. The network example makes the point: its binary
 system holds the network's row, `matrix.mm` and `RHS.mm` the mesh's rows
 alone. Expected sizes follow from the binary layout (12 + 8 dim + 12 len
@@ -15,6 +17,7 @@ import pytest
 
 sys.path.insert(0, str(Path(__file__).resolve().parents[1]))
 from example_copy import copy_example  # noqa: E402
+from system_files import vouch_for  # noqa: E402
 
 MAIN = os.environ["VELOSTRA_MAIN"]
 EXAMPLE = Path(os.environ["VELOSTRA_SOURCE_DIR"]) / "examples" / "thermal_network_port"
@@ -55,11 +58,19 @@ def test_a_cut_hand_over_file_ends_the_solve_naming_it(tmp_path, name, message):
     assert done.returncode == 0, done.stderr
     # The coupled system holds one row more than the mesh's MatrixMarket files.
     whole = (directory / name).read_bytes()
-    mm_rows = int((directory / "RHS.mm").read_text().splitlines()[1])
+    mm_rows = int((directory / "RHS.mm").read_text().splitlines()[1].split()[0])
     assert struct.unpack("<i", whole[:4])[0] == mm_rows + 1
     cut = whole[:len(whole) // 2]
     (directory / name).write_bytes(cut)
 
+    done = subprocess.run([MAIN, "solve.json", str(directory)], capture_output=True, text=True, timeout=120)
+    assert done.returncode == 255
+    assert done.stderr == ("SOLVE_EQUATION: system_matrices cannot be used (turn on MAKE_SYSTEM_MATRICES to "
+                           f"build this model's system): {name} is not the file system_fingerprint vouches for: "
+                           "its SHA-256 differs from the one recorded when it was written\n")
+    assert not (directory / "solution").exists()
+    # Vouched for, the cut file is still refused by the solve's reader.
+    vouch_for(directory, "system_fingerprint", name)
     done = subprocess.run([MAIN, "solve.json", str(directory)], capture_output=True, text=True, timeout=120)
     assert done.returncode == 255
     reason = message(whole, cut)

@@ -29,15 +29,22 @@ def exported(tmp_path_factory):
 
 
 def read_rhs_mm(path):
+    """RHS.mm: a one-column coordinate matrix that scipy reads, one line per
+    entry in index order, zeros included; checked line by line, then read by
+    scipy."""
     lines = path.read_text().splitlines()
-    assert lines[0] == "%%MatrixMarket vector coordinate real general"
-    n = int(lines[1])
+    assert lines[0] == "%%MatrixMarket matrix coordinate real general"
+    n = int(lines[1].split()[0])
+    assert lines[1] == f"{n}  1  {n}"
     assert len(lines) == 2 + n
     values = []
     for k, line in enumerate(lines[2:]):
-        assert re.fullmatch(r"[ \d]{6}\d [ -]\d\.\d{15}e[+-]\d\d", line), line
+        assert re.fullmatch(r"[ \d]{6}\d 1 [ -]\d\.\d{15}e[+-]\d\d", line), line
         assert int(line[:7]) == k + 1
-        values.append(float(line[7:]))
+        values.append(float(line[9:]))
+    by_scipy = scipy.io.mmread(str(path))
+    assert by_scipy.shape == (n, 1)
+    np.testing.assert_array_equal(by_scipy.toarray()[:, 0], values)
     return np.array(values)
 
 

@@ -135,6 +135,26 @@ def test_a_gap_beyond_the_tolerance_closes_under_a_given_displacement(tmp_path):
     assert "WARNING" not in result.stderr
 
 
+def test_the_system_the_passes_leave_is_vouched_for_and_solved_alone_again(tmp_path):
+    import hashlib
+    g, bottom, top = block(tmp_path, lift=1e-6)
+    doc = document(g, {}, top=top, given_top=-3e-6, tolerance=0.0)
+    sm.run_main(tmp_path, doc)
+    assert len(passes((tmp_path / "check").read_text())) == 2
+    # The second pass rewrote the system with its springs: the fingerprint
+    # vouches for those bytes, and the solve alone takes them.
+    vouched = {p[1]: p[2] for p in (line.split() for line in (tmp_path / "system_fingerprint").read_text().splitlines())
+               if p[0] == "file"}
+    assert vouched == {name: hashlib.sha256((tmp_path / name).read_bytes()).hexdigest()
+                       for name in ["RHS.mm", "load_vector", "matrix.mm", "system_matrices"]}
+    solved = (tmp_path / "solution").read_bytes()
+    (tmp_path / "solution").unlink()
+    doc["1_Execution_Control"].update({"PRE_PROCESSING": 0, "MAKE_SYSTEM_MATRICES": 0, "SOLVE_EQUATION": 1,
+                                       "POST_PROCESSING": 0})
+    sm.run_main(tmp_path, doc)
+    assert (tmp_path / "solution").read_bytes() == solved
+
+
 def test_a_bound_of_one_pass_warns_with_the_nodes_left_penetrating(tmp_path):
     g, bottom, top = block(tmp_path, lift=1e-6)
     result = sm.run_main(tmp_path, document(g, {"MAX_CONTACT_ITERATIONS": 1}, top=top, given_top=-3e-6,
