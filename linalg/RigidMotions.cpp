@@ -446,13 +446,36 @@ std::vector<int> bodiesOfRows(int n, const std::vector<int>& rowStart, const std
   return body;
 }
 
-std::vector<BodyFreeMotions> freeRigidMotionsOfBodies(const fem::Mesh* mesh, int n, const std::vector<int>& bodyOfRow,
+std::vector<BodyFreeMotions> freeRigidMotionsOfBodies(const fem::Mesh* mesh, int n, const std::vector<int>& rowBodies,
                                                       const MatrixProduct& stiffness,
                                                       const std::vector<double>& diagonal) {
   std::vector<BodyFreeMotions> result;
   const std::vector<Unknown> unknowns = unknownsOf(mesh, n);
-  if (unknowns.empty() || bodyOfRow.size() != static_cast<size_t>(n) || diagonal.size() != static_cast<size_t>(n))
+  if (unknowns.empty() || rowBodies.size() != static_cast<size_t>(n) || diagonal.size() != static_cast<size_t>(n))
     return result;
+  for (const int b : rowBodies)
+    if (b < 0 || b >= n) return result;
+  // A node moves as one: its unknowns lie in one body also where the
+  // stiffness happens to hold no entry between its directions. Joining
+  // bodies keeps the stiffness free of entries between them.
+  std::vector<int> bodyOfRow(static_cast<size_t>(n), -1);
+  {
+    RowSets sets(n);
+    std::vector<int> firstRowOf(static_cast<size_t>(n), -1);  // by body: a row of it
+    for (int i = 0; i < n; ++i) {
+      int& first = firstRowOf[static_cast<size_t>(rowBodies[static_cast<size_t>(i)])];
+      if (first < 0) first = i;
+      sets.join(i, first);
+    }
+    for (size_t u = 1; u < unknowns.size(); ++u)
+      if (unknowns[u].node == unknowns[u - 1].node) sets.join(unknowns[u].row, unknowns[u - 1].row);
+    int count = 0;
+    for (int i = 0; i < n; ++i) {
+      const int r = sets.root(i);
+      if (bodyOfRow[static_cast<size_t>(r)] < 0) bodyOfRow[static_cast<size_t>(r)] = count++;
+      bodyOfRow[static_cast<size_t>(i)] = bodyOfRow[static_cast<size_t>(r)];
+    }
+  }
   const int bodies = *std::max_element(bodyOfRow.begin(), bodyOfRow.end()) + 1;
   const bool plane = isPlane(unknowns);
 

@@ -79,12 +79,13 @@ struct BodyFreeMotions {
 };
 
 // Each body's rigid motions about its own centroid, judged against its own
-// element scale (from `diagonal`, the stiffness's diagonal), in the order
-// of `bodyOfRow`'s numbers; only the bodies with a free motion are
-// returned. `stiffness` is the product with the whole stiffness, which must
-// join no two bodies (bodiesOfRows of the same matrix). None unless the
+// element scale (from `diagonal`, the stiffness's diagonal). The bodies are
+// those of `rowBodies` (bodiesOfRows of the same matrix: the stiffness must
+// join no two of them), a node's unknowns joined into one; only the bodies
+// with a free motion are returned, in the order of their lowest rows.
+// `stiffness` is the product with the whole stiffness. None unless the
 // mesh's displacement unknowns are exactly the equations 1 .. n.
-std::vector<BodyFreeMotions> freeRigidMotionsOfBodies(const fem::Mesh* mesh, int n, const std::vector<int>& bodyOfRow,
+std::vector<BodyFreeMotions> freeRigidMotionsOfBodies(const fem::Mesh* mesh, int n, const std::vector<int>& rowBodies,
                                                       const MatrixProduct& stiffness,
                                                       const std::vector<double>& diagonal);
 

@@ -17,6 +17,7 @@ sys.path.insert(0, str(Path(__file__).resolve().parent))
 import structural_models as sm  # noqa: E402
 import test_contact_passes as contact  # noqa: E402
 import test_modal_runs_from_input as modal  # noqa: E402
+from test_free_and_held_models import static_document  # noqa: E402
 from ormel_text import hexahedron  # noqa: E402
 
 LENGTH, HEIGHT, NX = 0.1, 0.01, 10
@@ -36,13 +37,6 @@ def strips(directory, offsets, nx=NX, length=LENGTH, height=HEIGHT):
         grids.append({key[:2]: 10000 * s + nid for key, nid in g.ids.items()})
     sm.write_ormel(directory / "strip.orm", nodes, elements)
     return grids
-
-
-def static_document(boundary):
-    doc = sm.structural_document("strip.orm", modal.STEEL, dict(
-        {"STRUCTURAL_2D": {"ENABLED": 1, "PLANE_STRESS": 1, "THICKNESS": 0.01}}, **boundary))
-    doc["1_Execution_Control"]["POST_PROCESSING"] = 0
-    return doc
 
 
 def refused(directory, doc, reason):
