@@ -273,7 +273,7 @@ Closest findClosestFace(const std::vector<MasterFaceContactData>& masters, int n
 }
 
 ContactState makeState(int pairIndex, const config::CONTACT_PAIR& pair, const SlaveNodeContactData& slave,
-                       const Vec3& s, const Closest& closest) {
+                       const Vec3& s, const Closest& closest, double size) {
   const config::CONTACT_INPUT& settings = conditions.contact_input;
   const Vec3& c = closest.point;
   const Vec3& n = closest.face->normal;
@@ -294,7 +294,7 @@ ContactState makeState(int pairIndex, const config::CONTACT_PAIR& pair, const Sl
   state.penetration = std::max(-state.normal_gap, 0.0);
   state.penalty_stiffness =
       std::max(settings.PENALTY_STIFFNESS_PER_AREA * slave.area + settings.PENALTY_STIFFNESS, 0.0);
-  state.over_master = liesOverMaster(s, c, n, pair.CONTACT_TOLERANCE);
+  state.over_master = liesOverMaster(s, c, n, pair.CONTACT_TOLERANCE, size);
   state.active = state.normal_gap < pair.CONTACT_TOLERANCE && state.over_master;
   if (state.active && state.penalty_stiffness > 0.0 && state.penetration > 0.0) {
     const double F = state.penalty_stiffness * state.penetration;
@@ -313,16 +313,28 @@ std::vector<const fem::BoundaryFace*> facesOfGroup(const std::vector<fem::Bounda
 
 }  // namespace
 
-bool liesOverMaster(const Vec3& slave, const Vec3& closest, const Vec3& normal, double tolerance) {
+bool liesOverMaster(const Vec3& slave, const Vec3& closest, const Vec3& normal, double tolerance, double size) {
   // The closest point carries the rounding of the coordinates it is
-  // computed from: a sideways offset within 1e-9 of their size is that
-  // rounding, not a distance.
+  // computed from, which is of the model's size wherever the model lies: a
+  // sideways offset within 1e-9 of that size is rounding, not a distance.
   constexpr double kRoundingOfPlaces = 1e-9;
   const Vec3 offset = slave - closest;
   const Vec3 sideways = offset - dot(normal, offset) * normal;
-  const double place = std::max({std::fabs(slave.x), std::fabs(slave.y), std::fabs(slave.z), std::fabs(closest.x),
-                                 std::fabs(closest.y), std::fabs(closest.z), std::sqrt(dot(offset, offset))});
-  return std::sqrt(dot(sideways, sideways)) <= std::max(tolerance, 0.0) + kRoundingOfPlaces * place;
+  return std::sqrt(dot(sideways, sideways)) <= std::max(tolerance, 0.0) + kRoundingOfPlaces * size;
+}
+
+double modelSize(const NodeMap& nodes) {
+  constexpr double inf = std::numeric_limits<double>::infinity();
+  Vec3 low{inf, inf, inf}, high{-inf, -inf, -inf};
+  for (const auto& entry : nodes) {
+    const fem::Node& n = *entry.second;
+    low = {std::min(low.x, n.x), std::min(low.y, n.y), std::min(low.z, n.z)};
+    high = {std::max(high.x, n.x), std::max(high.y, n.y), std::max(high.z, n.z)};
+  }
+  if (nodes.empty()) return 0.0;
+  const Vec3 d = high - low;
+  const double size = std::sqrt(dot(d, d));
+  return std::isfinite(size) ? size : 0.0;
 }
 
 bool computeConfiguredContactStates(fem::Mesh* mesh, const std::vector<double>& displacement,
@@ -341,6 +353,7 @@ bool computeConfiguredContactStates(fem::Mesh* mesh, const std::vector<double>& 
   if (verbose && augmented > 0)
     utility::Checker::printCheck("ContactSearch: augmented second-order line contact faces=%d.\n", augmented);
   const NodeMap nodes = detail::buildNodeMap(mesh);
+  const double size = modelSize(nodes);
 
   int totalActive = 0;
   for (std::size_t p = 0; p < settings.CONTACT_PAIRS.size(); ++p) {
@@ -372,7 +385,7 @@ bool computeConfiguredContactStates(fem::Mesh* mesh, const std::vector<double>& 
       for (const SlaveNodeContactData& slave : slaves) {
         const Vec3 s{slave.current[0], slave.current[1], slave.current[2]};
         const Closest closest = findClosestFace(masters, slave.node_id, s, pair.SEARCH_DISTANCE);
-        states.push_back(makeState(index, pair, slave, s, closest));
+        states.push_back(makeState(index, pair, slave, s, closest, size));
         const ContactState& state = states.back();
         minGap = pairStates == 0 ? state.normal_gap : std::min(minGap, state.normal_gap);
         ++pairStates;

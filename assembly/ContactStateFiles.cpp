@@ -30,6 +30,11 @@ struct WrittenFiles {
   bool vtk = false;
 };
 
+// Signed normal force of a state: positive pressing, negative pulling.
+double normalForce(const ContactState& s) {
+  return s.force[0] * s.master_normal[0] + s.force[1] * s.master_normal[1] + s.force[2] * s.master_normal[2];
+}
+
 bool writeStateCsv(const char* path, const std::vector<ContactState>& states) {
   std::FILE* out = io::openWritten(path);
   if (out == nullptr) return false;
@@ -38,13 +43,12 @@ bool writeStateCsv(const char* path, const std::vector<ContactState>& states) {
       "penalty_stiffness,normal_force,contact_pressure,sx,sy,sz,cx,cy,cz,nx,ny,nz,fx,fy,fz\n",
       out);
   for (const ContactState& s : states) {
-    const double normalForce = std::sqrt(s.force[0] * s.force[0] + s.force[1] * s.force[1] + s.force[2] * s.force[2]);
     std::fprintf(out, "%d,%s,%d,%d,%d,", s.pair_index, io::csvCell(s.pair_name).c_str(), s.slave_node_id,
                  s.master_face_id, s.active ? 1 : 0);
     std::fprintf(out,
                  "%.15e,%.15e,%.15e,%.15e,%.15e,%.15e,%.15e,%.15e,%.15e,%.15e,%.15e,%.15e,%.15e,%.15e,%.15e,%.15e,"
                  "%.15e,%.15e,%.15e\n",
-                 s.normal_gap, s.penetration, s.distance, s.slave_area, s.penalty_stiffness, normalForce,
+                 s.normal_gap, s.penetration, s.distance, s.slave_area, s.penalty_stiffness, normalForce(s),
                  s.contact_pressure, s.slave_point[0], s.slave_point[1], s.slave_point[2], s.closest_point[0],
                  s.closest_point[1], s.closest_point[2], s.master_normal[0], s.master_normal[1], s.master_normal[2],
                  s.force[0], s.force[1], s.force[2]);
@@ -140,11 +144,6 @@ ContactState solvedPenaltyState(const ContactState& assembled, const Vec3& solve
   return state;
 }
 
-// Signed normal force of a state: positive pressing, negative pulling.
-double normalForce(const ContactState& s) {
-  return s.force[0] * s.master_normal[0] + s.force[1] * s.master_normal[1] + s.force[2] * s.master_normal[2];
-}
-
 struct SolvedReport {
   std::vector<ContactState> states;
   int unpenalisedPenetrations = 0;
@@ -152,8 +151,8 @@ struct SolvedReport {
 
 // The report of the solved state: every node with a spring with the force
 // the solve applied, so that the forces add up to the load the contact
-// carried; every other node as searched, without force, since nothing was
-// applied. A node over its master left penetrating without a spring is
+// carried; every other node as searched, without force and not active,
+// since no spring acted on it. A node over its master left penetrating without a spring is
 // counted where the penetration stands out of the solve's rounding.
 SolvedReport reportSolvedStates(fem::Mesh* mesh, const std::vector<double>& solution,
                                 std::vector<ContactState> searched) {
@@ -174,6 +173,7 @@ SolvedReport reportSolvedStates(fem::Mesh* mesh, const std::vector<double>& solu
       ++report.unpenalisedPenetrations;
     for (double& f : s.force) f = 0.0;
     s.contact_pressure = 0.0;
+    s.active = false;
   }
   report.states = std::move(searched);
   return report;

@@ -15,10 +15,15 @@ class Mesh;
 namespace matrix {
 
 // Call on the system of each static linear solve (every penalty and contact
-// spring merged), before it is solved. Ends the run naming the free motions:
-// "translation z and rotations about x and y are not held: add displacement
-// conditions". A model whose unknowns are not the mesh's displacement
-// unknowns 1 .. n is left to the solver.
-void refuseUnheldRigidMotions(const fem::Mesh* mesh, const SparseSymmetricMatrix& stiffness);
+// spring merged), before it is solved. Every body (elements joined through
+// shared nodes) must be held on its own. Ends the run naming each free body
+// by an element in it and its free motions: "the body of element 41:
+// translation z and rotations about x and y are not held: add displacement
+// conditions", followed by each contact pair with a slave node in a free
+// body that holds nothing because none of its slave nodes lies within its
+// contact tolerance (with the smallest gap and the tolerance). A model whose
+// unknowns are not the mesh's displacement unknowns 1 .. n is left to the
+// solver.
+void refuseUnheldRigidMotions(fem::Mesh* mesh, const SparseSymmetricMatrix& stiffness);
 
 }  // namespace matrix

@@ -49,10 +49,45 @@ struct FreeMotions {
 FreeMotions freeRigidMotions(const Eigen::MatrixXd& motions, const MatrixProduct& stiffness, double stiffnessScale);
 
 // "translation z and rotations about x and y": the free motions named by
-// their axes where they lie along them, else as rotations about a named
-// axis through a point or translations along a direction. `coefficients`
-// refer to the columns of rigidMotionsOfMesh(mesh, n). Empty for none.
+// their axes where they lie along them, else as translations along a
+// direction or rotations about a named axis through a point. A turn is
+// named without its point only where the translations across its axis are
+// free too (then every point gives the same freedom); where its point may
+// slide along a free translation it is named through the point nearest the
+// model's nodes that hold a given displacement (else its centroid):
+// "translation y and rotation about z through (0, 0.005, 0)" for a plane
+// strip held by one roller at that node. `coefficients` refer to the
+// columns of rigidMotionsOfMesh(mesh, n). Empty for none.
 std::string describeFreeMotions(const Eigen::MatrixXd& coefficients, const fem::Mesh* mesh, int n);
+
+// The bodies of a model: its equations grouped by the stiffness, two rows
+// in one body when a non-zero entry joins them (elements that share a node
+// or an unknown). Supports, radial and sector penalties and rigid-master
+// contact springs act on one node each: they hold a body and join none.
+// Entry i is the body of row i, bodies numbered 0, 1, .. by their lowest
+// row; rowStart / column / value are the stored lower triangle (0-based).
+std::vector<int> bodiesOfRows(int n, const std::vector<int>& rowStart, const std::vector<int>& column,
+                              const std::vector<double>& value);
+
+// The free rigid motions of one body.
+struct BodyFreeMotions {
+  std::vector<int> rows;  // the body's equations as 0-based rows, ascending
+  bool whole = false;     // the body is the whole model
+  FreeMotions free;       // shapes over `rows`; coefficients over the body's own six motions
+  std::string body;       // "the body of element 7" (its lowest element id)
+  std::string motions;    // as describeFreeMotions, in the body's own frame
+};
+
+// Each body's rigid motions about its own centroid, judged against its own
+// element scale (from `diagonal`, the stiffness's diagonal). The bodies are
+// those of `rowBodies` (bodiesOfRows of the same matrix: the stiffness must
+// join no two of them), a node's unknowns joined into one; only the bodies
+// with a free motion are returned, in the order of their lowest rows.
+// `stiffness` is the product with the whole stiffness. None unless the
+// mesh's displacement unknowns are exactly the equations 1 .. n.
+std::vector<BodyFreeMotions> freeRigidMotionsOfBodies(const fem::Mesh* mesh, int n, const std::vector<int>& rowBodies,
+                                                      const MatrixProduct& stiffness,
+                                                      const std::vector<double>& diagonal);
 
 // The span of given motions with the M-orthogonal projection onto its
 // complement, formed when the space is built.

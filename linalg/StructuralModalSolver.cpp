@@ -104,18 +104,28 @@ bool StructuralModalSolver::solveFromFiles(const char* stiffnessPath, const char
     utility::Checker::printCheck("STRUCTURAL_MODAL: sparse generalized eigen solve started, dimension=%d\n", n);
   }
   settings.rigidBodyLambdaTolerance = rigidBodyLambdaTolerance(diagonalOf(k), diagonalOf(m));
-  // The rigid motions the stiffness leaves free are kept out of the
-  // eigenproblem; a held model has none.
+  // The rigid motions the stiffness leaves free, body by body, are kept
+  // out of the eigenproblem; a held model has none.
   {
     const EigenSparseMatrix stiffness = toSparseSymmetric(k);
-    const FreeMotions free = freeRigidMotions(
-        rigidMotionsOfMesh(conditions.mesh, n),
-        [&](const Eigen::VectorXd& x) -> Eigen::VectorXd { return stiffness * x; },
-        stiffnessScaleWithoutPenalties(diagonalOf(k)));
-    settings.rigidMotions = free.shapes;
-    if (free.shapes.cols() > 0 && settings.removeRigidBodyModes != 0)
+    const std::vector<BodyFreeMotions> bodies = freeRigidMotionsOfBodies(
+        conditions.mesh, n, bodiesOfRows(n, k.rowStart, k.column, k.value),
+        [&](const Eigen::VectorXd& x) -> Eigen::VectorXd { return stiffness * x; }, diagonalOf(k));
+    Eigen::Index count = 0;
+    for (const BodyFreeMotions& body : bodies) count += body.free.shapes.cols();
+    settings.rigidMotions = Eigen::MatrixXd::Zero(n, count);
+    std::string named;
+    Eigen::Index at = 0;
+    for (const BodyFreeMotions& body : bodies) {
+      for (size_t r = 0; r < body.rows.size(); ++r)
+        settings.rigidMotions.block(body.rows[r], at, 1, body.free.shapes.cols()) =
+            body.free.shapes.row(static_cast<Eigen::Index>(r));
+      at += body.free.shapes.cols();
+      named += (named.empty() ? "" : "; ") + (body.whole ? body.motions : body.body + ": " + body.motions);
+    }
+    if (count > 0 && settings.removeRigidBodyModes != 0)
       utility::Checker::printCheck("STRUCTURAL_MODAL: free rigid motions kept out of the eigenproblem: %s\n",
-                                   describeFreeMotions(free.coefficients, conditions.mesh, n).c_str());
+                                   named.c_str());
   }
 
   // A file of counts only holds no entry: its dimension alone must not size

@@ -157,6 +157,8 @@ Truss boxTruss(const std::vector<std::pair<int, int>>& springs) {
 // The free motions come from the stiffness, combinations included, and are
 // named by their axes where they lie along them, else as turns about an
 // axis through a point: a truss pinned at a corner turns about the corner.
+// A turn is named without its point only where the translations across its
+// axis are free as well.
 TEST(RigidMotions, TheStiffnessTellsTheFreeMotionsAndTheirNames) {
   struct Case {
     const char* what;
@@ -172,16 +174,20 @@ TEST(RigidMotions, TheStiffnessTellsTheFreeMotionsAndTheirNames) {
        "rotation about x through (10, 0.5, 0.25), rotation about y through (11, 0, 0.25) and rotation about z "
        "through (11, 0.5, 0)"},
       {"bottom corners held in z", {{0, 2}, {2, 2}, {4, 2}, {6, 2}}, 3, "translations x and y and rotation about z"},
-      {"axis nodes held in x and y", {{8, 0}, {8, 1}, {9, 0}, {9, 1}}, 3, "translation z and rotations about x and y"},
+      // A turn whose axis may slide along a free translation is named
+      // through the point nearest the centroid (no node holds a given value).
+      {"axis nodes held in x and y", {{8, 0}, {8, 1}, {9, 0}, {9, 1}}, 3,
+       "translation z, rotation about x through (10, 0, 0) and rotation about y through (10, 0, 0)"},
       {"axis nodes held in x and y, one in z", {{8, 0}, {8, 1}, {9, 0}, {9, 1}, {9, 2}}, 2,
-       "rotation about x and rotation about y through (11, 0, 0)"},
+       "rotation about x through (10, 0, 0) and rotation about y through (11, 0, 0)"},
       {"held", {{0, 0}, {0, 1}, {0, 2}, {2, 0}, {2, 2}, {4, 2}}, 0, ""},
   };
   for (const Case& c : cases) {
     const Truss t = boxTruss(c.springs);
     const auto mesh = modaltest::nodesAt(t.points);
     const int n = static_cast<int>(t.k.rows());
-    std::vector<double> diagonal(t.k.diagonal().data(), t.k.diagonal().data() + n);
+    const Eigen::VectorXd d = t.k.diagonal();
+    const std::vector<double> diagonal(d.data(), d.data() + n);
     const Eigen::MatrixXd motions = rigidMotionsOfMesh(mesh.get(), n);
     const solver::FreeMotions free = solver::freeRigidMotions(
         motions, [&](const Eigen::VectorXd& x) -> Eigen::VectorXd { return t.k * x; },
@@ -200,4 +206,76 @@ TEST(RigidMotions, TheStiffnessTellsTheFreeMotionsAndTheirNames) {
 TEST(RigidMotions, PenaltyRowsDoNotSetTheStiffnessScale) {
   EXPECT_EQ(solver::stiffnessScaleWithoutPenalties({1e6, 2e6, 4e6, 1e15, 0.0, -3.0}), 4e6);
   EXPECT_EQ(solver::stiffnessScaleWithoutPenalties({0.0}), 0.0);
+}
+
+namespace {
+
+// The stored lower triangle of a dense symmetric matrix (0-based columns,
+// diagonal last), as the system files hold it.
+struct LowerRows {
+  std::vector<int> rowStart{0}, column;
+  std::vector<double> value;
+};
+LowerRows lowerRows(const Eigen::MatrixXd& k) {
+  LowerRows l;
+  for (Eigen::Index i = 0; i < k.rows(); ++i) {
+    for (Eigen::Index j = 0; j <= i; ++j)
+      if (k(i, j) != 0.0 || i == j) {
+        l.column.push_back(static_cast<int>(j));
+        l.value.push_back(k(i, j));
+      }
+    l.rowStart.push_back(static_cast<int>(l.column.size()));
+  }
+  return l;
+}
+
+}  // namespace
+
+// Two trusses side by side, the first held, the second held by nothing: the
+// model's six motions are all held (the first truss holds them), yet the
+// second truss is free on its own. Each body is judged on its own and named
+// with its free motions, whatever numbering the rows have.
+TEST(RigidMotions, EachBodyIsJudgedOnItsOwn) {
+  const Truss held = boxTruss({{0, 0}, {0, 1}, {0, 2}, {2, 0}, {2, 2}, {4, 2}});
+  const Truss free = boxTruss({{7, 0}, {7, 1}, {7, 2}});  // pinned at the corner (11, 0.5, 0.25)
+  std::vector<Eigen::Vector3d> points = held.points;
+  for (const Eigen::Vector3d& p : free.points) points.push_back(p + Eigen::Vector3d(0.0, 5.0, 0.0));
+  const Eigen::Index m = held.k.rows();
+  Eigen::MatrixXd k = Eigen::MatrixXd::Zero(2 * m, 2 * m);
+  k.topLeftCorner(m, m) = held.k;
+  k.bottomRightCorner(m, m) = free.k;
+  const auto mesh = modaltest::nodesAt(points);
+  const int n = static_cast<int>(k.rows());
+  const LowerRows l = lowerRows(k);
+  const std::vector<int> bodies = solver::bodiesOfRows(n, l.rowStart, l.column, l.value);
+  ASSERT_EQ(bodies.size(), static_cast<size_t>(n));
+  for (int i = 0; i < n; ++i) EXPECT_EQ(bodies[static_cast<size_t>(i)], i < m ? 0 : 1) << i;
+  const solver::MatrixProduct product = [&](const Eigen::VectorXd& x) -> Eigen::VectorXd { return k * x; };
+  const Eigen::VectorXd d = k.diagonal();
+  const std::vector<double> diagonal(d.data(), d.data() + n);
+
+  // The model as a whole leaves nothing free.
+  EXPECT_EQ(solver::freeRigidMotions(rigidMotionsOfMesh(mesh.get(), n), product,
+                                     solver::stiffnessScaleWithoutPenalties(diagonal))
+                .shapes.cols(),
+            0);
+  const std::vector<solver::BodyFreeMotions> found =
+      solver::freeRigidMotionsOfBodies(mesh.get(), n, bodies, product, diagonal);
+  ASSERT_EQ(found.size(), 1u);
+  const solver::BodyFreeMotions& body = found.front();
+  EXPECT_FALSE(body.whole);
+  EXPECT_EQ(body.body, "the body of node 11");  // no element: its lowest node
+  EXPECT_EQ(body.motions,
+            "rotation about x through (10, 5.5, 0.25), rotation about y through (11, 5, 0.25) and rotation about z "
+            "through (11, 5.5, 0)");
+  ASSERT_EQ(body.rows.size(), static_cast<size_t>(m));
+  EXPECT_EQ(body.rows.front(), m);
+  ASSERT_EQ(body.free.shapes.cols(), 3);
+  // Each shape is a motion of the second truss that costs no strain energy.
+  for (Eigen::Index j = 0; j < 3; ++j) {
+    Eigen::VectorXd x = Eigen::VectorXd::Zero(n);
+    for (size_t r = 0; r < body.rows.size(); ++r) x[body.rows[r]] = body.free.shapes(static_cast<Eigen::Index>(r), j);
+    EXPECT_NEAR(x.norm(), 1.0, 1e-12);
+    EXPECT_LT(x.dot(k * x), 1e-12 * 2.1e7);
+  }
 }
