@@ -93,10 +93,16 @@ CASES = {
     "element record cut short": (
         mesh_block(INPUT_MESH_FILE="ORMEL", MESH_FILE="m.orm"),
         {"m.orm": ORMEL_NODES + ORMEL_HEXA.replace("      -1\n", "")
-         + "       2      308        1       1       2\n"},
+         + "       2      308        1       1       2\n      -1\n"},
         'ERROR: the ORMEL mesh file "m.orm" holds no mesh: an element record ends before its node '
         "list is complete; a mesh needs a GRID block of nodes and CONC block of elements, each "
         "element with its complete node list", 3),
+    "element record cut by the end of the file": (
+        mesh_block(INPUT_MESH_FILE="ORMEL", MESH_FILE="m.orm"),
+        {"m.orm": ORMEL_NODES + ORMEL_HEXA.replace("      -1\n", "")
+         + "       2      308        1       1       2\n"},
+        'ERROR: the ORMEL mesh file "m.orm", line 13, CONC block: the file ends inside the block, before '
+        "its closing -1 line; the mesh file is cut short", 3),
     "FEMAP file without nodes": (
         mesh_block(INPUT_MESH_FILE="FEMAP", MESH_FILE="m.neu"), {"m.neu": "   -1\n  100\n   -1\n"},
         'ERROR: the FEMAP mesh file "m.neu" holds no mesh: it has no node; a mesh needs a node '

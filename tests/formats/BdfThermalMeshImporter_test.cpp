@@ -135,7 +135,7 @@ TEST(BdfThermalMeshImporter, CardNameRulesInADeck) {
   deck += "CHEXA20,5,1,1,2,3,4,5,6,+\n+,7,8,9,10,11,12,13,14,+\n+,15,16,17,18,19,20\n";
   deck += "MAT41,23,25.\n";
   for (int i = 0; i < 5; ++i) deck += "CQUAD4,9,1,1,2,3,4\n";
-  deck += "cord2r,1\n";
+  deck += "cord2r,1\nENDDATA\n";
   const io::BdfImportResult result = importText(deck);
   ASSERT_TRUE(result.ok) << result.error_message;
 
@@ -211,7 +211,7 @@ TEST(BdfThermalMeshImporter, QvolRuleCascade) {
 TEST(BdfThermalMeshImporter, QvolDuplicatesExclusionAndSwitch) {
   testsupport::ScratchDir scratch;
   const std::string deck = "BEGIN BULK\n" + kTet + "CTETRA,2,9,1,2,3,4\n" +
-                           "QVOL,1,5.,,1\nQVOL,1,5.0000000000001,,1\nQVOL,1,5.,,1,2\n";
+                           "QVOL,1,5.,,1\nQVOL,1,5.0000000000001,,1\nQVOL,1,5.,,1,2\nENDDATA\n";
   io::BdfImportOptions excluded;
   excluded.exclude_property_ids = {9};
   const io::BdfImportResult same = importText(deck, excluded);
