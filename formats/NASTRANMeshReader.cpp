@@ -175,6 +175,9 @@ bool NASTRANMeshReader::counter() {
   const char* line;
   while ((line = readLine()) != nullptr) {
     lastLine = getLineCount();
+    const std::size_t length = std::strlen(line);
+    lastLineOpen = length == 0 || line[length - 1] != '\n';
+    lastCard = std::string(line, std::strcspn(line, " ,\t\r\n"));
     if (!bulk) {
       bulk = std::strncmp(line, bulkBegin, 10) == 0;
       bulkFound = bulk;
@@ -215,6 +218,11 @@ std::unique_ptr<fem::Mesh> NASTRANMeshReader::loadMesh() { return inputGeometry(
 
 std::unique_ptr<fem::Mesh> NASTRANMeshReader::inputGeometry() {
   if (!counter()) refuse(missingPart());
+  // A last card without its line feed (and no ENDDATA after it) was cut
+  // off by the file's end: its last field may be cut short.
+  if (!endFound && bulkFound && lastLineOpen)
+    refuse("line " + std::to_string(lastLine) + ": the file ends inside the " + lastCard +
+           " card, in the middle of its fields; the deck is cut short");
   const std::string deck = std::string("the NASTRAN mesh ") + file->getPath();
   // Without its ENDDATA line a deck may have lost cards at its end.
   if (!endFound)

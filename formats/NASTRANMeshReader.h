@@ -60,6 +60,8 @@ class NASTRANMeshReader : public MeshReader, public NASTRANReader {
   bool bulkFound = false;
   bool endFound = false;
   int lastLine = 0;              // the deck's last line (counting pass)
+  bool lastLineOpen = false;     // it has no line feed: the file ends inside it
+  std::string lastCard;          // its first word
   int droppedQuad8 = 0;          // CQUAD8 cards, which are not read
   int firstQuad8Line = 0;
   // The card's field as an id of the mesh (1 to 2147483647), else refused

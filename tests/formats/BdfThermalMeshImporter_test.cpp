@@ -135,7 +135,7 @@ TEST(BdfThermalMeshImporter, CardNameRulesInADeck) {
   deck += "CHEXA20,5,1,1,2,3,4,5,6,+\n+,7,8,9,10,11,12,13,14,+\n+,15,16,17,18,19,20\n";
   deck += "MAT41,23,25.\n";
   for (int i = 0; i < 5; ++i) deck += "CQUAD4,9,1,1,2,3,4\n";
-  deck += "cord2r,1\nENDDATA\n";
+  deck += "cord2r,1\n";
   const io::BdfImportResult result = importText(deck);
   ASSERT_TRUE(result.ok) << result.error_message;
 
@@ -153,8 +153,10 @@ TEST(BdfThermalMeshImporter, CardNameRulesInADeck) {
   EXPECT_EQ(result.warnings,
             (std::vector<std::string>{
                 "unsupported BDF card skipped: CQUAD4", "unsupported BDF card skipped: CORD2R",
+                "the deck deck.bdf ends at line 31 without its ENDDATA line; it may be cut short, and only the "
+                "cards up to its end are read",
                 "1 CHEXA elements list grids beyond their 8 corners; only the corner grids are used"}));
-  EXPECT_EQ(result.import_summary.num_warnings, 3);
+  EXPECT_EQ(result.import_summary.num_warnings, 4);
   const io::BdfCardSummary& quad = result.card_summaries.at("CQUAD4");
   EXPECT_EQ(quad.count, 5);
   EXPECT_EQ(quad.warning_count, 5);
@@ -211,7 +213,7 @@ TEST(BdfThermalMeshImporter, QvolRuleCascade) {
 TEST(BdfThermalMeshImporter, QvolDuplicatesExclusionAndSwitch) {
   testsupport::ScratchDir scratch;
   const std::string deck = "BEGIN BULK\n" + kTet + "CTETRA,2,9,1,2,3,4\n" +
-                           "QVOL,1,5.,,1\nQVOL,1,5.0000000000001,,1\nQVOL,1,5.,,1,2\nENDDATA\n";
+                           "QVOL,1,5.,,1\nQVOL,1,5.0000000000001,,1\nQVOL,1,5.,,1,2\n";
   io::BdfImportOptions excluded;
   excluded.exclude_property_ids = {9};
   const io::BdfImportResult same = importText(deck, excluded);
@@ -219,7 +221,9 @@ TEST(BdfThermalMeshImporter, QvolDuplicatesExclusionAndSwitch) {
   EXPECT_EQ(same.element_qvol, (std::map<int, double>{{1, 5.0}}));
   EXPECT_EQ(same.warnings,
             (std::vector<std::string>{"duplicate identical QVOL ignored for element 1",
-                                      "duplicate identical QVOL ignored for element 1"}));
+                                      "duplicate identical QVOL ignored for element 1",
+                                      "the deck deck.bdf ends at line 10 without its ENDDATA line; it may be cut "
+                                      "short, and only the cards up to its end are read"}));
   // The excluded element 2 is not in the mesh, yet its id is taken.
   EXPECT_EQ(same.mesh->no_volumeElements, 1);
   EXPECT_EQ(same.imported_property_ids, std::set<int>{1});
