@@ -30,18 +30,33 @@ std::string idList(const std::vector<int>& ids) {
   return text;
 }
 
+// Per position of the node array: whether an element of the kinds asked
+// for uses the node.
+std::vector<char> usedNodes(const fem::Mesh& mesh, bool volumes, bool surfaces) {
+  const int count = mesh.nodeSet->no_nodes;
+  std::vector<char> used(static_cast<std::size_t>(count > 0 ? count : 0), 0);
+  const fem::Node* first = mesh.nodeSet->nodes.get();
+  auto mark = [&](const std::vector<fem::Node*>& nodes) {
+    for (const fem::Node* node : nodes) {
+      const std::ptrdiff_t at = node - first;
+      if (node != nullptr && at >= 0 && at < count) used[static_cast<std::size_t>(at)] = 1;
+    }
+  };
+  if (volumes)
+    for (const fem::VolumeElement& element : mesh.elementSet->volumeElements) mark(element.nodes);
+  if (surfaces)
+    for (const fem::SurfaceElement& element : mesh.elementSet->surfaceElements) mark(element.nodes);
+  return used;
+}
+
 }  // namespace
 
 void warnUnusedNodes(const fem::Mesh& mesh, const std::string& meshFile) {
   if (!mesh.nodeSet || !mesh.nodeSet->nodes || !mesh.elementSet) return;
-  std::set<const fem::Node*> used;
-  for (const fem::VolumeElement& element : mesh.elementSet->volumeElements)
-    used.insert(element.nodes.begin(), element.nodes.end());
-  for (const fem::SurfaceElement& element : mesh.elementSet->surfaceElements)
-    used.insert(element.nodes.begin(), element.nodes.end());
+  const std::vector<char> used = usedNodes(mesh, true, true);
   std::vector<int> unused;
   for (int i = 0; i < mesh.nodeSet->no_nodes; ++i)
-    if (used.count(&mesh.nodeSet->nodes[i]) == 0) unused.push_back(mesh.nodeSet->nodes[i].id);
+    if (!used[static_cast<std::size_t>(i)]) unused.push_back(mesh.nodeSet->nodes[i].id);
   if (unused.empty()) return;
   std::sort(unused.begin(), unused.end());
   utility::warn("the mesh file \"" + meshFile + "\": " + std::to_string(unused.size()) +
@@ -51,6 +66,18 @@ void warnUnusedNodes(const fem::Mesh& mesh, const std::string& meshFile) {
 
 void warnHangingMidsideNodes(const fem::Mesh& mesh) {
   if (!mesh.elementSet) return;
+  // Only a mesh of both linear and quadratic volume elements can leave
+  // mid-side nodes hanging.
+  bool linear = false, quadratic = false;
+  for (const fem::VolumeElement& element : mesh.elementSet->volumeElements) {
+    for (int j = 0; j < element.no_faces() && j < 1; ++j) {
+      fem::Node* nodes[9] = {};
+      const fem::SurfaceElementType* type = element.setSurfaceNodes(nodes, j, fem::VolumeElement::OUTWARD, 0);
+      if (type == nullptr) continue;
+      (type->no_nodes > type->no_vertices ? quadratic : linear) = true;
+    }
+  }
+  if (!linear || !quadratic) return;
   // Faces by their sorted corner nodes: whether a linear element has the
   // face, and the mid-side nodes the quadratic elements give it.
   struct Seen {
@@ -92,16 +119,12 @@ void warnCoincidentUnsharedNodes(const fem::Mesh& mesh) {
       !conditions.thermal_network_input.gap_thermal_couplings.empty() ||
       !conditions.contact_input.CONTACT_PAIRS.empty())
     return;
+  // The nodes of volume elements in id order (the node array's).
+  const std::vector<char> onVolumes = usedNodes(mesh, true, false);
   std::vector<const fem::Node*> nodes;
-  {
-    std::set<const fem::Node*> onVolumes;
-    for (const fem::VolumeElement& element : mesh.elementSet->volumeElements)
-      onVolumes.insert(element.nodes.begin(), element.nodes.end());
-    onVolumes.erase(nullptr);
-    nodes.assign(onVolumes.begin(), onVolumes.end());
-  }
+  for (int i = 0; i < mesh.nodeSet->no_nodes; ++i)
+    if (onVolumes[static_cast<std::size_t>(i)]) nodes.push_back(&mesh.nodeSet->nodes[i]);
   if (nodes.size() < 2) return;
-  std::sort(nodes.begin(), nodes.end(), [](const fem::Node* a, const fem::Node* b) { return a->id < b->id; });
   double low[3] = {nodes[0]->x, nodes[0]->y, nodes[0]->z};
   double high[3] = {low[0], low[1], low[2]};
   for (const fem::Node* n : nodes) {

@@ -182,6 +182,12 @@ void refuseSurfaceLoadsOffTheBody(const fem::Mesh& mesh) {
   // The plane elements of a 2D structural model are its body.
   if (conditions.ANALYSIS_TYPE != 0 && conditions.ANALYSIS_TYPE != 1) return;
   std::set<const fem::Node*> onBody;
+  bool needed = false;  // only surface elements under such a source are checked
+  for (const auto& source : sources->sources)
+    needed = needed || (source && (source->sourceType == fem::PotentialSource::CONVECTION ||
+                                   source->sourceType == fem::PotentialSource::HEAT_FLUX ||
+                                   source->sourceType == fem::PotentialSource::POTENTIAL_GIVEN_SURFACE));
+  if (!needed) return;
   for (const fem::VolumeElement& element : mesh.elementSet->volumeElements)
     for (const fem::Node* node : element.nodes) onBody.insert(node);
   for (const auto& source : sources->sources) {
