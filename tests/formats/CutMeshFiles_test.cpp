@@ -328,6 +328,15 @@ TEST(CutMeshFiles, NastranCoordinateSystemsRepeatedAndWrappingIdsAreRefused) {
   zero.replace(zero.find("GRID,3,0,0.0,1.0,0.0"), 20, "GRID,3,0,0.0,1.0,0.0,0");
   testsupport::writeFile("z.bdf", zero);
   EXPECT_EQ(load<io::NASTRANMeshReader>("z.bdf").refusal, "");
+  // CQUAD8 cards are recognised but not read: said once, with their count.
+  std::string quads = kDeck;
+  quads.replace(quads.find("ENDDATA"), 7, "CQUAD8,9,1,1,2,3,4,5,6,7,8\nCQUAD8,10,1,1,2,3,4,5,6,7,8\nENDDATA");
+  testsupport::writeFile("q.bdf", quads);
+  const Outcome dropped = load<io::NASTRANMeshReader>("q.bdf");
+  EXPECT_EQ(dropped.refusal, "");
+  EXPECT_EQ(dropped.warnings,
+            "WARNING: the NASTRAN mesh q.bdf, line 9: 2 CQUAD8 cards (the first on this line) are not read: the "
+            "reader has no element for them\n");
 }
 
 // The bulk-data importer: whole lines lost at the end give a warning that
