@@ -257,6 +257,7 @@ TEST_F(ThermalMeshFaces, PortsOnTheMesh) {
 // its faces belong to two volume elements each, and no film acts there.
 TEST_F(ThermalMeshFaces, PortOnFacesInsideTheBodyIsRefused) {
   using namespace scalarproblems;
+  testsupport::ScratchDir scratch;  // the system build writes its files
   resetRun(1, 1.0, {11, 14});
   setSources({{fem::PotentialSource::POTENTIAL_GIVEN_SURFACE, 11, 5.0}});
   Box box;
