@@ -177,7 +177,8 @@ bool NASTRANMeshReader::counter() {
     lastLine = getLineCount();
     const std::size_t length = std::strlen(line);
     lastLineOpen = length == 0 || line[length - 1] != '\n';
-    lastCard = std::string(line, std::strcspn(line, " ,\t\r\n"));
+    const std::size_t lead = std::strspn(line, " \t");
+    lastCard = std::string(line + lead, std::strcspn(line + lead, " ,\t\r\n"));
     if (!bulk) {
       bulk = std::strncmp(line, bulkBegin, 10) == 0;
       bulkFound = bulk;
@@ -220,7 +221,7 @@ std::unique_ptr<fem::Mesh> NASTRANMeshReader::inputGeometry() {
   if (!counter()) refuse(missingPart());
   // A last card without its line feed (and no ENDDATA after it) was cut
   // off by the file's end: its last field may be cut short.
-  if (!endFound && bulkFound && lastLineOpen)
+  if (!endFound && bulkFound && lastLineOpen && !lastCard.empty() && lastCard[0] != '$')
     refuse("line " + std::to_string(lastLine) + ": the file ends inside the " + lastCard +
            " card, in the middle of its fields; the deck is cut short");
   const std::string deck = std::string("the NASTRAN mesh ") + file->getPath();
