@@ -176,6 +176,39 @@ void checkElementJacobians(const fem::Mesh& mesh) {
                   "they are integrated with |det J|");
 }
 
+void refuseSurfaceLoadsOffTheBody(const fem::Mesh& mesh) {
+  const fem::PotentialSourceSet* sources = conditions.potential_source_set.get();
+  if (sources == nullptr || !mesh.elementSet || mesh.elementSet->surfaceElements.empty()) return;
+  // The plane elements of a 2D structural model are its body.
+  if (conditions.ANALYSIS_TYPE != 0 && conditions.ANALYSIS_TYPE != 1) return;
+  std::set<const fem::Node*> onBody;
+  bool needed = false;  // only surface elements under such a source are checked
+  for (const auto& source : sources->sources)
+    needed = needed || (source && (source->sourceType == fem::PotentialSource::CONVECTION ||
+                                   source->sourceType == fem::PotentialSource::HEAT_FLUX ||
+                                   source->sourceType == fem::PotentialSource::POTENTIAL_GIVEN_SURFACE));
+  if (!needed) return;
+  for (const fem::VolumeElement& element : mesh.elementSet->volumeElements)
+    for (const fem::Node* node : element.nodes) onBody.insert(node);
+  for (const auto& source : sources->sources) {
+    if (!source) continue;
+    const fem::PotentialSource::SOURCE_TYPE type = source->sourceType;
+    if (type != fem::PotentialSource::CONVECTION && type != fem::PotentialSource::HEAT_FLUX &&
+        type != fem::PotentialSource::POTENTIAL_GIVEN_SURFACE)
+      continue;
+    for (const fem::SurfaceElement& element : mesh.elementSet->surfaceElements) {
+      if (matrix::elementPropertyId(element) != source->propertyNumber) continue;
+      for (const fem::Node* node : element.nodes) {
+        if (node == nullptr || onBody.count(node) != 0) continue;
+        utility::refuse(utility::Error::MESH_ERROR,
+                        "ERROR: " + sourceName(*source) + ", surface element " + std::to_string(element.id) +
+                            ": its node " + std::to_string(node->id) +
+                            " belongs to no volume element; a surface load acts only on faces of the body");
+      }
+    }
+  }
+}
+
 void warnUnmatchedSources(fem::Mesh& mesh) {
   const fem::PotentialSourceSet* sources = conditions.potential_source_set.get();
   if (sources == nullptr) return;

@@ -21,6 +21,11 @@ void checkSourceValues();
 // always, the plane elements of a 2D structural model too.
 void checkElementJacobians(const fem::Mesh& mesh);
 
+// Film, heat-flux and fixed-value surface elements act through the nodes of
+// the volume elements they lie on: one with a node of no volume element
+// ends the run, naming the source and the element.
+void refuseSurfaceLoadsOffTheBody(const fem::Mesh& mesh);
+
 // One warning per source that reaches no element or node of the mesh.
 void warnUnmatchedSources(fem::Mesh& mesh);
 

@@ -8,6 +8,7 @@
 #include "control/BdfImportStep.h"
 #include "control/BoundaryFaceReport.h"
 #include "control/MainController.h"
+#include "control/MeshShapeChecks.h"
 #include "control/MeshSourceRefusals.h"
 #include "control/ModelChecks.h"
 #include "control/PostMeshExport.h"
@@ -199,6 +200,10 @@ void MainController::preprocess() {
   convertToSecondOrder(loaded);
   PostMeshExport postMesh(conditions.POST_DATA_FILE);
   defineMesh(loaded);
+  warnUnusedNodes(*loaded, meshFileName);
+  warnHangingMidsideNodes(*loaded);
+  warnCoincidentUnsharedNodes(*loaded);
+  refuseSurfaceLoadsOffTheBody(*loaded);
   checkMaterialConstants(*loaded);
   checkSourceValues();
   checkElementJacobians(*loaded);

@@ -10,6 +10,7 @@
 #include "core/elements/VolumeElementType.h"
 #include "formats/BdfCardParsers.h"
 #include "formats/BdfTokenizer.h"
+#include "formats/MeshReader.h"
 
 namespace io {
 
@@ -73,11 +74,12 @@ int& cardCounter(BdfImportSummary& summary, const std::string& cardName) {
 // The state of one import; the result is filled as the deck is read.
 class BdfImport {
  public:
-  BdfImport(const BdfImportOptions& options, BdfImportResult& result)
-      : options_(options), result_(result) {}
+  BdfImport(const std::string& path, const BdfImportOptions& options, BdfImportResult& result)
+      : path_(path), options_(options), result_(result) {}
 
   // Reads the lines and builds the mesh; false once error_message is set.
-  bool run(const std::vector<std::string>& lines);
+  // lastLineOpen: the file's last line has no line feed.
+  bool run(const std::vector<std::string>& lines, bool lastLineOpen);
 
  private:
   bool fail(const std::string& message) {
@@ -104,6 +106,7 @@ class BdfImport {
   void buildMesh();
   void summarize();
 
+  const std::string path_;
   const BdfImportOptions& options_;
   BdfImportResult& result_;
   int section_ = -1;
@@ -120,7 +123,20 @@ class BdfImport {
   int gridsOutsideBulk_ = 0;
 };
 
-bool BdfImport::run(const std::vector<std::string>& lines) {
+// Whether the line's own continuation field is filled: the card goes on
+// on a next line (small field and free field: the tenth field; large field,
+// whose name field or marker holds a '*': the sixth).
+bool announcesContinuation(const std::string& line) {
+  const std::vector<std::string> fields = tokenizeBdfLine(line);
+  if (fields.empty()) return false;
+  const bool large = fields[0].find('*') != std::string::npos && line.find(',') == std::string::npos;
+  const std::size_t at = large ? 5 : 9;
+  if (fields.size() <= at || fields[at].empty()) return false;
+  return fields[at][0] == '+' || fields[at][0] == '*';
+}
+
+bool BdfImport::run(const std::vector<std::string>& lines, bool lastLineOpen) {
+  bool ended = false;
   for (std::size_t n = 0; n < lines.size(); ++n) {
     const std::string text = trim(lines[n]);
     if (text.empty() || text[0] == '$') continue;
@@ -132,6 +148,7 @@ bool BdfImport::run(const std::vector<std::string>& lines) {
     }
     if (beginsWith(key, "ENDDATA")) {
       mark("ENDDATA", true, true, false, false);
+      ended = true;
       break;
     }
     if (!inBulk_) {
@@ -148,8 +165,22 @@ bool BdfImport::run(const std::vector<std::string>& lines) {
       if (next.empty() || (next[0] != '+' && next[0] != '*')) break;
       cardLines.push_back(lines[++n]);
     }
+    // A card on the file's last line that has no line feed, or whose last
+    // line says it goes on, was cut off by the file's end: its fields would
+    // be read short, or shifted.
+    if (n + 1 == lines.size() && (lastLineOpen || announcesContinuation(cardLines.back()))) {
+      const std::string name = BdfThermalMeshImporter::cardName(tokenizeBdfLine(cardLines.front()));
+      return fail("the deck " + path_ + ", line " + std::to_string(n + 1) + ": the file ends inside the " + name +
+                  " card (begun on line " + std::to_string(n + 2 - cardLines.size()) +
+                  "), in the middle of its fields; the deck is cut short");
+    }
     if (!handleCard(tokenizeBdfCard(cardLines))) return false;
   }
+  // The deck's end stands in for ENDDATA: cards may have been lost there.
+  if (!ended && inBulk_)
+    result_.warnings.push_back("the deck " + path_ + " ends at line " + std::to_string(lines.size()) +
+                               " without its ENDDATA line; it may be cut short, and only the cards up to its end "
+                               "are read");
   if (grids_.empty()) return fail("BDF import found no GRID cards." + outsideBulkNote());
   if (elements_.empty()) return fail("BDF import found no supported solid elements.");
   if (!checkReferences()) return false;
@@ -209,6 +240,10 @@ bool BdfImport::readGrid(const std::vector<std::string>& fields) {
   if (fields.size() < 6) return fail("GRID card has too few fields.");
   BdfGrid grid;
   int system = 0;
+  // An id past the int range is refused as written, not as a parse failure.
+  if (!isMeshIdText(fields[1]) && trim(fields[1]).find_first_not_of("+-0123456789") == std::string::npos &&
+      !trim(fields[1]).empty() && !parseInt(fields[1], grid.id))
+    return fail("GRID: " + meshIdRangeReason("GRID id", trim(fields[1])) + ".");
   if (!parseInt(fields[1], grid.id) || (!fields[2].empty() && !parseInt(fields[2], system)) ||
       !parseDouble(fields[3], grid.x) || !parseDouble(fields[4], grid.y) ||
       !parseDouble(fields[5], grid.z) || !std::isfinite(grid.x) || !std::isfinite(grid.y) ||
@@ -220,6 +255,14 @@ bool BdfImport::readGrid(const std::vector<std::string>& fields) {
     return fail("GRID " + std::to_string(grid.id) +
                 " uses a nonzero coordinate system. CORD transforms are not supported.");
   }
+  // The displacement system (CD) is no more read than the position's.
+  int displacementSystem = 0;
+  if (fields.size() > 6 && !fields[6].empty() &&
+      (!parseInt(fields[6], displacementSystem) || displacementSystem != 0)) {
+    return fail("GRID " + std::to_string(grid.id) + " gives the displacement coordinate system CD " +
+                trim(fields[6]) + "; coordinate systems are not read, so CD must be 0 or blank.");
+  }
+  if (grid.id < 1) return fail("GRID: " + meshIdRangeReason("GRID id", trim(fields[1])) + ".");
   if (grids_.count(grid.id) != 0) return fail("duplicate GRID id: " + std::to_string(grid.id));
   grid.bulk_section_id = section_;
   grids_[grid.id] = grid;
@@ -231,6 +274,9 @@ bool BdfImport::readElement(const std::string& name, const std::vector<std::stri
   if (fields.size() < 4) return fail(name + " card has too few fields.");
   BdfElement element;
   element.card_name = name;
+  if (!isMeshIdText(fields[1]) && !trim(fields[1]).empty() &&
+      trim(fields[1]).find_first_not_of("+-0123456789") == std::string::npos)
+    return fail(name + ": " + meshIdRangeReason("element id", trim(fields[1])) + ".");
   if (!parseInt(fields[1], element.id) || !parseInt(fields[2], element.property_id)) {
     return fail("failed to parse " + name + " element id/property id.");
   }
@@ -474,15 +520,19 @@ BdfImportResult BdfThermalMeshImporter::importFile(const std::string& path,
     return result;
   }
   std::vector<std::string> lines;
-  for (std::string line; std::getline(in, line);) lines.push_back(line);
+  bool lastLineOpen = false;
+  for (std::string line; std::getline(in, line);) {
+    lines.push_back(line);
+    lastLineOpen = in.eof();  // getline met the end before a line feed
+  }
   // A read that breaks off (a directory, an I/O error) must not pass for a
   // shorter deck.
   if (in.bad()) {
     result.error_message = "failed to open BDF file: " + path;
     return result;
   }
-  BdfImport import(options, result);
-  result.ok = import.run(lines);
+  BdfImport import(path, options, result);
+  result.ok = import.run(lines, lastLineOpen);
   return result;
 }
 

@@ -1,9 +1,12 @@
 #include "formats/FEMAPMeshReader.h"
 
+#include <cstdlib>
 #include <cstring>
 
 #include "core/elements/SurfaceElementType.h"
 #include "core/elements/VolumeElementType.h"
+#include "core/io/Error.h"
+#include "core/io/RunRefusal.h"
 
 namespace io {
 
@@ -11,6 +14,19 @@ FEMAPMeshReader::FEMAPMeshReader(File* file) : FEMAPReader(file) {
   MeshReader::nodeHeader = "   403";
   MeshReader::elementHeader = "   404";
 }
+
+namespace {
+
+// The id of a block id line as written ("   450" gives 450).
+std::string blockId(const char* line) {
+  std::string text = line != nullptr ? line : "";
+  const std::size_t first = text.find_first_not_of(" \t");
+  if (first == std::string::npos) return "";
+  const std::size_t last = text.find_first_of(" \t,\r\n", first);
+  return text.substr(first, last == std::string::npos ? std::string::npos : last - first);
+}
+
+}  // namespace
 
 bool FEMAPMeshReader::isBlockId(const char* line, const char* id) const {
   return line != nullptr && std::strncmp(line, id, 6) == 0;
@@ -25,9 +41,31 @@ int FEMAPMeshReader::elementKind(const ElementRecord& r) {
   }
 }
 
+void FEMAPMeshReader::refuseAt(int line, const std::string& block, const std::string& reason) const {
+  const char* path = file != nullptr ? file->getPath() : "";
+  utility::refuse(utility::Error::MESH_ERROR, "ERROR: the FEMAP mesh file \"" + std::string(path) + "\", line " +
+                                                  std::to_string(line) + ", block " + block + ": " + reason);
+}
+
+void FEMAPMeshReader::refuseCutShort(const std::string& block) const {
+  refuseAt(getLinesRead(), block,
+           "the file ends inside the block, before its closing -1 line; the mesh file is cut short");
+}
+
+int FEMAPMeshReader::readId(const char* what, bool allowZero, const char* block) {
+  const std::string text = readString();
+  if (isMeshIdText(text)) return std::atoi(text.c_str());
+  // An empty slot, or a token that the file's end cut off (refused by the
+  // caller as a cut file).
+  if (text.empty()) return 0;
+  const long long value = std::strtoll(text.c_str(), nullptr, 10);
+  if (allowZero && value == 0 && text.find_first_not_of("+-0") == std::string::npos) return 0;
+  refuseAt(getLineCount(), block, meshIdRangeReason(what, text));
+}
+
 bool FEMAPMeshReader::readElementRecord(ElementRecord& r) {
   reset();
-  r.id = readInt();
+  r.id = readId("element id", false, "404");
   readString();  // colour
   r.propertyId = readInt();
   readString();  // element type
@@ -40,7 +78,7 @@ bool FEMAPMeshReader::readElementRecord(ElementRecord& r) {
   if (version >= 6.0) extra += 3;
   if (version >= 8.0) extra += 1;
   for (int i = 0; i < extra; ++i) readString();
-  for (int& slot : r.slots) slot = readInt();
+  for (int& slot : r.slots) slot = readId("node id", true, "404");
   if (version > 4.1)
     for (int i = 0; i < 4; ++i)
       if (readLine() == nullptr) return false;
@@ -54,21 +92,28 @@ bool FEMAPMeshReader::counter() {
     if (isBlockId(line, MeshReader::nodeHeader)) {
       while ((line = readLine()) != nullptr && !isDelimiter(line)) {
         reset();
-        const int id = readInt();
+        const int id = readId("node id", false, "403");
         noteNodeId(id, no_nodes == 0);
         ++no_nodes;
       }
+      // The block's closing -1 line, and what stood before it, is missing.
+      if (line == nullptr) refuseCutShort("403");
     } else if (isBlockId(line, MeshReader::elementHeader)) {
       while ((line = readLine()) != nullptr && !isDelimiter(line)) {
+        const int recordLine = getLineCount();
         ElementRecord record;
-        if (!readElementRecord(record)) return false;
+        if (!readElementRecord(record)) refuseCutShort("404");
         noteElementId(record.id, no_volumeElements + no_surfaceElements == 0);
         const int kind = elementKind(record);
         if (kind == 3) ++no_volumeElements;
         else if (kind == 2) ++no_surfaceElements;
+        else noteDropped(record.topology, recordLine);
       }
+      if (line == nullptr) refuseCutShort("404");
     }
   }
+  warnDropped("the FEMAP mesh file \"" + std::string(file != nullptr ? file->getPath() : "") + "\"", "block 404",
+              "topology");
   if (no_nodes <= 0 || no_volumeElements + no_surfaceElements <= 0) return false;
   resetFile();
   return true;
@@ -79,9 +124,10 @@ std::unique_ptr<fem::Mesh> FEMAPMeshReader::loadMesh() {
   return inputGeometry();
 }
 
-void FEMAPMeshReader::skipBlock() {
+void FEMAPMeshReader::skipBlock(const char* block) {
   while ((currentLine = readLine()) != nullptr && !isDelimiter(currentLine)) {
   }
+  if (currentLine == nullptr) refuseCutShort(block);
 }
 
 std::unique_ptr<fem::Mesh> FEMAPMeshReader::inputGeometry() {
@@ -99,7 +145,7 @@ std::unique_ptr<fem::Mesh> FEMAPMeshReader::inputGeometry() {
       else if (isBlockId(currentLine, MeshReader::elementHeader) && pass == 1)
         readElements(mesh->nodeSet.get(), mesh->elementSet.get());
       else
-        skipBlock();
+        skipBlock(blockId(currentLine).c_str());
     }
     if (pass == 0) {
       keepFilledNodes(*mesh->nodeSet);

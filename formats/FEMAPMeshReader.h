@@ -1,5 +1,7 @@
 #pragma once
 // Reads the node blocks 403 and element blocks 404 of a FEMAP neutral file.
+#include <string>
+
 #include "formats/FEMAPReader.h"
 #include "formats/MeshReader.h"
 
@@ -33,7 +35,17 @@ class FEMAPMeshReader : public MeshReader, public FEMAPReader {
 
  private:
   bool isBlockId(const char* line, const char* id) const;
-  void skipBlock();
+  // Reads up to the block's closing -1 line; the file ending first is refused.
+  void skipBlock(const char* block);
+  // Ends the load with the file, line and block in front of the reason.
+  [[noreturn]] void refuseAt(int line, const std::string& block, const std::string& reason) const;
+  // Ends the load: the block reaches the end of the file without its
+  // closing -1 line.
+  [[noreturn]] void refuseCutShort(const std::string& block) const;
+  // The next token as an id: 0 (an empty slot) when allowZero, else 1 to
+  // 2147483647 as written; anything else ends the load naming it.
+  int readId(const char* what, bool allowZero, const char* block);
+  std::string blockOfRecord = "404";
 };
 
 }  // namespace io

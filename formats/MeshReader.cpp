@@ -7,6 +7,7 @@
 
 #include "core/io/Error.h"
 #include "core/io/RunRefusal.h"
+#include "core/io/Warning.h"
 #include "core/config/MaterialProperty.h"
 #include "core/elements/SurfaceElementType.h"
 #include "core/elements/VolumeElementType.h"
@@ -22,6 +23,43 @@ void MeshReader::noteNodeId(int id, bool first) {
 void MeshReader::noteElementId(int id, bool first) {
   if (first || id > maxElementId) maxElementId = id;
   if (first || id < minElementId) minElementId = id;
+}
+
+void MeshReader::noteDropped(int code, int line) {
+  Dropped& entry = dropped[code];
+  if (entry.count++ == 0) entry.firstLine = line;
+}
+
+void MeshReader::warnDropped(const std::string& where, const char* block, const char* codeWord) {
+  for (const auto& [code, entry] : dropped)
+    utility::warn(where + ", line " + std::to_string(entry.firstLine) + ", " + block + ": " +
+                  std::to_string(entry.count) + " element records of " + codeWord + " " + std::to_string(code) +
+                  " (the first on this line) are not read: no element type of the reader has that " + codeWord);
+  dropped.clear();
+}
+
+bool isMeshIdText(const std::string& text) {
+  std::size_t at = 0;
+  while (at < text.size() && (text[at] == ' ' || text[at] == '\t')) ++at;
+  if (at < text.size() && text[at] == '+') ++at;
+  std::size_t end = at;
+  long long value = 0;
+  while (end < text.size() && text[end] >= '0' && text[end] <= '9') {
+    value = value * 10 + (text[end] - '0');
+    if (value > kLargestMeshId) return false;
+    ++end;
+  }
+  if (end == at) return false;
+  while (end < text.size() && (text[end] == ' ' || text[end] == '\t' || text[end] == '\r' || text[end] == '\n'))
+    ++end;
+  return end == text.size() && value >= 1;
+}
+
+std::string meshIdRangeReason(const std::string& what, const std::string& text) {
+  std::size_t first = text.find_first_not_of(" \t");
+  std::size_t last = text.find_last_not_of(" \t\r\n");
+  const std::string written = first == std::string::npos ? text : text.substr(first, last - first + 1);
+  return what + " " + written + " is outside 1 to 2147483647, the ids a mesh can hold";
 }
 
 std::unique_ptr<fem::Mesh> MeshReader::newMesh() const {

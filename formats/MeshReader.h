@@ -2,7 +2,9 @@
 // Common shape of every mesh reader: a counting pass that sizes the arrays,
 // a rewind, a filling pass, and the resolution of element node ids into
 // node pointers. A load either returns a complete mesh or none.
+#include <map>
 #include <memory>
+#include <string>
 
 #include "core/mesh/IdIndex.h"
 #include "core/mesh/Mesh.h"
@@ -69,6 +71,18 @@ class MeshReader {
   // unchanged, when there is none.
   static bool assignType(bool (*find)(int, fem::ElementType**), int code, fem::Element* element);
 
+  // Element records the reader drops because no element type has their
+  // code: count and first line per code, warned about once per load.
+  void noteDropped(int code, int line);
+  // One warning per dropped code: "<where>, line L, <block>: N element
+  // records of <codeWord> C (the first on this line) are not read: ...".
+  void warnDropped(const std::string& where, const char* block, const char* codeWord);
+  struct Dropped {
+    int count = 0;
+    int firstLine = 0;
+  };
+  std::map<int, Dropped> dropped;
+
   // Position of each node id in the sorted set (keepFilledNodes).
   fem::IdIndex nodeIndex;
   // Entries the filling pass has placed so far.
@@ -79,6 +93,17 @@ class MeshReader {
   void noteNodeId(int id, bool first);
   void noteElementId(int id, bool first);
 };
+
+// Node and element ids of a mesh run from 1 to 2147483647: every id table,
+// result file and derived number (split nodes, mid-side nodes) holds them
+// in a 32-bit signed integer.
+constexpr long long kLargestMeshId = 2147483647LL;
+// True when `text`, a decimal integer as written (blanks around it allowed),
+// lies in 1..kLargestMeshId. Never wraps or clamps: the digits decide.
+bool isMeshIdText(const std::string& text);
+// The reason an id as written is refused: "<what> <text> is outside 1 to
+// 2147483647, the ids a mesh can hold".
+std::string meshIdRangeReason(const std::string& what, const std::string& text);
 
 // Scatter of a file list into internal order through a node table: internal
 // node table[k] takes fileIds[k] for every k with 1 <= table[k] <= nodeCount.

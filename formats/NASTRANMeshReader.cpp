@@ -2,11 +2,13 @@
 
 #include <cstdlib>
 #include <cstring>
+#include <map>
 
 #include "core/elements/SurfaceElementType.h"
 #include "core/elements/VolumeElementType.h"
 #include "core/io/Error.h"
 #include "core/io/RunRefusal.h"
+#include "core/io/Warning.h"
 
 namespace io {
 
@@ -148,6 +150,14 @@ int NASTRANMeshReader::cardInt(const std::string& field) const {
   return static_cast<int>(value);
 }
 
+int NASTRANMeshReader::cardId(const std::string& field, const char* what) const {
+  if (!isMeshIdText(field)) {
+    cardInt(field);  // a field that is no integer at all is told so
+    refuse("line " + std::to_string(cardLine) + ": " + meshIdRangeReason(what, field));
+  }
+  return std::atoi(field.c_str());
+}
+
 double NASTRANMeshReader::cardReal(const std::string& field) const {
   char* end = nullptr;
   const double value = std::strtod(field.c_str(), &end);
@@ -160,16 +170,26 @@ double NASTRANMeshReader::cardReal(const std::string& field) const {
 bool NASTRANMeshReader::counter() {
   no_nodes = no_volumeElements = no_surfaceElements = 0;
   bool bulk = false;
-  bulkFound = false;
+  bulkFound = endFound = false;
+  droppedQuad8 = firstQuad8Line = 0;
   const char* line;
   while ((line = readLine()) != nullptr) {
+    lastLine = getLineCount();
+    const std::size_t length = std::strlen(line);
+    lastLineOpen = length == 0 || line[length - 1] != '\n';
+    const std::size_t lead = std::strspn(line, " \t");
+    lastCard = std::string(line + lead, std::strcspn(line + lead, " ,\t\r\n"));
     if (!bulk) {
       bulk = std::strncmp(line, bulkBegin, 10) == 0;
       bulkFound = bulk;
       continue;
     }
-    if (std::strncmp(line, bulkEnd, 7) == 0) break;
+    if (std::strncmp(line, bulkEnd, 7) == 0) {
+      endFound = true;
+      break;
+    }
     const int kind = IsElementHeader(line);
+    if (kind == 5 && droppedQuad8++ == 0) firstQuad8Line = getLineCount();
     if (isVolumeKind(kind)) ++no_volumeElements;
     else if (isSurfaceKind(kind)) ++no_surfaceElements;
     else if (isNodeLine(line)) ++no_nodes;
@@ -199,6 +219,20 @@ std::unique_ptr<fem::Mesh> NASTRANMeshReader::loadMesh() { return inputGeometry(
 
 std::unique_ptr<fem::Mesh> NASTRANMeshReader::inputGeometry() {
   if (!counter()) refuse(missingPart());
+  // A last card without its line feed (and no ENDDATA after it) was cut
+  // off by the file's end: its last field may be cut short.
+  if (!endFound && bulkFound && lastLineOpen && !lastCard.empty() && lastCard[0] != '$')
+    refuse("line " + std::to_string(lastLine) + ": the file ends inside the " + lastCard +
+           " card, in the middle of its fields; the deck is cut short");
+  const std::string deck = std::string("the NASTRAN mesh ") + file->getPath();
+  // Without its ENDDATA line a deck may have lost cards at its end.
+  if (!endFound)
+    utility::warn(deck + ", line " + std::to_string(lastLine) +
+                  ": the deck ends without its ENDDATA line; it may be cut short, and only the cards up to this "
+                  "line are read");
+  if (droppedQuad8 > 0)
+    utility::warn(deck + ", line " + std::to_string(firstQuad8Line) + ": " + std::to_string(droppedQuad8) +
+                  " CQUAD8 cards (the first on this line) are not read: the reader has no element for them");
   auto mesh = newMesh();
   nodesFilled = volumeFilled = surfaceFilled = 0;
   while ((currentLine = readLine()) != nullptr) {
@@ -245,8 +279,18 @@ void NASTRANMeshReader::readNode(fem::Node* node) {
   std::vector<std::string> f;
   readCardFields(6, f);
   if (f[0] != "GRID") refuse("line " + std::to_string(cardLine) + " is not a free-field GRID card");
-  const int id = cardInt(f[1]);
-  cardInt(f[2]);  // coordinate system, not used
+  const int id = cardId(f[1], "GRID id");
+  // Coordinates are read in the basic system only: a GRID given in another
+  // system (CP) or whose displacements are meant in one (CD) would be placed
+  // or read wrongly.
+  const int cp = cardInt(f[2]);
+  char* end = nullptr;
+  const long cd = f.size() > 6 ? std::strtol(f[6].c_str(), &end, 10) : 0;
+  const bool cdGiven = f.size() > 6 && end != f[6].c_str() && *end == '\0';
+  if (cp != 0 || (cdGiven && cd != 0))
+    refuse("line " + std::to_string(cardLine) + ": GRID " + f[1] + " gives coordinate system " +
+           (cp != 0 ? "CP " + f[2] : "CD " + f[6]) +
+           "; coordinate systems are not read, so CP and CD must be 0 or blank");
   node->initialize(id, cardReal(f[3]), cardReal(f[4]), cardReal(f[5]));
 }
 
@@ -259,6 +303,7 @@ bool NASTRANMeshReader::readSurfaceElement(int code, fem::SurfaceElement* elemen
 }
 
 void NASTRANMeshReader::readElements(fem::NodeSet* nodes, fem::ElementSet* elements) {
+  std::map<int, int> lineOfId;  // element id -> line of its card
   for (; currentLine != nullptr; currentLine = readLine()) {
     if (std::strncmp(currentLine, bulkEnd, 7) == 0) return;
     const int kind = IsElementHeader(currentLine);
@@ -266,8 +311,14 @@ void NASTRANMeshReader::readElements(fem::NodeSet* nodes, fem::ElementSet* eleme
     if (count == 0) continue;
     std::vector<std::string> f;
     readCardFields(3 + count, f);
+    const int elementId = cardId(f[1], "element id");
+    // Results, conditions and the written meshes name elements by id.
+    const auto known = lineOfId.emplace(elementId, cardLine);
+    if (!known.second)
+      refuse("line " + std::to_string(cardLine) + ": element " + f[1] + " is given again (first on line " +
+             std::to_string(known.first->second) + "); each element needs an id of its own");
     int grids[13] = {0};
-    for (int k = 0; k < count; ++k) grids[k] = cardInt(f[3 + k]);
+    for (int k = 0; k < count; ++k) grids[k] = cardId(f[3 + k], "grid id");
 
     fem::Element* element = nullptr;
     if (isSurfaceKind(kind)) {
@@ -285,7 +336,7 @@ void NASTRANMeshReader::readElements(fem::NodeSet* nodes, fem::ElementSet* eleme
       ++volumeFilled;
       element = e;
     }
-    element->id = cardInt(f[1]);
+    element->id = elementId;
     element->materialNumber = cardInt(f[2]);
     element->setMaterialProperty();
 

@@ -58,6 +58,15 @@ class NASTRANMeshReader : public MeshReader, public NASTRANReader {
   // number and text: "line 2 is the comment line \"$ nodes\"".
   std::string strayLine() const;
   bool bulkFound = false;
+  bool endFound = false;
+  int lastLine = 0;              // the deck's last line (counting pass)
+  bool lastLineOpen = false;     // it has no line feed: the file ends inside it
+  std::string lastCard;          // its first word
+  int droppedQuad8 = 0;          // CQUAD8 cards, which are not read
+  int firstQuad8Line = 0;
+  // The card's field as an id of the mesh (1 to 2147483647), else refused
+  // naming it as written.
+  int cardId(const std::string& field, const char* what) const;
   int cardInt(const std::string& field) const;
   double cardReal(const std::string& field) const;
   bool isNodeLine(const char* line) const;

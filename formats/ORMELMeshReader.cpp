@@ -88,14 +88,22 @@ bool ORMELMeshReader::isTerminatorLine(const char* line) {
   return end != line && value == -1;
 }
 
-void ORMELMeshReader::parseIntegersFromLine(const char* line, std::vector<int>& values) {
+void ORMELMeshReader::parseIntegersFromLine(const char* line, std::vector<int>& values, std::string* unfit,
+                                            int* unfitAt) {
   values.clear();
+  if (unfit != nullptr) unfit->clear();
   if (line == nullptr) return;
   const char* p = line;
   while (*p != '\0') {
     const char* end = nullptr;
     const long value = decimalLong(p, &end);
     if (end != p) {
+      if ((value > INT_MAX || value < INT_MIN) && unfit != nullptr && unfit->empty()) {
+        const char* digits = p;
+        while (isBlank(*digits)) ++digits;
+        unfit->assign(digits, static_cast<std::size_t>(end - digits));
+        if (unfitAt != nullptr) *unfitAt = static_cast<int>(values.size());
+      }
       values.push_back(static_cast<int>(value));
       p = end;
     } else {
@@ -139,9 +147,10 @@ namespace {
 // given by integersOf(line, values); false at a terminator or the end.
 template <class Integers>
 bool continueRecord(FreeFormattedReader& reader, int count, std::vector<int>& ids,
-                    std::vector<int>& values, Integers integersOf) {
+                    std::vector<int>& values, Integers integersOf, bool* hitEnd = nullptr) {
   while (static_cast<int>(ids.size()) < count) {
     const char* line = reader.readLine();
+    if (hitEnd != nullptr) *hitEnd = line == nullptr;
     if (line == nullptr || ORMELMeshReader::isTerminatorLine(line)) return false;
     integersOf(line, values);
     for (int v : values) {
@@ -157,7 +166,8 @@ bool continueRecord(FreeFormattedReader& reader, int count, std::vector<int>& id
 bool ORMELMeshReader::readConnectivityContinuation(FreeFormattedReader& reader, int count,
                                                    std::vector<int>& ids) {
   std::vector<int> values;
-  return continueRecord(reader, count, ids, values, parseIntegersFromLine);
+  return continueRecord(reader, count, ids, values,
+                        [](const char* line, std::vector<int>& parsed) { parseIntegersFromLine(line, parsed); });
 }
 
 void ORMELMeshReader::convertElementNodes_ORMELtoInternal(fem::ElementType* type, int* ids) {
@@ -187,8 +197,13 @@ bool ORMELMeshReader::readRecord(const std::vector<int>& values, std::vector<int
   for (size_t k = 3; k < values.size() && static_cast<int>(ids.size()) < count; ++k)
     ids.push_back(values[k]);
   // The line's integers kept (counting pass) or taken (filling passes).
-  return continueRecord(*this, count, ids, continuationValues,
-                        [this](const char* line, std::vector<int>& values) { integersOf(line, values); });
+  return continueRecord(
+      *this, count, ids, continuationValues,
+      [this](const char* line, std::vector<int>& values) {
+        integersOf(line, values);
+        if (keepParsed) requireFittingIntegers(false);
+      },
+      &recordHitEnd);
 }
 
 void ORMELMeshReader::forgetParsedLines() {
@@ -226,7 +241,7 @@ void ORMELMeshReader::integersOf(const char* line, std::vector<int>& values) {
       return;
     }
   }
-  parseIntegersFromLine(line, values);
+  parseIntegersFromLine(line, values, keepParsed ? &unfitInteger : nullptr, &unfitPosition);
   if (!keepParsed) return;
   parsedLines.push_back(ParsedIntegers{number, static_cast<int>(parsedIntegers.size()),
                                        static_cast<int>(values.size())});
@@ -262,11 +277,20 @@ bool ORMELMeshReader::countLines() {
       int id;
       double x, y, z;
       const bool isNode = nodeLine(line, id, x, y, z);
-      // "-1 x y z" is a node, not the block's end: a node id below 1 would
-      // otherwise close the block and drop every node after it.
-      if (isNode && id < 1)
-        refuseAt(lineCount, "GRID", "node " + std::to_string(id) +
-                                        ": an ORMEL node id must be 1 or more (a line holding -1 alone closes the block)");
+      if (isNode) {
+        const char* first = line;
+        while (isBlank(*first)) ++first;
+        const char* last = first;
+        while (*last != '\0' && !isBlank(*last)) ++last;
+        const std::string written(first, static_cast<std::size_t>(last - first));
+        // "-1 x y z" is a node, not the block's end: a node id below 1 would
+        // otherwise close the block and drop every node after it.
+        if (id < 1 && written == std::to_string(id))
+          refuseAt(lineCount, "GRID", "node " + std::to_string(id) +
+                                          ": an ORMEL node id must be 1 or more (a line holding -1 alone closes the block)");
+        // An id past the int range would wrap onto another node's id.
+        if (!isMeshIdText(written)) refuseAt(lineCount, "GRID", meshIdRangeReason("node id", written));
+      }
       if (!isNode) {
         if (isTerminatorLine(line)) inNodes = false;
         continue;
@@ -279,18 +303,33 @@ bool ORMELMeshReader::countLines() {
         continue;
       }
       integersOf(line, values);
-      if (values.size() < 3 || ormelNodeCountFromType(values[1]) == 0) continue;
+      if (values.size() < 3) continue;
+      if (ormelNodeCountFromType(values[1]) == 0) {
+        noteDropped(values[1], lineCount);
+        continue;
+      }
+      requireFittingIntegers(true);
+      if (values[0] < 1) refuseAt(lineCount, "CONC", meshIdRangeReason("element id", std::to_string(values[0])));
       const bool first = no_volumeElements + no_surfaceElements == 0;
       noteElementId(values[0], first);
       const int recordLine = lineCount;
-      if (!readRecord(values, ids)) return false;
+      if (!readRecord(values, ids)) {
+        if (recordHitEnd) refuseCutShort("CONC");
+        return false;
+      }
       if (isSurfaceTopology(values[1])) ++no_surfaceElements;
       else if (isVolumeTopology(values[1])) ++no_volumeElements;
       else continue;
       elementLines.emplace_back(values[0], recordLine);
     }
   }
+  // A block still open at the end of the file lost its closing -1 line and
+  // whatever stood before it: the file was cut short.
+  if (inNodes) refuseCutShort("GRID");
+  if (inElements) refuseCutShort("CONC");
   requireDistinctElementIds();
+  warnDropped("the ORMEL mesh file \"" + std::string(file != nullptr ? file->getPath() : "") + "\"", "CONC block",
+              "code");
   if (no_nodes <= 0 || no_volumeElements + no_surfaceElements <= 0) return false;
   resetFile();
   return true;
@@ -421,6 +460,20 @@ void ORMELMeshReader::refuseAt(int line, const char* block, const std::string& r
   const char* path = file != nullptr ? file->getPath() : "";
   utility::refuse(utility::Error::MESH_ERROR, "ERROR: the ORMEL mesh file \"" + std::string(path) + "\", line " +
                                                   std::to_string(line) + ", " + block + " block: " + reason);
+}
+
+void ORMELMeshReader::refuseCutShort(const char* block) const {
+  refuseAt(getLinesRead(), block,
+           "the file ends inside the block, before its closing -1 line; the mesh file is cut short");
+}
+
+void ORMELMeshReader::requireFittingIntegers(bool firstLine) {
+  if (unfitInteger.empty()) return;
+  const char* what = "node id";
+  if (firstLine && unfitPosition == 0) what = "element id";
+  if (firstLine && unfitPosition == 1) what = "element code";
+  if (firstLine && unfitPosition == 2) what = "property id";
+  refuseAt(lineCount, "CONC", meshIdRangeReason(what, unfitInteger));
 }
 
 void ORMELMeshReader::requireDistinctElementIds() {

@@ -29,7 +29,10 @@ class ORMELMeshReader : public MeshReader, public FreeFormattedReader {
   bool readSurfaceElement(int code, fem::SurfaceElement* element) override;
 
   static bool isTerminatorLine(const char* line);
-  static void parseIntegersFromLine(const char* line, std::vector<int>& values);
+  // unfit, when given, receives the text of the first integer outside the
+  // int range (which would wrap) and unfitAt its position in values.
+  static void parseIntegersFromLine(const char* line, std::vector<int>& values, std::string* unfit = nullptr,
+                                    int* unfitAt = nullptr);
   static int ormelNodeCountFromType(int code);
   static bool isSurfaceTopology(int code);
   static bool isVolumeTopology(int code);
@@ -49,6 +52,8 @@ class ORMELMeshReader : public MeshReader, public FreeFormattedReader {
   bool countLines();
   // Ends the load with the file, line and block in front of the reason.
   [[noreturn]] void refuseAt(int line, const char* block, const std::string& reason) const;
+  // Ends the load: the block reaches the end of the file unclosed.
+  [[noreturn]] void refuseCutShort(const char* block) const;
   // Two element records of one id end the load, naming both lines.
   void requireDistinctElementIds();
   std::vector<std::pair<int, int>> elementLines;  // (element id, line) of the counted records
@@ -77,6 +82,15 @@ class ORMELMeshReader : public MeshReader, public FreeFormattedReader {
   std::size_t nodeCursor = 0;
   std::size_t lineCursor = 0;
   std::vector<int> continuationValues;  // scratch of readRecord
+  // The integer of the last line parsed in the counting pass that does not
+  // fit an int (empty when none), and its position on the line.
+  std::string unfitInteger;
+  int unfitPosition = 0;
+  // Why the last readRecord failed: the file ended (else a -1 line came).
+  bool recordHitEnd = false;
+  // Refuses an integer of the current element line (the record's first line
+  // when firstLine) that does not fit, naming it as written.
+  void requireFittingIntegers(bool firstLine);
 };
 
 }  // namespace io

@@ -9,6 +9,7 @@
 #include <cctype>
 #include <cmath>
 #include <cstdio>
+#include <limits>
 #include <memory>
 #include <set>
 #include <unordered_map>
@@ -198,6 +199,7 @@ bool prepareInterfaceThermalResistanceNodeSplits(fem::Mesh* mesh,
   };
   int largestId = 0;
   for (int i = 0; i < oldCount; ++i) largestId = std::max(largestId, oldNodes.nodes[i].id);
+  const long long firstDuplicateId = static_cast<long long>(largestId) + 1;
 
   std::map<int, int> duplicateOf;  // original id -> duplicate id
   std::map<int, config::InterfaceThermalResistanceNodeSplitRow> splitRows;
@@ -260,6 +262,15 @@ bool prepareInterfaceThermalResistanceNodeSplits(fem::Mesh* mesh,
           const int at = oldNodes.indexOf(id);
           if (at < 0) {
             error = "interface thermal resistance could not find original node ID " + std::to_string(id) + ".";
+            return false;
+          }
+          // Duplicates are numbered on from the largest id; past the int
+          // range they would wrap onto other nodes.
+          if (largestId == std::numeric_limits<int>::max()) {
+            error = "interface thermal resistance '" + s.name + "' cannot number its duplicate nodes: they take the "
+                    "ids from " + std::to_string(firstDuplicateId) + " on (after the largest node id " +
+                    std::to_string(firstDuplicateId - 1) + "), and the duplicate of node " + std::to_string(id) +
+                    " would pass 2147483647, the largest id a mesh can hold.";
             return false;
           }
           found = duplicateOf.emplace(id, ++largestId).first;

@@ -213,6 +213,51 @@ FEMHSurfaceData makeRecord(const config::NetworkElement& element, const PortSums
   return port;
 }
 
+// The sorted corner node ids of a volume element's face; empty without one.
+std::vector<int> faceCorners(const fem::VolumeElement& element, int localFace) {
+  fem::Node* nodes[9] = {};
+  const fem::SurfaceElementType* type = element.setSurfaceNodes(nodes, localFace, fem::VolumeElement::OUTWARD, 0);
+  std::vector<int> corners;
+  if (type == nullptr) return corners;
+  for (int k = 0; k < type->no_vertices && k < 9; ++k)
+    if (nodes[k] != nullptr) corners.push_back(nodes[k]->id);
+  std::sort(corners.begin(), corners.end());
+  return corners;
+}
+
+struct InsideFaces {
+  int count = 0;
+  int firstElement = 0;
+  int firstFace = 0;
+};
+
+// The port's faces that a second volume element has too.
+InsideFaces facesInsideTheBody(fem::Mesh* mesh, const ElementMap& elements, const std::vector<ResolvedFace>& faces) {
+  std::map<std::vector<int>, int> holders;  // corners of a port face -> volume faces having them
+  std::vector<std::vector<int>> portCorners;
+  for (const ResolvedFace& face : faces) {
+    const auto parent = elements.find(face.elementId);
+    portCorners.push_back(parent == elements.end() || face.localFace < 0 ? std::vector<int>()
+                                                                          : faceCorners(*parent->second, face.localFace));
+    if (!portCorners.back().empty()) holders[portCorners.back()] = 0;
+  }
+  InsideFaces inside;
+  if (holders.empty()) return inside;
+  for (const fem::VolumeElement& element : mesh->elementSet->volumeElements)
+    for (int j = 0; j < element.no_faces(); ++j) {
+      const auto held = holders.find(faceCorners(element, j));
+      if (held != holders.end()) ++held->second;
+    }
+  for (std::size_t i = 0; i < faces.size(); ++i) {
+    if (portCorners[i].empty() || holders[portCorners[i]] < 2) continue;
+    if (inside.count++ == 0) {
+      inside.firstElement = faces[i].elementId;
+      inside.firstFace = faces[i].localFace;
+    }
+  }
+  return inside;
+}
+
 }  // namespace
 
 bool buildFEMHSurfaceDataFromMesh(fem::Mesh* mesh, const config::NetworkModel& model,
@@ -267,6 +312,17 @@ bool buildFEMHSurfaceDataFromMesh(fem::Mesh* mesh, const config::NetworkModel& m
     }
     if (faces.empty()) {
       error = "FEMH port '" + name + "' surface group '" + group + "' has no boundary faces.";
+      return false;
+    }
+
+    // A port couples the body's surface to the network: a face that two
+    // volume elements share lies inside the body, where no film acts.
+    const InsideFaces inside = facesInsideTheBody(mesh, elements, faces);
+    if (inside.count > 0) {
+      error = "FEMH port '" + name + "' surface group '" + group + "': " + std::to_string(inside.count) + " of its " +
+              std::to_string(faces.size()) + " faces (the first: face " + std::to_string(inside.firstFace) +
+              " of element " + std::to_string(inside.firstElement) +
+              ") are shared by two volume elements, inside the body; a port takes faces of the body's surface only.";
       return false;
     }
 

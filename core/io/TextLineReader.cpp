@@ -39,6 +39,7 @@ const char* TextLineReader::readLine() {
   if (nextLine.empty()) return nullptr;
   line.swap(nextLine);
   position = 0;
+  linesRead = lineCount;
   return line.c_str();
 }
 
@@ -72,6 +73,7 @@ void TextLineReader::resetFile() {
   line.clear();
   position = 0;
   lineCount = 0;
+  linesRead = 0;
 }
 
 void TextLineReader::printError() const {

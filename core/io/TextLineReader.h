@@ -30,6 +30,9 @@ class TextLineReader : public Converter {
   void printError() const;
 
   int getLineCount() const { return lineCount; }
+  // The number of the last line read (lineCount also counts reads at the
+  // end of the file): where a file that ends too early ends.
+  int getLinesRead() const { return linesRead; }
   int getPosition() const { return static_cast<int>(position); }
   const char* getLine() const { return line.c_str(); }
 
@@ -46,6 +49,7 @@ class TextLineReader : public Converter {
   std::string nextLine;
   size_t position = 0;
   int lineCount = 0;
+  int linesRead = 0;
   std::string token;
 };
 

@@ -93,10 +93,16 @@ CASES = {
     "element record cut short": (
         mesh_block(INPUT_MESH_FILE="ORMEL", MESH_FILE="m.orm"),
         {"m.orm": ORMEL_NODES + ORMEL_HEXA.replace("      -1\n", "")
-         + "       2      308        1       1       2\n"},
+         + "       2      308        1       1       2\n      -1\n"},
         'ERROR: the ORMEL mesh file "m.orm" holds no mesh: an element record ends before its node '
         "list is complete; a mesh needs a GRID block of nodes and CONC block of elements, each "
         "element with its complete node list", 3),
+    "element record cut by the end of the file": (
+        mesh_block(INPUT_MESH_FILE="ORMEL", MESH_FILE="m.orm"),
+        {"m.orm": ORMEL_NODES + ORMEL_HEXA.replace("      -1\n", "")
+         + "       2      308        1       1       2\n"},
+        'ERROR: the ORMEL mesh file "m.orm", line 13, CONC block: the file ends inside the block, before '
+        "its closing -1 line; the mesh file is cut short", 3),
     "FEMAP file without nodes": (
         mesh_block(INPUT_MESH_FILE="FEMAP", MESH_FILE="m.neu"), {"m.neu": "   -1\n  100\n   -1\n"},
         'ERROR: the FEMAP mesh file "m.neu" holds no mesh: it has no node; a mesh needs a node '
@@ -136,6 +142,21 @@ CASES = {
         "**** NASTRAN mesh m.nas is not read: 8 of its 8 GRID cards do not stand in one run right "
         'after BEGIN BULK: line 2 is the comment line "$ the cube"; the GRID cards must follow '
         "BEGIN BULK directly, with no comment or other line before or between them ****", 3),
+    "bulk-data card cut by the end of the file": (
+        bulk_data, {"d.bdf": "BEGIN BULK\n" + GRIDS + CHEXA[:12]},
+        "BDF thermal import failed: the deck d.bdf, line 10: the file ends inside the CHEXA card (begun on "
+        "line 10), in the middle of its fields; the deck is cut short", 3),
+    "FEMAP node block cut by the end of the file": (
+        mesh_block(INPUT_MESH_FILE="FEMAP", MESH_FILE="m.neu"),
+        {"m.neu": "   -1\n   100\n<NULL>\n4.41,\n   -1\n   -1\n   403\n1,0,0,1,46,0,0,0,0,0,0,0.,0.,0.,0,\n"},
+        'ERROR: the FEMAP mesh file "m.neu", line 8, block 403: the file ends inside the block, before its '
+        "closing -1 line; the mesh file is cut short", 3),
+    "legacy NASTRAN GRID in another coordinate system": (
+        mesh_block(INPUT_MESH_FILE="NASTRAN", MESH_FILE="m.nas"),
+        {"m.nas": "BEGIN BULK\n" + GRIDS.replace("GRID,2,,", "GRID,2,3,").replace(",,", ",0,") + CHEXA
+         + "ENDDATA\n"},
+        "**** NASTRAN mesh m.nas is not read: line 3: GRID 2 gives coordinate system CP 3; coordinate "
+        "systems are not read, so CP and CD must be 0 or blank ****", 3),
     "elements of a material the input does not define": (
         material_id(2), {},
         "**** MaterialProperty is not set for element No. 1 (material number 1, which no MAT_ID of "

@@ -153,8 +153,10 @@ TEST(BdfThermalMeshImporter, CardNameRulesInADeck) {
   EXPECT_EQ(result.warnings,
             (std::vector<std::string>{
                 "unsupported BDF card skipped: CQUAD4", "unsupported BDF card skipped: CORD2R",
+                "the deck deck.bdf ends at line 31 without its ENDDATA line; it may be cut short, and only the "
+                "cards up to its end are read",
                 "1 CHEXA elements list grids beyond their 8 corners; only the corner grids are used"}));
-  EXPECT_EQ(result.import_summary.num_warnings, 3);
+  EXPECT_EQ(result.import_summary.num_warnings, 4);
   const io::BdfCardSummary& quad = result.card_summaries.at("CQUAD4");
   EXPECT_EQ(quad.count, 5);
   EXPECT_EQ(quad.warning_count, 5);
@@ -219,7 +221,9 @@ TEST(BdfThermalMeshImporter, QvolDuplicatesExclusionAndSwitch) {
   EXPECT_EQ(same.element_qvol, (std::map<int, double>{{1, 5.0}}));
   EXPECT_EQ(same.warnings,
             (std::vector<std::string>{"duplicate identical QVOL ignored for element 1",
-                                      "duplicate identical QVOL ignored for element 1"}));
+                                      "duplicate identical QVOL ignored for element 1",
+                                      "the deck deck.bdf ends at line 10 without its ENDDATA line; it may be cut "
+                                      "short, and only the cards up to its end are read"}));
   // The excluded element 2 is not in the mesh, yet its id is taken.
   EXPECT_EQ(same.mesh->no_volumeElements, 1);
   EXPECT_EQ(same.imported_property_ids, std::set<int>{1});

@@ -221,6 +221,30 @@ TEST_F(InterfaceNodeSplit, TwoHexahedraShareOneSplitFace) {
   expectPointersIntoNodeArray(*mesh);
 }
 
+// Duplicates are numbered on from the largest node id: a mesh whose largest
+// id is the largest int has no id left for them, and the split says so
+// instead of wrapping onto other nodes.
+TEST_F(InterfaceNodeSplit, DuplicateIdsPastTheIntRangeAreRefused) {
+  Box box;
+  box.nx = 2;
+  box.lx = 2.0;
+  box.ly = 0.5;
+  auto mesh = interfacetests::twoBlocks(box, 1.0);
+  fem::Node& last = mesh->nodeSet->nodes[mesh->nodeSet->no_nodes - 1];
+  ASSERT_EQ(last.id, 12);
+  last.id = 2147483647;  // still the largest: the array stays sorted
+  const Split result = split(mesh.get(), {spec("fit", {1}, {2})});
+  EXPECT_FALSE(result.ok);
+  const std::string head =
+      "interface thermal resistance 'fit' cannot number its duplicate nodes: they take the ids from 2147483648 on "
+      "(after the largest node id 2147483647), and the duplicate of node ";
+  const std::string tail = " would pass 2147483647, the largest id a mesh can hold.";
+  EXPECT_EQ(result.error.substr(0, head.size()), head) << result.error;
+  ASSERT_GT(result.error.size(), tail.size());
+  EXPECT_EQ(result.error.substr(result.error.size() - tail.size()), tail) << result.error;
+  EXPECT_EQ(mesh->nodeSet->no_nodes, 12);  // nothing split
+}
+
 // Tetrahedra and prisms touch the interface plane at edges and corners too:
 // every split-side element that uses an interface node takes its
 // duplicate, so no element of side B keeps an original interface node.

@@ -255,6 +255,44 @@ TEST_F(ThermalMeshFaces, PortsOnTheMesh) {
   }
 }
 
+// A port whose group lies on the plane between the two halves of the box:
+// its faces belong to two volume elements each, and no film acts there.
+TEST_F(ThermalMeshFaces, PortOnFacesInsideTheBodyIsRefused) {
+  using namespace scalarproblems;
+  testsupport::ScratchDir scratch;  // the system build writes its files
+  resetRun(1, 1.0, {11, 14});
+  setSources({{fem::PotentialSource::POTENTIAL_GIVEN_SURFACE, 11, 5.0}});
+  Box box;
+  box.nx = box.ny = box.nz = 2;
+  auto mesh = boxWithFaces(box, {{0, 0.0, 11}, {0, 0.5, 14}});
+  matrix::SystemMatrices system = buildSystem(mesh.get());
+  config::NetworkModel model;
+  config::NetworkElement port;
+  port.type = config::FEMH;
+  port.name = "inner";
+  port.node1 = model.nodes.getOrCreateNodeId("a");
+  port.value = 2.0;
+  port.surface = "14";
+  model.elements = {port};
+  std::vector<thermal_network::FEMHSurfaceData> ports;
+  std::string error;
+  EXPECT_FALSE(thermal_network::buildFEMHSurfaceDataFromMesh(mesh.get(), model, {}, {}, system.no_unknowns, ports,
+                                                             error));
+  // Both elements at each of the 4 inner faces carry a surface element: 8.
+  const std::string head = "FEMH port 'inner' surface group '14': 8 of its 8 faces (the first: face ";
+  const std::string tail =
+      ") are shared by two volume elements, inside the body; a port takes faces of the body's surface only.";
+  EXPECT_EQ(error.substr(0, head.size()), head) << error;
+  ASSERT_GT(error.size(), tail.size());
+  EXPECT_EQ(error.substr(error.size() - tail.size()), tail) << error;
+  // The same group's faces on the box's surface are taken.
+  port.surface = "11";
+  model.elements = {port};
+  EXPECT_TRUE(thermal_network::buildFEMHSurfaceDataFromMesh(mesh.get(), model, {}, {}, system.no_unknowns, ports,
+                                                            error))
+      << error;
+}
+
 // A port on an 8-node face: lumping would give the corners -A/12, so the
 // face brings its consistent matrix (for the unit square 1/180 times 6 on a
 // corner's diagonal, 32 on a mid-side node's). Its edge on the fixed face

@@ -1,0 +1,187 @@
+#include "control/MeshShapeChecks.h"
+
+#include <algorithm>
+#include <array>
+#include <cmath>
+#include <cstdint>
+#include <map>
+#include <set>
+#include <unordered_map>
+#include <vector>
+
+#include "core/config/Conditions.h"
+#include "core/elements/SurfaceElementType.h"
+#include "core/io/Warning.h"
+#include "core/mesh/ElementSet.h"
+#include "core/mesh/Mesh.h"
+#include "core/mesh/NodeSet.h"
+
+namespace controller {
+
+namespace {
+
+// At most this many ids are named in a warning.
+constexpr std::size_t kNamedIds = 5;
+
+std::string idList(const std::vector<int>& ids) {
+  std::string text;
+  for (std::size_t k = 0; k < ids.size() && k < kNamedIds; ++k) text += (k == 0 ? "" : ", ") + std::to_string(ids[k]);
+  if (ids.size() > kNamedIds) text += ", ...";
+  return text;
+}
+
+// Per position of the node array: whether an element of the kinds asked
+// for uses the node.
+std::vector<char> usedNodes(const fem::Mesh& mesh, bool volumes, bool surfaces) {
+  const int count = mesh.nodeSet->no_nodes;
+  std::vector<char> used(static_cast<std::size_t>(count > 0 ? count : 0), 0);
+  const fem::Node* first = mesh.nodeSet->nodes.get();
+  auto mark = [&](const std::vector<fem::Node*>& nodes) {
+    for (const fem::Node* node : nodes) {
+      const std::ptrdiff_t at = node - first;
+      if (node != nullptr && at >= 0 && at < count) used[static_cast<std::size_t>(at)] = 1;
+    }
+  };
+  if (volumes)
+    for (const fem::VolumeElement& element : mesh.elementSet->volumeElements) mark(element.nodes);
+  if (surfaces)
+    for (const fem::SurfaceElement& element : mesh.elementSet->surfaceElements) mark(element.nodes);
+  return used;
+}
+
+}  // namespace
+
+void warnUnusedNodes(const fem::Mesh& mesh, const std::string& meshFile) {
+  if (!mesh.nodeSet || !mesh.nodeSet->nodes || !mesh.elementSet) return;
+  const std::vector<char> used = usedNodes(mesh, true, true);
+  std::vector<int> unused;
+  for (int i = 0; i < mesh.nodeSet->no_nodes; ++i)
+    if (!used[static_cast<std::size_t>(i)]) unused.push_back(mesh.nodeSet->nodes[i].id);
+  if (unused.empty()) return;
+  std::sort(unused.begin(), unused.end());
+  utility::warn("the mesh file \"" + meshFile + "\": " + std::to_string(unused.size()) +
+                " nodes belong to no element (node " + idList(unused) +
+                "); they take no part in the model, and their results are written as 0");
+}
+
+void warnHangingMidsideNodes(const fem::Mesh& mesh) {
+  if (!mesh.elementSet) return;
+  // Only a mesh of both linear and quadratic volume elements can leave
+  // mid-side nodes hanging.
+  bool linear = false, quadratic = false;
+  for (const fem::VolumeElement& element : mesh.elementSet->volumeElements) {
+    for (int j = 0; j < element.no_faces() && j < 1; ++j) {
+      fem::Node* nodes[9] = {};
+      const fem::SurfaceElementType* type = element.setSurfaceNodes(nodes, j, fem::VolumeElement::OUTWARD, 0);
+      if (type == nullptr) continue;
+      (type->no_nodes > type->no_vertices ? quadratic : linear) = true;
+    }
+  }
+  if (!linear || !quadratic) return;
+  // Faces by their sorted corner nodes: whether a linear element has the
+  // face, and the mid-side nodes the quadratic elements give it.
+  struct Seen {
+    bool linear = false;
+    std::vector<const fem::Node*> midside;
+  };
+  std::map<std::vector<const fem::Node*>, Seen> faces;
+  for (const fem::VolumeElement& element : mesh.elementSet->volumeElements) {
+    for (int j = 0; j < element.no_faces(); ++j) {
+      fem::Node* nodes[9] = {};
+      const fem::SurfaceElementType* type = element.setSurfaceNodes(nodes, j, fem::VolumeElement::OUTWARD, 0);
+      if (type == nullptr || type->no_vertices <= 0) continue;
+      std::vector<const fem::Node*> corners(nodes, nodes + type->no_vertices);
+      std::sort(corners.begin(), corners.end());
+      Seen& seen = faces[corners];
+      if (type->no_nodes <= type->no_vertices) {
+        seen.linear = true;
+        continue;
+      }
+      for (int k = type->no_vertices; k < type->no_nodes && k < 9; ++k) seen.midside.push_back(nodes[k]);
+    }
+  }
+  std::set<int> hanging;
+  for (const auto& entry : faces) {
+    if (!entry.second.linear) continue;
+    for (const fem::Node* node : entry.second.midside)
+      if (node != nullptr) hanging.insert(node->id);
+  }
+  if (hanging.empty()) return;
+  utility::warn(std::to_string(hanging.size()) + " mid-side nodes of quadratic volume elements hang on faces that a "
+                "linear element shares (the first: node " + std::to_string(*hanging.begin()) +
+                "); the temperature is not continuous across those faces");
+}
+
+void warnCoincidentUnsharedNodes(const fem::Mesh& mesh) {
+  if (!mesh.elementSet || !mesh.nodeSet || !mesh.nodeSet->nodes) return;
+  // Bodies joined on purpose keep their coincident nodes apart.
+  if (!conditions.thermal_network_input.interface_thermal_resistances.empty() ||
+      !conditions.thermal_network_input.gap_thermal_couplings.empty() ||
+      !conditions.contact_input.CONTACT_PAIRS.empty())
+    return;
+  // The nodes of volume elements in id order (the node array's).
+  const std::vector<char> onVolumes = usedNodes(mesh, true, false);
+  std::vector<const fem::Node*> nodes;
+  for (int i = 0; i < mesh.nodeSet->no_nodes; ++i)
+    if (onVolumes[static_cast<std::size_t>(i)]) nodes.push_back(&mesh.nodeSet->nodes[i]);
+  if (nodes.size() < 2) return;
+  double low[3] = {nodes[0]->x, nodes[0]->y, nodes[0]->z};
+  double high[3] = {low[0], low[1], low[2]};
+  for (const fem::Node* n : nodes) {
+    const double p[3] = {n->x, n->y, n->z};
+    for (int d = 0; d < 3; ++d) {
+      low[d] = std::min(low[d], p[d]);
+      high[d] = std::max(high[d], p[d]);
+    }
+  }
+  const double diagonal = std::sqrt((high[0] - low[0]) * (high[0] - low[0]) + (high[1] - low[1]) * (high[1] - low[1]) +
+                                    (high[2] - low[2]) * (high[2] - low[2]));
+  if (!(diagonal > 0.0) || !std::isfinite(diagonal)) return;
+  // Coincident: closer than the mesh files' own precision (six digits) to
+  // the size of the model; distinct nodes of any mesh lie much farther apart.
+  const double tolerance = 1e-7 * diagonal;
+  const double cell = 2.0 * tolerance;
+  using Cell = std::array<std::int64_t, 3>;
+  struct CellHash {
+    std::size_t operator()(const Cell& c) const {
+      return static_cast<std::size_t>(c[0] * 73856093LL ^ c[1] * 19349663LL ^ c[2] * 83492791LL);
+    }
+  };
+  std::unordered_map<Cell, std::vector<const fem::Node*>, CellHash> grid;
+  grid.reserve(nodes.size());
+  auto cellOf = [&](const fem::Node* n) {
+    return Cell{static_cast<std::int64_t>(std::floor((n->x - low[0]) / cell)),
+                static_cast<std::int64_t>(std::floor((n->y - low[1]) / cell)),
+                static_cast<std::int64_t>(std::floor((n->z - low[2]) / cell))};
+  };
+  long long pairs = 0;
+  const fem::Node* first[2] = {nullptr, nullptr};
+  // Nodes in id order, each compared with the earlier ones of its own and
+  // the neighbouring cells: every pair once, the first named the one met
+  // first in that order.
+  for (const fem::Node* n : nodes) {
+    const Cell c = cellOf(n);
+    for (std::int64_t dx = -1; dx <= 1; ++dx)
+      for (std::int64_t dy = -1; dy <= 1; ++dy)
+        for (std::int64_t dz = -1; dz <= 1; ++dz) {
+          const auto found = grid.find(Cell{c[0] + dx, c[1] + dy, c[2] + dz});
+          if (found == grid.end()) continue;
+          for (const fem::Node* m : found->second) {
+            const double ex = n->x - m->x, ey = n->y - m->y, ez = n->z - m->z;
+            if (ex * ex + ey * ey + ez * ez > tolerance * tolerance) continue;
+            if (pairs++ == 0) {
+              first[0] = m;
+              first[1] = n;
+            }
+          }
+        }
+    grid[c].push_back(n);
+  }
+  if (pairs == 0) return;
+  utility::warn(std::to_string(pairs) + " pairs of nodes of volume elements lie at the same place without being "
+                "shared (the first: nodes " + std::to_string(first[0]->id) + " and " + std::to_string(first[1]->id) +
+                "), and the model declares no interface resistance, gap coupling or contact: no heat or force "
+                "passes between the parts they separate");
+}
+
+}  // namespace controller
