@@ -112,7 +112,7 @@ bool addFace(const std::string& port, const ResolvedFace& face, double faceArea,
   const double* omega = integrals.w;
   sums.area += faceArea;
   sums.faces.push_back({face.elementId, face.localFace});
-  FaceNode faceNodes[9];
+  FaceNode faceNodes[matrix::MAX_FACE_NODES];
   // Lumping suits faces of corner nodes whose integrals are all positive.
   // On faces with mid-side nodes it is indefinite (-A/12 at the corners of
   // 8-node quadrilaterals, 0 on flat 6-node triangles) or, where curvature
