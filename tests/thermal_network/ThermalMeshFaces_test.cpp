@@ -45,6 +45,19 @@ config::AutoSurfaceGroupSpec spec(const std::string& name, const std::string& ty
   return s;
 }
 
+// A network of one FEMH port "P" (h 3) on the surface, to circuit node "a".
+config::NetworkModel portModel(const std::string& surface) {
+  config::NetworkModel model;
+  config::NetworkElement port;
+  port.type = config::FEMH;
+  port.name = "P";
+  port.node1 = model.nodes.getOrCreateNodeId("a");
+  port.value = 3.0;
+  port.surface = surface;
+  model.elements = {port};
+  return model;
+}
+
 TEST_F(ThermalMeshFaces, CubeOfEightHexahedraHas24ExternalAnd12InternalFaces) {
   auto mesh = cube(2);
   std::string error = "x";
@@ -265,14 +278,7 @@ TEST_F(ThermalMeshFaces, PortOnAQuadraticFaceCarriesItsFaceMatrix) {
   setSources({{fem::PotentialSource::POTENTIAL_GIVEN_SURFACE, 11, fixedTemperature}});
   auto mesh = boxWithFaces(Box(), {{1, 0.0, 11}, {0, 1.0, 12}}, true);
   matrix::SystemMatrices system = buildSystem(mesh.get());
-  config::NetworkModel model;
-  config::NetworkElement port;
-  port.type = config::FEMH;
-  port.name = "P";
-  port.node1 = model.nodes.getOrCreateNodeId("a");
-  port.value = 3.0;
-  port.surface = "12";
-  model.elements = {port};
+  const config::NetworkModel model = portModel("12");
   std::vector<thermal_network::FEMHSurfaceData> ports;
   std::string error;
   ASSERT_TRUE(thermal_network::buildFEMHSurfaceDataFromMesh(mesh.get(), model, {}, {}, system.no_unknowns, ports,
@@ -336,14 +342,7 @@ TEST_F(ThermalMeshFaces, PortRefusesAFaceWhoseRowsMissTheirWeights) {
   ASSERT_EQ(mesh->elementSet->volumeElements.size(), 1u);
   for (int i = 0; i < mesh->nodeSet->no_nodes; ++i)
     if (mesh->nodeSet->nodes[i].x == 1.0 && mesh->nodeSet->nodes[i].y == 1.0) mesh->nodeSet->nodes[i].z = std::nan("");
-  config::NetworkModel model;
-  config::NetworkElement port;
-  port.type = config::FEMH;
-  port.name = "P";
-  port.node1 = model.nodes.getOrCreateNodeId("a");
-  port.value = 3.0;
-  port.surface = "12";
-  model.elements = {port};
+  const config::NetworkModel model = portModel("12");
   std::vector<thermal_network::FEMHSurfaceData> ports;
   std::string error;
   EXPECT_FALSE(thermal_network::buildFEMHSurfaceDataFromMesh(mesh.get(), model, {}, {}, system.no_unknowns, ports,
