@@ -64,7 +64,7 @@ void NodalLoads::shareVolumeLoad(const fem::VolumeElement& element, double Q) {
 void NodalLoads::addSurfaceTotal(const fem::PotentialSource& source) {
   fem::ElementSet* elements = mesh != nullptr ? mesh->elementSet.get() : nullptr;
   if (elements == nullptr) return;
-  double w[MAX_FACE_NODES];
+  FaceMatrix face;
   for (const fem::SurfaceElement& element : elements->surfaceElements) {
     const fem::ElementType* type = element.elementType;
     if (elementPropertyId(element) != source.propertyNumber || type == nullptr || type->no_nodes <= 0)
@@ -72,7 +72,8 @@ void NodalLoads::addSurfaceTotal(const fem::PotentialSource& source) {
     const int n = type->no_nodes;
     fem::Node* nodes[MAX_FACE_NODES] = {};
     for (int i = 0; i < n && i < MAX_FACE_NODES && i < element.no_nodes(); ++i) nodes[i] = element.nodes[i];
-    double area = n <= MAX_FACE_NODES ? integrateFaceShapes(type, nodes, n, nullptr, w) : 0.0;
+    integrateFace(nodes, n, 1.0, face);
+    double area = face.area;
     if (!(area > 0.0)) area = cornerPolygonArea(element);
     const double Q = area * source.value;
     for (int i = 0; i < n && i < element.no_nodes(); ++i) sink(element.nodes[i], Q / n);
@@ -91,14 +92,12 @@ void NodalLoads::addVolumeSource(const fem::PotentialSource& source) {
 void NodalLoads::addHeatFlux(const fem::PotentialSource& source) {
   const double q = source.value;
   double total = 0.0;
-  double w[MAX_FACE_NODES];
-  const int matched = faces.visit(source.propertyNumber, [&](const fem::ElementType* type,
-                                                             fem::Node* const* nodes, int n,
-                                                             const double* reference) {
-    integrateFaceShapes(type, nodes, n, reference, w);
+  FaceMatrix face;
+  const int matched = faces.visit(source.propertyNumber, [&](fem::Node* const* nodes, int n) {
+    integrateFace(nodes, n, 1.0, face);
     for (int i = 0; i < n; ++i) {
-      sink(nodes[i], w[i] * q);
-      total += w[i] * q;
+      sink(nodes[i], face.w[i] * q);
+      total += face.w[i] * q;
     }
   });
   if (logTotals)
@@ -113,19 +112,14 @@ void NodalLoads::addFilmCoefficient(const fem::PotentialSource& source) {
   const double h = source.value;
   const double ambient = source.secondValue;
   double total = 0.0;
-  double w[MAX_FACE_NODES];
-  double M[MAX_FACE_NODES * MAX_FACE_NODES];
-  const int matched = faces.visit(source.propertyNumber, [&](const fem::ElementType* type,
-                                                             fem::Node* const* nodes, int n,
-                                                             const double* reference) {
-    integrateFaceShapes(type, nodes, n, reference, w);
+  FaceMatrix face;
+  const int matched = faces.visit(source.propertyNumber, [&](fem::Node* const* nodes, int n) {
+    integrateFace(nodes, n, 1.0, face);
     for (int i = 0; i < n; ++i) {
-      sink(nodes[i], w[i] * h * ambient);
-      total += w[i] * h * ambient;
+      sink(nodes[i], face.w[i] * h * ambient);
+      total += face.w[i] * h * ambient;
     }
-    if (h == 0.0 || !filmFaces) return;
-    integrateFaceMatrix(type, nodes, n, reference, M);
-    filmFaces(h, nodes, n, M);
+    if (h != 0.0 && filmFaces) filmFaces(h, nodes, n, face.M);
   });
   if (logTotals)
     utility::Checker::printCheck(

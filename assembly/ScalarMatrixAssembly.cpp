@@ -77,15 +77,17 @@ void addFilmCoefficientTerms(fem::Mesh* mesh, double* values, const MatrixProfil
   const fem::PotentialSourceSet* sources = conditions.potential_source_set.get();
   if (sources == nullptr || mesh == nullptr) return;
   SourceFaces faces(mesh);
-  double M[MAX_FACE_NODES * MAX_FACE_NODES];
+  FaceMatrix face;
   for (const auto& source : sources->sources) {
     if (!source || source->sourceType != fem::PotentialSource::CONVECTION) continue;
     const double h = source->value;
     if (h == 0.0) continue;  // a NaN coefficient is stamped, so it shows
-    faces.visit(source->propertyNumber, [&](const fem::ElementType* type, fem::Node* const* nodes,
-                                            int n, const double* reference) {
-      integrateFaceMatrix(type, nodes, n, reference, M);
-      addThermalNNdaToMatrix(nodes, n, M, h, values, profile);
+    faces.visit(source->propertyNumber, [&](fem::Node* const* nodes, int n) {
+      // h is applied per entry, as the right-hand side and the reports
+      // apply it; a face whose rows miss their weights has non-finite
+      // geometry, which the stamped entries show.
+      integrateFace(nodes, n, 1.0, face);
+      addThermalNNdaToMatrix(nodes, n, face.M, h, values, profile);
     });
   }
 }

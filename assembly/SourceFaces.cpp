@@ -1,12 +1,8 @@
 #include "assembly/SourceFaces.h"
 
-#include <cmath>
-
 #include "core/config/MaterialProperty.h"
-#include "core/elements/ElementType.h"
 #include "core/elements/SurfaceElementType.h"
 #include "core/mesh/Mesh.h"
-#include "core/mesh/SurfaceIntegrationPoint.h"
 #include "core/mesh/VolumeElement.h"
 
 namespace matrix {
@@ -14,43 +10,6 @@ namespace matrix {
 int elementPropertyId(const fem::Element& element) {
   if (!element.materialAssigned) return element.materialNumber;
   return element.materialProperty != nullptr ? element.materialProperty->id : 0;
-}
-
-namespace {
-
-bool facePoints(const fem::ElementType* type, fem::Node* const* nodes,
-                const double* reference, std::vector<fem::SurfaceIntegrationPoint>& points) {
-  return fem::compute_surface_integration_points(type, nodes, points, reference) && !points.empty();
-}
-
-}  // namespace
-
-double integrateFaceMatrix(const fem::ElementType* type, fem::Node* const* nodes, int n,
-                           const double* reference, double* M) {
-  for (int k = 0; k < n * n; ++k) M[k] = 0.0;
-  std::vector<fem::SurfaceIntegrationPoint> points;
-  if (!facePoints(type, nodes, reference, points)) return 0.0;
-  double area = 0.0;
-  for (const fem::SurfaceIntegrationPoint& point : points) {
-    for (int i = 0; i < n; ++i)
-      for (int j = 0; j < n; ++j)
-        M[i * n + j] += point.weight * point.shape_values[i] * point.shape_values[j];
-    area += point.weight;
-  }
-  return area;
-}
-
-double integrateFaceShapes(const fem::ElementType* type, fem::Node* const* nodes, int n,
-                           const double* reference, double* w) {
-  for (int i = 0; i < n; ++i) w[i] = 0.0;
-  std::vector<fem::SurfaceIntegrationPoint> points;
-  if (!facePoints(type, nodes, reference, points)) return 0.0;
-  double area = 0.0;
-  for (const fem::SurfaceIntegrationPoint& point : points) {
-    for (int i = 0; i < n; ++i) w[i] += point.weight * point.shape_values[i];
-    area += point.weight;
-  }
-  return area;
 }
 
 SourceFaces::SourceFaces(fem::Mesh* runMesh) : mesh(runMesh) {}
@@ -66,7 +25,7 @@ int SourceFaces::visit(int propertyNumber, const Visitor& visitor) {
     // A short node list is padded with nulls, which contribute nothing.
     fem::Node* nodes[MAX_FACE_NODES] = {};
     for (int i = 0; i < n && i < element.no_nodes(); ++i) nodes[i] = element.nodes[i];
-    visitor(type, nodes, n, nullptr);
+    visitor(nodes, n);
     ++matched;
   }
   if (matched > 0) return matched;
@@ -88,7 +47,7 @@ int SourceFaces::visitBoundaryFaces(int propertyNumber, const Visitor& visitor) 
     const fem::SurfaceElementType* type =
         parent->second->setSurfaceNodes(nodes, face.local_face_id, fem::VolumeElement::OUTWARD, 0);
     if (type == nullptr) continue;
-    visitor(type, nodes, type->no_nodes, face.normal);
+    visitor(nodes, type->no_nodes);
     ++matched;
   }
   return matched;

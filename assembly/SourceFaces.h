@@ -2,16 +2,18 @@
 // The faces a heat-flux or film-coefficient source acts on: the surface
 // elements of its property number, or, when none has it, the mesh's boundary
 // faces of that boundary group, taken as faces of their parent volume
-// elements. Also the face integrals both assemblies need.
+// elements. Each face comes with its nodes for the face integrals of
+// assembly/FaceMatrix.h.
 #include <functional>
 #include <map>
+#include <memory>
 #include <vector>
 
+#include "assembly/FaceMatrix.h"
 #include "core/mesh/BoundaryFace.h"
 
 namespace fem {
 class Element;
-class ElementType;
 class Mesh;
 class Node;
 class VolumeElement;
@@ -19,27 +21,13 @@ class VolumeElement;
 
 namespace matrix {
 
-// Largest face (9 nodes).
-constexpr int MAX_FACE_NODES = 9;
-
 // The property id of an element: its bound material's id, else the number read.
 int elementPropertyId(const fem::Element& element);
 
-// M[i][j] = sum over the face's Gauss points of (weight |J|) N_i N_j, row-major
-// n x n; zero when the face cannot be integrated. Returns the face area.
-double integrateFaceMatrix(const fem::ElementType* type, fem::Node* const* nodes, int n,
-                           const double* reference, double* M);
-// w[i] = sum of (weight |J|) N_i; zero when the face cannot be integrated.
-// Returns the face area (0 then).
-double integrateFaceShapes(const fem::ElementType* type, fem::Node* const* nodes, int n,
-                           const double* reference, double* w);
-
 class SourceFaces {
  public:
-  // A face: its type, its n nodes (some possibly null) and the outward
-  // normal to orient it by (null for surface elements).
-  using Visitor = std::function<void(const fem::ElementType* type, fem::Node* const* nodes, int n,
-                                     const double* reference)>;
+  // A face: its n nodes (some possibly null) in the order of its type.
+  using Visitor = std::function<void(fem::Node* const* nodes, int n)>;
 
   explicit SourceFaces(fem::Mesh* mesh);
   // Visits the surface elements with this property id; when there are none,

@@ -117,13 +117,12 @@ void refuseUnanchoredParts(fem::Mesh* mesh) {
     for (const auto& source : conditions.potential_source_set->sources) {
       if (!source || source->sourceType != fem::PotentialSource::CONVECTION || !(source->value > 0.0))
         continue;
-      faces.visit(source->propertyNumber,
-                  [&](const fem::ElementType*, fem::Node* const* nodes, int n, const double*) {
-                    for (int i = 0; i < n; ++i) {
-                      const std::ptrdiff_t at = index(nodes[i]);
-                      if (at >= 0) anchored[static_cast<std::size_t>(at)] = true;
-                    }
-                  });
+      faces.visit(source->propertyNumber, [&](fem::Node* const* nodes, int n) {
+        for (int i = 0; i < n; ++i) {
+          const std::ptrdiff_t at = index(nodes[i]);
+          if (at >= 0) anchored[static_cast<std::size_t>(at)] = true;
+        }
+      });
     }
   }
 

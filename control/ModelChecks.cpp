@@ -73,8 +73,7 @@ bool reachesMesh(fem::Mesh& mesh, const fem::PotentialSource& source, matrix::So
   // faces of their group: the assembly's own face search decides.
   if (source.sourceType == fem::PotentialSource::HEAT_FLUX ||
       source.sourceType == fem::PotentialSource::CONVECTION)
-    return faces.visit(source.propertyNumber, [](const fem::ElementType*, fem::Node* const*, int,
-                                                 const double*) {}) > 0;
+    return faces.visit(source.propertyNumber, [](fem::Node* const*, int) {}) > 0;
   if (source.sourceType == fem::PotentialSource::NODAL_POTENTIAL) {
     const fem::NodeSet* nodes = mesh.nodeSet.get();
     if (nodes == nullptr || !nodes->nodes || nodes->no_nodes <= 0) return false;

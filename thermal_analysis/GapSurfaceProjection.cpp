@@ -9,6 +9,8 @@
 #include <cfloat>
 #include <cmath>
 
+#include "assembly/FaceMatrix.h"
+#include "core/elements/SurfaceElementType.h"
 #include "core/elements/SurfaceShapeFunctions.h"
 #include "core/mesh/NodeSet.h"
 
@@ -75,8 +77,9 @@ GapFace gapFaceOf(const config::ThermalSurfaceFace& f, const fem::NodeSet& nodes
   GapFace face;
   const int n = static_cast<int>(f.nodeIds.size());
   face.nodeCount = n;
-  face.triangle = n == 3 || n == 6;
-  if (!(n == 3 || n == 4 || n == 6 || n == 8 || n == 9)) return face;
+  face.type = matrix::faceTypeOf(n);
+  if (face.type == nullptr) return face;
+  face.triangle = face.type->no_vertices == 3;
   for (int i = 0; i < n; ++i) {
     const int id = f.nodeIds[static_cast<std::size_t>(i)];
     const int at = nodes.findNode(0, nodes.no_nodes - 1, id);

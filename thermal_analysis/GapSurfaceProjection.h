@@ -14,17 +14,20 @@
 namespace fem {
 class Node;
 class NodeSet;
+class SurfaceElementType;
 }  // namespace fem
 
 namespace thermal_analysis {
 
 // A face with its nodes and local frame: quadrilateral (xi, eta in [-1, 1])
-// or triangle (xi, eta >= 0, xi + eta <= 1), by node count.
+// or triangle (xi, eta >= 0, xi + eta <= 1), of the face type every face
+// integral takes for its node count (matrix::faceTypeOf).
 struct GapFace {
   int nodeCount = 0;
   const fem::Node* nodes[9] = {};
+  const fem::SurfaceElementType* type = nullptr;  // its Gauss rule integrates the face
   bool triangle = false;
-  bool valid = false;  // a face family of its node count and every node found
+  bool valid = false;  // a face type of its node count and every node found
 
   // Position and tangents at (xi, eta); false for an invalid face.
   bool place(double xi, double eta, double* N, double x[3], double dXi[3], double dEta[3]) const;

@@ -65,14 +65,12 @@ struct SourcePoint {
   double x[3];
 };
 
-// The points of the face family's own Gauss rule, on cells x cells sub-cells
+// The points of the face type's own Gauss rule, on cells x cells sub-cells
 // of the face's frame (one cell: the rule itself).
 void sourcePoints(const GapFace& face, int cells, std::vector<SourcePoint>& points) {
   points.clear();
-  const fem::SurfaceElementType& family =
-      face.triangle ? fem::SurfaceElementType::TRIANGLE_N3E3 : fem::SurfaceElementType::QUAD_N4E4;
-  if (!family.gaussIntegrator) return;
-  const math::GaussIntegrator2D& rule = *family.gaussIntegrator;
+  if (face.type == nullptr || !face.type->gaussIntegrator) return;
+  const math::GaussIntegrator2D& rule = *face.type->gaussIntegrator;
   const double s = cells, scale = 1.0 / (s * s);
   const auto add = [&](double xi, double eta, double w) {
     SourcePoint p;

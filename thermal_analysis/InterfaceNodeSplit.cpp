@@ -14,7 +14,7 @@
 #include <set>
 #include <unordered_map>
 
-#include "assembly/SourceFaces.h"
+#include "assembly/FaceMatrix.h"
 #include "core/config/Conditions.h"
 #include "core/io/CsvCell.h"
 #include "core/io/Warning.h"
@@ -139,18 +139,17 @@ void followSplit(config::ThermalSurfaceFace& face, const std::map<int, int>& dup
 // nodes in outward order, when the face has mid-side nodes: equal shares of
 // its conductance are not its conductance operator there, and the error
 // would not shrink with the mesh. Empty for a first-order face. False when
-// a face with mid-side nodes cannot be integrated.
+// a face with mid-side nodes cannot be integrated or its rows miss their
+// weights.
 bool consistentFaceMatrix(const fem::VolumeElement& element, int localFace, double hEquiv,
                           std::vector<double>& face) {
   face.clear();
   fem::Node* nodes[matrix::MAX_FACE_NODES] = {};
   const fem::SurfaceElementType* type = element.setSurfaceNodes(nodes, localFace, fem::VolumeElement::OUTWARD, 0);
   if (type == nullptr || type->no_vertices <= 0 || type->no_nodes <= type->no_vertices) return true;
-  const int n = type->no_nodes;
-  double m[matrix::MAX_FACE_NODES * matrix::MAX_FACE_NODES];
-  if (!(matrix::integrateFaceMatrix(type, nodes, n, nullptr, m) > 0.0)) return false;
-  face.assign(m, m + n * n);
-  for (double& v : face) v *= hEquiv;
+  matrix::FaceMatrix integrals;
+  if (!matrix::integrateFace(nodes, type->no_nodes, hEquiv, integrals) || !(integrals.area > 0.0)) return false;
+  face.assign(integrals.M, integrals.M + integrals.n * integrals.n);
   return true;
 }
 

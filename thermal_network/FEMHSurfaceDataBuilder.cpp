@@ -11,11 +11,10 @@
 #include <set>
 #include <unordered_map>
 
-#include "assembly/SourceFaces.h"
+#include "assembly/FaceMatrix.h"
 #include "core/elements/SurfaceElementType.h"
 #include "core/mesh/BoundaryFaceDetail.h"
 #include "core/mesh/Mesh.h"
-#include "core/mesh/SurfaceIntegrationPoint.h"
 #include "thermal_network/ThermalFaceSets.h"
 #include "thermal_network/ThermalMeshFaces.h"
 
@@ -56,13 +55,12 @@ struct FaceNode {
 
 // The consistent face matrix of a face that is not lumped, spread over free
 // rows, fixed-temperature columns and the rows of fixed nodes.
-void addConsistentFace(const fem::SurfaceElementType* type, fem::Node* const* nodes, int nf, const double* normal,
-                       const FaceNode* faceNodes, PortSums& sums) {
-  double m[matrix::MAX_FACE_NODES * matrix::MAX_FACE_NODES];
-  matrix::integrateFaceMatrix(type, nodes, nf, normal, m);
+void addConsistentFace(const matrix::FaceMatrix& face, fem::Node* const* nodes, const FaceNode* faceNodes,
+                       PortSums& sums) {
+  const int nf = face.n;
   for (int a = 0; a < nf; ++a)
     for (int b = 0; b < nf; ++b) {
-      const double v = m[a * nf + b];
+      const double v = face.at(a, b);
       const FaceNode& row = faceNodes[a];
       const FaceNode& column = faceNodes[b];
       if (row.equation >= 0 && column.equation >= 0) {
@@ -87,27 +85,34 @@ bool addFace(const std::string& port, const ResolvedFace& face, double faceArea,
     error = "FEMH port '" + port + "' matched a boundary face without a parent volume element.";
     return false;
   }
-  fem::Node* nodes[9] = {};
+  fem::Node* nodes[matrix::MAX_FACE_NODES] = {};
   const fem::SurfaceElementType* type =
       parent->second->setSurfaceNodes(nodes, face.localFace, fem::VolumeElement::OUTWARD, 0);
   if (type == nullptr) {
     error = "FEMH port '" + port + "' failed to reconstruct a boundary face.";
     return false;
   }
-  const int nf = std::min(type->no_nodes, 9);
-  std::vector<fem::SurfaceIntegrationPoint> points;
+  // h multiplies the port's sums when they are stamped.
+  matrix::FaceMatrix integrals;
+  const bool sound = matrix::integrateFace(nodes, type->no_nodes, 1.0, integrals);
   // A face that cannot be integrated would add its area with no weights: a
   // conductance to 0 degrees that loses heat. Refuse it instead.
-  if (!fem::compute_surface_integration_points(type, nodes, points, face.normal) || points.empty()) {
+  if (!integrals.integrated) {
     error = "FEMH port '" + port + "' has a face without a surface integration rule.";
     return false;
   }
-  double omega[9] = {};
-  for (const fem::SurfaceIntegrationPoint& p : points)
-    for (int a = 0; a < nf; ++a) omega[a] += p.weight * p.shape_values[a];
+  // Rows that miss their weights would move heat the port's results (from
+  // the weights) do not show.
+  if (!sound) {
+    error = "FEMH port '" + port + "' has a face of element " + std::to_string(face.elementId) +
+            " whose face matrix rows do not sum to their weights.";
+    return false;
+  }
+  const int nf = integrals.n;
+  const double* omega = integrals.w;
   sums.area += faceArea;
   sums.faces.push_back({face.elementId, face.localFace});
-  FaceNode faceNodes[9];
+  FaceNode faceNodes[matrix::MAX_FACE_NODES];
   // Lumping suits faces of corner nodes whose integrals are all positive.
   // On faces with mid-side nodes it is indefinite (-A/12 at the corners of
   // 8-node quadrilaterals, 0 on flat 6-node triangles) or, where curvature
@@ -149,7 +154,7 @@ bool addFace(const std::string& port, const ResolvedFace& face, double faceArea,
   }
   if (!lumped) {
     sums.consistent = true;
-    addConsistentFace(type, nodes, nf, face.normal, faceNodes, sums);
+    addConsistentFace(integrals, nodes, faceNodes, sums);
     return true;
   }
   for (int a = 0; a < nf; ++a) {

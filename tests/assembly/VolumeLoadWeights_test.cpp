@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "FreshConditions.h"
+#include "GaussLegendre.h"
 #include "MeshBuilders.h"
 #include "core/elements/VolumeElementType.h"
 #include "core/mesh/ElementSet.h"
@@ -22,34 +23,8 @@
 namespace {
 
 using fem::VolumeElementType;
-
-// n-point Gauss-Legendre rule on [0, 1] by Newton on P_n.
-struct LineRule {
-  std::vector<double> x, w;
-};
-
-LineRule gaussLegendre01(int n) {
-  LineRule r;
-  for (int i = 0; i < n; ++i) {
-    double t = std::cos(M_PI * (i + 0.75) / (n + 0.5));
-    double dp = 0.0;
-    for (int it = 0; it < 100; ++it) {
-      double p0 = 1.0, p1 = t;
-      for (int k = 2; k <= n; ++k) {
-        const double p2 = ((2.0 * k - 1.0) * t * p1 - (k - 1.0) * p0) / k;
-        p0 = p1;
-        p1 = p2;
-      }
-      dp = n * (t * p1 - p0) / (t * t - 1.0);
-      const double step = p1 / dp;
-      t -= step;
-      if (std::fabs(step) < 1e-16) break;
-    }
-    r.x.push_back(0.5 * (1.0 + t));
-    r.w.push_back(1.0 / ((1.0 - t * t) * dp * dp));
-  }
-  return r;
-}
+using testsupport::gaussLegendre01;
+using testsupport::LineRule;
 
 enum class Shape { Hexahedron, Prism, Tetrahedron, Pyramid };
 

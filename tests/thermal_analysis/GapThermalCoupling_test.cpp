@@ -19,8 +19,7 @@
 #include "core/elements/Potential.h"
 #include "core/io/RunRefusal.h"
 #include "thermal_analysis/GapThermalCoupling.h"
-#include "assembly/SourceFaces.h"
-#include "core/elements/SurfaceElementType.h"
+#include "assembly/FaceMatrix.h"
 #include "thermal_network/CoupledSystemRows.h"
 
 using fem::PotentialSource;
@@ -410,12 +409,9 @@ TEST(GapProjectionCoupling, MatchingFacesGiveTheConsistentFaceMatrix) {
       fem::Node* nodes[9] = {};
       for (int k = 0; k < m; ++k)
         nodes[k] = &mesh->nodeSet->nodes[mesh->nodeSet->findNode(0, n - 1, source.nodeIds[k])];
-      const fem::SurfaceElementType* type = m == 3   ? &fem::SurfaceElementType::TRIANGLE_N3E3
-                                            : m == 4 ? &fem::SurfaceElementType::QUAD_N4E4
-                                            : m == 6 ? &fem::SurfaceElementType::TRIANGLE_N6E3
-                                                     : &fem::SurfaceElementType::QUAD_N8E4;
-      double M[81];
-      const double a = matrix::integrateFaceMatrix(type, nodes, m, nullptr, M);
+      matrix::FaceMatrix face;
+      ASSERT_TRUE(matrix::integrateFace(nodes, m, h, face));
+      const double a = face.area;
       ASSERT_GT(a, 0.0);
       int seen = 0;
       for (const auto& r : rows) {
@@ -428,7 +424,7 @@ TEST(GapProjectionCoupling, MatchingFacesGiveTheConsistentFaceMatrix) {
           if (std::fabs(nodes[k]->y / nodes[k]->x - t.y / t.x) < 1e-12 && std::fabs(nodes[k]->z - t.z) < 1e-12) j = k;
         ASSERT_GE(j, 0);
         ASSERT_LT(i, m);
-        EXPECT_NEAR(r.node_pair_conductance, h * M[i * m + j], 1e-13 * h * a);
+        EXPECT_NEAR(r.node_pair_conductance, face.at(static_cast<int>(i), j), 1e-13 * h * a);
         ++seen;
       }
       (void)target;

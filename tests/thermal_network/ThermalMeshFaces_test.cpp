@@ -47,6 +47,19 @@ config::AutoSurfaceGroupSpec spec(const std::string& name, const std::string& ty
   return s;
 }
 
+// A network of one FEMH port "P" (h 3) on the surface, to circuit node "a".
+config::NetworkModel portModel(const std::string& surface) {
+  config::NetworkModel model;
+  config::NetworkElement port;
+  port.type = config::FEMH;
+  port.name = "P";
+  port.node1 = model.nodes.getOrCreateNodeId("a");
+  port.value = 3.0;
+  port.surface = surface;
+  model.elements = {port};
+  return model;
+}
+
 TEST_F(ThermalMeshFaces, CubeOfEightHexahedraHas24ExternalAnd12InternalFaces) {
   auto mesh = cube(2);
   std::string error = "x";
@@ -305,14 +318,7 @@ TEST_F(ThermalMeshFaces, PortOnAQuadraticFaceCarriesItsFaceMatrix) {
   setSources({{fem::PotentialSource::POTENTIAL_GIVEN_SURFACE, 11, fixedTemperature}});
   auto mesh = boxWithFaces(Box(), {{1, 0.0, 11}, {0, 1.0, 12}}, true);
   matrix::SystemMatrices system = buildSystem(mesh.get());
-  config::NetworkModel model;
-  config::NetworkElement port;
-  port.type = config::FEMH;
-  port.name = "P";
-  port.node1 = model.nodes.getOrCreateNodeId("a");
-  port.value = 3.0;
-  port.surface = "12";
-  model.elements = {port};
+  const config::NetworkModel model = portModel("12");
   std::vector<thermal_network::FEMHSurfaceData> ports;
   std::string error;
   ASSERT_TRUE(thermal_network::buildFEMHSurfaceDataFromMesh(mesh.get(), model, {}, {}, system.no_unknowns, ports,
@@ -363,6 +369,27 @@ TEST_F(ThermalMeshFaces, PortOnAQuadraticFaceCarriesItsFaceMatrix) {
   }
   EXPECT_NEAR(weights, 1.0, 1e-14);
   EXPECT_NEAR(p.fixedCouplingSum, fixedTemperature * (2.0 * -1.0 / 12.0 + 1.0 / 3.0), 1e-14);
+}
+
+// A port face whose matrix rows miss their weights (a coordinate that is not
+// a number) would move heat the port's results do not show: refused.
+TEST_F(ThermalMeshFaces, PortRefusesAFaceWhoseRowsMissTheirWeights) {
+  using namespace scalarproblems;
+  resetRun(1, 1.0, {11, 12});
+  setSources({{fem::PotentialSource::POTENTIAL_GIVEN_SURFACE, 11, 5.0}});
+  auto mesh = boxWithFaces(Box(), {{1, 0.0, 11}, {0, 1.0, 12}}, true);
+  matrix::SystemMatrices system = buildSystem(mesh.get());
+  ASSERT_EQ(mesh->elementSet->volumeElements.size(), 1u);
+  for (int i = 0; i < mesh->nodeSet->no_nodes; ++i)
+    if (mesh->nodeSet->nodes[i].x == 1.0 && mesh->nodeSet->nodes[i].y == 1.0) mesh->nodeSet->nodes[i].z = std::nan("");
+  const config::NetworkModel model = portModel("12");
+  std::vector<thermal_network::FEMHSurfaceData> ports;
+  std::string error;
+  EXPECT_FALSE(thermal_network::buildFEMHSurfaceDataFromMesh(mesh.get(), model, {}, {}, system.no_unknowns, ports,
+                                                             error));
+  EXPECT_EQ(error, "FEMH port 'P' has a face of element " +
+                       std::to_string(mesh->elementSet->volumeElements[0].id) +
+                       " whose face matrix rows do not sum to their weights.");
 }
 
 // Face keys order as their texts order byte-wise, the order the reports
