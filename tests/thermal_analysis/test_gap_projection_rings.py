@@ -11,6 +11,7 @@ coupling integrates h (T_s(x) - T_t(p(x))) over the rotor's surface, p(x) on
 the stator bore at x's angle and height. The model turned by 90 degrees
 (each ring maps onto itself) gives the same temperatures."""
 import math
+import re
 import sys
 from pathlib import Path
 
@@ -133,3 +134,24 @@ def test_the_model_turned_about_its_axis_gives_the_same_temperatures(tmp_path):
         tx, ty, tz, tt = turned[node]
         assert (tx, ty, tz) == pytest.approx((-y, x, z), abs=1e-12)
         assert tt == pytest.approx(t, abs=1e-6)
+
+
+def test_a_source_surface_reaching_past_its_target_is_warned(tmp_path):
+    """The rotor twice as high as the stator (two layers of cells against
+    one, both from z = 0): the points of the rotor's upper layer, half its
+    outside, have no stator bore on their radius. The run goes on, coupling
+    each to the nearest place of its paired face, and says so."""
+    meshes.write_rings(tmp_path / "mesh.orm", "hexahedra",
+                       [(R1, R2, (2, 48, 2), ROTOR_GROUPS, 1, 2 * HEIGHT),
+                        (R3, R4, (2, 60, 1), STATOR_GROUPS, 2, HEIGHT)], order=1)
+    result = run_document(tmp_path, document(), timeout=600)
+    warnings = [line for line in result.stderr.splitlines() if line.startswith("WARNING")]
+    pattern = (r"WARNING: thermal gap coupling 'gap': (\d+) of (\d+) integration points of its source surface "
+               r"'rotor_outer' meet no face of its target surface 'stator_bore' on their radius; each is coupled "
+               r"to the nearest place of its paired target face\.")
+    assert len(warnings) == 1 and re.fullmatch(pattern, warnings[0]), result.stderr
+    off, total = map(int, re.fullmatch(pattern, warnings[0]).groups())
+    # Every rotor face lies across stator edges and takes the same points:
+    # the upper layer's are half of them.
+    assert total == 2 * off and off % 48 == 0
+    assert warnings[0] in (tmp_path / "check").read_text().splitlines()

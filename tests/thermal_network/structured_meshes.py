@@ -199,10 +199,11 @@ def write_ring(path, cells, n, order=2):
 
 def write_rings(path, cells, rings, order=2, height=HEIGHT, turn=0.0):
     """Concentric rings of one mesh: (inner, outer, n, groups, material)
-    each, groups = (bore, outer surface, end faces); the node ids of ring m
+    each, and optionally its own height (from z = 0; `height` otherwise),
+    groups = (bore, outer surface, end faces); the node ids of ring m
     start at 100000 m + 1; every ring turned by `turn` (radians) about z.
     Rings of equal divisions around and along the axis meet node for node
     across their gaps. Returns node id -> coordinates."""
-    parts = [_ring_part(inner, outer, n, groups, material, 100000 * m + 1, height, turn)
-             for m, (inner, outer, n, groups, material) in enumerate(rings)]
+    parts = [_ring_part(inner, outer, n, groups, material, 100000 * m + 1, (ring[5:] or [height])[0], turn)
+             for m, ring in enumerate(rings) for inner, outer, n, groups, material in [ring[:5]]]
     return _write(path, parts, cells, order)
