@@ -24,6 +24,7 @@
 #include "post/SolutionVector.h"
 #include "post/StructuralPostProcessor.h"
 #include "thermal_analysis/GapThermalCoupling.h"
+#include "thermal_analysis/InterfaceHeatFlows.h"
 #include "thermal_analysis/NodeTemperature.h"
 #include "thermal_network/FEMHSurfaceDataBuilder.h"
 #include "thermal_network/ThermalBoundaryHeatFlux.h"
@@ -190,6 +191,19 @@ std::map<std::pair<int, int>, double> gapCouplingFaceHeat(fem::Mesh* mesh, const
   return heat;
 }
 
+// What the couplings inside the model pass through the boundary faces they
+// join, by (owner element id, local face): the air gaps' faces and the
+// faces the interface resistances part.
+std::map<std::pair<int, int>, double> couplingFaceHeat(fem::Mesh* mesh, const std::vector<double>& solution) {
+  std::map<std::pair<int, int>, double> heat = gapCouplingFaceHeat(mesh, solution);
+  const config::THERMAL_NETWORK_INPUT& in = conditions.thermal_network_input;
+  if (in.enabled == 0) return heat;
+  for (const auto& [face, q] :
+       thermal_analysis::interfaceFaceHeat(in.interface_resistance_node_pairs, solution, mesh))
+    heat[face] += q;
+  return heat;
+}
+
 void postprocessThermal(fem::Mesh* mesh, const std::vector<double>& solution) {
   post::ElectroStaticPostProcessor processor;
   thermal_network::ThermalFEMVolumeHeatReport volumeReport;
@@ -217,7 +231,7 @@ void postprocessThermal(fem::Mesh* mesh, const std::vector<double>& solution) {
     utility::requireWritten(
         thermal_network::writeThermalBoundaryHeatFluxCsv("boundary_heat_flux.csv", "boundary_heat_flux_by_group.csv",
                                                          mesh, solution, sources, ports,
-                                                         gapCouplingFaceHeat(mesh, solution)),
+                                                         couplingFaceHeat(mesh, solution)),
         "boundary_heat_flux.csv");
     std::string error;
     if (thermal_network::computeThermalFEMVolumeHeat(mesh, sources, volumeReport, error)) {

@@ -442,6 +442,17 @@ void readJsonThermalNetworkBlock() {
   config::THERMAL_NETWORK_INPUT& input = conditions.thermal_network_input;
   resetNetworkInput(input);
 
+  // The named surfaces, nodes and elements belong to the network object
+  // alone. At the top level nothing would read them, and a gap or port
+  // naming a surface listed there would not find it.
+  if (document.isObject())
+    for (const auto& [key, what] : {std::pair<const char*, const char*>{"surface_groups", "named surfaces"},
+                                    {"nodes", "network nodes"},
+                                    {"elements", "network elements"}})
+      if (document.isMember(key))
+        io::refuseInput(key, std::string("it stands at the top level of the document, where nothing reads it; ") +
+                                 what + " are read inside the \"thermal_network\" object (or \"14_Thermal_Network\")");
+
   const char* networkKey = "thermal_network";
   const Json::Value* network = member(document, networkKey);
   if (network == nullptr || !network->isObject()) {

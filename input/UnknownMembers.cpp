@@ -16,7 +16,8 @@ namespace {
 
 using Names = std::set<std::string>;
 
-// The blocks of the document.
+// The blocks of the document, and the network object's own members, which
+// the network reader refuses at the top level by name.
 const Names kBlocks = {
     "metaData", "00_Sample", "1_Execution_Control", "2_Analysis_Type",
     "3_Potential_Gauge_Conditions", "4_Shape_Function_Order_Added_Features",
@@ -27,7 +28,8 @@ const Names kBlocks = {
     "ElectrostaticSources", "PotentialSources", "14_Thermal_Network", "thermal_network",
     "16_Material_Properties", "17_Field_Source", "18_Time_Function", "mesh", "bdf_import",
     "thermal_volume_heat_sources", "auto_surface_groups", "gap_pairing_diagnostics",
-    "gap_thermal_couplings", "surface_thermal_couplings", "interface_thermal_resistances"};
+    "gap_thermal_couplings", "surface_thermal_couplings", "interface_thermal_resistances",
+    "surface_groups", "nodes", "elements"};
 
 // Each block and object the readers read member by member, with the members
 // they look up there (array elements are known by the name of their array).

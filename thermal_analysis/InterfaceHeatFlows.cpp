@@ -129,6 +129,28 @@ bool computeInterfaceThermalResistanceFlows(const std::vector<config::InterfaceT
   return true;
 }
 
+std::map<std::pair<int, int>, double> interfaceFaceHeat(
+    const std::vector<config::InterfaceThermalResistanceNodePairRow>& pairs, const std::vector<double>& solution,
+    fem::Mesh* mesh) {
+  std::map<std::pair<int, int>, double> heat;
+  std::vector<InterfaceThermalResistanceFlowRow> rows;
+  std::vector<InterfaceThermalResistanceFlowSummary> summaries;
+  std::string error;
+  if (pairs.empty() || !computeInterfaceThermalResistanceFlows(pairs, solution, mesh, rows, summaries, error))
+    return heat;
+  // The local faces of each interface face, from its first node pair.
+  std::map<std::pair<std::string, int>, const config::InterfaceThermalResistanceNodePairRow*> faceOf;
+  for (const config::InterfaceThermalResistanceNodePairRow& pair : pairs)
+    faceOf.emplace(std::make_pair(pair.coupling_name, pair.face_index), &pair);
+  for (const InterfaceThermalResistanceFlowRow& row : rows) {
+    const auto face = faceOf.find({row.coupling_name, row.face_index});
+    if (face == faceOf.end()) continue;
+    heat[{row.side_a_element_id, face->second->side_a_local_face}] += row.heat_side_a_to_side_b;
+    heat[{row.side_b_element_id, face->second->side_b_local_face}] -= row.heat_side_a_to_side_b;
+  }
+  return heat;
+}
+
 bool writeInterfaceThermalResistanceFlowsCsv(const char* path,
                                              const std::vector<InterfaceThermalResistanceFlowRow>& rows) {
   if (path == nullptr) return false;

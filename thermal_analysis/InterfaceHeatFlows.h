@@ -3,7 +3,9 @@
 // interface face the sum of its node pairs' conductance times the
 // temperature step, with both sides' mean temperatures and components,
 // and per coupling the total, smallest, largest and mean face heat.
+#include <map>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "core/config/InterfaceResistanceRows.h"
@@ -52,6 +54,15 @@ bool computeInterfaceThermalResistanceFlows(const std::vector<config::InterfaceT
                                             std::vector<InterfaceThermalResistanceFlowRow>& rows,
                                             std::vector<InterfaceThermalResistanceFlowSummary>& summaries,
                                             std::string& error);
+
+// The heat the interfaces pass in the solved system through each face they
+// part, by (owner element id, local face index): a face's flow out of its
+// side-A face and, negative, out of its side-B face, so the two add up to
+// zero and an interface's side-A faces carry its flow. Empty when the flows
+// cannot be computed.
+std::map<std::pair<int, int>, double> interfaceFaceHeat(
+    const std::vector<config::InterfaceThermalResistanceNodePairRow>& pairs, const std::vector<double>& solution,
+    fem::Mesh* mesh);
 
 // "thermal_interface_resistance_flows.csv".
 bool writeInterfaceThermalResistanceFlowsCsv(const char* path,

@@ -286,6 +286,8 @@ bool prepareInterfaceThermalResistanceNodeSplits(fem::Mesh* mesh,
         row.side_b_element_id = b->element_id;
         row.side_a_property_id = pa;
         row.side_b_property_id = pb;
+        row.side_a_local_face = a->local_face_id;
+        row.side_b_local_face = b->local_face_id;
         row.original_node_id = id;
         row.duplicate_node_id = found->second;
         row.node_pair_index = static_cast<int>(pairs.size());

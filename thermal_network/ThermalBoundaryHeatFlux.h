@@ -22,10 +22,11 @@ namespace thermal_network {
 // portBoundaryHeat): their faces pass their heat as film faces do, and a
 // port's draw at fixed nodes leaves through its faces, not the fixed
 // temperature's, so the group totals add up to the heat put in.
-// couplingHeat: heat that couplings inside the model (air gaps) take out
-// through a face, by (parent element id, local face index); a face they
-// bring heat in through has it negative, so a gap's faces add up to zero
-// and its source surface's group carries the gap's flow.
+// couplingHeat: heat that couplings inside the model (air gaps, interface
+// resistances) take out through a face, by (parent element id, local face
+// index); a face they bring heat in through has it negative, so a
+// coupling's faces add up to zero, a gap's source surface group carries the
+// gap's flow and an interface's side-A faces its flow from A to B.
 // False, without a line in the check log, for a missing mesh or element
 // set, a mesh without boundary faces, or a file that cannot be written.
 bool writeThermalBoundaryHeatFluxCsv(const char* facePath, const char* groupPath, fem::Mesh* mesh,

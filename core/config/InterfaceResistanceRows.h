@@ -36,6 +36,11 @@ struct InterfaceThermalResistanceNodePairRow {
   // (negative at the corners of 8-node quadrilaterals, zero at those of
   // 6-node triangles), the sum of its face_matrix_row.
   double node_pair_conductance = 0.0;
+  // Not report columns: the face's local index in the side-A and side-B
+  // elements, which with the element ids name the two boundary faces the
+  // interface's heat crosses once the split has parted them.
+  int side_a_local_face = -1;
+  int side_b_local_face = -1;
   // Not a report column. On a face with mid-side nodes, the node's row of
   // the face's consistent matrix h_equiv * integral N_i N_j dA over the
   // face's node pairs in row order (the face's rows are consecutive);

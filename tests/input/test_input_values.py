@@ -71,6 +71,12 @@ def append(*path):
     return setter
 
 
+def unnested(doc):
+    """The network object's members moved to the top level, as a user who
+    read that the request arrays may stand there would move them all."""
+    doc.update(doc.pop("thermal_network"))
+
+
 MATERIALS = ("16_Material_Properties", "16_1_3D_Element_Properties")
 CONDUCTIVITY = at(*MATERIALS, 0, "ThermalProperty", "CONDUCTIVITY")
 BC = "13_Boundary_Conditions"
@@ -272,6 +278,18 @@ REFUSALS = {
     "step counts as a number": (
         "ring", lambda d: d.update({"8_Calculation_Step": {"NO_STEPS": 5}}),
         "ERROR: 8_Calculation_Step/NO_STEPS: it is a number; it must be an array"),
+    "network members at the top level": (
+        "thermal_gap_interface", unnested,
+        'ERROR: surface_groups: it stands at the top level of the document, where nothing reads it; named '
+        'surfaces are read inside the "thermal_network" object (or "14_Thermal_Network")'),
+    "network elements at the top level": (
+        "ring", lambda d: d.update({"elements": [{"type": "TEMP", "node": "coolant", "temperature": 20.0}]}),
+        'ERROR: elements: it stands at the top level of the document, where nothing reads it; network '
+        'elements are read inside the "thermal_network" object (or "14_Thermal_Network")'),
+    "network nodes at the top level": (
+        "thermal_network_port", lambda d: d.update({"nodes": d["thermal_network"].pop("nodes", ["coolant"])}),
+        'ERROR: nodes: it stands at the top level of the document, where nothing reads it; network '
+        'nodes are read inside the "thermal_network" object (or "14_Thermal_Network")'),
     "elastic material without nu": (
         "structural_lame_ring", drop(*MATERIALS, 0, "ElasticProperty", "nu"),
         'ERROR: 16_Material_Properties/16_1_3D_Element_Properties[0]/ElasticProperty: it has no "nu", which has '
@@ -292,7 +310,8 @@ def test_main_refuses_the_value(tmp_path, name):
 
 
 @pytest.mark.parametrize("name", ["material given twice", "pi in a conductivity", "unknown modal solver",
-                                  "field sources as an object", "film ambient null", "time function id 1.5"])
+                                  "field sources as an object", "film ambient null", "time function id 1.5",
+                                  "network members at the top level"])
 def test_module_record_carries_the_reason(tmp_path, name, capfd):
     example, change, reason = REFUSALS[name]
     doc = document(example)
@@ -487,3 +506,32 @@ def test_interface_resistances_at_the_top_level_are_read_without_a_network(tmp_p
     (without / "in.json").write_text(json.dumps(doc, indent=1))
     assert run(without).returncode == 0
     assert (without / "solution.mm").read_text() != heats[1]
+
+
+@pytest.mark.parametrize("surfaces", ["named in the network", "by number without a network"])
+def test_gap_requests_at_the_top_level_run_as_inside_the_network(tmp_path, surfaces):
+    """The gap and interface arrays of the gap example at the top level:
+    with the surface names in the network object, or the surfaces given by
+    their numbers and no network object at all, the run solves what the
+    example solves (a gap read nowhere carried 9e-14 W)."""
+    original = copy("thermal_gap_interface", tmp_path / "original")
+    doc = document("thermal_gap_interface")
+    (original / "in.json").write_text(json.dumps(doc, indent=1))
+    assert run(original).returncode == 0
+    moved = copy("thermal_gap_interface", tmp_path / "moved")
+    network = doc.pop("thermal_network")
+    for key in ("interface_thermal_resistances", "gap_pairing_diagnostics", "gap_thermal_couplings"):
+        doc[key] = network.pop(key)
+    if surfaces == "named in the network":
+        doc["thermal_network"] = network
+    else:
+        groups = network["surface_groups"]
+        for pairing in doc["gap_pairing_diagnostics"]:
+            for side in ("source_surface", "target_surface"):
+                pairing[side] = str(groups[pairing[side]])
+    (moved / "in.json").write_text(json.dumps(doc, indent=1))
+    result = run(moved)
+    assert result.returncode == 0 and "WARNING" not in result.stderr, result.stderr
+    assert (moved / "solution.mm").read_text() == (original / "solution.mm").read_text()
+    flows = [(f / "thermal_gap_coupling_flow_summary.csv").read_text() for f in (original, moved)]
+    assert flows[0] == flows[1]

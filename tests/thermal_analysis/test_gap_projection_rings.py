@@ -8,9 +8,11 @@ rotor bore held at 100, the stator outside at 20, height 0.01. The heat is
 and both gap surfaces are uniform (69.22 and 39.08). With 48 cells around
 the rotor and 60 around the stator no node faces a node across the gap: the
 coupling integrates h (T_s(x) - T_t(p(x))) over the rotor's surface, p(x) on
-the stator bore at x's angle and height. The model turned by 90 degrees
-(each ring maps onto itself) gives the same temperatures."""
+the stator bore at x's angle and height. The rings come as structured
+lattices and as gmsh meshes them into tetrahedra. The model turned by 90
+degrees (each ring maps onto itself) gives the same temperatures."""
 import math
+import re
 import sys
 from pathlib import Path
 
@@ -24,6 +26,7 @@ import structured_meshes as meshes  # noqa: E402
 from csv_table import csv_rows  # noqa: E402
 from main_run import run_document  # noqa: E402
 from system_files import node_numbering, read_binary_vector  # noqa: E402
+from ormel_text import write_ormel  # noqa: E402
 from thermal_documents import thermal_document  # noqa: E402
 
 R1, R2, R3, R4, K, H, HEIGHT = 0.03, 0.05, 0.051, 0.07, 50.0, 2000.0, 0.01
@@ -66,6 +69,11 @@ def run_rings(directory, cells, order, rotor_around=48, stator_around=60, turn=0
                              [(R1, R2, (2, rotor_around, 1), ROTOR_GROUPS, 1),
                               (R3, R4, (2, stator_around, 1), STATOR_GROUPS, 2)],
                              order=order, height=HEIGHT, turn=turn)
+    return solve(directory, xyz)
+
+
+def solve(directory, xyz):
+    """Runs the document on directory/mesh.orm, whose nodes are xyz."""
     result = run_document(directory, document(), timeout=600)
     assert "WARNING" not in result.stderr, result.stderr
     solution = read_binary_vector(directory / "solution")
@@ -75,9 +83,93 @@ def run_rings(directory, cells, order, rotor_around=48, stator_around=60, turn=0
     return {node: (*xyz[node], t[node]) for node in t}, float(flow["total_heat_source_to_target"])
 
 
-def on_radius(nodes, radius, stator):
+# gmsh's mid-side nodes of a 10-node tetrahedron, after its four corners.
+GMSH_TET10_EDGES = [(0, 1), (1, 2), (2, 0), (3, 0), (3, 2), (3, 1)]
+TET_FACES = [(0, 2, 1), (0, 1, 3), (1, 2, 3), (0, 3, 2)]  # outward for a positive tetrahedron
+
+
+def write_gmsh_rings(path, order):
+    """The rotor and the stator as two annular cylinders meshed by gmsh into
+    tetrahedra (order 2: ten nodes, mid-side nodes on the curved surfaces),
+    48 edges around the rotor's outside and 60 around the stator bore, the
+    rest about as fine; written as ORMEL with the boundary faces as surface
+    elements of the two rings' groups. Returns node id -> coordinates."""
+    import gmsh
+    gmsh.initialize()
+    try:
+        gmsh.option.setNumber("General.Terminal", 0)
+        gmsh.model.add("rings")
+        occ = gmsh.model.occ
+
+        def annulus(inner, outer):
+            body = occ.addCylinder(0, 0, 0, 0, 0, HEIGHT, outer)
+            hole = occ.addCylinder(0, 0, 0, 0, 0, HEIGHT, inner)
+            return occ.cut([(3, body)], [(3, hole)])[0][0][1]
+        rings = {annulus(R1, R2): (R2, 48), annulus(R3, R4): (R3, 60)}
+        occ.synchronize()
+        for volume, (radius, around) in rings.items():
+            size = 2 * math.pi * radius / around
+            points = gmsh.model.getBoundary([(3, volume)], combined=False, recursive=True)
+            gmsh.model.mesh.setSize(points, size)
+            for _, curve in gmsh.model.getBoundary([(3, volume)], combined=False, recursive=False):
+                for _, edge in gmsh.model.getBoundary([(2, curve)], combined=False):
+                    x0, y0, z0, x1, y1, z1 = gmsh.model.getBoundingBox(1, abs(edge))
+                    if abs(x1 - x0 - 2 * radius) < 1e-9:  # a circle of the gap surface
+                        gmsh.model.mesh.setTransfiniteCurve(abs(edge), around + 1)
+        gmsh.model.mesh.generate(3)
+        gmsh.model.mesh.setOrder(order)
+        tags, coordinates, _ = gmsh.model.mesh.getNodes()
+        place = dict(zip(tags.tolist(), coordinates.reshape(-1, 3)))
+        cells = []
+        for volume in rings:
+            types, _, nodes = gmsh.model.mesh.getElements(3, volume)
+            [at] = [i for i, t in enumerate(types) if t == (11 if order == 2 else 4)]
+            cells.append(nodes[at].reshape(-1, 10 if order == 2 else 4))
+    finally:
+        gmsh.finalize()
+    used = sorted({int(t) for block in cells for t in block.ravel()})
+    ids = {tag: i + 1 for i, tag in enumerate(used)}
+    xyz = {ids[tag]: np.array(place[tag]) for tag in used}
+    elements, faces = [], []
+    for (groups, prop, inner, outer), block in zip(((ROTOR_GROUPS, 1, R1, R2), (STATOR_GROUPS, 2, R3, R4)), cells):
+        seen = {}
+        for cell in block:
+            c = [ids[int(t)] for t in cell[:4]]
+            mid = {frozenset((c[a], c[b])): ids[int(t)] for (a, b), t in zip(GMSH_TET10_EDGES, cell[4:])}
+            for edge, m in mid.items():  # each mid-side node beside the middle of its edge
+                p, q = (xyz[v] for v in edge)
+                assert np.linalg.norm(xyz[m] - (p + q) / 2) < 0.1 * np.linalg.norm(p - q)
+            if np.linalg.det(np.array([xyz[v] - xyz[c[0]] for v in c[1:]])) < 0:
+                c = [c[0], c[2], c[1], c[3]]
+
+            def ring(corners):
+                """Corners in ORMEL order, each followed by its edge's mid-side node."""
+                if order == 1:
+                    return list(corners)
+                return [v for k, p in enumerate(corners)
+                        for v in (p, mid[frozenset((p, corners[(k + 1) % len(corners)]))])]
+            apex = [mid[frozenset((v, c[3]))] for v in c[:3]] if order == 2 else []
+            elements.append((310 if order == 2 else 304, prop, ring(c[:3]) + apex + [c[3]]))
+            for f in TET_FACES:
+                corners = [c[k] for k in f]
+                key = frozenset(corners)
+                seen[key] = None if key in seen else ring(corners)
+        for key, face in seen.items():
+            if face is None:
+                continue
+            r = np.hypot(*np.array([xyz[v][:2] for v in key]).T)
+            group = groups[0] if np.allclose(r, inner) else groups[1] if np.allclose(r, outer) else groups[2]
+            faces.append((206 if order == 2 else 203, group, face))
+    write_ormel(path, [(i, *xyz[i]) for i in sorted(xyz)], elements + faces, coordinate="%.17e")
+    return xyz
+
+
+def on_radius(nodes, radius, stator=None):
+    """Temperatures of the nodes at that radius (of one ring, by node id,
+    when stator is given)."""
     return np.array([v[3] for node, v in nodes.items()
-                     if (node >= STATOR_FIRST) == stator and abs(math.hypot(v[0], v[1]) - radius) < 1e-9])
+                     if (stator is None or (node >= STATOR_FIRST) == stator)
+                     and abs(math.hypot(v[0], v[1]) - radius) < 1e-9])
 
 
 # (cells, order, gap heat tolerance, largest spread of either gap surface)
@@ -133,3 +225,39 @@ def test_the_model_turned_about_its_axis_gives_the_same_temperatures(tmp_path):
         tx, ty, tz, tt = turned[node]
         assert (tx, ty, tz) == pytest.approx((-y, x, z), abs=1e-12)
         assert tt == pytest.approx(t, abs=1e-6)
+
+
+def test_a_source_surface_reaching_past_its_target_is_warned(tmp_path):
+    """The rotor twice as high as the stator (two layers of cells against
+    one, both from z = 0): the points of the rotor's upper layer, half its
+    outside, have no stator bore on their radius. The run goes on, coupling
+    each to the nearest place of its paired face, and says so."""
+    meshes.write_rings(tmp_path / "mesh.orm", "hexahedra",
+                       [(R1, R2, (2, 48, 2), ROTOR_GROUPS, 1, 2 * HEIGHT),
+                        (R3, R4, (2, 60, 1), STATOR_GROUPS, 2, HEIGHT)], order=1)
+    result = run_document(tmp_path, document(), timeout=600)
+    warnings = [line for line in result.stderr.splitlines() if line.startswith("WARNING")]
+    pattern = (r"WARNING: thermal gap coupling 'gap': (\d+) of (\d+) integration points of its source surface "
+               r"'rotor_outer' meet no face of its target surface 'stator_bore' on their radius; each is coupled "
+               r"to the nearest place of its paired target face\.")
+    assert len(warnings) == 1 and re.fullmatch(pattern, warnings[0]), result.stderr
+    off, total = map(int, re.fullmatch(pattern, warnings[0]).groups())
+    # Every rotor face lies across stator edges and takes the same points:
+    # the upper layer's are half of them.
+    assert total == 2 * off and off % 48 == 0
+    assert warnings[0] in (tmp_path / "check").read_text().splitlines()
+
+
+@pytest.mark.parametrize("order, heat_tolerance", [(2, 2e-3), (1, 5e-3)])
+def test_rings_meshed_apart_by_gmsh_give_the_closed_form(tmp_path, order, heat_tolerance):
+    """The rings as gmsh meshes them: tetrahedra in no pattern, 48 edges
+    around the rotor's outside against 60 around the stator bore."""
+    xyz = write_gmsh_rings(tmp_path / "mesh.orm", order)
+    nodes, heat = solve(tmp_path, xyz)
+    q, rotor, stator = closed_form()
+    assert heat == pytest.approx(q, rel=heat_tolerance)
+    rotor_outside, stator_bore = on_radius(nodes, R2), on_radius(nodes, R3)
+    assert len(rotor_outside) > 2 * 48 and len(stator_bore) > 2 * 60
+    assert np.ptp(rotor_outside) < 0.5 and np.ptp(stator_bore) < 0.5
+    assert rotor_outside.mean() == pytest.approx(rotor, abs=0.5)
+    assert stator_bore.mean() == pytest.approx(stator, abs=0.5)

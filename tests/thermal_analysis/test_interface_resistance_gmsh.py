@@ -60,9 +60,10 @@ def _oriented(points, cell):
     return cell[[0, 2, 1, 3]] if len(cell) == 4 else cell[[0, 2, 1, 3, 5, 4]]
 
 
-def write_blocks(directory, kind, held=None):
+def write_blocks(directory, kind, held=None, surfaces=True):
     """held: (group, test on a face's points) for one more group of
-    surface elements."""
+    surface elements (one per face, also on a face two cells share);
+    surfaces False: no surface elements at all."""
     geo = (TET_GEO if kind == "tetra" else PRISM_GEO) % dict(w=WIDTH)
     (directory / "blocks.geo").write_text(geo)
     subprocess.run(["gmsh", "-3", "blocks.geo", "-format", "msh41", "-o", "blocks.msh"], cwd=directory,
@@ -84,17 +85,18 @@ def write_blocks(directory, kind, held=None):
         table[i] = p
     volume = [(_oriented(table, np.array([ids[int(v)] for v in c])), int(t)) for c, t in zip(cells, tags)]
     # Boundary faces on x = 0 and x = 2 as surface elements of the two ends.
-    faces = []
+    faces, held_faces = [], set()
     local = [(0, 2, 1), (0, 1, 3), (1, 2, 3), (0, 3, 2)] if kind == "tetra" else \
         [(0, 2, 1), (3, 4, 5), (0, 1, 4, 3), (1, 2, 5, 4), (2, 0, 3, 5)]
-    for cell, _ in volume:
+    for cell, _ in volume if surfaces else []:
         for f in local:
             face = [int(cell[i]) for i in f]
             xs = table[face][:, 0]
             for x, group in ((0.0, LEFT), (2.0, RIGHT)):
                 if np.allclose(xs, x, atol=1e-9):
                     faces.append((203 if len(face) == 3 else 204, group, face))
-            if held is not None and held[1](table[face]):
+            if held is not None and held[1](table[face]) and frozenset(face) not in held_faces:
+                held_faces.add(frozenset(face))
                 faces.append((203 if len(face) == 3 else 204, held[0], face))
     code = 304 if kind == "tetra" else 306
     write_ormel(directory / "blocks.orm", [(i, *points[i]) for i in sorted(points)],
@@ -215,3 +217,66 @@ def test_an_interface_touching_a_held_surface_is_refused_naming_it(tmp_path, sid
     node = int(message.split(") node ")[1].split()[0])
     assert abs(table[node][0] - 1.0) < 1e-9 and abs(table[node][1]) < 1e-9  # on the edge the two share
     assert message in (tmp_path / "check").read_text()
+
+
+INTERFACE = 13
+
+
+def on_interface(points):
+    return np.allclose(points[:, 0], 1.0, atol=1e-9)
+
+
+@pytest.mark.parametrize("split_side, surfaces", [("side_b", True), ("side_a", True), ("side_b", False)])
+def test_boundary_heat_files_carry_the_interface_flow_on_the_faces_it_crosses(tmp_path, split_side, surfaces):
+    """With surface elements on the interface (group 13, a surface without a
+    condition) the faces there are the non-split side's, and carry its flow
+    out of that side; without any surface elements every face the split
+    parts is a boundary face, side A's carrying the flow out, side B's it
+    coming in. The ends are held through surface groups or node by node."""
+    table, _ = write_blocks(tmp_path, "tetra", held=(INTERFACE, on_interface), surfaces=surfaces)
+    times = [{"TIME_ID": 1, "C0": T_LEFT}, {"TIME_ID": 2, "C0": T_RIGHT}]
+    if surfaces:
+        sources = [fixed(1, LEFT, 1), fixed(2, RIGHT, 2)]
+    else:
+        sources = [{"TPOTNODE": {"SERIES_ID": series, "NODAL_DATA": [
+            {"NODE_ID": i, "VALUE": value} for i in range(1, len(table)) if abs(table[i][0] - x) < 1e-9]}}
+            for series, x, value in ((1, 0.0, T_LEFT), (2, 2.0, T_RIGHT))]
+    doc = document(sources, times)
+    doc["thermal_network"]["interface_thermal_resistances"][0]["split_side"] = split_side
+    run(tmp_path, doc)
+
+    [flow] = csv_table(tmp_path / "thermal_interface_resistance_flow_summary.csv")
+    heat = float(flow["total_heat_side_a_to_side_b"])
+    q = (T_LEFT - T_RIGHT) / (1.0 / K1 + R + 1.0 / K2) * WIDTH * WIDTH
+    assert heat == pytest.approx(q, rel=1e-6)
+    by_face = {}  # element id -> heat out of it through the interface, from the flow report
+    for r in csv_table(tmp_path / "thermal_interface_resistance_flows.csv"):
+        by_face[int(r["side_a_element_id"])] = float(r["heat_side_a_to_side_b"])
+        by_face[int(r["side_b_element_id"])] = -float(r["heat_side_a_to_side_b"])
+
+    faces = csv_table(tmp_path / "boundary_heat_flux.csv")
+    groups = {int(r["boundary_group_id"]): float(r["total_heat_out"])
+              for r in csv_table(tmp_path / "boundary_heat_flux_by_group.csv")}
+    # The faces on x = 1: their owners hold an interface face, their normal
+    # is +-x (the ends lie a block's length away).
+    crossing = [f for f in faces if int(f["parent_element_id"]) in by_face and abs(float(f["nx"])) > 1.0 - 1e-9]
+    for f in crossing:
+        assert float(f["total_heat_out"]) == pytest.approx(by_face[int(f["parent_element_id"])], rel=1e-12)
+    if surfaces:
+        # One face per interface face: its non-split side's, carrying the
+        # flow out of that side.
+        assert len(crossing) == int(flow["interface_face_count"])
+        assert {int(f["boundary_group_id"]) for f in crossing} == {INTERFACE}
+        assert groups[INTERFACE] == pytest.approx(heat if split_side == "side_b" else -heat, rel=1e-12)
+        assert groups[LEFT] == pytest.approx(-heat, rel=1e-8)
+        assert groups[RIGHT] == pytest.approx(heat, rel=1e-8)
+    else:
+        # Both faces of every interface face: side A's carry the flow out,
+        # side B's bring it in.
+        assert len(crossing) == 2 * int(flow["interface_face_count"])
+        assert sum(float(f["total_heat_out"]) for f in crossing if float(f["nx"]) > 0) == pytest.approx(heat, rel=1e-12)
+        assert sum(float(f["total_heat_out"]) for f in crossing if float(f["nx"]) < 0) == pytest.approx(-heat, rel=1e-12)
+        assert list(groups) == [0] and abs(groups[0]) < 1e-8 * heat
+    for f in faces:
+        assert float(f["normal_heat_flux"]) * float(f["area"]) == pytest.approx(float(f["total_heat_out"]),
+                                                                               rel=1e-12, abs=1e-15)

@@ -11,7 +11,8 @@ input documents through `main`, on structured meshes of every element kind
   plus 2 K on side B. Each interface face's node weights are (1/R'')
   integral N_i dA (-A/12 at the corners of an 8-node quadrilateral, 0 at
   those of a 6-node triangle, A/3 at its mid-side nodes; equal shares on
-  first-order faces), and each face passes q A.
+  first-order faces), and each face passes q A, which the boundary heat
+  files show on a surface group put on the interface.
 - Gap rings: a rotor (r 0.03 to 0.05, heated) and a stator (r 0.051 to
   0.07, held at 20 outside) of 48 cells around meeting node for node across
   the gap, h = 100: the stator bore is uniform (the closed form's radial
@@ -128,6 +129,33 @@ def test_the_interface_slab_holds_the_exact_field(tmp_path, cells, order, n, spl
     at_end = [t for x, _, t in nodes if x == 1.0]
     assert min(at_end) == pytest.approx(134.5, abs=1e-7) and max(at_end) == pytest.approx(134.5, abs=1e-7)
     check_interface_reports(tmp_path, xyz, order, n)
+
+
+INTERFACE_GROUP = 14
+
+
+@pytest.mark.parametrize("cells, split_side", [("hexahedra", "side_b"), ("hexahedra", "side_a"),
+                                               ("wedges", "side_b"), ("tetrahedra", "side_a")])
+def test_a_surface_group_on_the_interface_carries_its_heat(tmp_path, cells, split_side):
+    """Surface elements on the interface (a group without a condition): its
+    faces are the non-split side's, and the boundary heat files show on
+    them the heat the interface passes out of that side, FLUX per unit area
+    from side B to side A; the held end takes the volume heat."""
+    def write(path):
+        return meshes.write_slab(path, cells, (4, 2, 2), order=2, material=lambda c: 1 if c[0] < 0.5 else 2,
+                                 inner=lambda x: INTERFACE_GROUP if np.allclose(x[:, 0], 0.5) else None)
+    run_main(tmp_path, slab_document(split_side=split_side), write)
+    out_of_owner = -FLUX if split_side == "side_b" else FLUX  # the owner is side A when side B is split
+    groups = {int(r["boundary_group_id"]): float(r["total_heat_out"])
+              for r in csv_rows(tmp_path / "boundary_heat_flux_by_group.csv")}
+    assert groups[INTERFACE_GROUP] == pytest.approx(out_of_owner, rel=1e-9)
+    assert groups[meshes.NEAR] == pytest.approx(FLUX, rel=1e-9)
+    faces = [f for f in csv_rows(tmp_path / "boundary_heat_flux.csv")
+             if int(f["boundary_group_id"]) == INTERFACE_GROUP]
+    assert len(faces) == int(csv_rows(tmp_path / "thermal_interface_resistance_summary.csv")[0][
+        "interface_face_count"])
+    for f in faces:
+        assert float(f["normal_heat_flux"]) == pytest.approx(out_of_owner, rel=1e-8)
 
 
 @pytest.mark.parametrize("cells", ["tetrahedra", "wedges", "wedges_along_x"])

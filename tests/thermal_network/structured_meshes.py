@@ -131,14 +131,16 @@ def _cells_of(lattice, cells, base, order):
     return _tetrahedra(lattice, base, order)
 
 
-def _write(path, parts, cells, order):
+def _write(path, parts, cells, order, inner=None):
     """parts: (lattice, n, classify, material) of each body of the mesh;
-    material: cell centre -> property id, or None for 1."""
+    material: cell centre -> property id, or None for 1; inner: corner
+    coordinates of a face two cells share -> the group of a surface element
+    put on it (oriented out of the cell met first), or None for none."""
     code = _CODES["wedges" if cells in _WEDGE_AXIS else cells, order]
     elements, boundary, nodes, xyz = [], [], [], {}
     for lattice, n, classify, material in parts:
         nx, ny, nz = n
-        seen = {}
+        seen, first = {}, {}
         for i, j, k in itertools.product(range(nx), range(ny), range(nz)):
             base = (2 * i, 2 * j, 2 * k)
             for points, faces, corners in _cells_of(lattice, cells, base, order):
@@ -148,8 +150,14 @@ def _write(path, parts, cells, order):
                 for face_corners, face_points in faces:
                     key = tuple(sorted(lattice.node(p) for p in face_corners))
                     seen[key] = None if key in seen else (face_corners, face_points, centre)
+                    first.setdefault(key, (face_corners, face_points, centre))
         for key, entry in seen.items():
             if entry is None:
+                face_corners, face_points, centre = first[key]
+                group = inner(np.array([lattice.place(*p) for p in face_corners])) if inner else None
+                if group is not None:
+                    boundary.append((_FACE_CODES[len(face_corners), order], group,
+                                     [lattice.node(p) for p in face_points]))
                 continue
             face_corners, face_points, centre = entry
             x = np.array([lattice.place(*p) for p in face_corners])
@@ -164,9 +172,9 @@ def _write(path, parts, cells, order):
     return xyz
 
 
-def write_slab(path, cells, n, order=2, length=1.0, material=None):
-    """material: cell centre -> property id (1 everywhere by default).
-    Returns node id -> coordinates."""
+def write_slab(path, cells, n, order=2, length=1.0, material=None, inner=None):
+    """material: cell centre -> property id (1 everywhere by default);
+    inner: as for _write. Returns node id -> coordinates."""
     nx, ny, nz = n
     lattice = _Lattice(lambda i, j, k: (length * i / (2 * nx), j / (2 * ny), k / (2 * nz)))
 
@@ -174,7 +182,7 @@ def write_slab(path, cells, n, order=2, length=1.0, material=None):
         if np.allclose(x[:, 0], 0.0):
             return NEAR
         return FAR if np.allclose(x[:, 0], length) else SIDES
-    return _write(path, [(lattice, n, classify, material)], cells, order)
+    return _write(path, [(lattice, n, classify, material)], cells, order, inner)
 
 
 def _ring_part(inner, outer, n, groups, material, first, height=HEIGHT, turn=0.0):
@@ -199,10 +207,11 @@ def write_ring(path, cells, n, order=2):
 
 def write_rings(path, cells, rings, order=2, height=HEIGHT, turn=0.0):
     """Concentric rings of one mesh: (inner, outer, n, groups, material)
-    each, groups = (bore, outer surface, end faces); the node ids of ring m
+    each, and optionally its own height (from z = 0; `height` otherwise),
+    groups = (bore, outer surface, end faces); the node ids of ring m
     start at 100000 m + 1; every ring turned by `turn` (radians) about z.
     Rings of equal divisions around and along the axis meet node for node
     across their gaps. Returns node id -> coordinates."""
-    parts = [_ring_part(inner, outer, n, groups, material, 100000 * m + 1, height, turn)
-             for m, (inner, outer, n, groups, material) in enumerate(rings)]
+    parts = [_ring_part(inner, outer, n, groups, material, 100000 * m + 1, (ring[5:] or [height])[0], turn)
+             for m, ring in enumerate(rings) for inner, outer, n, groups, material in [ring[:5]]]
     return _write(path, parts, cells, order)
