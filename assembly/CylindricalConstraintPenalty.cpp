@@ -1,9 +1,13 @@
 #include "assembly/CylindricalConstraintPenalty.h"
 
+#include <cstdio>
+#include <string>
+
 #include "assembly/MatrixProfile.h"
 #include "assembly/StructuralModel.h"
 #include "core/config/Conditions.h"
 #include "core/io/Logs.h"
+#include "core/io/Warning.h"
 #include "core/mesh/Mesh.h"
 
 namespace matrix {
@@ -46,6 +50,40 @@ void applyConstraints(const std::map<int, fem::Node*>& nodes, const CylindricalC
         record, [&](const double* d, double target) { apply(found->second, d, target, record.penalty_stiffness); });
   }
   utility::Checker::printCheck("%s: constraints=%d, terms=%d\n", name, static_cast<int>(records.size()), terms);
+}
+
+// True when the direction has a share in one of the node's unknowns: only
+// there does a penalty's target act.
+bool reachesUnknown(const fem::Node* node, const double* d) {
+  for (int a = 0; a < 3; ++a)
+    if (d[a] != 0.0 && displacementEquation(node, a) != 0) return true;
+  return false;
+}
+
+void warnPrescribedValuesOf(const std::map<int, fem::Node*>& nodes, const CylindricalConstraints& records,
+                            const char* block) {
+  for (const auto& record : records) {
+    const auto found = nodes.find(record.node_id);
+    if (found == nodes.end() || !found->second->potential || !(record.penalty_stiffness > 0.0)) continue;
+    const struct {
+      int fixes;
+      const double* d;
+      double value;
+      const char* key;
+    } directions[3] = {{record.fix_radial, record.er.data(), record.radial_value, "RADIAL_VALUE"},
+                       {record.fix_tangential, record.et.data(), record.tangential_value, "TANGENTIAL_VALUE"},
+                       {record.fix_uz, kAxial, record.uz_value, "UZ"}};
+    std::string given;
+    for (const auto& direction : directions) {
+      if (direction.fixes == 0 || direction.value == 0.0 || !reachesUnknown(found->second, direction.d)) continue;
+      char text[64];
+      std::snprintf(text, sizeof text, "%s%s = %.15g", given.empty() ? "" : ", ", direction.key, direction.value);
+      given += text;
+    }
+    if (!given.empty())
+      utility::warn(std::string(block) + " node " + std::to_string(record.node_id) + ": " + given +
+                    " taken as 0: fixed values are taken as 0 in a modal run");
+  }
 }
 
 bool hasConstraints() {
@@ -125,6 +163,14 @@ void addCylindricalConstraintPenaltiesToRhs(std::vector<double>& rhs) {
                                        "STRUCTURAL_CYCLIC_SECTOR_PENALTY_RHS", rhs);
   addCylindricalConstraintPenaltyToRhs(nodes, input.radial_support_constraints,
                                        "STRUCTURAL_RADIAL_SUPPORT_PENALTY_RHS", rhs);
+}
+
+void warnPrescribedValuesOfModalRun() {
+  if (!hasConstraints()) return;
+  const std::map<int, fem::Node*> nodes = nodeMapOf(conditions.mesh);
+  const config::STRUCTURAL_INPUT& input = conditions.structural_input;
+  warnPrescribedValuesOf(nodes, input.cyclic_sector_constraints, "STRUCTURAL_CYCLIC_SECTOR_BC");
+  warnPrescribedValuesOf(nodes, input.radial_support_constraints, "STRUCTURAL_RADIAL_SUPPORT_BC");
 }
 
 }  // namespace matrix

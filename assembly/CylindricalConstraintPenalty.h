@@ -46,4 +46,12 @@ void addCylindricalConstraintPenaltyToRhs(const std::map<int, fem::Node*>& nodes
 void addCylindricalConstraintPenaltiesToMatrix(const MatrixProfile& profile, std::vector<double>& values);
 void addCylindricalConstraintPenaltiesToRhs(std::vector<double>& rhs);
 
+// A modal run has no right-hand side: the constraints hold their directions
+// at 0 whatever RADIAL_VALUE, TANGENTIAL_VALUE or UZ their block prescribes.
+// Warns once per record of the run's lists that prescribes a value other
+// than 0 in a direction it fixes and that reaches an unknown of its node
+// (where a static run would apply it), naming the block and the node. Call
+// after the numbering.
+void warnPrescribedValuesOfModalRun();
+
 }  // namespace matrix

@@ -6,6 +6,7 @@
 #include <memory>
 #include <string>
 
+#include "assembly/CylindricalConstraintPenalty.h"
 #include "assembly/StructuralModel.h"
 #include "assembly/SystemMatrices.h"
 #include "core/config/Conditions.h"
@@ -111,6 +112,7 @@ void SystemMatrices::defineUnknownStructural(fem::ElementSet* elements) {
       const int at = nodes.indexOf(id);
       if (at >= 0 && nodes.nodes[at].potential) warnFixedValuesOfModalRun(nodes.nodes[at], *condition);
     }
+    warnPrescribedValuesOfModalRun();
   }
   warnUnreachedConditions(conditionOf);
 }

@@ -8,8 +8,9 @@ zero at the stiffness scale and still are modes (against scipy's eigsh on
 the engine's own matrices and the closed forms), and "mass_matrix" read by
 scipy: symmetric positive definite, its x-x entries summing to rho t A for
 both kinds. A model that has no plane mass ends as a failure with its
-reason; a fixed value other than 0 is held at 0 with a warning naming the
-node."""
+reason; a fixed value other than 0 (of a displacement condition, a
+cyclic-sector or a radial-support constraint) is held at 0 with a warning
+naming the block and the node."""
 import math
 import sys
 from pathlib import Path
@@ -253,35 +254,81 @@ def test_a_volume_model_modal_run_fails_with_its_reason(tmp_path):
     assert not (tmp_path / "modal_frequencies.csv").exists()
 
 
-# A modal run finds the vibrations about the held position: a fixed value
-# other than 0 is held at 0, and the user is told so, by node.
-@pytest.mark.parametrize("fix,warning", [
-    ({"FIX_UX": 1, "UX": 1e-3}, "UX = 0.001 taken as 0"),
-    ({"FIX_UX": 1, "FIX_UY": 1, "UX": -2e-4, "UY": 5e-4}, "UX = -0.0002, UY = 0.0005 taken as 0"),
-    ({"FIX_UX": 1, "UY": 5e-4}, None),  # UY is not fixed
-    ({"FIX_UX": 1, "UX": 0.0}, None),
-])
-def test_fixed_values_of_a_modal_run_are_taken_as_zero(tmp_path, fix, warning):
+def held_cantilever(directory, entry):
+    """A cantilever clamped at its two corner nodes of x = 0, its middle node
+    there held by `entry`. (document, the nodes `entry` holds)"""
     g = sm.Grid(lambda i, j, k: (0.1 * i / 20, 0.01 * j / 2, 0.0))
     elements = [(208, 1, ids) for i in range(10) for ids in cell_elements(g.node, 2 * i, 0, 2, False)]
+    sm.write_ormel(directory / "beam.orm", g.nodes, elements)
     clamped = [{"NODE_ID": g.ids[(0, j, 0)], "FIX_UX": 1, "FIX_UY": 1} for j in (0, 2)]
     node = g.ids[(0, 1, 0)]
+    held = clamped + [dict({"NODE_ID": node}, **entry)]
+    return modal_document("beam.orm", {"NUM_MODES": 3}, boundary={"STRUCTURAL_DISPLACEMENT_BC": held}), [node]
+
+
+def held_sector(block, nt=12):
+    """A quarter of the thin ring with its cut faces held tangentially and,
+    for the radial support, its bore held radially; `entry` joins the
+    settings of `block`. The nodes `entry` holds come from the lattice: the
+    cut faces are its rows j = 0 and j = 2 nt, the bore its column i = 0."""
+    def build(directory, entry):
+        g, elements = sm.quarter_annulus(R - H / 2, R + H / 2, 1, nt, order=2)
+        sm.write_ormel(directory / "sector.orm", g.nodes, elements)
+        boundary = {"STRUCTURAL_CYCLIC_SECTOR_BC": {"ENABLED": 1, "AUTO_DETECT": 1}}
+        if block == "STRUCTURAL_CYCLIC_SECTOR_BC":
+            boundary[block].update(entry)
+            nodes = [nid for (i, j, k), nid in g.ids.items() if j in (0, 2 * nt)]
+        else:
+            boundary[block] = dict({"ENABLED": 1, "AUTO_DETECT": 1, "SIDE": "INNER"}, **entry)
+            cut_faces_too = entry.get("EXCLUDE_CYCLIC_SECTOR_NODES", 1) == 0
+            nodes = [nid for (i, j, k), nid in g.ids.items() if i == 0 and (cut_faces_too or 0 < j < 2 * nt)]
+        return modal_document("sector.orm", {"NUM_MODES": 3}, boundary=boundary), nodes
+    return build
+
+
+VALUES = ("UX", "UY", "UZ", "RADIAL_VALUE", "UR", "TANGENTIAL_VALUE", "UT")
+
+
+# A modal run finds the vibrations about the held position: a fixed value
+# other than 0 is held at 0, and the user is told so, once per node and
+# block that fixes one, where a static run would apply it.
+@pytest.mark.parametrize("block,fix,warning", [
+    ("STRUCTURAL_DISPLACEMENT_BC", {"FIX_UX": 1, "UX": 1e-3}, "UX = 0.001 taken as 0"),
+    ("STRUCTURAL_DISPLACEMENT_BC", {"FIX_UX": 1, "FIX_UY": 1, "UX": -2e-4, "UY": 5e-4},
+     "UX = -0.0002, UY = 0.0005 taken as 0"),
+    ("STRUCTURAL_DISPLACEMENT_BC", {"FIX_UX": 1, "UY": 5e-4}, None),  # UY is not fixed
+    ("STRUCTURAL_DISPLACEMENT_BC", {"FIX_UX": 1, "UX": 0.0}, None),
+    ("STRUCTURAL_CYCLIC_SECTOR_BC", {"TANGENTIAL_VALUE": 1e-3}, "TANGENTIAL_VALUE = 0.001 taken as 0"),
+    # The keys' other names, under the names the reference gives first.
+    ("STRUCTURAL_CYCLIC_SECTOR_BC", {"FIX_RADIAL": 1, "UR": -2e-4, "UT": 5e-4},
+     "RADIAL_VALUE = -0.0002, TANGENTIAL_VALUE = 0.0005 taken as 0"),
+    ("STRUCTURAL_CYCLIC_SECTOR_BC", {"RADIAL_VALUE": 1e-3}, None),  # FIX_RADIAL is 0
+    ("STRUCTURAL_CYCLIC_SECTOR_BC", {"FIX_UZ": 1, "UZ": 1e-3}, None),  # a plane model holds z at 0 in every run
+    ("STRUCTURAL_RADIAL_SUPPORT_BC", {"RADIAL_VALUE": 1e-3}, "RADIAL_VALUE = 0.001 taken as 0"),
+    # Bore nodes on a cut face keep their radial record beside the cyclic
+    # one; only the radial record prescribes a value.
+    ("STRUCTURAL_RADIAL_SUPPORT_BC", {"EXCLUDE_CYCLIC_SECTOR_NODES": 0, "FIX_TANGENTIAL": 1, "UT": 1e-3},
+     "TANGENTIAL_VALUE = 0.001 taken as 0"),
+])
+def test_fixed_values_of_a_modal_run_are_taken_as_zero(tmp_path, block, fix, warning):
+    build = held_cantilever if block == "STRUCTURAL_DISPLACEMENT_BC" else held_sector(block)
     result = {}
-    zero = {key: 0.0 if key in ("UX", "UY", "UZ") else value for key, value in fix.items()}
+    zero = {key: 0.0 if key in VALUES else value for key, value in fix.items()}
     for name, entry in (("zero", zero), ("given", fix)):
         (tmp_path / name).mkdir()
-        sm.write_ormel(tmp_path / name / "beam.orm", g.nodes, elements)
-        held = clamped + [dict({"NODE_ID": node}, **entry)]
-        result[name] = sm.run_main(tmp_path / name, modal_document("beam.orm", {"NUM_MODES": 3},
-                                                                    boundary={"STRUCTURAL_DISPLACEMENT_BC": held}))
-    line = "STRUCTURAL_DISPLACEMENT_BC node %d: %s: fixed values are taken as 0 in a modal run" % (node, warning)
+        doc, nodes = build(tmp_path / name, entry)
+        result[name] = sm.run_main(tmp_path / name, doc)
     given = tmp_path / "given"
+    assert "taken as 0" not in result["zero"].stderr
     if warning is None:
         assert "taken as 0" not in result["given"].stderr
         return
-    assert "WARNING: " + line in result["given"].stderr
-    assert line in (given / "check").read_text()
-    # The modes are those of the same node held at 0.
+    lines = ["%s node %d: %s: fixed values are taken as 0 in a modal run" % (block, node, warning) for node in nodes]
+    warned = [line[len("WARNING: "):] for line in result["given"].stderr.splitlines() if "taken as 0" in line]
+    assert sorted(warned) == sorted(lines)
+    check = (given / "check").read_text()
+    assert all(check.count(line + "\n") == 1 for line in lines)
+    # The modes are those of the same nodes held at 0.
     frequencies = {name: [float(r["frequency_hz"]) for r in sm.read_csv(tmp_path / name / "modal_frequencies.csv")]
                    for name in result}
     assert frequencies["given"] == pytest.approx(frequencies["zero"], rel=1e-12)

@@ -2,13 +2,18 @@
 the module: the order analysis reads its outer velocity as the whole
 circle, so on a quarter ring without EXPAND_TO_FULL_CIRCLE the run is
 refused, naming the switch, before it removes anything; with the sector
-copied around the circle the ring's n = 2 forcing comes out as order 2."""
+copied around the circle the ring's n = 2 forcing comes out as order 2.
+The copies are turned by SOURCE_ANGLE_DEG: one that is not the detected
+sector's angle would not tile the circle once, and the run ends right after
+the detection, naming both angles."""
 import json
 import math
 import os
 import subprocess
 import sys
 from pathlib import Path
+
+import pytest
 
 SOURCE = Path(os.environ["VELOSTRA_SOURCE_DIR"])
 sys.path.insert(0, str(SOURCE / "examples"))
@@ -24,7 +29,7 @@ REASON = ("MOTOR_NVH_CIRCUMFERENTIAL_FFT needs EXPAND_TO_FULL_CIRCLE 1 (and SOUR
           "the sector for the whole circle")
 
 
-def quarter_ring_chain(directory, orders):
+def quarter_ring_chain(directory, orders, cyclic=None):
     """A quarter of a thin ring held tangentially on its cut faces, a radial
     force cos(2 theta) on its outer edge, the chain up to the orders."""
     g, elements = quadratic_annulus(R - H / 2, R + H / 2, 1, 36, math.pi / 2)
@@ -44,7 +49,7 @@ def quarter_ring_chain(directory, orders):
         "10_1_Input_Files": {"INPUT_MESH_FILE": "ORMEL", "MESH_FILE": "sector.orm"},
         "13_Boundary_Conditions": {
             "STRUCTURAL_2D": {"ENABLED": 1, "MODE": "PLANE_STRESS", "THICKNESS": 0.01},
-            "STRUCTURAL_CYCLIC_SECTOR_BC": {"ENABLED": 1, "AUTO_DETECT": 1},
+            "STRUCTURAL_CYCLIC_SECTOR_BC": dict({"ENABLED": 1, "AUTO_DETECT": 1}, **(cyclic or {})),
             "STRUCTURAL_MODAL": {"ENABLED": 1, "NUM_MODES": 3, "SOLVER": "SPARSE"},
             "MOTOR_NVH_NODAL_FORCE": {"ENABLED": 1, "FORCE_FILE": "forces.orm"},
             "MOTOR_NVH_FREQUENCY_RESPONSE": {"ENABLED": 1, "DAMPING_RATIO": 0.02},
@@ -94,3 +99,44 @@ def test_an_expanded_sector_gives_the_order_of_its_forcing(tmp_path):
     assert done.returncode == 0, done.stderr
     rows = sm.read_csv(tmp_path / "motor_nvh_circumferential_order_summary.csv")
     assert [(float(r["frequency_hz"]), abs(int(r["dominant_order"]))) for r in rows] == [(FREQUENCY, 2)]
+
+
+def mismatch(source, copies=4, sector=90):
+    return ("MOTOR_NVH_CIRCUMFERENTIAL_FFT: SOURCE_ANGLE_DEG %s differs from the angle of the detected cyclic sector, "
+            "%s deg (STRUCTURAL_CYCLIC_SECTOR_BC): with EXPAND_TO_FULL_CIRCLE 1 the sector's copies, turned by "
+            "SOURCE_ANGLE_DEG, would not tile the circle once as its %d copies turned by %s deg do"
+            % (source, sector, copies, sector))
+
+
+# Four copies of the quarter close the circle: SOURCE_ANGLE_DEG may differ
+# from 90 only so far that the fourth copy ends within the detection's
+# ANGLE_TOLERANCE_DEG (0.1 unless given) of 360.
+@pytest.mark.parametrize("orders,cyclic,reason", [
+    ({"SOURCE_ANGLE_DEG": 90}, {}, None),
+    ({"SOURCE_ANGLE_DEG": 90.02}, {}, None),  # 4 x 0.02 = 0.08 deg
+    ({"SOURCE_ANGLE_DEG": 90.05}, {}, mismatch("90.05")),  # 4 x 0.05 = 0.2 deg
+    ({"SOURCE_ANGLE_DEG": 90.05}, {"ANGLE_TOLERANCE_DEG": 0.25}, None),
+    ({"SOURCE_ANGLE_DEG": 45}, {}, mismatch(45)),  # eight copies: each place twice
+    ({"SOURCE_ANGLE_DEG": 120}, {}, mismatch(120)),  # three copies leave a quarter out
+    ({}, {}, mismatch(180)),  # the key's default
+])
+def test_orders_of_a_sector_copied_by_another_angle_are_refused(tmp_path, orders, cyclic, reason):
+    quarter_ring_chain(tmp_path, dict({"EXPAND_TO_FULL_CIRCLE": 1, "EXPANSION_SIGN": -1}, **orders), cyclic)
+    done = run_main(tmp_path)
+    if reason is None:
+        assert done.returncode == 0, done.stderr
+        rows = sm.read_csv(tmp_path / "motor_nvh_circumferential_order_summary.csv")
+        assert [(float(r["frequency_hz"]), abs(int(r["dominant_order"]))) for r in rows] == [(FREQUENCY, 2)]
+        return
+    assert done.returncode == 255, done.stderr
+    assert done.stderr.strip().splitlines()[-1].endswith(reason)
+    check = (tmp_path / "check").read_text()
+    assert reason in check
+    assert "detected theta_min=" in check  # refused after the detection, before the system build and the solve
+    for name in ("system_matrices", "modal_frequencies.csv", "motor_nvh_circumferential_orders.csv"):
+        assert not (tmp_path / name).exists()
+    code = "import json, Velostra; print(json.dumps(Velostra.run_file(%r)))" % str(tmp_path / "input.json")
+    record = json.loads(subprocess.run([sys.executable, "-c", code], capture_output=True, text=True, timeout=300,
+                                       env=os.environ).stdout.strip().splitlines()[-1])
+    assert record["success"] is False
+    assert record["message"] == reason
