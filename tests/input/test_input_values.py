@@ -336,6 +336,18 @@ REFUSALS = {
         "contact_block", at(BC, "CONTACT_SETTINGS", "MAX_CONTACT_ITERATIONS")(0),
         "ERROR: 13_Boundary_Conditions/CONTACT_SETTINGS/MAX_CONTACT_ITERATIONS: MAX_CONTACT_ITERATIONS 0 must be "
         "at least 1 (each contact pass is one linear solve)"),
+    # A text where a word is read: no longer ended in the library's words.
+    "gap coupling mode as an array": (
+        "thermal_gap_interface", at("thermal_network", "gap_thermal_couplings", 0, "mode")([]),
+        "ERROR: thermal_network/gap_thermal_couplings[0]/mode: it is an array; it must be a text"),
+    "bulk section name as an array": (
+        "ring", lambda d: d.update({"bdf_import": {"bulk_sections": {"1": []}}}),
+        "ERROR: bdf_import/bulk_sections/1: it is an array; it must be a text"),
+    # A nested object is named by the spelling given.
+    "rotating gap speed null": (
+        "thermal_gap_interface", at("thermal_network", "gap_thermal_couplings", 0, "ROTATING_GAP")(
+            {"SPEED_RPM": None}),
+        "ERROR: thermal_network/gap_thermal_couplings[0]/ROTATING_GAP/SPEED_RPM: it is null; it must be a number"),
     "step counts as a number": (
         "ring", lambda d: d.update({"8_Calculation_Step": {"NO_STEPS": 5}}),
         "ERROR: 8_Calculation_Step/NO_STEPS: it is a number; it must be an array"),
