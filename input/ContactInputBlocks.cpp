@@ -23,26 +23,27 @@ bool readSettings(const Json::Value& bc, config::CONTACT_INPUT& s) {
   const Json::Value* object = member(bc, "CONTACT_SETTINGS");
   if (object == nullptr || !object->isObject()) return false;
   const Json::Value& o = *object;
-  assignInt(o, "ENABLED", s.ENABLED);
-  assignDouble(o, "DEFAULT_SEARCH_DISTANCE", s.DEFAULT_SEARCH_DISTANCE);
-  assignDouble(o, "DEFAULT_CONTACT_TOLERANCE", s.DEFAULT_CONTACT_TOLERANCE);
-  assignInt(o, "USE_DEFORMED_CONFIGURATION", s.USE_DEFORMED_CONFIGURATION);
-  assignDouble(o, "PENALTY_STIFFNESS", s.PENALTY_STIFFNESS);
-  assignDouble(o, "PENALTY_STIFFNESS_PER_AREA", s.PENALTY_STIFFNESS_PER_AREA);
-  assignDouble(o, "PENETRATION_TOLERANCE", s.PENETRATION_TOLERANCE);
+  const std::string at = keyPath(kBoundaryConditions, "CONTACT_SETTINGS");
+  assignInt(o, at, "ENABLED", s.ENABLED);
+  assignDouble(o, at, "DEFAULT_SEARCH_DISTANCE", s.DEFAULT_SEARCH_DISTANCE);
+  assignDouble(o, at, "DEFAULT_CONTACT_TOLERANCE", s.DEFAULT_CONTACT_TOLERANCE);
+  assignInt(o, at, "USE_DEFORMED_CONFIGURATION", s.USE_DEFORMED_CONFIGURATION);
+  assignDouble(o, at, "PENALTY_STIFFNESS", s.PENALTY_STIFFNESS);
+  assignDouble(o, at, "PENALTY_STIFFNESS_PER_AREA", s.PENALTY_STIFFNESS_PER_AREA);
+  assignDouble(o, at, "PENETRATION_TOLERANCE", s.PENETRATION_TOLERANCE);
   if (member(o, "MAX_CONTACT_ITERATIONS") != nullptr) {
-    assignInt(o, "MAX_CONTACT_ITERATIONS", s.MAX_CONTACT_ITERATIONS);
+    assignInt(o, at, "MAX_CONTACT_ITERATIONS", s.MAX_CONTACT_ITERATIONS);
     s.max_contact_iterations_given = 1;
     // A bound of no pass would leave no solve to judge the contact by.
     if (s.MAX_CONTACT_ITERATIONS < 1)
-      utility::refuse(utility::Error::INPUT_ERROR,
-                      "ERROR: CONTACT_SETTINGS MAX_CONTACT_ITERATIONS = " + std::to_string(s.MAX_CONTACT_ITERATIONS) +
+      io::refuseInput(keyPath(at, "MAX_CONTACT_ITERATIONS"),
+                      "MAX_CONTACT_ITERATIONS " + std::to_string(s.MAX_CONTACT_ITERATIONS) +
                           " must be at least 1 (each contact pass is one linear solve)");
   }
-  assignInt(o, "NUM_LOAD_STEPS", s.NUM_LOAD_STEPS);
-  assignDouble(o, "RELAXATION_FACTOR", s.RELAXATION_FACTOR);
-  assignInt(o, "USE_RIGID_MASTER_PENALTY", s.USE_RIGID_MASTER_PENALTY);
-  assignInt(o, "USE_NODE_TO_SURFACE_PENALTY", s.USE_NODE_TO_SURFACE_PENALTY);
+  assignInt(o, at, "NUM_LOAD_STEPS", s.NUM_LOAD_STEPS);
+  assignDouble(o, at, "RELAXATION_FACTOR", s.RELAXATION_FACTOR);
+  assignInt(o, at, "USE_RIGID_MASTER_PENALTY", s.USE_RIGID_MASTER_PENALTY);
+  assignInt(o, at, "USE_NODE_TO_SURFACE_PENALTY", s.USE_NODE_TO_SURFACE_PENALTY);
   return member(o, "ENABLED") != nullptr;
 }
 
@@ -77,7 +78,7 @@ bool readPair(const Json::Value& entry, int position, const config::CONTACT_INPU
     return false;
   }
   // A value refused names its path in the document (the array counts from 0).
-  const std::string at = "13_Boundary_Conditions/CONTACT_PAIRS[" + std::to_string(position - 1) + "]/";
+  const std::string at = keyPath(kBoundaryConditions, "CONTACT_PAIRS") + "[" + std::to_string(position - 1) + "]/";
   pair.SLAVE_SMAT_ID = _json_to_int(entry[slaveKey], 0, at + slaveKey);
   pair.MASTER_SMAT_ID = _json_to_int(entry[masterKey], 0, at + masterKey);
   // An absent key takes the setting's default; a present one must be a number.

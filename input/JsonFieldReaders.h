@@ -1,7 +1,10 @@
 #pragma once
 // Small readers shared by the settings blocks: each reads one member of a
-// JSON object into a field through the value conversions, and leaves the
-// field as it is when the member is absent or of a type that does not fit.
+// JSON object into a field through the checked value conversions and leaves
+// the field as it is when the member is absent. `at` is the object's path
+// from the document root ("13_Boundary_Conditions/STRUCTURAL_MODAL"): a
+// refused value is named at + "/" + key, since one key name stands in
+// several blocks.
 #include <json/json.h>
 
 #include <cstddef>
@@ -43,24 +46,30 @@ inline const Json::Value* firstMember(const Json::Value& object,
   return nullptr;
 }
 
-inline void assignInt(const Json::Value& object, const char* key, int& field) {
-  if (const Json::Value* value = member(object, key)) field = _json_to_int(*value, field, key);
+// The path of the member `key` of the object at `at`.
+inline std::string keyPath(const std::string& at, const char* key) { return at + "/" + key; }
+
+// The block that holds the structural, vibration and contact settings.
+inline constexpr const char* kBoundaryConditions = "13_Boundary_Conditions";
+
+inline void assignInt(const Json::Value& object, const std::string& at, const char* key, int& field) {
+  if (const Json::Value* value = member(object, key)) field = _json_to_int(*value, field, keyPath(at, key));
 }
 
-inline void assignDouble(const Json::Value& object, const char* key, double& field) {
-  if (const Json::Value* value = member(object, key)) field = _json_to_double(*value, field, key);
+inline void assignDouble(const Json::Value& object, const std::string& at, const char* key, double& field) {
+  if (const Json::Value* value = member(object, key)) field = _json_to_double(*value, field, keyPath(at, key));
 }
 
 // Several spellings of one field: every present one is read in turn, so the
 // last one present wins.
-inline void assignIntEach(const Json::Value& object, std::initializer_list<const char*> keys,
+inline void assignIntEach(const Json::Value& object, const std::string& at, std::initializer_list<const char*> keys,
                           int& field) {
-  for (const char* key : keys) assignInt(object, key, field);
+  for (const char* key : keys) assignInt(object, at, key, field);
 }
 
-inline void assignDoubleEach(const Json::Value& object, std::initializer_list<const char*> keys,
-                             double& field) {
-  for (const char* key : keys) assignDouble(object, key, field);
+inline void assignDoubleEach(const Json::Value& object, const std::string& at,
+                             std::initializer_list<const char*> keys, double& field) {
+  for (const char* key : keys) assignDouble(object, at, key, field);
 }
 
 // Only a JSON string is taken, stored as it is.
@@ -80,30 +89,31 @@ inline bool upperWord(const Json::Value& object, const char* key, std::string& w
 // True with the upper-cased word when the member is a JSON string; a word
 // not among `accepted` would silently keep a setting the user meant to
 // change, so the run is refused naming the block, the key and the words.
-inline bool choiceWord(const Json::Value& object, const char* block, const char* key,
+inline bool choiceWord(const Json::Value& object, const std::string& at, const char* key,
                        std::initializer_list<const char*> accepted, std::string& word) {
   const Json::Value* value = member(object, key);
   if (value == nullptr || !value->isString()) return false;
-  word = io::acceptedWord(std::string(block) + "/" + key, value->asString(), accepted);
+  word = io::acceptedWord(keyPath(at, key), value->asString(), accepted);
   return true;
 }
 
 // Fills the first `count` of `target` when the member is present; it must be
 // an array of at least `minimum` numbers (a shorter one or another value,
 // skipped, would leave the setting the user meant to change).
-inline bool assignReals(const Json::Value& object, const char* key, std::size_t minimum,
+inline bool assignReals(const Json::Value& object, const std::string& at, const char* key, std::size_t minimum,
                         double* target, std::size_t count) {
   const Json::Value* value = member(object, key);
   if (value == nullptr) return false;
+  const std::string where = keyPath(at, key);
   if (!value->isArray())
-    io::refuseInput(key, std::string("it is ") + io::jsonKindOf(*value) + "; it must be an array of " +
-                             std::to_string(minimum) + " or more numbers");
+    io::refuseInput(where, std::string("it is ") + io::jsonKindOf(*value) + "; it must be an array of " +
+                               std::to_string(minimum) + " or more numbers");
   if (value->size() < minimum)
-    io::refuseInput(key, "it has " + std::to_string(value->size()) + " numbers; it must have " +
-                             std::to_string(minimum) + " or more");
+    io::refuseInput(where, "it has " + std::to_string(value->size()) + " numbers; it must have " +
+                               std::to_string(minimum) + " or more");
   for (std::size_t i = 0; i < count && i < value->size(); ++i) {
     target[i] = _json_to_double((*value)[static_cast<Json::ArrayIndex>(i)], 0.0,
-                                std::string(key) + "[" + std::to_string(i) + "]");
+                                where + "[" + std::to_string(i) + "]");
   }
   return true;
 }

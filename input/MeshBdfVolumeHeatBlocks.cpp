@@ -5,6 +5,7 @@
 
 #include "core/config/Conditions.h"
 #include "input/InputDocument.h"
+#include "input/InputRefusal.h"
 #include "input/JsonBlockReaders.h"
 #include "input/JsonFieldReaders.h"
 #include "input/JsonInputErrors.h"
@@ -192,6 +193,10 @@ void _json_read_int_string_map_if_exists(const Json::Value& object, const char* 
     if (!integerKey(name, id)) {
       errorJsonReader("bdf_import bulk section key must be an integer: " + name, *map);
     }
+    // An array or object has no text form: the refusal names where it stands.
+    if (it->isArray() || it->isObject())
+      io::refuseInput(std::string("bdf_import/") + key + "/" + name,
+                      std::string("it is ") + io::jsonKindOf(*it) + "; it must be a text");
     out[id] = it->asString();
   }
 }

@@ -14,9 +14,9 @@ using namespace config;
 namespace {
 
 // An int key that may also be given as a word; the word is handled by the caller.
-void assignIntUnlessString(const Json::Value& object, const char* key, int& field) {
+void assignIntUnlessString(const Json::Value& object, const std::string& at, const char* key, int& field) {
   const Json::Value* value = member(object, key);
-  if (value != nullptr && !value->isString()) field = _json_to_int(*value, field, key);
+  if (value != nullptr && !value->isString()) field = _json_to_int(*value, field, keyPath(at, key));
 }
 
 int expansionSign(const std::string& word) {
@@ -32,12 +32,12 @@ void readToothForceMapping(const Json::Value& bc, config::TOOTH_FORCE_MAPPING& s
   s.TEETH.clear();
   const Json::Value* object = objectMember(bc, "TOOTH_FORCE_MAPPING");
   if (object == nullptr) return;
+  const std::string at = keyPath(kBoundaryConditions, "TOOTH_FORCE_MAPPING");
   std::string word;
-  assignInt(*object, "ENABLED", s.ENABLED);
+  assignInt(*object, at, "ENABLED", s.ENABLED);
   assignString(*object, "FORCE_FILE", s.FORCE_FILE);
-  assignReals(*object, "CENTER", 2, s.CENTER.data(), 2);
-  if (choiceWord(*object, "13_Boundary_Conditions/TOOTH_FORCE_MAPPING", "DISTRIBUTION", {"UNIFORM", "NEAREST_NODE"},
-                 word))
+  assignReals(*object, at, "CENTER", 2, s.CENTER.data(), 2);
+  if (choiceWord(*object, at, "DISTRIBUTION", {"UNIFORM", "NEAREST_NODE"}, word))
     s.DISTRIBUTION = word == "NEAREST_NODE" ? 1 : 0;
   const Json::Value* teeth = member(*object, "TEETH");
   if (teeth == nullptr || !teeth->isArray()) return;
@@ -46,15 +46,15 @@ void readToothForceMapping(const Json::Value& bc, config::TOOTH_FORCE_MAPPING& s
     const Json::Value* id = member(element, "TOOTH_ID");
     if (id == nullptr) continue;
     // A value refused names its path in the document.
-    const std::string at = "13_Boundary_Conditions/TOOTH_FORCE_MAPPING/TEETH[" + std::to_string(i) + "]/";
+    const std::string entry = at + "/TEETH[" + std::to_string(i) + "]/";
     config::TOOTH_FORCE_TOOTH tooth;
-    tooth.TOOTH_ID = _json_to_int(*id, 0, at + "TOOTH_ID");
+    tooth.TOOTH_ID = _json_to_int(*id, 0, entry + "TOOTH_ID");
     const char* boundaryKey = nullptr;
     for (const char* key : {"SMAT_ID", "BOUNDARY_SMAT_ID", "BOUNDARY"})
       if (boundaryKey == nullptr && member(element, key) != nullptr) boundaryKey = key;
-    tooth.SMAT_ID = boundaryKey != nullptr ? _json_to_int(*member(element, boundaryKey), -1, at + boundaryKey) : -1;
+    tooth.SMAT_ID = boundaryKey != nullptr ? _json_to_int(*member(element, boundaryKey), -1, entry + boundaryKey) : -1;
     if (const Json::Value* angle = member(element, "ANGLE_RAD")) {
-      tooth.ANGLE_RAD = _json_to_double(*angle, 0.0, at + "ANGLE_RAD");
+      tooth.ANGLE_RAD = _json_to_double(*angle, 0.0, entry + "ANGLE_RAD");
       tooth.has_angle = 1;
     }
     if (tooth.SMAT_ID >= 0) s.TEETH.push_back(tooth);
@@ -64,30 +64,31 @@ void readToothForceMapping(const Json::Value& bc, config::TOOTH_FORCE_MAPPING& s
 void readNodalForce(const Json::Value& bc, config::MOTOR_NVH_NODAL_FORCE& s) {
   const Json::Value* object = objectMember(bc, "MOTOR_NVH_NODAL_FORCE");
   if (object == nullptr) return;
+  const std::string at = keyPath(kBoundaryConditions, "MOTOR_NVH_NODAL_FORCE");
   const Json::Value& o = *object;
   std::string word;
-  assignInt(o, "ENABLED", s.ENABLED);
-  assignInt(o, "FORCE_MAPPING_ONLY", s.FORCE_MAPPING_ONLY);
-  assignIntEach(o, {"TIME_FFT", "TIME_FFT_ENABLED"}, s.TIME_FFT);
-  assignInt(o, "FFT_REMOVE_DC", s.FFT_REMOVE_DC);
-  assignInt(o, "FFT_ONE_SIDED", s.FFT_ONE_SIDED);
-  assignInt(o, "FFT_MAX_HARMONIC", s.FFT_MAX_HARMONIC);
+  assignInt(o, at, "ENABLED", s.ENABLED);
+  assignInt(o, at, "FORCE_MAPPING_ONLY", s.FORCE_MAPPING_ONLY);
+  assignIntEach(o, at, {"TIME_FFT", "TIME_FFT_ENABLED"}, s.TIME_FFT);
+  assignInt(o, at, "FFT_REMOVE_DC", s.FFT_REMOVE_DC);
+  assignInt(o, at, "FFT_ONE_SIDED", s.FFT_ONE_SIDED);
+  assignInt(o, at, "FFT_MAX_HARMONIC", s.FFT_MAX_HARMONIC);
   assignDoubleEach(
-      o, {"FFT_FUNDAMENTAL_FREQUENCY", "FUNDAMENTAL_FREQUENCY", "FUNDAMENTAL_FREQUENCY_HZ"},
+      o, at, {"FFT_FUNDAMENTAL_FREQUENCY", "FUNDAMENTAL_FREQUENCY", "FUNDAMENTAL_FREQUENCY_HZ"},
       s.FFT_FUNDAMENTAL_FREQUENCY);
-  assignIntEach(o, {"FFT_SAMPLES_PER_PERIOD", "SAMPLES_PER_PERIOD"}, s.FFT_SAMPLES_PER_PERIOD);
-  assignDouble(o, "FFT_FREQUENCY_SCALE", s.FFT_FREQUENCY_SCALE);
-  assignDouble(o, "FFT_FREQUENCY_OFFSET", s.FFT_FREQUENCY_OFFSET);
-  assignIntEach(o, {"FORCE_CIRCUMFERENTIAL_ORDER", "FORCE_ORDER_ENABLED"},
+  assignIntEach(o, at, {"FFT_SAMPLES_PER_PERIOD", "SAMPLES_PER_PERIOD"}, s.FFT_SAMPLES_PER_PERIOD);
+  assignDouble(o, at, "FFT_FREQUENCY_SCALE", s.FFT_FREQUENCY_SCALE);
+  assignDouble(o, at, "FFT_FREQUENCY_OFFSET", s.FFT_FREQUENCY_OFFSET);
+  assignIntEach(o, at, {"FORCE_CIRCUMFERENTIAL_ORDER", "FORCE_ORDER_ENABLED"},
                 s.FORCE_CIRCUMFERENTIAL_ORDER);
-  assignInt(o, "FORCE_ORDER_NUM_ANGLE_SAMPLES", s.FORCE_ORDER_NUM_ANGLE_SAMPLES);
-  assignInt(o, "FORCE_ORDER_MAX_ORDER", s.FORCE_ORDER_MAX_ORDER);
-  assignInt(o, "FORCE_ORDER_EXPAND_TO_FULL_CIRCLE", s.FORCE_ORDER_EXPAND_TO_FULL_CIRCLE);
-  assignDouble(o, "FORCE_ORDER_SOURCE_ANGLE_DEG", s.FORCE_ORDER_SOURCE_ANGLE_DEG);
-  assignDouble(o, "FORCE_ORDER_TARGET_ANGLE_DEG", s.FORCE_ORDER_TARGET_ANGLE_DEG);
-  assignIntUnlessString(o, "FORCE_ORDER_EXPANSION_SIGN", s.FORCE_ORDER_EXPANSION_SIGN);
-  assignInt(o, "FORCE_ORDER_WRITE_GRID", s.FORCE_ORDER_WRITE_GRID);
-  assignReals(o, "FORCE_ORDER_CENTER", 2, s.FORCE_ORDER_CENTER.data(), 2);
+  assignInt(o, at, "FORCE_ORDER_NUM_ANGLE_SAMPLES", s.FORCE_ORDER_NUM_ANGLE_SAMPLES);
+  assignInt(o, at, "FORCE_ORDER_MAX_ORDER", s.FORCE_ORDER_MAX_ORDER);
+  assignInt(o, at, "FORCE_ORDER_EXPAND_TO_FULL_CIRCLE", s.FORCE_ORDER_EXPAND_TO_FULL_CIRCLE);
+  assignDouble(o, at, "FORCE_ORDER_SOURCE_ANGLE_DEG", s.FORCE_ORDER_SOURCE_ANGLE_DEG);
+  assignDouble(o, at, "FORCE_ORDER_TARGET_ANGLE_DEG", s.FORCE_ORDER_TARGET_ANGLE_DEG);
+  assignIntUnlessString(o, at, "FORCE_ORDER_EXPANSION_SIGN", s.FORCE_ORDER_EXPANSION_SIGN);
+  assignInt(o, at, "FORCE_ORDER_WRITE_GRID", s.FORCE_ORDER_WRITE_GRID);
+  assignReals(o, at, "FORCE_ORDER_CENTER", 2, s.FORCE_ORDER_CENTER.data(), 2);
   if (upperWord(o, "FORCE_ORDER_EXPANSION_SIGN", word)) {
     s.FORCE_ORDER_EXPANSION_SIGN = expansionSign(word);
   }
@@ -96,67 +97,70 @@ void readNodalForce(const Json::Value& bc, config::MOTOR_NVH_NODAL_FORCE& s) {
   if (upperWord(o, "FFT_WINDOW", word)) {
     s.FFT_WINDOW = (word == "HANN" || word == "HANNING") ? 1 : 0;
   } else {
-    assignInt(o, "FFT_WINDOW", s.FFT_WINDOW);
+    assignInt(o, at, "FFT_WINDOW", s.FFT_WINDOW);
   }
 }
 
 void readFrequencyResponse(const Json::Value& bc, config::MOTOR_NVH_FREQUENCY_RESPONSE& s) {
   const Json::Value* object = objectMember(bc, "MOTOR_NVH_FREQUENCY_RESPONSE");
   if (object == nullptr) return;
+  const std::string at = keyPath(kBoundaryConditions, "MOTOR_NVH_FREQUENCY_RESPONSE");
   const Json::Value& o = *object;
   std::string word;
-  assignInt(o, "ENABLED", s.ENABLED);
-  assignDoubleEach(o, {"DAMPING_RATIO", "ZETA"}, s.DAMPING_RATIO);
-  assignDouble(o, "RAYLEIGH_ALPHA", s.RAYLEIGH_ALPHA);
-  assignDouble(o, "RAYLEIGH_BETA", s.RAYLEIGH_BETA);
-  assignInt(o, "TOP_MODES", s.TOP_MODES);
-  assignInt(o, "WRITE_REDUCED_RESPONSE", s.WRITE_REDUCED_RESPONSE);
-  assignDouble(o, "FREQUENCY_SCALE", s.FREQUENCY_SCALE);
-  assignDouble(o, "FREQUENCY_OFFSET", s.FREQUENCY_OFFSET);
+  assignInt(o, at, "ENABLED", s.ENABLED);
+  assignDoubleEach(o, at, {"DAMPING_RATIO", "ZETA"}, s.DAMPING_RATIO);
+  assignDouble(o, at, "RAYLEIGH_ALPHA", s.RAYLEIGH_ALPHA);
+  assignDouble(o, at, "RAYLEIGH_BETA", s.RAYLEIGH_BETA);
+  assignInt(o, at, "TOP_MODES", s.TOP_MODES);
+  assignInt(o, at, "WRITE_REDUCED_RESPONSE", s.WRITE_REDUCED_RESPONSE);
+  assignDouble(o, at, "FREQUENCY_SCALE", s.FREQUENCY_SCALE);
+  assignDouble(o, at, "FREQUENCY_OFFSET", s.FREQUENCY_OFFSET);
   assignString(o, "MODAL_FREQUENCY_FILE", s.MODAL_FREQUENCY_FILE);
   assignString(o, "MODAL_MODE_FILE", s.MODAL_MODE_FILE);
   assignString(o, "REDUCED_FORCE_FILE", s.REDUCED_FORCE_FILE);
   if (upperWord(o, "DAMPING_TYPE", word)) {
     s.DAMPING_TYPE = word == "RAYLEIGH" ? 1 : 0;
   } else {
-    assignInt(o, "DAMPING_TYPE", s.DAMPING_TYPE);
+    assignInt(o, at, "DAMPING_TYPE", s.DAMPING_TYPE);
   }
-  if (choiceWord(o, "13_Boundary_Conditions/MOTOR_NVH_FREQUENCY_RESPONSE", "FREQUENCY_SOURCE",
+  if (choiceWord(o, at, "FREQUENCY_SOURCE",
                  {"TIME", "STEP_NO", "STEP", "BLOCK_STEP_NO", "BLOCK_STEP"}, word)) {
     if (word == "TIME") s.FREQUENCY_SOURCE = 0;
     if (word == "STEP_NO" || word == "STEP") s.FREQUENCY_SOURCE = 1;
     if (word == "BLOCK_STEP_NO" || word == "BLOCK_STEP") s.FREQUENCY_SOURCE = 2;
   } else {
-    assignInt(o, "FREQUENCY_SOURCE", s.FREQUENCY_SOURCE);
+    assignInt(o, at, "FREQUENCY_SOURCE", s.FREQUENCY_SOURCE);
   }
 }
 
 void readOuterVelocity(const Json::Value& bc, config::MOTOR_NVH_OUTER_VELOCITY& s) {
   const Json::Value* object = objectMember(bc, "MOTOR_NVH_OUTER_VELOCITY");
   if (object == nullptr) return;
-  assignInt(*object, "ENABLED", s.ENABLED);
-  assignDouble(*object, "RADIUS_TOLERANCE_ABS", s.RADIUS_TOLERANCE_ABS);
-  assignDouble(*object, "RADIUS_TOLERANCE_REL", s.RADIUS_TOLERANCE_REL);
-  assignInt(*object, "FULL_CIRCLE", s.FULL_CIRCLE);
+  const std::string at = keyPath(kBoundaryConditions, "MOTOR_NVH_OUTER_VELOCITY");
+  assignInt(*object, at, "ENABLED", s.ENABLED);
+  assignDouble(*object, at, "RADIUS_TOLERANCE_ABS", s.RADIUS_TOLERANCE_ABS);
+  assignDouble(*object, at, "RADIUS_TOLERANCE_REL", s.RADIUS_TOLERANCE_REL);
+  assignInt(*object, at, "FULL_CIRCLE", s.FULL_CIRCLE);
   assignString(*object, "RESPONSE_FILE", s.RESPONSE_FILE);
-  assignReals(*object, "CENTER", 2, s.CENTER.data(), 2);
+  assignReals(*object, at, "CENTER", 2, s.CENTER.data(), 2);
 }
 
 void readCircumferentialFft(const Json::Value& bc, config::MOTOR_NVH_CIRCUMFERENTIAL_FFT& s) {
   const Json::Value* object = objectMember(bc, "MOTOR_NVH_CIRCUMFERENTIAL_FFT");
   if (object == nullptr) return;
+  const std::string at = keyPath(kBoundaryConditions, "MOTOR_NVH_CIRCUMFERENTIAL_FFT");
   const Json::Value& o = *object;
   std::string word;
-  assignInt(o, "ENABLED", s.ENABLED);
-  assignInt(o, "NUM_ANGLE_SAMPLES", s.NUM_ANGLE_SAMPLES);
-  assignInt(o, "MAX_ORDER", s.MAX_ORDER);
-  assignInt(o, "USE_VELOCITY", s.USE_VELOCITY);
-  assignInt(o, "FULL_CIRCLE", s.FULL_CIRCLE);
-  assignInt(o, "EXPAND_TO_FULL_CIRCLE", s.EXPAND_TO_FULL_CIRCLE);
-  assignDouble(o, "SOURCE_ANGLE_DEG", s.SOURCE_ANGLE_DEG);
-  assignDouble(o, "TARGET_ANGLE_DEG", s.TARGET_ANGLE_DEG);
-  assignIntUnlessString(o, "EXPANSION_SIGN", s.EXPANSION_SIGN);
-  assignInt(o, "WRITE_EXPANDED_OUTER_VELOCITY", s.WRITE_EXPANDED_OUTER_VELOCITY);
+  assignInt(o, at, "ENABLED", s.ENABLED);
+  assignInt(o, at, "NUM_ANGLE_SAMPLES", s.NUM_ANGLE_SAMPLES);
+  assignInt(o, at, "MAX_ORDER", s.MAX_ORDER);
+  assignInt(o, at, "USE_VELOCITY", s.USE_VELOCITY);
+  assignInt(o, at, "FULL_CIRCLE", s.FULL_CIRCLE);
+  assignInt(o, at, "EXPAND_TO_FULL_CIRCLE", s.EXPAND_TO_FULL_CIRCLE);
+  assignDouble(o, at, "SOURCE_ANGLE_DEG", s.SOURCE_ANGLE_DEG);
+  assignDouble(o, at, "TARGET_ANGLE_DEG", s.TARGET_ANGLE_DEG);
+  assignIntUnlessString(o, at, "EXPANSION_SIGN", s.EXPANSION_SIGN);
+  assignInt(o, at, "WRITE_EXPANDED_OUTER_VELOCITY", s.WRITE_EXPANDED_OUTER_VELOCITY);
   assignString(o, "OUTER_VELOCITY_FILE", s.OUTER_VELOCITY_FILE);
   assignString(o, "EXPANDED_OUTER_VELOCITY_FILE", s.EXPANDED_OUTER_VELOCITY_FILE);
   if (upperWord(o, "EXPANSION_SIGN", word)) s.EXPANSION_SIGN = expansionSign(word);
@@ -168,25 +172,26 @@ void readCircumferentialFft(const Json::Value& bc, config::MOTOR_NVH_CIRCUMFEREN
 void readAcousticRadiation(const Json::Value& bc, config::MOTOR_NVH_ACOUSTIC_RADIATION& s) {
   const Json::Value* object = objectMember(bc, "MOTOR_NVH_ACOUSTIC_RADIATION");
   if (object == nullptr) return;
+  const std::string at = keyPath(kBoundaryConditions, "MOTOR_NVH_ACOUSTIC_RADIATION");
   const Json::Value& o = *object;
   std::string word;
-  assignInt(o, "ENABLED", s.ENABLED);
-  assignDoubleEach(o, {"RADIUS", "OUTER_RADIUS"}, s.RADIUS);
-  assignDoubleEach(o, {"AXIAL_LENGTH", "LENGTH"}, s.AXIAL_LENGTH);
-  assignDouble(o, "AIR_DENSITY", s.AIR_DENSITY);
-  assignDouble(o, "SOUND_SPEED", s.SOUND_SPEED);
-  assignDouble(o, "REFERENCE_POWER", s.REFERENCE_POWER);
-  assignIntEach(o, {"USE_A_WEIGHTING", "A_WEIGHTING"}, s.USE_A_WEIGHTING);
-  assignInt(o, "MAX_ORDER", s.MAX_ORDER);
-  assignInt(o, "NUM_PEAKS", s.NUM_PEAKS);
-  assignDouble(o, "MIN_PEAK_FREQUENCY", s.MIN_PEAK_FREQUENCY);
-  assignDouble(o, "MAX_PEAK_FREQUENCY", s.MAX_PEAK_FREQUENCY);
+  assignInt(o, at, "ENABLED", s.ENABLED);
+  assignDoubleEach(o, at, {"RADIUS", "OUTER_RADIUS"}, s.RADIUS);
+  assignDoubleEach(o, at, {"AXIAL_LENGTH", "LENGTH"}, s.AXIAL_LENGTH);
+  assignDouble(o, at, "AIR_DENSITY", s.AIR_DENSITY);
+  assignDouble(o, at, "SOUND_SPEED", s.SOUND_SPEED);
+  assignDouble(o, at, "REFERENCE_POWER", s.REFERENCE_POWER);
+  assignIntEach(o, at, {"USE_A_WEIGHTING", "A_WEIGHTING"}, s.USE_A_WEIGHTING);
+  assignInt(o, at, "MAX_ORDER", s.MAX_ORDER);
+  assignInt(o, at, "NUM_PEAKS", s.NUM_PEAKS);
+  assignDouble(o, at, "MIN_PEAK_FREQUENCY", s.MIN_PEAK_FREQUENCY);
+  assignDouble(o, at, "MAX_PEAK_FREQUENCY", s.MAX_PEAK_FREQUENCY);
   assignString(o, "ORDER_SPECTRUM_FILE", s.ORDER_SPECTRUM_FILE);
   assignString(o, "OUTER_VELOCITY_FILE", s.OUTER_VELOCITY_FILE);
   if (upperWord(o, "PHASOR_CONVENTION", word)) {
     s.PHASOR_CONVENTION = word == "RMS" ? 1 : 0;
   } else {
-    assignInt(o, "PHASOR_CONVENTION", s.PHASOR_CONVENTION);
+    assignInt(o, at, "PHASOR_CONVENTION", s.PHASOR_CONVENTION);
   }
 }
 

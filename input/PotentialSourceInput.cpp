@@ -56,13 +56,17 @@ const Json::Value& firstArray(const Json::Value& object, const char* first, cons
   return a.isArray() ? a : _json_member(object, second);
 }
 
-// The first entry of "18_Time_Function" for timeId, or null.
-const Json::Value* timeFunctionEntry(int timeId) {
+// The first entry of "18_Time_Function" for timeId, or null; its path in at.
+const Json::Value* timeFunctionEntry(int timeId, std::string* at = nullptr) {
   const Json::Value& table = _json_member(inputJson, "18_Time_Function");
   if (timeId <= 0 || !table.isArray()) return nullptr;
   for (Json::ArrayIndex i = 0; i < table.size(); ++i) {
     const Json::Value& entry = table[i];
-    if (entry.isObject() && intOf(entry, indexed("18_Time_Function", i), "TIME_ID", 0) == timeId) return &entry;
+    const std::string path = indexed("18_Time_Function", i);
+    if (entry.isObject() && intOf(entry, path, "TIME_ID", 0) == timeId) {
+      if (at != nullptr) *at = path;
+      return &entry;
+    }
   }
   return nullptr;
 }
@@ -389,10 +393,9 @@ const Json::Value& sourcesObjectOf(const Json::Value& document, const char** fou
 }
 
 double _resolve_time_function_value(int timeId) {
-  const Json::Value* entry = timeFunctionEntry(timeId);
-  return entry != nullptr && _json_has(*entry, "C0")
-             ? _json_to_double((*entry)["C0"], 0.0, "18_Time_Function/TIME_ID " + std::to_string(timeId) + "/C0")
-             : 0.0;
+  std::string at;
+  const Json::Value* entry = timeFunctionEntry(timeId, &at);
+  return entry != nullptr ? doubleOf(*entry, at, "C0", 0.0) : 0.0;
 }
 
 bool InputReader::readPotentialSourcesFromJson() {

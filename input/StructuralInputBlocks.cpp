@@ -20,8 +20,8 @@ using namespace config;
 namespace {
 
 // "AXIS_POINT" then "CENTER": x and y from two elements, z from a third.
-void assignAxisPoint(const Json::Value& object, std::array<double, 3>& point) {
-  for (const char* key : {"AXIS_POINT", "CENTER"}) assignReals(object, key, 2, point.data(), 3);
+void assignAxisPoint(const Json::Value& object, const std::string& at, std::array<double, 3>& point) {
+  for (const char* key : {"AXIS_POINT", "CENTER"}) assignReals(object, at, key, 2, point.data(), 3);
 }
 
 // A member of a list entry; a value refused names its path, at + "/" + key.
@@ -36,7 +36,7 @@ int intOr(const Json::Value& object, const std::string& at, const char* key, int
 }
 
 std::string entryPath(const char* list, Json::ArrayIndex index) {
-  return std::string("13_Boundary_Conditions/") + list + "[" + std::to_string(index) + "]";
+  return keyPath(kBoundaryConditions, list) + "[" + std::to_string(index) + "]";
 }
 
 // A node condition that names no node applies to nothing: it is dropped
@@ -106,51 +106,53 @@ void readCyclicSector(const Json::Value& bc, config::STRUCTURAL_INPUT& input) {
   input.cyclic_sector_constraints.clear();
   const Json::Value* object = member(bc, "STRUCTURAL_CYCLIC_SECTOR_BC");
   if (object == nullptr || !object->isObject()) return;
+  const std::string at = keyPath(kBoundaryConditions, "STRUCTURAL_CYCLIC_SECTOR_BC");
   config::STRUCTURAL_CYCLIC_SECTOR_BC& s = input.structural_cyclic_sector_bc;
-  assignInt(*object, "ENABLED", s.ENABLED);
-  assignInt(*object, "AUTO_DETECT", s.AUTO_DETECT);
-  assignInt(*object, "FIX_RADIAL", s.FIX_RADIAL);
-  assignIntEach(*object, {"FIX_TANGENTIAL", "FIX_THETA", "FIX_UT"}, s.FIX_TANGENTIAL);
-  assignInt(*object, "FIX_UZ", s.FIX_UZ);
-  assignDoubleEach(*object, {"RADIAL_VALUE", "UR"}, s.RADIAL_VALUE);
-  assignDoubleEach(*object, {"TANGENTIAL_VALUE", "THETA_VALUE", "UT"}, s.TANGENTIAL_VALUE);
-  assignDouble(*object, "UZ", s.UZ);
-  assignDouble(*object, "MIN_RADIUS", s.MIN_RADIUS);
-  assignDouble(*object, "ANGLE_TOLERANCE_DEG", s.ANGLE_TOLERANCE_DEG);
-  assignDouble(*object, "PENALTY_STIFFNESS", s.PENALTY_STIFFNESS);
-  assignAxisPoint(*object, s.AXIS_POINT);
+  assignInt(*object, at, "ENABLED", s.ENABLED);
+  assignInt(*object, at, "AUTO_DETECT", s.AUTO_DETECT);
+  assignInt(*object, at, "FIX_RADIAL", s.FIX_RADIAL);
+  assignIntEach(*object, at, {"FIX_TANGENTIAL", "FIX_THETA", "FIX_UT"}, s.FIX_TANGENTIAL);
+  assignInt(*object, at, "FIX_UZ", s.FIX_UZ);
+  assignDoubleEach(*object, at, {"RADIAL_VALUE", "UR"}, s.RADIAL_VALUE);
+  assignDoubleEach(*object, at, {"TANGENTIAL_VALUE", "THETA_VALUE", "UT"}, s.TANGENTIAL_VALUE);
+  assignDouble(*object, at, "UZ", s.UZ);
+  assignDouble(*object, at, "MIN_RADIUS", s.MIN_RADIUS);
+  assignDouble(*object, at, "ANGLE_TOLERANCE_DEG", s.ANGLE_TOLERANCE_DEG);
+  assignDouble(*object, at, "PENALTY_STIFFNESS", s.PENALTY_STIFFNESS);
+  assignAxisPoint(*object, at, s.AXIS_POINT);
 }
 
 void readRadialSupport(const Json::Value& bc, config::STRUCTURAL_INPUT& input) {
   input.radial_support_constraints.clear();
   const Json::Value* object = member(bc, "STRUCTURAL_RADIAL_SUPPORT_BC");
   if (object == nullptr || !object->isObject()) return;
+  const std::string at = keyPath(kBoundaryConditions, "STRUCTURAL_RADIAL_SUPPORT_BC");
   config::STRUCTURAL_RADIAL_SUPPORT_BC& s = input.structural_radial_support_bc;
-  assignInt(*object, "ENABLED", s.ENABLED);
-  assignInt(*object, "AUTO_DETECT", s.AUTO_DETECT);
+  assignInt(*object, at, "ENABLED", s.ENABLED);
+  assignInt(*object, at, "AUTO_DETECT", s.AUTO_DETECT);
   const Json::Value* side = member(*object, "SIDE");
   if (side != nullptr && !side->isString())
-    s.SIDE = _json_to_int(*side, s.SIDE, "13_Boundary_Conditions/STRUCTURAL_RADIAL_SUPPORT_BC/SIDE");
-  assignIntEach(*object, {"EXCLUDE_CYCLIC_SECTOR_NODES", "EXCLUDE_PERIODIC_NODES"},
+    s.SIDE = _json_to_int(*side, s.SIDE, keyPath(at, "SIDE"));
+  assignIntEach(*object, at, {"EXCLUDE_CYCLIC_SECTOR_NODES", "EXCLUDE_PERIODIC_NODES"},
                 s.EXCLUDE_CYCLIC_SECTOR_NODES);
-  assignInt(*object, "FIX_RADIAL", s.FIX_RADIAL);
-  assignIntEach(*object, {"FIX_TANGENTIAL", "FIX_THETA", "FIX_UT"}, s.FIX_TANGENTIAL);
-  assignInt(*object, "FIX_UZ", s.FIX_UZ);
-  assignDoubleEach(*object, {"RADIAL_VALUE", "UR"}, s.RADIAL_VALUE);
-  assignDoubleEach(*object, {"TANGENTIAL_VALUE", "UT"}, s.TANGENTIAL_VALUE);
-  assignDouble(*object, "UZ", s.UZ);
-  assignDouble(*object, "MIN_RADIUS", s.MIN_RADIUS);
-  assignDoubleEach(*object, {"TARGET_RADIUS", "RADIUS"}, s.TARGET_RADIUS);
-  assignDouble(*object, "RADIUS_TOLERANCE_ABS", s.RADIUS_TOLERANCE_ABS);
-  assignDouble(*object, "RADIUS_TOLERANCE_REL", s.RADIUS_TOLERANCE_REL);
-  assignDouble(*object, "PENALTY_STIFFNESS", s.PENALTY_STIFFNESS);
+  assignInt(*object, at, "FIX_RADIAL", s.FIX_RADIAL);
+  assignIntEach(*object, at, {"FIX_TANGENTIAL", "FIX_THETA", "FIX_UT"}, s.FIX_TANGENTIAL);
+  assignInt(*object, at, "FIX_UZ", s.FIX_UZ);
+  assignDoubleEach(*object, at, {"RADIAL_VALUE", "UR"}, s.RADIAL_VALUE);
+  assignDoubleEach(*object, at, {"TANGENTIAL_VALUE", "UT"}, s.TANGENTIAL_VALUE);
+  assignDouble(*object, at, "UZ", s.UZ);
+  assignDouble(*object, at, "MIN_RADIUS", s.MIN_RADIUS);
+  assignDoubleEach(*object, at, {"TARGET_RADIUS", "RADIUS"}, s.TARGET_RADIUS);
+  assignDouble(*object, at, "RADIUS_TOLERANCE_ABS", s.RADIUS_TOLERANCE_ABS);
+  assignDouble(*object, at, "RADIUS_TOLERANCE_REL", s.RADIUS_TOLERANCE_REL);
+  assignDouble(*object, at, "PENALTY_STIFFNESS", s.PENALTY_STIFFNESS);
   std::string word;
-  if (choiceWord(*object, "13_Boundary_Conditions/STRUCTURAL_RADIAL_SUPPORT_BC", "SIDE",
+  if (choiceWord(*object, at, "SIDE",
                  {"INNER", "MIN", "MIN_RADIUS", "OUTER", "MAX", "MAX_RADIUS"}, word)) {
     if (word == "INNER" || word == "MIN" || word == "MIN_RADIUS") s.SIDE = 0;
     if (word == "OUTER" || word == "MAX" || word == "MAX_RADIUS") s.SIDE = 1;
   }
-  assignAxisPoint(*object, s.AXIS_POINT);
+  assignAxisPoint(*object, at, s.AXIS_POINT);
 }
 
 void readNodalLoads(const Json::Value& bc, config::STRUCTURAL_INPUT& input) {
@@ -212,21 +214,23 @@ void readPressures(const Json::Value& bc, config::STRUCTURAL_INPUT& input) {
 void readCentrifugalLoad(const Json::Value& bc, config::CENTRIFUGAL_LOAD& load) {
   const Json::Value* object = member(bc, "CENTRIFUGAL_LOAD");
   if (object == nullptr || !object->isObject()) return;
+  const std::string at = keyPath(kBoundaryConditions, "CENTRIFUGAL_LOAD");
   // Giving the object at all switches the load on unless it says otherwise.
   const Json::Value* enabled = member(*object, "ENABLED");
-  load.ENABLED = enabled != nullptr ? _json_to_int(*enabled, 0, "13_Boundary_Conditions/CENTRIFUGAL_LOAD/ENABLED") : 1;
-  assignReals(*object, "OMEGA", 3, load.OMEGA.data(), 3);
-  assignReals(*object, "AXIS_POINT", 3, load.AXIS_POINT.data(), 3);
+  load.ENABLED = enabled != nullptr ? _json_to_int(*enabled, 0, keyPath(at, "ENABLED")) : 1;
+  assignReals(*object, at, "OMEGA", 3, load.OMEGA.data(), 3);
+  assignReals(*object, at, "AXIS_POINT", 3, load.AXIS_POINT.data(), 3);
 }
 
 void readStructural2d(const Json::Value& bc, config::STRUCTURAL_2D& plane) {
   const Json::Value* object = member(bc, "STRUCTURAL_2D");
   if (object == nullptr || !object->isObject()) return;
-  assignInt(*object, "ENABLED", plane.ENABLED);
-  assignInt(*object, "PLANE_STRESS", plane.PLANE_STRESS);
-  assignDouble(*object, "THICKNESS", plane.THICKNESS);
+  const std::string at = keyPath(kBoundaryConditions, "STRUCTURAL_2D");
+  assignInt(*object, at, "ENABLED", plane.ENABLED);
+  assignInt(*object, at, "PLANE_STRESS", plane.PLANE_STRESS);
+  assignDouble(*object, at, "THICKNESS", plane.THICKNESS);
   std::string word;
-  if (choiceWord(*object, "13_Boundary_Conditions/STRUCTURAL_2D", "MODE", {"PLANE_STRAIN", "PLANE_STRESS"}, word)) {
+  if (choiceWord(*object, at, "MODE", {"PLANE_STRAIN", "PLANE_STRESS"}, word)) {
     if (word == "PLANE_STRAIN") plane.PLANE_STRESS = 0;
     if (word == "PLANE_STRESS") plane.PLANE_STRESS = 1;
   }
@@ -235,29 +239,29 @@ void readStructural2d(const Json::Value& bc, config::STRUCTURAL_2D& plane) {
 void readModal(const Json::Value& bc, config::STRUCTURAL_MODAL& modal) {
   const Json::Value* object = member(bc, "STRUCTURAL_MODAL");
   if (object == nullptr || !object->isObject()) return;
-  assignInt(*object, "ENABLED", modal.ENABLED);
-  assignInt(*object, "NUM_MODES", modal.NUM_MODES);
-  assignInt(*object, "MASS_NORMALIZE", modal.MASS_NORMALIZE);
-  assignInt(*object, "REMOVE_RIGID_BODY_MODES", modal.REMOVE_RIGID_BODY_MODES);
-  assignInt(*object, "MAX_ITERATIONS", modal.MAX_ITERATIONS);
-  assignDouble(*object, "MIN_FREQUENCY", modal.MIN_FREQUENCY);
-  assignDouble(*object, "MAX_FREQUENCY", modal.MAX_FREQUENCY);
-  assignDouble(*object, "RIGID_BODY_FREQUENCY_THRESHOLD", modal.RIGID_BODY_FREQUENCY_THRESHOLD);
-  assignDouble(*object, "TOLERANCE", modal.TOLERANCE);
-  assignDouble(*object, "SPECTRAL_SHIFT", modal.SPECTRAL_SHIFT);
+  const std::string at = keyPath(kBoundaryConditions, "STRUCTURAL_MODAL");
+  assignInt(*object, at, "ENABLED", modal.ENABLED);
+  assignInt(*object, at, "NUM_MODES", modal.NUM_MODES);
+  assignInt(*object, at, "MASS_NORMALIZE", modal.MASS_NORMALIZE);
+  assignInt(*object, at, "REMOVE_RIGID_BODY_MODES", modal.REMOVE_RIGID_BODY_MODES);
+  assignInt(*object, at, "MAX_ITERATIONS", modal.MAX_ITERATIONS);
+  assignDouble(*object, at, "MIN_FREQUENCY", modal.MIN_FREQUENCY);
+  assignDouble(*object, at, "MAX_FREQUENCY", modal.MAX_FREQUENCY);
+  assignDouble(*object, at, "RIGID_BODY_FREQUENCY_THRESHOLD", modal.RIGID_BODY_FREQUENCY_THRESHOLD);
+  assignDouble(*object, at, "TOLERANCE", modal.TOLERANCE);
+  assignDouble(*object, at, "SPECTRAL_SHIFT", modal.SPECTRAL_SHIFT);
   std::string word;
-  const char* block = "13_Boundary_Conditions/STRUCTURAL_MODAL";
-  if (choiceWord(*object, block, "MASS_MATRIX", {"CONSISTENT", "LUMPED"}, word))
+  if (choiceWord(*object, at, "MASS_MATRIX", {"CONSISTENT", "LUMPED"}, word))
     modal.MASS_MATRIX = word == "LUMPED" ? 1 : 0;
-  if (choiceWord(*object, block, "SOLVER",
+  if (choiceWord(*object, at, "SOLVER",
                  {"DENSE", "SPARSE", "SPECTRA", "SPARSE_SHIFT_INVERT", "SPARSE_CHOLESKY", "CHOLESKY"}, word)) {
     if (word == "SPARSE" || word == "SPECTRA" || word == "SPARSE_SHIFT_INVERT") modal.SOLVER = 1;
     if (word == "SPARSE_CHOLESKY" || word == "CHOLESKY") modal.SOLVER = 2;
     if (word == "DENSE") modal.SOLVER = 0;
   } else {
-    assignInt(*object, "SOLVER", modal.SOLVER);
+    assignInt(*object, at, "SOLVER", modal.SOLVER);
   }
-  assignInt(*object, "MASS_MATRIX_LUMPED", modal.MASS_MATRIX);
+  assignInt(*object, at, "MASS_MATRIX_LUMPED", modal.MASS_MATRIX);
 }
 
 }  // namespace

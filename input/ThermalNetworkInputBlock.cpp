@@ -49,11 +49,16 @@ int firstInt(const Json::Value& object, const std::string& at, std::initializer_
   return value != nullptr ? _json_to_int(*value, fallback, where) : fallback;
 }
 
-// The library's text conversion of the first present spelling.
-std::string firstText(const Json::Value& object, std::initializer_list<const char*> keys,
+// The library's text conversion of the first present spelling. An array or
+// object has no text form: the refusal names where it stands.
+std::string firstText(const Json::Value& object, const std::string& at, std::initializer_list<const char*> keys,
                       const std::string& fallback) {
-  const Json::Value* value = firstMember(object, keys);
-  return value != nullptr ? value->asString() : fallback;
+  std::string where;
+  const Json::Value* value = firstKeyed(object, at, keys, where);
+  if (value == nullptr) return fallback;
+  if (value->isArray() || value->isObject())
+    io::refuseInput(where, std::string("it is ") + io::jsonKindOf(*value) + "; it must be a text");
+  return value->asString();
 }
 
 // A switch: true or false, or a number (0 is off). Another value, which the
@@ -150,7 +155,7 @@ config::GapPairingDiagnosticSpec readGapPairing(const Json::Value& e, const std:
   spec.source_surface = _json_required_string(e, "source_surface", "SOURCE_SURFACE");
   spec.target_surface = _json_required_string(e, "target_surface", "TARGET_SURFACE");
   spec.coordinate_system =
-      lowerAscii(firstText(e, {"coordinate_system", "COORDINATE_SYSTEM"}, "cylindrical_z"));
+      lowerAscii(firstText(e, at, {"coordinate_system", "COORDINATE_SYSTEM"}, "cylindrical_z"));
   spec.max_gap_distance = firstDouble(e, at, {"max_gap_distance", "MAX_GAP_DISTANCE"}, 0.0);
   spec.max_theta_distance = firstDouble(e, at, {"max_theta_distance", "MAX_THETA_DISTANCE"}, 0.0);
   spec.max_z_distance = firstDouble(e, at, {"max_z_distance", "MAX_Z_DISTANCE"}, 0.0);
@@ -161,12 +166,12 @@ config::GapPairingDiagnosticSpec readGapPairing(const Json::Value& e, const std:
     spec.has_normal_dot_max = true;
     spec.normal_dot_max = _json_to_double(*dot, 0.0, dotAt);
   }
-  const Json::Value* diagnostic = firstMember(e, {"thermal_diagnostic", "THERMAL_DIAGNOSTIC"});
+  std::string dAt;
+  const Json::Value* diagnostic = firstKeyed(e, at, {"thermal_diagnostic", "THERMAL_DIAGNOSTIC"}, dAt);
   if (diagnostic != nullptr && diagnostic->isObject()) {
     const Json::Value& d = *diagnostic;
-    const std::string dAt = at + "/thermal_diagnostic";
     spec.thermal_diagnostic.enabled = firstBool(d, dAt, {"enabled", "ENABLED"}, true);
-    spec.thermal_diagnostic.mode = lowerAscii(firstText(d, {"mode", "MODE"}, "h"));
+    spec.thermal_diagnostic.mode = lowerAscii(firstText(d, dAt, {"mode", "MODE"}, "h"));
     spec.thermal_diagnostic.h = firstDouble(d, dAt, {"h", "H"}, 0.0);
     spec.thermal_diagnostic.k = firstDouble(d, dAt, {"k", "K"}, 0.0);
     spec.thermal_diagnostic.gap_thickness = firstDouble(d, dAt, {"gap_thickness", "GAP_THICKNESS"}, 0.0);
@@ -185,12 +190,12 @@ void readRotatingGap(const Json::Value& r, const std::string& at, config::Rotati
   gap.air_dynamic_viscosity =
       firstDouble(r, at, {"air_dynamic_viscosity", "AIR_DYNAMIC_VISCOSITY"}, 0.0);
   gap.air_prandtl = firstDouble(r, at, {"air_prandtl", "AIR_PRANDTL"}, 0.0);
-  const Json::Value* correlation = firstMember(r, {"correlation", "CORRELATION"});
+  std::string cAt;
+  const Json::Value* correlation = firstKeyed(r, at, {"correlation", "CORRELATION"}, cAt);
   if (correlation == nullptr || !correlation->isObject()) return;
   const Json::Value& c = *correlation;
-  const std::string cAt = at + "/correlation";
   config::RotatingGapCorrelation& law = gap.correlation;
-  law.type = lowerAscii(firstText(c, {"type", "TYPE"}, "re_power_law"));
+  law.type = lowerAscii(firstText(c, cAt, {"type", "TYPE"}, "re_power_law"));
   law.nu_min = firstDouble(c, cAt, {"nu_min", "NU_MIN"}, 1.0);
   law.c0 = firstDouble(c, cAt, {"c0", "C0"}, 1.0);
   law.c1 = firstDouble(c, cAt, {"c1", "C1"}, 0.0);
@@ -204,9 +209,9 @@ config::GapThermalCouplingSpec readGapCoupling(const Json::Value& e, const std::
   spec.name = _json_required_string(e, "name", "NAME");
   spec.pairing = _json_required_string(e, "pairing", "PAIRING");
   spec.coupling_category =
-      lowerAscii(firstText(e, {"coupling_category", "COUPLING_CATEGORY"}, category));
+      lowerAscii(firstText(e, at, {"coupling_category", "COUPLING_CATEGORY"}, category));
   spec.enabled = firstBool(e, at, {"enabled", "ENABLED"}, true);
-  spec.mode = lowerAscii(firstText(e, {"mode", "MODE"}, "h"));
+  spec.mode = lowerAscii(firstText(e, at, {"mode", "MODE"}, "h"));
   spec.h = firstDouble(e, at, {"h", "H"}, 0.0);
   spec.k = firstDouble(e, at, {"k", "K"}, 0.0);
   spec.nu = firstDouble(e, at, {"nu", "NU", "nusselt_number", "NUSSELT_NUMBER"}, 0.0);
@@ -218,15 +223,16 @@ config::GapThermalCouplingSpec readGapCoupling(const Json::Value& e, const std::
       e, at, {"layer_thermal_conductivity", "LAYER_THERMAL_CONDUCTIVITY", "k_layer", "K_LAYER"}, 0.0);
   spec.layer_thickness =
       firstDouble(e, at, {"layer_thickness", "LAYER_THICKNESS", "thickness", "THICKNESS"}, 0.0);
-  spec.assembly = lowerAscii(firstText(e, {"assembly", "ASSEMBLY"}, "node_pair_lumped"));
+  spec.assembly = lowerAscii(firstText(e, at, {"assembly", "ASSEMBLY"}, "node_pair_lumped"));
   spec.node_match_tolerance =
       firstDouble(e, at, {"node_match_tolerance", "NODE_MATCH_TOLERANCE"}, 1e-9);
   // The coupling meets the target surface on the radius through each point
   // of the source surface: no node is matched, so no tolerance applies.
   if (firstMember(e, {"node_match_tolerance", "NODE_MATCH_TOLERANCE"}) != nullptr)
     utility::warn("input member " + at + "/node_match_tolerance is ignored: gap couplings do not match nodes");
-  const Json::Value* rotating = firstMember(e, {"rotating_gap", "ROTATING_GAP"});
-  if (rotating != nullptr && rotating->isObject()) readRotatingGap(*rotating, at + "/rotating_gap", spec.rotating_gap);
+  std::string rotatingAt;
+  const Json::Value* rotating = firstKeyed(e, at, {"rotating_gap", "ROTATING_GAP"}, rotatingAt);
+  if (rotating != nullptr && rotating->isObject()) readRotatingGap(*rotating, rotatingAt, spec.rotating_gap);
   return spec;
 }
 
@@ -257,15 +263,15 @@ config::InterfaceThermalResistanceSpec readInterfaceResistance(const Json::Value
     errorJsonReader(
         "interface_thermal_resistances requires side_a.property_ids and side_b.property_ids", e);
   }
-  spec.split_side = lowerAscii(firstText(e, {"split_side", "SPLIT_SIDE"}, "side_b"));
-  spec.mode = lowerAscii(firstText(e, {"mode", "MODE"}, "area_resistance"));
+  spec.split_side = lowerAscii(firstText(e, at, {"split_side", "SPLIT_SIDE"}, "side_b"));
+  spec.mode = lowerAscii(firstText(e, at, {"mode", "MODE"}, "area_resistance"));
   spec.h = firstDouble(e, at, {"h", "H"}, 0.0);
   spec.area_resistance = firstDouble(e, at, {"area_resistance", "AREA_RESISTANCE"}, 0.0);
   spec.layer_thermal_conductivity = firstDouble(
       e, at, {"layer_thermal_conductivity", "LAYER_THERMAL_CONDUCTIVITY", "k_layer", "K_LAYER"}, 0.0);
   spec.layer_thickness =
       firstDouble(e, at, {"layer_thickness", "LAYER_THICKNESS", "thickness", "THICKNESS"}, 0.0);
-  spec.assembly = lowerAscii(firstText(e, {"assembly", "ASSEMBLY"}, "shared_node_pair_lumped"));
+  spec.assembly = lowerAscii(firstText(e, at, {"assembly", "ASSEMBLY"}, "shared_node_pair_lumped"));
   return spec;
 }
 

@@ -108,10 +108,14 @@ TEST_F(MeshBdfVolumeHeatBlocks, Rejections) {
     EXPECT_EQ(rejection([&] { readMeshImportAndVolumeHeat(document); }),
               errorWithValue(c.text, inputtest::parse(c.echo)));
   }
-  // A section name that has no text form raises the library's conversion error.
-  EXPECT_THROW(readMeshImportAndVolumeHeat(
-                   inputtest::parse(R"({"bdf_import": {"bulk_sections": {"1": [2]}}})")),
-               Json::LogicError);
+  // A section name that has no text form is refused naming where it stands.
+  config::resetConditions();
+  try {
+    readMeshImportAndVolumeHeat(inputtest::parse(R"({"bdf_import": {"bulk_sections": {"1": [2]}}})"));
+    ADD_FAILURE() << "an array was taken as a section name";
+  } catch (const utility::RunRefusal& refusal) {
+    EXPECT_EQ(std::string(refusal.what()), "ERROR: bdf_import/bulk_sections/1: it is an array; it must be a text");
+  }
 }
 
 TEST_F(MeshBdfVolumeHeatBlocks, DefaultsResetsAndIgnoredValues) {

@@ -174,6 +174,14 @@ TEST(PotentialSourceInput, TimeFunctionResolution) {
   EXPECT_EQ(io::_resolve_time_function_value(4), 0.0);
   EXPECT_EQ(io::_resolve_time_function_value(0), 0.0);  // not looked up
   EXPECT_EQ(io::_resolve_time_function_value(-1), 0.0);
+  // A value refused names the entry by its position, as the reading does.
+  io::InputReader::getInputJson()["18_Time_Function"][1]["C0"] = Json::Value();
+  try {
+    io::_resolve_time_function_value(2);
+    ADD_FAILURE() << "null was taken as a value";
+  } catch (const utility::RunRefusal& refusal) {
+    EXPECT_EQ(std::string(refusal.what()), "ERROR: 18_Time_Function[1]/C0: it is null; it must be a number");
+  }
 }
 
 // A source that takes its value from a time function that does not exist

@@ -179,9 +179,13 @@ TEST_F(StructuralContactBlocks, CentrifugalLoadAndAxisPoints) {
   // A vector that is too short, no array or holds a non-number was once left
   // out or read as 0 in places.
   const std::pair<const char*, const char*> refused[] = {
-      {R"({"OMEGA": [0, true, 100]})", "ERROR: OMEGA[1]: it is a boolean; it must be a number"},
-      {R"({"OMEGA": [0, 100]})", "ERROR: OMEGA: it has 2 numbers; it must have 3 or more"},
-      {R"({"AXIS_POINT": 0})", "ERROR: AXIS_POINT: it is a number; it must be an array of 3 or more numbers"},
+      {R"({"OMEGA": [0, true, 100]})",
+       "ERROR: 13_Boundary_Conditions/CENTRIFUGAL_LOAD/OMEGA[1]: it is a boolean; it must be a number"},
+      {R"({"OMEGA": [0, 100]})",
+       "ERROR: 13_Boundary_Conditions/CENTRIFUGAL_LOAD/OMEGA: it has 2 numbers; it must have 3 or more"},
+      {R"({"AXIS_POINT": 0})",
+       "ERROR: 13_Boundary_Conditions/CENTRIFUGAL_LOAD/AXIS_POINT: it is a number; it must be an array of 3 or more "
+       "numbers"},
   };
   for (const auto& [load, reason] : refused) {
     try {
@@ -243,7 +247,7 @@ TEST_F(StructuralContactBlocks, EmptyTextIsRefusedNamingItsKey) {
   EXPECT_EQ(refusalOf([] {
               readRuntimeParameters(R"({"13_Boundary_Conditions": {"STRUCTURAL_MODAL": {"NUM_MODES": ""}}})");
             }),
-            "ERROR: NUM_MODES: an empty text is no number");
+            "ERROR: 13_Boundary_Conditions/STRUCTURAL_MODAL/NUM_MODES: an empty text is no number");
 }
 
 TEST_F(StructuralContactBlocks, EntriesGivenApartForOneNodeHoldEveryComponent) {
@@ -285,15 +289,16 @@ TEST_F(StructuralContactBlocks, MaxContactIterationsBoundsOnlyWhenGiven) {
   EXPECT_EQ(refusalOf([] {
               readRuntimeParameters(R"({"13_Boundary_Conditions": {"CONTACT_SETTINGS": {"MAX_CONTACT_ITERATIONS": 0}}})");
             }),
-            "ERROR: CONTACT_SETTINGS MAX_CONTACT_ITERATIONS = 0 must be at least 1 (each contact pass is one linear "
-            "solve)");
+            "ERROR: 13_Boundary_Conditions/CONTACT_SETTINGS/MAX_CONTACT_ITERATIONS: MAX_CONTACT_ITERATIONS 0 must be at "
+            "least 1 (each contact pass is one linear solve)");
 }
 
 TEST_F(StructuralContactBlocks, AnExpressionThatDoesNotParseEndsTheReading) {
   EXPECT_THROW(readRuntimeParameters(
                    R"({"13_Boundary_Conditions": {"STRUCTURAL_MODAL": {"NUM_MODES": "pi"}}})"),
                utility::RunRefusal);
-  EXPECT_NE(run.checkLog().find("ERROR: NUM_MODES: \"pi\" is neither a number nor an expression that parses whole"),
+  EXPECT_NE(run.checkLog().find("ERROR: 13_Boundary_Conditions/STRUCTURAL_MODAL/NUM_MODES: \"pi\" is neither a "
+                                "number nor an expression that parses whole"),
             std::string::npos);
 }
 

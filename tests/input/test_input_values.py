@@ -140,7 +140,7 @@ REFUSALS = {
         f'ERROR: 5_Convergence_Conditions/SOLVER: "fast" {NOT_WHOLE}'),
     "word for a modal key": (
         "modal_ring", at(BC, "STRUCTURAL_MODAL", "NUM_MODES")("four"),
-        f'ERROR: NUM_MODES: "four" {NOT_WHOLE}'),
+        f'ERROR: 13_Boundary_Conditions/STRUCTURAL_MODAL/NUM_MODES: "four" {NOT_WHOLE}'),
     "unknown modal solver": (
         "modal_ring", at(BC, "STRUCTURAL_MODAL", "SOLVER")("FAST"),
         'ERROR: 13_Boundary_Conditions/STRUCTURAL_MODAL/SOLVER: "FAST" is no word this key takes; it takes '
@@ -274,7 +274,86 @@ REFUSALS = {
         "ERROR: 2_Analysis_Type/NODE_ORDER: it is null; it must be an integer"),
     "plane thickness 0/0": (
         "structural_plane_disk", at(BC, "STRUCTURAL_2D", "THICKNESS")("0/0"),
-        'ERROR: THICKNESS: "0/0" has no finite value'),
+        'ERROR: 13_Boundary_Conditions/STRUCTURAL_2D/THICKNESS: "0/0" has no finite value'),
+    # The settings objects of 13_Boundary_Conditions share key names
+    # (ENABLED, CENTER, PENALTY_STIFFNESS, MAX_ORDER, ...): a refusal names the
+    # object, and an alternative spelling is named as written.
+    "cyclic sector penalty null": (
+        "structural_lame_ring", at(BC, "STRUCTURAL_CYCLIC_SECTOR_BC", "PENALTY_STIFFNESS")(None),
+        "ERROR: 13_Boundary_Conditions/STRUCTURAL_CYCLIC_SECTOR_BC/PENALTY_STIFFNESS: it is null; it must be a "
+        "number"),
+    "cyclic sector switch 1.5 by another spelling": (
+        "modal_ring_sector", lambda d: d[BC]["STRUCTURAL_CYCLIC_SECTOR_BC"].update({"FIX_THETA": 1.5}),
+        "ERROR: 13_Boundary_Conditions/STRUCTURAL_CYCLIC_SECTOR_BC/FIX_THETA: 1.5 is not an integer"),
+    "cyclic sector axis point 1/0": (
+        "structural_lame_ring", at(BC, "STRUCTURAL_CYCLIC_SECTOR_BC", "AXIS_POINT")([0, "1/0"]),
+        'ERROR: 13_Boundary_Conditions/STRUCTURAL_CYCLIC_SECTOR_BC/AXIS_POINT[1]: "1/0" has no finite value'),
+    "radial support radius true": (
+        "structural_lame_ring", at(BC, "STRUCTURAL_RADIAL_SUPPORT_BC")({"ENABLED": 0, "TARGET_RADIUS": True}),
+        "ERROR: 13_Boundary_Conditions/STRUCTURAL_RADIAL_SUPPORT_BC/TARGET_RADIUS: it is a boolean; it must be a "
+        "number"),
+    "angular velocity null": (
+        "structural_plane_disk", at(BC, "CENTRIFUGAL_LOAD", "OMEGA")([0.0, 0.0, None]),
+        "ERROR: 13_Boundary_Conditions/CENTRIFUGAL_LOAD/OMEGA[2]: it is null; it must be a number"),
+    "axis point too short": (
+        "structural_plane_disk", at(BC, "CENTRIFUGAL_LOAD", "AXIS_POINT")([0.0, 0.0]),
+        "ERROR: 13_Boundary_Conditions/CENTRIFUGAL_LOAD/AXIS_POINT: it has 2 numbers; it must have 3 or more"),
+    "plane switch as an array": (
+        "structural_plane_disk", at(BC, "STRUCTURAL_2D", "ENABLED")([]),
+        "ERROR: 13_Boundary_Conditions/STRUCTURAL_2D/ENABLED: it is an array; it must be a number"),
+    "modal iteration limit beyond the int range": (
+        "modal_ring", at(BC, "STRUCTURAL_MODAL", "MAX_ITERATIONS")(4294967296),
+        "ERROR: 13_Boundary_Conditions/STRUCTURAL_MODAL/MAX_ITERATIONS: 4294967296 is outside the int range "
+        "-2147483648..2147483647"),
+    "tooth force center as an object": (
+        "vibration_sound", at(BC, "TOOTH_FORCE_MAPPING")({"ENABLED": 0, "CENTER": [0, {}]}),
+        "ERROR: 13_Boundary_Conditions/TOOTH_FORCE_MAPPING/CENTER[1]: it is an object; it must be a number"),
+    "nodal force fundamental null by another spelling": (
+        "vibration_sound", lambda d: d[BC]["MOTOR_NVH_NODAL_FORCE"].update({"FUNDAMENTAL_FREQUENCY_HZ": None}),
+        "ERROR: 13_Boundary_Conditions/MOTOR_NVH_NODAL_FORCE/FUNDAMENTAL_FREQUENCY_HZ: it is null; it must be a "
+        "number"),
+    "nodal force expansion sign 0.5": (
+        "vibration_sound", lambda d: d[BC]["MOTOR_NVH_NODAL_FORCE"].update({"FORCE_ORDER_EXPANSION_SIGN": 0.5}),
+        "ERROR: 13_Boundary_Conditions/MOTOR_NVH_NODAL_FORCE/FORCE_ORDER_EXPANSION_SIGN: 0.5 is not an integer"),
+    "nodal force order center as a number": (
+        "vibration_sound", lambda d: d[BC]["MOTOR_NVH_NODAL_FORCE"].update({"FORCE_ORDER_CENTER": 0}),
+        "ERROR: 13_Boundary_Conditions/MOTOR_NVH_NODAL_FORCE/FORCE_ORDER_CENTER: it is a number; it must be an "
+        "array of 2 or more numbers"),
+    "damping ratio 1/0": (
+        "vibration_sound", at(BC, "MOTOR_NVH_FREQUENCY_RESPONSE", "DAMPING_RATIO")("1/0"),
+        'ERROR: 13_Boundary_Conditions/MOTOR_NVH_FREQUENCY_RESPONSE/DAMPING_RATIO: "1/0" has no finite value'),
+    "outer velocity switch null": (
+        "vibration_sound", at(BC, "MOTOR_NVH_OUTER_VELOCITY", "ENABLED")(None),
+        "ERROR: 13_Boundary_Conditions/MOTOR_NVH_OUTER_VELOCITY/ENABLED: it is null; it must be a number"),
+    "circumferential expansion sign 0.5": (
+        "vibration_sound", at(BC, "MOTOR_NVH_CIRCUMFERENTIAL_FFT", "EXPANSION_SIGN")(0.5),
+        "ERROR: 13_Boundary_Conditions/MOTOR_NVH_CIRCUMFERENTIAL_FFT/EXPANSION_SIGN: 0.5 is not an integer"),
+    "circumferential order 12.5": (
+        "vibration_sound", at(BC, "MOTOR_NVH_CIRCUMFERENTIAL_FFT", "MAX_ORDER")(12.5),
+        "ERROR: 13_Boundary_Conditions/MOTOR_NVH_CIRCUMFERENTIAL_FFT/MAX_ORDER: 12.5 is not an integer"),
+    "acoustic order beyond the int range": (
+        "vibration_sound", at(BC, "MOTOR_NVH_ACOUSTIC_RADIATION", "MAX_ORDER")(4294967294),
+        "ERROR: 13_Boundary_Conditions/MOTOR_NVH_ACOUSTIC_RADIATION/MAX_ORDER: 4294967294 is outside the int "
+        "range -2147483648..2147483647"),
+    "contact penalty null": (
+        "contact_block", at(BC, "CONTACT_SETTINGS", "PENALTY_STIFFNESS")(None),
+        "ERROR: 13_Boundary_Conditions/CONTACT_SETTINGS/PENALTY_STIFFNESS: it is null; it must be a number"),
+    "contact passes 0": (
+        "contact_block", at(BC, "CONTACT_SETTINGS", "MAX_CONTACT_ITERATIONS")(0),
+        "ERROR: 13_Boundary_Conditions/CONTACT_SETTINGS/MAX_CONTACT_ITERATIONS: MAX_CONTACT_ITERATIONS 0 must be "
+        "at least 1 (each contact pass is one linear solve)"),
+    # A text where a word is read: no longer ended in the library's words.
+    "gap coupling mode as an array": (
+        "thermal_gap_interface", at("thermal_network", "gap_thermal_couplings", 0, "mode")([]),
+        "ERROR: thermal_network/gap_thermal_couplings[0]/mode: it is an array; it must be a text"),
+    "bulk section name as an array": (
+        "ring", lambda d: d.update({"bdf_import": {"bulk_sections": {"1": []}}}),
+        "ERROR: bdf_import/bulk_sections/1: it is an array; it must be a text"),
+    # A nested object is named by the spelling given.
+    "rotating gap speed null": (
+        "thermal_gap_interface", at("thermal_network", "gap_thermal_couplings", 0, "ROTATING_GAP")(
+            {"SPEED_RPM": None}),
+        "ERROR: thermal_network/gap_thermal_couplings[0]/ROTATING_GAP/SPEED_RPM: it is null; it must be a number"),
     "step counts as a number": (
         "ring", lambda d: d.update({"8_Calculation_Step": {"NO_STEPS": 5}}),
         "ERROR: 8_Calculation_Step/NO_STEPS: it is a number; it must be an array"),
@@ -311,7 +390,7 @@ def test_main_refuses_the_value(tmp_path, name):
 
 @pytest.mark.parametrize("name", ["material given twice", "pi in a conductivity", "unknown modal solver",
                                   "field sources as an object", "film ambient null", "time function id 1.5",
-                                  "network members at the top level"])
+                                  "network members at the top level", "plane thickness 0/0"])
 def test_module_record_carries_the_reason(tmp_path, name, capfd):
     example, change, reason = REFUSALS[name]
     doc = document(example)
