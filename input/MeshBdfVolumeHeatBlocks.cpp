@@ -14,17 +14,18 @@ using namespace io::json_fields;
 
 namespace {
 
-// A member name as an integer the way std::stoi reads it; false when it has
-// no leading integer or the integer does not fit an int.
+// A member name that is a whole integer fitting an int: " 13x" or "1.5"
+// would otherwise name property 13 or 1, which the user did not write.
 bool integerKey(const std::string& name, int& key) {
+  std::size_t used = 0;
   try {
-    key = std::stoi(name);
-    return true;
+    key = std::stoi(name, &used);
   } catch (const std::invalid_argument&) {
     return false;
   } catch (const std::out_of_range&) {
     return false;
   }
+  return used == name.size() && !name.empty() && name.front() != ' ' && name.front() != '\t';
 }
 
 const Json::Value* objectMember(const Json::Value& object, const char* key) {

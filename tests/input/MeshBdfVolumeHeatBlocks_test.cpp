@@ -35,7 +35,7 @@ TEST_F(MeshBdfVolumeHeatBlocks, BulkDataThermalRunWithVolumeHeatRequests) {
   EXPECT_EQ(bdf.qvol_enabled, 0);
   EXPECT_EQ(bdf.material_source, "bdf_mat4_isotropic");
   EXPECT_EQ(bdf.bdf_material_fallback, "json");
-  // " 13x" reads as 13; the upper-case map overwrites equal keys.
+  // The upper-case map overwrites equal keys.
   EXPECT_EQ(bdf.property_to_material, (std::map<int, int>{{12, 1}, {13, 3}}));
   EXPECT_EQ(bdf.property_to_region, (std::map<int, int>{{12, 101}}));
   EXPECT_EQ(bdf.bulk_sections, (std::map<int, std::string>{{1, "stator"}, {2, "7"}}));
@@ -94,6 +94,12 @@ TEST_F(MeshBdfVolumeHeatBlocks, Rejections) {
        "bdf_import map key must be an integer: P13", R"({"12": 1, "P13": 2})"},
       {R"({"bdf_import": {"PROPERTY_TO_REGION": {"99999999999": 1}}})",
        "bdf_import map key must be an integer: 99999999999", R"({"99999999999": 1})"},
+      {R"({"bdf_import": {"property_to_material": {" 13x": 2}}})",
+       "bdf_import map key must be an integer:  13x", R"({" 13x": 2})"},
+      {R"({"bdf_import": {"property_to_material": {"1.5": 2}}})",
+       "bdf_import map key must be an integer: 1.5", R"({"1.5": 2})"},
+      {R"({"bdf_import": {"BULK_SECTIONS": {"7 ": "rotor"}}})",
+       "bdf_import bulk section key must be an integer: 7 ", R"({"7 ": "rotor"})"},
       {R"({"bdf_import": {"BULK_SECTIONS": {"": "rotor"}}})",
        "bdf_import bulk section key must be an integer: ", R"({"": "rotor"})"},
       {R"({"thermal_volume_heat_sources": [{"name": "a"}, "b"]})",
