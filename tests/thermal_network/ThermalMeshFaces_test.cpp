@@ -47,14 +47,15 @@ config::AutoSurfaceGroupSpec spec(const std::string& name, const std::string& ty
   return s;
 }
 
-// A network of one FEMH port "P" (h 3) on the surface, to circuit node "a".
-config::NetworkModel portModel(const std::string& surface) {
+// A network of one FEMH port (by default "P", h 3) on the surface, to
+// circuit node "a".
+config::NetworkModel portModel(const std::string& surface, const std::string& name = "P", double h = 3.0) {
   config::NetworkModel model;
   config::NetworkElement port;
   port.type = config::FEMH;
-  port.name = "P";
+  port.name = name;
   port.node1 = model.nodes.getOrCreateNodeId("a");
-  port.value = 3.0;
+  port.value = h;
   port.surface = surface;
   model.elements = {port};
   return model;
@@ -279,14 +280,7 @@ TEST_F(ThermalMeshFaces, PortOnFacesInsideTheBodyIsRefused) {
   box.nx = box.ny = box.nz = 2;
   auto mesh = boxWithFaces(box, {{0, 0.0, 11}, {0, 0.5, 14}});
   matrix::SystemMatrices system = buildSystem(mesh.get());
-  config::NetworkModel model;
-  config::NetworkElement port;
-  port.type = config::FEMH;
-  port.name = "inner";
-  port.node1 = model.nodes.getOrCreateNodeId("a");
-  port.value = 2.0;
-  port.surface = "14";
-  model.elements = {port};
+  const config::NetworkModel model = portModel("14", "inner", 2.0);
   std::vector<thermal_network::FEMHSurfaceData> ports;
   std::string error;
   EXPECT_FALSE(thermal_network::buildFEMHSurfaceDataFromMesh(mesh.get(), model, {}, {}, system.no_unknowns, ports,
@@ -299,9 +293,8 @@ TEST_F(ThermalMeshFaces, PortOnFacesInsideTheBodyIsRefused) {
   ASSERT_GT(error.size(), tail.size());
   EXPECT_EQ(error.substr(error.size() - tail.size()), tail) << error;
   // The same group's faces on the box's surface are taken.
-  port.surface = "11";
-  model.elements = {port};
-  EXPECT_TRUE(thermal_network::buildFEMHSurfaceDataFromMesh(mesh.get(), model, {}, {}, system.no_unknowns, ports,
+  EXPECT_TRUE(thermal_network::buildFEMHSurfaceDataFromMesh(mesh.get(), portModel("11", "inner", 2.0), {}, {},
+                                                            system.no_unknowns, ports,
                                                             error))
       << error;
 }
