@@ -2,6 +2,7 @@
 
 #include <cstdlib>
 #include <cstring>
+#include <map>
 
 #include "core/elements/SurfaceElementType.h"
 #include "core/elements/VolumeElementType.h"
@@ -67,7 +68,8 @@ bool FEMAPMeshReader::readElementRecord(ElementRecord& r) {
   reset();
   r.id = readId("element id", false, "404");
   readString();  // colour
-  r.propertyId = readInt();
+  // A property past the int range would be clamped onto another material.
+  r.propertyId = readId("property id", true, "404");
   readString();  // element type
   r.topology = readInt();
   readString();  // layer
@@ -87,6 +89,7 @@ bool FEMAPMeshReader::readElementRecord(ElementRecord& r) {
 
 bool FEMAPMeshReader::counter() {
   no_nodes = no_volumeElements = no_surfaceElements = 0;
+  std::map<int, int> lineOfId;  // element id -> line of its record
   const char* line;
   while ((line = readLine()) != nullptr) {
     if (isBlockId(line, MeshReader::nodeHeader)) {
@@ -103,6 +106,13 @@ bool FEMAPMeshReader::counter() {
         const int recordLine = getLineCount();
         ElementRecord record;
         if (!readElementRecord(record)) refuseCutShort("404");
+        // Results, conditions and the written meshes name elements by id:
+        // a second record of one id would make one of them unreachable.
+        const auto known = lineOfId.emplace(record.id, recordLine);
+        if (!known.second)
+          refuseAt(recordLine, "404",
+                   "element " + std::to_string(record.id) + " is given again (first on line " +
+                       std::to_string(known.first->second) + "); each element needs an id of its own");
         noteElementId(record.id, no_volumeElements + no_surfaceElements == 0);
         const int kind = elementKind(record);
         if (kind == 3) ++no_volumeElements;

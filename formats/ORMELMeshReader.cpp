@@ -259,6 +259,8 @@ bool ORMELMeshReader::countLines() {
   elementLines.clear();
   bool inNodes = false;
   bool inElements = false;
+  int badNodeLine = 0;  // the first line of a GRID block that is no node line
+  std::string badNodeText;
   std::vector<int> values;
   std::vector<int> ids;
   const char* line;
@@ -292,7 +294,23 @@ bool ORMELMeshReader::countLines() {
         if (!isMeshIdText(written)) refuseAt(lineCount, "GRID", meshIdRangeReason("node id", written));
       }
       if (!isNode) {
-        if (isTerminatorLine(line)) inNodes = false;
+        if (isTerminatorLine(line)) {
+          inNodes = false;
+          continue;
+        }
+        // A line that is no whole node line would drop its node unnoticed
+        // (or let an element name it as missing, far from the cause).
+        const char* text = line;
+        while (isBlank(*text)) ++text;
+        std::string written(text);
+        while (!written.empty() && isBlank(written.back())) written.pop_back();
+        // A line without digits is text between the nodes and is skipped.
+        // Refused after the file is read: a line cut by the file's end is
+        // named as a cut file instead.
+        if (written.find_first_of("0123456789") != std::string::npos && badNodeLine == 0) {
+          badNodeLine = lineCount;
+          badNodeText = written;
+        }
         continue;
       }
       noteNodeId(id, no_nodes == 0);
@@ -327,6 +345,9 @@ bool ORMELMeshReader::countLines() {
   // whatever stood before it: the file was cut short.
   if (inNodes) refuseCutShort("GRID");
   if (inElements) refuseCutShort("CONC");
+  if (badNodeLine != 0)
+    refuseAt(badNodeLine, "GRID",
+             "\"" + badNodeText + "\" is no node line; a node line holds an id and three coordinates, blank separated");
   requireDistinctElementIds();
   warnDropped("the ORMEL mesh file \"" + std::string(file != nullptr ? file->getPath() : "") + "\"", "CONC block",
               "code");

@@ -78,7 +78,8 @@ int _json_to_int(const Json::Value& value, int /*fallback*/, const std::string& 
   const double number = value.asDouble();
   if (!std::isfinite(number))
     io::refuseInput(where, numberAsWritten(value) + " is not finite; it must be an integer");
-  if (!value.isIntegral())
+  // A whole real beyond 64 bits (1e30) is an integer out of range, not a fraction.
+  if (number != std::trunc(number))
     io::refuseInput(where, numberAsWritten(value) + " is not an integer");
   io::refuseInput(where, numberAsWritten(value) + " is outside the int range " + std::to_string(INT_MIN) +
                              ".." + std::to_string(INT_MAX));

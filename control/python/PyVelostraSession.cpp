@@ -18,20 +18,25 @@ void PyVelostraSession::requireInitialized() const {
 
 namespace {
 
-// The record of a call that changed nothing because value is no JSON object
-// (a dict): an input document, or a patch over one, that is anything else
-// would be taken for a whole document and run as a model nobody wrote. The
-// reason goes to standard error as a run's does.
-py::object refusedNonObject(const Json::Value& value, const std::string& where, const std::string& what) {
-  if (value.isObject()) return py::none();
-  const std::string reason =
-      "ERROR: " + where + ": it is " + io::jsonKindOf(value) + "; it must be an object (a dict" + what + ")";
+// The record of a call that changed nothing because value is not of the
+// JSON kind the call stores (wanted: "an object (a dict ...)" or "an array
+// (a list ...)"): an input document, or a patch over one, that is anything
+// else would be taken for a whole document and run as a model nobody wrote.
+// The reason goes to standard error as a run's does.
+py::object refusedKind(const Json::Value& value, bool isWanted, const std::string& where,
+                       const std::string& wanted) {
+  if (isWanted) return py::none();
+  const std::string reason = "ERROR: " + where + ": it is " + io::jsonKindOf(value) + "; it must be " + wanted;
   utility::Error::printError("%s\n", reason.c_str());
   py::dict result;
   result["success"] = false;
   result["error_code"] = static_cast<int>(utility::Error::INPUT_ERROR);
   result["message"] = reason;
   return std::move(result);
+}
+
+py::object refusedNonObject(const Json::Value& value, const std::string& where, const std::string& what) {
+  return refusedKind(value, value.isObject(), where, "an object (a dict" + what + ")");
 }
 
 }  // namespace
@@ -82,9 +87,14 @@ void PyVelostraSession::mergeJson(Json::Value& target, const Json::Value& patch)
   }
 }
 
-py::dict PyVelostraSession::updateVolumeHeatSources(const py::object& sources) {
+py::object PyVelostraSession::updateVolumeHeatSources(const py::object& sources) {
   requireInitialized();
   Json::Value converted = pyObjectToJson(sources);
+  // The member is a list of requests: anything else stored would report an
+  // update and fail only at the next solve.
+  const py::object refused = refusedKind(converted, converted.isArray(), "Session.update_volume_heat_sources/sources",
+                                         "an array (a list of volume heat requests)");
+  if (!refused.is_none()) return refused;
   input["thermal_volume_heat_sources"] = std::move(converted);
   py::dict result;
   result["success"] = true;

@@ -20,7 +20,7 @@ class PyVelostraSession {
   // object is refused as initialize refuses a document.
   pybind11::object updateInput(const pybind11::object& patch);
   // Sets the document's "thermal_volume_heat_sources" member to sources.
-  pybind11::dict updateVolumeHeatSources(const pybind11::object& sources);
+  pybind11::object updateVolumeHeatSources(const pybind11::object& sources);
   // Runs the stored document; the result record of a one-shot run.
   pybind11::dict solve();
   // Empties the document and the directory, whatever the session holds; the

@@ -166,6 +166,19 @@ def test_a_patch_that_is_no_object_is_refused(run_dir, patch, kind):
     assert session.finalize() == {"success": True, "message": "finalized"}
 
 
+@pytest.mark.parametrize("sources, kind", [(None, "null"), ({}, "an object"), (5, "a number"),
+                                           ("text", "a string"), (True, "a boolean")])
+def test_volume_heat_sources_that_are_no_list_are_refused(run_dir, sources, kind):
+    """Once stored with "updated" and refused only by the next solve."""
+    session = Velostra.Session()
+    session.initialize({"a": 1}, str(run_dir))
+    assert session.update_volume_heat_sources(sources) == {
+        "success": False, "error_code": 2,
+        "message": f"ERROR: Session.update_volume_heat_sources/sources: it is {kind}; it must be an array "
+                   "(a list of volume heat requests)"}
+    assert stored(session, run_dir) == [("a", 1)]
+
+
 def test_failed_updates_leave_the_document_unchanged(run_dir):
     session = Velostra.Session()
     session.initialize({"a": 1}, str(run_dir))

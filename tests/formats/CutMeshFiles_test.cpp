@@ -168,6 +168,12 @@ TEST(CutMeshFiles, OrmelIdsOutOfRangeAndUnknownCodes) {
        head + "16, CONC block: element id 0 is outside 1 to 2147483647, the ids a mesh can hold", ""},
       {"       6       7       8\n", "       6       7 4294967304\n",
        head + "17, CONC block: node id 4294967304 is outside 1 to 2147483647, the ids a mesh can hold", ""},
+      // A node line that does not read whole is refused, not dropped (a
+      // line without digits is text and skipped).
+      {"\n       4  0.0", "\n       4  0.0x", head + "5, GRID block: \"4  0.0x00000e+00  1.000000e+00  0.000000e+00\" is no node line; a node line holds an id and three coordinates, blank separated", ""},
+      {"\n      12  0.000000e+00  1.000000e+00  2.000000e+00\n", "\n      12  0.000000e+00  1.000000e+00\n",
+       head + "13, GRID block: \"12  0.000000e+00  1.000000e+00\" is no node line; a node line holds an id and three coordinates, blank separated", ""},
+      {"\n       9  0.0", "\n       9  abc", head + "10, GRID block: \"9  abc00000e+00  0.000000e+00  2.000000e+00\" is no node line; a node line holds an id and three coordinates, blank separated", ""},
       {"      30      204        2       4       3       2       1\n",
        "      30      209        2       4       3       2       1\n      31      209        2       1\n", "",
        "WARNING: the ORMEL mesh file \"m.orm\", line 20, CONC block: 2 element records of code 209 (the first on "
@@ -249,6 +255,32 @@ TEST(CutMeshFiles, FemapBlocksCutShortAreRefusedNamingTheLine) {
   EXPECT_EQ(load<io::FEMAPMeshReader>("w.neu").refusal,
             "ERROR: the FEMAP mesh file \"w.neu\", line 17, block 404: node id 4294967298 is outside 1 to "
             "2147483647, the ids a mesh can hold");
+}
+
+// A FEMAP element record's ids are read as written: a second record of one
+// element id, or a property id past the int range, ends the load naming the
+// record's line instead of hiding an element or clamping onto another
+// material.
+TEST(CutMeshFiles, FemapRepeatedElementIdsAndWrappingPropertiesAreRefused) {
+  testsupport::ScratchDir scratch;
+  struct Case {
+    std::string from, to, reason;
+  };
+  const std::vector<Case> cases = {
+      {"2,124,1,25,", "1,124,1,25,",
+       "line 23, block 404: element 1 is given again (first on line 16); each element needs an id of its own"},
+      {"2,124,1,25,", "2,124,4294967297,25,",
+       "line 23, block 404: property id 4294967297 is outside 1 to 2147483647, the ids a mesh can hold"},
+      {"2,124,1,25,", "2,124,-3,25,",
+       "line 23, block 404: property id -3 is outside 1 to 2147483647, the ids a mesh can hold"},
+  };
+  for (const Case& c : cases) {
+    std::string text = femapFile();
+    text.replace(text.find(c.from), c.from.size(), c.to);
+    testsupport::writeFile("r.neu", text);
+    EXPECT_EQ(load<io::FEMAPMeshReader>("r.neu").refusal, "ERROR: the FEMAP mesh file \"r.neu\", " + c.reason)
+        << c.to;
+  }
 }
 
 const char* kDeck =

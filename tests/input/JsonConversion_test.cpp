@@ -140,6 +140,8 @@ TEST(JsonConversion, CheckedReadersRefuseWhatIsNoNumber) {
       {"4294967296", true, "4294967296 is outside the int range -2147483648..2147483647"},
       {"-2147483649", true, "-2147483649 is outside the int range -2147483648..2147483647"},
       {"1e12", true, "1000000000000 is outside the int range -2147483648..2147483647"},
+      {"1e30", true, "1e+30 is outside the int range -2147483648..2147483647"},
+      {"-1e30", true, "-1e+30 is outside the int range -2147483648..2147483647"},
   };
   for (const Case& c : cases) {
     const Json::Value doc = parse(std::string("{\"v\":") + c.json + "}");
