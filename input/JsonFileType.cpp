@@ -40,6 +40,12 @@ bool _is_allowed_post_data(io::file_type type) {
   return t >= 0 && t <= 19 && t != 7 && t != 8;
 }
 
+std::string postDataFileRefusal(const std::string& detail) {
+  return "Invalid POST_DATA_FILE. " + detail +
+         " Allowed examples: NONE, MORVIK, HYPERVIEW, JSON, GMSH, HDF5, GiD, "
+         "ORMEL_CSV (some formats may be restricted for post).";
+}
+
 bool _try_parse_file_type(const Json::Value& object, const char* key, io::file_type& type,
                           bool (*filter)(io::file_type), std::string& detail) {
   if (!_json_has(object, key)) return false;

@@ -18,3 +18,6 @@ bool _try_parse_file_type(const Json::Value& object, const char* key, io::file_t
 bool _is_allowed_input_mesh(io::file_type type);
 // Formats results can be written in: 0 to 19 except 7 and 8.
 bool _is_allowed_post_data(io::file_type type);
+// The refusal of a POST_DATA_FILE that names no post format, wherever the
+// key stands: detail is what _try_parse_file_type found wrong.
+std::string postDataFileRefusal(const std::string& detail);

@@ -31,11 +31,12 @@ std::string lower(std::string text) {
 }
 
 // The execution switches' own report: no echo, no "ERROR: " prefix.
-[[noreturn]] void rejectSwitch(const char* layout, const char* key) {
-  char message[256];
-  std::snprintf(message, sizeof message, layout, key);
-  utility::Error::printError("%s", message);
-  utility::Checker::writeCheck("%s", message);
+// The entry points show the thrown text on standard error, once.
+[[noreturn]] void rejectSwitch(const char* layout, const char* key, const std::string& found = "") {
+  char buffer[256];
+  std::snprintf(buffer, sizeof buffer, layout, key);
+  const std::string message = buffer + found;
+  utility::Checker::writeCheck("%s", message.c_str());
   utility::Checker::flushFile();
   throw std::invalid_argument(message);
 }
@@ -87,7 +88,12 @@ bool _readBlock1_Execution_Control() {
     const char* key = entry.first;
     if (!block.isMember(key)) rejectSwitch("No %s key found.", key);
     const Json::Value& value = block[key];
-    if (!value.isInt()) rejectSwitch("%s key is wrong.", key);
+    if (!value.isInt())
+      rejectSwitch("%s key is wrong.", key,
+                   std::string(" 1_Execution_Control/") + key + " is " +
+                       (value.isNumeric() ? std::string("the fraction ") + value.asString()
+                                          : std::string(io::jsonKindOf(value))) +
+                       "; it must be the integer 0 or 1.");
     const int number = value.asInt();
     if (number != 0 && number != 1) errorJsonReader("in input json file.", key);
     *entry.second = number;
@@ -183,10 +189,7 @@ bool _readBlock10_1_Input_Files() {
     io::file_type postType = io::ORMEL;
     if (_try_parse_file_type(block, "POST_DATA_FILE", postType, _is_allowed_post_data, detail)) {
       if (!detail.empty()) {
-        errorJsonReader("Invalid POST_DATA_FILE. " + detail +
-                            " Allowed examples: NONE, MORVIK, HYPERVIEW, JSON, GMSH, HDF5, GiD, "
-                            "ORMEL_CSV (some formats may be restricted for post).",
-                        block);
+        errorJsonReader(postDataFileRefusal(detail), block);
       }
       validJson["10_2_Output_Files"]["POST_DATA_FILE"] = block["POST_DATA_FILE"];
     }

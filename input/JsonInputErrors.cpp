@@ -9,10 +9,10 @@
 
 namespace {
 
-// thrown is the text the entry points show (they add the line end).
+// thrown is the text the entry points show on standard error (they add the
+// line end); printing it here as well would show every refusal twice.
 [[noreturn]] void report(const std::string& message, const std::string& thrown) {
   redirectJsonData(validJson);
-  utility::Error::printError("%s", message.c_str());
   utility::Checker::writeCheck("%s", message.c_str());
   utility::Checker::flushFile();
   throw std::invalid_argument(thrown);

@@ -12,6 +12,7 @@
 #include "input/JsonBlockReaders.h"
 #include "input/JsonConversion.h"
 #include "input/JsonFileType.h"
+#include "input/JsonInputErrors.h"
 
 namespace {
 
@@ -164,8 +165,10 @@ void readOutputStepBlock(const Json::Value& block, Params& p) {
 void readOutputFilesBlock(const Json::Value& block, Params& p) {
   io::file_type type = p.POST_DATA_FILE;
   std::string detail;
-  if (_try_parse_file_type(block, "POST_DATA_FILE", type, _is_allowed_post_data, detail) &&
-      detail.empty()) {
+  // A word that names no post format is refused here as in 10_1_Input_Files:
+  // taken as absent, the run would write another format than the one asked.
+  if (_try_parse_file_type(block, "POST_DATA_FILE", type, _is_allowed_post_data, detail)) {
+    if (!detail.empty()) errorJsonReader(postDataFileRefusal(detail), block);
     p.POST_DATA_FILE = type;
   }
   readInt(block, "ELEM_OUT", p.ELEM_OUT);

@@ -272,7 +272,7 @@ def test_missing_working_directory(tmp_path):
     assert list(tmp_path.iterdir()) == []
 
 
-def test_missing_required_key_reports_reader_message_then_exception(example):
+def test_missing_required_key_is_reported_once(example):
     ring = example / "ThermalExample" / "ring"
     document = ring_input()
     del document["1_Execution_Control"]["PRE_PROCESSING"]
@@ -280,7 +280,8 @@ def test_missing_required_key_reports_reader_message_then_exception(example):
     result = run(["bad.json"], example)
     assert result.returncode == 255
     message = "No PRE_PROCESSING key found."
-    assert result.stderr == message + message + "\n"
+    assert result.stderr == message + "\n"
+    assert (ring / "check").read_text().count(message) == 1
     check = (ring / "check").read_text()
     assert "start readInputData" in check and message in check
     assert "readInputData has been completed" not in check

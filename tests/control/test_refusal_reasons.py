@@ -194,8 +194,8 @@ def test_main_names_the_reason(tmp_path, name):
     assert done.returncode == 255
     check = (directory / "check").read_text()
     if code is None:
-        # The reader writes its message, then the entry point the exception's text.
-        assert done.stderr == reason + reason + "\n"
+        # The entry point shows the reader's refusal once.
+        assert done.stderr == reason + "\n"
         assert reason in check
     else:
         assert done.stderr.endswith(reason + "\n")

@@ -52,7 +52,10 @@ std::pair<std::string, std::string> rejected(const std::string& text) {
   } catch (const std::invalid_argument& e) {
     what = e.what();
   }
-  return {testing::internal::GetCapturedStderr(), what};
+  // The reader leaves standard error to the entry point, which shows the
+  // thrown text once.
+  EXPECT_EQ(testing::internal::GetCapturedStderr(), "");
+  return {what, what};
 }
 
 TEST(JsonHeaderBlocks, MinimalDocumentIsAccepted) {
@@ -162,8 +165,15 @@ TEST(JsonHeaderBlocks, KeyMessages) {
   const auto type = [](const std::string& body) { return "\"2_Analysis_Type\":{" + body + "}"; };
   const Case cases[] = {
       {doc(m, exec(sw), kType, kFiles), "No POST_PROCESSING key found.", false},
-      {doc(m, exec(R"("PRE_PROCESSING":"1")"), kType, kFiles), "PRE_PROCESSING key is wrong.", false},
-      {doc(m, exec(R"("PRE_PROCESSING":1.5)"), kType, kFiles), "PRE_PROCESSING key is wrong.", false},
+      {doc(m, exec(R"("PRE_PROCESSING":"1")"), kType, kFiles),
+       "PRE_PROCESSING key is wrong. 1_Execution_Control/PRE_PROCESSING is a string; it must be the integer 0 or 1.",
+       false},
+      {doc(m, exec(R"("PRE_PROCESSING":1.5)"), kType, kFiles),
+       "PRE_PROCESSING key is wrong. 1_Execution_Control/PRE_PROCESSING is the fraction 1.5; it must be the integer 0 "
+       "or 1.",
+       false},
+      {doc(m, exec(R"("PRE_PROCESSING":null)"), kType, kFiles),
+       "PRE_PROCESSING key is wrong. 1_Execution_Control/PRE_PROCESSING is null; it must be the integer 0 or 1.", false},
       {doc(m, exec(R"("PRE_PROCESSING":2)"), kType, kFiles),
        "ERROR: in input json file.\n check key PRE_PROCESSING", true},
       {doc(m, exec(sw + R"(,"POST_PROCESSING":-1)"), kType, kFiles),
@@ -283,9 +293,9 @@ TEST(JsonHeaderBlocks, ValueMessages) {
     const std::string shown = parse("[" + c.shown + "]")[0u].toStyledString();
     std::string reason = c.textPart;
     while (!reason.empty() && reason.back() == '\n') reason.pop_back();
-    // Printed as a line; thrown without the line end, which the entry points add.
+    // Written to "check" as a line; thrown without the line end, which the
+    // entry points add when they show it.
     const std::string message = "ERROR: in this value:\n " + shown + reason + "\n";
-    EXPECT_EQ(out.first, message) << c.text;
     EXPECT_EQ(out.second, message.substr(0, message.size() - 1)) << c.text;
     const std::string log = inputtest::afterReader(run.checkLog());
     ASSERT_GE(log.size(), message.size()) << c.text;

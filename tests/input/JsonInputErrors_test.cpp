@@ -31,7 +31,7 @@ TEST(JsonInputErrors, KeyMessageAfterEchoInDocumentOrder) {
   validJson = parse(R"({"b":1,"a":{"x":"y%s"}})");
   const auto out = capture([] { errorJsonReader("in input json file.", "PRE_%d"); });
   const std::string message = "ERROR: in input json file.\n check key PRE_%d";
-  EXPECT_EQ(out.first, message);
+  EXPECT_EQ(out.first, "");  // the entry point shows the thrown text, once
   EXPECT_EQ(out.second, message);
   // The styled writer's layout: three-blank indents, " : " between name and value.
   const std::string echo = "{\n   \"b\" : 1,\n   \"a\" : {\n      \"x\" : \"y%s\"\n   }\n}\n";
@@ -46,7 +46,7 @@ TEST(JsonInputErrors, ValueMessageWithStyledValue) {
   const std::string message =
       "ERROR: in this value:\n {\n\t\"z\" : 1,\n\t\"y\" : \n"
       "\t[\n\t\t1,\n\t\t2\n\t]\n}\n No STATIC or AC or WAVE keys found.\n";
-  EXPECT_EQ(out.first, message);
+  EXPECT_EQ(out.first, "");
   EXPECT_EQ(out.second, message.substr(0, message.size() - 1));
   EXPECT_EQ(run.checkLog(), "{}\n" + message);
 }

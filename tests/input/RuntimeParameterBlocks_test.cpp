@@ -2,6 +2,9 @@
 // fallbacks, top-level copies and the echo.
 #include <gtest/gtest.h>
 
+#include <stdexcept>
+#include <string>
+
 #include "core/io/RunRefusal.h"
 
 #include "tests/input/JsonTestSupport.h"
@@ -161,17 +164,36 @@ TEST(RuntimeParameterBlocks, ElementOrderFromTheLastOrderBlock) {
   }
 }
 
-TEST(RuntimeParameterBlocks, PostDataFileFallbacks) {
-  const std::pair<const char*, io::file_type> cases[] = {
-      {"\"femap\"", io::FEMAP}, {"7", io::ORMEL},        {"\"unknown\"", io::ORMEL},
-      {"2.5", io::ORMEL},       {"\"HyperView\"", io::HYPERVIEW}, {"19", static_cast<io::file_type>(19)},
-      {"\"abaqus\"", io::ORMEL},
-  };
-  for (const auto& c : cases) {
+TEST(RuntimeParameterBlocks, PostDataFileNamesAPostFormatOrIsRefused) {
+  const std::pair<const char*, io::file_type> accepted[] = {
+      {"\"femap\"", io::FEMAP}, {"\"HyperView\"", io::HYPERVIEW}, {"19", static_cast<io::file_type>(19)}};
+  for (const auto& c : accepted) {
     LoggedRun run;
     readRuntime(std::string(R"({"10_2_Output_Files": {"POST_DATA_FILE": )") + c.first + "}}");
     EXPECT_EQ(conditions.json_runtime_parameters.POST_DATA_FILE, c.second) << c.first;
     EXPECT_EQ(conditions.POST_DATA_FILE, c.second) << c.first;
+  }
+  // Taken as absent, these would write ORMEL where the user asked for
+  // something else.
+  const std::pair<const char*, const char*> refused[] = {
+      {"7", "Unsupported POST_DATA_FILE for this block."},
+      {"\"unknown\"", "Unknown POST_DATA_FILE value. Use enum number or a known name."},
+      {"\"abaqus\"", "Unsupported POST_DATA_FILE for this block."},
+      {"2.5", "POST_DATA_FILE must be a string or integer."},
+      {"null", "POST_DATA_FILE must be a string or integer."}};
+  for (const auto& c : refused) {
+    LoggedRun run;
+    std::string what = "(accepted)";
+    try {
+      readRuntime(std::string(R"({"10_2_Output_Files": {"POST_DATA_FILE": )") + c.first + "}}");
+    } catch (const std::invalid_argument& e) {
+      what = e.what();
+    }
+    const std::string tail = std::string("\nInvalid POST_DATA_FILE. ") + c.second +
+                             " Allowed examples: NONE, MORVIK, HYPERVIEW, JSON, GMSH, HDF5, GiD, ORMEL_CSV (some "
+                             "formats may be restricted for post).";
+    ASSERT_GE(what.size(), tail.size()) << c.first << ": " << what;
+    EXPECT_EQ(what.substr(what.size() - tail.size()), tail) << c.first;
   }
 }
 
