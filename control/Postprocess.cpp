@@ -158,35 +158,51 @@ void postprocessThermalNetwork(fem::Mesh* mesh, const std::vector<double>& solut
   writeThermalAnalysisReports(mesh, solution, result.portResults, volumeReport.total_qvol_heat, boundary);
 }
 
-// The heat each gap coupling of the run takes out through its source faces
-// and brings in through the target faces its points land on, by (owner
-// element id, local face): the solved system's own coupling terms, so the
-// boundary heat files show the gap's flow on the faces it crosses. Empty
-// without gap couplings or when they cannot be assembled (the gap reports
-// say why).
-std::map<std::pair<int, int>, double> gapCouplingFaceHeat(fem::Mesh* mesh, const std::vector<double>& solution) {
-  std::map<std::pair<int, int>, double> heat;
+// A node's solved or held temperature by id; 0 for a node with neither.
+double temperatureOfNode(const fem::NodeSet& nodes, int id, const std::vector<double>& solution) {
+  const int at = nodes.findNode(0, nodes.no_nodes - 1, id);
+  double t = 0.0;
+  if (at >= 0 && nodes.nodes[at].id == id) thermal_analysis::solvedNodeTemperature(nodes.nodes[at], solution, true, t);
+  return t;
+}
+
+// What the gap couplings of the run pass at the boundary. faces: the heat
+// each takes out through its source faces and brings in through the target
+// faces its points land on, by (owner element id, local face): the solved
+// system's own coupling terms, so the boundary heat files show the gap's
+// flow on the faces it crosses. heldNodes: the heat each draws from a node
+// held at a fixed temperature, by node id; it leaves through the gap, not
+// through the fixed temperature. Empty without gap couplings or when they
+// cannot be assembled (the gap reports say why).
+struct GapBoundaryHeat {
+  std::map<std::pair<int, int>, double> faces;
+  std::map<int, double> heldNodes;
+};
+
+GapBoundaryHeat gapCouplingBoundaryHeat(fem::Mesh* mesh, const std::vector<double>& solution) {
+  GapBoundaryHeat heat;
   const config::THERMAL_NETWORK_INPUT& in = conditions.thermal_network_input;
   if (in.enabled == 0 || in.gap_thermal_couplings.empty() || mesh == nullptr || !mesh->nodeSet) return heat;
   std::vector<thermal_analysis::GapThermalCouplingAssemblyRow> rows;
   std::vector<thermal_analysis::GapThermalCouplingSummary> summaries;
   std::vector<thermal_analysis::GapFaceHeatWeights> faces;
+  std::vector<thermal_analysis::GapHeldNodeWeights> held;
   std::string error;
   if (!thermal_analysis::assembleGapThermalCouplings(mesh, in.gap_thermal_couplings, in.gap_pairing_diagnostics,
                                                      in.surface_groups, in.thermal_surface_groups,
-                                                     in.fem_unknown_count, nullptr, rows, summaries, error, &faces))
+                                                     in.fem_unknown_count, nullptr, rows, summaries, error, &faces,
+                                                     nullptr, &held))
     return {};
   const fem::NodeSet& nodes = *mesh->nodeSet;
   for (const thermal_analysis::GapFaceHeatWeights& f : faces) {
     double q = 0.0;
-    for (const auto& [id, weight] : f.nodeWeights) {
-      const int at = nodes.findNode(0, nodes.no_nodes - 1, id);
-      double t = 0.0;
-      if (at >= 0 && nodes.nodes[at].id == id &&
-          thermal_analysis::solvedNodeTemperature(nodes.nodes[at], solution, true, t))
-        q += weight * t;
-    }
-    heat[{f.elementId, f.localFace}] += q;
+    for (const auto& [id, weight] : f.nodeWeights) q += weight * temperatureOfNode(nodes, id, solution);
+    heat.faces[{f.elementId, f.localFace}] += q;
+  }
+  for (const thermal_analysis::GapHeldNodeWeights& r : held) {
+    double q = 0.0;
+    for (const auto& [id, weight] : r.nodeWeights) q += weight * temperatureOfNode(nodes, id, solution);
+    heat.heldNodes[r.nodeId] += q;
   }
   return heat;
 }
@@ -194,8 +210,9 @@ std::map<std::pair<int, int>, double> gapCouplingFaceHeat(fem::Mesh* mesh, const
 // What the couplings inside the model pass through the boundary faces they
 // join, by (owner element id, local face): the air gaps' faces and the
 // faces the interface resistances part.
-std::map<std::pair<int, int>, double> couplingFaceHeat(fem::Mesh* mesh, const std::vector<double>& solution) {
-  std::map<std::pair<int, int>, double> heat = gapCouplingFaceHeat(mesh, solution);
+std::map<std::pair<int, int>, double> couplingFaceHeat(fem::Mesh* mesh, const std::vector<double>& solution,
+                                                       const GapBoundaryHeat& gap) {
+  std::map<std::pair<int, int>, double> heat = gap.faces;
   const config::THERMAL_NETWORK_INPUT& in = conditions.thermal_network_input;
   if (in.enabled == 0) return heat;
   for (const auto& [face, q] :
@@ -215,12 +232,15 @@ void postprocessThermal(fem::Mesh* mesh, const std::vector<double>& solution) {
   // The network is evaluated first: every boundary report counts what its
   // ports take. A port takes its share at fixed nodes from them directly,
   // and that heat leaves through the port, not the fixed temperature; its
-  // faces pass what leaves through them, as film faces do.
+  // faces pass what leaves through them, as film faces do. A gap coupling
+  // draws from the fixed nodes it touches in the same way.
   NetworkOutcome networkOutcome;
   if (network.enabled != 0) networkOutcome = evaluateThermalNetwork(mesh, solution);
-  const thermal_network::PortBoundaryHeat ports =
+  thermal_network::PortBoundaryHeat ports =
       networkOutcome.evaluated ? thermal_network::portBoundaryHeat(networkOutcome.ports, networkOutcome.result)
                                : thermal_network::PortBoundaryHeat();
+  const GapBoundaryHeat gap = gapCouplingBoundaryHeat(mesh, solution);
+  for (const auto& [id, q] : gap.heldNodes) ports.drawAtFixedNodes[id] += q;
 
   if (processor.compute(mesh, solution)) {
     fieldsDone = true;
@@ -231,7 +251,7 @@ void postprocessThermal(fem::Mesh* mesh, const std::vector<double>& solution) {
     utility::requireWritten(
         thermal_network::writeThermalBoundaryHeatFluxCsv("boundary_heat_flux.csv", "boundary_heat_flux_by_group.csv",
                                                          mesh, solution, sources, ports,
-                                                         couplingFaceHeat(mesh, solution)),
+                                                         couplingFaceHeat(mesh, solution, gap)),
         "boundary_heat_flux.csv");
     std::string error;
     if (thermal_network::computeThermalFEMVolumeHeat(mesh, sources, volumeReport, error)) {

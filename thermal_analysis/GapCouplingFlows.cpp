@@ -14,10 +14,10 @@ namespace thermal_analysis {
 namespace {
 
 // The solved temperature of a node with a scalar unknown inside the
-// solution; false for any other node.
+// solution, or the held temperature of a fixed node; false for any other.
 bool solvedTemperature(const fem::NodeSet& nodes, int id, const std::vector<double>& solution, double& t) {
   const int at = nodes.findNode(0, nodes.no_nodes - 1, id);
-  return at >= 0 && nodes.nodes[at].id == id && solvedNodeTemperature(nodes.nodes[at], solution, false, t);
+  return at >= 0 && nodes.nodes[at].id == id && solvedNodeTemperature(nodes.nodes[at], solution, true, t);
 }
 
 // A face pair passes the sum over its rows of node_pair_conductance x

@@ -69,7 +69,7 @@ void checkCouplingsStamped(const std::vector<GapThermalCouplingSummary>& summari
 
 }  // namespace
 
-void stampGapThermalCouplings(fem::Mesh* mesh, thermal_network::CoupledSystemRows& block,
+void stampGapThermalCouplings(fem::Mesh* mesh, thermal_network::CoupledSystemRows& block, std::vector<double>& rhs,
                               std::vector<thermal_network::ThermalMatrixDiagnostics>& diagnostics) {
   const config::THERMAL_NETWORK_INPUT& input = conditions.thermal_network_input;
   if (input.gap_thermal_couplings.empty()) return;
@@ -78,7 +78,7 @@ void stampGapThermalCouplings(fem::Mesh* mesh, thermal_network::CoupledSystemRow
   std::string error;
   if (!assembleGapThermalCouplings(mesh, input.gap_thermal_couplings, input.gap_pairing_diagnostics,
                                    input.surface_groups, input.thermal_surface_groups, block.dimension(), &block,
-                                   rows, summaries, error))
+                                   rows, summaries, error, nullptr, &rhs))
     utility::refuse(utility::Error::MATRIX_ERROR, "Thermal gap coupling assembly failed: " + error);
   writeGapThermalCouplingAssemblyCsv("thermal_gap_coupling_assembly.csv", rows);
   writeGapThermalCouplingSummaryCsv("thermal_gap_coupling_summary.csv", summaries);

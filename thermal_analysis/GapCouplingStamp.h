@@ -20,8 +20,9 @@ namespace thermal_analysis {
 // fails or an enabled coupling stamps nothing (no accepted face pair, or
 // none of them stamped); warns when pairs are skipped, when points of the
 // source surface meet no target face on their radius, or the stamped area
-// differs from the source surface's by more than 1 %.
-void stampGapThermalCouplings(fem::Mesh* mesh, thermal_network::CoupledSystemRows& block,
+// differs from the source surface's by more than 1 %. Terms against nodes
+// held at a fixed temperature go to rhs (one value per unknown).
+void stampGapThermalCouplings(fem::Mesh* mesh, thermal_network::CoupledSystemRows& block, std::vector<double>& rhs,
                               std::vector<thermal_network::ThermalMatrixDiagnostics>& diagnostics);
 
 }  // namespace thermal_analysis

@@ -53,6 +53,12 @@ int unknownIndex(const fem::Node* node, int n) {
   return e >= 1 && e <= n ? e - 1 : -1;
 }
 
+// The held temperature of a node without an unknown, or null.
+const fem::Variable* heldTemperature(const fem::Node* node) {
+  if (node == nullptr || !node->potential) return nullptr;
+  return node->potential->findVariable(fem::Variable::SCALAR_GIVEN);
+}
+
 double distance(const fem::Node& a, const fem::Node& b) {
   const double dx = a.x - b.x, dy = a.y - b.y, dz = a.z - b.z;
   return std::sqrt(dx * dx + dy * dy + dz * dz);
@@ -232,6 +238,8 @@ struct CouplingWork {
   FacePairOperator op;
   std::vector<SourcePoint> scratch;
   std::vector<GapFaceHeatWeights>* faceHeat;
+  std::vector<double>* rhs;
+  std::vector<GapHeldNodeWeights>* heldRows;
 };
 
 // The heat out of the model through the source face and, with the opposite
@@ -257,22 +265,76 @@ void addFaceHeat(const GapFace& source, const config::ThermalSurfaceFace& source
 }
 
 // The reason a built face pair cannot be stamped, or null; fills the
-// unknown indices of its source and target nodes.
+// unknown indices of its source and target nodes (-1 for a node held at a
+// fixed temperature, whose coupling terms are known).
 const char* unknownsOf(const GapFace& source, const FacePairOperator& op, int n, std::vector<int>& sIndex,
                        std::vector<int>& tIndex) {
   sIndex.clear();
   tIndex.clear();
   for (int i = 0; i < source.nodeCount; ++i) sIndex.push_back(unknownIndex(source.nodes[i], n));
   for (const fem::Node* t : op.targetNodes) tIndex.push_back(unknownIndex(t, n));
-  for (int v : sIndex)
-    if (v < 0) return "missing_unknown_dof";
-  for (int v : tIndex)
-    if (v < 0) return "missing_unknown_dof";
+  for (int i = 0; i < source.nodeCount; ++i)
+    if (sIndex[static_cast<std::size_t>(i)] < 0 && heldTemperature(source.nodes[i]) == nullptr)
+      return "missing_unknown_dof";
+  for (std::size_t j = 0; j < tIndex.size(); ++j)
+    if (tIndex[j] < 0 && heldTemperature(op.targetNodes[j]) == nullptr) return "missing_unknown_dof";
   const std::size_t nt = tIndex.size();
   for (std::size_t i = 0; i < sIndex.size(); ++i)
     for (std::size_t j = 0; j < nt; ++j)
-      if (op.touched[i * nt + j] && sIndex[i] == tIndex[j]) return "same_unknown_dof";
+      if (op.touched[i * nt + j] && sIndex[i] >= 0 && sIndex[i] == tIndex[j]) return "same_unknown_dof";
   return nullptr;
+}
+
+// The face pair's terms in the solved system: h [S, -X; -X^T, T] over its
+// source nodes then its target nodes. Between unknowns they enter the
+// matrix; against a held node, whose temperature is known, they go to the
+// right-hand side; a held node's own row is not solved, and its terms are
+// the heat the gap draws from it (heldRows).
+struct StampTarget {
+  thermal_network::CoupledSystemRows* matrix;
+  std::vector<double>* rhs;
+  std::vector<GapHeldNodeWeights>* heldRows;
+};
+
+void stampFacePair(const GapFace& source, const FacePairOperator& op, double h, const std::vector<int>& sIndex,
+                   const std::vector<int>& tIndex, const StampTarget& out) {
+  const int ns = source.nodeCount, nt = static_cast<int>(op.targetNodes.size()), m = ns + nt;
+  const auto node = [&](int a) { return a < ns ? source.nodes[a] : op.targetNodes[static_cast<std::size_t>(a - ns)]; };
+  const auto index = [&](int a) { return a < ns ? sIndex[static_cast<std::size_t>(a)] : tIndex[static_cast<std::size_t>(a - ns)]; };
+  const auto term = [&](int a, int b) {
+    if (a < ns && b < ns) return h * op.S[static_cast<std::size_t>(a * ns + b)];
+    if (a < ns) return -h * op.X[static_cast<std::size_t>(a * nt + (b - ns))];
+    if (b < ns) return -h * op.X[static_cast<std::size_t>(b * nt + (a - ns))];
+    return h * op.T[static_cast<std::size_t>((a - ns) * nt + (b - ns))];
+  };
+  if (out.matrix != nullptr) {
+    // Between unknowns in the order S, X and X^T, T: the stamps of a model
+    // without held nodes sum as they always did.
+    for (int i = 0; i < ns; ++i)
+      for (int k = 0; k < ns; ++k)
+        if (sIndex[i] >= 0 && sIndex[k] >= 0) out.matrix->add(sIndex[i], sIndex[k], term(i, k));
+    for (int i = 0; i < ns; ++i)
+      for (int j = ns; j < m; ++j)
+        if (sIndex[i] >= 0 && index(j) >= 0) {
+          out.matrix->add(sIndex[i], index(j), term(i, j));
+          out.matrix->add(index(j), sIndex[i], term(j, i));
+        }
+    for (int j = ns; j < m; ++j)
+      for (int l = ns; l < m; ++l)
+        if (index(j) >= 0 && index(l) >= 0) out.matrix->add(index(j), index(l), term(j, l));
+    if (out.rhs != nullptr)
+      for (int a = 0; a < m; ++a)
+        for (int b = 0; b < m; ++b)
+          if (index(a) >= 0 && index(b) < 0)
+            (*out.rhs)[static_cast<std::size_t>(index(a))] -= term(a, b) * heldTemperature(node(b))->value;
+  }
+  if (out.heldRows != nullptr)
+    for (int a = 0; a < m; ++a) {
+      if (index(a) >= 0) continue;
+      GapHeldNodeWeights row{node(a)->id, {}};
+      for (int b = 0; b < m; ++b) row.nodeWeights.emplace_back(node(b)->id, term(a, b));
+      out.heldRows->push_back(std::move(row));
+    }
 }
 
 // One face pair of the coupling's pairing: reported, and stamped when it
@@ -328,18 +390,14 @@ bool processFacePair(const config::GapThermalCouplingSpec& coupling, const GapFa
     return true;
   }
   const int ns = source.nodeCount, nt = static_cast<int>(op.targetNodes.size());
-  if (matrix != nullptr) {
-    for (int i = 0; i < ns; ++i)
-      for (int k = 0; k < ns; ++k) matrix->add(sIndex[i], sIndex[k], h * op.S[static_cast<std::size_t>(i * ns + k)]);
-    for (int i = 0; i < ns; ++i)
-      for (int j = 0; j < nt; ++j) {
-        const double g = h * op.X[static_cast<std::size_t>(i * nt + j)];
-        matrix->add(sIndex[i], tIndex[j], -g);
-        matrix->add(tIndex[j], sIndex[i], -g);
-      }
-    for (int j = 0; j < nt; ++j)
-      for (int l = 0; l < nt; ++l) matrix->add(tIndex[j], tIndex[l], h * op.T[static_cast<std::size_t>(j * nt + l)]);
+  const bool held = std::find(sIndex.begin(), sIndex.end(), -1) != sIndex.end() ||
+                    std::find(tIndex.begin(), tIndex.end(), -1) != tIndex.end();
+  if (held && matrix != nullptr && work.rhs == nullptr) {
+    error = "gap thermal coupling '" + coupling.name + "' face pair " + std::to_string(pair.pair_id) +
+            " touches a fixed-temperature node, whose terms need a right-hand side.";
+    return false;
   }
+  stampFacePair(source, op, h, sIndex, tIndex, {matrix, work.rhs, work.heldRows});
   if (work.faceHeat != nullptr)
     addFaceHeat(source, (*work.faces.sources)[pair.source_face_index], work, h, *work.faceHeat);
   ++s.assembled_face_pair_count;
@@ -383,11 +441,13 @@ bool assembleGapThermalCouplings(fem::Mesh* mesh, const std::vector<config::GapT
                                  thermal_network::CoupledSystemRows* matrix,
                                  std::vector<GapThermalCouplingAssemblyRow>& rows,
                                  std::vector<GapThermalCouplingSummary>& summaries, std::string& error,
-                                 std::vector<GapFaceHeatWeights>* faceHeat) {
+                                 std::vector<GapFaceHeatWeights>* faceHeat, std::vector<double>* rhs,
+                                 std::vector<GapHeldNodeWeights>* heldRows) {
   rows.clear();
   summaries.clear();
   error.clear();
   if (faceHeat != nullptr) faceHeat->clear();
+  if (heldRows != nullptr) heldRows->clear();
   if (couplings.empty()) return true;
   if (mesh == nullptr || !mesh->nodeSet) {
     error = "gap thermal coupling assembly requires a valid FEM mesh.";
@@ -399,6 +459,10 @@ bool assembleGapThermalCouplings(fem::Mesh* mesh, const std::vector<config::GapT
   }
   if (matrix != nullptr && matrix->dimension() != n) {
     error = "gap thermal coupling assembly received an invalid FEM dense matrix size.";
+    return false;
+  }
+  if (rhs != nullptr && static_cast<int>(rhs->size()) != n) {
+    error = "gap thermal coupling assembly received an invalid FEM right-hand side size.";
     return false;
   }
   std::vector<GapFacePairRow> pairRows;
@@ -448,7 +512,7 @@ bool assembleGapThermalCouplings(fem::Mesh* mesh, const std::vector<config::GapT
     s.target_face_count = static_cast<int>(faces->second.targets->size());
     for (const config::ThermalSurfaceFace& f : *faces->second.sources) s.source_surface_area += f.area;
     const GapTargetSurface targets(*faces->second.targets, *mesh->nodeSet);
-    CouplingWork work{faces->second, targets, *mesh->nodeSet, n, {}, {}, faceHeat};
+    CouplingWork work{faces->second, targets, *mesh->nodeSet, n, {}, {}, faceHeat, rhs, heldRows};
     rows.reserve(rows.size() + 4 * pairRows.size());
     for (const GapFacePairRow& pair : pairRows)
       if (pair.pairing_name == c.pairing && !processFacePair(c, pair, work, matrix, s, rows, error)) return false;

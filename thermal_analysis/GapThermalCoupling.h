@@ -79,8 +79,18 @@ struct GapFaceHeatWeights {
   std::vector<std::pair<int, double>> nodeWeights;  // node id, W/K
 };
 
-// matrix may be null (reports only); otherwise its dimension must be n.
-// faceHeat, when given, receives the weights of every stamped face pair.
+// The heat a gap coupling draws from a node held at a fixed temperature:
+// the sum of weight x node temperature (the node's row of the coupling,
+// which the solve does not hold), leaving through the coupling.
+struct GapHeldNodeWeights {
+  int nodeId = 0;
+  std::vector<std::pair<int, double>> nodeWeights;  // node id, W/K
+};
+
+// matrix may be null (reports only); otherwise its dimension must be n, and
+// rhs (size n) takes the terms against held nodes: a face pair touching a
+// held node refuses the assembly without it. faceHeat, when given, receives
+// the weights of every stamped face pair; heldRows, the held nodes' rows.
 bool assembleGapThermalCouplings(fem::Mesh* mesh, const std::vector<config::GapThermalCouplingSpec>& couplings,
                                  const std::vector<config::GapPairingDiagnosticSpec>& pairings,
                                  const std::map<std::string, int>& namedSurfaces,
@@ -88,7 +98,9 @@ bool assembleGapThermalCouplings(fem::Mesh* mesh, const std::vector<config::GapT
                                  thermal_network::CoupledSystemRows* matrix,
                                  std::vector<GapThermalCouplingAssemblyRow>& rows,
                                  std::vector<GapThermalCouplingSummary>& summaries, std::string& error,
-                                 std::vector<GapFaceHeatWeights>* faceHeat = nullptr);
+                                 std::vector<GapFaceHeatWeights>* faceHeat = nullptr,
+                                 std::vector<double>* rhs = nullptr,
+                                 std::vector<GapHeldNodeWeights>* heldRows = nullptr);
 
 bool writeGapThermalCouplingAssemblyCsv(const char* path, const std::vector<GapThermalCouplingAssemblyRow>& rows);
 bool writeGapThermalCouplingSummaryCsv(const char* path, const std::vector<GapThermalCouplingSummary>& summaries);

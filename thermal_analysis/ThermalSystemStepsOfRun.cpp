@@ -95,7 +95,9 @@ void ThermalSystemStepsOfRun::buildNetworkSystem(matrix::SystemMatrices& system,
   std::string error;
   if (!stampInterfaceThermalResistancesOfRun(conditions.mesh, n, block, rows, error))
     failNetworkStep("Thermal interface resistance assembly", error);
-  stampGapThermalCouplings(conditions.mesh, block, rows);
+  // The gap's terms against held nodes are known: they join the load.
+  std::vector<double> load = rhs;
+  stampGapThermalCouplings(conditions.mesh, block, load, rows);
   thermal_network::writeThermalMatrixDiagnosticsCsv(kDiagnosticsFile, rows, false);
 
   std::vector<thermal_network::FEMHSurfaceData> ports;
@@ -105,7 +107,7 @@ void ThermalSystemStepsOfRun::buildNetworkSystem(matrix::SystemMatrices& system,
   std::unique_ptr<SparseSymmetricMatrix> coupled;
   std::unique_ptr<Vector> coupledRhs;
   config::ThermalNetworkDofMap dofMap;
-  if (!thermal_network::ThermalFEMHMonolithicAssembler().assemble(std::move(block), rhs, n, input.network_model, ports,
+  if (!thermal_network::ThermalFEMHMonolithicAssembler().assemble(std::move(block), load, n, input.network_model, ports,
                                                                   coupled, coupledRhs, dofMap, error))
     failNetworkStep("Thermal network coupled assembly", error);
   matrix::refuseUnanchoredCoupledParts(conditions.mesh, *coupled, n, input.network_model, dofMap);

@@ -26,9 +26,9 @@ namespace thermal_network {
 
 // What the film-coefficient ports of an evaluated network do at the boundary.
 struct PortBoundaryHeat {
-  // Node id -> heat a port takes from that given-temperature node directly
-  // (its share at given temperatures, which no solved row carries); it
-  // leaves through the port, not the node.
+  // Node id -> heat a port (or a gap coupling) takes from that
+  // given-temperature node directly (its share at given temperatures, which
+  // no solved row carries); it leaves through the port, not the node.
   std::map<int, double> drawAtFixedNodes;
   // (parent element id, local face index) -> (h, circuit temperature) of
   // the port on that face: the face passes h (integral of T dA - T_c A), as
