@@ -5,13 +5,16 @@ off the origin gives the same frequencies, cut-face pairs and signs, leaves
 its alternating modes out (five copies cannot close them) and closes every
 seam of modal_modes_cyclic_full.vtk, read by VTK's own reader. A modal run
 of a model that is no sector (a whole ring, a cantilever) writes no
-expansion, and leaves none of an earlier run behind."""
+expansion, and leaves none of an earlier run behind. The sector straddling
++x has the modes of a plane-stress solve of the same mesh written here,
+its cut faces held tangentially exactly."""
 import math
 import sys
 from pathlib import Path
 
 import numpy as np
 import pytest
+import scipy.linalg
 from scipy.spatial import cKDTree
 
 sys.path.insert(0, str(Path(__file__).resolve().parents[1] / "post"))
@@ -37,6 +40,7 @@ def sector_mesh(directory, start, axis):
     g = sm.Grid(place)
     elements = [(208, 1, ids) for j in range(NT) for ids in modal.cell_elements(g.node, 0, 2 * j, 2, False)]
     sm.write_ormel(directory / "sector.orm", g.nodes, elements)
+    return g, elements
 
 
 def run_sector(directory, start, axis):
@@ -111,6 +115,69 @@ def test_the_expansion_depends_on_the_sector_not_on_where_it_lies(tmp_path):
         assert sorted(largest) == sorted(reference_largest)
         for name, value in largest.items():
             assert value == pytest.approx(reference_largest[name], rel=1e-5)
+
+
+def quadratic_quad(a, b):
+    """Shape functions of the 8-node quadrilateral (ORMEL order: corner,
+    mid-side, ...) and their derivatives at (a, b)."""
+    n, dn = np.zeros(8), np.zeros((8, 2))
+    for k, (p, q) in enumerate([(-1, -1), (0, -1), (1, -1), (1, 0), (1, 1), (0, 1), (-1, 1), (-1, 0)]):
+        if p and q:
+            n[k] = (1 + a * p) * (1 + b * q) * (a * p + b * q - 1) / 4
+            dn[k] = [p * (1 + b * q) * (2 * a * p + b * q) / 4, q * (1 + a * p) * (a * p + 2 * b * q) / 4]
+        elif q:
+            n[k], dn[k] = (1 - a * a) * (1 + b * q) / 2, [-a * (1 + b * q), q * (1 - a * a) / 2]
+        else:
+            n[k], dn[k] = (1 + a * p) * (1 - b * b) / 2, [p * (1 - b * b) / 2, -b * (1 + a * p)]
+    return n, dn
+
+
+def plane_stress_frequencies(g, elements, cut_angles, count):
+    """The lowest frequencies of the plane-stress sector (3 x 3 Gauss
+    points), the nodes at the cut angles keeping only their radial motion."""
+    ids = sorted(g.nodes)
+    at = {nid: i for i, nid in enumerate(ids)}
+    xy = np.array([g.nodes[nid][:2] for nid in ids])
+    d = modal.E / (1 - modal.NU ** 2) * np.array([[1, modal.NU, 0], [modal.NU, 1, 0], [0, 0, (1 - modal.NU) / 2]])
+    gauss, weights = np.polynomial.legendre.leggauss(3)
+    k, m = np.zeros((2 * len(ids),) * 2), np.zeros((2 * len(ids),) * 2)
+    for _, _, nodes in elements:
+        corners = xy[[at[nid] for nid in nodes]]
+        dofs = np.ravel([[2 * at[nid], 2 * at[nid] + 1] for nid in nodes])
+        for a, wa in zip(gauss, weights):
+            for b, wb in zip(gauss, weights):
+                n, dn = quadratic_quad(a, b)
+                jac = dn.T @ corners
+                dx = dn @ np.linalg.inv(jac).T
+                da = np.linalg.det(jac) * wa * wb * modal.DEPTH
+                strain = np.zeros((3, 16))
+                strain[0, 0::2], strain[1, 1::2] = dx[:, 0], dx[:, 1]
+                strain[2, 0::2], strain[2, 1::2] = dx[:, 1], dx[:, 0]
+                shape = np.zeros((2, 16))
+                shape[0, 0::2], shape[1, 1::2] = n, n
+                k[np.ix_(dofs, dofs)] += strain.T @ d @ strain * da
+                m[np.ix_(dofs, dofs)] += modal.RHO * shape.T @ shape * da
+    kept = []
+    for i, (x, y) in enumerate(xy):
+        angle = math.atan2(y, x)
+        if min(abs(angle - math.radians(c)) for c in cut_angles) < 1e-9:
+            kept.append([(2 * i, math.cos(angle)), (2 * i + 1, math.sin(angle))])
+        else:
+            kept += [[(2 * i, 1.0)], [(2 * i + 1, 1.0)]]
+    t = np.zeros((2 * len(ids), len(kept)))
+    for column, entries in enumerate(kept):
+        for row, value in entries:
+            t[row, column] = value
+    lam = scipy.linalg.eigh(t.T @ k @ t, t.T @ m @ t, eigvals_only=True)
+    return np.sqrt(lam[:count]) / (2 * math.pi)
+
+
+def test_the_straddling_sector_has_the_modes_of_its_own_plane_stress_solve(tmp_path):
+    rows = run_sector(tmp_path / "sector", -36.0, (0.0, 0.0))
+    g, elements = sector_mesh(tmp_path / "sector", -36.0, (0.0, 0.0))
+    expected = plane_stress_frequencies(g, elements, (-36.0, 36.0), 6)
+    # The penalty ties round the lowest mode at some 1e-6 (see above).
+    assert [float(r["frequency_hz"]) for r in rows] == pytest.approx(list(expected), rel=3e-6)
 
 
 def whole_ring(directory):
