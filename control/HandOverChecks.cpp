@@ -13,6 +13,7 @@
 #include "core/io/Error.h"
 #include "core/io/RunFailure.h"
 #include "core/io/RunRefusal.h"
+#include "post/NodalForceMapper.h"
 
 namespace controller {
 
@@ -136,6 +137,12 @@ void refuseUnrunnablePlan(const config::Conditions& record, const std::string& i
   for (const VibrationLink link : plan.chain)
     meshLinks = meshLinks || link == VibrationLink::FREQUENCY_RESPONSE || link == VibrationLink::OUTER_VELOCITY;
   if (record.ANALYSIS_TYPE == 2) refuseUnexpandedSectorOrders(record, plan);
+  // The force file is the user's, not an earlier run's: nothing the run
+  // removes or writes before the mapping can make a missing one appear.
+  if (solve && plan.nodalForceMapping) {
+    const std::string unreadable = motor_nvh::unreadableForceFileReason(record.motor_nvh_input.motor_nvh_nodal_force);
+    if (!unreadable.empty()) refusePlan(unreadable);
+  }
 
   if (!pre) {
     if (make)

@@ -1,31 +1,16 @@
 #include "control/MeshSourceRefusals.h"
 
-#include <sys/stat.h>
-#include <unistd.h>
-
-#include <cerrno>
-#include <climits>
-#include <cstdio>
-#include <cstring>
 #include <string>
 
 #include "control/MainController.h"
 #include "core/io/Error.h"
+#include "core/io/ReadableFile.h"
 #include "core/io/RunRefusal.h"
 #include "formats/MeshReader.h"
 
 namespace controller {
 
 namespace {
-
-// The path as the run reads it: relative paths are the input document's
-// directory's, which is the working directory by now.
-std::string lookedFor(const std::string& path) {
-  if (!path.empty() && path[0] == '/') return path;
-  char directory[PATH_MAX];
-  if (getcwd(directory, sizeof directory) == nullptr) return path;
-  return std::string(directory) + "/" + path;
-}
 
 // The blocks a reader of the type takes its nodes and elements from.
 std::string blocksOf(const io::MeshReader& reader, io::file_type type) {
@@ -37,20 +22,10 @@ std::string blocksOf(const io::MeshReader& reader, io::file_type type) {
 
 void requireReadableMeshFile(const char* path, bool named) {
   const std::string name = path != nullptr ? path : "";
-  std::string cause;
-  struct stat status;
-  if (stat(name.c_str(), &status) != 0) {
-    cause = std::strerror(errno);
-  } else if (S_ISDIR(status.st_mode)) {
-    cause = std::strerror(EISDIR);
-  } else if (std::FILE* file = std::fopen(name.c_str(), "rb")) {
-    std::fclose(file);
-    return;
-  } else {
-    cause = std::strerror(errno);
-  }
+  const std::string cause = io::unreadableFileCause(name);
+  if (cause.empty()) return;
   std::string reason = "ERROR: the mesh file \"" + name + "\" cannot be opened: " + cause + " (looked for " +
-                       lookedFor(name) + ")";
+                       io::lookedForPath(name) + ")";
   if (!named) {
     reason += std::string("; the input names no mesh file (MESH_FILE of 10_1_Input_Files), so the default ") +
               kDefaultMeshFile + " is read";

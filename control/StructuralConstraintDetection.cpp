@@ -8,11 +8,15 @@
 
 #include "core/config/Conditions.h"
 #include "core/io/Logs.h"
+#include "core/io/Error.h"
 #include "core/io/RunFailure.h"
+#include "core/io/RunRefusal.h"
 #include "core/io/Warning.h"
 #include "core/io/WrittenFile.h"
 #include "core/mesh/BoundaryFaceDetail.h"
+#include "core/mesh/ElementSet.h"
 #include "core/mesh/Mesh.h"
+#include "core/mesh/Node.h"
 
 namespace controller {
 
@@ -101,7 +105,8 @@ void copySettings(const Block& block, config::STRUCTURAL_CYLINDRICAL_CONSTRAINT&
 
 // A full circle has no empty part: its largest gap between node angles is
 // about the size of every other one, and the "sector" found would hold two
-// neighbouring node rays of a continuous ring.
+// neighbouring node rays of a continuous ring. Without an element across the
+// gap (nodes alone, a slit ring) that can only be said as a warning.
 void warnWhenNoClearGap(const std::vector<double>& gaps, int largest) {
   double second = 0.0;
   for (std::size_t i = 0; i < gaps.size(); ++i)
@@ -116,6 +121,52 @@ void warnWhenNoClearGap(const std::vector<double>& gaps, int largest) {
                 "found constrain two neighbouring node rays of it",
                 gap * degrees, second * degrees);
   utility::warn(text);
+}
+
+// The id of an element that reaches across the ray at angle `ray` about the
+// axis (nodes on both sides of it, less than half a turn apart), 0 when no
+// element does. Across the widest empty gap between the boundary nodes such
+// an element means the model closes on itself there.
+int elementAcross(const fem::Mesh& mesh, double ray, const std::array<double, 3>& axisPoint, double minRadius) {
+  if (!mesh.elementSet) return 0;
+  const double limit = std::max(minRadius, 0.0);
+  const auto across = [&](const fem::Element& element) {
+    double low = 0.0, high = 0.0;
+    for (const fem::Node* node : element.nodes) {
+      if (node == nullptr) continue;
+      const double dx = node->x - axisPoint[0];
+      const double dy = node->y - axisPoint[1];
+      const double r = std::sqrt(dx * dx + dy * dy);
+      if (!std::isfinite(r) || !(r > limit)) continue;
+      const double d = wrapAngle(std::atan2(dy, dx) - ray);
+      low = std::min(low, d);
+      high = std::max(high, d);
+    }
+    return low < 0.0 && high > 0.0 && high - low < kPi;
+  };
+  for (const fem::VolumeElement& element : mesh.elementSet->volumeElements)
+    if (across(element)) return element.id;
+  for (const fem::SurfaceElement& element : mesh.elementSet->surfaceElements)
+    if (across(element)) return element.id;
+  return 0;
+}
+
+// Cyclic constraints tie the two cut faces of an open sector; a model that
+// closes on itself has none, and tying two neighbouring node rays of it
+// would force them to turn into each other.
+void refuseClosedModel(const fem::Mesh& mesh, const config::STRUCTURAL_CYCLIC_SECTOR_BC& block, double start,
+                       double end) {
+  const double degrees = 180.0 / kPi;
+  const double gapMiddle = wrapAngle(end + 0.5 * (start + 2.0 * kPi - end));
+  const int element = elementAcross(mesh, gapMiddle, block.AXIS_POINT, block.MIN_RADIUS);
+  if (element == 0) return;
+  char text[400];
+  std::snprintf(text, sizeof text,
+                "STRUCTURAL_CYCLIC_SECTOR_BC is on, but the model covers the full circle (theta from %.6f deg to "
+                "%.6f deg, and element %d closes the gap between them): it has no cut faces to tie; turn the "
+                "switch off",
+                start * degrees, end * degrees, element);
+  utility::refuse(utility::Error::INPUT_ERROR, text);
 }
 
 }  // namespace
@@ -169,11 +220,12 @@ void buildStructuralCyclicSectorConstraints(fem::Mesh* mesh, const std::vector<f
       g = i;
     }
   }
-  warnWhenNoClearGap(gaps, g);
   const double start = candidates[static_cast<std::size_t>((g + 1) % n)].angle;
   const double end = candidates[static_cast<std::size_t>(g)].angle < start
                          ? candidates[static_cast<std::size_t>(g)].angle + 2.0 * kPi
                          : candidates[static_cast<std::size_t>(g)].angle;
+  refuseClosedModel(*mesh, block, start, end);
+  warnWhenNoClearGap(gaps, g);
   const double degrees = 180.0 / kPi;
   block.detected_theta_min_deg = start * degrees;
   block.detected_theta_max_deg = end * degrees;

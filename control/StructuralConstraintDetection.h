@@ -5,7 +5,9 @@
 // innermost or outermost cylindrical boundary (radial support, side 2 inner,
 // 3 outer). The records go to the run configuration record, where the
 // structural assembly adds their penalties; each detection also lists its
-// records in a CSV file. Nothing here ends the run.
+// records in a CSV file. The cyclic detection ends the run (code 2) when
+// the model closes on itself: an element reaches across the widest empty gap
+// between the boundary nodes, so there are no cut faces to tie.
 #include <string>
 #include <vector>
 

@@ -7,6 +7,7 @@
 
 #include "core/config/Conditions.h"
 #include "core/io/Logs.h"
+#include "core/io/ReadableFile.h"
 #include "core/mesh/Mesh.h"
 #include "core/elements/Potential.h"
 #include "core/io/Warning.h"
@@ -58,6 +59,14 @@ std::string leftOutRows(const std::vector<io::ORMELNodeVectorBlock>& blocks, int
 
 }  // namespace
 
+std::string unreadableForceFileReason(const config::MOTOR_NVH_NODAL_FORCE& settings) {
+  if (settings.FORCE_FILE.empty()) return std::string();
+  const std::string cause = io::unreadableFileCause(settings.FORCE_FILE);
+  if (cause.empty()) return std::string();
+  return "MOTOR_NVH_NODAL_FORCE: the force file \"" + settings.FORCE_FILE + "\" (FORCE_FILE) cannot be opened: " +
+         cause + " (looked for " + io::lookedForPath(settings.FORCE_FILE) + ")";
+}
+
 bool runConfiguredNodalForceMapping(fem::Mesh* mesh) {
   const config::MOTOR_NVH_NODAL_FORCE& settings = conditions.motor_nvh_input.motor_nvh_nodal_force;
   if (settings.ENABLED == 0) return true;
@@ -70,6 +79,11 @@ bool runConfiguredNodalForceMapping(fem::Mesh* mesh) {
   }
   if (settings.FORCE_FILE.empty()) {
     utility::report("MOTOR_NVH_NODAL_FORCE: skipped because FORCE_FILE is empty.\n");
+    return false;
+  }
+  const std::string unreadable = unreadableForceFileReason(settings);
+  if (!unreadable.empty()) {
+    utility::report("%s\n", unreadable.c_str());
     return false;
   }
   const std::string blockName = settings.BLOCK_NAME.empty() ? "STRE" : settings.BLOCK_NAME;

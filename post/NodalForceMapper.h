@@ -3,6 +3,11 @@
 // of an ORMEL result file summed onto the structural unknowns, one reduced
 // force vector per time step, then their time spectrum and circumferential
 // orders when those are switched on.
+#include <string>
+
+namespace config {
+struct MOTOR_NVH_NODAL_FORCE;
+}
 namespace fem {
 class Mesh;
 }
@@ -11,5 +16,9 @@ namespace motor_nvh {
 
 // True when switched off or when at least one force record met a mesh node.
 bool runConfiguredNodalForceMapping(fem::Mesh* mesh);
+
+// Empty when the settings' FORCE_FILE opens for reading (or none is named);
+// otherwise why not, naming the file and the path looked for.
+std::string unreadableForceFileReason(const config::MOTOR_NVH_NODAL_FORCE& settings);
 
 }  // namespace motor_nvh

@@ -2,6 +2,9 @@
 // controller's mesh; FORCE_MAPPING_ONLY ends the phase after them.
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <string>
+
 #include "FreshConditions.h"
 #include "TestSupport.h"
 #include "control/MainController.h"
@@ -49,10 +52,12 @@ TEST_F(SolvePhaseForceLinks, AForceLinkThatMapsNothingEndsTheRunWithItsReason) {
   testsupport::writeFile("forces.orm", nvhtest::ormelForceFile({{1, 1, 0.0, 1, {{77, 2.0, 3.0, 0.0}}}}));
   struct Case {
     const char* forceFile;
-    const char* reason;
+    std::string reason;
   };
   const Case cases[] = {
-      {"absent.orm", "MOTOR_NVH_NODAL_FORCE: failed to read STRE block from absent.orm\n"},
+      {"absent.orm", "MOTOR_NVH_NODAL_FORCE: the force file \"absent.orm\" (FORCE_FILE) cannot be opened: No such "
+                     "file or directory (looked for " +
+                         (std::filesystem::current_path() / "absent.orm").string() + ")\n"},
       {"forces.orm", "MOTOR_NVH_NODAL_FORCE: no force record of forces.orm matched a mesh node.\n"},
   };
   conditions.ANALYSIS_TYPE = 2;

@@ -6,6 +6,7 @@ gives its closed form; the constraint lists parse in Python's csv; the
 cyclic full-circle expansion of a sector's modes opens in VTK's own reader
 with S times the sector's points."""
 import math
+import re
 import sys
 from pathlib import Path
 
@@ -126,3 +127,75 @@ def test_cyclic_expansion_of_sector_modes_opens_in_vtk(tmp_path):
     assert float(rows[0]["sector_angle_deg"]) == pytest.approx(90.0, rel=1e-12)
     frequencies = [float(r["frequency_hz"]) for r in sm.read_csv(tmp_path / "modal_frequencies.csv")]
     assert len(frequencies) == 3 and min(frequencies) > 0
+
+
+def ring_of_cells(directory, cuts_deg, closed):
+    """A plane ring (closed: the last cell joins the first cut) or sector of
+    4-node quadrilaterals between RI and RO, one cell between neighbouring
+    cuts, numbered from 1 in the order of the cuts."""
+    g = sm.Grid(lambda i, j, k: (((RI, RO)[i]) * math.cos(math.radians(cuts_deg[j % len(cuts_deg)])),
+                                 ((RI, RO)[i]) * math.sin(math.radians(cuts_deg[j % len(cuts_deg)])), 0.0))
+    cells = len(cuts_deg) if closed else len(cuts_deg) - 1
+    node = lambda i, j: g.node(i, j % len(cuts_deg), 0)  # noqa: E731
+    elements = [(204, 1, [node(0, j), node(1, j), node(1, j + 1), node(0, j + 1)]) for j in range(cells)]
+    sm.write_ormel(directory / "ring.orm", g.nodes, elements)
+    return elements
+
+
+def modal_ring_run(directory, cuts_deg, closed, switch):
+    ring_of_cells(directory, cuts_deg, closed)
+    boundary = {"STRUCTURAL_2D": {"ENABLED": 1, "PLANE_STRESS": 1, "THICKNESS": 0.01},
+                "STRUCTURAL_CYCLIC_SECTOR_BC": switch,
+                "STRUCTURAL_MODAL": {"ENABLED": 1, "NUM_MODES": 3, "SOLVER": "SPARSE"}}
+    doc = sm.structural_document("ring.orm", STEEL, boundary)
+    doc["1_Execution_Control"]["POST_PROCESSING"] = 0
+    return sm.run_main(directory, doc, expect_success=False)
+
+
+UNIFORM = [10.0 * j for j in range(36)]
+# Cells of 10 degrees but one from 40 to 60: the widest gap between node
+# rays is twice every other one, and the 20 degree cell (element 5) closes it.
+WIDE_CELL = [10.0 * j for j in range(5)] + [10.0 * j for j in range(6, 36)]
+REFUSAL = ("STRUCTURAL_CYCLIC_SECTOR_BC is on, but the model covers the full circle (theta from {:.6f} deg to "
+           "{:.6f} deg, and element {} closes the gap between them): it has no cut faces to tie; turn the switch off")
+
+
+@pytest.mark.parametrize("cuts", [UNIFORM, WIDE_CELL], ids=["uniform", "wide_cell"])
+@pytest.mark.parametrize("switch", [CYCLIC, {"ENABLED": 1}], ids=["enabled_auto_detect", "enabled"])
+def test_a_whole_ring_with_the_cyclic_switch_on_is_refused(tmp_path, cuts, switch):
+    # An earlier sector run's list must not pass for this one's.
+    (tmp_path / "structural_cyclic_sector_constraints.csv").write_text("old\n")
+    result = modal_ring_run(tmp_path, cuts, True, switch)
+    assert result.returncode != 0
+    found = re.search(r"theta from (\S+) deg to (\S+) deg, and element (\d+) closes", result.stderr)
+    assert found, result.stderr
+    start, end, element = float(found.group(1)), float(found.group(2)), int(found.group(3))
+    # The gap named is the widest between neighbouring cuts, and the element
+    # named is the cell that spans it.
+    widths = [(cuts[(j + 1) % len(cuts)] - cuts[j]) % 360.0 for j in range(len(cuts))]
+    assert 360.0 - (end - start) == pytest.approx(max(widths), abs=1e-6)
+    assert cuts[element - 1] == pytest.approx(end % 360.0, abs=1e-6)
+    assert (cuts[element % len(cuts)] - start) % 360.0 == pytest.approx(0.0, abs=1e-6)
+    reason = REFUSAL.format(start, end, element)
+    if cuts is WIDE_CELL:
+        assert reason == REFUSAL.format(60.0, 400.0, 5)
+    assert reason in result.stderr
+    assert reason in (tmp_path / "check").read_text()
+    assert not (tmp_path / "structural_cyclic_sector_constraints.csv").exists()
+    assert not (tmp_path / "modal_frequencies.csv").exists()
+    assert "PENALTY" not in (tmp_path / "check").read_text()
+
+
+@pytest.mark.parametrize("cuts, closed", [(UNIFORM, True), (WIDE_CELL, True), ([10.0 * j for j in range(10)], False)],
+                         ids=["uniform ring, switch off", "wide-cell ring, switch off", "90 degree sector, switch on"])
+def test_the_ring_without_the_switch_and_a_true_sector_with_it_run(tmp_path, cuts, closed):
+    result = modal_ring_run(tmp_path, cuts, closed, CYCLIC if not closed else {"ENABLED": 0})
+    assert result.returncode == 0, result.stderr
+    assert len(sm.read_csv(tmp_path / "modal_frequencies.csv")) == 3
+    check = (tmp_path / "check").read_text()
+    assert "full circle" not in check
+    if not closed:
+        assert ("STRUCTURAL_CYCLIC_SECTOR_BC: detected theta_min= 0.000000 deg, theta_max= 90.000000 deg, "
+                "sector= 90.000000 deg, side0_nodes=2, side1_nodes=2, constraints=4") in check
+        rows = sm.read_csv(tmp_path / "structural_cyclic_sector_constraints.csv")
+        assert sorted(round(float(r["theta_deg"]), 9) for r in rows) == [0.0, 0.0, 90.0, 90.0]

@@ -3,6 +3,9 @@
 #include "post/NodalForceMapper.h"
 
 #include <gtest/gtest.h>
+
+#include <filesystem>
+#include <string>
 #include <sys/stat.h>
 
 #include "FreshConditions.h"
@@ -121,11 +124,18 @@ TEST_F(NodalForceMapping, EarlyFailuresSayWhyAndLeaveNoEarlierRunsFiles) {
   const Case cases[] = {
       {"null mesh", true, "forces.orm", "STRE", "MOTOR_NVH_NODAL_FORCE: skipped because mesh is null.\n"},
       {"no force file", false, "", "STRE", "MOTOR_NVH_NODAL_FORCE: skipped because FORCE_FILE is empty.\n"},
-      {"missing file", false, "absent.orm", "", "MOTOR_NVH_NODAL_FORCE: failed to read STRE block from absent.orm\n"},
+      // The file's name as given and the path it was looked for under.
+      {"missing file", false, "absent.orm", "",
+       "MOTOR_NVH_NODAL_FORCE: the force file \"absent.orm\" (FORCE_FILE) cannot be opened: No such file or "
+       "directory (looked for " + (std::filesystem::current_path() / "absent.orm").string() + ")\n"},
+      {"a directory", false, "forces.d", "",
+       "MOTOR_NVH_NODAL_FORCE: the force file \"forces.d\" (FORCE_FILE) cannot be opened: Is a directory "
+       "(looked for " + (std::filesystem::current_path() / "forces.d").string() + ")\n"},
       {"no such block", false, "forces.orm", "FORC",
        "MOTOR_NVH_NODAL_FORCE: failed to read FORC block from forces.orm\n"},
   };
   writeFile("forces.orm", nvhtest::ormelForceFile({{1, 1, 0.0, 1, {{1, 1.0, 1.0, 1.0}}}}));
+  ASSERT_EQ(mkdir("forces.d", 0700), 0);
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     for (const char* name : kFiles) writeFile(name, "earlier run\n");

@@ -2,7 +2,9 @@
 `main`: nodal forces of an ORMEL file, modes, frequency response, outer
 velocity, circumferential orders and radiation. Every link works on what the
 link before it wrote in this run: stale files put in their place first are
-replaced, and a run whose first link fails leaves none of the chain's files."""
+replaced, and a run whose first link fails leaves none of the chain's files;
+a force file that cannot be opened is refused, named with the path looked
+for, before anything is removed."""
 import math
 import sys
 from pathlib import Path
@@ -96,16 +98,44 @@ def test_plane_ring_chain_runs_from_one_document_on_this_runs_files(tmp_path):
 
 def test_a_chain_whose_first_link_fails_leaves_no_chain_file(tmp_path):
     write_ring_and_forces(tmp_path, [100])
+    # A force file there is, but without a block of the name read (STRE).
+    (tmp_path / "forces.orm").write_text("STEP\n1 1 1\nFORC 100\n1 1.0 0.0 0.0\n      -1\n")
     for name in CHAIN_FILES:
         (tmp_path / name).write_text("stale\n")
-    result = sm.run_main(tmp_path, chain_document("absent.orm"), expect_success=False)
-    reason = "MOTOR_NVH_NODAL_FORCE: failed to read STRE block from absent.orm"
+    result = sm.run_main(tmp_path, chain_document("forces.orm"), expect_success=False)
+    reason = "MOTOR_NVH_NODAL_FORCE: failed to read STRE block from forces.orm"
     assert result.returncode == 255
     assert result.stderr.splitlines() == [reason]
     assert [name for name in CHAIN_FILES if (tmp_path / name).exists()] == []
 
-    record = Velostra.run(chain_document("absent.orm"), str(tmp_path))
+    record = Velostra.run(chain_document("forces.orm"), str(tmp_path))
     assert (record["success"], record["message"], record["error_code"]) == (False, reason, 4)
+
+
+@pytest.mark.parametrize("force_file, looked_for, cause", [
+    ("absent.orm", "{dir}/absent.orm", "No such file or directory"),
+    ("forces", "{dir}/forces", "Is a directory"),
+    ("{dir}/no/such/forces.orm", "{dir}/no/such/forces.orm", "No such file or directory"),
+])
+def test_a_force_file_that_cannot_be_opened_is_refused_before_anything_is_removed(
+        tmp_path, force_file, looked_for, cause):
+    write_ring_and_forces(tmp_path, [100])
+    (tmp_path / "forces").mkdir()
+    force_file, looked_for = force_file.format(dir=tmp_path), looked_for.format(dir=tmp_path)
+    for name in CHAIN_FILES:
+        (tmp_path / name).write_text("stale\n")
+    reason = ('MOTOR_NVH_NODAL_FORCE: the force file "%s" (FORCE_FILE) cannot be opened: %s (looked for %s)'
+              % (force_file, cause, looked_for))
+    result = sm.run_main(tmp_path, chain_document(force_file), expect_success=False)
+    assert result.returncode == 255
+    assert result.stderr.splitlines() == [reason]
+    assert reason in (tmp_path / "check").read_text().splitlines()
+    # Refused before the run removed an earlier run's files or loaded the mesh.
+    assert all((tmp_path / name).read_text() == "stale\n" for name in CHAIN_FILES)
+    assert not (tmp_path / "system_matrices").exists()
+
+    record = Velostra.run(chain_document(force_file), str(tmp_path))
+    assert (record["success"], record["message"], record["error_code"]) == (False, reason, 2)
 
 
 def switched(doc, **enabled):
