@@ -1,8 +1,8 @@
 // Detection of cyclic-sector cut faces and radial supports on small polar
 // node sets: the sector limits and the side of every node, the sector that
 // straddles the negative x axis, the radial tolerance and exclusion rules,
-// the CSV list, and the guards (non-finite nodes, a full circle, stale
-// files of an earlier run).
+// the CSV list, and the guards (non-finite nodes, a full circle, a ring
+// closed by its elements, stale files of an earlier run).
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
@@ -16,6 +16,8 @@
 #include "control/StructuralConstraintDetection.h"
 #include "core/config/Conditions.h"
 #include "core/io/Logs.h"
+#include "core/io/RunRefusal.h"
+#include "core/elements/SurfaceElementType.h"
 
 namespace {
 
@@ -190,6 +192,75 @@ TEST_F(ConstraintDetection, AFullCircleIsDetectedWithAWarning) {
   EXPECT_THAT(err, testing::HasSubstr("WARNING: STRUCTURAL_CYCLIC_SECTOR_BC: the largest angular gap between boundary "
                                       "nodes (10.000000 deg) is not clearly larger than the next (10.000000 deg)"));
   EXPECT_THAT(testsupport::readFile("check"), testing::HasSubstr("looks like a full circle"));
+}
+
+// Quadrilaterals between radii 1 and 2 from cut to cut (angles in degrees);
+// closed: the last cell joins the first cut. Node 2j+1 inner, 2j+2 outer.
+std::unique_ptr<fem::Mesh> ringOfCells(const std::vector<double>& cuts, bool closed) {
+  std::vector<meshbuilders::NodeSpec> nodes;
+  for (double a : cuts)
+    for (double r : {1.0, 2.0})
+      nodes.push_back({static_cast<int>(nodes.size()) + 1, r * std::cos(a * kDeg), r * std::sin(a * kDeg), 0.0});
+  const int n = static_cast<int>(cuts.size());
+  std::vector<meshbuilders::ElementSpec> cells;
+  for (int j = 0; j < (closed ? n : n - 1); ++j) {
+    const int k = (j + 1) % n;
+    cells.push_back({&fem::SurfaceElementType::QUAD_N4E4, {2 * j + 1, 2 * j + 2, 2 * k + 2, 2 * k + 1}});
+  }
+  return meshbuilders::buildMesh(nodes, {}, cells);
+}
+
+// -170, -160, ..., 170 degrees: every 10 degrees but the one given.
+std::vector<double> cutsEvery10DegreesBut(double left) {
+  std::vector<double> cuts;
+  for (int j = -17; j <= 18; ++j)
+    if (10.0 * j != left) cuts.push_back(10.0 * j);
+  return cuts;
+}
+
+// Cyclic constraints tie the cut faces of an open sector only: cells that
+// close the ring across its widest gap leave none to tie, wherever that gap
+// lies; cells that merely straddle the -x axis (angles wrapping from 180 to
+// -180) close nothing.
+TEST_F(ConstraintDetection, AModelClosedByItsElementsIsRefusedAndASectorAcrossMinusXIsNot) {
+  struct Case {
+    const char* name;
+    std::vector<double> cuts;
+    bool closed;
+    std::string refusal;  // empty: detected
+  };
+  const Case cases[] = {
+      {"sector from 170 to 190 deg", {170.0, 175.0, 180.0, 185.0, 190.0}, false, ""},
+      {"ring with a 20 deg cell from 170 to 190 deg", cutsEvery10DegreesBut(180.0),
+       true,
+       // The widest gap runs from 170 to 190 deg; the 35th cell spans it.
+       "STRUCTURAL_CYCLIC_SECTOR_BC is on, but the model covers the full circle (theta from -170.000000 deg to "
+       "170.000000 deg, and element 35 closes the gap between them): it has no cut faces to tie; turn the switch "
+       "off"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    SetUp();
+    testsupport::writeFile(controller::kCyclicSectorConstraintsCsv, "stale");
+    input().structural_cyclic_sector_bc.ENABLED = 1;
+    auto mesh = ringOfCells(c.cuts, c.closed);
+    if (c.refusal.empty()) {
+      detect(mesh.get());
+      EXPECT_NEAR(input().structural_cyclic_sector_bc.detected_sector_deg, 20.0, 1e-9);
+      EXPECT_EQ(input().cyclic_sector_constraints.size(), 4u);
+      continue;
+    }
+    try {
+      detect(mesh.get());
+      ADD_FAILURE() << "the ring was taken for a sector";
+    } catch (const utility::RunRefusal& refusal) {
+      EXPECT_EQ(refusal.code(), 2);
+      EXPECT_EQ(refusal.what(), c.refusal);
+    }
+    EXPECT_THAT(testsupport::readFile("check"), testing::HasSubstr(c.refusal));
+    EXPECT_TRUE(input().cyclic_sector_constraints.empty());
+    EXPECT_FALSE(testsupport::fileExists(controller::kCyclicSectorConstraintsCsv));
+  }
 }
 
 }  // namespace
