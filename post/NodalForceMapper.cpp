@@ -59,12 +59,16 @@ std::string leftOutRows(const std::vector<io::ORMELNodeVectorBlock>& blocks, int
 
 }  // namespace
 
-std::string unreadableForceFileReason(const config::MOTOR_NVH_NODAL_FORCE& settings) {
-  if (settings.FORCE_FILE.empty()) return std::string();
-  const std::string cause = io::unreadableFileCause(settings.FORCE_FILE);
+std::string unreadableForceFileReason(const char* block, const std::string& file) {
+  if (file.empty()) return std::string();
+  const std::string cause = io::unreadableFileCause(file);
   if (cause.empty()) return std::string();
-  return "MOTOR_NVH_NODAL_FORCE: the force file \"" + settings.FORCE_FILE + "\" (FORCE_FILE) cannot be opened: " +
-         cause + " (looked for " + io::lookedForPath(settings.FORCE_FILE) + ")";
+  return std::string(block) + ": the force file \"" + file + "\" (FORCE_FILE) cannot be opened: " + cause +
+         " (looked for " + io::lookedForPath(file) + ")";
+}
+
+std::string unreadableForceFileReason(const config::MOTOR_NVH_NODAL_FORCE& settings) {
+  return unreadableForceFileReason("MOTOR_NVH_NODAL_FORCE", settings.FORCE_FILE);
 }
 
 bool runConfiguredNodalForceMapping(fem::Mesh* mesh) {

@@ -20,5 +20,7 @@ bool runConfiguredNodalForceMapping(fem::Mesh* mesh);
 // Empty when the settings' FORCE_FILE opens for reading (or none is named);
 // otherwise why not, naming the file and the path looked for.
 std::string unreadableForceFileReason(const config::MOTOR_NVH_NODAL_FORCE& settings);
+// The same for the FORCE_FILE of any vibration block, named by block.
+std::string unreadableForceFileReason(const char* block, const std::string& file);
 
 }  // namespace motor_nvh

@@ -17,6 +17,7 @@
 #include "core/mesh/Mesh.h"
 #include "post/MotorNvhCsv.h"
 #include "post/MotorNvhStepFiles.h"
+#include "post/NodalForceMapper.h"
 #include "post/ReducedDof.h"
 
 namespace motor_nvh {
@@ -132,6 +133,12 @@ bool runConfiguredToothForceMapping(fem::Mesh* mesh) {
   }
   std::vector<ToothForceRecord> records;
   int notFinite = 0;
+  // A file that cannot be opened says so, not that it held nothing.
+  const std::string unreadable = unreadableForceFileReason("TOOTH_FORCE_MAPPING", settings.FORCE_FILE);
+  if (!unreadable.empty()) {
+    utility::report("%s\n", unreadable.c_str());
+    return false;
+  }
   {
     std::ifstream table(settings.FORCE_FILE);
     if (!table) {

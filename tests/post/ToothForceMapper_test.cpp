@@ -5,6 +5,8 @@
 
 #include <chrono>
 #include <cmath>
+#include <filesystem>
+#include <string>
 #include <limits>
 
 #include "FreshConditions.h"
@@ -143,12 +145,16 @@ TEST_F(ToothForceMapping, FailuresSayWhyAndLeaveNoEarlierRunsFiles) {
     bool nullMesh;
     const char* forceFile;
     const char* table;
-    const char* message;
+    std::string message;
   };
+  // A file that is not there says so, naming the path the run looked in.
+  const std::string absent = (std::filesystem::current_path() / "absent.csv").string();
   const Case cases[] = {
       {"null mesh", true, "teeth.csv", "100,3,1,0,0,0\n", "TOOTH_FORCE_MAPPING: skipped because mesh is null.\n"},
       {"no file", false, "", "", "TOOTH_FORCE_MAPPING: skipped because FORCE_FILE is empty.\n"},
-      {"missing", false, "absent.csv", "", "TOOTH_FORCE_MAPPING: failed to read absent.csv\n"},
+      {"missing", false, "absent.csv", "",
+       "TOOTH_FORCE_MAPPING: the force file \"absent.csv\" (FORCE_FILE) cannot be opened: No such file or directory "
+       "(looked for " + absent + ")\n"},
       {"no records", false, "teeth.csv", "f,t,a,b,c,d\n1,2,3\n",
        "TOOTH_FORCE_MAPPING: no force records in teeth.csv\n"},
   };
