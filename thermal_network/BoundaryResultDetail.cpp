@@ -1,11 +1,11 @@
 #include "thermal_network/BoundaryResultDetail.h"
 
+#include "assembly/FaceMatrix.h"
 #include "core/config/MaterialProperty.h"
 #include "core/elements/ShapeFunctions.h"
 #include "core/elements/SurfaceElementType.h"
 #include "core/elements/VolumeElementType.h"
 #include "core/mesh/Mesh.h"
-#include "core/mesh/SurfaceIntegrationPoint.h"
 #include "thermal_network/ElementScalarGradient.h"
 
 namespace thermal_network {
@@ -56,10 +56,11 @@ int boundaryFaceWeights(const fem::BoundaryFace& face, const ElementMap& element
       found->second->setSurfaceNodes(nodes, face.local_face_id, fem::VolumeElement::OUTWARD, 0);
   if (type == nullptr || type->no_nodes <= 0) return -1;
   const int m = type->no_nodes < 9 ? type->no_nodes : 9;
-  std::vector<fem::SurfaceIntegrationPoint> points;
-  if (fem::compute_surface_integration_points(type, nodes, points, face.normal))
-    for (const fem::SurfaceIntegrationPoint& p : points)
-      for (int k = 0; k < m; ++k) weights[k] += p.weight * p.shape_values[k];
+  // The weights of the face's film operator at h = 1, so that a report's
+  // face integral is the one the assembled films and ports use.
+  matrix::FaceMatrix integrated;
+  matrix::integrateFace(nodes, m, 1.0, integrated);
+  for (int k = 0; k < m; ++k) weights[k] = integrated.w[k];
   return m;
 }
 

@@ -90,8 +90,15 @@ class Mesh {
     bool operator==(std::nullptr_t) const { return !set_; }
     bool operator!=(std::nullptr_t) const { return static_cast<bool>(set_); }
 
+    // Neither made nor assigned outside the mesh: a handle assigned or
+    // swapped from outside would replace the set without the drop.
+    OwnedSet(const OwnedSet&) = delete;
+    OwnedSet& operator=(const OwnedSet&) = delete;
+    OwnedSet& operator=(OwnedSet&&) = delete;
+
    private:
     friend class Mesh;
+    OwnedSet() = default;
     std::unique_ptr<Set> set_;
   };
   // Takes the set and drops what was derived from the old one.

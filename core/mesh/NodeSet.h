@@ -13,7 +13,9 @@ class NodeSet {
   NodeSet(const NodeSet&) = delete;
   NodeSet& operator=(const NodeSet&) = delete;
   NodeSet(NodeSet&&) noexcept = default;
-  NodeSet& operator=(NodeSet&&) noexcept = default;
+  // A mesh's set is replaced through the mesh (Mesh::setNodeSet), never by
+  // assigning over it in place.
+  NodeSet& operator=(NodeSet&&) = delete;
 
   // Sorts by ascending id, moving whole nodes. A repeated id is reported on
   // standard error and thrown as the mesh error code.

@@ -1,6 +1,7 @@
 #include "core/mesh/Mesh.h"
 
 #include <functional>
+#include <type_traits>
 
 #include <gtest/gtest.h>
 
@@ -257,6 +258,15 @@ TEST_F(MeshPreparation, EveryChangeAdvancesTheRevisionAndDropsTheDerivedData) {
 // was derived from the old one.
 static_assert(!std::is_assignable_v<fem::Mesh::OwnedSet<fem::NodeSet>&, std::unique_ptr<fem::NodeSet>>);
 static_assert(!std::is_assignable_v<fem::Mesh::OwnedSet<fem::ElementSet>&, std::unique_ptr<fem::ElementSet>>);
+// Nor is a handle made, assigned or swapped from outside, nor a set
+// assigned over in place.
+static_assert(!std::is_default_constructible_v<fem::Mesh::OwnedSet<fem::NodeSet>>);
+static_assert(!std::is_move_assignable_v<fem::Mesh::OwnedSet<fem::NodeSet>>);
+static_assert(!std::is_copy_assignable_v<fem::Mesh::OwnedSet<fem::ElementSet>>);
+static_assert(!std::is_move_assignable_v<fem::Mesh::OwnedSet<fem::ElementSet>>);
+static_assert(!std::is_swappable_v<fem::Mesh::OwnedSet<fem::NodeSet>>);
+static_assert(!std::is_move_assignable_v<fem::NodeSet>);
+static_assert(!std::is_move_assignable_v<fem::ElementSet>);
 
 TEST_F(MeshPreparation, ReplacingASetDropsTheDerivedData) {
   auto mesh = buildMesh(twoCubeNodes(), {{&V::HEXA_N8E12, cubeIds(0)}, {&V::HEXA_N8E12, cubeIds(1)}});
