@@ -20,3 +20,18 @@ def thermal_document(mesh_file, conductivity, sources, time_functions, tolerance
         "17_Field_Source": sources,
         "18_Time_Function": [{"TIME_ID": i, "C0": c0} for i, c0 in time_functions],
     }
+
+
+def add_gap(doc, rotor_outer, stator_bore, h, second_conductivity, pairing_limits=None):
+    """A second material (MAT_ID 2) and an air gap of film coefficient h from
+    the surface group rotor_outer to stator_bore, as the gap tests write it."""
+    doc["16_Material_Properties"]["16_1_3D_Element_Properties"].append(
+        {"MAT_ID": 2, "ThermalProperty": {"CONDUCTIVITY": second_conductivity}})
+    doc["thermal_network"] = {
+        "elements": [],
+        "surface_groups": {"rotor_outer": rotor_outer, "stator_bore": stator_bore},
+        "gap_pairing_diagnostics": [{"name": "air gap", "source_surface": "rotor_outer",
+                                     "target_surface": "stator_bore", **(pairing_limits or {})}],
+        "gap_thermal_couplings": [{"name": "gap", "pairing": "air gap", "mode": "h", "h": h}],
+    }
+    return doc

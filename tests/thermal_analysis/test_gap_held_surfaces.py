@@ -23,7 +23,7 @@ sys.path.insert(0, str(HERE.parent / "thermal_network"))
 import structured_meshes as meshes  # noqa: E402
 from csv_table import csv_rows  # noqa: E402
 from main_run import run_document  # noqa: E402
-from thermal_documents import thermal_document  # noqa: E402
+from thermal_documents import add_gap, thermal_document  # noqa: E402
 
 R1, R2, R3, R4, K, H, HEIGHT = 0.03, 0.05, 0.051, 0.07, 50.0, 2000.0, 0.01
 HOT, COLD = 100.0, 20.0
@@ -46,15 +46,7 @@ def run_rings(directory, held_hot, held_cold, order=2, around=(48, 60)):
         [{"TPOTSUF": {"SERIES_ID": i + 1, "SMAT_ID": g, "POT_OR_CHARGE": 1, "TIME_ID": t, "UNIT_TYPE": 0}}
          for i, (g, t) in enumerate(held)],
         [(1, HOT), (2, COLD)], tolerance=1e-14, max_iterations=50000)
-    doc["16_Material_Properties"]["16_1_3D_Element_Properties"].append(
-        {"MAT_ID": 2, "ThermalProperty": {"CONDUCTIVITY": K}})
-    doc["thermal_network"] = {
-        "elements": [],
-        "surface_groups": {"rotor_outer": ROTOR[1], "stator_bore": STATOR[0]},
-        "gap_pairing_diagnostics": [{"name": "air gap", "source_surface": "rotor_outer",
-                                     "target_surface": "stator_bore"}],
-        "gap_thermal_couplings": [{"name": "gap", "pairing": "air gap", "mode": "h", "h": H}],
-    }
+    add_gap(doc, ROTOR[1], STATOR[0], H, K)
     result = run_document(directory, doc, timeout=600)
     assert "WARNING" not in result.stderr, result.stderr
     [flow] = csv_rows(directory / "thermal_gap_coupling_flow_summary.csv")

@@ -27,7 +27,7 @@ from csv_table import csv_rows  # noqa: E402
 from main_run import run_document  # noqa: E402
 from system_files import node_numbering, read_binary_vector  # noqa: E402
 from ormel_text import write_ormel  # noqa: E402
-from thermal_documents import thermal_document  # noqa: E402
+from thermal_documents import add_gap, thermal_document  # noqa: E402
 
 R1, R2, R3, R4, K, H, HEIGHT = 0.03, 0.05, 0.051, 0.07, 50.0, 2000.0, 0.01
 T_BORE, T_OUT = 100.0, 20.0
@@ -50,15 +50,7 @@ def document():
          {"TPOTSUF": {"SERIES_ID": 2, "SMAT_ID": STATOR_GROUPS[1], "POT_OR_CHARGE": 1, "TIME_ID": 2,
                       "UNIT_TYPE": 0}}],
         [(1, T_BORE), (2, T_OUT)], tolerance=1e-14, max_iterations=50000)
-    doc["16_Material_Properties"]["16_1_3D_Element_Properties"].append(
-        {"MAT_ID": 2, "ThermalProperty": {"CONDUCTIVITY": K}})
-    doc["thermal_network"] = {
-        "elements": [],
-        "surface_groups": {"rotor_outer": ROTOR_GROUPS[1], "stator_bore": STATOR_GROUPS[0]},
-        "gap_pairing_diagnostics": [{"name": "air gap", "source_surface": "rotor_outer",
-                                     "target_surface": "stator_bore"}],
-        "gap_thermal_couplings": [{"name": "gap", "pairing": "air gap", "mode": "h", "h": H}],
-    }
+    add_gap(doc, ROTOR_GROUPS[1], STATOR_GROUPS[0], H, K)
     return doc
 
 

@@ -20,7 +20,7 @@ from csv_table import csv_rows  # noqa: E402
 from main_run import run_document  # noqa: E402
 from ormel_text import hexahedron, write_ormel  # noqa: E402
 from system_files import node_numbering, read_binary_vector  # noqa: E402
-from thermal_documents import thermal_document  # noqa: E402
+from thermal_documents import add_gap, thermal_document  # noqa: E402
 
 R1, R2, R3, R4, LENGTH = 0.03, 0.05, 0.051, 0.07, 0.02
 NR, NZ = 2, 2
@@ -63,15 +63,7 @@ def run(directory, rotor_around, stator_around, turn, limits=None, rotor_group=R
         [{"TPOTVOL": {"SERIES_ID": 1, "VMAT_ID": 1, "TIME_ID": 2, "UNIT_TYPE": 1}},
          {"TPOTSUF": {"SERIES_ID": 2, "SMAT_ID": STATOR_OUTER, "POT_OR_CHARGE": 1, "TIME_ID": 1, "UNIT_TYPE": 0}}],
         [(1, T_OUT), (2, Q_VOL)], tolerance=1e-13)
-    doc["16_Material_Properties"]["16_1_3D_Element_Properties"].append(
-        {"MAT_ID": 2, "ThermalProperty": {"CONDUCTIVITY": K}})
-    doc["thermal_network"] = {
-        "elements": [],
-        "surface_groups": {"rotor_outer": rotor_group, "stator_bore": STATOR_BORE},
-        "gap_pairing_diagnostics": [{"name": "air gap", "source_surface": "rotor_outer",
-                                     "target_surface": "stator_bore", **(limits or {})}],
-        "gap_thermal_couplings": [{"name": "gap", "pairing": "air gap", "mode": "h", "h": H_GAP}],
-    }
+    add_gap(doc, rotor_group, STATOR_BORE, H_GAP, K, limits)
     return run_document(directory, doc, succeeds=succeeds)
 
 

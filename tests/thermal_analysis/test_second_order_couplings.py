@@ -34,7 +34,7 @@ import structured_meshes as meshes  # noqa: E402
 from csv_table import csv_rows  # noqa: E402
 from main_run import run_document  # noqa: E402
 from system_files import node_numbering, read_binary_vector  # noqa: E402
-from thermal_documents import thermal_document  # noqa: E402
+from thermal_documents import add_gap, thermal_document  # noqa: E402
 
 ROUND_OFF = 1e-9
 
@@ -247,15 +247,7 @@ def gap_document():
          {"TPOTSUF": {"SERIES_ID": 2, "SMAT_ID": STATOR_GROUPS[1], "POT_OR_CHARGE": 1, "TIME_ID": 1,
                       "UNIT_TYPE": 0}}],
         [(1, T_OUT), (2, Q_ROTOR)], tolerance=1e-13, max_iterations=20000)
-    doc["16_Material_Properties"]["16_1_3D_Element_Properties"].append(
-        {"MAT_ID": 2, "ThermalProperty": {"CONDUCTIVITY": K_RING}})
-    doc["thermal_network"] = {
-        "elements": [],
-        "surface_groups": {"rotor_outer": ROTOR_GROUPS[1], "stator_bore": STATOR_GROUPS[0]},
-        "gap_pairing_diagnostics": [{"name": "air gap", "source_surface": "rotor_outer",
-                                     "target_surface": "stator_bore"}],
-        "gap_thermal_couplings": [{"name": "gap", "pairing": "air gap", "mode": "h", "h": H_GAP}],
-    }
+    add_gap(doc, ROTOR_GROUPS[1], STATOR_GROUPS[0], H_GAP, K_RING)
     return doc
 
 
