@@ -60,8 +60,10 @@ void appendSolveSteps(const config::Conditions& record, std::vector<StepFiles>& 
 }  // namespace
 
 const std::vector<const char*>& phaseOutputFiles(RunPhase phase) {
+  // The element loads of a structural run are written beside the element
+  // matrices.
   static const std::vector<const char*> preprocess = {
-      "element_h_matrices", "boundary_faces.csv", "boundary_faces.vtk", "mesh.vtk", "post_geom.neu",
+      "element_h_matrices", matrix::ELEMENT_RHS_STRUCTURAL_FILE, "boundary_faces.csv", "boundary_faces.vtk", "mesh.vtk", "post_geom.neu",
       "post_geom.orm", "thermal_volume_heat_sources.csv", "structural_cyclic_sector_constraints.csv",
       "structural_radial_support_constraints.csv"};
   static const std::vector<const char*> systemMatrices = {
@@ -166,8 +168,15 @@ std::vector<std::string> earlierResults(const config::Conditions& record, const 
 
 void removeEarlierResults(const config::Conditions& record, const std::vector<const char*>& keep) {
   const RunFiles files = runFiles(record, keep);
-  for (const std::string& path : files.results)
-    if (!sameFileAsOneOf(files.inputs, path)) utility::removeEarlierFile(path.c_str());
+  // Every result that can go goes, even after one that cannot: the run then
+  // fails, and what it leaves of an earlier run must not pass for current.
+  std::string firstLeft;
+  for (const std::string& path : files.results) {
+    if (sameFileAsOneOf(files.inputs, path)) continue;
+    const std::string left = utility::earlierFileLeft(path.c_str());
+    if (firstLeft.empty()) firstLeft = left;
+  }
+  if (!firstLeft.empty()) utility::failRun(firstLeft);
 }
 
 }  // namespace controller

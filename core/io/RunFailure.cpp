@@ -28,12 +28,17 @@ void requireNoWriteFailure(bool written, const char* path) {
   if (!written && io::hasWriteFailure()) requireWritten(false, path);
 }
 
-void removeEarlierFile(const char* path) {
+std::string earlierFileLeft(const char* path) {
   // Asked first: a read-only file system refuses even to remove what is not there.
   struct stat status;
-  if (path == nullptr || (lstat(path, &status) != 0 && errno == ENOENT)) return;
-  if (std::remove(path) == 0 || errno == ENOENT) return;
-  failRun(std::string("Cannot remove the earlier file ") + path + ": " + std::strerror(errno));
+  if (path == nullptr || (lstat(path, &status) != 0 && errno == ENOENT)) return "";
+  if (std::remove(path) == 0 || errno == ENOENT) return "";
+  return std::string("Cannot remove the earlier file ") + path + ": " + std::strerror(errno);
+}
+
+void removeEarlierFile(const char* path) {
+  const std::string reason = earlierFileLeft(path);
+  if (!reason.empty()) failRun(reason);
 }
 
 }  // namespace utility

@@ -29,4 +29,8 @@ void requireNoWriteFailure(bool written, const char* path);
 // earlier file <path>: <reason>") rather than pass for this run's.
 void removeEarlierFile(const char* path);
 
+// The same without ending the run: "" when path is gone, else the reason
+// removeEarlierFile would end the run with.
+std::string earlierFileLeft(const char* path);
+
 }  // namespace utility

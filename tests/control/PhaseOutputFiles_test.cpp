@@ -138,7 +138,7 @@ TEST_F(PhaseOutputFiles, EachRunRemovesTheResultsItsStepsWrite) {
         "thermal_interface_resistance_node_splits.csv", "thermal_interface_resistance_summary.csv",
         "contact_penalty_assembly.csv", "system_fingerprint"}},
       {"a preprocessing alone", 2, 1, 0, 0, 0, 0, 0, 0, 1, 0, 0, 0,
-       {"element_h_matrices", "boundary_faces.csv", "boundary_faces.vtk", "mesh.vtk", "post_geom.neu",
+       {"element_h_matrices", "element_rhs_structural", "boundary_faces.csv", "boundary_faces.vtk", "mesh.vtk", "post_geom.neu",
         "post_geom.orm", "thermal_volume_heat_sources.csv", "structural_cyclic_sector_constraints.csv",
         "structural_radial_support_constraints.csv"}},
       {"the whole vibration chain", 2, 0, 0, 1, 1, 1, 1, 1, 1, 1, 1, 1,

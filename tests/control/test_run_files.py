@@ -153,6 +153,42 @@ def test_the_preconditioner_log_is_a_result_of_the_linear_solve(tmp_path):
     assert not (directory / "checkCoeff.dat").exists()
 
 
+def test_a_run_that_cannot_remove_one_earlier_result_removes_the_others(tmp_path):
+    """What a failed run leaves of an earlier run is at most the result it
+    could not remove: each result its steps write, before or after that one
+    in the run's list, is gone."""
+    directory = ring(tmp_path / "run")
+    assert run_main(directory, RING_INPUT).returncode == 0
+    earlier = sorted(set(contents(directory)) - {"ring.orm", RING_INPUT, ".velostra.lock"})
+    blocked = "thermal.orm"
+    os.remove(directory / blocked)
+    (directory / blocked).mkdir()
+    (directory / blocked / "kept").write_text("a user's file\n")
+    done = run_main(directory, RING_INPUT)
+    assert done.returncode == 255
+    reason = "Cannot remove the earlier file thermal.orm: Directory not empty"
+    assert done.stderr.strip().splitlines() == [reason]
+    assert (directory / "check").read_text().count(reason) == 1
+    assert [name for name in earlier if (directory / name).exists()] == [blocked]
+    assert (directory / "ring.orm").read_bytes() == (RING / "ring.orm").read_bytes()
+    record = module_run(directory / RING_INPUT)
+    assert (record["success"], record["message"], record["output_files"]) == (False, reason, {})
+
+
+def test_a_run_refused_at_its_mesh_leaves_no_earlier_element_loads(tmp_path):
+    """The element loads a structural preprocessing writes beside its element
+    matrices are its result too: a run that preprocesses and fails leaves none
+    of an earlier run's."""
+    source = SOURCE / "examples" / "structural_plane_disk"
+    directory = copy_case(source, tmp_path / "run", ["disk.orm", "input.json"])
+    assert run_main(directory, "input.json").returncode == 0
+    assert (directory / "element_rhs_structural").exists()
+    edit(directory / "input.json", lambda d: d["10_1_Input_Files"].update({"MESH_FILE": "missing.orm"}))
+    assert run_main(directory, "input.json").returncode == 255
+    assert sorted(set(contents(directory)) - {".velostra.lock"}) == ["disk.orm", "input.json"]
+    assert (directory / "disk.orm").read_bytes() == (source / "disk.orm").read_bytes()
+
+
 def model_lines(path):
     return path.read_text().splitlines()[:3]
 
