@@ -85,7 +85,7 @@ void refuseMismatchedSectorOrders(const config::Conditions& record) {
   const double source = orders.SOURCE_ANGLE_DEG;
   const int copies = solver::cyclicSectorCount(cyclic.ENABLED, sector);
   // The detection matched the cut faces within this angle (at least 1e-12 rad).
-  const double tolerance = std::max(cyclic.ANGLE_TOLERANCE_DEG, 1e-12 * 180.0 / std::acos(-1.0));
+  const double tolerance = solver::cyclicAngleToleranceDeg(cyclic.ANGLE_TOLERANCE_DEG);
   if (copies * std::fabs(source - sector) <= tolerance) return;
   char text[640];
   std::snprintf(text, sizeof text,

@@ -7,6 +7,7 @@
 
 #include "control/BdfImportStep.h"
 #include "control/BoundaryFaceReport.h"
+#include "control/CyclicSectorTiling.h"
 #include "control/HandOverChecks.h"
 #include "control/MainController.h"
 #include "control/MeshShapeChecks.h"
@@ -218,6 +219,7 @@ void MainController::preprocess() {
   const std::vector<fem::BoundaryFace>& faces = *held;
   utility::Checker::printCheck("extractBoundaryFaces completed.\n");
   preprocess_steps::detectStructuralConstraints(loaded, faces);
+  refuseSectorNotDividingCircle(conditions);
   refuseMismatchedSectorOrders(conditions);
   writeBoundaryFaces(loaded, faces);
   preprocess_steps::buildAutoSurfaceGroups(loaded);

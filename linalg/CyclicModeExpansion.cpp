@@ -115,6 +115,16 @@ int cyclicSectorCount(int cyclicEnabled, double sectorAngleDeg) {
   return static_cast<int>(std::min(360.0, std::max(1.0, s)));
 }
 
+double cyclicAngleToleranceDeg(double angleToleranceDeg) {
+  return std::max(angleToleranceDeg, 1e-12 * 360.0 / kTwoPi);
+}
+
+bool sectorTilesCircle(double sectorAngleDeg, double angleToleranceDeg) {
+  if (!(sectorAngleDeg > 0.0)) return false;
+  const int sectors = cyclicSectorCount(1, sectorAngleDeg);
+  return std::fabs(sectors * sectorAngleDeg - 360.0) <= cyclicAngleToleranceDeg(angleToleranceDeg);
+}
+
 bool writeModalCyclicFullExpansion(const std::vector<EigenMode>& modes, fem::Mesh* mesh) {
   if (mesh == nullptr || !mesh->nodeSet || !mesh->elementSet || !mesh->nodeSet->nodes ||
       mesh->nodeSet->no_nodes <= 0)
@@ -123,6 +133,14 @@ bool writeModalCyclicFullExpansion(const std::vector<EigenMode>& modes, fem::Mes
   // beam turned about the axis would overlap itself.
   const auto& cyclic = conditions.structural_input.structural_cyclic_sector_bc;
   if (cyclic.ENABLED == 0 || !(cyclic.detected_sector_deg > 0.0)) return false;
+  // Copies of a sector that does not divide the circle would overlap or
+  // leave a gap; the run refuses such a sector before it gets here.
+  if (!sectorTilesCircle(cyclic.detected_sector_deg, cyclic.ANGLE_TOLERANCE_DEG)) {
+    utility::Checker::printCheck(
+        "STRUCTURAL_MODAL: cyclic full-circle expansion skipped: the sector of %.6f deg does not divide 360 deg\n",
+        cyclic.detected_sector_deg);
+    return false;
+  }
   const fem::NodeSet& nodes = *mesh->nodeSet;
   const int n = nodes.no_nodes;
   const SectorPlace place{cyclic.AXIS_POINT[0], cyclic.AXIS_POINT[1],

@@ -18,6 +18,14 @@ namespace solver {
 // round(360 / angle) clamped to 1 .. 360.
 int cyclicSectorCount(int cyclicEnabled, double sectorAngleDeg);
 
+// The angle (degrees) within which the cyclic detection matched the cut
+// faces: its ANGLE_TOLERANCE_DEG, at least 1e-12 rad.
+double cyclicAngleToleranceDeg(double angleToleranceDeg);
+
+// True when the S = cyclicSectorCount copies of a sector of this angle
+// tile the circle exactly once: S x angle is 360 deg within the tolerance.
+bool sectorTilesCircle(double sectorAngleDeg, double angleToleranceDeg);
+
 // True when "modal_modes_cyclic_full.vtk" was written. Reads the cyclic
 // switch and the sector the preprocessing detected (its angles and axis
 // point) from the run configuration; writes nothing when no sector was

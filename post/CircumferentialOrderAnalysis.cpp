@@ -193,13 +193,8 @@ bool sameFile(const std::string& a, const std::string& b) {
   return std::filesystem::equivalent(a, b, ec);
 }
 
-}  // namespace
-
-void removeCircumferentialOrderOutputs() { removeWrittenFiles(circumferentialOrderFiles(conditions.motor_nvh_input)); }
-
-bool runConfiguredCircumferentialOrderAnalysis() {
+bool runCircumferentialOrderAnalysis() {
   const config::MOTOR_NVH_CIRCUMFERENTIAL_FFT& s = conditions.motor_nvh_input.motor_nvh_circumferential_fft;
-  if (s.ENABLED == 0) return true;
   const bool writeExpanded = s.WRITE_EXPANDED_OUTER_VELOCITY != 0;
   if (writeExpanded && sameFile(s.EXPANDED_OUTER_VELOCITY_FILE, s.OUTER_VELOCITY_FILE)) {
     // Writing it would destroy the input before it is read.
@@ -207,7 +202,6 @@ bool runConfiguredCircumferentialOrderAnalysis() {
                     s.EXPANDED_OUTER_VELOCITY_FILE.c_str());
     return false;
   }
-  removeCircumferentialOrderOutputs();
 
   Analysis a{s, {}, conditions.motor_nvh_input.motor_nvh_outer_velocity.CENTER[0],
              conditions.motor_nvh_input.motor_nvh_outer_velocity.CENTER[1], 4, 0, "", {}};
@@ -305,15 +299,27 @@ bool runConfiguredCircumferentialOrderAnalysis() {
   if (!written) return false;
   if (notFinite > 0)
     utility::Checker::printCheck("%s: skipped %d lines whose values are not finite\n", kTag, notFinite);
+  if (frequencies < 1) {
+    utility::report("%s: %s holds no outer node line.\n", kTag, s.OUTER_VELOCITY_FILE.c_str());
+    return false;
+  }
   utility::Outputter::printOutput("%s: frequencies = %d\n", kTag, frequencies);
   utility::Checker::printCheck(
       "%s: files = motor_nvh_circumferential_orders.csv, motor_nvh_circumferential_order_summary.csv\n", kTag);
   if (writeExpanded)
     utility::Checker::printCheck("%s: expanded outer velocity file = %s\n", kTag,
                                  s.EXPANDED_OUTER_VELOCITY_FILE.c_str());
-  if (frequencies > 0) return true;
-  utility::report("%s: %s holds no outer node line.\n", kTag, s.OUTER_VELOCITY_FILE.c_str());
-  return false;
+  return true;
+}
+
+}  // namespace
+
+bool runConfiguredCircumferentialOrderAnalysis() {
+  if (conditions.motor_nvh_input.motor_nvh_circumferential_fft.ENABLED == 0) return true;
+  // No earlier run's result may pass for this one's, and a failed run
+  // leaves none of its own.
+  StepRun step(circumferentialOrderFiles(conditions.motor_nvh_input));
+  return step.finish(runCircumferentialOrderAnalysis());
 }
 
 }  // namespace motor_nvh

@@ -11,8 +11,5 @@ namespace motor_nvh {
 bool runConfiguredCircumferentialOrderAnalysis();
 
 extern const char* const kCircumferentialOrderFiles[2];
-// Also the expanded point file when it is asked for, unless it names the
-// input file.
-void removeCircumferentialOrderOutputs();
 
 }  // namespace motor_nvh

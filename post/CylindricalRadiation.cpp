@@ -117,14 +117,8 @@ void writeSummaryRow(FILE* file, const FrequencySummary& r) {
                r.a_weighting_db, r.a_weighted_db);
 }
 
-}  // namespace
-
-void removeRadiationOutputs() { removeWrittenFiles(radiationFiles(conditions.motor_nvh_input)); }
-
-bool runConfiguredCylindricalRadiation() {
+bool runCylindricalRadiation() {
   const config::MOTOR_NVH_ACOUSTIC_RADIATION& s = conditions.motor_nvh_input.motor_nvh_acoustic_radiation;
-  if (s.ENABLED == 0) return true;
-  removeRadiationOutputs();
 
   // A wave of order -n is order n travelling the other way: the limit is on
   // |order|. Rows whose frequency or amplitude is not finite cannot be keys
@@ -223,6 +217,16 @@ bool runConfiguredCylindricalRadiation() {
       kTag);
   utility::Checker::printCheck("%s: radius=% .8e axial_length=% .8e model=cylindrical_relative\n", kTag, R, L);
   return true;
+}
+
+}  // namespace
+
+bool runConfiguredCylindricalRadiation() {
+  if (conditions.motor_nvh_input.motor_nvh_acoustic_radiation.ENABLED == 0) return true;
+  // No earlier run's result may pass for this one's, and a failed run
+  // leaves none of its own.
+  StepRun step(radiationFiles(conditions.motor_nvh_input));
+  return step.finish(runCylindricalRadiation());
 }
 
 bool runCylindricalRadiationUnitTests() {

@@ -64,6 +64,5 @@ bool runConfiguredCylindricalRadiation();
 bool runCylindricalRadiationUnitTests();
 
 extern const char* const kRadiationFiles[4];
-void removeRadiationOutputs();
 
 }  // namespace motor_nvh

@@ -213,15 +213,8 @@ bool requireOneCasePerFrequency(const std::vector<ForceCase>& cases, const std::
   return true;
 }
 
-}  // namespace
-
-void removeFrequencyResponseOutputs() { removeWrittenFiles(frequencyResponseFiles(conditions.motor_nvh_input)); }
-
-bool runConfiguredModalFrequencyResponse(fem::Mesh* mesh) {
+bool runModalFrequencyResponse(fem::Mesh* mesh) {
   const config::MOTOR_NVH_FREQUENCY_RESPONSE& s = conditions.motor_nvh_input.motor_nvh_frequency_response;
-  if (s.ENABLED == 0) return true;
-  // Whatever happens below, no earlier run's response may pass for this one's.
-  removeFrequencyResponseOutputs();
   if (mesh == nullptr) {
     utility::report("%s: skipped because mesh is null.\n", kTag);
     return false;
@@ -357,6 +350,16 @@ bool runConfiguredModalFrequencyResponse(fem::Mesh* mesh) {
       "%s: files = motor_nvh_frequency_response_summary.csv, motor_nvh_modal_participation.csv%s\n", kTag,
       writeResponse ? ", motor_nvh_response_reduced_vectors.csv" : "");
   return true;
+}
+
+}  // namespace
+
+bool runConfiguredModalFrequencyResponse(fem::Mesh* mesh) {
+  if (conditions.motor_nvh_input.motor_nvh_frequency_response.ENABLED == 0) return true;
+  // No earlier run's result may pass for this one's, and a failed run
+  // leaves none of its own.
+  StepRun step(frequencyResponseFiles(conditions.motor_nvh_input));
+  return step.finish(runModalFrequencyResponse(mesh));
 }
 
 }  // namespace motor_nvh

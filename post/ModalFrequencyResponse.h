@@ -17,9 +17,8 @@ namespace motor_nvh {
 bool runConfiguredModalFrequencyResponse(fem::Mesh* mesh);
 
 // The files of the link, removed when it starts (and by the solve phase
-// before the first link runs); the response vectors only when the link
-// writes them.
+// before the first link runs) and when it fails; the response vectors only
+// when the link writes them.
 extern const char* const kFrequencyResponseFiles[3];
-void removeFrequencyResponseOutputs();
 
 }  // namespace motor_nvh

@@ -4,6 +4,7 @@
 
 #include <filesystem>
 #include <system_error>
+#include <utility>
 
 #include "core/config/MotorNvhInput.h"
 #include "post/CircumferentialOrderAnalysis.h"
@@ -81,6 +82,17 @@ utility::StepFiles radiationFiles(const config::MOTOR_NVH_INPUT& nvh) {
 void removeWrittenFiles(const utility::StepFiles& step) {
   // unlink, not remove: a directory of that name is not ours to delete.
   for (const std::string& name : step.writes) ::unlink(name.c_str());
+}
+
+StepRun::StepRun(utility::StepFiles stepFiles) : files(std::move(stepFiles)) { removeWrittenFiles(files); }
+
+StepRun::~StepRun() {
+  if (!succeeded) removeWrittenFiles(files);
+}
+
+bool StepRun::finish(bool result) {
+  succeeded = result;
+  return result;
 }
 
 }  // namespace motor_nvh

@@ -35,4 +35,22 @@ utility::StepFiles radiationFiles(const config::MOTOR_NVH_INPUT& nvh);
 // is not there is no error, and a directory of that name stays.
 void removeWrittenFiles(const utility::StepFiles& step);
 
+// One run of a step: its earlier files are removed when it starts, and the
+// files it has written when it ends without success (a false result or an
+// exception), so a failed step leaves none of its files behind.
+class StepRun {
+ public:
+  explicit StepRun(utility::StepFiles files);
+  ~StepRun();
+  StepRun(const StepRun&) = delete;
+  StepRun& operator=(const StepRun&) = delete;
+
+  // The step's result; its files stay only when it succeeded.
+  bool finish(bool succeeded);
+
+ private:
+  utility::StepFiles files;
+  bool succeeded = false;
+};
+
 }  // namespace motor_nvh

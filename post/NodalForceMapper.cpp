@@ -71,12 +71,10 @@ std::string unreadableForceFileReason(const config::MOTOR_NVH_NODAL_FORCE& setti
   return unreadableForceFileReason("MOTOR_NVH_NODAL_FORCE", settings.FORCE_FILE);
 }
 
-bool runConfiguredNodalForceMapping(fem::Mesh* mesh) {
-  const config::MOTOR_NVH_NODAL_FORCE& settings = conditions.motor_nvh_input.motor_nvh_nodal_force;
-  if (settings.ENABLED == 0) return true;
-  // Whatever happens below, no earlier run's result may pass for this one's.
-  removeWrittenFiles(nodalForceMappingFiles(conditions.motor_nvh_input));
+namespace {
 
+bool runNodalForceMapping(fem::Mesh* mesh) {
+  const config::MOTOR_NVH_NODAL_FORCE& settings = conditions.motor_nvh_input.motor_nvh_nodal_force;
   if (mesh == nullptr) {
     utility::report("MOTOR_NVH_NODAL_FORCE: skipped because mesh is null.\n");
     return false;
@@ -197,6 +195,11 @@ bool runConfiguredNodalForceMapping(fem::Mesh* mesh) {
   if (badTimeBlocks > 0)
     utility::warn("MOTOR_NVH_NODAL_FORCE: skipped " + std::to_string(badTimeBlocks) +
                   " blocks whose time is not finite");
+  if (matchedTotal < 1) {
+    utility::report("MOTOR_NVH_NODAL_FORCE: no force record of %s matched a mesh node.\n",
+                    settings.FORCE_FILE.c_str());
+    return false;
+  }
   utility::Outputter::printOutput("MOTOR_NVH_NODAL_FORCE: blocks = %d, matched node records = %d\n", blocksUsed,
                                   matchedTotal);
   utility::Checker::printCheck(
@@ -206,9 +209,17 @@ bool runConfiguredNodalForceMapping(fem::Mesh* mesh) {
 
   if (settings.TIME_FFT != 0) writeTimeFftReducedVectors(reducedBlocks);
   if (settings.FORCE_CIRCUMFERENTIAL_ORDER != 0) writeForceCircumferentialOrders(forceBlocks);
-  if (matchedTotal >= 1) return true;
-  utility::report("MOTOR_NVH_NODAL_FORCE: no force record of %s matched a mesh node.\n", settings.FORCE_FILE.c_str());
-  return false;
+  return true;
+}
+
+}  // namespace
+
+bool runConfiguredNodalForceMapping(fem::Mesh* mesh) {
+  if (conditions.motor_nvh_input.motor_nvh_nodal_force.ENABLED == 0) return true;
+  // No earlier run's result may pass for this one's, and a failed run
+  // leaves none of its own.
+  StepRun step(nodalForceMappingFiles(conditions.motor_nvh_input));
+  return step.finish(runNodalForceMapping(mesh));
 }
 
 }  // namespace motor_nvh

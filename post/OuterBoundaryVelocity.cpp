@@ -121,14 +121,8 @@ void processFrequency(double f, const std::map<int, ResponseValue>& responses, c
                static_cast<int>(outer.size()));
 }
 
-}  // namespace
-
-void removeOuterVelocityOutputs() { removeWrittenFiles(outerVelocityFiles(conditions.motor_nvh_input)); }
-
-bool runConfiguredOuterBoundaryVelocity(fem::Mesh* mesh) {
+bool runOuterBoundaryVelocity(fem::Mesh* mesh) {
   const config::MOTOR_NVH_OUTER_VELOCITY& s = conditions.motor_nvh_input.motor_nvh_outer_velocity;
-  if (s.ENABLED == 0) return true;
-  removeOuterVelocityOutputs();
   if (mesh == nullptr) {
     utility::report("%s: skipped because mesh is null.\n", kTag);
     return false;
@@ -193,13 +187,25 @@ bool runConfiguredOuterBoundaryVelocity(fem::Mesh* mesh) {
   if (!closeOutputs(kTag, {&nodeFile, &summaryFile})) return false;
   if (notFinite > 0)
     utility::Checker::printCheck("%s: skipped %d response lines whose values are not finite\n", kTag, notFinite);
+  if (frequencies < 1) {
+    utility::report("%s: %s holds no response line.\n", kTag, s.RESPONSE_FILE.c_str());
+    return false;
+  }
   utility::Outputter::printOutput("%s: frequencies = %d, outer nodes = %d\n", kTag, frequencies,
                                   static_cast<int>(outer.size()));
   utility::Checker::printCheck("%s: files = motor_nvh_outer_velocity.csv, motor_nvh_outer_velocity_summary.csv\n",
                                kTag);
-  if (frequencies > 0) return true;
-  utility::report("%s: %s holds no response line.\n", kTag, s.RESPONSE_FILE.c_str());
-  return false;
+  return true;
+}
+
+}  // namespace
+
+bool runConfiguredOuterBoundaryVelocity(fem::Mesh* mesh) {
+  if (conditions.motor_nvh_input.motor_nvh_outer_velocity.ENABLED == 0) return true;
+  // No earlier run's result may pass for this one's, and a failed run
+  // leaves none of its own.
+  StepRun step(outerVelocityFiles(conditions.motor_nvh_input));
+  return step.finish(runOuterBoundaryVelocity(mesh));
 }
 
 }  // namespace motor_nvh

@@ -14,6 +14,5 @@ namespace motor_nvh {
 bool runConfiguredOuterBoundaryVelocity(fem::Mesh* mesh);
 
 extern const char* const kOuterVelocityFiles[2];
-void removeOuterVelocityOutputs();
 
 }  // namespace motor_nvh

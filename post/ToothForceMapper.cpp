@@ -118,11 +118,10 @@ void addLoad(std::map<int, NodeLoad>& loads, fem::Node* node, const ComplexForce
   load.weight += weight;
 }
 
-bool runConfiguredToothForceMapping(fem::Mesh* mesh) {
+namespace {
+
+bool runToothForceMapping(fem::Mesh* mesh) {
   const config::TOOTH_FORCE_MAPPING& settings = conditions.motor_nvh_input.tooth_force_mapping;
-  if (settings.ENABLED == 0) return true;
-  // Whatever happens below, no earlier run's result may pass for this one's.
-  removeWrittenFiles(toothForceMappingFiles(conditions.motor_nvh_input));
   if (mesh == nullptr) {
     utility::report("TOOTH_FORCE_MAPPING: skipped because mesh is null.\n");
     return false;
@@ -250,13 +249,26 @@ bool runConfiguredToothForceMapping(fem::Mesh* mesh) {
   if (badAngles > 0)
     utility::Checker::printCheck("TOOTH_FORCE_MAPPING: skipped %d records whose tooth angle is not finite\n",
                                  badAngles);
+  if (mapped < 1) {
+    utility::report("TOOTH_FORCE_MAPPING: no force record of %s names a tooth of TEETH.\n",
+                    settings.FORCE_FILE.c_str());
+    return false;
+  }
   utility::Outputter::printOutput("TOOTH_FORCE_MAPPING: mapped harmonic records = %d\n", mapped);
   utility::Checker::printCheck(
       "TOOTH_FORCE_MAPPING: files = tooth_force_mapping_summary.csv, tooth_force_mapping_nodes.csv, "
       "tooth_force_reduced_vectors.csv\n");
-  if (mapped >= 1) return true;
-  utility::report("TOOTH_FORCE_MAPPING: no force record of %s names a tooth of TEETH.\n", settings.FORCE_FILE.c_str());
-  return false;
+  return true;
+}
+
+}  // namespace
+
+bool runConfiguredToothForceMapping(fem::Mesh* mesh) {
+  if (conditions.motor_nvh_input.tooth_force_mapping.ENABLED == 0) return true;
+  // No earlier run's result may pass for this one's, and a failed run
+  // leaves none of its own.
+  StepRun step(toothForceMappingFiles(conditions.motor_nvh_input));
+  return step.finish(runToothForceMapping(mesh));
 }
 
 }  // namespace motor_nvh

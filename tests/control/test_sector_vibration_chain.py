@@ -29,17 +29,18 @@ REASON = ("MOTOR_NVH_CIRCUMFERENTIAL_FFT needs EXPAND_TO_FULL_CIRCLE 1 (and SOUR
           "the sector for the whole circle")
 
 
-def quarter_ring_chain(directory, orders, cyclic=None):
-    """A quarter of a thin ring held tangentially on its cut faces, a radial
-    force cos(2 theta) on its outer edge, the chain up to the orders."""
-    g, elements = quadratic_annulus(R - H / 2, R + H / 2, 1, 36, math.pi / 2)
+def quarter_ring_chain(directory, orders, cyclic=None, sweep_deg=90, order=2):
+    """A quarter (or a sector of sweep_deg) of a thin ring held tangentially
+    on its cut faces, a radial force cos(order theta) on its outer edge, the
+    chain up to the orders."""
+    g, elements = quadratic_annulus(R - H / 2, R + H / 2, 1, 36, math.radians(sweep_deg))
     write_ormel(directory / "sector.orm", g.nodes, elements)
     lines = ["STEP", "1 1 %d" % FREQUENCY, "STRE %d" % FREQUENCY]
     for nid in sorted(nid for (i, j, k), nid in g.ids.items() if i == 2):
         x, y, _ = g.nodes[nid]
         t = math.atan2(y, x)
-        lines.append("%d %.17e %.17e 0" % (nid, 0.01 * math.cos(2 * t) * math.cos(t),
-                                          0.01 * math.cos(2 * t) * math.sin(t)))
+        lines.append("%d %.17e %.17e 0" % (nid, 0.01 * math.cos(order * t) * math.cos(t),
+                                          0.01 * math.cos(order * t) * math.sin(t)))
     (directory / "forces.orm").write_text("\n".join(lines + ["      -1"]) + "\n")
     doc = {
         "metaData": {"type": "VelostraInput", "VelostraVersion": "1.0"},

@@ -96,14 +96,17 @@ TEST_F(NodalForceMapping, SumsRecordsOntoTheFreeUnknownsOfEachBlock) {
   EXPECT_NE(check().find("motor_nvh_nodal_force_reduced_vectors.csv; missing records=1\n"), std::string::npos);
 }
 
-TEST_F(NodalForceMapping, RecordsOfUnknownNodesAloneGiveFalseAndHeaderOnlyVectors) {
+TEST_F(NodalForceMapping, RecordsOfUnknownNodesAloneGiveFalseAndLeaveNoFileOfTheStep) {
   writeFile("forces.orm", nvhtest::ormelForceFile({{1, 1, 0.0, 1, {{41, 1.0, 1.0, 1.0}, {42, 2.0, 2.0, 2.0}}}}));
+  for (const char* name : kFiles) writeFile(name, "earlier run\n");
+  testing::internal::CaptureStderr();
   EXPECT_FALSE(motor_nvh::runConfiguredNodalForceMapping(mesh.get()));
-  EXPECT_EQ(readFile(kFiles[2]), "step_no,sub_step_no,block_step_no,time,dof_id,value_real,value_imag\n");
-  const auto summary = csvRows(kFiles[0]);
-  ASSERT_EQ(summary.size(), 1u);
-  EXPECT_EQ(summary[0][5], "0");
-  EXPECT_EQ(summary[0][13], "0");
+  EXPECT_EQ(testing::internal::GetCapturedStderr(),
+            "MOTOR_NVH_NODAL_FORCE: no force record of forces.orm matched a mesh node.\n");
+  // The tables it began to write go with the failed step; the check log
+  // does not claim them.
+  for (const char* name : kFiles) EXPECT_FALSE(fileExists(name)) << name;
+  EXPECT_EQ(check().find("motor_nvh_nodal_force_reduced_vectors.csv; missing records"), std::string::npos);
 }
 
 TEST_F(NodalForceMapping, SwitchedOffDoesNothing) {

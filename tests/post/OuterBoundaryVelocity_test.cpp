@@ -157,8 +157,8 @@ TEST_F(OuterVelocity, FailuresSayWhyAndLeaveNoEarlierRunsFiles) {
     testing::internal::CaptureStderr();
     EXPECT_FALSE(motor_nvh::runConfiguredOuterBoundaryVelocity(c.nullMesh ? nullptr : mesh.get()));
     EXPECT_EQ(testing::internal::GetCapturedStderr(), c.message);
-    const bool headersOnly = std::string(c.response) == "empty.csv" && !c.nullMesh;
-    for (const char* name : motor_nvh::kOuterVelocityFiles) EXPECT_EQ(fileExists(name), headersOnly) << name;
+    // A failed step leaves none of its files, those it began to write included.
+    for (const char* name : motor_nvh::kOuterVelocityFiles) EXPECT_FALSE(fileExists(name)) << name;
   }
   auto fixed = meshbuilders::buildMesh({{1, 1.0, 0.0, 0.0}}, {});
   testing::internal::CaptureStderr();

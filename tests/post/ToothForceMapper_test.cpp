@@ -131,12 +131,16 @@ TEST_F(ToothForceMapping, RecordsOfAToothWithoutAFiniteAngleAreCountedAndLeftOut
             std::string::npos);
 }
 
-TEST_F(ToothForceMapping, NoTeethGivesHeadersOnlyAndFalse) {
+TEST_F(ToothForceMapping, NoTeethGivesFalseAndLeavesNoFileOfTheStep) {
   settings().TEETH.clear();
   writeFile("teeth.csv", "100,3,1,0,0,0\n");
+  for (const char* name : kFiles) writeFile(name, "earlier run\n");
+  testing::internal::CaptureStderr();
   EXPECT_FALSE(motor_nvh::runConfiguredToothForceMapping(mesh.get()));
-  for (const char* name : kFiles) EXPECT_TRUE(csvRows(name).empty()) << name;
-  EXPECT_NE(readFile("output").find("mapped harmonic records = 0\n"), std::string::npos);
+  EXPECT_EQ(testing::internal::GetCapturedStderr(),
+            "TOOTH_FORCE_MAPPING: no force record of teeth.csv names a tooth of TEETH.\n");
+  // The tables it began to write go with the failed step.
+  for (const char* name : kFiles) EXPECT_FALSE(fileExists(name)) << name;
 }
 
 TEST_F(ToothForceMapping, FailuresSayWhyAndLeaveNoEarlierRunsFiles) {

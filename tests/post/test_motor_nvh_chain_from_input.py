@@ -204,3 +204,42 @@ def test_a_force_file_of_nothing_but_nan_ends_the_run_with_its_reason(tmp_path):
     assert reason in result.stderr.splitlines()
     assert reason in (tmp_path / "check").read_text().splitlines()
     assert [name for name in CHAIN_FILES if (tmp_path / name).exists()] == []
+
+
+NODAL_FORCE_FILES = [
+    "motor_nvh_nodal_force_summary.csv", "motor_nvh_nodal_force_nodes.csv",
+    "motor_nvh_nodal_force_reduced_vectors.csv", "motor_nvh_nodal_force_fft_reduced_vectors.csv",
+    "motor_nvh_force_circumferential_orders.csv", "motor_nvh_force_circumferential_order_summary.csv",
+    "motor_nvh_force_circumferential_grid.csv"]
+
+
+@pytest.mark.parametrize("mapping_only", [1, 0])
+def test_a_force_mapping_that_fails_after_it_began_writing_leaves_none_of_its_files(tmp_path, mapping_only):
+    """Records of nodes the mesh does not hold: the mapping writes its
+    tables, then finds it mapped nothing. The failed step leaves none of its
+    files, neither this run's nor a stale copy planted before it; a mapping
+    run alone leaves the chain's files, which are no step of it."""
+    g, elements = full_ring(NT, 2)
+    sm.write_ormel(tmp_path / "ring.orm", g.nodes, elements)
+    absent = max(g.nodes) + 1
+    write_force_lines(tmp_path, ["%d 1.0 2.0 0.0" % (absent + k) for k in range(3)])
+    doc = chain_document("forces.orm")
+    nodal = doc["13_Boundary_Conditions"]["MOTOR_NVH_NODAL_FORCE"]
+    nodal.update({"FORCE_MAPPING_ONLY": mapping_only, "TIME_FFT": 1, "FORCE_CIRCUMFERENTIAL_ORDER": 1})
+    for name in NODAL_FORCE_FILES + CHAIN_FILES:
+        (tmp_path / name).write_text("stale\n")
+    result = sm.run_main(tmp_path, doc, expect_success=False)
+    reason = "MOTOR_NVH_NODAL_FORCE: no force record of forces.orm matched a mesh node."
+    assert result.returncode == 255
+    assert result.stderr.splitlines()[-1] == reason
+    assert reason in (tmp_path / "check").read_text().splitlines()
+    removed = set(NODAL_FORCE_FILES) if mapping_only else set(NODAL_FORCE_FILES + CHAIN_FILES)
+    present = {name for name in NODAL_FORCE_FILES + CHAIN_FILES if (tmp_path / name).exists()}
+    assert present == set(CHAIN_FILES) - removed
+    assert all((tmp_path / name).read_text() == "stale\n" for name in present)
+
+    for name in NODAL_FORCE_FILES:
+        (tmp_path / name).write_text("stale\n")
+    record = Velostra.run(doc, str(tmp_path))
+    assert (record["success"], record["message"]) == (False, reason)
+    assert {name for name in NODAL_FORCE_FILES + CHAIN_FILES if (tmp_path / name).exists()} == present
