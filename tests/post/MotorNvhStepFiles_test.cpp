@@ -45,7 +45,9 @@ TEST(MotorNvhStepRun, AFailedStepLeavesNoneOfItsFiles) {
     EXPECT_EQ(result, c.kept);
     for (const char* name : {"a.csv", "b.csv"}) {
       EXPECT_EQ(fileExists(name), c.kept) << name;
-      if (c.kept) EXPECT_EQ(readFile(name), "this run\n");
+      if (c.kept) {
+        EXPECT_EQ(readFile(name), "this run\n");
+      }
     }
     EXPECT_EQ(readFile("input.csv"), "input\n");
   }
