@@ -206,7 +206,8 @@ bool runCircumferentialOrderAnalysis() {
   Analysis a{s, {}, conditions.motor_nvh_input.motor_nvh_outer_velocity.CENTER[0],
              conditions.motor_nvh_input.motor_nvh_outer_velocity.CENTER[1], 4, 0, "", {}};
   const std::string reason = sectorCopies(s.SOURCE_ANGLE_DEG, s.TARGET_ANGLE_DEG, s.EXPANSION_SIGN,
-                                          s.EXPAND_TO_FULL_CIRCLE != 0, "SOURCE_ANGLE_DEG", "TARGET_ANGLE_DEG", a.copies);
+                                          s.EXPAND_TO_FULL_CIRCLE != 0, "SOURCE_ANGLE_DEG", "TARGET_ANGLE_DEG", a.copies,
+                                          sectorToleranceDeg());
   if (!reason.empty()) {
     utility::report("%s: skipped because %s.\n", kTag, reason.c_str());
     return false;

@@ -30,7 +30,8 @@ bool sectorCopies(const config::MOTOR_NVH_NODAL_FORCE& settings, SectorCopies& c
   const std::string reason =
       motor_nvh::sectorCopies(settings.FORCE_ORDER_SOURCE_ANGLE_DEG, settings.FORCE_ORDER_TARGET_ANGLE_DEG,
                               settings.FORCE_ORDER_EXPANSION_SIGN, settings.FORCE_ORDER_EXPAND_TO_FULL_CIRCLE != 0,
-                              "FORCE_ORDER_SOURCE_ANGLE_DEG", "FORCE_ORDER_TARGET_ANGLE_DEG", copies);
+                              "FORCE_ORDER_SOURCE_ANGLE_DEG", "FORCE_ORDER_TARGET_ANGLE_DEG", copies,
+                              sectorToleranceDeg());
   if (reason.empty()) return true;
   utility::Checker::printCheck("%s: skipped because %s.\n", kTag, reason.c_str());
   return false;

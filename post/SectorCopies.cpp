@@ -4,12 +4,19 @@
 #include <cmath>
 #include <cstdio>
 
+#include "core/config/Conditions.h"
+#include "linalg/CyclicModeExpansion.h"
 #include "post/CircleAngle.h"
 
 namespace motor_nvh {
 
+double sectorToleranceDeg() {
+  return solver::cyclicAngleToleranceDeg(conditions.structural_input.structural_cyclic_sector_bc.ANGLE_TOLERANCE_DEG);
+}
+
 std::string sectorCopies(double sourceDeg, double targetDeg, int expansionSign, bool expand,
-                         const char* sourceKey, const char* targetKey, SectorCopies& copies) {
+                         const char* sourceKey, const char* targetKey, SectorCopies& copies,
+                         double toleranceDeg) {
   copies = SectorCopies();
   copies.alternate = expansionSign < 0;
   copies.angle = std::max(sourceDeg * kPi / 180.0, 1e-12);
@@ -31,6 +38,14 @@ std::string sectorCopies(double sourceDeg, double targetDeg, int expansionSign, 
   }
   const long long count = std::llround(ratio);
   copies.count = count < 2 ? 1 : static_cast<int>(count);
+  const double filled = copies.count * sourceDeg, target = std::max(targetDeg, sourceDeg);
+  if (std::fabs(filled - target) > toleranceDeg) {
+    std::snprintf(text, sizeof text,
+                  "%d copies of a sector of %s = %.15g degrees fill %.15g degrees, not the %.15g of %s: they would "
+                  "overlap or leave a gap",
+                  copies.count, sourceKey, sourceDeg, filled, target, targetKey);
+    return text;
+  }
   return "";
 }
 

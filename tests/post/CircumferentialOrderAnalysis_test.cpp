@@ -207,6 +207,10 @@ TEST_F(OrderAnalysis, FailuresSayWhyAndLeaveNoEarlierRunsFiles) {
        "fill 360 degrees (at most 1000000).\n"},
       {"empty.csv", 0.0, 256, "x.csv",
        "MOTOR_NVH_CIRCUMFERENTIAL_FFT: skipped because SOURCE_ANGLE_DEG = 0 is not a positive angle.\n"},
+      // Five copies of 70 degrees leave 10 degrees of the circle empty.
+      {"empty.csv", 70, 256, "x.csv",
+       "MOTOR_NVH_CIRCUMFERENTIAL_FFT: skipped because 5 copies of a sector of SOURCE_ANGLE_DEG = 70 degrees fill "
+       "350 degrees, not the 360 of TARGET_ANGLE_DEG: they would overlap or leave a gap.\n"},
       {"empty.csv", 180, 2000000, "x.csv",
        "MOTOR_NVH_CIRCUMFERENTIAL_FFT: skipped because NUM_ANGLE_SAMPLES = 2000000 is more than 1000000.\n"},
       {"empty.csv", 180, 256, "empty.csv",
