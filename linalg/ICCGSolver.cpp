@@ -58,6 +58,19 @@ int ICCGSolver::solve(Vector* b, Vector* x) {
     double pq = 0.0;
     for (int i = 0; i < n; ++i) pq += p[i] * q[i];
     const double alpha = rho / pq;
+    // A direction of no curvature (it underflowed, or the residual is spent)
+    // leaves no defined step: the iterate reached is final and is judged by
+    // its true residual, as a stalled one is.
+    if (!(pq > 0.0) || !std::isfinite(alpha)) {
+      const double rel = trueResidual(b, x, bb);
+      if (!(rel < DBL_MAX)) return -1;
+      if (stagnation.note(it, rel)) bestX = x->data;
+      lastRelativeError = stagnation.lowest();
+      lastStagnated = !(lastRelativeError < tolerance);
+      if (!bestX.empty()) x->data = bestX;
+      reportIteration(it, lastRelativeError, tolerance, it);
+      return it + 1;
+    }
     rr = 0.0;
     for (int i = 0; i < n; ++i) {
       xv[i] += alpha * p[i];

@@ -67,3 +67,31 @@ def write_ormel(path, nodes, elements, coordinate="%14.6e"):
         lines.append(text)
     lines.append("      -1")
     Path(path).write_text("\n".join(lines) + "\n")
+
+
+# Nodes per element of the ORMEL codes write_ormel's callers use.
+NODE_COUNTS = {203: 3, 204: 4, 206: 6, 208: 8, 304: 4, 306: 6, 308: 8, 310: 10, 315: 15, 320: 20}
+
+
+def read_ormel(path):
+    """The nodes {id: (x, y, z)} and elements [(code, property, node ids)] of
+    a file write_ormel wrote (codes of NODE_COUNTS)."""
+    nodes, numbers, block = {}, [], None
+    for line in Path(path).read_text().splitlines():
+        text = line.strip()
+        if text.startswith(("GRID", "CONC")):
+            block = text[:4]
+        elif text == "-1":
+            block = None
+        elif block == "GRID":
+            nid, x, y, z = text.split()
+            nodes[int(nid)] = (float(x), float(y), float(z))
+        elif block == "CONC":
+            numbers += [int(v) for v in text.split()]
+    elements, at = [], 0
+    while at < len(numbers):
+        code, prop = numbers[at + 1:at + 3]
+        count = NODE_COUNTS[code]
+        elements.append((code, prop, numbers[at + 3:at + 3 + count]))
+        at += 3 + count
+    return nodes, elements

@@ -37,13 +37,16 @@ double det3(const double* a, const double* b, const double* c) {
 
 }  // namespace
 
-bool GapFace::place(double xi, double eta, double* N, double x[3], double dXi[3], double dEta[3]) const {
+bool GapFace::place(double xi, double eta, double* N, double x[3], double dXi[3], double dEta[3],
+                    const double* origin) const {
   for (int c = 0; c < 3; ++c) x[c] = dXi[c] = dEta[c] = 0.0;
   if (!valid) return false;
   double dN[9][2];
   if (!fem::surfaceShapeFunctions(nodeCount, xi, eta, N, dN)) return false;
   for (int i = 0; i < nodeCount; ++i) {
-    const double p[3] = {nodes[i]->x, nodes[i]->y, nodes[i]->z};
+    double p[3] = {nodes[i]->x, nodes[i]->y, nodes[i]->z};
+    if (origin != nullptr)
+      for (int c = 0; c < 3; ++c) p[c] -= origin[c];
     for (int c = 0; c < 3; ++c) {
       x[c] += N[i] * p[c];
       dXi[c] += dN[i][0] * p[c];
@@ -97,10 +100,15 @@ bool projectOntoFace(const GapFace& face, const double x[3], double& xi, double&
   if (!face.valid || !(r > 0.0)) return false;
   const double d[3] = {x[0] / r, x[1] / r, 0.0};
   const double minusD[3] = {-d[0], -d[1], 0.0};
+  // Residuals are taken from the face's first node: their rounding then
+  // scales with the face, so the iteration settles wherever the model lies
+  // along the axis.
+  const double origin[3] = {face.nodes[0]->x, face.nodes[0]->y, face.nodes[0]->z};
+  const double local[3] = {x[0] - origin[0], x[1] - origin[1], x[2] - origin[2]};
   double N[9], p[3], a[3], b[3];
   for (int step = 0; step < 40; ++step) {
-    face.place(xi, eta, N, p, a, b);
-    const double f[3] = {x[0] + t * d[0] - p[0], x[1] + t * d[1] - p[1], x[2] - p[2]};  // -F
+    face.place(xi, eta, N, p, a, b, origin);
+    const double f[3] = {local[0] + t * d[0] - p[0], local[1] + t * d[1] - p[1], local[2] - p[2]};  // -F
     const double det = det3(a, b, minusD);
     const double scale = std::sqrt(dot(a, a) * dot(b, b));
     if (!(std::fabs(det) > 1e-12 * scale)) return false;

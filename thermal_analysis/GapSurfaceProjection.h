@@ -29,8 +29,11 @@ struct GapFace {
   bool triangle = false;
   bool valid = false;  // a face type of its node count and every node found
 
-  // Position and tangents at (xi, eta); false for an invalid face.
-  bool place(double xi, double eta, double* N, double x[3], double dXi[3], double dEta[3]) const;
+  // Position and tangents at (xi, eta); false for an invalid face. With an
+  // origin, the position is taken from it (summed from node offsets, so its
+  // rounding is that of the face's size, not of its distance from 0).
+  bool place(double xi, double eta, double* N, double x[3], double dXi[3], double dEta[3],
+             const double* origin = nullptr) const;
   // The local point nearest to (xi, eta) inside the face's frame.
   void clamp(double& xi, double& eta) const;
   bool inside(double xi, double eta, double slack) const;

@@ -1,6 +1,7 @@
 #include "linalg/ICCGSolver.h"
 
 #include <Eigen/SparseCholesky>
+#include <cmath>
 
 #include "LinalgTestSupport.h"
 #include "TestSupport.h"
@@ -125,4 +126,39 @@ TEST(ICCGSolver, StopAtTwentiethIterationPrintsTheLineTwice) {
   ASSERT_NE(first, std::string::npos);
   EXPECT_NE(out.find("Iteration #20,", first + 1), std::string::npos);
   EXPECT_EQ(out.find("Iteration #19,"), std::string::npos);
+}
+
+// A preconditioner that is the system's exact factor (a chain's incomplete
+// factor has no fill to drop) leaves after one step only a rounding residual;
+// with a tolerance below it the directions that follow carry no curvature.
+// Invariant: the solve never steps along such a direction; it ends with the
+// best iterate, finite, its true residual reported and marked as stopped
+// falling, as the caller's "stopped falling" reason needs.
+TEST(ICCGSolver, AnExactFactorBelowTheToleranceEndsOnTheBestIterate) {
+  ScratchDir scratch;
+  utility::Checker checker;
+  const int n = 400;
+  linalgtest::Lower chain;
+  for (int i = 0; i < n; ++i) {
+    chain[{i, i}] = 2.0 + 1e-9 * i;
+    if (i > 0) chain[{i, i - 1}] = -1.0;
+  }
+  for (double tolerance : {1e-30, 0.0}) {
+    SparseSymmetricMatrix m = fromLower(n, chain);
+    ICPreconditioner ic(m);
+    ASSERT_TRUE(ic.decompose());
+    ICCGSolver solver(&m, &ic);
+    solver.tolerance = tolerance;
+    solver.maxIterations = 100000;
+    Vector b(n), x(n);
+    b.data = linalgtest::randomVector(n, 3);
+    const int iterations = solver.solve(&b, &x);
+    ASSERT_GT(iterations, 0);
+    EXPECT_LT(iterations, 1000);
+    for (double v : x.data) ASSERT_TRUE(std::isfinite(v));
+    EXPECT_TRUE(solver.stagnated());
+    const double reached = linalgtest::relativeResidual(m, b, x);
+    EXPECT_DOUBLE_EQ(solver.relativeError(), reached);
+    EXPECT_LT(reached, 1e-12);
+  }
 }

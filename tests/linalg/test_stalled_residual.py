@@ -10,6 +10,7 @@ import sys
 from pathlib import Path
 
 import numpy as np
+import pytest
 import Velostra
 
 sys.path.insert(0, str(Path(__file__).resolve().parents[1]))
@@ -102,3 +103,36 @@ def test_max_iterations_counts_the_iterations_done(tmp_path):
     assert iterations == ["1", "2"]
     record = Velostra.run(document, str(directory))
     assert limit.fullmatch(record["message"])
+
+
+def test_a_slender_cantilever_of_20_node_hexahedra(tmp_path):
+    """A 20 x 1 x 1 m steel bar of 20 hexahedra of 20 nodes, clamped at x = 0,
+    a tip load of 1e5 N down: its factor leaves almost nothing to iterate, and
+    the directions after the first steps carry no curvature. Asked far below
+    its rounding floor the run names the floor as any stalled solve does;
+    at the tolerance it names it runs, and the tip deflection is the beam's
+    P L^3 / (3 E I) + P L / (k G A) (k = 5/6) within the clamp's 2 %."""
+    sys.path.insert(0, str(Path(__file__).resolve().parents[1] / "thermal_network"))
+    sys.path.insert(0, str(Path(__file__).resolve().parents[1] / "post"))
+    import structured_meshes as meshes
+    import structural_models as sm
+    length, load, e, nu = 20.0, 1e5, 210e9, 0.3
+    xyz = meshes.write_slab(tmp_path / "bar.orm", "hexahedra", (20, 1, 1), order=2, length=length)
+    clamp = [n for n, p in xyz.items() if p[0] == 0.0]
+    tip = [n for n, p in xyz.items() if p[0] == length]
+    boundary = {"STRUCTURAL_DISPLACEMENT_BC": [{"NODE_ID": n, "FIX_UX": 1, "FIX_UY": 1, "FIX_UZ": 1} for n in clamp],
+                "STRUCTURAL_NODAL_LOADS": [{"NODE_ID": n, "FZ": -load / len(tip)} for n in tip]}
+    document = sm.structural_document("bar.orm", {"E": e, "nu": nu, "rho": 7850.0}, boundary, element_order=2)
+    document["5_Convergence_Conditions"]["ICCG_CONV"] = 1e-30
+    done = sm.run_main(tmp_path, document, expect_success=False)
+    assert done.returncode == 255
+    failed = FAILED.fullmatch(done.stderr.rstrip("\n"))
+    assert failed, done.stderr
+    document["5_Convergence_Conditions"]["ICCG_CONV"] = float(failed.group(5))
+    done = sm.run_main(tmp_path, document)
+    assert done.stderr == ""
+    _, place, u = sm.read_displacements(tmp_path / "structural_displacement.vtk")
+    at_tip = u[np.isclose(place[:, 0], length)][:, 2]
+    inertia, shear_modulus = 1.0 / 12.0, e / (2 * (1 + nu))
+    beam = -load * length ** 3 / (3 * e * inertia) - load * length / (5 / 6 * shear_modulus)
+    assert at_tip.mean() == pytest.approx(beam, rel=0.02)

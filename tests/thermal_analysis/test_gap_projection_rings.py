@@ -26,7 +26,7 @@ import structured_meshes as meshes  # noqa: E402
 from csv_table import csv_rows  # noqa: E402
 from main_run import run_document  # noqa: E402
 from system_files import node_numbering, read_binary_vector  # noqa: E402
-from ormel_text import write_ormel  # noqa: E402
+from ormel_text import read_ormel, write_ormel  # noqa: E402
 from thermal_documents import add_gap, thermal_document  # noqa: E402
 
 R1, R2, R3, R4, K, H, HEIGHT = 0.03, 0.05, 0.051, 0.07, 50.0, 2000.0, 0.01
@@ -253,3 +253,28 @@ def test_rings_meshed_apart_by_gmsh_give_the_closed_form(tmp_path, order, heat_t
     assert np.ptp(rotor_outside) < 0.5 and np.ptp(stator_bore) < 0.5
     assert rotor_outside.mean() == pytest.approx(rotor, abs=0.5)
     assert stator_bore.mean() == pytest.approx(stator, abs=0.5)
+
+
+def test_the_model_moved_along_its_axis_turned_and_renumbered_gives_the_same_temperatures(tmp_path):
+    """Invariant: the coupling depends on the meshes' shape only. The same
+    non-matching rings turned by an arbitrary angle about the axis, moved
+    2.5 m along it (250 times their height), their node ids shuffled and
+    their elements listed in reverse order give the same temperatures and
+    gap heat, every integration point meeting the stator bore."""
+    import random
+    plain, heat = run_rings(tmp_path / "plain", "hexahedra", 2)
+    nodes, elements = read_ormel(tmp_path / "plain" / "mesh.orm")
+    angle, shift = math.radians(-123.4), 2.5
+    c, s = math.cos(angle), math.sin(angle)
+    ids = random.Random(3).sample(range(1, 10 * len(nodes)), len(nodes))
+    new_id = dict(zip(nodes, ids))
+    moved = {new_id[n]: np.array((c * x - s * y, s * x + c * y, z + shift)) for n, (x, y, z) in nodes.items()}
+    directory = tmp_path / "moved"
+    directory.mkdir()
+    write_ormel(directory / "mesh.orm", [(n, *moved[n]) for n in ids],
+                [(code, prop, [new_id[n] for n in cell]) for code, prop, cell in reversed(elements)],
+                coordinate="%.17e")
+    moved_nodes, moved_heat = solve(directory, moved)  # solve refuses any warning
+    assert moved_heat == pytest.approx(heat, rel=1e-10)
+    for node, (_, _, _, t) in plain.items():
+        assert moved_nodes[new_id[node]][3] == pytest.approx(t, abs=1e-9)
