@@ -117,6 +117,30 @@ std::vector<std::string> frequencyResponseModeReads(const config::Conditions& re
   return {response.MODAL_FREQUENCY_FILE, response.MODAL_MODE_FILE};
 }
 
+void requireChainHandOverOf(const config::Conditions& record, VibrationLink firstLink, const ModelFingerprint& now) {
+  const config::MOTOR_NVH_INPUT& nvh = record.motor_nvh_input;
+  switch (firstLink) {
+    case VibrationLink::OUTER_VELOCITY:
+      requireHandOverOf("MOTOR_NVH_OUTER_VELOCITY: the response on disk", kVibrationFingerprintFile, now,
+                        "turn on MOTOR_NVH_FREQUENCY_RESPONSE to compute this model's response",
+                        {nvh.motor_nvh_outer_velocity.RESPONSE_FILE});
+      return;
+    case VibrationLink::CIRCUMFERENTIAL_ORDERS:
+      requireHandOverOf("MOTOR_NVH_CIRCUMFERENTIAL_FFT: the outer velocity on disk", kVibrationFingerprintFile, now,
+                        "turn on MOTOR_NVH_OUTER_VELOCITY to compute this model's outer velocity",
+                        {nvh.motor_nvh_circumferential_fft.OUTER_VELOCITY_FILE});
+      return;
+    case VibrationLink::RADIATION:
+      requireHandOverOf("MOTOR_NVH_ACOUSTIC_RADIATION: the orders on disk", kVibrationFingerprintFile, now,
+                        "turn on MOTOR_NVH_CIRCUMFERENTIAL_FFT to compute this model's orders",
+                        {nvh.motor_nvh_acoustic_radiation.ORDER_SPECTRUM_FILE,
+                         nvh.motor_nvh_acoustic_radiation.OUTER_VELOCITY_FILE});
+      return;
+    default:
+      return;
+  }
+}
+
 void requireHandOverOf(const char* what, const char* fingerprintFile, const ModelFingerprint& now,
                        const char* remedy, const std::vector<std::string>& reads) {
   const std::string reason = handOverReason(fingerprintFile, now, reads);
@@ -176,6 +200,7 @@ void refuseUnrunnablePlan(const config::Conditions& record, const std::string& i
   if (solve && chainStartsAtResponse)
     requireHandOverOf("MOTOR_NVH_FREQUENCY_RESPONSE: the modes on disk", kModalFingerprintFile, now,
                       "turn on STRUCTURAL_MODAL to solve this model's modes", frequencyResponseModeReads(record));
+  if (solve && !plan.chain.empty()) requireChainHandOverOf(record, plan.chain.front(), now);
   if (post && !solutionWritten)
     requireHandOverOf("POST_PROCESSING: solution", kSolutionFingerprintFile, now,
                       "turn on SOLVE_EQUATION to solve this model", solutionReads());

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "control/RunFingerprint.h"
+#include "control/SolvePhase.h"
 
 namespace config {
 class Conditions;
@@ -48,5 +49,11 @@ std::vector<std::string> linearSolveReads();
 std::vector<std::string> modalSolveReads();
 std::vector<std::string> solutionReads();
 std::vector<std::string> frequencyResponseModeReads(const config::Conditions& record);
+
+// A chain started at the outer velocity, the order analysis or the
+// radiation reads tables an earlier run's links wrote: they must be the
+// bytes vibration_fingerprint vouches for, made for this model. Other links
+// read no table of the chain.
+void requireChainHandOverOf(const config::Conditions& record, VibrationLink firstLink, const ModelFingerprint& now);
 
 }  // namespace controller

@@ -21,6 +21,8 @@ namespace controller {
 inline constexpr char kSystemFingerprintFile[] = "system_fingerprint";
 inline constexpr char kSolutionFingerprintFile[] = "solution_fingerprint";
 inline constexpr char kModalFingerprintFile[] = "modal_fingerprint";
+// Beside the vibration chain's tables that one link hands to the next.
+inline constexpr char kVibrationFingerprintFile[] = "vibration_fingerprint";
 
 struct ModelFingerprint {
   std::string mesh;       // the mesh file's bytes

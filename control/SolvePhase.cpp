@@ -1,5 +1,6 @@
 #include "control/SolvePhase.h"
 
+#include <fstream>
 #include <string>
 #include <vector>
 
@@ -58,6 +59,25 @@ void MainController::solveEquations() {
     solve_steps::runNodalForceMapping(runMesh());
   }
   if (plan.endAfterNodalForceMapping) return;
+  // The chain's tables a later run may start from: those an earlier run
+  // vouched for (this run started after the link that wrote them) keep
+  // their recorded digests; each link of this run vouches for its own.
+  ModelFingerprint chainTables;
+  if (!plan.chain.empty()) {
+    requireChainHandOverOf(conditions, plan.chain.front(), runFingerprint());
+    readFingerprint(kVibrationFingerprintFile, chainTables);
+  }
+  std::vector<std::string> tablesWritten;
+  const auto vouchForTables = [&](VibrationLink link) {
+    const std::vector<std::string> writes = solve_steps::linkFiles(conditions, link).writes;
+    tablesWritten.insert(tablesWritten.end(), writes.begin(), writes.end());
+    ModelFingerprint fingerprint = runFingerprint();
+    for (const auto& [name, digest] : chainTables.files)
+      if (std::ifstream(name).good()) fingerprint.files[name] = digest;
+    vouchFor(fingerprint, tablesWritten);
+    fingerprint.files.erase(kVibrationFingerprintFile);
+    writeFingerprint(kVibrationFingerprintFile, fingerprint);
+  };
   const char* const kBuildSystem = "turn on MAKE_SYSTEM_MATRICES to build this model's system";
   const char* const kSolveModes = "turn on STRUCTURAL_MODAL to solve this model's modes";
   for (size_t i = 0; i < plan.chain.size(); ++i) {
@@ -90,12 +110,15 @@ void MainController::solveEquations() {
                             runFingerprint(), kSolveModes, modes);
         }
         solve_steps::runFrequencyResponse(runMesh());
+        vouchForTables(VibrationLink::FREQUENCY_RESPONSE);
         break;
       case VibrationLink::OUTER_VELOCITY:
         solve_steps::runOuterVelocity(phaseMesh);
+        vouchForTables(VibrationLink::OUTER_VELOCITY);
         break;
       case VibrationLink::CIRCUMFERENTIAL_ORDERS:
         solve_steps::runCircumferentialOrders();
+        vouchForTables(VibrationLink::CIRCUMFERENTIAL_ORDERS);
         break;
       case VibrationLink::RADIATION:
         solve_steps::runRadiation();

@@ -95,15 +95,27 @@ utility::StepFiles linkFiles(const config::Conditions& record, VibrationLink lin
     case VibrationLink::FREQUENCY_RESPONSE: {
       utility::StepFiles files = motor_nvh::frequencyResponseFiles(nvh);
       files.reads.push_back(kModalFingerprintFile);
+      // The response starts the chain's tables anew; a chain started
+      // after it reads their fingerprint.
+      files.writes.push_back(kVibrationFingerprintFile);
       return files;
     }
-    case VibrationLink::OUTER_VELOCITY:
-      return motor_nvh::outerVelocityFiles(nvh);
-    case VibrationLink::CIRCUMFERENTIAL_ORDERS:
-      return motor_nvh::circumferentialOrderFiles(nvh);
+    case VibrationLink::OUTER_VELOCITY: {
+      utility::StepFiles files = motor_nvh::outerVelocityFiles(nvh);
+      files.reads.push_back(kVibrationFingerprintFile);
+      return files;
+    }
+    case VibrationLink::CIRCUMFERENTIAL_ORDERS: {
+      utility::StepFiles files = motor_nvh::circumferentialOrderFiles(nvh);
+      files.reads.push_back(kVibrationFingerprintFile);
+      return files;
+    }
     case VibrationLink::RADIATION:
-    default:
-      return motor_nvh::radiationFiles(nvh);
+    default: {
+      utility::StepFiles files = motor_nvh::radiationFiles(nvh);
+      files.reads.push_back(kVibrationFingerprintFile);
+      return files;
+    }
   }
 }
 

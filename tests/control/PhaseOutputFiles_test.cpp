@@ -146,14 +146,14 @@ TEST_F(PhaseOutputFiles, EachRunRemovesTheResultsItsStepsWrite) {
         "motor_nvh_nodal_force_reduced_vectors.csv", "modal_frequencies.csv", "modal_modes.csv",
         "modal_modes.vtk", "modal_modes.neu", "modal_modes_cyclic_full.vtk", "modal_cyclic_full_expansion.csv",
         "modal_fingerprint", "motor_nvh_frequency_response_summary.csv", "motor_nvh_modal_participation.csv",
-        "motor_nvh_response_reduced_vectors.csv", "motor_nvh_outer_velocity.csv",
+        "motor_nvh_response_reduced_vectors.csv", "vibration_fingerprint", "motor_nvh_outer_velocity.csv",
         "motor_nvh_outer_velocity_summary.csv", "motor_nvh_circumferential_orders.csv",
         "motor_nvh_circumferential_order_summary.csv", "motor_nvh_outer_velocity_expanded.csv",
         "motor_nvh_acoustic_radiation_summary.csv", "motor_nvh_acoustic_order_contributions.csv",
         "motor_nvh_acoustic_radiation_peaks.csv", "motor_nvh_acoustic_radiation_warning.txt"}},
       {"a chain from the response that writes no response vectors keeps the earlier ones", 2, 0, 0, 1, 0, 0, 0, 1,
        0, 1, 0, 0,
-       {"motor_nvh_frequency_response_summary.csv", "motor_nvh_modal_participation.csv",
+       {"motor_nvh_frequency_response_summary.csv", "motor_nvh_modal_participation.csv", "vibration_fingerprint",
         "motor_nvh_outer_velocity.csv", "motor_nvh_outer_velocity_summary.csv"}},
   };
   for (const Case& c : cases) {

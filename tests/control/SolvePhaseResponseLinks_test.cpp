@@ -8,6 +8,7 @@
 #include "FreshConditions.h"
 #include "TestSupport.h"
 #include "control/MainController.h"
+#include "control/RunFingerprint.h"
 #include "core/config/Conditions.h"
 #include "core/io/Error.h"
 #include "core/io/RunRefusal.h"
@@ -35,6 +36,10 @@ TEST_F(SolvePhaseResponseLinks, AChainStartedAtTheOuterVelocityRunsToTheRadiatio
   // A uniform radial velocity of 0.01 at 1000 Hz.
   testsupport::writeFile("motor_nvh_response_reduced_vectors.csv",
                          "h\n1000,1,0,0,0.01,0\n1000,4,0,0,0.01,0\n1000,5,0,0,-0.01,0\n1000,8,0,0,-0.01,0\n");
+  // Vouched for as the response link of an earlier run of this model would.
+  controller::ModelFingerprint vouched = controller::currentModel("", "");
+  controller::vouchFor(vouched, {"motor_nvh_response_reduced_vectors.csv"});
+  controller::writeFingerprint(controller::kVibrationFingerprintFile, vouched);
   auto& nvh = conditions.motor_nvh_input;
   nvh.motor_nvh_outer_velocity.ENABLED = 1;
   nvh.motor_nvh_circumferential_fft.ENABLED = 1;
@@ -72,8 +77,9 @@ TEST_F(SolvePhaseResponseLinks, AFailedLinkEndsTheRunBeforeTheNextReadsOldFiles)
       {true, utility::Error::INPUT_ERROR,
        "MOTOR_NVH_FREQUENCY_RESPONSE: the modes on disk cannot be used (turn on STRUCTURAL_MODAL to solve this "
        "model's modes): no modal_fingerprint says which model it was made for\n"},
-      {false, utility::Error::MATRIX_ERROR,
-       "MOTOR_NVH_OUTER_VELOCITY: failed to read motor_nvh_response_reduced_vectors.csv\n"},
+      {false, utility::Error::INPUT_ERROR,
+       "MOTOR_NVH_OUTER_VELOCITY: the response on disk cannot be used (turn on MOTOR_NVH_FREQUENCY_RESPONSE to "
+       "compute this model's response): no vibration_fingerprint says which model it was made for\n"},
   };
   for (const Case& c : cases) {
     nvh.motor_nvh_frequency_response.ENABLED = c.frequencyResponse ? 1 : 0;

@@ -243,3 +243,79 @@ def test_a_force_mapping_that_fails_after_it_began_writing_leaves_none_of_its_fi
     record = Velostra.run(doc, str(tmp_path))
     assert (record["success"], record["message"]) == (False, reason)
     assert {name for name in NODAL_FORCE_FILES + CHAIN_FILES if (tmp_path / name).exists()} == present
+
+
+VOUCHED = (" is not the file vibration_fingerprint vouches for: its SHA-256 differs from the one recorded when "
+           "it was written")
+LATER_LINKS = [
+    ("MOTOR_NVH_OUTER_VELOCITY", "motor_nvh_response_reduced_vectors.csv",
+     "MOTOR_NVH_OUTER_VELOCITY: the response on disk cannot be used (turn on MOTOR_NVH_FREQUENCY_RESPONSE to "
+     "compute this model's response): "),
+    ("MOTOR_NVH_CIRCUMFERENTIAL_FFT", "motor_nvh_outer_velocity.csv",
+     "MOTOR_NVH_CIRCUMFERENTIAL_FFT: the outer velocity on disk cannot be used (turn on MOTOR_NVH_OUTER_VELOCITY "
+     "to compute this model's outer velocity): "),
+    ("MOTOR_NVH_ACOUSTIC_RADIATION", "motor_nvh_circumferential_orders.csv",
+     "MOTOR_NVH_ACOUSTIC_RADIATION: the orders on disk cannot be used (turn on MOTOR_NVH_CIRCUMFERENTIAL_FFT to "
+     "compute this model's orders): "),
+]
+LINK_ORDER = ["STRUCTURAL_MODAL", "MOTOR_NVH_NODAL_FORCE", "MOTOR_NVH_FREQUENCY_RESPONSE",
+              "MOTOR_NVH_OUTER_VELOCITY", "MOTOR_NVH_CIRCUMFERENTIAL_FFT", "MOTOR_NVH_ACOUSTIC_RADIATION"]
+
+
+def whole_chain_run(directory, frequencies):
+    directory.mkdir()
+    write_ring_and_forces(directory, frequencies)
+    sm.run_main(directory, chain_document("forces.orm"))
+    return {p.name: p.read_bytes() for p in directory.iterdir() if p.is_file()}
+
+
+@pytest.fixture(scope="module")
+def two_chain_runs(tmp_path_factory):
+    root = tmp_path_factory.mktemp("chains")
+    f3 = ring_frequency(3)
+    return (whole_chain_run(root / "one", [int(0.5 * f3), int(round(f3)), int(1.5 * f3)]),
+            whole_chain_run(root / "other", [int(0.7 * f3), int(1.2 * f3)]))
+
+
+def test_a_whole_chain_vouches_for_each_table_it_hands_on(two_chain_runs):
+    import hashlib
+    files, _ = two_chain_runs
+    lines = files["vibration_fingerprint"].decode().splitlines()
+    assert [l.split()[0] for l in lines[:3]] == ["mesh", "model", "numbering"]
+    vouched = {l.split()[1]: l.split()[2] for l in lines[3:]}
+    for name in ["motor_nvh_response_reduced_vectors.csv", "motor_nvh_outer_velocity.csv",
+                 "motor_nvh_circumferential_orders.csv", "motor_nvh_outer_velocity_expanded.csv"]:
+        assert vouched[name] == hashlib.sha256(files[name]).hexdigest(), name
+
+
+def cut_at_a_line_boundary(text):
+    lines = text.splitlines(keepends=True)
+    return b"".join(lines[:len(lines) // 2])
+
+
+@pytest.mark.parametrize("link, table, refusal", LATER_LINKS)
+@pytest.mark.parametrize("change", ["cut", "swapped", "untouched"])
+def test_a_chain_started_at_a_later_link_reads_only_the_tables_its_fingerprint_vouches_for(
+        tmp_path, two_chain_runs, link, table, refusal, change):
+    one, other = two_chain_runs
+    for name, data in one.items():
+        (tmp_path / name).write_bytes(data)
+    changed = {"cut": cut_at_a_line_boundary(one[table]), "swapped": other[table],
+               "untouched": one[table]}[change]
+    (tmp_path / table).write_bytes(changed)
+    doc = switched(chain_document("forces.orm"), **{l: 0 for l in LINK_ORDER[:LINK_ORDER.index(link)]})
+    if change == "untouched":
+        result = sm.run_main(tmp_path, doc)
+        assert result.stderr == ""
+        # Started later on the same tables, the link writes what the whole chain wrote.
+        radiation = "motor_nvh_acoustic_radiation_summary.csv"
+        assert (tmp_path / radiation).read_bytes() == one[radiation]
+        return
+    before = {name: (tmp_path / name).read_bytes() for name in CHAIN_FILES + ["vibration_fingerprint"]}
+    result = sm.run_main(tmp_path, doc, expect_success=False)
+    reason = refusal + table + VOUCHED
+    assert result.returncode == 255
+    assert result.stderr.splitlines() == [reason]
+    assert reason in (tmp_path / "check").read_text().splitlines()
+    # Refused before anything was removed.
+    assert {name: (tmp_path / name).read_bytes() for name in before} == before
