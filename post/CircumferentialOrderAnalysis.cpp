@@ -241,10 +241,10 @@ bool runCircumferentialOrderAnalysis() {
   std::unique_ptr<CsvOutput> expanded;
   if (writeExpanded) {
     expanded = std::make_unique<CsvOutput>(s.EXPANDED_OUTER_VELOCITY_FILE.c_str());
+    // Asked for by WRITE_EXPANDED_OUTER_VELOCITY: the step cannot do without it.
     if (!expanded->isOpen()) {
-      utility::Checker::printCheck("%s: cannot create %s; going on without it\n", kTag,
-                                   s.EXPANDED_OUTER_VELOCITY_FILE.c_str());
-      expanded.reset();
+      utility::report("%s: cannot create %s\n", kTag, s.EXPANDED_OUTER_VELOCITY_FILE.c_str());
+      return false;
     }
   }
   std::fprintf(orders.get(), "frequency_hz,order,value_real,value_imag,value_abs,phase_rad,quantity\n");

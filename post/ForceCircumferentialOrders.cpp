@@ -7,6 +7,7 @@
 
 #include "core/config/Conditions.h"
 #include "core/io/Logs.h"
+#include "core/io/Warning.h"
 #include "post/ForceTimeSpectrum.h"
 #include "post/CircleAngle.h"
 #include "post/MotorNvhCsv.h"
@@ -33,7 +34,7 @@ bool sectorCopies(const config::MOTOR_NVH_NODAL_FORCE& settings, SectorCopies& c
                               "FORCE_ORDER_SOURCE_ANGLE_DEG", "FORCE_ORDER_TARGET_ANGLE_DEG", copies,
                               sectorToleranceDeg());
   if (reason.empty()) return true;
-  utility::Checker::printCheck("%s: skipped because %s.\n", kTag, reason.c_str());
+  utility::report("%s: skipped because %s.\n", kTag, reason.c_str());
   return false;
 }
 
@@ -76,7 +77,7 @@ void writeForceOrderComponent(FILE* orders, FILE* summary, double frequency, con
                dominant, best, order(0), order(2), order(6), order(12), energy, numAngleSamples, numSourceNodes);
 }
 
-void writeForceCircumferentialOrders(const std::vector<NodeForceTimeBlock>& input) {
+bool writeForceCircumferentialOrders(const std::vector<NodeForceTimeBlock>& input) {
   const config::MOTOR_NVH_NODAL_FORCE& settings = conditions.motor_nvh_input.motor_nvh_nodal_force;
   std::vector<NodeForceTimeBlock> blocks;
   int badTimes = 0;
@@ -93,9 +94,9 @@ void writeForceCircumferentialOrders(const std::vector<NodeForceTimeBlock>& inpu
   const int N = static_cast<int>(blocks.size());
   const double baseFrequency = settings.FFT_FUNDAMENTAL_FREQUENCY;
   if (N < 2 || !(baseFrequency > 0.0) || settings.FFT_SAMPLES_PER_PERIOD < 1) {
-    utility::Checker::printCheck(
-        "%s: skipped because explicit FFT_FUNDAMENTAL_FREQUENCY and FFT_SAMPLES_PER_PERIOD are required.\n", kTag);
-    return;
+    utility::report("%s: skipped because explicit FFT_FUNDAMENTAL_FREQUENCY and FFT_SAMPLES_PER_PERIOD are required.\n",
+                    kTag);
+    return false;
   }
 
   std::map<int, NodeSeries> nodes;
@@ -112,17 +113,19 @@ void writeForceCircumferentialOrders(const std::vector<NodeForceTimeBlock>& inpu
       node.fy[n] = entry.second.fy;
     }
   }
-  if (nodes.empty()) return;
+  if (nodes.empty()) {
+    utility::report("%s: no block holds a force sample of a mesh node.\n", kTag);
+    return false;
+  }
 
   const int Q = std::max(8, settings.FORCE_ORDER_NUM_ANGLE_SAMPLES);
   if (Q > kMaxCount) {
-    utility::Checker::printCheck("%s: skipped because FORCE_ORDER_NUM_ANGLE_SAMPLES = %d is above %.0f.\n", kTag, Q,
-                                 kMaxCount);
-    return;
+    utility::report("%s: skipped because FORCE_ORDER_NUM_ANGLE_SAMPLES = %d is above %.0f.\n", kTag, Q, kMaxCount);
+    return false;
   }
   const int M = std::max(0, std::min(Q / 2, settings.FORCE_ORDER_MAX_ORDER));
   SectorCopies copies;
-  if (!sectorCopies(settings, copies)) return;
+  if (!sectorCopies(settings, copies)) return false;
 
   const HarmonicGrid grid(N, settings);
   // Node angles, reduced once; a node whose angle is not a number has no
@@ -147,16 +150,17 @@ void writeForceCircumferentialOrders(const std::vector<NodeForceTimeBlock>& inpu
   CsvOutput summary(kSummaryFile);
   for (const CsvOutput* out : {&orders, &summary}) {
     if (out->isOpen()) continue;
-    utility::Checker::printCheck("%s: cannot create %s\n", kTag, out->name());
-    return;
+    utility::report("%s: cannot create %s\n", kTag, out->name());
+    return false;
   }
   const bool wantGrid = settings.FORCE_ORDER_WRITE_GRID != 0;
   std::unique_ptr<CsvOutput> gridFile;
   if (wantGrid) {
     gridFile = std::make_unique<CsvOutput>(kGridFile);
+    // Asked for by FORCE_ORDER_WRITE_GRID: the step cannot do without it.
     if (!gridFile->isOpen()) {
-      utility::Checker::printCheck("%s: cannot create %s\n", kTag, kGridFile);
-      gridFile.reset();
+      utility::report("%s: cannot create %s\n", kTag, kGridFile);
+      return false;
     }
   }
   std::fprintf(orders.get(), "frequency_hz,component,order,value_real,value_imag,value_abs,phase_rad\n");
@@ -212,11 +216,12 @@ void writeForceCircumferentialOrders(const std::vector<NodeForceTimeBlock>& inpu
   }
   const bool written = gridFile ? closeOutputs(kTag, {&orders, &summary, gridFile.get()})
                                 : closeOutputs(kTag, {&orders, &summary});
-  if (!written) return;
+  if (!written) return false;
   utility::Checker::printCheck(
       "%s: files = motor_nvh_force_circumferential_orders.csv, motor_nvh_force_circumferential_order_summary.csv%s; "
       "frequencies=%d, samples=%d\n",
       kTag, wantGrid ? ", motor_nvh_force_circumferential_grid.csv" : "", grid.count(), Q);
+  return true;
 }
 
 }  // namespace motor_nvh

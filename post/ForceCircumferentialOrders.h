@@ -10,7 +10,9 @@
 
 namespace motor_nvh {
 
-void writeForceCircumferentialOrders(const std::vector<NodeForceTimeBlock>& blocks);
+// False, with the reason reported, when the orders cannot be computed or
+// written: the step that asked for them fails.
+bool writeForceCircumferentialOrders(const std::vector<NodeForceTimeBlock>& blocks);
 
 // Rows of orders 0 .. maxOrder of one component and its summary row. With
 // magnitudes the orders are those real values and `values` is not read.

@@ -6,6 +6,7 @@
 
 #include "core/config/Conditions.h"
 #include "core/io/Logs.h"
+#include "core/io/Warning.h"
 #include "post/MotorNvhCsv.h"
 #include "post/MotorNvhStepFiles.h"
 
@@ -70,7 +71,7 @@ std::complex<double> HarmonicGrid::transform(const std::vector<std::complex<doub
   return factor * sum;
 }
 
-void writeTimeFftReducedVectors(const std::vector<ReducedTimeBlock>& input) {
+bool writeTimeFftReducedVectors(const std::vector<ReducedTimeBlock>& input) {
   const config::MOTOR_NVH_NODAL_FORCE& settings = conditions.motor_nvh_input.motor_nvh_nodal_force;
   std::vector<ReducedTimeBlock> blocks(input);
   std::stable_sort(blocks.begin(), blocks.end(),
@@ -89,8 +90,8 @@ void writeTimeFftReducedVectors(const std::vector<ReducedTimeBlock>& input) {
   const double dt = steps > 0 ? stepSum / steps : 0.0;
   const bool explicitGrid = settings.FFT_FUNDAMENTAL_FREQUENCY > 0.0 && settings.FFT_SAMPLES_PER_PERIOD >= 1;
   if (N < 2 || (dt <= 0.0 && !explicitGrid)) {
-    utility::Checker::printCheck("MOTOR_NVH_NODAL_FORCE_FFT: skipped because time grid is not valid.\n");
-    return;
+    utility::report("MOTOR_NVH_NODAL_FORCE_FFT: skipped because time grid is not valid.\n");
+    return false;
   }
   if (explicitGrid && settings.FFT_SAMPLES_PER_PERIOD != N)
     utility::Checker::printCheck(
@@ -116,8 +117,8 @@ void writeTimeFftReducedVectors(const std::vector<ReducedTimeBlock>& input) {
 
   CsvOutput out(kSpectrumFile);
   if (!out.isOpen()) {
-    utility::Checker::printCheck("MOTOR_NVH_NODAL_FORCE_FFT: cannot create %s\n", kSpectrumFile);
-    return;
+    utility::report("MOTOR_NVH_NODAL_FORCE_FFT: cannot create %s\n", kSpectrumFile);
+    return false;
   }
   std::fprintf(out.get(), "step_no,sub_step_no,block_step_no,time,dof_id,value_real,value_imag\n");
   int rows = 0;
@@ -132,11 +133,12 @@ void writeTimeFftReducedVectors(const std::vector<ReducedTimeBlock>& input) {
       }
     }
   }
-  if (!closeOutputs("MOTOR_NVH_NODAL_FORCE_FFT", {&out})) return;
+  if (!closeOutputs("MOTOR_NVH_NODAL_FORCE_FFT", {&out})) return false;
   utility::Checker::printCheck(
       "MOTOR_NVH_NODAL_FORCE_FFT: file = %s, samples=%d, "
       "base_frequency=% .8e, harmonics=%d, dofs=%d, records=%d\n",
       kSpectrumFile, N, baseFrequency, grid.count(), static_cast<int>(dofs.size()), rows);
+  return true;
 }
 
 }  // namespace motor_nvh

@@ -46,7 +46,8 @@ class HarmonicGrid {
 };
 
 // Writes "motor_nvh_nodal_force_fft_reduced_vectors.csv" from the blocks
-// (taken in any time order).
-void writeTimeFftReducedVectors(const std::vector<ReducedTimeBlock>& blocks);
+// (taken in any time order). False, with the reason reported, when the
+// spectrum cannot be computed or written: the step that asked for it fails.
+bool writeTimeFftReducedVectors(const std::vector<ReducedTimeBlock>& blocks);
 
 }  // namespace motor_nvh

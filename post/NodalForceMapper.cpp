@@ -207,8 +207,9 @@ bool runNodalForceMapping(fem::Mesh* mesh) {
       "motor_nvh_nodal_force_reduced_vectors.csv; missing records=%d\n",
       missingTotal);
 
-  if (settings.TIME_FFT != 0) writeTimeFftReducedVectors(reducedBlocks);
-  if (settings.FORCE_CIRCUMFERENTIAL_ORDER != 0) writeForceCircumferentialOrders(forceBlocks);
+  // Outputs the input switched on are part of what the step must deliver.
+  if (settings.TIME_FFT != 0 && !writeTimeFftReducedVectors(reducedBlocks)) return false;
+  if (settings.FORCE_CIRCUMFERENTIAL_ORDER != 0 && !writeForceCircumferentialOrders(forceBlocks)) return false;
   return true;
 }
 

@@ -7,6 +7,7 @@
 #include <complex>
 #include <functional>
 #include <map>
+#include <sys/stat.h>
 
 #include "MotorNvhTestSupport.h"
 #include "core/config/Conditions.h"
@@ -215,7 +216,10 @@ TEST_F(OrderAnalysis, FailuresSayWhyAndLeaveNoEarlierRunsFiles) {
        "MOTOR_NVH_CIRCUMFERENTIAL_FFT: skipped because NUM_ANGLE_SAMPLES = 2000000 is more than 1000000.\n"},
       {"empty.csv", 180, 256, "empty.csv",
        "MOTOR_NVH_CIRCUMFERENTIAL_FFT: EXPANDED_OUTER_VELOCITY_FILE empty.csv is the input file.\n"},
+      // The expanded file was asked for: a run without it has not done what it was asked.
+      {"empty.csv", 180, 256, "expanded.d", "MOTOR_NVH_CIRCUMFERENTIAL_FFT: cannot create expanded.d\n"},
   };
+  ASSERT_EQ(mkdir("expanded.d", 0700), 0);  // a directory where the file should go
   settings().EXPAND_TO_FULL_CIRCLE = 1;
   for (const Case& c : cases) {
     for (const char* name : motor_nvh::kCircumferentialOrderFiles) writeFile(name, "earlier run\n");

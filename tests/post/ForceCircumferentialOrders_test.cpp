@@ -7,6 +7,8 @@
 #include <chrono>
 #include <cmath>
 #include <limits>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include "FreshConditions.h"
 #include "MotorNvhTestSupport.h"
@@ -65,7 +67,7 @@ class ForceOrders : public testsupport::FreshConditions {
 
 TEST_F(ForceOrders, UniformRadialForceIsOrderZeroOnly) {
   settings().FORCE_ORDER_NUM_ANGLE_SAMPLES = 36;
-  motor_nvh::writeForceCircumferentialOrders(ring(36, 0.0, 2 * kPi, [](int) { return 3.0; }));
+  EXPECT_TRUE(motor_nvh::writeForceCircumferentialOrders(ring(36, 0.0, 2 * kPi, [](int) { return 3.0; })));
   const auto fr = orderAbs("FR", 100.0);
   ASSERT_EQ(fr.size(), 19u);  // orders 0 .. Q/2
   EXPECT_NEAR(fr[0], 3.0, 1e-12);
@@ -94,7 +96,8 @@ TEST_F(ForceOrders, AntiPeriodicHalfSectorHasOddOrdersOnly) {
   settings().FORCE_ORDER_EXPANSION_SIGN = -1;
   settings().FORCE_ORDER_WRITE_GRID = 0;
   // 18 nodes on the half circle with unequal forces.
-  motor_nvh::writeForceCircumferentialOrders(ring(18, 0.0, kPi, [](int i) { return 1.0 + 0.3 * i + 0.05 * i * i; }));
+  EXPECT_TRUE(motor_nvh::writeForceCircumferentialOrders(
+      ring(18, 0.0, kPi, [](int i) { return 1.0 + 0.3 * i + 0.05 * i * i; })));
   const auto fr = orderAbs("FR", 100.0);
   ASSERT_EQ(fr.size(), 19u);
   double odd = 0.0;
@@ -108,13 +111,14 @@ TEST_F(ForceOrders, AntiPeriodicHalfSectorHasOddOrdersOnly) {
   EXPECT_FALSE(fileExists(kGrid));
   // Without the expansion switch the same sector is one copy: even orders return.
   settings().FORCE_ORDER_EXPAND_TO_FULL_CIRCLE = 0;
-  motor_nvh::writeForceCircumferentialOrders(ring(18, 0.0, kPi, [](int i) { return 1.0 + 0.3 * i + 0.05 * i * i; }));
+  EXPECT_TRUE(motor_nvh::writeForceCircumferentialOrders(
+      ring(18, 0.0, kPi, [](int i) { return 1.0 + 0.3 * i + 0.05 * i * i; })));
   EXPECT_GT(orderAbs("FR", 100.0)[2], 1e-3);
 }
 
 TEST_F(ForceOrders, FewAngleSamplesBecomeEight) {
   settings().FORCE_ORDER_NUM_ANGLE_SAMPLES = 4;
-  motor_nvh::writeForceCircumferentialOrders(ring(8, 0.0, 2 * kPi, [](int) { return 1.0; }));
+  EXPECT_TRUE(motor_nvh::writeForceCircumferentialOrders(ring(8, 0.0, 2 * kPi, [](int) { return 1.0; })));
   EXPECT_EQ(orderAbs("FXY", 100.0).size(), 5u);  // Q = 8, orders 0 .. 4
   EXPECT_NE(check().find("samples=8\n"), std::string::npos);
 }
@@ -125,11 +129,14 @@ TEST_F(ForceOrders, NeedsTheExplicitGridAndTwoBlocks) {
       "FFT_SAMPLES_PER_PERIOD are required.\n";
   auto blocks = ring(8, 0.0, 2 * kPi, [](int) { return 1.0; });
   settings().FFT_SAMPLES_PER_PERIOD = 0;
-  motor_nvh::writeForceCircumferentialOrders(blocks);
-  EXPECT_NE(check().find(message), std::string::npos);
+  testing::internal::CaptureStderr();
+  EXPECT_FALSE(motor_nvh::writeForceCircumferentialOrders(blocks));
+  EXPECT_EQ(testing::internal::GetCapturedStderr(), message);
   settings().FFT_SAMPLES_PER_PERIOD = 4;
   blocks.resize(1);
-  motor_nvh::writeForceCircumferentialOrders(blocks);
+  testing::internal::CaptureStderr();
+  EXPECT_FALSE(motor_nvh::writeForceCircumferentialOrders(blocks));
+  EXPECT_EQ(testing::internal::GetCapturedStderr(), message);
   const std::string log = check();
   EXPECT_EQ(std::count(log.begin(), log.end(), '\n'), 2);
   EXPECT_FALSE(fileExists(kOrders));
@@ -157,8 +164,11 @@ TEST_F(ForceOrders, UnusableSectorsAreRefusedAtOnceAndFineOnesWork) {
     settings().FORCE_ORDER_SOURCE_ANGLE_DEG = c.source;
     settings().FORCE_ORDER_TARGET_ANGLE_DEG = c.target;
     const auto start = std::chrono::steady_clock::now();
-    motor_nvh::writeForceCircumferentialOrders(blocks);
+    testing::internal::CaptureStderr();
+    EXPECT_FALSE(motor_nvh::writeForceCircumferentialOrders(blocks));
     EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(1));
+    EXPECT_EQ(testing::internal::GetCapturedStderr(),
+              std::string("MOTOR_NVH_FORCE_CIRCUMFERENTIAL_ORDER: skipped because ") + c.message);
     EXPECT_NE(check().find(std::string("MOTOR_NVH_FORCE_CIRCUMFERENTIAL_ORDER: skipped because ") + c.message),
               std::string::npos)
         << check();
@@ -167,7 +177,7 @@ TEST_F(ForceOrders, UnusableSectorsAreRefusedAtOnceAndFineOnesWork) {
   // A 0.5 degree sector on the 360-point grid: 720 copies, written.
   settings().FORCE_ORDER_SOURCE_ANGLE_DEG = 0.5;
   settings().FORCE_ORDER_TARGET_ANGLE_DEG = 360.0;
-  motor_nvh::writeForceCircumferentialOrders(ring(1, 0.0, 0.5 * kPi / 180, [](int) { return 1.0; }));
+  EXPECT_TRUE(motor_nvh::writeForceCircumferentialOrders(ring(1, 0.0, 0.5 * kPi / 180, [](int) { return 1.0; })));
   EXPECT_EQ(orderAbs("FR", 100.0).size(), 61u);
   // 720 copies of a unit radial force on 360 points: order 0 is 720 / 360.
   EXPECT_NEAR(orderAbs("FR", 100.0)[0], 2.0, 1e-12);
@@ -178,10 +188,50 @@ TEST_F(ForceOrders, BlocksWithoutAFiniteTimeAreCountedAndLeftOut) {
   motor_nvh::NodeForceTimeBlock bad = blocks[1];
   bad.time = std::numeric_limits<double>::quiet_NaN();
   blocks.insert(blocks.begin() + 2, bad);
-  motor_nvh::writeForceCircumferentialOrders(blocks);
+  EXPECT_TRUE(motor_nvh::writeForceCircumferentialOrders(blocks));
   EXPECT_NE(check().find("MOTOR_NVH_FORCE_CIRCUMFERENTIAL_ORDER: skipped 1 blocks whose time is not finite\n"),
             std::string::npos);
   EXPECT_NE(check().find("frequencies=3, samples=360\n"), std::string::npos) << check();
+}
+
+// Orders or a grid the input asked for that cannot be formed or written
+// fail the stage with the reason; none of them is left out in silence.
+TEST_F(ForceOrders, WhatCannotBeFormedOrWrittenFailsWithItsReason) {
+  struct Case {
+    int angleSamples, writeGrid;
+    const char* directory;  // made where that file should go
+    const char* message;
+  };
+  const Case cases[] = {
+      {2000000, 0, nullptr,
+       "MOTOR_NVH_FORCE_CIRCUMFERENTIAL_ORDER: skipped because FORCE_ORDER_NUM_ANGLE_SAMPLES = 2000000 is above "
+       "1000000.\n"},
+      {36, 0, kOrders,
+       "MOTOR_NVH_FORCE_CIRCUMFERENTIAL_ORDER: cannot create motor_nvh_force_circumferential_orders.csv\n"},
+      {36, 1, kGrid, "MOTOR_NVH_FORCE_CIRCUMFERENTIAL_ORDER: cannot create motor_nvh_force_circumferential_grid.csv\n"},
+  };
+  const auto blocks = ring(8, 0.0, 2 * kPi, [](int) { return 1.0; });
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.message);
+    settings().FORCE_ORDER_NUM_ANGLE_SAMPLES = c.angleSamples;
+    settings().FORCE_ORDER_WRITE_GRID = c.writeGrid;
+    if (c.directory != nullptr) {
+      ASSERT_EQ(mkdir(c.directory, 0700), 0);
+    }
+    testing::internal::CaptureStderr();
+    EXPECT_FALSE(motor_nvh::writeForceCircumferentialOrders(blocks));
+    EXPECT_EQ(testing::internal::GetCapturedStderr(), c.message);
+    if (c.directory != nullptr) {
+      ASSERT_EQ(rmdir(c.directory), 0);
+    }
+  }
+  // Without blocks of samples there is nothing to order.
+  std::vector<motor_nvh::NodeForceTimeBlock> empty(4);
+  for (int n = 0; n < 4; ++n) empty[n].time = 0.0025 * n;
+  testing::internal::CaptureStderr();
+  EXPECT_FALSE(motor_nvh::writeForceCircumferentialOrders(empty));
+  EXPECT_EQ(testing::internal::GetCapturedStderr(),
+            "MOTOR_NVH_FORCE_CIRCUMFERENTIAL_ORDER: no block holds a force sample of a mesh node.\n");
 }
 
 TEST(ForceOrderComponent, DominantOrderAndSummaryOfMagnitudes) {

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <sys/stat.h>
 
 #include "FreshConditions.h"
 #include "MotorNvhTestSupport.h"
@@ -54,7 +55,7 @@ TEST_F(ForceTimeSpectrum, CosineGivesItsAmplitudeAndPhaseAtItsHarmonicOnly) {
   // Blocks out of time order give the same spectrum.
   auto blocks = series(x);
   std::swap(blocks[2], blocks[9]);
-  motor_nvh::writeTimeFftReducedVectors(blocks);
+  EXPECT_TRUE(motor_nvh::writeTimeFftReducedVectors(blocks));
   for (const auto& row : csvRows(kFile)) {
     const int harmonic = std::stoi(row[2]);
     const double re = num(row[5]), im = num(row[6]);
@@ -75,7 +76,7 @@ TEST_F(ForceTimeSpectrum, CosineGivesItsAmplitudeAndPhaseAtItsHarmonicOnly) {
 }
 
 TEST_F(ForceTimeSpectrum, ConstantSeriesIsHarmonicZeroOrNothingWithoutTheMean) {
-  motor_nvh::writeTimeFftReducedVectors(series({3.0, 3.0, 3.0, 3.0}));
+  EXPECT_TRUE(motor_nvh::writeTimeFftReducedVectors(series({3.0, 3.0, 3.0, 3.0})));
   auto rows = csvRows(kFile);
   ASSERT_FALSE(rows.empty());
   EXPECT_EQ(rows[0][2], "0");
@@ -83,36 +84,41 @@ TEST_F(ForceTimeSpectrum, ConstantSeriesIsHarmonicZeroOrNothingWithoutTheMean) {
   for (size_t i = 1; i < rows.size(); ++i) EXPECT_NEAR(std::hypot(num(rows[i][5]), num(rows[i][6])), 0.0, 1e-15);
 
   settings().FFT_REMOVE_DC = 1;
-  motor_nvh::writeTimeFftReducedVectors(series({3.0, 3.0, 3.0, 3.0}));
+  EXPECT_TRUE(motor_nvh::writeTimeFftReducedVectors(series({3.0, 3.0, 3.0, 3.0})));
   EXPECT_TRUE(csvRows(kFile).empty());
   EXPECT_NE(readFile("check").find("harmonics=2, dofs=1, records=0\n"), std::string::npos);
 }
 
 TEST_F(ForceTimeSpectrum, TwoSamples) {
   // One-sided: harmonic 1 = N/2 is not doubled.
-  motor_nvh::writeTimeFftReducedVectors(series({1.0, -1.0}));
+  EXPECT_TRUE(motor_nvh::writeTimeFftReducedVectors(series({1.0, -1.0})));
   auto rows = csvRows(kFile);
   ASSERT_EQ(rows.size(), 1u);
   EXPECT_EQ(rows[0][2], "1");
   EXPECT_DOUBLE_EQ(num(rows[0][5]), 1.0);
   // Hann: both weights 0, nothing but the header.
   settings().FFT_WINDOW = 1;
-  motor_nvh::writeTimeFftReducedVectors(series({1.0, -1.0}));
+  EXPECT_TRUE(motor_nvh::writeTimeFftReducedVectors(series({1.0, -1.0})));
   EXPECT_TRUE(csvRows(kFile).empty());
 }
 
 TEST_F(ForceTimeSpectrum, EqualTimesNeedTheExplicitGrid) {
+  // A spectrum that cannot be formed fails the step that asked for it.
+  const char message[] = "MOTOR_NVH_NODAL_FORCE_FFT: skipped because time grid is not valid.\n";
   auto blocks = series({1.0, 2.0, 3.0}, 0.0);
-  motor_nvh::writeTimeFftReducedVectors(blocks);
-  EXPECT_NE(readFile("check").find("MOTOR_NVH_NODAL_FORCE_FFT: skipped because time grid is not valid.\n"),
-            std::string::npos);
-  EXPECT_FALSE(testsupport::fileExists(kFile));
+  for (const auto& input : {blocks, series({1.0})}) {
+    testing::internal::CaptureStderr();
+    EXPECT_FALSE(motor_nvh::writeTimeFftReducedVectors(input));
+    EXPECT_EQ(testing::internal::GetCapturedStderr(), message);
+    EXPECT_FALSE(testsupport::fileExists(kFile));
+  }
+  EXPECT_NE(readFile("check").find(message), std::string::npos);
 
   settings().FFT_FUNDAMENTAL_FREQUENCY = 50.0;
   settings().FFT_SAMPLES_PER_PERIOD = 4;
   settings().FFT_FREQUENCY_SCALE = 2.0;
   settings().FFT_FREQUENCY_OFFSET = 1.0;
-  motor_nvh::writeTimeFftReducedVectors(blocks);
+  EXPECT_TRUE(motor_nvh::writeTimeFftReducedVectors(blocks));
   EXPECT_NE(readFile("check").find("MOTOR_NVH_NODAL_FORCE_FFT: warning samples=3 differs from "
                                    "FFT_SAMPLES_PER_PERIOD=4; using explicit fundamental frequency grid.\n"),
             std::string::npos);
@@ -123,13 +129,21 @@ TEST_F(ForceTimeSpectrum, EqualTimesNeedTheExplicitGrid) {
 
 TEST_F(ForceTimeSpectrum, TwoSidedGridAndHighestHarmonic) {
   settings().FFT_ONE_SIDED = 0;
-  motor_nvh::writeTimeFftReducedVectors(series({1.0, 0.0, 0.0, 0.0, 0.0}));
+  EXPECT_TRUE(motor_nvh::writeTimeFftReducedVectors(series({1.0, 0.0, 0.0, 0.0, 0.0})));
   EXPECT_EQ(csvRows(kFile).size(), 5u);  // harmonics 0 .. N-1, each 1/N
   settings().FFT_MAX_HARMONIC = 2;
-  motor_nvh::writeTimeFftReducedVectors(series({1.0, 0.0, 0.0, 0.0, 0.0}));
+  EXPECT_TRUE(motor_nvh::writeTimeFftReducedVectors(series({1.0, 0.0, 0.0, 0.0, 0.0})));
   const auto rows = csvRows(kFile);
   ASSERT_EQ(rows.size(), 3u);
   EXPECT_DOUBLE_EQ(num(rows[2][5]), 0.2);
+}
+
+TEST_F(ForceTimeSpectrum, AFileThatCannotBeCreatedFailsByName) {
+  ASSERT_EQ(mkdir(kFile, 0700), 0);  // a directory where the file should go
+  testing::internal::CaptureStderr();
+  EXPECT_FALSE(motor_nvh::writeTimeFftReducedVectors(series({1.0, -1.0})));
+  EXPECT_EQ(testing::internal::GetCapturedStderr(),
+            "MOTOR_NVH_NODAL_FORCE_FFT: cannot create motor_nvh_nodal_force_fft_reduced_vectors.csv\n");
 }
 
 }  // namespace

@@ -52,6 +52,7 @@ TEST(MotorNvhExport, NodalForceChain) {
                                           {"FORCE_ORDER_SOURCE_ANGLE_DEG", &s.FORCE_ORDER_SOURCE_ANGLE_DEG},
                                           {"FORCE_ORDER_TARGET_ANGLE_DEG", &s.FORCE_ORDER_TARGET_ANGLE_DEG}};
   int count = 0;
+  bool fails = false;  // FAILS 1: the link is expected to refuse the run
   double sector = 360.0;
   std::ifstream in("settings.txt");
   std::string key;
@@ -59,6 +60,7 @@ TEST(MotorNvhExport, NodalForceChain) {
   while (in >> key >> value) {
     if (key == "NODES") count = static_cast<int>(value);
     if (key == "SECTOR_DEG") sector = value;
+    if (key == "FAILS") fails = value != 0.0;
     if (ints.count(key)) *ints[key] = static_cast<int>(value);
     if (reals.count(key)) *reals[key] = value;
   }
@@ -76,7 +78,7 @@ TEST(MotorNvhExport, NodalForceChain) {
   {
     utility::Checker checkLog;
     utility::Outputter outputLog;
-    EXPECT_TRUE(motor_nvh::runConfiguredNodalForceMapping(mesh.get()));
+    EXPECT_EQ(motor_nvh::runConfiguredNodalForceMapping(mesh.get()), !fails);
     if (testsupport::fileExists("teeth.csv")) {
       auto& teeth = conditions.motor_nvh_input.tooth_force_mapping;
       teeth.ENABLED = 1;

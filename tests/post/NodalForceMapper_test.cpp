@@ -6,6 +6,7 @@
 
 #include <filesystem>
 #include <string>
+#include <vector>
 #include <sys/stat.h>
 
 #include "FreshConditions.h"
@@ -107,6 +108,40 @@ TEST_F(NodalForceMapping, RecordsOfUnknownNodesAloneGiveFalseAndLeaveNoFileOfThe
   // does not claim them.
   for (const char* name : kFiles) EXPECT_FALSE(fileExists(name)) << name;
   EXPECT_EQ(check().find("motor_nvh_nodal_force_reduced_vectors.csv; missing records"), std::string::npos);
+}
+
+// A spectrum or orders the input switched on that cannot be formed fail the
+// step: its reason on stderr and in check, none of its files left.
+TEST_F(NodalForceMapping, AnAskedForOutputThatCannotBeFormedFailsTheStep) {
+  struct Case {
+    int timeFft, orders;
+    std::vector<const char*> files;  // the switched-on output's own
+    const char* message;
+  };
+  const Case cases[] = {
+      {1, 0, {"motor_nvh_nodal_force_fft_reduced_vectors.csv"},
+       "MOTOR_NVH_NODAL_FORCE_FFT: skipped because time grid is not valid.\n"},
+      {0, 1,
+       {"motor_nvh_force_circumferential_orders.csv", "motor_nvh_force_circumferential_order_summary.csv",
+        "motor_nvh_force_circumferential_grid.csv"},
+       "MOTOR_NVH_FORCE_CIRCUMFERENTIAL_ORDER: skipped because explicit FFT_FUNDAMENTAL_FREQUENCY and "
+       "FFT_SAMPLES_PER_PERIOD are required.\n"},
+  };
+  // A single block: no time grid, and no fundamental frequency given.
+  writeFile("forces.orm", nvhtest::ormelForceFile({{1, 1, 0.0, 1, {{1, 1.0, 1.0, 1.0}}}}));
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.message);
+    for (const char* name : kFiles) writeFile(name, "earlier run\n");
+    for (const char* name : c.files) writeFile(name, "earlier run\n");
+    settings().TIME_FFT = c.timeFft;
+    settings().FORCE_CIRCUMFERENTIAL_ORDER = c.orders;
+    testing::internal::CaptureStderr();
+    EXPECT_FALSE(motor_nvh::runConfiguredNodalForceMapping(mesh.get()));
+    EXPECT_EQ(testing::internal::GetCapturedStderr(), c.message);
+    EXPECT_NE(check().find(c.message), std::string::npos) << check();
+    for (const char* name : kFiles) EXPECT_FALSE(fileExists(name)) << name;
+    for (const char* name : c.files) EXPECT_FALSE(fileExists(name)) << name;
+  }
 }
 
 TEST_F(NodalForceMapping, SwitchedOffDoesNothing) {

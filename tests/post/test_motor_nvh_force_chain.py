@@ -24,8 +24,8 @@ def run_link(directory, forces, settings, teeth=None):
     settings = dict(settings, NODES=forces.shape[1])
     (directory / "settings.txt").write_text("".join("%s %r\n" % kv for kv in settings.items()))
     env = dict(os.environ, VELOSTRA_NVH_EXPORT_DIR=str(directory))
-    subprocess.run([os.environ["VELOSTRA_TESTS_BIN"], "--gtest_filter=MotorNvhExport.*"],
-                   env=env, check=True, capture_output=True, timeout=60)
+    return subprocess.run([os.environ["VELOSTRA_TESTS_BIN"], "--gtest_filter=MotorNvhExport.*"],
+                          env=env, check=True, capture_output=True, text=True, timeout=60)
 
 
 def read_rows(path):
@@ -149,12 +149,33 @@ def test_orders_agree_with_numpy_and_every_file_parses(tmp_path):
                     float(row["input_%s_%s" % (axis, part)]), abs=1e-12)
 
 
-def test_zero_sector_angle_ends_with_a_message_at_once(tmp_path):
+# The link's files with the orders on (the time spectrum is off here).
+STEP_FILES = ["motor_nvh_nodal_force_summary.csv", "motor_nvh_nodal_force_nodes.csv",
+              "motor_nvh_nodal_force_reduced_vectors.csv", "motor_nvh_force_circumferential_orders.csv", "motor_nvh_force_circumferential_order_summary.csv",
+              "motor_nvh_force_circumferential_grid.csv"]
+
+
+@pytest.mark.parametrize("settings,message", [
+    ({"FORCE_CIRCUMFERENTIAL_ORDER": 1, "FFT_FUNDAMENTAL_FREQUENCY": 50.0, "FFT_SAMPLES_PER_PERIOD": 4,
+      "FORCE_ORDER_EXPAND_TO_FULL_CIRCLE": 1, "FORCE_ORDER_SOURCE_ANGLE_DEG": 0.0},
+     "MOTOR_NVH_FORCE_CIRCUMFERENTIAL_ORDER: skipped because FORCE_ORDER_SOURCE_ANGLE_DEG = 0 "
+     "is not a positive angle.\n"),
+    # Five copies of 70 degrees do not fill the circle once.
+    ({"FORCE_CIRCUMFERENTIAL_ORDER": 1, "FFT_FUNDAMENTAL_FREQUENCY": 50.0, "FFT_SAMPLES_PER_PERIOD": 4,
+      "FORCE_ORDER_EXPAND_TO_FULL_CIRCLE": 1, "FORCE_ORDER_SOURCE_ANGLE_DEG": 70.0},
+     "MOTOR_NVH_FORCE_CIRCUMFERENTIAL_ORDER: skipped because 5 copies of a sector of FORCE_ORDER_SOURCE_ANGLE_DEG = "
+     "70 degrees fill 350 degrees, not the 360 of FORCE_ORDER_TARGET_ANGLE_DEG: they would overlap or leave a "
+     "gap.\n"),
+    ({"FORCE_CIRCUMFERENTIAL_ORDER": 1},
+     "MOTOR_NVH_FORCE_CIRCUMFERENTIAL_ORDER: skipped because explicit FFT_FUNDAMENTAL_FREQUENCY and "
+     "FFT_SAMPLES_PER_PERIOD are required.\n"),
+])
+def test_orders_that_cannot_be_formed_fail_the_step_with_a_message(tmp_path, settings, message):
     forces = np.ones((4, 3, 3))
-    run_link(tmp_path, forces, {"FORCE_CIRCUMFERENTIAL_ORDER": 1, "FFT_FUNDAMENTAL_FREQUENCY": 50.0,
-                                "FFT_SAMPLES_PER_PERIOD": 4, "FORCE_ORDER_EXPAND_TO_FULL_CIRCLE": 1,
-                                "FORCE_ORDER_SOURCE_ANGLE_DEG": 0.0})
-    check = (tmp_path / "check").read_text()
-    assert ("MOTOR_NVH_FORCE_CIRCUMFERENTIAL_ORDER: skipped because FORCE_ORDER_SOURCE_ANGLE_DEG = 0 "
-            "is not a positive angle.\n") in check
-    assert not (tmp_path / "motor_nvh_force_circumferential_orders.csv").exists()
+    for name in STEP_FILES:
+        (tmp_path / name).write_text("earlier run\n")
+    result = run_link(tmp_path, forces, dict(settings, FAILS=1))
+    assert result.stderr == message
+    assert message in (tmp_path / "check").read_text()
+    for name in STEP_FILES:
+        assert not (tmp_path / name).exists(), name
