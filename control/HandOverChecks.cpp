@@ -13,6 +13,7 @@
 #include "core/io/Error.h"
 #include "core/io/RunFailure.h"
 #include "core/io/RunRefusal.h"
+#include "post/MotorNvhStepFiles.h"
 #include "post/NodalForceMapper.h"
 
 namespace controller {
@@ -21,14 +22,24 @@ namespace {
 
 [[noreturn]] void refusePlan(const std::string& reason) { utility::refuse(utility::Error::INPUT_ERROR, reason); }
 
+// `stored` null: no fingerprint was found in fingerprintFile.
+std::string handOverReason(const ModelFingerprint* stored, const char* fingerprintFile, const ModelFingerprint& now,
+                           const std::vector<std::string>& reads) {
+  if (stored == nullptr) return std::string("no ") + fingerprintFile + " says which model it was made for";
+  const std::string difference = fingerprintDifference(*stored, now);
+  if (!difference.empty()) return "it was made for another model: " + difference;
+  return vouchedFileDifference(*stored, fingerprintFile, reads);
+}
+
 std::string handOverReason(const char* fingerprintFile, const ModelFingerprint& now,
                            const std::vector<std::string>& reads) {
   ModelFingerprint stored;
-  if (!readFingerprint(fingerprintFile, stored))
-    return std::string("no ") + fingerprintFile + " says which model it was made for";
-  const std::string difference = fingerprintDifference(stored, now);
-  if (!difference.empty()) return "it was made for another model: " + difference;
-  return vouchedFileDifference(stored, fingerprintFile, reads);
+  const bool found = readFingerprint(fingerprintFile, stored);
+  return handOverReason(found ? &stored : nullptr, fingerprintFile, now, reads);
+}
+
+bool writtenBy(const utility::StepFiles& link, const std::string& path) {
+  return std::find(link.writes.begin(), link.writes.end(), path) != link.writes.end();
 }
 
 bool present(const char* path) {
@@ -141,6 +152,32 @@ void requireChainHandOverOf(const config::Conditions& record, VibrationLink firs
   }
 }
 
+std::string reducedForcesFromEarlierRun(const config::Conditions& record) {
+  const SolvePlan plan = planSolvePhase(record);
+  if (std::find(plan.chain.begin(), plan.chain.end(), VibrationLink::FREQUENCY_RESPONSE) == plan.chain.end())
+    return "";
+  const config::MOTOR_NVH_INPUT& nvh = record.motor_nvh_input;
+  const std::string& forces = nvh.motor_nvh_frequency_response.REDUCED_FORCE_FILE;
+  if ((plan.nodalForceMapping && writtenBy(motor_nvh::nodalForceMappingFiles(nvh), forces)) ||
+      (plan.toothForceMapping && writtenBy(motor_nvh::toothForceMappingFiles(nvh), forces)))
+    return "";
+  return forces;
+}
+
+void requireReducedForceHandOver(const config::Conditions& record, const ModelFingerprint* stored,
+                                 const ModelFingerprint& now) {
+  const std::string forces = reducedForcesFromEarlierRun(record);
+  if (forces.empty()) return;
+  const std::string reason = handOverReason(stored, kVibrationFingerprintFile, now, {forces});
+  if (reason.empty()) return;
+  const char* const remedy = forces == motor_nvh::kToothForceReducedFile
+                                 ? "turn on TOOTH_FORCE_MAPPING to compute this model's reduced forces"
+                                 : "turn on MOTOR_NVH_NODAL_FORCE to compute this model's reduced forces";
+  utility::refuse(utility::Error::INPUT_ERROR, std::string("MOTOR_NVH_FREQUENCY_RESPONSE: the reduced forces on "
+                                                           "disk cannot be used (") +
+                                                   remedy + "): " + reason);
+}
+
 void requireHandOverOf(const char* what, const char* fingerprintFile, const ModelFingerprint& now,
                        const char* remedy, const std::vector<std::string>& reads) {
   const std::string reason = handOverReason(fingerprintFile, now, reads);
@@ -201,6 +238,11 @@ void refuseUnrunnablePlan(const config::Conditions& record, const std::string& i
     requireHandOverOf("MOTOR_NVH_FREQUENCY_RESPONSE: the modes on disk", kModalFingerprintFile, now,
                       "turn on STRUCTURAL_MODAL to solve this model's modes", frequencyResponseModeReads(record));
   if (solve && !plan.chain.empty()) requireChainHandOverOf(record, plan.chain.front(), now);
+  if (solve) {
+    ModelFingerprint forces;
+    const bool found = readFingerprint(kVibrationFingerprintFile, forces);
+    requireReducedForceHandOver(record, found ? &forces : nullptr, now);
+  }
   if (post && !solutionWritten)
     requireHandOverOf("POST_PROCESSING: solution", kSolutionFingerprintFile, now,
                       "turn on SOLVE_EQUATION to solve this model", solutionReads());

@@ -56,4 +56,16 @@ std::vector<std::string> frequencyResponseModeReads(const config::Conditions& re
 // read no table of the chain.
 void requireChainHandOverOf(const config::Conditions& record, VibrationLink firstLink, const ModelFingerprint& now);
 
+// The REDUCED_FORCE_FILE the frequency response of this run reads that no
+// switched-on force link of this run writes, so an earlier run's force
+// mapping wrote it; empty when the response does not run or a force link
+// of this run writes the file.
+std::string reducedForcesFromEarlierRun(const config::Conditions& record);
+
+// Those reduced forces must be the bytes vibration_fingerprint (`stored`;
+// null when there is none) vouches for, made for this model; else the run
+// ends (code 2) naming the force link that makes them anew.
+void requireReducedForceHandOver(const config::Conditions& record, const ModelFingerprint* stored,
+                                 const ModelFingerprint& now);
+
 }  // namespace controller

@@ -53,6 +53,11 @@ class MainController {
   const char* meshFileName;   // settled by phase 1
   std::unique_ptr<fem::Mesh> mesh;
   bool unknownsNumbered = false;
+  // vibration_fingerprint as the run found it, read before the file plan
+  // removes it: the reduced forces an earlier run's force mapping handed
+  // over are checked and vouched for against it.
+  ModelFingerprint earlierChainTables;
+  bool earlierChainTablesFound = false;
 
  private:
   // Declared in this order so the check log opens first and closes last.

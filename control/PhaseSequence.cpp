@@ -30,6 +30,7 @@ void runPhaseSequence(MainController& controller) {
   // The switches are read after phase 1: they are this run's own.
   // A run that cannot do what it asks is refused before it removes anything.
   refuseUnrunnablePlan(conditions, controller.inputDocumentName(), controller.meshFileName);
+  controller.earlierChainTablesFound = readFingerprint(kVibrationFingerprintFile, controller.earlierChainTables);
   removeEarlierResults(conditions, {controller.inputFileName, controller.meshFileName});
   if (conditions.PRE_PROCESSING == 1) {
     timedPhase("start preprocessing\n", "preprocessing has been completed\n",

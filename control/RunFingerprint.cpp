@@ -189,6 +189,18 @@ void vouchFor(ModelFingerprint& fingerprint, const std::vector<std::string>& fil
   }
 }
 
+void vouchForForceTables(const ModelFingerprint& now, const std::vector<std::string>& files) {
+  ModelFingerprint fingerprint = now;
+  ModelFingerprint earlier;
+  if (readFingerprint(kVibrationFingerprintFile, earlier) && fingerprintDifference(earlier, now).empty()) {
+    if (fingerprint.numbering.empty()) fingerprint.numbering = earlier.numbering;
+    for (const auto& [name, digest] : earlier.files)
+      if (exists(name)) fingerprint.files[name] = digest;
+  }
+  vouchFor(fingerprint, files);
+  writeFingerprint(kVibrationFingerprintFile, fingerprint);
+}
+
 void passFingerprint(const char* systemPath, const char* resultPath, const std::vector<std::string>& resultFiles) {
   ModelFingerprint fingerprint;
   if (!readFingerprint(systemPath, fingerprint)) return;

@@ -54,6 +54,12 @@ void writeFingerprint(const char* path, const ModelFingerprint& fingerprint);
 // Adds the digest of each of `files` that exists (a step that did not
 // write a file leaves it unvouched).
 void vouchFor(ModelFingerprint& fingerprint, const std::vector<std::string>& files);
+// A force mapping hands its reduced vectors to a frequency response of this
+// or a later run: adds the digests of `files` that exist to
+// vibration_fingerprint, keeping the entries of one made for the same
+// model whose files are still there (another model's entries vouch for
+// nothing of this one).
+void vouchForForceTables(const ModelFingerprint& now, const std::vector<std::string>& files);
 // Copies the system's mesh, model and numbering to a result solved from
 // that system, vouching for the result's files; with no system fingerprint
 // the result gets none.

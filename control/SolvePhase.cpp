@@ -13,6 +13,7 @@
 #include "control/SolveSteps.h"
 #include "core/config/Conditions.h"
 #include "core/io/Logs.h"
+#include "post/MotorNvhStepFiles.h"
 
 namespace controller {
 
@@ -50,13 +51,28 @@ SolvePlan planSolvePhase(const config::Conditions& record) {
 void MainController::solveEquations() {
   fem::Mesh* const phaseMesh = runMesh();
   const SolvePlan plan = planSolvePhase(conditions);
+  // Reduced forces an earlier run's force mapping wrote: their digest
+  // outlives the removal of the chain's earlier fingerprint.
+  const std::string earlierForces = reducedForcesFromEarlierRun(conditions);
+  const ModelFingerprint* const forceTables = earlierChainTablesFound ? &earlierChainTables : nullptr;
   if (!plan.endAfterNodalForceMapping) solve_steps::removeChainOutputs(plan.chain);
-  if (plan.toothForceMapping) solve_steps::runToothForceMapping(phaseMesh);
+  const config::MOTOR_NVH_INPUT& nvh = conditions.motor_nvh_input;
+  if (plan.toothForceMapping) {
+    solve_steps::runToothForceMapping(phaseMesh);
+    vouchForForceTables(runFingerprint(), {motor_nvh::kToothForceReducedFile});
+  }
   // The nodal forces are summed onto the unknowns' numbers: a run that did
   // not build the system numbers them as post-processing alone does.
   if (plan.nodalForceMapping) {
     numberUnknownsOnce();
     solve_steps::runNodalForceMapping(runMesh());
+    // Only tables this run wrote: a spectrum it was not asked for may be
+    // an earlier run's.
+    std::vector<std::string> reduced;
+    for (const std::string& name : motor_nvh::nodalForceMappingFiles(nvh).writes)
+      if (name == motor_nvh::kNodalForceReducedFile || name == motor_nvh::kNodalForceSpectrumFile)
+        reduced.push_back(name);
+    vouchForForceTables(runFingerprint(), reduced);
   }
   if (plan.endAfterNodalForceMapping) return;
   // The chain's tables a later run may start from: those an earlier run
@@ -66,6 +82,10 @@ void MainController::solveEquations() {
   if (!plan.chain.empty()) {
     requireChainHandOverOf(conditions, plan.chain.front(), runFingerprint());
     readFingerprint(kVibrationFingerprintFile, chainTables);
+  }
+  if (!earlierForces.empty() && forceTables != nullptr) {
+    const auto vouched = forceTables->files.find(earlierForces);
+    if (vouched != forceTables->files.end()) chainTables.files[vouched->first] = vouched->second;
   }
   std::vector<std::string> tablesWritten;
   const auto vouchForTables = [&](VibrationLink link) {
@@ -109,6 +129,10 @@ void MainController::solveEquations() {
           requireHandOverOf("MOTOR_NVH_FREQUENCY_RESPONSE: the modes on disk", kModalFingerprintFile,
                             runFingerprint(), kSolveModes, modes);
         }
+        // The reduced forces once more, now against the numbering the
+        // response works in.
+        if (!earlierForces.empty())
+          requireReducedForceHandOver(conditions, forceTables, runFingerprint());
         solve_steps::runFrequencyResponse(runMesh());
         vouchForTables(VibrationLink::FREQUENCY_RESPONSE);
         break;

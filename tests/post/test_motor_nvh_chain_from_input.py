@@ -248,6 +248,9 @@ def test_a_force_mapping_that_fails_after_it_began_writing_leaves_none_of_its_fi
 VOUCHED = (" is not the file vibration_fingerprint vouches for: its SHA-256 differs from the one recorded when "
            "it was written")
 LATER_LINKS = [
+    ("MOTOR_NVH_FREQUENCY_RESPONSE", "motor_nvh_nodal_force_reduced_vectors.csv",
+     "MOTOR_NVH_FREQUENCY_RESPONSE: the reduced forces on disk cannot be used (turn on MOTOR_NVH_NODAL_FORCE to "
+     "compute this model's reduced forces): "),
     ("MOTOR_NVH_OUTER_VELOCITY", "motor_nvh_response_reduced_vectors.csv",
      "MOTOR_NVH_OUTER_VELOCITY: the response on disk cannot be used (turn on MOTOR_NVH_FREQUENCY_RESPONSE to "
      "compute this model's response): "),
@@ -283,8 +286,8 @@ def test_a_whole_chain_vouches_for_each_table_it_hands_on(two_chain_runs):
     lines = files["vibration_fingerprint"].decode().splitlines()
     assert [l.split()[0] for l in lines[:3]] == ["mesh", "model", "numbering"]
     vouched = {l.split()[1]: l.split()[2] for l in lines[3:]}
-    for name in ["motor_nvh_response_reduced_vectors.csv", "motor_nvh_outer_velocity.csv",
-                 "motor_nvh_circumferential_orders.csv", "motor_nvh_outer_velocity_expanded.csv"]:
+    for name in ["motor_nvh_nodal_force_reduced_vectors.csv", "motor_nvh_response_reduced_vectors.csv",
+                 "motor_nvh_outer_velocity.csv", "motor_nvh_circumferential_orders.csv", "motor_nvh_outer_velocity_expanded.csv"]:
         assert vouched[name] == hashlib.sha256(files[name]).hexdigest(), name
 
 
@@ -318,4 +321,38 @@ def test_a_chain_started_at_a_later_link_reads_only_the_tables_its_fingerprint_v
     assert result.stderr.splitlines() == [reason]
     assert reason in (tmp_path / "check").read_text().splitlines()
     # Refused before anything was removed.
+    assert {name: (tmp_path / name).read_bytes() for name in before} == before
+
+
+
+def test_both_force_mappings_vouch_for_their_reduced_vectors_and_a_response_without_them_checks_its_own(tmp_path):
+    """The tooth and the nodal force mapping of one whole chain run each
+    vouch for their reduced vectors beside the chain's tables; a response
+    started later on a cut tooth table is refused, naming the switch that
+    maps it anew, before anything is removed."""
+    import hashlib
+    f3 = ring_frequency(3)
+    write_ring_and_forces(tmp_path, [int(0.5 * f3), int(round(f3))])
+    (tmp_path / "teeth.csv").write_text("frequency,tooth,fr_re,fr_im,ft_re,ft_im\n100,1,1,0.5,-2,0\n")
+    doc = chain_document("forces.orm")
+    doc["13_Boundary_Conditions"]["TOOTH_FORCE_MAPPING"] = {
+        "ENABLED": 1, "FORCE_FILE": "teeth.csv", "TEETH": [{"TOOTH_ID": 1, "SMAT_ID": 1}]}
+    sm.run_main(tmp_path, doc)
+    lines = (tmp_path / "vibration_fingerprint").read_text().splitlines()
+    vouched = {l.split()[1]: l.split()[2] for l in lines[3:]}
+    for name in ["tooth_force_reduced_vectors.csv", "motor_nvh_nodal_force_reduced_vectors.csv",
+                 "motor_nvh_response_reduced_vectors.csv", "motor_nvh_circumferential_orders.csv"]:
+        assert vouched[name] == hashlib.sha256((tmp_path / name).read_bytes()).hexdigest(), name
+
+    table = "tooth_force_reduced_vectors.csv"
+    (tmp_path / table).write_bytes(cut_at_a_line_boundary((tmp_path / table).read_bytes()))
+    doc = switched(doc, STRUCTURAL_MODAL=0, MOTOR_NVH_NODAL_FORCE=0, TOOTH_FORCE_MAPPING=0)
+    doc["13_Boundary_Conditions"]["MOTOR_NVH_FREQUENCY_RESPONSE"]["REDUCED_FORCE_FILE"] = table
+    before = {name: (tmp_path / name).read_bytes() for name in CHAIN_FILES + ["vibration_fingerprint"]}
+    result = sm.run_main(tmp_path, doc, expect_success=False)
+    reason = ("MOTOR_NVH_FREQUENCY_RESPONSE: the reduced forces on disk cannot be used (turn on TOOTH_FORCE_MAPPING "
+              "to compute this model's reduced forces): " + table + VOUCHED)
+    assert result.returncode == 255
+    assert result.stderr.splitlines() == [reason]
+    assert reason in (tmp_path / "check").read_text().splitlines()
     assert {name: (tmp_path / name).read_bytes() for name in before} == before
