@@ -34,10 +34,14 @@ const fem::Node* findNode(const contact::NodeMap& nodes, int id) {
 
 }  // namespace
 
-double solvedGap(const ContactState& searched, const Vec3& solved) {
-  const Vec3 c{searched.closest_point[0], searched.closest_point[1], searched.closest_point[2]};
+double solvedGap(const ContactState& searched, const fem::Node& node, const std::vector<double>& solution) {
   const Vec3 n{searched.master_normal[0], searched.master_normal[1], searched.master_normal[2]};
-  return dot(n, solved - c);
+  // The search placed the node by its given displacements only where its
+  // pair searches the deformed configuration.
+  const Vec3 moved = searchedDeformed(searched)
+                         ? contact::detail::displacementOf(node, solution) - contact::detail::displacementOf(node, {})
+                         : contact::detail::displacementOf(node, solution);
+  return searched.normal_gap + dot(n, moved);
 }
 
 bool beyondSolveAccuracy(double force, double pairForce) {
@@ -59,7 +63,7 @@ SpringVerdict judgeSprings(fem::Mesh* mesh, const std::vector<ContactState>& sta
     if (!canHoldSpring(state)) continue;
     const fem::Node* node = findNode(nodes, state.slave_node_id);
     if (node == nullptr) continue;
-    const double gap = solvedGap(state, contact::detail::currentPosition(*node, solution, true));
+    const double gap = solvedGap(state, *node, solution);
     const bool spring = springs.count(keyOf(state)) > 0;
     const double force = -state.penalty_stiffness * gap;
     judged.push_back({&state, spring, force});

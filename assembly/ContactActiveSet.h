@@ -27,10 +27,12 @@ struct SpringVerdict {
   bool settled() const { return pulling == 0 && penetrating == 0; }
 };
 
-// The normal gap the solve leaves at a searched node, its node now at
-// `solved`: the gap before the solve plus the move along the master normal
-// (the spring's own measure of closing).
-double solvedGap(const contact::ContactState& searched, const contact::Vec3& solved);
+// The normal gap the solve leaves at a searched node: the gap the search
+// measured plus the node's move along the master normal since the search
+// (the spring's own measure of closing). Formed from the gap and the
+// displacements alone, never from positions, so that it keeps its digits
+// wherever the model lies. `solution` holds the solved unknowns.
+double solvedGap(const contact::ContactState& searched, const fem::Node& node, const std::vector<double>& solution);
 
 // Whether a spring force (or the force a penetration would call for) stands
 // out of the solve's rounding: above ICCG_CONV times the pair's total

@@ -33,14 +33,6 @@ const fem::Node* slaveNode(const contact::NodeMap& nodes, int id) {
   return it != nodes.end() ? it->second : nullptr;
 }
 
-// Whether the pair already placed its slaves by their given displacements:
-// then the penetration holds them and they are not moved across again.
-bool searchedDeformed(const contact::ContactState& state) {
-  const std::vector<config::CONTACT_PAIR>& pairs = conditions.contact_input.CONTACT_PAIRS;
-  const int at = state.pair_index - 1;
-  return at >= 0 && at < static_cast<int>(pairs.size()) && pairs[static_cast<std::size_t>(at)].USE_DEFORMED_CONFIGURATION != 0;
-}
-
 int facesOfGroup(const std::vector<fem::BoundaryFace>& faces, int group) {
   return static_cast<int>(std::count_if(faces.begin(), faces.end(),
                                         [group](const fem::BoundaryFace& f) { return f.boundary_group_id == group; }));
@@ -119,6 +111,12 @@ void warnAboutContactSettings() {
 }  // namespace
 
 bool carriesPenalty(const contact::ContactState& state) { return state.active && state.penalty_stiffness > 0.0; }
+
+bool searchedDeformed(const contact::ContactState& state) {
+  const std::vector<config::CONTACT_PAIR>& pairs = conditions.contact_input.CONTACT_PAIRS;
+  const int at = state.pair_index - 1;
+  return at >= 0 && at < static_cast<int>(pairs.size()) && pairs[static_cast<std::size_t>(at)].USE_DEFORMED_CONFIGURATION != 0;
+}
 
 std::vector<contact::ContactState> computeContactStatesForAssembly() {
   std::vector<contact::ContactState> states;

@@ -26,6 +26,10 @@ std::vector<contact::ContactState> computeContactStatesForAssembly();
 // Whether the assembly gives the state a penalty: active, with k > 0.
 bool carriesPenalty(const contact::ContactState& state);
 
+// Whether the state's pair placed its slaves by their given displacements
+// before the search: then its gap already holds them.
+bool searchedDeformed(const contact::ContactState& state);
+
 // The spring of one state on its node: its stiffness k n_a n_b for every
 // pair of unknown components (equations p, q, b <= a), and its load for
 // every unknown component (equation e): k n_a (-gap), less k n_a n_b g_b for

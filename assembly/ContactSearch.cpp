@@ -108,13 +108,14 @@ NodeMap buildNodeMap(fem::Mesh* mesh) {
   return nodes;
 }
 
+Vec3 displacementOf(const fem::Node& node, const std::vector<double>& displacement) {
+  return {displacementComponent(node, 0, displacement), displacementComponent(node, 1, displacement),
+          displacementComponent(node, 2, displacement)};
+}
+
 Vec3 currentPosition(const fem::Node& node, const std::vector<double>& displacement, bool deformed) {
-  Vec3 p{node.x, node.y, node.z};
-  if (!deformed) return p;
-  p.x += displacementComponent(node, 0, displacement);
-  p.y += displacementComponent(node, 1, displacement);
-  p.z += displacementComponent(node, 2, displacement);
-  return p;
+  const Vec3 p{node.x, node.y, node.z};
+  return deformed ? p + displacementOf(node, displacement) : p;
 }
 
 Vec3 computeSlaveCentroid(const std::vector<const fem::BoundaryFace*>& faces, const NodeMap& nodes,

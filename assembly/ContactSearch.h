@@ -109,6 +109,10 @@ int augmentLineBoundaryFacesWithSecondOrderMidNodes(fem::Mesh* mesh, std::vector
 
 NodeMap buildNodeMap(fem::Mesh* mesh);
 
+// The node's displacement: its solved unknowns where the vector holds them,
+// else its given values (only the given ones with an empty vector).
+Vec3 displacementOf(const fem::Node& node, const std::vector<double>& displacement);
+
 // The node's coordinates, moved by its displacement when deformed is set.
 Vec3 currentPosition(const fem::Node& node, const std::vector<double>& displacement, bool deformed);
 

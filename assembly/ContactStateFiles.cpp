@@ -123,20 +123,23 @@ PenalisedStates penalisedStates() {
 // A node with a spring in the solve, after it: the master point, normal and
 // stiffness the assembly used, the node where the solve put it, and the
 // force the spring applied there, k n times the penetration the solve left
-// (minus the gap: the gap before the solve plus the node's move along n).
-// Its active flag stays set, also when the force pulls (a set that did not
-// settle).
-ContactState solvedPenaltyState(const ContactState& assembled, const Vec3& solved) {
+// (minus the gap: the gap of the search that built the spring plus the
+// node's move along n, never the solved position less the master point,
+// which loses digits with the distance from the origin). Its active flag
+// stays set, also when the force pulls (a set that did not settle).
+ContactState solvedPenaltyState(const ContactState& assembled, const fem::Node& node,
+                                const std::vector<double>& solution) {
   ContactState state = assembled;
   const Vec3 c{assembled.closest_point[0], assembled.closest_point[1], assembled.closest_point[2]};
-  const Vec3 n{assembled.master_normal[0], assembled.master_normal[1], assembled.master_normal[2]};
-  const double F = -assembled.penalty_stiffness * matrix::solvedGap(assembled, solved);
-  const double s[3] = {solved.x, solved.y, solved.z}, normal[3] = {n.x, n.y, n.z};
+  const Vec3 solved = detail::currentPosition(node, solution, true);
+  const double gap = matrix::solvedGap(assembled, node, solution);
+  const double F = -assembled.penalty_stiffness * gap;
+  const double s[3] = {solved.x, solved.y, solved.z};
   for (int k = 0; k < 3; ++k) {
     state.slave_point[k] = s[k];
-    state.force[k] = F * normal[k];
+    state.force[k] = F * assembled.master_normal[k];
   }
-  state.normal_gap = matrix::solvedGap(assembled, solved);
+  state.normal_gap = gap;
   state.distance = std::sqrt(squaredDistance(solved, c));
   state.penetration = std::max(-state.normal_gap, 0.0);
   state.contact_pressure = assembled.slave_area > 0.0 ? F / assembled.slave_area : 0.0;
@@ -164,7 +167,7 @@ SolvedReport reportSolvedStates(fem::Mesh* mesh, const std::vector<double>& solu
     const auto held = penalised.find({s.pair_index, s.slave_node_id});
     const auto node = nodes.find(s.slave_node_id);
     if (held == penalised.end() || node == nodes.end()) continue;
-    s = solvedPenaltyState(held->second, detail::currentPosition(*node->second, solution, true));
+    s = solvedPenaltyState(held->second, *node->second, solution);
     pairForce[s.pair_index] += std::fabs(normalForce(s));
   }
   for (ContactState& s : searched) {

@@ -137,3 +137,25 @@ def test_where_the_model_lies_does_not_change_the_contact(tmp_path):
     for _, rows, _ in runs[1:]:
         np.testing.assert_allclose(cp.column(rows, "normal_force"), flat, rtol=1e-6)
         np.testing.assert_allclose(cp.column(rows, "normal_gap"), cp.column(runs[0][1], "normal_gap"), rtol=1e-6)
+
+
+# A block pressed by P on the top of its unit section, resting on a flat
+# master, at the origin and moved by 100 m: the springs carry the whole
+# load (nothing else holds the block along z), and each node's spring force
+# comes from the gap the search measured and the node's move along the
+# normal, not from its solved position, so neither the sum nor a node's
+# force depends on where the block lies.
+def test_a_block_moved_far_away_reports_the_load_its_springs_carry(tmp_path):
+    forces = []
+    for name, offset in (("origin", (0.0, 0.0, 0.0)), ("far", (100.0, 100.0, 100.0))):
+        directory = tmp_path / name
+        directory.mkdir()
+        g, _ = inclined_block(directory, offset, angle=0.0, gap=0.0)
+        result = sm.run_main(directory, cp.document(g, {}, pressure=cp.P))
+        assert "WARNING" not in result.stderr
+        rows = sorted(cp.states(directory), key=lambda r: r["slave_node_id"])
+        assert [r["active"] for r in rows] == [1] * 9
+        force = cp.column(rows, "normal_force")
+        assert force.sum() == pytest.approx(cp.P, rel=1e-10)
+        forces.append(force)
+    np.testing.assert_allclose(forces[1], forces[0], rtol=1e-9, atol=0.0)
