@@ -19,6 +19,11 @@ void assignIntUnlessString(const Json::Value& object, const std::string& at, con
   if (value != nullptr && !value->isString()) field = _json_to_int(*value, field, keyPath(at, key));
 }
 
+// The words of the expansion signs; another word would silently keep
+// periodic copies.
+const std::initializer_list<const char*> kExpansionSignWords = {"PERIODIC", "ANTI_PERIODIC", "ANTIPERIODIC",
+                                                                    "1", "-1"};
+
 int expansionSign(const std::string& word) {
   return (word == "ANTI_PERIODIC" || word == "ANTIPERIODIC" || word == "-1") ? -1 : 1;
 }
@@ -89,12 +94,12 @@ void readNodalForce(const Json::Value& bc, config::MOTOR_NVH_NODAL_FORCE& s) {
   assignIntUnlessString(o, at, "FORCE_ORDER_EXPANSION_SIGN", s.FORCE_ORDER_EXPANSION_SIGN);
   assignInt(o, at, "FORCE_ORDER_WRITE_GRID", s.FORCE_ORDER_WRITE_GRID);
   assignReals(o, at, "FORCE_ORDER_CENTER", 2, s.FORCE_ORDER_CENTER.data(), 2);
-  if (upperWord(o, "FORCE_ORDER_EXPANSION_SIGN", word)) {
+  if (choiceWord(o, at, "FORCE_ORDER_EXPANSION_SIGN", kExpansionSignWords, word)) {
     s.FORCE_ORDER_EXPANSION_SIGN = expansionSign(word);
   }
   assignString(o, "FORCE_FILE", s.FORCE_FILE);
   assignString(o, "BLOCK_NAME", s.BLOCK_NAME);
-  if (upperWord(o, "FFT_WINDOW", word)) {
+  if (choiceWord(o, at, "FFT_WINDOW", {"HANN", "HANNING", "RECTANGULAR", "NONE"}, word)) {
     s.FFT_WINDOW = (word == "HANN" || word == "HANNING") ? 1 : 0;
   } else {
     assignInt(o, at, "FFT_WINDOW", s.FFT_WINDOW);
@@ -118,7 +123,7 @@ void readFrequencyResponse(const Json::Value& bc, config::MOTOR_NVH_FREQUENCY_RE
   assignString(o, "MODAL_FREQUENCY_FILE", s.MODAL_FREQUENCY_FILE);
   assignString(o, "MODAL_MODE_FILE", s.MODAL_MODE_FILE);
   assignString(o, "REDUCED_FORCE_FILE", s.REDUCED_FORCE_FILE);
-  if (upperWord(o, "DAMPING_TYPE", word)) {
+  if (choiceWord(o, at, "DAMPING_TYPE", {"RAYLEIGH", "MODAL", "CONSTANT"}, word)) {
     s.DAMPING_TYPE = word == "RAYLEIGH" ? 1 : 0;
   } else {
     assignInt(o, at, "DAMPING_TYPE", s.DAMPING_TYPE);
@@ -163,8 +168,8 @@ void readCircumferentialFft(const Json::Value& bc, config::MOTOR_NVH_CIRCUMFEREN
   assignInt(o, at, "WRITE_EXPANDED_OUTER_VELOCITY", s.WRITE_EXPANDED_OUTER_VELOCITY);
   assignString(o, "OUTER_VELOCITY_FILE", s.OUTER_VELOCITY_FILE);
   assignString(o, "EXPANDED_OUTER_VELOCITY_FILE", s.EXPANDED_OUTER_VELOCITY_FILE);
-  if (upperWord(o, "EXPANSION_SIGN", word)) s.EXPANSION_SIGN = expansionSign(word);
-  if (upperWord(o, "QUANTITY", word)) {
+  if (choiceWord(o, at, "EXPANSION_SIGN", kExpansionSignWords, word)) s.EXPANSION_SIGN = expansionSign(word);
+  if (choiceWord(o, at, "QUANTITY", {"UN", "DISPLACEMENT", "VN", "VELOCITY"}, word)) {
     s.USE_VELOCITY = (word == "UN" || word == "DISPLACEMENT") ? 0 : 1;
   }
 }
@@ -188,7 +193,7 @@ void readAcousticRadiation(const Json::Value& bc, config::MOTOR_NVH_ACOUSTIC_RAD
   assignDouble(o, at, "MAX_PEAK_FREQUENCY", s.MAX_PEAK_FREQUENCY);
   assignString(o, "ORDER_SPECTRUM_FILE", s.ORDER_SPECTRUM_FILE);
   assignString(o, "OUTER_VELOCITY_FILE", s.OUTER_VELOCITY_FILE);
-  if (upperWord(o, "PHASOR_CONVENTION", word)) {
+  if (choiceWord(o, at, "PHASOR_CONVENTION", {"RMS", "PEAK"}, word)) {
     s.PHASOR_CONVENTION = word == "RMS" ? 1 : 0;
   } else {
     assignInt(o, at, "PHASOR_CONVENTION", s.PHASOR_CONVENTION);

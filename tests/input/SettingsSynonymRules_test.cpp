@@ -145,13 +145,12 @@ TEST(SettingsSynonymRules, WordsAndNumbers) {
       {(modal + R"({"MASS_MATRIX": "lumped", "MASS_MATRIX_LUMPED": 0}})"), mass, 0, 0},
       // MODE wins over PLANE_STRESS.
       {R"({"STRUCTURAL_2D": {"MODE": "plane_strain", "PLANE_STRESS": 1}})", plane, 1, 0},
-      // EXPANSION_SIGN: anti-periodic words or "-1"; any other word is 1.
+      // EXPANSION_SIGN: anti-periodic words or "-1"; periodic words or "1".
       {(nodal + R"({"FORCE_ORDER_EXPANSION_SIGN": "-1"}})"), forceSign, 1, -1},
       {(nodal + R"({"FORCE_ORDER_EXPANSION_SIGN": -1}})"), forceSign, 1, -1},
       {(nodal + R"({"FORCE_ORDER_EXPANSION_SIGN": "periodic"}})"), forceSign, -1, 1},
       {(fft + R"({"EXPANSION_SIGN": "Anti_Periodic"}})"), orderSign, 1, -1},
-      {(fft + R"({"EXPANSION_SIGN": "-1.0"}})"), orderSign, -1, 1},
-      // Yes / no words: any other word gives the second value.
+      // Yes / no words: each key's listed words.
       {(nodal + R"({"FFT_WINDOW": "hanning"}})"), window, 0, 1},
       {(nodal + R"({"FFT_WINDOW": 1}})"), window, 0, 1},
       {(nodal + R"({"FFT_WINDOW": "none"}})"), window, 1, 0},
@@ -199,6 +198,25 @@ TEST(SettingsSynonymRules, UnlistedChoiceWordsAreRefused) {
       {R"({"MOTOR_NVH_FREQUENCY_RESPONSE": {"FREQUENCY_SOURCE": "minute"}})",
        "ERROR: 13_Boundary_Conditions/MOTOR_NVH_FREQUENCY_RESPONSE/FREQUENCY_SOURCE: \"minute\" is no word this "
        "key takes; it takes \"TIME\", \"STEP_NO\", \"STEP\", \"BLOCK_STEP_NO\" or \"BLOCK_STEP\""},
+      // The vibration blocks' words, which once fell back to a default.
+      {R"({"MOTOR_NVH_CIRCUMFERENTIAL_FFT": {"EXPANSION_SIGN": "-1.0"}})",
+       "ERROR: 13_Boundary_Conditions/MOTOR_NVH_CIRCUMFERENTIAL_FFT/EXPANSION_SIGN: \"-1.0\" is no word this key "
+       "takes; it takes \"PERIODIC\", \"ANTI_PERIODIC\", \"ANTIPERIODIC\", \"1\" or \"-1\""},
+      {R"({"MOTOR_NVH_NODAL_FORCE": {"FORCE_ORDER_EXPANSION_SIGN": "antiperiod"}})",
+       "ERROR: 13_Boundary_Conditions/MOTOR_NVH_NODAL_FORCE/FORCE_ORDER_EXPANSION_SIGN: \"antiperiod\" is no word "
+       "this key takes; it takes \"PERIODIC\", \"ANTI_PERIODIC\", \"ANTIPERIODIC\", \"1\" or \"-1\""},
+      {R"({"MOTOR_NVH_NODAL_FORCE": {"FFT_WINDOW": "hamming"}})",
+       "ERROR: 13_Boundary_Conditions/MOTOR_NVH_NODAL_FORCE/FFT_WINDOW: \"hamming\" is no word this key takes; it "
+       "takes \"HANN\", \"HANNING\", \"RECTANGULAR\" or \"NONE\""},
+      {R"({"MOTOR_NVH_FREQUENCY_RESPONSE": {"DAMPING_TYPE": "rayleigh_damping"}})",
+       "ERROR: 13_Boundary_Conditions/MOTOR_NVH_FREQUENCY_RESPONSE/DAMPING_TYPE: \"rayleigh_damping\" is no word "
+       "this key takes; it takes \"RAYLEIGH\", \"MODAL\" or \"CONSTANT\""},
+      {R"({"MOTOR_NVH_CIRCUMFERENTIAL_FFT": {"QUANTITY": "displ"}})",
+       "ERROR: 13_Boundary_Conditions/MOTOR_NVH_CIRCUMFERENTIAL_FFT/QUANTITY: \"displ\" is no word this key takes; "
+       "it takes \"UN\", \"DISPLACEMENT\", \"VN\" or \"VELOCITY\""},
+      {R"({"MOTOR_NVH_ACOUSTIC_RADIATION": {"PHASOR_CONVENTION": "amplitude"}})",
+       "ERROR: 13_Boundary_Conditions/MOTOR_NVH_ACOUSTIC_RADIATION/PHASOR_CONVENTION: \"amplitude\" is no word this "
+       "key takes; it takes \"RMS\" or \"PEAK\""},
       {R"({"TOOTH_FORCE_MAPPING": {"DISTRIBUTION": "nearest"}})",
        "ERROR: 13_Boundary_Conditions/TOOTH_FORCE_MAPPING/DISTRIBUTION: \"nearest\" is no word this key takes; it "
        "takes \"UNIFORM\" or \"NEAREST_NODE\""},
