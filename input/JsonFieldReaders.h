@@ -73,17 +73,13 @@ inline void assignDoubleEach(const Json::Value& object, const std::string& at,
 }
 
 // Only a JSON string is taken, stored as it is.
-inline void assignString(const Json::Value& object, const char* key, std::string& field) {
+inline void assignString(const Json::Value& object, const std::string& at, const char* key, std::string& field) {
   const Json::Value* value = member(object, key);
-  if (value != nullptr && value->isString()) field = value->asString();
-}
-
-// True with the upper-cased text when the member is a JSON string.
-inline bool upperWord(const Json::Value& object, const char* key, std::string& word) {
-  const Json::Value* value = member(object, key);
-  if (value == nullptr || !value->isString()) return false;
-  word = upperAscii(value->asString());
-  return true;
+  if (value == nullptr) return;
+  // Skipped, another kind of value would leave the name the user meant to change.
+  if (!value->isString())
+    io::refuseInput(keyPath(at, key), std::string("it is ") + io::jsonKindOf(*value) + "; it must be a text");
+  field = value->asString();
 }
 
 // True with the upper-cased word when the member is a JSON string; a word

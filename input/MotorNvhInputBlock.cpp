@@ -40,7 +40,7 @@ void readToothForceMapping(const Json::Value& bc, config::TOOTH_FORCE_MAPPING& s
   const std::string at = keyPath(kBoundaryConditions, "TOOTH_FORCE_MAPPING");
   std::string word;
   assignInt(*object, at, "ENABLED", s.ENABLED);
-  assignString(*object, "FORCE_FILE", s.FORCE_FILE);
+  assignString(*object, at, "FORCE_FILE", s.FORCE_FILE);
   assignReals(*object, at, "CENTER", 2, s.CENTER.data(), 2);
   if (choiceWord(*object, at, "DISTRIBUTION", {"UNIFORM", "NEAREST_NODE"}, word))
     s.DISTRIBUTION = word == "NEAREST_NODE" ? 1 : 0;
@@ -97,8 +97,8 @@ void readNodalForce(const Json::Value& bc, config::MOTOR_NVH_NODAL_FORCE& s) {
   if (choiceWord(o, at, "FORCE_ORDER_EXPANSION_SIGN", kExpansionSignWords, word)) {
     s.FORCE_ORDER_EXPANSION_SIGN = expansionSign(word);
   }
-  assignString(o, "FORCE_FILE", s.FORCE_FILE);
-  assignString(o, "BLOCK_NAME", s.BLOCK_NAME);
+  assignString(o, at, "FORCE_FILE", s.FORCE_FILE);
+  assignString(o, at, "BLOCK_NAME", s.BLOCK_NAME);
   if (choiceWord(o, at, "FFT_WINDOW", {"HANN", "HANNING", "RECTANGULAR", "NONE"}, word)) {
     s.FFT_WINDOW = (word == "HANN" || word == "HANNING") ? 1 : 0;
   } else {
@@ -120,9 +120,9 @@ void readFrequencyResponse(const Json::Value& bc, config::MOTOR_NVH_FREQUENCY_RE
   assignInt(o, at, "WRITE_REDUCED_RESPONSE", s.WRITE_REDUCED_RESPONSE);
   assignDouble(o, at, "FREQUENCY_SCALE", s.FREQUENCY_SCALE);
   assignDouble(o, at, "FREQUENCY_OFFSET", s.FREQUENCY_OFFSET);
-  assignString(o, "MODAL_FREQUENCY_FILE", s.MODAL_FREQUENCY_FILE);
-  assignString(o, "MODAL_MODE_FILE", s.MODAL_MODE_FILE);
-  assignString(o, "REDUCED_FORCE_FILE", s.REDUCED_FORCE_FILE);
+  assignString(o, at, "MODAL_FREQUENCY_FILE", s.MODAL_FREQUENCY_FILE);
+  assignString(o, at, "MODAL_MODE_FILE", s.MODAL_MODE_FILE);
+  assignString(o, at, "REDUCED_FORCE_FILE", s.REDUCED_FORCE_FILE);
   if (choiceWord(o, at, "DAMPING_TYPE", {"RAYLEIGH", "MODAL", "CONSTANT"}, word)) {
     s.DAMPING_TYPE = word == "RAYLEIGH" ? 1 : 0;
   } else {
@@ -146,7 +146,7 @@ void readOuterVelocity(const Json::Value& bc, config::MOTOR_NVH_OUTER_VELOCITY& 
   assignDouble(*object, at, "RADIUS_TOLERANCE_ABS", s.RADIUS_TOLERANCE_ABS);
   assignDouble(*object, at, "RADIUS_TOLERANCE_REL", s.RADIUS_TOLERANCE_REL);
   assignInt(*object, at, "FULL_CIRCLE", s.FULL_CIRCLE);
-  assignString(*object, "RESPONSE_FILE", s.RESPONSE_FILE);
+  assignString(*object, at, "RESPONSE_FILE", s.RESPONSE_FILE);
   assignReals(*object, at, "CENTER", 2, s.CENTER.data(), 2);
 }
 
@@ -166,8 +166,8 @@ void readCircumferentialFft(const Json::Value& bc, config::MOTOR_NVH_CIRCUMFEREN
   assignDouble(o, at, "TARGET_ANGLE_DEG", s.TARGET_ANGLE_DEG);
   assignIntUnlessString(o, at, "EXPANSION_SIGN", s.EXPANSION_SIGN);
   assignInt(o, at, "WRITE_EXPANDED_OUTER_VELOCITY", s.WRITE_EXPANDED_OUTER_VELOCITY);
-  assignString(o, "OUTER_VELOCITY_FILE", s.OUTER_VELOCITY_FILE);
-  assignString(o, "EXPANDED_OUTER_VELOCITY_FILE", s.EXPANDED_OUTER_VELOCITY_FILE);
+  assignString(o, at, "OUTER_VELOCITY_FILE", s.OUTER_VELOCITY_FILE);
+  assignString(o, at, "EXPANDED_OUTER_VELOCITY_FILE", s.EXPANDED_OUTER_VELOCITY_FILE);
   if (choiceWord(o, at, "EXPANSION_SIGN", kExpansionSignWords, word)) s.EXPANSION_SIGN = expansionSign(word);
   if (choiceWord(o, at, "QUANTITY", {"UN", "DISPLACEMENT", "VN", "VELOCITY"}, word)) {
     s.USE_VELOCITY = (word == "UN" || word == "DISPLACEMENT") ? 0 : 1;
@@ -191,8 +191,8 @@ void readAcousticRadiation(const Json::Value& bc, config::MOTOR_NVH_ACOUSTIC_RAD
   assignInt(o, at, "NUM_PEAKS", s.NUM_PEAKS);
   assignDouble(o, at, "MIN_PEAK_FREQUENCY", s.MIN_PEAK_FREQUENCY);
   assignDouble(o, at, "MAX_PEAK_FREQUENCY", s.MAX_PEAK_FREQUENCY);
-  assignString(o, "ORDER_SPECTRUM_FILE", s.ORDER_SPECTRUM_FILE);
-  assignString(o, "OUTER_VELOCITY_FILE", s.OUTER_VELOCITY_FILE);
+  assignString(o, at, "ORDER_SPECTRUM_FILE", s.ORDER_SPECTRUM_FILE);
+  assignString(o, at, "OUTER_VELOCITY_FILE", s.OUTER_VELOCITY_FILE);
   if (choiceWord(o, at, "PHASOR_CONVENTION", {"RMS", "PEAK"}, word)) {
     s.PHASOR_CONVENTION = word == "RMS" ? 1 : 0;
   } else {

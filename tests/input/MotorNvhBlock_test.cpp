@@ -81,7 +81,7 @@ TEST_F(MotorNvhBlock, VibrationChainRun) {
 
   const config::MOTOR_NVH_OUTER_VELOCITY& outer = nvh.motor_nvh_outer_velocity;
   EXPECT_EQ(outer.ENABLED, 1);
-  EXPECT_EQ(outer.RESPONSE_FILE, "motor_nvh_response_reduced_vectors.csv");  // a number is ignored
+  EXPECT_EQ(outer.RESPONSE_FILE, "motor_nvh_response_reduced_vectors.csv");  // the default
   EXPECT_EQ(outer.CENTER, (Pair{0.0, 0.001}));
   EXPECT_EQ(outer.RADIUS_TOLERANCE_ABS, 0.0);
   EXPECT_DOUBLE_EQ(outer.RADIUS_TOLERANCE_REL, 0.002);

@@ -217,6 +217,11 @@ TEST(SettingsSynonymRules, UnlistedChoiceWordsAreRefused) {
       {R"({"MOTOR_NVH_ACOUSTIC_RADIATION": {"PHASOR_CONVENTION": "amplitude"}})",
        "ERROR: 13_Boundary_Conditions/MOTOR_NVH_ACOUSTIC_RADIATION/PHASOR_CONVENTION: \"amplitude\" is no word this "
        "key takes; it takes \"RMS\" or \"PEAK\""},
+      // A file name that is no text once kept the default file unnoticed.
+      {R"({"MOTOR_NVH_OUTER_VELOCITY": {"RESPONSE_FILE": 12}})",
+       "ERROR: 13_Boundary_Conditions/MOTOR_NVH_OUTER_VELOCITY/RESPONSE_FILE: it is a number; it must be a text"},
+      {R"({"MOTOR_NVH_NODAL_FORCE": {"FORCE_FILE": null}})",
+       "ERROR: 13_Boundary_Conditions/MOTOR_NVH_NODAL_FORCE/FORCE_FILE: it is null; it must be a text"},
       {R"({"TOOTH_FORCE_MAPPING": {"DISTRIBUTION": "nearest"}})",
        "ERROR: 13_Boundary_Conditions/TOOTH_FORCE_MAPPING/DISTRIBUTION: \"nearest\" is no word this key takes; it "
        "takes \"UNIFORM\" or \"NEAREST_NODE\""},
