@@ -4,7 +4,6 @@
 #include <cmath>
 #include <cstddef>
 #include <map>
-#include <numeric>
 #include <set>
 #include <string>
 #include <vector>
@@ -19,28 +18,13 @@
 #include "core/mesh/Mesh.h"
 #include "core/mesh/Node.h"
 #include "core/mesh/NodeSet.h"
+#include "linalg/DisjointSets.h"
 #include "linalg/EquationNames.h"
 #include "linalg/SparseSymmetricMatrix.h"
 
 namespace matrix {
 
 namespace {
-
-// Union-find over the node array of the mesh.
-class NodeParts {
- public:
-  explicit NodeParts(std::size_t count) : parent(count) {
-    std::iota(parent.begin(), parent.end(), std::size_t{0});
-  }
-  std::size_t root(std::size_t i) {
-    while (parent[i] != i) i = parent[i] = parent[parent[i]];
-    return i;
-  }
-  void join(std::size_t a, std::size_t b) { parent[root(a)] = root(b); }
-
- private:
-  std::vector<std::size_t> parent;
-};
 
 struct Part {
   int elements = 0;
@@ -69,8 +53,8 @@ bool usableMesh(fem::Mesh* mesh) {
 
 // The connected parts of the mesh: elements sharing a node, and nodes
 // sharing one unknown (a master), belong to one part.
-NodeParts meshNodeParts(fem::Mesh* mesh, const NodeIndex& index) {
-  NodeParts parts(index.size());
+math::DisjointSets meshNodeParts(fem::Mesh* mesh, const NodeIndex& index) {
+  math::DisjointSets parts(index.size());
   for (const fem::VolumeElement& element : mesh->elementSet->volumeElements) {
     std::ptrdiff_t previous = -1;
     for (const fem::Node* node : element.nodes) {
@@ -102,7 +86,7 @@ void refuseUnanchoredParts(fem::Mesh* mesh) {
   if (!usableMesh(mesh)) return;
   const NodeIndex index(mesh);
   const std::size_t count = index.size();
-  NodeParts parts = meshNodeParts(mesh, index);
+  math::DisjointSets parts = meshNodeParts(mesh, index);
   std::vector<bool> anchored(count, false);
   for (const fem::VolumeElement& element : mesh->elementSet->volumeElements)
     for (const fem::Node* node : element.nodes) {
@@ -161,7 +145,7 @@ void refuseUnanchoredCoupledParts(fem::Mesh* mesh, const SparseSymmetricMatrix& 
   // Connected blocks of the matrix, with the sum of their rows' sums (what
   // the matrix does to a uniform field) against the sum of their diagonals.
   const std::size_t n = coupled.rowStart.empty() ? 0 : coupled.rowStart.size() - 1;
-  NodeParts blocks(n);
+  math::DisjointSets blocks(n);
   std::vector<double> rowSum(n, 0.0), diagonal(n, 0.0);
   for (std::size_t i = 0; i < n; ++i)
     for (int p = coupled.rowStart[i]; p < coupled.rowStart[i + 1]; ++p) {
@@ -196,7 +180,7 @@ void refuseUnanchoredCoupledParts(fem::Mesh* mesh, const SparseSymmetricMatrix& 
   std::set<std::size_t> named;
   if (usableMesh(mesh)) {
     const NodeIndex index(mesh);
-    NodeParts parts = meshNodeParts(mesh, index);
+    math::DisjointSets parts = meshNodeParts(mesh, index);
     std::map<std::size_t, int> componentOfRoot;
     std::map<int, Part> loose;
     int components = 0;

@@ -28,6 +28,8 @@ std::string handOverReason(const ModelFingerprint* stored, const char* fingerpri
   if (stored == nullptr) return std::string("no ") + fingerprintFile + " says which model it was made for";
   const std::string difference = fingerprintDifference(*stored, now);
   if (!difference.empty()) return "it was made for another model: " + difference;
+  const std::string settings = settingsDifference(*stored, now);
+  if (!settings.empty()) return "it was made with other settings: " + settings;
   return vouchedFileDifference(*stored, fingerprintFile, reads);
 }
 
@@ -65,6 +67,24 @@ bool coupledThermalRun(const config::Conditions& record) {
   const config::THERMAL_NETWORK_INPUT& t = record.thermal_network_input;
   return record.ANALYSIS_TYPE == 1 &&
          (t.enabled != 0 || !t.gap_thermal_couplings.empty() || !t.interface_thermal_resistances.empty());
+}
+
+// A system on disk that a fingerprint claims, solved without this run's
+// mesh: the modal solve keeps the free rigid motions out on the mesh, and
+// the linear solve relies on an earlier solve having checked the system
+// against it (every part anchored, every rigid motion held).
+void refuseSystemUncheckedWithoutMesh(const config::Conditions& record, bool modal) {
+  if (modal)
+    refusePlan("STRUCTURAL_MODAL on the system on disk needs PRE_PROCESSING 1: its free rigid motions are kept out "
+               "of the eigenproblem, and its mode shapes written, on the mesh that the run's preprocessing loads");
+  // A coupled thermal system is checked when it is built.
+  if (record.ANALYSIS_TYPE == 1 && record.thermal_network_input.enabled != 0) return;
+  ModelFingerprint stored;
+  if (readFingerprint(kSystemFingerprintFile, stored) && stored.checked) return;
+  refusePlan("SOLVE_EQUATION: system_matrices cannot be used without PRE_PROCESSING 1: no solve has checked it "
+             "against this model's mesh (every part " +
+             std::string(record.ANALYSIS_TYPE == 2 ? "held against every rigid motion" : "anchored") +
+             "), and this run loads no mesh to check it on");
 }
 
 bool ordersInChain(const SolvePlan& plan) {
@@ -230,12 +250,16 @@ void refuseUnrunnablePlan(const config::Conditions& record, const std::string& i
   // fingerprint claims (a system written outside this program) is solved as
   // given; one that a fingerprint claims must be this document's.
   const bool systemClaimed = pre || present(kSystemFingerprintFile);
-  if (solve && !make && (plan.linearSolve || modalFirst) && systemClaimed)
-    requireHandOverOf("SOLVE_EQUATION: system_matrices", kSystemFingerprintFile, now,
+  if (solve && !make && (plan.linearSolve || modalFirst) && systemClaimed) {
+    requireHandOverOf("SOLVE_EQUATION: system_matrices", kSystemFingerprintFile,
+                      withSettings(now, record, {modalFirst ? kMassMatrixSetting : kLinearSolveSetting}),
                       "turn on MAKE_SYSTEM_MATRICES to build this model's system",
                       modalFirst ? modalSolveReads() : linearSolveReads());
+    if (!pre) refuseSystemUncheckedWithoutMesh(record, modalFirst);
+  }
   if (solve && chainStartsAtResponse)
-    requireHandOverOf("MOTOR_NVH_FREQUENCY_RESPONSE: the modes on disk", kModalFingerprintFile, now,
+    requireHandOverOf("MOTOR_NVH_FREQUENCY_RESPONSE: the modes on disk", kModalFingerprintFile,
+                      withSettings(now, record, {kMassMatrixSetting, kModalSolveSetting}),
                       "turn on STRUCTURAL_MODAL to solve this model's modes", frequencyResponseModeReads(record));
   if (solve && !plan.chain.empty()) requireChainHandOverOf(record, plan.chain.front(), now);
   if (solve) {
@@ -244,7 +268,8 @@ void refuseUnrunnablePlan(const config::Conditions& record, const std::string& i
     requireReducedForceHandOver(record, found ? &forces : nullptr, now);
   }
   if (post && !solutionWritten)
-    requireHandOverOf("POST_PROCESSING: solution", kSolutionFingerprintFile, now,
+    requireHandOverOf("POST_PROCESSING: solution", kSolutionFingerprintFile,
+                      withSettings(now, record, {kLinearSolveSetting}),
                       "turn on SOLVE_EQUATION to solve this model", solutionReads());
 }
 

@@ -8,6 +8,7 @@
 #include <string>
 
 #include "assembly/SystemMatrices.h"
+#include "control/HandOverChecks.h"
 #include "core/config/Conditions.h"
 #include "core/io/Error.h"
 #include "core/io/RunRefusal.h"
@@ -82,9 +83,28 @@ void MainController::makeSystemMatrices() {
   vouchForSystem();
 }
 
-void MainController::vouchForSystem() const {
+void MainController::vouchForSystem(bool springsChosenBySolves) const {
   ModelFingerprint fingerprint = runFingerprint();
+  // The mass matrix the build wrote: a structural modal run's.
+  if (conditions.ANALYSIS_TYPE == 2 && conditions.structural_input.structural_modal.ENABLED != 0)
+    fingerprint = withSettings(fingerprint, conditions, {kMassMatrixSetting});
+  if (springsChosenBySolves) fingerprint = withSettings(fingerprint, conditions, {kLinearSolveSetting});
   vouchFor(fingerprint, systemHandOverFiles());
+  writeFingerprint(kSystemFingerprintFile, fingerprint);
+}
+
+void MainController::numberAsTheSystemOnDisk(const char* what, const std::vector<std::string>& reads,
+                                             const std::vector<std::string>& asked) {
+  if (runMesh() == nullptr) return;
+  numberUnknownsOnce();
+  requireHandOverOf(what, kSystemFingerprintFile, withSettings(runFingerprint(), conditions, asked),
+                    "turn on MAKE_SYSTEM_MATRICES to build this model's system", reads);
+}
+
+void MainController::recordSystemChecked() const {
+  ModelFingerprint fingerprint;
+  if (!readFingerprint(kSystemFingerprintFile, fingerprint) || fingerprint.checked) return;
+  fingerprint.checked = true;
   writeFingerprint(kSystemFingerprintFile, fingerprint);
 }
 

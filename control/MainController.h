@@ -5,6 +5,7 @@
 #include <memory>
 
 #include <string>
+#include <vector>
 
 #include "control/RunFingerprint.h"
 #include "core/io/Logs.h"
@@ -45,9 +46,21 @@ class MainController {
   void numberUnknownsOnce();
   // This run's mesh, model and numbering (control/RunFingerprint.h).
   ModelFingerprint runFingerprint() const;
-  // Writes the fingerprint of the system this run wrote: its model and
-  // numbering and the digests of its hand-over files.
-  void vouchForSystem() const;
+  // Writes the fingerprint of the system this run wrote: its model,
+  // numbering and mass matrix kind and the digests of its hand-over files;
+  // with the linear solve's settings too where the solves chose its
+  // contact springs.
+  void vouchForSystem(bool springsChosenBySolves = false) const;
+  // A system this run did not build is solved as the whole run solves it:
+  // its unknowns are numbered on this run's mesh, which must number them
+  // as the build did, so the solve's checks and the modal solve's free
+  // rigid motions see the model's unknowns. `what` and `reads` name the
+  // step and the files it reads, `asked` the settings that shaped them.
+  void numberAsTheSystemOnDisk(const char* what, const std::vector<std::string>& reads,
+                               const std::vector<std::string>& asked);
+  // Records in the system's fingerprint that the solve's checks of it
+  // against its mesh passed.
+  void recordSystemChecked() const;
 
   const char* inputFileName;  // set by the entry point before phase 1
   const char* meshFileName;   // settled by phase 1

@@ -1,18 +1,23 @@
 #include "control/RunFingerprint.h"
 
 #include <cinttypes>
+#include <cmath>
 #include <cstdint>
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <sstream>
 
 #include <json/json.h>
 
 #include "assembly/SystemMatrices.h"
+#include "core/config/Conditions.h"
 #include "core/io/RunFailure.h"
 #include "core/io/Sha256.h"
 #include "core/mesh/Mesh.h"
+#include "input/ExpressionEvaluator.h"
 #include "input/InputReader.h"
 #include "linalg/LinearSolveFiles.h"
 #include "linalg/StructuralModalSolver.h"
@@ -65,6 +70,42 @@ const char* const kLinkSettings[] = {"STRUCTURAL_MODAL",
                                      "MOTOR_NVH_CIRCUMFERENTIAL_FFT",
                                      "MOTOR_NVH_ACOUSTIC_RADIATION"};
 
+// One value, one spelling: the readers take a number by its value whatever
+// its JSON type, and a text that is a number expression ("5*5") as the
+// number it stands for, so 25, 25.0, 2.5e1 and "5*5" must give one text.
+// An integral value is written as an integer (as a document of integers
+// always was), any other as the shortest text of its double.
+Json::Value canonicalNumber(double number) {
+  constexpr double kExactIntegers = 9007199254740992.0;  // 2^53
+  if (std::floor(number) == number && std::fabs(number) <= kExactIntegers)
+    return Json::Value(static_cast<Json::Int64>(number));
+  return Json::Value(number);
+}
+
+Json::Value canonicalValues(const Json::Value& value) {
+  switch (value.type()) {
+    case Json::realValue:
+      return canonicalNumber(value.asDouble());
+    case Json::stringValue: {
+      double number = 0.0;
+      if (tryEvaluateExpression(value.asString(), number) && std::isfinite(number)) return canonicalNumber(number);
+      return value;
+    }
+    case Json::arrayValue: {
+      Json::Value result(Json::arrayValue);
+      for (const Json::Value& element : value) result.append(canonicalValues(element));
+      return result;
+    }
+    case Json::objectValue: {
+      Json::Value result(Json::objectValue);
+      for (const std::string& name : value.getMemberNames()) result[name] = canonicalValues(value[name]);
+      return result;
+    }
+    default:
+      return value;
+  }
+}
+
 std::string modelText(const Json::Value& document) {
   Json::Value model = document;
   if (model.isObject()) {
@@ -79,7 +120,115 @@ std::string modelText(const Json::Value& document) {
   writer["indentation"] = "";
   writer["precisionType"] = "decimal";
   writer["precision"] = 17;
-  return Json::writeString(writer, model);
+  return Json::writeString(writer, canonicalValues(model));
+}
+
+// The shortest text that reads back as the same double.
+std::string numberText(double value) {
+  char text[32];
+  for (int digits = 1; digits <= 17; ++digits) {
+    std::snprintf(text, sizeof text, "%.*g", digits, value);
+    if (std::strtod(text, nullptr) == value) break;
+  }
+  return text;
+}
+
+// "KEY=value;KEY=value": one token, the keys in a fixed order.
+class SettingText {
+ public:
+  SettingText& add(const char* key, const std::string& value) {
+    text += (text.empty() ? "" : ";") + std::string(key) + "=" + value;
+    return *this;
+  }
+  SettingText& add(const char* key, int value) { return add(key, std::to_string(value)); }
+  SettingText& add(const char* key, double value) { return add(key, numberText(value)); }
+  std::string text;
+};
+
+std::map<std::string, std::string> settingPairs(const std::string& text) {
+  std::map<std::string, std::string> pairs;
+  std::istringstream in(text);
+  std::string pair;
+  while (std::getline(in, pair, ';')) {
+    const std::size_t equals = pair.find('=');
+    pairs[pair.substr(0, equals)] = equals == std::string::npos ? "" : pair.substr(equals + 1);
+  }
+  return pairs;
+}
+
+// Which block each setting's keys belong to, for the reason of a refusal.
+std::string settingBlock(const std::string& name) {
+  if (name == kMassMatrixSetting || name == kModalSolveSetting) return "STRUCTURAL_MODAL ";
+  return "";
+}
+
+// A name as one token: bare where it holds no blank or control byte and
+// does not start with a quote (as fingerprints always wrote names), else
+// in double quotes, a quote or backslash inside it after a backslash and a
+// control byte as backslash, u and four hex digits (as JSON writes them).
+std::string nameToken(const std::string& name) {
+  bool bare = !name.empty() && name.front() != '"';
+  for (const unsigned char c : name) bare = bare && c > ' ' && c != 0x7f;
+  if (bare) return name;
+  std::string token = "\"";
+  for (const unsigned char c : name) {
+    if (c == '"' || c == '\\') {
+      token += '\\';
+      token += static_cast<char>(c);
+    } else if (c < ' ' || c == 0x7f) {
+      char escape[8];
+      std::snprintf(escape, sizeof escape, "\\u%04x", c);
+      token += escape;
+    } else {
+      token += static_cast<char>(c);
+    }
+  }
+  return token + "\"";
+}
+
+// The name at `at` of a line, bare or quoted; `at` moves past it. A quoted
+// name takes JSON's escapes (of ASCII bytes); false for a quote that is not
+// closed or any other escape.
+bool readNameToken(const std::string& line, std::size_t& at, std::string& name) {
+  name.clear();
+  if (at >= line.size()) return false;
+  if (line[at] != '"') {
+    const std::size_t end = line.find(' ', at);
+    name = line.substr(at, end == std::string::npos ? std::string::npos : end - at);
+    at = end == std::string::npos ? line.size() : end;
+    return true;
+  }
+  for (++at; at < line.size(); ++at) {
+    const char c = line[at];
+    if (c == '"') {
+      ++at;
+      return true;
+    }
+    if (c != '\\') {
+      name += c;
+      continue;
+    }
+    if (++at >= line.size()) return false;
+    static const std::string kShort = "\"\\/bfnrt", kMeant = "\"\\/\b\f\n\r\t";
+    const std::size_t shortEscape = kShort.find(line[at]);
+    if (shortEscape != std::string::npos) {
+      name += kMeant[shortEscape];
+    } else if (line[at] == 'u' && at + 4 < line.size()) {
+      unsigned code = 0;
+      for (int k = 1; k <= 4; ++k) {
+        const char h = line[at + static_cast<std::size_t>(k)];
+        const int digit = h >= '0' && h <= '9' ? h - '0' : h >= 'a' && h <= 'f' ? h - 'a' + 10 : -1;
+        if (digit < 0) return false;
+        code = code * 16 + static_cast<unsigned>(digit);
+      }
+      if (code > 0x7f) return false;
+      name += static_cast<char>(code);
+      at += 4;
+    } else {
+      return false;
+    }
+  }
+  return false;
 }
 
 // "./RHS.mm" and "RHS.mm" name one file.
@@ -140,17 +289,43 @@ std::string numberingFingerprint(const fem::Mesh& mesh) {
   return hash.hex();
 }
 
+// One field a line: "mesh", "model" and "numbering" once each, "setting"
+// and "checked" where recorded (fingerprints written before them have
+// none), and a "file" line per vouched file.
 bool readFingerprint(const char* path, ModelFingerprint& fingerprint) {
   std::ifstream file(path);
-  std::string key, value;
+  if (!file) return false;
   ModelFingerprint read;
   int found = 0;
-  while (file >> key) {
-    if (!(file >> value)) return false;
+  std::string line;
+  while (std::getline(file, line)) {
+    if (line.empty()) continue;
+    const std::size_t space = line.find(' ');
+    if (space == std::string::npos) return false;
+    const std::string key = line.substr(0, space);
+    std::size_t at = space + 1;
     if (key == "file") {
-      std::string digest;
-      if (!(file >> digest) || digest.size() != 64 || read.files.count(value) != 0) return false;
-      read.files[value] = digest;
+      std::string name;
+      if (!readNameToken(line, at, name) || at >= line.size() || line[at] != ' ') return false;
+      const std::string digest = line.substr(at + 1);
+      if (digest.size() != 64 || digest.find(' ') != std::string::npos || read.files.count(name) != 0) return false;
+      read.files[name] = digest;
+      continue;
+    }
+    const std::string value = line.substr(at);
+    if (key == "setting") {
+      // Its name, then its value: one token each.
+      const std::size_t split = value.find(' ');
+      if (split == 0 || split == std::string::npos) return false;
+      const std::string name = value.substr(0, split), text = value.substr(split + 1);
+      if (text.empty() || text.find(' ') != std::string::npos || read.settings.count(name) != 0) return false;
+      read.settings[name] = text;
+      continue;
+    }
+    if (value.empty() || value.find(' ') != std::string::npos) return false;
+    if (key == "checked") {
+      if (value != "yes") return false;
+      read.checked = true;
       continue;
     }
     std::string* field = key == "mesh" ? &read.mesh : key == "model" ? &read.model
@@ -160,7 +335,7 @@ bool readFingerprint(const char* path, ModelFingerprint& fingerprint) {
     *field = value == "-" ? "" : value;
     ++found;
   }
-  if (found != 3) return false;
+  if (found != 3 || file.bad()) return false;
   fingerprint = read;
   return true;
 }
@@ -172,11 +347,48 @@ void writeFingerprint(const char* path, const ModelFingerprint& fingerprint) {
     auto field = [](const std::string& value) { return value.empty() ? "-" : value.c_str(); };
     written = std::fprintf(file, "mesh %s\nmodel %s\nnumbering %s\n", field(fingerprint.mesh),
                            field(fingerprint.model), field(fingerprint.numbering)) > 0;
+    for (const auto& [name, text] : fingerprint.settings)
+      written = std::fprintf(file, "setting %s %s\n", name.c_str(), text.c_str()) > 0 && written;
+    if (fingerprint.checked) written = std::fprintf(file, "checked yes\n") > 0 && written;
     for (const auto& [name, digest] : fingerprint.files)
-      written = std::fprintf(file, "file %s %s\n", name.c_str(), digest.c_str()) > 0 && written;
+      written = std::fprintf(file, "file %s %s\n", nameToken(name).c_str(), digest.c_str()) > 0 && written;
     written = std::fclose(file) == 0 && written;
   }
   utility::requireWritten(written, path);
+}
+
+std::string settingOf(const config::Conditions& record, const std::string& name) {
+  SettingText text;
+  if (name == kMassMatrixSetting) {
+    const bool lumped = record.structural_input.structural_modal.MASS_MATRIX != 0;
+    return text.add("MASS_MATRIX", lumped ? "LUMPED" : "CONSISTENT").text;
+  }
+  if (name == kLinearSolveSetting)
+    return text.add("RENUMBERING", record.RENUMBERING)
+        .add("MATRIX_ASYMMETRICITY", record.json_runtime_parameters.MATRIX_ASYMMETRICITY)
+        .add("ICCG_CONV", record.ICCG_CONV)
+        .add("MAX_ITERATIONS", record.MAX_ITERATIONS)
+        .text;
+  if (name == kModalSolveSetting) {
+    const config::STRUCTURAL_MODAL& modal = record.structural_input.structural_modal;
+    return text.add("NUM_MODES", modal.NUM_MODES)
+        .add("MASS_NORMALIZE", modal.MASS_NORMALIZE)
+        .add("REMOVE_RIGID_BODY_MODES", modal.REMOVE_RIGID_BODY_MODES)
+        .add("SOLVER", modal.SOLVER)
+        .add("MAX_ITERATIONS", modal.MAX_ITERATIONS)
+        .add("MIN_FREQUENCY", modal.MIN_FREQUENCY)
+        .add("MAX_FREQUENCY", modal.MAX_FREQUENCY)
+        .add("TOLERANCE", modal.TOLERANCE)
+        .add("SPECTRAL_SHIFT", modal.SPECTRAL_SHIFT)
+        .text;
+  }
+  return "";
+}
+
+ModelFingerprint withSettings(ModelFingerprint fingerprint, const config::Conditions& record,
+                              const std::vector<std::string>& names) {
+  for (const std::string& name : names) fingerprint.settings[name] = settingOf(record, name);
+  return fingerprint;
 }
 
 void vouchFor(ModelFingerprint& fingerprint, const std::vector<std::string>& files) {
@@ -201,10 +413,13 @@ void vouchForForceTables(const ModelFingerprint& now, const std::vector<std::str
   writeFingerprint(kVibrationFingerprintFile, fingerprint);
 }
 
-void passFingerprint(const char* systemPath, const char* resultPath, const std::vector<std::string>& resultFiles) {
+void passFingerprint(const char* systemPath, const char* resultPath, const std::vector<std::string>& resultFiles,
+                     const std::map<std::string, std::string>& resultSettings) {
   ModelFingerprint fingerprint;
   if (!readFingerprint(systemPath, fingerprint)) return;
   fingerprint.files.clear();
+  fingerprint.checked = false;
+  for (const auto& [name, text] : resultSettings) fingerprint.settings[name] = text;
   vouchFor(fingerprint, resultFiles);
   writeFingerprint(resultPath, fingerprint);
 }
@@ -215,6 +430,22 @@ std::string fingerprintDifference(const ModelFingerprint& stored, const ModelFin
     return "the input's model (conditions, materials, sources) differs";
   if (!stored.numbering.empty() && !now.numbering.empty() && stored.numbering != now.numbering)
     return "the numbering of the unknowns differs";
+  return "";
+}
+
+std::string settingsDifference(const ModelFingerprint& stored, const ModelFingerprint& now) {
+  for (const auto& [name, text] : now.settings) {
+    const auto recorded = stored.settings.find(name);
+    if (recorded == stored.settings.end() || recorded->second == text) continue;
+    const std::map<std::string, std::string> before = settingPairs(recorded->second), after = settingPairs(text);
+    for (const auto& [key, value] : after) {
+      const auto was = before.find(key);
+      const std::string old = was == before.end() ? "not recorded" : was->second;
+      if (old != value)
+        return settingBlock(name) + key + " was " + old + " when they were written and is " + value + " in this run";
+    }
+    return name + " differs";
+  }
   return "";
 }
 

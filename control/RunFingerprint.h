@@ -1,16 +1,22 @@
 #pragma once
 // What a system, a solution or a mode set handed between runs was made for:
 // the mesh file, the model the input document describes (conditions,
-// materials, sources; not the switches, the solver settings, the output
-// format or the vibration links' settings) and the numbering of the
-// unknowns, with the SHA-256 of each file it vouches for. Each hand-over is
-// stored with one, and a step that reads a hand-over against its own model
-// refuses one made for another, and a file whose bytes are not the ones
-// vouched for (swapped in from another run, or changed since).
+// materials, sources, by their values however the document spells them;
+// not the switches, the solver settings, the output format or the vibration
+// links' settings), the numbering of the unknowns and the settings beyond
+// the model that shaped the files (the kind of mass matrix, the linear and
+// modal solves' settings), with the SHA-256 of each file it vouches for.
+// Each hand-over is stored with one, and a step that reads a hand-over
+// against its own model refuses one made for another or with other
+// settings, and a file whose bytes are not the ones vouched for (swapped in
+// from another run, or changed since).
 #include <map>
 #include <string>
 #include <vector>
 
+namespace config {
+class Conditions;
+}
 namespace fem {
 class Mesh;
 }
@@ -24,14 +30,36 @@ inline constexpr char kModalFingerprintFile[] = "modal_fingerprint";
 // Beside the vibration chain's tables that one link hands to the next.
 inline constexpr char kVibrationFingerprintFile[] = "vibration_fingerprint";
 
+// Settings beyond the model that shape hand-over files, by the name the
+// fingerprint records them under: the kind of mass matrix (of a system
+// with one, and of the modes solved from it), the linear solve's settings (of a
+// solution, and of a system whose contact springs the solves chose) and the
+// modal solve's (of a mode set).
+inline constexpr char kMassMatrixSetting[] = "mass_matrix";
+inline constexpr char kLinearSolveSetting[] = "linear_solve";
+inline constexpr char kModalSolveSetting[] = "modal_solve";
+
 struct ModelFingerprint {
   std::string mesh;       // the mesh file's bytes
   std::string model;      // the input document's model
   std::string numbering;  // the unknowns' numbers; empty when not numbered
+  // Setting name -> "KEY=value;KEY=value" as the run read them.
+  std::map<std::string, std::string> settings;
+  // The solve's checks of the system against its mesh (every part anchored,
+  // every rigid motion held) passed on the vouched system; a solve that
+  // has no mesh to check it on relies on this.
+  bool checked = false;
   // The files it vouches for: name as written in the run directory -> the
   // SHA-256 of its bytes.
   std::map<std::string, std::string> files;
 };
+
+// The setting `name` of this run, as recorded in a fingerprint.
+std::string settingOf(const config::Conditions& record, const std::string& name);
+// `fingerprint` with the settings `names` of this run: what a step that
+// reads a hand-over asks of it.
+ModelFingerprint withSettings(ModelFingerprint fingerprint, const config::Conditions& record,
+                              const std::vector<std::string>& names);
 
 // The files each fingerprint vouches for, under the names their steps
 // write them: the system build's hand-over (the mass matrix in modal runs),
@@ -63,11 +91,17 @@ void vouchForForceTables(const ModelFingerprint& now, const std::vector<std::str
 // Copies the system's mesh, model and numbering to a result solved from
 // that system, vouching for the result's files; with no system fingerprint
 // the result gets none.
-void passFingerprint(const char* systemPath, const char* resultPath, const std::vector<std::string>& resultFiles);
+// `resultSettings` are the settings of this run that shaped the result.
+void passFingerprint(const char* systemPath, const char* resultPath, const std::vector<std::string>& resultFiles,
+                     const std::map<std::string, std::string>& resultSettings = {});
 
 // Empty when stored and now describe the same mesh and model (and the same
-// numbering when both carry one); else what differs.
+// numbering when both carry one, and the same value of each setting both
+// record); else what differs.
 std::string fingerprintDifference(const ModelFingerprint& stored, const ModelFingerprint& now);
+// Empty when each setting `now` records that stored records too has the
+// same value; else which key of which setting differs.
+std::string settingsDifference(const ModelFingerprint& stored, const ModelFingerprint& now);
 // Empty when each of `reads` that exists has the bytes the stored
 // fingerprint (read from fingerprintFile) vouches for; else which file is
 // not vouched for or differs.

@@ -98,18 +98,18 @@ void MainController::solveEquations() {
     fingerprint.files.erase(kVibrationFingerprintFile);
     writeFingerprint(kVibrationFingerprintFile, fingerprint);
   };
-  const char* const kBuildSystem = "turn on MAKE_SYSTEM_MATRICES to build this model's system";
   const char* const kSolveModes = "turn on STRUCTURAL_MODAL to solve this model's modes";
   for (size_t i = 0; i < plan.chain.size(); ++i) {
     switch (plan.chain[i]) {
       case VibrationLink::MODAL_SOLVE: {
-        // Modes of a system on disk, under forces mapped by this run's
-        // numbering: the system must be numbered alike.
-        if (conditions.MAKE_SYSTEM_MATRICES != 1 && unknownsNumbered)
-          requireHandOverOf("SOLVE_EQUATION: system_matrices", kSystemFingerprintFile, runFingerprint(),
-                            kBuildSystem, modalSolveReads());
+        // Modes of a system on disk: its free rigid motions are found, and
+        // forces mapped by this run's numbering summed, on the unknowns as
+        // the build numbered them.
+        if (conditions.MAKE_SYSTEM_MATRICES != 1)
+          numberAsTheSystemOnDisk("SOLVE_EQUATION: system_matrices", modalSolveReads(), {kMassMatrixSetting});
         const bool solved = solve_steps::runModalSolve();
-        passFingerprint(kSystemFingerprintFile, kModalFingerprintFile, modalHandOverFiles());
+        passFingerprint(kSystemFingerprintFile, kModalFingerprintFile, modalHandOverFiles(),
+                        withSettings({}, conditions, {kModalSolveSetting}).settings);
         const bool responseNext =
             i + 1 < plan.chain.size() && plan.chain[i + 1] == VibrationLink::FREQUENCY_RESPONSE;
         if (!responseNext) return;
@@ -150,8 +150,11 @@ void MainController::solveEquations() {
     }
   }
   if (plan.linearSolve) {
-    // A scalar system numbered in this run must not be singular; a solve
-    // started on existing files has no numbering to check.
+    // A system on disk is checked as the whole run checks its own.
+    if (conditions.MAKE_SYSTEM_MATRICES != 1)
+      numberAsTheSystemOnDisk("SOLVE_EQUATION: system_matrices", linearSolveReads(), {kLinearSolveSetting});
+    const bool checkedOnMesh = unknownsNumbered && phaseMesh != nullptr;
+    // A scalar system must not be singular.
     if (conditions.ANALYSIS_TYPE != 2 && conditions.thermal_network_input.enabled == 0)
       matrix::refuseUnanchoredParts(phaseMesh);
     // Every linear solve of the phase, each contact pass's included, goes
@@ -160,11 +163,14 @@ void MainController::solveEquations() {
     if (contactPassesApply()) {
       runContactPasses(phaseMesh, linearSolve);
       // The passes rewrote the system files with the last set's springs.
-      vouchForSystem();
+      vouchForSystem(true);
     } else {
       linearSolve();
     }
-    passFingerprint(kSystemFingerprintFile, kSolutionFingerprintFile, solutionHandOverFiles());
+    // A later solve without a mesh relies on the checks made here.
+    if (checkedOnMesh) recordSystemChecked();
+    passFingerprint(kSystemFingerprintFile, kSolutionFingerprintFile, solutionHandOverFiles(),
+                    withSettings({}, conditions, {kLinearSolveSetting}).settings);
   }
 }
 

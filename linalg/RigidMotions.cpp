@@ -15,6 +15,7 @@
 
 #include "core/mesh/Mesh.h"
 #include "core/mesh/NodeSet.h"
+#include "linalg/DisjointSets.h"
 #include "linalg/EquationNames.h"
 
 namespace solver {
@@ -335,25 +336,6 @@ std::string describe(const Eigen::MatrixXd& coefficients, const Frame& frame) {
   return listed(parts);
 }
 
-// Union-find over the rows.
-class RowSets {
- public:
-  explicit RowSets(int count) : parent(static_cast<size_t>(std::max(count, 0))) {
-    for (size_t i = 0; i < parent.size(); ++i) parent[i] = static_cast<int>(i);
-  }
-  int root(int i) {
-    while (parent[static_cast<size_t>(i)] != i) i = parent[static_cast<size_t>(i)] = parent[static_cast<size_t>(parent[static_cast<size_t>(i)])];
-    return i;
-  }
-  void join(int a, int b) {
-    const int ra = root(a), rb = root(b);
-    if (ra != rb) parent[static_cast<size_t>(std::max(ra, rb))] = std::min(ra, rb);
-  }
-
- private:
-  std::vector<int> parent;
-};
-
 // "the body of element 7" for the lowest element id among the elements
 // with an unknown in the body; "the body of node 12" for a body of no
 // element.
@@ -428,20 +410,21 @@ std::string describeFreeMotions(const Eigen::MatrixXd& coefficients, const fem::
 std::vector<int> bodiesOfRows(int n, const std::vector<int>& rowStart, const std::vector<int>& column,
                               const std::vector<double>& value) {
   if (n <= 0) return {};
-  RowSets sets(n);
+  math::DisjointSets sets(static_cast<size_t>(n));
   if (rowStart.size() == static_cast<size_t>(n) + 1)
     for (int i = 0; i < n; ++i)
       for (int p = rowStart[static_cast<size_t>(i)]; p < rowStart[static_cast<size_t>(i) + 1]; ++p) {
         if (p < 0 || static_cast<size_t>(p) >= column.size() || static_cast<size_t>(p) >= value.size()) continue;
         const int j = column[static_cast<size_t>(p)];
-        if (j >= 0 && j < n && j != i && value[static_cast<size_t>(p)] != 0.0) sets.join(i, j);
+        if (j >= 0 && j < n && j != i && value[static_cast<size_t>(p)] != 0.0)
+          sets.join(static_cast<size_t>(i), static_cast<size_t>(j));
       }
   std::vector<int> body(static_cast<size_t>(n), -1);
   int count = 0;
   for (int i = 0; i < n; ++i) {
-    const int r = sets.root(i);
-    if (body[static_cast<size_t>(r)] < 0) body[static_cast<size_t>(r)] = count++;
-    body[static_cast<size_t>(i)] = body[static_cast<size_t>(r)];
+    const size_t r = sets.root(static_cast<size_t>(i));
+    if (body[r] < 0) body[r] = count++;
+    body[static_cast<size_t>(i)] = body[r];
   }
   return body;
 }
@@ -460,20 +443,21 @@ std::vector<BodyFreeMotions> freeRigidMotionsOfBodies(const fem::Mesh* mesh, int
   // bodies keeps the stiffness free of entries between them.
   std::vector<int> bodyOfRow(static_cast<size_t>(n), -1);
   {
-    RowSets sets(n);
+    math::DisjointSets sets(static_cast<size_t>(n));
     std::vector<int> firstRowOf(static_cast<size_t>(n), -1);  // by body: a row of it
     for (int i = 0; i < n; ++i) {
       int& first = firstRowOf[static_cast<size_t>(rowBodies[static_cast<size_t>(i)])];
       if (first < 0) first = i;
-      sets.join(i, first);
+      sets.join(static_cast<size_t>(i), static_cast<size_t>(first));
     }
     for (size_t u = 1; u < unknowns.size(); ++u)
-      if (unknowns[u].node == unknowns[u - 1].node) sets.join(unknowns[u].row, unknowns[u - 1].row);
+      if (unknowns[u].node == unknowns[u - 1].node)
+        sets.join(static_cast<size_t>(unknowns[u].row), static_cast<size_t>(unknowns[u - 1].row));
     int count = 0;
     for (int i = 0; i < n; ++i) {
-      const int r = sets.root(i);
-      if (bodyOfRow[static_cast<size_t>(r)] < 0) bodyOfRow[static_cast<size_t>(r)] = count++;
-      bodyOfRow[static_cast<size_t>(i)] = bodyOfRow[static_cast<size_t>(r)];
+      const size_t r = sets.root(static_cast<size_t>(i));
+      if (bodyOfRow[r] < 0) bodyOfRow[r] = count++;
+      bodyOfRow[static_cast<size_t>(i)] = bodyOfRow[r];
     }
   }
   const int bodies = *std::max_element(bodyOfRow.begin(), bodyOfRow.end()) + 1;

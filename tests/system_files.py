@@ -44,10 +44,35 @@ def node_numbering(output_log):
     return numbering
 
 
+def fingerprint_file_lines(text):
+    """(name, digest) of each `file` line of a fingerprint's text: a name
+    with a blank or a control byte, or one starting with a quote, is written
+    as a JSON string, any other bare."""
+    import json
+    for line in text.splitlines():
+        if not line.startswith("file "):
+            continue
+        rest = line[len("file "):]
+        if rest.startswith('"'):
+            name, end = json.JSONDecoder().raw_decode(rest)
+            rest = rest[end:]
+            assert rest.startswith(" ")
+            yield name, rest[1:]
+        else:
+            name, digest = rest.split(" ")
+            yield name, digest
+
+
+def name_token(name):
+    """A file name as a fingerprint's `file` line writes it."""
+    import json
+    bare = name and not name.startswith('"') and all(" " < c != "\x7f" for c in name)
+    return name if bare else json.dumps(name, ensure_ascii=False)
+
+
 def vouched_files(fingerprint):
     """{name: SHA-256 hex} of the `file` lines of a fingerprint file."""
-    return {parts[1]: parts[2] for parts in (line.split() for line in fingerprint.read_text().splitlines())
-            if parts and parts[0] == "file"}
+    return dict(fingerprint_file_lines(fingerprint.read_text()))
 
 
 def vouch_for(directory, fingerprint_name, file_name):
@@ -57,5 +82,6 @@ def vouch_for(directory, fingerprint_name, file_name):
     import hashlib
     path = directory / fingerprint_name
     digest = hashlib.sha256((directory / file_name).read_bytes()).hexdigest()
-    lines = [line for line in path.read_text().splitlines() if line.split()[:2] != ["file", file_name]]
-    path.write_text("\n".join(lines + [f"file {file_name} {digest}"]) + "\n")
+    lines = [line for line in path.read_text().splitlines()
+             if list(fingerprint_file_lines(line)) == [] or list(fingerprint_file_lines(line))[0][0] != file_name]
+    path.write_text("\n".join(lines + [f"file {name_token(file_name)} {digest}"]) + "\n")
