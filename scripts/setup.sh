@@ -8,7 +8,7 @@ ROOT="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 THIRD="$ROOT/build-deps"
 
 PACKAGES=(g++ cmake make dpkg-dev libeigen3-dev libspectra-dev pybind11-dev
-  libsuitesparse-dev libmuparser-dev python3-dev python3-pytest python3-numpy
+  libsuitesparse-dev libmuparser-dev libssl-dev python3-dev python3-pytest python3-numpy
   libgtest-dev python3-scipy python3-vtk9 python3-meshio gmsh python3-gmsh)
 # The fuzz targets (make fuzz) need clang and its libFuzzer runtime.
 if [ "${VELOSTRA_FUZZ:-0}" = 1 ]; then PACKAGES+=(clang libclang-rt-14-dev); fi

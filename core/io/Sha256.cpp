@@ -1,94 +1,37 @@
 #include "core/io/Sha256.h"
 
+#include <openssl/evp.h>
+
 #include <cstdio>
-#include <cstring>
 #include <fstream>
+#include <new>
+#include <stdexcept>
+#include <vector>
 
 namespace io {
 
-namespace {
+void Sha256::Free::operator()(evp_md_ctx_st* context) const { EVP_MD_CTX_free(context); }
 
-constexpr std::uint32_t kRoundConstants[64] = {
-    0x428a2f98, 0x71374491, 0xb5c0fbcf, 0xe9b5dba5, 0x3956c25b, 0x59f111f1, 0x923f82a4, 0xab1c5ed5,
-    0xd807aa98, 0x12835b01, 0x243185be, 0x550c7dc3, 0x72be5d74, 0x80deb1fe, 0x9bdc06a7, 0xc19bf174,
-    0xe49b69c1, 0xefbe4786, 0x0fc19dc6, 0x240ca1cc, 0x2de92c6f, 0x4a7484aa, 0x5cb0a9dc, 0x76f988da,
-    0x983e5152, 0xa831c66d, 0xb00327c8, 0xbf597fc7, 0xc6e00bf3, 0xd5a79147, 0x06ca6351, 0x14292967,
-    0x27b70a85, 0x2e1b2138, 0x4d2c6dfc, 0x53380d13, 0x650a7354, 0x766a0abb, 0x81c2c92e, 0x92722c85,
-    0xa2bfe8a1, 0xa81a664b, 0xc24b8b70, 0xc76c51a3, 0xd192e819, 0xd6990624, 0xf40e3585, 0x106aa070,
-    0x19a4c116, 0x1e376c08, 0x2748774c, 0x34b0bcb5, 0x391c0cb3, 0x4ed8aa4a, 0x5b9cca4f, 0x682e6ff3,
-    0x748f82ee, 0x78a5636f, 0x84c87814, 0x8cc70208, 0x90befffa, 0xa4506ceb, 0xbef9a3f7, 0xc67178f2};
-
-inline std::uint32_t rotr(std::uint32_t x, int n) { return (x >> n) | (x << (32 - n)); }
-
-}  // namespace
-
-Sha256::Sha256()
-    : state{0x6a09e667, 0xbb67ae85, 0x3c6ef372, 0xa54ff53a, 0x510e527f, 0x9b05688c, 0x1f83d9ab, 0x5be0cd19} {}
-
-void Sha256::compress(const unsigned char* block) {
-  std::uint32_t w[64];
-  for (int i = 0; i < 16; ++i)
-    w[i] = (std::uint32_t(block[4 * i]) << 24) | (std::uint32_t(block[4 * i + 1]) << 16) |
-           (std::uint32_t(block[4 * i + 2]) << 8) | std::uint32_t(block[4 * i + 3]);
-  for (int i = 16; i < 64; ++i) {
-    const std::uint32_t s0 = rotr(w[i - 15], 7) ^ rotr(w[i - 15], 18) ^ (w[i - 15] >> 3);
-    const std::uint32_t s1 = rotr(w[i - 2], 17) ^ rotr(w[i - 2], 19) ^ (w[i - 2] >> 10);
-    w[i] = w[i - 16] + s0 + w[i - 7] + s1;
-  }
-  std::uint32_t a = state[0], b = state[1], c = state[2], d = state[3];
-  std::uint32_t e = state[4], f = state[5], g = state[6], h = state[7];
-  for (int i = 0; i < 64; ++i) {
-    const std::uint32_t t1 = h + (rotr(e, 6) ^ rotr(e, 11) ^ rotr(e, 25)) + ((e & f) ^ (~e & g)) + kRoundConstants[i] + w[i];
-    const std::uint32_t t2 = (rotr(a, 2) ^ rotr(a, 13) ^ rotr(a, 22)) + ((a & b) ^ (a & c) ^ (b & c));
-    h = g;
-    g = f;
-    f = e;
-    e = d + t1;
-    d = c;
-    c = b;
-    b = a;
-    a = t1 + t2;
-  }
-  state[0] += a;
-  state[1] += b;
-  state[2] += c;
-  state[3] += d;
-  state[4] += e;
-  state[5] += f;
-  state[6] += g;
-  state[7] += h;
+Sha256::Sha256() : context(EVP_MD_CTX_new()) {
+  if (!context) throw std::bad_alloc();
+  if (EVP_DigestInit_ex(context.get(), EVP_sha256(), nullptr) != 1)
+    throw std::runtime_error("SHA-256: libcrypto cannot start a digest");
 }
 
+Sha256::~Sha256() = default;
+
 void Sha256::add(const void* data, std::size_t size) {
-  const unsigned char* bytes = static_cast<const unsigned char*>(data);
-  totalBytes += size;
-  if (pendingSize > 0) {
-    const std::size_t take = size < 64 - pendingSize ? size : 64 - pendingSize;
-    std::memcpy(pending + pendingSize, bytes, take);
-    pendingSize += take;
-    bytes += take;
-    size -= take;
-    if (pendingSize < 64) return;
-    compress(pending);
-    pendingSize = 0;
-  }
-  for (; size >= 64; bytes += 64, size -= 64) compress(bytes);
-  std::memcpy(pending, bytes, size);
-  pendingSize = size;
+  if (size > 0 && EVP_DigestUpdate(context.get(), data, size) != 1)
+    throw std::runtime_error("SHA-256: libcrypto cannot add to a digest");
 }
 
 std::string Sha256::hex() {
-  // Padding: one 1 bit, zeros up to 56 bytes mod 64, the bit length big-endian.
-  const std::uint64_t bits = totalBytes * 8;
-  const unsigned char one = 0x80;
-  const unsigned char zeros[64] = {};
-  add(&one, 1);
-  add(zeros, (pendingSize <= 56 ? 56 : 120) - pendingSize);
-  unsigned char length[8];
-  for (int i = 0; i < 8; ++i) length[i] = static_cast<unsigned char>(bits >> (56 - 8 * i));
-  add(length, 8);
+  unsigned char digest[EVP_MAX_MD_SIZE];
+  unsigned int length = 0;
+  if (EVP_DigestFinal_ex(context.get(), digest, &length) != 1 || length != 32)
+    throw std::runtime_error("SHA-256: libcrypto cannot end a digest");
   char text[65];
-  for (int i = 0; i < 8; ++i) std::snprintf(text + 8 * i, 9, "%08x", static_cast<unsigned>(state[i]));
+  for (unsigned int i = 0; i < length; ++i) std::snprintf(text + 2 * i, 3, "%02x", static_cast<unsigned>(digest[i]));
   return std::string(text, 64);
 }
 
@@ -96,9 +39,9 @@ std::string sha256OfFile(const std::string& path) {
   std::ifstream file(path, std::ios::binary);
   if (!file) return "";
   Sha256 digest;
-  char buffer[1 << 16];
-  while (file.read(buffer, sizeof buffer) || file.gcount() > 0)
-    digest.add(buffer, static_cast<std::size_t>(file.gcount()));
+  std::vector<char> buffer(1 << 20);
+  while (file.read(buffer.data(), static_cast<std::streamsize>(buffer.size())) || file.gcount() > 0)
+    digest.add(buffer.data(), static_cast<std::size_t>(file.gcount()));
   if (file.bad()) return "";
   return digest.hex();
 }
