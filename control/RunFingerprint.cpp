@@ -241,8 +241,15 @@ bool exists(const std::string& path) {
 
 }  // namespace
 
+// Not "matrix.mm": the matrix as text for other programs, which a later
+// solve reads only where system_matrices is gone, holds most of the bytes a
+// run writes; its digest would cost the build much of its own time. A solve
+// that would read it finds it unvouched and is refused.
 std::vector<std::string> systemHandOverFiles() {
-  return {std::begin(matrix::HAND_OVER_FILES), std::end(matrix::HAND_OVER_FILES)};
+  std::vector<std::string> files;
+  for (const char* name : matrix::HAND_OVER_FILES)
+    if (std::string(name) != "matrix.mm") files.push_back(name);
+  return files;
 }
 
 std::vector<std::string> solutionHandOverFiles() {

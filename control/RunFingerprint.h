@@ -62,9 +62,9 @@ ModelFingerprint withSettings(ModelFingerprint fingerprint, const config::Condit
                               const std::vector<std::string>& names);
 
 // The files each fingerprint vouches for, under the names their steps
-// write them: the system build's hand-over (the mass matrix in modal runs),
-// the linear solve's solution and the modal solve's modes that the
-// frequency response reads.
+// write them: the system build's hand-over but its text matrix "matrix.mm"
+// (the mass matrix in modal runs), the linear solve's solution and the
+// modal solve's modes that the frequency response reads.
 std::vector<std::string> systemHandOverFiles();
 std::vector<std::string> solutionHandOverFiles();
 std::vector<std::string> modalHandOverFiles();

@@ -205,7 +205,7 @@ def test_each_hand_over_carries_the_fingerprint_of_its_model(tmp_path):
     assert all(len(line.split()[1]) == 16 for line in system)
     assert model_lines(directory / "solution_fingerprint") == system
     # Each vouches for the files of its step by their SHA-256.
-    for fingerprint, names in [("system_fingerprint", ["RHS.mm", "load_vector", "matrix.mm", "system_matrices"]),
+    for fingerprint, names in [("system_fingerprint", ["RHS.mm", "load_vector", "system_matrices"]),
                                ("solution_fingerprint", ["solution", "solution.mm"])]:
         assert vouched_files(directory / fingerprint) == {name: sha256(directory / name) for name in names}
     # The solver settings and the output format are no part of the model.
@@ -390,6 +390,17 @@ def test_a_hand_over_file_swapped_in_from_another_run_is_refused(tmp_path, run_s
     refused(directory, RING_INPUT, reason)
 
 
+def test_the_text_matrix_is_no_hand_over(tmp_path):
+    """matrix.mm is for other programs: a solve that would read it in place
+    of a missing system_matrices finds nothing that vouches for it."""
+    directory = ring(tmp_path / "run")
+    assert run_main(directory, RING_INPUT).returncode == 0
+    edit(directory / RING_INPUT, switches(0, 0, 1, 0))
+    os.remove(directory / "system_matrices")
+    refused(directory, RING_INPUT,
+            SYSTEM_OF_ANOTHER_MODEL + "system_fingerprint holds no SHA-256 of matrix.mm, so nothing vouches for its bytes")
+
+
 @pytest.mark.parametrize("swapped", ["modal_frequencies.csv", "modal_modes.csv"])
 def test_modes_swapped_in_from_another_run_are_refused(tmp_path, swapped):
     other = vibration(tmp_path / "other")
@@ -401,7 +412,7 @@ def test_modes_swapped_in_from_another_run_are_refused(tmp_path, swapped):
     assert vouched_files(directory / "modal_fingerprint") == {
         name: sha256(directory / name) for name in ["modal_frequencies.csv", "modal_modes.csv"]}
     assert set(vouched_files(directory / "system_fingerprint")) == {
-        "RHS.mm", "load_vector", "mass_matrix", "matrix.mm", "system_matrices"}
+        "RHS.mm", "load_vector", "mass_matrix", "system_matrices"}
     edit(directory / "input.json", chain_from_the_response)
     assert (other / swapped).read_bytes() != (directory / swapped).read_bytes()
     shutil.copy(other / swapped, directory / swapped)

@@ -146,7 +146,7 @@ def test_the_system_the_passes_leave_is_vouched_for_and_solved_alone_again(tmp_p
     vouched = {p[1]: p[2] for p in (line.split() for line in (tmp_path / "system_fingerprint").read_text().splitlines())
                if p[0] == "file"}
     assert vouched == {name: hashlib.sha256((tmp_path / name).read_bytes()).hexdigest()
-                       for name in ["RHS.mm", "load_vector", "matrix.mm", "system_matrices"]}
+                       for name in ["RHS.mm", "load_vector", "system_matrices"]}
     solved = (tmp_path / "solution").read_bytes()
     (tmp_path / "solution").unlink()
     doc["1_Execution_Control"].update({"PRE_PROCESSING": 0, "MAKE_SYSTEM_MATRICES": 0, "SOLVE_EQUATION": 1,
