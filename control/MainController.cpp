@@ -78,6 +78,7 @@ void MainController::makeSystemMatrices() {
   matrix::SystemMatrices systemMatrices;
   systemMatrices.makingSystemMatrices(thermal_analysis::ThermalSystemStepsOfRun());
   unknownsNumbered = true;
+  numberingDigest.clear();
   systemMatrices.printSystemMatrixInfo();
   // The system on disk is this model's, numbered as this run numbered it.
   vouchForSystem();
@@ -115,11 +116,15 @@ void MainController::numberUnknownsOnce() {
   matrix::SystemMatrices numbering;
   numbering.numberUnknowns(thermal_analysis::ThermalSystemStepsOfRun());
   unknownsNumbered = true;
+  numberingDigest.clear();
 }
 
 ModelFingerprint MainController::runFingerprint() const {
   ModelFingerprint fingerprint = currentModel(g_inputFileNameStorage, meshFileName != nullptr ? meshFileName : "");
-  if (unknownsNumbered && runMesh() != nullptr) fingerprint.numbering = numberingFingerprint(*runMesh());
+  if (unknownsNumbered && runMesh() != nullptr) {
+    if (numberingDigest.empty()) numberingDigest = numberingFingerprint(*runMesh());
+    fingerprint.numbering = numberingDigest;
+  }
   return fingerprint;
 }
 

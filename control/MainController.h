@@ -76,6 +76,11 @@ class MainController {
   // Declared in this order so the check log opens first and closes last.
   utility::Checker checker;
   utility::Outputter outputter;
+  // The mesh file and the document digested once for the whole run.
+  ModelDigestsOfRun modelDigests;
+  // The numbering's digest once the unknowns are numbered; empty until a
+  // fingerprint asks for it.
+  mutable std::string numberingDigest;
 };
 
 }  // namespace controller

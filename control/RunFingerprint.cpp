@@ -262,7 +262,11 @@ std::vector<std::string> modalHandOverFiles() {
   return {solver::StructuralModalSolver::kOutputFiles[0], solver::StructuralModalSolver::kOutputFiles[1]};
 }
 
-ModelFingerprint currentModel(const std::string& inputPath, const std::string& meshPath) {
+namespace {
+
+ModelDigestsOfRun* digestsOfRun = nullptr;
+
+ModelFingerprint digestModel(const std::string& inputPath, const std::string& meshPath) {
   ModelFingerprint fingerprint;
   Hash mesh;
   if (hashFile(meshPath, mesh)) fingerprint.mesh = mesh.hex();
@@ -275,6 +279,20 @@ ModelFingerprint currentModel(const std::string& inputPath, const std::string& m
     fingerprint.model = model.hex();
   }
   return fingerprint;
+}
+
+}  // namespace
+
+ModelDigestsOfRun::ModelDigestsOfRun() : outer(digestsOfRun) { digestsOfRun = this; }
+
+ModelDigestsOfRun::~ModelDigestsOfRun() { digestsOfRun = outer; }
+
+ModelFingerprint currentModel(const std::string& inputPath, const std::string& meshPath) {
+  if (digestsOfRun == nullptr) return digestModel(inputPath, meshPath);
+  const auto key = std::make_pair(inputPath, meshPath);
+  const auto known = digestsOfRun->models.find(key);
+  if (known != digestsOfRun->models.end()) return known->second;
+  return digestsOfRun->models.emplace(key, digestModel(inputPath, meshPath)).first->second;
 }
 
 std::string numberingFingerprint(const fem::Mesh& mesh) {

@@ -12,6 +12,7 @@
 // from another run, or changed since).
 #include <map>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace config {
@@ -72,6 +73,24 @@ std::vector<std::string> modalHandOverFiles();
 // The mesh and model of this run's input (numbering empty); the mesh empty
 // when the mesh file cannot be read.
 ModelFingerprint currentModel(const std::string& inputPath, const std::string& meshPath);
+
+// While one is alive, currentModel() digests each input and mesh path once
+// and gives the same fingerprint again: a run's steps ask for it many
+// times, and the mesh file may run to hundreds of megabytes. A run's
+// controller holds one for the run's length; the run reads its document
+// and mesh once and writes over neither.
+class ModelDigestsOfRun {
+ public:
+  ModelDigestsOfRun();
+  ~ModelDigestsOfRun();
+  ModelDigestsOfRun(const ModelDigestsOfRun&) = delete;
+  ModelDigestsOfRun& operator=(const ModelDigestsOfRun&) = delete;
+
+ private:
+  friend ModelFingerprint currentModel(const std::string& inputPath, const std::string& meshPath);
+  ModelDigestsOfRun* outer;
+  std::map<std::pair<std::string, std::string>, ModelFingerprint> models;
+};
 // The numbering of the unknowns as the mesh's nodes carry them.
 std::string numberingFingerprint(const fem::Mesh& mesh);
 
