@@ -6,7 +6,6 @@
 #include <cstdint>
 #include <map>
 #include <set>
-#include <unordered_map>
 #include <vector>
 
 #include "core/config/Conditions.h"
@@ -140,46 +139,65 @@ void warnCoincidentUnsharedNodes(const fem::Mesh& mesh) {
   // Coincident: closer than the mesh files' own precision (six digits) to
   // the size of the model; distinct nodes of any mesh lie much farther apart.
   const double tolerance = 1e-7 * diagonal;
+  // Each node in its cell of a grid of side 2 tolerance (at most 5e6 cells
+  // along the diagonal): a coincident pair lies in one cell or in two
+  // neighbouring ones. Sorted by cell, each node meets the nodes of its own
+  // and the following neighbouring cells in one forward sweep, every pair
+  // once.
   const double cell = 2.0 * tolerance;
-  using Cell = std::array<std::int64_t, 3>;
-  struct CellHash {
-    std::size_t operator()(const Cell& c) const {
-      return static_cast<std::size_t>(c[0] * 73856093LL ^ c[1] * 19349663LL ^ c[2] * 83492791LL);
+  struct Placed {
+    std::array<std::int32_t, 3> cell;
+    std::uint32_t order;  // position in `nodes`, the id order
+  };
+  std::vector<Placed> placed(nodes.size());
+  for (std::size_t k = 0; k < nodes.size(); ++k) {
+    const fem::Node* n = nodes[k];
+    placed[k] = {{static_cast<std::int32_t>(std::floor((n->x - low[0]) / cell)),
+                  static_cast<std::int32_t>(std::floor((n->y - low[1]) / cell)),
+                  static_cast<std::int32_t>(std::floor((n->z - low[2]) / cell))},
+                 static_cast<std::uint32_t>(k)};
+  }
+  std::sort(placed.begin(), placed.end(),
+            [](const Placed& a, const Placed& b) { return a.cell != b.cell ? a.cell < b.cell : a.order < b.order; });
+  using Cell = std::array<std::int32_t, 3>;
+  // The rows of cells (x, y) after a node's own that may hold its partners.
+  constexpr int kRows = 4;
+  constexpr std::int32_t kRow[kRows][2] = {{0, 1}, {1, -1}, {1, 0}, {1, 1}};
+  std::size_t rowStart[kRows] = {0, 0, 0, 0};  // move forward only: the cells asked for grow with the node's
+  long long pairs = 0;
+  std::uint32_t first[2] = {0, 0};  // the pair whose later node comes first in id order, then its earlier one
+  const auto meet = [&](const Placed& a, const Placed& b) {
+    const fem::Node* n = nodes[a.order];
+    const fem::Node* m = nodes[b.order];
+    const double ex = n->x - m->x, ey = n->y - m->y, ez = n->z - m->z;
+    if (ex * ex + ey * ey + ez * ez > tolerance * tolerance) return;
+    const std::uint32_t earlier = std::min(a.order, b.order), later = std::max(a.order, b.order);
+    if (pairs++ == 0 || later < first[1] || (later == first[1] && earlier < first[0])) {
+      first[0] = earlier;
+      first[1] = later;
     }
   };
-  std::unordered_map<Cell, std::vector<const fem::Node*>, CellHash> grid;
-  grid.reserve(nodes.size());
-  auto cellOf = [&](const fem::Node* n) {
-    return Cell{static_cast<std::int64_t>(std::floor((n->x - low[0]) / cell)),
-                static_cast<std::int64_t>(std::floor((n->y - low[1]) / cell)),
-                static_cast<std::int64_t>(std::floor((n->z - low[2]) / cell))};
-  };
-  long long pairs = 0;
-  const fem::Node* first[2] = {nullptr, nullptr};
-  // Nodes in id order, each compared with the earlier ones of its own and
-  // the neighbouring cells: every pair once, the first named the one met
-  // first in that order.
-  for (const fem::Node* n : nodes) {
-    const Cell c = cellOf(n);
-    for (std::int64_t dx = -1; dx <= 1; ++dx)
-      for (std::int64_t dy = -1; dy <= 1; ++dy)
-        for (std::int64_t dz = -1; dz <= 1; ++dz) {
-          const auto found = grid.find(Cell{c[0] + dx, c[1] + dy, c[2] + dz});
-          if (found == grid.end()) continue;
-          for (const fem::Node* m : found->second) {
-            const double ex = n->x - m->x, ey = n->y - m->y, ez = n->z - m->z;
-            if (ex * ex + ey * ey + ez * ez > tolerance * tolerance) continue;
-            if (pairs++ == 0) {
-              first[0] = m;
-              first[1] = n;
-            }
-          }
-        }
-    grid[c].push_back(n);
+  const std::size_t count = placed.size();
+  for (std::size_t p = 0; p < count; ++p) {
+    const Cell& c = placed[p].cell;
+    // Its own cell after it and the next cell along z.
+    for (std::size_t q = p + 1; q < count; ++q) {
+      const Cell& d = placed[q].cell;
+      if (d[0] != c[0] || d[1] != c[1] || d[2] > c[2] + 1) break;
+      meet(placed[p], placed[q]);
+    }
+    for (int r = 0; r < kRows; ++r) {
+      const Cell lowest = {c[0] + kRow[r][0], c[1] + kRow[r][1], c[2] - 1};
+      const Cell highest = {lowest[0], lowest[1], c[2] + 1};
+      std::size_t& q = rowStart[r];
+      while (q < count && placed[q].cell < lowest) ++q;
+      for (std::size_t k = q; k < count && !(highest < placed[k].cell); ++k) meet(placed[p], placed[k]);
+    }
   }
   if (pairs == 0) return;
   utility::warn(std::to_string(pairs) + " pairs of nodes of volume elements lie at the same place without being "
-                "shared (the first: nodes " + std::to_string(first[0]->id) + " and " + std::to_string(first[1]->id) +
+                "shared (the first: nodes " + std::to_string(nodes[first[0]]->id) + " and " +
+                std::to_string(nodes[first[1]]->id) +
                 "), and the model declares no interface resistance, gap coupling or contact: no heat or force "
                 "passes between the parts they separate");
 }

@@ -4,6 +4,8 @@ linear hexahedra sharing a face, and film or fixed-temperature faces away
 from the body. Each is warned about once with its count and first ids, or
 refused naming the source and the element."""
 import json
+import math
+import random
 import sys
 from itertools import combinations
 from pathlib import Path
@@ -65,6 +67,44 @@ def test_bodies_meshed_apart_are_warned_about_once_with_the_first_pair(tmp_path)
         f"WARNING: 4 pairs of nodes of volume elements lie at the same place without being shared (the first: "
         f"nodes {earlier} and {later}), and the model declares no interface resistance, gap coupling or contact: "
         "no heat or force passes between the parts they separate"]
+
+
+def test_nearly_coincident_nodes_are_counted_by_distance_whatever_their_ids(tmp_path):
+    # Two boxes of 4^3 cells side by side, each with its own nodes; the
+    # right one's nodes moved by up to 0.75e-7 of the model's size along
+    # each axis, either way, and all ids shuffled.
+    _, left, cells = box((4, 4, 4), (1.0, 1.0, 1.0))
+    rng = random.Random(7)
+    size = math.sqrt(2.0 ** 2 + 1.0 + 1.0)
+    right = [(nid + len(left), x + 1.0 + rng.uniform(-0.75e-7, 0.75e-7) * size,
+              y + rng.uniform(-0.75e-7, 0.75e-7) * size, z + rng.uniform(-0.75e-7, 0.75e-7) * size)
+             for nid, x, y, z in left]
+    cells = cells + [(code, prop, [i + len(left) for i in ids]) for code, prop, ids in cells]
+    ids = list(range(1, 2 * len(left) + 1))
+    rng.shuffle(ids)
+    new_id = dict(zip(range(1, 2 * len(left) + 1), ids))
+    nodes = [(new_id[nid], x, y, z) for nid, x, y, z in left + right]
+    cells = [(code, prop, [new_id[i] for i in ids_]) for code, prop, ids_ in cells]
+    write_ormel(tmp_path / "m.orm", sorted(nodes), cells, coordinate="%.17e")
+    # The independent count: pairs closer than 1e-7 of the diagonal of the
+    # nodes' bounding box, as the warning measures them.
+    lows = [min(p[d] for p in nodes) for d in (1, 2, 3)]
+    highs = [max(p[d] for p in nodes) for d in (1, 2, 3)]
+    tolerance = 1e-7 * math.sqrt(sum((h - lo) ** 2 for h, lo in zip(highs, lows)))
+    pairs, margins = [], []
+    for (a, *pa), (b, *pb) in combinations(sorted(nodes), 2):
+        distance = math.dist(pa, pb)
+        margins.append(abs(distance - tolerance))
+        if distance <= tolerance:
+            pairs.append((b, a))
+    assert 10 < len(pairs) < 25 and min(margins) > 1e-3 * tolerance
+    later, earlier = min(pairs)
+    done = run_document(tmp_path, document(), succeeds=False)
+    found = [w for w in warnings(done.stderr) if "lie at the same place" in w]
+    assert found == [
+        f"WARNING: {len(pairs)} pairs of nodes of volume elements lie at the same place without being shared (the "
+        f"first: nodes {earlier} and {later}), and the model declares no interface resistance, gap coupling or "
+        "contact: no heat or force passes between the parts they separate"]
 
 
 def test_quadratic_faces_on_linear_neighbours_are_warned_about(tmp_path):
