@@ -66,6 +66,24 @@ TEST(RunFingerprint, DamagedLinesAreNoFingerprint) {
   }
 }
 
+// A run digests its mesh once; the next run in the same process (the
+// Python module's) digests the file as it finds it.
+TEST(RunFingerprint, EachRunDigestsTheMeshAsItFindsIt) {
+  testsupport::ScratchDir scratch;
+  testsupport::writeFile("m.orm", "first mesh");
+  std::string first;
+  {
+    controller::ModelDigestsOfRun run;
+    first = controller::currentModel("", "m.orm").mesh;
+    EXPECT_EQ(controller::currentModel("", "m.orm").mesh, first);
+  }
+  testsupport::writeFile("m.orm", "other mesh");
+  controller::ModelDigestsOfRun next;
+  const std::string other = controller::currentModel("", "m.orm").mesh;
+  EXPECT_FALSE(first.empty());
+  EXPECT_NE(other, first);
+}
+
 class DocumentModel : public testing::Test {
  protected:
   void TearDown() override {
