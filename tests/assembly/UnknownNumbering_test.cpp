@@ -66,11 +66,12 @@ TEST_F(UnknownNumbering, SurfaceNodesOfVolumesComeFirstAndSurfaceOnlyNodesAreNev
   for (int id = 21; id <= 24; ++id) EXPECT_FALSE(node(*mesh, id).potential) << id;
 }
 
-// The first source that reaches a node gives its value; a listed node
-// without a value list gets 1.0 and is marked given.
-TEST_F(UnknownNumbering, FirstSourceDecidesAndListedNodesDefaultToOne) {
+// Surfaces give their nodes their values; a listed node without a value
+// list gets 1.0 and is marked given. Each source and listed entry takes the
+// next given number.
+TEST_F(UnknownNumbering, SurfacesGiveTheirValuesAndListedNodesDefaultToOne) {
   resetRun(1, 1.0, {11, 12});
-  setSources({{PotentialSource::NODAL_POTENTIAL, 0, 0.0, 0.0, {1, 3}},
+  setSources({{PotentialSource::NODAL_POTENTIAL, 0, 0.0, 0.0, {6, 3}},
               {PotentialSource::POTENTIAL_GIVEN_SURFACE, 11, 40.0},
               {PotentialSource::POTENTIAL_GIVEN_SURFACE, 12, 60.0}});
   auto mesh = twoCubes();
@@ -79,14 +80,15 @@ TEST_F(UnknownNumbering, FirstSourceDecidesAndListedNodesDefaultToOne) {
   matrix::SystemMatrices numbering;
   numbering.defineUnknown(mesh->elementSet.get());
   EXPECT_EQ(numbering.no_givenPotentials, 4);  // two listed nodes, two surfaces
-  EXPECT_EQ(variable(*mesh, 1, Variable::SCALAR_GIVEN)->value, 1.0);
+  EXPECT_EQ(variable(*mesh, 6, Variable::SCALAR_GIVEN)->value, 1.0);
+  EXPECT_EQ(variable(*mesh, 1, Variable::SCALAR_GIVEN)->value, 40.0);
   EXPECT_TRUE(node(*mesh, 3).hasFlag(fem::Node::potentialGiven));
   EXPECT_EQ(variable(*mesh, 3, Variable::SCALAR_GIVEN)->value, 1.0);
   EXPECT_EQ(variable(*mesh, 4, Variable::SCALAR_GIVEN)->value, 40.0);
   EXPECT_EQ(variable(*mesh, 5, Variable::SCALAR_GIVEN)->value, 60.0);
   EXPECT_EQ(variable(*mesh, 5, Variable::SCALAR_GIVEN)->number(), 4);
-  // Free: the 4 nodes at x = 2 but node 3.
-  EXPECT_EQ(numbering.no_unknowns, 3);
+  // Free: the 4 nodes at x = 2 but nodes 3 and 6.
+  EXPECT_EQ(numbering.no_unknowns, 2);
   utility::Checker::flushFile();
   EXPECT_NE(testsupport::readFile("check").find(
                 "POTENTIAL_SURFACE source(series=2, SMAT=11): matched surface elements=1, unique nodes=4, "
