@@ -264,6 +264,7 @@ void readModal(const Json::Value& bc, config::STRUCTURAL_MODAL& modal) {
     assignInt(*object, at, "SOLVER", modal.SOLVER);
   }
   assignInt(*object, at, "MASS_MATRIX_LUMPED", modal.MASS_MATRIX);
+  warnRaisedToLeast(*object, at, "NUM_MODES", modal.NUM_MODES, 1, "one mode is computed at least");
 }
 
 }  // namespace
