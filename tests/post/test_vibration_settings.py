@@ -13,13 +13,14 @@ import math
 import sys
 from pathlib import Path
 
+import numpy as np
 import pytest
 
 sys.path.insert(0, str(Path(__file__).resolve().parent))
 sys.path.insert(0, str(Path(__file__).resolve().parents[1] / "assembly"))
 import structural_models as sm  # noqa: E402
-from test_modal_runs_from_input import ring_frequency  # noqa: E402
-from test_motor_nvh_chain_from_input import CHAIN_FILES, chain_document, write_ring_and_forces  # noqa: E402
+from test_modal_runs_from_input import H, R, full_ring, ring_frequency  # noqa: E402
+from test_motor_nvh_chain_from_input import CHAIN_FILES, NT, chain_document, write_ring_and_forces  # noqa: E402
 
 BC = "13_Boundary_Conditions"
 RESPONSE, OUTER, ORDERS, RADIATION, MODAL, FORCE = (
@@ -147,3 +148,15 @@ def test_rayleigh_damping_runs_while_every_ratio_is_positive_and_is_refused_nami
         "ratio is not negative" % (RESPONSE, BC, RESPONSE, lowest, "%.6g" % f, "%.6g" % zeta)]
     assert not (tmp_path / "motor_nvh_frequency_response_summary.csv").exists()
 
+
+def test_the_outer_circle_without_tolerance_keeps_every_node_on_it(tmp_path):
+    g, _ = full_ring(NT, 2)
+    outer = [p for p in g.nodes.values() if math.hypot(p[0], p[1]) > R + H / 4]
+    radii = np.array([math.hypot(x, y) for x, y, _ in outer])
+    assert len(set(radii)) > 1  # one circle, radii apart in their last bits
+    assert np.ptp(radii) < 1e-15 * R * 10
+    write_ring_and_forces(tmp_path, FREQUENCIES)
+    sm.run_main(tmp_path, chain(**{OUTER: {"RADIUS_TOLERANCE_REL": 0, "RADIUS_TOLERANCE_ABS": 0}}))
+    summary = rows(tmp_path, "motor_nvh_outer_velocity_summary.csv")
+    assert [int(r["num_outer_nodes"]) for r in summary] == [len(outer)] * len(FREQUENCIES)
+    assert float(summary[0]["total_weight"]) == pytest.approx(2 * math.pi * (R + H / 2), rel=1e-12)
