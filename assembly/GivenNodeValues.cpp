@@ -212,8 +212,8 @@ class GivenValues {
       if (!hasGivenValue(h.node)) potentialOf(h.node).setVariables(fem::Variable::SCALAR_GIVEN, h.number, v);
     }
     if (first == nullptr) return;
-    utility::warn(std::to_string(shared) +
-                  " nodes are held by fixed-value surfaces of different values (where the surfaces meet); each "
+    utility::warn(std::to_string(shared) + (shared == 1 ? " node is" : " nodes are") +
+                  " held by fixed-value surfaces of different values (where the surfaces meet); each "
                   "takes the value halfway between the lowest and the highest: the first, node " +
                   std::to_string(first->node->id) + ", takes " +
                   text(0.5 * value(first->low) + 0.5 * value(first->high)) + " between " + text(value(first->low)) +
