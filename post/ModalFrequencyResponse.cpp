@@ -213,6 +213,28 @@ bool requireOneCasePerFrequency(const std::vector<ForceCase>& cases, const std::
   return true;
 }
 
+// The damping ratio the response gives a mode.
+double dampingRatio(const config::MOTOR_NVH_FREQUENCY_RESPONSE& s, const ModalMode& mode) {
+  if (s.DAMPING_TYPE == 1 && mode.omega_rad_s > 0.0)
+    return s.RAYLEIGH_ALPHA / (2.0 * mode.omega_rad_s) + 0.5 * s.RAYLEIGH_BETA * mode.omega_rad_s;
+  return s.DAMPING_RATIO;
+}
+
+// Negative Rayleigh coefficients (a two-frequency fit gives them) are a
+// model as long as every mode the response uses has a ratio of 0 or more; a
+// negative ratio would feed the mode energy instead of taking it away.
+bool requireDampedModes(const config::MOTOR_NVH_FREQUENCY_RESPONSE& s, const std::vector<ModalMode>& modes) {
+  for (const ModalMode& mode : modes) {
+    const double zeta = dampingRatio(s, mode);
+    if (zeta >= 0.0) continue;
+    utility::report("%s: 13_Boundary_Conditions/%s/RAYLEIGH_ALPHA %.15g and RAYLEIGH_BETA %.15g give mode %d "
+                    "(%.6g Hz) the damping ratio %.6g; a damping ratio is not negative\n",
+                    kTag, kTag, s.RAYLEIGH_ALPHA, s.RAYLEIGH_BETA, mode.mode_id, mode.frequency_hz, zeta);
+    return false;
+  }
+  return true;
+}
+
 bool runModalFrequencyResponse(fem::Mesh* mesh) {
   const config::MOTOR_NVH_FREQUENCY_RESPONSE& s = conditions.motor_nvh_input.motor_nvh_frequency_response;
   if (mesh == nullptr) {
@@ -232,6 +254,7 @@ bool runModalFrequencyResponse(fem::Mesh* mesh) {
     utility::report("%s: failed to read %s\n", kTag, s.MODAL_FREQUENCY_FILE.c_str());
     return false;
   }
+  if (!requireDampedModes(s, modes)) return false;
   if (static_cast<double>(modes.size()) * N > kMaxShapeValues) {
     utility::report("%s: %zu modes of %d unknowns in %s are more than this link holds in memory.\n", kTag,
                     modes.size(), N, s.MODAL_FREQUENCY_FILE.c_str());
@@ -286,10 +309,7 @@ bool runModalFrequencyResponse(fem::Mesh* mesh) {
     std::vector<ModalContribution> contributions;
     contributions.reserve(modes.size());
     for (const ModalMode& mode : modes) {
-      double zeta = s.DAMPING_RATIO;
-      if (s.DAMPING_TYPE == 1 && mode.omega_rad_s > 0.0)
-        zeta = s.RAYLEIGH_ALPHA / (2.0 * mode.omega_rad_s) + 0.5 * s.RAYLEIGH_BETA * mode.omega_rad_s;
-      zeta = std::max(zeta, 0.0);
+      const double zeta = dampingRatio(s, mode);
       Complex force;
       for (const auto& entry : fc.forces) force += mode.shape[entry.first] * entry.second;
       const double M = mode.generalized_mass;

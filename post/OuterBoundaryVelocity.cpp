@@ -12,6 +12,7 @@
 #include "core/io/Logs.h"
 #include "core/io/Warning.h"
 #include "core/mesh/Mesh.h"
+#include "core/mesh/ModelSize.h"
 #include "post/CircleAngle.h"
 #include "post/MotorNvhCsv.h"
 #include "post/MotorNvhStepFiles.h"
@@ -53,6 +54,7 @@ std::vector<OuterNode> extractOuterNodes(fem::Mesh& mesh, const config::MOTOR_NV
   const double cx = s.CENTER[0], cy = s.CENTER[1];
   const int count = mesh.nodeSet->no_nodes;
   double rMax = 0.0;
+  fem::ModelBox box;
   for (int i = 0; i < count; ++i) {
     const fem::Node& node = mesh.nodeSet->nodes[i];
     const double r = std::hypot(node.x - cx, node.y - cy);
@@ -61,8 +63,12 @@ std::vector<OuterNode> extractOuterNodes(fem::Mesh& mesh, const config::MOTOR_NV
       continue;
     }
     rMax = std::max(rMax, r);
+    box.add(node);
   }
-  const double threshold = rMax - std::max(std::max(s.RADIUS_TOLERANCE_REL, 0.0) * rMax, s.RADIUS_TOLERANCE_ABS);
+  // Radii of nodes on one circle differ in their last bits: the band is at
+  // least as wide as the rounding of the model's places.
+  const double threshold =
+      rMax - (std::max(s.RADIUS_TOLERANCE_REL * rMax, s.RADIUS_TOLERANCE_ABS) + box.rounding());
   for (int i = 0; i < count; ++i) {
     const fem::Node& node = mesh.nodeSet->nodes[i];
     const double dx = node.x - cx, dy = node.y - cy;
