@@ -98,3 +98,90 @@ def test_surface_loads_off_the_body_are_refused(tmp_path, smat, source):
               "element; a surface load acts only on faces of the body")
     assert done.stderr.endswith(reason + "\n")
     assert reason in (tmp_path / "check").read_text()
+
+
+def quadratic_cube():
+    """One 20-node hexahedron on [0, 1]^3 (a half-step lattice of 3 x 3 x 3
+    nodes) with its x = 0 face held (SMAT 11, an 8-node quadrilateral in
+    ORMEL order); the film faces of each case follow as elements 3, 4, ..."""
+    def node(i, j, k):
+        return 1 + i + 3 * (j + 3 * k)
+
+    cells = [(320, 1, hexahedron20(node, 0, 0, 0))]
+    used = sorted({i for _, _, ids in cells for i in ids})
+    nodes = [(n, ((n - 1) % 3) / 2, ((n - 1) // 3 % 3) / 2, ((n - 1) // 9) / 2) for n in used]
+    return node, nodes, cells + [(208, 11, ring(node, [(0, 0, 0), (0, 0, 2), (0, 2, 2), (0, 2, 0)]))]
+
+
+def ring(node, corners):
+    """Corner, mid-side node, corner, ... round the lattice corners given."""
+    ids = []
+    for m, corner in enumerate(corners):
+        following = corners[(m + 1) % len(corners)]
+        ids += [node(*corner), node(*[(a + b) // 2 for a, b in zip(corner, following)])]
+    return ids
+
+
+# The film face x = 1 of the quadratic cube: face 4 of its element (corners
+# 2, 3, 7, 6 of the hexahedron).
+X1 = [(2, 0, 0), (2, 2, 0), (2, 2, 2), (2, 0, 2)]
+
+
+def corners_then_middles(node):
+    """The x = 1 face as other programs write an 8-node quadrilateral: the
+    corners, then the mid-side nodes of the edges 1-2, 2-3, 3-4, 4-1."""
+    ids = ring(node, X1)
+    return ids[0::2] + ids[1::2]
+
+
+def middles_swapped(node):
+    ids = ring(node, X1)
+    ids[1], ids[3] = ids[3], ids[1]
+    return ids
+
+
+REORDERED = ("ERROR: film source 2 (SMAT 12), surface element 3 has the nodes of face 4 of volume element 1 in "
+             "an order the face does not have: list its corners round the face and each mid-side node where the "
+             "element type's node order puts it")
+
+
+@pytest.mark.parametrize("film, reason", [
+    (lambda node: [(208, 12, ring(node, X1))], None),
+    (lambda node: [(208, 12, ring(node, X1[::-1]))], None),  # the other way round
+    (lambda node: [(208, 12, corners_then_middles(node))], REORDERED),
+    (lambda node: [(208, 12, middles_swapped(node))], REORDERED),
+    (lambda node: [(204, 12, [node(*c) for c in X1])],
+     "ERROR: film source 2 (SMAT 12), surface element 3 (nodes 3, 9, 21, 27) is no face of a volume element "
+     "(face 4 of volume element 1 has its corners and other nodes); a surface load acts only on faces of the body"),
+    (lambda node: [(204, 12, [node(0, 0, 0), node(2, 0, 0), node(2, 2, 2), node(0, 2, 2)])],
+     "ERROR: film source 2 (SMAT 12), surface element 3 (nodes 1, 3, 25, 27) is no face of a volume element; "
+     "a surface load acts only on faces of the body"),
+    (lambda node: [(208, 12, ring(node, X1)), (204, 12, [node(2, 2, 2)] * 4)],
+     "ERROR: film source 2 (SMAT 12), surface element 4 (nodes 27) is no face of a volume element; "
+     "a surface load acts only on faces of the body"),
+], ids=["face", "reversed", "corners then middles", "middles swapped", "corners of a quadratic face",
+        "across the body", "one node four times"])
+def test_a_surface_load_on_what_is_no_face_of_the_body_is_refused(tmp_path, film, reason):
+    node, nodes, elements = quadratic_cube()
+    write_ormel(tmp_path / "m.orm", nodes, elements + film(node))
+    done = run_document(tmp_path, document(), succeeds=reason is None)
+    if reason is None:
+        return
+    assert done.returncode == 255
+    assert done.stderr.endswith(reason + "\n")
+    assert reason in (tmp_path / "check").read_text()
+
+
+def test_a_pressure_on_what_is_no_face_of_the_body_is_refused(tmp_path):
+    node, nodes, elements = quadratic_cube()
+    write_ormel(tmp_path / "m.orm", nodes, elements + [(208, 12, corners_then_middles(node))])
+    doc = document()
+    doc["2_Analysis_Type"] = {"STATIC": 1, "ANALYSIS_TYPE": "structural"}
+    doc["13_Boundary_Conditions"] = {"STRUCTURAL_SURFACE_PRESSURES": [{"SMAT_ID": 12, "PRESSURE": 1.0e6}],
+                                     "STRUCTURAL_DISPLACEMENT_BC": [{"NODE_ID": 1, "FIX_UX": 1}]}
+    doc["16_Material_Properties"] = {"16_1_3D_Element_Properties": [
+        {"MAT_ID": 1, "ElasticProperty": {"E": 2.0e11, "nu": 0.3, "rho": 7850.0}}]}
+    doc.pop("17_Field_Source", None)
+    done = run_document(tmp_path, doc, succeeds=False)
+    assert done.returncode == 255
+    assert done.stderr.endswith(REORDERED.replace("film source 2", "structural surface pressure") + "\n")
