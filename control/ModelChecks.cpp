@@ -196,7 +196,7 @@ void checkElementJacobians(const fem::Mesh& mesh) {
   int inverted = 0;
   for (const fem::VolumeElement& element : mesh.elementSet->volumeElements) {
     const fem::JacobianCheck check = fem::checkJacobian(element);
-    if (check.state == fem::JacobianState::DEGENERATE)
+    if (check.state == fem::JacobianState::DEGENERATE || check.state == fem::JacobianState::AGAINST_CORNERS)
       utility::refuse(utility::Error::MESH_ERROR, fem::degenerateElementMessage(element, check));
     if (check.state == fem::JacobianState::INVERTED) ++inverted;
   }
@@ -210,7 +210,7 @@ void checkElementJacobians(const fem::Mesh& mesh) {
   for (const fem::SurfaceElement& element : mesh.elementSet->surfaceElements) {
     if (!matrix::isPlaneElement(element)) continue;
     const fem::JacobianCheck check = matrix::checkPlaneJacobian(element);
-    if (check.state == fem::JacobianState::DEGENERATE)
+    if (check.state == fem::JacobianState::DEGENERATE || check.state == fem::JacobianState::AGAINST_CORNERS)
       utility::refuse(utility::Error::MESH_ERROR, fem::degenerateElementMessage(element.id, check));
     if (check.state == fem::JacobianState::INVERTED) ++clockwise;
   }

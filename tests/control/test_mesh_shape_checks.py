@@ -185,3 +185,51 @@ def test_a_pressure_on_what_is_no_face_of_the_body_is_refused(tmp_path):
     done = run_document(tmp_path, doc, succeeds=False)
     assert done.returncode == 255
     assert done.stderr.endswith(REORDERED.replace("film source 2", "structural surface pressure") + "\n")
+
+
+def tetrahedron(order):
+    """One 10-node tetrahedron A B C D (edge 0.01) in the ORMEL order given by
+    names, its face A B C held (SMAT 11) and B C D under film (SMAT 12), as
+    6-node triangles."""
+    corners = {"A": (0, 0, 0), "B": (1, 0, 0), "C": (0, 1, 0), "D": (0, 0, 1)}
+    places = dict(corners)
+    for a, b in ("AB", "BC", "CA", "AD", "BD", "CD"):
+        places[a + b] = tuple((p + q) / 2 for p, q in zip(corners[a], corners[b]))
+    ids = {name: k + 1 for k, name in enumerate(sorted(places))}
+    nodes = [(ids[name], *(0.01 * c for c in place)) for name, place in places.items()]
+    faces = [(206, 11, [ids[n] for n in ("A", "CA", "C", "BC", "B", "AB")]),
+             (206, 12, [ids[n] for n in ("B", "BC", "C", "CD", "D", "BD")])]
+    return nodes, [(310, 1, [ids[n] for n in order])] + faces
+
+
+def temperatures(directory):
+    from vtk_grid import array, read_grid
+    return array(read_grid(directory / "thermal_result.vtk").GetPointData(), "temperature")
+
+
+INSIDE_OUT = ("WARNING: 1 volume elements are numbered inside out (det J < 0 at every Gauss point); they are "
+              "integrated with |det J|")
+
+
+def test_a_tetrahedron_turned_by_its_mid_side_nodes_is_refused_and_a_mirrored_one_is_not(tmp_path):
+    written = ["A", "AB", "B", "BC", "C", "CA", "AD", "BD", "CD", "D"]
+    runs = {}
+    for name, order in [("as written", written),
+                        ("mirrored", ["A", "CA", "C", "BC", "B", "AB", "AD", "CD", "BD", "D"]),
+                        ("AB and CD exchanged", ["A", "CD", "B", "BC", "C", "CA", "AD", "BD", "AB", "D"])]:
+        (tmp_path / name).mkdir()
+        nodes, elements = tetrahedron(order)
+        write_ormel(tmp_path / name / "m.orm", nodes, elements, coordinate="%.17e")
+        runs[name] = run_document(tmp_path / name, document(), succeeds=name != "AB and CD exchanged")
+    assert INSIDE_OUT not in runs["as written"].stderr
+    assert INSIDE_OUT in warnings(runs["mirrored"].stderr)
+    # A mirrored element is the same element numbered the other way round.
+    assert temperatures(tmp_path / "mirrored") == pytest.approx(temperatures(tmp_path / "as written"), rel=1e-12)
+    # The corners alone give det J = 6 V = 1e-6 m^3, the element -1e-6 at every point.
+    reason = ("ERROR: element 1 is turned inside out by its mid-side nodes: det J ranges from -1e-06 to -1e-06 over "
+              "its Gauss points, and its corners alone give 1e-06; a mid-side node stands on another edge than the "
+              "element's node order puts it")
+    exchanged = runs["AB and CD exchanged"]
+    assert exchanged.returncode == 255
+    assert exchanged.stderr.endswith(reason + "\n")
+    assert INSIDE_OUT not in exchanged.stderr
