@@ -205,6 +205,7 @@ void MainController::preprocess() {
   warnUnusedNodes(*loaded, meshFileName);
   warnHangingMidsideNodes(*loaded);
   warnCoincidentUnsharedNodes(*loaded);
+  warnDuplicateElements(*loaded);
   checkMaterialConstants(*loaded);
   checkSourceValues();
   // An element's own shape first: its faces are judged by its node order.

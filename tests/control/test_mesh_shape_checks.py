@@ -233,3 +233,19 @@ def test_a_tetrahedron_turned_by_its_mid_side_nodes_is_refused_and_a_mirrored_on
     assert exchanged.returncode == 255
     assert exchanged.stderr.endswith(reason + "\n")
     assert INSIDE_OUT not in exchanged.stderr
+
+
+def test_elements_given_twice_are_warned_about_with_count_and_first_pair(tmp_path):
+    nodes, elements = unit_box()
+    hexahedron_copy = (308, 1, list(reversed(elements[1][2])))  # element 2's nodes, listed otherwise
+    film_copy = elements[3]
+    # The held face again under another property is no copy: each property
+    # carries its own condition.
+    other_property = (204, 13, elements[2][2])
+    write_ormel(tmp_path / "m.orm", nodes, elements + [hexahedron_copy, film_copy, film_copy, other_property])
+    done = run_document(tmp_path, document())
+    assert [w for w in warnings(done.stderr) if "earlier one" in w] == [
+        "WARNING: 1 volume elements have the nodes of an earlier one (the first: elements 2 and 5): each copy "
+        "adds its conductance or stiffness to the model again",
+        "WARNING: 2 surface elements have the nodes and the surface property of an earlier one (the first: "
+        "elements 4 and 6): a condition on them acts once for each copy"]
