@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "assembly/SourceFaces.h"
+#include "assembly/StructuralModel.h"
 #include "core/config/Conditions.h"
 #include "core/elements/SurfaceElementType.h"
 #include "core/io/Warning.h"
@@ -249,10 +250,13 @@ void warnDuplicateElements(const fem::Mesh& mesh) {
       surfaces, [](const fem::SurfaceElement& element) { return matrix::elementPropertyId(element); });
   if (surfaceRepeats.first > 0) {
     const fem::SurfaceElement& later = surfaces[surfaceRepeats.second.later];
-    utility::warn(std::to_string(surfaceRepeats.first) +
-                  " surface elements have the nodes and the surface property of an earlier one (the first: "
-                  "elements " + std::to_string(surfaces[surfaceRepeats.second.earlier].id) + " and " +
-                  std::to_string(later.id) + "): a condition on them acts once for each copy");
+    // The plane elements of a 2D structural model are its body.
+    const bool body = matrix::isStructural2DModel(mesh.elementSet.get()) && matrix::isPlaneElement(later);
+    utility::warn(std::to_string(surfaceRepeats.first) + " surface elements have the nodes and the " +
+                  (body ? "material" : "surface property") + " of an earlier one (the first: elements " +
+                  std::to_string(surfaces[surfaceRepeats.second.earlier].id) + " and " + std::to_string(later.id) +
+                  (body ? "): each copy adds its stiffness and mass to the model again"
+                        : "): a condition on them acts once for each copy"));
   }
 }
 

@@ -249,3 +249,23 @@ def test_elements_given_twice_are_warned_about_with_count_and_first_pair(tmp_pat
         "adds its conductance or stiffness to the model again",
         "WARNING: 2 surface elements have the nodes and the surface property of an earlier one (the first: "
         "elements 4 and 6): a condition on them acts once for each copy"]
+
+
+def test_plane_elements_given_twice_are_warned_about_as_the_body(tmp_path):
+    # Two unit squares of a plane model, the second given twice.
+    nodes = [(1, 0.0, 0.0, 0.0), (2, 1.0, 0.0, 0.0), (3, 2.0, 0.0, 0.0),
+             (4, 0.0, 1.0, 0.0), (5, 1.0, 1.0, 0.0), (6, 2.0, 1.0, 0.0)]
+    squares = [(204, 1, [1, 2, 5, 4]), (204, 1, [2, 3, 6, 5])]
+    write_ormel(tmp_path / "m.orm", nodes, squares + [(204, 1, [5, 6, 3, 2])])
+    doc = document()
+    doc["2_Analysis_Type"] = {"STATIC": 1, "ANALYSIS_TYPE": "structural"}
+    doc["13_Boundary_Conditions"] = {
+        "STRUCTURAL_2D": {"ENABLED": 1, "PLANE_STRESS": 1, "THICKNESS": 0.01},
+        "STRUCTURAL_DISPLACEMENT_BC": [{"NODE_ID": 1, "FIX_UX": 1, "FIX_UY": 1}, {"NODE_ID": 4, "FIX_UX": 1}]}
+    doc["16_Material_Properties"] = {"16_1_3D_Element_Properties": [
+        {"MAT_ID": 1, "ElasticProperty": {"E": 2.0e11, "nu": 0.3, "rho": 7850.0}}]}
+    doc.pop("17_Field_Source", None)
+    done = run_document(tmp_path, doc)
+    assert [w for w in warnings(done.stderr) if "earlier one" in w] == [
+        "WARNING: 1 surface elements have the nodes and the material of an earlier one (the first: elements 2 and "
+        "3): each copy adds its stiffness and mass to the model again"]
