@@ -205,10 +205,12 @@ void MainController::preprocess() {
   warnUnusedNodes(*loaded, meshFileName);
   warnHangingMidsideNodes(*loaded);
   warnCoincidentUnsharedNodes(*loaded);
-  refuseSurfaceLoadsOffTheBody(*loaded);
+  warnDuplicateElements(*loaded);
   checkMaterialConstants(*loaded);
   checkSourceValues();
+  // An element's own shape first: its faces are judged by its node order.
   checkElementJacobians(*loaded);
+  refuseSurfaceLoadsOffTheBody(*loaded);
   warnUnmatchedSources(*loaded);
   const bool volumesComputed = preprocess_steps::calculateElementMatrices(loaded);
   checkImportedVolumes(loaded, volumesComputed);
