@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <initializer_list>
 
+#include "linalg/CyclicModeExpansion.h"
 #include "linalg/LinearSolveFiles.h"
 
 #include "control/SolvePhase.h"
@@ -101,7 +102,11 @@ std::vector<std::string> solutionReads() {
 
 std::vector<std::string> frequencyResponseModeReads(const config::Conditions& record) {
   const config::MOTOR_NVH_FREQUENCY_RESPONSE& response = record.motor_nvh_input.motor_nvh_frequency_response;
-  return {response.MODAL_FREQUENCY_FILE, response.MODAL_MODE_FILE};
+  std::vector<std::string> reads{response.MODAL_FREQUENCY_FILE, response.MODAL_MODE_FILE};
+  // A sector's response takes each mode's cyclic sign from the modal run.
+  const config::STRUCTURAL_CYCLIC_SECTOR_BC& cyclic = record.structural_input.structural_cyclic_sector_bc;
+  if (cyclic.ENABLED != 0 && cyclic.AUTO_DETECT != 0) reads.push_back(solver::kCyclicExpansionTable);
+  return reads;
 }
 
 void requireChainHandOverOf(const config::Conditions& record, VibrationLink firstLink, const ModelFingerprint& now) {
