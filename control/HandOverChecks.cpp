@@ -1,7 +1,6 @@
 #include "control/HandOverChecks.h"
 
 #include <algorithm>
-#include <cmath>
 #include <cstdio>
 #include <initializer_list>
 
@@ -106,28 +105,6 @@ void refuseUnexpandedSectorOrders(const config::Conditions& record, const SolveP
 
 }  // namespace
 
-void refuseMismatchedSectorOrders(const config::Conditions& record) {
-  const config::STRUCTURAL_CYCLIC_SECTOR_BC& cyclic = record.structural_input.structural_cyclic_sector_bc;
-  const auto& orders = record.motor_nvh_input.motor_nvh_circumferential_fft;
-  const double sector = cyclic.detected_sector_deg;
-  if (record.ANALYSIS_TYPE != 2 || record.SOLVE_EQUATION != 1 || cyclic.ENABLED == 0 || !(sector > 0.0) ||
-      orders.EXPAND_TO_FULL_CIRCLE == 0 || !ordersInChain(planSolvePhase(record)))
-    return;
-  const double source = orders.SOURCE_ANGLE_DEG;
-  const int copies = solver::cyclicSectorCount(cyclic.ENABLED, sector);
-  // The detection matched the cut faces within this angle (at least 1e-12 rad).
-  const double tolerance = solver::cyclicAngleToleranceDeg(cyclic.ANGLE_TOLERANCE_DEG);
-  if (copies * std::fabs(source - sector) <= tolerance) return;
-  char text[640];
-  std::snprintf(text, sizeof text,
-                "MOTOR_NVH_CIRCUMFERENTIAL_FFT: SOURCE_ANGLE_DEG %.15g differs from the angle of the detected "
-                "cyclic sector, %.15g deg (STRUCTURAL_CYCLIC_SECTOR_BC): with EXPAND_TO_FULL_CIRCLE 1 the "
-                "sector's copies, turned by SOURCE_ANGLE_DEG, would not tile the circle once as its %d copies "
-                "turned by %.15g deg do",
-                source, sector, copies, sector);
-  refusePlan(text);
-}
-
 std::vector<std::string> linearSolveReads() {
   std::vector<std::string> reads;
   addFirstPresent(reads, {"system_matrices", "matrix.mm"});
@@ -145,7 +122,11 @@ std::vector<std::string> solutionReads() {
 
 std::vector<std::string> frequencyResponseModeReads(const config::Conditions& record) {
   const config::MOTOR_NVH_FREQUENCY_RESPONSE& response = record.motor_nvh_input.motor_nvh_frequency_response;
-  return {response.MODAL_FREQUENCY_FILE, response.MODAL_MODE_FILE};
+  std::vector<std::string> reads{response.MODAL_FREQUENCY_FILE, response.MODAL_MODE_FILE};
+  // A sector's response takes each mode's cyclic sign from the modal run.
+  const config::STRUCTURAL_CYCLIC_SECTOR_BC& cyclic = record.structural_input.structural_cyclic_sector_bc;
+  if (cyclic.ENABLED != 0 && cyclic.AUTO_DETECT != 0) reads.push_back(solver::kCyclicExpansionTable);
+  return reads;
 }
 
 void requireChainHandOverOf(const config::Conditions& record, VibrationLink firstLink, const ModelFingerprint& now) {

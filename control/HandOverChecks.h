@@ -26,16 +26,6 @@ namespace controller {
 // disk is checked also when the run does not preprocess.
 void refuseUnrunnablePlan(const config::Conditions& record, const std::string& inputPath, const std::string& meshPath);
 
-// Right after the preprocessing detected a cyclic sector: ends the run
-// (code 2) when this run's order analysis would copy the sector around the
-// circle (EXPAND_TO_FULL_CIRCLE 1) turned by a SOURCE_ANGLE_DEG that is not
-// the detected sector's angle. The copies must tile the circle exactly once
-// as the sector's own copies do: the S copies of the detected sector (S =
-// 360 / angle, rounded) turned by SOURCE_ANGLE_DEG may end at most the
-// detection's ANGLE_TOLERANCE_DEG away from where the sector's last copy
-// ends. Without a detected sector SOURCE_ANGLE_DEG is the user's own word.
-void refuseMismatchedSectorOrders(const config::Conditions& record);
-
 // At the step: the hand-over's stored fingerprint against this run's, the
 // numbering included, and the files the step reads (`reads`) against the
 // digests it vouches for. `what` names the step and the hand-over, `remedy`

@@ -204,6 +204,7 @@ void readCircumferentialFft(const Json::Value& bc, config::MOTOR_NVH_CIRCUMFEREN
   assignString(o, at, "OUTER_VELOCITY_FILE", s.OUTER_VELOCITY_FILE);
   assignString(o, at, "EXPANDED_OUTER_VELOCITY_FILE", s.EXPANDED_OUTER_VELOCITY_FILE);
   if (choiceWord(o, at, "EXPANSION_SIGN", kExpansionSignWords, word)) s.EXPANSION_SIGN = expansionSign(word);
+  if (member(o, "EXPANSION_SIGN") != nullptr) s.expansion_sign_given = 1;
   if (choiceWord(o, at, "QUANTITY", {"UN", "DISPLACEMENT", "VN", "VELOCITY"}, word)) {
     s.USE_VELOCITY = (word == "UN" || word == "DISPLACEMENT") ? 0 : 1;
   }

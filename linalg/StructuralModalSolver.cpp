@@ -22,7 +22,7 @@ namespace solver {
 
 const char* const StructuralModalSolver::kOutputFiles[6] = {
     "modal_frequencies.csv", "modal_modes.csv",         "modal_modes.vtk",
-    "modal_modes.neu",       "modal_modes_cyclic_full.vtk", "modal_cyclic_full_expansion.csv"};
+    "modal_modes.neu",       "modal_modes_cyclic_full.vtk", kCyclicExpansionTable};
 
 namespace {
 
