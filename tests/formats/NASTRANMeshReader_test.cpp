@@ -126,14 +126,14 @@ TEST(NASTRANMeshReader, DecksItCannotReadAreRefused) {
       {"BEGIN BULK\n" + std::string(kGrids) + "PSOLID 1 1\n" + tetra, "1" + elementRun + "line 7 is \"PSOLID 1 1\""},
       {"BEGIN BULK\n" + std::string(kGrids) + "$ elements\n" + tetra,
        "1" + elementRun + "line 7 is the comment line \"$ elements\""},
-      {"BEGIN BULK\nGRID,1,,0.0,0.0,0.0\n" + std::string(kGrids + 21) + tetra,
+      {"BEGIN BULK\nGRID,1,0,,0.0,0.0\n" + std::string(kGrids + 21) + tetra,
        "line 2 has an empty field; only free-field cards with every field given are read"},
-      {"BEGIN BULK\nGRID    1               0.0     0.0     0.0\n" + std::string(kGrids + 21) + tetra,
+      {"BEGIN BULK\nGRID    1       0               0.0     0.0\n" + std::string(kGrids + 21) + tetra,
        "line 2 has an empty field; only free-field cards with every field given are read"},
       {"BEGIN BULK\n" + std::string(kGrids) + "CHEXA,1,1,1,2,3,4,5,1,+E1\n+E1,2,3\n",
        "field \"+E1\" of the card at line 7 is not an integer (continuation cards are not read)"},
-      {"BEGIN BULK\nGRID 1 0 0.0 0.0 1.-3\n" + std::string(kGrids + 21) + tetra,
-       "field \"1.-3\" of the card at line 2 is not a real number"},
+      {"BEGIN BULK\nGRID 1 0 0.0 0.0 1.-3x\n" + std::string(kGrids + 21) + tetra,
+       "field \"1.-3x\" of the card at line 2 is not a real number"},
   };
   for (const Case& c : cases) {
     testsupport::writeFile("r.bdf", c.deck);
