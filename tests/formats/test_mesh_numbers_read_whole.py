@@ -322,3 +322,35 @@ def test_a_number_form_now_read_gives_the_plain_results(ring, tmp_path, name):
     for file, expected in results[kind].items():
         assert (tmp_path / file).read_bytes() == expected, file
 
+
+def mesh_file(document):
+    document["10_1_Input_Files"]["MESH_FILE"] = "ring.orm\u0000x"
+
+
+def bulk_file(document):
+    document["mesh"]["file"] = "ring.bdf\u0000x"
+
+
+def force_file(document):
+    document["13_Boundary_Conditions"]["MOTOR_NVH_NODAL_FORCE"] = {"FORCE_FILE": "force.txt\u0000x"}
+
+
+# (route, change of its document, the name's key path and text as the reason shows it)
+NUL_NAMES = {
+    "mesh file": ("ORMEL", mesh_file, '10_1_Input_Files/MESH_FILE: "ring.orm\\u0000x"'),
+    "bulk-data deck": ("BULK", bulk_file, 'mesh/file: "ring.bdf\\u0000x"'),
+    "force file": ("ORMEL", force_file, '13_Boundary_Conditions/MOTOR_NVH_NODAL_FORCE/FORCE_FILE: "force.txt\\u0000x"'),
+}
+
+
+@pytest.mark.parametrize("name", NUL_NAMES)
+def test_a_nul_in_a_file_name_is_refused_not_cut(ring, tmp_path, name):
+    files, _ = ring
+    kind, change, named = NUL_NAMES[name]
+    document = ring_document(kind)
+    change(document)
+    done = run(tmp_path, kind, "".join(files[kind]), document)
+    assert done.returncode == 255
+    position = named.index("\\u0000") - named.index(': "') - 2
+    reason = f"ERROR: {named} holds a NUL character (at position {position}); a name ends only at its end"
+    assert done.stderr.endswith(reason + "\n"), done.stderr
