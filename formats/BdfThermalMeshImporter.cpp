@@ -2,12 +2,15 @@
 
 #include <cctype>
 #include <cmath>
+#include <cstdlib>
 #include <fstream>
 #include <memory>
 #include <map>
 #include <set>
 
 #include "core/elements/VolumeElementType.h"
+#include "core/io/ControlCharacters.h"
+#include "core/io/Converter.h"
 #include "formats/BdfCardParsers.h"
 #include "formats/BdfTokenizer.h"
 #include "formats/MeshReader.h"
@@ -29,6 +32,23 @@ std::string upper(std::string text) {
 
 bool beginsWith(const std::string& text, const std::string& prefix) {
   return text.compare(0, prefix.size(), prefix) == 0;
+}
+
+// A field the C library would read a number from (its leading part, or
+// inf, nan, hexadecimal), as opposed to text such as a continuation marker:
+// such a field is a number read whole or refused, never passed over.
+bool beginsWithNumber(const std::string& field) {
+  const std::string text = trim(field);
+  char* end = nullptr;
+  std::strtod(text.c_str(), &end);
+  return end != text.c_str();
+}
+
+// The field quoted and why it does not read whole ("is blank" when empty).
+std::string fieldFault(const std::string& field, bool integer) {
+  const std::string text = trim(field);
+  if (text.empty()) return "is blank";
+  return "\"" + text + "\" " + Converter::wholeFault(text, integer);
 }
 
 struct BdfGrid {
@@ -136,6 +156,14 @@ bool announcesContinuation(const std::string& line) {
 }
 
 bool BdfImport::run(const std::vector<std::string>& lines, bool lastLineOpen) {
+  // A line is all its bytes: a control character (a NUL above all) makes it
+  // something other than what it shows.
+  for (std::size_t n = 0; n < lines.size(); ++n) {
+    const std::size_t at = firstControlCharacter(lines[n]);
+    if (at != std::string::npos)
+      return fail("the deck " + path_ + ", line " + std::to_string(n + 1) + ": " +
+                  controlCharacterReason(lines[n], at));
+  }
   bool ended = false;
   for (std::size_t n = 0; n < lines.size(); ++n) {
     const std::string text = trim(lines[n]);
@@ -241,16 +269,20 @@ bool BdfImport::readGrid(const std::vector<std::string>& fields) {
   BdfGrid grid;
   int system = 0;
   // An id past the int range is refused as written, not as a parse failure.
-  if (!isMeshIdText(fields[1]) && trim(fields[1]).find_first_not_of("+-0123456789") == std::string::npos &&
-      !trim(fields[1]).empty() && !parseInt(fields[1], grid.id))
+  if (!isMeshIdText(fields[1]) && isIntegerText(trim(fields[1])) && !parseInt(fields[1], grid.id))
     return fail("GRID: " + meshIdRangeReason("GRID id", trim(fields[1])) + ".");
-  if (!parseInt(fields[1], grid.id) || (!fields[2].empty() && !parseInt(fields[2], system)) ||
-      !parseDouble(fields[3], grid.x) || !parseDouble(fields[4], grid.y) ||
-      !parseDouble(fields[5], grid.z) || !std::isfinite(grid.x) || !std::isfinite(grid.y) ||
-      !std::isfinite(grid.z)) {
-    // strtod also reads nan and inf, which are no coordinates.
-    return fail("failed to parse GRID card.");
-  }
+  // Each field is read whole or the card is refused naming it: its leading
+  // part is not its value.
+  std::string which;
+  const auto refused = [&](const char* name, const std::string& text, bool integer) {
+    return fail("failed to parse GRID card:" + which + " field " + name + " " + fieldFault(text, integer) + ".");
+  };
+  if (!parseInt(fields[1], grid.id)) return refused("ID", fields[1], true);
+  which = " GRID " + std::to_string(grid.id) + ",";
+  if (!fields[2].empty() && !parseInt(fields[2], system)) return refused("CP", fields[2], true);
+  if (!parseDouble(fields[3], grid.x)) return refused("X1", fields[3], false);
+  if (!parseDouble(fields[4], grid.y)) return refused("X2", fields[4], false);
+  if (!parseDouble(fields[5], grid.z)) return refused("X3", fields[5], false);
   if (system != 0) {
     return fail("GRID " + std::to_string(grid.id) +
                 " uses a nonzero coordinate system. CORD transforms are not supported.");
@@ -274,11 +306,12 @@ bool BdfImport::readElement(const std::string& name, const std::vector<std::stri
   if (fields.size() < 4) return fail(name + " card has too few fields.");
   BdfElement element;
   element.card_name = name;
-  if (!isMeshIdText(fields[1]) && !trim(fields[1]).empty() &&
-      trim(fields[1]).find_first_not_of("+-0123456789") == std::string::npos)
+  if (!isMeshIdText(fields[1]) && isIntegerText(trim(fields[1])))
     return fail(name + ": " + meshIdRangeReason("element id", trim(fields[1])) + ".");
   if (!parseInt(fields[1], element.id) || !parseInt(fields[2], element.property_id)) {
-    return fail("failed to parse " + name + " element id/property id.");
+    const bool id = !parseInt(fields[1], element.id);
+    return fail("failed to parse " + name + " element id/property id: field " + (id ? "EID " : "PID ") +
+                fieldFault(fields[id ? 1 : 2], true) + ".");
   }
   if (!seenElementIds_.insert(element.id).second) {
     return fail("duplicate element id: " + std::to_string(element.id));
@@ -289,13 +322,17 @@ bool BdfImport::readElement(const std::string& name, const std::vector<std::stri
     return fail("BDF property id " + std::to_string(element.property_id) +
                 " is not defined in bdf_import.property_to_material.");
   }
-  // Fields that are not integers (blank, continuation text) are passed over;
-  // grid ids past the element's node count (mid-side nodes) are ignored.
+  // Fields that are not integers (blank, continuation text) are passed over,
+  // but a field written as a number must be one whole; grid ids past the
+  // element's node count (mid-side nodes) are ignored.
   const std::size_t count = static_cast<std::size_t>(nodeCountOf(name));
   std::size_t next = 3;
   for (; next < fields.size() && element.node_ids.size() < count; ++next) {
     int id = 0;
     if (parseInt(fields[next], id)) element.node_ids.push_back(id);
+    else if (beginsWithNumber(fields[next]))
+      return fail("failed to parse node id on " + name + " element " + std::to_string(element.id) + ": field G" +
+                  std::to_string(next - 2) + " " + fieldFault(fields[next], true) + ".");
   }
   if (element.node_ids.size() < count) {
     return fail("failed to parse node id on " + name + " element " + std::to_string(element.id));
@@ -321,6 +358,14 @@ bool BdfImport::readQvol(const std::vector<std::string>& fields) {
   if (!options_.qvol_enabled) return true;
   const std::size_t size = fields.size();
   if (size < 3) return fail("QVOL card has too few fields.");
+  // The layout is chosen by which fields read as numbers: one that reads
+  // only in part would choose it wrongly.
+  for (std::size_t i = 1; i < size; ++i) {
+    double number = 0.0;
+    if (beginsWithNumber(fields[i]) && !parseDouble(fields[i], number))
+      return fail("failed to parse QVOL card: its field " + std::to_string(i + 1) + " " +
+                  fieldFault(fields[i], false) + ".");
+  }
   double value = 0.0;
   std::size_t first = 0;  // position of the first element id
   std::size_t last = size;
@@ -349,6 +394,9 @@ bool BdfImport::readQvol(const std::vector<std::string>& fields) {
   if (!std::isfinite(value)) return fail("failed to parse QVOL density.");
   for (std::size_t i = first; i < last; ++i) {
     int element = 0;
+    if (!fields[i].empty() && !parseInt(fields[i], element) && beginsWithNumber(fields[i]))
+      return fail("failed to parse QVOL card: its field " + std::to_string(i + 1) + ", an element id, " +
+                  fieldFault(fields[i], true) + ".");
     if (fields[i].empty() || !parseInt(fields[i], element) || element == 0) continue;
     const auto known = qvol_.find(element);
     if (known == qvol_.end()) {

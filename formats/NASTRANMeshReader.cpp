@@ -1,11 +1,13 @@
 #include "formats/NASTRANMeshReader.h"
 
+#include <algorithm>
 #include <cstdlib>
 #include <cstring>
 #include <map>
 
 #include "core/elements/SurfaceElementType.h"
 #include "core/elements/VolumeElementType.h"
+#include "core/io/ControlCharacters.h"
 #include "core/io/Error.h"
 #include "core/io/RunRefusal.h"
 #include "core/io/Warning.h"
@@ -61,13 +63,17 @@ void NASTRANMeshReader::splitFields(const std::string& raw, std::vector<std::str
   blankField = false;
   std::string line = raw;
   while (!line.empty() && (line.back() == '\n' || line.back() == '\r')) line.pop_back();
-  bool pendingBlank = false;
+  // Empty fields before a later one keep their place (as empty texts), so
+  // that the fields after them stay where the card puts them.
+  int pendingBlanks = 0;
   auto add = [&](const std::string& piece) {
     if (piece.empty()) {
-      pendingBlank = true;
+      ++pendingBlanks;
       return;
     }
-    if (pendingBlank) blankField = true;
+    if (pendingBlanks > 0) blankField = true;
+    fields.insert(fields.end(), static_cast<std::size_t>(pendingBlanks), std::string());
+    pendingBlanks = 0;
     fields.push_back(piece);
   };
   if (line.find(',') != std::string::npos) {
@@ -83,8 +89,7 @@ void NASTRANMeshReader::splitFields(const std::string& raw, std::vector<std::str
         size_t p = first;
         while (p < piece.size()) {
           const size_t end = piece.find_first_of(" \t", p);
-          fields.push_back(piece.substr(p, end == std::string::npos ? end : end - p));
-          if (pendingBlank) blankField = true;
+          add(piece.substr(p, end == std::string::npos ? end : end - p));
           if (end == std::string::npos) break;
           p = piece.find_first_not_of(" \t", end);
           if (p == std::string::npos) break;
@@ -96,9 +101,10 @@ void NASTRANMeshReader::splitFields(const std::string& raw, std::vector<std::str
     return;
   }
   // Blank separated. A line laid out in 8-column fields, one token per
-  // field, with an empty field before a filled one has lost a value.
+  // field, with an empty field before a filled one gives that field empty.
   bool fixedLayout = line.size() > 8;
   std::vector<size_t> starts;
+  std::vector<std::string> tokens;
   size_t p = line.find_first_not_of(" \t");
   while (p != std::string::npos) {
     const size_t end = line.find_first_of(" \t", p);
@@ -106,12 +112,14 @@ void NASTRANMeshReader::splitFields(const std::string& raw, std::vector<std::str
     if (p / 8 != last / 8) fixedLayout = false;
     if (!starts.empty() && starts.back() / 8 == p / 8) fixedLayout = false;
     starts.push_back(p);
-    fields.push_back(line.substr(p, end == std::string::npos ? end : end - p));
+    tokens.push_back(line.substr(p, end == std::string::npos ? end : end - p));
     p = end == std::string::npos ? end : line.find_first_not_of(" \t", end);
   }
-  if (fixedLayout)
-    for (size_t k = 1; k < starts.size(); ++k)
-      if (starts[k] / 8 > starts[k - 1] / 8 + 1) blankField = true;
+  for (size_t k = 0; k < tokens.size(); ++k) {
+    if (fixedLayout && k > 0)
+      for (size_t cell = starts[k - 1] / 8 + 1; cell < starts[k] / 8; ++cell) add("");
+    add(tokens[k]);
+  }
 }
 
 // The reason travels with the refusal, so the command line, the check log and
@@ -121,7 +129,8 @@ void NASTRANMeshReader::refuse(const std::string& reason) const {
                   std::string("**** NASTRAN mesh ") + file->getPath() + " is not read: " + reason + " ****");
 }
 
-void NASTRANMeshReader::readCardFields(int needed, std::vector<std::string>& fields) {
+void NASTRANMeshReader::readCardFields(int needed, std::vector<std::string>& fields,
+                                       std::initializer_list<int> blankable) {
   cardLine = getLineCount();
   fields.clear();
   std::vector<std::string> more;
@@ -129,9 +138,13 @@ void NASTRANMeshReader::readCardFields(int needed, std::vector<std::string>& fie
   const char* line = currentLine;
   for (;;) {
     splitFields(line, more, blank);
-    if (blank)
-      refuse("line " + std::to_string(getLineCount()) +
-             " has an empty field; only free-field cards with every field given are read");
+    for (std::size_t k = 0; k < more.size(); ++k) {
+      if (!more[k].empty()) continue;
+      const int at = static_cast<int>(fields.size() + k);
+      if (std::find(blankable.begin(), blankable.end(), at) == blankable.end())
+        refuse("line " + std::to_string(getLineCount()) +
+               " has an empty field; only free-field cards with every field given are read");
+    }
     fields.insert(fields.end(), more.begin(), more.end());
     if (static_cast<int>(fields.size()) >= needed) break;
     line = readLine();
@@ -142,29 +155,38 @@ void NASTRANMeshReader::readCardFields(int needed, std::vector<std::string>& fie
 }
 
 int NASTRANMeshReader::cardInt(const std::string& field) const {
-  char* end = nullptr;
-  const long value = std::strtol(field.c_str(), &end, 10);
-  if (field.empty() || *end != '\0')
-    refuse("field \"" + field + "\" of the card at line " + std::to_string(cardLine) +
-           " is not an integer (continuation cards are not read)");
-  return static_cast<int>(value);
+  int value = 0;
+  if (Converter::wholeInt(field, value)) return value;
+  // Its leading digits are not the field, and a number past the int range
+  // would wrap onto another.
+  const std::string fault = Converter::wholeFault(field, true);
+  refuse("field \"" + field + "\" of the card at line " + std::to_string(cardLine) + " " + fault +
+         (fault == "is not an integer" ? " (continuation cards are not read)" : ""));
 }
 
 int NASTRANMeshReader::cardId(const std::string& field, const char* what) const {
   if (!isMeshIdText(field)) {
-    cardInt(field);  // a field that is no integer at all is told so
+    if (!isIntegerText(field)) cardInt(field);  // a field that is no integer at all is told so
     refuse("line " + std::to_string(cardLine) + ": " + meshIdRangeReason(what, field));
   }
   return std::atoi(field.c_str());
 }
 
 double NASTRANMeshReader::cardReal(const std::string& field) const {
-  char* end = nullptr;
-  const double value = std::strtod(field.c_str(), &end);
-  if (field.empty() || *end != '\0')
-    refuse("field \"" + field + "\" of the card at line " + std::to_string(cardLine) +
-           " is not a real number");
-  return value;
+  double value = 0.0;
+  if (Converter::wholeReal(field, value)) return value;
+  const std::string fault = Converter::wholeFault(field, false);
+  refuse("field \"" + field + "\" of the card at line " + std::to_string(cardLine) + " " +
+         (fault == "is not a number" ? "is not a real number" : fault));
+}
+
+std::string NASTRANMeshReader::placed(int line, const std::string&, const std::string& reason) const {
+  return std::string("**** NASTRAN mesh ") + file->getPath() + " is not read: line " + std::to_string(line) + ": " +
+         reason + " ****";
+}
+
+void NASTRANMeshReader::controlCharacter(std::size_t column) {
+  refuseAt(getLineCount(), "", controlCharacterReason(line, column));
 }
 
 bool NASTRANMeshReader::counter() {
@@ -235,6 +257,7 @@ std::unique_ptr<fem::Mesh> NASTRANMeshReader::inputGeometry() {
                   " CQUAD8 cards (the first on this line) are not read: the reader has no element for them");
   auto mesh = newMesh();
   nodesFilled = volumeFilled = surfaceFilled = 0;
+  nodeLines.clear();
   while ((currentLine = readLine()) != nullptr) {
     if (std::strncmp(currentLine, bulkEnd, 7) == 0) break;
     if (std::strncmp(currentLine, bulkBegin, 10) != 0) continue;
@@ -268,29 +291,35 @@ std::unique_ptr<fem::Mesh> NASTRANMeshReader::inputGeometry() {
 void NASTRANMeshReader::readNodes(fem::NodeSet* nodes) {
   while (currentLine != nullptr && isNodeLine(currentLine) && nodesFilled < no_nodes) {
     readNode(&nodes->nodes[nodesFilled++]);
+    nodeLines.push_back(cardLine);
     currentLine = readLine();
   }
   // A broken run is refused by the caller with its reason; its unfilled
   // entries (all id 0) are no nodes to sort.
-  if (nodesFilled == no_nodes) nodes->sortNodes();
+  if (nodesFilled == no_nodes) sortFilledNodes(*nodes);
 }
 
 void NASTRANMeshReader::readNode(fem::Node* node) {
   std::vector<std::string> f;
-  readCardFields(6, f);
+  // CP (field 2) and CD (field 6) may be left blank: they mean 0.
+  readCardFields(6, f, {2, 6});
   if (f[0] != "GRID") refuse("line " + std::to_string(cardLine) + " is not a free-field GRID card");
   const int id = cardId(f[1], "GRID id");
   // Coordinates are read in the basic system only: a GRID given in another
   // system (CP) or whose displacements are meant in one (CD) would be placed
   // or read wrongly.
-  const int cp = cardInt(f[2]);
-  char* end = nullptr;
-  const long cd = f.size() > 6 ? std::strtol(f[6].c_str(), &end, 10) : 0;
-  const bool cdGiven = f.size() > 6 && end != f[6].c_str() && *end == '\0';
-  if (cp != 0 || (cdGiven && cd != 0))
+  const int cp = f[2].empty() ? 0 : cardInt(f[2]);
+  const int cd = f.size() > 6 && !f[6].empty() ? cardInt(f[6]) : 0;
+  if (cp != 0 || cd != 0)
     refuse("line " + std::to_string(cardLine) + ": GRID " + f[1] + " gives coordinate system " +
            (cp != 0 ? "CP " + f[2] : "CD " + f[6]) +
            "; coordinate systems are not read, so CP and CD must be 0 or blank");
+  // A field past CD (PS, SEID, or a second card run into this line) would
+  // be dropped without a word.
+  for (std::size_t k = 7; k < f.size(); ++k)
+    if (!f[k].empty())
+      refuse("line " + std::to_string(cardLine) + ": GRID " + f[1] + " has field " + std::to_string(k + 1) + " \"" +
+             f[k] + "\" after its CD; a GRID card is read as GRID,id,cp,x,y,z[,cd] and nothing after it");
   node->initialize(id, cardReal(f[3]), cardReal(f[4]), cardReal(f[5]));
 }
 
@@ -357,7 +386,7 @@ void NASTRANMeshReader::readElements(fem::NodeSet* nodes, fem::ElementSet* eleme
     } else {
       for (int i = 0; i < count; ++i) internal[i] = grids[i];
     }
-    setNodesOfElement(nodes, internal, element);
+    setNodesOfElementAt(cardLine, "", nodes, internal, element, false);
   }
 }
 

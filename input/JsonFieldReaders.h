@@ -80,7 +80,7 @@ inline void assignString(const Json::Value& object, const std::string& at, const
   // Skipped, another kind of value would leave the name the user meant to change.
   if (!value->isString())
     io::refuseInput(keyPath(at, key), std::string("it is ") + io::jsonKindOf(*value) + "; it must be a text");
-  field = value->asString();
+  field = io::requireNoNul(keyPath(at, key), value->asString());
 }
 
 // True with the upper-cased word when the member is a JSON string; a word

@@ -110,7 +110,8 @@ CASES = {
     "node given twice": (
         mesh_block(INPUT_MESH_FILE="ORMEL", MESH_FILE="m.orm"),
         {"m.orm": ORMEL_NODES.replace("       8", "       3") + ORMEL_HEXA},
-        "**** Node No.3 is input in double ****", 3),
+        'ERROR: the ORMEL mesh file "m.orm", line 9, GRID block: Node No.3 is input in double (first on line 4); '
+        "each node needs an id of its own", 3),
     "element naming a missing node": (
         mesh_block(INPUT_MESH_FILE="ORMEL", MESH_FILE="m.orm"),
         {"m.orm": ORMEL_NODES + ORMEL_HEXA.replace("       8\n", "       9\n")},

@@ -102,6 +102,30 @@ TEST(NASTRANMeshReader, DecksWithoutBulkGridsOrElementsAreRefusedWithTheirReason
   }
 }
 
+// A blank CP or CD is the basic system, in free field and in 8-column
+// fields; numbers in the NASTRAN forms read as their value.
+TEST(NASTRANMeshReader, BlankCoordinateSystemsAreZero) {
+  testsupport::ScratchDir scratch;
+  testsupport::writeFile("b.bdf",
+                         "BEGIN BULK\n"
+                         "GRID,1,,0.0,0.0,0.0\n"
+                         "GRID    2               1.0     0.0     0.0\n"
+                         "GRID,3,,0.0,10.0D-1,0.0,,\n"
+                         "GRID    4       0       0.0     0.0     1.+0    \n"
+                         "GRID,5,0,1.0,1.0,1.0-0,\n"
+                         "CTETRA,1,1,1,2,3,4\nENDDATA\n");
+  auto mesh = readDeck("b.bdf");
+  ASSERT_NE(mesh, nullptr);
+  const double expected[5][3] = {{0, 0, 0}, {1, 0, 0}, {0, 1, 0}, {0, 0, 1}, {1, 1, 1}};
+  for (int i = 0; i < 5; ++i) {
+    const fem::Node& node = mesh->nodeSet->nodes[i];
+    EXPECT_EQ(node.id, i + 1);
+    EXPECT_EQ(node.x, expected[i][0]) << i;
+    EXPECT_EQ(node.y, expected[i][1]) << i;
+    EXPECT_EQ(node.z, expected[i][2]) << i;
+  }
+}
+
 TEST(NASTRANMeshReader, DecksItCannotReadAreRefused) {
   testsupport::ScratchDir scratch;
   struct Case {
@@ -126,14 +150,14 @@ TEST(NASTRANMeshReader, DecksItCannotReadAreRefused) {
       {"BEGIN BULK\n" + std::string(kGrids) + "PSOLID 1 1\n" + tetra, "1" + elementRun + "line 7 is \"PSOLID 1 1\""},
       {"BEGIN BULK\n" + std::string(kGrids) + "$ elements\n" + tetra,
        "1" + elementRun + "line 7 is the comment line \"$ elements\""},
-      {"BEGIN BULK\nGRID,1,,0.0,0.0,0.0\n" + std::string(kGrids + 21) + tetra,
+      {"BEGIN BULK\nGRID,1,0,,0.0,0.0\n" + std::string(kGrids + 21) + tetra,
        "line 2 has an empty field; only free-field cards with every field given are read"},
-      {"BEGIN BULK\nGRID    1               0.0     0.0     0.0\n" + std::string(kGrids + 21) + tetra,
+      {"BEGIN BULK\nGRID    1       0               0.0     0.0\n" + std::string(kGrids + 21) + tetra,
        "line 2 has an empty field; only free-field cards with every field given are read"},
       {"BEGIN BULK\n" + std::string(kGrids) + "CHEXA,1,1,1,2,3,4,5,1,+E1\n+E1,2,3\n",
        "field \"+E1\" of the card at line 7 is not an integer (continuation cards are not read)"},
-      {"BEGIN BULK\nGRID 1 0 0.0 0.0 1.-3\n" + std::string(kGrids + 21) + tetra,
-       "field \"1.-3\" of the card at line 2 is not a real number"},
+      {"BEGIN BULK\nGRID 1 0 0.0 0.0 1.-3x\n" + std::string(kGrids + 21) + tetra,
+       "field \"1.-3x\" of the card at line 2 is not a real number"},
   };
   for (const Case& c : cases) {
     testsupport::writeFile("r.bdf", c.deck);
