@@ -372,6 +372,14 @@ void NASTRANMeshReader::readElements(fem::NodeSet* nodes, fem::ElementSet* eleme
           noteBeyondCorners(more, 0);
         }
       } else if (!carriesNothing(currentLine)) {
+        // An element card written where this reader does not look for one
+        // (after blanks, in small letters) would be lost without a word.
+        std::string word = cardWord(currentLine + std::strspn(currentLine, " \t"));
+        for (char& c : word) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+        if (gridCount(IsElementHeader(word.c_str())) > 0)
+          refuse("line " + std::to_string(getLineCount()) + " holds a " + word +
+                 " card whose name does not stand in capitals from column 1, where the reader reads element "
+                 "cards; it would be left out of the mesh");
         endVolumeCard();
       }
       continue;

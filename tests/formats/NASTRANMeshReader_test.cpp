@@ -135,6 +135,13 @@ TEST(NASTRANMeshReader, DecksItCannotReadAreRefused) {
        "field \"+E1\" of the card at line 7 is not an integer (continuation cards are not read)"},
       {"BEGIN BULK\nGRID 1 0 0.0 0.0 1.-3\n" + std::string(kGrids + 21) + tetra,
        "field \"1.-3\" of the card at line 2 is not a real number"},
+      // Element cards the reader would pass over are refused, not lost.
+      {"BEGIN BULK\n" + std::string(kGrids) + tetra + "  CTETRA,2,1,2,3,4,5\n",
+       "line 8 holds a CTETRA card whose name does not stand in capitals from column 1, where the reader reads "
+       "element cards; it would be left out of the mesh"},
+      {"BEGIN BULK\n" + std::string(kGrids) + tetra + "PSOLID 1 1\ncpyram,2,1,1,2,3,4,5\n",
+       "line 9 holds a CPYRAM card whose name does not stand in capitals from column 1, where the reader reads "
+       "element cards; it would be left out of the mesh"},
   };
   for (const Case& c : cases) {
     testsupport::writeFile("r.bdf", c.deck);
