@@ -1,6 +1,7 @@
 #include "formats/NASTRANMeshReader.h"
 
 #include <algorithm>
+#include <cctype>
 #include <cstdlib>
 #include <cstring>
 #include <map>
@@ -36,6 +37,24 @@ int gridCount(int kind) {
 bool isVolumeKind(int kind) { return kind == 8 || kind == 7 || kind == 6 || kind == 14 || kind == 13; }
 bool isSurfaceKind(int kind) { return kind == 4 || kind == 2; }
 
+// The card word a line begins with.
+std::string cardWord(const char* line) { return std::string(line, std::strcspn(line, " ,\t\r\n")); }
+
+// A line that holds neither a field nor a card: blank, or a comment.
+bool carriesNothing(const char* line) {
+  const char* first = line + std::strspn(line, " \t\r\n");
+  return *first == '\0' || *first == '$';
+}
+
+// Card names begin with a letter; a line that holds fields but no card name
+// (a continuation marker, a blank name field, a grid id) continues the
+// card before it.
+bool continuesCard(const char* line) {
+  if (carriesNothing(line)) return false;
+  const char first = line[std::strspn(line, " \t")];
+  return std::isalpha(static_cast<unsigned char>(first)) == 0;
+}
+
 }  // namespace
 
 NASTRANMeshReader::NASTRANMeshReader(File* file) : NASTRANReader(file) {
@@ -52,6 +71,7 @@ int NASTRANMeshReader::IsElementHeader(const char* line) {
   if (startsWith(line, "CQUAD4")) return 4;
   if (startsWith(line, "CQUAD8")) return 5;
   if (startsWith(line, "CTRIA3")) return 2;
+  if (startsWith(line, "CTRIA6")) return 3;
   return -1;
 }
 
@@ -193,7 +213,7 @@ bool NASTRANMeshReader::counter() {
   no_nodes = no_volumeElements = no_surfaceElements = 0;
   bool bulk = false;
   bulkFound = endFound = false;
-  droppedQuad8 = firstQuad8Line = 0;
+  unreadCards.clear();
   const char* line;
   while ((line = readLine()) != nullptr) {
     lastLine = getLineCount();
@@ -211,7 +231,10 @@ bool NASTRANMeshReader::counter() {
       break;
     }
     const int kind = IsElementHeader(line);
-    if (kind == 5 && droppedQuad8++ == 0) firstQuad8Line = getLineCount();
+    if (kind == 5 || kind == 3) {
+      CardCount& unread = unreadCards[kind == 5 ? "CQUAD8" : "CTRIA6"];
+      if (unread.count++ == 0) unread.firstLine = getLineCount();
+    }
     if (isVolumeKind(kind)) ++no_volumeElements;
     else if (isSurfaceKind(kind)) ++no_surfaceElements;
     else if (isNodeLine(line)) ++no_nodes;
@@ -252,9 +275,6 @@ std::unique_ptr<fem::Mesh> NASTRANMeshReader::inputGeometry() {
     utility::warn(deck + ", line " + std::to_string(lastLine) +
                   ": the deck ends without its ENDDATA line; it may be cut short, and only the cards up to this "
                   "line are read");
-  if (droppedQuad8 > 0)
-    utility::warn(deck + ", line " + std::to_string(firstQuad8Line) + ": " + std::to_string(droppedQuad8) +
-                  " CQUAD8 cards (the first on this line) are not read: the reader has no element for them");
   auto mesh = newMesh();
   nodesFilled = volumeFilled = surfaceFilled = 0;
   nodeLines.clear();
@@ -284,8 +304,20 @@ std::unique_ptr<fem::Mesh> NASTRANMeshReader::inputGeometry() {
     refuse(std::to_string(missing) +
            " element cards do not follow the GRID cards directly (other cards may stand "
            "between element cards only)");
+  warnUnreadCards(deck);
   finishMesh(*mesh);
   return mesh;
+}
+
+void NASTRANMeshReader::warnUnreadCards(const std::string& deck) const {
+  for (const auto& [name, cards] : unreadCards)
+    utility::warn(deck + ", line " + std::to_string(cards.firstLine) + ": " + std::to_string(cards.count) + " " +
+                  name + " cards (the first on this line) are not read: the reader has no element for them");
+  for (const auto& [name, cards] : cornerOnlyCards)
+    utility::warn(deck + ", line " + std::to_string(cards.firstLine) + ": " + std::to_string(cards.count) + " " +
+                  name + " cards (the first on this line) list grids beyond their corners: each is read as its "
+                  "first-order corner element, its mid-side grids are not read, and a grid that only such "
+                  "cards list is no node of the model");
 }
 
 void NASTRANMeshReader::readNodes(fem::NodeSet* nodes) {
@@ -333,13 +365,62 @@ bool NASTRANMeshReader::readSurfaceElement(int code, fem::SurfaceElement* elemen
 
 void NASTRANMeshReader::readElements(fem::NodeSet* nodes, fem::ElementSet* elements) {
   std::map<int, int> lineOfId;  // element id -> line of its card
+  cornerOnlyCards.clear();
+  midsideGrids.clear();
+  // The volume card whose further lines may list more grids, with how many
+  // it has listed beyond its corners so far.
+  std::string volumeCard;
+  int cardLineOfVolume = 0;
+  int beyondCorners = 0;
+  auto endVolumeCard = [&] {
+    if (beyondCorners > 0) {
+      CardCount& cards = cornerOnlyCards[volumeCard];
+      if (cards.count++ == 0) cards.firstLine = cardLineOfVolume;
+    }
+    volumeCard.clear();
+    beyondCorners = 0;
+  };
+  // Grids past the corners; continuation markers and other text are no grids.
+  auto noteBeyondCorners = [&](const std::vector<std::string>& fields, std::size_t from) {
+    for (std::size_t k = from; k < fields.size(); ++k) {
+      if (!isMeshIdText(fields[k])) continue;
+      midsideGrids.insert(std::atoi(fields[k].c_str()));
+      ++beyondCorners;
+    }
+  };
   for (; currentLine != nullptr; currentLine = readLine()) {
-    if (std::strncmp(currentLine, bulkEnd, 7) == 0) return;
+    if (std::strncmp(currentLine, bulkEnd, 7) == 0) break;
     const int kind = IsElementHeader(currentLine);
     const int count = gridCount(kind);
-    if (count == 0) continue;
+    if (count == 0) {
+      if (continuesCard(currentLine)) {
+        if (!volumeCard.empty()) {
+          std::vector<std::string> more;
+          bool blank = false;
+          splitFields(currentLine, more, blank);
+          noteBeyondCorners(more, 0);
+        }
+      } else if (!carriesNothing(currentLine)) {
+        // An element card written where this reader does not look for one
+        // (after blanks, in small letters) would be lost without a word.
+        std::string word = cardWord(currentLine + std::strspn(currentLine, " \t"));
+        for (char& c : word) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+        if (gridCount(IsElementHeader(word.c_str())) > 0)
+          refuse("line " + std::to_string(getLineCount()) + " holds a " + word +
+                 " card whose name does not stand in capitals from column 1, where the reader reads element "
+                 "cards; it would be left out of the mesh");
+        endVolumeCard();
+      }
+      continue;
+    }
+    endVolumeCard();
     std::vector<std::string> f;
     readCardFields(3 + count, f);
+    if (isVolumeKind(kind)) {
+      volumeCard = cardWord(f[0].c_str());
+      cardLineOfVolume = cardLine;
+      noteBeyondCorners(f, static_cast<std::size_t>(3 + count));
+    }
     const int elementId = cardId(f[1], "element id");
     // Results, conditions and the written meshes name elements by id.
     const auto known = lineOfId.emplace(elementId, cardLine);
@@ -388,6 +469,41 @@ void NASTRANMeshReader::readElements(fem::NodeSet* nodes, fem::ElementSet* eleme
     }
     setNodesOfElementAt(cardLine, "", nodes, internal, element, false);
   }
+  endVolumeCard();
+  dropMidsideGrids(nodes, elements);
+}
+
+void NASTRANMeshReader::dropMidsideGrids(fem::NodeSet* nodes, fem::ElementSet* elements) const {
+  if (midsideGrids.empty() || !nodes->nodes) return;
+  const int count = nodes->no_nodes;
+  const fem::Node* first = nodes->nodes.get();
+  std::vector<char> keep(static_cast<std::size_t>(count), 1);
+  for (int i = 0; i < count; ++i) keep[i] = midsideGrids.count(first[i].id) == 0;
+  auto markUsed = [&](const std::vector<fem::Node*>& used) {
+    for (const fem::Node* node : used)
+      if (node != nullptr) keep[static_cast<std::size_t>(node - first)] = 1;
+  };
+  for (const fem::VolumeElement& element : elements->volumeElements) markUsed(element.nodes);
+  for (const fem::SurfaceElement& element : elements->surfaceElements) markUsed(element.nodes);
+  int kept = 0;
+  for (int i = 0; i < count; ++i) kept += keep[i];
+  if (kept == count) return;
+  // The kept nodes in their sorted order, and every element pointed at them.
+  auto array = std::make_unique<fem::Node[]>(static_cast<std::size_t>(kept));
+  std::vector<fem::Node*> moved(static_cast<std::size_t>(count), nullptr);
+  for (int i = 0, k = 0; i < count; ++i) {
+    if (!keep[i]) continue;
+    array[k] = std::move(nodes->nodes[i]);
+    moved[i] = &array[k++];
+  }
+  auto repoint = [&](std::vector<fem::Node*>& used) {
+    for (fem::Node*& node : used)
+      if (node != nullptr) node = moved[static_cast<std::size_t>(node - first)];
+  };
+  for (fem::VolumeElement& element : elements->volumeElements) repoint(element.nodes);
+  for (fem::SurfaceElement& element : elements->surfaceElements) repoint(element.nodes);
+  nodes->nodes = std::move(array);
+  nodes->no_nodes = kept;
 }
 
 }  // namespace io

@@ -4,6 +4,8 @@
 // element cards after it. Decks in any other arrangement are refused with a
 // message and utility::Error::MESH_ERROR rather than read in part.
 #include <initializer_list>
+#include <map>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -35,7 +37,8 @@ class NASTRANMeshReader : public MeshReader, public NASTRANReader {
   bool readSurfaceElement(int code, fem::SurfaceElement* element) override;
 
   // Element kind of a card line: 8 CHEXA, 7 CPENTA, 6 CTETRA, 14 CPYRAM13 /
-  // CPYRA13, 13 CPYRAM / CPYRA, 4 CQUAD4, 5 CQUAD8, 2 CTRIA3, -1 other.
+  // CPYRA13, 13 CPYRAM / CPYRA, 4 CQUAD4, 5 CQUAD8, 2 CTRIA3, 3 CTRIA6, -1
+  // other.
   static int IsElementHeader(const char* line);
 
   // The fields of one physical line (blank or comma separated). An empty
@@ -65,8 +68,22 @@ class NASTRANMeshReader : public MeshReader, public NASTRANReader {
   int lastLine = 0;              // the deck's last line (counting pass)
   bool lastLineOpen = false;     // it has no line feed: the file ends inside it
   std::string lastCard;          // its first word
-  int droppedQuad8 = 0;          // CQUAD8 cards, which are not read
-  int firstQuad8Line = 0;
+  // Cards by name: how many and the first line. Surface cards the reader
+  // has no element for (CQUAD8, CTRIA6), which are not read; volume cards
+  // that list grids beyond their corners, read as their corner elements.
+  struct CardCount {
+    int count = 0;
+    int firstLine = 0;
+  };
+  std::map<std::string, CardCount> unreadCards;
+  std::map<std::string, CardCount> cornerOnlyCards;
+  // Grid ids volume cards list beyond their corners: mid-side grids, which
+  // are no nodes of the model unless an element uses them.
+  std::set<int> midsideGrids;
+  // The model's nodes are the grids that are no mid-side grid of a card or
+  // that an element uses: the others leave the node set.
+  void dropMidsideGrids(fem::NodeSet* nodes, fem::ElementSet* elements) const;
+  void warnUnreadCards(const std::string& deck) const;
   // The card's field as an id of the mesh (1 to 2147483647), else refused
   // naming it as written.
   int cardId(const std::string& field, const char* what) const;

@@ -128,9 +128,8 @@ bool StructuralModalSolver::solveFromFiles(const char* stiffnessPath, const char
                                    named.c_str());
   }
 
-  // A file of counts only holds no entry: its dimension alone must not size
-  // any array, and the solvers refuse the empty problem as they refuse any
-  // singular M.
+  // A matrix of no entry is all zero: the solvers refuse the empty problem
+  // as they refuse any singular M.
   const bool empty = k.column.empty() || m.column.empty();
   EigenModeResult result;
   if (dense) {
