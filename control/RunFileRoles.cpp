@@ -28,7 +28,7 @@ struct FileIdentity {
   bool exists = false;
   dev_t device = 0;
   ino_t inode = 0;
-  mode_t mode = 0;
+  mode_t mode = 0;  // of a file that is there
   std::string path;
 
   bool sameFileAs(const FileIdentity& other) const {
@@ -53,38 +53,48 @@ FileIdentity identityOf(const fs::path& where) {
   return identity;
 }
 
+// Where a file of the run comes from or goes to.
+enum class Origin {
+  NAMED_INPUT,       // the document, the mesh, a file the document names for a step to read
+  EARLIER_RUN,       // a step's own name of an earlier run's file it reads
+  STEP_OUTPUT,       // written by a step of the run
+  RUN_OUTPUT,        // the logs and the lock, which no step reads
+};
+
 // One name of the run and the part it plays there.
 struct RunFile {
   std::string name;  // as the document, the step or the run spells it
   std::string part;  // "the mesh file", "a result of POST_PROCESSING"
-  bool fromOutside;  // else the run writes it
-  bool named;        // by the document or the entry point, else by a step of the run
+  Origin origin;
   fs::path where;
   FileIdentity identity;
+
+  bool fromOutside() const { return origin == Origin::NAMED_INPUT || origin == Origin::EARLIER_RUN; }
 };
 
 class RunFiles {
  public:
   // Relative names are taken in directory.
-  void add(const std::string& name, std::string part, bool fromOutside, bool named, const fs::path& directory) {
+  void add(const std::string& name, std::string part, Origin origin, const fs::path& directory) {
     if (name.empty()) return;
     const fs::path where = directory / name;
-    files.push_back({name, std::move(part), fromOutside, named, where, identityOf(where)});
+    files.push_back({name, std::move(part), origin, where, identityOf(where)});
   }
 
-  bool writtenSoFar(const fs::path& where) const {
+  // Whether a step added so far writes the file, which a later step then
+  // reads as handed over within the run.
+  bool writtenByAStep(const fs::path& where) const {
     const FileIdentity identity = identityOf(where);
     for (const RunFile& file : files)
-      if (!file.fromOutside && file.identity.sameFileAs(identity)) return true;
+      if (file.origin == Origin::STEP_OUTPUT && file.identity.sameFileAs(identity)) return true;
     return false;
   }
 
-  // The first file taken from outside, of those named or not, that is there
-  // but is neither a regular file nor a directory (whose readers refuse it
-  // themselves).
-  std::string notRegular(bool named) const {
+  // The first file of origin that is there but is neither a regular file
+  // nor a directory (whose readers refuse it themselves).
+  std::string notRegular(Origin origin) const {
     for (const RunFile& file : files) {
-      if (!file.fromOutside || file.named != named || !file.identity.exists) continue;
+      if (file.origin != origin || !file.identity.exists) continue;
       if (S_ISREG(file.identity.mode) || S_ISDIR(file.identity.mode)) continue;
       return "ERROR: \"" + file.name + "\", " + file.part + ", cannot be read: " +
              io::unreadableFileCause(file.where.string()) + "; a run reads its files whole";
@@ -99,17 +109,17 @@ class RunFiles {
       for (size_t earlier = 0; earlier < later; ++earlier) {
         const RunFile* a = &files[earlier];
         const RunFile* b = &files[later];
-        if (a->fromOutside && b->fromOutside) continue;  // read twice
+        if (a->fromOutside() && b->fromOutside()) continue;  // read twice
         if (!a->identity.sameFileAs(b->identity)) continue;
-        if (!a->fromOutside && !b->fromOutside && a->part == b->part) continue;  // one output listed twice
-        if (b->fromOutside) std::swap(a, b);
+        if (!a->fromOutside() && !b->fromOutside() && a->part == b->part) continue;  // one output listed twice
+        if (b->fromOutside()) std::swap(a, b);
         std::string text = "ERROR: the file \"" + a->name + "\" is both " + a->part;
-        if (a->fromOutside) text += ", which this run reads,";
+        if (a->fromOutside()) text += ", which this run reads,";
         text += " and ";
         if (b->name != a->name) text += "(named \"" + b->name + "\") ";
         text += b->part + ", which this run writes: ";
-        text += a->fromOutside ? "a run never writes over or removes a file it reads"
-                               : "one file cannot hold two of a run's outputs";
+        text += a->fromOutside() ? "a run never writes over or removes a file it reads"
+                                 : "one file cannot hold two of a run's outputs";
         return text + "; give one of them another name";
       }
     }
@@ -133,7 +143,7 @@ void addLogs(RunFiles& files, const fs::path& logDirectory, const fs::path& here
   for (const char* log : {utility::kCheckLogFile, utility::kOutputLogFile, RUN_LOCK_FILE}) {
     const std::string name = logsHere ? std::string(log) : (logDirectory / log).string();
     const char* part = log == RUN_LOCK_FILE ? "the run directory's lock file" : "the run's log";
-    files.add(name, part, false, true, here);
+    files.add(name, part, Origin::RUN_OUTPUT, here);
   }
 }
 
@@ -156,15 +166,16 @@ void addSteps(RunFiles& files, const config::Conditions& record, const fs::path&
     for (const std::string& read : step.reads) {
       const std::string key = keyOf(keyedReads, read);
       // A file an earlier step of this run wrote is handed over within it.
-      if (read.empty() || files.writtenSoFar(here / read)) continue;
+      if (read.empty() || files.writtenByAStep(here / read)) continue;
       if (key.empty())
-        files.add(read, "an earlier run's file that " + step.step + " reads", true, false, here);
+        files.add(read, "an earlier run's file that " + step.step + " reads", Origin::EARLIER_RUN, here);
       else
-        files.add(read, key + " of " + step.step, true, true, here);
+        files.add(read, key + " of " + step.step, Origin::NAMED_INPUT, here);
     }
     for (const std::string& write : step.writes) {
       const std::string key = keyOf(keyedWrites, write);
-      files.add(write, key.empty() ? "a result of " + step.step : key + " of " + step.step, false, !key.empty(), here);
+      files.add(write, key.empty() ? "a result of " + step.step : key + " of " + step.step, Origin::STEP_OUTPUT,
+                here);
     }
   }
 }
@@ -174,25 +185,25 @@ void addSteps(RunFiles& files, const config::Conditions& record, const fs::path&
 void refuseSharedRunFiles(const config::Conditions& record, const RunFileNames& names) {
   const fs::path here = workingDirectory();
   RunFiles files;
-  files.add(names.inputDocument, "the input document", true, true, here);
-  files.add(names.mesh, "the mesh file", true, true, here);
+  files.add(names.inputDocument, "the input document", Origin::NAMED_INPUT, here);
+  files.add(names.mesh, "the mesh file", Origin::NAMED_INPUT, here);
   addLogs(files, names.logDirectory.empty() ? here : fs::path(names.logDirectory), here);
   addSteps(files, record, here);
-  for (const std::string& reason : {files.notRegular(true), files.shared()})
+  for (const std::string& reason : {files.notRegular(Origin::NAMED_INPUT), files.shared()})
     if (!reason.empty()) utility::refuse(utility::Error::INPUT_ERROR, reason);
 }
 
 void refuseIrregularEarlierFiles(const config::Conditions& record) {
   RunFiles files;
   addSteps(files, record, workingDirectory());
-  const std::string reason = files.notRegular(false);
+  const std::string reason = files.notRegular(Origin::EARLIER_RUN);
   if (!reason.empty()) utility::refuse(utility::Error::INPUT_ERROR, reason);
 }
 
 std::string inputDocumentIsALog(const std::string& inputDocument) {
   const fs::path here = workingDirectory();
   RunFiles files;
-  files.add(inputDocument, "the input document", true, true, here);
+  files.add(inputDocument, "the input document", Origin::NAMED_INPUT, here);
   addLogs(files, here, here);
   return files.shared();
 }

@@ -119,6 +119,15 @@ TEST_F(RunFileRoles, ANameIsTheFileItStandsFor) {
        "ERROR: the file \"" + here + "/sub/check\" is both the run's log and (named \"sub/check\") "
        "EXPANDED_OUTER_VELOCITY_FILE of MOTOR_NVH_CIRCUMFERENTIAL_FFT" + writes + shared,
        here + "/sub"},
+      // The log is the run's own, but no step's table to hand on.
+      {"a table read from the log",
+       [&] {
+         conditions.structural_input.structural_modal.ENABLED = 0;
+         nvh().motor_nvh_frequency_response.ENABLED = 0;
+         nvh().motor_nvh_outer_velocity.RESPONSE_FILE = "check";
+       },
+       "ERROR: the file \"check\" is both RESPONSE_FILE of MOTOR_NVH_OUTER_VELOCITY, which this run reads, and the "
+       "run's log" + writes + never},
       {"an output over a fingerprint of the run",
        [&] { nvh().motor_nvh_circumferential_fft.EXPANDED_OUTER_VELOCITY_FILE = "modal_fingerprint"; },
        "ERROR: the file \"modal_fingerprint\" is both a result of STRUCTURAL_MODAL and EXPANDED_OUTER_VELOCITY_FILE "
