@@ -7,6 +7,7 @@
 #include "linalg/CyclicModeExpansion.h"
 #include "linalg/LinearSolveFiles.h"
 
+#include "control/RunFileRoles.h"
 #include "control/SolvePhase.h"
 #include "core/config/Conditions.h"
 #include "core/io/Error.h"
@@ -201,6 +202,11 @@ void refuseUnrunnablePlan(const config::Conditions& record, const std::string& i
   if (record.ANALYSIS_TYPE == 2) refuseUnexpandedSectorOrders(record, plan);
   // The force file is the user's, not an earlier run's: nothing the run
   // removes or writes before the mapping can make a missing one appear.
+  if (solve && plan.toothForceMapping) {
+    const std::string unreadable = motor_nvh::unreadableForceFileReason(
+        "TOOTH_FORCE_MAPPING", record.motor_nvh_input.tooth_force_mapping.FORCE_FILE);
+    if (!unreadable.empty()) refusePlan(unreadable);
+  }
   if (solve && plan.nodalForceMapping) {
     const std::string unreadable = motor_nvh::unreadableForceFileReason(record.motor_nvh_input.motor_nvh_nodal_force);
     if (!unreadable.empty()) refusePlan(unreadable);
@@ -222,7 +228,9 @@ void refuseUnrunnablePlan(const config::Conditions& record, const std::string& i
                "unknowns and couplings");
   }
 
-  // What this run reads that an earlier run made, against this run's model.
+  // What this run reads that an earlier run made, against this run's model;
+  // read whole, so a device or a FIFO in its place is refused first.
+  refuseIrregularEarlierFiles(record);
   const ModelFingerprint now = currentModel(inputPath, meshPath);
   if (pre && now.mesh.empty()) return;  // preprocessing ends the run with the mesh's reason
   const bool modalFirst = !plan.chain.empty() && plan.chain.front() == VibrationLink::MODAL_SOLVE;
