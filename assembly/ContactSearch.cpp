@@ -15,6 +15,7 @@
 #include "core/elements/SurfaceElementType.h"
 #include "core/io/Logs.h"
 #include "core/mesh/Mesh.h"
+#include "core/mesh/ModelSize.h"
 
 namespace contact {
 namespace detail {
@@ -316,26 +317,16 @@ std::vector<const fem::BoundaryFace*> facesOfGroup(const std::vector<fem::Bounda
 
 bool liesOverMaster(const Vec3& slave, const Vec3& closest, const Vec3& normal, double tolerance, double size) {
   // The closest point carries the rounding of the coordinates it is
-  // computed from, which is of the model's size wherever the model lies: a
-  // sideways offset within 1e-9 of that size is rounding, not a distance.
-  constexpr double kRoundingOfPlaces = 1e-9;
+  // computed from: a sideways offset within it is rounding, not a distance.
   const Vec3 offset = slave - closest;
   const Vec3 sideways = offset - dot(normal, offset) * normal;
-  return std::sqrt(dot(sideways, sideways)) <= std::max(tolerance, 0.0) + kRoundingOfPlaces * size;
+  return std::sqrt(dot(sideways, sideways)) <= std::max(tolerance, 0.0) + fem::kRoundingOfPlaces * size;
 }
 
 double modelSize(const NodeMap& nodes) {
-  constexpr double inf = std::numeric_limits<double>::infinity();
-  Vec3 low{inf, inf, inf}, high{-inf, -inf, -inf};
-  for (const auto& entry : nodes) {
-    const fem::Node& n = *entry.second;
-    low = {std::min(low.x, n.x), std::min(low.y, n.y), std::min(low.z, n.z)};
-    high = {std::max(high.x, n.x), std::max(high.y, n.y), std::max(high.z, n.z)};
-  }
-  if (nodes.empty()) return 0.0;
-  const Vec3 d = high - low;
-  const double size = std::sqrt(dot(d, d));
-  return std::isfinite(size) ? size : 0.0;
+  fem::ModelBox box;
+  for (const auto& entry : nodes) box.add(*entry.second);
+  return box.size();
 }
 
 bool computeConfiguredContactStates(fem::Mesh* mesh, const std::vector<double>& displacement,

@@ -68,8 +68,8 @@ using NodeMap = std::map<int, fem::Node*>;
 
 // Whether the node lies over the master: its sideways distance from the
 // closest master point, sqrt(distance^2 - gap^2), is within the contact
-// tolerance and the rounding of the closest point, 1e-9 of the model's size
-// (so that where the model lies does not matter). A node beyond the
+// tolerance and the rounding of the closest point, fem::kRoundingOfPlaces of
+// the model's size (so that where the model lies does not matter). A node beyond the
 // master's edge finds its closest point on that edge at any gap.
 bool liesOverMaster(const Vec3& slave, const Vec3& closest, const Vec3& normal, double tolerance, double size);
 

@@ -76,6 +76,15 @@ class MatrixProfile {
     if (position >= 0) values[static_cast<std::size_t>(position)] += v;
   }
 
+  // Adds the element matrix entry of the local pair (r, c), c <= r, at
+  // (p, q). An entry off the element's diagonal stands for its mirror (c, r)
+  // too: where both land on one global entry (a node the element lists
+  // twice, or two nodes sharing one unknown) it is added twice, so that the
+  // element matrix enters whole and its rows keep their sums.
+  void addElementEntry(std::vector<double>& values, int p, int q, bool offElementDiagonal, double v) const {
+    add(values, p, q, offElementDiagonal && p == q ? 2.0 * v : v);
+  }
+
   int dimension() const { return n; }
   int entryCount() const { return no_entries; }
   const std::vector<int>& rowStarts() const { return rowStart; }

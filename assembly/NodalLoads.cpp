@@ -76,7 +76,15 @@ void NodalLoads::addSurfaceTotal(const fem::PotentialSource& source) {
     double area = face.area;
     if (!(area > 0.0)) area = cornerPolygonArea(element);
     const double Q = area * source.value;
-    for (int i = 0; i < n && i < element.no_nodes(); ++i) sink(element.nodes[i], Q / n);
+    // Equal shares per node of the face: a node the element lists twice (a
+    // triangle written as a collapsed quadrilateral) takes one share, as it
+    // does on the triangle.
+    std::vector<fem::Node*> shared;
+    for (int i = 0; i < n && i < element.no_nodes(); ++i) {
+      fem::Node* node = element.nodes[i];
+      if (node == nullptr || std::find(shared.begin(), shared.end(), node) == shared.end()) shared.push_back(node);
+    }
+    for (fem::Node* node : shared) sink(node, Q / static_cast<double>(shared.size()));
   }
 }
 

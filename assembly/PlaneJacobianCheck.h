@@ -13,7 +13,9 @@ namespace matrix {
 
 // det J over the element's surface Gauss points, as the plane stiffness takes
 // it. An element that is no plane element, has a missing node or a node count
-// without plane shape functions is DEGENERATE.
+// without plane shape functions is DEGENERATE; a second-order one whose
+// det J has the sign opposite to that of its corners alone is
+// AGAINST_CORNERS.
 fem::JacobianCheck checkPlaneJacobian(const fem::SurfaceElement& element);
 
 }  // namespace matrix

@@ -23,23 +23,24 @@ const fem::Variable* scalarUnknown(const fem::Node* node) {
 }
 
 // Adds h M[i][j] to the lower triangle of the pairs of the face's free nodes.
-// The variables' scales do not enter, and two face nodes sharing one unknown
-// add their coupling once.
+// The variables' scales do not enter. A face that lists a node twice (the
+// collapsed side of a wedge written as a hexahedron) or two nodes sharing
+// one unknown enters whole: the pair's entry stands for both of its mirror
+// entries on the one diagonal.
 void addThermalNNdaToMatrix(fem::Node* const* nodes, int n, const double* M, double h,
-                            double* values, const MatrixProfile& profile) {
+                            std::vector<double>& values, const MatrixProfile& profile) {
   for (int i = 0; i < n; ++i) {
     const fem::Variable* row = scalarUnknown(nodes[i]);
     if (row == nullptr) continue;
     for (int j = 0; j <= i; ++j) {
       const fem::Variable* col = scalarUnknown(nodes[j]);
       if (col == nullptr) continue;
-      const int position = profile.locate(row->number(), col->number());
-      if (position >= 0) values[position] += M[i * n + j] * h;
+      profile.addElementEntry(values, row->number(), col->number(), j != i, M[i * n + j] * h);
     }
   }
 }
 
-void scatterElement(const fem::VolumeElement& element, const double* K, double* values,
+void scatterElement(const fem::VolumeElement& element, const double* K, std::vector<double>& values,
                     const MatrixProfile& profile) {
   const int n = element.elementType->no_nodes < element.no_nodes() ? element.elementType->no_nodes
                                                                    : element.no_nodes();
@@ -59,21 +60,16 @@ void scatterElement(const fem::VolumeElement& element, const double* K, double* 
         for (size_t m = 0; m < last; ++m) {
           const fem::Variable& R = colVariables[m];
           if (R.type != fem::Variable::SCALAR_UNKNOWN) continue;
-          const int p = P.number();
-          const int q = R.number();
-          const int position = profile.locate(p, q);
-          if (position < 0) continue;
-          // Two nodes sharing one unknown: the lower-triangle entry stands for
-          // both symmetric entries of the shared diagonal.
-          const double f = (p == q && &P != &R) ? 2.0 : 1.0;
-          values[position] += P.value * R.value * f * k;
+          // Every pair but a variable with itself lies off the element's
+          // diagonal, also where the element lists one node twice.
+          profile.addElementEntry(values, P.number(), R.number(), b != a || m != l, P.value * R.value * k);
         }
       }
     }
   }
 }
 
-void addFilmCoefficientTerms(fem::Mesh* mesh, double* values, const MatrixProfile& profile) {
+void addFilmCoefficientTerms(fem::Mesh* mesh, std::vector<double>& values, const MatrixProfile& profile) {
   const fem::PotentialSourceSet* sources = conditions.potential_source_set.get();
   if (sources == nullptr || mesh == nullptr) return;
   SourceFaces faces(mesh);
@@ -118,7 +114,7 @@ std::optional<std::vector<double>> MatrixProfile::assembleHmatrix() {
     if (element == nullptr) continue;
     const int n = element->elementType->no_nodes;
     if (records.count < n * (n + 1) / 2) continue;  // a record cut short by a damaged file
-    scatterElement(*element, records.values(), values.data(), *this);
+    scatterElement(*element, records.values(), values, *this);
   }
   requireReadable(records);
   utility::Checker::printCheck("DEBUG: EOF reached, nRead=%d, v_element_no=%d\n", records.itemsRead,
@@ -126,7 +122,7 @@ std::optional<std::vector<double>> MatrixProfile::assembleHmatrix() {
   utility::Checker::printCheck("DEBUG: Processed %d elements, h_matrix=%p\n", processed,
                                static_cast<void*>(values.data()));
 
-  addFilmCoefficientTerms(mesh, values.data(), *this);
+  addFilmCoefficientTerms(mesh, values, *this);
   return values;
 }
 

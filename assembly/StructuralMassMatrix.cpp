@@ -52,7 +52,7 @@ std::vector<double> MatrixProfile::assembleMassMatrixStructural(MassAssemblySumm
         const int q = equations[c];
         const double v = M[m * r + c];
         // Zeros are never added, so a lumped matrix stays diagonal.
-        if (q != 0 && v != 0.0) add(values, p, q, v);
+        if (q != 0 && v != 0.0) addElementEntry(values, p, q, c != r, v);
       }
     }
   }

@@ -1,7 +1,9 @@
 // The stiffness matrix of a structural run on the displacement pattern:
 // volume-element stiffness read back from the scratch file, then the plane
 // stiffness of a 2D model's plane elements. Entries that involve a given
-// displacement belong to the right-hand side.
+// displacement belong to the right-hand side. An element that lists a node
+// twice (a wedge written as a hexahedron) enters whole, so that a rigid
+// motion still moves it without force.
 #include <vector>
 
 #include "assembly/ContactPenalty.h"
@@ -43,7 +45,7 @@ std::optional<std::vector<double>> MatrixProfile::assembleHmatrixStructural() {
           const double* row = Ke + r * (r + 1) / 2;
           for (int c = 0; c <= r; ++c) {
             const int q = equations[static_cast<std::size_t>(c)];
-            if (q != 0) add(values, p, q, row[c]);
+            if (q != 0) addElementEntry(values, p, q, c != r, row[c]);
           }
         }
       }))
@@ -62,7 +64,7 @@ std::optional<std::vector<double>> MatrixProfile::assembleHmatrixStructural() {
         if (p == 0) continue;
         for (int c = 0; c <= r; ++c) {
           const int q = equations[static_cast<std::size_t>(c)];
-          if (q != 0) add(values, p, q, K[static_cast<std::size_t>(3 * n) * r + c]);
+          if (q != 0) addElementEntry(values, p, q, c != r, K[static_cast<std::size_t>(3 * n) * r + c]);
         }
       }
     }

@@ -1,15 +1,13 @@
 // Scalar numbering of the unknowns: given values from the potential sources
 // first, then dense free equation numbers 1 .. n over the element nodes.
 // A node that is neither free nor given carries no variable and counts as 0.
-#include <algorithm>
 #include <cstdio>
 #include <cstring>
-#include <map>
 #include <memory>
-#include <set>
 #include <string>
 #include <vector>
 
+#include "assembly/GivenNodeValues.h"
 #include "assembly/SystemMatrices.h"
 #include "core/config/Conditions.h"
 #include "core/io/Logs.h"
@@ -31,23 +29,6 @@ fem::Potential& potentialOf(fem::Node* node) {
 
 bool hasGivenValue(const fem::Node* node) {
   return node->potential && node->potential->findVariable(fem::Variable::SCALAR_GIVEN) != nullptr;
-}
-
-using NodesById = std::map<int, std::vector<fem::Node*>>;
-
-// The distinct nodes of the surface elements, then of the volume elements, by
-// id in the order they are first met; built on first use.
-NodesById& elementNodesById(fem::ElementSet* elements, NodesById& nodesById) {
-  if (!nodesById.empty()) return nodesById;
-  std::set<const fem::Node*> seen;
-  const auto add = [&](fem::Node* node) {
-    if (node != nullptr && seen.insert(node).second) nodesById[node->id].push_back(node);
-  };
-  for (fem::SurfaceElement& element : elements->surfaceElements)
-    for (fem::Node* node : element.nodes) add(node);
-  for (fem::VolumeElement& element : elements->volumeElements)
-    for (fem::Node* node : element.nodes) add(node);
-  return nodesById;
 }
 
 }  // namespace
@@ -80,16 +61,6 @@ void SystemMatrices::defineUnknownToNode(fem::Node* node, fem::Variable::VARIABL
 
 void SystemMatrices::defineUnknown(fem::ElementSet* elements) {
   if (elements == nullptr) return;
-  const fem::PotentialSourceSet* sources = conditions.potential_source_set.get();
-
-  // Surface elements of every given-surface source, by its matched property.
-  std::vector<std::vector<fem::SurfaceElement*>> givenSurfaces(sources ? sources->sources.size() : 0);
-  for (size_t s = 0; s < givenSurfaces.size(); ++s) {
-    const fem::PotentialSource* source = sources->sources[s].get();
-    if (source == nullptr || source->sourceType != fem::PotentialSource::POTENTIAL_GIVEN_SURFACE) continue;
-    for (fem::SurfaceElement& element : elements->surfaceElements)
-      if (element.materialProperty == source->materialProperty) givenSurfaces[s].push_back(&element);
-  }
 
   // Ids of the volume elements' nodes (several nodes may share an id).
   std::vector<int> volumeIds;
@@ -99,48 +70,7 @@ void SystemMatrices::defineUnknown(fem::ElementSet* elements) {
   const fem::IdIndex volumeNodeIds(volumeIds.data(), static_cast<int>(volumeIds.size()));
   volumeIds = std::vector<int>();
 
-  long boundaryCount = 0;
-  NodesById nodesById;
-  for (size_t s = 0; s < givenSurfaces.size(); ++s) {
-    fem::PotentialSource* source = sources->sources[s].get();
-    if (source == nullptr) continue;
-    if (source->sourceType == fem::PotentialSource::POTENTIAL_GIVEN_SURFACE) {
-      const int number = ++no_givenPotentials;
-      source->potential = std::make_unique<fem::Potential>();
-      source->potential->setVariables(fem::Variable::SCALAR_GIVEN, number, source->value);
-      std::vector<int> uniqueNodes;
-      for (fem::SurfaceElement* element : givenSurfaces[s]) {
-        for (fem::Node* node : element->nodes) {
-          if (node == nullptr) continue;
-          uniqueNodes.push_back(node->id);
-          // The first source that reaches a node decides its value.
-          if (!hasGivenValue(node))
-            potentialOf(node).setVariables(fem::Variable::SCALAR_GIVEN, number, source->value);
-          boundaryCount += node->nodeType & fem::Node::onBoundary;
-        }
-      }
-      std::sort(uniqueNodes.begin(), uniqueNodes.end());
-      uniqueNodes.erase(std::unique(uniqueNodes.begin(), uniqueNodes.end()), uniqueNodes.end());
-      utility::Checker::printCheck(
-          "POTENTIAL_SURFACE source(series=%d, SMAT=%d): matched surface elements=%d, unique nodes=%d, "
-          "value=% .6e\n",
-          source->seriesId, source->propertyNumber, static_cast<int>(givenSurfaces[s].size()),
-          static_cast<int>(uniqueNodes.size()), source->value);
-    } else if (source->sourceType == fem::PotentialSource::NODAL_POTENTIAL) {
-      for (size_t j = 0; j < source->nodeIds.size(); ++j) {
-        const int id = source->nodeIds[j];
-        if (id <= 0) continue;
-        const int number = ++no_givenPotentials;
-        const double value = j < source->values.size() ? source->values[j] : 1.0;
-        for (fem::Node* node : elementNodesById(elements, nodesById)[id]) {
-          fem::Potential& potential = potentialOf(node);
-          if (potential.findVariable(fem::Variable::SCALAR_GIVEN) != nullptr) continue;
-          potential.setVariables(fem::Variable::SCALAR_GIVEN, number, value);
-          node->setFlag(fem::Node::potentialGiven);
-        }
-      }
-    }
-  }
+  const long boundaryCount = assignGivenValues(conditions.potential_source_set.get(), *elements, no_givenPotentials);
 
   if (conditions.FAR_BOUNDARY_CONDITION == 1 && boundaryCount > 0)
     utility::Checker::printCheck(

@@ -55,7 +55,10 @@ void importBdfThermalMesh(const char* path, std::unique_ptr<fem::Mesh>& target) 
   const io::BdfImportOptions options = importOptions(bdf);
   io::BdfImportResult result = io::BdfThermalMeshImporter().importFile(path, options);
   if (!result.ok) {
-    utility::refuse(utility::Error::MESH_ERROR, "BDF thermal import failed: " + result.error_message);
+    const std::string place =
+        result.error_line > 0 ? "the deck " + std::string(path) + ", line " + std::to_string(result.error_line) + ": "
+                              : "";
+    utility::refuse(utility::Error::MESH_ERROR, "BDF thermal import failed: " + place + result.error_message);
   }
   target = std::move(result.mesh);
   for (const std::string& warning : result.warnings) utility::warn("BDF thermal import: " + warning);

@@ -1,13 +1,13 @@
 #include "control/HandOverChecks.h"
 
 #include <algorithm>
-#include <cmath>
 #include <cstdio>
 #include <initializer_list>
 
 #include "linalg/CyclicModeExpansion.h"
 #include "linalg/LinearSolveFiles.h"
 
+#include "control/RunFileRoles.h"
 #include "control/SolvePhase.h"
 #include "core/config/Conditions.h"
 #include "core/io/Error.h"
@@ -106,28 +106,6 @@ void refuseUnexpandedSectorOrders(const config::Conditions& record, const SolveP
 
 }  // namespace
 
-void refuseMismatchedSectorOrders(const config::Conditions& record) {
-  const config::STRUCTURAL_CYCLIC_SECTOR_BC& cyclic = record.structural_input.structural_cyclic_sector_bc;
-  const auto& orders = record.motor_nvh_input.motor_nvh_circumferential_fft;
-  const double sector = cyclic.detected_sector_deg;
-  if (record.ANALYSIS_TYPE != 2 || record.SOLVE_EQUATION != 1 || cyclic.ENABLED == 0 || !(sector > 0.0) ||
-      orders.EXPAND_TO_FULL_CIRCLE == 0 || !ordersInChain(planSolvePhase(record)))
-    return;
-  const double source = orders.SOURCE_ANGLE_DEG;
-  const int copies = solver::cyclicSectorCount(cyclic.ENABLED, sector);
-  // The detection matched the cut faces within this angle (at least 1e-12 rad).
-  const double tolerance = solver::cyclicAngleToleranceDeg(cyclic.ANGLE_TOLERANCE_DEG);
-  if (copies * std::fabs(source - sector) <= tolerance) return;
-  char text[640];
-  std::snprintf(text, sizeof text,
-                "MOTOR_NVH_CIRCUMFERENTIAL_FFT: SOURCE_ANGLE_DEG %.15g differs from the angle of the detected "
-                "cyclic sector, %.15g deg (STRUCTURAL_CYCLIC_SECTOR_BC): with EXPAND_TO_FULL_CIRCLE 1 the "
-                "sector's copies, turned by SOURCE_ANGLE_DEG, would not tile the circle once as its %d copies "
-                "turned by %.15g deg do",
-                source, sector, copies, sector);
-  refusePlan(text);
-}
-
 std::vector<std::string> linearSolveReads() {
   std::vector<std::string> reads;
   addFirstPresent(reads, {"system_matrices", "matrix.mm"});
@@ -145,7 +123,11 @@ std::vector<std::string> solutionReads() {
 
 std::vector<std::string> frequencyResponseModeReads(const config::Conditions& record) {
   const config::MOTOR_NVH_FREQUENCY_RESPONSE& response = record.motor_nvh_input.motor_nvh_frequency_response;
-  return {response.MODAL_FREQUENCY_FILE, response.MODAL_MODE_FILE};
+  std::vector<std::string> reads{response.MODAL_FREQUENCY_FILE, response.MODAL_MODE_FILE};
+  // A sector's response takes each mode's cyclic sign from the modal run.
+  const config::STRUCTURAL_CYCLIC_SECTOR_BC& cyclic = record.structural_input.structural_cyclic_sector_bc;
+  if (cyclic.ENABLED != 0 && cyclic.AUTO_DETECT != 0) reads.push_back(solver::kCyclicExpansionTable);
+  return reads;
 }
 
 void requireChainHandOverOf(const config::Conditions& record, VibrationLink firstLink, const ModelFingerprint& now) {
@@ -220,6 +202,11 @@ void refuseUnrunnablePlan(const config::Conditions& record, const std::string& i
   if (record.ANALYSIS_TYPE == 2) refuseUnexpandedSectorOrders(record, plan);
   // The force file is the user's, not an earlier run's: nothing the run
   // removes or writes before the mapping can make a missing one appear.
+  if (solve && plan.toothForceMapping) {
+    const std::string unreadable = motor_nvh::unreadableForceFileReason(
+        "TOOTH_FORCE_MAPPING", record.motor_nvh_input.tooth_force_mapping.FORCE_FILE);
+    if (!unreadable.empty()) refusePlan(unreadable);
+  }
   if (solve && plan.nodalForceMapping) {
     const std::string unreadable = motor_nvh::unreadableForceFileReason(record.motor_nvh_input.motor_nvh_nodal_force);
     if (!unreadable.empty()) refusePlan(unreadable);
@@ -241,7 +228,9 @@ void refuseUnrunnablePlan(const config::Conditions& record, const std::string& i
                "unknowns and couplings");
   }
 
-  // What this run reads that an earlier run made, against this run's model.
+  // What this run reads that an earlier run made, against this run's model;
+  // read whole, so a device or a FIFO in its place is refused first.
+  refuseIrregularEarlierFiles(record);
   const ModelFingerprint now = currentModel(inputPath, meshPath);
   if (pre && now.mesh.empty()) return;  // preprocessing ends the run with the mesh's reason
   const bool modalFirst = !plan.chain.empty() && plan.chain.front() == VibrationLink::MODAL_SOLVE;

@@ -20,21 +20,11 @@ namespace controller {
 // system, solution or mode set on disk whose fingerprint is missing, names
 // another mesh or model than this run's, or does not vouch for the bytes of
 // a file the step reads, or when the order analysis would read a cyclic
-// sector's modes without copying them around the circle, or when the nodal
-// force mapping's FORCE_FILE cannot be opened. The mesh and the
+// sector's modes without copying them around the circle, or when a force
+// mapping's FORCE_FILE cannot be opened. The mesh and the
 // model are those of the files the input names, so a solve of the system on
 // disk is checked also when the run does not preprocess.
 void refuseUnrunnablePlan(const config::Conditions& record, const std::string& inputPath, const std::string& meshPath);
-
-// Right after the preprocessing detected a cyclic sector: ends the run
-// (code 2) when this run's order analysis would copy the sector around the
-// circle (EXPAND_TO_FULL_CIRCLE 1) turned by a SOURCE_ANGLE_DEG that is not
-// the detected sector's angle. The copies must tile the circle exactly once
-// as the sector's own copies do: the S copies of the detected sector (S =
-// 360 / angle, rounded) turned by SOURCE_ANGLE_DEG may end at most the
-// detection's ANGLE_TOLERANCE_DEG away from where the sector's last copy
-// ends. Without a detected sector SOURCE_ANGLE_DEG is the user's own word.
-void refuseMismatchedSectorOrders(const config::Conditions& record);
 
 // At the step: the hand-over's stored fingerprint against this run's, the
 // numbering included, and the files the step reads (`reads`) against the

@@ -5,12 +5,15 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <filesystem>
 #include <string>
+#include <system_error>
 
 #include "assembly/SystemMatrices.h"
 #include "control/HandOverChecks.h"
 #include "core/config/Conditions.h"
 #include "core/io/Error.h"
+#include "core/io/ReadableFile.h"
 #include "core/io/RunRefusal.h"
 #include "input/ControlInputFile.h"
 #include "thermal_analysis/ThermalSystemStepsOfRun.h"
@@ -28,7 +31,10 @@ using controller::kDefaultMeshFile;
 
 namespace controller {
 
-MainController::MainController() : inputFileName(""), meshFileName("") {}
+MainController::MainController() : inputFileName(""), meshFileName("") {
+  std::error_code ignored;
+  logDirectory = std::filesystem::current_path(ignored).string();
+}
 
 MainController::~MainController() {
   // The mesh goes before the logs close, so anything it reports still lands.
@@ -54,14 +60,12 @@ void MainController::readInputData() {
   }
 
   // A document that cannot be read is no run's input: refused here, before
-  // the run's file plan removes any earlier result.
-  if (std::FILE* input = std::fopen(g_inputFileNameStorage.c_str(), "r")) {
-    std::fclose(input);
-  } else {
-    const std::string reason = std::strerror(errno);
+  // the run's file plan removes any earlier result; so is one that is no
+  // regular file, whose reading would never end or would block.
+  const std::string unreadable = io::unreadableFileCause(g_inputFileNameStorage);
+  if (!unreadable.empty())
     utility::refuse(utility::Error::INPUT_ERROR,
-                    "ERROR: the input document \"" + path + "\" cannot be opened: " + reason);
-  }
+                    "ERROR: the input document \"" + path + "\" cannot be opened: " + unreadable);
 
   if (io::readControlInputFile(g_inputFileNameStorage)) {
     g_meshPathStorage = conditions.MESH_FILE.empty() ? kDefaultMeshFile : conditions.MESH_FILE;

@@ -64,6 +64,8 @@ class MainController {
 
   const char* inputFileName;  // set by the entry point before phase 1
   const char* meshFileName;   // settled by phase 1
+  // Where the logs are open: the working directory at construction.
+  std::string logDirectory;
   std::unique_ptr<fem::Mesh> mesh;
   bool unknownsNumbered = false;
   // vibration_fingerprint as the run found it, read before the file plan

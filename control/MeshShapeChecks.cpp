@@ -6,8 +6,11 @@
 #include <cstdint>
 #include <map>
 #include <set>
+#include <utility>
 #include <vector>
 
+#include "assembly/SourceFaces.h"
+#include "assembly/StructuralModel.h"
 #include "core/config/Conditions.h"
 #include "core/elements/SurfaceElementType.h"
 #include "core/io/Warning.h"
@@ -46,6 +49,54 @@ std::vector<char> usedNodes(const fem::Mesh& mesh, bool volumes, bool surfaces) 
   if (surfaces)
     for (const fem::SurfaceElement& element : mesh.elementSet->surfaceElements) mark(element.nodes);
   return used;
+}
+
+// The first element of a run of equal keys and an element that repeats it.
+struct Repeat {
+  std::size_t earlier = 0;
+  std::size_t later = 0;
+};
+
+// Elements with equal keys (each its distinct node ids, ascending, after a
+// leading tag): the count of those that repeat an earlier one and the pair
+// whose later element comes first.
+template <class Element, class Tag>
+std::pair<std::size_t, Repeat> repeatedElements(const std::vector<Element>& elements, Tag tag) {
+  std::vector<int> ids;              // all keys, one after the other
+  std::vector<std::size_t> start{0};  // key k: ids[start[k] .. start[k + 1])
+  for (const Element& element : elements) {
+    const std::size_t first = ids.size();
+    ids.push_back(tag(element));
+    for (const fem::Node* node : element.nodes) ids.push_back(node != nullptr ? node->id : 0);
+    std::sort(ids.begin() + static_cast<std::ptrdiff_t>(first) + 1, ids.end());
+    ids.erase(std::unique(ids.begin() + static_cast<std::ptrdiff_t>(first) + 1, ids.end()), ids.end());
+    start.push_back(ids.size());
+  }
+  const auto key = [&](std::size_t k) {
+    return std::make_pair(ids.begin() + static_cast<std::ptrdiff_t>(start[k]),
+                          ids.begin() + static_cast<std::ptrdiff_t>(start[k + 1]));
+  };
+  std::vector<std::size_t> order(elements.size());
+  for (std::size_t k = 0; k < order.size(); ++k) order[k] = k;
+  std::sort(order.begin(), order.end(), [&](std::size_t a, std::size_t b) {
+    const auto ka = key(a), kb = key(b);
+    if (std::lexicographical_compare(ka.first, ka.second, kb.first, kb.second)) return true;
+    if (std::lexicographical_compare(kb.first, kb.second, ka.first, ka.second)) return false;
+    return a < b;
+  });
+  std::size_t count = 0;
+  Repeat first{0, elements.size()};
+  std::size_t head = 0;  // where the run of the current key starts in `order`
+  for (std::size_t at = 1; at < order.size(); ++at) {
+    const auto earlier = key(order[head]), current = key(order[at]);
+    if (!std::equal(earlier.first, earlier.second, current.first, current.second)) {
+      head = at;
+      continue;
+    }
+    ++count;
+    if (order[at] < first.later) first = {order[head], order[at]};
+  }
+  return {count, first};
 }
 
 }  // namespace
@@ -200,6 +251,31 @@ void warnCoincidentUnsharedNodes(const fem::Mesh& mesh) {
                 std::to_string(nodes[first[1]]->id) +
                 "), and the model declares no interface resistance, gap coupling or contact: no heat or force "
                 "passes between the parts they separate");
+}
+
+void warnDuplicateElements(const fem::Mesh& mesh) {
+  if (!mesh.elementSet) return;
+  const auto& volumes = mesh.elementSet->volumeElements;
+  const auto volumeRepeats = repeatedElements(volumes, [](const fem::VolumeElement&) { return 0; });
+  if (volumeRepeats.first > 0)
+    utility::warn(std::to_string(volumeRepeats.first) +
+                  " volume elements have the nodes of an earlier one (the first: elements " +
+                  std::to_string(volumes[volumeRepeats.second.earlier].id) + " and " +
+                  std::to_string(volumes[volumeRepeats.second.later].id) +
+                  "): each copy adds its conductance or stiffness to the model again");
+  const auto& surfaces = mesh.elementSet->surfaceElements;
+  const auto surfaceRepeats = repeatedElements(
+      surfaces, [](const fem::SurfaceElement& element) { return matrix::elementPropertyId(element); });
+  if (surfaceRepeats.first > 0) {
+    const fem::SurfaceElement& later = surfaces[surfaceRepeats.second.later];
+    // The plane elements of a 2D structural model are its body.
+    const bool body = matrix::isStructural2DModel(mesh.elementSet.get()) && matrix::isPlaneElement(later);
+    utility::warn(std::to_string(surfaceRepeats.first) + " surface elements have the nodes and the " +
+                  (body ? "material" : "surface property") + " of an earlier one (the first: elements " +
+                  std::to_string(surfaces[surfaceRepeats.second.earlier].id) + " and " + std::to_string(later.id) +
+                  (body ? "): each copy adds its stiffness and mass to the model again"
+                        : "): a condition on them acts once for each copy"));
+  }
 }
 
 }  // namespace controller

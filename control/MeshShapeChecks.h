@@ -1,8 +1,8 @@
 #pragma once
 // Checks of the loaded mesh's shape that the run goes on after, each warned
 // about once per run: nodes that no element uses, quadratic faces whose
-// mid-side nodes a linear neighbour leaves hanging, and coincident nodes of
-// separate bodies joined by nothing.
+// mid-side nodes a linear neighbour leaves hanging, coincident nodes of
+// separate bodies joined by nothing, and elements given twice.
 #include <string>
 
 namespace fem {
@@ -24,5 +24,12 @@ void warnHangingMidsideNodes(const fem::Mesh& mesh);
 // count of such pairs and the first pair. The nodes are found through a
 // hash of their places, so the time per node does not grow with the mesh.
 void warnCoincidentUnsharedNodes(const fem::Mesh& mesh);
+
+// Volume elements with the nodes of an earlier one add their matrix again,
+// and surface elements with the nodes and surface property of an earlier
+// one repeat its condition: one warning for each kind with the count of
+// such elements and the first pair. The elements are sorted by their nodes,
+// so the cost grows as n log n.
+void warnDuplicateElements(const fem::Mesh& mesh);
 
 }  // namespace controller

@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <set>
 #include <string>
+#include <vector>
 
 #include "assembly/PlaneJacobianCheck.h"
 #include "assembly/SourceFaces.h"
@@ -18,6 +19,7 @@
 #include "core/mesh/JacobianCheck.h"
 #include "core/mesh/Mesh.h"
 #include "core/mesh/NodeSet.h"
+#include "core/mesh/SurfaceElementFaces.h"
 
 namespace controller {
 
@@ -88,6 +90,49 @@ bool reachesMesh(fem::Mesh& mesh, const fem::PotentialSource& source, matrix::So
          anyBoundTo(mesh.elementSet->volumeElements, source.materialProperty);
 }
 
+// A condition that acts through the surface elements of one property.
+struct SurfaceCondition {
+  std::string name;  // as the refusals name it
+  int property = 0;
+};
+
+// The conditions whose surface elements must be faces of the body: the
+// surface sources of electrostatic and thermal runs, and the pressures and
+// tractions of a structural run on volume elements (a plane model's surface
+// elements are its body).
+std::vector<SurfaceCondition> surfaceConditions(const fem::Mesh& mesh) {
+  std::vector<SurfaceCondition> loads;
+  if (conditions.ANALYSIS_TYPE == 0 || conditions.ANALYSIS_TYPE == 1) {
+    const fem::PotentialSourceSet* sources = conditions.potential_source_set.get();
+    if (sources == nullptr) return loads;
+    for (const auto& source : sources->sources) {
+      if (!source) continue;
+      const fem::PotentialSource::SOURCE_TYPE type = source->sourceType;
+      if (type == fem::PotentialSource::CONVECTION || type == fem::PotentialSource::HEAT_FLUX ||
+          type == fem::PotentialSource::POTENTIAL_GIVEN_SURFACE ||
+          type == fem::PotentialSource::CHARGE_GIVEN_SURFACE)
+        loads.push_back({sourceName(*source), source->propertyNumber});
+    }
+  } else if (conditions.ANALYSIS_TYPE == 2 && !matrix::isStructural2DModel(mesh.elementSet.get())) {
+    const config::STRUCTURAL_INPUT& input = conditions.structural_input;
+    for (const config::STRUCTURAL_SURFACE_PRESSURE& load : input.STRUCTURAL_SURFACE_PRESSURES)
+      loads.push_back({"structural surface pressure (SMAT " + std::to_string(load.SMAT_ID) + ")", load.SMAT_ID});
+    for (const config::STRUCTURAL_SURFACE_TRACTION& load : input.STRUCTURAL_SURFACE_TRACTIONS)
+      loads.push_back({"structural surface traction (SMAT " + std::to_string(load.SMAT_ID) + ")", load.SMAT_ID});
+  }
+  return loads;
+}
+
+// The element's node ids, ascending, each once.
+std::string nodeIds(const fem::Element& element) {
+  std::set<int> ids;
+  for (const fem::Node* node : element.nodes)
+    if (node != nullptr) ids.insert(node->id);
+  std::string text;
+  for (const int id : ids) text += (text.empty() ? "" : ", ") + std::to_string(id);
+  return text;
+}
+
 }  // namespace
 
 void checkMaterialConstants(const fem::Mesh& mesh) {
@@ -151,7 +196,7 @@ void checkElementJacobians(const fem::Mesh& mesh) {
   int inverted = 0;
   for (const fem::VolumeElement& element : mesh.elementSet->volumeElements) {
     const fem::JacobianCheck check = fem::checkJacobian(element);
-    if (check.state == fem::JacobianState::DEGENERATE)
+    if (check.state == fem::JacobianState::DEGENERATE || check.state == fem::JacobianState::AGAINST_CORNERS)
       utility::refuse(utility::Error::MESH_ERROR, fem::degenerateElementMessage(element, check));
     if (check.state == fem::JacobianState::INVERTED) ++inverted;
   }
@@ -165,7 +210,7 @@ void checkElementJacobians(const fem::Mesh& mesh) {
   for (const fem::SurfaceElement& element : mesh.elementSet->surfaceElements) {
     if (!matrix::isPlaneElement(element)) continue;
     const fem::JacobianCheck check = matrix::checkPlaneJacobian(element);
-    if (check.state == fem::JacobianState::DEGENERATE)
+    if (check.state == fem::JacobianState::DEGENERATE || check.state == fem::JacobianState::AGAINST_CORNERS)
       utility::refuse(utility::Error::MESH_ERROR, fem::degenerateElementMessage(element.id, check));
     if (check.state == fem::JacobianState::INVERTED) ++clockwise;
   }
@@ -176,34 +221,43 @@ void checkElementJacobians(const fem::Mesh& mesh) {
 }
 
 void refuseSurfaceLoadsOffTheBody(const fem::Mesh& mesh) {
-  const fem::PotentialSourceSet* sources = conditions.potential_source_set.get();
-  if (sources == nullptr || !mesh.elementSet || mesh.elementSet->surfaceElements.empty()) return;
-  // The plane elements of a 2D structural model are its body.
-  if (conditions.ANALYSIS_TYPE != 0 && conditions.ANALYSIS_TYPE != 1) return;
+  if (!mesh.elementSet || mesh.elementSet->surfaceElements.empty()) return;
+  const std::vector<SurfaceCondition> loads = surfaceConditions(mesh);
+  if (loads.empty()) return;
+  const std::vector<fem::SurfaceElement>& surfaces = mesh.elementSet->surfaceElements;
+  std::set<int> properties;
+  for (const SurfaceCondition& load : loads) properties.insert(load.property);
+  std::vector<std::size_t> carrying;  // surface elements under a condition
+  for (std::size_t k = 0; k < surfaces.size(); ++k)
+    if (properties.count(matrix::elementPropertyId(surfaces[k])) != 0) carrying.push_back(k);
   std::set<const fem::Node*> onBody;
-  bool needed = false;  // only surface elements under such a source are checked
-  for (const auto& source : sources->sources)
-    needed = needed || (source && (source->sourceType == fem::PotentialSource::CONVECTION ||
-                                   source->sourceType == fem::PotentialSource::HEAT_FLUX ||
-                                   source->sourceType == fem::PotentialSource::POTENTIAL_GIVEN_SURFACE));
-  if (!needed) return;
   for (const fem::VolumeElement& element : mesh.elementSet->volumeElements)
     for (const fem::Node* node : element.nodes) onBody.insert(node);
-  for (const auto& source : sources->sources) {
-    if (!source) continue;
-    const fem::PotentialSource::SOURCE_TYPE type = source->sourceType;
-    if (type != fem::PotentialSource::CONVECTION && type != fem::PotentialSource::HEAT_FLUX &&
-        type != fem::PotentialSource::POTENTIAL_GIVEN_SURFACE)
-      continue;
-    for (const fem::SurfaceElement& element : mesh.elementSet->surfaceElements) {
-      if (matrix::elementPropertyId(element) != source->propertyNumber) continue;
+  const std::vector<fem::SurfaceElementFace> faces = fem::findSurfaceElementFaces(mesh, carrying);
+  for (const SurfaceCondition& load : loads) {
+    for (std::size_t c = 0; c < carrying.size(); ++c) {
+      const fem::SurfaceElement& element = surfaces[carrying[c]];
+      if (matrix::elementPropertyId(element) != load.property) continue;
+      const std::string head = "ERROR: " + load.name + ", surface element " + std::to_string(element.id);
       for (const fem::Node* node : element.nodes) {
         if (node == nullptr || onBody.count(node) != 0) continue;
         utility::refuse(utility::Error::MESH_ERROR,
-                        "ERROR: " + sourceName(*source) + ", surface element " + std::to_string(element.id) +
-                            ": its node " + std::to_string(node->id) +
+                        head + ": its node " + std::to_string(node->id) +
                             " belongs to no volume element; a surface load acts only on faces of the body");
       }
+      const fem::SurfaceElementFace& face = faces[c];
+      if (face.fit == fem::FaceFit::FACE) continue;
+      const std::string where = "face " + std::to_string(face.localFace + 1) + " of volume element " +
+                                std::to_string(face.volumeElementId);
+      if (face.fit == fem::FaceFit::REORDERED)
+        utility::refuse(utility::Error::MESH_ERROR,
+                        head + " has the nodes of " + where +
+                            " in an order the face does not have: list its corners round the face and each "
+                            "mid-side node where the element type's node order puts it");
+      utility::refuse(utility::Error::MESH_ERROR,
+                      head + " (nodes " + nodeIds(element) + ") is no face of a volume element" +
+                          (face.volumeElementId != 0 ? " (" + where + " has its corners and other nodes)" : "") +
+                          "; a surface load acts only on faces of the body");
     }
   }
 }

@@ -21,9 +21,12 @@ void checkSourceValues();
 // always, the plane elements of a 2D structural model too.
 void checkElementJacobians(const fem::Mesh& mesh);
 
-// Film, heat-flux and fixed-value surface elements act through the nodes of
-// the volume elements they lie on: one with a node of no volume element
-// ends the run, naming the source and the element.
+// Surface conditions (fixed values, given totals, fluxes and films of
+// electrostatic and thermal runs, pressures and tractions of a structural
+// run on volume elements) act through faces of the body: a surface element
+// under one with a node of no volume element, or that is no face of a
+// volume element in the face's own node order up to its first corner and
+// direction, ends the run naming the condition and the element.
 void refuseSurfaceLoadsOffTheBody(const fem::Mesh& mesh);
 
 // One warning per source that reaches no element or node of the mesh.

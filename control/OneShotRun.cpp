@@ -13,6 +13,7 @@
 #include "control/MainController.h"
 #include "control/PhaseSequence.h"
 #include "control/PythonApi.h"
+#include "control/RunFileRoles.h"
 #include "control/RunLock.h"
 #include "control/RunOutputFiles.h"
 #include "core/config/Conditions.h"
@@ -137,6 +138,9 @@ Json::Value runFileLocked(const std::string& inputJsonPath, const std::string& r
     config::resetConditions();
     clearInputJson();
     fs::current_path(runDirectory);
+    // The logs are opened anew before the document is read.
+    const std::string documentIsALog = inputDocumentIsALog(inputText);
+    if (!documentIsALog.empty()) throw utility::RunRefusal(utility::Error::INPUT_ERROR, documentIsALog);
     controllerObject = std::make_unique<MainController>();
     controllerObject->inputFileName = inputText.c_str();
     const std::time_t started = std::time(nullptr);

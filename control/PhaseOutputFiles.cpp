@@ -115,19 +115,22 @@ const std::vector<const char*>& phaseOutputFiles(RunPhase phase) {
 
 std::vector<StepFiles> switchedOnSteps(const config::Conditions& record) {
   std::vector<StepFiles> steps;
-  if (record.PRE_PROCESSING == 1) steps.push_back({{}, names(phaseOutputFiles(RunPhase::PREPROCESS))});
+  if (record.PRE_PROCESSING == 1)
+    steps.push_back({{}, names(phaseOutputFiles(RunPhase::PREPROCESS)), "PRE_PROCESSING"});
   if (record.MAKE_SYSTEM_MATRICES == 1) {
     steps.push_back({{matrix::ELEMENT_H_MATRICES_FILE, matrix::ELEMENT_RHS_STRUCTURAL_FILE},
-                     names(phaseOutputFiles(RunPhase::SYSTEM_MATRICES))});
+                     names(phaseOutputFiles(RunPhase::SYSTEM_MATRICES)),
+                     "MAKE_SYSTEM_MATRICES"});
     steps.back().writes.push_back(kSystemFingerprintFile);
   }
   if (record.SOLVE_EQUATION == 1) appendSolveSteps(record, steps);
   // A structural modal run's results are the modal files of its solve.
   const bool modalRun = record.ANALYSIS_TYPE == 2 && record.structural_input.structural_modal.ENABLED != 0;
   if (record.POST_PROCESSING == 1 && !modalRun)
-    steps.push_back({{linear_solve_files::kSolution, linear_solve_files::kSolutionMatrixMarket, kSolutionFingerprintFile,
-                      matrix::ELEMENT_RHS_STRUCTURAL_FILE},
-                     names(phaseOutputFiles(RunPhase::POSTPROCESS))});
+    steps.push_back({{linear_solve_files::kSolution, linear_solve_files::kSolutionMatrixMarket,
+                      kSolutionFingerprintFile, matrix::ELEMENT_RHS_STRUCTURAL_FILE},
+                     names(phaseOutputFiles(RunPhase::POSTPROCESS)),
+                     "POST_PROCESSING"});
   return steps;
 }
 

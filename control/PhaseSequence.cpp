@@ -2,6 +2,7 @@
 
 #include "control/HandOverChecks.h"
 #include "control/PhaseOutputFiles.h"
+#include "control/RunFileRoles.h"
 #include "control/Stopwatch.h"
 #include "core/config/Conditions.h"
 #include "core/io/Logs.h"
@@ -29,6 +30,7 @@ void runPhaseSequence(MainController& controller) {
              [&] { controller.readInputData(); });
   // The switches are read after phase 1: they are this run's own.
   // A run that cannot do what it asks is refused before it removes anything.
+  refuseSharedRunFiles(conditions, {controller.inputDocumentName(), controller.meshFileName, controller.logDirectory});
   refuseUnrunnablePlan(conditions, controller.inputDocumentName(), controller.meshFileName);
   controller.earlierChainTablesFound = readFingerprint(kVibrationFingerprintFile, controller.earlierChainTables);
   removeEarlierResults(conditions, {controller.inputFileName, controller.meshFileName});

@@ -80,15 +80,12 @@ void postprocessElectrostatic(fem::Mesh* mesh, const std::vector<double>& soluti
     logPostDataWritten(processor.writeOrmelElectricFile("electric.orm", 1, 1, kResultTime), "electric.orm");
 }
 
-// What the network's HEAT elements put into its free nodes (a HEAT on a
-// fixed node goes straight out again).
-double networkHeatOnFreeNodes(const config::NetworkModel& model) {
-  config::ThermalNetworkDofMap dofMap;
-  std::string error;
-  if (!dofMap.build(model, 0, error)) return 0.0;
+// What the network's HEAT elements put into it (a HEAT on a fixed node
+// leaves again through that node's fixed-temperature outflow).
+double networkHeatInput(const config::NetworkModel& model) {
   double heat = 0.0;
   for (const config::NetworkElement& e : model.elements)
-    if (e.type == config::HEAT && e.node1 >= 0 && !dofMap.isFixedNode(e.node1)) heat += e.value;
+    if (e.type == config::HEAT && e.node1 >= 0) heat += e.value;
   return heat;
 }
 
@@ -98,7 +95,7 @@ struct NetworkOutcome {
   std::string error;  // why the evaluation failed
   std::vector<thermal_network::FEMHSurfaceData> ports;
   thermal_network::ThermalFEMHCoupledResult result;
-  double heatInput = 0.0;  // the network's HEAT on free nodes
+  double heatInput = 0.0;  // the network's HEAT
 };
 
 // The network's results from the coupled solution: port records rebuilt
@@ -145,7 +142,7 @@ void postprocessThermalNetwork(fem::Mesh* mesh, const std::vector<double>& solut
   utility::requireWritten(
       thermal_network::writeThermalNetworkBalanceCsv("thermal_network_balance.csv", result.balance),
       "thermal_network_balance.csv");
-  outcome.heatInput = networkHeatOnFreeNodes(network.network_model);
+  outcome.heatInput = networkHeatInput(network.network_model);
   const thermal_network::ThermalFEMBoundaryHeatReport noBoundary;
   utility::requireWritten(
       thermal_network::writeThermalCoupledHeatBalanceCsv("thermal_coupled_heat_balance.csv", volumeReport,

@@ -7,8 +7,7 @@
 
 #include "control/BdfImportStep.h"
 #include "control/BoundaryFaceReport.h"
-#include "control/CyclicSectorTiling.h"
-#include "control/HandOverChecks.h"
+#include "control/CyclicSectorRefusals.h"
 #include "control/MainController.h"
 #include "control/MeshShapeChecks.h"
 #include "control/MeshSourceRefusals.h"
@@ -205,10 +204,12 @@ void MainController::preprocess() {
   warnUnusedNodes(*loaded, meshFileName);
   warnHangingMidsideNodes(*loaded);
   warnCoincidentUnsharedNodes(*loaded);
-  refuseSurfaceLoadsOffTheBody(*loaded);
+  warnDuplicateElements(*loaded);
   checkMaterialConstants(*loaded);
   checkSourceValues();
+  // An element's own shape first: its faces are judged by its node order.
   checkElementJacobians(*loaded);
+  refuseSurfaceLoadsOffTheBody(*loaded);
   warnUnmatchedSources(*loaded);
   const bool volumesComputed = preprocess_steps::calculateElementMatrices(loaded);
   checkImportedVolumes(loaded, volumesComputed);
@@ -219,8 +220,7 @@ void MainController::preprocess() {
   const std::vector<fem::BoundaryFace>& faces = *held;
   utility::Checker::printCheck("extractBoundaryFaces completed.\n");
   preprocess_steps::detectStructuralConstraints(loaded, faces);
-  refuseSectorNotDividingCircle(conditions);
-  refuseMismatchedSectorOrders(conditions);
+  checkDetectedSector(conditions, *loaded);
   writeBoundaryFaces(loaded, faces);
   preprocess_steps::buildAutoSurfaceGroups(loaded);
   const bool femapWritten = exportPostMesh(postMesh, loaded);

@@ -19,6 +19,7 @@
 #include "core/mesh/Mesh.h"
 #include "input/ExpressionEvaluator.h"
 #include "input/InputReader.h"
+#include "linalg/CyclicModeExpansion.h"
 #include "linalg/LinearSolveFiles.h"
 #include "linalg/StructuralModalSolver.h"
 
@@ -256,10 +257,11 @@ std::vector<std::string> solutionHandOverFiles() {
   return {linear_solve_files::kSolution, linear_solve_files::kSolutionMatrixMarket};
 }
 
-// The mode table and the mode shapes: what a later run's frequency
-// response reads.
+// The mode table, the mode shapes and, of a cyclic sector, the modes'
+// cyclic signs: what a later run's frequency response reads.
 std::vector<std::string> modalHandOverFiles() {
-  return {solver::StructuralModalSolver::kOutputFiles[0], solver::StructuralModalSolver::kOutputFiles[1]};
+  return {solver::StructuralModalSolver::kOutputFiles[0], solver::StructuralModalSolver::kOutputFiles[1],
+          solver::kCyclicExpansionTable};
 }
 
 namespace {

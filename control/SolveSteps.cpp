@@ -82,7 +82,8 @@ void runRadiation() {
 utility::StepFiles modalSolveFiles() {
   utility::StepFiles files{{kModalStiffnessFile, kModalMassFile, kSystemFingerprintFile},
                            {std::begin(solver::StructuralModalSolver::kOutputFiles),
-                            std::end(solver::StructuralModalSolver::kOutputFiles)}};
+                            std::end(solver::StructuralModalSolver::kOutputFiles)},
+                           "STRUCTURAL_MODAL"};
   files.writes.push_back(kModalFingerprintFile);
   return files;
 }
@@ -121,7 +122,8 @@ utility::StepFiles linkFiles(const config::Conditions& record, VibrationLink lin
 
 utility::StepFiles linearSolveFiles() {
   utility::StepFiles files{{std::begin(linear_solve_files::kReads), std::end(linear_solve_files::kReads)},
-                           {std::begin(linear_solve_files::kWrites), std::end(linear_solve_files::kWrites)}};
+                           {std::begin(linear_solve_files::kWrites), std::end(linear_solve_files::kWrites)},
+                           "SOLVE_EQUATION"};
   files.reads.push_back(kSystemFingerprintFile);
   files.writes.push_back(kSolutionFingerprintFile);
   return files;

@@ -12,9 +12,11 @@
 #include <ctime>
 #include <exception>
 #include <memory>
+#include <string>
 
 #include "control/MainController.h"
 #include "control/PhaseSequence.h"
+#include "control/RunFileRoles.h"
 #include "control/RunLock.h"
 #include "control/SelfTestGroups.h"
 #include "core/io/Error.h"
@@ -96,6 +98,12 @@ int main(int argc, char** argv) {
   // Held for the whole run, before the logs are opened anew: another
   // process running in this directory finishes first.
   const controller::RunDirectoryLock directoryLock("");
+  // The logs are opened anew before the document is read.
+  const std::string documentIsALog = controller::inputDocumentIsALog(input);
+  if (!documentIsALog.empty()) {
+    std::fprintf(stderr, "%s\n", documentIsALog.c_str());
+    return -1;
+  }
   // Owned here so that every way out of the run closes the logs.
   auto controller = std::make_unique<controller::MainController>();
   utility::Checker::writeCheck("Working directory changed to %s\n", directory);

@@ -17,6 +17,7 @@ const char* typeName(const fem::ElementType* type) {
   if (type == &fem::VolumeElementType::HEXA_N8E12) return "CHEXA";
   if (type == &fem::VolumeElementType::PRISM_N6E9) return "CPENTA";
   if (type == &fem::VolumeElementType::TETRA_N4E6) return "CTETRA";
+  if (type == &fem::VolumeElementType::PYRAMID_N5E8) return "CPYRAM";
   return "UNKNOWN";
 }
 

@@ -18,6 +18,9 @@ struct BdfImportResult {
   bool ok = false;
   // The one error text of a failed import.
   std::string error_message;
+  // The line where the refused card begins; 0 when the refusal concerns the
+  // whole deck or its text names the place itself.
+  int error_line = 0;
   std::vector<std::string> warnings;
   // Null unless the import succeeded; the caller takes it over.
   std::unique_ptr<fem::Mesh> mesh;

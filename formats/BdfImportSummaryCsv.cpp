@@ -17,6 +17,7 @@ void writeMetrics(std::FILE* out, const BdfImportSummary& s) {
       {"num_ctetra", s.num_ctetra},
       {"num_cpenta", s.num_cpenta},
       {"num_chexa", s.num_chexa},
+      {"num_cpyram", s.num_cpyram},
       {"num_elements_total", s.num_elements_total},
       {"num_qvol_elements", s.num_qvol_elements},
       {"num_elements_without_qvol", s.num_elements_without_qvol},
@@ -62,7 +63,7 @@ bool writeBdfImportSummaryCsv(const char* path, const fem::Mesh* mesh,
   writeMetrics(out, import_summary);
   std::fprintf(out,
                "\nbulk_section_id,bulk_section_name,num_grids,num_elements,num_ctetra,num_cpenta,"
-               "num_chexa,num_qvol_elements,num_elements_without_qvol,total_volume,total_heat\n");
+               "num_chexa,num_cpyram,num_qvol_elements,num_elements_without_qvol,total_volume,total_heat\n");
 
   std::map<int, BdfReportTotals> bySection;
   std::map<int, BdfReportTotals> byProperty;
@@ -80,10 +81,10 @@ bool writeBdfImportSummaryCsv(const char* path, const fem::Mesh* mesh,
     const auto totals = bySection.find(entry.first);
     const double volume = totals != bySection.end() ? totals->second.volume : 0.0;
     const double heat = totals != bySection.end() ? totals->second.heat : 0.0;
-    std::fprintf(out, "%d,%s,%d,%d,%d,%d,%d,%d,%d,%.15e,%.15e\n", entry.first,
+    std::fprintf(out, "%d,%s,%d,%d,%d,%d,%d,%d,%d,%d,%.15e,%.15e\n", entry.first,
                  s.bulk_section_name.c_str(), s.num_grids, s.num_elements, s.num_ctetra,
-                 s.num_cpenta, s.num_chexa, s.num_qvol_elements, s.num_elements_without_qvol,
-                 volume, heat);
+                 s.num_cpenta, s.num_chexa, s.num_cpyram, s.num_qvol_elements,
+                 s.num_elements_without_qvol, volume, heat);
   }
 
   std::fprintf(out,

@@ -2,12 +2,15 @@
 
 #include <cctype>
 #include <cmath>
+#include <cstdlib>
 #include <fstream>
 #include <memory>
 #include <map>
 #include <set>
 
 #include "core/elements/VolumeElementType.h"
+#include "core/io/ControlCharacters.h"
+#include "core/io/Converter.h"
 #include "formats/BdfCardParsers.h"
 #include "formats/BdfTokenizer.h"
 #include "formats/MeshReader.h"
@@ -16,8 +19,9 @@ namespace io {
 
 namespace {
 
-const char* const kKnownCards[] = {"CTETRA", "CPENTA",  "CHEXA", "PSOLID", "BEGIN BULK", "ENDDATA",
-                                   "GRID",   "QVOL",    "MAT1",  "MAT4",   "MAT5"};
+// CPYRAM before CPYRA, which also begins it.
+const char* const kKnownCards[] = {"CTETRA", "CPENTA", "CHEXA", "CPYRAM", "CPYRA", "PSOLID", "BEGIN BULK",
+                                   "ENDDATA", "GRID",  "QVOL",  "MAT1",   "MAT4",  "MAT5"};
 
 // Two QVOL values for one element closer than this are the same value.
 constexpr double kQvolTolerance = 1e-12;
@@ -29,6 +33,23 @@ std::string upper(std::string text) {
 
 bool beginsWith(const std::string& text, const std::string& prefix) {
   return text.compare(0, prefix.size(), prefix) == 0;
+}
+
+// A field the C library would read a number from (its leading part, or
+// inf, nan, hexadecimal), as opposed to text such as a continuation marker:
+// such a field is a number read whole or refused, never passed over.
+bool beginsWithNumber(const std::string& field) {
+  const std::string text = trim(field);
+  char* end = nullptr;
+  std::strtod(text.c_str(), &end);
+  return end != text.c_str();
+}
+
+// The field quoted and why it does not read whole ("is blank" when empty).
+std::string fieldFault(const std::string& field, bool integer) {
+  const std::string text = trim(field);
+  if (text.empty()) return "is blank";
+  return "\"" + text + "\" " + Converter::wholeFault(text, integer);
 }
 
 struct BdfGrid {
@@ -44,31 +65,52 @@ struct BdfElement {
   int id = 0;
   int property_id = 0;
   int bulk_section_id = 0;
+  int line = 0;  // where its card begins
   std::vector<int> node_ids;
 };
+
+bool isPyramidCard(const std::string& cardName) { return cardName == "CPYRAM" || cardName == "CPYRA"; }
+
+bool isVolumeCard(const std::string& cardName) {
+  return cardName == "CTETRA" || cardName == "CPENTA" || cardName == "CHEXA" || isPyramidCard(cardName);
+}
 
 int nodeCountOf(const std::string& cardName) {
   if (cardName == "CTETRA") return 4;
   if (cardName == "CPENTA") return 6;
+  if (isPyramidCard(cardName)) return 5;
   return 8;
 }
 
 fem::VolumeElementType* elementTypeOf(const std::string& cardName) {
   if (cardName == "CTETRA") return &fem::VolumeElementType::TETRA_N4E6;
   if (cardName == "CPENTA") return &fem::VolumeElementType::PRISM_N6E9;
+  if (isPyramidCard(cardName)) return &fem::VolumeElementType::PYRAMID_N5E8;
   return &fem::VolumeElementType::HEXA_N8E12;
 }
 
 int& cardCounter(BdfBulkSectionImportSummary& section, const std::string& cardName) {
   if (cardName == "CTETRA") return section.num_ctetra;
   if (cardName == "CPENTA") return section.num_cpenta;
+  if (isPyramidCard(cardName)) return section.num_cpyram;
   return section.num_chexa;
 }
 
 int& cardCounter(BdfImportSummary& summary, const std::string& cardName) {
   if (cardName == "CTETRA") return summary.num_ctetra;
   if (cardName == "CPENTA") return summary.num_cpenta;
+  if (isPyramidCard(cardName)) return summary.num_cpyram;
   return summary.num_chexa;
+}
+
+// A line that carries nothing: blank, a comment, or blank fields only.
+bool carriesNothing(const std::string& line) { return tokenizeBdfLine(line).empty(); }
+
+// A line whose card-name field is blank or holds a continuation marker
+// ('+' or '*') names no card: it can only continue the card before it.
+bool continuesCard(const std::string& line) {
+  const std::vector<std::string> fields = tokenizeBdfLine(line);
+  return !fields.empty() && (fields[0].empty() || fields[0][0] == '+' || fields[0][0] == '*');
 }
 
 // The state of one import; the result is filled as the deck is read.
@@ -85,6 +127,11 @@ class BdfImport {
   bool fail(const std::string& message) {
     result_.error_message = message;
     return false;
+  }
+  // A refusal of the card that begins on `line`.
+  bool failAt(int line, const std::string& message) {
+    result_.error_line = line;
+    return fail(message);
   }
   void mark(const std::string& name, bool supported, bool analysis, bool diagnostics,
             bool warning) {
@@ -115,6 +162,8 @@ class BdfImport {
   std::vector<BdfElement> elements_;
   std::set<int> seenElementIds_;
   std::map<int, double> qvol_;
+  std::map<int, int> qvolLine_;  // element id -> line of the QVOL card that gave its value
+  int cardLine_ = 0;             // where the card being read begins
   std::map<int, BdfBulkSectionImportSummary> sections_;
   std::set<std::string> warnedNames_;
   // Elements per card name whose grids past the corners were passed over.
@@ -136,6 +185,14 @@ bool announcesContinuation(const std::string& line) {
 }
 
 bool BdfImport::run(const std::vector<std::string>& lines, bool lastLineOpen) {
+  // A line is all its bytes: a control character (a NUL above all) makes it
+  // something other than what it shows.
+  for (std::size_t n = 0; n < lines.size(); ++n) {
+    const std::size_t at = firstControlCharacter(lines[n]);
+    if (at != std::string::npos)
+      return fail("the deck " + path_ + ", line " + std::to_string(n + 1) + ": " +
+                  controlCharacterReason(lines[n], at));
+  }
   bool ended = false;
   for (std::size_t n = 0; n < lines.size(); ++n) {
     const std::string text = trim(lines[n]);
@@ -156,25 +213,39 @@ bool BdfImport::run(const std::vector<std::string>& lines, bool lastLineOpen) {
       if (beginsWith(key, "GRID")) ++gridsOutsideBulk_;
       continue;
     }
-    if (tokenizeBdfLine(lines[n]).empty()) continue;
-    // The card's lines: this one and every following line marked as its
-    // continuation; a blank or comment line ends the card.
+    if (carriesNothing(lines[n])) continue;
+    cardLine_ = static_cast<int>(n) + 1;
+    // Its data would belong to no card, or to a card it was not written for.
+    if (continuesCard(lines[n])) {
+      const std::string marker = tokenizeBdfLine(lines[n]).front();
+      return failAt(cardLine_, "a continuation line (card-name field " +
+                                   (marker.empty() ? std::string("blank") : "\"" + marker + "\"") +
+                                   ") with no card before it in its bulk section to continue.");
+    }
+    // The card's lines: this one and every following line that continues
+    // it. Blank and comment lines carry nothing, also between a card's
+    // lines; the first line that names a card ends this one.
     std::vector<std::string> cardLines{lines[n]};
-    while (n + 1 < lines.size()) {
-      const std::string next = trim(lines[n + 1]);
-      if (next.empty() || (next[0] != '+' && next[0] != '*')) break;
-      cardLines.push_back(lines[++n]);
+    std::size_t next = n + 1;
+    for (; next < lines.size(); ++next) {
+      if (carriesNothing(lines[next])) continue;
+      if (!continuesCard(lines[next])) break;
+      cardLines.push_back(lines[next]);
+      n = next;
     }
     // A card on the file's last line that has no line feed, or whose last
-    // line says it goes on, was cut off by the file's end: its fields would
-    // be read short, or shifted.
-    if (n + 1 == lines.size() && (lastLineOpen || announcesContinuation(cardLines.back()))) {
+    // line says it goes on with nothing after it, was cut off by the file's
+    // end: its fields would be read short, or shifted.
+    if ((n + 1 == lines.size() && lastLineOpen) || (next == lines.size() && announcesContinuation(cardLines.back()))) {
       const std::string name = BdfThermalMeshImporter::cardName(tokenizeBdfLine(cardLines.front()));
       return fail("the deck " + path_ + ", line " + std::to_string(n + 1) + ": the file ends inside the " + name +
-                  " card (begun on line " + std::to_string(n + 2 - cardLines.size()) +
+                  " card (begun on line " + std::to_string(cardLine_) +
                   "), in the middle of its fields; the deck is cut short");
     }
-    if (!handleCard(tokenizeBdfCard(cardLines))) return false;
+    if (!handleCard(tokenizeBdfCard(cardLines))) {
+      if (result_.error_line == 0) result_.error_line = cardLine_;
+      return false;
+    }
   }
   // The deck's end stands in for ENDDATA: cards may have been lost there.
   if (!ended && inBulk_)
@@ -213,7 +284,7 @@ bool BdfImport::handleCard(const std::vector<std::string>& fields) {
     mark(name, true, true, false, false);
     return readGrid(fields);
   }
-  if (name == "CTETRA" || name == "CPENTA" || name == "CHEXA") {
+  if (isVolumeCard(name)) {
     mark(name, true, true, false, false);
     return readElement(name, fields);
   }
@@ -241,16 +312,20 @@ bool BdfImport::readGrid(const std::vector<std::string>& fields) {
   BdfGrid grid;
   int system = 0;
   // An id past the int range is refused as written, not as a parse failure.
-  if (!isMeshIdText(fields[1]) && trim(fields[1]).find_first_not_of("+-0123456789") == std::string::npos &&
-      !trim(fields[1]).empty() && !parseInt(fields[1], grid.id))
+  if (!isMeshIdText(fields[1]) && isIntegerText(trim(fields[1])) && !parseInt(fields[1], grid.id))
     return fail("GRID: " + meshIdRangeReason("GRID id", trim(fields[1])) + ".");
-  if (!parseInt(fields[1], grid.id) || (!fields[2].empty() && !parseInt(fields[2], system)) ||
-      !parseDouble(fields[3], grid.x) || !parseDouble(fields[4], grid.y) ||
-      !parseDouble(fields[5], grid.z) || !std::isfinite(grid.x) || !std::isfinite(grid.y) ||
-      !std::isfinite(grid.z)) {
-    // strtod also reads nan and inf, which are no coordinates.
-    return fail("failed to parse GRID card.");
-  }
+  // Each field is read whole or the card is refused naming it: its leading
+  // part is not its value.
+  std::string which;
+  const auto refused = [&](const char* name, const std::string& text, bool integer) {
+    return fail("failed to parse GRID card:" + which + " field " + name + " " + fieldFault(text, integer) + ".");
+  };
+  if (!parseInt(fields[1], grid.id)) return refused("ID", fields[1], true);
+  which = " GRID " + std::to_string(grid.id) + ",";
+  if (!fields[2].empty() && !parseInt(fields[2], system)) return refused("CP", fields[2], true);
+  if (!parseDouble(fields[3], grid.x)) return refused("X1", fields[3], false);
+  if (!parseDouble(fields[4], grid.y)) return refused("X2", fields[4], false);
+  if (!parseDouble(fields[5], grid.z)) return refused("X3", fields[5], false);
   if (system != 0) {
     return fail("GRID " + std::to_string(grid.id) +
                 " uses a nonzero coordinate system. CORD transforms are not supported.");
@@ -274,11 +349,12 @@ bool BdfImport::readElement(const std::string& name, const std::vector<std::stri
   if (fields.size() < 4) return fail(name + " card has too few fields.");
   BdfElement element;
   element.card_name = name;
-  if (!isMeshIdText(fields[1]) && !trim(fields[1]).empty() &&
-      trim(fields[1]).find_first_not_of("+-0123456789") == std::string::npos)
+  if (!isMeshIdText(fields[1]) && isIntegerText(trim(fields[1])))
     return fail(name + ": " + meshIdRangeReason("element id", trim(fields[1])) + ".");
   if (!parseInt(fields[1], element.id) || !parseInt(fields[2], element.property_id)) {
-    return fail("failed to parse " + name + " element id/property id.");
+    const bool id = !parseInt(fields[1], element.id);
+    return fail("failed to parse " + name + " element id/property id: field " + (id ? "EID " : "PID ") +
+                fieldFault(fields[id ? 1 : 2], true) + ".");
   }
   if (!seenElementIds_.insert(element.id).second) {
     return fail("duplicate element id: " + std::to_string(element.id));
@@ -289,13 +365,17 @@ bool BdfImport::readElement(const std::string& name, const std::vector<std::stri
     return fail("BDF property id " + std::to_string(element.property_id) +
                 " is not defined in bdf_import.property_to_material.");
   }
-  // Fields that are not integers (blank, continuation text) are passed over;
-  // grid ids past the element's node count (mid-side nodes) are ignored.
+  // Fields that are not integers (blank, continuation text) are passed over,
+  // but a field written as a number must be one whole; grid ids past the
+  // element's node count (mid-side nodes) are ignored.
   const std::size_t count = static_cast<std::size_t>(nodeCountOf(name));
   std::size_t next = 3;
   for (; next < fields.size() && element.node_ids.size() < count; ++next) {
     int id = 0;
     if (parseInt(fields[next], id)) element.node_ids.push_back(id);
+    else if (beginsWithNumber(fields[next]))
+      return fail("failed to parse node id on " + name + " element " + std::to_string(element.id) + ": field G" +
+                  std::to_string(next - 2) + " " + fieldFault(fields[next], true) + ".");
   }
   if (element.node_ids.size() < count) {
     return fail("failed to parse node id on " + name + " element " + std::to_string(element.id));
@@ -308,6 +388,7 @@ bool BdfImport::readElement(const std::string& name, const std::vector<std::stri
     }
   }
   element.bulk_section_id = section_;
+  element.line = cardLine_;
   result_.imported_property_ids.insert(element.property_id);
   BdfBulkSectionImportSummary& record = sections_[section_];
   ++record.num_elements;
@@ -321,6 +402,14 @@ bool BdfImport::readQvol(const std::vector<std::string>& fields) {
   if (!options_.qvol_enabled) return true;
   const std::size_t size = fields.size();
   if (size < 3) return fail("QVOL card has too few fields.");
+  // The layout is chosen by which fields read as numbers: one that reads
+  // only in part would choose it wrongly.
+  for (std::size_t i = 1; i < size; ++i) {
+    double number = 0.0;
+    if (beginsWithNumber(fields[i]) && !parseDouble(fields[i], number))
+      return fail("failed to parse QVOL card: its field " + std::to_string(i + 1) + " " +
+                  fieldFault(fields[i], false) + ".");
+  }
   double value = 0.0;
   std::size_t first = 0;  // position of the first element id
   std::size_t last = size;
@@ -349,10 +438,14 @@ bool BdfImport::readQvol(const std::vector<std::string>& fields) {
   if (!std::isfinite(value)) return fail("failed to parse QVOL density.");
   for (std::size_t i = first; i < last; ++i) {
     int element = 0;
+    if (!fields[i].empty() && !parseInt(fields[i], element) && beginsWithNumber(fields[i]))
+      return fail("failed to parse QVOL card: its field " + std::to_string(i + 1) + ", an element id, " +
+                  fieldFault(fields[i], true) + ".");
     if (fields[i].empty() || !parseInt(fields[i], element) || element == 0) continue;
     const auto known = qvol_.find(element);
     if (known == qvol_.end()) {
       qvol_[element] = value;
+      qvolLine_[element] = cardLine_;
     } else if (std::fabs(known->second - value) > kQvolTolerance) {
       return fail("conflicting QVOL values for element " + std::to_string(element));
     } else {
@@ -384,14 +477,14 @@ bool BdfImport::checkReferences() {
   for (const BdfElement& element : elements_) {
     for (int id : element.node_ids) {
       if (grids_.count(id) == 0) {
-        return fail("element " + std::to_string(element.id) + " references undefined GRID " +
-                    std::to_string(id));
+        return failAt(element.line, "element " + std::to_string(element.id) + " references undefined GRID " +
+                                        std::to_string(id));
       }
     }
   }
   for (const auto& entry : qvol_) {
     if (seenElementIds_.count(entry.first) == 0) {
-      return fail("QVOL references undefined element id " + std::to_string(entry.first));
+      return failAt(qvolLine_.at(entry.first), "QVOL references undefined element id " + std::to_string(entry.first));
     }
   }
   return true;
@@ -434,10 +527,14 @@ void BdfImport::buildMesh() {
     element.id = source.id;
     element.elementType = elementTypeOf(source.card_name);
     element.materialNumber = materialId;
-    // For these first-order types the catalogue's node order is the order
-    // of the grids on the card.
+    // For the tetrahedron, prism and hexahedron the catalogue's node order
+    // is the order of the grids on the card; a pyramid card gives its base
+    // G1..G4 first and its apex G5 last, the catalogue the apex first.
+    static const std::size_t pyramidOrder[5] = {4, 0, 1, 2, 3};
     element.nodes.reserve(source.node_ids.size());
-    for (int id : source.node_ids) element.nodes.push_back(nodeById.at(id));
+    for (std::size_t k = 0; k < source.node_ids.size(); ++k)
+      element.nodes.push_back(
+          nodeById.at(source.node_ids[isPyramidCard(source.card_name) ? pyramidOrder[k] : k]));
     element.setMaterialProperty();
 
     result_.element_property_ids[source.id] = source.property_id;

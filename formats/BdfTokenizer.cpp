@@ -1,16 +1,14 @@
 #include "formats/BdfTokenizer.h"
 
 #include <cctype>
-#include <cerrno>
-#include <climits>
-#include <cstdlib>
+
+#include "core/io/Converter.h"
 
 namespace io {
 
 namespace {
 
 bool isSpace(char c) { return std::isspace(static_cast<unsigned char>(c)) != 0; }
-bool isDigit(char c) { return std::isdigit(static_cast<unsigned char>(c)) != 0; }
 
 // The trimmed fields of one line, blank trailing fields included, and
 // whether the line is in the large-field format.
@@ -101,37 +99,8 @@ std::vector<std::string> tokenizeBdfCard(const std::vector<std::string>& lines) 
   return card;
 }
 
-bool parseInt(const std::string& text, int& value) {
-  const std::string field = trim(text);
-  if (field.empty()) return false;
-  char* end = nullptr;
-  errno = 0;
-  const long parsed = std::strtol(field.c_str(), &end, 10);
-  if (end == field.c_str()) return false;
-  // Out of the int range: refused rather than wrapped.
-  if (errno == ERANGE || parsed < INT_MIN || parsed > INT_MAX) return false;
-  value = static_cast<int>(parsed);
-  return true;
-}
+bool parseInt(const std::string& text, int& value) { return Converter::wholeInt(trim(text), value); }
 
-bool parseDouble(const std::string& text, double& value) {
-  std::string field = trim(text);
-  if (field.empty()) return false;
-  if (field.find_first_of("Ee") == std::string::npos) {
-    // NASTRAN writes 1.5E-3 also as 1.5-3: the first sign after a digit or
-    // a point starts the exponent.
-    for (std::string::size_type i = 1; i < field.size(); ++i) {
-      if ((field[i] == '+' || field[i] == '-') && (isDigit(field[i - 1]) || field[i - 1] == '.')) {
-        field.insert(i, 1, 'E');
-        break;
-      }
-    }
-  }
-  char* end = nullptr;
-  const double parsed = std::strtod(field.c_str(), &end);
-  if (end == field.c_str()) return false;
-  value = parsed;
-  return true;
-}
+bool parseDouble(const std::string& text, double& value) { return Converter::wholeReal(trim(text), value); }
 
 }  // namespace io

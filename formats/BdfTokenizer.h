@@ -29,14 +29,14 @@ std::vector<std::string> tokenizeBdfLine(const std::string& line);
 // blank nor a marker beginning with '+' or '*'.
 std::vector<std::string> tokenizeBdfCard(const std::vector<std::string>& lines);
 
-// A decimal integer at the start of the trimmed `text` (strtol rules: 12abc
-// reads 12, 1.5 reads 1). False, leaving `value`, when there is none or it
-// does not fit an int.
+// The trimmed `text` read whole as a decimal integer of the int range
+// (io::Converter::wholeInt: 12abc and 1.5 are no integers). False, leaving
+// `value`, otherwise.
 bool parseInt(const std::string& text, int& value);
 
-// A real at the start of the trimmed `text` (strtod rules), also in the
-// NASTRAN form without exponent letter (1.5-3 is 1.5E-3). False, leaving
-// `value`, when there is none.
+// The trimmed `text` read whole as a real (io::Converter::wholeReal), the
+// NASTRAN forms included: 1.5-3 is 1.5E-3, 10.0D-1 is 1.0, 1.+3 is 1000.
+// False, leaving `value`, for anything else (1.5x, 1.5.3, inf, 0x1).
 bool parseDouble(const std::string& text, double& value);
 
 }  // namespace io

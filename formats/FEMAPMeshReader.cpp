@@ -6,6 +6,7 @@
 
 #include "core/elements/SurfaceElementType.h"
 #include "core/elements/VolumeElementType.h"
+#include "core/io/ControlCharacters.h"
 #include "core/io/Error.h"
 #include "core/io/RunRefusal.h"
 
@@ -42,10 +43,33 @@ int FEMAPMeshReader::elementKind(const ElementRecord& r) {
   }
 }
 
-void FEMAPMeshReader::refuseAt(int line, const std::string& block, const std::string& reason) const {
+std::string FEMAPMeshReader::placed(int line, const std::string& block, const std::string& reason) const {
   const char* path = file != nullptr ? file->getPath() : "";
-  utility::refuse(utility::Error::MESH_ERROR, "ERROR: the FEMAP mesh file \"" + std::string(path) + "\", line " +
-                                                  std::to_string(line) + ", block " + block + ": " + reason);
+  return "ERROR: the FEMAP mesh file \"" + std::string(path) + "\", line " + std::to_string(line) +
+         (block.empty() ? "" : ", block " + block) + ": " + reason;
+}
+
+void FEMAPMeshReader::controlCharacter(std::size_t column) {
+  refuseAt(getLineCount(), "", controlCharacterReason(line, column));
+}
+
+int FEMAPMeshReader::readWholeInt(const char* what, const char* block) {
+  const std::string text = readString();
+  int value = 0;
+  // An empty token: the file's end, refused by the caller as a cut file.
+  if (!text.empty() && !wholeInt(text, value))
+    refuseAt(getLineCount(), block, std::string("the ") + what + " \"" + text + "\" " + wholeFault(text, true));
+  return value;
+}
+
+std::string FEMAPMeshReader::nodeField(int line, int id, const char* what) {
+  std::string text = readString();
+  // Tokens run on into the next line, but the counting pass counted this
+  // line as one node: a field from another line is not this node's.
+  if (getLineCount() != line)
+    refuseAt(line, "403", "node " + std::to_string(id) + ": the record ends before its " + what +
+                              "; a node record stands on one line");
+  return text;
 }
 
 void FEMAPMeshReader::refuseCutShort(const std::string& block) const {
@@ -71,7 +95,7 @@ bool FEMAPMeshReader::readElementRecord(ElementRecord& r) {
   // A property past the int range would be clamped onto another material.
   r.propertyId = readId("property id", true, "404");
   readString();  // element type
-  r.topology = readInt();
+  r.topology = readWholeInt("topology", "404");
   readString();  // layer
   readString();  // orientation id
   readString();  // material orientation flag
@@ -131,6 +155,9 @@ bool FEMAPMeshReader::counter() {
 
 std::unique_ptr<fem::Mesh> FEMAPMeshReader::loadMesh() {
   readVersion();
+  // The version decides how the records are read.
+  if (!badVersion.empty())
+    refuseAt(badVersionLine, "100", "the version \"" + badVersion + "\" " + wholeFault(badVersion, false));
   return inputGeometry();
 }
 
@@ -144,6 +171,7 @@ std::unique_ptr<fem::Mesh> FEMAPMeshReader::inputGeometry() {
   if (!counter()) return nullptr;
   auto mesh = newMesh();
   nodesFilled = volumeFilled = surfaceFilled = 0;
+  nodeLines.clear();
   // Every node block is read before any element, wherever the blocks stand,
   // so that all elements resolve against the complete, sorted node array.
   for (int pass = 0; pass < 2; ++pass) {
@@ -170,18 +198,25 @@ void FEMAPMeshReader::readNodes(fem::NodeSet* nodes) {
   while ((currentLine = readLine()) != nullptr && !isDelimiter(currentLine)) {
     if (nodesFilled >= no_nodes) continue;
     readNode(&nodes->nodes[nodesFilled++]);
+    nodeLines.push_back(getLineCount());
   }
 }
 
 void FEMAPMeshReader::readNode(fem::Node* node) {
   reset();
-  const int id = readInt();
-  for (int i = 0; i < 10; ++i) readString();
-  const double x = readDouble();
-  const double y = readDouble();
-  const double z = readDouble();
-  if (version > 4.41) readString();
-  node->initialize(id, x, y, z);
+  const int line = getLineCount();
+  const int id = readId("node id", false, "403");
+  for (int i = 0; i < 10; ++i) nodeField(line, id, "x coordinate");
+  double xyz[3];
+  static const char* const axes[3] = {"x coordinate", "y coordinate", "z coordinate"};
+  for (int k = 0; k < 3; ++k) {
+    const std::string text = nodeField(line, id, axes[k]);
+    if (!wholeReal(text, xyz[k]))
+      refuseAt(line, "403",
+               "node " + std::to_string(id) + ": its " + axes[k] + " \"" + text + "\" " + wholeFault(text, false));
+  }
+  // The fields after z (the trailing flag of newer versions) are not read.
+  node->initialize(id, xyz[0], xyz[1], xyz[2]);
 }
 
 bool FEMAPMeshReader::readVolumeElement(int code, fem::VolumeElement* element) {
@@ -194,6 +229,7 @@ bool FEMAPMeshReader::readSurfaceElement(int code, fem::SurfaceElement* element)
 
 void FEMAPMeshReader::readElements(fem::NodeSet* nodes, fem::ElementSet* elements) {
   while ((currentLine = readLine()) != nullptr && !isDelimiter(currentLine)) {
+    const int recordLine = getLineCount();
     ElementRecord r;
     if (!readElementRecord(r)) return;
     const int kind = elementKind(r);
@@ -238,7 +274,7 @@ void FEMAPMeshReader::readElements(fem::NodeSet* nodes, fem::ElementSet* element
         scatterToInternal(type->ORMEL_nodes, type->no_ORMEL_nodes, type->no_nodes, ormel, internal);
       }
     }
-    setNodesOfElement(nodes, nodeIndex, internal, element);
+    setNodesOfElementAt(recordLine, "404", nodes, internal, element);
   }
 }
 

@@ -37,8 +37,15 @@ class FEMAPMeshReader : public MeshReader, public FEMAPReader {
   bool isBlockId(const char* line, const char* id) const;
   // Reads up to the block's closing -1 line; the file ending first is refused.
   void skipBlock(const char* block);
-  // Ends the load with the file, line and block in front of the reason.
-  [[noreturn]] void refuseAt(int line, const std::string& block, const std::string& reason) const;
+  // The file, line and block (when not empty) in front of the reason.
+  std::string placed(int line, const std::string& block, const std::string& reason) const override;
+  const char* nodeBlock() const override { return "403"; }
+  void controlCharacter(std::size_t column) override;
+  // The next token of the node record on line `line`, which holds the whole
+  // record; the record ending before `what` ends the load.
+  std::string nodeField(int line, int id, const char* what);
+  // The next token as an integer read whole; anything else ends the load.
+  int readWholeInt(const char* what, const char* block);
   // Ends the load: the block reaches the end of the file without its
   // closing -1 line.
   [[noreturn]] void refuseCutShort(const std::string& block) const;

@@ -24,7 +24,12 @@ bool FEMAPReader::readVersion() {
     if (readLine() == nullptr) return false;  // the title
     if (readLine() == nullptr) return false;
     reset();
-    version = parseDouble(readString());
+    const std::string text = readString();
+    if (!wholeReal(text, version)) {
+      version = 0.0;
+      badVersion = text;
+      badVersionLine = getLineCount();
+    }
     std::printf("Version: %.1f\n", version);
     line = readLine();
     if (isDelimiter(line)) return true;

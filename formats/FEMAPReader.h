@@ -1,6 +1,8 @@
 #pragma once
 // Text reader of FEMAP neutral files: data blocks opened and closed by a
 // "   -1" line, the block id on the line after the opening one.
+#include <string>
+
 #include "core/io/FreeFormattedReader.h"
 
 namespace io {
@@ -10,7 +12,8 @@ class FEMAPReader : public FreeFormattedReader {
   explicit FEMAPReader(File* file);
 
   // Finds the header block 100 and takes the version from it; false at end
-  // of file.
+  // of file. A version that does not read whole as a number leaves version
+  // 0 and its text and line in badVersion and badVersionLine.
   bool readVersion();
   bool isDelimiter(const char* line) const;
 
@@ -19,6 +22,8 @@ class FEMAPReader : public FreeFormattedReader {
   const char* headerBlockId = "   100";
   // Kept as the file states it, so that 4.41 compares equal to 4.41.
   double version = 0.0;
+  std::string badVersion;
+  int badVersionLine = 0;
 };
 
 }  // namespace io

@@ -55,6 +55,11 @@ bool isMeshIdText(const std::string& text) {
   return end == text.size() && value >= 1;
 }
 
+bool isIntegerText(std::string_view text) {
+  const std::size_t digits = !text.empty() && (text[0] == '+' || text[0] == '-') ? 1 : 0;
+  return digits < text.size() && text.find_first_not_of("0123456789", digits) == std::string_view::npos;
+}
+
 std::string meshIdRangeReason(const std::string& what, const std::string& text) {
   std::size_t first = text.find_first_not_of(" \t");
   std::size_t last = text.find_last_not_of(" \t\r\n");
@@ -70,9 +75,28 @@ std::unique_ptr<fem::Mesh> MeshReader::newMesh() const {
   return mesh;
 }
 
+std::string MeshReader::placed(int line, const std::string& block, const std::string& reason) const {
+  return "ERROR: line " + std::to_string(line) + (block.empty() ? "" : ", block " + block) + ": " + reason;
+}
+
+void MeshReader::refuseAt(int line, const std::string& block, const std::string& reason) const {
+  utility::refuse(utility::Error::MESH_ERROR, placed(line, block, reason));
+}
+
+void MeshReader::sortFilledNodes(fem::NodeSet& nodes) {
+  nodes.sortNodes([this](int id, int first, int second) {
+    const auto lineOf = [this](int at) {
+      return at >= 0 && static_cast<std::size_t>(at) < nodeLines.size() ? nodeLines[static_cast<std::size_t>(at)] : 0;
+    };
+    refuseAt(lineOf(second), nodeBlock(),
+             "Node No." + std::to_string(id) + " is input in double (first on line " +
+                 std::to_string(lineOf(first)) + "); each node needs an id of its own");
+  });
+}
+
 void MeshReader::keepFilledNodes(fem::NodeSet& nodes) {
   nodes.no_nodes = nodesFilled;
-  nodes.sortNodes();
+  sortFilledNodes(nodes);
   std::vector<int> ids(static_cast<std::size_t>(nodes.no_nodes > 0 ? nodes.no_nodes : 0));
   for (int i = 0; i < nodes.no_nodes; ++i) ids[i] = nodes.nodes[i].id;
   nodeIndex = fem::IdIndex(ids.data(), nodes.no_nodes);
@@ -106,39 +130,50 @@ bool MeshReader::assignType(bool (*find)(int, fem::ElementType**), int code,
   return true;
 }
 
-void MeshReader::setNodesOfElement(fem::NodeSet* nodes, int* ids, fem::Element* element) {
-  const int count = element->elementType != nullptr ? element->elementType->no_nodes : 0;
-  element->nodes.assign(count, nullptr);
-  const int last = nodes != nullptr ? nodes->no_nodes - 1 : -1;
-  for (int i = 0; i < count; ++i) {
-    const int index = last >= 0 ? nodes->findNode(0, last, ids[i]) : -1;
-    if (index != -1 && nodes->nodes[index].id == ids[i]) {
-      element->nodes[i] = &nodes->nodes[index];
-      continue;
-    }
-    char text[160];
-    std::snprintf(text, sizeof text, "**** Node %d is not found for element No. %d, FEMAP_topology %d****", ids[i],
-                  element->id, element->elementType->FEMAP_topology);
-    utility::refuse(utility::Error::MESH_ERROR, text);
-  }
-}
+namespace {
 
-void MeshReader::setNodesOfElement(fem::NodeSet* nodes, const fem::IdIndex& index, int* ids,
-                                   fem::Element* element) {
+// Points the element at the nodes of its ids (through the index first, when
+// given, then the set); the position of the first id the set does not hold,
+// or -1.
+int attachNodes(fem::NodeSet* nodes, const fem::IdIndex* index, const int* ids, fem::Element* element) {
   const int count = element->elementType != nullptr ? element->elementType->no_nodes : 0;
   const int held = nodes != nullptr && nodes->nodes ? nodes->no_nodes : 0;
   element->nodes.assign(static_cast<std::size_t>(count), nullptr);
   for (int i = 0; i < count; ++i) {
-    const int at = index.find(ids[i]);
-    if (at >= 0 && at < held && nodes->nodes[at].id == ids[i]) {
-      element->nodes[i] = &nodes->nodes[at];
-      continue;
-    }
+    int at = index != nullptr ? index->find(ids[i]) : -1;
     // Not placed (or the set changed since the index was made): the set decides.
-    element->nodes.clear();
-    setNodesOfElement(nodes, ids, element);
-    return;
+    if (!(at >= 0 && at < held && nodes->nodes[at].id == ids[i]))
+      at = held > 0 ? nodes->findNode(0, held - 1, ids[i]) : -1;
+    if (at < 0 || nodes->nodes[at].id != ids[i]) return i;
+    element->nodes[i] = &nodes->nodes[at];
   }
+  return -1;
+}
+
+}  // namespace
+
+std::string MeshReader::missingNodeReason(int id, const fem::Element& element) {
+  return "Node " + std::to_string(id) + " is not found for element No. " + std::to_string(element.id) +
+         ", FEMAP_topology " + std::to_string(element.elementType->FEMAP_topology);
+}
+
+void MeshReader::setNodesOfElement(fem::NodeSet* nodes, int* ids, fem::Element* element) {
+  const int missing = attachNodes(nodes, nullptr, ids, element);
+  if (missing >= 0)
+    utility::refuse(utility::Error::MESH_ERROR, "**** " + missingNodeReason(ids[missing], *element) + "****");
+}
+
+void MeshReader::setNodesOfElement(fem::NodeSet* nodes, const fem::IdIndex& index, int* ids,
+                                   fem::Element* element) {
+  const int missing = attachNodes(nodes, &index, ids, element);
+  if (missing >= 0)
+    utility::refuse(utility::Error::MESH_ERROR, "**** " + missingNodeReason(ids[missing], *element) + "****");
+}
+
+void MeshReader::setNodesOfElementAt(int line, const char* block, fem::NodeSet* nodes, int* ids,
+                                     fem::Element* element, bool byIndex) {
+  const int missing = attachNodes(nodes, byIndex ? &nodeIndex : nullptr, ids, element);
+  if (missing >= 0) refuseAt(line, block, missingNodeReason(ids[missing], *element));
 }
 
 bool MeshReader::checkLinearPyramidOrPrism_ORMEL(int* ids) {

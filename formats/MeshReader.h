@@ -5,6 +5,8 @@
 #include <map>
 #include <memory>
 #include <string>
+#include <string_view>
+#include <vector>
 
 #include "core/mesh/IdIndex.h"
 #include "core/mesh/Mesh.h"
@@ -42,6 +44,9 @@ class MeshReader {
   // id the index does not place is looked up in the set itself.
   static void setNodesOfElement(fem::NodeSet* nodes, const fem::IdIndex& index, int* ids,
                                 fem::Element* element);
+  // "Node 9 is not found for element No. 1, FEMAP_topology 8": the
+  // missing-node message without its place.
+  static std::string missingNodeReason(int id, const fem::Element& element);
   // A prism list in ORMEL order whose vertical edge has collapsed is a
   // pyramid: true, with the list rotated so that the collapsed edge is first.
   static bool checkLinearPyramidOrPrism_ORMEL(int* ids);
@@ -64,6 +69,22 @@ class MeshReader {
   // Ends the node pass: the set keeps the nodes filled so far, sorted by id,
   // and nodeIndex places their ids.
   void keepFilledNodes(fem::NodeSet& nodes);
+  // Sorts the nodes filled so far by id; a repeated id ends the load naming
+  // the lines of both nodes (nodeLines).
+  void sortFilledNodes(fem::NodeSet& nodes);
+  // The line of each node filled, in fill order (the readers push it).
+  std::vector<int> nodeLines;
+  // setNodesOfElement through nodeIndex (or the set alone when byIndex is
+  // false); a missing node ends the load naming the element's line.
+  void setNodesOfElementAt(int line, const char* block, fem::NodeSet* nodes, int* ids, fem::Element* element,
+                           bool byIndex = true);
+  // Ends the load with the reason placed as the reader's messages place it.
+  [[noreturn]] void refuseAt(int line, const std::string& block, const std::string& reason) const;
+  // The reason with the file, its line and the block (when not empty) in
+  // the reader's own form.
+  virtual std::string placed(int line, const std::string& block, const std::string& reason) const;
+  // The block that node lines stand in, as refuseAt names it.
+  virtual const char* nodeBlock() const { return ""; }
   // Ends the load: every element must have a type (requireTypedElements);
   // the mesh records the node and element counts its sets hold.
   static void finishMesh(fem::Mesh& mesh);
@@ -101,6 +122,9 @@ constexpr long long kLargestMeshId = 2147483647LL;
 // True when `text`, a decimal integer as written (blanks around it allowed),
 // lies in 1..kLargestMeshId. Never wraps or clamps: the digits decide.
 bool isMeshIdText(const std::string& text);
+// True when `text` is an integer as written: an optional sign and decimal
+// digits, nothing else (whatever its size).
+bool isIntegerText(std::string_view text);
 // The reason an id as written is refused: "<what> <text> is outside 1 to
 // 2147483647, the ids a mesh can hold".
 std::string meshIdRangeReason(const std::string& what, const std::string& text);

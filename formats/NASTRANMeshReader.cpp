@@ -1,11 +1,14 @@
 #include "formats/NASTRANMeshReader.h"
 
+#include <algorithm>
+#include <cctype>
 #include <cstdlib>
 #include <cstring>
 #include <map>
 
 #include "core/elements/SurfaceElementType.h"
 #include "core/elements/VolumeElementType.h"
+#include "core/io/ControlCharacters.h"
 #include "core/io/Error.h"
 #include "core/io/RunRefusal.h"
 #include "core/io/Warning.h"
@@ -34,6 +37,24 @@ int gridCount(int kind) {
 bool isVolumeKind(int kind) { return kind == 8 || kind == 7 || kind == 6 || kind == 14 || kind == 13; }
 bool isSurfaceKind(int kind) { return kind == 4 || kind == 2; }
 
+// The card word a line begins with.
+std::string cardWord(const char* line) { return std::string(line, std::strcspn(line, " ,\t\r\n")); }
+
+// A line that holds neither a field nor a card: blank, or a comment.
+bool carriesNothing(const char* line) {
+  const char* first = line + std::strspn(line, " \t\r\n");
+  return *first == '\0' || *first == '$';
+}
+
+// Card names begin with a letter; a line that holds fields but no card name
+// (a continuation marker, a blank name field, a grid id) continues the
+// card before it.
+bool continuesCard(const char* line) {
+  if (carriesNothing(line)) return false;
+  const char first = line[std::strspn(line, " \t")];
+  return std::isalpha(static_cast<unsigned char>(first)) == 0;
+}
+
 }  // namespace
 
 NASTRANMeshReader::NASTRANMeshReader(File* file) : NASTRANReader(file) {
@@ -50,6 +71,7 @@ int NASTRANMeshReader::IsElementHeader(const char* line) {
   if (startsWith(line, "CQUAD4")) return 4;
   if (startsWith(line, "CQUAD8")) return 5;
   if (startsWith(line, "CTRIA3")) return 2;
+  if (startsWith(line, "CTRIA6")) return 3;
   return -1;
 }
 
@@ -61,13 +83,17 @@ void NASTRANMeshReader::splitFields(const std::string& raw, std::vector<std::str
   blankField = false;
   std::string line = raw;
   while (!line.empty() && (line.back() == '\n' || line.back() == '\r')) line.pop_back();
-  bool pendingBlank = false;
+  // Empty fields before a later one keep their place (as empty texts), so
+  // that the fields after them stay where the card puts them.
+  int pendingBlanks = 0;
   auto add = [&](const std::string& piece) {
     if (piece.empty()) {
-      pendingBlank = true;
+      ++pendingBlanks;
       return;
     }
-    if (pendingBlank) blankField = true;
+    if (pendingBlanks > 0) blankField = true;
+    fields.insert(fields.end(), static_cast<std::size_t>(pendingBlanks), std::string());
+    pendingBlanks = 0;
     fields.push_back(piece);
   };
   if (line.find(',') != std::string::npos) {
@@ -83,8 +109,7 @@ void NASTRANMeshReader::splitFields(const std::string& raw, std::vector<std::str
         size_t p = first;
         while (p < piece.size()) {
           const size_t end = piece.find_first_of(" \t", p);
-          fields.push_back(piece.substr(p, end == std::string::npos ? end : end - p));
-          if (pendingBlank) blankField = true;
+          add(piece.substr(p, end == std::string::npos ? end : end - p));
           if (end == std::string::npos) break;
           p = piece.find_first_not_of(" \t", end);
           if (p == std::string::npos) break;
@@ -96,9 +121,10 @@ void NASTRANMeshReader::splitFields(const std::string& raw, std::vector<std::str
     return;
   }
   // Blank separated. A line laid out in 8-column fields, one token per
-  // field, with an empty field before a filled one has lost a value.
+  // field, with an empty field before a filled one gives that field empty.
   bool fixedLayout = line.size() > 8;
   std::vector<size_t> starts;
+  std::vector<std::string> tokens;
   size_t p = line.find_first_not_of(" \t");
   while (p != std::string::npos) {
     const size_t end = line.find_first_of(" \t", p);
@@ -106,12 +132,14 @@ void NASTRANMeshReader::splitFields(const std::string& raw, std::vector<std::str
     if (p / 8 != last / 8) fixedLayout = false;
     if (!starts.empty() && starts.back() / 8 == p / 8) fixedLayout = false;
     starts.push_back(p);
-    fields.push_back(line.substr(p, end == std::string::npos ? end : end - p));
+    tokens.push_back(line.substr(p, end == std::string::npos ? end : end - p));
     p = end == std::string::npos ? end : line.find_first_not_of(" \t", end);
   }
-  if (fixedLayout)
-    for (size_t k = 1; k < starts.size(); ++k)
-      if (starts[k] / 8 > starts[k - 1] / 8 + 1) blankField = true;
+  for (size_t k = 0; k < tokens.size(); ++k) {
+    if (fixedLayout && k > 0)
+      for (size_t cell = starts[k - 1] / 8 + 1; cell < starts[k] / 8; ++cell) add("");
+    add(tokens[k]);
+  }
 }
 
 // The reason travels with the refusal, so the command line, the check log and
@@ -121,7 +149,8 @@ void NASTRANMeshReader::refuse(const std::string& reason) const {
                   std::string("**** NASTRAN mesh ") + file->getPath() + " is not read: " + reason + " ****");
 }
 
-void NASTRANMeshReader::readCardFields(int needed, std::vector<std::string>& fields) {
+void NASTRANMeshReader::readCardFields(int needed, std::vector<std::string>& fields,
+                                       std::initializer_list<int> blankable) {
   cardLine = getLineCount();
   fields.clear();
   std::vector<std::string> more;
@@ -129,9 +158,13 @@ void NASTRANMeshReader::readCardFields(int needed, std::vector<std::string>& fie
   const char* line = currentLine;
   for (;;) {
     splitFields(line, more, blank);
-    if (blank)
-      refuse("line " + std::to_string(getLineCount()) +
-             " has an empty field; only free-field cards with every field given are read");
+    for (std::size_t k = 0; k < more.size(); ++k) {
+      if (!more[k].empty()) continue;
+      const int at = static_cast<int>(fields.size() + k);
+      if (std::find(blankable.begin(), blankable.end(), at) == blankable.end())
+        refuse("line " + std::to_string(getLineCount()) +
+               " has an empty field; only free-field cards with every field given are read");
+    }
     fields.insert(fields.end(), more.begin(), more.end());
     if (static_cast<int>(fields.size()) >= needed) break;
     line = readLine();
@@ -142,36 +175,45 @@ void NASTRANMeshReader::readCardFields(int needed, std::vector<std::string>& fie
 }
 
 int NASTRANMeshReader::cardInt(const std::string& field) const {
-  char* end = nullptr;
-  const long value = std::strtol(field.c_str(), &end, 10);
-  if (field.empty() || *end != '\0')
-    refuse("field \"" + field + "\" of the card at line " + std::to_string(cardLine) +
-           " is not an integer (continuation cards are not read)");
-  return static_cast<int>(value);
+  int value = 0;
+  if (Converter::wholeInt(field, value)) return value;
+  // Its leading digits are not the field, and a number past the int range
+  // would wrap onto another.
+  const std::string fault = Converter::wholeFault(field, true);
+  refuse("field \"" + field + "\" of the card at line " + std::to_string(cardLine) + " " + fault +
+         (fault == "is not an integer" ? " (continuation cards are not read)" : ""));
 }
 
 int NASTRANMeshReader::cardId(const std::string& field, const char* what) const {
   if (!isMeshIdText(field)) {
-    cardInt(field);  // a field that is no integer at all is told so
+    if (!isIntegerText(field)) cardInt(field);  // a field that is no integer at all is told so
     refuse("line " + std::to_string(cardLine) + ": " + meshIdRangeReason(what, field));
   }
   return std::atoi(field.c_str());
 }
 
 double NASTRANMeshReader::cardReal(const std::string& field) const {
-  char* end = nullptr;
-  const double value = std::strtod(field.c_str(), &end);
-  if (field.empty() || *end != '\0')
-    refuse("field \"" + field + "\" of the card at line " + std::to_string(cardLine) +
-           " is not a real number");
-  return value;
+  double value = 0.0;
+  if (Converter::wholeReal(field, value)) return value;
+  const std::string fault = Converter::wholeFault(field, false);
+  refuse("field \"" + field + "\" of the card at line " + std::to_string(cardLine) + " " +
+         (fault == "is not a number" ? "is not a real number" : fault));
+}
+
+std::string NASTRANMeshReader::placed(int line, const std::string&, const std::string& reason) const {
+  return std::string("**** NASTRAN mesh ") + file->getPath() + " is not read: line " + std::to_string(line) + ": " +
+         reason + " ****";
+}
+
+void NASTRANMeshReader::controlCharacter(std::size_t column) {
+  refuseAt(getLineCount(), "", controlCharacterReason(line, column));
 }
 
 bool NASTRANMeshReader::counter() {
   no_nodes = no_volumeElements = no_surfaceElements = 0;
   bool bulk = false;
   bulkFound = endFound = false;
-  droppedQuad8 = firstQuad8Line = 0;
+  unreadCards.clear();
   const char* line;
   while ((line = readLine()) != nullptr) {
     lastLine = getLineCount();
@@ -189,7 +231,10 @@ bool NASTRANMeshReader::counter() {
       break;
     }
     const int kind = IsElementHeader(line);
-    if (kind == 5 && droppedQuad8++ == 0) firstQuad8Line = getLineCount();
+    if (kind == 5 || kind == 3) {
+      CardCount& unread = unreadCards[kind == 5 ? "CQUAD8" : "CTRIA6"];
+      if (unread.count++ == 0) unread.firstLine = getLineCount();
+    }
     if (isVolumeKind(kind)) ++no_volumeElements;
     else if (isSurfaceKind(kind)) ++no_surfaceElements;
     else if (isNodeLine(line)) ++no_nodes;
@@ -230,11 +275,9 @@ std::unique_ptr<fem::Mesh> NASTRANMeshReader::inputGeometry() {
     utility::warn(deck + ", line " + std::to_string(lastLine) +
                   ": the deck ends without its ENDDATA line; it may be cut short, and only the cards up to this "
                   "line are read");
-  if (droppedQuad8 > 0)
-    utility::warn(deck + ", line " + std::to_string(firstQuad8Line) + ": " + std::to_string(droppedQuad8) +
-                  " CQUAD8 cards (the first on this line) are not read: the reader has no element for them");
   auto mesh = newMesh();
   nodesFilled = volumeFilled = surfaceFilled = 0;
+  nodeLines.clear();
   while ((currentLine = readLine()) != nullptr) {
     if (std::strncmp(currentLine, bulkEnd, 7) == 0) break;
     if (std::strncmp(currentLine, bulkBegin, 10) != 0) continue;
@@ -261,36 +304,54 @@ std::unique_ptr<fem::Mesh> NASTRANMeshReader::inputGeometry() {
     refuse(std::to_string(missing) +
            " element cards do not follow the GRID cards directly (other cards may stand "
            "between element cards only)");
+  warnUnreadCards(deck);
   finishMesh(*mesh);
   return mesh;
+}
+
+void NASTRANMeshReader::warnUnreadCards(const std::string& deck) const {
+  for (const auto& [name, cards] : unreadCards)
+    utility::warn(deck + ", line " + std::to_string(cards.firstLine) + ": " + std::to_string(cards.count) + " " +
+                  name + " cards (the first on this line) are not read: the reader has no element for them");
+  for (const auto& [name, cards] : cornerOnlyCards)
+    utility::warn(deck + ", line " + std::to_string(cards.firstLine) + ": " + std::to_string(cards.count) + " " +
+                  name + " cards (the first on this line) list grids beyond their corners: each is read as its "
+                  "first-order corner element, its mid-side grids are not read, and a grid that only such "
+                  "cards list is no node of the model");
 }
 
 void NASTRANMeshReader::readNodes(fem::NodeSet* nodes) {
   while (currentLine != nullptr && isNodeLine(currentLine) && nodesFilled < no_nodes) {
     readNode(&nodes->nodes[nodesFilled++]);
+    nodeLines.push_back(cardLine);
     currentLine = readLine();
   }
   // A broken run is refused by the caller with its reason; its unfilled
   // entries (all id 0) are no nodes to sort.
-  if (nodesFilled == no_nodes) nodes->sortNodes();
+  if (nodesFilled == no_nodes) sortFilledNodes(*nodes);
 }
 
 void NASTRANMeshReader::readNode(fem::Node* node) {
   std::vector<std::string> f;
-  readCardFields(6, f);
+  // CP (field 2) and CD (field 6) may be left blank: they mean 0.
+  readCardFields(6, f, {2, 6});
   if (f[0] != "GRID") refuse("line " + std::to_string(cardLine) + " is not a free-field GRID card");
   const int id = cardId(f[1], "GRID id");
   // Coordinates are read in the basic system only: a GRID given in another
   // system (CP) or whose displacements are meant in one (CD) would be placed
   // or read wrongly.
-  const int cp = cardInt(f[2]);
-  char* end = nullptr;
-  const long cd = f.size() > 6 ? std::strtol(f[6].c_str(), &end, 10) : 0;
-  const bool cdGiven = f.size() > 6 && end != f[6].c_str() && *end == '\0';
-  if (cp != 0 || (cdGiven && cd != 0))
+  const int cp = f[2].empty() ? 0 : cardInt(f[2]);
+  const int cd = f.size() > 6 && !f[6].empty() ? cardInt(f[6]) : 0;
+  if (cp != 0 || cd != 0)
     refuse("line " + std::to_string(cardLine) + ": GRID " + f[1] + " gives coordinate system " +
            (cp != 0 ? "CP " + f[2] : "CD " + f[6]) +
            "; coordinate systems are not read, so CP and CD must be 0 or blank");
+  // A field past CD (PS, SEID, or a second card run into this line) would
+  // be dropped without a word.
+  for (std::size_t k = 7; k < f.size(); ++k)
+    if (!f[k].empty())
+      refuse("line " + std::to_string(cardLine) + ": GRID " + f[1] + " has field " + std::to_string(k + 1) + " \"" +
+             f[k] + "\" after its CD; a GRID card is read as GRID,id,cp,x,y,z[,cd] and nothing after it");
   node->initialize(id, cardReal(f[3]), cardReal(f[4]), cardReal(f[5]));
 }
 
@@ -304,13 +365,62 @@ bool NASTRANMeshReader::readSurfaceElement(int code, fem::SurfaceElement* elemen
 
 void NASTRANMeshReader::readElements(fem::NodeSet* nodes, fem::ElementSet* elements) {
   std::map<int, int> lineOfId;  // element id -> line of its card
+  cornerOnlyCards.clear();
+  midsideGrids.clear();
+  // The volume card whose further lines may list more grids, with how many
+  // it has listed beyond its corners so far.
+  std::string volumeCard;
+  int cardLineOfVolume = 0;
+  int beyondCorners = 0;
+  auto endVolumeCard = [&] {
+    if (beyondCorners > 0) {
+      CardCount& cards = cornerOnlyCards[volumeCard];
+      if (cards.count++ == 0) cards.firstLine = cardLineOfVolume;
+    }
+    volumeCard.clear();
+    beyondCorners = 0;
+  };
+  // Grids past the corners; continuation markers and other text are no grids.
+  auto noteBeyondCorners = [&](const std::vector<std::string>& fields, std::size_t from) {
+    for (std::size_t k = from; k < fields.size(); ++k) {
+      if (!isMeshIdText(fields[k])) continue;
+      midsideGrids.insert(std::atoi(fields[k].c_str()));
+      ++beyondCorners;
+    }
+  };
   for (; currentLine != nullptr; currentLine = readLine()) {
-    if (std::strncmp(currentLine, bulkEnd, 7) == 0) return;
+    if (std::strncmp(currentLine, bulkEnd, 7) == 0) break;
     const int kind = IsElementHeader(currentLine);
     const int count = gridCount(kind);
-    if (count == 0) continue;
+    if (count == 0) {
+      if (continuesCard(currentLine)) {
+        if (!volumeCard.empty()) {
+          std::vector<std::string> more;
+          bool blank = false;
+          splitFields(currentLine, more, blank);
+          noteBeyondCorners(more, 0);
+        }
+      } else if (!carriesNothing(currentLine)) {
+        // An element card written where this reader does not look for one
+        // (after blanks, in small letters) would be lost without a word.
+        std::string word = cardWord(currentLine + std::strspn(currentLine, " \t"));
+        for (char& c : word) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+        if (gridCount(IsElementHeader(word.c_str())) > 0)
+          refuse("line " + std::to_string(getLineCount()) + " holds a " + word +
+                 " card whose name does not stand in capitals from column 1, where the reader reads element "
+                 "cards; it would be left out of the mesh");
+        endVolumeCard();
+      }
+      continue;
+    }
+    endVolumeCard();
     std::vector<std::string> f;
     readCardFields(3 + count, f);
+    if (isVolumeKind(kind)) {
+      volumeCard = cardWord(f[0].c_str());
+      cardLineOfVolume = cardLine;
+      noteBeyondCorners(f, static_cast<std::size_t>(3 + count));
+    }
     const int elementId = cardId(f[1], "element id");
     // Results, conditions and the written meshes name elements by id.
     const auto known = lineOfId.emplace(elementId, cardLine);
@@ -357,8 +467,43 @@ void NASTRANMeshReader::readElements(fem::NodeSet* nodes, fem::ElementSet* eleme
     } else {
       for (int i = 0; i < count; ++i) internal[i] = grids[i];
     }
-    setNodesOfElement(nodes, internal, element);
+    setNodesOfElementAt(cardLine, "", nodes, internal, element, false);
   }
+  endVolumeCard();
+  dropMidsideGrids(nodes, elements);
+}
+
+void NASTRANMeshReader::dropMidsideGrids(fem::NodeSet* nodes, fem::ElementSet* elements) const {
+  if (midsideGrids.empty() || !nodes->nodes) return;
+  const int count = nodes->no_nodes;
+  const fem::Node* first = nodes->nodes.get();
+  std::vector<char> keep(static_cast<std::size_t>(count), 1);
+  for (int i = 0; i < count; ++i) keep[i] = midsideGrids.count(first[i].id) == 0;
+  auto markUsed = [&](const std::vector<fem::Node*>& used) {
+    for (const fem::Node* node : used)
+      if (node != nullptr) keep[static_cast<std::size_t>(node - first)] = 1;
+  };
+  for (const fem::VolumeElement& element : elements->volumeElements) markUsed(element.nodes);
+  for (const fem::SurfaceElement& element : elements->surfaceElements) markUsed(element.nodes);
+  int kept = 0;
+  for (int i = 0; i < count; ++i) kept += keep[i];
+  if (kept == count) return;
+  // The kept nodes in their sorted order, and every element pointed at them.
+  auto array = std::make_unique<fem::Node[]>(static_cast<std::size_t>(kept));
+  std::vector<fem::Node*> moved(static_cast<std::size_t>(count), nullptr);
+  for (int i = 0, k = 0; i < count; ++i) {
+    if (!keep[i]) continue;
+    array[k] = std::move(nodes->nodes[i]);
+    moved[i] = &array[k++];
+  }
+  auto repoint = [&](std::vector<fem::Node*>& used) {
+    for (fem::Node*& node : used)
+      if (node != nullptr) node = moved[static_cast<std::size_t>(node - first)];
+  };
+  for (fem::VolumeElement& element : elements->volumeElements) repoint(element.nodes);
+  for (fem::SurfaceElement& element : elements->surfaceElements) repoint(element.nodes);
+  nodes->nodes = std::move(array);
+  nodes->no_nodes = kept;
 }
 
 }  // namespace io

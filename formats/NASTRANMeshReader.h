@@ -3,6 +3,9 @@
 // every field present: one run of GRID cards right after "BEGIN BULK", the
 // element cards after it. Decks in any other arrangement are refused with a
 // message and utility::Error::MESH_ERROR rather than read in part.
+#include <initializer_list>
+#include <map>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -34,13 +37,13 @@ class NASTRANMeshReader : public MeshReader, public NASTRANReader {
   bool readSurfaceElement(int code, fem::SurfaceElement* element) override;
 
   // Element kind of a card line: 8 CHEXA, 7 CPENTA, 6 CTETRA, 14 CPYRAM13 /
-  // CPYRA13, 13 CPYRAM / CPYRA, 4 CQUAD4, 5 CQUAD8, 2 CTRIA3, -1 other.
+  // CPYRA13, 13 CPYRAM / CPYRA, 4 CQUAD4, 5 CQUAD8, 2 CTRIA3, 3 CTRIA6, -1
+  // other.
   static int IsElementHeader(const char* line);
 
-  // The fields of one physical line (blank or comma separated). blankField
-  // is set when an empty field stands before a later one (two commas in a
-  // row, or an empty column of a fixed-field line), which this reader
-  // cannot place.
+  // The fields of one physical line (blank or comma separated). An empty
+  // field before a later one (two commas in a row, or an empty column of a
+  // fixed-field line) stands as an empty text, and blankField is set.
   static void splitFields(const std::string& line, std::vector<std::string>& fields,
                           bool& blankField);
 
@@ -49,8 +52,11 @@ class NASTRANMeshReader : public MeshReader, public NASTRANReader {
 
  private:
   // The first `needed` fields of the card on the current line, running on
-  // into the following lines; refuses the deck on a blank field.
-  void readCardFields(int needed, std::vector<std::string>& fields);
+  // into the following lines; refuses the deck on a blank field, except at
+  // the positions `blankable` (the card name at 0).
+  void readCardFields(int needed, std::vector<std::string>& fields, std::initializer_list<int> blankable = {});
+  std::string placed(int line, const std::string& block, const std::string& reason) const override;
+  void controlCharacter(std::size_t column) override;
   [[noreturn]] void refuse(const std::string& reason) const;
   // Why the counting pass found no mesh.
   std::string missingPart() const;
@@ -62,11 +68,27 @@ class NASTRANMeshReader : public MeshReader, public NASTRANReader {
   int lastLine = 0;              // the deck's last line (counting pass)
   bool lastLineOpen = false;     // it has no line feed: the file ends inside it
   std::string lastCard;          // its first word
-  int droppedQuad8 = 0;          // CQUAD8 cards, which are not read
-  int firstQuad8Line = 0;
+  // Cards by name: how many and the first line. Surface cards the reader
+  // has no element for (CQUAD8, CTRIA6), which are not read; volume cards
+  // that list grids beyond their corners, read as their corner elements.
+  struct CardCount {
+    int count = 0;
+    int firstLine = 0;
+  };
+  std::map<std::string, CardCount> unreadCards;
+  std::map<std::string, CardCount> cornerOnlyCards;
+  // Grid ids volume cards list beyond their corners: mid-side grids, which
+  // are no nodes of the model unless an element uses them.
+  std::set<int> midsideGrids;
+  // The model's nodes are the grids that are no mid-side grid of a card or
+  // that an element uses: the others leave the node set.
+  void dropMidsideGrids(fem::NodeSet* nodes, fem::ElementSet* elements) const;
+  void warnUnreadCards(const std::string& deck) const;
   // The card's field as an id of the mesh (1 to 2147483647), else refused
   // naming it as written.
   int cardId(const std::string& field, const char* what) const;
+  // The field read whole as an int or a real (NASTRAN forms included), else
+  // refused naming it.
   int cardInt(const std::string& field) const;
   double cardReal(const std::string& field) const;
   bool isNodeLine(const char* line) const;

@@ -1,17 +1,15 @@
 #include "formats/ORMELMeshReader.h"
 
 #include <algorithm>
-#include <cctype>
-#include <charconv>
-#include <climits>
-#include <cstdio>
-#include <cstdlib>
 #include <cstring>
+#include <optional>
 #include <string>
+#include <string_view>
 #include <utility>
 
 #include "core/elements/SurfaceElementType.h"
 #include "core/elements/VolumeElementType.h"
+#include "core/io/ControlCharacters.h"
 #include "core/io/Error.h"
 #include "core/io/RunRefusal.h"
 
@@ -19,59 +17,34 @@ namespace io {
 
 namespace {
 
-// The blanks of the C locale, which strtol and sscanf skip.
+// The blanks of the C locale.
 bool isBlank(char c) {
   // '\t' '\n' '\v' '\f' '\r' are 9 to 13.
   return c == ' ' || static_cast<unsigned char>(c - '\t') <= '\r' - '\t';
 }
 
-// strtol(p, &end, 10), written out: a mesh has millions of numbers and the
-// library call's locale handling dominates. Same value (clamped on
-// overflow), same end (p when there are no digits).
-long decimalLong(const char* p, const char** end) {
-  const char* s = p;
-  while (isBlank(*s)) ++s;
-  const bool negative = *s == '-';
-  if (*s == '+' || *s == '-') ++s;
-  if (*s < '0' || *s > '9') {
-    *end = p;
-    return 0;
-  }
-  const unsigned long limit = negative ? static_cast<unsigned long>(LONG_MAX) + 1UL : LONG_MAX;
-  // magnitude * 10 + digit > limit, without a division per digit.
-  const unsigned long tenth = limit / 10;
-  const unsigned long lastDigit = limit % 10;
-  unsigned long magnitude = 0;
-  bool overflow = false;
-  for (; *s >= '0' && *s <= '9'; ++s) {
-    const unsigned long digit = static_cast<unsigned long>(*s - '0');
-    if (overflow) continue;
-    if (magnitude > tenth || (magnitude == tenth && digit > lastDigit)) overflow = true;
-    else magnitude = magnitude * 10 + digit;
-  }
-  *end = s;
-  if (overflow) return negative ? LONG_MIN : LONG_MAX;
-  return negative ? static_cast<long>(0UL - magnitude) : static_cast<long>(magnitude);
+// The separators of an element record: blanks and commas.
+bool isRecordSeparator(char c) { return c == ',' || isBlank(c); }
+
+// The next field of the text at p, up to a separator of the kind given;
+// empty at the text's end. p moves past the field.
+template <class Separator>
+std::string_view nextField(const char*& p, Separator separator) {
+  while (*p != '\0' && separator(*p)) ++p;
+  const char* first = p;
+  while (*p != '\0' && !separator(*p)) ++p;
+  return std::string_view(first, static_cast<std::size_t>(p - first));
 }
 
-// The next blank-separated number of a node line, read the way sscanf reads
-// it, for the plain form only: optional '-', decimal digits (a point and an
-// exponent for a double), then a blank or the line's end. There
-// std::from_chars gives sscanf's value exactly (both round correctly).
-// Anything else (a '+', inf, nan, hex, overflow, text glued to the number)
-// returns false and the caller leaves the line to sscanf itself.
-template <class Number>
-bool plainNumber(const char*& p, Number& value) {
-  while (isBlank(*p)) ++p;
-  const char* first = p;
-  const char* last = p;
-  while (*last != '\0' && !isBlank(*last)) ++last;
-  const char* digits = *first == '-' ? first + 1 : first;
-  if (!(*digits >= '0' && *digits <= '9') && *digits != '.') return false;
-  const auto result = std::from_chars(first, last, value);
-  if (result.ec != std::errc() || result.ptr != last) return false;
-  p = last;
-  return true;
+bool hasDigit(const char* line) { return std::strpbrk(line, "0123456789") != nullptr; }
+
+// The line without the blanks around it.
+std::string trimmed(const char* line) {
+  const char* first = line;
+  while (isBlank(*first)) ++first;
+  const char* last = first + std::strlen(first);
+  while (last > first && isBlank(last[-1])) --last;
+  return std::string(first, static_cast<std::size_t>(last - first));
 }
 
 }  // namespace
@@ -83,9 +56,10 @@ ORMELMeshReader::ORMELMeshReader(File* file) : FreeFormattedReader(file) {
 
 bool ORMELMeshReader::isTerminatorLine(const char* line) {
   if (line == nullptr) return false;
-  const char* end = nullptr;
-  const long value = decimalLong(line, &end);
-  return end != line && value == -1;
+  const char* p = line;
+  int value = 0;
+  return Converter::wholeInt(nextField(p, isRecordSeparator), value) && value == -1 &&
+         nextField(p, isRecordSeparator).empty();
 }
 
 void ORMELMeshReader::parseIntegersFromLine(const char* line, std::vector<int>& values, std::string* unfit,
@@ -94,21 +68,14 @@ void ORMELMeshReader::parseIntegersFromLine(const char* line, std::vector<int>& 
   if (unfit != nullptr) unfit->clear();
   if (line == nullptr) return;
   const char* p = line;
-  while (*p != '\0') {
-    const char* end = nullptr;
-    const long value = decimalLong(p, &end);
-    if (end != p) {
-      if ((value > INT_MAX || value < INT_MIN) && unfit != nullptr && unfit->empty()) {
-        const char* digits = p;
-        while (isBlank(*digits)) ++digits;
-        unfit->assign(digits, static_cast<std::size_t>(end - digits));
-        if (unfitAt != nullptr) *unfitAt = static_cast<int>(values.size());
-      }
-      values.push_back(static_cast<int>(value));
-      p = end;
-    } else {
-      ++p;
+  for (std::string_view field = nextField(p, isRecordSeparator); !field.empty();
+       field = nextField(p, isRecordSeparator)) {
+    int value = 0;
+    if (!Converter::wholeInt(field, value) && unfit != nullptr && unfit->empty()) {
+      unfit->assign(field);
+      if (unfitAt != nullptr) *unfitAt = static_cast<int>(values.size());
     }
+    values.push_back(value);
   }
 }
 
@@ -145,16 +112,22 @@ namespace {
 
 // Fills ids up to count from the following lines, each line's integers
 // given by integersOf(line, values); false at a terminator or the end.
+// extra, when given, receives the first integer of the record's last line
+// past the count.
 template <class Integers>
 bool continueRecord(FreeFormattedReader& reader, int count, std::vector<int>& ids,
-                    std::vector<int>& values, Integers integersOf, bool* hitEnd = nullptr) {
+                    std::vector<int>& values, Integers integersOf, bool* hitEnd = nullptr,
+                    std::optional<int>* extra = nullptr) {
   while (static_cast<int>(ids.size()) < count) {
     const char* line = reader.readLine();
     if (hitEnd != nullptr) *hitEnd = line == nullptr;
     if (line == nullptr || ORMELMeshReader::isTerminatorLine(line)) return false;
     integersOf(line, values);
     for (int v : values) {
-      if (static_cast<int>(ids.size()) >= count) break;
+      if (static_cast<int>(ids.size()) >= count) {
+        if (extra != nullptr && !extra->has_value()) *extra = v;
+        break;
+      }
       ids.push_back(v);
     }
   }
@@ -176,26 +149,51 @@ void ORMELMeshReader::convertElementNodes_ORMELtoInternal(fem::ElementType* type
   for (int i = 0; i < type->no_nodes; ++i) ids[i] = internal[i];
 }
 
-bool ORMELMeshReader::parseNodeLine(const char* line, int& id, double& x, double& y, double& z) {
+bool ORMELMeshReader::parseNodeLine(const char* line, int& id, double& x, double& y, double& z,
+                                    std::string* fault) {
   if (line == nullptr) return false;
   const char* p = line;
-  int i;
-  double a, b, c;
-  if (plainNumber(p, i) && plainNumber(p, a) && plainNumber(p, b) && plainNumber(p, c)) {
-    id = i;
-    x = a;
-    y = b;
-    z = c;
-    return true;
-  }
-  return std::sscanf(line, "%d %lf %lf %lf", &id, &x, &y, &z) == 4;
+  std::string_view fields[5];
+  int count = 0;
+  for (std::string_view field = nextField(p, isBlank); !field.empty() && count < 5; field = nextField(p, isBlank))
+    fields[count++] = field;
+  const auto refused = [fault](const std::string& reason) {
+    if (fault != nullptr) *fault = reason;
+    return false;
+  };
+  if (count < 4)
+    return refused("\"" + trimmed(line) +
+                   "\" is no node line; a node line holds an id and three coordinates, blank separated");
+  int number = 0;
+  if (!Converter::wholeInt(fields[0], number))
+    return refused(isIntegerText(fields[0]) ? meshIdRangeReason("node id", std::string(fields[0]))
+                                            : "the node id \"" + std::string(fields[0]) + "\" " +
+                                                  Converter::wholeFault(fields[0], true));
+  if (count > 4)
+    return refused("node " + std::to_string(number) + ": \"" + std::string(fields[4]) +
+                   "\" follows its three coordinates; a node line holds an id and three coordinates and nothing "
+                   "after them");
+  double xyz[3];
+  static const char* const axes[3] = {"x", "y", "z"};
+  for (int k = 0; k < 3; ++k)
+    if (!Converter::wholeReal(fields[k + 1], xyz[k]))
+      return refused("node " + std::to_string(number) + ": its " + axes[k] + " coordinate \"" +
+                     std::string(fields[k + 1]) + "\" " + Converter::wholeFault(fields[k + 1], false));
+  id = number;
+  x = xyz[0];
+  y = xyz[1];
+  z = xyz[2];
+  return true;
 }
 
 bool ORMELMeshReader::readRecord(const std::vector<int>& values, std::vector<int>& ids) {
   const int count = ormelNodeCountFromType(values[1]);
   ids.clear();
-  for (size_t k = 3; k < values.size() && static_cast<int>(ids.size()) < count; ++k)
-    ids.push_back(values[k]);
+  recordExtra.reset();
+  for (size_t k = 3; k < values.size(); ++k) {
+    if (static_cast<int>(ids.size()) < count) ids.push_back(values[k]);
+    else if (!recordExtra) recordExtra = values[k];
+  }
   // The line's integers kept (counting pass) or taken (filling passes).
   return continueRecord(
       *this, count, ids, continuationValues,
@@ -203,7 +201,7 @@ bool ORMELMeshReader::readRecord(const std::vector<int>& values, std::vector<int
         integersOf(line, values);
         if (keepParsed) requireFittingIntegers(false);
       },
-      &recordHitEnd);
+      &recordHitEnd, &recordExtra);
 }
 
 void ORMELMeshReader::forgetParsedLines() {
@@ -213,7 +211,7 @@ void ORMELMeshReader::forgetParsedLines() {
   nodeCursor = lineCursor = 0;
 }
 
-bool ORMELMeshReader::nodeLine(const char* line, int& id, double& x, double& y, double& z) {
+bool ORMELMeshReader::nodeLine(const char* line, int& id, double& x, double& y, double& z, std::string* fault) {
   const int number = lineCount;
   if (!keepParsed) {
     while (nodeCursor < parsedNodes.size() && parsedNodes[nodeCursor].line < number) ++nodeCursor;
@@ -226,7 +224,7 @@ bool ORMELMeshReader::nodeLine(const char* line, int& id, double& x, double& y, 
       return true;
     }
   }
-  if (!parseNodeLine(line, id, x, y, z)) return false;
+  if (!parseNodeLine(line, id, x, y, z, fault)) return false;
   if (keepParsed) parsedNodes.push_back(ParsedNode{number, id, x, y, z});
   return true;
 }
@@ -260,7 +258,9 @@ bool ORMELMeshReader::countLines() {
   bool inNodes = false;
   bool inElements = false;
   int badNodeLine = 0;  // the first line of a GRID block that is no node line
-  std::string badNodeText;
+  std::string badNodeReason;
+  int badRecordLine = 0;  // the first line of a CONC block too short for a record
+  std::string badRecordText;
   std::vector<int> values;
   std::vector<int> ids;
   const char* line;
@@ -278,41 +278,28 @@ bool ORMELMeshReader::countLines() {
     if (inNodes) {
       int id;
       double x, y, z;
-      const bool isNode = nodeLine(line, id, x, y, z);
-      if (isNode) {
-        const char* first = line;
-        while (isBlank(*first)) ++first;
-        const char* last = first;
-        while (*last != '\0' && !isBlank(*last)) ++last;
-        const std::string written(first, static_cast<std::size_t>(last - first));
-        // "-1 x y z" is a node, not the block's end: a node id below 1 would
-        // otherwise close the block and drop every node after it.
-        if (id < 1 && written == std::to_string(id))
-          refuseAt(lineCount, "GRID", "node " + std::to_string(id) +
-                                          ": an ORMEL node id must be 1 or more (a line holding -1 alone closes the block)");
-        // An id past the int range would wrap onto another node's id.
-        if (!isMeshIdText(written)) refuseAt(lineCount, "GRID", meshIdRangeReason("node id", written));
-      }
-      if (!isNode) {
+      std::string fault;
+      if (!nodeLine(line, id, x, y, z, &fault)) {
         if (isTerminatorLine(line)) {
           inNodes = false;
           continue;
         }
         // A line that is no whole node line would drop its node unnoticed
-        // (or let an element name it as missing, far from the cause).
-        const char* text = line;
-        while (isBlank(*text)) ++text;
-        std::string written(text);
-        while (!written.empty() && isBlank(written.back())) written.pop_back();
-        // A line without digits is text between the nodes and is skipped.
-        // Refused after the file is read: a line cut by the file's end is
-        // named as a cut file instead.
-        if (written.find_first_of("0123456789") != std::string::npos && badNodeLine == 0) {
+        // (or let an element name it as missing, far from the cause). A line
+        // without digits is text between the nodes and is skipped. Refused
+        // after the file is read: a line cut by the file's end is named as a
+        // cut file instead.
+        if (hasDigit(line) && badNodeLine == 0) {
           badNodeLine = lineCount;
-          badNodeText = written;
+          badNodeReason = fault;
         }
         continue;
       }
+      // "-1 x y z" is a node, not the block's end: a node id below 1 would
+      // otherwise close the block and drop every node after it.
+      if (id < 1)
+        refuseAt(lineCount, "GRID", "node " + std::to_string(id) +
+                                        ": an ORMEL node id must be 1 or more (a line holding -1 alone closes the block)");
       noteNodeId(id, no_nodes == 0);
       ++no_nodes;
     } else if (inElements) {
@@ -320,13 +307,21 @@ bool ORMELMeshReader::countLines() {
         inElements = false;
         continue;
       }
+      if (!hasDigit(line)) continue;  // text between the records
       integersOf(line, values);
-      if (values.size() < 3) continue;
+      requireFittingIntegers(true);
+      if (values.size() < 3) {
+        // Refused after the file is read, as a bad node line is.
+        if (badRecordLine == 0) {
+          badRecordLine = lineCount;
+          badRecordText = trimmed(line);
+        }
+        continue;
+      }
       if (ormelNodeCountFromType(values[1]) == 0) {
         noteDropped(values[1], lineCount);
         continue;
       }
-      requireFittingIntegers(true);
       if (values[0] < 1) refuseAt(lineCount, "CONC", meshIdRangeReason("element id", std::to_string(values[0])));
       const bool first = no_volumeElements + no_surfaceElements == 0;
       noteElementId(values[0], first);
@@ -335,6 +330,12 @@ bool ORMELMeshReader::countLines() {
         if (recordHitEnd) refuseCutShort("CONC");
         return false;
       }
+      // Ids past the code's count would be dropped without a word.
+      if (recordExtra)
+        refuseAt(lineCount, "CONC",
+                 "element " + std::to_string(values[0]) + " (code " + std::to_string(values[1]) +
+                     ") lists more node ids than its " + std::to_string(ormelNodeCountFromType(values[1])) + ": " +
+                     std::to_string(*recordExtra) + " follows the last one");
       if (isSurfaceTopology(values[1])) ++no_surfaceElements;
       else if (isVolumeTopology(values[1])) ++no_volumeElements;
       else continue;
@@ -345,9 +346,10 @@ bool ORMELMeshReader::countLines() {
   // whatever stood before it: the file was cut short.
   if (inNodes) refuseCutShort("GRID");
   if (inElements) refuseCutShort("CONC");
-  if (badNodeLine != 0)
-    refuseAt(badNodeLine, "GRID",
-             "\"" + badNodeText + "\" is no node line; a node line holds an id and three coordinates, blank separated");
+  if (badNodeLine != 0) refuseAt(badNodeLine, "GRID", badNodeReason);
+  if (badRecordLine != 0)
+    refuseAt(badRecordLine, "CONC",
+             "\"" + badRecordText + "\" is no element record; a record begins with its element id, code and property id");
   requireDistinctElementIds();
   warnDropped("the ORMEL mesh file \"" + std::string(file != nullptr ? file->getPath() : "") + "\"", "CONC block",
               "code");
@@ -373,6 +375,7 @@ std::unique_ptr<fem::Mesh> ORMELMeshReader::inputGeometry() {
   if (!counted) return nullptr;
   auto mesh = newMesh();
   nodesFilled = volumeFilled = surfaceFilled = 0;
+  nodeLines.clear();
   // All node sections are read before any element, so that a file with
   // several sections keeps every entry and resolves against all nodes.
   for (int pass = 0; pass < 2; ++pass) {
@@ -399,6 +402,7 @@ void ORMELMeshReader::readNodes(fem::NodeSet* nodes) {
     double x, y, z;
     if (!nodeLine(currentLine, id, x, y, z)) continue;
     nodes->nodes[nodesFilled++].initialize(id, x, y, z);  // what readNode does, read once
+    nodeLines.push_back(lineCount);
   }
 }
 
@@ -422,6 +426,7 @@ void ORMELMeshReader::readElements(fem::NodeSet* nodes, fem::ElementSet* element
   std::vector<int> ids;
   while ((currentLine = readLine()) != nullptr) {
     if (isTerminatorLine(currentLine)) return;
+    if (!hasDigit(currentLine)) continue;
     integersOf(currentLine, values);
     if (values.size() < 3) continue;
     const int code = values[1];
@@ -473,17 +478,21 @@ void ORMELMeshReader::readElements(fem::NodeSet* nodes, fem::ElementSet* element
                "element " + std::to_string(head[0]) + " (code " + std::to_string(code) + ") names node " +
                    std::to_string(internal[i]) + ", which the GRID block does not hold");
     }
-    setNodesOfElement(nodes, nodeIndex, internal, element);
+    setNodesOfElementAt(recordLine, "CONC", nodes, internal, element);
   }
 }
 
-void ORMELMeshReader::refuseAt(int line, const char* block, const std::string& reason) const {
+std::string ORMELMeshReader::placed(int line, const std::string& block, const std::string& reason) const {
   const char* path = file != nullptr ? file->getPath() : "";
-  utility::refuse(utility::Error::MESH_ERROR, "ERROR: the ORMEL mesh file \"" + std::string(path) + "\", line " +
-                                                  std::to_string(line) + ", " + block + " block: " + reason);
+  return "ERROR: the ORMEL mesh file \"" + std::string(path) + "\", line " + std::to_string(line) +
+         (block.empty() ? "" : ", " + block + " block") + ": " + reason;
 }
 
-void ORMELMeshReader::refuseCutShort(const char* block) const {
+void ORMELMeshReader::controlCharacter(std::size_t column) {
+  refuseAt(lineCount, "", controlCharacterReason(line, column));
+}
+
+void ORMELMeshReader::refuseCutShort(const std::string& block) const {
   refuseAt(getLinesRead(), block,
            "the file ends inside the block, before its closing -1 line; the mesh file is cut short");
 }
@@ -494,7 +503,12 @@ void ORMELMeshReader::requireFittingIntegers(bool firstLine) {
   if (firstLine && unfitPosition == 0) what = "element id";
   if (firstLine && unfitPosition == 1) what = "element code";
   if (firstLine && unfitPosition == 2) what = "property id";
-  refuseAt(lineCount, "CONC", meshIdRangeReason(what, unfitInteger));
+  // Out of the int range an id would wrap onto another; any other text is
+  // no integer, and its leading digits are not the id.
+  refuseAt(lineCount, "CONC",
+           isIntegerText(unfitInteger) ? meshIdRangeReason(what, unfitInteger)
+                                       : std::string("the ") + what + " \"" + unfitInteger + "\" " +
+                                             Converter::wholeFault(unfitInteger, true));
 }
 
 void ORMELMeshReader::requireDistinctElementIds() {

@@ -1,6 +1,7 @@
 #pragma once
 // Reads the native ORMEL text mesh: a "GRID" node section and a "CONC"
 // connectivity section, each closed by a line holding -1.
+#include <optional>
 #include <string>
 #include <utility>
 #include <vector>
@@ -28,9 +29,12 @@ class ORMELMeshReader : public MeshReader, public FreeFormattedReader {
   bool readVolumeElement(int code, fem::VolumeElement* element) override;
   bool readSurfaceElement(int code, fem::SurfaceElement* element) override;
 
+  // A line whose only field is -1.
   static bool isTerminatorLine(const char* line);
-  // unfit, when given, receives the text of the first integer outside the
-  // int range (which would wrap) and unfitAt its position in values.
+  // The fields of an element line (separated by blanks and commas), each an
+  // integer read whole (0 in place of one that is not). unfit, when given,
+  // receives the first field that is not an integer of the int range (out
+  // of it an id would wrap) and unfitAt its position in values.
   static void parseIntegersFromLine(const char* line, std::vector<int>& values, std::string* unfit = nullptr,
                                     int* unfitAt = nullptr);
   static int ormelNodeCountFromType(int code);
@@ -39,8 +43,10 @@ class ORMELMeshReader : public MeshReader, public FreeFormattedReader {
   static bool readConnectivityContinuation(FreeFormattedReader& reader, int count,
                                            std::vector<int>& ids);
   static void convertElementNodes_ORMELtoInternal(fem::ElementType* type, int* ids);
-  // A node line is "id x y z"; lines that are not are skipped by both passes.
-  static bool parseNodeLine(const char* line, int& id, double& x, double& y, double& z);
+  // A node line is "id x y z", blank separated, each field read whole; for
+  // any other line false, and fault (when given) receives why it is none.
+  static bool parseNodeLine(const char* line, int& id, double& x, double& y, double& z,
+                            std::string* fault = nullptr);
 
   const char* currentLine = nullptr;
 
@@ -50,10 +56,12 @@ class ORMELMeshReader : public MeshReader, public FreeFormattedReader {
   bool readRecord(const std::vector<int>& values, std::vector<int>& ids);
   // The counting pass itself (counter keeps what it parses).
   bool countLines();
-  // Ends the load with the file, line and block in front of the reason.
-  [[noreturn]] void refuseAt(int line, const char* block, const std::string& reason) const;
+  // The file, line and block (when not empty) in front of the reason.
+  std::string placed(int line, const std::string& block, const std::string& reason) const override;
+  const char* nodeBlock() const override { return "GRID"; }
+  void controlCharacter(std::size_t column) override;
   // Ends the load: the block reaches the end of the file unclosed.
-  [[noreturn]] void refuseCutShort(const char* block) const;
+  [[noreturn]] void refuseCutShort(const std::string& block) const;
   // Two element records of one id end the load, naming both lines.
   void requireDistinctElementIds();
   std::vector<std::pair<int, int>> elementLines;  // (element id, line) of the counted records
@@ -61,7 +69,7 @@ class ORMELMeshReader : public MeshReader, public FreeFormattedReader {
   // parseNodeLine and parseIntegersFromLine of the line just read. The
   // counting pass keeps what it parsed by line number; the filling passes
   // read the same text and take those results instead of parsing again.
-  bool nodeLine(const char* line, int& id, double& x, double& y, double& z);
+  bool nodeLine(const char* line, int& id, double& x, double& y, double& z, std::string* fault = nullptr);
   void integersOf(const char* line, std::vector<int>& values);
   void forgetParsedLines();
 
@@ -82,12 +90,14 @@ class ORMELMeshReader : public MeshReader, public FreeFormattedReader {
   std::size_t nodeCursor = 0;
   std::size_t lineCursor = 0;
   std::vector<int> continuationValues;  // scratch of readRecord
-  // The integer of the last line parsed in the counting pass that does not
-  // fit an int (empty when none), and its position on the line.
+  // The field of the last line parsed in the counting pass that is no
+  // integer of the int range (empty when none), and its position on the line.
   std::string unfitInteger;
   int unfitPosition = 0;
   // Why the last readRecord failed: the file ended (else a -1 line came).
   bool recordHitEnd = false;
+  // The first integer of the last record's last line past its node ids.
+  std::optional<int> recordExtra;
   // Refuses an integer of the current element line (the record's first line
   // when firstLine) that does not fit, naming it as written.
   void requireFittingIntegers(bool firstLine);

@@ -5,9 +5,12 @@
 // fuzzer was started in between inputs, so relative corpus directories and
 // dictionaries work as given. Readers end a bad file with an error code or a
 // standard exception; those are the expected outcomes, so every target
-// catches them.
+// catches them (all but a failed allocation).
 #include <cstddef>
 #include <cstdint>
+#include <cstdlib>
+#include <new>
+#include <stdexcept>
 
 namespace fuzzsupport {
 
@@ -23,11 +26,18 @@ class InputScope {
 
 void writeInput(const char* path, const uint8_t* data, size_t size);
 
-// Runs a reader; an error code or exception is the reader's refusal.
+// Runs a reader; an error code or exception is the reader's refusal. A
+// request for more memory than exists (std::bad_alloc, or a length no
+// container can hold) is none: the reader sized something from a count the
+// input's bytes do not back, so the input is kept as a crash.
 template <typename Read>
 void refusalIsFine(Read read) {
   try {
     read();
+  } catch (const std::bad_alloc&) {
+    std::abort();
+  } catch (const std::length_error&) {
+    std::abort();
   } catch (...) {
   }
 }

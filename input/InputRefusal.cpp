@@ -10,6 +10,15 @@ void refuseInput(const std::string& where, const std::string& reason) {
   utility::refuse(utility::Error::INPUT_ERROR, "ERROR: " + where + ": " + reason);
 }
 
+const std::string& requireNoNul(const std::string& where, const std::string& text) {
+  const std::size_t nul = text.find('\0');
+  if (nul == std::string::npos) return text;
+  std::string shown;
+  for (char c : text) shown += c == '\0' ? std::string("\\u0000") : std::string(1, c);
+  refuseInput(where, "\"" + shown + "\" holds a NUL character (at position " + std::to_string(nul + 1) +
+                         "); a name ends only at its end");
+}
+
 const char* jsonKindOf(const Json::Value& value) {
   switch (value.type()) {
     case Json::nullValue: return "null";

@@ -13,6 +13,11 @@ namespace io {
 // through the entry point, and the failed record's message).
 [[noreturn]] void refuseInput(const std::string& where, const std::string& reason);
 
+// The text of a file name (or other name) the document gives: one holding a
+// NUL would end at it for the system, so that another file is read or
+// written; it is refused naming where it stands.
+const std::string& requireNoNul(const std::string& where, const std::string& text);
+
 // "a string", "an object", ... for a JSON value, as a reason names it.
 const char* jsonKindOf(const Json::Value& value);
 

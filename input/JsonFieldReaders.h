@@ -11,6 +11,7 @@
 #include <initializer_list>
 #include <string>
 
+#include "core/io/Warning.h"
 #include "input/InputRefusal.h"
 #include "input/JsonConversion.h"
 
@@ -79,7 +80,7 @@ inline void assignString(const Json::Value& object, const std::string& at, const
   // Skipped, another kind of value would leave the name the user meant to change.
   if (!value->isString())
     io::refuseInput(keyPath(at, key), std::string("it is ") + io::jsonKindOf(*value) + "; it must be a text");
-  field = value->asString();
+  field = io::requireNoNul(keyPath(at, key), value->asString());
 }
 
 // True with the upper-cased word when the member is a JSON string; a word
@@ -112,6 +113,28 @@ inline bool assignReals(const Json::Value& object, const std::string& at, const 
                                 where + "[" + std::to_string(i) + "]");
   }
   return true;
+}
+
+// The path of the spelling a field took its value from: the last of `keys`
+// that the object has (the readers above read every present one in turn);
+// empty when it has none.
+inline std::string givenKeyPath(const Json::Value& object, const std::string& at,
+                                std::initializer_list<const char*> keys) {
+  std::string path;
+  for (const char* key : keys)
+    if (member(object, key) != nullptr) path = keyPath(at, key);
+  return path;
+}
+
+// A count whose use raises it to a least value (a grid of at least so many
+// points): the run goes on with that value, and the user is told which key
+// was given what and which value is used. `meaning` says what the least
+// value stands for.
+inline void warnRaisedToLeast(const Json::Value& object, const std::string& at, const char* key, int value,
+                              int least, const char* meaning) {
+  if (member(object, key) == nullptr || value >= least) return;
+  utility::warn(keyPath(at, key) + " is " + std::to_string(value) + ", below " + std::to_string(least) + ": " +
+                std::to_string(least) + " is used (" + meaning + ")");
 }
 
 }  // namespace json_fields

@@ -205,7 +205,7 @@ bool _readBlock10_1_Input_Files() {
 
     for (const char* key : {"MESH_FILE", "INPUT_MESH_NAME", "INPUT_MESH_PATH"}) {
       if (block.isMember(key) && block[key].isString()) {
-        conditions.MESH_FILE = block[key].asString();
+        conditions.MESH_FILE = io::requireNoNul(std::string("10_1_Input_Files/") + key, block[key].asString());
         validJson["10_1_Input_Files"][key] = block[key];
         break;
       }
@@ -220,8 +220,9 @@ bool _readBlock10_1_Input_Files() {
     }
     meshType = io::NASTRAN;
     unit = 0;
-    conditions.MESH_FILE = _json_string_or_empty(mesh, "file");
-    if (conditions.MESH_FILE.empty()) conditions.MESH_FILE = _json_string_or_empty(mesh, "FILE");
+    conditions.MESH_FILE = io::requireNoNul("mesh/file", _json_string_or_empty(mesh, "file"));
+    if (conditions.MESH_FILE.empty())
+      conditions.MESH_FILE = io::requireNoNul("mesh/FILE", _json_string_or_empty(mesh, "FILE"));
     validJson["mesh"] = mesh;
   } else {
     messageJsonReader("No '10_1_Input_Files' key found in JSON. Use default parameters instead.");

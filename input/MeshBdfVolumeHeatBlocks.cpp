@@ -81,7 +81,7 @@ void readMesh(const Json::Value& document) {
   if (format != "bdf" && format != "nastran" && format != "nastran_bdf") return;
   conditions.INPUT_MESH_FILE = io::NASTRAN;
   conditions.bdf_import_input.enabled = 1;
-  const std::string file = textOf(*mesh, "file", "FILE");
+  const std::string file = io::requireNoNul("mesh/file", textOf(*mesh, "file", "FILE"));
   if (!file.empty()) conditions.MESH_FILE = file;
   validJson["mesh"] = *mesh;
 }

@@ -1,10 +1,12 @@
 // The six motor-vibration objects of "13_Boundary_Conditions": tooth-force
 // mapping, nodal force, frequency response, outer velocity, circumferential
 // orders and acoustic radiation. An absent object keeps its group.
+#include <cstdio>
 #include <initializer_list>
 #include <string>
 
 #include "core/config/Conditions.h"
+#include "input/InputRefusal.h"
 #include "input/JsonBlockReaders.h"
 #include "input/JsonFieldReaders.h"
 
@@ -26,6 +28,28 @@ const std::initializer_list<const char*> kExpansionSignWords = {"PERIODIC", "ANT
 
 int expansionSign(const std::string& word) {
   return (word == "ANTI_PERIODIC" || word == "ANTIPERIODIC" || word == "-1") ? -1 : 1;
+}
+
+std::string numberText(double value) {
+  char text[40];
+  std::snprintf(text, sizeof text, "%.15g", value);
+  return text;
+}
+
+// A setting that has no physical meaning beyond its bound is refused naming
+// the spelling given: a floor put in its place would give the numbers of
+// another model than the one written. Only a value the document gives is
+// checked; `meaning` says why the bound holds.
+void refuseNegative(const Json::Value& o, const std::string& at, std::initializer_list<const char*> keys,
+                    double value, const char* meaning) {
+  const std::string path = givenKeyPath(o, at, keys);
+  if (!path.empty() && value < 0.0) io::refuseInput(path, numberText(value) + " is below 0; " + meaning);
+}
+
+void refuseNotPositive(const Json::Value& o, const std::string& at, std::initializer_list<const char*> keys,
+                       double value, const char* meaning) {
+  const std::string path = givenKeyPath(o, at, keys);
+  if (!path.empty() && !(value > 0.0)) io::refuseInput(path, numberText(value) + " is not above 0; " + meaning);
 }
 
 const Json::Value* objectMember(const Json::Value& bc, const char* key) {
@@ -104,6 +128,9 @@ void readNodalForce(const Json::Value& bc, config::MOTOR_NVH_NODAL_FORCE& s) {
   } else {
     assignInt(o, at, "FFT_WINDOW", s.FFT_WINDOW);
   }
+  warnRaisedToLeast(o, at, "FORCE_ORDER_NUM_ANGLE_SAMPLES", s.FORCE_ORDER_NUM_ANGLE_SAMPLES, 8,
+                    "the angle grid has 8 points at least");
+  warnRaisedToLeast(o, at, "FORCE_ORDER_MAX_ORDER", s.FORCE_ORDER_MAX_ORDER, 0, "only order 0 is analysed");
 }
 
 void readFrequencyResponse(const Json::Value& bc, config::MOTOR_NVH_FREQUENCY_RESPONSE& s) {
@@ -136,6 +163,10 @@ void readFrequencyResponse(const Json::Value& bc, config::MOTOR_NVH_FREQUENCY_RE
   } else {
     assignInt(o, at, "FREQUENCY_SOURCE", s.FREQUENCY_SOURCE);
   }
+  refuseNegative(o, at, {"DAMPING_RATIO", "ZETA"}, s.DAMPING_RATIO, "a damping ratio is not negative");
+  refuseNotPositive(o, at, {"FREQUENCY_SCALE"}, s.FREQUENCY_SCALE,
+                    "the factor from the force file's column to Hz is positive");
+  warnRaisedToLeast(o, at, "TOP_MODES", s.TOP_MODES, 1, "one mode, the leading one, is listed per frequency");
 }
 
 void readOuterVelocity(const Json::Value& bc, config::MOTOR_NVH_OUTER_VELOCITY& s) {
@@ -148,6 +179,10 @@ void readOuterVelocity(const Json::Value& bc, config::MOTOR_NVH_OUTER_VELOCITY& 
   assignInt(*object, at, "FULL_CIRCLE", s.FULL_CIRCLE);
   assignString(*object, at, "RESPONSE_FILE", s.RESPONSE_FILE);
   assignReals(*object, at, "CENTER", 2, s.CENTER.data(), 2);
+  refuseNegative(*object, at, {"RADIUS_TOLERANCE_ABS"}, s.RADIUS_TOLERANCE_ABS,
+                 "a width of the outer band is not negative");
+  refuseNegative(*object, at, {"RADIUS_TOLERANCE_REL"}, s.RADIUS_TOLERANCE_REL,
+                 "a width of the outer band is not negative");
 }
 
 void readCircumferentialFft(const Json::Value& bc, config::MOTOR_NVH_CIRCUMFERENTIAL_FFT& s) {
@@ -169,9 +204,12 @@ void readCircumferentialFft(const Json::Value& bc, config::MOTOR_NVH_CIRCUMFEREN
   assignString(o, at, "OUTER_VELOCITY_FILE", s.OUTER_VELOCITY_FILE);
   assignString(o, at, "EXPANDED_OUTER_VELOCITY_FILE", s.EXPANDED_OUTER_VELOCITY_FILE);
   if (choiceWord(o, at, "EXPANSION_SIGN", kExpansionSignWords, word)) s.EXPANSION_SIGN = expansionSign(word);
+  if (member(o, "EXPANSION_SIGN") != nullptr) s.expansion_sign_given = 1;
   if (choiceWord(o, at, "QUANTITY", {"UN", "DISPLACEMENT", "VN", "VELOCITY"}, word)) {
     s.USE_VELOCITY = (word == "UN" || word == "DISPLACEMENT") ? 0 : 1;
   }
+  warnRaisedToLeast(o, at, "NUM_ANGLE_SAMPLES", s.NUM_ANGLE_SAMPLES, 4, "the angle grid has 4 points at least");
+  warnRaisedToLeast(o, at, "MAX_ORDER", s.MAX_ORDER, 0, "only order 0 is analysed");
 }
 
 void readAcousticRadiation(const Json::Value& bc, config::MOTOR_NVH_ACOUSTIC_RADIATION& s) {
@@ -198,6 +236,14 @@ void readAcousticRadiation(const Json::Value& bc, config::MOTOR_NVH_ACOUSTIC_RAD
   } else {
     assignInt(o, at, "PHASOR_CONVENTION", s.PHASOR_CONVENTION);
   }
+  refuseNegative(o, at, {"RADIUS", "OUTER_RADIUS"}, s.RADIUS,
+                 "a radius is not negative (0 takes it from the outer velocity table)");
+  refuseNegative(o, at, {"AXIAL_LENGTH", "LENGTH"}, s.AXIAL_LENGTH,
+                 "a length is not negative (0 takes the plane model's thickness)");
+  refuseNotPositive(o, at, {"AIR_DENSITY"}, s.AIR_DENSITY, "the density of the air is positive");
+  refuseNotPositive(o, at, {"SOUND_SPEED"}, s.SOUND_SPEED, "the speed of sound is positive");
+  refuseNotPositive(o, at, {"REFERENCE_POWER"}, s.REFERENCE_POWER,
+                    "the reference power of a level in decibels is positive");
 }
 
 }  // namespace

@@ -3,6 +3,7 @@
 #include <cstdio>
 #include <cstring>
 #include <memory>
+#include <string>
 #include <vector>
 
 #include "core/config/Conditions.h"
@@ -42,6 +43,7 @@ void InputReader::readPotentialSources() {
       source->propertyNumber = b;
       source->timeId = d;
       source->unitType = fields >= 6 ? e : 0;
+      source->place = "EPOTSUF card (line " + std::to_string(getLinesRead()) + ")";
       sources.push_back(std::move(source));
       ++cardCount;
     } else if (std::strstr(text.c_str(), "POTNODE") != nullptr) {
@@ -52,6 +54,8 @@ void InputReader::readPotentialSources() {
       source->propertyNumber = b;
       source->timeId = d;
       source->unitType = 0;
+      source->place = "POTNODE card (line " + std::to_string(getLinesRead()) + ")";
+      source->firstDataLine = getLinesRead() + 1;
       // Data lines past the end of the file are missing: keep those read.
       for (int i = 0; i < c; ++i) {
         const char* data = readLine();

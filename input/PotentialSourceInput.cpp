@@ -234,13 +234,17 @@ void addSurfaceSource(Sources& out, const char* word, const Json::Value& entry, 
   source->timeId = timeId;
   source->unitType = unit;
   source->value = timedValue(word, series, keys.property, property, timeId);
+  source->place = at;
   out.push_back(std::move(source));
 }
 
-void addNodalSource(Sources& out, int series, int property, int timeId, std::vector<int> nodes,
-                    std::vector<double> values) {
+// at: the entry's path; list: the key of its node list there.
+void addNodalSource(Sources& out, const std::string& at, const char* list, int series, int property, int timeId,
+                    std::vector<int> nodes, std::vector<double> values) {
   if (nodes.empty()) return;
   auto source = makeSource(series, PotentialSource::NODAL_POTENTIAL);
+  source->place = at;
+  source->entryList = list;
   source->propertyNumber = property;
   source->timeId = timeId;
   source->unitType = 0;
@@ -282,8 +286,9 @@ void readFieldSourceEntry(Sources& out, const Json::Value& entry, const std::str
         nodes.push_back(intOf(data[i], node, "NODE_ID", 0));
         values.push_back(doubleOf(data[i], node, "VALUE", 0.0));
       }
-      addNodalSource(out, intOf(nodal, in, "SERIES_ID", position), intOf(nodal, in, "SMAT_ID", 0),
-                     intOf(nodal, in, "TIME_ID", 0), std::move(nodes), std::move(values));
+      addNodalSource(out, in, "NODAL_DATA", intOf(nodal, in, "SERIES_ID", position),
+                     intOf(nodal, in, "SMAT_ID", 0), intOf(nodal, in, "TIME_ID", 0), std::move(nodes),
+                     std::move(values));
     }
   }
   const Json::Value& volume = firstObject(entry, "EPOTVOL", "TPOTVOL", &word);
@@ -355,7 +360,8 @@ void readSourcesObject(Sources& out, const Json::Value& sources, const std::stri
           }
         }
       }
-      addNodalSource(out, intOf(entry, at, "SERIES", static_cast<int>(i) + 1), intOf(entry, at, "SMAT", 0),
+      addNodalSource(out, at, data.isArray() ? "DATA" : "NODE_IDS",
+                     intOf(entry, at, "SERIES", static_cast<int>(i) + 1), intOf(entry, at, "SMAT", 0),
                      intOf(entry, at, "TIME_ID", 0), std::move(nodes), std::move(values));
     }
   }

@@ -2,14 +2,12 @@
 // cyclic-sector and radial-support constraints, loads, the plane switch and
 // the modal settings. Lists are emptied first; absent keys keep their fields.
 #include <array>
-#include <cstdio>
 #include <initializer_list>
 #include <map>
 #include <string>
 
 #include "core/config/Conditions.h"
-#include "core/io/Error.h"
-#include "core/io/RunRefusal.h"
+#include "core/io/ValueGivenTwice.h"
 #include "core/io/Warning.h"
 #include "input/JsonBlockReaders.h"
 #include "input/JsonFieldReaders.h"
@@ -54,8 +52,10 @@ bool namesNode(const Json::Value& element, const char* list, Json::ArrayIndex in
 
 // Entries given apart for one node (two symmetry lines sharing a corner)
 // hold every component any of them fixes: they merge into the node's first
-// entry. One component fixed at two values cannot hold both: refused.
-void mergeInto(config::STRUCTURAL_BOUNDARY_CONDITION& node, const config::STRUCTURAL_BOUNDARY_CONDITION& entry) {
+// entry. One component fixed at two values cannot hold both: refused,
+// naming both entries. fixedBy: the entry that fixed each component so far.
+void mergeInto(config::STRUCTURAL_BOUNDARY_CONDITION& node, std::array<Json::ArrayIndex, 3>& fixedBy,
+               const config::STRUCTURAL_BOUNDARY_CONDITION& entry, Json::ArrayIndex index) {
   static const char* const kAxes[3] = {"UX", "UY", "UZ"};
   int* fixes[3] = {&node.FIX_UX, &node.FIX_UY, &node.FIX_UZ};
   double* values[3] = {&node.UX, &node.UY, &node.UZ};
@@ -63,16 +63,13 @@ void mergeInto(config::STRUCTURAL_BOUNDARY_CONDITION& node, const config::STRUCT
   const double entryValues[3] = {entry.UX, entry.UY, entry.UZ};
   for (int k = 0; k < 3; ++k) {
     if (entryFixes[k] == 0) continue;
-    if (*fixes[k] != 0 && *values[k] != entryValues[k]) {
-      char text[320];
-      std::snprintf(text, sizeof text,
-                    "ERROR: STRUCTURAL_DISPLACEMENT_BC node %d: two entries fix %s at different values (%.15g and "
-                    "%.15g); a component holds one value",
-                    node.NODE_ID, kAxes[k], *values[k], entryValues[k]);
-      utility::refuse(utility::Error::INPUT_ERROR, text);
-    }
+    if (*fixes[k] != 0 && *values[k] != entryValues[k])
+      utility::refuseValueGivenTwice(std::string(kAxes[k]) + " of node " + std::to_string(node.NODE_ID),
+                                     "a component", entryPath("STRUCTURAL_DISPLACEMENT_BC", fixedBy[k]),
+                                     *values[k], entryPath("STRUCTURAL_DISPLACEMENT_BC", index), entryValues[k]);
     *fixes[k] = entryFixes[k];
     *values[k] = entryValues[k];
+    fixedBy[k] = index;
   }
 }
 
@@ -80,7 +77,11 @@ void readDisplacements(const Json::Value& bc, config::STRUCTURAL_INPUT& input) {
   input.STRUCTURAL_DISPLACEMENT_BC.clear();
   const Json::Value* list = member(bc, "STRUCTURAL_DISPLACEMENT_BC");
   if (list == nullptr || !list->isArray()) return;
-  std::map<int, std::size_t> entryOf;  // node id -> position of its merged entry
+  struct Merged {
+    std::size_t at;                           // position of the node's merged entry
+    std::array<Json::ArrayIndex, 3> fixedBy;  // the entry that fixed UX, UY, UZ
+  };
+  std::map<int, Merged> mergedOf;  // by node id
   for (Json::ArrayIndex i = 0; i < list->size(); ++i) {
     const Json::Value& element = (*list)[i];
     if (!namesNode(element, "STRUCTURAL_DISPLACEMENT_BC", i)) continue;
@@ -94,11 +95,12 @@ void readDisplacements(const Json::Value& bc, config::STRUCTURAL_INPUT& input) {
     entry.UY = doubleOr(element, name, "UY", 0.0);
     entry.UZ = doubleOr(element, name, "UZ", 0.0);
     if (entry.NODE_ID <= 0) continue;
-    const auto [at, first] = entryOf.emplace(entry.NODE_ID, input.STRUCTURAL_DISPLACEMENT_BC.size());
+    const auto [at, first] =
+        mergedOf.emplace(entry.NODE_ID, Merged{input.STRUCTURAL_DISPLACEMENT_BC.size(), {i, i, i}});
     if (first)
       input.STRUCTURAL_DISPLACEMENT_BC.push_back(entry);
     else
-      mergeInto(input.STRUCTURAL_DISPLACEMENT_BC[at->second], entry);
+      mergeInto(input.STRUCTURAL_DISPLACEMENT_BC[at->second.at], at->second.fixedBy, entry, i);
   }
 }
 
@@ -262,6 +264,7 @@ void readModal(const Json::Value& bc, config::STRUCTURAL_MODAL& modal) {
     assignInt(*object, at, "SOLVER", modal.SOLVER);
   }
   assignInt(*object, at, "MASS_MATRIX_LUMPED", modal.MASS_MATRIX);
+  warnRaisedToLeast(*object, at, "NUM_MODES", modal.NUM_MODES, 1, "one mode is computed at least");
 }
 
 }  // namespace

@@ -3,6 +3,7 @@
 #include <cmath>
 #include <cstdio>
 #include <initializer_list>
+#include <map>
 #include <set>
 #include <string>
 #include <utility>
@@ -284,11 +285,21 @@ void readSurfaceGroups(const Json::Value& network, const std::string& networkAt,
     for (auto it = given->begin(); it != given->end(); ++it)
       groups[it.name()] = _json_to_int(*it, 0, at + "/" + it.name());
   } else if (given->isArray()) {
+    // A name gives one group, as a key of the object form does: given again
+    // with another id, one of the two would silently name the other group.
+    std::map<std::string, Json::ArrayIndex> entryOf;
     for (Json::ArrayIndex i = 0; i < given->size(); ++i) {
       const Json::Value& element = (*given)[i];
       if (!element.isObject()) continue;
       const std::string name = _json_required_string(element, "name", "NAME");
-      groups[name] = firstInt(element, at + "[" + std::to_string(i) + "]", {"id", "ID"}, 0);
+      const std::string entryAt = at + "[" + std::to_string(i) + "]";
+      const int id = firstInt(element, entryAt, {"id", "ID"}, 0);
+      const auto [earlier, fresh] = entryOf.emplace(name, i);
+      if (!fresh && groups[name] != id)
+        io::refuseInput(entryAt, "it gives the surface group \"" + name + "\" the id " + std::to_string(id) + ", but " +
+                                     at + "[" + std::to_string(earlier->second) + "] gives it the id " +
+                                     std::to_string(groups[name]) + "; a name names one group");
+      groups[name] = id;
     }
   }
 }
@@ -378,6 +389,23 @@ void readElements(const Json::Value& network, const std::string& networkAt, conf
     if (!names.insert(element.name).second)
       errorJsonReader("thermal_network contains a duplicate element name '" + element.name + "'.", (*elements)[i]);
     model.addElement(std::move(element));
+  }
+}
+
+// A HEAT on a node that a TEMP holds changes no temperature: the node takes
+// the heat and it leaves the network there (the balances count it so). The
+// user is told, since a heat source meant to warm something does not.
+void warnHeatIntoFixedNodes(const config::NetworkModel& model, const config::ThermalNetworkDofMap& numbering,
+                            const std::string& networkAt) {
+  for (std::size_t i = 0; i < model.elements.size(); ++i) {
+    const config::NetworkElement& e = model.elements[i];
+    if (e.type != HEAT || !numbering.isFixedNode(e.node1)) continue;
+    char heat[40];
+    std::snprintf(heat, sizeof heat, "%.15g", e.value);
+    utility::warn(networkAt + "/elements[" + std::to_string(i) + "] (HEAT '" + e.name + "') puts " + heat +
+                  " W into node '" + model.nodes.getNodeName(e.node1) +
+                  "', whose temperature a TEMP element fixes: the node takes the heat, which leaves the network "
+                  "there and changes no temperature");
   }
 }
 
@@ -495,6 +523,7 @@ void readJsonThermalNetworkBlock() {
   if (!check.build(input.network_model, 0, reason)) {
     errorJsonReader("thermal_network validation failed: " + reason, *network);
   }
+  warnHeatIntoFixedNodes(input.network_model, check, networkKey);
 
   input.enabled = (!input.network_model.elements.empty() || !input.gap_thermal_couplings.empty() ||
                    !input.interface_thermal_resistances.empty())

@@ -228,7 +228,7 @@ bool writeModalCyclicFullExpansion(const std::vector<EigenMode>& modes, fem::Mes
   for (int s = 0; s < sectors; ++s)
     for (int i = 0; i < n; ++i) std::fprintf(f, "%d\n", s);
 
-  FILE* table = std::fopen("modal_cyclic_full_expansion.csv", "w");
+  FILE* table = std::fopen(kCyclicExpansionTable, "w");
   if (table != nullptr)
     std::fprintf(table, "mode_id,frequency_hz,cyclic_sign,sector_count,sector_angle_deg,boundary_pair_count,"
                         "boundary_dot_sum\n");

@@ -13,6 +13,11 @@ class Mesh;
 
 namespace solver {
 
+// The table of one row per mode: the sector found and the sign with which
+// each mode is copied from sector to sector (+1, -1, or 0 for a mode that
+// cannot close around the circle). The vibration chain reads the signs.
+inline constexpr char kCyclicExpansionTable[] = "modal_cyclic_full_expansion.csv";
+
 // S from the cyclic-sector switch and the detected sector angle (degrees):
 // 2 when the switch is off or the angle is not positive, else
 // round(360 / angle) clamped to 1 .. 360.

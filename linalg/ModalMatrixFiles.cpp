@@ -44,13 +44,15 @@ bool readLowerRowsMatrix(const char* path, LowerRowsMatrix& matrix, std::string&
     return false;
   }
   const long long size = std::ftell(f.get());
-  matrix.dimension = static_cast<int>(n);
-  if (size == 8) return true;  // counts only: an all-zero matrix
+  // Every count is backed by the bytes it counts before anything is sized
+  // from it: n rows take their row starts and diagonal indices, len entries
+  // their columns and values. A file of the two counts alone backs neither.
   const long long expected = 12LL + 8LL * n + 12LL * len;
   if (size != expected) {
     why = "the file holds " + std::to_string(size) + " bytes, its counts need " + std::to_string(expected);
     return false;
   }
+  matrix.dimension = static_cast<int>(n);
   std::fseek(f.get(), 8, SEEK_SET);
   std::vector<int> diagonalIndex;
   if (!readArray(f.get(), matrix.rowStart, n + 1) || !readArray(f.get(), diagonalIndex, n) ||

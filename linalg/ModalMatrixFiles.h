@@ -12,14 +12,14 @@ namespace solver {
 // The rows of a matrix file as read: lower-triangle entries by row.
 struct LowerRowsMatrix {
   int dimension = 0;
-  std::vector<int> rowStart;  // dimension + 1 entries, or empty for a file of counts only
+  std::vector<int> rowStart;  // dimension + 1 entries
   std::vector<int> column;
   std::vector<double> value;
 };
 
 // Reads and checks a matrix file before any array is sized from its counts:
-// the counts must be non-negative and the file exactly as long as they say,
-// or hold only the two counts (an all-zero matrix); the row starts must
+// the counts must be non-negative and the file exactly as long as they say
+// (a file of the two counts alone describes no rows); the row starts must
 // rise from 0 to len. False, with the reason in `why`, otherwise.
 bool readLowerRowsMatrix(const char* path, LowerRowsMatrix& matrix, std::string& why);
 

@@ -22,7 +22,7 @@ namespace solver {
 
 const char* const StructuralModalSolver::kOutputFiles[6] = {
     "modal_frequencies.csv", "modal_modes.csv",         "modal_modes.vtk",
-    "modal_modes.neu",       "modal_modes_cyclic_full.vtk", "modal_cyclic_full_expansion.csv"};
+    "modal_modes.neu",       "modal_modes_cyclic_full.vtk", kCyclicExpansionTable};
 
 namespace {
 
@@ -128,9 +128,8 @@ bool StructuralModalSolver::solveFromFiles(const char* stiffnessPath, const char
                                    named.c_str());
   }
 
-  // A file of counts only holds no entry: its dimension alone must not size
-  // any array, and the solvers refuse the empty problem as they refuse any
-  // singular M.
+  // A matrix of no entry is all zero: the solvers refuse the empty problem
+  // as they refuse any singular M.
   const bool empty = k.column.empty() || m.column.empty();
   EigenModeResult result;
   if (dense) {

@@ -14,6 +14,7 @@
 #include "core/io/Logs.h"
 #include "core/io/Warning.h"
 #include "post/CircleAngle.h"
+#include "post/CyclicSignFamilies.h"
 #include "post/MotorNvhCsv.h"
 #include "post/MotorNvhStepFiles.h"
 #include "post/SectorCopies.h"
@@ -36,12 +37,16 @@ struct OuterVelocityRecord {
   double theta = 0.0;
   double x = 0.0, y = 0.0, nx = 0.0, ny = 0.0;
   Complex un, vn;
+  // The periodic and the anti-periodic family's parts of un and vn, when
+  // the outer velocity carries the split.
+  Complex unFamily[2], vnFamily[2];
   int copy_index = 0;
 };
 
 struct Analysis {
   const config::MOTOR_NVH_CIRCUMFERENTIAL_FFT& s;
   SectorCopies copies;
+  bool split = false;  // the outer velocity carries the response split by sign family
   double cx = 0.0, cy = 0.0;  // the centre the outer velocity took its angles about
   int Q = 4;
   int K = 0;
@@ -92,7 +97,10 @@ std::vector<OuterVelocityRecord> mergeDuplicateAngles(std::vector<OuterVelocityR
 }
 
 // The sector copies about the centre the angles were taken about, so a
-// model away from the origin expands onto itself.
+// model away from the origin expands onto itself. A response split by sign
+// family is copied family by family: the periodic part unchanged, the
+// anti-periodic part negated in every other copy; an unsplit one takes
+// EXPANSION_SIGN for all of it.
 std::vector<OuterVelocityRecord> expand(const Analysis& a, const std::vector<OuterVelocityRecord>& records) {
   std::vector<OuterVelocityRecord> out;
   out.reserve(records.size() * a.copies.count);
@@ -100,6 +108,7 @@ std::vector<OuterVelocityRecord> expand(const Analysis& a, const std::vector<Out
     const double angle = k * a.copies.angle;
     const double c = std::cos(angle), sn = std::sin(angle);
     const double sign = a.copies.alternate && k % 2 == 1 ? -1.0 : 1.0;
+    const double antiPeriodicSign = k % 2 == 1 ? -1.0 : 1.0;
     for (const OuterVelocityRecord& r : records) {
       OuterVelocityRecord e = r;
       e.theta = wrapAngle(r.theta + angle);
@@ -108,8 +117,13 @@ std::vector<OuterVelocityRecord> expand(const Analysis& a, const std::vector<Out
       e.y = a.cy + dx * sn + dy * c;
       e.nx = r.nx * c - r.ny * sn;
       e.ny = r.nx * sn + r.ny * c;
-      e.un = sign * r.un;
-      e.vn = sign * r.vn;
+      if (a.split) {
+        e.un = r.unFamily[0] + antiPeriodicSign * r.unFamily[1];
+        e.vn = r.vnFamily[0] + antiPeriodicSign * r.vnFamily[1];
+      } else {
+        e.un = sign * r.un;
+        e.vn = sign * r.vn;
+      }
       e.copy_index = k;
       out.push_back(e);
     }
@@ -187,6 +201,27 @@ void processFrequency(const Analysis& a, double frequency, std::vector<OuterVelo
                quantity.c_str());
 }
 
+// EXPANSION_SIGN speaks only for a response whose modes carry no sign.
+void warnOfTheExpansionSign(const Analysis& a) {
+  if (a.s.EXPAND_TO_FULL_CIRCLE == 0 || a.copies.count < 2) return;
+  char text[640];
+  if (a.split && a.s.expansion_sign_given != 0) {
+    std::snprintf(text, sizeof text,
+                  "%s: EXPANSION_SIGN %d is set aside: %s carries the response split by the cyclic signs of its "
+                  "modes, and each family is copied around the circle with its own sign (periodic unchanged, "
+                  "anti-periodic negated from copy to copy)",
+                  kTag, a.s.EXPANSION_SIGN, a.s.OUTER_VELOCITY_FILE.c_str());
+    utility::warn(text);
+  } else if (!a.split) {
+    std::snprintf(text, sizeof text,
+                  "%s: %s carries no split of the response by the cyclic signs of its modes: every copy around "
+                  "the circle takes EXPANSION_SIGN %d, which gives wrong orders where periodic and anti-periodic "
+                  "modes both respond",
+                  kTag, a.s.OUTER_VELOCITY_FILE.c_str(), a.s.EXPANSION_SIGN);
+    utility::warn(text);
+  }
+}
+
 bool sameFile(const std::string& a, const std::string& b) {
   if (a == b) return true;
   std::error_code ec;
@@ -203,7 +238,7 @@ bool runCircumferentialOrderAnalysis() {
     return false;
   }
 
-  Analysis a{s, {}, conditions.motor_nvh_input.motor_nvh_outer_velocity.CENTER[0],
+  Analysis a{s, {}, false, conditions.motor_nvh_input.motor_nvh_outer_velocity.CENTER[0],
              conditions.motor_nvh_input.motor_nvh_outer_velocity.CENTER[1], 4, 0, "", {}};
   const std::string reason = sectorCopies(s.SOURCE_ANGLE_DEG, s.TARGET_ANGLE_DEG, s.EXPANSION_SIGN,
                                           s.EXPAND_TO_FULL_CIRCLE != 0, "SOURCE_ANGLE_DEG", "TARGET_ANGLE_DEG", a.copies,
@@ -231,6 +266,7 @@ bool runCircumferentialOrderAnalysis() {
     utility::report("%s: failed to read %s\n", kTag, s.OUTER_VELOCITY_FILE.c_str());
     return false;
   }
+  a.split = headerCarriesSplit(s.OUTER_VELOCITY_FILE, 12, kOuterVelocitySplitColumns);
   CsvOutput orders(kCircumferentialOrderFiles[0]);
   CsvOutput summary(kCircumferentialOrderFiles[1]);
   for (const CsvOutput* out : {&orders, &summary}) {
@@ -261,13 +297,15 @@ bool runCircumferentialOrderAnalysis() {
   bool haveGroup = false;
   double groupFrequency = 0.0;
   int frequencies = 0, notFinite = 0;
-  readDataLines(s.OUTER_VELOCITY_FILE, 12, [&](const std::vector<std::string>& cells) {
+  const size_t splitCells = a.split ? kSplitColumnCount : 0;
+  readDataLines(s.OUTER_VELOCITY_FILE, 12 + splitCells, [&](const std::vector<std::string>& cells) {
     const double f = toDouble(cells[0], 0.0);
     const double id = toDouble(cells[1], 0.0);
-    double v[10];
+    double v[9 + kSplitColumnCount];
     for (int c = 0; c < 9; ++c) v[c] = toDouble(cells[2 + c], 0.0);
+    for (size_t c = 0; c < splitCells; ++c) v[9 + c] = toDouble(cells[12 + c], 0.0);
     bool finite = std::isfinite(f) && std::isfinite(id) && std::fabs(id) < 2147483648.0;
-    for (int c = 0; c < 9; ++c) finite = finite && std::isfinite(v[c]);
+    for (size_t c = 0; c < 9 + splitCells; ++c) finite = finite && std::isfinite(v[c]);
     // A value that is not finite cannot be sorted, reduced or transformed.
     if (!finite) {
       ++notFinite;
@@ -289,6 +327,10 @@ bool runCircumferentialOrderAnalysis() {
     r.ny = v[4];
     r.un = Complex(v[5], v[6]);
     r.vn = Complex(v[7], v[8]);
+    for (size_t g = 0; g < 2 && a.split; ++g) {
+      r.unFamily[g] = Complex(v[9 + 4 * g], v[10 + 4 * g]);
+      r.vnFamily[g] = Complex(v[11 + 4 * g], v[12 + 4 * g]);
+    }
     records.push_back(r);
   });
   if (haveGroup) {
@@ -304,6 +346,7 @@ bool runCircumferentialOrderAnalysis() {
     utility::report("%s: %s holds no outer node line.\n", kTag, s.OUTER_VELOCITY_FILE.c_str());
     return false;
   }
+  warnOfTheExpansionSign(a);
   utility::Outputter::printOutput("%s: frequencies = %d\n", kTag, frequencies);
   utility::Checker::printCheck(
       "%s: files = motor_nvh_circumferential_orders.csv, motor_nvh_circumferential_order_summary.csv\n", kTag);

@@ -16,7 +16,9 @@
 #include "core/io/Logs.h"
 #include "core/io/Warning.h"
 #include "core/mesh/Mesh.h"
+#include "linalg/CyclicModeExpansion.h"
 #include "post/CircleAngle.h"
+#include "post/CyclicSignFamilies.h"
 #include "post/MotorNvhCsv.h"
 #include "post/MotorNvhStepFiles.h"
 
@@ -41,6 +43,7 @@ struct ModalMode {
   double omega_rad_s = 0.0;
   double frequency_hz = 0.0;
   double generalized_mass = 1.0;
+  int cyclic_sign = 1;  // of a sector's mode: +1 periodic, -1 anti-periodic
   std::vector<double> shape;
 };
 
@@ -196,6 +199,62 @@ std::string caseName(const ForceCase& c) {
          std::to_string(c.block_step_no) + ")";
 }
 
+// The cyclic sign of every mode of a sector, from the expansion table its
+// modal run wrote: a mode takes the row of its id at its frequency. True
+// when every mode found one; otherwise the response cannot be split by
+// family, and the user is told that the order analysis copies it with
+// EXPANSION_SIGN alone.
+bool assignCyclicSigns(const std::string& modeTable, std::vector<ModalMode>& modes) {
+  std::vector<ModeCyclicSign> rows;
+  std::string missing;
+  if (!readModeCyclicSigns(solver::kCyclicExpansionTable, rows)) {
+    missing = std::string(solver::kCyclicExpansionTable) + " cannot be opened";
+  } else {
+    std::map<int, const ModeCyclicSign*> byId;
+    for (const ModeCyclicSign& row : rows) byId[row.mode_id] = &row;
+    for (ModalMode& mode : modes) {
+      const auto it = byId.find(mode.mode_id);
+      // Both tables print the mode's frequency alike; a row of another
+      // frequency belongs to other modes.
+      if (it != byId.end() && std::fabs(it->second->frequency_hz - mode.frequency_hz) <=
+                                  1e-12 * std::max(std::fabs(mode.frequency_hz), 1.0)) {
+        mode.cyclic_sign = it->second->sign;
+        continue;
+      }
+      char text[160];
+      std::snprintf(text, sizeof text, "mode %d at %.6e Hz has no row in %s", mode.mode_id, mode.frequency_hz,
+                    solver::kCyclicExpansionTable);
+      missing = text;
+      break;
+    }
+  }
+  if (missing.empty()) return true;
+  for (ModalMode& mode : modes) mode.cyclic_sign = 1;
+  utility::warn(std::string(kTag) + ": the modes of " + modeTable + " carry no cyclic sign (" + missing +
+                "): the response is handed on without its split by sign family, and the order analysis copies it "
+                "around the circle with EXPANSION_SIGN alone, which is wrong where periodic and anti-periodic "
+                "modes both respond");
+  return false;
+}
+
+// A mode of cyclic sign 0 changes sign from cut to cut and does not close
+// around the circle: no mode of the whole machine, so the response sums
+// none of it.
+void leaveOutModesOfTheSectorOnly(std::vector<ModalMode>& modes) {
+  std::vector<ModalMode> kept;
+  for (ModalMode& mode : modes) {
+    if (mode.cyclic_sign != 0) {
+      kept.push_back(std::move(mode));
+      continue;
+    }
+    utility::Checker::printCheck(
+        "%s: mode %d (%.6e Hz) has cyclic_sign 0 in %s: it changes sign from cut to cut and does not close "
+        "around the circle, so it is no mode of the whole machine and is left out of the response\n",
+        kTag, mode.mode_id, mode.frequency_hz, solver::kCyclicExpansionTable);
+  }
+  modes = std::move(kept);
+}
+
 // The links after the response keep one result per frequency: two force
 // cases at one frequency would lose one of them there. Cases are sorted.
 bool requireOneCasePerFrequency(const std::vector<ForceCase>& cases, const std::string& path, int source) {
@@ -208,6 +267,28 @@ bool requireOneCasePerFrequency(const std::vector<ForceCase>& cases, const std::
                     "frequency takes one force case, since the later links keep one result per frequency\n",
                     kTag, path.c_str(), caseName(cases[k - 1]).c_str(), caseName(cases[k]).c_str(), frequency, source,
                     sources[source >= 0 && source <= 2 ? source : 2]);
+    return false;
+  }
+  return true;
+}
+
+// The damping ratio the response gives a mode.
+double dampingRatio(const config::MOTOR_NVH_FREQUENCY_RESPONSE& s, const ModalMode& mode) {
+  if (s.DAMPING_TYPE == 1 && mode.omega_rad_s > 0.0)
+    return s.RAYLEIGH_ALPHA / (2.0 * mode.omega_rad_s) + 0.5 * s.RAYLEIGH_BETA * mode.omega_rad_s;
+  return s.DAMPING_RATIO;
+}
+
+// Negative Rayleigh coefficients (a two-frequency fit gives them) are a
+// model as long as every mode the response uses has a ratio of 0 or more; a
+// negative ratio would feed the mode energy instead of taking it away.
+bool requireDampedModes(const config::MOTOR_NVH_FREQUENCY_RESPONSE& s, const std::vector<ModalMode>& modes) {
+  for (const ModalMode& mode : modes) {
+    const double zeta = dampingRatio(s, mode);
+    if (zeta >= 0.0) continue;
+    utility::report("%s: 13_Boundary_Conditions/%s/RAYLEIGH_ALPHA %.15g and RAYLEIGH_BETA %.15g give mode %d "
+                    "(%.6g Hz) the damping ratio %.6g; a damping ratio is not negative\n",
+                    kTag, kTag, s.RAYLEIGH_ALPHA, s.RAYLEIGH_BETA, mode.mode_id, mode.frequency_hz, zeta);
     return false;
   }
   return true;
@@ -232,6 +313,7 @@ bool runModalFrequencyResponse(fem::Mesh* mesh) {
     utility::report("%s: failed to read %s\n", kTag, s.MODAL_FREQUENCY_FILE.c_str());
     return false;
   }
+  if (!requireDampedModes(s, modes)) return false;
   if (static_cast<double>(modes.size()) * N > kMaxShapeValues) {
     utility::report("%s: %zu modes of %d unknowns in %s are more than this link holds in memory.\n", kTag,
                     modes.size(), N, s.MODAL_FREQUENCY_FILE.c_str());
@@ -240,6 +322,17 @@ bool runModalFrequencyResponse(fem::Mesh* mesh) {
   for (ModalMode& mode : modes) mode.shape.assign(N, 0.0);
   if (!readModeShapes(s.MODAL_MODE_FILE, *mesh, N, modes)) {
     utility::report("%s: failed to read %s\n", kTag, s.MODAL_MODE_FILE.c_str());
+    return false;
+  }
+  // The modal truncation concerns the modes solved, whether or not each
+  // is a mode of the whole machine.
+  const double lastModeFrequency = modes.back().frequency_hz;
+  const bool split = cyclicSectorDetected() && assignCyclicSigns(s.MODAL_FREQUENCY_FILE, modes);
+  if (split) leaveOutModesOfTheSectorOnly(modes);
+  if (modes.empty()) {
+    utility::report("%s: every mode of %s has cyclic_sign 0 in %s: none is a mode of the whole machine to "
+                    "respond\n",
+                    kTag, s.MODAL_FREQUENCY_FILE.c_str(), solver::kCyclicExpansionTable);
     return false;
   }
   std::vector<ForceCase> cases;
@@ -271,9 +364,9 @@ bool runModalFrequencyResponse(fem::Mesh* mesh) {
                "modal_coordinate_real,modal_coordinate_imag,modal_coordinate_abs,participation_abs,phase_rad\n");
   if (writeResponse)
     std::fprintf(response->get(),
-                 "frequency_hz,dof_id,displacement_real,displacement_imag,velocity_real,velocity_imag\n");
+                 "frequency_hz,dof_id,displacement_real,displacement_imag,velocity_real,velocity_imag%s%s\n",
+                 split ? "," : "", split ? kResponseSplitColumns : "");
 
-  const double lastModeFrequency = modes.back().frequency_hz;
   const double truncationThreshold = lastModeFrequency * 2.0 / 3.0;
   const int top = s.TOP_MODES < 2 ? 1 : s.TOP_MODES;
   const std::string truncationCell = io::csvCell("modal_truncation_check");
@@ -282,14 +375,14 @@ bool runModalFrequencyResponse(fem::Mesh* mesh) {
     const double f = fc.frequency_hz;
     const double omega = kTwoPi * f;
     std::vector<Complex> u(N);
+    // The periodic and the anti-periodic family's parts of u.
+    std::vector<Complex> family[2];
+    if (split) family[0].assign(N, Complex()), family[1].assign(N, Complex());
     double energy = 0.0;
     std::vector<ModalContribution> contributions;
     contributions.reserve(modes.size());
     for (const ModalMode& mode : modes) {
-      double zeta = s.DAMPING_RATIO;
-      if (s.DAMPING_TYPE == 1 && mode.omega_rad_s > 0.0)
-        zeta = s.RAYLEIGH_ALPHA / (2.0 * mode.omega_rad_s) + 0.5 * s.RAYLEIGH_BETA * mode.omega_rad_s;
-      zeta = std::max(zeta, 0.0);
+      const double zeta = dampingRatio(s, mode);
       Complex force;
       for (const auto& entry : fc.forces) force += mode.shape[entry.first] * entry.second;
       const double M = mode.generalized_mass;
@@ -307,6 +400,10 @@ bool runModalFrequencyResponse(fem::Mesh* mesh) {
                       " Hz; its response is left out (set to 0).");
       }
       for (int k = 0; k < N; ++k) u[k] += mode.shape[k] * q;
+      if (split) {
+        std::vector<Complex>& part = family[mode.cyclic_sign > 0 ? 0 : 1];
+        for (int k = 0; k < N; ++k) part[k] += mode.shape[k] * q;
+      }
       contributions.push_back({mode.mode_id, mode.frequency_hz, zeta, force, q, 0.0});
       energy += std::norm(q);
     }
@@ -320,9 +417,17 @@ bool runModalFrequencyResponse(fem::Mesh* mesh) {
     double maxDisplacement = 0.0, maxVelocity = 0.0;
     for (int k = 0; k < N; ++k) {
       const Complex v(-omega * u[k].imag(), omega * u[k].real());
-      if (writeResponse)
-        std::fprintf(response->get(), "%.15e,%d,%.15e,%.15e,%.15e,%.15e\n", f, k + 1, u[k].real(), u[k].imag(),
+      if (writeResponse) {
+        std::fprintf(response->get(), "%.15e,%d,%.15e,%.15e,%.15e,%.15e", f, k + 1, u[k].real(), u[k].imag(),
                      v.real(), v.imag());
+        for (const std::vector<Complex>& part : family) {
+          if (part.empty()) continue;
+          const Complex w = part[static_cast<size_t>(k)];
+          std::fprintf(response->get(), ",%.15e,%.15e,%.15e,%.15e", w.real(), w.imag(), -omega * w.imag(),
+                       omega * w.real());
+        }
+        std::fputc('\n', response->get());
+      }
       maxDisplacement = std::max(maxDisplacement, std::abs(u[k]));
       maxVelocity = std::max(maxVelocity, std::abs(v));
     }

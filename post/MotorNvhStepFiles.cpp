@@ -25,24 +25,18 @@ const char kForceOrdersFile[] = "motor_nvh_force_circumferential_orders.csv";
 const char kForceOrderSummaryFile[] = "motor_nvh_force_circumferential_order_summary.csv";
 const char kForceOrderGridFile[] = "motor_nvh_force_circumferential_grid.csv";
 
-namespace {
-
-bool sameFile(const std::string& a, const std::string& b) {
-  if (a == b) return true;
-  std::error_code ec;
-  return std::filesystem::equivalent(a, b, ec);
-}
-
-}  // namespace
-
 utility::StepFiles toothForceMappingFiles(const config::MOTOR_NVH_INPUT& nvh) {
-  return {{nvh.tooth_force_mapping.FORCE_FILE},
-          {kToothForceNodesFile, kToothForceSummaryFile, kToothForceReducedFile}};
+  utility::StepFiles files{
+      {}, {kToothForceNodesFile, kToothForceSummaryFile, kToothForceReducedFile}, "TOOTH_FORCE_MAPPING"};
+  files.readKeyed("FORCE_FILE", nvh.tooth_force_mapping.FORCE_FILE);
+  return files;
 }
 
 utility::StepFiles nodalForceMappingFiles(const config::MOTOR_NVH_INPUT& nvh) {
   const config::MOTOR_NVH_NODAL_FORCE& s = nvh.motor_nvh_nodal_force;
-  utility::StepFiles files{{s.FORCE_FILE}, {kNodalForceSummaryFile, kNodalForceNodesFile, kNodalForceReducedFile}};
+  utility::StepFiles files{
+      {}, {kNodalForceSummaryFile, kNodalForceNodesFile, kNodalForceReducedFile}, "MOTOR_NVH_NODAL_FORCE"};
+  files.readKeyed("FORCE_FILE", s.FORCE_FILE);
   if (s.TIME_FFT != 0) files.writes.push_back(kNodalForceSpectrumFile);
   if (s.FORCE_CIRCUMFERENTIAL_ORDER != 0)
     files.writes.insert(files.writes.end(), {kForceOrdersFile, kForceOrderSummaryFile, kForceOrderGridFile});
@@ -51,8 +45,11 @@ utility::StepFiles nodalForceMappingFiles(const config::MOTOR_NVH_INPUT& nvh) {
 
 utility::StepFiles frequencyResponseFiles(const config::MOTOR_NVH_INPUT& nvh) {
   const config::MOTOR_NVH_FREQUENCY_RESPONSE& s = nvh.motor_nvh_frequency_response;
-  utility::StepFiles files{{s.MODAL_FREQUENCY_FILE, s.MODAL_MODE_FILE, s.REDUCED_FORCE_FILE},
-                           {kFrequencyResponseFiles[0], kFrequencyResponseFiles[1]}};
+  utility::StepFiles files{
+      {}, {kFrequencyResponseFiles[0], kFrequencyResponseFiles[1]}, "MOTOR_NVH_FREQUENCY_RESPONSE"};
+  files.readKeyed("MODAL_FREQUENCY_FILE", s.MODAL_FREQUENCY_FILE);
+  files.readKeyed("MODAL_MODE_FILE", s.MODAL_MODE_FILE);
+  files.readKeyed("REDUCED_FORCE_FILE", s.REDUCED_FORCE_FILE);
   // Not written, the response vectors of an earlier run are the input a
   // later link may read.
   if (s.WRITE_REDUCED_RESPONSE != 0) files.writes.push_back(kFrequencyResponseFiles[2]);
@@ -60,28 +57,49 @@ utility::StepFiles frequencyResponseFiles(const config::MOTOR_NVH_INPUT& nvh) {
 }
 
 utility::StepFiles outerVelocityFiles(const config::MOTOR_NVH_INPUT& nvh) {
-  return {{nvh.motor_nvh_outer_velocity.RESPONSE_FILE}, {kOuterVelocityFiles[0], kOuterVelocityFiles[1]}};
+  utility::StepFiles files{{}, {kOuterVelocityFiles[0], kOuterVelocityFiles[1]}, "MOTOR_NVH_OUTER_VELOCITY"};
+  files.readKeyed("RESPONSE_FILE", nvh.motor_nvh_outer_velocity.RESPONSE_FILE);
+  return files;
 }
 
 utility::StepFiles circumferentialOrderFiles(const config::MOTOR_NVH_INPUT& nvh) {
   const config::MOTOR_NVH_CIRCUMFERENTIAL_FFT& s = nvh.motor_nvh_circumferential_fft;
-  utility::StepFiles files{{s.OUTER_VELOCITY_FILE}, {kCircumferentialOrderFiles[0], kCircumferentialOrderFiles[1]}};
-  // An expanded file that names the input is refused by the step, never
-  // written: it stays the input.
-  if (s.WRITE_EXPANDED_OUTER_VELOCITY != 0 && !sameFile(s.EXPANDED_OUTER_VELOCITY_FILE, s.OUTER_VELOCITY_FILE))
-    files.writes.push_back(s.EXPANDED_OUTER_VELOCITY_FILE);
+  utility::StepFiles files{
+      {}, {kCircumferentialOrderFiles[0], kCircumferentialOrderFiles[1]}, "MOTOR_NVH_CIRCUMFERENTIAL_FFT"};
+  files.readKeyed("OUTER_VELOCITY_FILE", s.OUTER_VELOCITY_FILE);
+  if (s.WRITE_EXPANDED_OUTER_VELOCITY != 0)
+    files.writeKeyed("EXPANDED_OUTER_VELOCITY_FILE", s.EXPANDED_OUTER_VELOCITY_FILE);
   return files;
 }
 
 utility::StepFiles radiationFiles(const config::MOTOR_NVH_INPUT& nvh) {
   const config::MOTOR_NVH_ACOUSTIC_RADIATION& s = nvh.motor_nvh_acoustic_radiation;
-  return {{s.ORDER_SPECTRUM_FILE, s.OUTER_VELOCITY_FILE},
-          {kRadiationFiles[0], kRadiationFiles[1], kRadiationFiles[2], kRadiationFiles[3]}};
+  utility::StepFiles files{{},
+                           {kRadiationFiles[0], kRadiationFiles[1], kRadiationFiles[2], kRadiationFiles[3]},
+                           "MOTOR_NVH_ACOUSTIC_RADIATION"};
+  files.readKeyed("ORDER_SPECTRUM_FILE", s.ORDER_SPECTRUM_FILE);
+  files.readKeyed("OUTER_VELOCITY_FILE", s.OUTER_VELOCITY_FILE);
+  return files;
 }
 
+namespace {
+
+bool readByStep(const utility::StepFiles& step, const std::string& path) {
+  for (const std::string& read : step.reads) {
+    std::error_code ec;
+    if (read == path || std::filesystem::equivalent(read, path, ec)) return true;
+  }
+  return false;
+}
+
+}  // namespace
+
 void removeWrittenFiles(const utility::StepFiles& step) {
-  // unlink, not remove: a directory of that name is not ours to delete.
-  for (const std::string& name : step.writes) ::unlink(name.c_str());
+  // unlink, not remove: a directory of that name is not ours to delete. A
+  // name the step also reads is its input, refused by the step, never
+  // removed.
+  for (const std::string& name : step.writes)
+    if (!readByStep(step, name)) ::unlink(name.c_str());
 }
 
 StepRun::StepRun(utility::StepFiles stepFiles) : files(std::move(stepFiles)) { removeWrittenFiles(files); }

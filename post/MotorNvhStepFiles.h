@@ -32,7 +32,8 @@ utility::StepFiles circumferentialOrderFiles(const config::MOTOR_NVH_INPUT& nvh)
 utility::StepFiles radiationFiles(const config::MOTOR_NVH_INPUT& nvh);
 
 // Removes the step's written files from the working directory; a file that
-// is not there is no error, and a directory of that name stays.
+// is not there is no error, and a directory of that name stays, as does a
+// file the step reads.
 void removeWrittenFiles(const utility::StepFiles& step);
 
 // One run of a step: its earlier files are removed when it starts, and the

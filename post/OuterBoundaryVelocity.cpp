@@ -12,7 +12,9 @@
 #include "core/io/Logs.h"
 #include "core/io/Warning.h"
 #include "core/mesh/Mesh.h"
+#include "core/mesh/ModelSize.h"
 #include "post/CircleAngle.h"
+#include "post/CyclicSignFamilies.h"
 #include "post/MotorNvhCsv.h"
 #include "post/MotorNvhStepFiles.h"
 #include "post/ReducedDof.h"
@@ -42,6 +44,13 @@ struct ResponseValue {
   Complex velocity;
 };
 
+// An unknown's response, with its periodic and anti-periodic families'
+// parts when the response file carries the split.
+struct ResponseValues {
+  ResponseValue total;
+  ResponseValue family[2];
+};
+
 // The nodes on the outer radius about CENTER that carry unknown x and y
 // displacements, in ascending angle, each with the arc length it stands for.
 // Nodes whose coordinates are not finite can have no radius and are left
@@ -53,6 +62,7 @@ std::vector<OuterNode> extractOuterNodes(fem::Mesh& mesh, const config::MOTOR_NV
   const double cx = s.CENTER[0], cy = s.CENTER[1];
   const int count = mesh.nodeSet->no_nodes;
   double rMax = 0.0;
+  fem::ModelBox box;
   for (int i = 0; i < count; ++i) {
     const fem::Node& node = mesh.nodeSet->nodes[i];
     const double r = std::hypot(node.x - cx, node.y - cy);
@@ -61,8 +71,12 @@ std::vector<OuterNode> extractOuterNodes(fem::Mesh& mesh, const config::MOTOR_NV
       continue;
     }
     rMax = std::max(rMax, r);
+    box.add(node);
   }
-  const double threshold = rMax - std::max(std::max(s.RADIUS_TOLERANCE_REL, 0.0) * rMax, s.RADIUS_TOLERANCE_ABS);
+  // Radii of nodes on one circle differ in their last bits: the band is at
+  // least as wide as the rounding of the model's places.
+  const double threshold =
+      rMax - (std::max(s.RADIUS_TOLERANCE_REL * rMax, s.RADIUS_TOLERANCE_ABS) + box.rounding());
   for (int i = 0; i < count; ++i) {
     const fem::Node& node = mesh.nodeSet->nodes[i];
     const double dx = node.x - cx, dy = node.y - cy;
@@ -100,17 +114,23 @@ std::vector<OuterNode> extractOuterNodes(fem::Mesh& mesh, const config::MOTOR_NV
   return outer;
 }
 
-void processFrequency(double f, const std::map<int, ResponseValue>& responses, const std::vector<OuterNode>& outer,
-                      FILE* nodeFile, FILE* summaryFile) {
+void processFrequency(double f, const std::map<int, ResponseValues>& responses, const std::vector<OuterNode>& outer,
+                      bool split, FILE* nodeFile, FILE* summaryFile) {
   double maxUn = 0.0, maxVn = 0.0, totalWeight = 0.0, integral = 0.0;
   for (const OuterNode& o : outer) {
-    ResponseValue ux, uy;
+    ResponseValues ux, uy;
     if (const auto it = responses.find(o.ux); it != responses.end()) ux = it->second;
     if (const auto it = responses.find(o.uy); it != responses.end()) uy = it->second;
-    const Complex un = ux.displacement * o.nx + uy.displacement * o.ny;
-    const Complex vn = ux.velocity * o.nx + uy.velocity * o.ny;
-    std::fprintf(nodeFile, "%.15e,%d,%.15e,%.15e,%.15e,%.15e,%.15e,%.15e,%.15e,%.15e,%.15e,%.15e\n", f, o.node_id,
+    const Complex un = ux.total.displacement * o.nx + uy.total.displacement * o.ny;
+    const Complex vn = ux.total.velocity * o.nx + uy.total.velocity * o.ny;
+    std::fprintf(nodeFile, "%.15e,%d,%.15e,%.15e,%.15e,%.15e,%.15e,%.15e,%.15e,%.15e,%.15e,%.15e", f, o.node_id,
                  o.theta, o.x, o.y, o.nx, o.ny, un.real(), un.imag(), vn.real(), vn.imag(), std::abs(vn));
+    for (int g = 0; split && g < 2; ++g) {
+      const Complex gun = ux.family[g].displacement * o.nx + uy.family[g].displacement * o.ny;
+      const Complex gvn = ux.family[g].velocity * o.nx + uy.family[g].velocity * o.ny;
+      std::fprintf(nodeFile, ",%.15e,%.15e,%.15e,%.15e", gun.real(), gun.imag(), gvn.real(), gvn.imag());
+    }
+    std::fputc('\n', nodeFile);
     maxUn = std::max(maxUn, std::abs(un));
     maxVn = std::max(maxVn, std::abs(vn));
     totalWeight += o.weight;
@@ -145,6 +165,8 @@ bool runOuterBoundaryVelocity(fem::Mesh* mesh) {
     return false;
   }
   probe.close();
+  // A cyclic sector's response split by sign family is handed on so.
+  const bool split = headerCarriesSplit(s.RESPONSE_FILE, 6, kResponseSplitColumns);
   CsvOutput nodeFile(kOuterVelocityFiles[0]);
   CsvOutput summaryFile(kOuterVelocityFiles[1]);
   for (const CsvOutput* out : {&nodeFile, &summaryFile}) {
@@ -152,27 +174,40 @@ bool runOuterBoundaryVelocity(fem::Mesh* mesh) {
     utility::report("%s: cannot create %s\n", kTag, out->name());
     return false;
   }
-  std::fprintf(nodeFile.get(), "frequency_hz,node_id,theta_rad,x,y,nx,ny,un_real,un_imag,vn_real,vn_imag,vn_abs\n");
+  std::fprintf(nodeFile.get(), "frequency_hz,node_id,theta_rad,x,y,nx,ny,un_real,un_imag,vn_real,vn_imag,vn_abs%s%s\n",
+               split ? "," : "", split ? kOuterVelocitySplitColumns : "");
   std::fprintf(summaryFile.get(),
                "frequency_hz,max_un_abs,max_vn_abs,rms_vn_abs,integral_vn2_ds,total_weight,num_outer_nodes\n");
 
   // Lines of one frequency are consecutive; a change of frequency closes the
   // group. A line whose values are not finite would make every sum of its
   // frequency meaningless: it is left out and counted.
-  std::map<int, ResponseValue> responses;
+  std::map<int, ResponseValues> responses;
   bool haveGroup = false;
   double groupFrequency = 0.0;
   int frequencies = 0, notFinite = 0;
-  readDataLines(s.RESPONSE_FILE, 6, [&](const std::vector<std::string>& cells) {
+  const auto valueAt = [](const std::vector<std::string>& cells, size_t first) {
+    return ResponseValue{{toDouble(cells[first], 0.0), toDouble(cells[first + 1], 0.0)},
+                         {toDouble(cells[first + 2], 0.0), toDouble(cells[first + 3], 0.0)}};
+  };
+  const auto finiteValue = [](const ResponseValue& v) {
+    return std::isfinite(std::abs(v.displacement)) && std::isfinite(std::abs(v.velocity));
+  };
+  readDataLines(s.RESPONSE_FILE, split ? 6 + kSplitColumnCount : 6, [&](const std::vector<std::string>& cells) {
     const double f = toDouble(cells[0], 0.0);
-    const ResponseValue value{{toDouble(cells[2], 0.0), toDouble(cells[3], 0.0)},
-                              {toDouble(cells[4], 0.0), toDouble(cells[5], 0.0)}};
-    if (!std::isfinite(f) || !std::isfinite(std::abs(value.displacement)) || !std::isfinite(std::abs(value.velocity))) {
+    ResponseValues value;
+    value.total = valueAt(cells, 2);
+    bool finite = std::isfinite(f) && finiteValue(value.total);
+    for (int g = 0; split && g < 2; ++g) {
+      value.family[g] = valueAt(cells, 6 + 4 * static_cast<size_t>(g));
+      finite = finite && finiteValue(value.family[g]);
+    }
+    if (!finite) {
       ++notFinite;
       return;
     }
     if (haveGroup && f != groupFrequency) {
-      processFrequency(groupFrequency, responses, outer, nodeFile.get(), summaryFile.get());
+      processFrequency(groupFrequency, responses, outer, split, nodeFile.get(), summaryFile.get());
       responses.clear();
       ++frequencies;
     }
@@ -181,7 +216,7 @@ bool runOuterBoundaryVelocity(fem::Mesh* mesh) {
     responses[toInt(cells[1], 0)] = value;
   });
   if (haveGroup) {
-    processFrequency(groupFrequency, responses, outer, nodeFile.get(), summaryFile.get());
+    processFrequency(groupFrequency, responses, outer, split, nodeFile.get(), summaryFile.get());
     ++frequencies;
   }
   if (!closeOutputs(kTag, {&nodeFile, &summaryFile})) return false;

@@ -6,7 +6,9 @@ from pathlib import Path
 EXAMPLE = Path(__file__).resolve().parents[1] / "ThermalExample"
 
 
-def _own_files(directory):
+def own_files(directory):
+    """The names of the files an example folder ships (its .gitignore keeps
+    them); None for a folder without that list."""
     ignore = Path(directory) / ".gitignore"
     if not ignore.exists():
         return None
@@ -15,7 +17,7 @@ def _own_files(directory):
 
 
 def _ignore_run_output(directory, names):
-    own = _own_files(directory)
+    own = own_files(directory)
     if own is None:
         return []
     return [n for n in names if n not in own and (Path(directory) / n).is_file()]

@@ -54,7 +54,7 @@ struct GapCaseInputs {
   const thermal_network::ThermalFEMVolumeHeatReport* volume = nullptr;
   const thermal_network::ThermalFEMBoundaryHeatReport* boundary = nullptr;
   const thermal_network::ThermalNetworkBalance* network = nullptr;
-  double networkHeatInput = 0.0;  // the network's own HEAT on its free nodes
+  double networkHeatInput = 0.0;  // the network's own HEAT
 };
 
 bool writeGapThermalCouplingCaseSummaryCsv(const char* path, const GapCaseInputs& inputs,

@@ -139,9 +139,11 @@ bool NetworkSpiceParser::parseText(const std::string& text, config::NetworkModel
   int lineNumber = 0;
   while (std::getline(in, line)) {
     ++lineNumber;
-    const std::string content = stripCommentAndBlanks(line);
-    if (content.empty()) continue;
-    const std::string reason = parser.parse(splitTokens(content), lineNumber);
+    // A line of no token holds nothing, whatever white space it is made of
+    // (a vertical tab or form feed is white space to the token split too).
+    const std::vector<std::string> tokens = splitTokens(stripCommentAndBlanks(line));
+    if (tokens.empty()) continue;
+    const std::string reason = parser.parse(tokens, lineNumber);
     if (!reason.empty()) {
       error = "line " + std::to_string(lineNumber) + reason;
       return false;

@@ -45,6 +45,12 @@ void fillNetworkFlowsAndBalance(const config::NetworkModel& model, const config:
     if (element.type == config::HEAT) {
       balance.totalHeatInput += element.value;
       balance.heatPassingThrough += std::fabs(element.value);
+      // A node held at a fixed temperature takes whatever heat it is given
+      // and stays at it: the heat leaves the network there at once.
+      if (dofMap.isFixedNode(element.node1)) {
+        balance.heatIntoFixedTemperatureNodes += element.value;
+        balance.heatIntoFixedNode[element.node1] += element.value;
+      }
       continue;
     }
     double g = 0.0;

@@ -27,8 +27,8 @@ GlobalHeatResidual globalHeatResidual(const thermal_network::ThermalFEMVolumeHea
 
 // One header line and one data line. False for a null path or a file that
 // cannot be written. networkHeatInput is the heat the network's own HEAT
-// elements put into its free nodes: it leaves through the network's fixed
-// temperatures too, so the global balance counts it as input.
+// elements put into it: it leaves through the network's fixed temperatures
+// too, so the global balance counts it as input.
 bool writeThermalGlobalHeatBalanceCsv(const char* path,
                                       const thermal_network::ThermalFEMVolumeHeatReport& volume,
                                       const ThermalFEMBoundaryHeatReport& boundary,

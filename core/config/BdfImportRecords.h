@@ -13,6 +13,7 @@ struct BdfImportSummary {
   int num_ctetra = 0;
   int num_cpenta = 0;
   int num_chexa = 0;
+  int num_cpyram = 0;
   int num_elements_total = 0;
   int num_qvol_elements = 0;
   int num_elements_without_qvol = 0;
@@ -40,6 +41,7 @@ struct BdfBulkSectionImportSummary {
   int num_ctetra = 0;
   int num_cpenta = 0;
   int num_chexa = 0;
+  int num_cpyram = 0;
   int num_qvol_elements = 0;
   int num_elements_without_qvol = 0;
 };

@@ -84,6 +84,9 @@ struct MOTOR_NVH_CIRCUMFERENTIAL_FFT {
   double SOURCE_ANGLE_DEG = 180.0;
   double TARGET_ANGLE_DEG = 360.0;
   int EXPANSION_SIGN = 1;
+  // 1 when the document gives EXPANSION_SIGN: setting it aside (the modes
+  // carry their own signs) is then worth a warning.
+  int expansion_sign_given = 0;
   int WRITE_EXPANDED_OUTER_VELOCITY = 1;
   std::string EXPANDED_OUTER_VELOCITY_FILE = "motor_nvh_outer_velocity_expanded.csv";
 };

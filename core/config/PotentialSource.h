@@ -1,5 +1,7 @@
 #pragma once
+#include <cstddef>
 #include <memory>
+#include <string>
 #include <vector>
 
 #include "core/elements/Object.h"
@@ -47,6 +49,19 @@ class PotentialSource : public Object {
   std::vector<int> nodeIds;
   std::vector<double> values;
   MaterialProperty* materialProperty = nullptr;  // matched property, not owned
+
+  // Where the source stands in the input, as a refusal names it: a key path
+  // ("17_Field_Source[2]/TPOTNODE") or a card and its line.
+  std::string place;
+  // Where entry j of nodeIds stands: place + "/" + entryList + "[j]" for a
+  // JSON list ("NODAL_DATA"), the j-th data line after firstDataLine for a
+  // card (entryList empty).
+  std::string entryList;
+  int firstDataLine = 0;
+  std::string entryPlace(std::size_t j) const {
+    if (!entryList.empty()) return place + "/" + entryList + "[" + std::to_string(j) + "]";
+    return "line " + std::to_string(firstDataLine + static_cast<int>(j)) + " (data of " + place + ")";
+  }
 };
 
 // A potential-given surface: owns its potential and carries one more int.

@@ -1,9 +1,10 @@
 #include "core/io/Converter.h"
 
 #include <cctype>
-#include <cerrno>
 #include <cfloat>
+#include <charconv>
 #include <climits>
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -21,7 +22,127 @@ int saturate(long v) {
 
 bool isEmpty(const char* text) { return text == nullptr || text[0] == '\0'; }
 
+bool isDigit(char c) { return c >= '0' && c <= '9'; }
+
+// The parts of a real as wholeReal accepts it: [sign] mantissa [exponent],
+// the exponent's letter (or none, for a bare sign) and its signed digits.
+struct RealParts {
+  bool negative = false;
+  std::string_view mantissa;
+  bool letterE = true;         // no exponent, or one written with E / e
+  std::string_view exponent;   // sign and digits, without the letter
+};
+
+bool splitReal(std::string_view text, RealParts& parts) {
+  const char* p = text.data();
+  const char* const end = p + text.size();
+  if (p < end && (*p == '+' || *p == '-')) parts.negative = *p++ == '-';
+  const char* const mantissa = p;
+  int digits = 0;
+  for (; p < end && isDigit(*p); ++p) ++digits;
+  if (p < end && *p == '.')
+    for (++p; p < end && isDigit(*p); ++p) ++digits;
+  if (digits == 0) return false;
+  parts.mantissa = std::string_view(mantissa, static_cast<std::size_t>(p - mantissa));
+  if (p == end) return true;
+  const char c = *p;
+  if (c == 'E' || c == 'e' || c == 'D' || c == 'd') {
+    parts.letterE = c == 'E' || c == 'e';
+    ++p;
+  } else if (c == '+' || c == '-') {
+    parts.letterE = false;  // the Fortran form: the sign starts the exponent
+  } else {
+    return false;
+  }
+  const char* const exponent = p;
+  if (p < end && (*p == '+' || *p == '-')) ++p;
+  const char* const exponentDigits = p;
+  while (p < end && isDigit(*p)) ++p;
+  if (p == exponentDigits || p != end) return false;
+  parts.exponent = std::string_view(exponent, static_cast<std::size_t>(end - exponent));
+  return true;
+}
+
+// The value of the unsigned number text (mantissa, then "e" and exponent
+// when it has one); false when it is too large for a double.
+bool unsignedValue(const RealParts& parts, double& value) {
+  // The plain form converts where it stands; the others are written out
+  // with an 'e' first (a field is short: a large one is rare and allocates).
+  char small[64];
+  std::string large;
+  const char* first = parts.mantissa.data();
+  const char* last = first + parts.mantissa.size();
+  if (!parts.exponent.empty()) {
+    if (parts.letterE) {
+      last = parts.exponent.data() + parts.exponent.size();
+    } else {
+      const std::size_t length = parts.mantissa.size() + 1 + parts.exponent.size();
+      char* text = small;
+      if (length > sizeof small) {
+        large.resize(length);
+        text = &large[0];
+      }
+      std::memcpy(text, parts.mantissa.data(), parts.mantissa.size());
+      text[parts.mantissa.size()] = 'e';
+      std::memcpy(text + parts.mantissa.size() + 1, parts.exponent.data(), parts.exponent.size());
+      first = text;
+      last = text + length;
+    }
+  }
+  double parsed = 0.0;
+  const std::from_chars_result result = std::from_chars(first, last, parsed);
+  if (result.ec == std::errc() && result.ptr == last) {
+    value = parsed;
+    return true;
+  }
+  // Out of range: the C library tells an overflow (refused) from an
+  // underflow (the rounded value, zero or subnormal).
+  const std::string copy(first, last);
+  parsed = std::strtod(copy.c_str(), nullptr);
+  if (std::isinf(parsed)) return false;
+  value = parsed;
+  return true;
+}
+
 }  // namespace
+
+bool Converter::wholeInt(std::string_view text, int& value) {
+  const char* p = text.data();
+  const char* const end = p + text.size();
+  const bool negative = p < end && *p == '-';
+  if (p < end && (*p == '+' || *p == '-')) ++p;
+  if (p == end) return false;
+  const long long limit = negative ? -static_cast<long long>(INT_MIN) : INT_MAX;
+  long long magnitude = 0;
+  for (; p < end; ++p) {
+    if (!isDigit(*p)) return false;
+    magnitude = magnitude * 10 + (*p - '0');
+    if (magnitude > limit) return false;
+  }
+  value = static_cast<int>(negative ? -magnitude : magnitude);
+  return true;
+}
+
+bool Converter::wholeReal(std::string_view text, double& value) {
+  RealParts parts;
+  double magnitude = 0.0;
+  if (!splitReal(text, parts) || !unsignedValue(parts, magnitude)) return false;
+  value = parts.negative ? -magnitude : magnitude;
+  return true;
+}
+
+std::string Converter::wholeFault(std::string_view text, bool integer) {
+  if (integer) {
+    const std::size_t digits = !text.empty() && (text[0] == '+' || text[0] == '-') ? 1 : 0;
+    const bool allDigits =
+        digits < text.size() && text.find_first_not_of("0123456789", digits) == std::string_view::npos;
+    if (allDigits) return "is outside -2147483648 to 2147483647";
+    return "is not an integer";
+  }
+  RealParts parts;
+  if (splitReal(text, parts)) return "is too large for a number";
+  return "is not a number";
+}
 
 int Converter::parseInt(const char* text) {
   if (text == nullptr) return 0;
@@ -54,18 +175,8 @@ bool Converter::parseInt(int& value, const char* text) {
     value = INT_MAX;
     return true;
   }
-  const char* p = text;
-  if (*p == '+' || *p == '-') ++p;
-  if (*p == '\0') return false;
-  for (const char* q = p; *q != '\0'; ++q) {
-    if (!std::isdigit(static_cast<unsigned char>(*q))) return false;
-  }
   // A number outside the int range is not a valid int.
-  errno = 0;
-  long v = std::strtol(text, nullptr, 10);
-  if (errno == ERANGE || v > INT_MAX || v < INT_MIN) return false;
-  value = static_cast<int>(v);
-  return true;
+  return wholeInt(text, value);
 }
 
 bool Converter::parseDouble(double& value, const char* text) {

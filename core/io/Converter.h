@@ -1,6 +1,7 @@
 #pragma once
 // Number and text conversions shared by the formatted readers and the writer.
 #include <string>
+#include <string_view>
 
 namespace io {
 
@@ -21,6 +22,22 @@ class Converter {
   // otherwise true only for a well-formed number, which is then stored.
   static bool parseInt(int& value, const char* text);
   static bool parseDouble(double& value, const char* text);
+
+  // A field as a mesh file holds it, read whole: the text is one number and
+  // nothing else (no blanks, no text after it), or it is refused (false,
+  // value untouched); a reader never takes the leading part of a field.
+  // Integers: an optional sign and decimal digits, within the int range.
+  // Reals: an optional sign, digits with at most one point, and an optional
+  // exponent, written with E, e, D or d (as Fortran writes doubles), or as a
+  // bare sign directly after the digits ("4.0-2" is 0.04, as NASTRAN writes
+  // it); correctly rounded. Hexadecimal, inf, nan and values too large for a
+  // double are refused; one too small for it reads as its rounded value.
+  static bool wholeInt(std::string_view text, int& value);
+  static bool wholeReal(std::string_view text, double& value);
+  // Why wholeInt (integer) or wholeReal refuses the text: "is not a
+  // number", "is too large for a number", "is not an integer", "is outside
+  // -2147483648 to 2147483647".
+  static std::string wholeFault(std::string_view text, bool integer);
 
   static bool equalString(const char* a, const char* b);
   static bool equalStringN(const char* a, const char* b, int n);

@@ -2,29 +2,23 @@
 
 #include <algorithm>
 #include <cctype>
-#include <cstdlib>
 #include <cstring>
+#include <limits>
 
 namespace io {
 
 namespace {
 
-// Blanks dropped; a sign inside the mantissa starts the exponent, so an 'E'
-// is put in front of it.
+// Blanks (and a line end) dropped, then the whole field as a real (Converter::wholeReal,
+// which reads the exponent written as a bare sign: "1.5-3"); a blank field
+// is 0, and one that is no number NaN, never its leading part.
 double fixedReal(const std::string& text) {
   std::string kept;
-  bool exponent = false;
-  for (char c : text) {
-    if (c == ' ') continue;
-    if (c == 'E' || c == 'e') {
-      exponent = true;
-    } else if ((c == '+' || c == '-') && !kept.empty() && !exponent) {
-      kept.push_back('E');
-      exponent = true;
-    }
-    kept.push_back(c);
-  }
-  return std::strtod(kept.c_str(), nullptr);
+  for (char c : text)
+    if (c != ' ' && c != '\r' && c != '\n') kept.push_back(c);
+  if (kept.empty()) return 0.0;
+  double value = 0.0;
+  return Converter::wholeReal(kept, value) ? value : std::numeric_limits<double>::quiet_NaN();
 }
 
 }  // namespace

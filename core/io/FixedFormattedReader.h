@@ -18,7 +18,8 @@ class FixedFormattedReader : public TextLineReader {
   // is shorter than start).
   static int readInt(const char* text, int start, int count);
   static double readDouble(const char* text, int start, int count);
-  // Real value of a field where an exponent may lack its letter ("1.5-3").
+  // Real value of a field where an exponent may lack its letter ("1.5-3"):
+  // blanks dropped, 0 when blank, NaN when what is left is no number.
   static double my_atof(const char* text);
 
   // 0 when the next line continues the record named in columns 74-80 of

@@ -32,7 +32,7 @@ void write(io::File& file, const char* format, ...) {
 
 namespace utility {
 
-Checker::Checker() { openLog(check_file, "check"); }
+Checker::Checker() { openLog(check_file, kCheckLogFile); }
 Checker::~Checker() { check_file.close(); }
 
 void Checker::printCheck(const char* format, ...) {
@@ -48,7 +48,7 @@ void Checker::flushFile() {
   if (check_file.getStream() != nullptr) std::fflush(check_file.getStream());
 }
 
-Outputter::Outputter() { openLog(output_file, "output"); }
+Outputter::Outputter() { openLog(output_file, kOutputLogFile); }
 Outputter::~Outputter() { output_file.close(); }
 
 void Outputter::printOutput(const char* format, ...) {

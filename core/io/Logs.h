@@ -7,6 +7,10 @@
 
 namespace utility {
 
+// The logs' file names, in the directory where a handle opens them.
+inline constexpr char kCheckLogFile[] = "check";
+inline constexpr char kOutputLogFile[] = "output";
+
 class Checker {
  public:
   Checker();

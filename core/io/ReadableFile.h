@@ -6,8 +6,10 @@
 
 namespace io {
 
-// Empty when path opens for reading as a file; otherwise the cause
-// ("No such file or directory", "Is a directory", ...).
+// Empty when path opens for reading as a regular file; otherwise the cause
+// ("No such file or directory", "Is a directory", "it is a FIFO, not a
+// regular file", ...). A device or a FIFO is never opened: its reading would
+// never end or would block.
 std::string unreadableFileCause(const std::string& path);
 
 // The path as the run reads it: a relative path joined to the working

@@ -4,13 +4,40 @@
 // that the run's file plan removes before the first phase, so no file name
 // is kept in two places.
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace utility {
 
+// A file name the input document gives under a key of the step's block.
+struct KeyedFile {
+  std::string key;
+  std::string path;
+};
+
 struct StepFiles {
+  StepFiles() = default;
+  StepFiles(std::vector<std::string> reads, std::vector<std::string> writes, std::string step = "")
+      : reads(std::move(reads)), writes(std::move(writes)), step(std::move(step)) {}
+
   std::vector<std::string> reads;
   std::vector<std::string> writes;
+  // The switch that turns the step on ("MOTOR_NVH_CIRCUMFERENTIAL_FFT"),
+  // naming the step in messages.
+  std::string step;
+  // Which of reads and writes the document names, with their keys; the
+  // others are the step's own names.
+  std::vector<KeyedFile> keyedReads;
+  std::vector<KeyedFile> keyedWrites;
+
+  void readKeyed(const char* key, const std::string& path) {
+    reads.push_back(path);
+    keyedReads.push_back({key, path});
+  }
+  void writeKeyed(const char* key, const std::string& path) {
+    writes.push_back(path);
+    keyedWrites.push_back({key, path});
+  }
 };
 
 }  // namespace utility

@@ -1,7 +1,11 @@
 #include "core/io/TextLineReader.h"
 
+#include <stdio.h>
+
+#include <cstdlib>
 #include <cstring>
 
+#include "core/io/ControlCharacters.h"
 #include "core/io/Logs.h"
 
 namespace io {
@@ -26,20 +30,26 @@ TextLineReader::~TextLineReader() {
   if (file != nullptr) file->close();
 }
 
+TextLineReader::LineBuffer::~LineBuffer() { std::free(text); }
+
+void TextLineReader::controlCharacter(std::size_t) {}
+
 const char* TextLineReader::readLine() {
   ++lineCount;
   if (stream == nullptr) return nullptr;
-  nextLine.clear();
-  char chunk[4096];
-  while (std::fgets(chunk, sizeof chunk, stream) != nullptr) {
-    size_t n = std::strlen(chunk);
-    nextLine.append(chunk, n);
-    if (n > 0 && chunk[n - 1] == '\n') break;
+  // getline counts the bytes it read: a NUL is part of the line, not its end.
+  const ssize_t read = getline(&buffer.text, &buffer.capacity, stream);
+  if (read <= 0) return nullptr;
+  std::size_t n = static_cast<std::size_t>(read);
+  if (n >= 2 && buffer.text[n - 2] == '\r' && buffer.text[n - 1] == '\n') {
+    buffer.text[n - 2] = '\n';
+    --n;
   }
-  if (nextLine.empty()) return nullptr;
-  line.swap(nextLine);
+  line.assign(buffer.text, n);
   position = 0;
   linesRead = lineCount;
+  const std::size_t control = firstControlCharacter(line);
+  if (control != std::string::npos) controlCharacter(control);
   return line.c_str();
 }
 

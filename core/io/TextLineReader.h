@@ -1,7 +1,10 @@
 #pragma once
 // Line and token reading shared by the free- and fixed-format readers. Lines
-// of any length are read whole; tokens are separated by blanks and commas,
-// never span two lines, and take any other character (tabs included).
+// of any length are read whole, every byte up to the line feed (a NUL
+// included); the CR of a CR LF line end is dropped, so such files read as
+// LF ones. Tokens are separated by blanks and commas, never span two lines,
+// and take any other character (tabs included).
+#include <cstddef>
 #include <memory>
 #include <string>
 
@@ -21,7 +24,9 @@ class TextLineReader : public Converter {
   bool isOpen() const { return stream != nullptr; }
 
   // The next physical line with its newline, or null at end of file (the
-  // current line is then kept). Valid until the next line is read.
+  // current line is then kept). Valid until the next line is read. A line
+  // holding a control character (ControlCharacters.h) is handed to
+  // controlCharacter first.
   const char* readLine();
   // The next token, or "" at end of file. Valid until the next token read.
   const char* readString();
@@ -40,13 +45,24 @@ class TextLineReader : public Converter {
   explicit TextLineReader(const char* path);
   explicit TextLineReader(File* file);
 
+  // Called by readLine for a line (the current one, numbered lineCount)
+  // whose byte at `column` is a control character; the mesh readers refuse
+  // the file there. The other readers take the line as it is.
+  virtual void controlCharacter(std::size_t column);
+
   std::unique_ptr<File> ownedFile;
   File* file = nullptr;
   FILE* stream = nullptr;
   std::string line;
-  // The line being read; swapped with `line` once complete, so that neither
-  // allocates again after the longest line.
-  std::string nextLine;
+  // getline's buffer, grown to the longest line and freed with the reader.
+  struct LineBuffer {
+    char* text = nullptr;
+    std::size_t capacity = 0;
+    LineBuffer() = default;
+    LineBuffer(const LineBuffer&) = delete;
+    LineBuffer& operator=(const LineBuffer&) = delete;
+    ~LineBuffer();
+  } buffer;
   size_t position = 0;
   int lineCount = 0;
   int linesRead = 0;

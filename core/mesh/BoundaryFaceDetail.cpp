@@ -77,6 +77,7 @@ std::vector<int> sortedVertexKey(Node* const* nodes, int n) {
   for (int i = 0; i < n; ++i)
     if (nodes[i] != nullptr) key.push_back(nodes[i]->id);
   std::sort(key.begin(), key.end());
+  key.erase(std::unique(key.begin(), key.end()), key.end());
   return key;
 }
 

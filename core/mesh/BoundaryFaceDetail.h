@@ -29,8 +29,9 @@ struct VolumeFaceReference {
 
 using VolumeFaceReferenceMap = std::map<std::vector<int>, std::vector<VolumeFaceReference>>;
 
-// Ids of the non-null nodes among the first n, ascending: equal for two
-// faces with the same corners whatever their orientation.
+// Ids of the non-null nodes among the first n, ascending, each once: equal
+// for two faces with the same corners whatever their orientation, and for a
+// triangle and the collapsed quadrilateral (a b c c) that stands for it.
 std::vector<int> sortedVertexKey(Node* const* nodes, int n);
 
 // Corners that make a face's key: the type's corner count, or its node count

@@ -58,8 +58,12 @@ struct VolumeFace {
   std::vector<int>& key;
 };
 
-// Calls visit on every face of every volume element that has a type and a
-// non-empty corner key, elements and faces in mesh order.
+// A face has at least three distinct corners: the side of a wedge written
+// as a hexahedron (c f f c) collapses to an edge, which bounds nothing.
+constexpr std::size_t kFaceCorners = 3;
+
+// Calls visit on every face of every volume element that has a type and at
+// least three distinct corners, elements and faces in mesh order.
 template <class Visit>
 void forEachVolumeFace(const Mesh& mesh, Visit visit) {
   Node* buffer[9];
@@ -73,7 +77,7 @@ void forEachVolumeFace(const Mesh& mesh, Visit visit) {
       if (type == nullptr) continue;
       const int n = keyCornerCount(type);
       std::vector<int> key = sortedVertexKey(buffer, n);
-      if (key.empty()) continue;
+      if (key.size() < kFaceCorners) continue;
       visit(VolumeFace{element, j, type, buffer, n, centre, key});
     }
   }
@@ -90,15 +94,17 @@ struct FaceKey {
   bool operator==(const FaceKey& other) const { return n == other.n && std::equal(ids, ids + n, other.ids); }
 };
 
-// False when the face has no corner ids or more than a key holds.
+// The distinct corner ids, as sortedVertexKey makes them. False when the
+// face has no corner ids or more than a key holds.
 bool makeFaceKey(Node* const* nodes, int n, FaceKey& key) {
   key.n = 0;
   if (nodes == nullptr) return false;
   for (int i = 0; i < n; ++i) {
     if (nodes[i] == nullptr) continue;
-    if (key.n == 4) return false;
     // Insertion into the sorted prefix: at most four ids.
     const int id = nodes[i]->id;
+    if (std::find(key.ids, key.ids + key.n, id) != key.ids + key.n) continue;
+    if (key.n == 4) return false;
     int at = key.n++;
     for (; at > 0 && key.ids[at - 1] > id; --at) key.ids[at] = key.ids[at - 1];
     key.ids[at] = id;
@@ -178,7 +184,9 @@ std::vector<FaceEntry> sortedVolumeFaces(const Mesh& mesh) {
       SurfaceElementType* type = element.setSurfaceNodes(buffer, j, VolumeElement::OUTWARD, 0);
       if (type == nullptr) continue;
       FaceEntry entry;
-      if (!makeFaceKey(buffer, keyCornerCount(type), entry.key)) continue;
+      if (!makeFaceKey(buffer, keyCornerCount(type), entry.key) ||
+          entry.key.n < static_cast<int>(kFaceCorners))
+        continue;
       entry.walk = walk++;
       entry.element = static_cast<int>(e);
       entry.face = j;

@@ -90,6 +90,23 @@ void determinants(const PairedGradients& gradients, int n, const double (*X)[3],
   }
 }
 
+// det J of the element's corners as the first-order partner's element, at
+// that type's centre; 0 for a type that is its own first-order partner.
+double cornerDeterminant(const VolumeElement& element) {
+  const ElementType* type = element.elementType;
+  const ElementType* corners = type->firstOrderElementType;
+  if (corners == nullptr || corners == type || corners->center == nullptr || corners->no_nodes > type->no_nodes)
+    return 0.0;
+  const int n = corners->no_nodes;
+  double X[ShapeFunctions::MAX_NODES][3];
+  ShapeFunctions::gatherCoordinates(n, element.nodes.data(), X);
+  ShapeFunctions shapes;
+  corners->localGradientsAt(corners->center[0], corners->center[1], corners->center[2], shapes.nextRulePoint,
+                            shapes.localGradientBuffer);
+  double J[3][3];
+  return ShapeFunctions::Jacobian_matrix(n, X, shapes.localGradientBuffer, J);
+}
+
 }  // namespace
 
 JacobianCheck checkJacobian(const VolumeElement& element) {
@@ -134,7 +151,7 @@ JacobianCheck checkJacobian(const VolumeElement& element) {
     }
     if (!range.add(value)) break;
   }
-  return range.verdict();
+  return range.withCorners(cornerDeterminant(element));
 }
 
 std::string degenerateElementMessage(const VolumeElement& element, const JacobianCheck& check) {
@@ -142,7 +159,15 @@ std::string degenerateElementMessage(const VolumeElement& element, const Jacobia
 }
 
 std::string degenerateElementMessage(int elementId, const JacobianCheck& check) {
-  char text[256];
+  char text[384];
+  if (check.state == JacobianState::AGAINST_CORNERS) {
+    std::snprintf(text, sizeof text,
+                  "ERROR: element %d is turned inside out by its mid-side nodes: det J ranges from %.6g to "
+                  "%.6g over its Gauss points, and its corners alone give %.6g; a mid-side node stands on "
+                  "another edge than the element's node order puts it",
+                  elementId, check.minimum, check.maximum, check.corners);
+    return text;
+  }
   std::snprintf(text, sizeof text,
                 "ERROR: element %d cannot be integrated: det J ranges from %.6g to %.6g over its "
                 "Gauss points (zero, not finite or changing sign)",

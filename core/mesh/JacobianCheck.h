@@ -2,7 +2,12 @@
 // Whether an element's geometry can be integrated: det J at every Gauss
 // point of its type must be finite, non-zero and of one sign. An element
 // whose det J is negative everywhere is merely numbered the other way round;
-// integration takes |det J|, so it still works.
+// integration takes |det J|, so it still works. A second-order element must
+// besides turn the way its corners alone turn: mid-side nodes standing on
+// other edges than the node order says (two opposite ones of a 10-node
+// tetrahedron exchanged) can give det J of one sign everywhere, the sign
+// opposite to its corners', and a shape that is no mirror image of the
+// element the nodes describe.
 #include <cmath>
 #include <string>
 
@@ -10,12 +15,15 @@ namespace fem {
 
 class VolumeElement;
 
-enum class JacobianState { VALID, INVERTED, DEGENERATE };
+// AGAINST_CORNERS: det J of one sign at every Gauss point, the sign
+// opposite to that of the corners alone (a second-order element only).
+enum class JacobianState { VALID, INVERTED, DEGENERATE, AGAINST_CORNERS };
 
 struct JacobianCheck {
   JacobianState state = JacobianState::VALID;
   double minimum = 0.0;  // smallest and largest det J met
   double maximum = 0.0;
+  double corners = 0.0;  // det J of the corners alone at their centre (AGAINST_CORNERS)
 };
 
 // The verdict over the det J of an element's points, taken one by one.
@@ -32,10 +40,21 @@ class JacobianRange {
   }
   // DEGENERATE too when no point was added.
   JacobianCheck verdict() const {
+    return withCorners(0.0);
+  }
+  // The verdict of a second-order element whose corners alone give
+  // `corners` at their centre: AGAINST_CORNERS where its usable det J has
+  // the other sign. A corner value of zero or not finite tells nothing.
+  JacobianCheck withCorners(double corners) const {
     JacobianCheck result = check;
     result.state = !usable || points == 0 || (positive && negative) ? JacobianState::DEGENERATE
                    : negative                                       ? JacobianState::INVERTED
                                                                     : JacobianState::VALID;
+    if (result.state != JacobianState::DEGENERATE && std::isfinite(corners) && corners != 0.0 &&
+        (corners > 0.0) != (result.state == JacobianState::VALID)) {
+      result.state = JacobianState::AGAINST_CORNERS;
+      result.corners = corners;
+    }
     return result;
   }
 
@@ -48,11 +67,13 @@ class JacobianRange {
 };
 
 // det J at the Gauss points of the element's type (at its centre when the
-// type has no rule). An element without a volume type or with a missing node
-// is DEGENERATE.
+// type has no rule), and for a second-order type that of its first-order
+// partner on the corners. An element without a volume type or with a
+// missing node is DEGENERATE.
 JacobianCheck checkJacobian(const VolumeElement& element);
 
-// The refusal text for a DEGENERATE element, naming it and the det J range.
+// The refusal text for a DEGENERATE or AGAINST_CORNERS element, naming it
+// and the det J range (and the corners' det J).
 std::string degenerateElementMessage(const VolumeElement& element, const JacobianCheck& check);
 std::string degenerateElementMessage(int elementId, const JacobianCheck& check);
 

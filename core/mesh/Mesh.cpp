@@ -1,5 +1,6 @@
 #include "core/mesh/Mesh.h"
 
+#include <algorithm>
 #include <memory>
 
 #include "core/config/Conditions.h"
@@ -99,10 +100,22 @@ void Mesh::defineSurfaces() {
           if (buffer[k] != nullptr) buffer[k]->setFlag(Node::onPotentialGivenPlane);
         continue;
       }
+      // A corner repeated next to itself (the collapsed side of a wedge
+      // written as a hexahedron) is one corner: the triangle it leaves
+      // meets a prism's, and a side collapsed to an edge bounds nothing.
       const int corners = FacetSet::cornerCount(type);
-      if (corners <= m && openFaces.accepts(buffer, corners)) {
-        openFaces.cancelOrOpen(buffer, corners, &element, j);
-        continue;
+      if (corners <= m && corners <= 4) {
+        Node* cycle[4];
+        int distinct = 0;
+        for (int k = 0; k < corners; ++k)
+          if (distinct == 0 || cycle[distinct - 1] != buffer[k]) cycle[distinct++] = buffer[k];
+        while (distinct > 1 && cycle[0] == cycle[distinct - 1]) --distinct;
+        if (distinct < 3 && distinct < corners && std::find(cycle, cycle + distinct, nullptr) == cycle + distinct)
+          continue;
+        if (openFaces.accepts(cycle, distinct)) {
+          openFaces.cancelOrOpen(cycle, distinct, &element, j);
+          continue;
+        }
       }
       if (!facetSet) facetSet = std::make_unique<FacetSet>(base, count);
       if (Facet* shared = facetSet->checkCoincideSurface(buffer, type))

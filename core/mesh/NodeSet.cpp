@@ -10,7 +10,7 @@
 
 namespace fem {
 
-void NodeSet::sortNodes() {
+void NodeSet::sortNodes(const std::function<void(int, int, int)>& repeated) {
   if (!nodes || no_nodes < 2) return;
   const int n = no_nodes;
   // Meshes from other tools often list their nodes in descending or random
@@ -27,10 +27,14 @@ void NodeSet::sortNodes() {
   // The repeated id reported is the one whose second appearance comes first
   // in the input, before anything moves.
   int firstRepeat = n;
+  int original = n;
   for (int k = 1; k < n; ++k)
-    if (order[k].first == order[k - 1].first && order[k].second < firstRepeat)
+    if (order[k].first == order[k - 1].first && order[k].second < firstRepeat) {
       firstRepeat = order[k].second;
+      original = order[k - 1].second;
+    }
   if (firstRepeat < n) {
+    if (repeated) repeated(nodes[firstRepeat].id, original, firstRepeat);
     utility::refuse(utility::Error::MESH_ERROR,
                     "**** Node No." + std::to_string(nodes[firstRepeat].id) + " is input in double ****");
   }

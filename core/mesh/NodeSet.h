@@ -1,4 +1,5 @@
 #pragma once
+#include <functional>
 #include <memory>
 
 #include "core/mesh/Node.h"
@@ -18,8 +19,10 @@ class NodeSet {
   NodeSet& operator=(NodeSet&&) = delete;
 
   // Sorts by ascending id, moving whole nodes. A repeated id is reported on
-  // standard error and thrown as the mesh error code.
-  void sortNodes();
+  // standard error and thrown as the mesh error code; `repeated`, when
+  // given, is called first with the id and the array positions of its first
+  // and second node, so that a reader can name where they stand.
+  void sortNodes(const std::function<void(int id, int first, int second)>& repeated = nullptr);
 
   // Smallest index in first..last whose id is not less than id; -1 when the
   // id at last is smaller, or when the range is empty or outside the array.

@@ -1,6 +1,12 @@
 // Scalar numbering: given values from the sources, then dense free numbers.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <map>
+#include <string>
+#include <utility>
+#include <vector>
+
 #include "MeshBuilders.h"
 #include "ScalarProblems.h"
 #include "TestSupport.h"
@@ -66,11 +72,12 @@ TEST_F(UnknownNumbering, SurfaceNodesOfVolumesComeFirstAndSurfaceOnlyNodesAreNev
   for (int id = 21; id <= 24; ++id) EXPECT_FALSE(node(*mesh, id).potential) << id;
 }
 
-// The first source that reaches a node gives its value; a listed node
-// without a value list gets 1.0 and is marked given.
-TEST_F(UnknownNumbering, FirstSourceDecidesAndListedNodesDefaultToOne) {
+// Surfaces give their nodes their values; a listed node without a value
+// list gets 1.0 and is marked given. Each source and listed entry takes the
+// next given number.
+TEST_F(UnknownNumbering, SurfacesGiveTheirValuesAndListedNodesDefaultToOne) {
   resetRun(1, 1.0, {11, 12});
-  setSources({{PotentialSource::NODAL_POTENTIAL, 0, 0.0, 0.0, {1, 3}},
+  setSources({{PotentialSource::NODAL_POTENTIAL, 0, 0.0, 0.0, {6, 3}},
               {PotentialSource::POTENTIAL_GIVEN_SURFACE, 11, 40.0},
               {PotentialSource::POTENTIAL_GIVEN_SURFACE, 12, 60.0}});
   auto mesh = twoCubes();
@@ -79,19 +86,59 @@ TEST_F(UnknownNumbering, FirstSourceDecidesAndListedNodesDefaultToOne) {
   matrix::SystemMatrices numbering;
   numbering.defineUnknown(mesh->elementSet.get());
   EXPECT_EQ(numbering.no_givenPotentials, 4);  // two listed nodes, two surfaces
-  EXPECT_EQ(variable(*mesh, 1, Variable::SCALAR_GIVEN)->value, 1.0);
+  EXPECT_EQ(variable(*mesh, 6, Variable::SCALAR_GIVEN)->value, 1.0);
+  EXPECT_EQ(variable(*mesh, 1, Variable::SCALAR_GIVEN)->value, 40.0);
   EXPECT_TRUE(node(*mesh, 3).hasFlag(fem::Node::potentialGiven));
   EXPECT_EQ(variable(*mesh, 3, Variable::SCALAR_GIVEN)->value, 1.0);
   EXPECT_EQ(variable(*mesh, 4, Variable::SCALAR_GIVEN)->value, 40.0);
   EXPECT_EQ(variable(*mesh, 5, Variable::SCALAR_GIVEN)->value, 60.0);
   EXPECT_EQ(variable(*mesh, 5, Variable::SCALAR_GIVEN)->number(), 4);
-  // Free: the 4 nodes at x = 2 but node 3.
-  EXPECT_EQ(numbering.no_unknowns, 3);
+  // Free: the 4 nodes at x = 2 but nodes 3 and 6.
+  EXPECT_EQ(numbering.no_unknowns, 2);
   utility::Checker::flushFile();
   EXPECT_NE(testsupport::readFile("check").find(
                 "POTENTIAL_SURFACE source(series=2, SMAT=11): matched surface elements=1, unique nodes=4, "
                 "value= 4.000000e+01\n"),
             std::string::npos);
+}
+
+// Three fixed faces of a cube meet at node 1 and pairwise along three edges:
+// each shared node takes the value halfway between the lowest and highest of
+// its faces, in any order of the sources, and one warning names the first.
+TEST_F(UnknownNumbering, NodesWhereFixedFacesMeetTakeTheValueHalfwayWhateverTheOrder) {
+  const std::vector<std::pair<int, double>> faces = {{11, 10.0}, {12, 20.0}, {13, 70.0}};
+  const std::map<int, double> expected = {{1, 40.0}, {5, 15.0}, {4, 40.0}, {2, 45.0},
+                                          {8, 10.0}, {6, 20.0}, {3, 70.0}};
+  std::vector<int> order = {0, 1, 2};
+  do {
+    resetRun(1, 1.0, {11, 12, 13});
+    std::vector<SourceSpec> sources;
+    for (int f : order)
+      sources.push_back({PotentialSource::POTENTIAL_GIVEN_SURFACE, faces[f].first, faces[f].second});
+    setSources(sources);
+    auto mesh = meshbuilders::buildMesh(
+        {{1, 0, 0, 0}, {2, 1, 0, 0}, {3, 1, 1, 0}, {4, 0, 1, 0},
+         {5, 0, 0, 1}, {6, 1, 0, 1}, {7, 1, 1, 1}, {8, 0, 1, 1}},
+        {{&V::HEXA_N8E12, {1, 2, 3, 4, 5, 6, 7, 8}}},
+        {{&S::QUAD_N4E4, {1, 4, 8, 5}, 11}, {&S::QUAD_N4E4, {1, 2, 6, 5}, 12}, {&S::QUAD_N4E4, {1, 2, 3, 4}, 13}});
+    mesh->defineMesh();
+    utility::Checker log;
+    matrix::SystemMatrices numbering;
+    numbering.defineUnknown(mesh->elementSet.get());
+    for (const auto& [id, value] : expected)
+      EXPECT_EQ(variable(*mesh, id, Variable::SCALAR_GIVEN)->value, value) << id;
+    EXPECT_EQ(numbering.no_unknowns, 1);  // node 7
+    utility::Checker::flushFile();
+    const auto series = [&](int f) {
+      return std::to_string(std::find(order.begin(), order.end(), f) - order.begin() + 1);
+    };
+    EXPECT_NE(testsupport::readFile("check").find(
+                  "WARNING: 4 nodes are held by fixed-value surfaces of different values (where the surfaces meet); "
+                  "each takes the value halfway between the lowest and the highest: the first, node 1, takes 40 "
+                  "between 10 of fixed-value source " + series(0) + " (surface SMAT_ID 11) and 70 of fixed-value "
+                  "source " + series(2) + " (surface SMAT_ID 13)\n"),
+              std::string::npos);
+  } while (std::next_permutation(order.begin(), order.end()));
 }
 
 // Far-boundary rule: boundary nodes without a given value stay at 0 with no

@@ -146,6 +146,33 @@ TEST_F(ModelChecks, PlaneElementsOfAStructuralModelAreCheckedLikeVolumeElements)
   }
 }
 
+// A second-order plane element turns as its corners: counter-clockwise it
+// passes, clockwise it is counted in the warning, not refused.
+TEST_F(ModelChecks, SecondOrderPlaneElementsTurnAsTheirCorners) {
+  fem::SurfaceElementType::initializeElementType();
+  const std::vector<meshbuilders::NodeSpec> square = {{1, 0, 0, 0}, {2, 1, 0, 0}, {3, 1, 1, 0}, {4, 0, 1, 0},
+                                                      {5, 0.5, 0, 0}, {6, 0.5, 1, 0}, {7, 0, 0.5, 0},
+                                                      {8, 1, 0.5, 0}};
+  const struct {
+    const char* name;
+    std::vector<int> order;  // corners, then the mid-side nodes of 1-2, 4-3, 1-4, 2-3
+    std::string warnings;
+  } cases[] = {
+      {"counter-clockwise", {1, 2, 3, 4, 5, 6, 7, 8}, ""},
+      {"clockwise", {1, 4, 3, 2, 7, 8, 5, 6},
+       "WARNING: 1 plane elements are numbered clockwise (det J < 0 at every Gauss point); they are integrated "
+       "with |det J|\n"},
+  };
+  for (const auto& c : cases) {
+    scalarproblems::resetRun(2, 1.0, {});
+    conditions.structural_input.structural_2d.ENABLED = 1;
+    auto mesh = meshbuilders::buildMesh(square, {}, {{&fem::SurfaceElementType::QUAD_N8E4, c.order}});
+    std::string warnings;
+    EXPECT_EQ(refusalOf([&] { controller::checkElementJacobians(*mesh); }, &warnings), "") << c.name;
+    EXPECT_EQ(warnings, c.warnings) << c.name;
+  }
+}
+
 TEST_F(ModelChecks, UnanchoredPartsAreNamedBeforeTheSolve) {
   // Two separate cubes of materials 1 and 2.
   std::vector<meshbuilders::NodeSpec> nodes;

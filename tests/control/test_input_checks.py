@@ -240,7 +240,8 @@ def test_non_finite_node_coordinate_is_refused(tmp_path):
     mesh.write_text("".join(lines))
     result = run(tmp_path)
     assert result.returncode == 255
-    assert result.stderr == "ERROR: node 3 has a non-finite coordinate (nan, 0, 0)\n"
+    assert result.stderr == ('ERROR: the ORMEL mesh file "ring.orm", line 4, GRID block: node 3: its x coordinate '
+                             '"nan" is not a number\n')
 
 
 def test_check_log_start_line_ends_with_its_newline(tmp_path):

@@ -138,3 +138,174 @@ def test_surface_loads_off_the_body_are_refused(tmp_path, smat, source):
               "element; a surface load acts only on faces of the body")
     assert done.stderr.endswith(reason + "\n")
     assert reason in (tmp_path / "check").read_text()
+
+
+def quadratic_cube():
+    """One 20-node hexahedron on [0, 1]^3 (a half-step lattice of 3 x 3 x 3
+    nodes) with its x = 0 face held (SMAT 11, an 8-node quadrilateral in
+    ORMEL order); the film faces of each case follow as elements 3, 4, ..."""
+    def node(i, j, k):
+        return 1 + i + 3 * (j + 3 * k)
+
+    cells = [(320, 1, hexahedron20(node, 0, 0, 0))]
+    used = sorted({i for _, _, ids in cells for i in ids})
+    nodes = [(n, ((n - 1) % 3) / 2, ((n - 1) // 3 % 3) / 2, ((n - 1) // 9) / 2) for n in used]
+    return node, nodes, cells + [(208, 11, ring(node, [(0, 0, 0), (0, 0, 2), (0, 2, 2), (0, 2, 0)]))]
+
+
+def ring(node, corners):
+    """Corner, mid-side node, corner, ... round the lattice corners given."""
+    ids = []
+    for m, corner in enumerate(corners):
+        following = corners[(m + 1) % len(corners)]
+        ids += [node(*corner), node(*[(a + b) // 2 for a, b in zip(corner, following)])]
+    return ids
+
+
+# The film face x = 1 of the quadratic cube: face 4 of its element (corners
+# 2, 3, 7, 6 of the hexahedron).
+X1 = [(2, 0, 0), (2, 2, 0), (2, 2, 2), (2, 0, 2)]
+
+
+def corners_then_middles(node):
+    """The x = 1 face as other programs write an 8-node quadrilateral: the
+    corners, then the mid-side nodes of the edges 1-2, 2-3, 3-4, 4-1."""
+    ids = ring(node, X1)
+    return ids[0::2] + ids[1::2]
+
+
+def middles_swapped(node):
+    ids = ring(node, X1)
+    ids[1], ids[3] = ids[3], ids[1]
+    return ids
+
+
+REORDERED = ("ERROR: film source 2 (SMAT 12), surface element 3 has the nodes of face 4 of volume element 1 in "
+             "an order the face does not have: list its corners round the face and each mid-side node where the "
+             "element type's node order puts it")
+
+
+@pytest.mark.parametrize("film, reason", [
+    (lambda node: [(208, 12, ring(node, X1))], None),
+    (lambda node: [(208, 12, ring(node, X1[::-1]))], None),  # the other way round
+    (lambda node: [(208, 12, corners_then_middles(node))], REORDERED),
+    (lambda node: [(208, 12, middles_swapped(node))], REORDERED),
+    (lambda node: [(204, 12, [node(*c) for c in X1])],
+     "ERROR: film source 2 (SMAT 12), surface element 3 (nodes 3, 9, 21, 27) is no face of a volume element "
+     "(face 4 of volume element 1 has its corners and other nodes); a surface load acts only on faces of the body"),
+    (lambda node: [(204, 12, [node(0, 0, 0), node(2, 0, 0), node(2, 2, 2), node(0, 2, 2)])],
+     "ERROR: film source 2 (SMAT 12), surface element 3 (nodes 1, 3, 25, 27) is no face of a volume element; "
+     "a surface load acts only on faces of the body"),
+    (lambda node: [(208, 12, ring(node, X1)), (204, 12, [node(2, 2, 2)] * 4)],
+     "ERROR: film source 2 (SMAT 12), surface element 4 (nodes 27) is no face of a volume element; "
+     "a surface load acts only on faces of the body"),
+], ids=["face", "reversed", "corners then middles", "middles swapped", "corners of a quadratic face",
+        "across the body", "one node four times"])
+def test_a_surface_load_on_what_is_no_face_of_the_body_is_refused(tmp_path, film, reason):
+    node, nodes, elements = quadratic_cube()
+    write_ormel(tmp_path / "m.orm", nodes, elements + film(node))
+    done = run_document(tmp_path, document(), succeeds=reason is None)
+    if reason is None:
+        return
+    assert done.returncode == 255
+    assert done.stderr.endswith(reason + "\n")
+    assert reason in (tmp_path / "check").read_text()
+
+
+def test_a_pressure_on_what_is_no_face_of_the_body_is_refused(tmp_path):
+    node, nodes, elements = quadratic_cube()
+    write_ormel(tmp_path / "m.orm", nodes, elements + [(208, 12, corners_then_middles(node))])
+    doc = document()
+    doc["2_Analysis_Type"] = {"STATIC": 1, "ANALYSIS_TYPE": "structural"}
+    doc["13_Boundary_Conditions"] = {"STRUCTURAL_SURFACE_PRESSURES": [{"SMAT_ID": 12, "PRESSURE": 1.0e6}],
+                                     "STRUCTURAL_DISPLACEMENT_BC": [{"NODE_ID": 1, "FIX_UX": 1}]}
+    doc["16_Material_Properties"] = {"16_1_3D_Element_Properties": [
+        {"MAT_ID": 1, "ElasticProperty": {"E": 2.0e11, "nu": 0.3, "rho": 7850.0}}]}
+    doc.pop("17_Field_Source", None)
+    done = run_document(tmp_path, doc, succeeds=False)
+    assert done.returncode == 255
+    assert done.stderr.endswith(REORDERED.replace("film source 2", "structural surface pressure") + "\n")
+
+
+def tetrahedron(order):
+    """One 10-node tetrahedron A B C D (edge 0.01) in the ORMEL order given by
+    names, its face A B C held (SMAT 11) and B C D under film (SMAT 12), as
+    6-node triangles."""
+    corners = {"A": (0, 0, 0), "B": (1, 0, 0), "C": (0, 1, 0), "D": (0, 0, 1)}
+    places = dict(corners)
+    for a, b in ("AB", "BC", "CA", "AD", "BD", "CD"):
+        places[a + b] = tuple((p + q) / 2 for p, q in zip(corners[a], corners[b]))
+    ids = {name: k + 1 for k, name in enumerate(sorted(places))}
+    nodes = [(ids[name], *(0.01 * c for c in place)) for name, place in places.items()]
+    faces = [(206, 11, [ids[n] for n in ("A", "CA", "C", "BC", "B", "AB")]),
+             (206, 12, [ids[n] for n in ("B", "BC", "C", "CD", "D", "BD")])]
+    return nodes, [(310, 1, [ids[n] for n in order])] + faces
+
+
+def temperatures(directory):
+    from vtk_grid import array, read_grid
+    return array(read_grid(directory / "thermal_result.vtk").GetPointData(), "temperature")
+
+
+INSIDE_OUT = ("WARNING: 1 volume elements are numbered inside out (det J < 0 at every Gauss point); they are "
+              "integrated with |det J|")
+
+
+def test_a_tetrahedron_turned_by_its_mid_side_nodes_is_refused_and_a_mirrored_one_is_not(tmp_path):
+    written = ["A", "AB", "B", "BC", "C", "CA", "AD", "BD", "CD", "D"]
+    runs = {}
+    for name, order in [("as written", written),
+                        ("mirrored", ["A", "CA", "C", "BC", "B", "AB", "AD", "CD", "BD", "D"]),
+                        ("AB and CD exchanged", ["A", "CD", "B", "BC", "C", "CA", "AD", "BD", "AB", "D"])]:
+        (tmp_path / name).mkdir()
+        nodes, elements = tetrahedron(order)
+        write_ormel(tmp_path / name / "m.orm", nodes, elements, coordinate="%.17e")
+        runs[name] = run_document(tmp_path / name, document(), succeeds=name != "AB and CD exchanged")
+    assert INSIDE_OUT not in runs["as written"].stderr
+    assert INSIDE_OUT in warnings(runs["mirrored"].stderr)
+    # A mirrored element is the same element numbered the other way round.
+    assert temperatures(tmp_path / "mirrored") == pytest.approx(temperatures(tmp_path / "as written"), rel=1e-12)
+    # The corners alone give det J = 6 V = 1e-6 m^3, the element -1e-6 at every point.
+    reason = ("ERROR: element 1 is turned inside out by its mid-side nodes: det J ranges from -1e-06 to -1e-06 over "
+              "its Gauss points, and its corners alone give 1e-06; a mid-side node stands on another edge than the "
+              "element's node order puts it")
+    exchanged = runs["AB and CD exchanged"]
+    assert exchanged.returncode == 255
+    assert exchanged.stderr.endswith(reason + "\n")
+    assert INSIDE_OUT not in exchanged.stderr
+
+
+def test_elements_given_twice_are_warned_about_with_count_and_first_pair(tmp_path):
+    nodes, elements = unit_box()
+    hexahedron_copy = (308, 1, list(reversed(elements[1][2])))  # element 2's nodes, listed otherwise
+    film_copy = elements[3]
+    # The held face again under another property is no copy: each property
+    # carries its own condition.
+    other_property = (204, 13, elements[2][2])
+    write_ormel(tmp_path / "m.orm", nodes, elements + [hexahedron_copy, film_copy, film_copy, other_property])
+    done = run_document(tmp_path, document())
+    assert [w for w in warnings(done.stderr) if "earlier one" in w] == [
+        "WARNING: 1 volume elements have the nodes of an earlier one (the first: elements 2 and 5): each copy "
+        "adds its conductance or stiffness to the model again",
+        "WARNING: 2 surface elements have the nodes and the surface property of an earlier one (the first: "
+        "elements 4 and 6): a condition on them acts once for each copy"]
+
+
+def test_plane_elements_given_twice_are_warned_about_as_the_body(tmp_path):
+    # Two unit squares of a plane model, the second given twice.
+    nodes = [(1, 0.0, 0.0, 0.0), (2, 1.0, 0.0, 0.0), (3, 2.0, 0.0, 0.0),
+             (4, 0.0, 1.0, 0.0), (5, 1.0, 1.0, 0.0), (6, 2.0, 1.0, 0.0)]
+    squares = [(204, 1, [1, 2, 5, 4]), (204, 1, [2, 3, 6, 5])]
+    write_ormel(tmp_path / "m.orm", nodes, squares + [(204, 1, [5, 6, 3, 2])])
+    doc = document()
+    doc["2_Analysis_Type"] = {"STATIC": 1, "ANALYSIS_TYPE": "structural"}
+    doc["13_Boundary_Conditions"] = {
+        "STRUCTURAL_2D": {"ENABLED": 1, "PLANE_STRESS": 1, "THICKNESS": 0.01},
+        "STRUCTURAL_DISPLACEMENT_BC": [{"NODE_ID": 1, "FIX_UX": 1, "FIX_UY": 1}, {"NODE_ID": 4, "FIX_UX": 1}]}
+    doc["16_Material_Properties"] = {"16_1_3D_Element_Properties": [
+        {"MAT_ID": 1, "ElasticProperty": {"E": 2.0e11, "nu": 0.3, "rho": 7850.0}}]}
+    doc.pop("17_Field_Source", None)
+    done = run_document(tmp_path, doc)
+    assert [w for w in warnings(done.stderr) if "earlier one" in w] == [
+        "WARNING: 1 surface elements have the nodes and the material of an earlier one (the first: elements 2 and "
+        "3): each copy adds its stiffness and mass to the model again"]

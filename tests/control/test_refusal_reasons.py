@@ -110,7 +110,8 @@ CASES = {
     "node given twice": (
         mesh_block(INPUT_MESH_FILE="ORMEL", MESH_FILE="m.orm"),
         {"m.orm": ORMEL_NODES.replace("       8", "       3") + ORMEL_HEXA},
-        "**** Node No.3 is input in double ****", 3),
+        'ERROR: the ORMEL mesh file "m.orm", line 9, GRID block: Node No.3 is input in double (first on line 4); '
+        "each node needs an id of its own", 3),
     "element naming a missing node": (
         mesh_block(INPUT_MESH_FILE="ORMEL", MESH_FILE="m.orm"),
         {"m.orm": ORMEL_NODES + ORMEL_HEXA.replace("       8\n", "       9\n")},
@@ -146,6 +147,9 @@ CASES = {
         bulk_data, {"d.bdf": "BEGIN BULK\n" + GRIDS + CHEXA[:12]},
         "BDF thermal import failed: the deck d.bdf, line 10: the file ends inside the CHEXA card (begun on "
         "line 10), in the middle of its fields; the deck is cut short", 3),
+    "bulk-data card refused": (
+        bulk_data, {"d.bdf": "BEGIN BULK\n" + GRIDS + "$ the cube\n" + CHEXA.replace(",7,8", "") + "ENDDATA\n"},
+        "BDF thermal import failed: the deck d.bdf, line 11: failed to parse node id on CHEXA element 1", 3),
     "FEMAP node block cut by the end of the file": (
         mesh_block(INPUT_MESH_FILE="FEMAP", MESH_FILE="m.neu"),
         {"m.neu": "   -1\n   100\n<NULL>\n4.41,\n   -1\n   -1\n   403\n1,0,0,1,46,0,0,0,0,0,0,0.,0.,0.,0,\n"},

@@ -20,7 +20,7 @@ import vtk
 SOURCE = Path(os.environ["VELOSTRA_SOURCE_DIR"])
 MAIN = os.environ["VELOSTRA_MAIN"]
 sys.path.insert(0, str(SOURCE / "tests"))
-from example_copy import copy_example  # noqa: E402
+from example_copy import copy_example, own_files  # noqa: E402
 from vtk_grid import array, cell_sizes, cell_types, points, read_grid, read_polydata  # noqa: E402
 
 EXAMPLES = ["electrostatic_coax", "structural_lame_ring", "structural_plane_disk", "modal_ring",
@@ -255,8 +255,9 @@ def documented_names():
 def test_every_file_a_run_leaves_is_named_in_the_output_reference(runs, name):
     import fnmatch
     folder, _ = runs[name]
-    source = SOURCE / ("ThermalExample/ring" if name == "thermal_ring" else "examples/" + name)
-    own = {p.name for p in source.iterdir()}
+    # What the example ships, not whatever a documented run in the source
+    # tree left beside it.
+    own = own_files(SOURCE / ("ThermalExample/ring" if name == "thermal_ring" else "examples/" + name))
     names = documented_names()
     left = sorted(p.name for p in folder.iterdir() if p.is_file() and p.name not in own)
     assert ".velostra.lock" in left

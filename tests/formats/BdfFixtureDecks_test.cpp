@@ -35,6 +35,7 @@ TEST(BdfFixtureDecks, GmshThermalDecks) {
   const Case cases[] = {
       {"ring_hex_free_thermal.bdf", 108, 48, ringHex, 1e-4},
       {"ring_hex_small_thermal.bdf", 108, 48, ringHex, 1e-3},
+      {"ring_hex_large_thermal.bdf", 108, 48, ringHex, 1e-9},
       {"ring_tet_free_thermal.bdf", 224, 541, pi * (0.08 * 0.08 - 0.05 * 0.05) * 0.04, 0.02},
       {"ring_tet_small_thermal.bdf", 224, 541, pi * (0.08 * 0.08 - 0.05 * 0.05) * 0.04, 0.02},
       {"box_hex_free_thermal.bdf", 36, 12, box, 1e-9},

@@ -102,7 +102,7 @@ TEST(BdfImportReports, ExactFilesForAMixedDeck) {
   const std::string third = r(10.0 / 3.0);
   EXPECT_EQ(testsupport::readFile("summary.csv"),
             "metric,value\n"
-            "num_grids,9\nnum_bulk_sections,3\nnum_ctetra,2\nnum_cpenta,1\nnum_chexa,1\n"
+            "num_grids,9\nnum_bulk_sections,3\nnum_ctetra,2\nnum_cpenta,1\nnum_chexa,1\nnum_cpyram,0\n"
             "num_elements_total,4\nnum_qvol_elements,3\nnum_elements_without_qvol,1\n"
             "num_properties,2\nnum_psolid,3\nnum_mat1,1\nnum_mat4,1\nnum_mat5,0\n"
             "num_properties_with_psolid,2\nnum_properties_without_psolid,0\n"
@@ -111,10 +111,10 @@ TEST(BdfImportReports, ExactFilesForAMixedDeck) {
             "num_properties_missing_bdf_mat4,0\nnum_warnings,0\n"
             "\n"
             "bulk_section_id,bulk_section_name,num_grids,num_elements,num_ctetra,num_cpenta,"
-            "num_chexa,num_qvol_elements,num_elements_without_qvol,total_volume,total_heat\n"
-            "0,bulk_0,8,3,1,1,1,2,1," + r(1.75) + "," + r(5.5) + "\n"
-            "1,rotor,1,1,1,0,0,1,0," + r(0.125) + "," + r(0.25) + "\n"
-            "2,bulk_2,0,0,0,0,0,0,0," + r(0) + "," + r(0) + "\n"
+            "num_chexa,num_cpyram,num_qvol_elements,num_elements_without_qvol,total_volume,total_heat\n"
+            "0,bulk_0,8,3,1,1,1,0,2,1," + r(1.75) + "," + r(5.5) + "\n"
+            "1,rotor,1,1,1,0,0,0,1,0," + r(0.125) + "," + r(0.25) + "\n"
+            "2,bulk_2,0,0,0,0,0,0,0,0," + r(0) + "," + r(0) + "\n"
             "\n"
             "property_id,num_elements,num_qvol_elements,num_elements_without_qvol,total_volume,"
             "total_heat,average_qvol,min_qvol,max_qvol\n"
@@ -274,7 +274,7 @@ TEST(BdfImportReports, UnknownTypesUnlistedElementsAndNoQvol) {
       "BEGIN BULK\nGRID,1,,0.,0.,0.\nGRID,2,,1.,0.,0.\nGRID,3,,0.,1.,0.\nGRID,4,,0.,0.,1.\n"
       "CTETRA,1,1,1,2,3,4\nCTETRA,2,1,1,2,3,4\n");
   ASSERT_TRUE(result.ok) << result.error_message;
-  result.mesh->elementSet->volumeElements[1].elementType = &fem::VolumeElementType::PYRAMID_N5E8;
+  result.mesh->elementSet->volumeElements[1].elementType = &fem::VolumeElementType::TETRA_N10E6;
   result.mesh->elementSet->volumeElements[1].materialNumber = 4;
   result.element_property_ids.erase(2);
   result.element_metadata.erase(2);

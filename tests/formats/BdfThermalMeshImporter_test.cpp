@@ -36,28 +36,28 @@ TEST(BdfThermalMeshImporter, EveryErrorText) {
   };
   const std::vector<Case> cases = {
       {"BEGIN BULK\nGRID,1,,0.,0.\n", "GRID card has too few fields."},
-      {"BEGIN BULK\nGRID,1,,,0.,0.\n", "failed to parse GRID card."},
-      {"BEGIN BULK\nGRID,a,,0.,0.,0.\n", "failed to parse GRID card."},
-      {"BEGIN BULK\nGRID,1,x,0.,0.,0.\n", "failed to parse GRID card."},
-      // nan and inf read as reals but are refused.
-      {"BEGIN BULK\nGRID,1,,nan,0.,0.\n", "failed to parse GRID card."},
-      {"BEGIN BULK\nGRID,1,,0.,0.,-inf\n", "failed to parse GRID card."},
+      {"BEGIN BULK\nGRID,1,,,0.,0.\n", "failed to parse GRID card: GRID 1, field X1 is blank."},
+      {"BEGIN BULK\nGRID,a,,0.,0.,0.\n", "failed to parse GRID card: field ID \"a\" is not an integer."},
+      {"BEGIN BULK\nGRID,1,x,0.,0.,0.\n", "failed to parse GRID card: GRID 1, field CP \"x\" is not an integer."},
+      // nan and inf, which the C library reads, are no coordinates.
+      {"BEGIN BULK\nGRID,1,,nan,0.,0.\n", "failed to parse GRID card: GRID 1, field X1 \"nan\" is not a number."},
+      {"BEGIN BULK\nGRID,1,,0.,0.,-inf\n", "failed to parse GRID card: GRID 1, field X3 \"-inf\" is not a number."},
       {"BEGIN BULK\nGRID,7,2,0.,0.,0.\n",
        "GRID 7 uses a nonzero coordinate system. CORD transforms are not supported."},
       {"BEGIN BULK\nGRID,1,,0.,0.,0.\nBEGIN BULK\nGRID,1,,1.,0.,0.\n", "duplicate GRID id: 1"},
       {"BEGIN BULK\n" + kGrids + "CTETRA,1,1\n", "CTETRA card has too few fields."},
       {"BEGIN BULK\n" + kGrids + "CHEXA,x,1,1,2,3,4,1,2,3,4\n",
-       "failed to parse CHEXA element id/property id."},
+       "failed to parse CHEXA element id/property id: field EID \"x\" is not an integer."},
       {"BEGIN BULK\n" + kGrids + "CPENTA,1,,1,2,3,4,1,2\n",
-       "failed to parse CPENTA element id/property id."},
+       "failed to parse CPENTA element id/property id: field PID is blank."},
       {"BEGIN BULK\n" + kTet + "CTETRA,1,1,4,3,2,1\n", "duplicate element id: 1"},
       {"BEGIN BULK\n" + kGrids + "CPENTA,1,1,1,2,3,4,x,1\n",
        "failed to parse node id on CPENTA element 1"},
       {"BEGIN BULK\n" + kTet + "QVOL,1\n", "QVOL card has too few fields."},
       {"BEGIN BULK\n" + kTet + "QVOL,x,1\n", "failed to parse QVOL density."},
       {"BEGIN BULK\n" + kTet + "QVOL,a,b,1\n", "failed to parse QVOL density."},
-      {"BEGIN BULK\n" + kTet + "QVOL,1,inf,,1\n", "failed to parse QVOL density."},
-      {"BEGIN BULK\n" + kTet + "QVOL,1,NAN\n", "failed to parse QVOL density."},
+      {"BEGIN BULK\n" + kTet + "QVOL,1,inf,,1\n", "failed to parse QVOL card: its field 3 \"inf\" is not a number."},
+      {"BEGIN BULK\n" + kTet + "QVOL,1,NAN\n", "failed to parse QVOL card: its field 3 \"NAN\" is not a number."},
       {"BEGIN BULK\n" + kTet + "QVOL,1,5.,,1\nQVOL,2,6.,,1\n",
        "conflicting QVOL values for element 1"},
       {"BEGIN BULK\n" + kTet + "PSOLID,1\n", "failed to parse PSOLID card."},
@@ -180,8 +180,8 @@ TEST(BdfThermalMeshImporter, QvolRuleCascade) {
       {"QVOL,,7.,8.,1,2", {{1, 8.0}, {2, 8.0}}},
       // Exactly 3: element id then value...
       {"QVOL,12,5.0", {{12, 5.0}}},
-      // ... also when the id is written as a real (5.0 reads as the integer 5).
-      {"QVOL,5.0,12", {{5, 12.0}}},
+      // ... but an id written as a real is no id: value then ids.
+      {"QVOL,5.0,12", {{12, 5.0}}},
       // ... else value then ids.
       {"QVOL,.5,3", {{3, 0.5}}},
       {"QVOL,1.5+3,x", {}},

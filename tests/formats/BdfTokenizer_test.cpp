@@ -73,8 +73,8 @@ TEST(BdfTokenizer, ParseInt) {
     bool ok;
     int value;
   } cases[] = {
-      {"  42  ", true, 42}, {"+3", true, 3},     {"-17", true, -17},  {"1.5", true, 1},
-      {"12abc", true, 12},  {"0", true, 0},      {"2147483647", true, INT_MAX},
+      {"  42  ", true, 42}, {"+3", true, 3},     {"-17", true, -17},  {"1.5", false, 99},
+      {"12abc", false, 99}, {"0", true, 0},      {"2147483647", true, INT_MAX},
       {"-2147483648", true, INT_MIN},            {"", false, 99},     {"   ", false, 99},
       {"x1", false, 99},    {"+", false, 99},    {"2147483648", false, 99},
       {"99999999999999999999", false, 99},
@@ -95,9 +95,12 @@ TEST(BdfTokenizer, ParseDouble) {
       {"1.5-3", true, 1.5e-3},  {"-2.+4", true, -2.0e4}, {"7-2", true, 7e-2},
       {".5+1", true, 5.0},      {"3.0E2", true, 300.0},  {" 2.5e-1 ", true, 0.25},
       {"-1.25", true, -1.25},   {"+4.", true, 4.0},      {"2.5+1", true, 25.0},
-      {"1.0D+3", true, 1.0},    {"1.5-3-4", true, 1.5e-3}, {"12", true, 12.0},
+      {"1.0D+3", true, 1000.0}, {"10.0D-1", true, 1.0},  {"1.+3", true, 1000.0},
+      {"1.0-2", true, 0.01},    {"12", true, 12.0},      {"1.5-3-4", false, -9.0},
       {"", false, -9.0},        {"-", false, -9.0},      {"abc", false, -9.0},
-      {"\r", false, -9.0},
+      {"\r", false, -9.0},      {"1.5x", false, -9.0},   {"1.5 2.0", false, -9.0},
+      {"1.5.3", false, -9.0},   {"0.0.5", false, -9.0},  {"0x1", false, -9.0},
+      {"inf", false, -9.0},     {"nan", false, -9.0},    {"1e999", false, -9.0},
   };
   for (const auto& c : cases) {
     double value = -9.0;

@@ -170,10 +170,16 @@ TEST(CutMeshFiles, OrmelIdsOutOfRangeAndUnknownCodes) {
        head + "17, CONC block: node id 4294967304 is outside 1 to 2147483647, the ids a mesh can hold", ""},
       // A node line that does not read whole is refused, not dropped (a
       // line without digits is text and skipped).
-      {"\n       4  0.0", "\n       4  0.0x", head + "5, GRID block: \"4  0.0x00000e+00  1.000000e+00  0.000000e+00\" is no node line; a node line holds an id and three coordinates, blank separated", ""},
+      {"\n       4  0.0", "\n       4  0.0x", head + "5, GRID block: node 4: its x coordinate \"0.0x00000e+00\" is not a number", ""},
       {"\n      12  0.000000e+00  1.000000e+00  2.000000e+00\n", "\n      12  0.000000e+00  1.000000e+00\n",
        head + "13, GRID block: \"12  0.000000e+00  1.000000e+00\" is no node line; a node line holds an id and three coordinates, blank separated", ""},
-      {"\n       9  0.0", "\n       9  abc", head + "10, GRID block: \"9  abc00000e+00  0.000000e+00  2.000000e+00\" is no node line; a node line holds an id and three coordinates, blank separated", ""},
+      {"\n       9  0.0", "\n       9  abc", head + "10, GRID block: node 9: its x coordinate \"abc00000e+00\" is not a number", ""},
+      // A record's first line holds its id, code and property; a shorter
+      // line is no record to skip without a word.
+      {"       2      308        1\n", "       2      308\n",
+       head + "18, CONC block: \"2      308\" is no element record; a record begins with its element id, code and "
+              "property id",
+       ""},
       {"      30      204        2       4       3       2       1\n",
        "      30      209        2       4       3       2       1\n      31      209        2       1\n", "",
        "WARNING: the ORMEL mesh file \"m.orm\", line 20, CONC block: 2 element records of code 209 (the first on "

@@ -6,6 +6,7 @@
 #include "core/elements/VolumeElementType.h"
 #include "core/io/Error.h"
 #include "core/io/RunRefusal.h"
+#include "formats/BdfImportTestSupport.h"
 #include "tests/TestSupport.h"
 
 namespace {
@@ -102,6 +103,30 @@ TEST(NASTRANMeshReader, DecksWithoutBulkGridsOrElementsAreRefusedWithTheirReason
   }
 }
 
+// A blank CP or CD is the basic system, in free field and in 8-column
+// fields; numbers in the NASTRAN forms read as their value.
+TEST(NASTRANMeshReader, BlankCoordinateSystemsAreZero) {
+  testsupport::ScratchDir scratch;
+  testsupport::writeFile("b.bdf",
+                         "BEGIN BULK\n"
+                         "GRID,1,,0.0,0.0,0.0\n"
+                         "GRID    2               1.0     0.0     0.0\n"
+                         "GRID,3,,0.0,10.0D-1,0.0,,\n"
+                         "GRID    4       0       0.0     0.0     1.+0    \n"
+                         "GRID,5,0,1.0,1.0,1.0-0,\n"
+                         "CTETRA,1,1,1,2,3,4\nENDDATA\n");
+  auto mesh = readDeck("b.bdf");
+  ASSERT_NE(mesh, nullptr);
+  const double expected[5][3] = {{0, 0, 0}, {1, 0, 0}, {0, 1, 0}, {0, 0, 1}, {1, 1, 1}};
+  for (int i = 0; i < 5; ++i) {
+    const fem::Node& node = mesh->nodeSet->nodes[i];
+    EXPECT_EQ(node.id, i + 1);
+    EXPECT_EQ(node.x, expected[i][0]) << i;
+    EXPECT_EQ(node.y, expected[i][1]) << i;
+    EXPECT_EQ(node.z, expected[i][2]) << i;
+  }
+}
+
 TEST(NASTRANMeshReader, DecksItCannotReadAreRefused) {
   testsupport::ScratchDir scratch;
   struct Case {
@@ -126,14 +151,21 @@ TEST(NASTRANMeshReader, DecksItCannotReadAreRefused) {
       {"BEGIN BULK\n" + std::string(kGrids) + "PSOLID 1 1\n" + tetra, "1" + elementRun + "line 7 is \"PSOLID 1 1\""},
       {"BEGIN BULK\n" + std::string(kGrids) + "$ elements\n" + tetra,
        "1" + elementRun + "line 7 is the comment line \"$ elements\""},
-      {"BEGIN BULK\nGRID,1,,0.0,0.0,0.0\n" + std::string(kGrids + 21) + tetra,
+      {"BEGIN BULK\nGRID,1,0,,0.0,0.0\n" + std::string(kGrids + 21) + tetra,
        "line 2 has an empty field; only free-field cards with every field given are read"},
-      {"BEGIN BULK\nGRID    1               0.0     0.0     0.0\n" + std::string(kGrids + 21) + tetra,
+      {"BEGIN BULK\nGRID    1       0               0.0     0.0\n" + std::string(kGrids + 21) + tetra,
        "line 2 has an empty field; only free-field cards with every field given are read"},
       {"BEGIN BULK\n" + std::string(kGrids) + "CHEXA,1,1,1,2,3,4,5,1,+E1\n+E1,2,3\n",
        "field \"+E1\" of the card at line 7 is not an integer (continuation cards are not read)"},
-      {"BEGIN BULK\nGRID 1 0 0.0 0.0 1.-3\n" + std::string(kGrids + 21) + tetra,
-       "field \"1.-3\" of the card at line 2 is not a real number"},
+      {"BEGIN BULK\nGRID 1 0 0.0 0.0 1.-3x\n" + std::string(kGrids + 21) + tetra,
+       "field \"1.-3x\" of the card at line 2 is not a real number"},
+      // Element cards the reader would pass over are refused, not lost.
+      {"BEGIN BULK\n" + std::string(kGrids) + tetra + "  CTETRA,2,1,2,3,4,5\n",
+       "line 8 holds a CTETRA card whose name does not stand in capitals from column 1, where the reader reads "
+       "element cards; it would be left out of the mesh"},
+      {"BEGIN BULK\n" + std::string(kGrids) + tetra + "PSOLID 1 1\ncpyram,2,1,1,2,3,4,5\n",
+       "line 9 holds a CPYRAM card whose name does not stand in capitals from column 1, where the reader reads "
+       "element cards; it would be left out of the mesh"},
   };
   for (const Case& c : cases) {
     testsupport::writeFile("r.bdf", c.deck);
@@ -141,6 +173,79 @@ TEST(NASTRANMeshReader, DecksItCannotReadAreRefused) {
     EXPECT_EQ(code, 3) << c.deck;
     EXPECT_EQ(text, "**** NASTRAN mesh r.bdf is not read: " + c.message + " ****\n") << c.deck;
   }
+}
+
+// Volume cards that list grids past their corners (on their line or on
+// lines that continue it: a marker, a blank start, grid ids alone) are read
+// as their corner elements, said once per card name; a grid only such cards
+// list is no node, while one an element uses stays, and so does a grid no
+// card names. CTRIA6 cards are not read, said like CQUAD8 cards.
+TEST(NASTRANMeshReader, SecondOrderCardsAreReadAsTheirCornerElements) {
+  testsupport::ScratchDir scratch;
+  std::string grids = kGrids;
+  for (int id : {11, 12, 13, 14, 15, 16, 17, 18, 19, 20, 21, 22, 30})
+    grids += "GRID," + std::to_string(id) + ",0,0.5,0.5,0.5\n";
+  testsupport::writeFile("s.bdf", "BEGIN BULK\n" + grids +                    // lines 1 to 19
+                                      "CTETRA,1,1,1,2,3,4,11,12,13,14,15,16\n"  // 20
+                                      "$ the next one goes on\n"
+                                      "CTETRA,2,1,2,3,4,5,17,+E2\n"              // 22
+                                      "+E2,18\n"
+                                      "        19      20\n"
+                                      "\n"
+                                      "21\n"
+                                      "CTRIA3,3,11,2,3,22\n"                      // 27
+                                      "CTRIA6,4,11,1,2,3,11,12,13\n"              // 28
+                                      "CHEXA 5 2 1 2 3 4 5 11 12 13 14 15 16 17 18 19 20 21 22 1 2 3\n"
+                                      "CTRIA6,6,11,1,2,3,11,12,13\n"
+                                      "ENDDATA\n");
+  testing::internal::CaptureStderr();
+  const auto mesh = readDeck("s.bdf");
+  const std::string warnings = testing::internal::GetCapturedStderr();
+  ASSERT_NE(mesh, nullptr);
+  std::vector<int> ids;
+  for (int i = 0; i < mesh->nodeSet->no_nodes; ++i) ids.push_back(mesh->nodeSet->nodes[i].id);
+  EXPECT_EQ(ids, (std::vector<int>{1, 2, 3, 4, 5, 11, 12, 13, 22, 30}));
+  ASSERT_EQ(mesh->no_volumeElements, 3);
+  ASSERT_EQ(mesh->no_surfaceElements, 1);
+  const auto& volumes = mesh->elementSet->volumeElements;
+  EXPECT_EQ(volumes[0].getNodeIds(), (std::vector<int>{1, 2, 3, 4}));
+  EXPECT_EQ(volumes[1].getNodeIds(), (std::vector<int>{2, 3, 4, 5}));
+  EXPECT_EQ(volumes[2].elementType, &VolumeElementType::HEXA_N8E12);
+  EXPECT_EQ(volumes[2].getNodeIds(), (std::vector<int>{1, 2, 3, 4, 5, 11, 12, 13}));
+  EXPECT_EQ(mesh->elementSet->surfaceElements[0].getNodeIds(), (std::vector<int>{2, 3, 22}));
+  // Every element points into the node set it holds.
+  for (const auto& e : volumes)
+    for (const fem::Node* node : e.nodes) EXPECT_EQ(node, &mesh->nodeSet->nodes[mesh->nodeSet->indexOf(node->id)]);
+  EXPECT_EQ(warnings,
+            "WARNING: the NASTRAN mesh s.bdf, line 28: 2 CTRIA6 cards (the first on this line) are not read: the "
+            "reader has no element for them\n"
+            "WARNING: the NASTRAN mesh s.bdf, line 29: 1 CHEXA cards (the first on this line) list grids beyond "
+            "their corners: each is read as its first-order corner element, its mid-side grids are not read, and a "
+            "grid that only such cards list is no node of the model\n"
+            "WARNING: the NASTRAN mesh s.bdf, line 20: 2 CTETRA cards (the first on this line) list grids beyond "
+            "their corners: each is read as its first-order corner element, its mid-side grids are not read, and a "
+            "grid that only such cards list is no node of the model\n");
+}
+
+// gmsh's 10-node tetrahedra (free field, continued on marked lines) read as
+// the bulk-data importer reads the same deck: the same corner elements on
+// the same nodes, no grid of theirs left over.
+TEST(NASTRANMeshReader, GmshSecondOrderDeckReadsAsTheImporterReadsIt) {
+  testsupport::ScratchDir scratch;
+  std::string deck = testsupport::readFile(testsupport::sourcePath("tests/fixtures/box_tet10_free.bdf"));
+  deck.insert(deck.find("GRID"), "BEGIN BULK\n");
+  testsupport::writeFile("tet10.bdf", deck);
+  testing::internal::CaptureStderr();
+  const auto mesh = readDeck("tet10.bdf");
+  const std::string warnings = testing::internal::GetCapturedStderr();
+  ASSERT_NE(mesh, nullptr);
+  EXPECT_EQ(mesh->no_volumeElements, 90);
+  EXPECT_NE(warnings.find("90 CTETRA cards (the first on this line) list grids beyond their corners"),
+            std::string::npos)
+      << warnings;
+  const io::BdfImportResult imported = io::BdfThermalMeshImporter().importFile("tet10.bdf", io::BdfImportOptions());
+  ASSERT_TRUE(imported.ok) << imported.error_message;
+  EXPECT_EQ(bdftest::meshText(*mesh), bdftest::meshText(*imported.mesh));
 }
 
 TEST(NASTRANMeshReader, GmshDeckWithContinuationCardsIsRefused) {

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <cinttypes>
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -164,70 +165,77 @@ TEST(ORMELMesh, RingExampleHasTheGeneratorsCounts) {
   for (const auto& e : mesh->elementSet->volumeElements) EXPECT_EQ(e.elementType, &VolumeElementType::HEXA_N8E12);
 }
 
-// The line parsers read exactly what sscanf("%d %lf %lf %lf") and strtol
-// read: same success, same numbers to the bit, on hard cases and on random
-// lines.
-TEST(ORMELMesh, LineParsersAgreeWithTheCLibrary) {
+// A node line is read whole: four blank-separated fields, an id and three
+// reals, or no node line (with the reason naming the field). Plain numbers
+// read to the bit as the C library's correctly rounded strtod reads them.
+TEST(ORMELMesh, NodeLinesAreReadWhole) {
   auto same = [](double a, double b) { return std::memcmp(&a, &b, sizeof a) == 0; };
-  auto checkNode = [&](const std::string& line) {
-    int id1 = 7, id2 = 7;
-    double x1 = 1, y1 = 2, z1 = 3, x2 = 1, y2 = 2, z2 = 3;
-    const bool ours = io::ORMELMeshReader::parseNodeLine(line.c_str(), id1, x1, y1, z1);
-    const bool theirs = std::sscanf(line.c_str(), "%d %lf %lf %lf", &id2, &x2, &y2, &z2) == 4;
-    ASSERT_EQ(ours, theirs) << line;
-    if (!ours) return;
-    EXPECT_EQ(id1, id2) << line;
-    EXPECT_TRUE(same(x1, x2) && same(y1, y2) && same(z1, z2)) << line;
+  struct Case {
+    const char* line;
+    const char* fault;  // null: a node line
+    int id = 0;
+    double x = 0, y = 0, z = 0;
   };
-  auto checkIntegers = [](const std::string& line) {
-    std::vector<int> ours, theirs;
-    io::ORMELMeshReader::parseIntegersFromLine(line.c_str(), ours);
-    for (const char* p = line.c_str(); *p != '\0';) {
-      char* end = nullptr;
-      const long value = std::strtol(p, &end, 10);
-      if (end != p) {
-        theirs.push_back(static_cast<int>(value));
-        p = end;
-      } else {
-        ++p;
-      }
+  const Case cases[] = {
+      {"1 0 0 0\n", nullptr, 1, 0, 0, 0},
+      {"  12\t-3.5  4e2 .5\r\n", nullptr, 12, -3.5, 400, 0.5},
+      {"5 1. -0 -0.0", nullptr, 5, 1, -0.0, -0.0},
+      {"+5 +1 2 +3", nullptr, 5, 1, 2, 3},
+      {"24 -.5 .5e1 5.e1", nullptr, 24, -0.5, 5, 50},
+      // The Fortran forms read as their value.
+      {"7 4.0-2 1.0D-03 2.5d+1", nullptr, 7, 0.04, 1e-3, 25},
+      {"8 1.+3 -2.-1 7-2", nullptr, 8, 1000, -0.2, 0.07},
+      {"9 1e-400 0 0", nullptr, 9, 0, 0, 0},  // below the smallest double: its rounded value
+      {"10 inf nan -inf", "node 10: its x coordinate \"inf\" is not a number"},
+      {"11 0x1p3 1 2", "node 11: its x coordinate \"0x1p3\" is not a number"},
+      {"11 1 0x1 2", "node 11: its y coordinate \"0x1\" is not a number"},
+      {"12 1e 2 3", "node 12: its x coordinate \"1e\" is not a number"},
+      {"13 1e+ 2 3", "node 13: its x coordinate \"1e+\" is not a number"},
+      {"14 1 2 3e", "node 14: its z coordinate \"3e\" is not a number"},
+      {"15 1 2 3x", "node 15: its z coordinate \"3x\" is not a number"},
+      {"15 0.04abc 2 3", "node 15: its x coordinate \"0.04abc\" is not a number"},
+      {"15 1 6.0e-02abc 3", "node 15: its y coordinate \"6.0e-02abc\" is not a number"},
+      {"15 1 2 1.0e-03x", "node 15: its z coordinate \"1.0e-03x\" is not a number"},
+      {"16 1 2 3,4", "node 16: its z coordinate \"3,4\" is not a number"},
+      {"18 1.2.3 4 5", "node 18: its x coordinate \"1.2.3\" is not a number"},
+      {"18 1 4.0-2-3 5", "node 18: its y coordinate \"4.0-2-3\" is not a number"},
+      {"19 1e999 0 0", "node 19: its x coordinate \"1e999\" is too large for a number"},
+      {"20 1 2 3 4", "node 20: \"4\" follows its three coordinates; a node line holds an id and three coordinates "
+                     "and nothing after them"},
+      {"19 1 2", "\"19 1 2\" is no node line; a node line holds an id and three coordinates, blank separated"},
+      {"17,1,2,3", "\"17,1,2,3\" is no node line; a node line holds an id and three coordinates, blank separated"},
+      {"1.5 1 2 3", "the node id \"1.5\" is not an integer"},
+      {"2147483648 1 2 3", "node id 2147483648 is outside 1 to 2147483647, the ids a mesh can hold"},
+      {"", "\"\" is no node line; a node line holds an id and three coordinates, blank separated"},
+  };
+  for (const Case& c : cases) {
+    int id = 0;
+    double x = 0, y = 0, z = 0;
+    std::string fault;
+    const bool read = io::ORMELMeshReader::parseNodeLine(c.line, id, x, y, z, &fault);
+    EXPECT_EQ(read, c.fault == nullptr) << c.line;
+    if (c.fault != nullptr) {
+      EXPECT_EQ(fault, c.fault) << c.line;
+      continue;
     }
-    EXPECT_EQ(ours, theirs) << line;
-    char* end = nullptr;
-    const long first = std::strtol(line.c_str(), &end, 10);
-    EXPECT_EQ(io::ORMELMeshReader::isTerminatorLine(line.c_str()), end != line.c_str() && first == -1)
-        << line;
-  };
-  const char* cases[] = {
-      "1 0 0 0\n", "  12\t-3.5  4e2 .5\r\n", "5 1. -0 -0.0", "+5 1 2 3", "5 +1 2 3", "5 1 2 +3",
-      "-7 1e308 -1e308 2.2250738585072014e-308", "8 4.9e-324 1e-320 2.4703282292062327e-324",
-      "9 2.4703282292062328e-324 1e309 -1e400", "10 inf nan -inf", "11 0x1p3 1 2", "12 1e 2 3",
-      "13 1e+ 2 3", "14 1 2 3e", "15 1 2 3x", "16 1 2 3,4", "17,1,2,3", "18 1.2.3 4", "19 1 2",
-      "2147483647 1 2 3", "2147483648 1 2 3", "-2147483648 1 2 3", "-2147483649 1 2 3",
-      "99999999999999999999 1 2 3", "20 0.30000000000000004441 1.00000000000000011102 9.9999999999999995e22",
-      "21 1.000000000000000055511151231257827021181583404541015625 2.5 2.675", "22 - 1 2 3",
-      "23 . 1 2", "24 -.5 .5e1 5.e1", "-1", " -1\n", "-1.0", "-10", "- 1", "x -1", "", "\n",
-      "1 308 1 1 2 3 4 5 6 7 8", "1,304,2,,3,4,5,6", "GRID", "CONC 1 2 3", "1 2 -3 +4 --5 -+6 0x10 07",
-      "9223372036854775807 9223372036854775808 -9223372036854775808 -9223372036854775809",
-      "4294967296 4294967297 -4294967297 123456789012345678901234567890"};
-  for (const char* line : cases) {
-    checkNode(line);
-    checkIntegers(line);
+    EXPECT_EQ(id, c.id) << c.line;
+    EXPECT_TRUE(same(x, c.x) && same(y, c.y) && same(z, c.z)) << c.line;
   }
+  // Random plain numbers of every form a writer uses read as strtod reads them.
   std::mt19937_64 random(20);
-  std::uniform_int_distribution<int> pick(0, 9);
+  std::uniform_int_distribution<int> pick(0, 5);
   auto randomNumber = [&]() -> std::string {
     std::uint64_t bits = random();
     double value;
     std::memcpy(&value, &bits, sizeof value);
+    if (!std::isfinite(value)) value = 1.0;
     char text[64];
     switch (pick(random)) {
       case 0: std::snprintf(text, sizeof text, "%.17g", value); break;
       case 1: std::snprintf(text, sizeof text, "%.15e", value); break;
       case 2: std::snprintf(text, sizeof text, "%g", value); break;
       case 3: std::snprintf(text, sizeof text, "%.6f", static_cast<double>(bits % 2000000) / 7.0 - 1000.0); break;
-      case 4: std::snprintf(text, sizeof text, "%" PRId64, static_cast<std::int64_t>(bits) >> (bits % 64)); break;
-      case 5: {
+      case 4: {
         // Long digit strings near halfway between two doubles.
         std::string digits = std::to_string(bits % 9 + 1) + ".";
         for (int k = 0; k < 25; ++k) digits += static_cast<char>('0' + (random() % 10));
@@ -238,10 +246,58 @@ TEST(ORMELMesh, LineParsersAgreeWithTheCLibrary) {
     return text;
   };
   for (int k = 0; k < 100000; ++k) {
-    const std::string line = std::to_string(static_cast<int>(random() % 2000000) - 1000) + " " +
-                             randomNumber() + " " + randomNumber() + "  " + randomNumber() + "\n";
-    checkNode(line);
-    if (k % 10 == 0) checkIntegers(line);
+    const std::string a = randomNumber(), b = randomNumber(), c = randomNumber();
+    const int number = static_cast<int>(random() % 2000000) + 1;
+    const std::string line = std::to_string(number) + " " + a + " " + b + "  " + c + "\n";
+    int id = 0;
+    double x = 0, y = 0, z = 0;
+    ASSERT_TRUE(io::ORMELMeshReader::parseNodeLine(line.c_str(), id, x, y, z)) << line;
+    EXPECT_EQ(id, number);
+    EXPECT_TRUE(same(x, std::strtod(a.c_str(), nullptr)) && same(y, std::strtod(b.c_str(), nullptr)) &&
+                same(z, std::strtod(c.c_str(), nullptr)))
+        << line;
+  }
+}
+
+// Element lines: fields separated by blanks or commas, each an integer read
+// whole; the first that is none is named. The terminator is a line of -1 alone.
+TEST(ORMELMesh, ElementLinesAndTerminatorsAreReadWhole) {
+  struct Case {
+    const char* line;
+    std::vector<int> values;
+    const char* unfit;
+    int unfitAt;
+    bool terminator;
+  };
+  const Case cases[] = {
+      {"1 308 1 1 2 3 4 5 6 7 8", {1, 308, 1, 1, 2, 3, 4, 5, 6, 7, 8}, "", 0, false},
+      {"1,304,2,,3,4,5,6", {1, 304, 2, 3, 4, 5, 6}, "", 0, false},
+      {"  12\t-3 +4\r\n", {12, -3, 4}, "", 0, false},
+      {"1 2 -3 +4 --5 -+6 0x10 07", {1, 2, -3, 4, 0, 0, 0, 7}, "--5", 4, false},
+      {"5 1.5 2", {5, 0, 2}, "1.5", 1, false},
+      {"5 308 1 12abc", {5, 308, 1, 0}, "12abc", 3, false},
+      {"4294967296 4294967297 1", {0, 0, 1}, "4294967296", 0, false},
+      {"2147483647 -2147483648", {2147483647, -2147483648}, "", 0, false},
+      {"-1", {-1}, "", 0, true},
+      {" -1\n", {-1}, "", 0, true},
+      {"    -1  ,\r\n", {-1}, "", 0, true},
+      {"-1.0", {0}, "-1.0", 0, false},
+      {"-1 x", {-1, 0}, "x", 1, false},
+      {"-10", {-10}, "", 0, false},
+      {"", {}, "", 0, false},
+      {"\n", {}, "", 0, false},
+  };
+  for (const Case& c : cases) {
+    std::vector<int> values;
+    std::string unfit;
+    int unfitAt = 0;
+    io::ORMELMeshReader::parseIntegersFromLine(c.line, values, &unfit, &unfitAt);
+    EXPECT_EQ(values, c.values) << c.line;
+    EXPECT_EQ(unfit, c.unfit) << c.line;
+    if (!unfit.empty()) {
+      EXPECT_EQ(unfitAt, c.unfitAt) << c.line;
+    }
+    EXPECT_EQ(io::ORMELMeshReader::isTerminatorLine(c.line), c.terminator) << c.line;
   }
 }
 

@@ -31,6 +31,28 @@ def import_with_velostra(deck, dump):
     return nodes, elements
 
 
+def meshio_elements(reference):
+    expected = {}
+    for block, ids in zip(reference.cells, reference.cells_id):
+        assert block.type in ("tetra", "hexahedron")
+        for eid, row in zip(ids, block.data):
+            expected[int(eid)] = reference.points_id[row].tolist()
+    return expected
+
+
+def test_large_field_deck_matches_meshio_on_the_small_field_export(tmp_path):
+    """gmsh's field format 2 continues its element cards on lines with a
+    blank name field, which meshio does not join; the same mesh exported in
+    small field (with markers) is meshio's reference: the same elements on
+    the same grids, coordinates to the small field's five digits."""
+    nodes, elements = import_with_velostra(FIXTURES / "ring_hex_large_thermal.bdf", tmp_path / "dump.txt")
+    reference = meshio.read(FIXTURES / "ring_hex_small_thermal.bdf", file_format="nastran")
+    assert sorted(nodes) == sorted(reference.points_id.tolist())
+    ours = np.array([nodes[i] for i in reference.points_id])
+    np.testing.assert_allclose(ours, reference.points, atol=2e-5)
+    assert elements == meshio_elements(reference)
+
+
 @pytest.mark.parametrize("deck", DECKS)
 def test_import_matches_meshio(deck, tmp_path):
     nodes, elements = import_with_velostra(FIXTURES / deck, tmp_path / "dump.txt")

@@ -94,6 +94,7 @@ TEST_F(MotorNvhBlock, VibrationChainRun) {
   EXPECT_EQ(orders.USE_VELOCITY, 1);  // "QUANTITY" wins over "USE_VELOCITY"
   EXPECT_EQ(orders.EXPAND_TO_FULL_CIRCLE, 1);
   EXPECT_EQ(orders.EXPANSION_SIGN, -1);
+  EXPECT_EQ(orders.expansion_sign_given, 1);  // set aside with a warning where the modes carry signs
   EXPECT_DOUBLE_EQ(orders.SOURCE_ANGLE_DEG, 180.0);
   EXPECT_EQ(orders.OUTER_VELOCITY_FILE, "motor_nvh_outer_velocity.csv");
 
@@ -116,6 +117,7 @@ TEST_F(MotorNvhBlock, AbsentObjectsKeepTheirGroupsAndObjectsMustBeObjects) {
   EXPECT_EQ(nvh.motor_nvh_acoustic_radiation.NUM_PEAKS, 3);
   EXPECT_EQ(nvh.motor_nvh_nodal_force.BLOCK_NAME, "STRE");
   EXPECT_EQ(nvh.motor_nvh_outer_velocity.FULL_CIRCLE, 0);
+  EXPECT_EQ(nvh.motor_nvh_circumferential_fft.expansion_sign_given, 0);
 }
 
 }  // namespace

@@ -274,8 +274,8 @@ TEST_F(StructuralContactBlocks, EntriesGivenApartForOneNodeHoldEveryComponent) {
       {"NODE_ID": 4, "FIX_UX": 1, "UX": 0.001}, {"NODE_ID": 4, "FIX_UX": 1, "FIX_UY": 1}]}})");
   });
   EXPECT_EQ(reason,
-            "ERROR: STRUCTURAL_DISPLACEMENT_BC node 4: two entries fix UX at different values (0.001 and 0); a "
-            "component holds one value");
+            "ERROR: 13_Boundary_Conditions/STRUCTURAL_DISPLACEMENT_BC[1]: it fixes UX of node 4 at 0, but "
+            "13_Boundary_Conditions/STRUCTURAL_DISPLACEMENT_BC[0] fixes it at 0.001; a component holds one value");
 }
 
 TEST_F(StructuralContactBlocks, MaxContactIterationsBoundsOnlyWhenGiven) {

@@ -53,6 +53,13 @@ void writeRaw(const char* path, const std::vector<int32_t>& ints, const std::vec
   out.write(reinterpret_cast<const char*>(values.data()), values.size() * sizeof(double));
 }
 
+// A matrix file of n rows and no entry: an all-zero n x n matrix.
+void writeEmpty(const char* path, int n) {
+  std::vector<int32_t> ints = {n, 0};
+  ints.resize(2 + 2 * static_cast<size_t>(n) + 1, 0);  // row starts and diagonal indices, all 0
+  writeRaw(path, ints);
+}
+
 Eigen::MatrixXd diag(std::initializer_list<double> values) {
   Eigen::VectorXd d(values.size());
   int i = 0;
@@ -119,6 +126,12 @@ TEST_F(StructuralModalSolve, FailuresNameTheirReasonAndLeaveNoResultFiles) {
          writeRaw("system_matrices", {3, 5});
          writeRaw("mass_matrix", {3, 5});
        },
+       "STRUCTURAL_MODAL: failed to read system_matrices\n"},
+      {"all-zero matrices",
+       [] {
+         writeEmpty("system_matrices", 3);
+         writeEmpty("mass_matrix", 3);
+       },
        "STRUCTURAL_MODAL: eigen solve failed or no modes selected.\n"},
       {"not positive definite mass",
        [] {
@@ -128,8 +141,8 @@ TEST_F(StructuralModalSolve, FailuresNameTheirReasonAndLeaveNoResultFiles) {
        "STRUCTURAL_MODAL: eigen solve failed or no modes selected.\n"},
       {"dense beyond 2 GB",
        [] {
-         writeRaw("system_matrices", {7000, 0});
-         writeRaw("mass_matrix", {7000, 0});
+         writeEmpty("system_matrices", 7000);
+         writeEmpty("mass_matrix", 7000);
        },
        "STRUCTURAL_MODAL: dense eigensolver refused: dimension=7000 needs 2.4 GB of dense arrays (limit 2 GB). Use "
        "STRUCTURAL_MODAL.SOLVER=\"SPARSE\" for large models.\n"},
@@ -149,8 +162,8 @@ TEST_F(StructuralModalSolve, FailuresNameTheirReasonAndLeaveNoResultFiles) {
 
 TEST_F(StructuralModalSolve, DenseSizeWarningStartsAt1201) {
   for (int n : {1200, 1201}) {
-    writeRaw("system_matrices", {n, 0});
-    writeRaw("mass_matrix", {n, 0});
+    writeEmpty("system_matrices", n);
+    writeEmpty("mass_matrix", n);
     EXPECT_FALSE(solve());
     const bool warned = check.find("STRUCTURAL_MODAL: warning dense eigensolver is intended for small verification "
                                    "models; dimension=" +
@@ -249,7 +262,12 @@ TEST(ModalMatrixFiles, ReadersRefuseFilesTheirCountsDoNotDescribe) {
   outside[8] = 7;  // column 7 of a 2 x 2 matrix: skipped
   const Case cases[] = {
       {"complete", good, values, true},
-      {"counts only", {2, 3}, {}, true},
+      // Counts the bytes do not back: rows and entries that are not there.
+      {"counts only", {2, 3}, {}, false},
+      {"dimension counts only", {2, 0}, {}, false},
+      {"largest dimension, counts only", {2147483647, 0}, {}, false},
+      {"no rows", {0, 0}, {}, false},
+      {"all-zero rows", {2, 0, 0, 0, 0, 0, 0}, {}, true},
       {"negative dimension", {-2, 3}, {}, false},
       {"negative length", {2, -3, 0}, {}, false},
       {"huge counts, short file", {2000000000, 2000000000, 0, 0}, {}, false},

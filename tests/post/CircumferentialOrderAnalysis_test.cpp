@@ -173,6 +173,66 @@ TEST_F(OrderAnalysis, SectorExpansionTurnsAboutCenter) {
   EXPECT_EQ(points[12][2], "1");
 }
 
+// A quarter ring's outer velocity split by the cyclic signs of its modes:
+// the periodic family (order 4) repeats from copy to copy, the
+// anti-periodic family (order 2) changes sign. Copied family by family the
+// quarter gives the whole ring's orders 2 and 4 alone, whatever
+// EXPANSION_SIGN says; a given sign is set aside with a warning.
+TEST_F(OrderAnalysis, AResponseSplitBySignIsCopiedFamilyByFamily) {
+  const auto periodic = [](double t) { return Complex(std::cos(4 * t), 0.0); };
+  const auto antiPeriodic = [](double t) { return Complex(0.0, 0.5 * std::cos(2 * t)); };
+  std::string text =
+      "frequency_hz,node_id,theta_rad,x,y,nx,ny,un_real,un_imag,vn_real,vn_imag,vn_abs,periodic_un_real,"
+      "periodic_un_imag,periodic_vn_real,periodic_vn_imag,antiperiodic_un_real,antiperiodic_un_imag,"
+      "antiperiodic_vn_real,antiperiodic_vn_imag\n";
+  const std::string lines = points(30.0, 36, kTwoPi / 4, [&](double t) { return periodic(t) + antiPeriodic(t); });
+  size_t at = 0;
+  for (int i = 0; i < 36; ++i) {
+    const size_t end = lines.find('\n', at);
+    const double t = kTwoPi / 4 * i / 36;
+    char split[256];
+    std::snprintf(split, sizeof split, ",0,0,%.17g,%.17g,0,0,%.17g,%.17g", periodic(t).real(), periodic(t).imag(),
+                  antiPeriodic(t).real(), antiPeriodic(t).imag());
+    text += lines.substr(at, end - at) + split + "\n";
+    at = end + 1;
+  }
+  writeFile("motor_nvh_outer_velocity.csv", text);
+  settings().NUM_ANGLE_SAMPLES = 144;
+  settings().EXPAND_TO_FULL_CIRCLE = 1;
+  settings().SOURCE_ANGLE_DEG = 90.0;
+  struct Case {
+    int sign, given;
+  };
+  for (const Case c : {Case{1, 0}, Case{1, 1}, Case{-1, 1}}) {
+    settings().EXPANSION_SIGN = c.sign;
+    settings().expansion_sign_given = c.given;
+    writeFile("check", "");
+    ASSERT_TRUE(motor_nvh::runConfiguredCircumferentialOrderAnalysis());
+    for (const auto& [order, value] : spectrum()) {
+      const Complex expected = std::abs(order) == 4 ? Complex(0.5, 0.0)
+                               : std::abs(order) == 2 ? Complex(0.0, 0.25)
+                                                      : Complex();
+      EXPECT_NEAR(std::abs(value - expected), 0.0, 1e-12) << order << " sign " << c.sign;
+    }
+    char warning[128];
+    std::snprintf(warning, sizeof warning, "EXPANSION_SIGN %d is set aside", c.sign);
+    EXPECT_EQ(readFile("check").find(warning) != std::string::npos, c.given != 0) << c.sign;
+  }
+  // Without the split every copy takes EXPANSION_SIGN: anti-periodic copies
+  // turn the periodic order 4 into orders 2 and 6, and the user is told.
+  writeFile("motor_nvh_outer_velocity.csv",
+            "h\n" + points(30.0, 36, kTwoPi / 4, [&](double t) { return periodic(t) + antiPeriodic(t); }));
+  settings().EXPANSION_SIGN = -1;
+  writeFile("check", "");
+  ASSERT_TRUE(motor_nvh::runConfiguredCircumferentialOrderAnalysis());
+  EXPECT_NEAR(std::abs(spectrum().at(4)), 0.0, 1e-12);
+  EXPECT_NE(readFile("check").find("WARNING: MOTOR_NVH_CIRCUMFERENTIAL_FFT: motor_nvh_outer_velocity.csv carries no "
+                                   "split of the response by the cyclic signs of its modes: every copy around the "
+                                   "circle takes EXPANSION_SIGN -1, which gives wrong orders where periodic and "
+                                   "anti-periodic modes both respond"),
+            std::string::npos);
+}
+
 TEST_F(OrderAnalysis, DuplicateAnglesMergeAndBadLinesAreCounted) {
   writeFile("motor_nvh_outer_velocity.csv",
             "h\n"

@@ -169,11 +169,16 @@ TEST_F(NodalForceMapping, EarlyFailuresSayWhyAndLeaveNoEarlierRunsFiles) {
       {"a directory", false, "forces.d", "",
        "MOTOR_NVH_NODAL_FORCE: the force file \"forces.d\" (FORCE_FILE) cannot be opened: Is a directory "
        "(looked for " + (std::filesystem::current_path() / "forces.d").string() + ")\n"},
+      // Read, it would block until a writer came.
+      {"a FIFO", false, "forces.fifo", "",
+       "MOTOR_NVH_NODAL_FORCE: the force file \"forces.fifo\" (FORCE_FILE) cannot be opened: it is a FIFO, not a "
+       "regular file (looked for " + (std::filesystem::current_path() / "forces.fifo").string() + ")\n"},
       {"no such block", false, "forces.orm", "FORC",
        "MOTOR_NVH_NODAL_FORCE: failed to read FORC block from forces.orm\n"},
   };
   writeFile("forces.orm", nvhtest::ormelForceFile({{1, 1, 0.0, 1, {{1, 1.0, 1.0, 1.0}}}}));
   ASSERT_EQ(mkdir("forces.d", 0700), 0);
+  ASSERT_EQ(mkfifo("forces.fifo", 0600), 0);
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     for (const char* name : kFiles) writeFile(name, "earlier run\n");

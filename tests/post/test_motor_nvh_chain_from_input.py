@@ -117,16 +117,22 @@ def test_a_chain_whose_first_link_fails_leaves_no_chain_file(tmp_path):
     ("forces", "{dir}/forces", "Is a directory"),
     ("{dir}/no/such/forces.orm", "{dir}/no/such/forces.orm", "No such file or directory"),
 ])
+@pytest.mark.parametrize("block", ["MOTOR_NVH_NODAL_FORCE", "TOOTH_FORCE_MAPPING"])
 def test_a_force_file_that_cannot_be_opened_is_refused_before_anything_is_removed(
-        tmp_path, force_file, looked_for, cause):
+        tmp_path, force_file, looked_for, cause, block):
     write_ring_and_forces(tmp_path, [100])
     (tmp_path / "forces").mkdir()
     force_file, looked_for = force_file.format(dir=tmp_path), looked_for.format(dir=tmp_path)
     for name in CHAIN_FILES:
         (tmp_path / name).write_text("stale\n")
-    reason = ('MOTOR_NVH_NODAL_FORCE: the force file "%s" (FORCE_FILE) cannot be opened: %s (looked for %s)'
-              % (force_file, cause, looked_for))
-    result = sm.run_main(tmp_path, chain_document(force_file), expect_success=False)
+    reason = ('%s: the force file "%s" (FORCE_FILE) cannot be opened: %s (looked for %s)'
+              % (block, force_file, cause, looked_for))
+    doc = chain_document(force_file)
+    if block == "TOOTH_FORCE_MAPPING":
+        doc = chain_document("forces.orm")
+        doc["13_Boundary_Conditions"][block] = {
+            "ENABLED": 1, "FORCE_FILE": force_file, "TEETH": [{"TOOTH_ID": 1, "SMAT_ID": 1}]}
+    result = sm.run_main(tmp_path, doc, expect_success=False)
     assert result.returncode == 255
     assert result.stderr.splitlines() == [reason]
     assert reason in (tmp_path / "check").read_text().splitlines()
@@ -134,7 +140,7 @@ def test_a_force_file_that_cannot_be_opened_is_refused_before_anything_is_remove
     assert all((tmp_path / name).read_text() == "stale\n" for name in CHAIN_FILES)
     assert not (tmp_path / "system_matrices").exists()
 
-    record = Velostra.run(chain_document(force_file), str(tmp_path))
+    record = Velostra.run(doc, str(tmp_path))
     assert (record["success"], record["message"], record["error_code"]) == (False, reason, 2)
 
 

@@ -129,8 +129,9 @@ CASES = {
     "centrifugal load without rho, plane": (annulus, {}, without_rho(spinning), [], NO_RHO + SPIN),
     "modal run without rho": (annulus, {}, without_rho(modal), [], NO_RHO + MODAL),
     "one component fixed at two values": (annulus, {}, conflicting_entries, [],
-                                          "ERROR: STRUCTURAL_DISPLACEMENT_BC node 5: two entries fix UX at "
-                                          "different values (0.001 and 0); a component holds one value"),
+                                          "ERROR: 13_Boundary_Conditions/STRUCTURAL_DISPLACEMENT_BC[8]: it fixes UX of "
+                                          "node 5 at 0, but 13_Boundary_Conditions/STRUCTURAL_DISPLACEMENT_BC[6] "
+                                          "fixes it at 0.001; a component holds one value"),
     "collinear plane element": (annulus, FLAT, unchanged, [],
                                 "ERROR: element 7 cannot be integrated: det J ranges from 0 to 0 over its Gauss "
                                 "points (zero, not finite or changing sign)"),

@@ -116,6 +116,20 @@ TEST(NetworkSpiceParser, NodesRegisteredOnlyByLinesPastTheirValueCheck) {
   EXPECT_EQ(model.nodes.numNodes(), 2);
 }
 
+// Lines of white space only (a vertical tab, a form feed, mixed with blanks
+// or before a comment) hold no element, and later lines keep their numbers.
+TEST(NetworkSpiceParser, LinesOfOnlyWhiteSpaceHoldNothing) {
+  for (const char* blank : {"\v", "\f", " \v\t", "\f\r", "\v# note", "\v\f // note"}) {
+    config::NetworkModel model;
+    std::string error;
+    const std::string text = std::string(blank) + "\nTEMP amb 20\n" + blank + "\nRTH r1 a amb 0\n";
+    EXPECT_FALSE(NetworkSpiceParser().parseText(text, model, error)) << text;
+    EXPECT_EQ(error, "line 4: RTH value must be positive.") << text;
+    ASSERT_EQ(model.elements.size(), 1u) << text;
+    EXPECT_EQ(model.elements[0].name, "TEMP_amb_2");
+  }
+}
+
 TEST(NetworkSpiceParser, EmptyTextGivesEmptyModelAndClearsTheOldOne) {
   config::NetworkModel model;
   std::string error;

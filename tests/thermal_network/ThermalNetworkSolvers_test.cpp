@@ -117,14 +117,20 @@ TEST(ThermalNetworkSteadySolver, RefusesWithExactMessages) {
   }
 }
 
-TEST(ThermalNetworkSteadySolver, HeatOnFixedNodeCountsOnlyInTheBalance) {
+// A fixed node takes the heat put into it and stays at its temperature: the
+// heat leaves there, and the balance closes.
+TEST(ThermalNetworkSteadySolver, HeatOnFixedNodeLeavesThroughThatNode) {
   testsupport::ScratchDir scratch;
-  config::NetworkModel model = parse("TEMP a 0\nRTH r n a 1\nHEAT q n 2\nHEAT lost a 5\n");
+  config::NetworkModel model = parse("TEMP a 0\nRTH r n a 1\nHEAT q n 2\nHEAT taken a 5\n");
   ThermalNetworkResult result;
   std::string error;
   ASSERT_TRUE(ThermalNetworkSteadySolver().solve(model, result, error, 1e-12, 100));
   EXPECT_NEAR(temperatureOf(model, result, "n"), 2.0, 1e-10);
-  EXPECT_NEAR(result.balance.residualInputMinusOutput, 5.0, 1e-10);
+  EXPECT_NEAR(temperatureOf(model, result, "a"), 0.0, 0.0);
+  EXPECT_NEAR(result.balance.totalHeatInput, 7.0, 1e-10);
+  EXPECT_NEAR(result.balance.heatIntoFixedTemperatureNodes, 7.0, 1e-10);
+  EXPECT_NEAR(result.balance.residualInputMinusOutput, 0.0, 1e-10);
+  EXPECT_NEAR(result.balance.relativeResidual, 0.0, 1e-10);
 }
 
 TEST(ThermalNetworkSteadySolver, StoppingAtTheIterationLimitIsAFailure) {

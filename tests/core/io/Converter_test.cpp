@@ -2,6 +2,8 @@
 
 #include <cfloat>
 #include <climits>
+#include <cstdlib>
+#include <cstring>
 
 #include "TestSupport.h"
 
@@ -80,4 +82,85 @@ TEST(Converter, CaseInsensitiveComparisonAndIntegerTest) {
   EXPECT_EQ(Converter::isInteger("0123"), 123);
   EXPECT_EQ(Converter::isInteger("-1"), 0);
   EXPECT_EQ(Converter::isInteger("12a"), 0);
+}
+
+// A field is read whole or refused: never its leading part. The Fortran and
+// NASTRAN forms read as the value the same number has written plainly (the
+// C library's correctly rounded strtod of that text).
+TEST(Converter, WholeFieldReals) {
+  struct Case {
+    const char* text;
+    const char* plain;  // the same number written plainly; null: refused
+    const char* fault;
+  };
+  const Case cases[] = {
+      {"1.5", "1.5", ""},           {"-2e3", "-2e3", ""},          {"+.5e+1", ".5e+1", ""},
+      {"5.", "5.", ""},             {"-0", "-0", ""},              {"4.0-2", "4.0e-2", ""},
+      {"1.0D-03", "1.0e-03", ""},   {"2.5d+1", "2.5e+1", ""},      {"10.0D-1", "10.0e-1", ""},
+      {"1.+3", "1.e+3", ""},        {"7-2", "7e-2", ""},           {"-.5+1", "-.5e+1", ""},
+      {"1e-400", "1e-400", ""},     {"0.30000000000000004441", "0.30000000000000004441", ""},
+      {"1e999", nullptr, "is too large for a number"},
+      {"-1.0D+999", nullptr, "is too large for a number"},
+      {"0.04abc", nullptr, "is not a number"},     {"6.0e-02abc", nullptr, "is not a number"},
+      {"1.0e-03x", nullptr, "is not a number"},    {"1.5 2.0", nullptr, "is not a number"},
+      {"1.5.3", nullptr, "is not a number"},       {"0.0.5", nullptr, "is not a number"},
+      {"0x1", nullptr, "is not a number"},         {"0x1p3", nullptr, "is not a number"},
+      {"inf", nullptr, "is not a number"},         {"-infinity", nullptr, "is not a number"},
+      {"nan", nullptr, "is not a number"},         {"NAN", nullptr, "is not a number"},
+      {"1e", nullptr, "is not a number"},          {"1e+", nullptr, "is not a number"},
+      {"1-", nullptr, "is not a number"},          {"1.5-3-4", nullptr, "is not a number"},
+      {"1.0E-2-1", nullptr, "is not a number"},    {".", nullptr, "is not a number"},
+      {"-", nullptr, "is not a number"},           {"", nullptr, "is not a number"},
+      {" 1", nullptr, "is not a number"},          {"1 ", nullptr, "is not a number"},
+      {"1.0DE3", nullptr, "is not a number"},      {"e5", nullptr, "is not a number"},
+  };
+  for (const Case& c : cases) {
+    double value = -9.0;
+    const bool read = Converter::wholeReal(c.text, value);
+    EXPECT_EQ(read, c.plain != nullptr) << c.text;
+    if (c.plain == nullptr) {
+      EXPECT_EQ(value, -9.0) << c.text;
+      EXPECT_EQ(Converter::wholeFault(c.text, false), c.fault) << c.text;
+      continue;
+    }
+    const double expected = std::strtod(c.plain, nullptr);
+    EXPECT_EQ(std::memcmp(&value, &expected, sizeof value), 0) << c.text;
+  }
+}
+
+TEST(Converter, WholeFieldIntegers) {
+  struct Case {
+    const char* text;
+    bool ok;
+    int value;
+    const char* fault;
+  };
+  const Case cases[] = {
+      {"42", true, 42, ""},
+      {"+3", true, 3, ""},
+      {"-17", true, -17, ""},
+      {"007", true, 7, ""},
+      {"2147483647", true, INT_MAX, ""},
+      {"-2147483648", true, INT_MIN, ""},
+      {"2147483648", false, 0, "is outside -2147483648 to 2147483647"},
+      {"4294967296", false, 0, "is outside -2147483648 to 2147483647"},
+      {"-4294967295", false, 0, "is outside -2147483648 to 2147483647"},
+      {"99999999999999999999999", false, 0, "is outside -2147483648 to 2147483647"},
+      {"12abc", false, 0, "is not an integer"},
+      {"1.5", false, 0, "is not an integer"},
+      {"1e3", false, 0, "is not an integer"},
+      {"0x1", false, 0, "is not an integer"},
+      {"--5", false, 0, "is not an integer"},
+      {"+", false, 0, "is not an integer"},
+      {"", false, 0, "is not an integer"},
+      {" 5", false, 0, "is not an integer"},
+  };
+  for (const Case& c : cases) {
+    int value = -99;
+    EXPECT_EQ(Converter::wholeInt(c.text, value), c.ok) << c.text;
+    EXPECT_EQ(value, c.ok ? c.value : -99) << c.text;
+    if (!c.ok) {
+      EXPECT_EQ(Converter::wholeFault(c.text, true), c.fault) << c.text;
+    }
+  }
 }

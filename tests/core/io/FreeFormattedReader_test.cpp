@@ -1,6 +1,8 @@
 #include "core/io/FreeFormattedReader.h"
 
+#include <cstring>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "TestSupport.h"
@@ -59,6 +61,37 @@ TEST(FreeFormattedReader, ReadIntAndDoubleFollowStrtol) {
   EXPECT_EQ(reader.readInt(), 2147483647);
   EXPECT_STREQ(reader.readString(), "");  // end of file
   EXPECT_EQ(reader.readInt(), 0);
+}
+
+// A line is all its bytes up to its line feed: a NUL neither ends it nor
+// joins the next line to it; a CR LF line end reads as LF; every control
+// character other than blank, tab and CR is reported with its column.
+namespace {
+
+class ControlReader : public io::FreeFormattedReader {
+ public:
+  using io::FreeFormattedReader::FreeFormattedReader;
+  std::vector<std::pair<int, std::size_t>> found;  // (line, column)
+
+ protected:
+  void controlCharacter(std::size_t column) override { found.emplace_back(getLineCount(), column); }
+};
+
+}  // namespace
+
+TEST(FreeFormattedReader, LinesAreAllTheirBytes) {
+  ScratchDir scratch;
+  writeFile("in.txt", std::string("1 2\0 3\n4 5\r\n\t6\x7f\x01 \r7\r\n8\f\n\xc3\xa9 9", 28));
+  ControlReader reader("in.txt");
+  std::vector<std::string> lines;
+  while (reader.readLine() != nullptr) lines.emplace_back(reader.getLine());
+  // The NUL ends the first line's text as a C string, not the line: the
+  // second line is read on its own.
+  EXPECT_EQ(lines, (std::vector<std::string>{"1 2", "4 5\n", "\t6\x7f\x01 \r7\n", "8\f\n", "\xc3\xa9 9"}));
+  // Bytes past 127 are text; CR is a blank.
+  EXPECT_EQ(reader.found, (std::vector<std::pair<int, std::size_t>>{{1, 3}, {3, 2}, {4, 1}}));
+  // Tokens stop at the NUL and go on with the next line.
+  EXPECT_EQ(tokens(std::string("1 2\0 3\n4\n", 10)), (Tokens{"1", "2", "4"}));
 }
 
 TEST(FreeFormattedReader, ReadLineThenTokensAndResets) {

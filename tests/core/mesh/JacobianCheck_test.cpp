@@ -60,6 +60,85 @@ TEST(JacobianCheck, TellsValidInvertedAndDegenerateElements) {
   EXPECT_GT(folded_check.maximum, 0.0);
 }
 
+// A second-order type's reference element (its node coordinates taken as
+// the places), numbered as `order` says.
+fem::JacobianCheck checkReference(fem::VolumeElementType* type, const std::vector<int>& order, double mirror = 1.0) {
+  std::vector<NodeSpec> nodes;
+  const double* local = type->nodeLocalCoordinates;
+  for (int i = 0; i < type->no_nodes; ++i)
+    nodes.push_back({i + 1, mirror * local[3 * i], local[3 * i + 1], local[3 * i + 2]});
+  auto mesh = meshbuilders::buildMesh(nodes, {{type, order}});
+  return fem::checkJacobian(mesh->elementSet->volumeElements[0]);
+}
+
+// The node order of the type with every mid-side node given the place of
+// its mirror image across the middle plane of the corners normal to `axis`:
+// the corners stay, the shape between them turns over.
+std::vector<int> midsideNodesMirrored(const fem::VolumeElementType* type, int axis) {
+  const int corners = type->firstOrderElementType->no_nodes;
+  const double* local = type->nodeLocalCoordinates;
+  double middle = 0.0;
+  for (int i = 0; i < corners; ++i) middle += local[3 * i + axis] / corners;
+  std::vector<int> order;
+  for (int i = 0; i < type->no_nodes; ++i) {
+    if (i < corners) {
+      order.push_back(i + 1);
+      continue;
+    }
+    double place[3] = {local[3 * i], local[3 * i + 1], local[3 * i + 2]};
+    place[axis] = 2.0 * middle - place[axis];
+    for (int j = corners; j < type->no_nodes; ++j)
+      if (std::fabs(local[3 * j] - place[0]) + std::fabs(local[3 * j + 1] - place[1]) +
+              std::fabs(local[3 * j + 2] - place[2]) < 1e-12)
+        order.push_back(j + 1);
+  }
+  return order;
+}
+
+TEST(JacobianCheck, SecondOrderElementsTurnAsTheirCorners) {
+  using V = fem::VolumeElementType;
+  fem::ElementType::initializeElementType();
+  // Tetrahedron: the mid-side nodes of the opposite edges AB and CD exchanged.
+  std::vector<int> tetrahedron = {1, 2, 3, 4, 9, 6, 7, 8, 5, 10};
+  const struct {
+    V* type;
+    std::vector<int> turned;
+  } cases[] = {
+      {&V::HEXA_N20E36, midsideNodesMirrored(&V::HEXA_N20E36, 0)},
+      {&V::HEXA_N27E54, midsideNodesMirrored(&V::HEXA_N27E54, 0)},
+      {&V::PRISM_N15E9, midsideNodesMirrored(&V::PRISM_N15E9, 2)},
+      {&V::PYRAMID_N13E8, midsideNodesMirrored(&V::PYRAMID_N13E8, 0)},
+      {&V::TETRA_N10E6, tetrahedron},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.type->name);
+    std::vector<int> natural(static_cast<std::size_t>(c.type->no_nodes));
+    for (std::size_t i = 0; i < natural.size(); ++i) natural[i] = static_cast<int>(i) + 1;
+    ASSERT_EQ(c.turned.size(), natural.size());
+    EXPECT_EQ(checkReference(c.type, natural).state, fem::JacobianState::VALID);
+    // The whole element mirrored is numbered the other way round.
+    EXPECT_EQ(checkReference(c.type, natural, -1.0).state, fem::JacobianState::INVERTED);
+    const fem::JacobianCheck turned = checkReference(c.type, c.turned);
+    EXPECT_EQ(turned.state, fem::JacobianState::AGAINST_CORNERS);
+    EXPECT_LT(turned.maximum, 0.0);
+    EXPECT_GT(turned.corners, 0.0);
+    // Mirrored as a whole, it is turned against its corners all the same.
+    EXPECT_EQ(checkReference(c.type, c.turned, -1.0).state, fem::JacobianState::AGAINST_CORNERS);
+  }
+}
+
+TEST(JacobianCheck, MessageNamesAnElementTurnedAgainstItsCorners) {
+  fem::JacobianCheck check;
+  check.state = fem::JacobianState::AGAINST_CORNERS;
+  check.minimum = -2.5;
+  check.maximum = -0.5;
+  check.corners = 0.125;
+  EXPECT_EQ(fem::degenerateElementMessage(42, check),
+            "ERROR: element 42 is turned inside out by its mid-side nodes: det J ranges from -2.5 to -0.5 over "
+            "its Gauss points, and its corners alone give 0.125; a mid-side node stands on another edge than "
+            "the element's node order puts it");
+}
+
 TEST(JacobianCheck, MessageNamesTheElementAndItsRange) {
   std::vector<NodeSpec> flat = cube();
   for (int i = 4; i < 8; ++i) flat[i].z = 0.0;

@@ -95,6 +95,30 @@ TEST_F(MeshPreparation, BoxBoundaryNodesForEveryCellShape) {
   }
 }
 
+TEST_F(MeshPreparation, WedgesWrittenAsHexahedraShareTheirFacesWithPrisms) {
+  // A box of prisms, every other one written as a hexahedron a b c c d e f f:
+  // the faces they share cancel, the sides collapsed to an edge bound
+  // nothing, and only the box's centre is inside.
+  const Box box{2, 2, 2, 1.0, 1.0, 1.0, Cells::Prisms};
+  auto mesh = buildBox(box);
+  bool alternate = false;
+  for (fem::VolumeElement& element : mesh->elementSet->volumeElements) {
+    alternate = !alternate;
+    if (!alternate) continue;
+    const std::vector<fem::Node*> prism = element.nodes;
+    element.elementType = &V::HEXA_N8E12;
+    element.nodes = {prism[0], prism[1], prism[2], prism[2], prism[3], prism[4], prism[5], prism[5]};
+  }
+  mesh->nodesOrElementsChanged();
+  mesh->defineMesh();
+  EXPECT_EQ(countFlag(*mesh, Node::onBoundary), box.boundaryNodeCount());
+  for (int i = 0; i < mesh->nodeSet->no_nodes; ++i) {
+    const Node& n = mesh->nodeSet->nodes[i];
+    EXPECT_EQ(n.hasFlag(Node::onBoundary), !(n.x == 0.5 && n.y == 0.5 && n.z == 0.5)) << n.toString();
+  }
+  EXPECT_EQ(fem::extractBoundaryFaces(mesh.get()).size(), static_cast<std::size_t>(box.boundaryFaceCount()));
+}
+
 TEST_F(MeshPreparation, FaceRepeatedInTheSameOrientationDoesNotCancel) {
   // The second cube is the first one again: every face is met twice with the
   // same orientation, so nothing cancels and the copies stay open.

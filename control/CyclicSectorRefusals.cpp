@@ -1,0 +1,199 @@
+#include "control/CyclicSectorRefusals.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <string>
+#include <vector>
+
+#include "control/SolvePhase.h"
+#include "core/config/Conditions.h"
+#include "core/io/Error.h"
+#include "core/io/Logs.h"
+#include "core/io/RunRefusal.h"
+#include "core/mesh/Mesh.h"
+#include "core/mesh/Node.h"
+#include "core/mesh/NodeSet.h"
+#include "linalg/CyclicModeExpansion.h"
+
+namespace controller {
+
+namespace {
+
+const double kPi = std::acos(-1.0);
+
+bool sectorDetected(const config::Conditions& record) {
+  const config::STRUCTURAL_CYCLIC_SECTOR_BC& cyclic = record.structural_input.structural_cyclic_sector_bc;
+  return record.ANALYSIS_TYPE == 2 && cyclic.ENABLED != 0 && cyclic.detected_sector_deg > 0.0;
+}
+
+// A cut-face node: its id, its radius about the axis and where it lies (a
+// node at theta_min already turned by the sector's angle).
+struct CutNode {
+  int id;
+  double r, x, y, z;
+};
+
+struct CutFaces {
+  std::vector<CutNode> low, high;  // at theta_min turned, at theta_max
+};
+
+CutFaces cutFacesOf(const config::Conditions& record, const fem::Mesh& mesh) {
+  const config::STRUCTURAL_CYCLIC_SECTOR_BC& cyclic = record.structural_input.structural_cyclic_sector_bc;
+  const double cx = cyclic.AXIS_POINT[0], cy = cyclic.AXIS_POINT[1];
+  const double turn = cyclic.detected_sector_deg * kPi / 180.0;
+  const double c = std::cos(turn), s = std::sin(turn);
+  CutFaces faces;
+  const fem::NodeSet* nodes = mesh.nodeSet.get();
+  if (nodes == nullptr) return faces;
+  for (const config::STRUCTURAL_CYLINDRICAL_CONSTRAINT& constraint :
+       record.structural_input.cyclic_sector_constraints) {
+    const int index = nodes->indexOf(constraint.node_id);
+    if (index < 0 || (constraint.side != 0 && constraint.side != 1)) continue;
+    const fem::Node& node = nodes->nodes[index];
+    const double dx = node.x - cx, dy = node.y - cy;
+    if (constraint.side == 0)
+      faces.low.push_back({node.id, constraint.radius, cx + dx * c - dy * s, cy + dx * s + dy * c, node.z});
+    else
+      faces.high.push_back({node.id, constraint.radius, node.x, node.y, node.z});
+  }
+  return faces;
+}
+
+// The ids of the cut-face nodes that find no partner: each node at
+// theta_min, turned by the sector's angle, takes the nearest free node at
+// theta_max within `reach` (radians) times its radius. Both faces share
+// their radii, so the nodes at theta_max are looked up in a window of
+// radius and the work follows the faces' sizes.
+std::vector<int> unpairedCutNodes(CutFaces faces, double reach) {
+  std::sort(faces.high.begin(), faces.high.end(), [](const CutNode& a, const CutNode& b) { return a.r < b.r; });
+  std::vector<bool> taken(faces.high.size(), false);
+  std::vector<int> unpaired;
+  for (const CutNode& p : faces.low) {
+    const double limit = reach * p.r;
+    auto it = std::lower_bound(faces.high.begin(), faces.high.end(), p.r - limit,
+                               [](const CutNode& q, double r) { return q.r < r; });
+    long best = -1;
+    double bestDistance = 0.0;
+    for (; it != faces.high.end() && it->r <= p.r + limit; ++it) {
+      const long k = it - faces.high.begin();
+      if (taken[static_cast<size_t>(k)]) continue;
+      const double d = std::sqrt((it->x - p.x) * (it->x - p.x) + (it->y - p.y) * (it->y - p.y) +
+                                 (it->z - p.z) * (it->z - p.z));
+      if (d <= limit && (best < 0 || d < bestDistance)) {
+        best = k;
+        bestDistance = d;
+      }
+    }
+    if (best < 0)
+      unpaired.push_back(p.id);
+    else
+      taken[static_cast<size_t>(best)] = true;
+  }
+  for (size_t k = 0; k < faces.high.size(); ++k)
+    if (!taken[k]) unpaired.push_back(faces.high[k].id);
+  std::sort(unpaired.begin(), unpaired.end());
+  return unpaired;
+}
+
+std::string firstIds(const std::vector<int>& ids, size_t most) {
+  std::string text;
+  for (size_t k = 0; k < ids.size() && k < most; ++k) text += (k == 0 ? "" : ", ") + std::to_string(ids[k]);
+  if (ids.size() > most) text += ", ...";
+  return text;
+}
+
+bool ordersInChain(const config::Conditions& record) {
+  const SolvePlan plan = planSolvePhase(record);
+  return std::find(plan.chain.begin(), plan.chain.end(), VibrationLink::CIRCUMFERENTIAL_ORDERS) != plan.chain.end();
+}
+
+// Copied around the circle, a shape of the sector repeats from copy to copy
+// or changes sign (the latter closes only around an even number of
+// copies): its orders are multiples of S, or odd multiples of S/2.
+void noteSectorOrders(const config::STRUCTURAL_CYCLIC_SECTOR_BC& cyclic) {
+  const int copies = solver::cyclicSectorCount(cyclic.ENABLED, cyclic.detected_sector_deg);
+  const int step = copies % 2 == 0 ? copies / 2 : copies;
+  utility::Checker::printCheck(
+      "STRUCTURAL_CYCLIC_SECTOR_BC: the sector of %.6f deg stands for %d copies around the circle, each copy the "
+      "same%s: it carries only the circumferential orders that are multiples of %d (0, %d, %d, ...); the whole "
+      "machine's other orders are in none of its modes, responses or order spectra\n",
+      cyclic.detected_sector_deg, copies,
+      copies % 2 == 0 ? " or negated from copy to copy" : " (a shape negated from copy to copy does not close "
+                                                          "around an odd number of copies)",
+      step, step, 2 * step);
+}
+
+}  // namespace
+
+void refuseUnpairedCutFaces(const config::Conditions& record, const fem::Mesh& mesh) {
+  if (!sectorDetected(record)) return;
+  const config::STRUCTURAL_CYCLIC_SECTOR_BC& cyclic = record.structural_input.structural_cyclic_sector_bc;
+  const CutFaces faces = cutFacesOf(record, mesh);
+  // A node stands on its cut face within the detection's angle; its partner
+  // may lie as far on the other side of the other face.
+  const double reach = 2.0 * solver::cyclicAngleToleranceDeg(cyclic.ANGLE_TOLERANCE_DEG) * kPi / 180.0;
+  const std::vector<int> unpaired = unpairedCutNodes(faces, reach);
+  if (unpaired.empty()) return;
+  char text[1024];
+  std::snprintf(text, sizeof text,
+                "STRUCTURAL_CYCLIC_SECTOR_BC is on, but the cut faces of the detected sector (theta from %.6f deg "
+                "to %.6f deg, sector=%.6f deg, about AXIS_POINT (%.15g, %.15g)) do not map onto each other by its "
+                "turn of %.6f deg: %d of their %d nodes find no partner within ANGLE_TOLERANCE_DEG (%g deg) "
+                "(nodes %s), so the sector is not cut along two rays of that axis; give AXIS_POINT the point of "
+                "the machine's axis",
+                cyclic.detected_theta_min_deg, cyclic.detected_theta_max_deg, cyclic.detected_sector_deg,
+                cyclic.AXIS_POINT[0], cyclic.AXIS_POINT[1], cyclic.detected_sector_deg,
+                static_cast<int>(unpaired.size()), static_cast<int>(faces.low.size() + faces.high.size()),
+                solver::cyclicAngleToleranceDeg(cyclic.ANGLE_TOLERANCE_DEG), firstIds(unpaired, 10).c_str());
+  utility::refuse(utility::Error::INPUT_ERROR, text);
+}
+
+void refuseSectorNotDividingCircle(const config::Conditions& record) {
+  if (!sectorDetected(record)) return;
+  const config::STRUCTURAL_CYCLIC_SECTOR_BC& cyclic = record.structural_input.structural_cyclic_sector_bc;
+  const double sector = cyclic.detected_sector_deg;
+  if (solver::sectorTilesCircle(sector, cyclic.ANGLE_TOLERANCE_DEG)) return;
+  char text[640];
+  std::snprintf(text, sizeof text,
+                "STRUCTURAL_CYCLIC_SECTOR_BC is on, but the detected sector (theta from %.6f deg to %.6f deg, "
+                "sector=%.6f deg) does not divide the circle: 360/%.6f = %.6f is not a whole number of sectors "
+                "within ANGLE_TOLERANCE_DEG (%g deg), so its copies would overlap or leave a gap and its cut faces "
+                "are no cyclic symmetry of a machine; model a sector of 360/N deg or turn the switch off",
+                cyclic.detected_theta_min_deg, cyclic.detected_theta_max_deg, sector, sector, 360.0 / sector,
+                solver::cyclicAngleToleranceDeg(cyclic.ANGLE_TOLERANCE_DEG));
+  utility::refuse(utility::Error::INPUT_ERROR, text);
+}
+
+void refuseMismatchedSectorOrders(const config::Conditions& record) {
+  const config::STRUCTURAL_CYCLIC_SECTOR_BC& cyclic = record.structural_input.structural_cyclic_sector_bc;
+  const auto& orders = record.motor_nvh_input.motor_nvh_circumferential_fft;
+  const double sector = cyclic.detected_sector_deg;
+  if (!sectorDetected(record) || record.SOLVE_EQUATION != 1 || orders.EXPAND_TO_FULL_CIRCLE == 0 ||
+      !ordersInChain(record))
+    return;
+  const double source = orders.SOURCE_ANGLE_DEG;
+  const int copies = solver::cyclicSectorCount(cyclic.ENABLED, sector);
+  // The detection matched the cut faces within this angle (at least 1e-12 rad).
+  const double tolerance = solver::cyclicAngleToleranceDeg(cyclic.ANGLE_TOLERANCE_DEG);
+  if (copies * std::fabs(source - sector) <= tolerance) return;
+  char text[640];
+  std::snprintf(text, sizeof text,
+                "MOTOR_NVH_CIRCUMFERENTIAL_FFT: SOURCE_ANGLE_DEG %.15g differs from the angle of the detected "
+                "cyclic sector, %.15g deg (STRUCTURAL_CYCLIC_SECTOR_BC): with EXPAND_TO_FULL_CIRCLE 1 the "
+                "sector's copies, turned by SOURCE_ANGLE_DEG, would not tile the circle once as its %d copies "
+                "turned by %.15g deg do",
+                source, sector, copies, sector);
+  utility::refuse(utility::Error::INPUT_ERROR, text);
+}
+
+void checkDetectedSector(const config::Conditions& record, const fem::Mesh& mesh) {
+  if (!sectorDetected(record)) return;
+  // A wrong axis first: it also makes the angle found a wrong one.
+  refuseUnpairedCutFaces(record, mesh);
+  refuseSectorNotDividingCircle(record);
+  refuseMismatchedSectorOrders(record);
+  noteSectorOrders(record.structural_input.structural_cyclic_sector_bc);
+}
+
+}  // namespace controller

@@ -1,0 +1,211 @@
+#include "control/RunFileRoles.h"
+
+#include <sys/stat.h>
+
+#include <filesystem>
+#include <system_error>
+#include <utility>
+#include <vector>
+
+#include "control/PhaseOutputFiles.h"
+#include "control/RunLock.h"
+#include "core/config/Conditions.h"
+#include "core/io/Error.h"
+#include "core/io/Logs.h"
+#include "core/io/ReadableFile.h"
+#include "core/io/RunRefusal.h"
+
+namespace controller {
+
+namespace {
+
+namespace fs = std::filesystem;
+
+// The file a name stands for. A file that is there is its device and inode,
+// which every spelling and link of it shares; a file not yet there is its
+// absolute path with the links of the directories above it resolved.
+struct FileIdentity {
+  bool exists = false;
+  dev_t device = 0;
+  ino_t inode = 0;
+  mode_t mode = 0;  // of a file that is there
+  std::string path;
+
+  bool sameFileAs(const FileIdentity& other) const {
+    if (exists != other.exists) return false;
+    return exists ? device == other.device && inode == other.inode : path == other.path;
+  }
+};
+
+FileIdentity identityOf(const fs::path& where) {
+  FileIdentity identity;
+  struct stat status {};
+  if (::stat(where.c_str(), &status) == 0) {
+    identity.exists = true;
+    identity.device = status.st_dev;
+    identity.inode = status.st_ino;
+    identity.mode = status.st_mode;
+    return identity;
+  }
+  std::error_code ec;
+  const fs::path resolved = fs::weakly_canonical(where, ec);
+  identity.path = (ec ? where.lexically_normal() : resolved).string();
+  return identity;
+}
+
+// Where a file of the run comes from or goes to.
+enum class Origin {
+  NAMED_INPUT,       // the document, the mesh, a file the document names for a step to read
+  EARLIER_RUN,       // a step's own name of an earlier run's file it reads
+  STEP_OUTPUT,       // written by a step of the run
+  RUN_OUTPUT,        // the logs and the lock, which no step reads
+};
+
+// One name of the run and the part it plays there.
+struct RunFile {
+  std::string name;  // as the document, the step or the run spells it
+  std::string part;  // "the mesh file", "a result of POST_PROCESSING"
+  Origin origin;
+  fs::path where;
+  FileIdentity identity;
+
+  bool fromOutside() const { return origin == Origin::NAMED_INPUT || origin == Origin::EARLIER_RUN; }
+};
+
+class RunFiles {
+ public:
+  // Relative names are taken in directory.
+  void add(const std::string& name, std::string part, Origin origin, const fs::path& directory) {
+    if (name.empty()) return;
+    const fs::path where = directory / name;
+    files.push_back({name, std::move(part), origin, where, identityOf(where)});
+  }
+
+  // Whether a step added so far writes the file, which a later step then
+  // reads as handed over within the run.
+  bool writtenByAStep(const fs::path& where) const {
+    const FileIdentity identity = identityOf(where);
+    for (const RunFile& file : files)
+      if (file.origin == Origin::STEP_OUTPUT && file.identity.sameFileAs(identity)) return true;
+    return false;
+  }
+
+  // The first file of origin that is there but is neither a regular file
+  // nor a directory (whose readers refuse it themselves).
+  std::string notRegular(Origin origin) const {
+    for (const RunFile& file : files) {
+      if (file.origin != origin || !file.identity.exists) continue;
+      if (S_ISREG(file.identity.mode) || S_ISDIR(file.identity.mode)) continue;
+      return "ERROR: \"" + file.name + "\", " + file.part + ", cannot be read: " +
+             io::unreadableFileCause(file.where.string()) + "; a run reads its files whole";
+    }
+    return "";
+  }
+
+  // The first file that the run takes from outside and writes, or that two
+  // of its outputs share, named with both its parts.
+  std::string shared() const {
+    for (size_t later = 0; later < files.size(); ++later) {
+      for (size_t earlier = 0; earlier < later; ++earlier) {
+        const RunFile* a = &files[earlier];
+        const RunFile* b = &files[later];
+        if (a->fromOutside() && b->fromOutside()) continue;  // read twice
+        if (!a->identity.sameFileAs(b->identity)) continue;
+        if (!a->fromOutside() && !b->fromOutside() && a->part == b->part) continue;  // one output listed twice
+        if (b->fromOutside()) std::swap(a, b);
+        std::string text = "ERROR: the file \"" + a->name + "\" is both " + a->part;
+        if (a->fromOutside()) text += ", which this run reads,";
+        text += " and ";
+        if (b->name != a->name) text += "(named \"" + b->name + "\") ";
+        text += b->part + ", which this run writes: ";
+        text += a->fromOutside() ? "a run never writes over or removes a file it reads"
+                                 : "one file cannot hold two of a run's outputs";
+        return text + "; give one of them another name";
+      }
+    }
+    return "";
+  }
+
+ private:
+  std::vector<RunFile> files;
+};
+
+fs::path workingDirectory() {
+  std::error_code ec;
+  fs::path here = fs::current_path(ec);
+  return ec ? fs::path(".") : here;
+}
+
+// The run's logs and its directory lock, in logDirectory: named as the
+// other names of the run when that is the working directory.
+void addLogs(RunFiles& files, const fs::path& logDirectory, const fs::path& here) {
+  const bool logsHere = identityOf(logDirectory).sameFileAs(identityOf(here));
+  for (const char* log : {utility::kCheckLogFile, utility::kOutputLogFile, RUN_LOCK_FILE}) {
+    const std::string name = logsHere ? std::string(log) : (logDirectory / log).string();
+    const char* part = log == RUN_LOCK_FILE ? "the run directory's lock file" : "the run's log";
+    files.add(name, part, Origin::RUN_OUTPUT, here);
+  }
+}
+
+// The part of a name a step reads or writes: under its document key, or
+// the step's own; a keyed entry is taken once.
+std::string keyOf(std::vector<utility::KeyedFile>& keyed, const std::string& path) {
+  for (auto entry = keyed.begin(); entry != keyed.end(); ++entry) {
+    if (entry->path != path) continue;
+    std::string key = entry->key;
+    keyed.erase(entry);
+    return key;
+  }
+  return "";
+}
+
+void addSteps(RunFiles& files, const config::Conditions& record, const fs::path& here) {
+  for (const StepFiles& step : switchedOnSteps(record)) {
+    std::vector<utility::KeyedFile> keyedReads = step.keyedReads;
+    std::vector<utility::KeyedFile> keyedWrites = step.keyedWrites;
+    for (const std::string& read : step.reads) {
+      const std::string key = keyOf(keyedReads, read);
+      // A file an earlier step of this run wrote is handed over within it.
+      if (read.empty() || files.writtenByAStep(here / read)) continue;
+      if (key.empty())
+        files.add(read, "an earlier run's file that " + step.step + " reads", Origin::EARLIER_RUN, here);
+      else
+        files.add(read, key + " of " + step.step, Origin::NAMED_INPUT, here);
+    }
+    for (const std::string& write : step.writes) {
+      const std::string key = keyOf(keyedWrites, write);
+      files.add(write, key.empty() ? "a result of " + step.step : key + " of " + step.step, Origin::STEP_OUTPUT,
+                here);
+    }
+  }
+}
+
+}  // namespace
+
+void refuseSharedRunFiles(const config::Conditions& record, const RunFileNames& names) {
+  const fs::path here = workingDirectory();
+  RunFiles files;
+  files.add(names.inputDocument, "the input document", Origin::NAMED_INPUT, here);
+  files.add(names.mesh, "the mesh file", Origin::NAMED_INPUT, here);
+  addLogs(files, names.logDirectory.empty() ? here : fs::path(names.logDirectory), here);
+  addSteps(files, record, here);
+  for (const std::string& reason : {files.notRegular(Origin::NAMED_INPUT), files.shared()})
+    if (!reason.empty()) utility::refuse(utility::Error::INPUT_ERROR, reason);
+}
+
+void refuseIrregularEarlierFiles(const config::Conditions& record) {
+  RunFiles files;
+  addSteps(files, record, workingDirectory());
+  const std::string reason = files.notRegular(Origin::EARLIER_RUN);
+  if (!reason.empty()) utility::refuse(utility::Error::INPUT_ERROR, reason);
+}
+
+std::string inputDocumentIsALog(const std::string& inputDocument) {
+  const fs::path here = workingDirectory();
+  RunFiles files;
+  files.add(inputDocument, "the input document", Origin::NAMED_INPUT, here);
+  addLogs(files, here, here);
+  return files.shared();
+}
+
+}  // namespace controller

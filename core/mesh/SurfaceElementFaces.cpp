@@ -1,0 +1,180 @@
+#include "core/mesh/SurfaceElementFaces.h"
+
+#include <algorithm>
+#include <array>
+#include <cstdint>
+#include <utility>
+
+#include "core/elements/SurfaceElementTables.h"
+#include "core/elements/SurfaceElementType.h"
+#include "core/mesh/BoundaryFaceDetail.h"
+#include "core/mesh/Mesh.h"
+
+namespace fem {
+
+namespace {
+
+using boundary_face_detail::keyCornerCount;
+using boundary_face_detail::sortedVertexKey;
+
+// A face as a list of nodes in the order of its type.
+struct FaceNodes {
+  const SurfaceElementType* type = nullptr;
+  Node* const* nodes = nullptr;
+  int n = 0;
+};
+
+// The corners round the face, a node repeated next to itself (a collapsed
+// side) once.
+std::vector<const Node*> cornerCycle(const FaceNodes& face) {
+  std::vector<const Node*> cycle;
+  const int corners = std::min(keyCornerCount(face.type), face.n);
+  for (int i = 0; i < corners; ++i)
+    if (cycle.empty() || cycle.back() != face.nodes[i]) cycle.push_back(face.nodes[i]);
+  while (cycle.size() > 1 && cycle.front() == cycle.back()) cycle.pop_back();
+  return cycle;
+}
+
+// Whether b runs round the same cycle as a, from any corner either way.
+bool sameCycle(const std::vector<const Node*>& a, const std::vector<const Node*>& b) {
+  const std::size_t m = a.size();
+  if (m != b.size()) return false;
+  for (std::size_t start = 0; start < m; ++start)
+    for (const bool reversed : {false, true}) {
+      bool same = true;
+      for (std::size_t k = 0; k < m && same; ++k)
+        same = a[k] == b[(reversed ? start + m - k : start + k) % m];
+      if (same) return true;
+    }
+  return false;
+}
+
+// Each mid-side node with the two corners of its edge (the edge's ends in
+// address order), sorted; the centre of a 9-node face as an edge of its own.
+// Edges collapsed to one node carry nothing the other face could lack: the
+// node sets are compared first.
+using MidsideEdge = std::array<const Node*, 3>;
+
+std::vector<MidsideEdge> midsideEdges(const FaceNodes& face) {
+  std::vector<MidsideEdge> edges;
+  const int corners = face.type->no_vertices;
+  const std::int32_t(*ends)[2] = nullptr;
+  const std::uint16_t* mids = nullptr;
+  int count = 0;
+  if (corners == 4) {
+    ends = table::SurfaceElementTables::edge_nodes_of_LQ;
+    mids = table::SurfaceElementTables::mid_node_of_LQ;
+    count = 4;
+  } else if (corners == 3) {
+    ends = table::SurfaceElementTables::edge_nodes_of_LT;
+    mids = table::SurfaceElementTables::mid_node_of_L_Triangle;
+    count = 3;
+  }
+  for (int e = 0; e < count; ++e) {
+    const int mid = mids[e] - 1;
+    if (mid >= face.n) continue;
+    const Node* a = face.nodes[ends[e][0] - 1];
+    const Node* b = face.nodes[ends[e][1] - 1];
+    if (a == b) continue;
+    edges.push_back({std::min(a, b), std::max(a, b), face.nodes[mid]});
+  }
+  if (corners == 4 && face.n == 9) edges.push_back({nullptr, nullptr, face.nodes[8]});
+  std::sort(edges.begin(), edges.end());
+  return edges;
+}
+
+std::vector<const Node*> nodeSet(const FaceNodes& face) {
+  std::vector<const Node*> set(face.nodes, face.nodes + face.n);
+  std::sort(set.begin(), set.end());
+  set.erase(std::unique(set.begin(), set.end()), set.end());
+  return set;
+}
+
+FaceFit fitOf(const FaceNodes& surface, const FaceNodes& face) {
+  if (nodeSet(surface) != nodeSet(face)) return FaceFit::NO_FACE;
+  if (sameCycle(cornerCycle(surface), cornerCycle(face)) && midsideEdges(surface) == midsideEdges(face))
+    return FaceFit::FACE;
+  return FaceFit::REORDERED;
+}
+
+// The surface element as a face, or an empty one when it has no surface
+// type with a Gauss rule or misses a node.
+FaceNodes surfaceFace(const SurfaceElement& element) {
+  FaceNodes face;
+  const SurfaceElementType* type = element.surfaceType();
+  if (type == nullptr || type->no_nodes > element.no_nodes() || type->no_vertices < 3) return face;
+  for (int i = 0; i < type->no_nodes; ++i)
+    if (element.nodes[static_cast<std::size_t>(i)] == nullptr) return face;
+  face.type = type;
+  face.nodes = element.nodes.data();
+  face.n = type->no_nodes;
+  return face;
+}
+
+// A face has three distinct corners at least.
+constexpr std::size_t kFaceCorners = 3;
+
+// A key of distinct node ids and the place of the element it belongs to.
+using Keyed = std::pair<std::vector<int>, std::size_t>;
+
+// A better verdict replaces a worse one; the first face of a verdict stays.
+int rank(FaceFit fit, int volumeElementId) {
+  if (fit == FaceFit::FACE) return 3;
+  if (fit == FaceFit::REORDERED) return 2;
+  return volumeElementId != 0 ? 1 : 0;
+}
+
+}  // namespace
+
+std::vector<SurfaceElementFace> findSurfaceElementFaces(const Mesh& mesh,
+                                                        const std::vector<std::size_t>& surfacePositions) {
+  std::vector<SurfaceElementFace> verdicts(surfacePositions.size());
+  if (!mesh.elementSet) return verdicts;
+  const std::vector<SurfaceElement>& surfaces = mesh.elementSet->surfaceElements;
+
+  // The elements asked about, by the distinct ids of all their nodes (a face
+  // in any order has those) and of their corners (a face with more nodes
+  // has those).
+  std::vector<Keyed> byNodes, byCorners;
+  std::vector<FaceNodes> asFaces(surfacePositions.size());
+  for (std::size_t k = 0; k < surfacePositions.size(); ++k) {
+    if (surfacePositions[k] >= surfaces.size()) continue;
+    asFaces[k] = surfaceFace(surfaces[surfacePositions[k]]);
+    const FaceNodes& face = asFaces[k];
+    if (face.type == nullptr) continue;
+    std::vector<int> corners = sortedVertexKey(face.nodes, keyCornerCount(face.type));
+    if (corners.size() < kFaceCorners) continue;
+    byNodes.emplace_back(sortedVertexKey(face.nodes, face.n), k);
+    byCorners.emplace_back(std::move(corners), k);
+  }
+  if (byNodes.empty()) return verdicts;
+  std::sort(byNodes.begin(), byNodes.end());
+  std::sort(byCorners.begin(), byCorners.end());
+
+  Node* buffer[9];
+  for (const VolumeElement& element : mesh.elementSet->volumeElements) {
+    const int faces = element.no_faces();
+    for (int j = 0; j < faces; ++j) {
+      const SurfaceElementType* type = element.setSurfaceNodes(buffer, j, VolumeElement::OUTWARD, 0);
+      if (type == nullptr || std::find(buffer, buffer + type->no_nodes, nullptr) != buffer + type->no_nodes)
+        continue;
+      const FaceNodes face{type, buffer, type->no_nodes};
+      const auto judge = [&](std::vector<Keyed>& index, const std::vector<int>& key) {
+        auto at = std::lower_bound(index.begin(), index.end(), Keyed(key, 0));
+        for (; at != index.end() && at->first == key; ++at) {
+          SurfaceElementFace& verdict = verdicts[at->second];
+          const FaceFit fit = fitOf(asFaces[at->second], face);
+          if (rank(fit, element.id) <= rank(verdict.fit, verdict.volumeElementId)) continue;
+          verdict.fit = fit;
+          verdict.volumeElementId = element.id;
+          verdict.localFace = j;
+        }
+      };
+      judge(byNodes, sortedVertexKey(buffer, type->no_nodes));
+      judge(byCorners, sortedVertexKey(buffer, keyCornerCount(type)));
+    }
+  }
+  return verdicts;
+}
+
+}  // namespace fem

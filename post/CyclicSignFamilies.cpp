@@ -1,0 +1,48 @@
+#include "post/CyclicSignFamilies.h"
+
+#include <cmath>
+#include <fstream>
+
+#include "core/config/Conditions.h"
+#include "post/MotorNvhCsv.h"
+
+namespace motor_nvh {
+
+const char kResponseSplitColumns[] =
+    "periodic_displacement_real,periodic_displacement_imag,periodic_velocity_real,periodic_velocity_imag,"
+    "antiperiodic_displacement_real,antiperiodic_displacement_imag,antiperiodic_velocity_real,"
+    "antiperiodic_velocity_imag";
+const char kOuterVelocitySplitColumns[] =
+    "periodic_un_real,periodic_un_imag,periodic_vn_real,periodic_vn_imag,antiperiodic_un_real,antiperiodic_un_imag,"
+    "antiperiodic_vn_real,antiperiodic_vn_imag";
+
+bool readModeCyclicSigns(const std::string& path, std::vector<ModeCyclicSign>& rows) {
+  rows.clear();
+  return readDataLines(path, 3, [&](const std::vector<std::string>& cells) {
+    ModeCyclicSign row;
+    row.mode_id = toInt(cells[0], 0);
+    row.frequency_hz = toDouble(cells[1], std::nan(""));
+    row.sign = toInt(cells[2], 2);
+    if (row.mode_id <= 0 || !std::isfinite(row.frequency_hz) || row.sign < -1 || row.sign > 1) return;
+    rows.push_back(row);
+  });
+}
+
+bool cyclicSectorDetected() {
+  const config::STRUCTURAL_CYCLIC_SECTOR_BC& cyclic = conditions.structural_input.structural_cyclic_sector_bc;
+  return cyclic.ENABLED != 0 && cyclic.detected_sector_deg > 0.0;
+}
+
+bool headerCarriesSplit(const std::string& path, std::size_t firstColumn, const char* columns) {
+  std::ifstream in(path);
+  std::string header;
+  if (!in || !std::getline(in, header)) return false;
+  const std::vector<std::string> cells = splitCsvLine(header);
+  const std::vector<std::string> wanted = splitCsvLine(columns);
+  if (cells.size() < firstColumn + wanted.size()) return false;
+  for (std::size_t k = 0; k < wanted.size(); ++k)
+    if (cells[firstColumn + k] != wanted[k]) return false;
+  return true;
+}
+
+}  // namespace motor_nvh
