@@ -9,6 +9,7 @@
 #include "core/elements/SurfaceElementType.h"
 #include "core/mesh/BoundaryFaceDetail.h"
 #include "core/mesh/Mesh.h"
+#include "core/mesh/NodePlaces.h"
 
 namespace fem {
 
@@ -151,8 +152,34 @@ std::vector<SurfaceElementFace> findSurfaceElementFaces(const Mesh& mesh,
   std::sort(byNodes.begin(), byNodes.end());
   std::sort(byCorners.begin(), byCorners.end());
 
+  // A volume face meets an element asked about only when its corners, three
+  // at least, are nodes of that element: a volume element with fewer than
+  // three such nodes (most of a body, away from its surface) has no face to
+  // look up.
+  const NodeSet noNodes(0);
+  const NodeSet& nodeSet = mesh.nodeSet ? *mesh.nodeSet : noNodes;
+  const NodePlaces places(nodeSet);
+  std::vector<char> asked(static_cast<std::size_t>(std::max(nodeSet.no_nodes, 0)), 0);
+  bool askedElsewhere = false;  // a node outside the node array: no element is passed over
+  for (const FaceNodes& face : asFaces)
+    for (int i = 0; i < face.n; ++i) {
+      const int at = places.ofNode(face.nodes[i]);
+      if (at >= 0) asked[static_cast<std::size_t>(at)] = 1;
+      else askedElsewhere = true;
+    }
+  const auto mayHaveAskedFaces = [&](const VolumeElement& element) {
+    if (askedElsewhere) return true;
+    std::size_t held = 0;
+    for (const Node* node : element.nodes) {
+      const int at = places.ofNode(node);
+      held += at >= 0 && asked[static_cast<std::size_t>(at)] != 0;
+    }
+    return held >= kFaceCorners;
+  };
+
   Node* buffer[9];
   for (const VolumeElement& element : mesh.elementSet->volumeElements) {
+    if (!mayHaveAskedFaces(element)) continue;
     const int faces = element.no_faces();
     for (int j = 0; j < faces; ++j) {
       const SurfaceElementType* type = element.setSurfaceNodes(buffer, j, VolumeElement::OUTWARD, 0);
