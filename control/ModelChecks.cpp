@@ -1,7 +1,9 @@
 #include "control/ModelChecks.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <functional>
 #include <set>
 #include <string>
 #include <vector>
@@ -18,6 +20,7 @@
 #include "core/mesh/ElementSet.h"
 #include "core/mesh/JacobianCheck.h"
 #include "core/mesh/Mesh.h"
+#include "core/mesh/NodePlaces.h"
 #include "core/mesh/NodeSet.h"
 #include "core/mesh/SurfaceElementFaces.h"
 
@@ -133,6 +136,36 @@ std::string nodeIds(const fem::Element& element) {
   return text;
 }
 
+// The nodes of volume elements, marked by their place in the node array
+// (one pass over the elements); a node outside the array, which no reader
+// makes, is looked up in a sorted list beside.
+class BodyNodes {
+ public:
+  explicit BodyNodes(const fem::Mesh& mesh)
+      : nodes(mesh.nodeSet ? *mesh.nodeSet : noNodes), places(nodes),
+        marked(static_cast<std::size_t>(std::max(nodes.no_nodes, 0)), 0) {
+    for (const fem::VolumeElement& element : mesh.elementSet->volumeElements)
+      for (const fem::Node* node : element.nodes) {
+        const int at = places.ofNode(node);
+        if (at >= 0) marked[static_cast<std::size_t>(at)] = 1;
+        else elsewhere.push_back(node);
+      }
+    std::sort(elsewhere.begin(), elsewhere.end(), std::less<const fem::Node*>());
+  }
+  bool holds(const fem::Node* node) const {
+    const int at = places.ofNode(node);
+    return at >= 0 ? marked[static_cast<std::size_t>(at)] != 0
+                   : std::binary_search(elsewhere.begin(), elsewhere.end(), node, std::less<const fem::Node*>());
+  }
+
+ private:
+  const fem::NodeSet noNodes{0};
+  const fem::NodeSet& nodes;
+  const fem::NodePlaces places;
+  std::vector<char> marked;
+  std::vector<const fem::Node*> elsewhere;
+};
+
 }  // namespace
 
 void checkMaterialConstants(const fem::Mesh& mesh) {
@@ -230,9 +263,7 @@ void refuseSurfaceLoadsOffTheBody(const fem::Mesh& mesh) {
   std::vector<std::size_t> carrying;  // surface elements under a condition
   for (std::size_t k = 0; k < surfaces.size(); ++k)
     if (properties.count(matrix::elementPropertyId(surfaces[k])) != 0) carrying.push_back(k);
-  std::set<const fem::Node*> onBody;
-  for (const fem::VolumeElement& element : mesh.elementSet->volumeElements)
-    for (const fem::Node* node : element.nodes) onBody.insert(node);
+  const BodyNodes onBody(mesh);
   const std::vector<fem::SurfaceElementFace> faces = fem::findSurfaceElementFaces(mesh, carrying);
   for (const SurfaceCondition& load : loads) {
     for (std::size_t c = 0; c < carrying.size(); ++c) {
@@ -240,7 +271,7 @@ void refuseSurfaceLoadsOffTheBody(const fem::Mesh& mesh) {
       if (matrix::elementPropertyId(element) != load.property) continue;
       const std::string head = "ERROR: " + load.name + ", surface element " + std::to_string(element.id);
       for (const fem::Node* node : element.nodes) {
-        if (node == nullptr || onBody.count(node) != 0) continue;
+        if (node == nullptr || onBody.holds(node)) continue;
         utility::refuse(utility::Error::MESH_ERROR,
                         head + ": its node " + std::to_string(node->id) +
                             " belongs to no volume element; a surface load acts only on faces of the body");
