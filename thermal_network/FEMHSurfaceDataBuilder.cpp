@@ -15,6 +15,7 @@
 #include "core/elements/SurfaceElementType.h"
 #include "core/mesh/BoundaryFaceDetail.h"
 #include "core/mesh/Mesh.h"
+#include "core/mesh/NodePlaces.h"
 #include "thermal_network/ThermalFaceSets.h"
 #include "thermal_network/ThermalMeshFaces.h"
 
@@ -248,11 +249,31 @@ InsideFaces facesInsideTheBody(fem::Mesh* mesh, const ElementMap& elements, cons
   }
   InsideFaces inside;
   if (holders.empty()) return inside;
-  for (const fem::VolumeElement& element : mesh->elementSet->volumeElements)
+  // Only an element with a corner of a port face can have the face: the
+  // others (most of the body) are passed over by their nodes' places.
+  const fem::NodeSet noNodes(0);
+  const fem::NodePlaces places(mesh->nodeSet ? *mesh->nodeSet : noNodes);
+  std::vector<char> corner(static_cast<std::size_t>(mesh->nodeSet ? std::max(mesh->nodeSet->no_nodes, 0) : 0), 0);
+  for (const auto& held : holders)
+    for (const int id : held.first) {
+      const int at = places.ofId(id);
+      if (at >= 0) corner[static_cast<std::size_t>(at)] = 1;
+    }
+  const auto hasPortCorner = [&](const fem::VolumeElement& element) {
+    for (const fem::Node* node : element.nodes) {
+      const int at = places.ofNode(node);
+      // A node outside the node array is looked at as before.
+      if (node != nullptr && (at < 0 || corner[static_cast<std::size_t>(at)] != 0)) return true;
+    }
+    return false;
+  };
+  for (const fem::VolumeElement& element : mesh->elementSet->volumeElements) {
+    if (!hasPortCorner(element)) continue;
     for (int j = 0; j < element.no_faces(); ++j) {
       const auto held = holders.find(faceCorners(element, j));
       if (held != holders.end()) ++held->second;
     }
+  }
   for (std::size_t i = 0; i < faces.size(); ++i) {
     if (portCorners[i].empty() || holders[portCorners[i]] < 2) continue;
     if (inside.count++ == 0) {
