@@ -57,44 +57,64 @@ struct Repeat {
   std::size_t later = 0;
 };
 
-// Elements with equal keys (each its distinct node ids, ascending, after a
-// leading tag): the count of those that repeat an earlier one and the pair
-// whose later element comes first.
+// An element's key: its tag, then the distinct ids of its nodes, ascending.
+template <class Element, class Tag>
+void elementKey(const Element& element, Tag tag, std::vector<int>& key) {
+  key.clear();
+  key.push_back(tag(element));
+  for (const fem::Node* node : element.nodes) key.push_back(node != nullptr ? node->id : 0);
+  std::sort(key.begin() + 1, key.end());
+  key.erase(std::unique(key.begin() + 1, key.end()), key.end());
+}
+
+// 64 bits of a key (splitmix64's finaliser over its values): equal keys give
+// equal values, others rarely.
+std::uint64_t keyHash(const std::vector<int>& key) {
+  std::uint64_t hash = key.size();
+  for (const int value : key) {
+    hash += 0x9e3779b97f4a7c15ULL + static_cast<std::uint32_t>(value);
+    hash = (hash ^ (hash >> 30)) * 0xbf58476d1ce4e5b9ULL;
+    hash = (hash ^ (hash >> 27)) * 0x94d049bb133111ebULL;
+    hash ^= hash >> 31;
+  }
+  return hash;
+}
+
+// Elements with equal keys (elementKey): the count of those that repeat an
+// earlier one and the pair whose later element comes first. The elements
+// are sorted by their keys' hashes; only the few that share a hash are
+// compared by their keys, so no key is kept for the others.
 template <class Element, class Tag>
 std::pair<std::size_t, Repeat> repeatedElements(const std::vector<Element>& elements, Tag tag) {
-  std::vector<int> ids;              // all keys, one after the other
-  std::vector<std::size_t> start{0};  // key k: ids[start[k] .. start[k + 1])
-  for (const Element& element : elements) {
-    const std::size_t first = ids.size();
-    ids.push_back(tag(element));
-    for (const fem::Node* node : element.nodes) ids.push_back(node != nullptr ? node->id : 0);
-    std::sort(ids.begin() + static_cast<std::ptrdiff_t>(first) + 1, ids.end());
-    ids.erase(std::unique(ids.begin() + static_cast<std::ptrdiff_t>(first) + 1, ids.end()), ids.end());
-    start.push_back(ids.size());
+  std::vector<std::pair<std::uint64_t, std::size_t>> hashed(elements.size());
+  std::vector<int> key;
+  for (std::size_t k = 0; k < elements.size(); ++k) {
+    elementKey(elements[k], tag, key);
+    hashed[k] = {keyHash(key), k};
   }
-  const auto key = [&](std::size_t k) {
-    return std::make_pair(ids.begin() + static_cast<std::ptrdiff_t>(start[k]),
-                          ids.begin() + static_cast<std::ptrdiff_t>(start[k + 1]));
-  };
-  std::vector<std::size_t> order(elements.size());
-  for (std::size_t k = 0; k < order.size(); ++k) order[k] = k;
-  std::sort(order.begin(), order.end(), [&](std::size_t a, std::size_t b) {
-    const auto ka = key(a), kb = key(b);
-    if (std::lexicographical_compare(ka.first, ka.second, kb.first, kb.second)) return true;
-    if (std::lexicographical_compare(kb.first, kb.second, ka.first, ka.second)) return false;
-    return a < b;
-  });
+  std::sort(hashed.begin(), hashed.end());
   std::size_t count = 0;
   Repeat first{0, elements.size()};
-  std::size_t head = 0;  // where the run of the current key starts in `order`
-  for (std::size_t at = 1; at < order.size(); ++at) {
-    const auto earlier = key(order[head]), current = key(order[at]);
-    if (!std::equal(earlier.first, earlier.second, current.first, current.second)) {
-      head = at;
-      continue;
+  for (std::size_t begin = 0, end = 0; begin < hashed.size(); begin = end) {
+    for (end = begin + 1; end < hashed.size() && hashed[end].first == hashed[begin].first; ++end) {
     }
-    ++count;
-    if (order[at] < first.later) first = {order[head], order[at]};
+    if (end - begin < 2) continue;
+    // Keys and places of the elements sharing a hash, sorted by key and
+    // place: a run of equal keys starts with its first element.
+    std::vector<std::pair<std::vector<int>, std::size_t>> run;
+    for (std::size_t at = begin; at < end; ++at) {
+      elementKey(elements[hashed[at].second], tag, key);
+      run.emplace_back(key, hashed[at].second);
+    }
+    std::sort(run.begin(), run.end());
+    for (std::size_t at = 1, head = 0; at < run.size(); ++at) {
+      if (run[at].first != run[head].first) {
+        head = at;
+        continue;
+      }
+      ++count;
+      if (run[at].second < first.later) first = {run[head].second, run[at].second};
+    }
   }
   return {count, first};
 }
