@@ -21,23 +21,34 @@ import structural_models as sm  # noqa: E402
 PHASES = ["PRE_PROCESSING", "MAKE_SYSTEM_MATRICES", "SOLVE_EQUATION", "POST_PROCESSING"]
 
 
+def write_ring(d, nr, nt, nz):
+    """Writes the ring's mesh as d/ring.orm; returns the input document of its
+    run (every phase on) and the number of nodes."""
+    g, elements = sm.quarter_ring(0.05, 0.08, 0.04, nr, nt, nz, order=2, sweep=2 * math.pi)
+    sm.write_ormel(d / "ring.orm", g.nodes, elements)
+    bcs = []
+    for (i, j, k), nid in g.ids.items():
+        if k != 0:
+            continue
+        entry = {"NODE_ID": nid, "FIX_UZ": 1}
+        # Rigid motions in the plane: both translations at the outer node of
+        # the held end at 0 degrees, the rotation about z by y at 180 degrees.
+        if i == 2 * nr and j in (0, nt):
+            entry.update({"FIX_UX": 1, "FIX_UY": 1} if j == 0 else {"FIX_UY": 1})
+        bcs.append(entry)
+    doc = sm.structural_document("ring.orm", {"E": 210e9, "nu": 0.3, "rho": 7850}, {
+        "STRUCTURAL_DISPLACEMENT_BC": bcs, "STRUCTURAL_SURFACE_PRESSURES": [{"SMAT_ID": 11, "P": 10e6}]})
+    doc["5_Convergence_Conditions"] = {"ICCG_CONV": 1e-8, "MAX_ITERATIONS": 50000}
+    return doc, len(g.nodes)
+
+
 def main(argv):
     exe = argv[1]
     nr, nt, nz = (int(v) for v in argv[2:5]) if len(argv) >= 5 else (8, 240, 12)
     with tempfile.TemporaryDirectory() as tmp:
         d = Path(tmp)
-        g, elements = sm.quarter_ring(0.05, 0.08, 0.04, nr, nt, nz, order=2, sweep=2 * math.pi)
-        sm.write_ormel(d / "ring.orm", g.nodes, elements)
-        bcs = [{"NODE_ID": nid, "FIX_UZ": 1} for (i, j, k), nid in g.ids.items() if k == 0]
-        # Rigid rotation and translation in the plane: two outer nodes of the held end.
-        for entry in bcs:
-            i_j = [key for key, nid in g.ids.items() if nid == entry["NODE_ID"]][0]
-            if i_j[0] == 2 * nr and i_j[1] in (0, nt):
-                entry.update({"FIX_UX": 1, "FIX_UY": 1} if i_j[1] == 0 else {"FIX_UX": 1})
-        doc = sm.structural_document("ring.orm", {"E": 210e9, "nu": 0.3, "rho": 7850}, {
-            "STRUCTURAL_DISPLACEMENT_BC": bcs, "STRUCTURAL_SURFACE_PRESSURES": [{"SMAT_ID": 11, "P": 10e6}]})
-        doc["5_Convergence_Conditions"] = {"ICCG_CONV": 1e-8, "MAX_ITERATIONS": 50000}
-        print("ring: %d nodes, %d hexahedra" % (len(g.nodes), nr * nt * nz))
+        doc, nodes = write_ring(d, nr, nt, nz)
+        print("ring: %d nodes, %d hexahedra" % (nodes, nr * nt * nz))
         for last in range(1, len(PHASES) + 1):
             for position, phase in enumerate(PHASES):
                 doc["1_Execution_Control"][phase] = 1 if position < last else 0
