@@ -210,30 +210,36 @@ void warnCoincidentUnsharedNodes(const fem::Mesh& mesh) {
   // Coincident: closer than the mesh files' own precision (six digits) to
   // the size of the model; distinct nodes of any mesh lie much farther apart.
   const double tolerance = 1e-7 * diagonal;
-  // Each node in its cell of a grid of side 2 tolerance (at most 5e6 cells
-  // along the diagonal): a coincident pair lies in one cell or in two
+  // Each node in its cell of a grid of side 8 tolerances (at most 1.25e6
+  // cells along the diagonal, so a cell's three indices, counted from 1,
+  // pack into 21 bits each): a coincident pair lies in one cell or in two
   // neighbouring ones. Sorted by cell, each node meets the nodes of its own
   // and the following neighbouring cells in one forward sweep, every pair
   // once.
-  const double cell = 2.0 * tolerance;
+  const double cell = 8.0 * tolerance;
+  constexpr int kBits = 21;
+  constexpr std::uint64_t kLast = (std::uint64_t(1) << kBits) - 2;  // room for the neighbour above
+  const auto index = [&](double value, double from) {
+    const double at = std::floor((value - from) / cell) + 1.0;
+    if (!(at < static_cast<double>(kLast))) return kLast;  // a value past the box, or not a number
+    return at >= 1.0 ? static_cast<std::uint64_t>(at) : std::uint64_t(1);
+  };
+  const auto pack = [](std::uint64_t x, std::uint64_t y, std::uint64_t z) {
+    return (x << (2 * kBits)) | (y << kBits) | z;
+  };
   struct Placed {
-    std::array<std::int32_t, 3> cell;
+    std::uint64_t cell;
     std::uint32_t order;  // position in `nodes`, the id order
   };
   std::vector<Placed> placed(nodes.size());
   for (std::size_t k = 0; k < nodes.size(); ++k) {
     const fem::Node* n = nodes[k];
-    placed[k] = {{static_cast<std::int32_t>(std::floor((n->x - low[0]) / cell)),
-                  static_cast<std::int32_t>(std::floor((n->y - low[1]) / cell)),
-                  static_cast<std::int32_t>(std::floor((n->z - low[2]) / cell))},
-                 static_cast<std::uint32_t>(k)};
+    placed[k] = {pack(index(n->x, low[0]), index(n->y, low[1]), index(n->z, low[2])), static_cast<std::uint32_t>(k)};
   }
-  std::sort(placed.begin(), placed.end(),
-            [](const Placed& a, const Placed& b) { return a.cell != b.cell ? a.cell < b.cell : a.order < b.order; });
-  using Cell = std::array<std::int32_t, 3>;
+  std::sort(placed.begin(), placed.end(), [](const Placed& a, const Placed& b) { return a.cell < b.cell; });
   // The rows of cells (x, y) after a node's own that may hold its partners.
   constexpr int kRows = 4;
-  constexpr std::int32_t kRow[kRows][2] = {{0, 1}, {1, -1}, {1, 0}, {1, 1}};
+  constexpr std::int64_t kRow[kRows][2] = {{0, 1}, {1, -1}, {1, 0}, {1, 1}};
   std::size_t rowStart[kRows] = {0, 0, 0, 0};  // move forward only: the cells asked for grow with the node's
   long long pairs = 0;
   std::uint32_t first[2] = {0, 0};  // the pair whose later node comes first in id order, then its earlier one
@@ -248,21 +254,19 @@ void warnCoincidentUnsharedNodes(const fem::Mesh& mesh) {
       first[1] = later;
     }
   };
+  const std::uint64_t mask = (std::uint64_t(1) << kBits) - 1;
   const std::size_t count = placed.size();
   for (std::size_t p = 0; p < count; ++p) {
-    const Cell& c = placed[p].cell;
+    const std::uint64_t c = placed[p].cell;
+    const std::uint64_t cx = c >> (2 * kBits), cy = (c >> kBits) & mask, cz = c & mask;
     // Its own cell after it and the next cell along z.
-    for (std::size_t q = p + 1; q < count; ++q) {
-      const Cell& d = placed[q].cell;
-      if (d[0] != c[0] || d[1] != c[1] || d[2] > c[2] + 1) break;
-      meet(placed[p], placed[q]);
-    }
+    for (std::size_t q = p + 1; q < count && placed[q].cell <= c + 1; ++q) meet(placed[p], placed[q]);
     for (int r = 0; r < kRows; ++r) {
-      const Cell lowest = {c[0] + kRow[r][0], c[1] + kRow[r][1], c[2] - 1};
-      const Cell highest = {lowest[0], lowest[1], c[2] + 1};
+      const std::uint64_t row = pack(cx + kRow[r][0], cy + kRow[r][1], 0);
+      const std::uint64_t lowest = row + cz - 1, highest = row + cz + 1;
       std::size_t& q = rowStart[r];
       while (q < count && placed[q].cell < lowest) ++q;
-      for (std::size_t k = q; k < count && !(highest < placed[k].cell); ++k) meet(placed[p], placed[k]);
+      for (std::size_t k = q; k < count && placed[k].cell <= highest; ++k) meet(placed[p], placed[k]);
     }
   }
   if (pairs == 0) return;
