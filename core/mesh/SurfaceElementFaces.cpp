@@ -154,8 +154,8 @@ std::vector<SurfaceElementFace> findSurfaceElementFaces(const Mesh& mesh,
 
   // A volume face meets an element asked about only when its corners, three
   // at least, are nodes of that element: a volume element with fewer than
-  // three such nodes (most of a body, away from its surface) has no face to
-  // look up.
+  // three such nodes (most of a body, away from its surface), and a face
+  // with a corner that is none, has nothing to look up.
   const NodeSet noNodes(0);
   const NodeSet& nodeSet = mesh.nodeSet ? *mesh.nodeSet : noNodes;
   const NodePlaces places(nodeSet);
@@ -167,13 +167,13 @@ std::vector<SurfaceElementFace> findSurfaceElementFaces(const Mesh& mesh,
       if (at >= 0) asked[static_cast<std::size_t>(at)] = 1;
       else askedElsewhere = true;
     }
+  const auto isAsked = [&](const Node* node) {
+    const int at = places.ofNode(node);
+    return askedElsewhere || (at >= 0 && asked[static_cast<std::size_t>(at)] != 0);
+  };
   const auto mayHaveAskedFaces = [&](const VolumeElement& element) {
-    if (askedElsewhere) return true;
     std::size_t held = 0;
-    for (const Node* node : element.nodes) {
-      const int at = places.ofNode(node);
-      held += at >= 0 && asked[static_cast<std::size_t>(at)] != 0;
-    }
+    for (const Node* node : element.nodes) held += isAsked(node);
     return held >= kFaceCorners;
   };
 
@@ -185,6 +185,8 @@ std::vector<SurfaceElementFace> findSurfaceElementFaces(const Mesh& mesh,
       const SurfaceElementType* type = element.setSurfaceNodes(buffer, j, VolumeElement::OUTWARD, 0);
       if (type == nullptr || std::find(buffer, buffer + type->no_nodes, nullptr) != buffer + type->no_nodes)
         continue;
+      const int corners = std::min(keyCornerCount(type), type->no_nodes);
+      if (!std::all_of(buffer, buffer + corners, isAsked)) continue;
       const FaceNodes face{type, buffer, type->no_nodes};
       const auto judge = [&](std::vector<Keyed>& index, const std::vector<int>& key) {
         auto at = std::lower_bound(index.begin(), index.end(), Keyed(key, 0));
