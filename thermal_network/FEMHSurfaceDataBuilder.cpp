@@ -219,14 +219,19 @@ FEMHSurfaceData makeRecord(const config::NetworkElement& element, const PortSums
   return port;
 }
 
-// The sorted corner node ids of a volume element's face; empty without one.
-std::vector<int> faceCorners(const fem::VolumeElement& element, int localFace) {
+// The sorted corner node ids of a volume element's face; empty without one,
+// or when `keep` refuses a corner.
+template <class Keep>
+std::vector<int> faceCorners(const fem::VolumeElement& element, int localFace, Keep keep) {
   fem::Node* nodes[9] = {};
   const fem::SurfaceElementType* type = element.setSurfaceNodes(nodes, localFace, fem::VolumeElement::OUTWARD, 0);
   std::vector<int> corners;
   if (type == nullptr) return corners;
-  for (int k = 0; k < type->no_vertices && k < 9; ++k)
-    if (nodes[k] != nullptr) corners.push_back(nodes[k]->id);
+  for (int k = 0; k < type->no_vertices && k < 9; ++k) {
+    if (nodes[k] == nullptr) continue;
+    if (!keep(nodes[k])) return {};
+    corners.push_back(nodes[k]->id);
+  }
   std::sort(corners.begin(), corners.end());
   return corners;
 }
@@ -241,36 +246,40 @@ struct InsideFaces {
 InsideFaces facesInsideTheBody(fem::Mesh* mesh, const ElementMap& elements, const std::vector<ResolvedFace>& faces) {
   std::map<std::vector<int>, int> holders;  // corners of a port face -> volume faces having them
   std::vector<std::vector<int>> portCorners;
+  const auto any = [](const fem::Node*) { return true; };
   for (const ResolvedFace& face : faces) {
     const auto parent = elements.find(face.elementId);
-    portCorners.push_back(parent == elements.end() || face.localFace < 0 ? std::vector<int>()
-                                                                          : faceCorners(*parent->second, face.localFace));
+    portCorners.push_back(parent == elements.end() || face.localFace < 0
+                              ? std::vector<int>()
+                              : faceCorners(*parent->second, face.localFace, any));
     if (!portCorners.back().empty()) holders[portCorners.back()] = 0;
   }
   InsideFaces inside;
   if (holders.empty()) return inside;
-  // Only an element with a corner of a port face can have the face: the
-  // others (most of the body) are passed over by their nodes' places.
+  // Only a face whose corners are all corners of port faces can be one:
+  // the others (most of the body) are passed over by their nodes' places,
+  // without a key. A node outside the node array is looked at as before.
   const fem::NodeSet noNodes(0);
-  const fem::NodePlaces places(mesh->nodeSet ? *mesh->nodeSet : noNodes);
-  std::vector<char> corner(static_cast<std::size_t>(mesh->nodeSet ? std::max(mesh->nodeSet->no_nodes, 0) : 0), 0);
+  const fem::NodeSet& nodeSet = mesh->nodeSet ? *mesh->nodeSet : noNodes;
+  const fem::NodePlaces places(nodeSet);
+  std::vector<char> corner(static_cast<std::size_t>(std::max(nodeSet.no_nodes, 0)), 0);
   for (const auto& held : holders)
     for (const int id : held.first) {
       const int at = places.ofId(id);
       if (at >= 0) corner[static_cast<std::size_t>(at)] = 1;
     }
-  const auto hasPortCorner = [&](const fem::VolumeElement& element) {
-    for (const fem::Node* node : element.nodes) {
-      const int at = places.ofNode(node);
-      // A node outside the node array is looked at as before.
-      if (node != nullptr && (at < 0 || corner[static_cast<std::size_t>(at)] != 0)) return true;
-    }
-    return false;
+  const auto isCorner = [&](const fem::Node* node) {
+    const int at = places.ofNode(node);
+    return at < 0 || corner[static_cast<std::size_t>(at)] != 0;
   };
   for (const fem::VolumeElement& element : mesh->elementSet->volumeElements) {
-    if (!hasPortCorner(element)) continue;
+    if (std::none_of(element.nodes.begin(), element.nodes.end(),
+                     [&](const fem::Node* node) { return node != nullptr && isCorner(node); }))
+      continue;
     for (int j = 0; j < element.no_faces(); ++j) {
-      const auto held = holders.find(faceCorners(element, j));
+      const std::vector<int> corners = faceCorners(element, j, isCorner);
+      if (corners.empty()) continue;
+      const auto held = holders.find(corners);
       if (held != holders.end()) ++held->second;
     }
   }
