@@ -19,7 +19,10 @@ Each program runs each model in a directory of its own, every phase on.
 The runs are interleaved (base, new, new, base, ...) so that a change of
 the machine's load falls on both; each program's best of --repeat runs
 counts. Time is the child's user + system processor time, which other
-programs on a shared machine disturb far less than wall time.
+programs on a shared machine disturb far less than wall time, though not
+nothing: the median of the ratios of the runs made side by side is printed
+too, and where the two disagree by more than a few per cent the machine was
+busy (repeat with a larger --repeat).
 
 Printed per model: both times and new / base, then the same per phase from
 the runs' own "elapsed time" lines (processor time of the phase; the checks
@@ -45,6 +48,7 @@ import collections
 import json
 import os
 import shutil
+import statistics
 import subprocess
 import sys
 import tempfile
@@ -161,20 +165,24 @@ def main(argv):
                 shutil.rmtree(dirs["new"])
             shutil.copytree(dirs["base"], dirs["new"])
             best = {}
+            paired = []
             for repetition in range(args.repeat):
                 order = list(programs) if repetition % 2 == 0 else list(programs)[::-1]
+                times = {}
                 for label in order:
                     cpu, phases = run_once(programs[label], dirs[label])
+                    times[label] = cpu
                     if label not in best or cpu < best[label][0]:
                         best[label] = (cpu, phases)
+                paired.append(times["new"] / times["base"])
             identical = same_file(dirs["base"] / "solution", dirs["new"] / "solution")
-            rows.append((name, what, nodes, best, identical))
+            rows.append((name, what, nodes, best, identical, statistics.median(paired)))
             report(rows[-1])
-        print("\nsummary (user + system seconds, best of %d)" % args.repeat)
-        print("%-14s %8s %9s %9s %7s  %s" % ("model", "nodes", "base s", "new s", "ratio", "solution"))
-        for name, _, nodes, best, identical in rows:
-            print("%-14s %8d %9.2f %9.2f %7.3f  %s" % (name, nodes, best["base"][0], best["new"][0],
-                                                     best["new"][0] / best["base"][0], identical))
+        print("\nsummary (user + system seconds, best of %d; median of the side-by-side ratios)" % args.repeat)
+        print("%-14s %8s %9s %9s %7s %7s  %s" % ("model", "nodes", "base s", "new s", "ratio", "median", "solution"))
+        for name, _, nodes, best, identical, median in rows:
+            print("%-14s %8d %9.2f %9.2f %7.3f %7.3f  %s" % (name, nodes, best["base"][0], best["new"][0],
+                                                           best["new"][0] / best["base"][0], median, identical))
     finally:
         if args.keep is None:
             if args.base_rev and args.base_dir is None and (scratch / "base_tree").exists():
@@ -184,7 +192,7 @@ def main(argv):
 
 
 def report(row):
-    name, what, nodes, best, identical = row
+    name, what, nodes, best, identical, _ = row
     base_cpu, base_phases = best["base"]
     new_cpu, new_phases = best["new"]
     print("%s (%s, %d nodes): base %.2f s, new %.2f s, new / base %.3f; solution %s" % (
