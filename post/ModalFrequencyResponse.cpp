@@ -16,11 +16,13 @@
 #include "core/io/Logs.h"
 #include "core/io/Warning.h"
 #include "core/mesh/Mesh.h"
-#include "post/CircleAngle.h"
+#include "linalg/CircleAngle.h"
 #include "post/MotorNvhCsv.h"
 #include "post/MotorNvhStepFiles.h"
 
 namespace motor_nvh {
+
+using math::kTwoPi;
 
 const char* const kFrequencyResponseFiles[3] = {"motor_nvh_frequency_response_summary.csv",
                                                 "motor_nvh_modal_participation.csv",

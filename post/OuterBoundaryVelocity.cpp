@@ -12,12 +12,15 @@
 #include "core/io/Logs.h"
 #include "core/io/Warning.h"
 #include "core/mesh/Mesh.h"
-#include "post/CircleAngle.h"
+#include "linalg/CircleAngle.h"
 #include "post/MotorNvhCsv.h"
 #include "post/MotorNvhStepFiles.h"
 #include "post/ReducedDof.h"
 
 namespace motor_nvh {
+
+using math::kTwoPi;
+using math::wrapAngle;
 
 const char* const kOuterVelocityFiles[2] = {"motor_nvh_outer_velocity.csv", "motor_nvh_outer_velocity_summary.csv"};
 

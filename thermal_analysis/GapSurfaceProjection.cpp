@@ -13,21 +13,18 @@
 #include "core/elements/SurfaceElementType.h"
 #include "core/elements/SurfaceShapeFunctions.h"
 #include "core/mesh/NodeSet.h"
+#include "linalg/CircleAngle.h"
 
 namespace thermal_analysis {
 
 namespace {
 
-constexpr double kPi = 3.14159265358979323846;
+using math::kPi;
 constexpr double kInsideSlack = 1e-9;  // local coordinates
 constexpr int kMaxCellsPerAxis = 4096;
 
-double wrapAngle(double a) {
-  if (!std::isfinite(a)) return 0.0;
-  a = std::fmod(a + kPi, 2.0 * kPi);
-  if (a < 0.0) a += 2.0 * kPi;
-  return a - kPi;
-}
+// An angle in [-pi, pi); 0 for one that is not finite.
+double wrapAngle(double a) { return std::isfinite(a) ? math::signedAngle(a) : 0.0; }
 
 double dot(const double* a, const double* b) { return a[0] * b[0] + a[1] * b[1] + a[2] * b[2]; }
 
