@@ -32,8 +32,8 @@ struct GapThermalCouplingAssemblyRow {
   std::string skip_reason;
   int source_face_index = 0, target_face_index = 0;
   // A stamped row is one source node i of the face pair's source face and
-  // one target node j that the projections of its points reach (on the
-  // paired target face or its neighbours).
+  // one target node j that the projections of its points reach (on any
+  // target face its radius meets).
   int source_node_id = -1, target_node_id = -1;
   int node_pair_index = -1;    // the row's place among its face pair's rows
   double node_distance = 0.0;  // between the two nodes
@@ -60,10 +60,18 @@ struct GapThermalCouplingSummary {
   GapHModelResult model;
   // max_node_match_distance: the largest distance from an integration point
   // of the source surface to its place p(x) on the target surface.
-  // Not in the file: the integration points of the stamped face pairs, and
-  // those whose radius meets no target face (coupled to the nearest place
-  // of their paired target face).
-  int integration_point_count = 0, off_surface_point_count = 0;
+  // Not in the file: the area of the accepted source faces whose radius
+  // meets no target face, which is not coupled (parts of stamped faces, and
+  // whole faces, skipped as no_target_face_on_radius, of which there are
+  // unfaced_face_pair_count).
+  double uncoupled_area = 0.0;
+  int unfaced_face_pair_count = 0;
+  // Not in the file: the gap's width (the area-weighted median distance
+  // along the radius from the coupled points to their places p(x)), the
+  // width beyond which a place counts as far (twice max_gap_distance where
+  // the pairing gives one, else twice the median) and the area beyond it.
+  double median_width = 0.0, far_width = 0.0, far_area = 0.0;
+  bool far_from_limit = false;  // far_width is twice max_gap_distance
   // Not in the file: the pairing's two surfaces, their face counts and the
   // source surface's area, against which the stamped area is judged.
   std::string source_surface, target_surface;
