@@ -17,6 +17,7 @@
 #include "core/elements/GaussIntegrator.h"
 #include "core/elements/SurfaceElementType.h"
 #include "core/io/CsvCell.h"
+#include "core/io/NumberText.h"
 #include "core/io/WrittenFile.h"
 #include "core/mesh/Mesh.h"
 #include "thermal_analysis/GapFacePairing.h"
@@ -400,6 +401,33 @@ bool assembleGapThermalCouplings(fem::Mesh* mesh, const std::vector<config::GapT
   if (faceHeat != nullptr) faceHeat->clear();
   if (heldRows != nullptr) heldRows->clear();
   if (couplings.empty()) return true;
+  std::vector<GapFacePairRow> pairRows;
+  std::vector<GapPairSummary> pairSummaries;
+  // Inputs that cannot be assembled are refused before the pairing runs.
+  const bool usable = mesh != nullptr && mesh->nodeSet && n >= 1 && (matrix == nullptr || matrix->dimension() == n) &&
+                      (rhs == nullptr || static_cast<int>(rhs->size()) == n);
+  if (usable && !computeGapPairingDiagnostics(mesh, pairings, namedSurfaces, autoGroups, pairRows, pairSummaries, error))
+    return false;
+  return assembleGapThermalCouplingsOfPairs(mesh, couplings, pairings, namedSurfaces, autoGroups, pairRows, n, matrix,
+                                            rows, summaries, error, faceHeat, rhs, heldRows);
+}
+
+bool assembleGapThermalCouplingsOfPairs(fem::Mesh* mesh, const std::vector<config::GapThermalCouplingSpec>& couplings,
+                                        const std::vector<config::GapPairingDiagnosticSpec>& pairings,
+                                        const std::map<std::string, int>& namedSurfaces,
+                                        const std::map<std::string, config::ThermalSurfaceGroup>& autoGroups,
+                                        const std::vector<GapFacePairRow>& pairRows, int n,
+                                        thermal_network::CoupledSystemRows* matrix,
+                                        std::vector<GapThermalCouplingAssemblyRow>& rows,
+                                        std::vector<GapThermalCouplingSummary>& summaries, std::string& error,
+                                        std::vector<GapFaceHeatWeights>* faceHeat, std::vector<double>* rhs,
+                                        std::vector<GapHeldNodeWeights>* heldRows) {
+  rows.clear();
+  summaries.clear();
+  error.clear();
+  if (faceHeat != nullptr) faceHeat->clear();
+  if (heldRows != nullptr) heldRows->clear();
+  if (couplings.empty()) return true;
   if (mesh == nullptr || !mesh->nodeSet) {
     error = "gap thermal coupling assembly requires a valid FEM mesh.";
     return false;
@@ -416,10 +444,6 @@ bool assembleGapThermalCouplings(fem::Mesh* mesh, const std::vector<config::GapT
     error = "gap thermal coupling assembly received an invalid FEM right-hand side size.";
     return false;
   }
-  std::vector<GapFacePairRow> pairRows;
-  std::vector<GapPairSummary> pairSummaries;
-  if (!computeGapPairingDiagnostics(mesh, pairings, namedSurfaces, autoGroups, pairRows, pairSummaries, error))
-    return false;
   std::map<std::string, config::GapPairingDiagnosticSpec> pairingByName;
   for (const config::GapPairingDiagnosticSpec& p : pairings) pairingByName[p.name] = p;
   std::map<std::string, SurfacePair> facesByPairing;
@@ -464,9 +488,18 @@ bool assembleGapThermalCouplings(fem::Mesh* mesh, const std::vector<config::GapT
     for (const config::ThermalSurfaceFace& f : *faces->second.sources) s.source_surface_area += f.area;
     const GapTargetSurface targets(*faces->second.targets, *mesh->nodeSet);
     CouplingWork work{faces->second, targets, *mesh->nodeSet, n, {}, {}, {}, {}, faceHeat, rhs, heldRows};
-    rows.reserve(rows.size() + 4 * pairRows.size());
-    for (const GapFacePairRow& pair : pairRows)
-      if (pair.pairing_name == c.pairing && !processFacePair(c, pair, work, matrix, s, rows, error)) return false;
+    // The rows of a few face pairs tell how many all of them will take: a
+    // large coupling's rows are then placed once, not copied as they grow.
+    std::size_t count = 0, done = 0;
+    for (const GapFacePairRow& pair : pairRows) count += pair.pairing_name == c.pairing ? 1 : 0;
+    const std::size_t first = rows.size();
+    rows.reserve(first + std::min<std::size_t>(count, 64) * 16);
+    for (const GapFacePairRow& pair : pairRows) {
+      if (pair.pairing_name != c.pairing) continue;
+      if (!processFacePair(c, pair, work, matrix, s, rows, error)) return false;
+      if (++done == 64 && count > done)
+        rows.reserve(first + (rows.size() - first) * count / done + (rows.size() - first) * count / (16 * done));
+    }
     if (s.assembled_node_pair_count >= 1) {
       s.avg_node_pair_conductance = s.total_node_pair_conductance / s.assembled_node_pair_count;
     } else {
@@ -490,21 +523,54 @@ bool writeGapThermalCouplingAssemblyCsv(const char* path, const std::vector<GapT
   if (path == nullptr) return false;
   std::FILE* file = io::openWritten(path);
   if (file == nullptr) return false;
-  std::fputs(
-      "coupling_name,pairing_name,pair_id,accepted_pair,assembled_pair,skip_reason,source_face_index,"
-      "target_face_index,source_node_id,target_node_id,node_pair_index,node_distance,effective_pair_area,h_equiv,"
-      "pair_conductance,node_pair_conductance,coupling_category,coupling_mode,area_resistance,"
-      "layer_thermal_conductivity,layer_thickness\n",
-      file);
-  for (const GapThermalCouplingAssemblyRow& r : rows)
-    std::fprintf(file, "%s,%s,%d,%d,%d,%s,%d,%d,%d,%d,%d,%.15e,%.15e,%.15e,%.15e,%.15e,%s,%s,%.15e,%.15e,%.15e\n",
-                 io::csvCell(r.coupling_name).c_str(), io::csvCell(r.pairing_name).c_str(), r.pair_id, r.accepted_pair,
-                 r.assembled_pair, r.skip_reason.c_str(), r.source_face_index, r.target_face_index,
-                 r.source_node_id, r.target_node_id, r.node_pair_index, r.node_distance, r.effective_pair_area,
-                 r.h_equiv, r.pair_conductance, r.node_pair_conductance, io::csvCell(r.coupling_category).c_str(),
-                 io::csvCell(r.coupling_mode).c_str(), r.area_resistance, r.layer_thermal_conductivity,
-                 r.layer_thickness);
-  return io::closeWritten(file, path);
+  int error = 0;
+  {
+    // One row per node pair: a large file, written in blocks with the
+    // numbers as "%d" and "%.15e" write them.
+    io::BlockWriter out(file);
+    out.put(std::string(
+        "coupling_name,pairing_name,pair_id,accepted_pair,assembled_pair,skip_reason,source_face_index,"
+        "target_face_index,source_node_id,target_node_id,node_pair_index,node_distance,effective_pair_area,h_equiv,"
+        "pair_conductance,node_pair_conductance,coupling_category,coupling_mode,area_resistance,"
+        "layer_thermal_conductivity,layer_thickness\n"));
+    // A coupling's texts repeat on each of its rows: quoted once.
+    struct Cell {
+      const std::string* text = nullptr;
+      std::string quoted;
+      const std::string& of(const std::string& t) {
+        if (text == nullptr || *text != t) {
+          quoted = io::csvCell(t);
+          text = &t;
+        }
+        return quoted;
+      }
+    } name, pairing, category, mode;
+    const auto cell = [&](const std::string& text) {
+      out.put(text);
+      out.put(',');
+    };
+    const auto integer = [&](long long v) {
+      out.integer(v);
+      out.put(',');
+    };
+    for (const GapThermalCouplingAssemblyRow& r : rows) {
+      cell(name.of(r.coupling_name));
+      cell(pairing.of(r.pairing_name));
+      for (int v : {r.pair_id, r.accepted_pair, r.assembled_pair}) integer(v);
+      cell(r.skip_reason);
+      for (int v : {r.source_face_index, r.target_face_index, r.source_node_id, r.target_node_id, r.node_pair_index})
+        integer(v);
+      for (double v : {r.node_distance, r.effective_pair_area, r.h_equiv, r.pair_conductance, r.node_pair_conductance}) {
+        out.exp(v, 15);
+        out.put(',');
+      }
+      cell(category.of(r.coupling_category));
+      cell(mode.of(r.coupling_mode));
+      out.expLine({r.area_resistance, r.layer_thermal_conductivity, r.layer_thickness}, 15, ',');
+    }
+    error = out.flush() ? 0 : out.error();
+  }
+  return io::closeWritten(file, path, error);
 }
 
 bool writeGapThermalCouplingSummaryCsv(const char* path, const std::vector<GapThermalCouplingSummary>& summaries) {

@@ -12,6 +12,7 @@
 
 #include "core/config/ThermalAnalysisSpecs.h"
 #include "core/config/ThermalSurfaceGroup.h"
+#include "thermal_analysis/GapFacePairing.h"
 #include "thermal_analysis/GapHeatTransferModels.h"
 
 namespace fem {
@@ -109,6 +110,20 @@ bool assembleGapThermalCouplings(fem::Mesh* mesh, const std::vector<config::GapT
                                  std::vector<GapFaceHeatWeights>* faceHeat = nullptr,
                                  std::vector<double>* rhs = nullptr,
                                  std::vector<GapHeldNodeWeights>* heldRows = nullptr);
+
+// The same on the face pairs of a pairing run already made over the same
+// pairings (computeGapPairingDiagnostics).
+bool assembleGapThermalCouplingsOfPairs(fem::Mesh* mesh, const std::vector<config::GapThermalCouplingSpec>& couplings,
+                                        const std::vector<config::GapPairingDiagnosticSpec>& pairings,
+                                        const std::map<std::string, int>& namedSurfaces,
+                                        const std::map<std::string, config::ThermalSurfaceGroup>& autoGroups,
+                                        const std::vector<GapFacePairRow>& pairRows, int n,
+                                        thermal_network::CoupledSystemRows* matrix,
+                                        std::vector<GapThermalCouplingAssemblyRow>& rows,
+                                        std::vector<GapThermalCouplingSummary>& summaries, std::string& error,
+                                        std::vector<GapFaceHeatWeights>* faceHeat = nullptr,
+                                        std::vector<double>* rhs = nullptr,
+                                        std::vector<GapHeldNodeWeights>* heldRows = nullptr);
 
 bool writeGapThermalCouplingAssemblyCsv(const char* path, const std::vector<GapThermalCouplingAssemblyRow>& rows);
 bool writeGapThermalCouplingSummaryCsv(const char* path, const std::vector<GapThermalCouplingSummary>& summaries);
