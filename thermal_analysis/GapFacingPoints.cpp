@@ -88,18 +88,22 @@ void clipToFrame(Polygon& poly, Polygon& spare, bool triangle) {
 
 // The boundary of a face's frame, counter-clockwise: its corners, with the
 // mid-sides between them on a face of second order (whose edges bend).
-Polygon frameBoundary(const GapFace& f) {
-  const Polygon corners = f.triangle ? Polygon{{0.0, 0.0}, {1.0, 0.0}, {0.0, 1.0}}
-                                     : Polygon{{-1.0, -1.0}, {1.0, -1.0}, {1.0, 1.0}, {-1.0, 1.0}};
-  if (f.nodeCount == 3 || f.nodeCount == 4) return corners;
-  Polygon out;
-  for (std::size_t k = 0; k < corners.size(); ++k) {
-    const Point2& a = corners[k];
-    const Point2& b = corners[(k + 1) % corners.size()];
-    out.push_back(a);
-    out.push_back({0.5 * (a[0] + b[0]), 0.5 * (a[1] + b[1])});
-  }
-  return out;
+const Polygon& frameBoundary(const GapFace& f) {
+  static const Polygon triangle{{0.0, 0.0}, {1.0, 0.0}, {0.0, 1.0}};
+  static const Polygon square{{-1.0, -1.0}, {1.0, -1.0}, {1.0, 1.0}, {-1.0, 1.0}};
+  static const auto withMidSides = [](const Polygon& corners) {
+    Polygon out;
+    for (std::size_t k = 0; k < corners.size(); ++k) {
+      const Point2& a = corners[k];
+      const Point2& b = corners[(k + 1) % corners.size()];
+      out.push_back(a);
+      out.push_back({0.5 * (a[0] + b[0]), 0.5 * (a[1] + b[1])});
+    }
+    return out;
+  };
+  static const Polygon triangle2 = withMidSides(triangle), square2 = withMidSides(square);
+  const bool first = f.nodeCount == 3 || f.nodeCount == 4;
+  return f.triangle ? (first ? triangle : triangle2) : (first ? square : square2);
 }
 
 double frameArea(const GapFace& f) { return f.triangle ? 0.5 : 4.0; }
@@ -193,7 +197,7 @@ bool findPieces(const GapFace& source, const GapTargetSurface& targets, GapFacin
   if (!(chart.r > 0.0) || !std::isfinite(chart.theta + chart.z)) return false;
   // The source face's span in the chart, widened for edges that bend.
   double lo[2] = {DBL_MAX, DBL_MAX}, hi[2] = {-DBL_MAX, -DBL_MAX};
-  const Polygon sourceBoundary = frameBoundary(source);
+  const Polygon& sourceBoundary = frameBoundary(source);
   for (const Point2& p : sourceBoundary) {
     double x[3];
     source.place(p[0], p[1], N, x, a, b);

@@ -163,27 +163,34 @@ def test_two_blocks_stacked_along_the_axis_are_refused(tmp_path):
     assert message in (tmp_path / "check").read_text()
 
 
+def rings_off_the_axis(path):
+    meshes.write_rings(path, "hexahedra", [(R1, R2, (2, 96, 1), ROTOR, 1), (R3, R4, (2, 120, 1), STATOR, 2)],
+                       order=2, height=HEIGHT)
+    nodes, elements = read_ormel(path)
+    write_ormel(path, [(n, x + 0.2, y, z) for n, (x, y, z) in sorted(nodes.items())], elements, coordinate="%.17e")
+
+
+def far_warning(stderr, limit_name):
+    """The numbers of the one warning about places far along the radius."""
+    pattern = (r"WARNING: thermal gap coupling 'gap': an area of (\S+) of its source surface 'rotor_outer' \((\S+) % "
+               r"of the area coupled\) lies up to (\S+) from its target surface 'stator_bore' along its radius about "
+               r"the z axis, more than (\S+) \(twice " + limit_name + r"\): the gap pairs places at equal angle and "
+               r"height about the z axis; put the machine's axis on the z axis\.")
+    [warning] = [line for line in stderr.splitlines() if re.fullmatch(pattern, line)]
+    return map(float, re.fullmatch(pattern, warning).groups())
+
+
 def test_rings_off_the_z_axis_are_warned(tmp_path):
     """The rings of a 1 mm gap moved 0.2 m along x: the radius about the z
     axis crosses the gap slantwise, from 1 mm where it is normal to the
     surfaces to nearly 10 mm where it grazes them. The warning gives the
     area beyond twice the median width and names the axis; the median and
     that share agree with the two circles' own geometry."""
-    xyz = meshes.write_rings(tmp_path / "mesh.orm", "hexahedra",
-                             [(R1, R2, (2, 96, 1), ROTOR, 1), (R3, R4, (2, 120, 1), STATOR, 2)],
-                             order=2, height=HEIGHT)
-    nodes, elements = read_ormel(tmp_path / "mesh.orm")
-    write_ormel(tmp_path / "mesh.orm", [(n, x + 0.2, y, z) for n, (x, y, z) in sorted(nodes.items())], elements,
-                coordinate="%.17e")
+    rings_off_the_axis(tmp_path / "mesh.orm")
     result = run_document(tmp_path, document(ROTOR[1], STATOR[0]), timeout=600)
-    pattern = (r"WARNING: thermal gap coupling 'gap': an area of (\S+) of its source surface 'rotor_outer' \((\S+) % "
-               r"of the area coupled\) lies up to (\S+) from its target surface 'stator_bore' along its radius about "
-               r"the z axis, more than (\S+) \(twice the median distance\): the gap pairs places at equal angle and "
-               r"height about the z axis; put the machine's axis on the z axis\.")
-    # (Where the radius grazes the rotor the faces fold over in angle and
-    # a little area couples nothing; that is warned about on its own.)
-    [warning] = [l for l in result.stderr.splitlines() if re.fullmatch(pattern, l)]
-    area, share, largest, limit = map(float, re.fullmatch(pattern, warning).groups())
+    # (Where the radius grazes the rotor its faces fold over in angle and a
+    # little area couples nothing; that is warned about on its own.)
+    area, share, largest, limit = far_warning(result.stderr, "the median distance")
     # Along the ray from the z axis through a rotor place p (at r from the
     # axis), the stator bore (centre c, radius R3) lies where |s u - c| =
     # R3: at two places, of which the nearer to p is the one coupled.
@@ -200,3 +207,13 @@ def test_rings_off_the_z_axis_are_warned(tmp_path):
     [summary] = csv_rows(tmp_path / "thermal_gap_coupling_summary.csv")
     assert largest == pytest.approx(float(summary["max_node_match_distance"]), rel=1e-5)
     assert area == pytest.approx(share / 100 * float(summary["assembled_area_sum"]), rel=1e-4)
+
+
+def test_rings_off_the_z_axis_are_judged_by_the_pairings_gap_limit_where_it_gives_one(tmp_path):
+    rings_off_the_axis(tmp_path / "mesh.orm")
+    doc = document(ROTOR[1], STATOR[0])
+    doc["thermal_network"]["gap_pairing_diagnostics"][0]["max_gap_distance"] = 0.004
+    result = run_document(tmp_path, doc, timeout=600)
+    area, share, largest, limit = far_warning(result.stderr, "max_gap_distance")
+    assert limit == 0.008
+    assert limit < largest and 0 < area
