@@ -38,12 +38,13 @@ struct GapThermalCouplingAssemblyRow {
   int source_node_id = -1, target_node_id = -1;
   int node_pair_index = -1;    // the row's place among its face pair's rows
   double node_distance = 0.0;  // between the two nodes
-  // The source face's area; on a stamped row as the coupling integrates it.
+  // The source face's area; on a stamped row the part of it the coupling
+  // integrates (the places whose radius meets a target face).
   double effective_pair_area = 0.0;
   double h_equiv = 0.0;
   double area_resistance = 0.0, layer_thermal_conductivity = 0.0, layer_thickness = 0.0;
   double pair_conductance = 0.0;
-  // h integral over the source face of N_i(x) N_j(p(x)) dA: the face pair
+  // h integral over that part of N_i(x) N_j(p(x)) dA: the face pair
   // passes the sum of node_pair_conductance (T_i - T_j) over its rows, which
   // add up to pair_conductance.
   double node_pair_conductance = 0.0;
