@@ -98,6 +98,11 @@ bool projectOntoFace(const GapFace& face, const double x[3], double& xi, double&
   return false;
 }
 
+namespace {
+
+// A face's span of angle about the z axis and of height, from its nodes,
+// widened a little for edges that bulge past them; false for a face whose
+// nodes are not all finite.
 bool angleHeightBoxOf(const GapFace& face, AngleHeightBox& box) {
   box = AngleHeightBox();
   if (!face.valid) return false;
@@ -122,8 +127,6 @@ bool angleHeightBoxOf(const GapFace& face, AngleHeightBox& box) {
   box = {centre + lo - mt, centre + hi + mt, zLo - mz, zHi + mz, around || hi - lo > math::kPi / 2};
   return std::isfinite(box.thetaLo + box.thetaHi + box.zLo + box.zHi);
 }
-
-namespace {
 
 std::vector<GapFace> facesOf(const std::vector<config::ThermalSurfaceFace>& list, const fem::NodeSet& nodes) {
   std::vector<GapFace> faces;

@@ -53,11 +53,6 @@ struct GapProjection {
 // false when the iteration does not settle (face along the ray).
 bool projectOntoFace(const GapFace& face, const double x[3], double& xi, double& eta, double& t);
 
-// A face's span of angle about the z axis and of height, from its nodes,
-// widened a little for edges that bulge past them; false for a face whose
-// nodes are not all finite.
-bool angleHeightBoxOf(const GapFace& face, AngleHeightBox& box);
-
 class GapTargetSurface {
  public:
   GapTargetSurface(const std::vector<config::ThermalSurfaceFace>& faces, const fem::NodeSet& nodes);
