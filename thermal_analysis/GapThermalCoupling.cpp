@@ -384,6 +384,17 @@ bool processFacePair(const config::GapThermalCouplingSpec& coupling, const GapFa
   return true;
 }
 
+// Every output starts empty, so a refusal leaves nothing of an earlier call.
+void clearOutputs(std::vector<GapThermalCouplingAssemblyRow>& rows, std::vector<GapThermalCouplingSummary>& summaries,
+                  std::string& error, std::vector<GapFaceHeatWeights>* faceHeat,
+                  std::vector<GapHeldNodeWeights>* heldRows) {
+  rows.clear();
+  summaries.clear();
+  error.clear();
+  if (faceHeat != nullptr) faceHeat->clear();
+  if (heldRows != nullptr) heldRows->clear();
+}
+
 }  // namespace
 
 bool assembleGapThermalCouplings(fem::Mesh* mesh, const std::vector<config::GapThermalCouplingSpec>& couplings,
@@ -395,11 +406,7 @@ bool assembleGapThermalCouplings(fem::Mesh* mesh, const std::vector<config::GapT
                                  std::vector<GapThermalCouplingSummary>& summaries, std::string& error,
                                  std::vector<GapFaceHeatWeights>* faceHeat, std::vector<double>* rhs,
                                  std::vector<GapHeldNodeWeights>* heldRows) {
-  rows.clear();
-  summaries.clear();
-  error.clear();
-  if (faceHeat != nullptr) faceHeat->clear();
-  if (heldRows != nullptr) heldRows->clear();
+  clearOutputs(rows, summaries, error, faceHeat, heldRows);
   if (couplings.empty()) return true;
   std::vector<GapFacePairRow> pairRows;
   std::vector<GapPairSummary> pairSummaries;
@@ -422,11 +429,7 @@ bool assembleGapThermalCouplingsOfPairs(fem::Mesh* mesh, const std::vector<confi
                                         std::vector<GapThermalCouplingSummary>& summaries, std::string& error,
                                         std::vector<GapFaceHeatWeights>* faceHeat, std::vector<double>* rhs,
                                         std::vector<GapHeldNodeWeights>* heldRows) {
-  rows.clear();
-  summaries.clear();
-  error.clear();
-  if (faceHeat != nullptr) faceHeat->clear();
-  if (heldRows != nullptr) heldRows->clear();
+  clearOutputs(rows, summaries, error, faceHeat, heldRows);
   if (couplings.empty()) return true;
   if (mesh == nullptr || !mesh->nodeSet) {
     error = "gap thermal coupling assembly requires a valid FEM mesh.";
