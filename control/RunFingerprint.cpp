@@ -13,6 +13,7 @@
 #include <json/json.h>
 
 #include "assembly/SystemMatrices.h"
+#include "control/ChainSettings.h"
 #include "core/config/Conditions.h"
 #include "core/io/RunFailure.h"
 #include "core/io/Sha256.h"
@@ -242,6 +243,8 @@ bool exists(const std::string& path) {
 
 }  // namespace
 
+std::string settingNumberText(double value) { return numberText(value); }
+
 std::vector<std::string> systemHandOverFiles() {
   return {std::begin(matrix::HAND_OVER_FILES), std::end(matrix::HAND_OVER_FILES)};
 }
@@ -384,7 +387,7 @@ std::string settingOf(const config::Conditions& record, const std::string& name)
         .add("SPECTRAL_SHIFT", modal.SPECTRAL_SHIFT)
         .text;
   }
-  return "";
+  return chainSettingOf(record, name);
 }
 
 ModelFingerprint withSettings(ModelFingerprint fingerprint, const config::Conditions& record,
@@ -408,8 +411,7 @@ void vouchForForceTables(const ModelFingerprint& now, const std::vector<std::str
   ModelFingerprint earlier;
   if (readFingerprint(kVibrationFingerprintFile, earlier) && fingerprintDifference(earlier, now).empty()) {
     if (fingerprint.numbering.empty()) fingerprint.numbering = earlier.numbering;
-    for (const auto& [name, digest] : earlier.files)
-      if (exists(name)) fingerprint.files[name] = digest;
+    carryEarlierTables(earlier, fingerprint);
   }
   vouchFor(fingerprint, files);
   writeFingerprint(kVibrationFingerprintFile, fingerprint);
