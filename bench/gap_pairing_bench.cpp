@@ -3,9 +3,12 @@
 // a face): the processor and wall time of one pairing run, its result
 // checked against the faces it must find, and the same choices made by a
 // scan of every target (the search without the grid) for comparison. Then
-// the whole coupling (pairing, node matching, stamping into no matrix) on
-// two meshed rings of hexahedra of the same size, once with matching nodes
-// and once with the outer ring turned by half a cell.
+// the whole coupling (pairing, projection, stamping into no matrix) on two
+// meshed rings of hexahedra of the same size, once with matching nodes and
+// once with the outer ring turned by half a cell. Last, what doubling the
+// faces does to the pairing when the limits accept nothing (the target's
+// normals facing the same way as the source's) and to the angle x height
+// grid of flat faces at two heights: each should at most double.
 #include <chrono>
 #include <cmath>
 #include <cstdio>
@@ -15,6 +18,7 @@
 #include "MeshBuilders.h"
 #include "core/elements/Potential.h"
 #include "core/mesh/Mesh.h"
+#include "thermal_analysis/GapAngleHeightGrid.h"
 #include "thermal_analysis/GapFacePairing.h"
 #include "thermal_analysis/GapTargetIndex.h"
 #include "thermal_analysis/GapThermalCoupling.h"
@@ -103,6 +107,51 @@ void timeCoupling(int around, int along, double turn, const config::GapPairingDi
               s ? s->assembled_area_sum : 0.0, 2.0 * M_PI * 0.2 * std::sin(M_PI / around) * around / M_PI);
 }
 
+// Processor seconds of a pairing of two rings whose normals face the same
+// way, which the limits accept nowhere: opposite normals lie across the
+// axis, beyond the angle the limits allow.
+double timeNothingAccepted(int around, int along) {
+  std::map<std::string, config::ThermalSurfaceGroup> groups;
+  groups["rotor"] = ring(1.0, 0.0, 1.0, around, along);
+  groups["stator"] = ring(1.01, 0.3, 1.0, around, along);
+  config::GapPairingDiagnosticSpec pairing;
+  pairing.name = "airgap";
+  pairing.source_surface = "rotor";
+  pairing.target_surface = "stator";
+  pairing.require_opposite_normals = true;
+  pairing.max_theta_distance = 0.5;
+  fem::Mesh mesh;
+  std::vector<thermal_analysis::GapFacePairRow> rows;
+  std::vector<thermal_analysis::GapPairSummary> summaries;
+  std::string error;
+  const std::clock_t cpu = std::clock();
+  thermal_analysis::computeGapPairingDiagnostics(&mesh, {pairing}, {}, groups, rows, summaries, error);
+  const double seconds = double(std::clock() - cpu) / CLOCKS_PER_SEC;
+  std::printf("  nothing accepted, %d x %d faces: %.3f s processor, %d accepted\n", around * along, around * along,
+              seconds, summaries.empty() ? -1 : summaries[0].accepted_pair_count);
+  return seconds;
+}
+
+// Megabytes of the grid of an annulus of flat faces (no height) at two
+// heights, `rings` rings of `around` faces at each.
+double gridOfFlatFaces(int around, int rings) {
+  std::vector<thermal_analysis::AngleHeightBox> boxes;
+  for (double z : {0.0, 0.1})
+    for (int r = 0; r < rings; ++r)
+      for (int k = 0; k < around; ++k) {
+        const double step = 2.0 * M_PI / around, lo = -M_PI + k * step;
+        boxes.push_back({lo - 0.05 * step, lo + 1.05 * step, z, z, false});
+      }
+  const std::clock_t cpu = std::clock();
+  const thermal_analysis::GapAngleHeightGrid grid(boxes, 1.0);
+  const double seconds = double(std::clock() - cpu) / CLOCKS_PER_SEC;
+  const double cells = double(grid.thetaCells()) * grid.zCells();
+  const double megabytes = (4.0 * (cells + 1) + 4.0 * grid.listingCount()) / 1e6;
+  std::printf("  flat faces at two heights, %zu faces: %d x %d cells, %zu listings, %.2f MB, %.3f s processor\n",
+              boxes.size(), grid.thetaCells(), grid.zCells(), grid.listingCount(), megabytes, seconds);
+  return megabytes;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -147,5 +196,10 @@ int main(int argc, char** argv) {
               scanSeconds, same, sources.size());
   timeCoupling(around, along, 0.0, pairing);
   timeCoupling(around, along, 0.5, pairing);
+  std::printf("doubling the faces:\n");
+  const double once = timeNothingAccepted(around, along), twice = timeNothingAccepted(around, 2 * along);
+  std::printf("  pairing time x%.2f\n", once > 0.0 ? twice / once : 0.0);
+  const double small = gridOfFlatFaces(4 * around, along / 2), large = gridOfFlatFaces(4 * around, along);
+  std::printf("  grid memory x%.2f\n", large / small);
   return ok && opposite == around * along && same == static_cast<int>(sources.size()) ? 0 : 1;
 }

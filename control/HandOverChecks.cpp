@@ -7,6 +7,7 @@
 #include "linalg/CyclicModeExpansion.h"
 #include "linalg/LinearSolveFiles.h"
 
+#include "control/ChainSettings.h"
 #include "control/RunFileRoles.h"
 #include "control/SolvePhase.h"
 #include "core/config/Conditions.h"
@@ -104,6 +105,21 @@ void refuseUnexpandedSectorOrders(const config::Conditions& record, const SolveP
                "analysis takes the sector for the whole circle");
 }
 
+// The tables a chain started after `madeBy` reads were made with the
+// settings of `madeBy` and the links before it: they must be this run's.
+// A fingerprint of another model, or none, is refused by the hand-over
+// check that follows.
+void requireChainSettingsOf(const char* what, const config::Conditions& record, VibrationLink madeBy,
+                            const ModelFingerprint& now) {
+  ModelFingerprint stored;
+  if (!readFingerprint(kVibrationFingerprintFile, stored) || !fingerprintDifference(stored, now).empty()) return;
+  std::string remedy;
+  const std::string difference = chainSettingsDifference(stored, record, settingsShapingTablesOf(madeBy), remedy);
+  if (!difference.empty())
+    refusePlan(std::string(what) + " cannot be used (" + remedy + " to compute the tables with this run's " +
+               "settings): it was made with other settings: " + difference);
+}
+
 }  // namespace
 
 std::vector<std::string> linearSolveReads() {
@@ -134,16 +150,22 @@ void requireChainHandOverOf(const config::Conditions& record, VibrationLink firs
   const config::MOTOR_NVH_INPUT& nvh = record.motor_nvh_input;
   switch (firstLink) {
     case VibrationLink::OUTER_VELOCITY:
+      requireChainSettingsOf("MOTOR_NVH_OUTER_VELOCITY: the response on disk", record,
+                             VibrationLink::FREQUENCY_RESPONSE, now);
       requireHandOverOf("MOTOR_NVH_OUTER_VELOCITY: the response on disk", kVibrationFingerprintFile, now,
                         "turn on MOTOR_NVH_FREQUENCY_RESPONSE to compute this model's response",
                         {nvh.motor_nvh_outer_velocity.RESPONSE_FILE});
       return;
     case VibrationLink::CIRCUMFERENTIAL_ORDERS:
+      requireChainSettingsOf("MOTOR_NVH_CIRCUMFERENTIAL_FFT: the outer velocity on disk", record,
+                             VibrationLink::OUTER_VELOCITY, now);
       requireHandOverOf("MOTOR_NVH_CIRCUMFERENTIAL_FFT: the outer velocity on disk", kVibrationFingerprintFile, now,
                         "turn on MOTOR_NVH_OUTER_VELOCITY to compute this model's outer velocity",
                         {nvh.motor_nvh_circumferential_fft.OUTER_VELOCITY_FILE});
       return;
     case VibrationLink::RADIATION:
+      requireChainSettingsOf("MOTOR_NVH_ACOUSTIC_RADIATION: the orders on disk", record,
+                             VibrationLink::CIRCUMFERENTIAL_ORDERS, now);
       requireHandOverOf("MOTOR_NVH_ACOUSTIC_RADIATION: the orders on disk", kVibrationFingerprintFile, now,
                         "turn on MOTOR_NVH_CIRCUMFERENTIAL_FFT to compute this model's orders",
                         {nvh.motor_nvh_acoustic_radiation.ORDER_SPECTRUM_FILE,
@@ -170,7 +192,16 @@ void requireReducedForceHandOver(const config::Conditions& record, const ModelFi
                                  const ModelFingerprint& now) {
   const std::string forces = reducedForcesFromEarlierRun(record);
   if (forces.empty()) return;
-  const std::string reason = handOverReason(stored, kVibrationFingerprintFile, now, {forces});
+  std::string reason;
+  // Made for this model, they must also have been mapped with this run's
+  // settings of the mapping that wrote them.
+  const std::string madeWith = settingShapingForces(forces);
+  if (stored != nullptr && fingerprintDifference(*stored, now).empty() && !madeWith.empty()) {
+    std::string remedy;
+    const std::string difference = chainSettingsDifference(*stored, record, {madeWith}, remedy);
+    if (!difference.empty()) reason = "it was made with other settings: " + difference;
+  }
+  if (reason.empty()) reason = handOverReason(stored, kVibrationFingerprintFile, now, {forces});
   if (reason.empty()) return;
   const char* const remedy = forces == motor_nvh::kToothForceReducedFile
                                  ? "turn on TOOTH_FORCE_MAPPING to compute this model's reduced forces"

@@ -42,8 +42,9 @@ std::vector<std::string> frequencyResponseModeReads(const config::Conditions& re
 
 // A chain started at the outer velocity, the order analysis or the
 // radiation reads tables an earlier run's links wrote: they must be the
-// bytes vibration_fingerprint vouches for, made for this model. Other links
-// read no table of the chain.
+// bytes vibration_fingerprint vouches for, made for this model with this
+// run's settings of the links (and the modal solve and force mapping) that
+// shaped them. Other links read no table of the chain.
 void requireChainHandOverOf(const config::Conditions& record, VibrationLink firstLink, const ModelFingerprint& now);
 
 // The REDUCED_FORCE_FILE the frequency response of this run reads that no
@@ -53,8 +54,9 @@ void requireChainHandOverOf(const config::Conditions& record, VibrationLink firs
 std::string reducedForcesFromEarlierRun(const config::Conditions& record);
 
 // Those reduced forces must be the bytes vibration_fingerprint (`stored`;
-// null when there is none) vouches for, made for this model; else the run
-// ends (code 2) naming the force link that makes them anew.
+// null when there is none) vouches for, made for this model with this run's
+// settings of the mapping that wrote them; else the run ends (code 2)
+// naming the force link that makes them anew.
 void requireReducedForceHandOver(const config::Conditions& record, const ModelFingerprint* stored,
                                  const ModelFingerprint& now);
 

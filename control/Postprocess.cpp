@@ -23,7 +23,7 @@
 #include "post/ElectroStaticPostProcessor.h"
 #include "post/SolutionVector.h"
 #include "post/StructuralPostProcessor.h"
-#include "thermal_analysis/GapThermalCoupling.h"
+#include "thermal_analysis/GapCouplingsOfPhase.h"
 #include "thermal_analysis/InterfaceHeatFlows.h"
 #include "thermal_analysis/NodeTemperature.h"
 #include "thermal_network/FEMHSurfaceDataBuilder.h"
@@ -124,7 +124,8 @@ NetworkOutcome evaluateThermalNetwork(fem::Mesh* mesh, const std::vector<double>
 // the boundary heat report, null when it could not be made.
 void postprocessThermalNetwork(fem::Mesh* mesh, const std::vector<double>& solution,
                                const thermal_network::ThermalFEMVolumeHeatReport& volumeReport,
-                               const thermal_network::ThermalFEMBoundaryHeatReport* boundary, NetworkOutcome& outcome) {
+                               const thermal_network::ThermalFEMBoundaryHeatReport* boundary, NetworkOutcome& outcome,
+                               const thermal_analysis::GapCouplingsOfPhase& gap) {
   if (!outcome.evaluated) {
     utility::Checker::printCheck("Thermal network postprocess skipped: %s\n", outcome.error.c_str());
     return;
@@ -152,7 +153,7 @@ void postprocessThermalNetwork(fem::Mesh* mesh, const std::vector<double>& solut
   utility::Checker::printCheck(
       "Thermal network post files written: thermal_network_nodes.csv, thermal_network_element_flows.csv, "
       "thermal_femh_ports.csv, thermal_network_balance.csv, thermal_coupled_heat_balance.csv\n");
-  writeThermalAnalysisReports(mesh, solution, result.portResults, volumeReport.total_qvol_heat, boundary);
+  writeThermalAnalysisReports(mesh, solution, result.portResults, volumeReport.total_qvol_heat, boundary, gap);
 }
 
 // A node's solved or held temperature by id; 0 for a node with neither.
@@ -176,27 +177,19 @@ struct GapBoundaryHeat {
   std::map<int, double> heldNodes;
 };
 
-GapBoundaryHeat gapCouplingBoundaryHeat(fem::Mesh* mesh, const std::vector<double>& solution) {
+GapBoundaryHeat gapCouplingBoundaryHeat(fem::Mesh* mesh, const thermal_analysis::GapCouplingsOfPhase& gap,
+                                        const std::vector<double>& solution) {
   GapBoundaryHeat heat;
   const config::THERMAL_NETWORK_INPUT& in = conditions.thermal_network_input;
-  if (in.enabled == 0 || in.gap_thermal_couplings.empty() || mesh == nullptr || !mesh->nodeSet) return heat;
-  std::vector<thermal_analysis::GapThermalCouplingAssemblyRow> rows;
-  std::vector<thermal_analysis::GapThermalCouplingSummary> summaries;
-  std::vector<thermal_analysis::GapFaceHeatWeights> faces;
-  std::vector<thermal_analysis::GapHeldNodeWeights> held;
-  std::string error;
-  if (!thermal_analysis::assembleGapThermalCouplings(mesh, in.gap_thermal_couplings, in.gap_pairing_diagnostics,
-                                                     in.surface_groups, in.thermal_surface_groups,
-                                                     in.fem_unknown_count, nullptr, rows, summaries, error, &faces,
-                                                     nullptr, &held))
-    return {};
+  if (in.enabled == 0 || in.gap_thermal_couplings.empty() || mesh == nullptr || !mesh->nodeSet || !gap.assembled)
+    return heat;
   const fem::NodeSet& nodes = *mesh->nodeSet;
-  for (const thermal_analysis::GapFaceHeatWeights& f : faces) {
+  for (const thermal_analysis::GapFaceHeatWeights& f : gap.faceHeat) {
     double q = 0.0;
     for (const auto& [id, weight] : f.nodeWeights) q += weight * temperatureOfNode(nodes, id, solution);
     heat.faces[{f.elementId, f.localFace}] += q;
   }
-  for (const thermal_analysis::GapHeldNodeWeights& r : held) {
+  for (const thermal_analysis::GapHeldNodeWeights& r : gap.heldRows) {
     double q = 0.0;
     for (const auto& [id, weight] : r.nodeWeights) q += weight * temperatureOfNode(nodes, id, solution);
     heat.heldNodes[r.nodeId] += q;
@@ -233,10 +226,13 @@ void postprocessThermal(fem::Mesh* mesh, const std::vector<double>& solution) {
   // draws from the fixed nodes it touches in the same way.
   NetworkOutcome networkOutcome;
   if (network.enabled != 0) networkOutcome = evaluateThermalNetwork(mesh, solution);
+  // The gap couplings, formed once for every report below.
+  const thermal_analysis::GapCouplingsOfPhase gapCouplings =
+      network.enabled != 0 ? thermal_analysis::formGapCouplings(mesh, network) : thermal_analysis::GapCouplingsOfPhase();
   thermal_network::PortBoundaryHeat ports =
       networkOutcome.evaluated ? thermal_network::portBoundaryHeat(networkOutcome.ports, networkOutcome.result)
                                : thermal_network::PortBoundaryHeat();
-  const GapBoundaryHeat gap = gapCouplingBoundaryHeat(mesh, solution);
+  const GapBoundaryHeat gap = gapCouplingBoundaryHeat(mesh, gapCouplings, solution);
   for (const auto& [id, q] : gap.heldNodes) ports.drawAtFixedNodes[id] += q;
 
   if (processor.compute(mesh, solution)) {
@@ -275,7 +271,7 @@ void postprocessThermal(fem::Mesh* mesh, const std::vector<double>& solution) {
   // The network's own results do not need the field results.
   if (network.enabled != 0)
     postprocessThermalNetwork(mesh, solution, volumeReport, boundaryReportDone ? &boundaryReport : nullptr,
-                              networkOutcome);
+                              networkOutcome, gapCouplings);
 
   if (boundaryReportDone) {
     utility::requireWritten(
@@ -296,7 +292,8 @@ void postprocessThermal(fem::Mesh* mesh, const std::vector<double>& solution) {
     writeThermalGapReports(mesh, solution,
                            {&networkOutcome.result.portResults, &volumeReport,
                             boundaryReportDone ? &boundaryReport : nullptr, &networkOutcome.result.balance,
-                            networkOutcome.heatInput});
+                            networkOutcome.heatInput},
+                           gapCouplings);
 
   if (conditions.POST_DATA_FILE == io::FEMAP)
     logPostDataWritten(processor.writeFemapThermalFile("thermal.neu", 1, kResultTime), "thermal.neu");

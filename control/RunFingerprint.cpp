@@ -13,6 +13,7 @@
 #include <json/json.h>
 
 #include "assembly/SystemMatrices.h"
+#include "control/ChainSettings.h"
 #include "core/config/Conditions.h"
 #include "core/io/RunFailure.h"
 #include "core/io/Sha256.h"
@@ -242,6 +243,8 @@ bool exists(const std::string& path) {
 
 }  // namespace
 
+std::string settingNumberText(double value) { return numberText(value); }
+
 // Not "matrix.mm": the matrix as text for other programs, which a later
 // solve reads only where system_matrices is gone, holds most of the bytes a
 // run writes; its digest would cost the build much of its own time. A solve
@@ -409,7 +412,7 @@ std::string settingOf(const config::Conditions& record, const std::string& name)
         .add("SPECTRAL_SHIFT", modal.SPECTRAL_SHIFT)
         .text;
   }
-  return "";
+  return chainSettingOf(record, name);
 }
 
 ModelFingerprint withSettings(ModelFingerprint fingerprint, const config::Conditions& record,
@@ -433,8 +436,7 @@ void vouchForForceTables(const ModelFingerprint& now, const std::vector<std::str
   ModelFingerprint earlier;
   if (readFingerprint(kVibrationFingerprintFile, earlier) && fingerprintDifference(earlier, now).empty()) {
     if (fingerprint.numbering.empty()) fingerprint.numbering = earlier.numbering;
-    for (const auto& [name, digest] : earlier.files)
-      if (exists(name)) fingerprint.files[name] = digest;
+    carryEarlierTables(earlier, fingerprint);
   }
   vouchFor(fingerprint, files);
   writeFingerprint(kVibrationFingerprintFile, fingerprint);

@@ -5,7 +5,8 @@
 // not the switches, the solver settings, the output format or the vibration
 // links' settings), the numbering of the unknowns and the settings beyond
 // the model that shaped the files (the kind of mass matrix, the linear and
-// modal solves' settings), with the SHA-256 of each file it vouches for.
+// modal solves' settings, the force mappings' and vibration links'), with
+// the SHA-256 of each file it vouches for.
 // Each hand-over is stored with one, and a step that reads a hand-over
 // against its own model refuses one made for another or with other
 // settings, and a file whose bytes are not the ones vouched for (swapped in
@@ -57,6 +58,9 @@ struct ModelFingerprint {
 
 // The setting `name` of this run, as recorded in a fingerprint.
 std::string settingOf(const config::Conditions& record, const std::string& name);
+// A number of a setting as recorded: the shortest text that reads back as
+// the same double, so every spelling of one value gives one text.
+std::string settingNumberText(double value);
 // `fingerprint` with the settings `names` of this run: what a step that
 // reads a hand-over asks of it.
 ModelFingerprint withSettings(ModelFingerprint fingerprint, const config::Conditions& record,
@@ -103,8 +107,9 @@ void writeFingerprint(const char* path, const ModelFingerprint& fingerprint);
 void vouchFor(ModelFingerprint& fingerprint, const std::vector<std::string>& files);
 // A force mapping hands its reduced vectors to a frequency response of this
 // or a later run: adds the digests of `files` that exist to
-// vibration_fingerprint, keeping the entries of one made for the same
-// model whose files are still there (another model's entries vouch for
+// vibration_fingerprint with the settings `now` records, keeping the
+// entries of one made for the same model whose files are still there and
+// whose settings `now` does not change (another model's entries vouch for
 // nothing of this one).
 void vouchForForceTables(const ModelFingerprint& now, const std::vector<std::string>& files);
 // Copies the system's mesh, model and numbering to a result solved from

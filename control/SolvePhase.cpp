@@ -1,11 +1,12 @@
 #include "control/SolvePhase.h"
 
-#include <fstream>
+#include <map>
 #include <string>
 #include <vector>
 
 #include "assembly/UnanchoredParts.h"
 
+#include "control/ChainSettings.h"
 #include "control/ContactPasses.h"
 #include "control/HandOverChecks.h"
 #include "control/MainController.h"
@@ -59,7 +60,9 @@ void MainController::solveEquations() {
   const config::MOTOR_NVH_INPUT& nvh = conditions.motor_nvh_input;
   if (plan.toothForceMapping) {
     solve_steps::runToothForceMapping(phaseMesh);
-    vouchForForceTables(runFingerprint(), {motor_nvh::kToothForceReducedFile});
+    ModelFingerprint made = runFingerprint();
+    made.settings = toothForceSettings(conditions);
+    vouchForForceTables(made, {motor_nvh::kToothForceReducedFile});
   }
   // The nodal forces are summed onto the unknowns' numbers: a run that did
   // not build the system numbers them as post-processing alone does.
@@ -72,7 +75,9 @@ void MainController::solveEquations() {
     for (const std::string& name : motor_nvh::nodalForceMappingFiles(nvh).writes)
       if (name == motor_nvh::kNodalForceReducedFile || name == motor_nvh::kNodalForceSpectrumFile)
         reduced.push_back(name);
-    vouchForForceTables(runFingerprint(), reduced);
+    ModelFingerprint made = runFingerprint();
+    made.settings = nodalForceSettings(conditions);
+    vouchForForceTables(made, reduced);
   }
   if (plan.endAfterNodalForceMapping) return;
   // The chain's tables a later run may start from: those an earlier run
@@ -86,14 +91,21 @@ void MainController::solveEquations() {
   if (!earlierForces.empty() && forceTables != nullptr) {
     const auto vouched = forceTables->files.find(earlierForces);
     if (vouched != forceTables->files.end()) chainTables.files[vouched->first] = vouched->second;
+    // With the settings they were mapped with, checked to be this run's.
+    const auto mapped = forceTables->settings.find(settingShapingForces(earlierForces));
+    if (mapped != forceTables->settings.end()) chainTables.settings.insert(*mapped);
   }
+  // The settings each link of this run shaped its tables with; an earlier
+  // table stays vouched for only while those that shaped it are alike.
+  std::map<std::string, std::string> settingsOfRun;
   std::vector<std::string> tablesWritten;
   const auto vouchForTables = [&](VibrationLink link) {
     const std::vector<std::string> writes = solve_steps::linkFiles(conditions, link).writes;
     tablesWritten.insert(tablesWritten.end(), writes.begin(), writes.end());
+    for (const auto& [name, text] : linkSettings(conditions, link, chainTables.settings)) settingsOfRun[name] = text;
     ModelFingerprint fingerprint = runFingerprint();
-    for (const auto& [name, digest] : chainTables.files)
-      if (std::ifstream(name).good()) fingerprint.files[name] = digest;
+    fingerprint.settings = settingsOfRun;
+    carryEarlierTables(chainTables, fingerprint);
     vouchFor(fingerprint, tablesWritten);
     fingerprint.files.erase(kVibrationFingerprintFile);
     writeFingerprint(kVibrationFingerprintFile, fingerprint);

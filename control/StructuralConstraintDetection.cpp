@@ -17,6 +17,7 @@
 #include "core/mesh/ElementSet.h"
 #include "core/mesh/Mesh.h"
 #include "core/mesh/Node.h"
+#include "linalg/CircleAngle.h"
 
 namespace controller {
 
@@ -33,12 +34,6 @@ struct Candidate {
   double angle = 0.0;
   double radius = 0.0;
 };
-
-double wrapAngle(double a) {
-  while (a >= kPi) a -= 2.0 * kPi;
-  while (a < -kPi) a += 2.0 * kPi;
-  return a;
-}
 
 // Ids of the nodes of the boundary faces. When the faces are a mesh's
 // surface elements (a loaded surface, say) beside its volume elements, the
@@ -72,7 +67,7 @@ std::vector<Candidate> candidatesOf(fem::Mesh* mesh, const std::set<int>& bounda
     const double dy = node.y - axisPoint[1];
     const double r = std::sqrt(dx * dx + dy * dy);
     if (!std::isfinite(r) || !(r > limit)) continue;
-    out.push_back({node.id, wrapAngle(std::atan2(dy, dx)), r});
+    out.push_back({node.id, math::signedAngle(std::atan2(dy, dx)), r});
   }
   return out;
 }
@@ -85,7 +80,7 @@ config::STRUCTURAL_CYLINDRICAL_CONSTRAINT recordOf(const Candidate& c, int side,
   config::STRUCTURAL_CYLINDRICAL_CONSTRAINT record;
   record.node_id = c.node_id;
   record.side = side;
-  record.theta = wrapAngle(theta);
+  record.theta = math::signedAngle(theta);
   record.radius = c.radius;
   record.er = {std::cos(record.theta), std::sin(record.theta), 0.0};
   record.et = {-std::sin(record.theta), std::cos(record.theta), 0.0};
@@ -138,7 +133,7 @@ int elementAcross(const fem::Mesh& mesh, double ray, const std::array<double, 3>
       const double dy = node->y - axisPoint[1];
       const double r = std::sqrt(dx * dx + dy * dy);
       if (!std::isfinite(r) || !(r > limit)) continue;
-      const double d = wrapAngle(std::atan2(dy, dx) - ray);
+      const double d = math::signedAngle(std::atan2(dy, dx) - ray);
       low = std::min(low, d);
       high = std::max(high, d);
     }
@@ -157,7 +152,7 @@ int elementAcross(const fem::Mesh& mesh, double ray, const std::array<double, 3>
 void refuseClosedModel(const fem::Mesh& mesh, const config::STRUCTURAL_CYCLIC_SECTOR_BC& block, double start,
                        double end) {
   const double degrees = 180.0 / kPi;
-  const double gapMiddle = wrapAngle(end + 0.5 * (start + 2.0 * kPi - end));
+  const double gapMiddle = math::signedAngle(end + 0.5 * (start + 2.0 * kPi - end));
   const int element = elementAcross(mesh, gapMiddle, block.AXIS_POINT, block.MIN_RADIUS);
   if (element == 0) return;
   char text[400];

@@ -11,7 +11,6 @@
 #include "core/io/RunFailure.h"
 #include "thermal_analysis/ComponentHeatBalance.h"
 #include "thermal_analysis/CoolingPathSummary.h"
-#include "thermal_analysis/GapThermalCoupling.h"
 #include "thermal_analysis/InterfaceHeatFlows.h"
 #include "thermal_analysis/SurfaceReferences.h"
 #include "thermal_analysis/ThermalComponents.h"
@@ -35,31 +34,25 @@ void writeSurfaceFaces(fem::Mesh* mesh) {
 
 // The node pairs that the interface resistances and the gap couplings join
 // by a positive conductance, as the solved system holds them.
-std::vector<thermal_analysis::ThermalNodeLink> conductiveLinks(fem::Mesh* mesh) {
+std::vector<thermal_analysis::ThermalNodeLink> conductiveLinks(const thermal_analysis::GapCouplingsOfPhase& gap) {
   const config::THERMAL_NETWORK_INPUT& network = conditions.thermal_network_input;
   std::vector<thermal_analysis::ThermalNodeLink> links;
   for (const auto& pair : network.interface_resistance_node_pairs)
     if (pair.node_pair_conductance > 0.0) links.push_back({pair.original_node_id, pair.duplicate_node_id});
-  if (network.gap_thermal_couplings.empty()) return links;
-  std::vector<thermal_analysis::GapThermalCouplingAssemblyRow> rows;
-  std::vector<thermal_analysis::GapThermalCouplingSummary> summaries;
-  std::string error;
-  if (thermal_analysis::assembleGapThermalCouplings(
-          mesh, network.gap_thermal_couplings, network.gap_pairing_diagnostics, network.surface_groups,
-          network.thermal_surface_groups, network.fem_unknown_count, nullptr, rows, summaries, error))
-    for (const auto& row : rows)
-      if (row.assembled_pair == 1 && row.node_pair_conductance > 0.0)
-        links.push_back({row.source_node_id, row.target_node_id});
+  if (network.gap_thermal_couplings.empty() || !gap.assembled) return links;
+  for (const auto& row : gap.rows)
+    if (row.assembled_pair == 1 && row.node_pair_conductance > 0.0)
+      links.push_back({row.source_node_id, row.target_node_id});
   return links;
 }
 
-void writeConnectivity(fem::Mesh* mesh) {
+void writeConnectivity(fem::Mesh* mesh, const thermal_analysis::GapCouplingsOfPhase& gap) {
   const config::THERMAL_NETWORK_INPUT& network = conditions.thermal_network_input;
   std::vector<thermal_analysis::ThermalMeshConnectivityComponent> components;
   std::string error;
   if (!thermal_analysis::computeThermalMeshConnectivity(mesh, network.network_model, network.surface_groups,
                                                         network.thermal_surface_groups, components, error,
-                                                        conductiveLinks(mesh))) {
+                                                        conductiveLinks(gap))) {
     utility::Checker::printCheck("Thermal mesh connectivity skipped: %s\n", error.c_str());
     return;
   }
@@ -119,11 +112,12 @@ void writeInterfaceReports(fem::Mesh* mesh, const std::vector<double>& solution,
 
 void writeThermalAnalysisReports(fem::Mesh* mesh, const std::vector<double>& solution,
                                  const std::vector<thermal_network::FEMHPortResult>& ports, double totalQvol,
-                                 const thermal_network::ThermalFEMBoundaryHeatReport* boundary) {
+                                 const thermal_network::ThermalFEMBoundaryHeatReport* boundary,
+                                 const thermal_analysis::GapCouplingsOfPhase& gap) {
   writeThermalSurfaceSummaries(mesh);
   writeSurfaceFaces(mesh);
   writeThermalSurfaceUses(mesh, solution);
-  writeConnectivity(mesh);
+  writeConnectivity(mesh, gap);
   writeInterfaceReports(mesh, solution, ports, totalQvol, boundary);
   // The gap block follows the boundary and global balances
   // (writeThermalGapReports).

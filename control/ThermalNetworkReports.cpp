@@ -94,23 +94,23 @@ void writeThermalSurfaceUses(fem::Mesh* mesh, const std::vector<double>& solutio
 }
 
 void writeThermalGapReports(fem::Mesh* mesh, const std::vector<double>& solution,
-                            const thermal_analysis::GapCaseInputs& caseInputs) {
+                            const thermal_analysis::GapCaseInputs& caseInputs,
+                            const thermal_analysis::GapCouplingsOfPhase& gap) {
   using namespace thermal_network;
   const config::THERMAL_NETWORK_INPUT& in = conditions.thermal_network_input;
   if (in.gap_pairing_diagnostics.empty()) return;
   std::string error;
 
-  std::vector<thermal_analysis::GapFacePairRow> pairs;
-  std::vector<thermal_analysis::GapPairSummary> pairSummaries;
-  if (!thermal_analysis::computeGapPairingDiagnostics(mesh, in.gap_pairing_diagnostics, in.surface_groups,
-                                                      in.thermal_surface_groups, pairs, pairSummaries, error)) {
-    skipped("Thermal gap pairing diagnostics skipped: %s\n", error);
+  if (!gap.paired) {
+    skipped("Thermal gap pairing diagnostics skipped: %s\n", gap.pairingError);
     return;
   }
+  const std::vector<thermal_analysis::GapFacePairRow>& pairs = gap.pairs;
   utility::requireWritten(thermal_analysis::writeGapFacePairsCsv("thermal_gap_face_pairs.csv", pairs),
                           "thermal_gap_face_pairs.csv");
-  utility::requireWritten(thermal_analysis::writeGapPairSummaryCsv("thermal_gap_pair_summary.csv", pairSummaries),
-                          "thermal_gap_pair_summary.csv");
+  utility::requireWritten(
+      thermal_analysis::writeGapPairSummaryCsv("thermal_gap_pair_summary.csv", gap.pairSummaries),
+      "thermal_gap_pair_summary.csv");
 
   std::vector<thermal_analysis::GapThermalDiagnosticRow> estimates;
   std::vector<thermal_analysis::GapThermalSummary> estimateSummaries;
@@ -129,14 +129,12 @@ void writeThermalGapReports(fem::Mesh* mesh, const std::vector<double>& solution
 
   // The same pairs and conductances as the system build stamped, for the
   // reports; the files of the build are replaced by identical ones.
-  std::vector<thermal_analysis::GapThermalCouplingAssemblyRow> assembly;
-  std::vector<thermal_analysis::GapThermalCouplingSummary> couplings;
-  if (!thermal_analysis::assembleGapThermalCouplings(mesh, in.gap_thermal_couplings, in.gap_pairing_diagnostics,
-                                                     in.surface_groups, in.thermal_surface_groups, in.fem_unknown_count,
-                                                     nullptr, assembly, couplings, error)) {
-    skipped("Thermal gap coupling post assembly skipped: %s\n", error);
+  if (!gap.assembled) {
+    skipped("Thermal gap coupling post assembly skipped: %s\n", gap.error);
     return;
   }
+  const std::vector<thermal_analysis::GapThermalCouplingAssemblyRow>& assembly = gap.rows;
+  const std::vector<thermal_analysis::GapThermalCouplingSummary>& couplings = gap.summaries;
   utility::requireWritten(
       thermal_analysis::writeGapThermalCouplingAssemblyCsv("thermal_gap_coupling_assembly.csv", assembly),
       "thermal_gap_coupling_assembly.csv");

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "thermal_analysis/GapCouplingFlows.h"
+#include "thermal_analysis/GapCouplingsOfPhase.h"
 
 namespace fem {
 class Mesh;
@@ -18,8 +19,9 @@ void writeThermalSurfaceSummaries(fem::Mesh* mesh);
 void writeThermalSurfaceUses(fem::Mesh* mesh, const std::vector<double>& solution);
 
 // Pairing, gap diagnostics and, with gap couplings, the coupling, model,
-// flow and case reports.
+// flow and case reports, from the phase's gap couplings.
 void writeThermalGapReports(fem::Mesh* mesh, const std::vector<double>& solution,
-                            const thermal_analysis::GapCaseInputs& caseInputs);
+                            const thermal_analysis::GapCaseInputs& caseInputs,
+                            const thermal_analysis::GapCouplingsOfPhase& gap);
 
 }  // namespace controller

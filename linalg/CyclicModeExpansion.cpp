@@ -14,6 +14,7 @@
 #include "core/mesh/Mesh.h"
 #include "core/mesh/NodeSet.h"
 #include "formats/VtkUnstructuredGridWriter.h"
+#include "linalg/CircleAngle.h"
 #include "linalg/ModalResultFiles.h"
 
 namespace solver {
@@ -58,8 +59,7 @@ CutFaces findCutFaces(const fem::NodeSet& nodes, const SectorPlace& place) {
   for (int i = 0; i < n; ++i) {
     const double dx = nodes.nodes[i].x - place.cx, dy = nodes.nodes[i].y - place.cy;
     if (!(std::hypot(dx, dy) > place.minRadius)) continue;
-    double t = std::remainder(std::atan2(dy, dx) - place.middle, kTwoPi);
-    if (t >= 0.5 * kTwoPi) t -= kTwoPi;
+    const double t = math::signedAngle(std::atan2(dy, dx) - place.middle);
     theta[i] = t;
     offAxis[i] = true;
     if (!any || t < thetaMin) thetaMin = t;

@@ -13,14 +13,17 @@
 #include "core/io/CsvCell.h"
 #include "core/io/Logs.h"
 #include "core/io/Warning.h"
-#include "post/CircleAngle.h"
 #include "post/CyclicSignFamilies.h"
+#include "linalg/CircleAngle.h"
 #include "post/MotorNvhCsv.h"
 #include "post/MotorNvhStepFiles.h"
 #include "post/SectorCopies.h"
 #include "post/StandingWave.h"
 
 namespace motor_nvh {
+
+using math::kTwoPi;
+using math::wrapAngle;
 
 const char* const kCircumferentialOrderFiles[2] = {"motor_nvh_circumferential_orders.csv",
                                                    "motor_nvh_circumferential_order_summary.csv"};

@@ -8,14 +8,17 @@
 #include "core/config/Conditions.h"
 #include "core/io/Logs.h"
 #include "core/io/Warning.h"
+#include "linalg/CircleAngle.h"
 #include "post/ForceTimeSpectrum.h"
-#include "post/CircleAngle.h"
 #include "post/MotorNvhCsv.h"
 #include "post/MotorNvhStepFiles.h"
 #include "post/SectorCopies.h"
 #include "core/io/CsvCell.h"
 
 namespace motor_nvh {
+
+using math::kTwoPi;
+using math::wrapAngle;
 
 namespace {
 

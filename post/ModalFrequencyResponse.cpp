@@ -17,12 +17,14 @@
 #include "core/io/Warning.h"
 #include "core/mesh/Mesh.h"
 #include "linalg/CyclicModeExpansion.h"
-#include "post/CircleAngle.h"
 #include "post/CyclicSignFamilies.h"
+#include "linalg/CircleAngle.h"
 #include "post/MotorNvhCsv.h"
 #include "post/MotorNvhStepFiles.h"
 
 namespace motor_nvh {
+
+using math::kTwoPi;
 
 const char* const kFrequencyResponseFiles[3] = {"motor_nvh_frequency_response_summary.csv",
                                                 "motor_nvh_modal_participation.csv",

@@ -13,13 +13,16 @@
 #include "core/io/Warning.h"
 #include "core/mesh/Mesh.h"
 #include "core/mesh/ModelSize.h"
-#include "post/CircleAngle.h"
 #include "post/CyclicSignFamilies.h"
+#include "linalg/CircleAngle.h"
 #include "post/MotorNvhCsv.h"
 #include "post/MotorNvhStepFiles.h"
 #include "post/ReducedDof.h"
 
 namespace motor_nvh {
+
+using math::kTwoPi;
+using math::wrapAngle;
 
 const char* const kOuterVelocityFiles[2] = {"motor_nvh_outer_velocity.csv", "motor_nvh_outer_velocity_summary.csv"};
 

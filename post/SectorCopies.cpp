@@ -5,10 +5,12 @@
 #include <cstdio>
 
 #include "core/config/Conditions.h"
+#include "linalg/CircleAngle.h"
 #include "linalg/CyclicModeExpansion.h"
-#include "post/CircleAngle.h"
 
 namespace motor_nvh {
+
+using math::kPi;
 
 double sectorToleranceDeg() {
   return solver::cyclicAngleToleranceDeg(conditions.structural_input.structural_cyclic_sector_bc.ANGLE_TOLERANCE_DEG);

@@ -32,15 +32,33 @@ std::string noAcceptedPairReason(const GapThermalCouplingSummary& s) {
          std::to_string(s.target_face_count) + " faces) within the limits of pairing '" + s.pairing_name + "'.";
 }
 
+std::string percent(double part, double whole) { return number(whole > 0.0 ? 100.0 * part / whole : 0.0) + " %"; }
+
+// The gap pairs places of equal angle about the z axis and height: a
+// coupling whose source surface faces its target nowhere on that radius (two
+// blocks stacked along the axis) couples nothing.
+bool facesNowhere(const GapThermalCouplingSummary& s) {
+  return s.accepted_face_pair_count > 0 && s.assembled_face_pair_count == 0 &&
+         s.unfaced_face_pair_count == s.skipped_face_pair_count;
+}
+
 // A coupling that stamps nothing (no accepted pair, or every accepted pair
 // skipped) would leave the gap out of the solve while the run reports
 // success. A coupling that stamps less or more than its source surface, or
-// whose points find no target face on their radius, carries a different
-// heat than the user's h and surfaces say.
+// whose source surface partly faces no target face, or whose places lie
+// much farther apart along the radius than the gap is wide (a model off the
+// z axis), carries a different heat than the user's h and surfaces say.
 void checkCouplingsStamped(const std::vector<GapThermalCouplingSummary>& summaries) {
   for (const GapThermalCouplingSummary& s : summaries) {
     if (s.accepted_face_pair_count == 0) utility::refuse(utility::Error::MATRIX_ERROR, noAcceptedPairReason(s));
-    if (s.skipped_face_pair_count > 0) {
+    if (facesNowhere(s))
+      utility::refuse(utility::Error::MATRIX_ERROR,
+                      "Thermal gap coupling '" + s.coupling_name + "' couples nothing: no point of its source surface '" +
+                          s.source_surface + "' faces its target surface '" + s.target_surface +
+                          "' along its radius about the z axis (a gap couples surfaces that face each other across "
+                          "the radius, as a rotor faces its stator bore).");
+    const int otherSkips = s.skipped_face_pair_count - s.unfaced_face_pair_count;
+    if (otherSkips > 0) {
       if (s.assembled_face_pair_count == 0)
         utility::refuse(utility::Error::MATRIX_ERROR,
                         "Thermal gap coupling '" + s.coupling_name + "' stamped none of its " +
@@ -53,17 +71,27 @@ void checkCouplingsStamped(const std::vector<GapThermalCouplingSummary>& summari
                     std::to_string(s.skipped_face_pair_count) +
                     " were skipped (see thermal_gap_coupling_assembly.csv for each pair's skip reason).");
     }
-    if (std::fabs(s.assembled_area_sum - s.source_surface_area) > 0.01 * std::fabs(s.source_surface_area))
+    if (s.uncoupled_area > 0.0)
+      utility::warn("thermal gap coupling '" + s.coupling_name + "': an area of " + number(s.uncoupled_area) +
+                    " of its source surface '" + s.source_surface + "' (" +
+                    percent(s.uncoupled_area, s.source_surface_area) + " of its " + number(s.source_surface_area) +
+                    ") faces no face of its target surface '" + s.target_surface +
+                    "' along its radius about the z axis and is not coupled.");
+    const double reached = s.assembled_area_sum + s.uncoupled_area;
+    if (std::fabs(reached - s.source_surface_area) > 0.01 * std::fabs(s.source_surface_area))
       utility::warn("thermal gap coupling '" + s.coupling_name + "' stamped an area of " +
                     number(s.assembled_area_sum) + " while its source surface '" + s.source_surface + "' has " +
                     number(s.source_surface_area) + " (" + std::to_string(s.assembled_face_pair_count) + " of " +
                     std::to_string(s.source_face_count) + " source faces stamped).");
-    if (s.off_surface_point_count > 0)
-      utility::warn("thermal gap coupling '" + s.coupling_name + "': " + std::to_string(s.off_surface_point_count) +
-                    " of " + std::to_string(s.integration_point_count) +
-                    " integration points of its source surface '" + s.source_surface +
-                    "' meet no face of its target surface '" + s.target_surface +
-                    "' on their radius; each is coupled to the nearest place of its paired target face.");
+    if (s.far_area > 0.0)
+      utility::warn("thermal gap coupling '" + s.coupling_name + "': an area of " + number(s.far_area) +
+                    " of its source surface '" + s.source_surface + "' (" +
+                    percent(s.far_area, s.assembled_area_sum) + " of the area coupled) lies up to " +
+                    number(s.max_node_match_distance) + " from its target surface '" + s.target_surface +
+                    "' along its radius about the z axis, more than " + number(s.far_width) + " (twice " +
+                    (s.far_from_limit ? "max_gap_distance" : "the median distance") +
+                    "): the gap pairs places at equal angle and height about the z axis; put the machine's axis "
+                    "on the z axis.");
   }
 }
 

@@ -6,6 +6,7 @@
 
 #include "core/config/ThermalAnalysisSpecs.h"
 #include "core/config/ThermalSurfaceGroup.h"
+#include "linalg/CircleAngle.h"
 
 namespace thermal_analysis {
 
@@ -24,17 +25,10 @@ struct PairGeometry {
 };
 
 inline PairGeometry measurePair(const PlacedFace& s, const PlacedFace& t) {
-  constexpr double kPi = 3.14159265358979323846;
   PairGeometry g;
   g.deltaR = s.r - t.r;
-  double dt = s.theta - t.theta;
-  // Both angles lie in [-pi, pi]; a non-finite difference would never leave
-  // the loops.
-  if (std::isfinite(dt)) {
-    while (dt > kPi) dt -= 2.0 * kPi;
-    while (dt < -kPi) dt += 2.0 * kPi;
-  }
-  g.deltaTheta = dt;
+  const double dt = s.theta - t.theta;
+  g.deltaTheta = std::isfinite(dt) ? math::signedAngle(dt) : dt;
   g.arc = std::fabs(dt) * (s.r + t.r) / 2.0;
   g.deltaZ = s.z - t.z;
   g.normalDot = s.nx * t.nx + s.ny * t.ny + s.nz * t.nz;

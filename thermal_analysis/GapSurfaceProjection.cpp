@@ -13,21 +13,13 @@
 #include "core/elements/SurfaceElementType.h"
 #include "core/elements/SurfaceShapeFunctions.h"
 #include "core/mesh/NodeSet.h"
+#include "linalg/CircleAngle.h"
 
 namespace thermal_analysis {
 
 namespace {
 
-constexpr double kPi = 3.14159265358979323846;
 constexpr double kInsideSlack = 1e-9;  // local coordinates
-constexpr int kMaxCellsPerAxis = 4096;
-
-double wrapAngle(double a) {
-  if (!std::isfinite(a)) return 0.0;
-  a = std::fmod(a + kPi, 2.0 * kPi);
-  if (a < 0.0) a += 2.0 * kPi;
-  return a - kPi;
-}
 
 double dot(const double* a, const double* b) { return a[0] * b[0] + a[1] * b[1] + a[2] * b[2]; }
 
@@ -54,21 +46,6 @@ bool GapFace::place(double xi, double eta, double* N, double x[3], double dXi[3]
     }
   }
   return true;
-}
-
-void GapFace::clamp(double& xi, double& eta) const {
-  if (!triangle) {
-    xi = std::clamp(xi, -1.0, 1.0);
-    eta = std::clamp(eta, -1.0, 1.0);
-    return;
-  }
-  xi = std::max(xi, 0.0);
-  eta = std::max(eta, 0.0);
-  if (xi + eta > 1.0) {
-    const double s = std::clamp((xi - eta + 1.0) / 2.0, 0.0, 1.0);
-    xi = s;
-    eta = 1.0 - s;
-  }
 }
 
 bool GapFace::inside(double xi, double eta, double slack) const {
@@ -121,83 +98,83 @@ bool projectOntoFace(const GapFace& face, const double x[3], double& xi, double&
   return false;
 }
 
-GapTargetSurface::GapTargetSurface(const std::vector<config::ThermalSurfaceFace>& list, const fem::NodeSet& nodes) {
+namespace {
+
+// A face's span of angle about the z axis and of height, from its nodes,
+// widened a little for edges that bulge past them; false for a face whose
+// nodes are not all finite.
+bool angleHeightBoxOf(const GapFace& face, AngleHeightBox& box) {
+  box = AngleHeightBox();
+  if (!face.valid) return false;
+  double cx = 0.0, cy = 0.0, lo = DBL_MAX, hi = -DBL_MAX, zLo = DBL_MAX, zHi = -DBL_MAX;
+  for (int i = 0; i < face.nodeCount; ++i) {
+    cx += face.nodes[i]->x;
+    cy += face.nodes[i]->y;
+    zLo = std::min(zLo, face.nodes[i]->z);
+    zHi = std::max(zHi, face.nodes[i]->z);
+  }
+  const double centre = std::atan2(cy, cx);
+  bool around = false;
+  for (int i = 0; i < face.nodeCount; ++i) {
+    const fem::Node& n = *face.nodes[i];
+    if (!(std::hypot(n.x, n.y) > 0.0)) around = true;
+    const double delta = math::signedAngle(std::atan2(n.y, n.x) - centre);
+    lo = std::min(lo, delta);
+    hi = std::max(hi, delta);
+  }
+  // Curved edges may bulge a little past their nodes.
+  const double mt = 0.05 * (hi - lo) + 1e-9, mz = 0.05 * (zHi - zLo) + 1e-12 * (1.0 + std::fabs(zHi));
+  box = {centre + lo - mt, centre + hi + mt, zLo - mz, zHi + mz, around || hi - lo > math::kPi / 2};
+  return std::isfinite(box.thetaLo + box.thetaHi + box.zLo + box.zHi);
+}
+
+std::vector<GapFace> facesOf(const std::vector<config::ThermalSurfaceFace>& list, const fem::NodeSet& nodes) {
+  std::vector<GapFace> faces;
   faces.reserve(list.size());
-  struct Box {
-    double lo, hi, zLo, zHi;
-    bool around;  // spans every angle
-  };
-  std::vector<Box> boxes;
-  double zMax = -DBL_MAX, thetaSpan = 0.0, zSpan = 0.0;
-  int boxed = 0;
-  zMin = DBL_MAX;
-  for (const config::ThermalSurfaceFace& f : list) {
-    faces.push_back(gapFaceOf(f, nodes));
-    const GapFace& face = faces.back();
-    Box box{0.0, 0.0, 0.0, 0.0, false};
-    if (face.valid) {
-      double cx = 0.0, cy = 0.0, lo = DBL_MAX, hi = -DBL_MAX, zLo = DBL_MAX, zHi = -DBL_MAX;
-      for (int i = 0; i < face.nodeCount; ++i) {
-        cx += face.nodes[i]->x;
-        cy += face.nodes[i]->y;
-        zLo = std::min(zLo, face.nodes[i]->z);
-        zHi = std::max(zHi, face.nodes[i]->z);
-      }
-      const double centre = std::atan2(cy, cx);
-      for (int i = 0; i < face.nodeCount; ++i) {
-        const fem::Node& n = *face.nodes[i];
-        if (!(std::hypot(n.x, n.y) > 0.0)) box.around = true;
-        const double delta = wrapAngle(std::atan2(n.y, n.x) - centre);
-        lo = std::min(lo, delta);
-        hi = std::max(hi, delta);
-      }
-      // Curved edges may bulge a little past their nodes.
-      const double mt = 0.05 * (hi - lo) + 1e-9, mz = 0.05 * (zHi - zLo) + 1e-12 * (1.0 + std::fabs(zHi));
-      box = {centre + lo - mt, centre + hi + mt, zLo - mz, zHi + mz, box.around || hi - lo > kPi / 2};
-      if (std::isfinite(box.lo + box.hi + box.zLo + box.zHi)) {
-        zMin = std::min(zMin, box.zLo);
-        zMax = std::max(zMax, box.zHi);
-        if (!box.around) thetaSpan += box.hi - box.lo;
-        zSpan += box.zHi - box.zLo;
-        ++boxed;
-      } else {
-        faces.back().valid = false;
-      }
-    }
-    boxes.push_back(box);
-  }
-  if (boxed == 0) return;
-  const double meanTheta = thetaSpan / boxed, meanZ = zSpan / boxed, along = zMax - zMin;
-  thetaCells = meanTheta > 0.0 ? static_cast<int>(std::clamp(2.0 * kPi / meanTheta, 1.0, 1.0 * kMaxCellsPerAxis)) : 1;
-  zCells = meanZ > 0.0 && along > 0.0 ? static_cast<int>(std::clamp(along / meanZ, 1.0, 1.0 * kMaxCellsPerAxis)) : 1;
-  thetaStep = 2.0 * kPi / thetaCells;
-  zStep = along > 0.0 ? along / zCells : 1.0;
-  cells.assign(static_cast<std::size_t>(thetaCells) * zCells, {});
+  for (const config::ThermalSurfaceFace& f : list) faces.push_back(gapFaceOf(f, nodes));
+  return faces;
+}
+
+// Every face's box; a face whose box is not finite is no longer valid.
+std::vector<AngleHeightBox> boxesOf(std::vector<GapFace>& faces) {
+  std::vector<AngleHeightBox> boxes(faces.size());
   for (std::size_t j = 0; j < faces.size(); ++j) {
-    if (!faces[j].valid) continue;
-    const Box& b = boxes[j];
-    const int z0 = zCell(b.zLo), z1 = zCell(b.zHi);
-    const int t0 = thetaCell(b.lo);
-    const int count = b.around ? thetaCells
-                               : std::min(thetaCells, static_cast<int>(std::ceil((b.hi - b.lo) / thetaStep)) + 2);
-    for (int z = z0; z <= z1; ++z)
-      for (int k = 0; k < count; ++k)
-        cells[static_cast<std::size_t>(z) * thetaCells + (t0 + k) % thetaCells].push_back(static_cast<int>(j));
+    if (!faces[j].valid) {
+      boxes[j].zLo = boxes[j].zHi = NAN;  // listed nowhere
+      continue;
+    }
+    if (!angleHeightBoxOf(faces[j], boxes[j])) {
+      faces[j].valid = false;
+      boxes[j].zLo = boxes[j].zHi = NAN;
+    }
   }
+  return boxes;
 }
 
-int GapTargetSurface::zCell(double z) const {
-  if (zCells == 1) return 0;
-  const double c = std::floor((z - zMin) / zStep);
-  return c < 0.0 ? 0 : c >= zCells ? zCells - 1 : static_cast<int>(c);
+double meanRadius(const std::vector<GapFace>& faces) {
+  double sum = 0.0;
+  int count = 0;
+  for (const GapFace& f : faces)
+    if (f.valid) {
+      sum += std::hypot(f.nodes[0]->x, f.nodes[0]->y);
+      ++count;
+    }
+  return count > 0 ? sum / count : 0.0;
 }
 
-int GapTargetSurface::thetaCell(double theta) const {
-  const double c = std::floor((wrapAngle(theta) + kPi) / thetaStep);
-  return c < 0.0 ? 0 : c >= thetaCells ? thetaCells - 1 : static_cast<int>(c);
+}  // namespace
+
+GapTargetSurface::GapTargetSurface(const std::vector<config::ThermalSurfaceFace>& list, const fem::NodeSet& nodes)
+    : faces(facesOf(list, nodes)), boxes(boxesOf(faces)), grid(boxes, meanRadius(faces)) {}
+
+void GapTargetSurface::facesNear(const AngleHeightBox& box, std::vector<int>& out) const {
+  out.clear();
+  grid.forEachCell(box, [&](int cell) { out.insert(out.end(), grid.begin(cell), grid.end(cell)); });
+  std::sort(out.begin(), out.end());
+  out.erase(std::unique(out.begin(), out.end()), out.end());
 }
 
-GapProjection GapTargetSurface::project(const double x[3], int fallback, int only) const {
+GapProjection GapTargetSurface::project(const double x[3], int only) const {
   GapProjection best;
   double bestT = DBL_MAX;
   const auto consider = [&](int j) {
@@ -213,19 +190,11 @@ GapProjection GapTargetSurface::project(const double x[3], int fallback, int onl
   };
   if (only >= 0 && only < size()) {
     consider(only);
-  } else if (!cells.empty() && std::isfinite(x[0] + x[1] + x[2])) {
-    for (int j : cells[static_cast<std::size_t>(zCell(x[2])) * thetaCells + thetaCell(std::atan2(x[1], x[0]))])
-      consider(j);
+  } else if (!grid.empty() && std::isfinite(x[0] + x[1] + x[2])) {
+    const int cell = grid.cellIndex(grid.thetaCell(std::atan2(x[1], x[0])), grid.zCell(x[2]));
+    for (const int* j = grid.begin(cell); j != grid.end(cell); ++j) consider(*j);
   }
-  best.onSurface = best.face >= 0;
-  if (!best.onSurface) {
-    if (fallback < 0 || fallback >= size() || !faces[static_cast<std::size_t>(fallback)].valid) return best;
-    const GapFace& f = faces[static_cast<std::size_t>(fallback)];
-    double t = 0.0;
-    if (!projectOntoFace(f, x, best.xi, best.eta, t)) best.xi = best.eta = f.triangle ? 1.0 / 3.0 : 0.0;
-    f.clamp(best.xi, best.eta);
-    best.face = fallback;
-  }
+  if (best.face < 0) return best;
   double a[3], b[3];
   faces[static_cast<std::size_t>(best.face)].place(best.xi, best.eta, best.N, best.point, a, b);
   const double d[3] = {x[0] - best.point[0], x[1] - best.point[1], x[2] - best.point[2]};

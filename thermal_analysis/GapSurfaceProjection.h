@@ -5,11 +5,12 @@
 // own angle and height. Two meshes that share their places around and along
 // the axis (rings meshed node for node) thus meet at equal local
 // coordinates, and turning the model about the axis changes nothing.
-// Candidate faces come from a grid of angle x height, so a projection costs
+// Candidate faces come from the angle x height grid, so a projection costs
 // the same whatever the surface's size.
 #include <vector>
 
 #include "core/config/ThermalSurfaceGroup.h"
+#include "thermal_analysis/GapAngleHeightGrid.h"
 
 namespace fem {
 class Node;
@@ -34,8 +35,6 @@ struct GapFace {
   // rounding is that of the face's size, not of its distance from 0).
   bool place(double xi, double eta, double* N, double x[3], double dXi[3], double dEta[3],
              const double* origin = nullptr) const;
-  // The local point nearest to (xi, eta) inside the face's frame.
-  void clamp(double& xi, double& eta) const;
   bool inside(double xi, double eta, double slack) const;
 };
 
@@ -43,12 +42,11 @@ GapFace gapFaceOf(const config::ThermalSurfaceFace& face, const fem::NodeSet& no
 
 // Where the radius through a point meets a face.
 struct GapProjection {
-  int face = -1;  // index in the target list; -1 when nothing was found
+  int face = -1;  // index in the target list; -1 when the radius meets none
   double xi = 0.0, eta = 0.0;
   double N[9] = {};           // the target face's shape values there
   double point[3] = {};       // p(x)
   double distance = 0.0;      // |x - p(x)|
-  bool onSurface = false;     // false: the nearest place of the given face
 };
 
 // Solves X(xi, eta) = x + t d for the face, d the radial direction at x;
@@ -62,19 +60,17 @@ class GapTargetSurface {
   const GapFace& face(int index) const { return faces[static_cast<std::size_t>(index)]; }
   int size() const { return static_cast<int>(faces.size()); }
 
-  // The target face the radius through x meets nearest to x (the lower index
-  // on a tie, as where two faces share an edge); when it meets none, the
-  // place of `fallback` nearest to where its radius would meet it
-  // (onSurface false). `only` >= 0 restricts the search to that face.
-  GapProjection project(const double x[3], int fallback, int only = -1) const;
+  // The target face the radius through x meets nearest to x (the lower
+  // index on a tie, as where two faces share an edge); face -1 when it
+  // meets none. `only` >= 0 restricts the search to that face.
+  GapProjection project(const double x[3], int only = -1) const;
+  // The faces whose span may overlap the box, ascending.
+  void facesNear(const AngleHeightBox& box, std::vector<int>& out) const;
 
  private:
   std::vector<GapFace> faces;
-  int thetaCells = 1, zCells = 1;
-  double zMin = 0.0, thetaStep = 1.0, zStep = 1.0;
-  std::vector<std::vector<int>> cells;
-  int zCell(double z) const;
-  int thetaCell(double theta) const;
+  std::vector<AngleHeightBox> boxes;
+  GapAngleHeightGrid grid;
 };
 
 }  // namespace thermal_analysis

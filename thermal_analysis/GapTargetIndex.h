@@ -1,11 +1,17 @@
 #pragma once
-// The target faces of a gap pairing on a grid of angle x axial position, so
-// that the nearest target of a source face is found by visiting the cells
-// around it, nearest first, until no unvisited cell can hold a closer one.
-// The choice is the one a scan of every target in list order makes: the
-// lowest score, the earlier target on equal scores, NaN never.
+// The target faces of a gap pairing on the angle x height grid, so that the
+// nearest target of a source face is found by visiting the grid's cells
+// nearest first until no unvisited cell can hold a closer one. Blocks of
+// cells (two by two, then two by two of those, up to the whole grid) keep
+// the bounds of their targets (place, radius, normals), so a block whose
+// targets are all too far, or that no target in it could pass the
+// pairing's limits, is passed over whole: a pairing whose limits accept
+// nothing costs no more than one that accepts every pair. The choice is
+// the one a scan of every target in list order makes: the lowest score,
+// the earlier target on equal scores, NaN never.
 #include <vector>
 
+#include "thermal_analysis/GapAngleHeightGrid.h"
 #include "thermal_analysis/GapPairGeometry.h"
 
 namespace thermal_analysis {
@@ -22,14 +28,24 @@ class GapTargetIndex {
   // Every target in list order: the reference the grid must agree with.
   GapPairChoice scanAll(const PlacedFace& source, const config::GapPairingDiagnosticSpec& limits) const;
 
+  // What the targets of a block of cells span.
+  struct Bounds {
+    double thetaLo, thetaHi, zLo, zHi, rLo, rHi;
+    double normalLo[3], normalHi[3];  // infinite when a normal is not finite
+    int count = 0;                    // targets in the block
+  };
+
  private:
   const std::vector<PlacedFace>& targets;
-  int thetaCells = 1, zCells = 1;
-  double zMin = 0.0, thetaStep = 0.0, zStep = 0.0;
-  double rMin = 0.0;  // smallest target radius
-  std::vector<std::vector<int>> cells;  // target indices, ascending
-  int thetaCell(double theta) const;
-  int zCell(double z) const;
+  GapAngleHeightGrid grid;
+  // Level 0: the grid's cells; each further level halves both counts, up
+  // to one block. Block (t, z) of level l covers the blocks 2t, 2t + 1 by
+  // 2z, 2z + 1 of level l - 1.
+  struct Level {
+    int thetaBlocks, zBlocks;
+    std::vector<Bounds> blocks;
+  };
+  std::vector<Level> levels;
 };
 
 }  // namespace thermal_analysis

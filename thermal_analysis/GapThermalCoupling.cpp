@@ -3,11 +3,10 @@
 // minus the target's at p(x), the place of the target surface on the radius
 // through x: h (T_s(x) - T_t(p(x))) is the heat density it passes. Its rows
 // sum to zero (both shape function sets sum to one), it is symmetric and
-// positive semidefinite, a uniform difference passes exactly h A dT, and a
-// field both meshes hold is coupled without error. The target field is only
-// piecewise smooth on a source face that lies across target edges: such a
-// face is integrated on sub-cells; a face that lies within one target face
-// takes its own Gauss rule, as conforming meshes always do.
+// positive semidefinite, a uniform difference passes exactly h dT times the
+// area coupled, and a field both meshes hold is coupled without error. The
+// integral runs over the parts of the source face whose radius meets a
+// target face (GapFacingPoints); where it meets none nothing is coupled.
 #include "thermal_analysis/GapThermalCoupling.h"
 
 #include <algorithm>
@@ -18,9 +17,11 @@
 #include "core/elements/GaussIntegrator.h"
 #include "core/elements/SurfaceElementType.h"
 #include "core/io/CsvCell.h"
+#include "core/io/NumberText.h"
 #include "core/io/WrittenFile.h"
 #include "core/mesh/Mesh.h"
 #include "thermal_analysis/GapFacePairing.h"
+#include "thermal_analysis/GapFacingPoints.h"
 #include "thermal_analysis/GapSurfaceProjection.h"
 #include "thermal_network/CoupledSystemRows.h"
 #include "thermal_network/ThermalFaceSets.h"
@@ -28,14 +29,6 @@
 namespace thermal_analysis {
 
 namespace {
-
-// Sub-cells per side of a source face that lies across target edges: the
-// kinks of the target field then sit in a few cells of a sixteenth of the
-// face each, which keeps the integration error below the elements' own.
-constexpr int kSubCells = 4;
-// How close to a target face's frame every node of a source face must
-// project for the face to count as lying within it (local coordinates).
-constexpr double kWithinSlack = 1e-9;
 
 // The pairing's faces as every report of the mesh reads them.
 struct SurfacePair {
@@ -64,149 +57,74 @@ double distance(const fem::Node& a, const fem::Node& b) {
   return std::sqrt(dx * dx + dy * dy + dz * dz);
 }
 
-// One integration point of a source face.
-struct SourcePoint {
-  double N[9];
-  double weight;  // Gauss weight x |dX/dxi x dX/deta|
-  double x[3];
-};
-
-// The points of the face type's own Gauss rule, on cells x cells sub-cells
-// of the face's frame (one cell: the rule itself).
-void sourcePoints(const GapFace& face, int cells, std::vector<SourcePoint>& points) {
-  points.clear();
-  if (face.type == nullptr || !face.type->gaussIntegrator) return;
-  const math::GaussIntegrator2D& rule = *face.type->gaussIntegrator;
-  const double s = cells, scale = 1.0 / (s * s);
-  const auto add = [&](double xi, double eta, double w) {
-    SourcePoint p;
-    double a[3], b[3];
-    face.place(xi, eta, p.N, p.x, a, b);
-    const double c[3] = {a[1] * b[2] - a[2] * b[1], a[2] * b[0] - a[0] * b[2], a[0] * b[1] - a[1] * b[0]};
-    p.weight = w * std::sqrt(c[0] * c[0] + c[1] * c[1] + c[2] * c[2]);
-    points.push_back(p);
-  };
-  for (int i = 0; i < cells; ++i)
-    for (int j = 0; j < cells; ++j)
-      for (int k = 0; k < rule.no_points; ++k) {
-        const double u = rule.xi[k], v = rule.eta[k], w = rule.weight[k] * scale;
-        if (!face.triangle) {
-          add(-1.0 + (2.0 * i + 1.0 + u) / s, -1.0 + (2.0 * j + 1.0 + v) / s, w);
-        } else if (i + j <= cells - 1) {  // upright sub-triangle
-          add((i + u) / s, (j + v) / s, w);
-          if (i + j <= cells - 2) add((i + 1 - v) / s, (j + 1 - u) / s, w);  // the inverted one beside it
-        }
-      }
-}
-
-// The target face a source face lies within (every node of it projects into
-// that face's frame), or -1.
-int containingTarget(const GapFace& source, const GapTargetSurface& targets, const double centre[3], int paired) {
-  const GapProjection hit = targets.project(centre, paired);
-  if (!hit.onSurface) return -1;
-  const GapFace& target = targets.face(hit.face);
-  for (int i = 0; i < source.nodeCount; ++i) {
-    const double x[3] = {source.nodes[i]->x, source.nodes[i]->y, source.nodes[i]->z};
-    double xi = 0.0, eta = 0.0, t = 0.0;
-    if (!projectOntoFace(target, x, xi, eta, t) || !target.inside(xi, eta, kWithinSlack)) return -1;
-  }
-  return hit.face;
-}
-
 // The coupling matrix of one face pair over its source face's nodes s and
 // the target nodes t its points reach: [S, -X; -X^T, T] times h.
 struct FacePairOperator {
-  std::vector<const fem::Node*> targetNodes;
+  std::vector<const fem::Node*> targetNodes;  // in the order the points first meet them
   std::vector<double> S, X, T;  // ns x ns, ns x nt, nt x nt (row-major), without h
   std::vector<char> touched;    // ns x nt: some point weighed the entry
-  double area = 0.0;            // sum of the weights
+  double area = 0.0;            // sum of the weights: the area coupled
   double largestDistance = 0.0;
-  int points = 0, offSurface = 0;
-  bool reachedNothing = false;  // a point found no target face at all
   // Per target face its points land on: sum of w N_s (source nodes) and of
-  // w N_t (that face's nodes), without h.
+  // w N_t (that face's nodes), without h; and where that face's nodes stand
+  // among targetNodes.
   struct Landing {
     int face;
     std::vector<double> source, target;
+    std::vector<int> slots;
   };
   std::vector<Landing> landings;
 
-  void build(const GapFace& source, const GapTargetSurface& targets, int paired, std::vector<SourcePoint>& scratch) {
+  void build(const GapFace& source, const GapTargetSurface& targets, GapFacing& facing, GapFacingScratch& scratch) {
     const int ns = source.nodeCount;
     targetNodes.clear();
-    S.assign(static_cast<std::size_t>(ns * ns), 0.0);
-    X.clear();
-    T.clear();
-    touched.clear();
-    area = largestDistance = 0.0;
-    points = offSurface = 0;
-    reachedNothing = false;
     landings.clear();
-    double centre[3], N[9], a[3], b[3];
-    source.place(source.triangle ? 1.0 / 3.0 : 0.0, source.triangle ? 1.0 / 3.0 : 0.0, N, centre, a, b);
-    const int within = containingTarget(source, targets, centre, paired);
-    sourcePoints(source, within >= 0 ? 1 : kSubCells, scratch);
-    std::vector<int> local;
-    for (const SourcePoint& p : scratch) {
-      const GapProjection hit = targets.project(p.x, paired, within);
-      if (hit.face < 0) {
-        reachedNothing = true;
-        return;
-      }
-      ++points;
-      if (!hit.onSurface) ++offSurface;
-      largestDistance = std::max(largestDistance, hit.distance);
-      area += p.weight;
-      const GapFace& target = targets.face(hit.face);
-      Landing* landing = nullptr;
-      for (Landing& l : landings)
-        if (l.face == hit.face) landing = &l;
-      if (landing == nullptr) {
-        landings.push_back({hit.face, std::vector<double>(static_cast<std::size_t>(ns), 0.0),
-                            std::vector<double>(static_cast<std::size_t>(target.nodeCount), 0.0)});
-        landing = &landings.back();
-      }
-      for (int i = 0; i < ns; ++i) landing->source[static_cast<std::size_t>(i)] += p.weight * p.N[i];
-      for (int j = 0; j < target.nodeCount; ++j) landing->target[static_cast<std::size_t>(j)] += p.weight * hit.N[j];
-      local.assign(static_cast<std::size_t>(target.nodeCount), 0);
-      for (int j = 0; j < target.nodeCount; ++j) local[static_cast<std::size_t>(j)] = slotOf(target.nodes[j], ns);
-      const int nt = static_cast<int>(targetNodes.size());
-      for (int i = 0; i < ns; ++i)
-        for (int k = 0; k < ns; ++k) S[static_cast<std::size_t>(i * ns + k)] += p.weight * (p.N[i] * p.N[k]);  // exactly symmetric
+    area = largestDistance = 0.0;
+    facingPoints(source, targets, facing, scratch);
+    for (const GapPoint& p : facing.points) {
+      if (landingOf(p.target) != nullptr) continue;
+      const GapFace& target = targets.face(p.target);
+      Landing l{p.target, std::vector<double>(static_cast<std::size_t>(ns), 0.0),
+                std::vector<double>(static_cast<std::size_t>(target.nodeCount), 0.0), {}};
       for (int j = 0; j < target.nodeCount; ++j) {
-        const int lj = local[static_cast<std::size_t>(j)];
+        const auto at = std::find(targetNodes.begin(), targetNodes.end(), target.nodes[j]);
+        l.slots.push_back(static_cast<int>(at - targetNodes.begin()));
+        if (at == targetNodes.end()) targetNodes.push_back(target.nodes[j]);
+      }
+      landings.push_back(std::move(l));
+    }
+    const int nt = static_cast<int>(targetNodes.size());
+    S.assign(static_cast<std::size_t>(ns * ns), 0.0);
+    X.assign(static_cast<std::size_t>(ns * nt), 0.0);
+    T.assign(static_cast<std::size_t>(nt * nt), 0.0);
+    touched.assign(static_cast<std::size_t>(ns * nt), 0);
+    for (const GapPoint& p : facing.points) {
+      largestDistance = std::max(largestDistance, p.distance);
+      area += p.weight;
+      Landing& landing = *landingOf(p.target);
+      const int m = static_cast<int>(landing.slots.size());
+      for (int i = 0; i < ns; ++i) landing.source[static_cast<std::size_t>(i)] += p.weight * p.Ns[i];
+      for (int j = 0; j < m; ++j) landing.target[static_cast<std::size_t>(j)] += p.weight * p.Nt[j];
+      for (int i = 0; i < ns; ++i)
+        for (int k = 0; k < ns; ++k) S[static_cast<std::size_t>(i * ns + k)] += p.weight * (p.Ns[i] * p.Ns[k]);  // exactly symmetric
+      for (int j = 0; j < m; ++j) {
+        const int lj = landing.slots[static_cast<std::size_t>(j)];
         for (int i = 0; i < ns; ++i) {
-          X[static_cast<std::size_t>(i * nt + lj)] += p.weight * p.N[i] * hit.N[j];
+          X[static_cast<std::size_t>(i * nt + lj)] += p.weight * p.Ns[i] * p.Nt[j];
           touched[static_cast<std::size_t>(i * nt + lj)] = 1;
         }
-        for (int l = 0; l < target.nodeCount; ++l)
-          T[static_cast<std::size_t>(lj * nt + local[static_cast<std::size_t>(l)])] += p.weight * (hit.N[j] * hit.N[l]);
+        for (int l = 0; l < m; ++l)
+          T[static_cast<std::size_t>(lj * nt + landing.slots[static_cast<std::size_t>(l)])] +=
+              p.weight * (p.Nt[j] * p.Nt[l]);
       }
     }
   }
 
  private:
-  // The target node's column, adding a zero column (and row of T) for a
-  // node not met before.
-  int slotOf(const fem::Node* node, int ns) {
-    const auto at = std::find(targetNodes.begin(), targetNodes.end(), node);
-    if (at != targetNodes.end()) return static_cast<int>(at - targetNodes.begin());
-    const int nt = static_cast<int>(targetNodes.size());
-    std::vector<double> x(static_cast<std::size_t>(ns * (nt + 1)), 0.0), t(static_cast<std::size_t>((nt + 1) * (nt + 1)), 0.0);
-    std::vector<char> seen(x.size(), 0);
-    for (int i = 0; i < ns; ++i)
-      for (int j = 0; j < nt; ++j) {
-        x[static_cast<std::size_t>(i * (nt + 1) + j)] = X[static_cast<std::size_t>(i * nt + j)];
-        seen[static_cast<std::size_t>(i * (nt + 1) + j)] = touched[static_cast<std::size_t>(i * nt + j)];
-      }
-    for (int j = 0; j < nt; ++j)
-      for (int l = 0; l < nt; ++l)
-        t[static_cast<std::size_t>(j * (nt + 1) + l)] = T[static_cast<std::size_t>(j * nt + l)];
-    X.swap(x);
-    T.swap(t);
-    touched.swap(seen);
-    targetNodes.push_back(node);
-    return nt;
+  Landing* landingOf(int face) {
+    for (Landing& l : landings)
+      if (l.face == face) return &l;
+    return nullptr;
   }
 };
 
@@ -236,7 +154,11 @@ struct CouplingWork {
   const fem::NodeSet& nodes;
   int n;
   FacePairOperator op;
-  std::vector<SourcePoint> scratch;
+  GapFacing facing;
+  GapFacingScratch scratch;
+  // The coupled points' distances to the target along their radius, with
+  // their weights: the gap's widths over the surface.
+  std::vector<std::pair<double, double>> widths;
   std::vector<GapFaceHeatWeights>* faceHeat;
   std::vector<double>* rhs;
   std::vector<GapHeldNodeWeights>* heldRows;
@@ -337,6 +259,29 @@ void stampFacePair(const GapFace& source, const FacePairOperator& op, double h, 
     }
 }
 
+// The gap's width over the coupled surface (the area-weighted median of the
+// distance along the radius), the width beyond which a coupled place counts
+// as far (twice max_gap_distance where the pairing gives one, else twice
+// the median) and the area beyond it.
+void judgeWidths(std::vector<std::pair<double, double>>& widths, double maxGap, GapThermalCouplingSummary& s) {
+  if (widths.empty()) return;
+  std::sort(widths.begin(), widths.end());
+  double total = 0.0, run = 0.0;
+  for (const auto& w : widths) total += w.second;
+  s.median_width = widths.back().first;
+  for (const auto& w : widths) {
+    run += w.second;
+    if (run >= 0.5 * total) {
+      s.median_width = w.first;
+      break;
+    }
+  }
+  s.far_from_limit = maxGap > 0.0;
+  s.far_width = 2.0 * (s.far_from_limit ? maxGap : s.median_width);
+  for (const auto& w : widths)
+    if (w.first > s.far_width) s.far_area += w.second;
+}
+
 // One face pair of the coupling's pairing: reported, and stamped when it
 // passes every check. False only for a conductance that is not finite.
 bool processFacePair(const config::GapThermalCouplingSpec& coupling, const GapFacePairRow& pair, CouplingWork& work,
@@ -377,10 +322,17 @@ bool processFacePair(const config::GapThermalCouplingSpec& coupling, const GapFa
       }
       skip = found ? "unsupported_face_node_count" : "missing_source_node";
     } else {
-      op.build(source, work.targets, pair.target_face_index, work.scratch);
-      if (op.reachedNothing) skip = "missing_target_node";
-      else if (!(op.area > 0.0)) skip = "zero_source_face_area";
-      else skip = unknownsOf(source, op, work.n, sIndex, tIndex);
+      op.build(source, work.targets, work.facing, work.scratch);
+      if (!(work.facing.area > 0.0)) {
+        skip = "zero_source_face_area";
+      } else if (!(op.area > 0.0)) {
+        // Its radius meets no target face anywhere: it faces nothing.
+        skip = "no_target_face_on_radius";
+        ++s.unfaced_face_pair_count;
+        s.uncoupled_area += work.facing.area;
+      } else {
+        skip = unknownsOf(source, op, work.n, sIndex, tIndex);
+      }
     }
   }
   if (skip != nullptr) {
@@ -402,8 +354,8 @@ bool processFacePair(const config::GapThermalCouplingSpec& coupling, const GapFa
     addFaceHeat(source, (*work.faces.sources)[pair.source_face_index], work, h, *work.faceHeat);
   ++s.assembled_face_pair_count;
   s.assembled_area_sum += op.area;
-  s.integration_point_count += op.points;
-  s.off_surface_point_count += op.offSurface;
+  s.uncoupled_area += work.facing.uncoupled;
+  for (const GapPoint& p : work.facing.points) work.widths.emplace_back(p.distance, p.weight);
   s.max_node_match_distance = std::max(s.max_node_match_distance, op.largestDistance);
   row.effective_pair_area = op.area;
   row.pair_conductance = h * op.area;
@@ -432,6 +384,17 @@ bool processFacePair(const config::GapThermalCouplingSpec& coupling, const GapFa
   return true;
 }
 
+// Every output starts empty, so a refusal leaves nothing of an earlier call.
+void clearOutputs(std::vector<GapThermalCouplingAssemblyRow>& rows, std::vector<GapThermalCouplingSummary>& summaries,
+                  std::string& error, std::vector<GapFaceHeatWeights>* faceHeat,
+                  std::vector<GapHeldNodeWeights>* heldRows) {
+  rows.clear();
+  summaries.clear();
+  error.clear();
+  if (faceHeat != nullptr) faceHeat->clear();
+  if (heldRows != nullptr) heldRows->clear();
+}
+
 }  // namespace
 
 bool assembleGapThermalCouplings(fem::Mesh* mesh, const std::vector<config::GapThermalCouplingSpec>& couplings,
@@ -443,11 +406,30 @@ bool assembleGapThermalCouplings(fem::Mesh* mesh, const std::vector<config::GapT
                                  std::vector<GapThermalCouplingSummary>& summaries, std::string& error,
                                  std::vector<GapFaceHeatWeights>* faceHeat, std::vector<double>* rhs,
                                  std::vector<GapHeldNodeWeights>* heldRows) {
-  rows.clear();
-  summaries.clear();
-  error.clear();
-  if (faceHeat != nullptr) faceHeat->clear();
-  if (heldRows != nullptr) heldRows->clear();
+  clearOutputs(rows, summaries, error, faceHeat, heldRows);
+  if (couplings.empty()) return true;
+  std::vector<GapFacePairRow> pairRows;
+  std::vector<GapPairSummary> pairSummaries;
+  // Inputs that cannot be assembled are refused before the pairing runs.
+  const bool usable = mesh != nullptr && mesh->nodeSet && n >= 1 && (matrix == nullptr || matrix->dimension() == n) &&
+                      (rhs == nullptr || static_cast<int>(rhs->size()) == n);
+  if (usable && !computeGapPairingDiagnostics(mesh, pairings, namedSurfaces, autoGroups, pairRows, pairSummaries, error))
+    return false;
+  return assembleGapThermalCouplingsOfPairs(mesh, couplings, pairings, namedSurfaces, autoGroups, pairRows, n, matrix,
+                                            rows, summaries, error, faceHeat, rhs, heldRows);
+}
+
+bool assembleGapThermalCouplingsOfPairs(fem::Mesh* mesh, const std::vector<config::GapThermalCouplingSpec>& couplings,
+                                        const std::vector<config::GapPairingDiagnosticSpec>& pairings,
+                                        const std::map<std::string, int>& namedSurfaces,
+                                        const std::map<std::string, config::ThermalSurfaceGroup>& autoGroups,
+                                        const std::vector<GapFacePairRow>& pairRows, int n,
+                                        thermal_network::CoupledSystemRows* matrix,
+                                        std::vector<GapThermalCouplingAssemblyRow>& rows,
+                                        std::vector<GapThermalCouplingSummary>& summaries, std::string& error,
+                                        std::vector<GapFaceHeatWeights>* faceHeat, std::vector<double>* rhs,
+                                        std::vector<GapHeldNodeWeights>* heldRows) {
+  clearOutputs(rows, summaries, error, faceHeat, heldRows);
   if (couplings.empty()) return true;
   if (mesh == nullptr || !mesh->nodeSet) {
     error = "gap thermal coupling assembly requires a valid FEM mesh.";
@@ -465,10 +447,6 @@ bool assembleGapThermalCouplings(fem::Mesh* mesh, const std::vector<config::GapT
     error = "gap thermal coupling assembly received an invalid FEM right-hand side size.";
     return false;
   }
-  std::vector<GapFacePairRow> pairRows;
-  std::vector<GapPairSummary> pairSummaries;
-  if (!computeGapPairingDiagnostics(mesh, pairings, namedSurfaces, autoGroups, pairRows, pairSummaries, error))
-    return false;
   std::map<std::string, config::GapPairingDiagnosticSpec> pairingByName;
   for (const config::GapPairingDiagnosticSpec& p : pairings) pairingByName[p.name] = p;
   std::map<std::string, SurfacePair> facesByPairing;
@@ -512,16 +490,26 @@ bool assembleGapThermalCouplings(fem::Mesh* mesh, const std::vector<config::GapT
     s.target_face_count = static_cast<int>(faces->second.targets->size());
     for (const config::ThermalSurfaceFace& f : *faces->second.sources) s.source_surface_area += f.area;
     const GapTargetSurface targets(*faces->second.targets, *mesh->nodeSet);
-    CouplingWork work{faces->second, targets, *mesh->nodeSet, n, {}, {}, faceHeat, rhs, heldRows};
-    rows.reserve(rows.size() + 4 * pairRows.size());
-    for (const GapFacePairRow& pair : pairRows)
-      if (pair.pairing_name == c.pairing && !processFacePair(c, pair, work, matrix, s, rows, error)) return false;
+    CouplingWork work{faces->second, targets, *mesh->nodeSet, n, {}, {}, {}, {}, faceHeat, rhs, heldRows};
+    // The rows of a few face pairs tell how many all of them will take: a
+    // large coupling's rows are then placed once, not copied as they grow.
+    std::size_t count = 0, done = 0;
+    for (const GapFacePairRow& pair : pairRows) count += pair.pairing_name == c.pairing ? 1 : 0;
+    const std::size_t first = rows.size();
+    rows.reserve(first + std::min<std::size_t>(count, 64) * 16);
+    for (const GapFacePairRow& pair : pairRows) {
+      if (pair.pairing_name != c.pairing) continue;
+      if (!processFacePair(c, pair, work, matrix, s, rows, error)) return false;
+      if (++done == 64 && count > done)
+        rows.reserve(first + (rows.size() - first) * count / done + (rows.size() - first) * count / (16 * done));
+    }
     if (s.assembled_node_pair_count >= 1) {
       s.avg_node_pair_conductance = s.total_node_pair_conductance / s.assembled_node_pair_count;
     } else {
       s.min_node_pair_conductance = s.max_node_pair_conductance = s.avg_node_pair_conductance = 0.0;
     }
     s.equivalent_resistance = s.total_node_pair_conductance > 0.0 ? 1.0 / s.total_node_pair_conductance : INFINITY;
+    judgeWidths(work.widths, pairing.max_gap_distance, s);
     summaries.push_back(std::move(s));
   }
   return true;
@@ -538,21 +526,54 @@ bool writeGapThermalCouplingAssemblyCsv(const char* path, const std::vector<GapT
   if (path == nullptr) return false;
   std::FILE* file = io::openWritten(path);
   if (file == nullptr) return false;
-  std::fputs(
-      "coupling_name,pairing_name,pair_id,accepted_pair,assembled_pair,skip_reason,source_face_index,"
-      "target_face_index,source_node_id,target_node_id,node_pair_index,node_distance,effective_pair_area,h_equiv,"
-      "pair_conductance,node_pair_conductance,coupling_category,coupling_mode,area_resistance,"
-      "layer_thermal_conductivity,layer_thickness\n",
-      file);
-  for (const GapThermalCouplingAssemblyRow& r : rows)
-    std::fprintf(file, "%s,%s,%d,%d,%d,%s,%d,%d,%d,%d,%d,%.15e,%.15e,%.15e,%.15e,%.15e,%s,%s,%.15e,%.15e,%.15e\n",
-                 io::csvCell(r.coupling_name).c_str(), io::csvCell(r.pairing_name).c_str(), r.pair_id, r.accepted_pair,
-                 r.assembled_pair, r.skip_reason.c_str(), r.source_face_index, r.target_face_index,
-                 r.source_node_id, r.target_node_id, r.node_pair_index, r.node_distance, r.effective_pair_area,
-                 r.h_equiv, r.pair_conductance, r.node_pair_conductance, io::csvCell(r.coupling_category).c_str(),
-                 io::csvCell(r.coupling_mode).c_str(), r.area_resistance, r.layer_thermal_conductivity,
-                 r.layer_thickness);
-  return io::closeWritten(file, path);
+  int error = 0;
+  {
+    // One row per node pair: a large file, written in blocks with the
+    // numbers as "%d" and "%.15e" write them.
+    io::BlockWriter out(file);
+    out.put(std::string(
+        "coupling_name,pairing_name,pair_id,accepted_pair,assembled_pair,skip_reason,source_face_index,"
+        "target_face_index,source_node_id,target_node_id,node_pair_index,node_distance,effective_pair_area,h_equiv,"
+        "pair_conductance,node_pair_conductance,coupling_category,coupling_mode,area_resistance,"
+        "layer_thermal_conductivity,layer_thickness\n"));
+    // A coupling's texts repeat on each of its rows: quoted once.
+    struct Cell {
+      const std::string* text = nullptr;
+      std::string quoted;
+      const std::string& of(const std::string& t) {
+        if (text == nullptr || *text != t) {
+          quoted = io::csvCell(t);
+          text = &t;
+        }
+        return quoted;
+      }
+    } name, pairing, category, mode;
+    const auto cell = [&](const std::string& text) {
+      out.put(text);
+      out.put(',');
+    };
+    const auto integer = [&](long long v) {
+      out.integer(v);
+      out.put(',');
+    };
+    for (const GapThermalCouplingAssemblyRow& r : rows) {
+      cell(name.of(r.coupling_name));
+      cell(pairing.of(r.pairing_name));
+      for (int v : {r.pair_id, r.accepted_pair, r.assembled_pair}) integer(v);
+      cell(r.skip_reason);
+      for (int v : {r.source_face_index, r.target_face_index, r.source_node_id, r.target_node_id, r.node_pair_index})
+        integer(v);
+      for (double v : {r.node_distance, r.effective_pair_area, r.h_equiv, r.pair_conductance, r.node_pair_conductance}) {
+        out.exp(v, 15);
+        out.put(',');
+      }
+      cell(category.of(r.coupling_category));
+      cell(mode.of(r.coupling_mode));
+      out.expLine({r.area_resistance, r.layer_thermal_conductivity, r.layer_thickness}, 15, ',');
+    }
+    error = out.flush() ? 0 : out.error();
+  }
+  return io::closeWritten(file, path, error);
 }
 
 bool writeGapThermalCouplingSummaryCsv(const char* path, const std::vector<GapThermalCouplingSummary>& summaries) {

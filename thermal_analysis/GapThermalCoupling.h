@@ -12,6 +12,7 @@
 
 #include "core/config/ThermalAnalysisSpecs.h"
 #include "core/config/ThermalSurfaceGroup.h"
+#include "thermal_analysis/GapFacePairing.h"
 #include "thermal_analysis/GapHeatTransferModels.h"
 
 namespace fem {
@@ -32,17 +33,18 @@ struct GapThermalCouplingAssemblyRow {
   std::string skip_reason;
   int source_face_index = 0, target_face_index = 0;
   // A stamped row is one source node i of the face pair's source face and
-  // one target node j that the projections of its points reach (on the
-  // paired target face or its neighbours).
+  // one target node j that the projections of its points reach (on any
+  // target face its radius meets).
   int source_node_id = -1, target_node_id = -1;
   int node_pair_index = -1;    // the row's place among its face pair's rows
   double node_distance = 0.0;  // between the two nodes
-  // The source face's area; on a stamped row as the coupling integrates it.
+  // The source face's area; on a stamped row the part of it the coupling
+  // integrates (the places whose radius meets a target face).
   double effective_pair_area = 0.0;
   double h_equiv = 0.0;
   double area_resistance = 0.0, layer_thermal_conductivity = 0.0, layer_thickness = 0.0;
   double pair_conductance = 0.0;
-  // h integral over the source face of N_i(x) N_j(p(x)) dA: the face pair
+  // h integral over that part of N_i(x) N_j(p(x)) dA: the face pair
   // passes the sum of node_pair_conductance (T_i - T_j) over its rows, which
   // add up to pair_conductance.
   double node_pair_conductance = 0.0;
@@ -60,10 +62,18 @@ struct GapThermalCouplingSummary {
   GapHModelResult model;
   // max_node_match_distance: the largest distance from an integration point
   // of the source surface to its place p(x) on the target surface.
-  // Not in the file: the integration points of the stamped face pairs, and
-  // those whose radius meets no target face (coupled to the nearest place
-  // of their paired target face).
-  int integration_point_count = 0, off_surface_point_count = 0;
+  // Not in the file: the area of the accepted source faces whose radius
+  // meets no target face, which is not coupled (parts of stamped faces, and
+  // whole faces, skipped as no_target_face_on_radius, of which there are
+  // unfaced_face_pair_count).
+  double uncoupled_area = 0.0;
+  int unfaced_face_pair_count = 0;
+  // Not in the file: the gap's width (the area-weighted median distance
+  // along the radius from the coupled points to their places p(x)), the
+  // width beyond which a place counts as far (twice max_gap_distance where
+  // the pairing gives one, else twice the median) and the area beyond it.
+  double median_width = 0.0, far_width = 0.0, far_area = 0.0;
+  bool far_from_limit = false;  // far_width is twice max_gap_distance
   // Not in the file: the pairing's two surfaces, their face counts and the
   // source surface's area, against which the stamped area is judged.
   std::string source_surface, target_surface;
@@ -101,6 +111,20 @@ bool assembleGapThermalCouplings(fem::Mesh* mesh, const std::vector<config::GapT
                                  std::vector<GapFaceHeatWeights>* faceHeat = nullptr,
                                  std::vector<double>* rhs = nullptr,
                                  std::vector<GapHeldNodeWeights>* heldRows = nullptr);
+
+// The same on the face pairs of a pairing run already made over the same
+// pairings (computeGapPairingDiagnostics).
+bool assembleGapThermalCouplingsOfPairs(fem::Mesh* mesh, const std::vector<config::GapThermalCouplingSpec>& couplings,
+                                        const std::vector<config::GapPairingDiagnosticSpec>& pairings,
+                                        const std::map<std::string, int>& namedSurfaces,
+                                        const std::map<std::string, config::ThermalSurfaceGroup>& autoGroups,
+                                        const std::vector<GapFacePairRow>& pairRows, int n,
+                                        thermal_network::CoupledSystemRows* matrix,
+                                        std::vector<GapThermalCouplingAssemblyRow>& rows,
+                                        std::vector<GapThermalCouplingSummary>& summaries, std::string& error,
+                                        std::vector<GapFaceHeatWeights>* faceHeat = nullptr,
+                                        std::vector<double>* rhs = nullptr,
+                                        std::vector<GapHeldNodeWeights>* heldRows = nullptr);
 
 bool writeGapThermalCouplingAssemblyCsv(const char* path, const std::vector<GapThermalCouplingAssemblyRow>& rows);
 bool writeGapThermalCouplingSummaryCsv(const char* path, const std::vector<GapThermalCouplingSummary>& summaries);

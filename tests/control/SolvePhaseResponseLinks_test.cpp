@@ -7,6 +7,7 @@
 
 #include "FreshConditions.h"
 #include "TestSupport.h"
+#include "control/ChainSettings.h"
 #include "control/MainController.h"
 #include "control/RunFingerprint.h"
 #include "core/config/Conditions.h"
@@ -38,6 +39,7 @@ TEST_F(SolvePhaseResponseLinks, AChainStartedAtTheOuterVelocityRunsToTheRadiatio
                          "h\n1000,1,0,0,0.01,0\n1000,4,0,0,0.01,0\n1000,5,0,0,-0.01,0\n1000,8,0,0,-0.01,0\n");
   // Vouched for as the response link of an earlier run of this model would.
   controller::ModelFingerprint vouched = controller::currentModel("", "");
+  vouched.settings = controller::linkSettings(conditions, controller::VibrationLink::FREQUENCY_RESPONSE, {});
   controller::vouchFor(vouched, {"motor_nvh_response_reduced_vectors.csv"});
   controller::writeFingerprint(controller::kVibrationFingerprintFile, vouched);
   auto& nvh = conditions.motor_nvh_input;

@@ -256,7 +256,7 @@ def placed(kind, line, reason):
         return f"**** NASTRAN mesh ring.nas is not read: {reason} ****"
     if reason.startswith("the deck"):
         return f"BDF thermal import failed: {reason}"
-    return f"BDF thermal import failed: failed to parse GRID card: {reason}."
+    return f"BDF thermal import failed: the deck ring.bdf, line {line}: failed to parse GRID card: {reason}."
 
 
 @pytest.mark.parametrize("name", REFUSED)

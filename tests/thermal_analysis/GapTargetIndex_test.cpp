@@ -1,7 +1,8 @@
 // The grid of target faces chooses exactly what a scan of every target in
 // list order chooses: random surfaces with repeated faces (equal scores),
 // faces on the +-pi seam, a flat and a zero-height surface, faces that are
-// not finite, and limits that reject most or all candidates.
+// not finite, and limits that reject most or all candidates or accept only
+// targets across the axis.
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -45,15 +46,19 @@ TEST(GapTargetIndex, ChoosesAsTheScanOfEveryTarget) {
   for (const double height : {0.3, 0.0}) {
     std::vector<PlacedFace> targets = surface(random, 600, 1.01, height, -1.0);
     targets.insert(targets.begin() + 5, PlacedFace{nan, 0.0, 0.0, nan, nan, 0.0, 0.0, 0.0});
-    const std::vector<PlacedFace> sources = surface(random, 300, 1.0, height, 1.0);
     const GapTargetIndex index(targets);
-    for (const config::GapPairingDiagnosticSpec* limits : {&open, &tight, &opposite, &narrow, &sameSide})
-      for (std::size_t i = 0; i < sources.size(); ++i) {
-        const auto grid = index.choose(sources[i], *limits);
-        const auto scan = index.scanAll(sources[i], *limits);
-        ASSERT_EQ(grid.best, scan.best) << "height " << height << " source " << i;
-        ASSERT_EQ(grid.bestAccepted, scan.bestAccepted) << "height " << height << " source " << i;
-      }
+    // Sources facing the targets, and facing away from them: then the
+    // opposite normals lie across the axis, far from the nearest target.
+    for (const double sign : {1.0, -1.0}) {
+      const std::vector<PlacedFace> sources = surface(random, 300, 1.0, height, sign);
+      for (const config::GapPairingDiagnosticSpec* limits : {&open, &tight, &opposite, &narrow, &sameSide})
+        for (std::size_t i = 0; i < sources.size(); ++i) {
+          const auto grid = index.choose(sources[i], *limits);
+          const auto scan = index.scanAll(sources[i], *limits);
+          ASSERT_EQ(grid.best, scan.best) << "height " << height << " source " << i;
+          ASSERT_EQ(grid.bestAccepted, scan.bestAccepted) << "height " << height << " source " << i;
+        }
+    }
   }
 }
 

@@ -325,7 +325,7 @@ TEST(GapProjectionCoupling, IsSymmetricSemidefiniteAndExactForFieldsBothSidesHol
     const auto& s = summaries[0];
     const double area = 0.2 * 0.2, scale = h * area;
     EXPECT_EQ(s.assembled_face_pair_count, static_cast<int>(patches.source.faces.size()));
-    EXPECT_EQ(s.off_surface_point_count, 0);
+    EXPECT_EQ(s.uncoupled_area, 0.0);
     EXPECT_NEAR(s.assembled_area_sum, area, 1e-14);
     EXPECT_NEAR(s.total_node_pair_conductance, scale, 1e-13 * scale);
     // From 0.1 on the axis' plane to 0.1 sqrt(1 + 0.1^2) at u = +-0.1.
@@ -433,4 +433,58 @@ TEST(GapProjectionCoupling, MatchingFacesGiveTheConsistentFaceMatrix) {
   }
 }
 
+TEST(GapProjectionCoupling, PlacesThatFaceNoTargetFaceAreNotCoupled) {
+  // The target patches cover u in [0, 0.1] only: the radius of a source
+  // point at u < 0 meets no target face. That half of the source patch,
+  // wherever its faces' edges and integration points lie, is left out
+  // whole: the coupled area is the other half, a uniform difference passes
+  // h times it, and the matrix keeps its zero row sums and symmetry.
+  constexpr double h = 25.0;
+  const struct {
+    const char* what;
+    Patch source, target;
+  } cases[] = {
+      {"quadrilaterals 3x2 on 2x3", {Kind::Quad4, 3, 2}, {Kind::Quad4, 2, 3, 0.0, 0.1}},
+      {"8-node 3x1 on 6-node 1x2", {Kind::Quad8, 3, 1}, {Kind::Tri6, 1, 2, 0.0, 0.1}},
+      {"triangles 3x3 on 8-node 2x2", {Kind::Tri3, 3, 3}, {Kind::Quad8, 2, 2, 0.0, 0.1}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    PatchMesh patches;
+    addPatch(patches, patches.source, c.source, 1.0, 1, true);
+    addPatch(patches, patches.target, c.target, 1.1, 1001, false);
+    auto mesh = patchMesh(patches);
+    const int n = mesh->nodeSet->no_nodes;
+    thermal_network::CoupledSystemRows matrix(n);
+    std::vector<thermal_analysis::GapThermalCouplingAssemblyRow> rows;
+    std::vector<thermal_analysis::GapThermalCouplingSummary> summaries;
+    std::string error;
+    ASSERT_TRUE(thermal_analysis::assembleGapThermalCouplings(mesh.get(), {patchCoupling(h)}, {patchPairing()}, {},
+                                                              {{"src", patches.source}, {"tgt", patches.target}},
+                                                              n, &matrix, rows, summaries, error))
+        << error;
+    const auto& s = summaries.at(0);
+    const double half = 0.1 * 0.2;  // x = 1, 0 <= y <= 0.1, 0 <= z <= 0.2
+    EXPECT_NEAR(s.assembled_area_sum, half, 1e-13);
+    EXPECT_NEAR(s.uncoupled_area, half, 1e-13);
+    EXPECT_NEAR(s.total_node_pair_conductance, h * half, 1e-12 * h * half);
+    double uniformHeat = 0.0;
+    for (int i = 0; i < n; ++i) {
+      if (mesh->nodeSet->nodes[i].id >= 1000) continue;
+      for (int j = 0; j < n; ++j) {
+        EXPECT_EQ(matrix.at(i, j), matrix.at(j, i));
+        if (mesh->nodeSet->nodes[j].id < 1000) uniformHeat += matrix.at(i, j);
+      }
+    }
+    for (double sum : matrix.rowSums()) EXPECT_NEAR(sum, 0.0, 1e-13 * h * half);
+    EXPECT_NEAR(uniformHeat, h * half, 1e-12 * h * half);
+    // Source faces wholly at u < 0 face nothing and are skipped as such.
+    int unfaced = 0;
+    for (const auto& r : rows) unfaced += r.skip_reason == "no_target_face_on_radius" ? 1 : 0;
+    EXPECT_EQ(unfaced, s.unfaced_face_pair_count);
+    EXPECT_GT(unfaced, 0);
+  }
+}
+
 }  // namespace
+

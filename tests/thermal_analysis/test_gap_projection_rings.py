@@ -54,12 +54,13 @@ def document():
     return doc
 
 
-def run_rings(directory, cells, order, rotor_around=48, stator_around=60, turn=0.0):
-    """Node id -> (x, y, z, T), and the gap heat of the flow summary."""
+def run_rings(directory, cells, order, rotor_around=48, stator_around=60, turn=0.0, level=1):
+    """Node id -> (x, y, z, T), and the gap heat of the flow summary. Level
+    l divides every cell of level 1 into l x l x l."""
     directory.mkdir(parents=True, exist_ok=True)
     xyz = meshes.write_rings(directory / "mesh.orm", cells,
-                             [(R1, R2, (2, rotor_around, 1), ROTOR_GROUPS, 1),
-                              (R3, R4, (2, stator_around, 1), STATOR_GROUPS, 2)],
+                             [(R1, R2, (2 * level, rotor_around * level, level), ROTOR_GROUPS, 1),
+                              (R3, R4, (2 * level, stator_around * level, level), STATOR_GROUPS, 2)],
                              order=order, height=HEIGHT, turn=turn)
     return solve(directory, xyz)
 
@@ -207,6 +208,24 @@ def test_rings_meshed_apart_give_the_closed_form(tmp_path, cells, order, heat_to
         == pytest.approx(heat, rel=1e-9)
 
 
+def test_every_gap_node_of_quadratic_rings_meshed_apart_converges_as_the_elements_allow(tmp_path):
+    """20-node hexahedra, 24 cells around the rotor against 30 around the
+    stator bore, and the same rings with every cell halved: every node on
+    either side of the gap lies within 2e-3 K of the closed form, then
+    within 5e-4 K, at least four times closer. A rotor face lying across
+    stator edges is integrated over the pieces each stator face covers,
+    where the stator's field is smooth."""
+    q, rotor, stator = closed_form()
+    errors = []
+    for level in (1, 2):
+        nodes, heat = run_rings(tmp_path / str(level), "hexahedra", 2, 24, 30, level=level)
+        rotor_outside, stator_bore = on_radius(nodes, R2, False), on_radius(nodes, R3, True)
+        assert len(rotor_outside) == (2 * 24 * level) * (2 * level + 1) - 24 * level * level
+        errors.append(max(np.abs(rotor_outside - rotor).max(), np.abs(stator_bore - stator).max()))
+    assert errors[0] < 2e-3 and errors[1] < 5e-4, errors
+    assert errors[1] < errors[0] / 4, errors
+
+
 def test_the_model_turned_about_its_axis_gives_the_same_temperatures(tmp_path):
     plain, heat = run_rings(tmp_path / "plain", "hexahedra", 2)
     turned, turned_heat = run_rings(tmp_path / "turned", "hexahedra", 2, turn=math.pi / 2)
@@ -221,23 +240,28 @@ def test_the_model_turned_about_its_axis_gives_the_same_temperatures(tmp_path):
 
 def test_a_source_surface_reaching_past_its_target_is_warned(tmp_path):
     """The rotor twice as high as the stator (two layers of cells against
-    one, both from z = 0): the points of the rotor's upper layer, half its
-    outside, have no stator bore on their radius. The run goes on, coupling
-    each to the nearest place of its paired face, and says so."""
+    one, both from z = 0): the radius of the rotor's upper layer, half its
+    outside, meets no stator bore. That half is not coupled: the run goes
+    on and says how much area that is, and what share of the rotor's."""
     meshes.write_rings(tmp_path / "mesh.orm", "hexahedra",
                        [(R1, R2, (2, 48, 2), ROTOR_GROUPS, 1, 2 * HEIGHT),
                         (R3, R4, (2, 60, 1), STATOR_GROUPS, 2, HEIGHT)], order=1)
     result = run_document(tmp_path, document(), timeout=600)
     warnings = [line for line in result.stderr.splitlines() if line.startswith("WARNING")]
-    pattern = (r"WARNING: thermal gap coupling 'gap': (\d+) of (\d+) integration points of its source surface "
-               r"'rotor_outer' meet no face of its target surface 'stator_bore' on their radius; each is coupled "
-               r"to the nearest place of its paired target face\.")
+    pattern = (r"WARNING: thermal gap coupling 'gap': an area of (\S+) of its source surface 'rotor_outer' "
+               r"\((\S+) % of its (\S+)\) faces no face of its target surface 'stator_bore' along its radius "
+               r"about the z axis and is not coupled\.")
     assert len(warnings) == 1 and re.fullmatch(pattern, warnings[0]), result.stderr
-    off, total = map(int, re.fullmatch(pattern, warnings[0]).groups())
-    # Every rotor face lies across stator edges and takes the same points:
-    # the upper layer's are half of them.
-    assert total == 2 * off and off % 48 == 0
     assert warnings[0] in (tmp_path / "check").read_text().splitlines()
+    area, share, whole = map(float, re.fullmatch(pattern, warnings[0]).groups())
+    faceted = 48 * 2 * R2 * math.sin(math.pi / 48) * 2 * HEIGHT  # the rotor's outside, 48 flat faces around
+    assert whole == pytest.approx(faceted, rel=1e-5)
+    assert area == pytest.approx(faceted / 2, rel=1e-5)
+    assert share == 50
+    [summary] = csv_rows(tmp_path / "thermal_gap_coupling_summary.csv")
+    assert float(summary["assembled_area_sum"]) == pytest.approx(faceted / 2, rel=1e-12)
+    rows = csv_rows(tmp_path / "thermal_gap_coupling_assembly.csv")
+    assert sum(r["skip_reason"] == "no_target_face_on_radius" for r in rows) == 48
 
 
 @pytest.mark.parametrize("order, heat_tolerance", [(2, 2e-3), (1, 5e-3)])
