@@ -51,6 +51,27 @@ std::vector<char> usedNodes(const fem::Mesh& mesh, bool volumes, bool surfaces) 
   return used;
 }
 
+// Sorts items by a 64-bit key, eleven bits at a time from the lowest: a
+// few counting passes, linear in the number of items, for the hundreds of
+// thousands of nodes or elements a mesh holds, where a comparison sort
+// costs several times as much. Stable; a pass in which every key has the
+// same digit is skipped.
+template <class Item, class Key>
+void radixSort(std::vector<Item>& items, Key key) {
+  constexpr int kDigit = 11;
+  constexpr std::size_t kBuckets = std::size_t(1) << kDigit;
+  std::vector<Item> moved(items.size());
+  std::vector<std::size_t> start(kBuckets + 1);
+  for (int shift = 0; shift < 64; shift += kDigit) {
+    std::fill(start.begin(), start.end(), 0);
+    for (const Item& item : items) ++start[((key(item) >> shift) & (kBuckets - 1)) + 1];
+    if (std::find(start.begin(), start.end(), items.size()) != start.end()) continue;
+    for (std::size_t b = 1; b <= kBuckets; ++b) start[b] += start[b - 1];
+    for (const Item& item : items) moved[start[(key(item) >> shift) & (kBuckets - 1)]++] = item;
+    items.swap(moved);
+  }
+}
+
 // The first element of a run of equal keys and an element that repeats it.
 struct Repeat {
   std::size_t earlier = 0;
@@ -81,20 +102,29 @@ std::uint64_t keyHash(const std::vector<int>& key) {
 }
 
 // Elements with equal keys (elementKey): the count of those that repeat an
-// earlier one and the pair whose later element comes first. The elements
-// are sorted by their keys' hashes; only the few that share a hash are
-// compared by their keys, so no key is kept for the others.
+// earlier one and the pair whose later element comes first. The keys'
+// hashes are sorted; only the few elements that share a hash are compared
+// by their keys, so no key is kept for the others.
 template <class Element, class Tag>
 std::pair<std::size_t, Repeat> repeatedElements(const std::vector<Element>& elements, Tag tag) {
-  std::vector<std::pair<std::uint64_t, std::size_t>> hashed(elements.size());
+  std::size_t count = 0;
+  Repeat first{0, elements.size()};
+  std::vector<std::uint64_t> hashes(elements.size());
   std::vector<int> key;
   for (std::size_t k = 0; k < elements.size(); ++k) {
     elementKey(elements[k], tag, key);
-    hashed[k] = {keyHash(key), k};
+    hashes[k] = keyHash(key);
   }
+  std::vector<std::uint64_t> sorted = hashes;
+  radixSort(sorted, [](std::uint64_t hash) { return hash; });
+  std::vector<std::uint64_t> shared;  // hashes of two elements or more, ascending
+  for (std::size_t at = 1; at < sorted.size(); ++at)
+    if (sorted[at] == sorted[at - 1] && (shared.empty() || shared.back() != sorted[at])) shared.push_back(sorted[at]);
+  if (shared.empty()) return {count, first};
+  std::vector<std::pair<std::uint64_t, std::size_t>> hashed;  // the elements sharing a hash, by hash and place
+  for (std::size_t k = 0; k < elements.size(); ++k)
+    if (std::binary_search(shared.begin(), shared.end(), hashes[k])) hashed.emplace_back(hashes[k], k);
   std::sort(hashed.begin(), hashed.end());
-  std::size_t count = 0;
-  Repeat first{0, elements.size()};
   for (std::size_t begin = 0, end = 0; begin < hashed.size(); begin = end) {
     for (end = begin + 1; end < hashed.size() && hashed[end].first == hashed[begin].first; ++end) {
     }
@@ -236,7 +266,7 @@ void warnCoincidentUnsharedNodes(const fem::Mesh& mesh) {
     const fem::Node* n = nodes[k];
     placed[k] = {pack(index(n->x, low[0]), index(n->y, low[1]), index(n->z, low[2])), static_cast<std::uint32_t>(k)};
   }
-  std::sort(placed.begin(), placed.end(), [](const Placed& a, const Placed& b) { return a.cell < b.cell; });
+  radixSort(placed, [](const Placed& item) { return item.cell; });
   // The rows of cells (x, y) after a node's own that may hold its partners.
   constexpr int kRows = 4;
   constexpr std::int64_t kRow[kRows][2] = {{0, 1}, {1, -1}, {1, 0}, {1, 1}};
