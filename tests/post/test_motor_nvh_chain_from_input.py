@@ -215,6 +215,32 @@ def test_a_force_record_that_does_not_read_whole_ends_the_run_naming_it(tmp_path
     assert [name_ for name_ in CHAIN_FILES if (tmp_path / name_).exists()] == []
 
 
+# A tooth force record is read whole or the table is refused naming its line
+# and field (a tooth "3.9" was once read as tooth 3, "nan" lines skipped).
+REFUSED_TOOTH_LINES = {
+    "tooth read in part": ("100,1.9,1,0.5,-2,0", 'field tooth "1.9" is not an integer'),
+    "text after a force": ("100,1,1,0.5x,-2,0", 'field fr_im "0.5x" is not a number'),
+    "frequency not a number": ("nan,1,1,0.5,-2,0", 'field frequency "nan" is not a number'),
+    "a seventh field": ("100,1,1,0.5,-2,0,3", "it holds 7 fields; a record is frequency,tooth,fr_re,fr_im,ft_re,"
+                                              "ft_im and nothing after them"),
+}
+
+
+@pytest.mark.parametrize("name", REFUSED_TOOTH_LINES)
+def test_a_tooth_force_record_that_does_not_read_whole_ends_the_run_naming_it(tmp_path, name):
+    write_ring_and_forces(tmp_path, [100])
+    line, fault = REFUSED_TOOTH_LINES[name]
+    (tmp_path / "teeth.csv").write_text("frequency,tooth,fr_re,fr_im,ft_re,ft_im\n200,1,1,0,0,0\n" + line + "\n")
+    doc = chain_document("forces.orm")
+    doc["13_Boundary_Conditions"]["TOOTH_FORCE_MAPPING"] = {
+        "ENABLED": 1, "FORCE_FILE": "teeth.csv", "TEETH": [{"TOOTH_ID": 1, "SMAT_ID": 1}]}
+    result = sm.run_main(tmp_path, doc, expect_success=False)
+    reason = "TOOTH_FORCE_MAPPING: teeth.csv, line 3: " + fault
+    assert result.returncode == 255
+    assert result.stderr.splitlines()[-1] == reason
+    assert reason in (tmp_path / "check").read_text().splitlines()
+
+
 def test_force_values_absent_at_the_end_of_a_record_read_as_zero(tmp_path):
     g, elements = full_ring(NT, 2)
     sm.write_ormel(tmp_path / "ring.orm", g.nodes, elements)
