@@ -374,6 +374,46 @@ def test_a_chain_started_at_a_later_link_reads_only_the_tables_its_fingerprint_v
 
 
 
+@pytest.mark.parametrize("link, table, refusal", LATER_LINKS)
+@pytest.mark.parametrize("edit", ["text after a number", "not finite", "cut short"])
+def test_a_vouched_table_whose_cell_does_not_read_whole_ends_the_link_naming_it(
+        tmp_path, two_chain_runs, link, table, refusal, edit):
+    """The digest says a table is the one written, not that it reads: a
+    later link that reads a vouched table with a cell that is not one whole
+    finite number, or a row cut short, ends the run naming the file, the line
+    and the column. (Such rows were once left out with a count, or read by
+    their leading part.)"""
+    sys.path.insert(0, str(Path(__file__).resolve().parents[1]))
+    from system_files import vouch_for  # noqa: E402
+    one, _ = two_chain_runs
+    for name, data in one.items():
+        (tmp_path / name).write_bytes(data)
+    lines = one[table].decode().splitlines(keepends=True)
+    header = lines[0].rstrip("\n").split(",")
+    cells = lines[2].rstrip("\n").split(",")
+    real = header.index("frequency_hz" if "frequency_hz" in header else "time")
+    column = real if edit != "cut short" else None
+    if edit == "text after a number":
+        cells[real] += "x"
+    elif edit == "not finite":
+        cells[real] = "nan"
+    else:
+        cells = cells[:3]
+    lines[2] = ",".join(cells) + "\n"
+    (tmp_path / table).write_text("".join(lines))
+    vouch_for(tmp_path, "vibration_fingerprint", table)
+    doc = switched(chain_document("forces.orm"), **{l: 0 for l in LINK_ORDER[:LINK_ORDER.index(link)]})
+    result = sm.run_main(tmp_path, doc, expect_success=False)
+    if column is None:
+        fault = "it holds 3 cells; the link reads the first "
+    else:
+        fault = 'column %s "%s" is not a number' % (header[column], cells[column])
+    reason = "%s: %s, line 3: %s" % (link, table, fault)
+    assert result.returncode == 255
+    assert result.stderr.splitlines()[-1].startswith(reason), result.stderr
+    assert any(line.startswith(reason) for line in (tmp_path / "check").read_text().splitlines())
+
+
 def test_both_force_mappings_vouch_for_their_reduced_vectors_and_a_response_without_them_checks_its_own(tmp_path):
     """The tooth and the nodal force mapping of one whole chain run each
     vouch for their reduced vectors beside the chain's tables; a response
