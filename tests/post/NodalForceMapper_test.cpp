@@ -202,8 +202,6 @@ TEST_F(NodalForceMapping, AnOutputThatCannotBeCreatedIsNamed) {
             std::string::npos);
 }
 
-// A force that is not a finite number is no force: its record is left out
-// and named, and the others are mapped.
 // Values absent at the end of a record read as 0.
 TEST_F(NodalForceMapping, ValuesAbsentAtTheEndOfARecordReadAsZero) {
   writeFile("forces.orm", "STEP\n1 1 0.0\nSTRE 1\n1 1.0 2.0 3.0\n2 4.0 5.0\n      -1\n");
