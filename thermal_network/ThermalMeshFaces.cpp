@@ -12,6 +12,7 @@
 #include <unordered_map>
 
 #include "core/config/Conditions.h"
+#include "core/io/Converter.h"
 #include "core/mesh/BoundaryFace.h"
 #include "core/mesh/BoundaryFaceDetail.h"
 #include "core/mesh/Mesh.h"
@@ -134,16 +135,7 @@ bool selectFaces(const config::AutoSurfaceGroupSpec& s, const std::vector<config
 
 }  // namespace
 
-bool parseWholeInt(const std::string& text, int& value) {
-  if (text.empty()) return false;
-  errno = 0;
-  char* end = nullptr;
-  const long parsed = std::strtol(text.c_str(), &end, 10);
-  if (end == text.c_str() || *end != '\0' || errno == ERANGE || parsed < INT_MIN || parsed > INT_MAX)
-    return false;
-  value = static_cast<int>(parsed);
-  return true;
-}
+bool parseWholeInt(const std::string& text, int& value) { return io::Converter::wholeInt(text, value); }
 
 ElementMap volumeElementsById(fem::Mesh* mesh) {
   ElementMap elements;
