@@ -34,6 +34,7 @@ TEST(JsonFileType, Table) {
       {"25", false, 99, "Unsupported K for this block."},
       {"-1", false, 99, "Unsupported K for this block."},
       {"1000", false, 99, "Unsupported K for this block."},
+      {"\"99999999999\"", false, 99, "Unsupported K for this block."},  // past the int range: no exception
       {"2.0", false, 2, ""},
       {"2.5", false, 99, "K must be a string or integer."},
       {"true", false, 99, "K must be a string or integer."},
