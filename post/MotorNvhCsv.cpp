@@ -7,11 +7,7 @@
 #include "core/io/Logs.h"
 #include "core/io/Warning.h"
 
-#include <cerrno>
 #include <cstdarg>
-#include <climits>
-#include <cmath>
-#include <cstdlib>
 #include <fstream>
 #include <sstream>
 

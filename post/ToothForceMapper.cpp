@@ -1,8 +1,6 @@
 #include "post/ToothForceMapper.h"
 
 #include <cmath>
-#include <climits>
-#include <cstdlib>
 #include <fstream>
 #include <string>
 #include <vector>

@@ -3,12 +3,14 @@
 #include "thermal_network/ThermalMeshFaces.h"
 
 #include <algorithm>
+#include <cctype>
 #include <cerrno>
 #include <climits>
 #include <cmath>
 #include <cstdlib>
 #include <memory>
 #include <set>
+#include <string_view>
 #include <unordered_map>
 
 #include "core/config/Conditions.h"
@@ -135,7 +137,12 @@ bool selectFaces(const config::AutoSurfaceGroupSpec& s, const std::vector<config
 
 }  // namespace
 
-bool parseWholeInt(const std::string& text, int& value) { return io::Converter::wholeInt(text, value); }
+bool parseWholeInt(const std::string& text, int& value) {
+  // Blanks before the digits are allowed, as references have always been read.
+  std::size_t first = 0;
+  while (first < text.size() && std::isspace(static_cast<unsigned char>(text[first]))) ++first;
+  return io::Converter::wholeInt(std::string_view(text).substr(first), value);
+}
 
 ElementMap volumeElementsById(fem::Mesh* mesh) {
   ElementMap elements;
