@@ -64,12 +64,14 @@ bool Tester::testFEMAPMeshReader() {
 }
 
 bool Tester::testConverter() {
-  int i = io::Converter::parseInt("100");
-  std::printf("io::Converter::parseInt = %d\n", i);
+  int i = 0;
+  io::Converter::wholeInt("100", i);
+  std::printf("io::Converter::wholeInt = %d\n", i);
   io::Converter::parseInt(i, "100");
   std::printf("io::Converter::parseInt = %d\n", i);
-  double d = io::Converter::parseDouble("3.2e01");
-  std::printf("io::Converter::parseDouble = %f\n", d);
+  double d = 0.0;
+  io::Converter::wholeReal("3.2e01", d);
+  std::printf("io::Converter::wholeReal = %f\n", d);
   io::Converter::parseDouble(d, "3.2e01");
   std::printf("io::Converter::parseDouble = %f\n", d);
   std::printf("io::Converter::toString = %s\n", io::Converter::toString(i, "%10d").c_str());

@@ -10,8 +10,10 @@
 
 namespace io {
 
-// Refused with fewer than 3 fields or an unreadable property or material id.
-bool parsePsolidCard(const std::vector<std::string>& fields, BdfPropertyCard& card);
+// Refused with fewer than 3 fields, or when the property or material id or a
+// CORDM that is there does not read whole; `fault` then names the field
+// ("PSOLID 3, field CORDM "x" is not an integer"), empty for too few fields.
+bool parsePsolidCard(const std::vector<std::string>& fields, BdfPropertyCard& card, std::string& fault);
 
 // The material id of a MAT card of `cardType` ("MAT1", "MAT4", "MAT5"). Digits
 // glued to the card name (MAT41) are the leading digits of the id when field
@@ -20,10 +22,13 @@ bool parsePsolidCard(const std::vector<std::string>& fields, BdfPropertyCard& ca
 bool parseMaterialIdWithOptionalCardSuffix(const std::vector<std::string>& fields,
                                            const std::string& cardType, int& id);
 
-// Refused only when the material id does not read; value fields that are
-// blank, missing or unreadable stay 0 and out of present_fields.
-bool parseMat1Card(const std::vector<std::string>& fields, BdfMaterialCard& card);
-bool parseMat4Card(const std::vector<std::string>& fields, BdfMaterialCard& card);
-bool parseMat5Card(const std::vector<std::string>& fields, BdfMaterialCard& card);
+// Value fields that are blank or missing stay 0 and out of present_fields.
+// Refused when the material id does not read, or a value field that is
+// there is not one whole finite number (io::Converter, the NASTRAN forms
+// "1.-3" and "2.5D+1" included); `fault` then names the card and the field
+// ("MAT4 9, field H "1.5x" is not a number"), empty when no id is there.
+bool parseMat1Card(const std::vector<std::string>& fields, BdfMaterialCard& card, std::string& fault);
+bool parseMat4Card(const std::vector<std::string>& fields, BdfMaterialCard& card, std::string& fault);
+bool parseMat5Card(const std::vector<std::string>& fields, BdfMaterialCard& card, std::string& fault);
 
 }  // namespace io

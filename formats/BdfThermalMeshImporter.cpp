@@ -35,14 +35,17 @@ bool beginsWith(const std::string& text, const std::string& prefix) {
   return text.compare(0, prefix.size(), prefix) == 0;
 }
 
-// A field the C library would read a number from (its leading part, or
-// inf, nan, hexadecimal), as opposed to text such as a continuation marker:
-// such a field is a number read whole or refused, never passed over.
+// A field meant as a number (it starts as one: digits, a sign or a point
+// before a digit, or the words inf and nan), as opposed to text such as a
+// continuation marker: such a field is a number read whole or refused,
+// never passed over.
 bool beginsWithNumber(const std::string& field) {
-  const std::string text = trim(field);
-  char* end = nullptr;
-  std::strtod(text.c_str(), &end);
-  return end != text.c_str();
+  std::string text = upper(trim(field));
+  if (!text.empty() && (text[0] == '+' || text[0] == '-')) text.erase(0, 1);
+  if (!text.empty() && text[0] == '.') text.erase(0, 1);
+  if (text.empty()) return false;
+  if (text[0] >= '0' && text[0] <= '9') return true;
+  return text.compare(0, 3, "INF") == 0 || text.compare(0, 3, "NAN") == 0;
 }
 
 // The field quoted and why it does not read whole ("is blank" when empty).
@@ -434,8 +437,6 @@ bool BdfImport::readQvol(const std::vector<std::string>& fields) {
   } else {
     return fail("failed to parse QVOL density.");
   }
-  // strtod also reads nan and inf, which would poison every heat total.
-  if (!std::isfinite(value)) return fail("failed to parse QVOL density.");
   for (std::size_t i = first; i < last; ++i) {
     int element = 0;
     if (!fields[i].empty() && !parseInt(fields[i], element) && beginsWithNumber(fields[i]))
@@ -458,17 +459,20 @@ bool BdfImport::readQvol(const std::vector<std::string>& fields) {
 
 bool BdfImport::readPsolid(const std::vector<std::string>& fields) {
   BdfPropertyCard card;
-  if (!parsePsolidCard(fields, card)) return fail("failed to parse PSOLID card.");
+  std::string fault;
+  if (!parsePsolidCard(fields, card, fault))
+    return fail("failed to parse PSOLID card" + (fault.empty() ? std::string() : ": " + fault) + ".");
   result_.property_cards[card.property_id] = card;
   return true;
 }
 
 bool BdfImport::readMaterial(const std::string& name, const std::vector<std::string>& fields) {
   BdfMaterialCard card;
-  const bool accepted = name == "MAT1"   ? parseMat1Card(fields, card)
-                        : name == "MAT4" ? parseMat4Card(fields, card)
-                                         : parseMat5Card(fields, card);
-  if (!accepted) return fail("failed to parse " + name + " card.");
+  std::string fault;
+  const bool accepted = name == "MAT1"   ? parseMat1Card(fields, card, fault)
+                        : name == "MAT4" ? parseMat4Card(fields, card, fault)
+                                         : parseMat5Card(fields, card, fault);
+  if (!accepted) return fail("failed to parse " + name + " card" + (fault.empty() ? std::string() : ": " + fault) + ".");
   result_.material_cards[card.material_id].push_back(card);
   return true;
 }

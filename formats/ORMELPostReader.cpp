@@ -1,15 +1,34 @@
 #include "formats/ORMELPostReader.h"
 
 #include <cctype>
-#include <cerrno>
-#include <climits>
-#include <cmath>
-#include <cstdlib>
 #include <fstream>
-#include <limits>
-#include <sstream>
+#include <string_view>
+
+#include "core/io/ControlCharacters.h"
+#include "core/io/Converter.h"
 
 namespace io {
+
+namespace {
+
+bool isBlank(char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n'; }
+
+// The blank-separated fields of a line.
+std::vector<std::string_view> fieldsOf(const std::string& line) {
+  std::vector<std::string_view> fields;
+  std::size_t at = 0;
+  while (at < line.size()) {
+    while (at < line.size() && isBlank(line[at])) ++at;
+    const std::size_t start = at;
+    while (at < line.size() && !isBlank(line[at])) ++at;
+    if (at > start) fields.emplace_back(line.data() + start, at - start);
+  }
+  return fields;
+}
+
+std::string place(int line) { return "line " + std::to_string(line) + ": "; }
+
+}  // namespace
 
 std::string ORMELPostReader::trim(const std::string& text) {
   const char* blanks = " \t\r\n";
@@ -29,45 +48,16 @@ bool ORMELPostReader::startsWithBlockName(const std::string& line, const std::st
 }
 
 bool ORMELPostReader::isTerminatorLine(const std::string& line) {
-  const std::string t = trim(line);
-  if (t.empty()) return false;
-  char* end = nullptr;
-  const long value = std::strtol(t.c_str(), &end, 10);
-  return end != t.c_str() && value == -1;
+  const std::vector<std::string_view> fields = fieldsOf(line);
+  int value = 0;
+  return fields.size() == 1 && Converter::wholeInt(fields[0], value) && value == -1;
 }
-
-namespace {
-
-// The whole token as a finite double; false for anything else.
-bool finiteNumber(const std::string& token, double& value) {
-  char* end = nullptr;
-  const double parsed = std::strtod(token.c_str(), &end);
-  if (end == token.c_str() || *end != '\0' || !std::isfinite(parsed)) return false;
-  value = parsed;
-  return true;
-}
-
-enum class IdToken { NONE, ID, NOT_AN_INT };
-
-// A row begins with an integer node id; a line that does not begin with a
-// number is no row, one that begins with a number that is not an int
-// ("37.5", "37,1.0", a number beyond int) is a row that cannot be read.
-IdToken nodeId(const std::string& token, int& id) {
-  char* end = nullptr;
-  errno = 0;
-  const long parsed = std::strtol(token.c_str(), &end, 10);
-  if (end == token.c_str()) return IdToken::NONE;
-  if (*end != '\0' || errno == ERANGE || parsed < INT_MIN || parsed > INT_MAX) return IdToken::NOT_AN_INT;
-  id = static_cast<int>(parsed);
-  return IdToken::ID;
-}
-
-}  // namespace
 
 bool ORMELPostReader::readNodeVectorBlocks(const std::string& path, const std::string& name,
-                                           std::vector<ORMELNodeVectorBlock>& blocks) {
+                                           std::vector<ORMELNodeVectorBlock>& blocks, std::string& fault) {
   blocks.clear();
-  std::ifstream in(path);
+  fault.clear();
+  std::ifstream in(path, std::ios::binary);
   if (!in) return false;
   int step = 0;
   int subStep = 0;
@@ -83,21 +73,32 @@ bool ORMELPostReader::readNodeVectorBlocks(const std::string& path, const std::s
     }
     if (!std::getline(in, text)) return false;
     ++lineNumber;
+    // A NUL would end the line for a C string: the line is refused, not read in part.
+    const std::size_t control = firstControlCharacter(text);
+    if (control != std::string::npos) {
+      fault = place(lineNumber) + controlCharacterReason(text, control, "a result file");
+      return false;
+    }
     return true;
+  };
+  auto refuse = [&](const std::string& reason) {
+    fault = place(lineNumber) + reason;
+    blocks.clear();
+    return false;
   };
   while (nextLine(line)) {
     if (startsWithBlockName(line, "STEP")) {
       std::string values;
       if (!nextLine(values)) break;
-      std::istringstream fields(values);
-      int s = 0, ss = 0;
-      std::string t;
-      fields >> s >> ss >> t;
-      step = s;
-      subStep = ss;
-      // A time that is not a number must not order the block as time 0.
-      time = 0.0;
-      if (!t.empty() && !finiteNumber(t, time)) time = std::numeric_limits<double>::quiet_NaN();
+      const std::vector<std::string_view> fields = fieldsOf(values);
+      if (fields.size() != 3)
+        return refuse("the step line holds " + std::to_string(fields.size()) +
+                      " fields; it is \"step-number sub-step time\"");
+      if (!Converter::wholeInt(fields[0], step))
+        return refuse(Converter::fieldFault("the step number", fields[0], true));
+      if (!Converter::wholeInt(fields[1], subStep))
+        return refuse(Converter::fieldFault("the sub step", fields[1], true));
+      if (!Converter::wholeReal(fields[2], time)) return refuse(Converter::fieldFault("the time", fields[2], false));
       continue;
     }
     if (!startsWithBlockName(line, name)) continue;
@@ -108,11 +109,17 @@ bool ORMELPostReader::readNodeVectorBlocks(const std::string& path, const std::s
     block.name = name;
     block.header_line = lineNumber;
     {
-      std::istringstream header(line);
-      std::string word;
-      int blockStep = 0;
-      header >> word;
-      if (header >> blockStep) block.block_step_no = blockStep;
+      // "STRE 200", or as written with its format: "STRE    3(I8,4E14.0)".
+      const std::vector<std::string_view> fields = fieldsOf(line);
+      if (fields.size() > 2)
+        return refuse("\"" + std::string(fields[2]) + "\" follows the block header's step number");
+      if (fields.size() == 2) {
+        std::string_view number = fields[1];
+        const std::size_t format = number.find('(');
+        if (format != std::string_view::npos && format > 0 && number.back() == ')') number = number.substr(0, format);
+        if (!Converter::wholeInt(number, block.block_step_no))
+          return refuse(Converter::fieldFault("the block step number", fields[1], true));
+      }
     }
     while (nextLine(line)) {
       if (isTerminatorLine(line)) {
@@ -126,26 +133,32 @@ bool ORMELPostReader::readNodeVectorBlocks(const std::string& path, const std::s
         block.end_line = lineNumber;
         break;
       }
-      std::istringstream fields(line);
-      std::string token;
+      const std::vector<std::string_view> fields = fieldsOf(line);
+      if (fields.empty()) continue;
       ORMELNodeVectorRecord row;
-      if (!(fields >> token)) continue;
-      const IdToken id = nodeId(token, row.node_id);
-      if (id == IdToken::NONE) continue;
-      if (id == IdToken::NOT_AN_INT) {
-        block.left_out.push_back({lineNumber, 0, 0, token});
-        continue;
-      }
+      if (!Converter::wholeInt(fields[0], row.node_id))
+        return refuse(Converter::fieldFault("the node id", fields[0], true));
+      const std::string node = "node " + std::to_string(row.node_id) + ": ";
       double* components[3] = {&row.x, &row.y, &row.z};
-      bool usable = true;
-      for (int field = 1; field <= 3 && usable && fields >> token; ++field) {
-        if (finiteNumber(token, *components[field - 1])) continue;
-        block.left_out.push_back({lineNumber, row.node_id, field, token});
-        usable = false;
+      const char* const names[3] = {"its fx", "its fy", "its fz"};
+      // Values past the third (a block of more components, as the writer
+      // writes stress blocks) are no part of the vector, but still numbers.
+      for (std::size_t k = 1; k < fields.size(); ++k) {
+        double value = 0.0;
+        if (!Converter::wholeReal(fields[k], value))
+          return refuse(node + Converter::fieldFault(k <= 3 ? std::string(names[k - 1])
+                                                            : "its value " + std::to_string(k),
+                                                     fields[k], false));
+        if (k <= 3) *components[k - 1] = value;
       }
-      if (usable) block.rows.push_back(row);
+      block.rows.push_back(row);
     }
+    if (!fault.empty()) break;
     blocks.push_back(std::move(block));
+  }
+  if (!fault.empty()) {
+    blocks.clear();
+    return false;
   }
   return !blocks.empty();
 }

@@ -13,25 +13,13 @@ struct ORMELNodeVectorRecord {
   double z = 0.0;
 };
 
-// A row of a block left out because one of its three values is present but
-// not a finite number ("nan", "inf", "1e400", "1.0x"), or because its node
-// id is a number but no int ("37.5"): read as 0 it would pass for a real
-// value.
-struct ORMELLeftOutRow {
-  int line = 0;      // 1-based line of the file
-  int node_id = 0;   // 0 when the id itself is unreadable
-  int field = 0;     // 1, 2 or 3: the first value that is not a finite number; 0: the node id
-  std::string text;  // that field as written
-};
-
 struct ORMELNodeVectorBlock {
   int step_no = 0;
   int sub_step_no = 0;
-  double time = 0.0;  // NaN when the step header's time is not a finite number
+  double time = 0.0;
   int block_step_no = 0;
   std::string name;  // as asked for by the caller
   std::vector<ORMELNodeVectorRecord> rows;
-  std::vector<ORMELLeftOutRow> left_out;  // in file order
   int header_line = 0;  // 1-based line of the block's header
   int end_line = 0;     // its -1 line or the step header that cut it; 0 at the end of the file
   // False when the block ran into the end of the file or the next step
@@ -42,15 +30,24 @@ struct ORMELNodeVectorBlock {
 class ORMELPostReader {
  public:
   // Clears blocks and appends every block whose name starts with `name`
-  // (letters in any case), in file order. A row is a node id and up to three
-  // values; values absent at the end of the row read as 0, and a row with a
-  // value that is present but not a finite number goes to left_out. False
-  // for an unreadable file or when nothing matched.
+  // (letters in any case), in file order. A step header's next line holds
+  // the step number, the sub step and the time; a block header the name
+  // and the block step number (its Fortran format, "3(I8,4E14.0)", may
+  // follow the number directly); a row is a node id and its values, the
+  // first three the vector's, values absent at the end of the row reading
+  // as 0; "-1" alone ends the block. Every field is read whole
+  // (io::Converter): a field that is not one finite number (a value past the
+  // third too), a row that does not begin with a node id, text after a
+  // header's number, and a line with a control
+  // character make the read fail with the reason in `fault` ("line 4: node
+  // 37: its fx "nan" is not a number"). False, fault empty, for an
+  // unreadable file or when nothing matched.
   static bool readNodeVectorBlocks(const std::string& path, const std::string& name,
-                                   std::vector<ORMELNodeVectorBlock>& blocks);
+                                   std::vector<ORMELNodeVectorBlock>& blocks, std::string& fault);
 
   static std::string trim(const std::string& text);
   static bool startsWithBlockName(const std::string& line, const std::string& name);
+  // A line holding -1 and nothing else (blanks aside).
   static bool isTerminatorLine(const std::string& line);
 };
 

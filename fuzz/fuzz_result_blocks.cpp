@@ -1,4 +1,5 @@
 // Node-vector blocks of ORMEL result files.
+#include <string>
 #include <vector>
 
 #include "FuzzSupport.h"
@@ -9,7 +10,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   fuzzsupport::writeInput("result.post", data, size);
   fuzzsupport::refusalIsFine([] {
     std::vector<io::ORMELNodeVectorBlock> blocks;
-    io::ORMELPostReader::readNodeVectorBlocks("result.post", "STRE", blocks);
+    std::string fault;
+    io::ORMELPostReader::readNodeVectorBlocks("result.post", "STRE", blocks, fault);
   });
   return 0;
 }

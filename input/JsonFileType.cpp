@@ -2,6 +2,7 @@
 
 #include <cctype>
 
+#include "core/io/Converter.h"
 #include "input/JsonConversion.h"
 
 namespace {
@@ -54,7 +55,8 @@ bool _try_parse_file_type(const Json::Value& object, const char* key, io::file_t
   if (member.isString()) {
     const std::string name = normalizeName(member.asString());
     if (isDigits(name)) {
-      number = std::stoi(name, nullptr, 10);
+      // Digits past the int range are no file type either.
+      if (!io::Converter::wholeInt(name, number)) number = -1;
     } else {
       const auto found = io::kmap.find(name);
       if (found == io::kmap.end()) {

@@ -1,9 +1,11 @@
 // The six motor-vibration objects of "13_Boundary_Conditions": tooth-force
 // mapping, nodal force, frequency response, outer velocity, circumferential
 // orders and acoustic radiation. An absent object keeps its group.
+#include <algorithm>
 #include <cstdio>
 #include <initializer_list>
 #include <string>
+#include <vector>
 
 #include "core/config/Conditions.h"
 #include "input/InputRefusal.h"
@@ -50,6 +52,32 @@ void refuseNotPositive(const Json::Value& o, const std::string& at, std::initial
                        double value, const char* meaning) {
   const std::string path = givenKeyPath(o, at, keys);
   if (!path.empty() && !(value > 0.0)) io::refuseInput(path, numberText(value) + " is not above 0; " + meaning);
+}
+
+// An integer setting of a few meanings given another number: the link takes
+// it for one of them, and the user is told which (a word not among the
+// meanings is refused where it is read).
+void warnOtherChoice(const Json::Value& o, const std::string& at, const char* key, int value,
+                     std::initializer_list<int> meanings, int used, const char* meaning) {
+  const Json::Value* given = member(o, key);
+  if (given == nullptr || given->isString()) return;
+  const std::vector<int> all(meanings);
+  if (std::find(all.begin(), all.end(), value) != all.end()) return;
+  std::string list;
+  for (std::size_t k = 0; k < all.size(); ++k)
+    list += (k == 0 ? "" : k + 1 == all.size() ? " or " : ", ") + std::to_string(all[k]);
+  utility::warn(keyPath(at, key) + " is " + std::to_string(value) + ", not " + list + ": " + std::to_string(used) +
+                " is used (" + meaning + ")");
+}
+
+// An order bound beyond what a grid of `angles` angles resolves: the link
+// analyses the orders up to angles / 2 and says so.
+void warnAboveHalfTheGrid(const Json::Value& o, const std::string& at, const char* key, int value, int angles,
+                          const char* gridKey) {
+  if (member(o, key) == nullptr || value <= angles / 2) return;
+  utility::warn(keyPath(at, key) + " is " + std::to_string(value) + ", above half of the " + std::to_string(angles) +
+                " angles of the grid (" + gridKey + "): " + std::to_string(angles / 2) + " is used (a grid of " +
+                std::to_string(angles) + " angles resolves orders up to " + std::to_string(angles / 2) + ")");
 }
 
 const Json::Value* objectMember(const Json::Value& bc, const char* key) {
@@ -131,6 +159,13 @@ void readNodalForce(const Json::Value& bc, config::MOTOR_NVH_NODAL_FORCE& s) {
   warnRaisedToLeast(o, at, "FORCE_ORDER_NUM_ANGLE_SAMPLES", s.FORCE_ORDER_NUM_ANGLE_SAMPLES, 8,
                     "the angle grid has 8 points at least");
   warnRaisedToLeast(o, at, "FORCE_ORDER_MAX_ORDER", s.FORCE_ORDER_MAX_ORDER, 0, "only order 0 is analysed");
+  warnAboveHalfTheGrid(o, at, "FORCE_ORDER_MAX_ORDER", s.FORCE_ORDER_MAX_ORDER,
+                       std::max(8, s.FORCE_ORDER_NUM_ANGLE_SAMPLES), "FORCE_ORDER_NUM_ANGLE_SAMPLES");
+  warnRaisedToLeast(o, at, "FFT_MAX_HARMONIC", s.FFT_MAX_HARMONIC, 0, "every harmonic the samples resolve");
+  warnOtherChoice(o, at, "FFT_WINDOW", s.FFT_WINDOW, {0, 1}, s.FFT_WINDOW == 1 ? 1 : 0, "a rectangular window");
+  warnOtherChoice(o, at, "FORCE_ORDER_EXPANSION_SIGN", s.FORCE_ORDER_EXPANSION_SIGN, {1, -1},
+                  s.FORCE_ORDER_EXPANSION_SIGN < 0 ? -1 : 1,
+                  s.FORCE_ORDER_EXPANSION_SIGN < 0 ? "anti-periodic copies" : "periodic copies");
 }
 
 void readFrequencyResponse(const Json::Value& bc, config::MOTOR_NVH_FREQUENCY_RESPONSE& s) {
@@ -167,6 +202,9 @@ void readFrequencyResponse(const Json::Value& bc, config::MOTOR_NVH_FREQUENCY_RE
   refuseNotPositive(o, at, {"FREQUENCY_SCALE"}, s.FREQUENCY_SCALE,
                     "the factor from the force file's column to Hz is positive");
   warnRaisedToLeast(o, at, "TOP_MODES", s.TOP_MODES, 1, "one mode, the leading one, is listed per frequency");
+  warnOtherChoice(o, at, "DAMPING_TYPE", s.DAMPING_TYPE, {0, 1}, 0, "a constant ratio, DAMPING_RATIO, for every mode");
+  warnOtherChoice(o, at, "FREQUENCY_SOURCE", s.FREQUENCY_SOURCE, {0, 1, 2}, 2,
+                  "the block step number gives the frequency");
 }
 
 void readOuterVelocity(const Json::Value& bc, config::MOTOR_NVH_OUTER_VELOCITY& s) {
@@ -210,6 +248,9 @@ void readCircumferentialFft(const Json::Value& bc, config::MOTOR_NVH_CIRCUMFEREN
   }
   warnRaisedToLeast(o, at, "NUM_ANGLE_SAMPLES", s.NUM_ANGLE_SAMPLES, 4, "the angle grid has 4 points at least");
   warnRaisedToLeast(o, at, "MAX_ORDER", s.MAX_ORDER, 0, "only order 0 is analysed");
+  warnAboveHalfTheGrid(o, at, "MAX_ORDER", s.MAX_ORDER, std::max(4, s.NUM_ANGLE_SAMPLES), "NUM_ANGLE_SAMPLES");
+  warnOtherChoice(o, at, "EXPANSION_SIGN", s.EXPANSION_SIGN, {1, -1}, s.EXPANSION_SIGN < 0 ? -1 : 1,
+                  s.EXPANSION_SIGN < 0 ? "anti-periodic copies" : "periodic copies");
 }
 
 void readAcousticRadiation(const Json::Value& bc, config::MOTOR_NVH_ACOUSTIC_RADIATION& s) {
@@ -244,6 +285,12 @@ void readAcousticRadiation(const Json::Value& bc, config::MOTOR_NVH_ACOUSTIC_RAD
   refuseNotPositive(o, at, {"SOUND_SPEED"}, s.SOUND_SPEED, "the speed of sound is positive");
   refuseNotPositive(o, at, {"REFERENCE_POWER"}, s.REFERENCE_POWER,
                     "the reference power of a level in decibels is positive");
+  warnRaisedToLeast(o, at, "NUM_PEAKS", s.NUM_PEAKS, 0, "no peak is listed");
+  if (member(o, "MAX_ORDER") != nullptr && s.MAX_ORDER < 0)
+    utility::warn(keyPath(at, "MAX_ORDER") + " is " + std::to_string(s.MAX_ORDER) +
+                  ", below 0: no bound is used (every order of ORDER_SPECTRUM_FILE radiates)");
+  warnOtherChoice(o, at, "PHASOR_CONVENTION", s.PHASOR_CONVENTION, {0, 1}, s.PHASOR_CONVENTION != 0 ? 1 : 0,
+                  s.PHASOR_CONVENTION != 0 ? "RMS amplitudes" : "peak amplitudes");
 }
 
 }  // namespace

@@ -1,12 +1,15 @@
 // Potential sources of the run: from the JSON document when it gives any,
 // otherwise from the source cards of the control input.
-#include <cstdio>
 #include <cstring>
 #include <memory>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "core/config/Conditions.h"
+#include "core/io/Converter.h"
+#include "core/io/Error.h"
+#include "core/io/RunRefusal.h"
 #include "input/InputReader.h"
 
 namespace io {
@@ -15,11 +18,65 @@ namespace {
 
 using fem::PotentialSource;
 
-// Only the first 511 characters of a line take part in the scan.
-std::string scanText(const char* line) {
-  std::string text(line);
-  if (text.size() > 511) text.resize(511);
-  return text;
+bool isBlank(char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n'; }
+
+// The blank-separated fields of a line, every byte of it.
+std::vector<std::string_view> fieldsOf(const std::string& line) {
+  std::vector<std::string_view> fields;
+  std::size_t at = 0;
+  while (at < line.size()) {
+    while (at < line.size() && isBlank(line[at])) ++at;
+    const std::size_t start = at;
+    while (at < line.size() && !isBlank(line[at])) ++at;
+    if (at > start) fields.emplace_back(line.data() + start, at - start);
+  }
+  return fields;
+}
+
+// The numbers of a card line after its name, each an integer read whole:
+// between `least` and the names' count of them, named by `names`.
+class CardLine {
+ public:
+  CardLine(const char* path, int line, const char* card, const std::string& text)
+      : path(path), line(line), card(card), fields(fieldsOf(text)) {}
+
+  std::vector<int> integers(std::size_t least, const std::vector<const char*>& names) const {
+    const std::size_t count = fields.empty() ? 0 : fields.size() - 1;
+    if (count < least || count > names.size()) {
+      std::string layout = card;
+      for (std::size_t k = 0; k < names.size(); ++k)
+        layout += k < least ? std::string(" ") + names[k] : std::string(" [") + names[k] + "]";
+      refuse("the " + std::string(card) + " card holds " + std::to_string(count) + " numbers; it is \"" +
+             layout + "\"");
+    }
+    std::vector<int> values(count);
+    for (std::size_t k = 0; k < count; ++k)
+      if (!Converter::wholeInt(fields[k + 1], values[k]))
+        refuse(std::string(card) + " card: " + Converter::fieldFault(names[k], fields[k + 1], true));
+    return values;
+  }
+
+  [[noreturn]] void refuse(const std::string& reason) const {
+    utility::refuse(utility::Error::INPUT_ERROR,
+                    std::string("ERROR: ") + path + ", line " + std::to_string(line) + ": " + reason);
+  }
+
+ private:
+  const char* path;
+  int line;
+  const char* card;
+  std::vector<std::string_view> fields;
+};
+
+// A card line's first field is a word of letters holding the card's name
+// (TPOTNODE is a POTNODE card); the name elsewhere in a line (a title, a
+// quoted JSON key) makes no card.
+bool isCard(const std::string& line, const char* name) {
+  const std::vector<std::string_view> fields = fieldsOf(line);
+  if (fields.empty() || fields[0].find(name) == std::string_view::npos) return false;
+  for (char c : fields[0])
+    if (!((c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z'))) return false;
+  return true;
 }
 
 }  // namespace
@@ -29,62 +86,69 @@ void InputReader::readPotentialSources() {
 
   std::vector<std::unique_ptr<PotentialSource>> sources;
   resetFile();
-  const char* line = nullptr;
-  while ((line = readLine()) != nullptr) {
-    const std::string text = scanText(line);
-    char word[32] = {0};
-    int a = 0, b = 0, c = 0, d = 0, e = 0;
-    if (std::strstr(text.c_str(), "EPOTSUF") != nullptr) {
-      const int fields = std::sscanf(text.c_str(), "%31s %d %d %d %d %d", word, &a, &b, &c, &d, &e);
-      if (fields < 5) continue;
+  const char* path = getPath();
+  // A card that announces data lines the file does not hold is cut short.
+  auto dataLine = [&](const CardLine& card, int index, int count) -> const std::string& {
+    if (readLine() == nullptr)
+      card.refuse("the file ends after " + std::to_string(index) + " of the " + std::to_string(count) +
+                  " data lines the card announces: it is cut short");
+    return getLineText();
+  };
+  while (readLine() != nullptr) {
+    const std::string& text = getLineText();
+    const int lineNumber = getLinesRead();
+    if (isCard(text, "EPOTSUF")) {
+      const CardLine card(path, lineNumber, "EPOTSUF", text);
+      const std::vector<int> v = card.integers(4, {"SERIES_ID", "SMAT_ID", "POT_OR_CHARGE", "TIME_ID", "UNIT_TYPE"});
       auto source = std::make_unique<PotentialSource>(
-          a, c == 1 ? PotentialSource::POTENTIAL_GIVEN_SURFACE : PotentialSource::CHARGE_GIVEN_SURFACE);
-      source->seriesId = a;
-      source->propertyNumber = b;
-      source->timeId = d;
-      source->unitType = fields >= 6 ? e : 0;
-      source->place = "EPOTSUF card (line " + std::to_string(getLinesRead()) + ")";
+          v[0], v[2] == 1 ? PotentialSource::POTENTIAL_GIVEN_SURFACE : PotentialSource::CHARGE_GIVEN_SURFACE);
+      source->seriesId = v[0];
+      source->propertyNumber = v[1];
+      source->timeId = v[3];
+      source->unitType = v.size() >= 5 ? v[4] : 0;
+      source->place = "EPOTSUF card (line " + std::to_string(lineNumber) + ")";
       sources.push_back(std::move(source));
       ++cardCount;
-    } else if (std::strstr(text.c_str(), "POTNODE") != nullptr) {
-      const int fields = std::sscanf(text.c_str(), "%31s %d %d %d %d", word, &a, &b, &c, &d);
-      if (fields < 5 || c <= 0) continue;
-      auto source = std::make_unique<PotentialSource>(a, PotentialSource::NODAL_POTENTIAL);
-      source->seriesId = a;
-      source->propertyNumber = b;
-      source->timeId = d;
+    } else if (isCard(text, "POTNODE")) {
+      const CardLine card(path, lineNumber, "POTNODE", text);
+      const std::vector<int> v = card.integers(4, {"SERIES_ID", "SMAT_ID", "NODE_COUNT", "TIME_ID"});
+      if (v[2] <= 0) continue;
+      auto source = std::make_unique<PotentialSource>(v[0], PotentialSource::NODAL_POTENTIAL);
+      source->seriesId = v[0];
+      source->propertyNumber = v[1];
+      source->timeId = v[3];
       source->unitType = 0;
-      source->place = "POTNODE card (line " + std::to_string(getLinesRead()) + ")";
-      source->firstDataLine = getLinesRead() + 1;
-      // Data lines past the end of the file are missing: keep those read.
-      for (int i = 0; i < c; ++i) {
-        const char* data = readLine();
-        if (data == nullptr) break;
+      source->place = "POTNODE card (line " + std::to_string(lineNumber) + ")";
+      source->firstDataLine = lineNumber + 1;
+      for (int i = 0; i < v[2]; ++i) {
+        const std::vector<std::string_view> data = fieldsOf(dataLine(card, i, v[2]));
+        const CardLine at(path, getLinesRead(), "POTNODE", std::string());
+        if (data.size() != 2)
+          at.refuse("a POTNODE data line holds \"NODE_ID VALUE\", this one " + std::to_string(data.size()) +
+                    " fields");
         int node = 0;
         double value = 0.0;
-        if (std::sscanf(scanText(data).c_str(), "%d %lf", &node, &value) != 2) {
-          node = 0;
-          value = 0.0;
-        }
+        if (!Converter::wholeInt(data[0], node)) at.refuse(Converter::fieldFault("NODE_ID", data[0], true));
+        if (!Converter::wholeReal(data[1], value)) at.refuse(Converter::fieldFault("VALUE", data[1], false));
         source->nodeIds.push_back(node);
         source->values.push_back(value);
       }
       sources.push_back(std::move(source));
       ++cardCount;
-    } else if (std::strstr(text.c_str(), "EPOTVOL") != nullptr) {
-      const int fields = std::sscanf(text.c_str(), "%31s %d %d %d %d", word, &a, &b, &c, &d);
-      if (fields < 4) continue;
-      auto source = std::make_unique<PotentialSource>(a, PotentialSource::VOLUME_SOURCE);
-      source->seriesId = a;
+    } else if (isCard(text, "EPOTVOL")) {
+      const CardLine card(path, lineNumber, "EPOTVOL", text);
+      const std::vector<int> v = card.integers(3, {"SERIES_ID", "LINE_COUNT", "TIME_ID", "UNIT_TYPE"});
+      auto source = std::make_unique<PotentialSource>(v[0], PotentialSource::VOLUME_SOURCE);
+      source->seriesId = v[0];
       source->propertyNumber = 0;
-      source->timeId = c;
-      const int unit = fields >= 5 ? d : 1;
+      source->timeId = v[2];
+      const int unit = v.size() >= 4 ? v[3] : 1;
       source->unitType = unit == 0 ? 1 : unit;
-      // The data lines are skipped; the count is that of the lines present.
-      int skipped = 0;
-      while (skipped < b && readLine() != nullptr) ++skipped;
-      source->nodeIds.assign(skipped, 0);
-      source->values.assign(skipped, 0.0);
+      // The data lines are passed over.
+      const int count = v[1] > 0 ? v[1] : 0;
+      for (int i = 0; i < count; ++i) dataLine(card, i, count);
+      source->nodeIds.assign(count, 0);
+      source->values.assign(count, 0.0);
       sources.push_back(std::move(source));
       ++cardCount;
     }

@@ -2,11 +2,10 @@
 
 #include <sys/stat.h>
 
-#include <cctype>
-#include <cerrno>
 #include <climits>
-#include <cstdlib>
 
+#include "core/io/ControlCharacters.h"
+#include "core/io/Converter.h"
 #include "core/io/Error.h"
 
 namespace matrixfiles {
@@ -18,20 +17,26 @@ long long fileBytes(FILE* stream) {
   return static_cast<long long>(st.st_size);
 }
 
-bool onlyBlanks(const char* text) {
-  for (; *text != '\0'; ++text) {
-    if (!std::isspace(static_cast<unsigned char>(*text))) return false;
+// Why the token just taken (or the end of the file) gives no number.
+template <typename Read>
+bool readCounted(io::FreeFormattedReader& reader, const char* field, bool integer, std::string& why, Read read) {
+  const bool number = read();
+  const std::string& text = reader.getToken();
+  const std::string line = "line " + std::to_string(reader.getLinesRead());
+  // A control character cuts the line where the tokens stop (a NUL above
+  // all): its other numbers would go unread.
+  const std::size_t control = io::firstControlCharacter(reader.getLineText());
+  if (!text.empty() && control != std::string::npos) {
+    why = line + ": " + io::controlCharacterReason(reader.getLineText(), control, "a matrix file");
+    return false;
   }
-  return true;
-}
-
-// The next token that is not blanks alone; null at the end of the file.
-const char* nextToken(io::FreeFormattedReader& reader) {
-  for (;;) {
-    const char* token = reader.readString();
-    if (*token == '\0') return nullptr;
-    if (!onlyBlanks(token)) return token;
-  }
+  if (number) return true;
+  if (text.empty())
+    why = "the file ends after line " + std::to_string(reader.getLinesRead()) + ", before the " + field +
+          ": it is cut short";
+  else
+    why = line + ": " + io::Converter::fieldFault(std::string("the ") + field, text, integer);
+  return false;
 }
 
 }  // namespace
@@ -47,25 +52,26 @@ bool fileHolds(FILE* stream, const char* path, const char* kind, long long count
   return false;
 }
 
-bool readCountedInt(io::FreeFormattedReader& reader, int& value) {
-  const char* token = nextToken(reader);
-  if (token == nullptr) return false;
-  char* end = nullptr;
-  errno = 0;
-  const long v = std::strtol(token, &end, 10);
-  if (end == token || !onlyBlanks(end) || errno != 0 || v < INT_MIN || v > INT_MAX) return false;
-  value = static_cast<int>(v);
-  return true;
+bool readCountedInt(io::FreeFormattedReader& reader, int& value, const char* field, std::string& why) {
+  return readCounted(reader, field, true, why, [&] { return reader.readInt(value); });
 }
 
-bool readCountedDouble(io::FreeFormattedReader& reader, double& value) {
-  const char* token = nextToken(reader);
-  if (token == nullptr) return false;
-  char* end = nullptr;
-  const double v = std::strtod(token, &end);
-  if (end == token || !onlyBlanks(end)) return false;
-  value = v;
-  return true;
+bool readCountedDouble(io::FreeFormattedReader& reader, double& value, const char* field, std::string& why) {
+  return readCounted(reader, field, false, why, [&] { return reader.readReal(value); });
+}
+
+bool readCountedEnd(io::FreeFormattedReader& reader, std::string& why) {
+  int ignored = 0;
+  reader.readInt(ignored);
+  if (reader.getToken().empty()) return true;
+  why = "line " + std::to_string(reader.getLinesRead()) + ": \"" + reader.getToken() +
+        "\" follows the items its counts announce";
+  return false;
+}
+
+bool corrupt(const char* path, const char* kind, const std::string& why) {
+  utility::Error::printError("%s: corrupt %s (%s)\n", path, kind, why.c_str());
+  return false;
 }
 
 bool readMatrixSizes(io::File& file, io::FreeFormattedReader& reader, const char* kind, int entryBytes, int& dim,
@@ -74,7 +80,10 @@ bool readMatrixSizes(io::File& file, io::FreeFormattedReader& reader, const char
     utility::Error::printError(1, file.getPath());
     return false;
   }
-  if (!readCountedInt(reader, dim) || !readCountedInt(reader, len) || dim <= 0 || len < dim) return false;
+  std::string why;
+  if (!readCountedInt(reader, dim, "dimension", why) || !readCountedInt(reader, len, "entry count", why))
+    return corrupt(file.getPath(), kind, why);
+  if (dim <= 0 || len < dim) return false;
   return fileHolds(file.getStream(), file.getPath(), kind, len, "entries", entryBytes);
 }
 

@@ -14,6 +14,7 @@
 #include "core/io/NumberText.h"
 #include "core/io/WrittenFile.h"
 #include "linalg/CountedItems.h"
+#include "linalg/MatrixMarketLines.h"
 
 namespace matrixfiles {
 namespace {
@@ -188,66 +189,139 @@ ReadResult readVectorBinary(const char* path, std::vector<double>& values, std::
   return ReadResult::OK;
 }
 
-ReadResult readVectorMatrixMarket(const char* path, std::vector<double>& values) {
-  FilePtr f(std::fopen(path, "r"));
-  if (!f) return ReadResult::CANNOT_OPEN;
-  char line[1024];
-  if (std::fgets(line, sizeof line, f.get()) == nullptr || std::strncmp(line, "%%MatrixMarket", 14) != 0)
-    return ReadResult::INVALID;
-  long n = 0;
-  bool sized = false;
-  while (std::fgets(line, sizeof line, f.get()) != nullptr) {
-    if (line[0] == '%') continue;
-    if (std::sscanf(line, "%ld", &n) == 1) {
-      sized = true;
-      break;
-    }
-  }
-  if (!sized || n <= 0) return ReadResult::INVALID;
-  if (n > 0x7fffffff) {
-    utility::Error::printError("%s: corrupt MatrixMarket vector file (it announces %ld entries, more than a vector "
-                               "holds)\n", path, n);
-    return ReadResult::INVALID;
-  }
+namespace {
+
+// What readVectorMatrixMarket returns on a refusal: the reason in `why`, or
+// printed when the caller asks for none.
+ReadResult refused(const char* path, const std::string& reason, std::string* why) {
+  if (why != nullptr)
+    *why = reason;
+  else
+    utility::Error::printError("%s: corrupt MatrixMarket vector file (%s)\n", path, reason.c_str());
+  return ReadResult::INVALID;
+}
+
+}  // namespace
+
+ReadResult readVectorMatrixMarket(const char* path, std::vector<double>& values, std::string* why) {
+  values.clear();
+  MatrixMarketLines lines(path);
+  if (!lines.isOpen()) return ReadResult::CANNOT_OPEN;
+  std::string reason;
+  if (!lines.readHeader(reason)) return refused(path, reason, why);
+  // The size line: "n 1 n" of a one-column matrix, or "n" of the earlier
+  // vector form; its entry lines are "index 1 value" or "index value".
+  if (!lines.next(reason)) return refused(path, reason.empty() ? "no size line" : reason, why);
+  const std::size_t fields = lines.fieldCount();
+  long long n = 0, columns = 1, entries = 0;
+  if (fields != 1 && fields != 3)
+    return refused(path,
+                   lines.place() + "the size line holds " + std::to_string(fields) +
+                       " fields; it is \"rows 1 entries\" or, in the earlier vector form, \"entries\"",
+                   why);
+  if (!lines.integer(0, "row count", n, reason) ||
+      (fields == 3 && (!lines.integer(1, "column count", columns, reason) ||
+                       !lines.integer(2, "entry count", entries, reason))))
+    return refused(path, reason, why);
+  if (fields == 1) entries = n;
+  if (n <= 0) return refused(path, lines.place() + "the size line announces " + std::to_string(n) + " entries", why);
+  if (n > 0x7fffffff)
+    return refused(path, "it announces " + std::to_string(n) + " entries, more than a vector holds", why);
+  // A value takes at least a byte: a count past that is no count of this file.
+  if (n > lines.bytes())
+    return refused(path,
+                   "it announces " + std::to_string(n) + " values but its " + std::to_string(lines.bytes()) +
+                       " bytes cannot hold them",
+                   why);
+  if (columns != 1)
+    return refused(path, lines.place() + "the size line announces " + std::to_string(columns) +
+                             " columns; a vector file holds one",
+                   why);
+  const std::size_t entryFields = fields == 3 ? 3 : 2;
   // The entries are kept as read and the vector sized only once the file
   // has shown one line per entry: a size line the file cannot back reserves
   // nothing, and a file cut short is refused rather than read as zeros.
-  std::vector<std::pair<long, double>> entries;
-  while (std::fgets(line, sizeof line, f.get()) != nullptr) {
-    if (line[0] == '%') continue;
-    char a[128], b[128], c[128], extra[2];
-    const int fields = std::sscanf(line, "%127s %127s %127s %1s", a, b, c, extra);
-    const char* valueText = fields == 3 ? c : fields == 2 ? b : nullptr;
-    if (valueText == nullptr) continue;
-    char* end = nullptr;
-    const long index = std::strtol(a, &end, 10);
-    if (*end != '\0' || index < 1 || index > n) continue;
-    const double v = std::strtod(valueText, &end);
-    if (*end != '\0') continue;
-    entries.emplace_back(index, v);
+  std::vector<std::pair<long long, double>> read;
+  std::vector<int> lineOf;  // of each index taken, to name a repeated one
+  while (lines.next(reason)) {
+    if (lines.fieldCount() != entryFields)
+      return refused(path,
+                     lines.place() + "an entry line holds " +
+                         (entryFields == 3 ? "\"index 1 value\"" : "\"index value\"") + ", this one " +
+                         std::to_string(lines.fieldCount()) + " fields",
+                     why);
+    long long index = 0, column = 1;
+    double v = 0.0;
+    if (!lines.integer(0, "index", index, reason) ||
+        (entryFields == 3 && !lines.integer(1, "column", column, reason)) ||
+        !lines.real(entryFields - 1, "value", v, reason))
+      return refused(path, reason, why);
+    if (index < 1 || index > n || column != 1)
+      return refused(path,
+                     lines.place() + "the entry (" + std::to_string(index) + ", " + std::to_string(column) +
+                         ") lies outside the " + std::to_string(n) + " x 1 vector",
+                     why);
+    read.emplace_back(index, v);
+    lineOf.push_back(lines.lineNumber());
   }
-  if (static_cast<long>(entries.size()) < n) {
-    utility::Error::printError("%s: corrupt MatrixMarket vector file (it announces %ld entries but holds %ld entry "
-                               "lines: the file is cut short)\n", path, n, static_cast<long>(entries.size()));
-    return ReadResult::INVALID;
+  if (!reason.empty()) return refused(path, reason, why);
+  if (static_cast<long long>(read.size()) < n)
+    return refused(path,
+                   "it announces " + std::to_string(n) + " entries but holds " + std::to_string(read.size()) +
+                       " entry lines: the file is cut short",
+                   why);
+  if (entries != n)
+    return refused(path,
+                   "the size line announces " + std::to_string(entries) + " entries for " + std::to_string(n) +
+                       " rows; a vector file holds every entry, zeros included",
+                   why);
+  // n lines of indexes within 1..n: a repeated index leaves another out.
+  std::vector<int> first(static_cast<std::size_t>(n), 0);
+  for (std::size_t k = 0; k < read.size(); ++k) {
+    int& seen = first[static_cast<std::size_t>(read[k].first - 1)];
+    if (seen != 0)
+      return refused(path,
+                     "line " + std::to_string(lineOf[k]) + ": index " + std::to_string(read[k].first) +
+                         " again (first on line " + std::to_string(seen) + ")",
+                     why);
+    seen = lineOf[k];
   }
-  values.assign(n, 0.0);
-  for (const auto& [index, v] : entries) values[index - 1] = v;
+  values.assign(static_cast<std::size_t>(n), 0.0);
+  for (const auto& [index, v] : read) values[static_cast<std::size_t>(index - 1)] = v;
   return ReadResult::OK;
 }
 
-ReadResult readVectorText(const char* path, std::vector<double>& values) {
+ReadResult readVectorText(const char* path, std::vector<double>& values, std::string* why) {
   io::FreeFormattedReader reader(path);
   if (!reader.isOpen()) return ReadResult::CANNOT_OPEN;
+  std::string reason;
+  auto invalid = [&]() {
+    if (why != nullptr) *why = reason;
+    values.clear();
+    return ReadResult::INVALID;
+  };
   int n = 0;
-  if (!readCountedInt(reader, n) || n <= 0) return ReadResult::INVALID;
+  if (!readCountedInt(reader, n, "entry count", reason)) return invalid();
+  if (n <= 0) {
+    reason = "its entry count " + std::to_string(n) + " is not positive";
+    return invalid();
+  }
   values.clear();
   for (int i = 0; i < n; ++i) {
     int index = 0;
     double v = 0.0;
-    if (!readCountedInt(reader, index) || !readCountedDouble(reader, v)) return ReadResult::INVALID;
+    if (!readCountedInt(reader, index, "index", reason) || !readCountedDouble(reader, v, "value", reason))
+      return invalid();
+    // The lines stand in index order: another index is a file that says
+    // something else than its place.
+    if (index != i + 1) {
+      reason = "line " + std::to_string(reader.getLinesRead()) + ": the index " + std::to_string(index) +
+               " stands where entry " + std::to_string(i + 1) + " belongs";
+      return invalid();
+    }
     values.push_back(v);
   }
+  if (!readCountedEnd(reader, reason)) return invalid();
   return ReadResult::OK;
 }
 

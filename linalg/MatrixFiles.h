@@ -26,11 +26,14 @@ bool writeRhsText(const double* values, int n, const char* path);
 enum class ReadResult { OK, CANNOT_OPEN, INVALID };
 
 // Each reader returns the vector's own count in `values` on OK. A file with
-// fewer values than its count is INVALID (with the reason in `why`).
+// fewer values than its count, or a field that does not read whole, is
+// INVALID with the reason (naming the line and the field) in `why`.
 ReadResult readVectorBinary(const char* path, std::vector<double>& values, std::string* why = nullptr);
 // Reads the one-column matrix form and the earlier "vector coordinate" form
-// ("index value" lines) alike.
-ReadResult readVectorMatrixMarket(const char* path, std::vector<double>& values);
-ReadResult readVectorText(const char* path, std::vector<double>& values);
+// ("index value" lines) alike: every index once, each line whole. Without
+// `why` the reason is printed ("<path>: corrupt MatrixMarket vector file (...)").
+ReadResult readVectorMatrixMarket(const char* path, std::vector<double>& values, std::string* why = nullptr);
+// "RHS.dat": the count, then "index value" in index order and nothing after.
+ReadResult readVectorText(const char* path, std::vector<double>& values, std::string* why = nullptr);
 
 }  // namespace matrixfiles

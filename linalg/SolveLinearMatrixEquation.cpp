@@ -86,15 +86,18 @@ void loadRhs(Vector& rhs, int dim) {
   }
   if (source == nullptr && canOpen("RHS.mm")) {
     Checker::printCheck("SolveLinearMatrixEquation: loading matrix market RHS\n");
-    if (matrixfiles::readVectorMatrixMarket("RHS.mm", values) != ReadResult::OK)
-      fail("SolveLinearMatrixEquation: RHS.mm is refused: it holds no size line or fewer entry lines than its size "
-           "announces");
+    std::string why;
+    if (matrixfiles::readVectorMatrixMarket("RHS.mm", values, &why) != ReadResult::OK)
+      fail("SolveLinearMatrixEquation: RHS.mm is refused: " + why);
     source = "RHS.mm";
     message = "Loaded RHS from RHS.mm\n";
   }
   if (source == nullptr) {
     Checker::printCheck("SolveLinearMatrixEquation: loading text RHS\n");
-    if (matrixfiles::readVectorText("RHS.dat", values) == ReadResult::OK) {
+    std::string why;
+    const ReadResult read = matrixfiles::readVectorText("RHS.dat", values, &why);
+    if (read == ReadResult::INVALID) fail("SolveLinearMatrixEquation: RHS.dat is refused: " + why);
+    if (read == ReadResult::OK) {
       source = "RHS.dat";
       message = "Loaded RHS from RHS.dat\n";
     }
@@ -293,16 +296,13 @@ bool readQNDData(Equation& equation, SparseSymmetricMatrix& matrix) {
     utility::Error::printError(1, "coeff.dat");
     return false;
   }
-  if (!matrix.setElements(&reader)) {
-    utility::Error::printError(2, "coeff.dat");
-    return false;
-  }
+  if (!matrix.setElements(&reader)) return false;  // its reason printed
+  std::string why;
   for (int i = 0; i < matrix.dim; ++i) {
-    if (!matrixfiles::readCountedDouble(reader, equation.rhs->data[i])) {
-      utility::Error::printError(2, "coeff.dat");
-      return false;
-    }
+    if (!matrixfiles::readCountedDouble(reader, equation.rhs->data[i], "right-hand side value", why))
+      return matrixfiles::corrupt("coeff.dat", "coefficient file", why);
   }
+  if (!matrixfiles::readCountedEnd(reader, why)) return matrixfiles::corrupt("coeff.dat", "coefficient file", why);
   return true;
 }
 

@@ -72,9 +72,11 @@ bool SparseAsymmetricMatrix::setElements(io::FreeFormattedReader* reader) {
   if (reader == nullptr) return false;
   lower.resize(len, 0.0);
   upper.resize(len, 0.0);
+  std::string why;
   for (int k = 0; k < len; ++k) {
-    if (!matrixfiles::readCountedDouble(*reader, lower[k]) || !matrixfiles::readCountedDouble(*reader, upper[k]))
-      return false;
+    if (!matrixfiles::readCountedDouble(*reader, lower[k], "lower value", why) ||
+        !matrixfiles::readCountedDouble(*reader, upper[k], "upper value", why))
+      return matrixfiles::corrupt(reader->getPath(), "coefficient file", why);
   }
   return true;
 }
@@ -87,12 +89,13 @@ bool SparseAsymmetricMatrix::readMatrixData(const char* path) {
   std::vector<int> counts(d, 0), columns;
   std::vector<double> lo, up;
   int current = 1;
+  std::string why;
   for (long t = 0; t < 2L * l - d; ++t) {
     int r = 0, c = 0;
     double v = 0.0;
-    if (!matrixfiles::readCountedInt(reader, r) || !matrixfiles::readCountedInt(reader, c) ||
-        !matrixfiles::readCountedDouble(reader, v))
-      return false;
+    if (!matrixfiles::readCountedInt(reader, r, "row", why) || !matrixfiles::readCountedInt(reader, c, "column", why) ||
+        !matrixfiles::readCountedDouble(reader, v, "value", why))
+      return matrixfiles::corrupt(path, "text matrix file", why);
     if (r < current) {  // mirrored line: the upper value of the last entry taken
       if (up.empty()) return false;
       up.back() = v;
@@ -105,6 +108,7 @@ bool SparseAsymmetricMatrix::readMatrixData(const char* path) {
     up.push_back(v);
     ++counts[r - 1];
   }
+  if (!matrixfiles::readCountedEnd(reader, why)) return matrixfiles::corrupt(path, "text matrix file", why);
   std::vector<int> starts(d + 1, 0);
   for (int i = 0; i < d; ++i) {
     if (counts[i] == 0) return false;

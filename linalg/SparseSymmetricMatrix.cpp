@@ -10,6 +10,7 @@
 #include "linalg/CountedItems.h"
 #include "linalg/DiagonalScaler.h"
 #include "linalg/ICPreconditioner.h"
+#include "linalg/MatrixMarketLines.h"
 
 Vector* SparseSymmetricMatrix::product(Vector* x, Vector* y) {
   if (y == nullptr) return nullptr;
@@ -62,8 +63,10 @@ double SparseSymmetricMatrix::getLower(int i, int j) {
 bool SparseSymmetricMatrix::setElements(io::FreeFormattedReader* reader) {
   if (reader == nullptr) return false;
   if (static_cast<int>(lower.size()) != len) lower.assign(len, 0.0);
+  std::string why;
   for (int k = 0; k < len; ++k) {
-    if (!matrixfiles::readCountedDouble(*reader, lower[k])) return false;
+    if (!matrixfiles::readCountedDouble(*reader, lower[k], "value", why))
+      return matrixfiles::corrupt(reader->getPath(), "coefficient file", why);
   }
   return true;
 }
@@ -189,23 +192,24 @@ bool SparseSymmetricMatrix::readMatrixMarketData(const char* path) {
 
 bool SparseSymmetricMatrix::readMatrixMarketData(const char* path, std::string& why) {
   why.clear();
-  FilePtr f(std::fopen(path, "r"));
-  if (!f) return false;
-  char line[1024];
-  if (std::fgets(line, sizeof line, f.get()) == nullptr || std::strncmp(line, "%%MatrixMarket", 14) != 0) {
-    why = "no %%MatrixMarket header line";
+  matrixfiles::MatrixMarketLines lines(path);
+  if (!lines.isOpen()) return false;
+  if (!lines.readHeader(why)) return false;
+  // The size line: the first line that carries fields.
+  long long rows = 0, cols = 0, entries = 0;
+  if (!lines.next(why)) {
+    if (why.empty()) why = "no size line of positive rows, columns and entries";
     return false;
   }
-  long rows = 0, cols = 0, entries = 0;
-  bool sized = false;
-  while (std::fgets(line, sizeof line, f.get()) != nullptr) {
-    if (line[0] == '%') continue;
-    if (std::sscanf(line, "%ld %ld %ld", &rows, &cols, &entries) == 3) {
-      sized = true;
-      break;
-    }
+  if (lines.fieldCount() != 3) {
+    why = lines.place() + "the size line holds " + std::to_string(lines.fieldCount()) +
+          " fields; it is \"rows columns entries\"";
+    return false;
   }
-  if (!sized || rows <= 0 || cols <= 0 || entries <= 0) {
+  if (!lines.integer(0, "row count", rows, why) || !lines.integer(1, "column count", cols, why) ||
+      !lines.integer(2, "entry count", entries, why))
+    return false;
+  if (rows <= 0 || cols <= 0 || entries <= 0) {
     why = "no size line of positive rows, columns and entries";
     return false;
   }
@@ -220,14 +224,29 @@ bool SparseSymmetricMatrix::readMatrixMarketData(const char* path, std::string& 
     bool hasLow = false;
   };
   std::map<std::pair<int, int>, Place> places;
-  long counted = 0;
-  while (counted < entries && std::fgets(line, sizeof line, f.get()) != nullptr) {
-    if (line[0] == '%') continue;
-    long i = 0, j = 0;
+  long long counted = 0;
+  while (lines.next(why)) {
+    // Every line is an entry the size line counts: one more is a count
+    // that does not say what the file holds.
+    if (counted == entries) {
+      why = lines.place() + "an entry line after the " + std::to_string(entries) + " entries the size line announces";
+      return false;
+    }
+    if (lines.fieldCount() != 3) {
+      why = lines.place() + "an entry line holds \"row column value\", this one " +
+            std::to_string(lines.fieldCount()) + " fields";
+      return false;
+    }
+    long long i = 0, j = 0;
     double v = 0.0;
-    if (std::sscanf(line, "%ld %ld %lf", &i, &j, &v) != 3) continue;
+    if (!lines.integer(0, "row", i, why) || !lines.integer(1, "column", j, why) || !lines.real(2, "value", v, why))
+      return false;
+    if (i < 1 || j < 1 || i > rows || j > rows) {
+      why = lines.place() + "the entry (" + std::to_string(i) + ", " + std::to_string(j) + ") lies outside the " +
+            std::to_string(rows) + " x " + std::to_string(rows) + " matrix";
+      return false;
+    }
     ++counted;
-    if (i < 1 || j < 1 || i > rows || j > rows) continue;
     Place& p = places[{static_cast<int>(std::max(i, j) - 1), static_cast<int>(std::min(i, j) - 1)}];
     if (i >= j) {
       p.low += v;
@@ -236,6 +255,7 @@ bool SparseSymmetricMatrix::readMatrixMarketData(const char* path, std::string& 
       p.up += v;
     }
   }
+  if (!why.empty()) return false;
   if (counted < entries) {
     why = "the size line announces " + std::to_string(entries) + " entries, the file holds " +
           std::to_string(counted) + ": the file is cut short";
@@ -279,12 +299,13 @@ bool SparseSymmetricMatrix::readMatrixData(const char* path) {
   values.reserve(l);
   const long triples = 2L * l - d;
   int current = 1;
+  std::string why;
   for (long t = 0; t < triples; ++t) {
     int r = 0, c = 0;
     double v = 0.0;
-    if (!matrixfiles::readCountedInt(reader, r) || !matrixfiles::readCountedInt(reader, c) ||
-        !matrixfiles::readCountedDouble(reader, v))
-      return false;
+    if (!matrixfiles::readCountedInt(reader, r, "row", why) || !matrixfiles::readCountedInt(reader, c, "column", why) ||
+        !matrixfiles::readCountedDouble(reader, v, "value", why))
+      return matrixfiles::corrupt(path, "text matrix file", why);
     if (r < current) continue;  // mirrored line
     if (r > current) {
       if (r > d) return false;
@@ -297,8 +318,8 @@ bool SparseSymmetricMatrix::readMatrixData(const char* path) {
   }
   std::vector<int> starts(d + 1, 0);
   for (int i = 0; i < d; ++i) starts[i + 1] = starts[i] + counts[i];
+  if (!matrixfiles::readCountedEnd(reader, why)) return matrixfiles::corrupt(path, "text matrix file", why);
   assign(std::move(starts), std::move(columns), std::move(values));
-  std::string why;
   if (!checkStructure(why)) {
     utility::Error::printError("%s: invalid text matrix file (%s)\n", path, why.c_str());
     return false;
@@ -334,14 +355,16 @@ bool SparseSymmetricMatrix::readIndexFile(const char* path, bool allocateValues)
   // Each column number takes at least a digit and a separator.
   if (!matrixfiles::readMatrixSizes(file, reader, "index file", 2, d, l)) return false;
   std::vector<int> columns(l);
+  std::string why;
   for (int k = 0; k < l; ++k) {
-    if (!matrixfiles::readCountedInt(reader, columns[k])) return false;
+    if (!matrixfiles::readCountedInt(reader, columns[k], "column", why))
+      return matrixfiles::corrupt(path, "index file", why);
     --columns[k];
   }
   std::vector<int> starts(d + 1, 0);
   for (int i = 0; i < d; ++i) {
     int m = 0;
-    if (!matrixfiles::readCountedInt(reader, m)) return false;
+    if (!matrixfiles::readCountedInt(reader, m, "row count", why)) return matrixfiles::corrupt(path, "index file", why);
     // A row count past the entries the file announced (or negative) would
     // overflow the sum or run past the columns.
     if (m < 0 || m > l - starts[i]) {
@@ -351,8 +374,8 @@ bool SparseSymmetricMatrix::readIndexFile(const char* path, bool allocateValues)
     }
     starts[i + 1] = starts[i] + m;
   }
+  if (!matrixfiles::readCountedEnd(reader, why)) return matrixfiles::corrupt(path, "index file", why);
   assign(std::move(starts), std::move(columns), std::vector<double>(l, 0.0));
-  std::string why;
   if (!checkStructure(why)) {
     utility::Error::printError("%s: invalid index file (%s)\n", path, why.c_str());
     return false;

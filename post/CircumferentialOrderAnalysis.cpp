@@ -299,21 +299,14 @@ bool runCircumferentialOrderAnalysis() {
   std::vector<OuterVelocityRecord> records;
   bool haveGroup = false;
   double groupFrequency = 0.0;
-  int frequencies = 0, notFinite = 0;
+  int frequencies = 0;
   const size_t splitCells = a.split ? kSplitColumnCount : 0;
-  readDataLines(s.OUTER_VELOCITY_FILE, 12 + splitCells, [&](const std::vector<std::string>& cells) {
-    const double f = toDouble(cells[0], 0.0);
-    const double id = toDouble(cells[1], 0.0);
+  readDataLines(kTag, s.OUTER_VELOCITY_FILE, 12 + splitCells, [&](const CsvRow& cells) {
+    const double f = cells.real(0);
+    const int id = cells.integer(1);
     double v[9 + kSplitColumnCount];
-    for (int c = 0; c < 9; ++c) v[c] = toDouble(cells[2 + c], 0.0);
-    for (size_t c = 0; c < splitCells; ++c) v[9 + c] = toDouble(cells[12 + c], 0.0);
-    bool finite = std::isfinite(f) && std::isfinite(id) && std::fabs(id) < 2147483648.0;
-    for (size_t c = 0; c < 9 + splitCells; ++c) finite = finite && std::isfinite(v[c]);
-    // A value that is not finite cannot be sorted, reduced or transformed.
-    if (!finite) {
-      ++notFinite;
-      return;
-    }
+    for (int c = 0; c < 9; ++c) v[c] = cells.real(2 + c);
+    for (size_t c = 0; c < splitCells; ++c) v[9 + c] = cells.real(12 + c);
     if (haveGroup && f != groupFrequency) {
       processFrequency(a, groupFrequency, std::move(records), orders.get(), summary.get(), expandedFile);
       records.clear();
@@ -322,7 +315,7 @@ bool runCircumferentialOrderAnalysis() {
     haveGroup = true;
     groupFrequency = f;
     OuterVelocityRecord r;
-    r.node_id = static_cast<int>(id);
+    r.node_id = id;
     r.theta = wrapAngle(v[0]);
     r.x = v[1];
     r.y = v[2];
@@ -343,8 +336,6 @@ bool runCircumferentialOrderAnalysis() {
   const bool written = expanded ? closeOutputs(kTag, {&orders, &summary, expanded.get()})
                                 : closeOutputs(kTag, {&orders, &summary});
   if (!written) return false;
-  if (notFinite > 0)
-    utility::Checker::printCheck("%s: skipped %d lines whose values are not finite\n", kTag, notFinite);
   if (frequencies < 1) {
     utility::report("%s: %s holds no outer node line.\n", kTag, s.OUTER_VELOCITY_FILE.c_str());
     return false;

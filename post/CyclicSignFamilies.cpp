@@ -18,12 +18,12 @@ const char kOuterVelocitySplitColumns[] =
 
 bool readModeCyclicSigns(const std::string& path, std::vector<ModeCyclicSign>& rows) {
   rows.clear();
-  return readDataLines(path, 3, [&](const std::vector<std::string>& cells) {
+  return readDataLines("MOTOR_NVH_FREQUENCY_RESPONSE", path, 3, [&](const CsvRow& cells) {
     ModeCyclicSign row;
-    row.mode_id = toInt(cells[0], 0);
-    row.frequency_hz = toDouble(cells[1], std::nan(""));
-    row.sign = toInt(cells[2], 2);
-    if (row.mode_id <= 0 || !std::isfinite(row.frequency_hz) || row.sign < -1 || row.sign > 1) return;
+    row.mode_id = cells.integer(0);
+    row.frequency_hz = cells.real(1);
+    row.sign = cells.integer(2);
+    if (row.mode_id <= 0 || row.sign < -1 || row.sign > 1) return;
     rows.push_back(row);
   });
 }

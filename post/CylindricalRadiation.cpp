@@ -97,16 +97,11 @@ namespace {
 // the outer velocity file: the radius is measured about the axis the
 // velocities were taken about, wherever the model lies. 0 when the file
 // cannot be read.
-double radiusFromOuterVelocity(const std::string& path, int& notFinite) {
+double radiusFromOuterVelocity(const std::string& path) {
   const auto& center = conditions.motor_nvh_input.motor_nvh_outer_velocity.CENTER;
   double R = 0.0;
-  readDataLines(path, 5, [&](const std::vector<std::string>& cells) {
-    const double r = std::hypot(toDouble(cells[3], 0.0) - center[0], toDouble(cells[4], 0.0) - center[1]);
-    if (!std::isfinite(r)) {
-      ++notFinite;
-      return;
-    }
-    R = std::max(R, r);
+  readDataLines(kTag, path, 5, [&](const CsvRow& cells) {
+    R = std::max(R, std::hypot(cells.real(3) - center[0], cells.real(4) - center[1]));
   });
   return R;
 }
@@ -121,38 +116,25 @@ bool runCylindricalRadiation() {
   const config::MOTOR_NVH_ACOUSTIC_RADIATION& s = conditions.motor_nvh_input.motor_nvh_acoustic_radiation;
 
   // A wave of order -n is order n travelling the other way: the limit is on
-  // |order|. Rows whose frequency or amplitude is not finite cannot be keys
-  // or powers and are left out with their count.
+  // |order|.
   SpectrumTable table;
-  int notFinite = 0;
-  const bool opened = readDataLines(s.ORDER_SPECTRUM_FILE, 5, [&](const std::vector<std::string>& cells) {
+  const bool opened = readDataLines(kTag, s.ORDER_SPECTRUM_FILE, 5, [&](const CsvRow& cells) {
     OrderSpectrum row;
-    row.order = toInt(cells[1], 0);
+    row.frequency_hz = cells.real(0);
+    row.order = cells.integer(1);
+    row.value_real = cells.real(2);
+    row.value_imag = cells.real(3);
+    // An empty amplitude (or 0) is that of the complex value.
+    row.value_abs = cells.empty(4) ? 0.0 : cells.real(4);
     if (s.MAX_ORDER >= 0 && std::abs(static_cast<long long>(row.order)) > s.MAX_ORDER) return;
-    row.frequency_hz = toDouble(cells[0], 0.0);
-    row.value_real = toDouble(cells[2], 0.0);
-    row.value_imag = toDouble(cells[3], 0.0);
-    const double modulus = std::hypot(row.value_real, row.value_imag);
-    row.value_abs = toDouble(cells[4], modulus);
-    if (!(row.value_abs > 0.0)) row.value_abs = modulus;
-    if (!std::isfinite(row.frequency_hz) || !std::isfinite(row.value_abs)) {
-      ++notFinite;
-      return;
-    }
+    if (!(row.value_abs > 0.0)) row.value_abs = std::hypot(row.value_real, row.value_imag);
     table[row.frequency_hz].push_back(row);
   });
-  if (notFinite > 0)
-    utility::Checker::printCheck("%s: skipped %d order rows whose frequency or amplitude is not finite\n", kTag,
-                                 notFinite);
   if (!opened || table.empty()) {
     utility::report("%s: failed to read %s\n", kTag, s.ORDER_SPECTRUM_FILE.c_str());
     return false;
   }
-  int badRadii = 0;
-  const double R = s.RADIUS > 0.0 ? s.RADIUS : radiusFromOuterVelocity(s.OUTER_VELOCITY_FILE, badRadii);
-  if (badRadii > 0)
-    utility::Checker::printCheck("%s: skipped %d outer velocity rows whose position is not finite\n", kTag,
-                                 badRadii);
+  const double R = s.RADIUS > 0.0 ? s.RADIUS : radiusFromOuterVelocity(s.OUTER_VELOCITY_FILE);
   const double L = s.AXIAL_LENGTH > 0.0 ? s.AXIAL_LENGTH : conditions.structural_input.structural_2d.THICKNESS;
   std::vector<FrequencySummary> summaries;
   std::vector<OrderContribution> contributions;

@@ -131,6 +131,8 @@ bool writeForceCircumferentialOrders(const std::vector<NodeForceTimeBlock>& inpu
   if (!sectorCopies(settings, copies)) return false;
 
   const HarmonicGrid grid(N, settings);
+  // The time spectrum, when it runs, has said so for both.
+  if (settings.TIME_FFT == 0) grid.warnHarmonicsBeyondTheSamples(settings);
   // Node angles, reduced once; a node whose angle is not a number has no
   // place on the grid and is left out.
   const double cx = settings.FORCE_ORDER_CENTER[0], cy = settings.FORCE_ORDER_CENTER[1];

@@ -46,6 +46,13 @@ HarmonicGrid::HarmonicGrid(int sampleCount, const config::MOTOR_NVH_NODAL_FORCE&
   for (int j = 0; j < N; ++j) twiddles[j] = std::polar(1.0, -kTwoPi * j / N);
 }
 
+void HarmonicGrid::warnHarmonicsBeyondTheSamples(const config::MOTOR_NVH_NODAL_FORCE& settings) const {
+  if (settings.FFT_MAX_HARMONIC <= H) return;
+  utility::warn("13_Boundary_Conditions/MOTOR_NVH_NODAL_FORCE/FFT_MAX_HARMONIC is " +
+                std::to_string(settings.FFT_MAX_HARMONIC) + ", above the last harmonic " + std::to_string(N) +
+                " samples give (" + (oneSided ? "one-sided" : "two-sided") + "): " + std::to_string(H) + " is used");
+}
+
 double HarmonicGrid::frequency(int k, double baseFrequency) const {
   return k * baseFrequency * frequencyScale + frequencyOffset;
 }
@@ -104,6 +111,7 @@ bool writeTimeFftReducedVectors(const std::vector<ReducedTimeBlock>& input) {
   for (const auto& block : blocks)
     for (const auto& entry : block.values) dofs.insert(entry.first);
   const HarmonicGrid grid(N, settings);
+  grid.warnHarmonicsBeyondTheSamples(settings);
   std::vector<std::vector<std::complex<double>>> series;
   series.reserve(dofs.size());
   for (int dof : dofs) {

@@ -26,6 +26,9 @@ class HarmonicGrid {
   int first() const { return k0; }
   int last() const { return H; }
   int count() const { return H >= k0 ? H - k0 + 1 : 0; }
+  // A warning when FFT_MAX_HARMONIC asks for more harmonics than the
+  // samples give (the grid stops at the last they give).
+  void warnHarmonicsBeyondTheSamples(const config::MOTOR_NVH_NODAL_FORCE& settings) const;
   double frequency(int k, double baseFrequency) const;
   // X_k of a series of N samples already passed through prepared().
   std::complex<double> transform(const std::vector<std::complex<double>>& series, int k) const;

@@ -86,34 +86,22 @@ int countStructuralUnknowns(const fem::Mesh& mesh) {
   return count;
 }
 
-bool finite(std::initializer_list<double> values) {
-  for (double v : values)
-    if (!std::isfinite(v)) return false;
-  return true;
-}
-
 void logSkipped(int count, const char* what) {
   if (count > 0) utility::Checker::printCheck("%s: skipped %d %s\n", kTag, count, what);
 }
 
 bool readModeTable(const std::string& path, std::vector<ModalMode>& modes) {
-  int notFinite = 0;
-  const bool opened = readDataLines(path, 5, [&](const std::vector<std::string>& cells) {
+  const bool opened = readDataLines(kTag, path, 5, [&](const CsvRow& cells) {
     ModalMode mode;
-    mode.mode_id = toInt(cells[0], 0);
-    mode.lambda = toDouble(cells[1], 0.0);
-    mode.omega_rad_s = toDouble(cells[2], 0.0);
-    mode.frequency_hz = toDouble(cells[3], 0.0);
-    mode.generalized_mass = toDouble(cells[4], 1.0);
+    mode.mode_id = cells.integer(0);
+    mode.lambda = cells.real(1);
+    mode.omega_rad_s = cells.real(2);
+    mode.frequency_hz = cells.real(3);
+    mode.generalized_mass = cells.real(4);
     if (mode.mode_id <= 0) return;
-    if (!finite({mode.lambda, mode.omega_rad_s, mode.frequency_hz, mode.generalized_mass})) {
-      ++notFinite;
-      return;
-    }
     mode.generalized_mass = std::max(mode.generalized_mass, 1e-300);
     modes.push_back(mode);
   });
-  logSkipped(notFinite, "mode table rows whose values are not finite");
   return opened && !modes.empty();
 }
 
@@ -125,40 +113,34 @@ bool readModeShapes(const std::string& path, fem::Mesh& mesh, int numUnknowns, s
   const fem::Variable::VARIABLE_TYPE kinds[3] = {fem::Variable::DISPLACEMENT_X_UNKNOWN,
                                                  fem::Variable::DISPLACEMENT_Y_UNKNOWN,
                                                  fem::Variable::DISPLACEMENT_Z_UNKNOWN};
-  int notFinite = 0;
-  const bool opened = readDataLines(path, 5, [&](const std::vector<std::string>& cells) {
-    const auto mode = modeIndex.find(toInt(cells[0], 0));
-    const auto node = nodeIndex.find(toInt(cells[1], 0));
+  return readDataLines(kTag, path, 5, [&](const CsvRow& cells) {
+    const auto mode = modeIndex.find(cells.integer(0));
+    const auto node = nodeIndex.find(cells.integer(1));
+    const double values[3] = {cells.real(2), cells.real(3), cells.real(4)};
     if (mode == modeIndex.end() || node == nodeIndex.end() || node->second->potential == nullptr) return;
-    const double values[3] = {toDouble(cells[2], 0.0), toDouble(cells[3], 0.0), toDouble(cells[4], 0.0)};
-    if (!finite({values[0], values[1], values[2]})) {
-      ++notFinite;
-      return;
-    }
     std::vector<double>& shape = modes[mode->second].shape;
     for (int c = 0; c < 3; ++c) {
       const fem::Variable* v = node->second->potential->findVariable(kinds[c]);
       if (v != nullptr && v->number() >= 1 && v->number() <= numUnknowns) shape[v->number() - 1] = values[c];
     }
   });
-  logSkipped(notFinite, "mode shape rows whose values are not finite");
-  return opened;
 }
 
 // The force cases of the reduced force vectors, in ascending frequency.
 // Lines of one (step, sub step, block step) sum per unknown; the first line
-// of a case fixes its frequency. Cases whose frequency or force is not
-// finite cannot be ordered or solved and are left out with their count.
+// of a case fixes its frequency. Cases whose frequency is not finite (a
+// FREQUENCY_SCALE times a large step number) cannot be ordered or solved and
+// are left out with their count.
 bool readReducedForces(const std::string& path, int numUnknowns, int frequencySource, double frequencyScale,
                        double frequencyOffset, std::vector<ForceCase>& cases) {
   cases.clear();
   std::map<std::tuple<int, int, int>, size_t> caseIndex;
   std::vector<bool> usable;
-  int badLines = 0;
-  const bool opened = readDataLines(path, 7, [&](const std::vector<std::string>& cells) {
-    const int step = toInt(cells[0], 0), subStep = toInt(cells[1], 0), blockStep = toInt(cells[2], 0);
-    const double time = toDouble(cells[3], 0.0);
-    const int dof = toInt(cells[4], 0);
+  const bool opened = readDataLines(kTag, path, 7, [&](const CsvRow& cells) {
+    const int step = cells.integer(0), subStep = cells.integer(1), blockStep = cells.integer(2);
+    const double time = cells.real(3);
+    const int dof = cells.integer(4);
+    const Complex value(cells.real(5), cells.real(6));
     if (dof < 1 || dof > numUnknowns) return;
     const auto key = std::make_tuple(step, subStep, blockStep);
     auto found = caseIndex.find(key);
@@ -173,11 +155,6 @@ bool readReducedForces(const std::string& path, int numUnknowns, int frequencySo
       cases.push_back(std::move(fresh));
       found = caseIndex.emplace(key, cases.size() - 1).first;
     }
-    const Complex value(toDouble(cells[5], 0.0), toDouble(cells[6], 0.0));
-    if (!finite({value.real(), value.imag()})) {
-      ++badLines;
-      return;
-    }
     cases[found->second].forces[dof - 1] += value;
   });
   std::vector<ForceCase> kept;
@@ -190,7 +167,6 @@ bool readReducedForces(const std::string& path, int numUnknowns, int frequencySo
   }
   cases = std::move(kept);
   logSkipped(badCases, "force cases whose frequency is not finite");
-  logSkipped(badLines, "force lines whose value is not finite");
   std::stable_sort(cases.begin(), cases.end(),
                    [](const ForceCase& a, const ForceCase& b) { return a.frequency_hz < b.frequency_hz; });
   return opened;

@@ -1,14 +1,13 @@
 #include "post/MotorNvhCsv.h"
 
+#include "core/io/ControlCharacters.h"
+#include "core/io/Converter.h"
 #include "core/io/Error.h"
+#include "core/io/RunRefusal.h"
 #include "core/io/Logs.h"
 #include "core/io/Warning.h"
 
-#include <cerrno>
 #include <cstdarg>
-#include <climits>
-#include <cmath>
-#include <cstdlib>
 #include <fstream>
 #include <sstream>
 
@@ -24,34 +23,54 @@ std::vector<std::string> splitCsvLine(const std::string& line) {
   return cells;
 }
 
-double toDouble(const std::string& text, double fallback) {
-  const char* begin = text.c_str();
-  char* end = nullptr;
-  errno = 0;
-  const double value = std::strtod(begin, &end);
-  if (end == begin || errno == ERANGE) return fallback;
+CsvRow::CsvRow(const char* tag, const std::string& path, int line, const std::vector<std::string>& header,
+               std::vector<std::string> cells)
+    : tag(tag), path(path), line(line), header(header), cells(std::move(cells)) {}
+
+double CsvRow::real(std::size_t column) const {
+  double value = 0.0;
+  if (!io::Converter::wholeReal(cells[column], value)) refuse(column, false);
   return value;
 }
 
-int toInt(const std::string& text, int fallback) {
-  const char* begin = text.c_str();
-  char* end = nullptr;
-  errno = 0;
-  const long value = std::strtol(begin, &end, 10);
-  if (end == begin || errno == ERANGE || value < INT_MIN || value > INT_MAX) return fallback;
-  return static_cast<int>(value);
+int CsvRow::integer(std::size_t column) const {
+  int value = 0;
+  if (!io::Converter::wholeInt(cells[column], value)) refuse(column, true);
+  return value;
 }
 
-bool readDataLines(const std::string& path, size_t minCells,
-                   const std::function<void(const std::vector<std::string>&)>& row) {
-  std::ifstream in(path);
+void CsvRow::refuse(std::size_t column, bool integer) const {
+  const std::string name = column < header.size() ? header[column] : std::to_string(column + 1);
+  utility::refuse(utility::Error::MATRIX_ERROR,
+                  std::string(tag) + ": " + path + ", line " + std::to_string(line) + ": " +
+                      io::Converter::fieldFault("column " + name, cells[column], integer));
+}
+
+bool readDataLines(const char* tag, const std::string& path, size_t minCells,
+                   const std::function<void(const CsvRow&)>& row) {
+  std::ifstream in(path, std::ios::binary);
   if (!in) return false;
   std::string line;
-  std::getline(in, line);
-  while (std::getline(in, line)) {
+  std::vector<std::string> header;
+  const auto refuseLine = [&](int number, const std::string& reason) {
+    utility::refuse(utility::Error::MATRIX_ERROR,
+                    std::string(tag) + ": " + path + ", line " + std::to_string(number) + ": " + reason);
+  };
+  for (int number = 1; std::getline(in, line); ++number) {
+    if (!line.empty() && line.back() == '\r') line.pop_back();
+    const std::size_t control = io::firstControlCharacter(line);
+    if (control != std::string::npos)
+      refuseLine(number, io::controlCharacterReason(line, control, "a table of the vibration chain"));
+    if (number == 1) {
+      header = splitCsvLine(line);
+      continue;
+    }
     if (line.empty()) continue;
-    const std::vector<std::string> cells = splitCsvLine(line);
-    if (cells.size() >= minCells) row(cells);
+    std::vector<std::string> cells = splitCsvLine(line);
+    if (cells.size() < minCells)
+      refuseLine(number, "it holds " + std::to_string(cells.size()) + " cells; the link reads the first " +
+                             std::to_string(minCells) + ": the row is cut short");
+    row(CsvRow(tag, path, number, header, std::move(cells)));
   }
   return true;
 }

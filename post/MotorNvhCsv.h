@@ -15,17 +15,36 @@ namespace motor_nvh {
 // line gives no cell.
 std::vector<std::string> splitCsvLine(const std::string& line);
 
-// strtod/strtol on a cell, with the fallback when no number begins it or the
-// value lies outside the target type. "nan" and "inf" convert: callers that
-// sort or loop on a value check it with std::isfinite.
-double toDouble(const std::string& text, double fallback);
-int toInt(const std::string& text, int fallback);
+// One data line of a chain file. Each cell asked for is read whole
+// (io::Converter): a cell that is not one finite number ends the run
+// (utility::refuse) naming the link, the file, the line and the column by
+// its header name: "MOTOR_NVH_OUTER_VELOCITY: resp.csv, line 4: column
+// u_real "1.0x" is not a number".
+class CsvRow {
+ public:
+  CsvRow(const char* tag, const std::string& path, int line, const std::vector<std::string>& header,
+         std::vector<std::string> cells);
+  std::size_t size() const { return cells.size(); }
+  bool empty(std::size_t column) const { return cells[column].empty(); }
+  double real(std::size_t column) const;
+  int integer(std::size_t column) const;
 
-// Calls row with the cells of every data line of a chain file: the header
-// line, empty lines and lines of fewer than minCells cells are skipped. False
-// when the file cannot be opened.
-bool readDataLines(const std::string& path, size_t minCells,
-                   const std::function<void(const std::vector<std::string>&)>& row);
+ private:
+  [[noreturn]] void refuse(std::size_t column, bool integer) const;
+  const char* tag;
+  const std::string& path;
+  int line;
+  const std::vector<std::string>& header;
+  std::vector<std::string> cells;
+};
+
+// Calls row with every data line of a chain file: the header line and empty
+// lines are skipped, CR LF reads as LF. A line of fewer than minCells cells
+// and a line with a control character end the run (utility::refuse) naming the link by its tag, the file and
+// the line: a file cut short or torn is never read in part. False when the
+// file cannot be opened.
+bool readDataLines(const char* tag, const std::string& path, size_t minCells,
+                   const std::function<void(const CsvRow&)>& row);
 
 // Removes the named files of the working directory; a file that is not there
 // is no error, and a directory of that name stays.

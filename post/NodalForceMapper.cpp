@@ -39,24 +39,6 @@ struct Sums {
   }
 };
 
-// "line 5 node 37 fx "nan"" for the first few rows left out, "..." after.
-std::string leftOutRows(const std::vector<io::ORMELNodeVectorBlock>& blocks, int count) {
-  const int kNamed = 5;
-  const char* const fields[] = {"node id", "fx", "fy", "fz"};
-  std::string text;
-  int named = 0;
-  for (const io::ORMELNodeVectorBlock& block : blocks)
-    for (const io::ORMELLeftOutRow& row : block.left_out) {
-      if (named == kNamed) break;
-      text += named++ == 0 ? "" : ", ";
-      text += "line " + std::to_string(row.line);
-      if (row.field > 0) text += " node " + std::to_string(row.node_id);
-      text += std::string(" ") + fields[row.field] + " \"" + row.text + "\"";
-    }
-  if (count > kNamed) text += ", ...";
-  return text;
-}
-
 }  // namespace
 
 std::string unreadableForceFileReason(const char* block, const std::string& file) {
@@ -90,7 +72,12 @@ bool runNodalForceMapping(fem::Mesh* mesh) {
   }
   const std::string blockName = settings.BLOCK_NAME.empty() ? "STRE" : settings.BLOCK_NAME;
   std::vector<io::ORMELNodeVectorBlock> blocks;
-  if (!io::ORMELPostReader::readNodeVectorBlocks(settings.FORCE_FILE, blockName, blocks)) {
+  std::string fault;
+  if (!io::ORMELPostReader::readNodeVectorBlocks(settings.FORCE_FILE, blockName, blocks, fault) && !fault.empty()) {
+    utility::report("MOTOR_NVH_NODAL_FORCE: %s, %s\n", settings.FORCE_FILE.c_str(), fault.c_str());
+    return false;
+  }
+  if (blocks.empty()) {
     utility::report("MOTOR_NVH_NODAL_FORCE: failed to read %s block from %s\n", blockName.c_str(),
                                  settings.FORCE_FILE.c_str());
     return false;
@@ -102,27 +89,10 @@ bool runNodalForceMapping(fem::Mesh* mesh) {
     utility::report("MOTOR_NVH_NODAL_FORCE: %s, line %d: the %s block of step %d stops after %d records at %s without "
                     "its closing -1 line; the force file is cut short\n",
                     settings.FORCE_FILE.c_str(), block.header_line, blockName.c_str(), block.step_no,
-                    static_cast<int>(block.rows.size() + block.left_out.size()),
+                    static_cast<int>(block.rows.size()),
                     block.end_line > 0 ? ("the step header on line " + std::to_string(block.end_line)).c_str()
                                        : "the end of the file");
     return false;
-  }
-  // A force that is not a finite number is no force: its row is left out,
-  // and a file without one usable row gives the link nothing to map.
-  int leftOut = 0, usableRows = 0;
-  for (const io::ORMELNodeVectorBlock& block : blocks) {
-    leftOut += static_cast<int>(block.left_out.size());
-    usableRows += static_cast<int>(block.rows.size());
-  }
-  if (leftOut > 0) {
-    utility::warn("MOTOR_NVH_NODAL_FORCE: left out " + std::to_string(leftOut) + " records of " +
-                  settings.FORCE_FILE + " with a value that is not a finite number: " + leftOutRows(blocks, leftOut));
-    if (usableRows == 0) {
-      utility::report("MOTOR_NVH_NODAL_FORCE: %s holds no usable force record: all %d records have a value that is "
-                      "not a finite number\n",
-                      settings.FORCE_FILE.c_str(), leftOut);
-      return false;
-    }
   }
   const std::map<int, fem::Node*> index = nodeIndex(*mesh);
 
@@ -145,14 +115,8 @@ bool runNodalForceMapping(fem::Mesh* mesh) {
   std::vector<NodeForceTimeBlock> forceBlocks;
   int matchedTotal = 0;
   int missingTotal = 0;
-  int badTimeBlocks = 0;
   int blocksUsed = 0;
   for (const io::ORMELNodeVectorBlock& block : blocks) {
-    // A time that is not a number cannot be ordered; the block is left out.
-    if (!std::isfinite(block.time)) {
-      ++badTimeBlocks;
-      continue;
-    }
     ++blocksUsed;
     const int step = block.step_no, subStep = block.sub_step_no, blockStep = block.block_step_no;
     ReducedTimeBlock reducedBlock{step, subStep, blockStep, block.time, {}};
@@ -192,9 +156,6 @@ bool runNodalForceMapping(fem::Mesh* mesh) {
   }
 
   if (!closeOutputs("MOTOR_NVH_NODAL_FORCE", {&summary, &nodes, &reduced})) return false;
-  if (badTimeBlocks > 0)
-    utility::warn("MOTOR_NVH_NODAL_FORCE: skipped " + std::to_string(badTimeBlocks) +
-                  " blocks whose time is not finite");
   if (matchedTotal < 1) {
     utility::report("MOTOR_NVH_NODAL_FORCE: no force record of %s matched a mesh node.\n",
                     settings.FORCE_FILE.c_str());

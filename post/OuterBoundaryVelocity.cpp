@@ -183,32 +183,20 @@ bool runOuterBoundaryVelocity(fem::Mesh* mesh) {
                "frequency_hz,max_un_abs,max_vn_abs,rms_vn_abs,integral_vn2_ds,total_weight,num_outer_nodes\n");
 
   // Lines of one frequency are consecutive; a change of frequency closes the
-  // group. A line whose values are not finite would make every sum of its
-  // frequency meaningless: it is left out and counted.
+  // group.
   std::map<int, ResponseValues> responses;
   bool haveGroup = false;
   double groupFrequency = 0.0;
-  int frequencies = 0, notFinite = 0;
-  const auto valueAt = [](const std::vector<std::string>& cells, size_t first) {
-    return ResponseValue{{toDouble(cells[first], 0.0), toDouble(cells[first + 1], 0.0)},
-                         {toDouble(cells[first + 2], 0.0), toDouble(cells[first + 3], 0.0)}};
+  int frequencies = 0;
+  const auto valueAt = [](const CsvRow& cells, size_t first) {
+    return ResponseValue{{cells.real(first), cells.real(first + 1)}, {cells.real(first + 2), cells.real(first + 3)}};
   };
-  const auto finiteValue = [](const ResponseValue& v) {
-    return std::isfinite(std::abs(v.displacement)) && std::isfinite(std::abs(v.velocity));
-  };
-  readDataLines(s.RESPONSE_FILE, split ? 6 + kSplitColumnCount : 6, [&](const std::vector<std::string>& cells) {
-    const double f = toDouble(cells[0], 0.0);
+  readDataLines(kTag, s.RESPONSE_FILE, split ? 6 + kSplitColumnCount : 6, [&](const CsvRow& cells) {
+    const double f = cells.real(0);
+    const int dof = cells.integer(1);
     ResponseValues value;
     value.total = valueAt(cells, 2);
-    bool finite = std::isfinite(f) && finiteValue(value.total);
-    for (int g = 0; split && g < 2; ++g) {
-      value.family[g] = valueAt(cells, 6 + 4 * static_cast<size_t>(g));
-      finite = finite && finiteValue(value.family[g]);
-    }
-    if (!finite) {
-      ++notFinite;
-      return;
-    }
+    for (int g = 0; split && g < 2; ++g) value.family[g] = valueAt(cells, 6 + 4 * static_cast<size_t>(g));
     if (haveGroup && f != groupFrequency) {
       processFrequency(groupFrequency, responses, outer, split, nodeFile.get(), summaryFile.get());
       responses.clear();
@@ -216,15 +204,13 @@ bool runOuterBoundaryVelocity(fem::Mesh* mesh) {
     }
     haveGroup = true;
     groupFrequency = f;
-    responses[toInt(cells[1], 0)] = value;
+    responses[dof] = value;
   });
   if (haveGroup) {
     processFrequency(groupFrequency, responses, outer, split, nodeFile.get(), summaryFile.get());
     ++frequencies;
   }
   if (!closeOutputs(kTag, {&nodeFile, &summaryFile})) return false;
-  if (notFinite > 0)
-    utility::Checker::printCheck("%s: skipped %d response lines whose values are not finite\n", kTag, notFinite);
   if (frequencies < 1) {
     utility::report("%s: %s holds no response line.\n", kTag, s.RESPONSE_FILE.c_str());
     return false;

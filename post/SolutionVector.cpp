@@ -3,15 +3,15 @@
 #include <sys/stat.h>
 
 #include <cerrno>
-#include <climits>
 #include <cstdint>
 #include <cstdio>
-#include <cstdlib>
 #include <cstring>
 #include <memory>
 #include <string>
 #include <utility>
 #include <vector>
+
+#include "linalg/MatrixFiles.h"
 
 namespace post {
 
@@ -23,38 +23,6 @@ struct FileCloser {
   }
 };
 using FileHandle = std::unique_ptr<FILE, FileCloser>;
-
-// Whitespace-separated tokens of one line.
-std::vector<std::string> tokens(const char* line) {
-  std::vector<std::string> out;
-  const char* p = line;
-  while (*p != '\0') {
-    while (*p == ' ' || *p == '\t' || *p == '\r' || *p == '\n' || *p == '\v' || *p == '\f') ++p;
-    if (*p == '\0') break;
-    const char* start = p;
-    while (*p != '\0' && *p != ' ' && *p != '\t' && *p != '\r' && *p != '\n' && *p != '\v' && *p != '\f') ++p;
-    out.emplace_back(start, p);
-  }
-  return out;
-}
-
-// A whole token as an int; "7.5" is not one.
-bool toInt(const std::string& token, int& value) {
-  errno = 0;
-  char* end = nullptr;
-  const long v = std::strtol(token.c_str(), &end, 10);
-  if (end == token.c_str() || *end != '\0' || errno == ERANGE || v < INT_MIN || v > INT_MAX) return false;
-  value = static_cast<int>(v);
-  return true;
-}
-
-bool toReal(const std::string& token, double& value) {
-  char* end = nullptr;
-  const double v = std::strtod(token.c_str(), &end);
-  if (end == token.c_str() || *end != '\0') return false;
-  value = v;
-  return true;
-}
 
 }  // namespace
 
@@ -121,47 +89,16 @@ bool SolutionVector::readBinary(const char* path, std::vector<double>& values, s
 bool SolutionVector::readMatrixMarket(const char* path, std::vector<double>& values, std::string* reason) {
   values.clear();
   if (path == nullptr) return false;
-  FileHandle file(std::fopen(path, "r"));
-  if (!file) return refuse(reason, std::strerror(errno));
-  const long long size = regularFileSize(file.get());
-  if (size < 0) return refuse(reason, "not a regular file");
-  char line[1024];
-  if (std::fgets(line, sizeof line, file.get()) == nullptr || std::strncmp(line, "%%MatrixMarket", 14) != 0)
-    return refuse(reason, "no %%MatrixMarket header");
-
-  // Size line: the first integer of the first non-comment line that starts
-  // with one (the row count of "rows cols entries").
-  int n = 0;
-  bool sized = false;
-  while (!sized && std::fgets(line, sizeof line, file.get()) != nullptr) {
-    if (line[0] == '%') continue;
-    const std::vector<std::string> t = tokens(line);
-    if (!t.empty() && toInt(t[0], n)) sized = true;
+  std::string why;
+  switch (matrixfiles::readVectorMatrixMarket(path, values, &why)) {
+    case matrixfiles::ReadResult::OK:
+      return true;
+    case matrixfiles::ReadResult::CANNOT_OPEN:
+      return refuse(reason, std::strerror(errno));
+    default:
+      values.clear();
+      return refuse(reason, why);
   }
-  if (!sized || n <= 0) return refuse(reason, "no positive size line");
-  if (n > size)
-    return refuse(reason, "it announces " + std::to_string(n) + " values but its " + std::to_string(size) +
-                              " bytes cannot hold them");
-  // Entries are read token by token: "i j value" or "i value". They are kept
-  // as read, and the vector is sized only once the file has shown a line per
-  // value: the writer writes every value, so fewer lines mean a cut file.
-  std::vector<std::pair<int, double>> entries;
-  while (std::fgets(line, sizeof line, file.get()) != nullptr) {
-    if (line[0] == '%') continue;
-    const std::vector<std::string> t = tokens(line);
-    int index = 0;
-    int column = 0;
-    double value = 0.0;
-    const bool three = t.size() >= 3 && toInt(t[0], index) && toInt(t[1], column) && toReal(t[2], value);
-    const bool two = !three && t.size() >= 2 && toInt(t[0], index) && toReal(t[1], value);
-    if ((three || two) && index >= 1 && index <= n) entries.emplace_back(index, value);
-  }
-  if (static_cast<long long>(entries.size()) < n)
-    return refuse(reason, "it announces " + std::to_string(n) + " values but holds " +
-                              std::to_string(entries.size()) + " entry lines: the file is cut short");
-  values.assign(static_cast<std::size_t>(n), 0.0);
-  for (const auto& [index, value] : entries) values[static_cast<std::size_t>(index - 1)] = value;
-  return true;
 }
 
 }  // namespace post

@@ -20,10 +20,9 @@ class SolutionVector {
   // A count that is not positive, that the file is too short to hold, or a
   // short read, fails.
   static bool readBinary(const char* path, std::vector<double>& values, std::string* reason = nullptr);
-  // A coordinate vector: "%%MatrixMarket" first line, comment lines, a size
-  // line, then entry lines "i j value" or "i value"; unnamed entries are 0.
-  // A size larger than the file's byte count is refused before anything is
-  // allocated: no vector the solve writes comes near it.
+  // A coordinate vector as matrixfiles::readVectorMatrixMarket reads it:
+  // every entry once, each field whole; nothing is reserved for a size the
+  // file's lines do not back.
   static bool readMatrixMarket(const char* path, std::vector<double>& values, std::string* reason = nullptr);
 };
 

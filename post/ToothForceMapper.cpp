@@ -1,8 +1,6 @@
 #include "post/ToothForceMapper.h"
 
 #include <cmath>
-#include <climits>
-#include <cstdlib>
 #include <fstream>
 #include <string>
 #include <vector>
@@ -10,6 +8,8 @@
 #include "core/config/Conditions.h"
 #include "core/elements/ElementType.h"
 #include "core/elements/Potential.h"
+#include "core/io/ControlCharacters.h"
+#include "core/io/Converter.h"
 #include "core/io/CsvCell.h"
 #include "core/io/Logs.h"
 #include "core/io/Warning.h"
@@ -46,26 +46,46 @@ std::string trimmed(const std::string& text) {
   return text.substr(begin, text.find_last_not_of(blanks) - begin + 1);
 }
 
-enum class LineKind { RECORD, SKIPPED, NOT_FINITE };
+// The fields of a record line, as the table's documentation names them.
+const char* const kRecordFields[6] = {"frequency", "tooth", "fr_re", "fr_im", "ft_re", "ft_im"};
 
-LineKind parseRecordLine(const std::string& raw, ToothForceRecord& record) {
-  const std::string line = trimmed(raw);
-  if (line.empty() || line[0] == '#') return LineKind::SKIPPED;
-  const std::vector<std::string> fields = splitCsvLine(line);
-  if (fields.size() < 6) return LineKind::SKIPPED;
-  double v[6];
-  for (int i = 0; i < 6; ++i) {
-    const std::string field = trimmed(fields[i]);
-    char* end = nullptr;
-    v[i] = std::strtod(field.c_str(), &end);
-    if (end == field.c_str()) return LineKind::SKIPPED;
+// A line of the table: a record, or nothing to read (blank, a "#" comment,
+// or the header: the first line to hold fields, none of them a number).
+// Every field of a record is read whole; `fault` says why a line is none.
+enum class LineKind { RECORD, NOTHING, REFUSED };
+
+LineKind parseRecordLine(const std::string& raw, bool headerAllowed, ToothForceRecord& record, std::string& fault) {
+  const std::size_t control = io::firstControlCharacter(raw);
+  if (control != std::string::npos) {
+    fault = io::controlCharacterReason(raw, control, "a force table");
+    return LineKind::REFUSED;
   }
-  // strtod reads "nan" and "inf": such a line is no force and names no tooth.
-  for (double value : v)
-    if (!std::isfinite(value)) return LineKind::NOT_FINITE;
-  if (v[1] <= INT_MIN - 1.0 || v[1] >= INT_MAX + 1.0) return LineKind::NOT_FINITE;
+  const std::string line = trimmed(raw);
+  if (line.empty() || line[0] == '#') return LineKind::NOTHING;
+  std::vector<std::string> fields = splitCsvLine(line);
+  for (std::string& field : fields) field = trimmed(field);
+  if (headerAllowed) {
+    bool number = false;
+    for (const std::string& field : fields) {
+      double value = 0.0;
+      number = number || io::Converter::wholeReal(field, value);
+    }
+    if (!number) return LineKind::NOTHING;
+  }
+  if (fields.size() != 6) {
+    fault = "it holds " + std::to_string(fields.size()) +
+            " fields; a record is frequency,tooth,fr_re,fr_im,ft_re,ft_im and nothing after them";
+    return LineKind::REFUSED;
+  }
+  double v[6] = {};
+  for (int i = 0; i < 6; ++i) {
+    const bool read = i == 1 ? io::Converter::wholeInt(fields[i], record.tooth_id)
+                             : io::Converter::wholeReal(fields[i], v[i]);
+    if (read) continue;
+    fault = io::Converter::fieldFault(std::string("field ") + kRecordFields[i], fields[i], i == 1);
+    return LineKind::REFUSED;
+  }
   record.frequency_hz = v[0];
-  record.tooth_id = static_cast<int>(v[1]);
   record.radial = {v[2], v[3]};
   record.tangential = {v[4], v[5]};
   return LineKind::RECORD;
@@ -131,7 +151,6 @@ bool runToothForceMapping(fem::Mesh* mesh) {
     return false;
   }
   std::vector<ToothForceRecord> records;
-  int notFinite = 0;
   // A file that cannot be opened says so, not that it held nothing.
   const std::string unreadable = unreadableForceFileReason("TOOTH_FORCE_MAPPING", settings.FORCE_FILE);
   if (!unreadable.empty()) {
@@ -145,20 +164,25 @@ bool runToothForceMapping(fem::Mesh* mesh) {
       return false;
     }
     std::string line;
-    while (std::getline(table, line)) {
+    bool headerAllowed = true;
+    for (int number = 1; std::getline(table, line); ++number) {
       ToothForceRecord record;
-      const LineKind kind = parseRecordLine(line, record);
+      std::string fault;
+      const LineKind kind = parseRecordLine(line, headerAllowed, record, fault);
+      if (kind == LineKind::REFUSED) {
+        utility::report("TOOTH_FORCE_MAPPING: %s, line %d: %s\n", settings.FORCE_FILE.c_str(), number, fault.c_str());
+        return false;
+      }
       if (kind == LineKind::RECORD) records.push_back(record);
-      if (kind == LineKind::NOT_FINITE) ++notFinite;
+      // Only the first line that holds fields may be a header.
+      const std::string kept = trimmed(line);
+      if (!kept.empty() && kept[0] != '#') headerAllowed = false;
     }
     if (table.bad()) {
       utility::report("TOOTH_FORCE_MAPPING: failed to read %s\n", settings.FORCE_FILE.c_str());
       return false;
     }
   }
-  if (notFinite > 0)
-    utility::Checker::printCheck("TOOTH_FORCE_MAPPING: skipped %d lines of %s with a number that is not finite\n",
-                                 notFinite, settings.FORCE_FILE.c_str());
   if (records.empty()) {
     utility::report("TOOTH_FORCE_MAPPING: no force records in %s\n", settings.FORCE_FILE.c_str());
     return false;

@@ -9,16 +9,24 @@
 #include <sstream>
 #include <vector>
 
+#include "core/io/Converter.h"
+
 namespace thermal_network {
 
 namespace {
 
-// A number is a whole token that strtod reads completely: "1e3" yes, "10K" no.
-bool parseDoubleToken(const std::string& token, double& value) {
-  const char* begin = token.c_str();
-  char* end = nullptr;
-  value = std::strtod(begin, &end);
-  return end != begin && *end == '\0';
+// A number is a whole token read as one (io::Converter): "1e3" yes; "10K",
+// "0x10", "inf" and "nan" no.
+bool parseDoubleToken(const std::string& token, double& value) { return io::Converter::wholeReal(token, value); }
+
+// A value written as infinity, a NaN or past the doubles: a number, but no
+// finite one (told apart from a token that is no number at all).
+bool notFiniteNumber(const std::string& token) {
+  std::string word;
+  for (char c : token) word += static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+  if (!word.empty() && (word[0] == '+' || word[0] == '-')) word.erase(0, 1);
+  return word == "inf" || word == "infinity" || word == "nan" ||
+         io::Converter::wholeFault(token, false) == "is too large for a number";
 }
 
 std::string stripCommentAndBlanks(const std::string& line) {
@@ -56,8 +64,7 @@ bool twoTerminalType(const std::string& keyword, config::NetworkElementType& typ
   return true;
 }
 
-// strtod reads "inf" and "nan" too: such a value would only fail far from
-// its line with an unrelated message.
+// Such a value would only fail far from its line with an unrelated message.
 std::string notFinite(const std::string& name, const std::string& token) {
   return ": element '" + name + "' value '" + token + "' is not a finite number.";
 }
@@ -74,8 +81,8 @@ class LineParser {
     config::NetworkElementType type;
     if (twoTerminalType(keyword, type)) {
       if (tokens.size() != 5) return ": two-terminal element expects 'TYPE name node1 node2 value'.";
-      if (!parseDoubleToken(tokens[4], element.value)) return ": invalid element value.";
-      if (!std::isfinite(element.value)) return notFinite(tokens[1], tokens[4]);
+      if (!parseDoubleToken(tokens[4], element.value))
+        return notFiniteNumber(tokens[4]) ? notFinite(tokens[1], tokens[4]) : ": invalid element value.";
       if (type == config::RTH && element.value <= 0.0) return ": RTH value must be positive.";
       if (type == config::GTH && element.value < 0.0) return ": GTH value must be non-negative.";
       element.type = type;
@@ -84,8 +91,8 @@ class LineParser {
       element.node2 = model.nodes.getOrCreateNodeId(tokens[3]);
     } else if (keyword == "HEAT") {
       if (tokens.size() != 4) return ": HEAT expects 'HEAT name node heat'.";
-      if (!parseDoubleToken(tokens[3], element.value)) return ": invalid HEAT value.";
-      if (!std::isfinite(element.value)) return notFinite(tokens[1], tokens[3]);
+      if (!parseDoubleToken(tokens[3], element.value))
+        return notFiniteNumber(tokens[3]) ? notFinite(tokens[1], tokens[3]) : ": invalid HEAT value.";
       element.type = config::HEAT;
       element.name = tokens[1];
       element.node1 = model.nodes.getOrCreateNodeId(tokens[2]);
@@ -94,10 +101,10 @@ class LineParser {
         return ": TEMP expects 'TEMP node temperature' or 'TEMP name node temperature'.";
       const bool named = tokens.size() == 4;
       const std::string& node = named ? tokens[2] : tokens[1];
-      if (!parseDoubleToken(tokens.back(), element.value)) return ": invalid TEMP value.";
       element.type = config::TEMP;
       element.name = named ? tokens[1] : "TEMP_" + node + "_" + std::to_string(lineNumber);
-      if (!std::isfinite(element.value)) return notFinite(element.name, tokens.back());
+      if (!parseDoubleToken(tokens.back(), element.value))
+        return notFiniteNumber(tokens.back()) ? notFinite(element.name, tokens.back()) : ": invalid TEMP value.";
       element.node1 = model.nodes.getOrCreateNodeId(node);
       auto fixed = fixedTemperatures.find(element.node1);
       if (fixed != fixedTemperatures.end() && std::fabs(fixed->second - element.value) > 1e-12)
@@ -106,7 +113,7 @@ class LineParser {
     } else if (keyword == "FEMH") {
       if (tokens.size() != 5) return ": FEMH expects 'FEMH name surface_group circuit_node h'.";
       const bool number = parseDoubleToken(tokens[4], element.value);
-      if (number && !std::isfinite(element.value)) return notFinite(tokens[1], tokens[4]);
+      if (!number && notFiniteNumber(tokens[4])) return notFinite(tokens[1], tokens[4]);
       if (!number || !(element.value > 0.0)) return ": FEMH h must be positive.";
       element.type = config::FEMH;
       element.name = tokens[1];

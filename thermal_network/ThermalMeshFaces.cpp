@@ -3,15 +3,18 @@
 #include "thermal_network/ThermalMeshFaces.h"
 
 #include <algorithm>
+#include <cctype>
 #include <cerrno>
 #include <climits>
 #include <cmath>
 #include <cstdlib>
 #include <memory>
 #include <set>
+#include <string_view>
 #include <unordered_map>
 
 #include "core/config/Conditions.h"
+#include "core/io/Converter.h"
 #include "core/mesh/BoundaryFace.h"
 #include "core/mesh/BoundaryFaceDetail.h"
 #include "core/mesh/Mesh.h"
@@ -135,14 +138,10 @@ bool selectFaces(const config::AutoSurfaceGroupSpec& s, const std::vector<config
 }  // namespace
 
 bool parseWholeInt(const std::string& text, int& value) {
-  if (text.empty()) return false;
-  errno = 0;
-  char* end = nullptr;
-  const long parsed = std::strtol(text.c_str(), &end, 10);
-  if (end == text.c_str() || *end != '\0' || errno == ERANGE || parsed < INT_MIN || parsed > INT_MAX)
-    return false;
-  value = static_cast<int>(parsed);
-  return true;
+  // Blanks before the digits are allowed, as references have always been read.
+  std::size_t first = 0;
+  while (first < text.size() && std::isspace(static_cast<unsigned char>(text[first]))) ++first;
+  return io::Converter::wholeInt(std::string_view(text).substr(first), value);
 }
 
 ElementMap volumeElementsById(fem::Mesh* mesh) {

@@ -29,11 +29,11 @@ std::size_t firstControlCharacter(std::string_view line) {
   return std::string_view::npos;
 }
 
-std::string controlCharacterReason(std::string_view line, std::size_t at) {
+std::string controlCharacterReason(std::string_view line, std::size_t at, const char* kind) {
   char code[8];
   std::snprintf(code, sizeof code, "0x%02X", at < line.size() ? static_cast<unsigned char>(line[at]) : 0u);
-  return std::string("it holds the control character ") + code + " at column " + std::to_string(at + 1) +
-         "; a mesh file holds text, blanks and tabs only";
+  return std::string("it holds the control character ") + code + " at column " + std::to_string(at + 1) + "; " +
+         kind + " holds text, blanks and tabs only";
 }
 
 }  // namespace io

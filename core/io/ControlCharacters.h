@@ -16,7 +16,8 @@ namespace io {
 std::size_t firstControlCharacter(std::string_view line);
 
 // The reason a reader gives: "it holds the control character 0x00 at
-// column 5; a mesh file holds text, blanks and tabs only" (column from 1).
-std::string controlCharacterReason(std::string_view line, std::size_t at);
+// column 5; a mesh file holds text, blanks and tabs only" (column from 1;
+// `kind` names the file's kind).
+std::string controlCharacterReason(std::string_view line, std::size_t at, const char* kind = "a mesh file");
 
 }  // namespace io

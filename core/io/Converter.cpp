@@ -14,12 +14,6 @@ namespace io {
 
 namespace {
 
-int saturate(long v) {
-  if (v > INT_MAX) return INT_MAX;
-  if (v < INT_MIN) return INT_MIN;
-  return static_cast<int>(v);
-}
-
 bool isEmpty(const char* text) { return text == nullptr || text[0] == '\0'; }
 
 bool isDigit(char c) { return c >= '0' && c <= '9'; }
@@ -106,20 +100,30 @@ bool unsignedValue(const RealParts& parts, double& value) {
 
 }  // namespace
 
-bool Converter::wholeInt(std::string_view text, int& value) {
+bool Converter::wholeInt(std::string_view text, long long& value) {
   const char* p = text.data();
   const char* const end = p + text.size();
   const bool negative = p < end && *p == '-';
   if (p < end && (*p == '+' || *p == '-')) ++p;
   if (p == end) return false;
-  const long long limit = negative ? -static_cast<long long>(INT_MIN) : INT_MAX;
-  long long magnitude = 0;
+  // The magnitude is gathered unsigned: LLONG_MIN's has no positive twin.
+  const unsigned long long limit =
+      negative ? static_cast<unsigned long long>(LLONG_MAX) + 1ULL : static_cast<unsigned long long>(LLONG_MAX);
+  unsigned long long magnitude = 0;
   for (; p < end; ++p) {
     if (!isDigit(*p)) return false;
-    magnitude = magnitude * 10 + (*p - '0');
-    if (magnitude > limit) return false;
+    const unsigned digit = static_cast<unsigned>(*p - '0');
+    if (magnitude > (limit - digit) / 10) return false;
+    magnitude = magnitude * 10 + digit;
   }
-  value = static_cast<int>(negative ? -magnitude : magnitude);
+  value = negative ? static_cast<long long>(0ULL - magnitude) : static_cast<long long>(magnitude);
+  return true;
+}
+
+bool Converter::wholeInt(std::string_view text, int& value) {
+  long long wide = 0;
+  if (!wholeInt(text, wide) || wide < INT_MIN || wide > INT_MAX) return false;
+  value = static_cast<int>(wide);
   return true;
 }
 
@@ -144,17 +148,14 @@ std::string Converter::wholeFault(std::string_view text, bool integer) {
   return "is not a number";
 }
 
-int Converter::parseInt(const char* text) {
-  if (text == nullptr) return 0;
-  return saturate(std::strtol(text, nullptr, 10));
+std::string Converter::fieldFault(std::string_view field, std::string_view text, bool integer) {
+  std::string reason(field);
+  reason += " \"";
+  reason += text;
+  reason += "\" ";
+  reason += wholeFault(text, integer);
+  return reason;
 }
-
-double Converter::parseDouble(const char* text) {
-  if (text == nullptr) return 0.0;
-  return std::strtod(text, nullptr);
-}
-
-float Converter::parseFloat(const char* text) { return static_cast<float>(parseDouble(text)); }
 
 std::string Converter::toString(int value, const char* format) {
   char buffer[MAX_NUMBER_TEXT + 1];
@@ -230,7 +231,8 @@ int Converter::isInteger(const char* text) {
   for (const char* p = text; *p != '\0'; ++p) {
     if (!std::isdigit(static_cast<unsigned char>(*p))) return 0;
   }
-  return parseInt(text);
+  int value = 0;
+  return wholeInt(text, value) ? value : 0;
 }
 
 }  // namespace io

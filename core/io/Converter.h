@@ -7,11 +7,6 @@ namespace io {
 
 class Converter {
  public:
-  // Decimal strtol, saturated to the int range; 0 for a null text.
-  static int parseInt(const char* text);
-  static double parseDouble(const char* text);
-  static float parseFloat(const char* text);
-
   // printf-style formatting of one value (defaults "%d" and "%.1f"); the
   // result is cut to MAX_NUMBER_TEXT characters.
   static constexpr int MAX_NUMBER_TEXT = 29;
@@ -33,15 +28,21 @@ class Converter {
   // it); correctly rounded. Hexadecimal, inf, nan and values too large for a
   // double are refused; one too small for it reads as its rounded value.
   static bool wholeInt(std::string_view text, int& value);
+  // The same within the range of a long long (counts of large files).
+  static bool wholeInt(std::string_view text, long long& value);
   static bool wholeReal(std::string_view text, double& value);
   // Why wholeInt (integer) or wholeReal refuses the text: "is not a
   // number", "is too large for a number", "is not an integer", "is outside
   // -2147483648 to 2147483647".
   static std::string wholeFault(std::string_view text, bool integer);
+  // The refusal of a field that does not read whole, naming it:
+  // `<field> "<text>" <wholeFault>`, e.g. `the value "1.5x" is not a number`.
+  static std::string fieldFault(std::string_view field, std::string_view text, bool integer);
 
   static bool equalString(const char* a, const char* b);
   static bool equalStringN(const char* a, const char* b, int n);
-  // 0 when any character is not a decimal digit, else the decimal value.
+  // 0 when any character is not a decimal digit or the value lies past the
+  // int range, else the decimal value.
   static int isInteger(const char* text);
 };
 

@@ -12,10 +12,15 @@ namespace {
 // Blanks (and a line end) dropped, then the whole field as a real (Converter::wholeReal,
 // which reads the exponent written as a bare sign: "1.5-3"); a blank field
 // is 0, and one that is no number NaN, never its leading part.
-double fixedReal(const std::string& text) {
+std::string withoutBlanks(const std::string& text) {
   std::string kept;
   for (char c : text)
     if (c != ' ' && c != '\r' && c != '\n') kept.push_back(c);
+  return kept;
+}
+
+double fixedReal(const std::string& text) {
+  const std::string kept = withoutBlanks(text);
   if (kept.empty()) return 0.0;
   double value = 0.0;
   return Converter::wholeReal(kept, value) ? value : std::numeric_limits<double>::quiet_NaN();
@@ -33,8 +38,13 @@ std::string FixedFormattedReader::field(const char* text, int start, int count, 
   return std::string(text + start, std::min(n, length - static_cast<size_t>(start)));
 }
 
-int FixedFormattedReader::readInt(const char* text, int start, int count) {
-  return parseInt(field(text, start, count, MAX_INT_FIELD).c_str());
+bool FixedFormattedReader::readInt(const char* text, int start, int count, int& value) {
+  const std::string kept = withoutBlanks(field(text, start, count, MAX_INT_FIELD));
+  if (kept.empty()) {
+    value = 0;
+    return true;
+  }
+  return wholeInt(kept, value);
 }
 
 double FixedFormattedReader::readDouble(const char* text, int start, int count) {

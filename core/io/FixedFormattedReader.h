@@ -14,9 +14,11 @@ class FixedFormattedReader : public TextLineReader {
   static constexpr int MAX_INT_FIELD = 23;
   static constexpr int MAX_REAL_FIELD = 31;
 
-  // Value of the count characters of text from index start (0 when the text
-  // is shorter than start).
-  static int readInt(const char* text, int start, int count);
+  // Value of the count characters of text from index start, blanks dropped
+  // (0 when the field is blank or the text is shorter than start). An
+  // integer field that is not one whole integer ("12x", "1.5") gives false,
+  // value untouched; a real one NaN: never the field's leading part.
+  static bool readInt(const char* text, int start, int count, int& value);
   static double readDouble(const char* text, int start, int count);
   // Real value of a field where an exponent may lack its letter ("1.5-3"):
   // blanks dropped, 0 when blank, NaN when what is left is no number.

@@ -40,6 +40,10 @@ class TextLineReader : public Converter {
   int getLinesRead() const { return linesRead; }
   int getPosition() const { return static_cast<int>(position); }
   const char* getLine() const { return line.c_str(); }
+  // The current line with every byte it holds (a NUL included).
+  const std::string& getLineText() const { return line; }
+  // The path of the file read, as it was given ("" for none).
+  const char* getPath() const { return file != nullptr ? file->getPath() : ""; }
 
  protected:
   explicit TextLineReader(const char* path);

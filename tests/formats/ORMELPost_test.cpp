@@ -2,6 +2,7 @@
 
 #include <cmath>
 #include <iterator>
+#include <string>
 
 #include "core/mesh/NodeSet.h"
 #include "formats/ORMELPostReader.h"
@@ -57,7 +58,8 @@ TEST(ORMELPost, StreBlocksRoundTripWithTheirSteps) {
     }
   }
   std::vector<io::ORMELNodeVectorBlock> blocks;
-  ASSERT_TRUE(io::ORMELPostReader::readNodeVectorBlocks("f.post", "stre", blocks));
+  std::string fault;
+  ASSERT_TRUE(io::ORMELPostReader::readNodeVectorBlocks("f.post", "stre", blocks, fault)) << fault;
   ASSERT_EQ(blocks.size(), 3u);
   EXPECT_EQ(blocks[0].step_no, 0);
   EXPECT_EQ(blocks[0].block_step_no, 9);
@@ -78,16 +80,19 @@ TEST(ORMELPost, StreBlocksRoundTripWithTheirSteps) {
     EXPECT_DOUBLE_EQ(b.rows[1].x, -1.5);
     EXPECT_DOUBLE_EQ(b.rows[1].z, 4.25);
   }
-  EXPECT_FALSE(io::ORMELPostReader::readNodeVectorBlocks("f.post", "DISP", blocks));
+  EXPECT_FALSE(io::ORMELPostReader::readNodeVectorBlocks("f.post", "DISP", blocks, fault));
   EXPECT_TRUE(blocks.empty());
-  EXPECT_FALSE(io::ORMELPostReader::readNodeVectorBlocks("absent.post", "STRE", blocks));
+  EXPECT_EQ(fault, "");
+  EXPECT_FALSE(io::ORMELPostReader::readNodeVectorBlocks("absent.post", "STRE", blocks, fault));
+  EXPECT_EQ(fault, "");
 }
 
 TEST(ORMELPost, UnterminatedBlockAndShortRows) {
   testsupport::ScratchDir scratch;
-  testsupport::writeFile("u.post", "STRE 4(I8,3E14.0)\n  3 1.5\nnot a row\n  4 1 2 3 99\n");
+  testsupport::writeFile("u.post", "STRE 4(I8,3E14.0)\n  3 1.5\n\n  4 1 2 3\n");
   std::vector<io::ORMELNodeVectorBlock> blocks;
-  ASSERT_TRUE(io::ORMELPostReader::readNodeVectorBlocks("u.post", "STRE", blocks));
+  std::string fault;
+  ASSERT_TRUE(io::ORMELPostReader::readNodeVectorBlocks("u.post", "STRE", blocks, fault)) << fault;
   ASSERT_EQ(blocks.size(), 1u);
   ASSERT_EQ(blocks[0].rows.size(), 2u);
   EXPECT_DOUBLE_EQ(blocks[0].rows[0].x, 1.5);
@@ -108,7 +113,8 @@ TEST(ORMELPost, AStepHeaderInsideABlockEndsItUnclosed) {
                          "STEP\n2 1 361\nSTRE 361\n3 2 0 0\n"
                          "STEP\n3 1 600\nSTRE 600\n3 3 0 0\n      -1\n");
   std::vector<io::ORMELNodeVectorBlock> blocks;
-  ASSERT_TRUE(io::ORMELPostReader::readNodeVectorBlocks("s.post", "STRE", blocks));
+  std::string fault;
+  ASSERT_TRUE(io::ORMELPostReader::readNodeVectorBlocks("s.post", "STRE", blocks, fault)) << fault;
   ASSERT_EQ(blocks.size(), 3u);
   const struct {
     bool closed;
@@ -127,54 +133,58 @@ TEST(ORMELPost, AStepHeaderInsideABlockEndsItUnclosed) {
   }
 }
 
-// Every value of a row is read: a row with a value that is present but not
-// a finite number is left out and named, never read as 0; values absent at
-// the end of a row still read as 0, and columns after the third are not
-// part of the row.
-TEST(ORMELPost, RowsWithAValueThatIsNotAFiniteNumberAreLeftOut) {
+// Every field of a step line, a block header and a row is read whole: a
+// value that is not one finite number ("nan", "inf", "1e400", "1.5x"; a
+// value past the third too), a node id that is no integer, a line that is
+// no row, text after a header's number, and a control character refuse the
+// file naming the line and the field. (Such rows were once left out with a
+// warning, lines that were no row passed over, and a step time that was no
+// number kept as NaN.)
+TEST(ORMELPost, FieldsThatDoNotReadWholeRefuseTheFileNamingTheirLine) {
   testsupport::ScratchDir scratch;
-  testsupport::writeFile("f.post",
-                         "STEP\n1 1 0.5\n"
-                         "STRE 1(I8,3E14.0)\n"
-                         "  37 nan 2.0 3.0\n"    // line 4
-                         "  38 1.0 nan 3.0\n"
-                         "  41 1e400 2.0 0\n"
-                         "  42 1.0 2.0\n"
-                         "  43 1e-320 -inf 1\n"  // line 8
-                         "  44.5 1 2 3\n"
-                         "  45 1.0 2.0 3.0 nan\n"
-                         "  46 1.5x 0 0\n"
-                         "      -1\n"
-                         "STEP\n2 1 nan\n"
-                         "STRE 2\n  47 1 1 1\n      -1\n");
-  std::vector<io::ORMELNodeVectorBlock> blocks;
-  ASSERT_TRUE(io::ORMELPostReader::readNodeVectorBlocks("f.post", "STRE", blocks));
-  ASSERT_EQ(blocks.size(), 2u);
-  const io::ORMELNodeVectorBlock& b = blocks[0];
-  ASSERT_EQ(b.rows.size(), 2u);
-  EXPECT_EQ(b.rows[0].node_id, 42);
-  EXPECT_EQ(b.rows[0].y, 2.0);
-  EXPECT_EQ(b.rows[0].z, 0.0);
-  EXPECT_EQ(b.rows[1].node_id, 45);
-  EXPECT_EQ(b.rows[1].z, 3.0);
-  struct Expected {
-    int line, node, field;
-    const char* text;
+  const std::string step = "STEP\n1 1 0.5\nSTRE 1(I8,3E14.0)\n";  // rows from line 4
+  const struct {
+    std::string text;
+    const char* fault;
+  } cases[] = {
+      {step + "  37 nan 2.0 3.0\n      -1\n", "line 4: node 37: its fx \"nan\" is not a number"},
+      {step + "  38 1.0 nan 3.0\n      -1\n", "line 4: node 38: its fy \"nan\" is not a number"},
+      {step + "  42 1.0 2.0\n  43 1e-320 -inf 1\n      -1\n", "line 5: node 43: its fy \"-inf\" is not a number"},
+      {step + "  41 1e400 2.0 0\n      -1\n", "line 4: node 41: its fx \"1e400\" is too large for a number"},
+      {step + "  46 1.5x 0 0\n      -1\n", "line 4: node 46: its fx \"1.5x\" is not a number"},
+      {step + "  46 0 0 0x1\n      -1\n", "line 4: node 46: its fz \"0x1\" is not a number"},
+      {step + "  44.5 1 2 3\n      -1\n", "line 4: the node id \"44.5\" is not an integer"},
+      {step + "  4294967297 1 2 3\n      -1\n",
+       "line 4: the node id \"4294967297\" is outside -2147483648 to 2147483647"},
+      {step + "not a row\n      -1\n", "line 4: the node id \"not\" is not an integer"},
+      {step + "  45 1.0 2.0 3.0 nan\n      -1\n", "line 4: node 45: its value 4 \"nan\" is not a number"},
+      {step + "  45 1.0 2.0 3.0 99x\n      -1\n", "line 4: node 45: its value 4 \"99x\" is not a number"},
+      {"STEP\n2 1 nan\nSTRE 2\n  47 1 1 1\n      -1\n", "line 2: the time \"nan\" is not a number"},
+      {"STEP\n2x 1 0.5\nSTRE 2\n  47 1 1 1\n      -1\n", "line 2: the step number \"2x\" is not an integer"},
+      {"STEP\n2 1.0 0.5\nSTRE 2\n  47 1 1 1\n      -1\n", "line 2: the sub step \"1.0\" is not an integer"},
+      {"STEP\n2 1\nSTRE 2\n  47 1 1 1\n      -1\n",
+       "line 2: the step line holds 2 fields; it is \"step-number sub-step time\""},
+      {"STEP\n2 1 0.5\nSTRE 200x\n  47 1 1 1\n      -1\n",
+       "line 3: the block step number \"200x\" is not an integer"},
+      {"STEP\n2 1 0.5\nSTRE 2.5(I8,3E14.0)\n  47 1 1 1\n      -1\n",
+       "line 3: the block step number \"2.5(I8,3E14.0)\" is not an integer"},
+      {"STEP\n2 1 0.5\nSTRE 200 7\n  47 1 1 1\n      -1\n",
+       "line 3: \"7\" follows the block header's step number"},
+      {step + std::string("  47 1 1\0 1\n      -1\n", 21),
+       "line 4: it holds the control character 0x00 at column 9; a result file holds text, blanks and tabs only"},
   };
-  const Expected expected[] = {{4, 37, 1, "nan"},   {5, 38, 2, "nan"}, {6, 41, 1, "1e400"},
-                               {8, 43, 2, "-inf"},  {9, 0, 0, "44.5"}, {11, 46, 1, "1.5x"}};
-  ASSERT_EQ(b.left_out.size(), std::size(expected));
-  for (size_t i = 0; i < std::size(expected); ++i) {
-    SCOPED_TRACE(i);
-    EXPECT_EQ(b.left_out[i].line, expected[i].line);
-    EXPECT_EQ(b.left_out[i].node_id, expected[i].node);
-    EXPECT_EQ(b.left_out[i].field, expected[i].field);
-    EXPECT_EQ(b.left_out[i].text, expected[i].text);
+  for (const auto& c : cases) {
+    testsupport::writeFile("f.post", c.text);
+    std::vector<io::ORMELNodeVectorBlock> blocks(1);
+    std::string fault;
+    EXPECT_FALSE(io::ORMELPostReader::readNodeVectorBlocks("f.post", "STRE", blocks, fault)) << c.text;
+    EXPECT_EQ(fault, c.fault) << c.text;
+    EXPECT_TRUE(blocks.empty()) << c.text;
   }
-  // A step time that is not a number is not taken for 0.
-  EXPECT_TRUE(std::isnan(blocks[1].time));
-  EXPECT_EQ(blocks[1].rows.size(), 1u);
-  EXPECT_TRUE(blocks[1].left_out.empty());
+  // The terminator is -1 alone; "-1.5" or "-1x" is no end of the block.
+  for (const char* line : {"-1", "   -1  ", "-1\r"}) EXPECT_TRUE(io::ORMELPostReader::isTerminatorLine(line)) << line;
+  for (const char* line : {"-1.5", "-1x", "-1 0", "-10", ""})
+    EXPECT_FALSE(io::ORMELPostReader::isTerminatorLine(line)) << line;
 }
 
 TEST(ORMELPost, NodeScalarStepResolvesUnknownsAndGivenValues) {

@@ -20,6 +20,7 @@ import sys
 from pathlib import Path
 
 import numpy as np
+import pytest
 
 sys.path.insert(0, str(Path(__file__).resolve().parents[1]))
 from ormel_text import write_ormel  # noqa: E402
@@ -176,3 +177,38 @@ def test_second_order_cards_on_the_nastran_route_give_the_corner_mesh(tmp_path):
     assert "belong to no element" not in check + stderr
     assert sorted(ours) == sorted(corners)
     assert ours == reference
+
+
+# A MAT4 or PSOLID field that is there is read whole, or the run is refused
+# naming the deck, the card's line and the field: a conductivity "25.0x" was
+# once taken as absent (the run then refused a missing conductivity, or took
+# the default of the document's material).
+MATERIAL_FIELDS = {
+    "conductivity with text after it": ("MAT4,1,25.0,460.0,7650.0", "MAT4,1,25.0x,460.0,7650.0",
+                                        'failed to parse MAT4 card: MAT4 1, field K "25.0x" is not a number.'),
+    "density not finite": ("MAT4,1,25.0,460.0,7650.0", "MAT4,1,25.0,460.0,inf",
+                           'failed to parse MAT4 card: MAT4 1, field RHO "inf" is not a number.'),
+    "heat capacity in hexadecimal": ("MAT4,1,25.0,460.0,7650.0", "MAT4,1,25.0,0x1CC,7650.0",
+                                     'failed to parse MAT4 card: MAT4 1, field CP "0x1CC" is not a number.'),
+    "coordinate system read in part": ("PSOLID,1,1,0", "PSOLID,1,1,0x",
+                                       'failed to parse PSOLID card: PSOLID 1, field CORDM "0x" is not an '
+                                       "integer."),
+}
+
+
+@pytest.mark.parametrize("source", ["json", "bdf_mat4_isotropic"])
+@pytest.mark.parametrize("name", MATERIAL_FIELDS)
+def test_a_material_field_that_does_not_read_whole_is_refused_naming_it(tmp_path, name, source):
+    old, new, fault = MATERIAL_FIELDS[name]
+    lines = (FIXTURES / "ring_hex_free_thermal.bdf").read_text().split("\n")
+    line = lines.index(old) + 1
+    lines[line - 1] = new
+    (tmp_path / "ring.bdf").write_text("\n".join(lines))
+    route = bulk_route("ring.bdf")
+    route["bdf_import"] = {"material_source": source}
+    (tmp_path / "input.json").write_text(json.dumps(document(route, {1: 20.0})))
+    done = subprocess.run([MAIN, "input.json", str(tmp_path)], capture_output=True, text=True, timeout=300)
+    reason = "BDF thermal import failed: the deck ring.bdf, line %d: %s" % (line, fault)
+    assert done.returncode == 255, done.stderr
+    assert done.stderr.splitlines()[-1] == reason
+    assert reason in (tmp_path / "check").read_text().splitlines()

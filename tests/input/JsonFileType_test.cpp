@@ -63,9 +63,11 @@ TEST(JsonFileType, AbsentKeyAndHugeNumber) {
   EXPECT_FALSE(_try_parse_file_type(parse("{}"), "K", type, _is_allowed_input_mesh, detail));
   EXPECT_EQ(type, io::ORMEL);
   EXPECT_TRUE(detail.empty());
-  EXPECT_THROW(_try_parse_file_type(parse(R"({"K":"99999999999"})"), "K", type,
-                                    _is_allowed_input_mesh, detail),
-               std::out_of_range);
+  // Digits past the int range are an unsupported type, not an exception
+  // that ends the run with the bare word "stoi".
+  EXPECT_TRUE(_try_parse_file_type(parse(R"({"K":"99999999999"})"), "K", type, _is_allowed_input_mesh, detail));
+  EXPECT_EQ(type, io::ORMEL);
+  EXPECT_EQ(detail, "Unsupported K for this block.");
 }
 
 TEST(JsonFileType, Filters) {

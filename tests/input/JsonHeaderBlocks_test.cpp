@@ -328,7 +328,16 @@ TEST(JsonHeaderBlocks, HugeDigitsFileTypeIsOutOfRange) {
   _read_metaData();
   _readBlock1_Execution_Control();
   _readBlock2_Analysis_Type();
-  EXPECT_THROW(_readBlock10_1_Input_Files(), std::out_of_range);
+  // Refused as an unsupported type, not with an exception that ends the run
+  // with the bare word "stoi".
+  try {
+    _readBlock10_1_Input_Files();
+    ADD_FAILURE() << "the type was read";
+  } catch (const std::invalid_argument& refusal) {
+    EXPECT_NE(std::string(refusal.what()).find("Invalid INPUT_MESH_FILE. Unsupported INPUT_MESH_FILE for this block."),
+              std::string::npos)
+        << refusal.what();
+  }
 }
 
 // Accepted variants and what they store.

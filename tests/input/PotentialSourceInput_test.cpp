@@ -234,30 +234,71 @@ TEST(PotentialSourceInput, AMissingTimeFunctionRefusesTheRun) {
 TEST(PotentialSourceInput, LegacyCards) {
   LoggedRun run;
   readControl("control.dat",
-              "TITLE run\n"
+              "TITLE run with EPOTSUF cards\n"  // the name in other text makes no card
               "EPOTSUF 1 11 1 2 3\n"
               "EPOTSUF 2 12 0 0\n"
-              "EPOTSUF 3 13 1\n"             // too few numbers
               "TPOTNODE 7 2 3 0\n"
               "10 1.5\n"
-              "EPOTSUF this line is data\n"  // consumed as node 0, 0.0
+              "11 2.5D-1\r\n"
               "12 -2.0\n"
               "EPOTVOL 5 2 4\n"
-              "EPOTSUF 99 99 1 1\n"          // skipped data line
+              "EPOTSUF 99 99 1 1\n"  // a data line, passed over
               "junk\n"
               "EPOTVOL 6 1 0 0\n"
               "x\n"
-              "POTNODE 8 1 0 0\n"            // no nodes
-              "POTNODE 9 4 5 1\n"
-              "20 2.0\n");                   // the file ends after one data line
+              "POTNODE 8 1 0 0\n"  // no nodes
+              "POTNODE 9 4 1 1\n"
+              "20 2.0\n");
   expectSources({
       {1, PotentialSource::POTENTIAL_GIVEN_SURFACE, 11, 2, 3, 0, 0, {}, {}, 0},
       {2, PotentialSource::CHARGE_GIVEN_SURFACE, 12, 0, 0, 0, 0, {}, {}, 0},
-      {7, PotentialSource::NODAL_POTENTIAL, 2, 0, 0, 0, 0, {10, 0, 12}, {1.5, 0.0, -2.0}, 3},
+      {7, PotentialSource::NODAL_POTENTIAL, 2, 0, 0, 0, 0, {10, 11, 12}, {1.5, 0.25, -2.0}, 3},
       {5, PotentialSource::VOLUME_SOURCE, 0, 4, 1, 0, 0, {}, {}, 2},
       {6, PotentialSource::VOLUME_SOURCE, 0, 0, 1, 0, 0, {}, {}, 1},
       {9, PotentialSource::NODAL_POTENTIAL, 4, 1, 0, 0, 0, {20}, {2.0}, 1},
   });
+}
+
+// Every number of a card and of its data lines is read whole, and a card
+// holds its numbers and no others; a file that ends before the data lines
+// a card announces is cut short. Each ends the run naming the file, the line
+// and the field. (A card with too few numbers was once skipped, a data line
+// that did not read taken as node 0 with value 0, numbers read by their
+// leading part, and the data lines the file lacked passed over.)
+TEST(PotentialSourceInput, LegacyCardsThatDoNotReadWholeAreRefusedNamingTheField) {
+  const struct {
+    const char* text;
+    const char* reason;
+  } cases[] = {
+      {"EPOTSUF 3 13 1\n",
+       "line 1: the EPOTSUF card holds 3 numbers; it is \"EPOTSUF SERIES_ID SMAT_ID POT_OR_CHARGE TIME_ID "
+       "[UNIT_TYPE]\""},
+      {"EPOTSUF 1 2 1 0 0 7\n",
+       "line 1: the EPOTSUF card holds 6 numbers; it is \"EPOTSUF SERIES_ID SMAT_ID POT_OR_CHARGE TIME_ID "
+       "[UNIT_TYPE]\""},
+      {"TITLE\nEPOTSUF 1 2x 1 0\n", "line 2: EPOTSUF card: SMAT_ID \"2x\" is not an integer"},
+      {"EPOTSUF 1 2 1.0 0\n", "line 1: EPOTSUF card: POT_OR_CHARGE \"1.0\" is not an integer"},
+      {"POTNODE 7 2 2 0\n10 1.5\nEPOTSUF this line is data\n",
+       "line 3: a POTNODE data line holds \"NODE_ID VALUE\", this one 5 fields"},
+      {"POTNODE 7 2 2 0\n10 1.5\n11 0x2\n", "line 3: VALUE \"0x2\" is not a number"},
+      {"POTNODE 7 2 2 0\n10 1.5\n11 nan\n", "line 3: VALUE \"nan\" is not a number"},
+      {"POTNODE 7 2 2 0\n10.5 1.5\n11 1\n", "line 2: NODE_ID \"10.5\" is not an integer"},
+      {"POTNODE 9 4 5 1\n20 2.0\n",
+       "line 1: the file ends after 1 of the 5 data lines the card announces: it is cut short"},
+      {"EPOTVOL 5 2 4\nx\n", "line 1: the file ends after 1 of the 2 data lines the card announces: it is cut short"},
+      {"EPOTVOL 5 x 4\n", "line 1: EPOTVOL card: LINE_COUNT \"x\" is not an integer"},
+  };
+  for (const auto& c : cases) {
+    LoggedRun run;
+    testing::internal::CaptureStderr();
+    try {
+      readControl("control.dat", c.text);
+      ADD_FAILURE() << c.text;
+    } catch (const utility::RunRefusal& refusal) {
+      EXPECT_EQ(std::string(refusal.what()), std::string("ERROR: control.dat, ") + c.reason) << c.text;
+    }
+    testing::internal::GetCapturedStderr();
+  }
 }
 
 TEST(PotentialSourceInput, CardCountInEndLine) {

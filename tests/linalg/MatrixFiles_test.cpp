@@ -250,6 +250,68 @@ TEST(MatrixFiles, TextFilesAreReadAsTokensOfTheFileLayer) {
             "missing.dat file couldn't open.\n");
 }
 
+// Every field of a matrix or vector file is read whole: a number with text
+// after it, hexadecimal, inf and nan, a line of other fields, an entry
+// outside the matrix and text after the counted entries are refused naming
+// the line and the field, never read in part or passed over.
+TEST(MatrixFiles, FieldsThatDoNotReadWholeAreRefusedNamingLineAndField) {
+  ScratchDir scratch;
+  const std::string mm = "%%MatrixMarket matrix coordinate real general\n";
+  const auto matrixMarket = [](const char* path, std::string& why) {
+    SparseSymmetricMatrix m;
+    return m.readMatrixMarketData(path, why);
+  };
+  const auto rhsText = [](const char* path, std::string& why) {
+    std::vector<double> v;
+    return matrixfiles::readVectorText(path, v, &why) == ReadResult::OK;
+  };
+  const auto textMatrix = [](const char* path, std::string& why) {
+    SparseSymmetricMatrix m;
+    testing::internal::CaptureStderr();
+    const bool read = m.readMatrixData(path);
+    why = testing::internal::GetCapturedStderr();
+    return read;
+  };
+  const struct {
+    const char* name;
+    std::string text;
+    std::function<bool(const char*, std::string&)> read;
+    std::string why;
+  } cases[] = {
+      {"value.mm", mm + "2 2 3\n1 1 2.0\n2 1 -1.0x\n2 2 2.0\n", matrixMarket,
+       "line 4: the value \"-1.0x\" is not a number"},
+      {"hex.mm", mm + "2 2 3\n1 1 0x2\n2 1 -1.0\n2 2 2.0\n", matrixMarket, "line 3: the value \"0x2\" is not a number"},
+      {"inf.mm", mm + "2 2 3\n1 1 inf\n2 1 -1.0\n2 2 2.0\n", matrixMarket, "line 3: the value \"inf\" is not a number"},
+      {"row.mm", mm + "2 2 3\n1 1 2.0\n2.0 1 -1.0\n2 2 2.0\n", matrixMarket, "line 4: the row \"2.0\" is not an integer"},
+      {"size.mm", mm + "2 2 3x\n1 1 2.0\n2 1 -1.0\n2 2 2.0\n", matrixMarket,
+       "line 2: the entry count \"3x\" is not an integer"},
+      {"fields.mm", mm + "2 2 3\n1 1 2.0\n2 1 -1.0 7\n2 2 2.0\n", matrixMarket,
+       "line 4: an entry line holds \"row column value\", this one 4 fields"},
+      {"outside.mm", mm + "2 2 3\n1 1 2.0\n3 1 -1.0\n2 2 2.0\n", matrixMarket,
+       "line 4: the entry (3, 1) lies outside the 2 x 2 matrix"},
+      {"more.mm", mm + "2 2 2\n1 1 2.0\n2 2 2.0\n2 1 -1.0\n", matrixMarket,
+       "line 5: an entry line after the 2 entries the size line announces"},
+      {"sizefields.mm", mm + "% c\n2 2\n1 1 2.0\n", matrixMarket,
+       "line 3: the size line holds 2 fields; it is \"rows columns entries\""},
+      {"RHS.dat", "2\n1 -1.5x\n2 0\n", rhsText, "line 2: the value \"-1.5x\" is not a number"},
+      {"index.dat", "2\n1 -1.5\n3 0\n", rhsText, "line 3: the index 3 stands where entry 2 belongs"},
+      {"count.dat", "2.0\n1 -1.5\n2 0\n", rhsText, "line 1: the entry count \"2.0\" is not an integer"},
+      {"after.dat", "2\n1 -1.5\n2 0 4\n", rhsText, "line 3: \"4\" follows the items its counts announce"},
+      {"nul.dat", std::string("2\n1 -1.5\0 4\n2 0\n", 17), rhsText,
+       "line 2: it holds the control character 0x00 at column 7; a matrix file holds text, blanks and tabs only"},
+      {"matrix.dat", "2   3\n1 1 2.0\n2 1 -1.0\n1 2 -1.0\n2 2 nan\n", textMatrix,
+       "matrix.dat: corrupt text matrix file (line 5: the value \"nan\" is not a number)\n"},
+      {"short.dat", "2   3\n1 1 2.0\n2 1 -1.0\n1 2 -1.0\n2 2\n", textMatrix,
+       "short.dat: corrupt text matrix file (the file ends after line 5, before the value: it is cut short)\n"},
+  };
+  for (const auto& c : cases) {
+    writeFile(c.name, c.text);
+    std::string why;
+    EXPECT_FALSE(c.read(c.name, why)) << c.name;
+    EXPECT_EQ(why, c.why) << c.name;
+  }
+}
+
 TEST(MatrixFiles, CountsTheFileCannotHoldAreRefusedBeforeAllocating) {
   ScratchDir scratch;
   const std::string mm = "%%MatrixMarket matrix coordinate real general\n";
@@ -285,8 +347,8 @@ TEST(MatrixFiles, CountsTheFileCannotHoldAreRefusedBeforeAllocating) {
        "RHS.mm: corrupt MatrixMarket vector file (it announces 1000000000000 entries, more than a vector holds)\n"},
       {"solution.mm", mm + "% vector written by Vector::WriteMatrixMarket\n1000000000 1 1000000000\n1 1 1.0\n",
        vector,
-       "solution.mm: corrupt MatrixMarket vector file (it announces 1000000000 entries but holds 1 entry lines: the "
-       "file is cut short)\n"},
+       "solution.mm: corrupt MatrixMarket vector file (it announces 1000000000 values but its 124 bytes cannot hold "
+       "them)\n"},
       {"matrix.dat", "2000000000   2000000000\n1 1 1.0\n", symmetric(&SparseSymmetricMatrix::readMatrixData),
        "matrix.dat: corrupt text matrix file (it announces 2000000000 entries but its 32 bytes hold at most 5)\n"},
       {"asym.dat", "2000000000   2000000000\n1 1 1.0\n", asymmetric,

@@ -130,9 +130,8 @@ TEST(SolveLinearMatrixEquation, AHandOverFileCutShortIsRefusedNotReplaced) {
            std::to_string(4 + 8 * dim) + " for " + std::to_string(dim) + " values: the file is cut short"},
       {"MatrixMarket matrix", "matrix.mm", false, "SolveLinearMatrixEquation: matrix.mm is refused: the size line announces "},
       {"MatrixMarket right-hand side", "RHS.mm", false,
-       "RHS.mm: corrupt MatrixMarket vector file (it announces " + std::to_string(dim) + " entries but holds " +
-           std::to_string(dim - 1) + " entry lines: the file is cut short)\nSolveLinearMatrixEquation: RHS.mm is "
-           "refused: it holds no size line or fewer entry lines than its size announces"},
+       "SolveLinearMatrixEquation: RHS.mm is refused: it announces " + std::to_string(dim) + " entries but holds " +
+           std::to_string(dim - 1) + " entry lines: the file is cut short"},
   };
   for (const auto& c : cases) {
     ScratchDir scratch;
@@ -345,8 +344,19 @@ TEST(SolveLinearMatrixEquation, IndexAndCoefficientFilesFillAnEquation) {
     const char* coeff;  // nullptr: no coefficient file
     const char* message;
   } failures[] = {
-      {"2.0 -1.0\n", "error occurred at reading input file\n"},         // values cut short
-      {"2.0 -1.0 2.0\n1.0\n", "error occurred at reading input file\n"},  // right-hand side cut short
+      {"2.0 -1.0\n", "coeff.dat: corrupt coefficient file (the file ends after line 1, before the value: it is cut "
+                     "short)\n"},
+      {"2.0 -1.0 2.0\n1.0\n", "coeff.dat: corrupt coefficient file (the file ends after line 2, before the "
+                               "right-hand side value: it is cut short)\n"},
+      // A value is read whole: never its leading part, nor hexadecimal or a number that is not finite.
+      {"2.0 -1.0x 2.0\n1.0 3.0\n", "coeff.dat: corrupt coefficient file (line 1: the value \"-1.0x\" is not a "
+                                    "number)\n"},
+      {"2.0 -1.0 2.0\n1.0 0x3\n", "coeff.dat: corrupt coefficient file (line 2: the right-hand side value \"0x3\" "
+                                   "is not a number)\n"},
+      {"2.0 -1.0 inf\n1.0 3.0\n", "coeff.dat: corrupt coefficient file (line 1: the value \"inf\" is not a "
+                                   "number)\n"},
+      {"2.0 -1.0 2.0\n1.0 1e400\n", "coeff.dat: corrupt coefficient file (line 2: the right-hand side value "
+                                     "\"1e400\" is too large for a number)\n"},
       {nullptr, "The file coeff.dat was not opened\ncoeff.dat file couldn't open.\n"},
   };
   for (const auto& c : failures) {

@@ -11,6 +11,7 @@
 
 #include "MotorNvhTestSupport.h"
 #include "core/config/Conditions.h"
+#include "core/io/RunRefusal.h"
 
 namespace {
 
@@ -233,22 +234,44 @@ TEST_F(OrderAnalysis, AResponseSplitBySignIsCopiedFamilyByFamily) {
             std::string::npos);
 }
 
-TEST_F(OrderAnalysis, DuplicateAnglesMergeAndBadLinesAreCounted) {
+TEST_F(OrderAnalysis, DuplicateAnglesMerge) {
   writeFile("motor_nvh_outer_velocity.csv",
             "h\n"
             "1,1,0,1,0,1,0,0,0,2,0,2\n"
             "1,2,6.283185307179586,1,0,1,0,0,0,4,0,4\n"  // 2 pi: the same point as angle 0
-            "1,3,-inf,1,0,1,0,0,0,4,0,4\n"
-            "1,4,1e300,1,0,1,0,0,0,4,0,4\n"                // reduced with fmod, no endless loop
-            "nan,5,1,1,0,1,0,0,0,4,0,4\n"
-            "1,6,3.14159,1,0,1,0,0,0,nan,0,4\n");
+            "1,4,1e300,1,0,1,0,0,0,4,0,4\n");             // reduced with fmod, no endless loop
   ASSERT_TRUE(motor_nvh::runConfiguredCircumferentialOrderAnalysis());
   const auto points = csvRows("motor_nvh_outer_velocity_expanded.csv");
   ASSERT_EQ(points.size(), 2u);
   EXPECT_EQ(points[0][2], "-1");
   EXPECT_DOUBLE_EQ(num(points[0][10]), 3.0);
-  EXPECT_NE(readFile("check").find("MOTOR_NVH_CIRCUMFERENTIAL_FFT: skipped 3 lines whose values are not finite"),
-            std::string::npos);
+}
+
+// A line with a cell that is not one whole finite number ends the link
+// naming it; the link leaves none of its files. (Such lines were once left
+// out with a count.)
+TEST_F(OrderAnalysis, ALineThatDoesNotReadWholeEndsTheLinkNamingIt) {
+  const struct {
+    const char* line;
+    const char* reason;
+  } cases[] = {
+      {"1,3,-inf,1,0,1,0,0,0,4,0,4\n", "line 3: column 3 \"-inf\" is not a number"},
+      {"nan,5,1,1,0,1,0,0,0,4,0,4\n", "line 3: column h \"nan\" is not a number"},
+      {"1,6,3.14159,1,0,1,0,0,0,nan,0,4\n", "line 3: column 10 \"nan\" is not a number"},
+      {"1,6.5,3.14159,1,0,1,0,0,0,1,0,4\n", "line 3: column 2 \"6.5\" is not an integer"},
+      {"1,6,3.14159,1,0,1,0,0,0,1\n", "line 3: it holds 10 cells; the link reads the first 12: the row is cut short"},
+  };
+  for (const auto& c : cases) {
+    writeFile("motor_nvh_outer_velocity.csv", std::string("h\n1,1,0,1,0,1,0,0,0,2,0,2\n") + c.line);
+    try {
+      motor_nvh::runConfiguredCircumferentialOrderAnalysis();
+      ADD_FAILURE() << c.line;
+    } catch (const utility::RunRefusal& refusal) {
+      EXPECT_EQ(std::string(refusal.what()),
+                std::string("MOTOR_NVH_CIRCUMFERENTIAL_FFT: motor_nvh_outer_velocity.csv, ") + c.reason);
+    }
+    for (const char* name : motor_nvh::kCircumferentialOrderFiles) EXPECT_FALSE(fileExists(name)) << name;
+  }
 }
 
 TEST_F(OrderAnalysis, FailuresSayWhyAndLeaveNoEarlierRunsFiles) {

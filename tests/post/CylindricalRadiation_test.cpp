@@ -7,6 +7,7 @@
 
 #include "MotorNvhTestSupport.h"
 #include "core/config/Conditions.h"
+#include "core/io/RunRefusal.h"
 #include "linalg/RadiationCheckScope.h"
 #include "linalg/StructuralModalSolver.h"
 #include "control/SelfTestGroups.h"
@@ -135,7 +136,7 @@ TEST_F(Radiation, RadiusFromTheOuterVelocityFileAboutCenter) {
   };
   const Case cases[] = {
       {0.0, 0.0, "1,1,0,0.3,0.4,1,0,0,0,0,0,0\n1,2,0,0.1,0,1,0,0,0,0,0,0\n", 0.5},
-      {10.0, -2.0, "1,1,0,10.3,-1.6,1,0,0,0,0,0,0\n1,2,0,inf,0,1,0,0,0,0,0,0\n", 0.5},
+      {10.0, -2.0, "1,1,0,10.3,-1.6,1,0,0,0,0,0,0\n1,2,0,10.1,-2,1,0,0,0,0,0,0\n", 0.5},
   };
   for (const Case& c : cases) {
     conditions.motor_nvh_input.motor_nvh_outer_velocity.CENTER = {c.cx, c.cy};
@@ -169,9 +170,47 @@ TEST_F(Radiation, PeaksBandAndCount) {
   }
 }
 
+// The orders and the outer velocity's positions are read whole: a cell
+// that is not one finite number ends the run naming the file, its line and
+// its column. (Order rows whose frequency or amplitude was not finite were
+// once left out with a count, and outer positions that were not finite
+// passed over.)
+TEST_F(Radiation, ACellThatDoesNotReadWholeEndsTheRunNamingIt) {
+  const struct {
+    const char* file;
+    const char* text;
+    double radius;
+    const char* reason;
+  } cases[] = {
+      {"orders.csv", "frequency_hz,order,value_real,value_imag,value_abs\nnan,0,1,0,1\n", 0.1,
+       "orders.csv, line 2: column frequency_hz \"nan\" is not a number"},
+      {"orders.csv", "frequency_hz,order,value_real,value_imag,value_abs\n100,0,1,0,inf\n", 0.1,
+       "orders.csv, line 2: column value_abs \"inf\" is not a number"},
+      {"orders.csv", "frequency_hz,order,value_real,value_imag,value_abs\n100,2.0,1,0,1\n", 0.1,
+       "orders.csv, line 2: column order \"2.0\" is not an integer"},
+      {"outer.csv", "frequency_hz,node_id,theta_rad,x,y\n1,2,0,inf,0,1,0,0,0,0,0,0\n", 0.0,
+       "outer.csv, line 2: column x \"inf\" is not a number"},
+  };
+  for (const auto& c : cases) {
+    writeFile("orders.csv", "h\n100,0,1,0,1\n");
+    writeFile(c.file, c.text);
+    settings().ORDER_SPECTRUM_FILE = "orders.csv";
+    settings().OUTER_VELOCITY_FILE = "outer.csv";
+    settings().RADIUS = c.radius;
+    for (const char* name : motor_nvh::kRadiationFiles) writeFile(name, "earlier run\n");
+    try {
+      motor_nvh::runConfiguredCylindricalRadiation();
+      ADD_FAILURE() << c.text;
+    } catch (const utility::RunRefusal& refusal) {
+      EXPECT_EQ(std::string(refusal.what()), std::string("MOTOR_NVH_ACOUSTIC_RADIATION: ") + c.reason);
+    }
+    for (const char* name : motor_nvh::kRadiationFiles) EXPECT_FALSE(fileExists(name)) << name;
+  }
+}
+
 TEST_F(Radiation, FailuresSayWhyAndLeaveNoEarlierRunsFiles) {
   writeFile("orders.csv", "h\n100,0,1,0,1\n");
-  writeFile("bad.csv", "h\nnan,0,1,0,1\n100,0,1,0,inf\n");
+  writeFile("none.csv", "h\n");
   struct Case {
     const char* orders;
     double radius;
@@ -179,7 +218,7 @@ TEST_F(Radiation, FailuresSayWhyAndLeaveNoEarlierRunsFiles) {
   };
   const Case cases[] = {
       {"absent.csv", 0.1, "MOTOR_NVH_ACOUSTIC_RADIATION: failed to read absent.csv\n"},
-      {"bad.csv", 0.1, "MOTOR_NVH_ACOUSTIC_RADIATION: failed to read bad.csv\n"},
+      {"none.csv", 0.1, "MOTOR_NVH_ACOUSTIC_RADIATION: failed to read none.csv\n"},
       {"orders.csv", 0.0,
        "MOTOR_NVH_ACOUSTIC_RADIATION: skipped because acoustic parameters are invalid. radius= 0.00000000e+00 "
        "axial_length= 1.00000000e+00\n"},
@@ -194,9 +233,6 @@ TEST_F(Radiation, FailuresSayWhyAndLeaveNoEarlierRunsFiles) {
     EXPECT_EQ(testing::internal::GetCapturedStderr(), c.message);
     for (const char* name : motor_nvh::kRadiationFiles) EXPECT_FALSE(fileExists(name)) << name;
   }
-  EXPECT_NE(readFile("check").find("MOTOR_NVH_ACOUSTIC_RADIATION: skipped 2 order rows whose frequency or amplitude "
-                                   "is not finite"),
-            std::string::npos);
   writeFile(motor_nvh::kRadiationFiles[0], "kept\n");
   settings().ENABLED = 0;
   EXPECT_TRUE(motor_nvh::runConfiguredCylindricalRadiation());

@@ -10,6 +10,7 @@
 
 #include "MotorNvhTestSupport.h"
 #include "core/config/Conditions.h"
+#include "core/io/RunRefusal.h"
 
 namespace {
 
@@ -125,21 +126,60 @@ TEST_F(FrequencyResponse, CasesSumPerUnknownAndAreOrderedByFrequency) {
   EXPECT_EQ(readFile("output"), "MOTOR_NVH_FREQUENCY_RESPONSE: response cases = 2\n");
 }
 
-TEST_F(FrequencyResponse, RowsThatAreNotFiniteAreCountedAndLeftOut) {
+// A force case whose frequency, FREQUENCY_SCALE times its time, is not
+// finite cannot be ordered or solved: it is left out with its count.
+TEST_F(FrequencyResponse, CasesWhoseFrequencyIsNotFiniteAreCountedAndLeftOut) {
   oneMode(100.0, 1.0, 1.0);
-  writeFile("modal_frequencies.csv", readFile("modal_frequencies.csv") + "2,nan,1,1,1\n");
   settings().FREQUENCY_SOURCE = 0;  // the time cell gives the frequency
+  settings().FREQUENCY_SCALE = 1e10;
   writeFile("motor_nvh_nodal_force_reduced_vectors.csv",
-            "h\n1,1,1,20,1,1,0\n1,1,2,nan,1,1,0\n1,1,2,nan,1,2,0\n1,1,3,-inf,1,1,0\n1,1,4,30,1,inf,0\n");
+            "h\n1,1,1,2e-9,1,1,0\n1,1,2,1e300,1,1,0\n1,1,3,-1e300,1,2,0\n1,1,4,3e-9,1,1,0\n");
   ASSERT_TRUE(motor_nvh::runConfiguredModalFrequencyResponse(mesh.get()));
-  EXPECT_EQ(csvRows("motor_nvh_frequency_response_summary.csv").size(), 2u);  // 20 Hz and 30 Hz (no force)
-  const std::string log = check();
-  EXPECT_NE(log.find("MOTOR_NVH_FREQUENCY_RESPONSE: skipped 1 mode table rows whose values are not finite"),
+  EXPECT_EQ(csvRows("motor_nvh_frequency_response_summary.csv").size(), 2u);  // 20 Hz and 30 Hz
+  EXPECT_NE(check().find("MOTOR_NVH_FREQUENCY_RESPONSE: skipped 2 force cases whose frequency is not finite"),
             std::string::npos);
-  EXPECT_NE(log.find("MOTOR_NVH_FREQUENCY_RESPONSE: skipped 2 force cases whose frequency is not finite"),
-            std::string::npos);
-  EXPECT_NE(log.find("MOTOR_NVH_FREQUENCY_RESPONSE: skipped 1 force lines whose value is not finite"),
-            std::string::npos);
+}
+
+// Every cell the link reads is one whole finite number, or the run ends
+// naming the file, the line and the column. (Rows with a value that was not
+// finite were once left out with a count, and cells read by their leading
+// part.)
+TEST_F(FrequencyResponse, ACellThatDoesNotReadWholeEndsTheRunNamingIt) {
+  const std::string modes = "mode_id,lambda,omega_rad_s,frequency_hz,generalized_mass\n";
+  const std::string shapes = "mode_id,node_id,ux,uy,uz\n";
+  const std::string reduced = "step_no,sub_step_no,block_step_no,time,dof_id,value_real,value_imag\n";
+  const struct {
+    const char* file;
+    std::string text;
+    const char* reason;
+  } cases[] = {
+      {"modal_frequencies.csv", modes + "1,394784.176,628.3,100,1\n2,nan,1,1,1\n",
+       "modal_frequencies.csv, line 3: column lambda \"nan\" is not a number"},
+      {"modal_frequencies.csv", modes + "1.5,394784.176,628.3,100,1\n",
+       "modal_frequencies.csv, line 2: column mode_id \"1.5\" is not an integer"},
+      {"modal_modes.csv", shapes + "1,7,1,0,0x1\n", "modal_modes.csv, line 2: column uz \"0x1\" is not a number"},
+      {"modal_modes.csv", shapes + "1,7,1,0\n",
+       "modal_modes.csv, line 2: it holds 4 cells; the link reads the first 5: the row is cut short"},
+      {"motor_nvh_nodal_force_reduced_vectors.csv", reduced + "1,1,30,0,1,1.5x,0\n",
+       "motor_nvh_nodal_force_reduced_vectors.csv, line 2: column value_real \"1.5x\" is not a number"},
+      {"motor_nvh_nodal_force_reduced_vectors.csv", reduced + "1,1,30,-inf,1,1,0\n",
+       "motor_nvh_nodal_force_reduced_vectors.csv, line 2: column time \"-inf\" is not a number"},
+      {"motor_nvh_nodal_force_reduced_vectors.csv", reduced + "1,1,30,0,1e0,1,0\n",
+       "motor_nvh_nodal_force_reduced_vectors.csv, line 2: column dof_id \"1e0\" is not an integer"},
+  };
+  for (const auto& c : cases) {
+    oneMode(100.0, 1.0, 1.0);
+    forces(1.0, {50});
+    writeFile(c.file, c.text);
+    for (const char* name : motor_nvh::kFrequencyResponseFiles) writeFile(name, "earlier run\n");
+    try {
+      motor_nvh::runConfiguredModalFrequencyResponse(mesh.get());
+      ADD_FAILURE() << c.text;
+    } catch (const utility::RunRefusal& refusal) {
+      EXPECT_EQ(std::string(refusal.what()), std::string("MOTOR_NVH_FREQUENCY_RESPONSE: ") + c.reason);
+    }
+    for (const char* name : motor_nvh::kFrequencyResponseFiles) EXPECT_FALSE(fileExists(name)) << name;
+  }
 }
 
 TEST_F(FrequencyResponse, FailuresSayWhyAndLeaveNoEarlierRunsFiles) {
@@ -157,12 +197,13 @@ TEST_F(FrequencyResponse, FailuresSayWhyAndLeaveNoEarlierRunsFiles) {
       {"empty", "s", "f", false, "MOTOR_NVH_FREQUENCY_RESPONSE: failed to read empty\n"},
       {"t", "absent", "f", false, "MOTOR_NVH_FREQUENCY_RESPONSE: failed to read absent\n"},
       {"t", "s", "absent", false, "MOTOR_NVH_FREQUENCY_RESPONSE: failed to read absent\n"},
-      {"t", "s", "empty", false, "MOTOR_NVH_FREQUENCY_RESPONSE: failed to read empty\n"},
+      {"t", "s", "nocase", false, "MOTOR_NVH_FREQUENCY_RESPONSE: failed to read nocase\n"},
   };
   writeFile("t", table);
   writeFile("s", "h\n");
   writeFile("f", "h\n1,1,1,0,1,1,0\n");
-  writeFile("empty", "h\n0,1,1,1,1\n1,1,1,1\n");
+  writeFile("empty", "h\n0,1,1,1,1\n");             // mode 0 is no mode
+  writeFile("nocase", "h\n1,1,1,0,0,1,0\n3,1,1,0,3,1,0\n");  // unknowns 0 and 3 lie outside 1..2
   for (const Case& c : cases) {
     for (const char* name : motor_nvh::kFrequencyResponseFiles) writeFile(name, "earlier run\n");
     settings().MODAL_FREQUENCY_FILE = c.modeTable;

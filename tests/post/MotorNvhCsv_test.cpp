@@ -4,8 +4,13 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdlib>
+#include <string>
+#include <utility>
+#include <vector>
 
 #include "TestSupport.h"
+#include "core/io/RunRefusal.h"
 
 namespace {
 
@@ -28,21 +33,63 @@ TEST(MotorNvhCsv, SplitsAtEveryCommaWithoutTrimmingOrQuotes) {
   for (const auto& c : cases) EXPECT_EQ(motor_nvh::splitCsvLine(c.line), c.cells) << c.line;
 }
 
-TEST(MotorNvhCsv, NumbersWithFallbacks) {
-  EXPECT_DOUBLE_EQ(motor_nvh::toDouble(" 2.5e1xyz", 9.0), 25.0);
-  EXPECT_DOUBLE_EQ(motor_nvh::toDouble("0x10", 9.0), 16.0);
-  EXPECT_DOUBLE_EQ(motor_nvh::toDouble("abc", 9.0), 9.0);
-  EXPECT_DOUBLE_EQ(motor_nvh::toDouble("", 9.0), 9.0);
-  EXPECT_DOUBLE_EQ(motor_nvh::toDouble("1e999", 9.0), 9.0);
-  EXPECT_DOUBLE_EQ(motor_nvh::toDouble("1e-320", 9.0), 9.0);
-  EXPECT_TRUE(std::isnan(motor_nvh::toDouble("nan", 9.0)));
-  EXPECT_TRUE(std::isinf(motor_nvh::toDouble("-inf", 9.0)));
-  EXPECT_EQ(motor_nvh::toInt(" 42abc", 0), 42);
-  EXPECT_EQ(motor_nvh::toInt("-7", 0), -7);
-  EXPECT_EQ(motor_nvh::toInt("3.9", 0), 3);
-  EXPECT_EQ(motor_nvh::toInt("x", 0), 0);
-  EXPECT_EQ(motor_nvh::toInt("2147483648", 0), 0);
-  EXPECT_EQ(motor_nvh::toInt("-2147483648", 0), -2147483647 - 1);
+// The cells a link asks for are read whole; CR LF reads as LF and blank
+// lines carry nothing.
+TEST(MotorNvhCsv, DataLinesGiveTheirCellsWhole) {
+  testsupport::ScratchDir scratch;
+  testsupport::writeFile("t.csv", "id,value,note\r\n7,2.5e1,x\r\n\r\n-8,1.0D-2,y\r\n9,1e-320\r\n");
+  std::vector<std::pair<int, double>> rows;
+  EXPECT_TRUE(motor_nvh::readDataLines("LINK", "t.csv", 2, [&](const motor_nvh::CsvRow& row) {
+    rows.emplace_back(row.integer(0), row.real(1));
+  }));
+  ASSERT_EQ(rows.size(), 3u);
+  EXPECT_EQ(rows[0], std::make_pair(7, 25.0));
+  EXPECT_EQ(rows[1], std::make_pair(-8, 0.01));
+  EXPECT_EQ(rows[2].first, 9);
+  EXPECT_EQ(rows[2].second, std::strtod("1e-320", nullptr));
+  EXPECT_FALSE(motor_nvh::readDataLines("LINK", "absent.csv", 2, [](const motor_nvh::CsvRow&) {}));
+}
+
+// A cell that is not one whole finite number, a row cut short and a
+// control character end the run naming the
+// link, the file, the line and the column. (Such cells were once read by
+// their leading part, as hexadecimal, or replaced by a fallback value, and
+// such rows skipped.)
+TEST(MotorNvhCsv, ACellOrRowThatDoesNotReadWholeIsRefusedNamingIt) {
+  testsupport::ScratchDir scratch;
+  const struct {
+    std::string table;
+    const char* reason;
+  } cases[] = {
+      {"id,value\n1,2.5e1xyz\n", "LINK: t.csv, line 2: column value \"2.5e1xyz\" is not a number"},
+      {"id,value\n1,0x10\n", "LINK: t.csv, line 2: column value \"0x10\" is not a number"},
+      {"id,value\n1,abc\n", "LINK: t.csv, line 2: column value \"abc\" is not a number"},
+      {"id,value\n1,\n2,3\n", "LINK: t.csv, line 2: it holds 1 cells; the link reads the first 2: the row is cut "
+                              "short"},
+      {"id,value\n1,,\n", "LINK: t.csv, line 2: column value \"\" is not a number"},
+      {"id,value\n1,1e999\n", "LINK: t.csv, line 2: column value \"1e999\" is too large for a number"},
+      {"id,value\n1,nan\n", "LINK: t.csv, line 2: column value \"nan\" is not a number"},
+      {"id,value\n1,-inf\n", "LINK: t.csv, line 2: column value \"-inf\" is not a number"},
+      {"id,value\n 42abc,1\n", "LINK: t.csv, line 2: column id \" 42abc\" is not an integer"},
+      {"id,value\n3.9,1\n", "LINK: t.csv, line 2: column id \"3.9\" is not an integer"},
+      {"id,value\n2147483648,1\n", "LINK: t.csv, line 2: column id \"2147483648\" is outside -2147483648 to "
+                                    "2147483647"},
+      {std::string("id,value\n1,2\0\n", 14),
+       "LINK: t.csv, line 2: it holds the control character 0x00 at column 4; a table of the vibration chain holds "
+       "text, blanks and tabs only"},
+  };
+  for (const auto& c : cases) {
+    testsupport::writeFile("t.csv", c.table);
+    try {
+      motor_nvh::readDataLines("LINK", "t.csv", 2, [](const motor_nvh::CsvRow& row) {
+        row.integer(0);
+        row.real(1);
+      });
+      ADD_FAILURE() << c.table;
+    } catch (const utility::RunRefusal& refusal) {
+      EXPECT_EQ(std::string(refusal.what()), c.reason) << c.table;
+    }
+  }
 }
 
 TEST(MotorNvhCsv, OutputsReportAFailedWrite) {

@@ -202,21 +202,12 @@ TEST_F(NodalForceMapping, AnOutputThatCannotBeCreatedIsNamed) {
             std::string::npos);
 }
 
-// A force that is not a finite number is no force: its record is left out
-// and named, and the others are mapped.
-TEST_F(NodalForceMapping, RecordsWithAValueThatIsNotAFiniteNumberAreLeftOutByName) {
-  writeFile("forces.orm",
-            "STEP\n1 1 0.0\nSTRE 1\n"
-            "37 nan 2.0 3.0\n38 1.0 nan 3.0\n41 1e400 2.0 0\n1 1.0 2.0 3.0\n2 4.0 5.0\n      -1\n"
-            "STEP\n2 1 nan\nSTRE 2\n1 1.0 1.0 1.0\n      -1\n");
+// Values absent at the end of a record read as 0.
+TEST_F(NodalForceMapping, ValuesAbsentAtTheEndOfARecordReadAsZero) {
+  writeFile("forces.orm", "STEP\n1 1 0.0\nSTRE 1\n1 1.0 2.0 3.0\n2 4.0 5.0\n      -1\n");
   testing::internal::CaptureStderr();
   EXPECT_TRUE(motor_nvh::runConfiguredNodalForceMapping(mesh.get()));
-  const std::string warnings =
-      "WARNING: MOTOR_NVH_NODAL_FORCE: left out 3 records of forces.orm with a value that is not a finite number: "
-      "line 4 node 37 fx \"nan\", line 5 node 38 fy \"nan\", line 6 node 41 fx \"1e400\"\n"
-      "WARNING: MOTOR_NVH_NODAL_FORCE: skipped 1 blocks whose time is not finite\n";
-  EXPECT_EQ(testing::internal::GetCapturedStderr(), warnings);
-  EXPECT_NE(check().find(warnings), std::string::npos);
+  EXPECT_EQ(testing::internal::GetCapturedStderr(), "");
   const auto nodes = csvRows(kFiles[1]);
   ASSERT_EQ(nodes.size(), 2u);
   EXPECT_EQ(nodes[0][4], "1");
@@ -228,21 +219,30 @@ TEST_F(NodalForceMapping, RecordsWithAValueThatIsNotAFiniteNumberAreLeftOutByNam
   EXPECT_DOUBLE_EQ(num(summary[0][7]), 5.0);
 }
 
-// Left with no usable record, the link has nothing to map and says why.
-TEST_F(NodalForceMapping, AFileOfNothingButNanFailsWithItsReason) {
-  std::string text = "STEP\n1 1 0.0\nSTRE 1\n";
-  for (int node = 1; node <= 7; ++node) text += std::to_string(node) + " nan nan nan\n";
-  writeFile("forces.orm", text + "      -1\n");
-  for (const char* name : kFiles) writeFile(name, "earlier run\n");
-  testing::internal::CaptureStderr();
-  EXPECT_FALSE(motor_nvh::runConfiguredNodalForceMapping(mesh.get()));
-  EXPECT_EQ(testing::internal::GetCapturedStderr(),
-            "WARNING: MOTOR_NVH_NODAL_FORCE: left out 7 records of forces.orm with a value that is not a finite "
-            "number: line 4 node 1 fx \"nan\", line 5 node 2 fx \"nan\", line 6 node 3 fx \"nan\", line 7 node 4 fx "
-            "\"nan\", line 8 node 5 fx \"nan\", ...\n"
-            "MOTOR_NVH_NODAL_FORCE: forces.orm holds no usable force record: all 7 records have a value that is not a "
-            "finite number\n");
-  for (const char* name : kFiles) EXPECT_FALSE(fileExists(name)) << name;
+// A record with a value that is not a finite number ends the link naming
+// its file, line and field, and the link leaves none of its files. (Such
+// records were once left out with a warning, a block whose time was not
+// finite skipped, and a file of nothing else failed only for that.)
+TEST_F(NodalForceMapping, ARecordThatDoesNotReadWholeFailsNamingIt) {
+  const struct {
+    std::string text;
+    const char* reason;
+  } cases[] = {
+      {"STEP\n1 1 0.0\nSTRE 1\n1 1.0 2.0 3.0\n38 1.0 nan 3.0\n      -1\n",
+       "MOTOR_NVH_NODAL_FORCE: forces.orm, line 5: node 38: its fy \"nan\" is not a number\n"},
+      {"STEP\n1 1 0.0\nSTRE 1\n41 1e400 2.0 0\n      -1\n",
+       "MOTOR_NVH_NODAL_FORCE: forces.orm, line 4: node 41: its fx \"1e400\" is too large for a number\n"},
+      {"STEP\n1 1 0.0\nSTRE 1\n1 1.0 1.0 1.0\n      -1\nSTEP\n2 1 nan\nSTRE 2\n1 1.0 1.0 1.0\n      -1\n",
+       "MOTOR_NVH_NODAL_FORCE: forces.orm, line 7: the time \"nan\" is not a number\n"},
+  };
+  for (const auto& c : cases) {
+    writeFile("forces.orm", c.text);
+    for (const char* name : kFiles) writeFile(name, "earlier run\n");
+    testing::internal::CaptureStderr();
+    EXPECT_FALSE(motor_nvh::runConfiguredNodalForceMapping(mesh.get()));
+    EXPECT_EQ(testing::internal::GetCapturedStderr(), c.reason);
+    for (const char* name : kFiles) EXPECT_FALSE(fileExists(name)) << name;
+  }
 }
 
 }  // namespace

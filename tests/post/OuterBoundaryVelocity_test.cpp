@@ -8,6 +8,7 @@
 
 #include "MotorNvhTestSupport.h"
 #include "core/config/Conditions.h"
+#include "core/io/RunRefusal.h"
 
 namespace {
 
@@ -124,18 +125,43 @@ TEST_F(OuterVelocity, AModelMovedToCenterGivesTheSameResult) {
       EXPECT_NEAR(num(rows[0][i][c]), num(rows[1][i][c]), 1e-12) << i << "," << c;
 }
 
-TEST_F(OuterVelocity, NodesWithoutBothUnknownsAndBadLinesAreLeftOut) {
+TEST_F(OuterVelocity, NodesWithoutBothUnknownsAreLeftOut) {
   ring(4, 1.0);
   nvhtest::numberNode(nvhtest::node(*mesh, 2), 3, 0);  // uy not an unknown
-  writeFile("motor_nvh_response_reduced_vectors.csv",
-            "h\n1,1,1,0,0,0\nnan,1,1,0,0,0\n1,3,1,0,0,inf\n1,5,0,0,-1,0\n");
+  writeFile("motor_nvh_response_reduced_vectors.csv", "h\n1,1,1,0,0,0\n1,5,0,0,-1,0\n");
   ASSERT_TRUE(motor_nvh::runConfiguredOuterBoundaryVelocity(mesh.get()));
   const auto nodes = csvRows("motor_nvh_outer_velocity.csv");
   ASSERT_EQ(nodes.size(), 3u);
   EXPECT_EQ(nodes[1][1], "3");
   EXPECT_DOUBLE_EQ(num(nodes[1][9]), 1.0);  // node 3 at 180 degrees: vx = -1 is outward
-  EXPECT_NE(readFile("check").find("MOTOR_NVH_OUTER_VELOCITY: skipped 2 response lines whose values are not finite"),
-            std::string::npos);
+}
+
+// A response line whose cell is not one whole finite number ends the run
+// naming it, and the step leaves none of its files. (Such lines were once
+// left out with a count.)
+TEST_F(OuterVelocity, AResponseCellThatDoesNotReadWholeEndsTheRunNamingIt) {
+  ring(4, 1.0);
+  const struct {
+    const char* lines;
+    const char* reason;
+  } cases[] = {
+      {"1,1,1,0,0,0\nnan,1,1,0,0,0\n", "line 3: column h \"nan\" is not a number"},
+      {"1,3,1,0,0,inf\n", "line 2: column 6 \"inf\" is not a number"},
+      {"1,3x,1,0,0,0\n", "line 2: column 2 \"3x\" is not an integer"},
+      {"1,3,1,0,0\n", "line 2: it holds 5 cells; the link reads the first 6: the row is cut short"},
+  };
+  for (const auto& c : cases) {
+    writeFile("motor_nvh_response_reduced_vectors.csv", std::string("h\n") + c.lines);
+    for (const char* name : motor_nvh::kOuterVelocityFiles) writeFile(name, "earlier run\n");
+    try {
+      motor_nvh::runConfiguredOuterBoundaryVelocity(mesh.get());
+      ADD_FAILURE() << c.lines;
+    } catch (const utility::RunRefusal& refusal) {
+      EXPECT_EQ(std::string(refusal.what()),
+                std::string("MOTOR_NVH_OUTER_VELOCITY: motor_nvh_response_reduced_vectors.csv, ") + c.reason);
+    }
+    for (const char* name : motor_nvh::kOuterVelocityFiles) EXPECT_FALSE(fileExists(name)) << name;
+  }
 }
 
 TEST_F(OuterVelocity, FailuresSayWhyAndLeaveNoEarlierRunsFiles) {

@@ -69,18 +69,17 @@ TEST_F(SolutionFiles, AnUnreadableBinaryIsRefusedNotReplaced) {
   EXPECT_TRUE(v.empty());
 }
 
-TEST_F(SolutionFiles, MatrixMarketEntriesAreReadTokenByToken) {
+// Both forms read alike; comment and blank lines carry nothing, CR LF
+// reads as LF, and the Fortran forms read as their value.
+TEST_F(SolutionFiles, MatrixMarketEntriesAreReadWhole) {
   struct Case {
     const char* text;
     std::vector<double> expected;
   };
   const Case cases[] = {
-      // Two-field entries: index, value; index 9 lies outside 1..3.
-      {"%%MatrixMarket matrix coordinate real general\n3\n2 7.5\n9 1.0\n1 0\n3 -2\n", {0, 7.5, -2}},
-      // The later line for an index wins; comments anywhere are skipped.
-      {"%%MatrixMarket\n% c\n3 1 3\n% between\n1 1 1.0\n1 1 2.0\n% more\n3 1 -6e-1\n2 1 0\n", {2.0, 0, -0.6}},
-      // Malformed entries are skipped.
-      {"%%MatrixMarketvector\n2 1\nabc\n1 x 3.0\n1 5\n2 6\n", {5, 6}},
+      {"%%MatrixMarket matrix coordinate real general\n3\n2 7.5\n1 0\n3 -2\n", {0, 7.5, -2}},
+      {"%%MatrixMarket\n% c\n3 1 3\n% between\n\n1 1 2.0\n% more\n3 1 -6e-1\n2 1 0\n", {2.0, 0, -0.6}},
+      {"%%MatrixMarket\r\n2 1 2\r\n1 1 5\t\r\n2\t1 6.0D-1\r\n", {5, 0.6}},
   };
   for (const Case& c : cases) {
     writeFile("v.mm", c.text);
@@ -88,15 +87,47 @@ TEST_F(SolutionFiles, MatrixMarketEntriesAreReadTokenByToken) {
     EXPECT_TRUE(SolutionVector::readMatrixMarket("v.mm", v)) << c.text;
     EXPECT_EQ(v, c.expected) << c.text;
   }
-  // Fewer entry lines than the size: the writer writes every value, so the
-  // file is cut short (no longer read as zeros).
-  for (const char* text : {"%%MatrixMarket\n\n4 1 0\n", "%%MatrixMarketvector\n2 1\nabc\n1 x 3.0\n1 5\n"}) {
-    writeFile("v.mm", text);
+}
+
+// An entry is never dropped or read in part: a field that is not one whole
+// number, an index outside the vector or given twice, a line of other
+// fields and a file cut short are refused naming the line. (Such lines were
+// once passed over, and the later of two lines for an index taken.)
+TEST_F(SolutionFiles, MatrixMarketEntriesThatDoNotReadWholeAreRefusedNamingTheLine) {
+  const std::string head = "%%MatrixMarket matrix coordinate real general\n";
+  const struct {
+    std::string text;
+    const char* reason;
+  } cases[] = {
+      {head + "2 1 2\n1 1 4.0x\n2 1 1\n", "line 3: the value \"4.0x\" is not a number"},
+      {head + "2 1 2\n1 1 4.0\n2 1 0x1\n", "line 4: the value \"0x1\" is not a number"},
+      {head + "2 1 2\n1 1 nan\n2 1 1\n", "line 3: the value \"nan\" is not a number"},
+      {head + "2 1 2\n1 1 -inf\n2 1 1\n", "line 3: the value \"-inf\" is not a number"},
+      {head + "2 1 2\n1 1 1e999\n2 1 1\n", "line 3: the value \"1e999\" is too large for a number"},
+      {head + "2 1 2\n1.5 1 4.0\n2 1 1\n", "line 3: the index \"1.5\" is not an integer"},
+      {head + "2 1 2\n1 1x 4.0\n2 1 1\n", "line 3: the column \"1x\" is not an integer"},
+      {head + "2x 1 2\n1 1 4.0\n2 1 1\n", "line 2: the row count \"2x\" is not an integer"},
+      {head + "2 1 2\n1 1 4.0\n9 1 1\n", "line 4: the entry (9, 1) lies outside the 2 x 1 vector"},
+      {head + "2 1 2\n1 1 4.0\n2 2 1\n", "line 4: the entry (2, 2) lies outside the 2 x 1 vector"},
+      {head + "2 1 2\n1 1 4.0\n1 1 1\n", "line 4: index 1 again (first on line 3)"},
+      {head + "2 1 2\n1 1 4.0 5\n2 1 1\n", "line 3: an entry line holds \"index 1 value\", this one 4 fields"},
+      {head + "2 1 2\n1 4.0\n2 1 1\n", "line 3: an entry line holds \"index 1 value\", this one 2 fields"},
+      {head + "2 1\n1 1 4.0\n", "line 2: the size line holds 2 fields; it is \"rows 1 entries\" or, in the earlier "
+                                "vector form, \"entries\""},
+      {head + "2 1 1\n1 1 4.0\n2 1 1\n", "the size line announces 1 entries for 2 rows; a vector file holds every "
+                                          "entry, zeros included"},
+      {head + "2 1 2\n1 1 4.0\n", "it announces 2 entries but holds 1 entry lines: the file is cut short"},
+      {head + "2 1 2\n1 1 4.0\n2 1 1\n3 1 1\n", "line 5: the entry (3, 1) lies outside the 2 x 1 vector"},
+      {head + std::string("2 1 2\n1 1 4.0\0\n2 1 1\n", 21),
+       "line 3: it holds the control character 0x00 at column 8; a matrix file holds text, blanks and tabs only"},
+  };
+  for (const auto& c : cases) {
+    writeFile("v.mm", c.text);
     std::vector<double> v{1.0};
     std::string reason;
-    EXPECT_FALSE(SolutionVector::readMatrixMarket("v.mm", v, &reason)) << text;
-    EXPECT_TRUE(v.empty());
-    EXPECT_NE(reason.find("entry lines: the file is cut short"), std::string::npos) << reason;
+    EXPECT_FALSE(SolutionVector::readMatrixMarket("v.mm", v, &reason)) << c.text;
+    EXPECT_TRUE(v.empty()) << c.text;
+    EXPECT_EQ(reason, c.reason) << c.text;
   }
 }
 

@@ -60,7 +60,7 @@ TEST_F(ToothForceMapping, SharesFollowSegmentLengthsAndARadialForceOnPlusYPoints
             "frequency_hz,tooth_id,fr_re,fr_im,ft_re,ft_im\n"
             "# comment line\n"
             "\n"
-            " 100 , 3.9, 1, 0, 0, 0 \r\n");
+            " 100 , 3, 1, 0, 0, 0 \r\n");
   // The centroid of tooth A is (-0.25, 2): its angle from this centre is +y.
   settings().CENTER = {-0.25, 0.0};
   EXPECT_TRUE(motor_nvh::runConfiguredToothForceMapping(mesh.get()));
@@ -96,16 +96,13 @@ TEST_F(ToothForceMapping, SharesFollowSegmentLengthsAndARadialForceOnPlusYPoints
 
 TEST_F(ToothForceMapping, TableLinesAndTeeth) {
   // Tooth 4 has only a quadrilateral: equal shares. Tangential -2 + 0.5i with
-  // an angle of 0 acts along y. Semicolons make one field; tooth 9 is unknown.
+  // an angle of 0 acts along y. Tooth 9 is unknown.
   settings().TEETH[1].has_angle = 1;
   settings().DISTRIBUTION = 1;
   writeFile("teeth.csv",
             "100,4,1.5,0,-2,0.5\n"
-            "100;4;1.5;0;-2;0.5\n"
             "#100,4,1.5,0,-2,0.5\n"
-            "200,9,1,0,0,0\n"
-            "nan,4,1,0,0,0\n"
-            "300,4,inf,0,0,0\n");
+            "200,9,1,0,0,0\n");
   EXPECT_TRUE(motor_nvh::runConfiguredToothForceMapping(mesh.get()));
   const auto summary = csvRows(kFiles[1]);
   ASSERT_EQ(summary.size(), 1u);
@@ -117,8 +114,41 @@ TEST_F(ToothForceMapping, TableLinesAndTeeth) {
   EXPECT_DOUBLE_EQ(num(summary[0][11]), 0.5);
   for (const auto& row : csvRows(kFiles[0])) EXPECT_DOUBLE_EQ(num(row[9]), 0.25);
   EXPECT_TRUE(csvRows(kFiles[2]).empty());  // the quadrilateral's nodes have no unknowns
-  EXPECT_NE(check().find("TOOTH_FORCE_MAPPING: skipped 2 lines of teeth.csv with a number that is not finite\n"),
-            std::string::npos);
+}
+
+// A record is read whole or the table is refused naming its line and field:
+// a tooth read in part, a number with text after it, hexadecimal, inf, nan,
+// a line of other fields (semicolons make one field) and a control
+// character. (Such lines were once skipped, or taken in part: tooth "3.9"
+// as tooth 3.) Only the first line that holds fields may be a header.
+TEST_F(ToothForceMapping, ARecordThatDoesNotReadWholeIsRefusedNamingItsLineAndField) {
+  const struct {
+    std::string table;
+    const char* reason;
+  } cases[] = {
+      {"100,3.9,1,0,0,0\n", "line 1: field tooth \"3.9\" is not an integer"},
+      {"frequency,tooth,fr_re,fr_im,ft_re,ft_im\n100,4x,1,0,0,0\n", "line 2: field tooth \"4x\" is not an integer"},
+      {"100,4,1.5x,0,0,0\n", "line 1: field fr_re \"1.5x\" is not a number"},
+      {"100,4,1,0x1,0,0\n", "line 1: field fr_im \"0x1\" is not a number"},
+      {"100,4,1,0,inf,0\n", "line 1: field ft_re \"inf\" is not a number"},
+      {"nan,4,1,0,0,0\n", "line 1: field frequency \"nan\" is not a number"},
+      {"100,4,1,0,0,1e999\n", "line 1: field ft_im \"1e999\" is too large for a number"},
+      {"100,4,1,0,0,0\n100;4;1.5;0;-2;0.5\n",
+       "line 2: it holds 1 fields; a record is frequency,tooth,fr_re,fr_im,ft_re,ft_im and nothing after them"},
+      {"100,4,1,0,0,0,7\n",
+       "line 1: it holds 7 fields; a record is frequency,tooth,fr_re,fr_im,ft_re,ft_im and nothing after them"},
+      {"100,4,1,0,0,0\nfrequency,tooth,fr_re,fr_im,ft_re,ft_im\n", "line 2: field frequency \"frequency\" is not a number"},
+      {std::string("100,4,1,0\0,0,0\n", 16),
+       "line 1: it holds the control character 0x00 at column 10; a force table holds text, blanks and tabs only"},
+  };
+  for (const auto& c : cases) {
+    writeFile("teeth.csv", c.table);
+    testing::internal::CaptureStderr();
+    EXPECT_FALSE(motor_nvh::runConfiguredToothForceMapping(mesh.get())) << c.table;
+    const std::string reason = std::string("TOOTH_FORCE_MAPPING: teeth.csv, ") + c.reason + "\n";
+    EXPECT_EQ(testing::internal::GetCapturedStderr(), reason) << c.table;
+    for (const char* name : kFiles) EXPECT_FALSE(fileExists(name)) << name;
+  }
 }
 
 TEST_F(ToothForceMapping, RecordsOfAToothWithoutAFiniteAngleAreCountedAndLeftOut) {
@@ -159,8 +189,11 @@ TEST_F(ToothForceMapping, FailuresSayWhyAndLeaveNoEarlierRunsFiles) {
       {"missing", false, "absent.csv", "",
        "TOOTH_FORCE_MAPPING: the force file \"absent.csv\" (FORCE_FILE) cannot be opened: No such file or directory "
        "(looked for " + absent + ")\n"},
-      {"no records", false, "teeth.csv", "f,t,a,b,c,d\n1,2,3\n",
+      {"no records", false, "teeth.csv", "f,t,a,b,c,d\n# none\n\n",
        "TOOTH_FORCE_MAPPING: no force records in teeth.csv\n"},
+      {"a short record", false, "teeth.csv", "f,t,a,b,c,d\n1,2,3\n",
+       "TOOTH_FORCE_MAPPING: teeth.csv, line 2: it holds 3 fields; a record is frequency,tooth,fr_re,fr_im,ft_re,"
+       "ft_im and nothing after them\n"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);

@@ -181,35 +181,78 @@ def write_force_lines(directory, lines):
     (directory / "forces.orm").write_text("STEP\n1 1 1\nSTRE 100\n" + "".join(l + "\n" for l in lines) + "      -1\n")
 
 
-def test_force_records_that_are_not_finite_numbers_are_left_out_by_name(tmp_path):
+# A force record is read whole or the file is refused naming its line and
+# field: a value that is not a finite number, a number with text after it, a
+# node id read in part and a line that is no record. (Records with a value
+# that was not finite were once left out with a warning, and lines that were
+# no record passed over.) The lines stand from line 4 of the file.
+REFUSED_FORCE_LINES = {
+    "nan": (["{a} nan 2.0 3.0"], 'line 4: node {a}: its fx "nan" is not a number'),
+    "past the doubles": (["{a} 1.0 2.0", "{b} 1e400 2.0 0"], 'line 5: node {b}: its fx "1e400" is too large for '
+                                                            "a number"),
+    "text after a number": (["{a} 1.0 2.0x 0"], 'line 4: node {a}: its fy "2.0x" is not a number'),
+    "hexadecimal": (["{a} 1.0 2.0 0x1"], 'line 4: node {a}: its fz "0x1" is not a number'),
+    "node id read in part": (["{a}.0 1.0 2.0 0"], 'line 4: the node id "{a}.0" is not an integer'),
+    "a line that is no record": (["{a} 1.0 2.0", "force 1.0 2.0"], 'line 5: the node id "force" is not an '
+                                                                     "integer"),
+}
+
+
+@pytest.mark.parametrize("name", REFUSED_FORCE_LINES)
+def test_a_force_record_that_does_not_read_whole_ends_the_run_naming_it(tmp_path, name):
+    g, elements = full_ring(NT, 2)
+    sm.write_ormel(tmp_path / "ring.orm", g.nodes, elements)
+    a, b = sorted(g.nodes)[:2]
+    lines, fault = REFUSED_FORCE_LINES[name]
+    write_force_lines(tmp_path, [line.format(a=a, b=b) for line in lines])
+    for name_ in CHAIN_FILES:
+        (tmp_path / name_).write_text("stale\n")
+    result = sm.run_main(tmp_path, chain_document("forces.orm"), expect_success=False)
+    reason = "MOTOR_NVH_NODAL_FORCE: forces.orm, " + fault.format(a=a, b=b)
+    assert result.returncode == 255
+    assert result.stderr.splitlines()[-1] == reason
+    assert reason in (tmp_path / "check").read_text().splitlines()
+    assert [name_ for name_ in CHAIN_FILES if (tmp_path / name_).exists()] == []
+
+
+# A tooth force record is read whole or the table is refused naming its line
+# and field (a tooth "3.9" was once read as tooth 3, "nan" lines skipped).
+REFUSED_TOOTH_LINES = {
+    "tooth read in part": ("100,1.9,1,0.5,-2,0", 'field tooth "1.9" is not an integer'),
+    "text after a force": ("100,1,1,0.5x,-2,0", 'field fr_im "0.5x" is not a number'),
+    "frequency not a number": ("nan,1,1,0.5,-2,0", 'field frequency "nan" is not a number'),
+    "a seventh field": ("100,1,1,0.5,-2,0,3", "it holds 7 fields; a record is frequency,tooth,fr_re,fr_im,ft_re,"
+                                              "ft_im and nothing after them"),
+}
+
+
+@pytest.mark.parametrize("name", REFUSED_TOOTH_LINES)
+def test_a_tooth_force_record_that_does_not_read_whole_ends_the_run_naming_it(tmp_path, name):
+    write_ring_and_forces(tmp_path, [100])
+    line, fault = REFUSED_TOOTH_LINES[name]
+    (tmp_path / "teeth.csv").write_text("frequency,tooth,fr_re,fr_im,ft_re,ft_im\n200,1,1,0,0,0\n" + line + "\n")
+    doc = chain_document("forces.orm")
+    doc["13_Boundary_Conditions"]["TOOTH_FORCE_MAPPING"] = {
+        "ENABLED": 1, "FORCE_FILE": "teeth.csv", "TEETH": [{"TOOTH_ID": 1, "SMAT_ID": 1}]}
+    result = sm.run_main(tmp_path, doc, expect_success=False)
+    reason = "TOOTH_FORCE_MAPPING: teeth.csv, line 3: " + fault
+    assert result.returncode == 255
+    assert result.stderr.splitlines()[-1] == reason
+    assert reason in (tmp_path / "check").read_text().splitlines()
+
+
+def test_force_values_absent_at_the_end_of_a_record_read_as_zero(tmp_path):
     g, elements = full_ring(NT, 2)
     sm.write_ormel(tmp_path / "ring.orm", g.nodes, elements)
     good = sorted(g.nodes)[:2]
-    write_force_lines(tmp_path, ["37 nan 2.0 3.0", "38 1.0 nan 3.0", "41 1e400 2.0 0"] +
-                      ["%d 1.0 2.0" % n for n in good])
+    write_force_lines(tmp_path, ["%d 1.0 2.0" % n for n in good])
     doc = chain_document("forces.orm")
     doc["13_Boundary_Conditions"]["MOTOR_NVH_NODAL_FORCE"]["FORCE_MAPPING_ONLY"] = 1
     result = sm.run_main(tmp_path, doc)
-    warning = ('WARNING: MOTOR_NVH_NODAL_FORCE: left out 3 records of forces.orm with a value that is not a '
-               'finite number: line 4 node 37 fx "nan", line 5 node 38 fy "nan", line 6 node 41 fx "1e400"')
-    assert result.stderr == warning + "\n"
-    assert warning in (tmp_path / "check").read_text().splitlines()
+    assert result.stderr == ""
     nodes = sm.read_csv(tmp_path / "motor_nvh_nodal_force_nodes.csv")
     assert [int(r["node_id"]) for r in nodes] == good
     assert [float(r["fz"]) for r in nodes] == [0.0, 0.0]  # absent at the end of a row
-
-
-def test_a_force_file_of_nothing_but_nan_ends_the_run_with_its_reason(tmp_path):
-    g, elements = full_ring(NT, 2)
-    sm.write_ormel(tmp_path / "ring.orm", g.nodes, elements)
-    write_force_lines(tmp_path, ["%d nan nan nan" % n for n in sorted(g.nodes)[:3]])
-    result = sm.run_main(tmp_path, chain_document("forces.orm"), expect_success=False)
-    reason = ("MOTOR_NVH_NODAL_FORCE: forces.orm holds no usable force record: all 3 records have a value that "
-              "is not a finite number")
-    assert result.returncode == 255
-    assert reason in result.stderr.splitlines()
-    assert reason in (tmp_path / "check").read_text().splitlines()
-    assert [name for name in CHAIN_FILES if (tmp_path / name).exists()] == []
 
 
 NODAL_FORCE_FILES = [
@@ -329,6 +372,46 @@ def test_a_chain_started_at_a_later_link_reads_only_the_tables_its_fingerprint_v
     # Refused before anything was removed.
     assert {name: (tmp_path / name).read_bytes() for name in before} == before
 
+
+
+@pytest.mark.parametrize("link, table, refusal", LATER_LINKS)
+@pytest.mark.parametrize("edit", ["text after a number", "not finite", "cut short"])
+def test_a_vouched_table_whose_cell_does_not_read_whole_ends_the_link_naming_it(
+        tmp_path, two_chain_runs, link, table, refusal, edit):
+    """The digest says a table is the one written, not that it reads: a
+    later link that reads a vouched table with a cell that is not one whole
+    finite number, or a row cut short, ends the run naming the file, the line
+    and the column. (Such rows were once left out with a count, or read by
+    their leading part.)"""
+    sys.path.insert(0, str(Path(__file__).resolve().parents[1]))
+    from system_files import vouch_for  # noqa: E402
+    one, _ = two_chain_runs
+    for name, data in one.items():
+        (tmp_path / name).write_bytes(data)
+    lines = one[table].decode().splitlines(keepends=True)
+    header = lines[0].rstrip("\n").split(",")
+    cells = lines[2].rstrip("\n").split(",")
+    real = header.index("frequency_hz" if "frequency_hz" in header else "time")
+    column = real if edit != "cut short" else None
+    if edit == "text after a number":
+        cells[real] += "x"
+    elif edit == "not finite":
+        cells[real] = "nan"
+    else:
+        cells = cells[:3]
+    lines[2] = ",".join(cells) + "\n"
+    (tmp_path / table).write_text("".join(lines))
+    vouch_for(tmp_path, "vibration_fingerprint", table)
+    doc = switched(chain_document("forces.orm"), **{l: 0 for l in LINK_ORDER[:LINK_ORDER.index(link)]})
+    result = sm.run_main(tmp_path, doc, expect_success=False)
+    if column is None:
+        fault = "it holds 3 cells; the link reads the first "
+    else:
+        fault = 'column %s "%s" is not a number' % (header[column], cells[column])
+    reason = "%s: %s, line 3: %s" % (link, table, fault)
+    assert result.returncode == 255
+    assert result.stderr.splitlines()[-1].startswith(reason), result.stderr
+    assert any(line.startswith(reason) for line in (tmp_path / "check").read_text().splitlines())
 
 
 def test_both_force_mappings_vouch_for_their_reduced_vectors_and_a_response_without_them_checks_its_own(tmp_path):

@@ -111,6 +111,67 @@ def test_force_order_settings_raised_to_their_least_value_are_warned_about(tmp_p
         "WARNING: %s/%s/FORCE_ORDER_MAX_ORDER is -1, below 0: 0 is used (only order 0 is analysed)" % (BC, FORCE)]
 
 
+ABOVE_HALF = "is {0}, above half of the {1} angles of the grid ({2}): {3} is used (a grid of {1} angles resolves " \
+             "orders up to {3})"
+MAPPED = [
+    (ORDERS, {"NUM_ANGLE_SAMPLES": 16, "MAX_ORDER": 20}, "MAX_ORDER",
+     ABOVE_HALF.format(20, 16, "NUM_ANGLE_SAMPLES", 8), lambda d: max(orders_of(d)) == 8),
+    (ORDERS, {"EXPANSION_SIGN": 0}, "EXPANSION_SIGN", "is 0, not 1 or -1: 1 is used (periodic copies)",
+     lambda d: orders_of(d)),
+    (RADIATION, {"NUM_PEAKS": -4}, "NUM_PEAKS", "is -4, below 0: 0 is used (no peak is listed)",
+     lambda d: rows(d, "motor_nvh_acoustic_radiation_peaks.csv") == []),
+    (RADIATION, {"MAX_ORDER": -1}, "MAX_ORDER",
+     "is -1, below 0: no bound is used (every order of ORDER_SPECTRUM_FILE radiates)",
+     lambda d: {int(r["order"]) for r in rows(d, "motor_nvh_acoustic_order_contributions.csv")} ==
+     set(orders_of(d))),
+    (RADIATION, {"PHASOR_CONVENTION": 3}, "PHASOR_CONVENTION", "is 3, not 0 or 1: 1 is used (RMS amplitudes)",
+     lambda d: rows(d, "motor_nvh_acoustic_radiation_summary.csv")),
+    (RESPONSE, {"DAMPING_TYPE": 5}, "DAMPING_TYPE",
+     "is 5, not 0 or 1: 0 is used (a constant ratio, DAMPING_RATIO, for every mode)",
+     lambda d: {float(r["zeta"]) for r in rows(d, "motor_nvh_modal_participation.csv")} == {0.02}),
+    (RESPONSE, {"FREQUENCY_SOURCE": 7}, "FREQUENCY_SOURCE",
+     "is 7, not 0, 1 or 2: 2 is used (the block step number gives the frequency)",
+     lambda d: [float(r["frequency_hz"]) for r in rows(d, "motor_nvh_frequency_response_summary.csv")] ==
+     FREQUENCIES),
+]
+
+
+@pytest.mark.parametrize("block, keys, key, warning, holds", MAPPED, ids=["%s %s" % (c[0], c[2]) for c in MAPPED])
+def test_a_setting_the_link_maps_to_another_value_runs_with_a_warning(tmp_path, block, keys, key, warning, holds):
+    """A bound beyond what the data resolves, or an integer setting of a few
+    meanings given another number, runs with the value the link uses and a
+    warning naming the key, the value given and the value used."""
+    write_ring_and_forces(tmp_path, FREQUENCIES)
+    result = sm.run_main(tmp_path, chain(**{block: keys}))
+    assert result.stderr.splitlines() == ["WARNING: %s/%s/%s %s" % (BC, block, key, warning)]
+    assert holds(tmp_path)
+
+
+def test_force_order_settings_the_link_maps_are_warned_about(tmp_path):
+    write_ring_and_forces(tmp_path, FREQUENCIES)
+    doc = chain(**{FORCE: {"FORCE_ORDER_NUM_ANGLE_SAMPLES": 16, "FORCE_ORDER_MAX_ORDER": 20, "FFT_WINDOW": 2,
+                           "FORCE_ORDER_EXPANSION_SIGN": -3, "FFT_MAX_HARMONIC": -2}})
+    doc["1_Execution_Control"]["SOLVE_EQUATION"] = 0  # read only
+    result = sm.run_main(tmp_path, doc)
+    at = "WARNING: %s/%s/" % (BC, FORCE)
+    assert result.stderr.splitlines() == [
+        at + "FORCE_ORDER_MAX_ORDER " + ABOVE_HALF.format(20, 16, "FORCE_ORDER_NUM_ANGLE_SAMPLES", 8),
+        at + "FFT_MAX_HARMONIC is -2, below 0: 0 is used (every harmonic the samples resolve)",
+        at + "FFT_WINDOW is 2, not 0 or 1: 0 is used (a rectangular window)",
+        at + "FORCE_ORDER_EXPANSION_SIGN is -3, not 1 or -1: -1 is used (anti-periodic copies)"]
+
+
+def test_more_harmonics_than_the_samples_give_are_warned_about(tmp_path):
+    write_ring_and_forces(tmp_path, [100, 200, 300, 400])
+    doc = chain(**{FORCE: {"TIME_FFT": 1, "FFT_MAX_HARMONIC": 5, "FORCE_MAPPING_ONLY": 1}})
+    result = sm.run_main(tmp_path, doc)
+    assert result.stderr.splitlines() == [
+        "WARNING: %s/%s/FFT_MAX_HARMONIC is 5, above the last harmonic 4 samples give (one-sided): 2 is used"
+        % (BC, FORCE)]
+    spectrum = rows(tmp_path, "motor_nvh_nodal_force_fft_reduced_vectors.csv")
+    assert spectrum
+
+
 def rayleigh_fit(w1, z1, w2, z2):
     """alpha, beta with alpha / (2 w) + beta w / 2 = z at w1 and w2."""
     beta = 2 * (z2 * w2 - z1 * w1) / (w2 ** 2 - w1 ** 2)

@@ -45,6 +45,14 @@ const RejectedLine kRejected[] = {
     {"TEMP t amb -inf", "line 1: element 't' value '-inf' is not a finite number."},
     {"FEMH p1 wall amb inf", "line 1: element 'p1' value 'inf' is not a finite number."},
     {"FEMH p1 wall amb nan", "line 1: element 'p1' value 'nan' is not a finite number."},
+    {"RTH r1 a b 1e400", "line 1: element 'r1' value '1e400' is not a finite number."},
+    // A value is the whole token read as one number: never its leading part
+    // nor a hexadecimal number.
+    {"RTH r1 a b 0x10", "line 1: invalid element value."},
+    {"GTH g1 a b 1.5.2", "line 1: invalid element value."},
+    {"HEAT q1 a 0x1p3", "line 1: invalid HEAT value."},
+    {"TEMP amb 20C", "line 1: invalid TEMP value."},
+    {"FEMH p1 wall amb 0x4", "line 1: FEMH h must be positive."},
 };
 
 }  // namespace

@@ -20,13 +20,42 @@ TEST(Converter, ToStringDefaultsFormatsAndCut) {
   EXPECT_EQ(cut.substr(0, 2), "10");
 }
 
-TEST(Converter, PlainParsing) {
-  EXPECT_EQ(Converter::parseInt("12abc"), 12);
-  EXPECT_EQ(Converter::parseInt("abc"), 0);
-  EXPECT_EQ(Converter::parseInt("99999999999"), INT_MAX);
-  EXPECT_EQ(Converter::parseInt(nullptr), 0);
-  EXPECT_DOUBLE_EQ(Converter::parseDouble("2.5e3x"), 2500.0);
-  EXPECT_FLOAT_EQ(Converter::parseFloat("0.1"), 0.1f);
+// There is no leading-part reading left: the texts it took in part are
+// refused whole, with their fault named as a reader names its field.
+TEST(Converter, NoTextIsReadInPart) {
+  int integer = -1;
+  double real = -1.0;
+  EXPECT_FALSE(Converter::wholeInt("12abc", integer));
+  EXPECT_FALSE(Converter::wholeInt("abc", integer));
+  EXPECT_FALSE(Converter::wholeInt("99999999999", integer));  // not saturated to the int range
+  EXPECT_FALSE(Converter::wholeReal("2.5e3x", real));
+  EXPECT_EQ(integer, -1);
+  EXPECT_EQ(real, -1.0);
+  EXPECT_TRUE(Converter::wholeReal("0.1", real));
+  EXPECT_EQ(real, 0.1);
+  EXPECT_EQ(Converter::fieldFault("the value", "2.5e3x", false), "the value \"2.5e3x\" is not a number");
+  EXPECT_EQ(Converter::fieldFault("the row", "1.5", true), "the row \"1.5\" is not an integer");
+  EXPECT_EQ(Converter::fieldFault("the tooth", "4294967296", true),
+            "the tooth \"4294967296\" is outside -2147483648 to 2147483647");
+}
+
+// Counts of large files read whole within the range of a long long.
+TEST(Converter, WholeFieldLongIntegers) {
+  const struct {
+    const char* text;
+    bool ok;
+    long long value;
+  } cases[] = {
+      {"1000000000000", true, 1000000000000LL},        {"-9223372036854775808", true, LLONG_MIN},
+      {"9223372036854775807", true, LLONG_MAX},        {"9223372036854775808", false, 0},
+      {"-9223372036854775809", false, 0},              {"12x", false, 0},
+      {"1e12", false, 0},                              {"", false, 0},
+  };
+  for (const auto& c : cases) {
+    long long value = -99;
+    EXPECT_EQ(Converter::wholeInt(c.text, value), c.ok) << c.text;
+    EXPECT_EQ(value, c.ok ? c.value : -99) << c.text;
+  }
 }
 
 TEST(Converter, StrictIntCheck) {

@@ -25,10 +25,22 @@ TEST(FixedFormattedReader, RealFieldsWithImpliedExponent) {
 
 TEST(FixedFormattedReader, IntegerFields) {
   const char* record = "GRID          12       3";
-  EXPECT_EQ(FixedFormattedReader::readInt(record, 8, 8), 12);
-  EXPECT_EQ(FixedFormattedReader::readInt(record, 16, 8), 3);
-  EXPECT_EQ(FixedFormattedReader::readInt(record, 20, 8), 3);  // field cut by the end
-  EXPECT_EQ(FixedFormattedReader::readInt(record, 40, 8), 0);  // beyond the text
+  const struct {
+    int start;
+    int value;
+  } read[] = {{8, 12}, {16, 3}, {20, 3} /* field cut by the end */, {40, 0} /* beyond the text */};
+  for (const auto& c : read) {
+    int value = -1;
+    EXPECT_TRUE(FixedFormattedReader::readInt(record, c.start, 8, value)) << c.start;
+    EXPECT_EQ(value, c.value) << c.start;
+  }
+  // A field is one whole integer or refused: never its leading part.
+  for (const char* field : {"     12x", "     1.5", "    0x10", "  1e3   "}) {
+    const std::string text = std::string("GRID    ") + field;
+    int value = -1;
+    EXPECT_FALSE(FixedFormattedReader::readInt(text.c_str(), 8, 8, value)) << field;
+    EXPECT_EQ(value, -1) << field;
+  }
 }
 
 TEST(FixedFormattedReader, ContinuationMatching) {

@@ -48,19 +48,42 @@ TEST(FreeFormattedReader, TokenizerRules) {
   for (const Case& c : cases) EXPECT_EQ(tokens(c.text), c.expected) << c.text;
 }
 
-TEST(FreeFormattedReader, ReadIntAndDoubleFollowStrtol) {
+// A token is read whole as a number or refused, with the token kept for the
+// message: never its leading part, nor a value clamped to the int range.
+TEST(FreeFormattedReader, ReadIntAndRealTakeTheWholeToken) {
   ScratchDir scratch;
-  writeFile("in.txt", "12abc abc -7 +3 1.9 2.5e-3 99999999999\n");
+  writeFile("in.txt", "12abc abc -7 +3 1.9 2.5e-3 99999999999\n\t4\t 0x1 inf 1.0D-2\n");
   io::FreeFormattedReader reader("in.txt");
-  EXPECT_EQ(reader.readInt(), 12);
-  EXPECT_EQ(reader.readInt(), 0);
-  EXPECT_EQ(reader.readInt(), -7);
-  EXPECT_EQ(reader.readInt(), 3);
-  EXPECT_EQ(reader.readInt(), 1);
-  EXPECT_DOUBLE_EQ(reader.readDouble(), 2.5e-3);
-  EXPECT_EQ(reader.readInt(), 2147483647);
-  EXPECT_STREQ(reader.readString(), "");  // end of file
-  EXPECT_EQ(reader.readInt(), 0);
+  const struct {
+    bool integer;
+    bool ok;
+    double value;
+    const char* token;
+    int line;
+  } cases[] = {
+      {true, false, 0, "12abc", 1}, {true, false, 0, "abc", 1},   {true, true, -7, "-7", 1},
+      {true, true, 3, "+3", 1},     {true, false, 0, "1.9", 1},   {false, true, 2.5e-3, "2.5e-3", 1},
+      {true, false, 0, "99999999999", 1},
+      {true, true, 4, "4", 2},  // the tabs around it are blanks
+      {false, false, 0, "0x1", 2},  {false, false, 0, "inf", 2},  {false, true, 1.0e-2, "1.0D-2", 2},
+  };
+  for (const auto& c : cases) {
+    int integer = -99;
+    double real = -99.0;
+    const bool ok = c.integer ? reader.readInt(integer) : reader.readReal(real);
+    EXPECT_EQ(ok, c.ok) << c.token;
+    EXPECT_EQ(reader.getToken(), c.token);
+    EXPECT_EQ(reader.getLinesRead(), c.line) << c.token;
+    if (c.integer) {
+      EXPECT_EQ(integer, c.ok ? static_cast<int>(c.value) : -99) << c.token;
+    } else {
+      EXPECT_EQ(real, c.ok ? c.value : -99.0) << c.token;
+    }
+  }
+  int value = 5;
+  EXPECT_FALSE(reader.readInt(value));  // end of file
+  EXPECT_EQ(reader.getToken(), "");
+  EXPECT_EQ(value, 5);
 }
 
 // A line is all its bytes up to its line feed: a NUL neither ends it nor
@@ -101,12 +124,16 @@ TEST(FreeFormattedReader, ReadLineThenTokensAndResets) {
   EXPECT_STREQ(reader.readLine(), "first line\n");
   EXPECT_STREQ(reader.readLine(), "GRID 5 7\n");
   EXPECT_EQ(reader.getLineCount(), 2);
+  int value = 0;
   EXPECT_STREQ(reader.readString(), "GRID");
-  EXPECT_EQ(reader.readInt(), 5);
+  EXPECT_TRUE(reader.readInt(value));
+  EXPECT_EQ(value, 5);
   reader.reset();
   EXPECT_STREQ(reader.readString(), "GRID");
-  EXPECT_EQ(reader.readInt(), 5);
-  EXPECT_EQ(reader.readInt(), 7);
+  EXPECT_TRUE(reader.readInt(value));
+  EXPECT_EQ(value, 5);
+  EXPECT_TRUE(reader.readInt(value));
+  EXPECT_EQ(value, 7);
   EXPECT_STREQ(reader.readString(), "last");
   reader.resetFile();
   EXPECT_EQ(reader.getLineCount(), 0);
@@ -148,7 +175,9 @@ TEST(FreeFormattedReader, FailedOpenIsReportedAndReadsAsEnd) {
   EXPECT_FALSE(reader.isOpen());
   EXPECT_EQ(reader.readLine(), nullptr);
   EXPECT_STREQ(reader.readString(), "");
-  EXPECT_EQ(reader.readInt(), 0);
+  int value = 3;
+  EXPECT_FALSE(reader.readInt(value));
+  EXPECT_EQ(value, 3);
 }
 
 TEST(FreeFormattedReader, CallersFileIsOpenedAndClosed) {
@@ -158,7 +187,9 @@ TEST(FreeFormattedReader, CallersFileIsOpenedAndClosed) {
   {
     io::FreeFormattedReader reader(&file);
     EXPECT_TRUE(reader.isOpen());
-    EXPECT_EQ(reader.readInt() + reader.readInt(), 9);
+    int a = 0, b = 0;
+    EXPECT_TRUE(reader.readInt(a) && reader.readInt(b));
+    EXPECT_EQ(a + b, 9);
   }
   EXPECT_EQ(file.getOpenState(), 0);
 }
