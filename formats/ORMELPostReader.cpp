@@ -4,27 +4,13 @@
 #include <fstream>
 #include <string_view>
 
+#include "core/io/BlankFields.h"
 #include "core/io/ControlCharacters.h"
 #include "core/io/Converter.h"
 
 namespace io {
 
 namespace {
-
-bool isBlank(char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n'; }
-
-// The blank-separated fields of a line.
-std::vector<std::string_view> fieldsOf(const std::string& line) {
-  std::vector<std::string_view> fields;
-  std::size_t at = 0;
-  while (at < line.size()) {
-    while (at < line.size() && isBlank(line[at])) ++at;
-    const std::size_t start = at;
-    while (at < line.size() && !isBlank(line[at])) ++at;
-    if (at > start) fields.emplace_back(line.data() + start, at - start);
-  }
-  return fields;
-}
 
 std::string place(int line) { return "line " + std::to_string(line) + ": "; }
 
@@ -48,7 +34,7 @@ bool ORMELPostReader::startsWithBlockName(const std::string& line, const std::st
 }
 
 bool ORMELPostReader::isTerminatorLine(const std::string& line) {
-  const std::vector<std::string_view> fields = fieldsOf(line);
+  const std::vector<std::string_view> fields = blankFields(line);
   int value = 0;
   return fields.size() == 1 && Converter::wholeInt(fields[0], value) && value == -1;
 }
@@ -90,7 +76,7 @@ bool ORMELPostReader::readNodeVectorBlocks(const std::string& path, const std::s
     if (startsWithBlockName(line, "STEP")) {
       std::string values;
       if (!nextLine(values)) break;
-      const std::vector<std::string_view> fields = fieldsOf(values);
+      const std::vector<std::string_view> fields = blankFields(values);
       if (fields.size() != 3)
         return refuse("the step line holds " + std::to_string(fields.size()) +
                       " fields; it is \"step-number sub-step time\"");
@@ -110,7 +96,7 @@ bool ORMELPostReader::readNodeVectorBlocks(const std::string& path, const std::s
     block.header_line = lineNumber;
     {
       // "STRE 200", or as written with its format: "STRE    3(I8,4E14.0)".
-      const std::vector<std::string_view> fields = fieldsOf(line);
+      const std::vector<std::string_view> fields = blankFields(line);
       if (fields.size() > 2)
         return refuse("\"" + std::string(fields[2]) + "\" follows the block header's step number");
       if (fields.size() == 2) {
@@ -133,7 +119,7 @@ bool ORMELPostReader::readNodeVectorBlocks(const std::string& path, const std::s
         block.end_line = lineNumber;
         break;
       }
-      const std::vector<std::string_view> fields = fieldsOf(line);
+      const std::vector<std::string_view> fields = blankFields(line);
       if (fields.empty()) continue;
       ORMELNodeVectorRecord row;
       if (!Converter::wholeInt(fields[0], row.node_id))

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "core/config/Conditions.h"
+#include "core/io/BlankFields.h"
 #include "core/io/Converter.h"
 #include "core/io/Error.h"
 #include "core/io/RunRefusal.h"
@@ -18,27 +19,12 @@ namespace {
 
 using fem::PotentialSource;
 
-bool isBlank(char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n'; }
-
-// The blank-separated fields of a line, every byte of it.
-std::vector<std::string_view> fieldsOf(const std::string& line) {
-  std::vector<std::string_view> fields;
-  std::size_t at = 0;
-  while (at < line.size()) {
-    while (at < line.size() && isBlank(line[at])) ++at;
-    const std::size_t start = at;
-    while (at < line.size() && !isBlank(line[at])) ++at;
-    if (at > start) fields.emplace_back(line.data() + start, at - start);
-  }
-  return fields;
-}
-
 // The numbers of a card line after its name, each an integer read whole:
 // between `least` and the names' count of them, named by `names`.
 class CardLine {
  public:
   CardLine(const char* path, int line, const char* card, const std::string& text)
-      : path(path), line(line), card(card), fields(fieldsOf(text)) {}
+      : path(path), line(line), card(card), fields(blankFields(text)) {}
 
   std::vector<int> integers(std::size_t least, const std::vector<const char*>& names) const {
     const std::size_t count = fields.empty() ? 0 : fields.size() - 1;
@@ -72,7 +58,7 @@ class CardLine {
 // (TPOTNODE is a POTNODE card); the name elsewhere in a line (a title, a
 // quoted JSON key) makes no card.
 bool isCard(const std::string& line, const char* name) {
-  const std::vector<std::string_view> fields = fieldsOf(line);
+  const std::vector<std::string_view> fields = blankFields(line);
   if (fields.empty() || fields[0].find(name) == std::string_view::npos) return false;
   for (char c : fields[0])
     if (!((c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z'))) return false;
@@ -121,7 +107,7 @@ void InputReader::readPotentialSources() {
       source->place = "POTNODE card (line " + std::to_string(lineNumber) + ")";
       source->firstDataLine = lineNumber + 1;
       for (int i = 0; i < v[2]; ++i) {
-        const std::vector<std::string_view> data = fieldsOf(dataLine(card, i, v[2]));
+        const std::vector<std::string_view> data = blankFields(dataLine(card, i, v[2]));
         const CardLine at(path, getLinesRead(), "POTNODE", std::string());
         if (data.size() != 2)
           at.refuse("a POTNODE data line holds \"NODE_ID VALUE\", this one " + std::to_string(data.size()) +

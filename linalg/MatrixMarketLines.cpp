@@ -5,16 +5,11 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "core/io/BlankFields.h"
 #include "core/io/ControlCharacters.h"
 #include "core/io/Converter.h"
 
 namespace matrixfiles {
-
-namespace {
-
-bool isBlank(char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n'; }
-
-}  // namespace
 
 MatrixMarketLines::MatrixMarketLines(const char* path) : file(path != nullptr ? std::fopen(path, "r") : nullptr) {}
 
@@ -54,14 +49,7 @@ bool MatrixMarketLines::next(std::string& why) {
       return false;
     }
     if (line[0] == '%') continue;
-    fields.clear();
-    std::size_t at = 0;
-    while (at < line.size()) {
-      while (at < line.size() && isBlank(line[at])) ++at;
-      const std::size_t start = at;
-      while (at < line.size() && !isBlank(line[at])) ++at;
-      if (at > start) fields.emplace_back(line.data() + start, at - start);
-    }
+    io::blankFields(line, fields);
     if (!fields.empty()) return true;
   }
 }
