@@ -37,24 +37,20 @@ Bounds emptyBounds() {
   return b;
 }
 
-void addTarget(Bounds& b, const PlacedFace& t) {
-  b.thetaLo = std::min(b.thetaLo, t.theta);
-  b.thetaHi = std::max(b.thetaHi, t.theta);
-  b.zLo = std::min(b.zLo, t.z);
-  b.zHi = std::max(b.zHi, t.z);
-  b.rLo = std::min(b.rLo, t.r);
-  b.rHi = std::max(b.rHi, t.r);
+// What one target spans: its place, and its normal (any way at all where
+// the normal is not finite).
+Bounds boundsOf(const PlacedFace& t) {
+  Bounds b;
+  b.thetaLo = b.thetaHi = t.theta;
+  b.zLo = b.zHi = t.z;
+  b.rLo = b.rHi = t.r;
   const double n[3] = {t.nx, t.ny, t.nz};
   for (int c = 0; c < 3; ++c) {
-    if (!std::isfinite(n[c])) {
-      b.normalLo[c] = -INFINITY;
-      b.normalHi[c] = INFINITY;
-      continue;
-    }
-    b.normalLo[c] = std::min(b.normalLo[c], n[c]);
-    b.normalHi[c] = std::max(b.normalHi[c], n[c]);
+    b.normalLo[c] = std::isfinite(n[c]) ? n[c] : -INFINITY;
+    b.normalHi[c] = std::isfinite(n[c]) ? n[c] : INFINITY;
   }
-  ++b.count;
+  b.count = 1;
+  return b;
 }
 
 void addBlock(Bounds& b, const Bounds& part) {
@@ -161,7 +157,7 @@ GapTargetIndex::GapTargetIndex(const std::vector<PlacedFace>& placed) : targets(
     for (int t = 0; t < grid.thetaCells(); ++t) {
       const int cell = grid.cellIndex(t, z);
       for (const int* j = grid.begin(cell); j != grid.end(cell); ++j)
-        addTarget(cells.blocks[static_cast<std::size_t>(cell)], targets[static_cast<std::size_t>(*j)]);
+        addBlock(cells.blocks[static_cast<std::size_t>(cell)], boundsOf(targets[static_cast<std::size_t>(*j)]));
     }
   levels.push_back(std::move(cells));
   while (levels.back().thetaBlocks > 1 || levels.back().zBlocks > 1) {
