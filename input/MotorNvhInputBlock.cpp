@@ -2,12 +2,12 @@
 // mapping, nodal force, frequency response, outer velocity, circumferential
 // orders and acoustic radiation. An absent object keeps its group.
 #include <algorithm>
-#include <cstdio>
 #include <initializer_list>
 #include <string>
 #include <vector>
 
 #include "core/config/Conditions.h"
+#include "core/io/Converter.h"
 #include "input/InputRefusal.h"
 #include "input/JsonBlockReaders.h"
 #include "input/JsonFieldReaders.h"
@@ -32,11 +32,7 @@ int expansionSign(const std::string& word) {
   return (word == "ANTI_PERIODIC" || word == "ANTIPERIODIC" || word == "-1") ? -1 : 1;
 }
 
-std::string numberText(double value) {
-  char text[40];
-  std::snprintf(text, sizeof text, "%.15g", value);
-  return text;
-}
+std::string numberText(double value) { return io::Converter::toString(value, "%.15g"); }
 
 // A setting that has no physical meaning beyond its bound is refused naming
 // the spelling given: a floor put in its place would give the numbers of

@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <cmath>
-#include <cstdio>
 #include <limits>
 #include <set>
 #include <string>
@@ -13,6 +12,7 @@
 #include <Eigen/SVD>
 #include <Eigen/QR>
 
+#include "core/io/Converter.h"
 #include "core/mesh/Mesh.h"
 #include "core/mesh/NodeSet.h"
 #include "linalg/DisjointSets.h"
@@ -220,9 +220,7 @@ FreeMotions freeAmong(const Eigen::MatrixXd& w, const Eigen::MatrixXd& q, const 
 
 std::string number(double v, double unit) {
   if (std::fabs(v) < 1e-9 * unit) v = 0.0;
-  char text[32];
-  std::snprintf(text, sizeof text, "%.6g", v);
-  return text;
+  return io::Converter::toString(v, "%.6g");
 }
 
 std::string triple(const Eigen::Vector3d& v, double unit) {

@@ -1,10 +1,10 @@
 #include "thermal_analysis/GapCouplingStamp.h"
 
 #include <cmath>
-#include <cstdio>
 #include <string>
 
 #include "core/config/Conditions.h"
+#include "core/io/Converter.h"
 #include "core/io/Error.h"
 #include "core/io/Logs.h"
 #include "core/io/RunRefusal.h"
@@ -16,11 +16,7 @@ namespace thermal_analysis {
 
 namespace {
 
-std::string number(double value) {
-  char text[64];
-  std::snprintf(text, sizeof text, "%.6g", value);
-  return text;
-}
+std::string number(double value) { return io::Converter::toString(value, "%.6g"); }
 
 // Why a coupling has no accepted face pair, for its refusal.
 std::string noAcceptedPairReason(const GapThermalCouplingSummary& s) {

@@ -1,7 +1,6 @@
 #include "core/io/ValueGivenTwice.h"
 
-#include <cstdio>
-
+#include "core/io/Converter.h"
 #include "core/io/Error.h"
 #include "core/io/RunRefusal.h"
 
@@ -9,11 +8,7 @@ namespace utility {
 
 namespace {
 
-std::string shortest(double value) {
-  char text[40];
-  std::snprintf(text, sizeof text, "%.15g", value);
-  return text;
-}
+std::string shortest(double value) { return io::Converter::toString(value, "%.15g"); }
 
 }  // namespace
 
