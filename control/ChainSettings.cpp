@@ -1,10 +1,8 @@
 #include "control/ChainSettings.h"
 
 #include <algorithm>
-#include <array>
 #include <cstdio>
 #include <filesystem>
-#include <sstream>
 #include <utility>
 
 #include "core/config/Conditions.h"
@@ -35,23 +33,6 @@ std::string textToken(const std::string& text) {
   return token.empty() ? "%" : token;  // an empty text is a value too
 }
 
-// "KEY=value;KEY=value": one token, the keys in a fixed order.
-class Keys {
- public:
-  Keys& add(const char* key, const std::string& value) {
-    text += (text.empty() ? "" : ";") + std::string(key) + "=" + value;
-    return *this;
-  }
-  Keys& add(const char* key, int value) { return add(key, std::to_string(value)); }
-  Keys& add(const char* key, double value) { return add(key, settingNumberText(value)); }
-  Keys& addPoint(const char* key, const std::array<double, 2>& point) {
-    return add(key, settingNumberText(point[0]) + "," + settingNumberText(point[1]));
-  }
-  // A switch as the links read it: 0 off, any other value on.
-  Keys& addSwitch(const char* key, int value) { return add(key, value != 0 ? 1 : 0); }
-  std::string text;
-};
-
 // The force file by its bytes, not its name: a file changed since the
 // forces were mapped gives other forces.
 std::string forceFileValue(const std::string& path) {
@@ -66,7 +47,7 @@ std::string toothForcesText(const config::TOOTH_FORCE_MAPPING& s, const std::str
   for (const config::TOOTH_FORCE_TOOTH& tooth : s.TEETH)
     teeth += (teeth.empty() ? "" : ",") + std::to_string(tooth.TOOTH_ID) + ":" + std::to_string(tooth.SMAT_ID) +
              ":" + (tooth.has_angle != 0 ? settingNumberText(tooth.ANGLE_RAD) : std::string("-"));
-  return Keys()
+  return SettingText()
       .add("FORCE_FILE", forceFile)
       .addPoint("CENTER", s.CENTER)
       .add("TEETH", teeth.empty() ? "-" : teeth)
@@ -74,7 +55,7 @@ std::string toothForcesText(const config::TOOTH_FORCE_MAPPING& s, const std::str
 }
 
 std::string nodalForcesText(const config::MOTOR_NVH_NODAL_FORCE& s, const std::string& forceFile) {
-  return Keys()
+  return SettingText()
       .add("FORCE_FILE", forceFile)
       .add("BLOCK_NAME", textToken(s.BLOCK_NAME.empty() ? std::string("STRE") : s.BLOCK_NAME))
       .text;
@@ -82,7 +63,7 @@ std::string nodalForcesText(const config::MOTOR_NVH_NODAL_FORCE& s, const std::s
 
 std::string spectrumText(const config::MOTOR_NVH_NODAL_FORCE& s, const std::string& forceFile) {
   return nodalForcesText(s, forceFile) + ";" +
-         Keys()
+         SettingText()
              .addSwitch("FFT_REMOVE_DC", s.FFT_REMOVE_DC)
              .add("FFT_WINDOW", s.FFT_WINDOW == 1 ? "HANN" : "RECTANGULAR")
              .addSwitch("FFT_ONE_SIDED", s.FFT_ONE_SIDED)
@@ -109,11 +90,11 @@ std::string reducedForceTable(const config::Conditions& record) {
 
 std::string responseForcesText(const config::Conditions& record, const std::string& forces) {
   const std::string table = reducedForceTable(record);
-  return Keys().add("REDUCED_FORCE_FILE", textToken(table)).text + (forces.empty() ? "" : ";" + forces);
+  return SettingText().add("REDUCED_FORCE_FILE", textToken(table)).text + (forces.empty() ? "" : ";" + forces);
 }
 
 std::string frequencyResponseText(const config::MOTOR_NVH_FREQUENCY_RESPONSE& s) {
-  Keys keys;
+  SettingText keys;
   keys.add("DAMPING_TYPE", s.DAMPING_TYPE == 1 ? "RAYLEIGH" : "CONSTANT").add("DAMPING_RATIO", s.DAMPING_RATIO);
   // The coefficients damp only under Rayleigh damping.
   if (s.DAMPING_TYPE == 1) keys.add("RAYLEIGH_ALPHA", s.RAYLEIGH_ALPHA).add("RAYLEIGH_BETA", s.RAYLEIGH_BETA);
@@ -127,7 +108,7 @@ std::string frequencyResponseText(const config::MOTOR_NVH_FREQUENCY_RESPONSE& s)
 }
 
 std::string outerVelocityText(const config::MOTOR_NVH_OUTER_VELOCITY& s) {
-  return Keys()
+  return SettingText()
       .addPoint("CENTER", s.CENTER)
       .add("RADIUS_TOLERANCE_ABS", s.RADIUS_TOLERANCE_ABS)
       .add("RADIUS_TOLERANCE_REL", s.RADIUS_TOLERANCE_REL)
@@ -136,7 +117,7 @@ std::string outerVelocityText(const config::MOTOR_NVH_OUTER_VELOCITY& s) {
 }
 
 std::string circumferentialOrdersText(const config::MOTOR_NVH_CIRCUMFERENTIAL_FFT& s) {
-  Keys keys;
+  SettingText keys;
   keys.add("NUM_ANGLE_SAMPLES", s.NUM_ANGLE_SAMPLES)
       .add("MAX_ORDER", s.MAX_ORDER)
       .add("QUANTITY", s.USE_VELOCITY != 0 ? "VN" : "UN")
@@ -148,17 +129,6 @@ std::string circumferentialOrdersText(const config::MOTOR_NVH_CIRCUMFERENTIAL_FF
         .add("TARGET_ANGLE_DEG", s.TARGET_ANGLE_DEG)
         .add("EXPANSION_SIGN", s.EXPANSION_SIGN < 0 ? "ANTI_PERIODIC" : "PERIODIC");
   return keys.text;
-}
-
-std::vector<std::pair<std::string, std::string>> keyValues(const std::string& text) {
-  std::vector<std::pair<std::string, std::string>> pairs;
-  std::istringstream in(text);
-  std::string pair;
-  while (std::getline(in, pair, ';')) {
-    const std::size_t equals = pair.find('=');
-    pairs.emplace_back(pair.substr(0, equals), equals == std::string::npos ? "" : pair.substr(equals + 1));
-  }
-  return pairs;
 }
 
 const std::string* valueOf(const std::vector<std::pair<std::string, std::string>>& pairs, const std::string& key) {
@@ -291,8 +261,8 @@ std::string chainSettingsDifference(const ModelFingerprint& stored, const config
       remedy = origin.remedy;
       return "no settings of " + origin.block + " were recorded when they were written";
     }
-    const auto nowPairs = keyValues(now);
-    const auto before = keyValues(recorded->second);
+    const auto nowPairs = settingKeyValues(now);
+    const auto before = settingKeyValues(recorded->second);
     // The first key that differs; a key one of them lacks is "not recorded".
     std::string key = nowPairs.empty() ? name : nowPairs.front().first, was = "not recorded", is = "not recorded";
     for (const auto& pair : nowPairs) {

@@ -125,36 +125,9 @@ std::string modelText(const Json::Value& document) {
   return Json::writeString(writer, canonicalValues(model));
 }
 
-// The shortest text that reads back as the same double.
-std::string numberText(double value) {
-  char text[32];
-  for (int digits = 1; digits <= 17; ++digits) {
-    std::snprintf(text, sizeof text, "%.*g", digits, value);
-    if (std::strtod(text, nullptr) == value) break;
-  }
-  return text;
-}
-
-// "KEY=value;KEY=value": one token, the keys in a fixed order.
-class SettingText {
- public:
-  SettingText& add(const char* key, const std::string& value) {
-    text += (text.empty() ? "" : ";") + std::string(key) + "=" + value;
-    return *this;
-  }
-  SettingText& add(const char* key, int value) { return add(key, std::to_string(value)); }
-  SettingText& add(const char* key, double value) { return add(key, numberText(value)); }
-  std::string text;
-};
-
 std::map<std::string, std::string> settingPairs(const std::string& text) {
   std::map<std::string, std::string> pairs;
-  std::istringstream in(text);
-  std::string pair;
-  while (std::getline(in, pair, ';')) {
-    const std::size_t equals = pair.find('=');
-    pairs[pair.substr(0, equals)] = equals == std::string::npos ? "" : pair.substr(equals + 1);
-  }
+  for (auto& [key, value] : settingKeyValues(text)) pairs[key] = std::move(value);
   return pairs;
 }
 
@@ -243,7 +216,31 @@ bool exists(const std::string& path) {
 
 }  // namespace
 
-std::string settingNumberText(double value) { return numberText(value); }
+std::string settingNumberText(double value) {
+  // The shortest text that reads back as the same double.
+  char text[32];
+  for (int digits = 1; digits <= 17; ++digits) {
+    std::snprintf(text, sizeof text, "%.*g", digits, value);
+    if (std::strtod(text, nullptr) == value) break;
+  }
+  return text;
+}
+
+SettingText& SettingText::add(const char* key, const std::string& value) {
+  text += (text.empty() ? "" : ";") + std::string(key) + "=" + value;
+  return *this;
+}
+
+std::vector<std::pair<std::string, std::string>> settingKeyValues(const std::string& text) {
+  std::vector<std::pair<std::string, std::string>> pairs;
+  std::istringstream in(text);
+  std::string pair;
+  while (std::getline(in, pair, ';')) {
+    const std::size_t equals = pair.find('=');
+    pairs.emplace_back(pair.substr(0, equals), equals == std::string::npos ? "" : pair.substr(equals + 1));
+  }
+  return pairs;
+}
 
 // Not "matrix.mm": the matrix as text for other programs, which a later
 // solve reads only where system_matrices is gone, holds most of the bytes a

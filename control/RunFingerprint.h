@@ -11,6 +11,7 @@
 // against its own model refuses one made for another or with other
 // settings, and a file whose bytes are not the ones vouched for (swapped in
 // from another run, or changed since).
+#include <array>
 #include <map>
 #include <string>
 #include <utility>
@@ -61,6 +62,23 @@ std::string settingOf(const config::Conditions& record, const std::string& name)
 // A number of a setting as recorded: the shortest text that reads back as
 // the same double, so every spelling of one value gives one text.
 std::string settingNumberText(double value);
+// A setting's text built key by key: "KEY=value;KEY=value", one token, the
+// keys in a fixed order.
+class SettingText {
+ public:
+  SettingText& add(const char* key, const std::string& value);
+  SettingText& add(const char* key, int value) { return add(key, std::to_string(value)); }
+  SettingText& add(const char* key, double value) { return add(key, settingNumberText(value)); }
+  SettingText& addPoint(const char* key, const std::array<double, 2>& point) {
+    return add(key, settingNumberText(point[0]) + "," + settingNumberText(point[1]));
+  }
+  // A switch as the links read it: 0 off, any other value on.
+  SettingText& addSwitch(const char* key, int value) { return add(key, value != 0 ? 1 : 0); }
+  std::string text;
+};
+// The KEY=value pairs of a setting's text in its order ("" for a pair
+// without "=").
+std::vector<std::pair<std::string, std::string>> settingKeyValues(const std::string& text);
 // `fingerprint` with the settings `names` of this run: what a step that
 // reads a hand-over asks of it.
 ModelFingerprint withSettings(ModelFingerprint fingerprint, const config::Conditions& record,
