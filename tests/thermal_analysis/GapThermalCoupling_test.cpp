@@ -12,7 +12,10 @@
 #include <cmath>
 #include <functional>
 #include <map>
+#include <memory>
 #include <set>
+#include <string>
+#include <vector>
 
 #include "GapAnnuli.h"
 #include "TestSupport.h"
@@ -286,6 +289,30 @@ config::GapThermalCouplingSpec patchCoupling(double h) {
   return coupling;
 }
 
+// A source patch in x = 1 (node ids from 1) and a target patch in x = 1.1
+// (from 1001) on one mesh, every node its own unknown, and the coupling of
+// h over them, stamped into `matrix` when one is given.
+struct CoupledPatches {
+  CoupledPatches(const Patch& source, const Patch& target) {
+    addPatch(patches, patches.source, source, 1.0, 1, true);
+    addPatch(patches, patches.target, target, 1.1, 1001, false);
+    mesh = patchMesh(patches);
+    n = mesh->nodeSet->no_nodes;
+  }
+  bool assemble(double h, thermal_network::CoupledSystemRows* matrix) {
+    return thermal_analysis::assembleGapThermalCouplings(mesh.get(), {patchCoupling(h)}, {patchPairing()}, {},
+                                                         {{"src", patches.source}, {"tgt", patches.target}}, n,
+                                                         matrix, rows, summaries, error);
+  }
+
+  PatchMesh patches;
+  std::unique_ptr<fem::Mesh> mesh;
+  int n = 0;
+  std::vector<thermal_analysis::GapThermalCouplingAssemblyRow> rows;
+  std::vector<thermal_analysis::GapThermalCouplingSummary> summaries;
+  std::string error;
+};
+
 struct OperatorCase {
   const char* what;
   Patch source, target;
@@ -306,21 +333,14 @@ TEST(GapProjectionCoupling, IsSymmetricSemidefiniteAndExactForFieldsBothSidesHol
   };
   for (const OperatorCase& c : cases) {
     SCOPED_TRACE(c.what);
-    PatchMesh patches;
-    addPatch(patches, patches.source, c.source, 1.0, 1, true);
-    addPatch(patches, patches.target, c.target, 1.1, 1001, false);
-    auto mesh = patchMesh(patches);
-    const int n = mesh->nodeSet->no_nodes;
-    const config::GapPairingDiagnosticSpec pairing = patchPairing();
-    const config::GapThermalCouplingSpec coupling = patchCoupling(h);
+    CoupledPatches gap(c.source, c.target);
+    const PatchMesh& patches = gap.patches;
+    const auto& mesh = gap.mesh;
+    const int n = gap.n;
+    const auto& rows = gap.rows;
+    const auto& summaries = gap.summaries;
     thermal_network::CoupledSystemRows matrix(n);
-    std::vector<thermal_analysis::GapThermalCouplingAssemblyRow> rows;
-    std::vector<thermal_analysis::GapThermalCouplingSummary> summaries;
-    std::string error;
-    ASSERT_TRUE(thermal_analysis::assembleGapThermalCouplings(mesh.get(), {coupling}, {pairing}, {},
-                                                              {{"src", patches.source}, {"tgt", patches.target}},
-                                                              n, &matrix, rows, summaries, error))
-        << error;
+    ASSERT_TRUE(gap.assemble(h, &matrix)) << gap.error;
     ASSERT_EQ(summaries.size(), 1u);
     const auto& s = summaries[0];
     const double area = 0.2 * 0.2, scale = h * area;
@@ -389,19 +409,12 @@ TEST(GapProjectionCoupling, MatchingFacesGiveTheConsistentFaceMatrix) {
   // row joins nodes of one face pair, with h integral N_i N_j dA of the face.
   constexpr double h = 25.0;
   for (Kind kind : {Kind::Quad4, Kind::Quad8, Kind::Tri3, Kind::Tri6}) {
-    PatchMesh patches;
-    addPatch(patches, patches.source, {kind, 1, 1}, 1.0, 1, true);
-    addPatch(patches, patches.target, {kind, 1, 1}, 1.1, 1001, false);
-    auto mesh = patchMesh(patches);
-    const int n = mesh->nodeSet->no_nodes;
-    const config::GapPairingDiagnosticSpec pairing = patchPairing();
-    const config::GapThermalCouplingSpec coupling = patchCoupling(h);
-    std::vector<thermal_analysis::GapThermalCouplingAssemblyRow> rows;
-    std::vector<thermal_analysis::GapThermalCouplingSummary> summaries;
-    std::string error;
-    ASSERT_TRUE(thermal_analysis::assembleGapThermalCouplings(mesh.get(), {coupling}, {pairing}, {},
-                                                              {{"src", patches.source}, {"tgt", patches.target}},
-                                                              n, nullptr, rows, summaries, error));
+    CoupledPatches gap({kind, 1, 1}, {kind, 1, 1});
+    const PatchMesh& patches = gap.patches;
+    const auto& mesh = gap.mesh;
+    const int n = gap.n;
+    const auto& rows = gap.rows;
+    ASSERT_TRUE(gap.assemble(h, nullptr)) << gap.error;
     for (std::size_t f = 0; f < patches.source.faces.size(); ++f) {
       const auto& source = patches.source.faces[f];
       const auto& target = patches.target.faces[f];  // laid out alike
@@ -450,20 +463,13 @@ TEST(GapProjectionCoupling, PlacesThatFaceNoTargetFaceAreNotCoupled) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
-    PatchMesh patches;
-    addPatch(patches, patches.source, c.source, 1.0, 1, true);
-    addPatch(patches, patches.target, c.target, 1.1, 1001, false);
-    auto mesh = patchMesh(patches);
-    const int n = mesh->nodeSet->no_nodes;
+    CoupledPatches gap(c.source, c.target);
+    const auto& mesh = gap.mesh;
+    const int n = gap.n;
     thermal_network::CoupledSystemRows matrix(n);
-    std::vector<thermal_analysis::GapThermalCouplingAssemblyRow> rows;
-    std::vector<thermal_analysis::GapThermalCouplingSummary> summaries;
-    std::string error;
-    ASSERT_TRUE(thermal_analysis::assembleGapThermalCouplings(mesh.get(), {patchCoupling(h)}, {patchPairing()}, {},
-                                                              {{"src", patches.source}, {"tgt", patches.target}},
-                                                              n, &matrix, rows, summaries, error))
-        << error;
-    const auto& s = summaries.at(0);
+    ASSERT_TRUE(gap.assemble(h, &matrix)) << gap.error;
+    const auto& s = gap.summaries.at(0);
+    const auto& rows = gap.rows;
     const double half = 0.1 * 0.2;  // x = 1, 0 <= y <= 0.1, 0 <= z <= 0.2
     EXPECT_NEAR(s.assembled_area_sum, half, 1e-13);
     EXPECT_NEAR(s.uncoupled_area, half, 1e-13);
