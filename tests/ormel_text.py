@@ -73,11 +73,12 @@ def write_ormel(path, nodes, elements, coordinate="%14.6e"):
 NODE_COUNTS = {203: 3, 204: 4, 206: 6, 208: 8, 304: 4, 306: 6, 308: 8, 310: 10, 315: 15, 320: 20}
 
 
-def read_ormel(path):
-    """The nodes {id: (x, y, z)} and elements [(code, property, node ids)] of
-    a file write_ormel wrote (codes of NODE_COUNTS)."""
-    nodes, numbers, block = {}, [], None
-    for line in Path(path).read_text().splitlines():
+def ormel_records(lines):
+    """The records of an ORMEL file's lines, every number as the text the
+    file holds: the nodes [(id, x, y, z)] and the elements [(id, code,
+    property, node ids)] (codes of NODE_COUNTS)."""
+    nodes, numbers, block = [], [], None
+    for line in lines:
         text = line.strip()
         if text.startswith(("GRID", "CONC")):
             block = text[:4]
@@ -85,13 +86,21 @@ def read_ormel(path):
             block = None
         elif block == "GRID":
             nid, x, y, z = text.split()
-            nodes[int(nid)] = (float(x), float(y), float(z))
+            nodes.append((nid, x, y, z))
         elif block == "CONC":
-            numbers += [int(v) for v in text.split()]
+            numbers += text.split()
     elements, at = [], 0
     while at < len(numbers):
-        code, prop = numbers[at + 1:at + 3]
-        count = NODE_COUNTS[code]
-        elements.append((code, prop, numbers[at + 3:at + 3 + count]))
+        eid, code, prop = numbers[at:at + 3]
+        count = NODE_COUNTS[int(code)]
+        elements.append((eid, code, prop, numbers[at + 3:at + 3 + count]))
         at += 3 + count
     return nodes, elements
+
+
+def read_ormel(path):
+    """The nodes {id: (x, y, z)} and elements [(code, property, node ids)] of
+    a file write_ormel wrote (codes of NODE_COUNTS)."""
+    nodes, elements = ormel_records(Path(path).read_text().splitlines())
+    return ({int(nid): (float(x), float(y), float(z)) for nid, x, y, z in nodes},
+            [(int(code), int(prop), [int(v) for v in ids]) for _, code, prop, ids in elements])

@@ -17,6 +17,7 @@ import pytest
 
 sys.path.insert(0, str(Path(__file__).resolve().parents[1]))
 from example_copy import copy_example  # noqa: E402
+from ormel_text import ormel_records  # noqa: E402
 
 MAIN = os.environ["VELOSTRA_MAIN"]
 RING = Path(__file__).resolve().parents[2] / "ThermalExample" / "ring"
@@ -57,24 +58,11 @@ def nastran_deck(ormel_lines, bulk):
     """The ORMEL ring as free-field cards: GRID id,0,x,y,z (CP blank on the
     import route), CHEXA and, for the mesh route, CQUAD4 (8-node hexahedra and
     4-node quadrilaterals list their nodes in the same order in both formats)."""
-    cards, block, numbers = ["BEGIN BULK"], None, []
-    for line in ormel_lines:
-        text = line.strip()
-        if text.startswith(("GRID", "CONC")):
-            block = text[:4]
-        elif text == "-1":
-            block = None
-        elif block == "GRID":
-            nid, x, y, z = text.split()
-            cards.append(f"GRID,{nid},{'' if bulk else '0'},{x},{y},{z}")
-        elif block == "CONC":
-            numbers += text.split()
-    at = 0
-    while at < len(numbers):
-        eid, code, prop = numbers[at:at + 3]
-        count = 8 if code == "308" else 4
-        ids = numbers[at + 3:at + 3 + count]
-        at += 3 + count
+    cards = ["BEGIN BULK"]
+    nodes, elements = ormel_records(ormel_lines)
+    for nid, x, y, z in nodes:
+        cards.append(f"GRID,{nid},{'' if bulk else '0'},{x},{y},{z}")
+    for eid, code, prop, ids in elements:
         if code == "308":
             cards.append(",".join(["CHEXA", eid, prop] + ids[:6]) + (",+C" + eid if bulk else ""))
             if bulk:
