@@ -7,10 +7,8 @@ the angle found divides 360 degrees (a 10 degree sector of outer radius
 0.1 centred at (0.1, 0) looks like a 5 degree sector about the origin);
 given its axis point it runs as the 10 degree sector it is, with the
 frequencies of the same sector at the origin."""
-import json
 import math
 import os
-import subprocess
 import sys
 from pathlib import Path
 
@@ -21,8 +19,6 @@ sys.path.insert(0, str(SOURCE / "examples"))
 sys.path.insert(0, str(Path(__file__).resolve().parents[1] / "post"))
 from ormel_mesh import Grid, quadratic_face, write_ormel  # noqa: E402
 import structural_models as sm  # noqa: E402
-
-MAIN = os.environ["VELOSTRA_MAIN"]
 
 
 def sector_run(directory, sweep_deg, r_inner, r_outer, centre, axis=None, around=6, across=2):
@@ -42,21 +38,11 @@ def sector_run(directory, sweep_deg, r_inner, r_outer, centre, axis=None, around
     cyclic = {"ENABLED": 1}
     if axis is not None:
         cyclic["AXIS_POINT"] = list(axis)
-    doc = {
-        "metaData": {"type": "VelostraInput", "VelostraVersion": "1.0"},
-        "1_Execution_Control": {"PRE_PROCESSING": 1, "MAKE_SYSTEM_MATRICES": 1, "SOLVE_EQUATION": 1,
-                                "POST_PROCESSING": 0},
-        "2_Analysis_Type": {"STATIC": 1, "ANALYSIS_TYPE": "STRUCTURAL"},
-        "10_1_Input_Files": {"INPUT_MESH_FILE": "ORMEL", "MESH_FILE": "sector.orm"},
-        "13_Boundary_Conditions": {
-            "STRUCTURAL_2D": {"ENABLED": 1, "MODE": "PLANE_STRESS", "THICKNESS": 0.01},
-            "STRUCTURAL_CYCLIC_SECTOR_BC": cyclic,
-            "STRUCTURAL_MODAL": {"ENABLED": 1, "NUM_MODES": 3, "SOLVER": "DENSE"}},
-        "16_Material_Properties": {"16_1_3D_Element_Properties": [
-            {"MAT_ID": 1, "ElasticProperty": {"E": 210e9, "nu": 0.3, "rho": 7850.0}}]},
-    }
-    (directory / "input.json").write_text(json.dumps(doc, indent=1))
-    done = subprocess.run([MAIN, "input.json", str(directory)], capture_output=True, text=True, timeout=300)
+    doc = sm.solve_document("sector.orm", {
+        "STRUCTURAL_2D": {"ENABLED": 1, "MODE": "PLANE_STRESS", "THICKNESS": 0.01},
+        "STRUCTURAL_CYCLIC_SECTOR_BC": cyclic,
+        "STRUCTURAL_MODAL": {"ENABLED": 1, "NUM_MODES": 3, "SOLVER": "DENSE"}})
+    done = sm.run_main(directory, doc, expect_success=False)
     return g, done
 
 

@@ -50,25 +50,15 @@ def quarter_ring_chain(directory, orders, cyclic=None, sweep_deg=90, order=2):
         lines.append("%d %.17e %.17e 0" % (nid, 0.01 * math.cos(order * t) * math.cos(t),
                                           0.01 * math.cos(order * t) * math.sin(t)))
     (directory / "forces.orm").write_text("\n".join(lines + ["      -1"]) + "\n")
-    doc = {
-        "metaData": {"type": "VelostraInput", "VelostraVersion": "1.0"},
-        "1_Execution_Control": {"PRE_PROCESSING": 1, "MAKE_SYSTEM_MATRICES": 1, "SOLVE_EQUATION": 1,
-                                "POST_PROCESSING": 0},
-        "2_Analysis_Type": {"STATIC": 1, "ANALYSIS_TYPE": "STRUCTURAL"},
-        "10_1_Input_Files": {"INPUT_MESH_FILE": "ORMEL", "MESH_FILE": "sector.orm"},
-        "13_Boundary_Conditions": {
-            "STRUCTURAL_2D": {"ENABLED": 1, "MODE": "PLANE_STRESS", "THICKNESS": 0.01},
-            "STRUCTURAL_CYCLIC_SECTOR_BC": dict({"ENABLED": 1, "AUTO_DETECT": 1}, **(cyclic or {})),
-            "STRUCTURAL_MODAL": {"ENABLED": 1, "NUM_MODES": 3, "SOLVER": "SPARSE"},
-            "MOTOR_NVH_NODAL_FORCE": {"ENABLED": 1, "FORCE_FILE": "forces.orm"},
-            "MOTOR_NVH_FREQUENCY_RESPONSE": {"ENABLED": 1, "DAMPING_RATIO": 0.02},
-            "MOTOR_NVH_OUTER_VELOCITY": {"ENABLED": 1},
-            "MOTOR_NVH_CIRCUMFERENTIAL_FFT": dict({"ENABLED": 1, "NUM_ANGLE_SAMPLES": 144, "MAX_ORDER": 12},
-                                                  **orders),
-        },
-        "16_Material_Properties": {"16_1_3D_Element_Properties": [
-            {"MAT_ID": 1, "ElasticProperty": {"E": 210e9, "nu": 0.3, "rho": 7850.0}}]},
-    }
+    doc = sm.solve_document("sector.orm", {
+        "STRUCTURAL_2D": {"ENABLED": 1, "MODE": "PLANE_STRESS", "THICKNESS": 0.01},
+        "STRUCTURAL_CYCLIC_SECTOR_BC": dict({"ENABLED": 1, "AUTO_DETECT": 1}, **(cyclic or {})),
+        "STRUCTURAL_MODAL": {"ENABLED": 1, "NUM_MODES": 3, "SOLVER": "SPARSE"},
+        "MOTOR_NVH_NODAL_FORCE": {"ENABLED": 1, "FORCE_FILE": "forces.orm"},
+        "MOTOR_NVH_FREQUENCY_RESPONSE": {"ENABLED": 1, "DAMPING_RATIO": 0.02},
+        "MOTOR_NVH_OUTER_VELOCITY": {"ENABLED": 1},
+        "MOTOR_NVH_CIRCUMFERENTIAL_FFT": dict({"ENABLED": 1, "NUM_ANGLE_SAMPLES": 144, "MAX_ORDER": 12}, **orders),
+    })
     (directory / "input.json").write_text(json.dumps(doc, indent=1))
 
 
@@ -189,19 +179,8 @@ def mixed_forcing_chain(directory, whole, orders):
     }
     if not whole:
         bc["STRUCTURAL_CYCLIC_SECTOR_BC"] = {"ENABLED": 1, "AUTO_DETECT": 1}
-    doc = {
-        "metaData": {"type": "VelostraInput", "VelostraVersion": "1.0"},
-        "1_Execution_Control": {"PRE_PROCESSING": 1, "MAKE_SYSTEM_MATRICES": 1, "SOLVE_EQUATION": 1,
-                                "POST_PROCESSING": 0},
-        "2_Analysis_Type": {"STATIC": 1, "ANALYSIS_TYPE": "STRUCTURAL"},
-        "10_1_Input_Files": {"INPUT_MESH_FILE": "ORMEL", "MESH_FILE": "mesh.orm"},
-        "13_Boundary_Conditions": bc,
-        "16_Material_Properties": {"16_1_3D_Element_Properties": [
-            {"MAT_ID": 1, "ElasticProperty": {"E": E, "nu": 0.3, "rho": RHO}}]},
-    }
-    (directory / "input.json").write_text(json.dumps(doc, indent=1))
-    done = run_main(directory)
-    assert done.returncode == 0, done.stderr
+    doc = sm.solve_document("mesh.orm", bc, {"E": E, "nu": 0.3, "rho": RHO})
+    done = sm.run_main(directory, doc)
     return done
 
 

@@ -168,6 +168,24 @@ def structural_document(mesh_file, material, boundary, extra_blocks=None, elemen
     return doc
 
 
+STEEL = {"E": 210e9, "nu": 0.3, "rho": 7850.0}
+
+
+def solve_document(mesh_file, boundary, material=STEEL):
+    """The input document of a run that builds and solves the structural
+    system of an ORMEL mesh without post-processing: the boundary blocks
+    given, one material (MAT_ID 1)."""
+    return {
+        "metaData": {"type": "VelostraInput", "VelostraVersion": "1.0"},
+        "1_Execution_Control": {"PRE_PROCESSING": 1, "MAKE_SYSTEM_MATRICES": 1, "SOLVE_EQUATION": 1,
+                                "POST_PROCESSING": 0},
+        "2_Analysis_Type": {"STATIC": 1, "ANALYSIS_TYPE": "STRUCTURAL"},
+        "10_1_Input_Files": {"INPUT_MESH_FILE": "ORMEL", "MESH_FILE": mesh_file},
+        "13_Boundary_Conditions": boundary,
+        "16_Material_Properties": {"16_1_3D_Element_Properties": [{"MAT_ID": 1, "ElasticProperty": material}]},
+    }
+
+
 def run_main(directory, doc, expect_success=True):
     (directory / "input.json").write_text(json.dumps(doc, indent=1))
     result = subprocess.run([MAIN, "input.json", str(directory)], capture_output=True, text=True, timeout=300)
