@@ -40,6 +40,19 @@ def warnings(stderr):
     return [line for line in stderr.splitlines() if line.startswith("WARNING: ")]
 
 
+def coincidence_warnings(directory):
+    """The warnings of coincident nodes of a run of m.orm (which the checks
+    may end)."""
+    done = run_document(directory, document(), succeeds=False)
+    return [w for w in warnings(done.stderr) if "lie at the same place" in w]
+
+
+def coincidence_warning(count, earlier, later):
+    return (f"WARNING: {count} pairs of nodes of volume elements lie at the same place without being shared (the "
+            f"first: nodes {earlier} and {later}), and the model declares no interface resistance, gap coupling or "
+            "contact: no heat or force passes between the parts they separate")
+
+
 def test_nodes_of_no_element_are_warned_about_with_count_and_first_ids(tmp_path):
     nodes, elements = unit_box()
     write_ormel(tmp_path / "m.orm", nodes + [(40, 5.0, 5.0, 5.0), (31, 6.0, 5.0, 5.0)], elements)
@@ -61,12 +74,7 @@ def test_bodies_meshed_apart_are_warned_about_once_with_the_first_pair(tmp_path)
     assert len(pairs) == 4
     later, earlier = pairs[0]
     # (The second cube is held by nothing: the run may end after the checks.)
-    done = run_document(tmp_path, document(), succeeds=False)
-    found = [w for w in warnings(done.stderr) if "lie at the same place" in w]
-    assert found == [
-        f"WARNING: 4 pairs of nodes of volume elements lie at the same place without being shared (the first: "
-        f"nodes {earlier} and {later}), and the model declares no interface resistance, gap coupling or contact: "
-        "no heat or force passes between the parts they separate"]
+    assert coincidence_warnings(tmp_path) == [coincidence_warning(4, earlier, later)]
 
 
 def test_nearly_coincident_nodes_are_counted_by_distance_whatever_their_ids(tmp_path):
@@ -99,12 +107,7 @@ def test_nearly_coincident_nodes_are_counted_by_distance_whatever_their_ids(tmp_
             pairs.append((b, a))
     assert 10 < len(pairs) < 25 and min(margins) > 1e-3 * tolerance
     later, earlier = min(pairs)
-    done = run_document(tmp_path, document(), succeeds=False)
-    found = [w for w in warnings(done.stderr) if "lie at the same place" in w]
-    assert found == [
-        f"WARNING: {len(pairs)} pairs of nodes of volume elements lie at the same place without being shared (the "
-        f"first: nodes {earlier} and {later}), and the model declares no interface resistance, gap coupling or "
-        "contact: no heat or force passes between the parts they separate"]
+    assert coincidence_warnings(tmp_path) == [coincidence_warning(len(pairs), earlier, later)]
 
 
 def test_quadratic_faces_on_linear_neighbours_are_warned_about(tmp_path):
