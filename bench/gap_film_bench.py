@@ -25,12 +25,12 @@ import shutil
 import subprocess
 import sys
 import tempfile
-import time
 
 HERE = os.path.dirname(os.path.abspath(__file__))
 sys.path.insert(0, os.path.join(HERE, "..", "tests"))
 sys.path.insert(0, os.path.join(HERE, "..", "tests", "thermal_network"))
 sys.path.insert(0, HERE)
+from child_run import run_once  # noqa: E402
 from thermal_documents import add_gap, thermal_document  # noqa: E402
 
 R1, R2, R3, R4, HEIGHT = 0.03, 0.05, 0.051, 0.07, 0.1
@@ -62,20 +62,6 @@ def document(with_gap):
         doc["16_Material_Properties"]["16_1_3D_Element_Properties"].append(
             {"MAT_ID": 2, "ThermalProperty": {"CONDUCTIVITY": K}})
     return doc
-
-
-def run_once(main, workdir):
-    """Processor seconds (user + system), wall seconds and peak resident kB
-    of one run of main, a child of this small process."""
-    with open(os.path.join(workdir, "stderr.txt"), "w") as err:
-        start = time.perf_counter()
-        proc = subprocess.Popen([main, "input.json", workdir], cwd=workdir, stdout=subprocess.DEVNULL, stderr=err)
-        _, status, usage = os.wait4(proc.pid, 0)
-        wall = time.perf_counter() - start
-    if os.waitstatus_to_exitcode(status) != 0:
-        with open(os.path.join(workdir, "stderr.txt")) as err:
-            raise RuntimeError("run failed: " + err.read()[-2000:])
-    return usage.ru_utime + usage.ru_stime, wall, usage.ru_maxrss
 
 
 def cells(text):

@@ -38,6 +38,7 @@ sys.path.insert(0, os.path.join(HERE, "..", "tests"))
 from ormel_text import box, write_ormel  # noqa: E402
 from thermal_documents import thermal_document  # noqa: E402
 sys.path.insert(0, HERE)
+from child_run import run_once  # noqa: E402
 
 K, H, T_FIXED, T_INF, Q = 20.0, 100.0, 20.0, 20.0, 1.0e5
 FIXED, FIRST_STRIP = 11, 101
@@ -82,22 +83,6 @@ def document(ports, chain, with_network):
     if with_network:
         doc["thermal_network"] = {"elements": network_elements(ports, chain)}
     return doc
-
-
-def run_once(main, workdir):
-    """Processor seconds, wall seconds and peak resident kB of one run. A
-    forked child's peak starts at its parent's size, so this process stays
-    small while it runs main: meshes are written by a child of their own and
-    numpy is loaded only after the runs."""
-    with open(os.path.join(workdir, "stderr.txt"), "w") as err:
-        start = time.perf_counter()
-        proc = subprocess.Popen([main, "input.json", workdir], cwd=workdir, stdout=subprocess.DEVNULL, stderr=err)
-        _, status, usage = os.wait4(proc.pid, 0)
-        wall = time.perf_counter() - start
-    if os.waitstatus_to_exitcode(status) != 0:
-        with open(os.path.join(workdir, "stderr.txt")) as err:
-            raise RuntimeError("run failed: " + err.read()[-2000:])
-    return usage.ru_utime + usage.ru_stime, wall, usage.ru_maxrss
 
 
 def scipy_reference(workdir):
