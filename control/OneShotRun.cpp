@@ -138,9 +138,11 @@ Json::Value runFileLocked(const std::string& inputJsonPath, const std::string& r
     config::resetConditions();
     clearInputJson();
     fs::current_path(runDirectory);
-    // The logs are opened anew before the document is read.
+    // The logs are held until the run knows the files it reads; a document
+    // of a log's name is refused before it is read.
     const std::string documentIsALog = inputDocumentIsALog(inputText);
     if (!documentIsALog.empty()) throw utility::RunRefusal(utility::Error::INPUT_ERROR, documentIsALog);
+    utility::holdLogs();
     controllerObject = std::make_unique<MainController>();
     controllerObject->inputFileName = inputText.c_str();
     const std::time_t started = std::time(nullptr);

@@ -31,6 +31,8 @@ void runPhaseSequence(MainController& controller) {
   // The switches are read after phase 1: they are this run's own.
   // A run that cannot do what it asks is refused before it removes anything.
   refuseSharedRunFiles(conditions, {controller.inputDocumentName(), controller.meshFileName, controller.logDirectory});
+  // No file the run reads carries a log's name: the logs it holds open now.
+  utility::openHeldLogs();
   refuseUnrunnablePlan(conditions, controller.inputDocumentName(), controller.meshFileName);
   controller.earlierChainTablesFound = readFingerprint(kVibrationFingerprintFile, controller.earlierChainTables);
   removeEarlierResults(conditions, {controller.inputFileName, controller.meshFileName});

@@ -21,6 +21,8 @@ namespace {
 
 namespace fs = std::filesystem;
 
+constexpr char kRunLog[] = "the run's log";
+
 // The file a name stands for. A file that is there is its device and inode,
 // which every spelling and link of it shares; a file not yet there is its
 // absolute path with the links of the directories above it resolved.
@@ -102,6 +104,21 @@ class RunFiles {
     return "";
   }
 
+  // The names of the logs that would open anew over a file the run takes
+  // from outside.
+  std::vector<std::string> logsOverFilesRead() const {
+    std::vector<std::string> logs;
+    for (const RunFile& log : files) {
+      if (log.part != kRunLog) continue;
+      for (const RunFile& read : files)
+        if (read.fromOutside() && read.identity.sameFileAs(log.identity)) {
+          logs.push_back(fs::path(log.name).filename().string());
+          break;
+        }
+    }
+    return logs;
+  }
+
   // The first file that the run takes from outside and writes, or that two
   // of its outputs share, named with both its parts.
   std::string shared() const {
@@ -142,7 +159,7 @@ void addLogs(RunFiles& files, const fs::path& logDirectory, const fs::path& here
   const bool logsHere = identityOf(logDirectory).sameFileAs(identityOf(here));
   for (const char* log : {utility::kCheckLogFile, utility::kOutputLogFile, RUN_LOCK_FILE}) {
     const std::string name = logsHere ? std::string(log) : (logDirectory / log).string();
-    const char* part = log == RUN_LOCK_FILE ? "the run directory's lock file" : "the run's log";
+    const char* part = log == RUN_LOCK_FILE ? "the run directory's lock file" : kRunLog;
     files.add(name, part, Origin::RUN_OUTPUT, here);
   }
 }
@@ -189,6 +206,9 @@ void refuseSharedRunFiles(const config::Conditions& record, const RunFileNames& 
   files.add(names.mesh, "the mesh file", Origin::NAMED_INPUT, here);
   addLogs(files, names.logDirectory.empty() ? here : fs::path(names.logDirectory), here);
   addSteps(files, record, here);
+  // A held log of a file's name the run reads is never opened: the refusal
+  // then stands on stderr and in the other log.
+  for (const std::string& log : files.logsOverFilesRead()) utility::dropHeldLog(log.c_str());
   for (const std::string& reason : {files.notRegular(Origin::NAMED_INPUT), files.shared()})
     if (!reason.empty()) utility::refuse(utility::Error::INPUT_ERROR, reason);
 }

@@ -17,7 +17,7 @@ namespace controller {
 
 // Where a run's names lie: the input document and the mesh relative to the
 // working directory (the document's), the logs in logDirectory, where the
-// run's controller opened them.
+// run's controller holds them.
 struct RunFileNames {
   std::string inputDocument;
   std::string mesh;
@@ -29,7 +29,8 @@ struct RunFileNames {
 // or two of its outputs are one file, naming the file and both its parts;
 // or when the input document, the mesh or a file the document names for a
 // step to read is there but no regular file (a device, a FIFO), whose
-// reading would never end or would block the run.
+// reading would never end or would block the run. A held log of the name
+// of a file the run reads is dropped first, so that it never empties it.
 void refuseSharedRunFiles(const config::Conditions& record, const RunFileNames& names);
 
 // Before an earlier run's files are read: ends the run (code 2) when a file

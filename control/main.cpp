@@ -98,12 +98,14 @@ int main(int argc, char** argv) {
   // Held for the whole run, before the logs are opened anew: another
   // process running in this directory finishes first.
   const controller::RunDirectoryLock directoryLock("");
-  // The logs are opened anew before the document is read.
+  // The logs are held until the run knows the files it reads; a document
+  // of a log's name is refused before it is read.
   const std::string documentIsALog = controller::inputDocumentIsALog(input);
   if (!documentIsALog.empty()) {
     std::fprintf(stderr, "%s\n", documentIsALog.c_str());
     return -1;
   }
+  utility::holdLogs();
   // Owned here so that every way out of the run closes the logs.
   auto controller = std::make_unique<controller::MainController>();
   utility::Checker::writeCheck("Working directory changed to %s\n", directory);

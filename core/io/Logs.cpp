@@ -2,11 +2,27 @@
 
 #include <cstdarg>
 #include <cstdio>
+#include <filesystem>
+#include <string>
+#include <system_error>
 
 io::File check_file;
 io::File output_file;
 
 namespace {
+
+// A log a run holds: what it is given is kept here until the run knows the
+// files it reads, none of which the log may then empty by opening anew.
+struct HeldLog {
+  bool held = false;
+  bool dropped = false;  // its name is a file the run reads: never opened
+  std::string path;      // where its handle would have opened it
+  std::string text;
+};
+HeldLog check_held;
+HeldLog output_held;
+
+HeldLog& heldOf(const io::File& file) { return &file == &check_file ? check_held : output_held; }
 
 void openLog(io::File& file, const char* path) {
   file.close();
@@ -14,11 +30,57 @@ void openLog(io::File& file, const char* path) {
   file.writeOpen();
 }
 
+// Opens a held log and writes what it holds; a dropped one stays shut.
+void release(io::File& file) {
+  HeldLog& log = heldOf(file);
+  const bool open = log.held && !log.dropped;
+  log.held = false;
+  log.dropped = false;
+  if (!open) {
+    log.text.clear();
+    return;
+  }
+  openLog(file, log.path.c_str());
+  if (file.getStream() != nullptr) {
+    std::fwrite(log.text.data(), 1, log.text.size(), file.getStream());
+    std::fflush(file.getStream());
+  }
+  log.text.clear();
+}
+
+// A handle opens its log anew, or finds it held for the run.
+void openOrHold(io::File& file, const char* path) {
+  HeldLog& log = heldOf(file);
+  if (!log.held) {
+    openLog(file, path);
+    return;
+  }
+  file.close();
+  log.text.clear();
+  // The run may change its directory before it knows its files.
+  std::error_code ec;
+  const std::filesystem::path where = std::filesystem::absolute(path, ec);
+  log.path = ec ? std::string(path) : where.string();
+}
+
 void vwrite(io::File& file, const char* format, va_list args) {
   FILE* stream = file.getStream();
-  if (stream == nullptr) return;
-  std::vfprintf(stream, format, args);
-  std::fflush(stream);
+  if (stream != nullptr) {
+    std::vfprintf(stream, format, args);
+    std::fflush(stream);
+    return;
+  }
+  HeldLog& log = heldOf(file);
+  if (!log.held || log.dropped) return;
+  va_list measure;
+  va_copy(measure, args);
+  const int length = std::vsnprintf(nullptr, 0, format, measure);
+  va_end(measure);
+  if (length <= 0) return;
+  const std::size_t at = log.text.size();
+  log.text.resize(at + static_cast<std::size_t>(length) + 1);
+  std::vsnprintf(&log.text[at], static_cast<std::size_t>(length) + 1, format, args);
+  log.text.resize(at + static_cast<std::size_t>(length));
 }
 
 void write(io::File& file, const char* format, ...) {
@@ -32,8 +94,29 @@ void write(io::File& file, const char* format, ...) {
 
 namespace utility {
 
-Checker::Checker() { openLog(check_file, kCheckLogFile); }
-Checker::~Checker() { check_file.close(); }
+void holdLogs() {
+  check_held = {true, false, "", ""};
+  output_held = {true, false, "", ""};
+}
+
+void dropHeldLog(const char* name) {
+  for (HeldLog* log : {&check_held, &output_held})
+    if (log->held && name == std::string(log == &check_held ? kCheckLogFile : kOutputLogFile)) {
+      log->dropped = true;
+      log->text.clear();
+    }
+}
+
+void openHeldLogs() {
+  release(check_file);
+  release(output_file);
+}
+
+Checker::Checker() { openOrHold(check_file, kCheckLogFile); }
+Checker::~Checker() {
+  release(check_file);
+  check_file.close();
+}
 
 void Checker::printCheck(const char* format, ...) {
   va_list args;
@@ -48,8 +131,11 @@ void Checker::flushFile() {
   if (check_file.getStream() != nullptr) std::fflush(check_file.getStream());
 }
 
-Outputter::Outputter() { openLog(output_file, kOutputLogFile); }
-Outputter::~Outputter() { output_file.close(); }
+Outputter::Outputter() { openOrHold(output_file, kOutputLogFile); }
+Outputter::~Outputter() {
+  release(output_file);
+  output_file.close();
+}
 
 void Outputter::printOutput(const char* format, ...) {
   va_list args;

@@ -11,6 +11,15 @@ namespace utility {
 inline constexpr char kCheckLogFile[] = "check";
 inline constexpr char kOutputLogFile[] = "output";
 
+// A run holds both logs in memory from before its handles are made until it
+// knows the files it reads: opening a log anew empties a file of that name,
+// which may be the user's mesh or force file. A held log is opened, and given
+// what it holds, by openHeldLogs or when its handle goes; one dropped because
+// the run reads a file of its name is never opened.
+void holdLogs();
+void dropHeldLog(const char* name);
+void openHeldLogs();
+
 class Checker {
  public:
   Checker();

@@ -68,6 +68,14 @@ def femap_ring(directory, name):
     return doc, document
 
 
+def vibration_forces_named(directory, name):
+    """The vibration example in directory, its force file renamed to name."""
+    doc, document = vibration(directory)
+    (directory / "forces.orm").rename(directory / name)
+    doc["13_Boundary_Conditions"]["MOTOR_NVH_NODAL_FORCE"]["FORCE_FILE"] = name
+    return doc, document
+
+
 def linked(target):
     def make(directory):
         os.symlink(target, directory / "link.csv")
@@ -128,6 +136,13 @@ CASES = [
      ["post_geom.orm"], None,
      'the file "post_geom.orm" is both the mesh file, ' + READS + "a result of PRE_PROCESSING" + NEVER),
 ] + [
+    (f"a mesh named {name}", lambda d, name=name: ring(d, name), None, [name], None,
+     f'the file "{name}" is both the mesh file, ' + READS + "the run's log" + NEVER)
+    for name in ("check", "output")
+] + [
+    ("a force file named check", lambda d: vibration_forces_named(d, "check"), None, ["check"], None,
+     'the file "check" is both FORCE_FILE of MOTOR_NVH_NODAL_FORCE, ' + READS + "the run's log" + NEVER),
+] + [
     (f"a document named {name}", ring, name, [name], None,
      f'the file "{name}" is both the input document, ' + READS + part + NEVER)
     for name, part in [("check", "the run's log"), ("output", "the run's log"),
@@ -154,7 +169,9 @@ def test_a_run_is_refused_before_it_touches_a_file_it_reads(tmp_path, case):
     assert done.returncode == 255, done.stderr
     assert done.stderr == "ERROR: " + reason + "\n"
     assert {name: (directory / name).read_bytes() for name in kept} == kept
-    if document not in ("check", "output"):
+    # A document of a log's name is refused before the logs; a log of the
+    # name of a file the run reads is never opened.
+    if "check" not in kept and document != "output":
         assert reason in (directory / "check").read_text()
 
 
@@ -168,6 +185,17 @@ def test_the_module_refuses_a_document_named_as_a_log(tmp_path):
     assert record["message"] == (f'ERROR: the file "{directory / "output"}" is both the input document, ' + READS
                                  + "(named \"output\") the run's log" + NEVER)
     assert (directory / "output").read_bytes() == text and not (directory / "check").exists()
+
+
+def test_the_module_keeps_a_mesh_named_as_a_log(tmp_path):
+    directory = tmp_path / "run"
+    doc, document = ring(directory, "check")
+    (directory / document).write_text(json.dumps(doc))
+    mesh = (directory / "check").read_bytes()
+    record = Velostra.run_file(document, str(directory))
+    assert record["success"] is False and record["error_code"] == 2
+    assert record["message"] == ('ERROR: the file "check" is both the mesh file, ' + READS + "the run's log" + NEVER)
+    assert (directory / "check").read_bytes() == mesh
 
 
 def fifo(directory, name):
