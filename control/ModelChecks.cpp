@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstdio>
 #include <functional>
+#include <map>
 #include <set>
 #include <string>
 #include <vector>
@@ -12,6 +13,7 @@
 #include "assembly/SourceFaces.h"
 #include "assembly/StructuralModel.h"
 #include "core/config/Conditions.h"
+#include "core/config/ThermalNetworkInput.h"
 #include "core/config/MaterialProperty.h"
 #include "core/config/PotentialSource.h"
 #include "core/io/Error.h"
@@ -23,6 +25,7 @@
 #include "core/mesh/NodePlaces.h"
 #include "core/mesh/NodeSet.h"
 #include "core/mesh/SurfaceElementFaces.h"
+#include "thermal_network/ThermalFaceSets.h"
 
 namespace controller {
 
@@ -99,23 +102,60 @@ struct SurfaceCondition {
   int property = 0;
 };
 
+// The surfaces a thermal network reaches through the names of its ports and
+// gaps, each as "FEMH port 'end' (surface group 'cooled_end', surface 12)".
+// An automatic group is made of the body's own faces and is passed over;
+// a name that is no surface is left to the feature's own refusal. A gap
+// coupling names the surfaces of its pairing before the pairing itself does.
+// Interface resistances name materials and act on the faces their volume
+// elements share, through no surface element.
+void addNetworkSurfaces(std::vector<SurfaceCondition>& loads) {
+  const config::THERMAL_NETWORK_INPUT& input = conditions.thermal_network_input;
+  if (conditions.ANALYSIS_TYPE != 1 || input.enabled == 0) return;
+  std::set<std::string> automatic;
+  for (const config::AutoSurfaceGroupSpec& group : input.auto_surface_groups) automatic.insert(group.name);
+  for (const auto& [name, group] : input.thermal_surface_groups) automatic.insert(name);
+  const auto add = [&](const std::string& user, const std::string& reference) {
+    int id = 0;
+    if (automatic.count(reference) != 0 ||
+        !thermal_network::surfaceReferenceGroupId(reference, input.surface_groups, id))
+      return;
+    loads.push_back({user + " (surface group '" + reference + "', surface " + std::to_string(id) + ")", id});
+  };
+  for (const config::NetworkElement& element : input.network_model.elements)
+    if (element.type == config::FEMH) add("FEMH port '" + element.name + "'", element.surface);
+  for (const config::GapThermalCouplingSpec& coupling : input.gap_thermal_couplings) {
+    if (!coupling.enabled) continue;
+    for (const config::GapPairingDiagnosticSpec& pairing : input.gap_pairing_diagnostics)
+      if (pairing.name == coupling.pairing) {
+        add("gap thermal coupling '" + coupling.name + "'", pairing.source_surface);
+        add("gap thermal coupling '" + coupling.name + "'", pairing.target_surface);
+        break;
+      }
+  }
+  for (const config::GapPairingDiagnosticSpec& pairing : input.gap_pairing_diagnostics) {
+    add("gap pairing diagnostic '" + pairing.name + "'", pairing.source_surface);
+    add("gap pairing diagnostic '" + pairing.name + "'", pairing.target_surface);
+  }
+}
+
 // The conditions whose surface elements must be faces of the body: the
-// surface sources of electrostatic and thermal runs, and the pressures and
-// tractions of a structural run on volume elements (a plane model's surface
-// elements are its body).
+// surface sources of electrostatic and thermal runs and the surfaces of a
+// thermal network, and the pressures and tractions of a structural run on
+// volume elements (a plane model's surface elements are its body).
 std::vector<SurfaceCondition> surfaceConditions(const fem::Mesh& mesh) {
   std::vector<SurfaceCondition> loads;
   if (conditions.ANALYSIS_TYPE == 0 || conditions.ANALYSIS_TYPE == 1) {
-    const fem::PotentialSourceSet* sources = conditions.potential_source_set.get();
-    if (sources == nullptr) return loads;
-    for (const auto& source : sources->sources) {
-      if (!source) continue;
-      const fem::PotentialSource::SOURCE_TYPE type = source->sourceType;
-      if (type == fem::PotentialSource::CONVECTION || type == fem::PotentialSource::HEAT_FLUX ||
-          type == fem::PotentialSource::POTENTIAL_GIVEN_SURFACE ||
-          type == fem::PotentialSource::CHARGE_GIVEN_SURFACE)
-        loads.push_back({sourceName(*source), source->propertyNumber});
-    }
+    if (const fem::PotentialSourceSet* sources = conditions.potential_source_set.get())
+      for (const auto& source : sources->sources) {
+        if (!source) continue;
+        const fem::PotentialSource::SOURCE_TYPE type = source->sourceType;
+        if (type == fem::PotentialSource::CONVECTION || type == fem::PotentialSource::HEAT_FLUX ||
+            type == fem::PotentialSource::POTENTIAL_GIVEN_SURFACE ||
+            type == fem::PotentialSource::CHARGE_GIVEN_SURFACE)
+          loads.push_back({sourceName(*source), source->propertyNumber});
+      }
+    addNetworkSurfaces(loads);
   } else if (conditions.ANALYSIS_TYPE == 2 && !matrix::isStructural2DModel(mesh.elementSet.get())) {
     const config::STRUCTURAL_INPUT& input = conditions.structural_input;
     for (const config::STRUCTURAL_SURFACE_PRESSURE& load : input.STRUCTURAL_SURFACE_PRESSURES)
@@ -258,17 +298,27 @@ void refuseSurfaceLoadsOffTheBody(const fem::Mesh& mesh) {
   const std::vector<SurfaceCondition> loads = surfaceConditions(mesh);
   if (loads.empty()) return;
   const std::vector<fem::SurfaceElement>& surfaces = mesh.elementSet->surfaceElements;
-  std::set<int> properties;
-  for (const SurfaceCondition& load : loads) properties.insert(load.property);
-  std::vector<std::size_t> carrying;  // surface elements under a condition
-  for (std::size_t k = 0; k < surfaces.size(); ++k)
-    if (properties.count(matrix::elementPropertyId(surfaces[k])) != 0) carrying.push_back(k);
+  // The surface elements under a condition, and their places in that list
+  // by property: each property is looked at once, for the first condition
+  // that names it (a later one would find the same elements).
+  std::map<int, std::vector<std::size_t>> carriedBy;
+  for (const SurfaceCondition& load : loads) carriedBy[load.property];
+  std::vector<std::size_t> carrying;
+  for (std::size_t k = 0; k < surfaces.size(); ++k) {
+    const auto property = carriedBy.find(matrix::elementPropertyId(surfaces[k]));
+    if (property == carriedBy.end()) continue;
+    property->second.push_back(carrying.size());
+    carrying.push_back(k);
+  }
   const BodyNodes onBody(mesh);
   const std::vector<fem::SurfaceElementFace> faces = fem::findSurfaceElementFaces(mesh, carrying);
   for (const SurfaceCondition& load : loads) {
-    for (std::size_t c = 0; c < carrying.size(); ++c) {
+    const auto property = carriedBy.find(load.property);
+    if (property == carriedBy.end()) continue;
+    const std::vector<std::size_t> places = std::move(property->second);
+    carriedBy.erase(property);
+    for (const std::size_t c : places) {
       const fem::SurfaceElement& element = surfaces[carrying[c]];
-      if (matrix::elementPropertyId(element) != load.property) continue;
       const std::string head = "ERROR: " + load.name + ", surface element " + std::to_string(element.id);
       for (const fem::Node* node : element.nodes) {
         if (node == nullptr || onBody.holds(node)) continue;

@@ -23,8 +23,9 @@ void checkElementJacobians(const fem::Mesh& mesh);
 
 // Surface conditions (fixed values, given totals, fluxes and films of
 // electrostatic and thermal runs, pressures and tractions of a structural
-// run on volume elements) act through faces of the body: a surface element
-// under one with a node of no volume element, or that is no face of a
+// run on volume elements), and in a thermal run the surface groups that the
+// network's ports and gaps name, act through faces of the body: a surface
+// element under one with a node of no volume element, or that is no face of a
 // volume element in the face's own node order up to its first corner and
 // direction, ends the run naming the condition and the element.
 void refuseSurfaceLoadsOffTheBody(const fem::Mesh& mesh);

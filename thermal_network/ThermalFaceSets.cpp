@@ -123,6 +123,16 @@ SharedFaces boundaryGroupFaces(fem::Mesh* mesh, int boundaryGroupId) {
   return SharedFaces(cache.boundaryGroups, &group->second);
 }
 
+bool surfaceReferenceGroupId(const std::string& reference, const std::map<std::string, int>& namedSurfaces,
+                             int& boundaryGroupId) {
+  const auto named = namedSurfaces.find(reference);
+  if (named != namedSurfaces.end()) {
+    boundaryGroupId = named->second;
+    return true;
+  }
+  return parseWholeInt(reference, boundaryGroupId);  // the ports read numeric ids the same way
+}
+
 SharedFaces surfaceReferenceFaces(fem::Mesh* mesh, const std::string& reference,
                                   const std::map<std::string, int>& namedSurfaces,
                                   const std::map<std::string, config::ThermalSurfaceGroup>& autoGroups) {
@@ -130,11 +140,7 @@ SharedFaces surfaceReferenceFaces(fem::Mesh* mesh, const std::string& reference,
   if (automatic != autoGroups.end())
     return std::make_shared<const std::vector<config::ThermalSurfaceFace>>(automatic->second.faces);
   int surfaceId = 0;
-  const auto named = namedSurfaces.find(reference);
-  if (named != namedSurfaces.end())
-    surfaceId = named->second;
-  else if (!parseWholeInt(reference, surfaceId))  // the ports read numeric ids the same way
-    return nullptr;
+  if (!surfaceReferenceGroupId(reference, namedSurfaces, surfaceId)) return nullptr;
   return boundaryGroupFaces(mesh, surfaceId);
 }
 

@@ -37,6 +37,12 @@ SharedFaces thermalExternalFacesOf(fem::Mesh* mesh, std::string& error);
 // on the first call. Empty for a null mesh or an id no face carries.
 SharedFaces boundaryGroupFaces(fem::Mesh* mesh, int boundaryGroupId);
 
+// The boundary group id a reference text names when no automatic group
+// has that name: a named surface's id, else the text as a number. False
+// when it is neither.
+bool surfaceReferenceGroupId(const std::string& reference, const std::map<std::string, int>& namedSurfaces,
+                             int& boundaryGroupId);
+
 // An automatic group of that name (a copy of its faces), else a named
 // surface, else the text as a numeric boundary group id. Null only when the
 // text is none of them.

@@ -1,8 +1,9 @@
 """Meshes out of shape, run through `main` as a user runs them: nodes no
 element uses, two bodies meshed apart with coincident nodes, quadratic and
-linear hexahedra sharing a face, and film or fixed-temperature faces away
-from the body. Each is warned about once with its count and first ids, or
-refused naming the source and the element."""
+linear hexahedra sharing a face, and film or fixed-temperature faces, or
+the surfaces of network ports and gaps, away from the body. Each is warned
+about once with its count and first ids, or refused naming the source and
+the element."""
 import json
 import math
 import random
@@ -13,10 +14,12 @@ from pathlib import Path
 import pytest
 
 sys.path.insert(0, str(Path(__file__).resolve().parents[1]))
+from example_copy import copy_example  # noqa: E402
 from main_run import run_document  # noqa: E402
-from ormel_text import box, hexahedron, hexahedron20, write_ormel  # noqa: E402
+from ormel_text import box, hexahedron, hexahedron20, read_ormel, write_ormel  # noqa: E402
 
 RING = Path(__file__).resolve().parents[2] / "ThermalExample" / "ring" / "input_sample_3D_ring.json"
+EXAMPLES = Path(__file__).resolve().parents[2] / "examples"
 
 
 def document():
@@ -213,6 +216,114 @@ def test_a_surface_load_on_what_is_no_face_of_the_body_is_refused(tmp_path, film
     assert done.returncode == 255
     assert done.stderr.endswith(reason + "\n")
     assert reason in (tmp_path / "check").read_text()
+
+
+def network_document(network):
+    """The ring's input without its film on SMAT 12: that surface is the
+    network's alone."""
+    doc = document()
+    doc["17_Field_Source"] = [s for s in doc["17_Field_Source"] if "TCONV" not in s]
+    doc["thermal_network"] = network
+    return doc
+
+
+PORT = {"surface_groups": {"cooled": 12},
+        "elements": [{"type": "FEMH", "name": "end_film", "surface": "cooled", "node": "wall", "h": 500.0},
+                     {"type": "TEMP", "name": "coolant", "node": "wall", "temperature": 20.0}]}
+GAP = {"surface_groups": {"held": 11}, "elements": [],
+       "gap_pairing_diagnostics": [{"name": "facing", "source_surface": "held", "target_surface": "12"}],
+       "gap_thermal_couplings": [{"name": "gap_h", "pairing": "facing", "mode": "h", "h": 10.0}]}
+PAIRING = {"surface_groups": {"outside": 12},
+           "elements": [{"type": "TEMP", "name": "coolant", "node": "wall", "temperature": 20.0}],
+           "gap_pairing_diagnostics": [{"name": "facing", "source_surface": "outside", "target_surface": "outside"}]}
+TAIL_REORDERED = (", surface element 3 has the nodes of face 4 of volume element 1 in an order the face does not "
+                  "have: list its corners round the face and each mid-side node where the element type's node "
+                  "order puts it")
+TAIL_ACROSS = (", surface element 3 (nodes 1, 3, 25, 27) is no face of a volume element; a surface load acts only "
+               "on faces of the body")
+
+
+@pytest.mark.parametrize("network, face, reason", [
+    (PORT, corners_then_middles, "FEMH port 'end_film' (surface group 'cooled', surface 12)" + TAIL_REORDERED),
+    (GAP, corners_then_middles, "gap thermal coupling 'gap_h' (surface group '12', surface 12)" + TAIL_REORDERED),
+    (PAIRING, corners_then_middles,
+     "gap pairing diagnostic 'facing' (surface group 'outside', surface 12)" + TAIL_REORDERED),
+    (PORT, lambda node: [node(0, 0, 0), node(2, 0, 0), node(2, 2, 2), node(0, 2, 2)],
+     "FEMH port 'end_film' (surface group 'cooled', surface 12)" + TAIL_ACROSS),
+    # A name of an automatic group is made of the body's own faces: the
+    # element under the number it shadows is no network surface.
+    ({**PORT, "auto_surface_groups": [{"name": "cooled", "type": "external"}]},
+     corners_then_middles, None),
+], ids=["port", "gap coupling", "pairing diagnostic", "port across the body", "automatic group"])
+def test_a_network_surface_on_what_is_no_face_of_the_body_is_refused(tmp_path, network, face, reason):
+    node, nodes, elements = quadratic_cube()
+    ids = face(node)
+    write_ormel(tmp_path / "m.orm", nodes, elements + [(208 if len(ids) == 8 else 204, 12, ids)])
+    done = run_document(tmp_path, network_document(network), succeeds=False)
+    if reason is None:
+        assert "surface element 3" not in done.stderr
+        return
+    assert done.returncode == 255
+    assert done.stderr.endswith("ERROR: " + reason + "\n")
+    assert "ERROR: " + reason in (tmp_path / "check").read_text()
+
+
+def rewritten(folder, mesh, change):
+    """Rewrites the example mesh in folder with change(code, property, ids) -> ids applied to each element."""
+    nodes, elements = read_ormel(folder / mesh)
+    elements = [(code, prop, change(code, prop, ids)) for code, prop, ids in elements]
+    write_ormel(folder / mesh, sorted((nid, *xyz) for nid, xyz in nodes.items()), elements, coordinate="%.17e")
+
+
+def test_port_faces_listed_from_another_corner_or_the_other_way_round_give_the_same_temperatures(tmp_path):
+    runs = {}
+    for name, change in [("as shipped", lambda ids: ids), ("rotated", lambda ids: ids[2:] + ids[:2]),
+                         ("reflected", lambda ids: ids[::-1])]:
+        copy_example(tmp_path / name, EXAMPLES / "thermal_network_port")
+        rewritten(tmp_path / name, "bar.orm", lambda code, prop, ids: change(ids) if prop == 12 else ids)
+        doc = json.loads((tmp_path / name / "input.json").read_text())
+        run_document(tmp_path / name, doc)
+        runs[name] = temperatures(tmp_path / name)
+    # Only the order of each face's nodes differs: the same film, the same field.
+    for name in ("rotated", "reflected"):
+        assert runs[name] == pytest.approx(runs["as shipped"], rel=1e-12, abs=1e-12)
+
+
+def shaft_fit_case(directory, scrambled):
+    """The gap example with the shaft fit (between shaft and rotor, where the
+    interface resistance acts) also under a surface group 15, which a second
+    pairing diagnostic faces to the stator bore; its first quadrilateral
+    crosses its face's diagonal when scrambled. Returns that element's id and
+    the shaft element whose outer face it lies on."""
+    copy_example(directory, EXAMPLES / "thermal_gap_interface")
+    nodes, elements = read_ormel(directory / "machine.orm")
+    radius = {nid: round(math.hypot(x, y), 9) for nid, (x, y, _) in nodes.items()}
+    shaft = [(k + 1, ids) for k, (code, prop, ids) in enumerate(elements) if code == 308 and prop == 1]
+    fit = [ids[1:3] + ids[6:4:-1] for _, ids in shaft if {radius[i] for i in ids[1:3] + ids[5:7]} == {0.02}]
+    assert len(fit) == 8
+    if scrambled:
+        fit[0] = [fit[0][0], fit[0][2], fit[0][1], fit[0][3]]
+    owner = next(eid for eid, ids in shaft if set(fit[0]) <= set(ids))
+    write_ormel(directory / "machine.orm", sorted((nid, *xyz) for nid, xyz in nodes.items()),
+                elements + [(204, 15, ids) for ids in fit], coordinate="%.17e")
+    doc = json.loads((directory / "input.json").read_text())
+    doc["thermal_network"]["gap_pairing_diagnostics"].append(
+        {"name": "fit", "source_surface": "15", "target_surface": "stator_bore"})
+    (directory / "input.json").write_text(json.dumps(doc, indent=1))
+    return len(elements) + 1, owner, doc
+
+
+def test_an_interface_surface_between_two_bodies_is_a_face_of_either_and_refused_when_scrambled(tmp_path):
+    _, _, doc = shaft_fit_case(tmp_path / "faces", scrambled=False)
+    run_document(tmp_path / "faces", doc)
+    element, owner, doc = shaft_fit_case(tmp_path / "scrambled", scrambled=True)
+    done = run_document(tmp_path / "scrambled", doc, succeeds=False)
+    assert done.returncode == 255
+    # Face 4 of a hexahedron is the one through its nodes 2, 3, 7, 6: the outer face of a shaft cell.
+    reason = (f"ERROR: gap pairing diagnostic 'fit' (surface group '15', surface 15), surface element {element} "
+              f"has the nodes of face 4 of volume element {owner} in an order the face does not have: list its "
+              "corners round the face and each mid-side node where the element type's node order puts it")
+    assert done.stderr.endswith(reason + "\n")
 
 
 def test_a_pressure_on_what_is_no_face_of_the_body_is_refused(tmp_path):

@@ -204,6 +204,13 @@ TEST_F(ThermalFaceSets, EveryReferenceToAGroupGivesTheSameFaces) {
   EXPECT_EQ(thermal_network::surfaceReferenceFaces(mesh.get(), "nowhere", named, automatic), nullptr);
   EXPECT_TRUE(thermal_network::surfaceReferenceFaces(mesh.get(), "13", named, automatic)->empty());
   EXPECT_TRUE(thermal_network::surfaceReferenceFaces(nullptr, "11", named, automatic)->empty());
+  // The group id alone, by the same rule (automatic names aside).
+  int id = 0;
+  EXPECT_TRUE(thermal_network::surfaceReferenceGroupId("left", named, id));
+  EXPECT_EQ(id, 11);
+  EXPECT_TRUE(thermal_network::surfaceReferenceGroupId(" 13", named, id));
+  EXPECT_EQ(id, 13);
+  EXPECT_FALSE(thermal_network::surfaceReferenceGroupId("nowhere", named, id));
 
   std::vector<fem::BoundaryFace> expected;
   for (const fem::BoundaryFace& b : fem::extractBoundaryFaces(mesh.get()))
