@@ -7,7 +7,6 @@
 #include "core/io/Logs.h"
 #include "core/io/Warning.h"
 
-#include <cstdarg>
 #include <fstream>
 #include <sstream>
 

@@ -1,6 +1,5 @@
 #include "post/NodalForceMapper.h"
 
-#include <cmath>
 #include <map>
 #include <string>
 #include <vector>
