@@ -103,11 +103,6 @@ std::string firstIds(const std::vector<int>& ids, size_t most) {
   return text;
 }
 
-bool ordersInChain(const config::Conditions& record) {
-  const SolvePlan plan = planSolvePhase(record);
-  return std::find(plan.chain.begin(), plan.chain.end(), VibrationLink::CIRCUMFERENTIAL_ORDERS) != plan.chain.end();
-}
-
 // Copied around the circle, a shape of the sector repeats from copy to copy
 // or changes sign (the latter closes only around an even number of
 // copies): its orders are multiples of S, or odd multiples of S/2.
@@ -170,7 +165,7 @@ void refuseMismatchedSectorOrders(const config::Conditions& record) {
   const auto& orders = record.motor_nvh_input.motor_nvh_circumferential_fft;
   const double sector = cyclic.detected_sector_deg;
   if (!sectorDetected(record) || record.SOLVE_EQUATION != 1 || orders.EXPAND_TO_FULL_CIRCLE == 0 ||
-      !ordersInChain(record))
+      !planSolvePhase(record).inChain(VibrationLink::CIRCUMFERENTIAL_ORDERS))
     return;
   const double source = orders.SOURCE_ANGLE_DEG;
   const int copies = solver::cyclicSectorCount(cyclic.ENABLED, sector);

@@ -88,10 +88,6 @@ void refuseSystemUncheckedWithoutMesh(const config::Conditions& record, bool mod
              "), and this run loads no mesh to check it on");
 }
 
-bool ordersInChain(const SolvePlan& plan) {
-  return std::find(plan.chain.begin(), plan.chain.end(), VibrationLink::CIRCUMFERENTIAL_ORDERS) != plan.chain.end();
-}
-
 // The order analysis reads the outer velocity as one whole circle: the
 // modes of a cyclic sector fill it only when copied around it first.
 void refuseUnexpandedSectorOrders(const config::Conditions& record, const SolvePlan& plan) {
@@ -99,7 +95,7 @@ void refuseUnexpandedSectorOrders(const config::Conditions& record, const SolveP
   if (record.SOLVE_EQUATION != 1 || cyclic.ENABLED == 0 || cyclic.AUTO_DETECT == 0 ||
       record.motor_nvh_input.motor_nvh_circumferential_fft.EXPAND_TO_FULL_CIRCLE != 0)
     return;
-  if (ordersInChain(plan))
+  if (plan.inChain(VibrationLink::CIRCUMFERENTIAL_ORDERS))
     refusePlan("MOTOR_NVH_CIRCUMFERENTIAL_FFT needs EXPAND_TO_FULL_CIRCLE 1 (and SOURCE_ANGLE_DEG the sector's "
                "angle) on the modes of a cyclic sector (STRUCTURAL_CYCLIC_SECTOR_BC on): without it the order "
                "analysis takes the sector for the whole circle");
@@ -178,8 +174,7 @@ void requireChainHandOverOf(const config::Conditions& record, VibrationLink firs
 
 std::string reducedForcesFromEarlierRun(const config::Conditions& record) {
   const SolvePlan plan = planSolvePhase(record);
-  if (std::find(plan.chain.begin(), plan.chain.end(), VibrationLink::FREQUENCY_RESPONSE) == plan.chain.end())
-    return "";
+  if (!plan.inChain(VibrationLink::FREQUENCY_RESPONSE)) return "";
   const config::MOTOR_NVH_INPUT& nvh = record.motor_nvh_input;
   const std::string& forces = nvh.motor_nvh_frequency_response.REDUCED_FORCE_FILE;
   if ((plan.nodalForceMapping && writtenBy(motor_nvh::nodalForceMappingFiles(nvh), forces)) ||

@@ -1,5 +1,6 @@
 #pragma once
 // What phase 4 runs, decided from the run's switches before anything runs.
+#include <algorithm>
 #include <vector>
 
 namespace config {
@@ -17,6 +18,7 @@ struct SolvePlan {
   bool endAfterNodalForceMapping = false;  // FORCE_MAPPING_ONLY
   // From the first switched-on link up to the first switched-off one after it.
   std::vector<VibrationLink> chain;
+  bool inChain(VibrationLink link) const { return std::find(chain.begin(), chain.end(), link) != chain.end(); }
   bool linearSolve = false;
   int matrixType = 0;  // 1 when MATRIX_ASYMMETRICITY is non-zero
 };
