@@ -75,9 +75,6 @@ std::string spectrumText(const config::MOTOR_NVH_NODAL_FORCE& s, const std::stri
              .text;
 }
 
-// "./RHS.mm" and "RHS.mm" name one file.
-std::string fileKey(const std::string& name) { return std::filesystem::path(name).lexically_normal().string(); }
-
 // REDUCED_FORCE_FILE as the name of the force mapping's table it is, or
 // as given when no mapping writes it.
 std::string reducedForceTable(const config::Conditions& record) {

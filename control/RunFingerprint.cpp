@@ -205,15 +205,14 @@ bool readNameToken(const std::string& line, std::size_t& at, std::string& name) 
   return false;
 }
 
-// "./RHS.mm" and "RHS.mm" name one file.
-std::string fileKey(const std::string& name) { return std::filesystem::path(name).lexically_normal().string(); }
-
 bool exists(const std::string& path) {
   std::error_code error;
   return std::filesystem::exists(path, error);
 }
 
 }  // namespace
+
+std::string fileKey(const std::string& name) { return std::filesystem::path(name).lexically_normal().string(); }
 
 std::string settingNumberText(double value) {
   // The shortest text that reads back as the same double.

@@ -84,6 +84,10 @@ std::vector<std::pair<std::string, std::string>> settingKeyValues(const std::str
 ModelFingerprint withSettings(ModelFingerprint fingerprint, const config::Conditions& record,
                               const std::vector<std::string>& names);
 
+// The name a fingerprint records a file under: "./RHS.mm" and "RHS.mm"
+// name one file.
+std::string fileKey(const std::string& name);
+
 // The files each fingerprint vouches for, under the names their steps
 // write them: the system build's hand-over but its text matrix "matrix.mm"
 // (the mass matrix in modal runs), the linear solve's solution and the
