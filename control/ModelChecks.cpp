@@ -319,11 +319,12 @@ void refuseSurfaceLoadsOffTheBody(const fem::Mesh& mesh) {
     carriedBy.erase(property);
     for (const std::size_t c : places) {
       const fem::SurfaceElement& element = surfaces[carrying[c]];
-      const std::string head = "ERROR: " + load.name + ", surface element " + std::to_string(element.id);
+      // Built only for a refusal: most elements pass.
+      const auto head = [&] { return "ERROR: " + load.name + ", surface element " + std::to_string(element.id); };
       for (const fem::Node* node : element.nodes) {
         if (node == nullptr || onBody.holds(node)) continue;
         utility::refuse(utility::Error::MESH_ERROR,
-                        head + ": its node " + std::to_string(node->id) +
+                        head() + ": its node " + std::to_string(node->id) +
                             " belongs to no volume element; a surface load acts only on faces of the body");
       }
       const fem::SurfaceElementFace& face = faces[c];
@@ -332,11 +333,11 @@ void refuseSurfaceLoadsOffTheBody(const fem::Mesh& mesh) {
                                 std::to_string(face.volumeElementId);
       if (face.fit == fem::FaceFit::REORDERED)
         utility::refuse(utility::Error::MESH_ERROR,
-                        head + " has the nodes of " + where +
+                        head() + " has the nodes of " + where +
                             " in an order the face does not have: list its corners round the face and each "
                             "mid-side node where the element type's node order puts it");
       utility::refuse(utility::Error::MESH_ERROR,
-                      head + " (nodes " + nodeIds(element) + ") is no face of a volume element" +
+                      head() + " (nodes " + nodeIds(element) + ") is no face of a volume element" +
                           (face.volumeElementId != 0 ? " (" + where + " has its corners and other nodes)" : "") +
                           "; a surface load acts only on faces of the body");
     }
