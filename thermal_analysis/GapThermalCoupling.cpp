@@ -395,6 +395,28 @@ void clearOutputs(std::vector<GapThermalCouplingAssemblyRow>& rows, std::vector<
   if (heldRows != nullptr) heldRows->clear();
 }
 
+// False, with the reason, for inputs no coupling can be assembled on.
+bool assemblable(fem::Mesh* mesh, int n, const thermal_network::CoupledSystemRows* matrix,
+                 const std::vector<double>* rhs, std::string& error) {
+  if (mesh == nullptr || !mesh->nodeSet) {
+    error = "gap thermal coupling assembly requires a valid FEM mesh.";
+    return false;
+  }
+  if (n < 1) {
+    error = "gap thermal coupling assembly requires FEM unknowns.";
+    return false;
+  }
+  if (matrix != nullptr && matrix->dimension() != n) {
+    error = "gap thermal coupling assembly received an invalid FEM dense matrix size.";
+    return false;
+  }
+  if (rhs != nullptr && static_cast<int>(rhs->size()) != n) {
+    error = "gap thermal coupling assembly received an invalid FEM right-hand side size.";
+    return false;
+  }
+  return true;
+}
+
 }  // namespace
 
 bool assembleGapThermalCouplings(fem::Mesh* mesh, const std::vector<config::GapThermalCouplingSpec>& couplings,
@@ -408,12 +430,11 @@ bool assembleGapThermalCouplings(fem::Mesh* mesh, const std::vector<config::GapT
                                  std::vector<GapHeldNodeWeights>* heldRows) {
   clearOutputs(rows, summaries, error, faceHeat, heldRows);
   if (couplings.empty()) return true;
+  // Inputs that cannot be assembled are refused before the pairing runs.
+  if (!assemblable(mesh, n, matrix, rhs, error)) return false;
   std::vector<GapFacePairRow> pairRows;
   std::vector<GapPairSummary> pairSummaries;
-  // Inputs that cannot be assembled are refused before the pairing runs.
-  const bool usable = mesh != nullptr && mesh->nodeSet && n >= 1 && (matrix == nullptr || matrix->dimension() == n) &&
-                      (rhs == nullptr || static_cast<int>(rhs->size()) == n);
-  if (usable && !computeGapPairingDiagnostics(mesh, pairings, namedSurfaces, autoGroups, pairRows, pairSummaries, error))
+  if (!computeGapPairingDiagnostics(mesh, pairings, namedSurfaces, autoGroups, pairRows, pairSummaries, error))
     return false;
   return assembleGapThermalCouplingsOfPairs(mesh, couplings, pairings, namedSurfaces, autoGroups, pairRows, n, matrix,
                                             rows, summaries, error, faceHeat, rhs, heldRows);
@@ -431,22 +452,7 @@ bool assembleGapThermalCouplingsOfPairs(fem::Mesh* mesh, const std::vector<confi
                                         std::vector<GapHeldNodeWeights>* heldRows) {
   clearOutputs(rows, summaries, error, faceHeat, heldRows);
   if (couplings.empty()) return true;
-  if (mesh == nullptr || !mesh->nodeSet) {
-    error = "gap thermal coupling assembly requires a valid FEM mesh.";
-    return false;
-  }
-  if (n < 1) {
-    error = "gap thermal coupling assembly requires FEM unknowns.";
-    return false;
-  }
-  if (matrix != nullptr && matrix->dimension() != n) {
-    error = "gap thermal coupling assembly received an invalid FEM dense matrix size.";
-    return false;
-  }
-  if (rhs != nullptr && static_cast<int>(rhs->size()) != n) {
-    error = "gap thermal coupling assembly received an invalid FEM right-hand side size.";
-    return false;
-  }
+  if (!assemblable(mesh, n, matrix, rhs, error)) return false;
   std::map<std::string, config::GapPairingDiagnosticSpec> pairingByName;
   for (const config::GapPairingDiagnosticSpec& p : pairings) pairingByName[p.name] = p;
   std::map<std::string, SurfacePair> facesByPairing;
