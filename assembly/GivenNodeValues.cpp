@@ -1,7 +1,6 @@
 #include "assembly/GivenNodeValues.h"
 
 #include <algorithm>
-#include <cstdio>
 #include <map>
 #include <memory>
 #include <set>
@@ -10,6 +9,7 @@
 #include <vector>
 
 #include "core/config/PotentialSource.h"
+#include "core/io/Converter.h"
 #include "core/io/Logs.h"
 #include "core/io/ValueGivenTwice.h"
 #include "core/io/Warning.h"
@@ -48,11 +48,7 @@ NodesById elementNodesById(fem::ElementSet& elements) {
   return nodesById;
 }
 
-std::string text(double value) {
-  char buffer[40];
-  std::snprintf(buffer, sizeof buffer, "%.15g", value);
-  return buffer;
-}
+std::string text(double value) { return io::Converter::toString(value, "%.15g"); }
 
 // Where a source stands in the input; sources made by a program rather than
 // read have no place and are named by their series.

@@ -103,8 +103,6 @@ GapAngleHeightGrid::GapAngleHeightGrid(const std::vector<AngleHeightBox>& boxes,
       forEachCell(boxes[j], [&](int cell) { items[static_cast<std::size_t>(next[static_cast<std::size_t>(cell)]++)] = static_cast<int>(j); });
 }
 
-double GapAngleHeightGrid::thetaOf(int t) const { return -math::kPi + t * stepTheta; }
-
 int GapAngleHeightGrid::thetaCell(double theta) const {
   if (!std::isfinite(theta)) return 0;
   const double c = std::floor((math::signedAngle(theta) + math::kPi) / stepTheta);

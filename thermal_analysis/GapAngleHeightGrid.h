@@ -29,10 +29,6 @@ class GapAngleHeightGrid {
   bool empty() const { return cellStart.size() <= 1; }
   int thetaCells() const { return nTheta; }
   int zCells() const { return nZ; }
-  double thetaStep() const { return stepTheta; }
-  // The angle at which cell column t starts (column 0 at -pi).
-  double thetaOf(int t) const;
-  double zOf(int z) const { return zFirst + z * stepZ; }
   // The cell column and row of an angle (any finite one, wrapped) and of a
   // height (clamped to the grid); 0 for a value that is not finite.
   int thetaCell(double theta) const;

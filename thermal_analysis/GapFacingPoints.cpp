@@ -188,11 +188,10 @@ struct Chart {
 
 // The pieces of the source face's frame that the target faces near it lie
 // over, one per target face; false when the source face has no chart.
-bool findPieces(const GapFace& source, const GapTargetSurface& targets, GapFacingScratch& scratch) {
+bool findPieces(const GapFace& source, const GapTargetSurface& targets, const double centre[3],
+                GapFacingScratch& scratch) {
   scratch.pieces.clear();
-  double N[9], centre[3], a[3], b[3];
-  const double c0 = source.triangle ? 1.0 / 3.0 : 0.0;
-  source.place(c0, c0, N, centre, a, b);
+  double N[9], a[3], b[3];
   Chart chart{std::atan2(centre[1], centre[0]), centre[2], std::hypot(centre[0], centre[1])};
   if (!(chart.r > 0.0) || !std::isfinite(chart.theta + chart.z)) return false;
   // The source face's span in the chart, widened for edges that bend.
@@ -336,7 +335,7 @@ void facingPoints(const GapFace& source, const GapTargetSurface& targets, GapFac
     }
   } else {
     covered = 0.0;
-    if (findPieces(source, targets, scratch)) {
+    if (findPieces(source, targets, centre, scratch)) {
       for (const GapFacingScratch::Piece& piece : scratch.pieces) covered += std::fabs(signedArea(piece.corners));
       covered /= frameArea(source);
       integratePieces(source, targets, scratch, out);

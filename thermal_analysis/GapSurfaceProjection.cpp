@@ -135,22 +135,6 @@ std::vector<GapFace> facesOf(const std::vector<config::ThermalSurfaceFace>& list
   return faces;
 }
 
-// Every face's box; a face whose box is not finite is no longer valid.
-std::vector<AngleHeightBox> boxesOf(std::vector<GapFace>& faces) {
-  std::vector<AngleHeightBox> boxes(faces.size());
-  for (std::size_t j = 0; j < faces.size(); ++j) {
-    if (!faces[j].valid) {
-      boxes[j].zLo = boxes[j].zHi = NAN;  // listed nowhere
-      continue;
-    }
-    if (!angleHeightBoxOf(faces[j], boxes[j])) {
-      faces[j].valid = false;
-      boxes[j].zLo = boxes[j].zHi = NAN;
-    }
-  }
-  return boxes;
-}
-
 double meanRadius(const std::vector<GapFace>& faces) {
   double sum = 0.0;
   int count = 0;
@@ -162,10 +146,22 @@ double meanRadius(const std::vector<GapFace>& faces) {
   return count > 0 ? sum / count : 0.0;
 }
 
+// The grid of every face's box; a face whose box is not finite is no longer
+// valid and is listed nowhere.
+GapAngleHeightGrid gridOf(std::vector<GapFace>& faces) {
+  std::vector<AngleHeightBox> boxes(faces.size());
+  for (std::size_t j = 0; j < faces.size(); ++j)
+    if (!angleHeightBoxOf(faces[j], boxes[j])) {
+      faces[j].valid = false;
+      boxes[j].zLo = boxes[j].zHi = NAN;
+    }
+  return GapAngleHeightGrid(boxes, meanRadius(faces));
+}
+
 }  // namespace
 
 GapTargetSurface::GapTargetSurface(const std::vector<config::ThermalSurfaceFace>& list, const fem::NodeSet& nodes)
-    : faces(facesOf(list, nodes)), boxes(boxesOf(faces)), grid(boxes, meanRadius(faces)) {}
+    : faces(facesOf(list, nodes)), grid(gridOf(faces)) {}
 
 void GapTargetSurface::facesNear(const AngleHeightBox& box, std::vector<int>& out) const {
   out.clear();

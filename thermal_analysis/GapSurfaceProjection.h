@@ -69,7 +69,6 @@ class GapTargetSurface {
 
  private:
   std::vector<GapFace> faces;
-  std::vector<AngleHeightBox> boxes;
   GapAngleHeightGrid grid;
 };
 

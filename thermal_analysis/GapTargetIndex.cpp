@@ -183,23 +183,22 @@ GapPairChoice GapTargetIndex::choose(const PlacedFace& source, const config::Gap
   if (levels.empty() || !finitePlace(source)) return {};
   Search search{source, limits, targets, {}, {}};
   struct Open {
-    double least;
+    Reach reach;
     int level, t, z;
-    bool operator>(const Open& o) const { return least > o.least; }
+    bool operator>(const Open& o) const { return reach.score > o.reach.score; }
   };
   std::priority_queue<Open, std::vector<Open>, std::greater<Open>> open;
   const auto push = [&](int level, int t, int z) {
     const Level& l = levels[static_cast<std::size_t>(level)];
     if (t >= l.thetaBlocks || z >= l.zBlocks) return;
     const Bounds& b = l.blocks[static_cast<std::size_t>(z * l.thetaBlocks + t)];
-    if (b.count > 0) open.push({reachOf(source, b).score, level, t, z});
+    if (b.count > 0) open.push({reachOf(source, b), level, t, z});
   };
   push(static_cast<int>(levels.size()) - 1, 0, 0);
   while (!open.empty()) {
     const Open o = open.top();
     open.pop();
-    const Level& l = levels[static_cast<std::size_t>(o.level)];
-    const Reach q = reachOf(source, l.blocks[static_cast<std::size_t>(o.z * l.thetaBlocks + o.t)]);
+    const Reach& q = o.reach;
     const bool forBest = search.best.stillOpen(q.score);
     const bool forAccepted = search.accepted.stillOpen(q.score) && mayAccept(limits, q);
     if (!forBest && !forAccepted) continue;

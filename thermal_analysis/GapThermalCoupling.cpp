@@ -63,7 +63,6 @@ struct FacePairOperator {
   std::vector<const fem::Node*> targetNodes;  // in the order the points first meet them
   std::vector<double> S, X, T;  // ns x ns, ns x nt, nt x nt (row-major), without h
   std::vector<char> touched;    // ns x nt: some point weighed the entry
-  double area = 0.0;            // sum of the weights: the area coupled
   double largestDistance = 0.0;
   // Per target face its points land on: sum of w N_s (source nodes) and of
   // w N_t (that face's nodes), without h; and where that face's nodes stand
@@ -79,7 +78,7 @@ struct FacePairOperator {
     const int ns = source.nodeCount;
     targetNodes.clear();
     landings.clear();
-    area = largestDistance = 0.0;
+    largestDistance = 0.0;
     facingPoints(source, targets, facing, scratch);
     for (const GapPoint& p : facing.points) {
       if (landingOf(p.target) != nullptr) continue;
@@ -100,7 +99,6 @@ struct FacePairOperator {
     touched.assign(static_cast<std::size_t>(ns * nt), 0);
     for (const GapPoint& p : facing.points) {
       largestDistance = std::max(largestDistance, p.distance);
-      area += p.weight;
       Landing& landing = *landingOf(p.target);
       const int m = static_cast<int>(landing.slots.size());
       for (int i = 0; i < ns; ++i) landing.source[static_cast<std::size_t>(i)] += p.weight * p.Ns[i];
@@ -325,7 +323,7 @@ bool processFacePair(const config::GapThermalCouplingSpec& coupling, const GapFa
       op.build(source, work.targets, work.facing, work.scratch);
       if (!(work.facing.area > 0.0)) {
         skip = "zero_source_face_area";
-      } else if (!(op.area > 0.0)) {
+      } else if (!(work.facing.coupled > 0.0)) {
         // Its radius meets no target face anywhere: it faces nothing.
         skip = "no_target_face_on_radius";
         ++s.unfaced_face_pair_count;
@@ -353,12 +351,12 @@ bool processFacePair(const config::GapThermalCouplingSpec& coupling, const GapFa
   if (work.faceHeat != nullptr)
     addFaceHeat(source, (*work.faces.sources)[pair.source_face_index], work, h, *work.faceHeat);
   ++s.assembled_face_pair_count;
-  s.assembled_area_sum += op.area;
+  s.assembled_area_sum += work.facing.coupled;
   s.uncoupled_area += work.facing.uncoupled;
   for (const GapPoint& p : work.facing.points) work.widths.emplace_back(p.distance, p.weight);
   s.max_node_match_distance = std::max(s.max_node_match_distance, op.largestDistance);
-  row.effective_pair_area = op.area;
-  row.pair_conductance = h * op.area;
+  row.effective_pair_area = work.facing.coupled;
+  row.pair_conductance = h * work.facing.coupled;
   // Target nodes by id, so the rows do not follow the order points met them.
   std::vector<int> order(static_cast<std::size_t>(nt));
   for (int j = 0; j < nt; ++j) order[static_cast<std::size_t>(j)] = j;
@@ -395,6 +393,28 @@ void clearOutputs(std::vector<GapThermalCouplingAssemblyRow>& rows, std::vector<
   if (heldRows != nullptr) heldRows->clear();
 }
 
+// False, with the reason, for inputs no coupling can be assembled on.
+bool assemblable(fem::Mesh* mesh, int n, const thermal_network::CoupledSystemRows* matrix,
+                 const std::vector<double>* rhs, std::string& error) {
+  if (mesh == nullptr || !mesh->nodeSet) {
+    error = "gap thermal coupling assembly requires a valid FEM mesh.";
+    return false;
+  }
+  if (n < 1) {
+    error = "gap thermal coupling assembly requires FEM unknowns.";
+    return false;
+  }
+  if (matrix != nullptr && matrix->dimension() != n) {
+    error = "gap thermal coupling assembly received an invalid FEM dense matrix size.";
+    return false;
+  }
+  if (rhs != nullptr && static_cast<int>(rhs->size()) != n) {
+    error = "gap thermal coupling assembly received an invalid FEM right-hand side size.";
+    return false;
+  }
+  return true;
+}
+
 }  // namespace
 
 bool assembleGapThermalCouplings(fem::Mesh* mesh, const std::vector<config::GapThermalCouplingSpec>& couplings,
@@ -408,12 +428,11 @@ bool assembleGapThermalCouplings(fem::Mesh* mesh, const std::vector<config::GapT
                                  std::vector<GapHeldNodeWeights>* heldRows) {
   clearOutputs(rows, summaries, error, faceHeat, heldRows);
   if (couplings.empty()) return true;
+  // Inputs that cannot be assembled are refused before the pairing runs.
+  if (!assemblable(mesh, n, matrix, rhs, error)) return false;
   std::vector<GapFacePairRow> pairRows;
   std::vector<GapPairSummary> pairSummaries;
-  // Inputs that cannot be assembled are refused before the pairing runs.
-  const bool usable = mesh != nullptr && mesh->nodeSet && n >= 1 && (matrix == nullptr || matrix->dimension() == n) &&
-                      (rhs == nullptr || static_cast<int>(rhs->size()) == n);
-  if (usable && !computeGapPairingDiagnostics(mesh, pairings, namedSurfaces, autoGroups, pairRows, pairSummaries, error))
+  if (!computeGapPairingDiagnostics(mesh, pairings, namedSurfaces, autoGroups, pairRows, pairSummaries, error))
     return false;
   return assembleGapThermalCouplingsOfPairs(mesh, couplings, pairings, namedSurfaces, autoGroups, pairRows, n, matrix,
                                             rows, summaries, error, faceHeat, rhs, heldRows);
@@ -431,22 +450,7 @@ bool assembleGapThermalCouplingsOfPairs(fem::Mesh* mesh, const std::vector<confi
                                         std::vector<GapHeldNodeWeights>* heldRows) {
   clearOutputs(rows, summaries, error, faceHeat, heldRows);
   if (couplings.empty()) return true;
-  if (mesh == nullptr || !mesh->nodeSet) {
-    error = "gap thermal coupling assembly requires a valid FEM mesh.";
-    return false;
-  }
-  if (n < 1) {
-    error = "gap thermal coupling assembly requires FEM unknowns.";
-    return false;
-  }
-  if (matrix != nullptr && matrix->dimension() != n) {
-    error = "gap thermal coupling assembly received an invalid FEM dense matrix size.";
-    return false;
-  }
-  if (rhs != nullptr && static_cast<int>(rhs->size()) != n) {
-    error = "gap thermal coupling assembly received an invalid FEM right-hand side size.";
-    return false;
-  }
+  if (!assemblable(mesh, n, matrix, rhs, error)) return false;
   std::map<std::string, config::GapPairingDiagnosticSpec> pairingByName;
   for (const config::GapPairingDiagnosticSpec& p : pairings) pairingByName[p.name] = p;
   std::map<std::string, SurfacePair> facesByPairing;
