@@ -163,13 +163,6 @@ void MeshReader::setNodesOfElement(fem::NodeSet* nodes, int* ids, fem::Element* 
     utility::refuse(utility::Error::MESH_ERROR, "**** " + missingNodeReason(ids[missing], *element) + "****");
 }
 
-void MeshReader::setNodesOfElement(fem::NodeSet* nodes, const fem::IdIndex& index, int* ids,
-                                   fem::Element* element) {
-  const int missing = attachNodes(nodes, &index, ids, element);
-  if (missing >= 0)
-    utility::refuse(utility::Error::MESH_ERROR, "**** " + missingNodeReason(ids[missing], *element) + "****");
-}
-
 void MeshReader::setNodesOfElementAt(int line, const char* block, fem::NodeSet* nodes, int* ids,
                                      fem::Element* element, bool byIndex) {
   const int missing = attachNodes(nodes, byIndex ? &nodeIndex : nullptr, ids, element);

@@ -40,10 +40,6 @@ class MeshReader {
   // ids: the element's node ids in internal order. A missing id prints the
   // missing-node message and throws utility::Error::MESH_ERROR.
   static void setNodesOfElement(fem::NodeSet* nodes, int* ids, fem::Element* element);
-  // The same through an index of the set's ids (positions in the set); an
-  // id the index does not place is looked up in the set itself.
-  static void setNodesOfElement(fem::NodeSet* nodes, const fem::IdIndex& index, int* ids,
-                                fem::Element* element);
   // "Node 9 is not found for element No. 1, FEMAP_topology 8": the
   // missing-node message without its place.
   static std::string missingNodeReason(int id, const fem::Element& element);
