@@ -315,7 +315,7 @@ bool BdfImport::readGrid(const std::vector<std::string>& fields) {
   BdfGrid grid;
   int system = 0;
   // An id past the int range is refused as written, not as a parse failure.
-  if (!isMeshIdText(fields[1]) && isIntegerText(trim(fields[1])) && !parseInt(fields[1], grid.id))
+  if (!isMeshIdText(fields[1]) && Converter::isIntegerText(trim(fields[1])) && !parseInt(fields[1], grid.id))
     return fail("GRID: " + meshIdRangeReason("GRID id", trim(fields[1])) + ".");
   // Each field is read whole or the card is refused naming it: its leading
   // part is not its value.
@@ -352,7 +352,7 @@ bool BdfImport::readElement(const std::string& name, const std::vector<std::stri
   if (fields.size() < 4) return fail(name + " card has too few fields.");
   BdfElement element;
   element.card_name = name;
-  if (!isMeshIdText(fields[1]) && isIntegerText(trim(fields[1])))
+  if (!isMeshIdText(fields[1]) && Converter::isIntegerText(trim(fields[1])))
     return fail(name + ": " + meshIdRangeReason("element id", trim(fields[1])) + ".");
   if (!parseInt(fields[1], element.id) || !parseInt(fields[2], element.property_id)) {
     const bool id = !parseInt(fields[1], element.id);

@@ -55,11 +55,6 @@ bool isMeshIdText(const std::string& text) {
   return end == text.size() && value >= 1;
 }
 
-bool isIntegerText(std::string_view text) {
-  const std::size_t digits = !text.empty() && (text[0] == '+' || text[0] == '-') ? 1 : 0;
-  return digits < text.size() && text.find_first_not_of("0123456789", digits) == std::string_view::npos;
-}
-
 std::string meshIdRangeReason(const std::string& what, const std::string& text) {
   std::size_t first = text.find_first_not_of(" \t");
   std::size_t last = text.find_last_not_of(" \t\r\n");

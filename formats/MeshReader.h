@@ -5,7 +5,6 @@
 #include <map>
 #include <memory>
 #include <string>
-#include <string_view>
 #include <vector>
 
 #include "core/mesh/IdIndex.h"
@@ -118,9 +117,6 @@ constexpr long long kLargestMeshId = 2147483647LL;
 // True when `text`, a decimal integer as written (blanks around it allowed),
 // lies in 1..kLargestMeshId. Never wraps or clamps: the digits decide.
 bool isMeshIdText(const std::string& text);
-// True when `text` is an integer as written: an optional sign and decimal
-// digits, nothing else (whatever its size).
-bool isIntegerText(std::string_view text);
 // The reason an id as written is refused: "<what> <text> is outside 1 to
 // 2147483647, the ids a mesh can hold".
 std::string meshIdRangeReason(const std::string& what, const std::string& text);
