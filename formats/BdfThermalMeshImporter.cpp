@@ -106,14 +106,17 @@ int& cardCounter(BdfImportSummary& summary, const std::string& cardName) {
   return summary.num_chexa;
 }
 
-// A line that carries nothing: blank, a comment, or blank fields only.
-bool carriesNothing(const std::string& line) { return tokenizeBdfLine(line).empty(); }
+// What a line of the bulk section is, from one look at its fields: it
+// carries nothing (blank, a comment, or blank fields only), it continues the
+// card before it (its card-name field is blank or holds a continuation
+// marker, '+' or '*': it names no card), or it begins a card.
+enum class LineRole { NOTHING, CONTINUATION, CARD };
 
-// A line whose card-name field is blank or holds a continuation marker
-// ('+' or '*') names no card: it can only continue the card before it.
-bool continuesCard(const std::string& line) {
+LineRole lineRole(const std::string& line) {
   const std::vector<std::string> fields = tokenizeBdfLine(line);
-  return !fields.empty() && (fields[0].empty() || fields[0][0] == '+' || fields[0][0] == '*');
+  if (fields.empty()) return LineRole::NOTHING;
+  if (fields[0].empty() || fields[0][0] == '+' || fields[0][0] == '*') return LineRole::CONTINUATION;
+  return LineRole::CARD;
 }
 
 // The state of one import; the result is filled as the deck is read.
@@ -216,10 +219,11 @@ bool BdfImport::run(const std::vector<std::string>& lines, bool lastLineOpen) {
       if (beginsWith(key, "GRID")) ++gridsOutsideBulk_;
       continue;
     }
-    if (carriesNothing(lines[n])) continue;
+    const LineRole role = lineRole(lines[n]);
+    if (role == LineRole::NOTHING) continue;
     cardLine_ = static_cast<int>(n) + 1;
     // Its data would belong to no card, or to a card it was not written for.
-    if (continuesCard(lines[n])) {
+    if (role == LineRole::CONTINUATION) {
       const std::string marker = tokenizeBdfLine(lines[n]).front();
       return failAt(cardLine_, "a continuation line (card-name field " +
                                    (marker.empty() ? std::string("blank") : "\"" + marker + "\"") +
@@ -231,8 +235,9 @@ bool BdfImport::run(const std::vector<std::string>& lines, bool lastLineOpen) {
     std::vector<std::string> cardLines{lines[n]};
     std::size_t next = n + 1;
     for (; next < lines.size(); ++next) {
-      if (carriesNothing(lines[next])) continue;
-      if (!continuesCard(lines[next])) break;
+      const LineRole nextRole = lineRole(lines[next]);
+      if (nextRole == LineRole::NOTHING) continue;
+      if (nextRole == LineRole::CARD) break;
       cardLines.push_back(lines[next]);
       n = next;
     }
@@ -315,7 +320,7 @@ bool BdfImport::readGrid(const std::vector<std::string>& fields) {
   BdfGrid grid;
   int system = 0;
   // An id past the int range is refused as written, not as a parse failure.
-  if (!isMeshIdText(fields[1]) && isIntegerText(trim(fields[1])) && !parseInt(fields[1], grid.id))
+  if (!isMeshIdText(fields[1]) && Converter::isIntegerText(trim(fields[1])) && !parseInt(fields[1], grid.id))
     return fail("GRID: " + meshIdRangeReason("GRID id", trim(fields[1])) + ".");
   // Each field is read whole or the card is refused naming it: its leading
   // part is not its value.
@@ -352,7 +357,7 @@ bool BdfImport::readElement(const std::string& name, const std::vector<std::stri
   if (fields.size() < 4) return fail(name + " card has too few fields.");
   BdfElement element;
   element.card_name = name;
-  if (!isMeshIdText(fields[1]) && isIntegerText(trim(fields[1])))
+  if (!isMeshIdText(fields[1]) && Converter::isIntegerText(trim(fields[1])))
     return fail(name + ": " + meshIdRangeReason("element id", trim(fields[1])) + ".");
   if (!parseInt(fields[1], element.id) || !parseInt(fields[2], element.property_id)) {
     const bool id = !parseInt(fields[1], element.id);

@@ -55,11 +55,6 @@ bool isMeshIdText(const std::string& text) {
   return end == text.size() && value >= 1;
 }
 
-bool isIntegerText(std::string_view text) {
-  const std::size_t digits = !text.empty() && (text[0] == '+' || text[0] == '-') ? 1 : 0;
-  return digits < text.size() && text.find_first_not_of("0123456789", digits) == std::string_view::npos;
-}
-
 std::string meshIdRangeReason(const std::string& what, const std::string& text) {
   std::size_t first = text.find_first_not_of(" \t");
   std::size_t last = text.find_last_not_of(" \t\r\n");
@@ -159,13 +154,6 @@ std::string MeshReader::missingNodeReason(int id, const fem::Element& element) {
 
 void MeshReader::setNodesOfElement(fem::NodeSet* nodes, int* ids, fem::Element* element) {
   const int missing = attachNodes(nodes, nullptr, ids, element);
-  if (missing >= 0)
-    utility::refuse(utility::Error::MESH_ERROR, "**** " + missingNodeReason(ids[missing], *element) + "****");
-}
-
-void MeshReader::setNodesOfElement(fem::NodeSet* nodes, const fem::IdIndex& index, int* ids,
-                                   fem::Element* element) {
-  const int missing = attachNodes(nodes, &index, ids, element);
   if (missing >= 0)
     utility::refuse(utility::Error::MESH_ERROR, "**** " + missingNodeReason(ids[missing], *element) + "****");
 }

@@ -5,7 +5,6 @@
 #include <map>
 #include <memory>
 #include <string>
-#include <string_view>
 #include <vector>
 
 #include "core/mesh/IdIndex.h"
@@ -40,10 +39,6 @@ class MeshReader {
   // ids: the element's node ids in internal order. A missing id prints the
   // missing-node message and throws utility::Error::MESH_ERROR.
   static void setNodesOfElement(fem::NodeSet* nodes, int* ids, fem::Element* element);
-  // The same through an index of the set's ids (positions in the set); an
-  // id the index does not place is looked up in the set itself.
-  static void setNodesOfElement(fem::NodeSet* nodes, const fem::IdIndex& index, int* ids,
-                                fem::Element* element);
   // "Node 9 is not found for element No. 1, FEMAP_topology 8": the
   // missing-node message without its place.
   static std::string missingNodeReason(int id, const fem::Element& element);
@@ -122,9 +117,6 @@ constexpr long long kLargestMeshId = 2147483647LL;
 // True when `text`, a decimal integer as written (blanks around it allowed),
 // lies in 1..kLargestMeshId. Never wraps or clamps: the digits decide.
 bool isMeshIdText(const std::string& text);
-// True when `text` is an integer as written: an optional sign and decimal
-// digits, nothing else (whatever its size).
-bool isIntegerText(std::string_view text);
 // The reason an id as written is refused: "<what> <text> is outside 1 to
 // 2147483647, the ids a mesh can hold".
 std::string meshIdRangeReason(const std::string& what, const std::string& text);

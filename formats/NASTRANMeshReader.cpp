@@ -186,7 +186,7 @@ int NASTRANMeshReader::cardInt(const std::string& field) const {
 
 int NASTRANMeshReader::cardId(const std::string& field, const char* what) const {
   if (!isMeshIdText(field)) {
-    if (!isIntegerText(field)) cardInt(field);  // a field that is no integer at all is told so
+    if (!Converter::isIntegerText(field)) cardInt(field);  // a field that is no integer at all is told so
     refuse("line " + std::to_string(cardLine) + ": " + meshIdRangeReason(what, field));
   }
   return std::atoi(field.c_str());

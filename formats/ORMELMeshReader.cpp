@@ -166,7 +166,7 @@ bool ORMELMeshReader::parseNodeLine(const char* line, int& id, double& x, double
                    "\" is no node line; a node line holds an id and three coordinates, blank separated");
   int number = 0;
   if (!Converter::wholeInt(fields[0], number))
-    return refused(isIntegerText(fields[0]) ? meshIdRangeReason("node id", std::string(fields[0]))
+    return refused(Converter::isIntegerText(fields[0]) ? meshIdRangeReason("node id", std::string(fields[0]))
                                             : "the node id \"" + std::string(fields[0]) + "\" " +
                                                   Converter::wholeFault(fields[0], true));
   if (count > 4)
@@ -506,7 +506,7 @@ void ORMELMeshReader::requireFittingIntegers(bool firstLine) {
   // Out of the int range an id would wrap onto another; any other text is
   // no integer, and its leading digits are not the id.
   refuseAt(lineCount, "CONC",
-           isIntegerText(unfitInteger) ? meshIdRangeReason(what, unfitInteger)
+           Converter::isIntegerText(unfitInteger) ? meshIdRangeReason(what, unfitInteger)
                                        : std::string("the ") + what + " \"" + unfitInteger + "\" " +
                                              Converter::wholeFault(unfitInteger, true));
 }

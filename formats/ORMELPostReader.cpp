@@ -14,6 +14,12 @@ namespace {
 
 std::string place(int line) { return "line " + std::to_string(line) + ": "; }
 
+// The fields of a line that holds -1 and nothing else.
+bool isTerminator(const std::vector<std::string_view>& fields) {
+  int value = 0;
+  return fields.size() == 1 && Converter::wholeInt(fields[0], value) && value == -1;
+}
+
 }  // namespace
 
 std::string ORMELPostReader::trim(const std::string& text) {
@@ -33,11 +39,7 @@ bool ORMELPostReader::startsWithBlockName(const std::string& line, const std::st
   return true;
 }
 
-bool ORMELPostReader::isTerminatorLine(const std::string& line) {
-  const std::vector<std::string_view> fields = blankFields(line);
-  int value = 0;
-  return fields.size() == 1 && Converter::wholeInt(fields[0], value) && value == -1;
-}
+bool ORMELPostReader::isTerminatorLine(const std::string& line) { return isTerminator(blankFields(line)); }
 
 bool ORMELPostReader::readNodeVectorBlocks(const std::string& path, const std::string& name,
                                            std::vector<ORMELNodeVectorBlock>& blocks, std::string& fault) {
@@ -50,6 +52,8 @@ bool ORMELPostReader::readNodeVectorBlocks(const std::string& path, const std::s
   double time = 0.0;
   int lineNumber = 0;
   std::string line;
+  // The fields of the line read, split once; one vector serves every line.
+  std::vector<std::string_view> fields;
   // A step header that ended a block without its -1 is read again as a header.
   bool heldBack = false;
   auto nextLine = [&](std::string& text) {
@@ -76,7 +80,7 @@ bool ORMELPostReader::readNodeVectorBlocks(const std::string& path, const std::s
     if (startsWithBlockName(line, "STEP")) {
       std::string values;
       if (!nextLine(values)) break;
-      const std::vector<std::string_view> fields = blankFields(values);
+      blankFields(values, fields);
       if (fields.size() != 3)
         return refuse("the step line holds " + std::to_string(fields.size()) +
                       " fields; it is \"step-number sub-step time\"");
@@ -96,7 +100,7 @@ bool ORMELPostReader::readNodeVectorBlocks(const std::string& path, const std::s
     block.header_line = lineNumber;
     {
       // "STRE 200", or as written with its format: "STRE    3(I8,4E14.0)".
-      const std::vector<std::string_view> fields = blankFields(line);
+      blankFields(line, fields);
       if (fields.size() > 2)
         return refuse("\"" + std::string(fields[2]) + "\" follows the block header's step number");
       if (fields.size() == 2) {
@@ -108,7 +112,8 @@ bool ORMELPostReader::readNodeVectorBlocks(const std::string& path, const std::s
       }
     }
     while (nextLine(line)) {
-      if (isTerminatorLine(line)) {
+      blankFields(line, fields);
+      if (isTerminator(fields)) {
         block.closed = true;
         block.end_line = lineNumber;
         break;
@@ -119,12 +124,10 @@ bool ORMELPostReader::readNodeVectorBlocks(const std::string& path, const std::s
         block.end_line = lineNumber;
         break;
       }
-      const std::vector<std::string_view> fields = blankFields(line);
       if (fields.empty()) continue;
       ORMELNodeVectorRecord row;
       if (!Converter::wholeInt(fields[0], row.node_id))
         return refuse(Converter::fieldFault("the node id", fields[0], true));
-      const std::string node = "node " + std::to_string(row.node_id) + ": ";
       double* components[3] = {&row.x, &row.y, &row.z};
       const char* const names[3] = {"its fx", "its fy", "its fz"};
       // Values past the third (a block of more components, as the writer
@@ -132,9 +135,9 @@ bool ORMELPostReader::readNodeVectorBlocks(const std::string& path, const std::s
       for (std::size_t k = 1; k < fields.size(); ++k) {
         double value = 0.0;
         if (!Converter::wholeReal(fields[k], value))
-          return refuse(node + Converter::fieldFault(k <= 3 ? std::string(names[k - 1])
-                                                            : "its value " + std::to_string(k),
-                                                     fields[k], false));
+          return refuse("node " + std::to_string(row.node_id) + ": " +
+                        Converter::fieldFault(k <= 3 ? std::string(names[k - 1]) : "its value " + std::to_string(k),
+                                              fields[k], false));
         if (k <= 3) *components[k - 1] = value;
       }
       block.rows.push_back(row);

@@ -24,8 +24,9 @@ bool readCounted(io::FreeFormattedReader& reader, const char* field, bool intege
   const std::string& text = reader.getToken();
   const std::string line = "line " + std::to_string(reader.getLinesRead());
   // A control character cuts the line where the tokens stop (a NUL above
-  // all): its other numbers would go unread.
-  const std::size_t control = io::firstControlCharacter(reader.getLineText());
+  // all): its other numbers would go unread. The reader found it as it read
+  // the line: a line of many numbers is not searched again for each.
+  const std::size_t control = reader.getControlCharacter();
   if (!text.empty() && control != std::string::npos) {
     why = line + ": " + io::controlCharacterReason(reader.getLineText(), control, "a matrix file");
     return false;

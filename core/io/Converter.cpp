@@ -136,16 +136,15 @@ bool Converter::wholeReal(std::string_view text, double& value) {
 }
 
 std::string Converter::wholeFault(std::string_view text, bool integer) {
-  if (integer) {
-    const std::size_t digits = !text.empty() && (text[0] == '+' || text[0] == '-') ? 1 : 0;
-    const bool allDigits =
-        digits < text.size() && text.find_first_not_of("0123456789", digits) == std::string_view::npos;
-    if (allDigits) return "is outside -2147483648 to 2147483647";
-    return "is not an integer";
-  }
+  if (integer) return isIntegerText(text) ? "is outside -2147483648 to 2147483647" : "is not an integer";
   RealParts parts;
   if (splitReal(text, parts)) return "is too large for a number";
   return "is not a number";
+}
+
+bool Converter::isIntegerText(std::string_view text) {
+  const std::size_t digits = !text.empty() && (text[0] == '+' || text[0] == '-') ? 1 : 0;
+  return digits < text.size() && text.find_first_not_of("0123456789", digits) == std::string_view::npos;
 }
 
 std::string Converter::fieldFault(std::string_view field, std::string_view text, bool integer) {

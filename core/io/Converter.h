@@ -35,6 +35,9 @@ class Converter {
   // number", "is too large for a number", "is not an integer", "is outside
   // -2147483648 to 2147483647".
   static std::string wholeFault(std::string_view text, bool integer);
+  // True when `text` is an integer as written: an optional sign and decimal
+  // digits, nothing else (whatever its size).
+  static bool isIntegerText(std::string_view text);
   // The refusal of a field that does not read whole, naming it:
   // `<field> "<text>" <wholeFault>`, e.g. `the value "1.5x" is not a number`.
   static std::string fieldFault(std::string_view field, std::string_view text, bool integer);

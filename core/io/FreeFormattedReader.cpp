@@ -22,7 +22,9 @@ const std::string& FreeFormattedReader::nextNumberToken() {
     std::size_t last = token.size();
     while (last > first && isBlank(token[last - 1])) --last;
     if (last > first || token.empty()) {
-      token = token.substr(first, last - first);
+      // Trimmed in place: a number of a long file costs no copy.
+      token.erase(last);
+      token.erase(0, first);
       return token;
     }
   }

@@ -48,8 +48,8 @@ const char* TextLineReader::readLine() {
   line.assign(buffer.text, n);
   position = 0;
   linesRead = lineCount;
-  const std::size_t control = firstControlCharacter(line);
-  if (control != std::string::npos) controlCharacter(control);
+  lineControl = firstControlCharacter(line);
+  if (lineControl != std::string::npos) controlCharacter(lineControl);
   return line.c_str();
 }
 
@@ -81,6 +81,7 @@ const char* TextLineReader::readString() {
 void TextLineReader::resetFile() {
   if (stream != nullptr) std::rewind(stream);
   line.clear();
+  lineControl = std::string::npos;
   position = 0;
   lineCount = 0;
   linesRead = 0;

@@ -42,6 +42,9 @@ class TextLineReader : public Converter {
   const char* getLine() const { return line.c_str(); }
   // The current line with every byte it holds (a NUL included).
   const std::string& getLineText() const { return line; }
+  // The column (from 0) of the current line's first control character
+  // (ControlCharacters.h), found once as the line is read; npos for none.
+  std::size_t getControlCharacter() const { return lineControl; }
   // The path of the file read, as it was given ("" for none).
   const char* getPath() const { return file != nullptr ? file->getPath() : ""; }
 
@@ -68,6 +71,7 @@ class TextLineReader : public Converter {
     ~LineBuffer();
   } buffer;
   size_t position = 0;
+  std::size_t lineControl = std::string::npos;
   int lineCount = 0;
   int linesRead = 0;
   std::string token;

@@ -1,6 +1,7 @@
 #pragma once
 // The face index and face geometry behind the boundary-face extraction; the
 // interface split and surface classification use the index directly.
+#include <cstddef>
 #include <map>
 #include <vector>
 
@@ -33,6 +34,10 @@ using VolumeFaceReferenceMap = std::map<std::vector<int>, std::vector<VolumeFace
 // for two faces with the same corners whatever their orientation, and for a
 // triangle and the collapsed quadrilateral (a b c c) that stands for it.
 std::vector<int> sortedVertexKey(Node* const* nodes, int n);
+
+// A face has at least three distinct corners: the side of a wedge written
+// as a hexahedron (c f f c) collapses to an edge, which bounds nothing.
+constexpr std::size_t kFaceCorners = 3;
 
 // Corners that make a face's key: the type's corner count, or its node count
 // when that is not positive.

@@ -15,6 +15,7 @@ namespace {
 
 using boundary_face_detail::computeFaceGeometry;
 using boundary_face_detail::elementMaterialId;
+using boundary_face_detail::kFaceCorners;
 using boundary_face_detail::keyCornerCount;
 using boundary_face_detail::sortedVertexKey;
 
@@ -57,10 +58,6 @@ struct VolumeFace {
   const double* centre;  // the element's centroid
   std::vector<int>& key;
 };
-
-// A face has at least three distinct corners: the side of a wedge written
-// as a hexahedron (c f f c) collapses to an edge, which bounds nothing.
-constexpr std::size_t kFaceCorners = 3;
 
 // Calls visit on every face of every volume element that has a type and at
 // least three distinct corners, elements and faces in mesh order.

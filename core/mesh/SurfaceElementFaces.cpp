@@ -15,6 +15,7 @@ namespace fem {
 
 namespace {
 
+using boundary_face_detail::kFaceCorners;
 using boundary_face_detail::keyCornerCount;
 using boundary_face_detail::sortedVertexKey;
 
@@ -111,9 +112,6 @@ FaceNodes surfaceFace(const SurfaceElement& element) {
   face.n = type->no_nodes;
   return face;
 }
-
-// A face has three distinct corners at least.
-constexpr std::size_t kFaceCorners = 3;
 
 // A key of distinct node ids and the place of the element it belongs to.
 using Keyed = std::pair<std::vector<int>, std::size_t>;
