@@ -2,7 +2,10 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <filesystem>
 #include <initializer_list>
+#include <system_error>
+#include <utility>
 
 #include "linalg/CyclicModeExpansion.h"
 #include "linalg/LinearSolveFiles.h"
@@ -10,6 +13,7 @@
 #include "control/ChainSettings.h"
 #include "control/RunFileRoles.h"
 #include "control/SolvePhase.h"
+#include "control/SolveSteps.h"
 #include "core/config/Conditions.h"
 #include "core/io/Error.h"
 #include "core/io/RunFailure.h"
@@ -78,14 +82,17 @@ void refuseSystemUncheckedWithoutMesh(const config::Conditions& record, bool mod
   if (modal)
     refusePlan("STRUCTURAL_MODAL on the system on disk needs PRE_PROCESSING 1: its free rigid motions are kept out "
                "of the eigenproblem, and its mode shapes written, on the mesh that the run's preprocessing loads");
-  // A coupled thermal system is checked when it is built.
-  if (record.ANALYSIS_TYPE == 1 && record.thermal_network_input.enabled != 0) return;
   ModelFingerprint stored;
   if (readFingerprint(kSystemFingerprintFile, stored) && stored.checked) return;
+  // A network holds parts of the model that no anchoring check of the mesh
+  // sees; the whole run solves such a system on its mesh all the same.
+  const std::string checks = record.ANALYSIS_TYPE == 2 ? " (every part held against every rigid motion)"
+                             : record.ANALYSIS_TYPE == 1 && record.thermal_network_input.enabled != 0
+                                 ? ""
+                                 : " (every part anchored)";
   refusePlan("SOLVE_EQUATION: system_matrices cannot be used without PRE_PROCESSING 1: no solve has checked it "
-             "against this model's mesh (every part " +
-             std::string(record.ANALYSIS_TYPE == 2 ? "held against every rigid motion" : "anchored") +
-             "), and this run loads no mesh to check it on");
+             "against this model's mesh" +
+             checks + ", and this run loads no mesh to check it on");
 }
 
 // The order analysis reads the outer velocity as one whole circle: the
@@ -99,6 +106,45 @@ void refuseUnexpandedSectorOrders(const config::Conditions& record, const SolveP
     refusePlan("MOTOR_NVH_CIRCUMFERENTIAL_FFT needs EXPAND_TO_FULL_CIRCLE 1 (and SOURCE_ANGLE_DEG the sector's "
                "angle) on the modes of a cyclic sector (STRUCTURAL_CYCLIC_SECTOR_BC on): without it the order "
                "analysis takes the sector for the whole circle");
+}
+
+bool sameFile(const std::string& a, const std::string& b) {
+  if (fileKey(a) == fileKey(b)) return true;
+  std::error_code ec;
+  return std::filesystem::equivalent(a, b, ec);
+}
+
+bool oneOf(const std::vector<std::string>& files, const std::string& path) {
+  return std::any_of(files.begin(), files.end(), [&](const std::string& file) { return sameFile(file, path); });
+}
+
+// In the middle of the chain a link reads the tables the links before it
+// wrote in this run: a table of that name an earlier run left was made
+// from another response, with other settings or for another model. Only
+// the chain's first link reads an earlier run's tables, as vouched for.
+// The reduced forces are the force links' hand-over, checked on their own.
+void refuseChainReadsNotMadeByThisRun(const config::Conditions& record, const SolvePlan& plan) {
+  if (plan.chain.empty()) return;
+  const config::MOTOR_NVH_INPUT& nvh = record.motor_nvh_input;
+  std::vector<std::string> handed = solve_steps::linkFiles(record, plan.chain.front()).reads;
+  std::vector<std::pair<std::string, motor_nvh::OutputSwitchedOff>> switchedOff;
+  for (size_t i = 0; i < plan.chain.size(); ++i) {
+    const utility::StepFiles link = solve_steps::linkFiles(record, plan.chain[i]);
+    for (const utility::KeyedFile& read : link.keyedReads) {
+      if (i == 0 || read.key == "REDUCED_FORCE_FILE" || oneOf(handed, read.path)) continue;
+      const std::string what = link.step + ": " + read.key + " \"" + read.path + "\" is no table of this run: ";
+      for (const auto& [step, off] : switchedOff)
+        if (sameFile(off.file, read.path))
+          refusePlan(what + step + " writes it only with " + off.key + " 1, and in the middle of the chain a link " +
+                     "reads the tables the links before it write in this run; turn on " + off.key);
+      refusePlan(what + "in the middle of the chain a link reads the tables the links before it write in this " +
+                 "run, and none of them writes it; name the table of the link before it, or start the chain at " +
+                 link.step + " to read an earlier run's");
+    }
+    handed.insert(handed.end(), link.writes.begin(), link.writes.end());
+    for (const motor_nvh::OutputSwitchedOff& off : motor_nvh::outputsSwitchedOff(nvh, link.step))
+      switchedOff.emplace_back(link.step, off);
+  }
 }
 
 // The tables a chain started after `madeBy` reads were made with the
@@ -226,6 +272,7 @@ void refuseUnrunnablePlan(const config::Conditions& record, const std::string& i
   for (const VibrationLink link : plan.chain)
     meshLinks = meshLinks || link == VibrationLink::FREQUENCY_RESPONSE || link == VibrationLink::OUTER_VELOCITY;
   if (record.ANALYSIS_TYPE == 2) refuseUnexpandedSectorOrders(record, plan);
+  if (solve) refuseChainReadsNotMadeByThisRun(record, plan);
   // The force file is the user's, not an earlier run's: nothing the run
   // removes or writes before the mapping can make a missing one appear.
   if (solve && plan.toothForceMapping) {

@@ -8,6 +8,7 @@
 
 #include "control/ChainSettings.h"
 #include "control/ContactPasses.h"
+#include "control/EarlierOutputsLeft.h"
 #include "control/HandOverChecks.h"
 #include "control/MainController.h"
 #include "control/RunFingerprint.h"
@@ -39,11 +40,16 @@ SolvePlan planSolvePhase(const config::Conditions& record) {
       {VibrationLink::CIRCUMFERENTIAL_ORDERS, nvh.motor_nvh_circumferential_fft.ENABLED != 0},
       {VibrationLink::RADIATION, nvh.motor_nvh_acoustic_radiation.ENABLED != 0},
   };
+  bool stopped = false;
   for (const auto& link : links) {
-    if (link.second)
+    if (stopped) {
+      if (link.second) plan.passedOver.push_back(link.first);
+    } else if (link.second) {
       plan.chain.push_back(link.first);
-    else if (!plan.chain.empty())
-      break;
+    } else if (!plan.chain.empty()) {
+      stopped = true;
+      plan.stoppedAt = link.first;
+    }
   }
   plan.linearSolve = plan.chain.empty();
   return plan;
@@ -57,15 +63,18 @@ void MainController::solveEquations() {
   const std::string earlierForces = reducedForcesFromEarlierRun(conditions);
   const ModelFingerprint* const forceTables = earlierChainTablesFound ? &earlierChainTables : nullptr;
   if (!plan.endAfterNodalForceMapping) solve_steps::removeChainOutputs(plan.chain);
+  if (conditions.ANALYSIS_TYPE == 2) disownEarlierOutputs(conditions, plan, {inputDocumentName(), meshFileName});
   const config::MOTOR_NVH_INPUT& nvh = conditions.motor_nvh_input;
+  // The force mappings sum the forces onto the unknowns' numbers: a run
+  // that did not build the system numbers them as post-processing alone
+  // does, which is how the build numbers them.
   if (plan.toothForceMapping) {
-    solve_steps::runToothForceMapping(phaseMesh);
+    numberUnknownsOnce();
+    solve_steps::runToothForceMapping(runMesh());
     ModelFingerprint made = runFingerprint();
     made.settings = toothForceSettings(conditions);
     vouchForForceTables(made, {motor_nvh::kToothForceReducedFile});
   }
-  // The nodal forces are summed onto the unknowns' numbers: a run that did
-  // not build the system numbers them as post-processing alone does.
   if (plan.nodalForceMapping) {
     numberUnknownsOnce();
     solve_steps::runNodalForceMapping(runMesh());
@@ -85,6 +94,9 @@ void MainController::solveEquations() {
   // their recorded digests; each link of this run vouches for its own.
   ModelFingerprint chainTables;
   if (!plan.chain.empty()) {
+    // The outer velocity finds the nodes of the response's unknowns by
+    // their numbers; the response's own start numbers them below.
+    if (plan.chain.front() == VibrationLink::OUTER_VELOCITY) numberUnknownsOnce();
     requireChainHandOverOf(conditions, plan.chain.front(), runFingerprint());
     readFingerprint(kVibrationFingerprintFile, chainTables);
   }
@@ -149,7 +161,7 @@ void MainController::solveEquations() {
         vouchForTables(VibrationLink::FREQUENCY_RESPONSE);
         break;
       case VibrationLink::OUTER_VELOCITY:
-        solve_steps::runOuterVelocity(phaseMesh);
+        solve_steps::runOuterVelocity(runMesh());
         vouchForTables(VibrationLink::OUTER_VELOCITY);
         break;
       case VibrationLink::CIRCUMFERENTIAL_ORDERS:

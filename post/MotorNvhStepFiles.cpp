@@ -82,6 +82,25 @@ utility::StepFiles radiationFiles(const config::MOTOR_NVH_INPUT& nvh) {
   return files;
 }
 
+std::vector<OutputSwitchedOff> outputsSwitchedOff(const config::MOTOR_NVH_INPUT& nvh, const std::string& step) {
+  std::vector<OutputSwitchedOff> off;
+  if (step == nodalForceMappingFiles(nvh).step) {
+    const config::MOTOR_NVH_NODAL_FORCE& s = nvh.motor_nvh_nodal_force;
+    if (s.TIME_FFT == 0) off.push_back({kNodalForceSpectrumFile, "TIME_FFT"});
+    if (s.FORCE_CIRCUMFERENTIAL_ORDER == 0)
+      for (const char* file : {kForceOrdersFile, kForceOrderSummaryFile, kForceOrderGridFile})
+        off.push_back({file, "FORCE_CIRCUMFERENTIAL_ORDER"});
+  } else if (step == frequencyResponseFiles(nvh).step) {
+    if (nvh.motor_nvh_frequency_response.WRITE_REDUCED_RESPONSE == 0)
+      off.push_back({kFrequencyResponseFiles[2], "WRITE_REDUCED_RESPONSE"});
+  } else if (step == circumferentialOrderFiles(nvh).step) {
+    const config::MOTOR_NVH_CIRCUMFERENTIAL_FFT& s = nvh.motor_nvh_circumferential_fft;
+    if (s.WRITE_EXPANDED_OUTER_VELOCITY == 0 && !s.EXPANDED_OUTER_VELOCITY_FILE.empty())
+      off.push_back({s.EXPANDED_OUTER_VELOCITY_FILE, "WRITE_EXPANDED_OUTER_VELOCITY"});
+  }
+  return off;
+}
+
 namespace {
 
 bool readByStep(const utility::StepFiles& step, const std::string& path) {

@@ -4,6 +4,9 @@
 // starts, and the run's file plan removes them from the same list before the
 // run's first phase, so a run that fails early leaves no earlier result of a
 // step it has switched on.
+#include <string>
+#include <vector>
+
 #include "core/io/StepFiles.h"
 
 namespace config {
@@ -30,6 +33,17 @@ utility::StepFiles frequencyResponseFiles(const config::MOTOR_NVH_INPUT& nvh);
 utility::StepFiles outerVelocityFiles(const config::MOTOR_NVH_INPUT& nvh);
 utility::StepFiles circumferentialOrderFiles(const config::MOTOR_NVH_INPUT& nvh);
 utility::StepFiles radiationFiles(const config::MOTOR_NVH_INPUT& nvh);
+
+// A file a step writes only when a switch of its block asks for it, and
+// that switch (`WRITE_REDUCED_RESPONSE`), off in this run.
+struct OutputSwitchedOff {
+  std::string file;
+  std::string key;
+};
+// The files the step `step` (its switch, as StepFiles::step names it) does
+// not write because a switch of its block is off; none for a step without
+// such files.
+std::vector<OutputSwitchedOff> outputsSwitchedOff(const config::MOTOR_NVH_INPUT& nvh, const std::string& step);
 
 // Removes the step's written files from the working directory; a file that
 // is not there is no error, and a directory of that name stays, as does a

@@ -49,6 +49,8 @@ TEST_F(SolvePhaseResponseLinks, AChainStartedAtTheOuterVelocityRunsToTheRadiatio
   {
     controller::MainController controller;
     controller.mesh = ring();
+    // Numbered by hand, as the run's numbering would number it.
+    controller.unknownsNumbered = true;
     controller.solveEquations();
   }
   const auto summary = nvhtest::csvRows("motor_nvh_acoustic_radiation_summary.csv");
@@ -89,6 +91,7 @@ TEST_F(SolvePhaseResponseLinks, AFailedLinkEndsTheRunBeforeTheNextReadsOldFiles)
     testsupport::writeFile("motor_nvh_acoustic_radiation_summary.csv", "earlier run\n");
     controller::MainController controller;
     controller.mesh = ring();
+    controller.unknownsNumbered = true;
     testing::internal::CaptureStderr();
     try {
       controller.solveEquations();

@@ -23,6 +23,8 @@ SOURCE = Path(os.environ["VELOSTRA_SOURCE_DIR"])
 MODAL_RING = SOURCE / "examples" / "modal_ring"
 LAME_RING = SOURCE / "examples" / "structural_lame_ring"
 THERMAL_RING = SOURCE / "ThermalExample" / "ring"
+NETWORK_PORT = SOURCE / "examples" / "thermal_network_port"
+GAP_INTERFACE = SOURCE / "examples" / "thermal_gap_interface"
 MODES = ["modal_frequencies.csv", "modal_modes.csv"]
 THERMAL = ["thermal_result.vtk", "thermal_global_heat_balance.csv", "thermal_fem_boundary_heat.csv"]
 
@@ -64,6 +66,8 @@ def first_material(doc):
 
 FROM_DISK = "SOLVE_EQUATION: system_matrices cannot be used (turn on MAKE_SYSTEM_MATRICES to build this model's system): "
 NOT_HELD = "the body of element 1: translation z is not held: add displacement conditions"
+UNCHECKED_COUPLED = ("SOLVE_EQUATION: system_matrices cannot be used without PRE_PROCESSING 1: no solve has checked it "
+                     "against this model's mesh, and this run loads no mesh to check it on")
 
 # id, example, input, edits of the whole run, edits of the later run, the
 # files both write alike or the later run's refusal.
@@ -90,6 +94,15 @@ CASES = [
      [switches(1, 0, 0, 1), conductivity(2.5e1)], THERMAL),
     ("a conductivity as an expression", THERMAL_RING, "input_sample_3D_ring.json", [],
      [switches(1, 0, 0, 1), conductivity("5*5")], THERMAL),
+    # A coupled thermal system alone is refused as a plain one is, unless a solve of a whole run checked it.
+    ("a network's system no solve checked", NETWORK_PORT, "input.json", [switches(1, 1, 0, 0)],
+     [switches(0, 0, 1, 0)], UNCHECKED_COUPLED),
+    ("a gap's and interface's system no solve checked", GAP_INTERFACE, "input.json", [switches(1, 1, 0, 0)],
+     [switches(0, 0, 1, 0)], UNCHECKED_COUPLED),
+    ("a network's system a whole run checked", NETWORK_PORT, "input.json", [], [switches(0, 0, 1, 0)],
+     ["solution", "solution.mm"]),
+    ("a gap's and interface's system a whole run checked", GAP_INTERFACE, "input.json", [], [switches(0, 0, 1, 0)],
+     ["solution", "solution.mm"]),
     ("a solution solved to another tolerance", THERMAL_RING, "input_sample_3D_ring.json", [],
      [switches(1, 0, 0, 1), convergence],
      "POST_PROCESSING: solution cannot be used (turn on SOLVE_EQUATION to solve this model): it was made with "

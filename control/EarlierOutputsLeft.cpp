@@ -1,0 +1,96 @@
+#include "control/EarlierOutputsLeft.h"
+
+#include <algorithm>
+#include <filesystem>
+#include <system_error>
+
+#include "control/PhaseOutputFiles.h"
+#include "control/RunFingerprint.h"
+#include "control/SolveSteps.h"
+#include "core/config/Conditions.h"
+#include "core/io/Logs.h"
+#include "core/io/Warning.h"
+#include "post/MotorNvhStepFiles.h"
+
+namespace controller {
+
+namespace {
+
+namespace fs = std::filesystem;
+
+bool sameFileAsOneOf(const std::vector<std::string>& files, const std::string& path) {
+  return std::any_of(files.begin(), files.end(), [&](const std::string& file) {
+    std::error_code ec;
+    return fileKey(file) == fileKey(path) || fs::equivalent(file, path, ec);
+  });
+}
+
+// "A, B and C"
+std::string listed(const std::vector<std::string>& names) {
+  std::string text;
+  for (size_t i = 0; i < names.size(); ++i)
+    text += (i == 0 ? "" : i + 1 == names.size() ? " and " : ", ") + names[i];
+  return text;
+}
+
+std::string linkSwitch(const config::Conditions& record, VibrationLink link) {
+  return solve_steps::linkFiles(record, link).step;
+}
+
+}  // namespace
+
+std::vector<EarlierOutput> outputsThisRunLeaves(const config::Conditions& record, const SolvePlan& plan,
+                                                const std::vector<std::string>& taken) {
+  std::vector<std::string> reads = taken;
+  for (const StepFiles& step : switchedOnSteps(record)) reads.insert(reads.end(), step.reads.begin(), step.reads.end());
+  std::vector<EarlierOutput> left;
+  const auto leave = [&](const std::string& file, const std::string& step, const std::string& reason) {
+    if (!file.empty() && file != kVibrationFingerprintFile && !sameFileAsOneOf(reads, file))
+      left.push_back({file, step, reason});
+  };
+  const config::MOTOR_NVH_INPUT& nvh = record.motor_nvh_input;
+  std::vector<std::string> steps;
+  if (plan.toothForceMapping) steps.push_back(motor_nvh::toothForceMappingFiles(nvh).step);
+  if (plan.nodalForceMapping) steps.push_back(motor_nvh::nodalForceMappingFiles(nvh).step);
+  if (!plan.endAfterNodalForceMapping)
+    for (const VibrationLink link : plan.chain) steps.push_back(linkSwitch(record, link));
+  for (const std::string& step : steps)
+    for (const motor_nvh::OutputSwitchedOff& off : motor_nvh::outputsSwitchedOff(nvh, step))
+      leave(off.file, step, off.key + " is 0");
+  if (plan.endAfterNodalForceMapping) return left;
+  const std::string stop = "the chain stops at " + linkSwitch(record, plan.stoppedAt) + ", which is off";
+  for (const VibrationLink link : plan.passedOver) {
+    const StepFiles files = solve_steps::linkFiles(record, link);
+    for (const std::string& file : files.writes) leave(file, files.step, stop);
+    for (const motor_nvh::OutputSwitchedOff& off : motor_nvh::outputsSwitchedOff(nvh, files.step))
+      leave(off.file, files.step, stop);
+  }
+  return left;
+}
+
+void disownEarlierOutputs(const config::Conditions& record, const SolvePlan& plan,
+                          const std::vector<std::string>& taken) {
+  if (!plan.passedOver.empty()) {
+    std::vector<std::string> links;
+    for (const VibrationLink link : plan.passedOver) links.push_back(linkSwitch(record, link));
+    utility::warn(listed(links) + (links.size() == 1 ? " is" : " are") + " switched on but " +
+                  (links.size() == 1 ? "does" : "do") + " not run: the vibration chain stops at " +
+                  linkSwitch(record, plan.stoppedAt) +
+                  ", which is off (a chain runs from its first switched-on link up to the first switched-off one)");
+  }
+  const std::vector<EarlierOutput> left = outputsThisRunLeaves(record, plan, taken);
+  ModelFingerprint tables;
+  const bool vouching = readFingerprint(kVibrationFingerprintFile, tables);
+  bool disowned = false;
+  for (const EarlierOutput& output : left) {
+    disowned = tables.files.erase(fileKey(output.file)) != 0 || disowned;
+    std::error_code ec;
+    if (!fs::exists(output.file, ec) || fs::is_directory(output.file, ec)) continue;
+    utility::Checker::printCheck("%s is an earlier run's: %s does not write it in this run (%s), and no "
+                                 "fingerprint of this run vouches for it\n",
+                                 output.file.c_str(), output.step.c_str(), output.reason.c_str());
+  }
+  if (vouching && disowned) writeFingerprint(kVibrationFingerprintFile, tables);
+}
+
+}  // namespace controller
