@@ -79,12 +79,14 @@ void disownEarlierOutputs(const config::Conditions& record, const SolvePlan& pla
                   ", which is off (a chain runs from its first switched-on link up to the first switched-off one)");
   }
   const std::vector<EarlierOutput> left = outputsThisRunLeaves(record, plan, taken);
+  if (left.empty()) return;
   ModelFingerprint tables;
-  const bool vouching = readFingerprint(kVibrationFingerprintFile, tables);
+  std::error_code ec;
+  const bool vouching =
+      fs::is_regular_file(kVibrationFingerprintFile, ec) && readFingerprint(kVibrationFingerprintFile, tables);
   bool disowned = false;
   for (const EarlierOutput& output : left) {
     disowned = tables.files.erase(fileKey(output.file)) != 0 || disowned;
-    std::error_code ec;
     if (!fs::exists(output.file, ec) || fs::is_directory(output.file, ec)) continue;
     utility::Checker::printCheck("%s is an earlier run's: %s does not write it in this run (%s), and no "
                                  "fingerprint of this run vouches for it\n",

@@ -16,23 +16,16 @@ import pytest
 sys.path.insert(0, str(Path(__file__).resolve().parents[1]))
 from example_copy import copy_example  # noqa: E402
 from system_files import vouched_files  # noqa: E402
+from test_step_alone import LINK_TABLES  # noqa: E402
 
 MAIN = os.environ["VELOSTRA_MAIN"]
 SOURCE = Path(os.environ["VELOSTRA_SOURCE_DIR"])
 VIBRATION = SOURCE / "examples" / "vibration_sound"
 LINKS = ["STRUCTURAL_MODAL", "MOTOR_NVH_FREQUENCY_RESPONSE", "MOTOR_NVH_OUTER_VELOCITY",
          "MOTOR_NVH_CIRCUMFERENTIAL_FFT", "MOTOR_NVH_ACOUSTIC_RADIATION"]
-TABLES = {
-    "MOTOR_NVH_FREQUENCY_RESPONSE": ["motor_nvh_frequency_response_summary.csv", "motor_nvh_modal_participation.csv",
-                                     "motor_nvh_response_reduced_vectors.csv"],
-    "MOTOR_NVH_OUTER_VELOCITY": ["motor_nvh_outer_velocity.csv", "motor_nvh_outer_velocity_summary.csv"],
-    "MOTOR_NVH_CIRCUMFERENTIAL_FFT": ["motor_nvh_circumferential_orders.csv",
-                                      "motor_nvh_circumferential_order_summary.csv",
-                                      "motor_nvh_outer_velocity_expanded.csv"],
-    "MOTOR_NVH_ACOUSTIC_RADIATION": ["motor_nvh_acoustic_radiation_summary.csv",
-                                     "motor_nvh_acoustic_order_contributions.csv",
-                                     "motor_nvh_acoustic_radiation_peaks.csv", "motor_nvh_acoustic_radiation_warning.txt"],
-}
+# The tables each link writes, from the response on, with the radiation's warning when it has one to give.
+TABLES = dict(LINK_TABLES, MOTOR_NVH_ACOUSTIC_RADIATION=LINK_TABLES["MOTOR_NVH_ACOUSTIC_RADIATION"]
+              + ["motor_nvh_acoustic_radiation_warning.txt"])
 # The example's forces: every node of the outer edge (r = 101 mm, 288 nodes) at three frequencies.
 OUTER_NODES, FREQUENCIES = 288, 3
 # One tooth along +x (ANGLE_RAD 0) over the whole ring's boundary: its radial force acts in x, its tangential
