@@ -174,7 +174,8 @@ STALE = [
 def test_a_link_in_the_middle_of_the_chain_reads_no_table_this_run_did_not_write(tmp_path, edits, refusal):
     directory = tmp_path / "run"
     whole_run(directory, vibration_document())
-    (directory / "earlier response.csv").write_bytes((directory / "motor_nvh_response_reduced_vectors.csv").read_bytes())
+    response = (directory / "motor_nvh_response_reduced_vectors.csv").read_bytes()
+    (directory / "earlier response.csv").write_bytes(response)
     before = {path.name: path.read_bytes() for path in directory.iterdir() if path.name not in ("check", "output")}
     doc = vibration_document()
     for edit in edits:
