@@ -193,23 +193,42 @@ def earlier_line(table, step, reason):
            "for it" % (table, step, reason)
 
 
-EXPANDED = "motor_nvh_outer_velocity_expanded.csv"
-OFF = earlier_line(EXPANDED, "MOTOR_NVH_CIRCUMFERENTIAL_FFT", "WRITE_EXPANDED_OUTER_VELOCITY is 0")
+def response_alone(doc):
+    for later in LINKS[2:]:
+        block(doc, later)["ENABLED"] = 0
 
 
-@pytest.mark.parametrize("start", ["STRUCTURAL_MODAL", "MOTOR_NVH_CIRCUMFERENTIAL_FFT"])
-def test_an_output_switched_off_stays_as_an_earlier_runs_vouched_for_by_nothing(tmp_path, start):
+# An output whose switch is off in the later run: the link started, the block and switch, further edits, the
+# file left, a table the run vouches for.
+SWITCHED_OFF = [
+    ("the expanded velocity of the whole chain", "STRUCTURAL_MODAL", "MOTOR_NVH_CIRCUMFERENTIAL_FFT",
+     "WRITE_EXPANDED_OUTER_VELOCITY", None, "motor_nvh_outer_velocity_expanded.csv",
+     "motor_nvh_circumferential_orders.csv"),
+    ("the expanded velocity of a chain started at the orders", "MOTOR_NVH_CIRCUMFERENTIAL_FFT",
+     "MOTOR_NVH_CIRCUMFERENTIAL_FFT", "WRITE_EXPANDED_OUTER_VELOCITY", None, "motor_nvh_outer_velocity_expanded.csv",
+     "motor_nvh_circumferential_orders.csv"),
+    ("the response's vectors", "STRUCTURAL_MODAL", "MOTOR_NVH_FREQUENCY_RESPONSE", "WRITE_REDUCED_RESPONSE",
+     response_alone, "motor_nvh_response_reduced_vectors.csv", "motor_nvh_modal_participation.csv"),
+]
+
+
+@pytest.mark.parametrize("start, name, switch, edit, left, current", [case[1:] for case in SWITCHED_OFF],
+                         ids=[case[0] for case in SWITCHED_OFF])
+def test_an_output_switched_off_stays_as_an_earlier_runs_vouched_for_by_nothing(tmp_path, start, name, switch, edit,
+                                                                                 left, current):
     directory = tmp_path / "run"
     whole_run(directory, vibration_document())
-    expanded = (directory / EXPANDED).read_bytes()
+    earlier = (directory / left).read_bytes()
     doc = started_at(vibration_document(), start)
-    block(doc, "MOTOR_NVH_CIRCUMFERENTIAL_FFT")["WRITE_EXPANDED_OUTER_VELOCITY"] = 0
+    block(doc, name)[switch] = 0
+    if edit is not None:
+        edit(doc)
     result = run(directory, doc)
     assert (result.returncode, result.stderr) == (0, "")
-    assert (directory / EXPANDED).read_bytes() == expanded
-    assert OFF in check_lines(directory)
+    assert (directory / left).read_bytes() == earlier
+    assert earlier_line(left, name, switch + " is 0") in check_lines(directory)
     vouched = vouched_files(directory / "vibration_fingerprint")
-    assert EXPANDED not in vouched and "motor_nvh_circumferential_orders.csv" in vouched
+    assert left not in vouched and vouched[current] == sha256(directory / current)
 
 
 def passed_over(links, stop):
