@@ -1,6 +1,5 @@
 #include "control/EarlierOutputsLeft.h"
 
-#include <algorithm>
 #include <filesystem>
 #include <system_error>
 
@@ -17,13 +16,6 @@ namespace controller {
 namespace {
 
 namespace fs = std::filesystem;
-
-bool sameFileAsOneOf(const std::vector<std::string>& files, const std::string& path) {
-  return std::any_of(files.begin(), files.end(), [&](const std::string& file) {
-    std::error_code ec;
-    return fileKey(file) == fileKey(path) || fs::equivalent(file, path, ec);
-  });
-}
 
 // "A, B and C"
 std::string listed(const std::vector<std::string>& names) {
@@ -45,7 +37,7 @@ std::vector<EarlierOutput> outputsThisRunLeaves(const config::Conditions& record
   for (const StepFiles& step : switchedOnSteps(record)) reads.insert(reads.end(), step.reads.begin(), step.reads.end());
   std::vector<EarlierOutput> left;
   const auto leave = [&](const std::string& file, const std::string& step, const std::string& reason) {
-    if (!file.empty() && file != kVibrationFingerprintFile && !sameFileAsOneOf(reads, file))
+    if (!file.empty() && file != kVibrationFingerprintFile && !namesOneOf(reads, file))
       left.push_back({file, step, reason});
   };
   const config::MOTOR_NVH_INPUT& nvh = record.motor_nvh_input;

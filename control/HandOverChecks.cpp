@@ -2,9 +2,7 @@
 
 #include <algorithm>
 #include <cstdio>
-#include <filesystem>
 #include <initializer_list>
-#include <system_error>
 #include <utility>
 
 #include "linalg/CyclicModeExpansion.h"
@@ -108,16 +106,6 @@ void refuseUnexpandedSectorOrders(const config::Conditions& record, const SolveP
                "analysis takes the sector for the whole circle");
 }
 
-bool sameFile(const std::string& a, const std::string& b) {
-  if (fileKey(a) == fileKey(b)) return true;
-  std::error_code ec;
-  return std::filesystem::equivalent(a, b, ec);
-}
-
-bool oneOf(const std::vector<std::string>& files, const std::string& path) {
-  return std::any_of(files.begin(), files.end(), [&](const std::string& file) { return sameFile(file, path); });
-}
-
 // In the middle of the chain a link reads the tables the links before it
 // wrote in this run: a table of that name an earlier run left was made
 // from another response, with other settings or for another model. Only
@@ -131,10 +119,10 @@ void refuseChainReadsNotMadeByThisRun(const config::Conditions& record, const So
   for (size_t i = 0; i < plan.chain.size(); ++i) {
     const utility::StepFiles link = solve_steps::linkFiles(record, plan.chain[i]);
     for (const utility::KeyedFile& read : link.keyedReads) {
-      if (i == 0 || read.key == "REDUCED_FORCE_FILE" || oneOf(handed, read.path)) continue;
+      if (i == 0 || read.key == "REDUCED_FORCE_FILE" || namesOneOf(handed, read.path)) continue;
       const std::string what = link.step + ": " + read.key + " \"" + read.path + "\" is no table of this run: ";
       for (const auto& [step, off] : switchedOff)
-        if (sameFile(off.file, read.path))
+        if (namesOneOf({off.file}, read.path))
           refusePlan(what + step + " writes it only with " + off.key + " 1, and in the middle of the chain a link " +
                      "reads the tables the links before it write in this run; turn on " + off.key);
       refusePlan(what + "in the middle of the chain a link reads the tables the links before it write in this " +

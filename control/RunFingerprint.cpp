@@ -8,6 +8,7 @@
 #include <filesystem>
 #include <fstream>
 #include <sstream>
+#include <system_error>
 
 #include <json/json.h>
 
@@ -213,6 +214,14 @@ bool exists(const std::string& path) {
 }  // namespace
 
 std::string fileKey(const std::string& name) { return std::filesystem::path(name).lexically_normal().string(); }
+
+bool namesOneOf(const std::vector<std::string>& names, const std::string& path) {
+  for (const std::string& name : names) {
+    std::error_code ec;
+    if (fileKey(name) == fileKey(path) || std::filesystem::equivalent(name, path, ec)) return true;
+  }
+  return false;
+}
 
 std::string settingNumberText(double value) {
   // The shortest text that reads back as the same double.

@@ -87,6 +87,9 @@ ModelFingerprint withSettings(ModelFingerprint fingerprint, const config::Condit
 // The name a fingerprint records a file under: "./RHS.mm" and "RHS.mm"
 // name one file.
 std::string fileKey(const std::string& name);
+// Whether one of `names` names the file `path` names: as a fingerprint
+// records it, or as the file system finds it (a link, an absolute path).
+bool namesOneOf(const std::vector<std::string>& names, const std::string& path);
 
 // The files each fingerprint vouches for, under the names their steps
 // write them: the system build's hand-over but its text matrix "matrix.mm"
