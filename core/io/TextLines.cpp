@@ -39,7 +39,7 @@ TextLines::~TextLines() {
 }
 
 bool TextLines::refill() {
-  position = 0;
+  // At the end the last piece stays used up, so every later read ends too.
   if (memory) {
     if (started) return false;
     text = held.data();
@@ -52,6 +52,7 @@ bool TextLines::refill() {
     text = buffer;
     length = static_cast<std::size_t>(read);
   }
+  position = 0;
   if (!started && std::string_view(text, length).substr(0, kByteOrderMark.size()) == kByteOrderMark)
     position = kByteOrderMark.size();
   started = true;
