@@ -40,6 +40,15 @@ std::string valuesText(const std::vector<double>& values) {
   return out.str();
 }
 
+// The reading of a vector file reader.
+Reading vectorReading(matrixfiles::ReadResult (*read)(const char*, std::vector<double>&, std::string*)) {
+  return [read](const std::string& path) {
+    std::vector<double> values;
+    std::string why;
+    return read(path.c_str(), values, &why) == matrixfiles::ReadResult::OK ? valuesText(values) : "refused: " + why;
+  };
+}
+
 const struct Case {
   const char* reader;
   const char* file;
@@ -54,21 +63,8 @@ const struct Case {
        return m.readMatrixMarketData(path.c_str(), why) ? matrixText(m) : "refused: " + why;
      }},
     {"MatrixMarket vector", "v.mm", "%%MatrixMarket matrix coordinate real general\n3 1 3\n1 1 1.5\n2 1 -2\n3 1 0\n",
-     [](const std::string& path) {
-       std::vector<double> values;
-       std::string why;
-       return matrixfiles::readVectorMatrixMarket(path.c_str(), values, &why) == matrixfiles::ReadResult::OK
-                  ? valuesText(values)
-                  : "refused: " + why;
-     }},
-    {"text vector", "RHS.dat", "3\n1 1.5\n2 -2.0\n3 0.25\n",
-     [](const std::string& path) {
-       std::vector<double> values;
-       std::string why;
-       return matrixfiles::readVectorText(path.c_str(), values, &why) == matrixfiles::ReadResult::OK
-                  ? valuesText(values)
-                  : "refused: " + why;
-     }},
+     vectorReading(matrixfiles::readVectorMatrixMarket)},
+    {"text vector", "RHS.dat", "3\n1 1.5\n2 -2.0\n3 0.25\n", vectorReading(matrixfiles::readVectorText)},
     {"text matrix", "m.dat", "2   3\n     1        1   4.0\n     2        1  -1.0\n     1        2  -1.0\n"
                              "     2        2   3.0\n",
      [](const std::string& path) {

@@ -9,7 +9,6 @@ solution and scipy's solve of the same file."""
 import json
 import os
 import shutil
-import subprocess
 import sys
 from pathlib import Path
 
@@ -20,27 +19,12 @@ import scipy.sparse.linalg as spla
 
 sys.dont_write_bytecode = True  # keep the source tree clean
 sys.path.insert(0, os.path.join(os.environ["VELOSTRA_SOURCE_DIR"], "tests"))
+sys.path.insert(0, str(Path(__file__).resolve().parent))
 from system_files import read_binary_vector, vouch_for  # noqa: E402
+from test_hand_over_fields_read_whole import INPUT, ring_run, run_main  # noqa: E402,F401
 
-MAIN = os.environ["VELOSTRA_MAIN"]
-RING = Path(os.environ["VELOSTRA_SOURCE_DIR"]) / "ThermalExample" / "ring"
-INPUT = "input_sample_3D_ring.json"
 HEADER = "%%MatrixMarket matrix coordinate real general"
 REFUSED = "SolveLinearMatrixEquation: matrix.mm is refused: "
-
-
-def run_main(directory):
-    return subprocess.run([MAIN, INPUT, str(directory)], capture_output=True, text=True, timeout=120)
-
-
-@pytest.fixture(scope="module")
-def ring_run(tmp_path_factory):
-    directory = tmp_path_factory.mktemp("ring")
-    shutil.copy(RING / "ring.orm", directory / "ring.orm")
-    shutil.copy(RING / INPUT, directory / INPUT)
-    done = run_main(directory)
-    assert done.returncode == 0, done.stderr
-    return directory
 
 
 def solve_from(ring_run, tmp_path, files):
