@@ -17,6 +17,7 @@
 #include "core/config/Conditions.h"
 #include "core/io/RunFailure.h"
 #include "core/io/Sha256.h"
+#include "core/io/TextLines.h"
 #include "core/mesh/Mesh.h"
 #include "input/ExpressionEvaluator.h"
 #include "input/InputReader.h"
@@ -327,12 +328,12 @@ std::string numberingFingerprint(const fem::Mesh& mesh) {
 // and "checked" where recorded (fingerprints written before them have
 // none), and a "file" line per vouched file.
 bool readFingerprint(const char* path, ModelFingerprint& fingerprint) {
-  std::ifstream file(path);
-  if (!file) return false;
+  io::TextLines file(path);
+  if (!file.isOpen()) return false;
   ModelFingerprint read;
   int found = 0;
   std::string line;
-  while (std::getline(file, line)) {
+  while (file.next(line)) {
     if (line.empty()) continue;
     const std::size_t space = line.find(' ');
     if (space == std::string::npos) return false;
@@ -369,7 +370,7 @@ bool readFingerprint(const char* path, ModelFingerprint& fingerprint) {
     *field = value == "-" ? "" : value;
     ++found;
   }
-  if (found != 3 || file.bad()) return false;
+  if (found != 3 || file.failed()) return false;
   fingerprint = read;
   return true;
 }

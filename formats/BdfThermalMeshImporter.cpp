@@ -3,7 +3,6 @@
 #include <cctype>
 #include <cmath>
 #include <cstdlib>
-#include <fstream>
 #include <memory>
 #include <map>
 #include <set>
@@ -11,6 +10,7 @@
 #include "core/elements/VolumeElementType.h"
 #include "core/io/ControlCharacters.h"
 #include "core/io/Converter.h"
+#include "core/io/TextLines.h"
 #include "formats/BdfCardParsers.h"
 #include "formats/BdfTokenizer.h"
 #include "formats/MeshReader.h"
@@ -620,20 +620,20 @@ void BdfImport::summarize() {
 BdfImportResult BdfThermalMeshImporter::importFile(const std::string& path,
                                                    const BdfImportOptions& options) const {
   BdfImportResult result;
-  std::ifstream in(path, std::ios::binary);
-  if (!in) {
+  io::TextLines in(path);
+  if (!in.isOpen()) {
     result.error_message = "failed to open BDF file: " + path;
     return result;
   }
   std::vector<std::string> lines;
   bool lastLineOpen = false;
-  for (std::string line; std::getline(in, line);) {
+  for (std::string line; in.next(line);) {
     lines.push_back(line);
-    lastLineOpen = in.eof();  // getline met the end before a line feed
+    lastLineOpen = !in.lineEnded();  // the file ended before a line end
   }
   // A read that breaks off (a directory, an I/O error) must not pass for a
   // shorter deck.
-  if (in.bad()) {
+  if (in.failed()) {
     result.error_message = "failed to open BDF file: " + path;
     return result;
   }

@@ -1,12 +1,12 @@
 #include "formats/ORMELPostReader.h"
 
 #include <cctype>
-#include <fstream>
 #include <string_view>
 
 #include "core/io/BlankFields.h"
 #include "core/io/ControlCharacters.h"
 #include "core/io/Converter.h"
+#include "core/io/TextLines.h"
 
 namespace io {
 
@@ -45,8 +45,8 @@ bool ORMELPostReader::readNodeVectorBlocks(const std::string& path, const std::s
                                            std::vector<ORMELNodeVectorBlock>& blocks, std::string& fault) {
   blocks.clear();
   fault.clear();
-  std::ifstream in(path, std::ios::binary);
-  if (!in) return false;
+  TextLines in(path);
+  if (!in.isOpen()) return false;
   int step = 0;
   int subStep = 0;
   double time = 0.0;
@@ -61,8 +61,8 @@ bool ORMELPostReader::readNodeVectorBlocks(const std::string& path, const std::s
       heldBack = false;
       return true;
     }
-    if (!std::getline(in, text)) return false;
-    ++lineNumber;
+    if (!in.next(text)) return false;
+    lineNumber = in.number();
     // A NUL would end the line for a C string: the line is refused, not read in part.
     const std::size_t control = firstControlCharacter(text);
     if (control != std::string::npos) {
@@ -100,16 +100,20 @@ bool ORMELPostReader::readNodeVectorBlocks(const std::string& path, const std::s
     block.header_line = lineNumber;
     {
       // "STRE 200", or as written with its format: "STRE    3(I8,4E14.0)".
+      // Its layout is "name step": without the step a block would run at
+      // step 0, which no field of the file says.
       blankFields(line, fields);
       if (fields.size() > 2)
         return refuse("\"" + std::string(fields[2]) + "\" follows the block header's step number");
-      if (fields.size() == 2) {
-        std::string_view number = fields[1];
-        const std::size_t format = number.find('(');
-        if (format != std::string_view::npos && format > 0 && number.back() == ')') number = number.substr(0, format);
-        if (!Converter::wholeInt(number, block.block_step_no))
-          return refuse(Converter::fieldFault("the block step number", fields[1], true));
-      }
+      if (fields.size() < 2)
+        return refuse("the block header \"" + trim(line) + "\" holds no block step number; it is \"" + name +
+                      " step-number\"");
+      block.header_name = std::string(fields[0]);
+      std::string_view number = fields[1];
+      const std::size_t format = number.find('(');
+      if (format != std::string_view::npos && format > 0 && number.back() == ')') number = number.substr(0, format);
+      if (!Converter::wholeInt(number, block.block_step_no))
+        return refuse(Converter::fieldFault("the block step number", fields[1], true));
     }
     while (nextLine(line)) {
       blankFields(line, fields);
@@ -126,8 +130,12 @@ bool ORMELPostReader::readNodeVectorBlocks(const std::string& path, const std::s
       }
       if (fields.empty()) continue;
       ORMELNodeVectorRecord row;
+      row.line = lineNumber;
       if (!Converter::wholeInt(fields[0], row.node_id))
         return refuse(Converter::fieldFault("the node id", fields[0], true));
+      if (fields.size() < 2)
+        return refuse("node " + std::to_string(row.node_id) +
+                      ": the record holds no force; it is \"node-id fx [fy [fz]]\"");
       double* components[3] = {&row.x, &row.y, &row.z};
       const char* const names[3] = {"its fx", "its fy", "its fz"};
       // Values past the third (a block of more components, as the writer

@@ -11,6 +11,7 @@ struct ORMELNodeVectorRecord {
   double x = 0.0;
   double y = 0.0;
   double z = 0.0;
+  int line = 0;  // 1-based line of the record
 };
 
 struct ORMELNodeVectorBlock {
@@ -19,6 +20,9 @@ struct ORMELNodeVectorBlock {
   double time = 0.0;
   int block_step_no = 0;
   std::string name;  // as asked for by the caller
+  // As the header spells it: longer than `name` where the name was taken as
+  // its prefix ("STRESS" for "STRE").
+  std::string header_name;
   std::vector<ORMELNodeVectorRecord> rows;
   int header_line = 0;  // 1-based line of the block's header
   int end_line = 0;     // its -1 line or the step header that cut it; 0 at the end of the file
@@ -32,10 +36,11 @@ class ORMELPostReader {
   // Clears blocks and appends every block whose name starts with `name`
   // (letters in any case), in file order. A step header's next line holds
   // the step number, the sub step and the time; a block header the name
-  // and the block step number (its Fortran format, "3(I8,4E14.0)", may
-  // follow the number directly); a row is a node id and its values, the
-  // first three the vector's, values absent at the end of the row reading
-  // as 0; "-1" alone ends the block. Every field is read whole
+  // and the block step number, both required (its Fortran format,
+  // "3(I8,4E14.0)", may follow the number directly); a row is a node id and
+  // one or more values, the first three the vector's, values absent at the
+  // end of the row reading as 0; "-1" alone ends the block. Every field is
+  // read whole
   // (io::Converter): a field that is not one finite number (a value past the
   // third too), a row that does not begin with a node id, text after a
   // header's number, and a line with a control

@@ -12,6 +12,7 @@
 #include "core/io/Error.h"
 #include "core/io/Logs.h"
 #include "core/io/RunRefusal.h"
+#include "core/io/TextLines.h"
 #include "core/io/Warning.h"
 #include "input/BlockTypes.h"
 #include "input/ExpressionEvaluator.h"
@@ -33,11 +34,16 @@ bool endsWithJson(const std::string& path) {
   return tail == ".json";
 }
 
-// True when the first non-blank character of the stream is '{'; the stream
-// is rewound either way.
+// True when the first non-blank character of the stream (after a byte-order
+// mark, which is no text) is '{'; the stream is rewound either way.
 bool startsLikeJson(std::ifstream& in) {
   char c = 0;
   bool object = false;
+  std::string start(io::kByteOrderMark.size(), '\0');
+  if (!in.read(start.data(), static_cast<std::streamsize>(start.size())) || start != io::kByteOrderMark) {
+    in.clear();
+    in.seekg(0);
+  }
   while (in.get(c)) {
     if (std::isspace(static_cast<unsigned char>(c))) continue;
     object = c == '{';

@@ -208,7 +208,7 @@ ReadResult readVectorMatrixMarket(const char* path, std::vector<double>& values,
   MatrixMarketLines lines(path);
   if (!lines.isOpen()) return ReadResult::CANNOT_OPEN;
   std::string reason;
-  if (!lines.readHeader(reason)) return refused(path, reason, why);
+  if (!lines.readHeader(reason, true)) return refused(path, reason, why);
   // The size line: "n 1 n" of a one-column matrix, or "n" of the earlier
   // vector form; its entry lines are "index 1 value" or "index value".
   if (!lines.next(reason)) return refused(path, reason.empty() ? "no size line" : reason, why);

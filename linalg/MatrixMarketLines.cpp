@@ -2,6 +2,7 @@
 
 #include <sys/stat.h>
 
+#include <cctype>
 #include <cstdlib>
 #include <cstring>
 
@@ -11,24 +12,72 @@
 
 namespace matrixfiles {
 
-MatrixMarketLines::MatrixMarketLines(const char* path) : file(path != nullptr ? std::fopen(path, "r") : nullptr) {}
+MatrixMarketLines::MatrixMarketLines(const char* path)
+    : file(path != nullptr ? std::fopen(path, "r") : nullptr), lines(file) {}
 
 MatrixMarketLines::~MatrixMarketLines() {
   if (file != nullptr) std::fclose(file);
-  std::free(buffer);
 }
 
-bool MatrixMarketLines::readHeader(std::string& why) {
+namespace {
+
+std::string lowered(std::string_view word) {
+  std::string text(word);
+  for (char& c : text) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+  return text;
+}
+
+}  // namespace
+
+bool MatrixMarketLines::readHeader(std::string& why, bool vector) {
   struct stat status;
   if (fstat(fileno(file), &status) != 0 || !S_ISREG(status.st_mode)) {
     why = "not a regular file";
     return false;
   }
   size = static_cast<long long>(status.st_size);
-  const ssize_t read = getline(&buffer, &capacity, file);
+  const bool read = lines.next(line);
   number = 1;
-  if (read < 14 || std::strncmp(buffer, "%%MatrixMarket", 14) != 0) {
+  if (!read || line.compare(0, 14, "%%MatrixMarket") != 0) {
     why = "no %%MatrixMarket header line";
+    return false;
+  }
+  const std::size_t control = io::firstControlCharacter(line);
+  if (control != std::string::npos) {
+    why = place() + io::controlCharacterReason(line, control, "a matrix file");
+    return false;
+  }
+  io::blankFields(line, fields);
+  if (fields[0] != "%%MatrixMarket") {
+    why = place() + "the header begins with \"" + std::string(fields[0]) + "\", not with the word %%MatrixMarket";
+    return false;
+  }
+  const char* const layout = vector ? "\"%%MatrixMarket matrix coordinate real general\""
+                                    : "\"%%MatrixMarket matrix coordinate real general\" (or symmetric)";
+  if (fields.size() == 1) return true;
+  if (fields.size() != 5) {
+    why = place() + "the header holds " + std::to_string(fields.size() - 1) +
+          " words after %%MatrixMarket; it is " + layout;
+    return false;
+  }
+  struct Word {
+    const char* name;
+    std::vector<const char*> taken;
+  };
+  const Word words[4] = {{"object", {"matrix", vector ? "vector" : "matrix"}},
+                         {"format", {"coordinate"}},
+                         {"field", {"real", "integer"}},
+                         {"symmetry", {"general", vector ? "general" : "symmetric"}}};
+  for (std::size_t k = 0; k < 4; ++k) {
+    const std::string word = lowered(fields[k + 1]);
+    bool taken = false;
+    for (const char* known : words[k].taken) taken = taken || word == known;
+    if (taken) continue;
+    std::string list;
+    for (const char* known : words[k].taken)
+      if (list.find(known) == std::string::npos) list += (list.empty() ? "\"" : " or \"") + std::string(known) + "\"";
+    why = place() + "the header word \"" + std::string(fields[k + 1]) + "\" (the " + words[k].name +
+          ") is not read: the " + (vector ? "vector" : "matrix") + " files of a solve are " + list + " there";
     return false;
   }
   return true;
@@ -37,18 +86,14 @@ bool MatrixMarketLines::readHeader(std::string& why) {
 bool MatrixMarketLines::next(std::string& why) {
   why.clear();
   for (;;) {
-    // getline counts the bytes it read: a NUL is part of the line, not its end.
-    const ssize_t read = getline(&buffer, &capacity, file);
-    if (read <= 0) return false;
+    if (!lines.next(line)) return false;
     ++number;
-    line.assign(buffer, static_cast<std::size_t>(read));
-    if (line.size() >= 2 && line[line.size() - 2] == '\r' && line.back() == '\n') line.erase(line.size() - 2, 1);
     const std::size_t control = io::firstControlCharacter(line);
     if (control != std::string::npos) {
       why = place() + io::controlCharacterReason(line, control, "a matrix file");
       return false;
     }
-    if (line[0] == '%') continue;
+    if (!line.empty() && line[0] == '%') continue;
     io::blankFields(line, fields);
     if (!fields.empty()) return true;
   }

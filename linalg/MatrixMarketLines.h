@@ -3,12 +3,15 @@
 // them: a "%%MatrixMarket" header line, then lines of blank-separated fields,
 // comment lines ("%") and blank lines carrying nothing. Every field is read
 // whole (io::Converter) or refused naming its line; a line is all its bytes
-// up to its line feed, and one holding a control character is refused.
+// up to its line end (io::TextLines), and one holding a control character is
+// refused.
 #include <cstdio>
 #include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
+
+#include "core/io/TextLines.h"
 
 namespace matrixfiles {
 
@@ -22,8 +25,13 @@ class MatrixMarketLines {
 
   bool isOpen() const { return file != nullptr; }
   // False with the reason when the file is no regular file (a device would
-  // deliver bytes without end) or its first line is no "%%MatrixMarket" header.
-  bool readHeader(std::string& why);
+  // deliver bytes without end) or its first line is no "%%MatrixMarket"
+  // header of the kind the reader takes: "%%MatrixMarket matrix coordinate
+  // real general", "integer" for "real" and, for a matrix, "symmetric" for
+  // "general" allowed (letters in any case; a vector may say "vector" for
+  // "matrix"), or the banner alone, read as that. Any other word ("array",
+  // "complex", "pattern", "skew-symmetric", "hermitian") is refused by name.
+  bool readHeader(std::string& why, bool vector = false);
   // The next line that carries fields; false at the end of the file, or
   // with `why` set when the line holds a control character.
   bool next(std::string& why);
@@ -41,8 +49,7 @@ class MatrixMarketLines {
 
  private:
   FILE* file = nullptr;
-  char* buffer = nullptr;
-  std::size_t capacity = 0;
+  io::TextLines lines;
   std::string line;
   std::vector<std::string_view> fields;
   int number = 0;

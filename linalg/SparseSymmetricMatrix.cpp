@@ -1,10 +1,12 @@
 #include "linalg/SparseSymmetricMatrix.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstdio>
 #include <cstring>
 #include <map>
 
+#include "core/io/Converter.h"
 #include "core/io/Error.h"
 #include "core/io/FreeFormattedWriter.h"
 #include "linalg/CountedItems.h"
@@ -190,6 +192,48 @@ bool SparseSymmetricMatrix::readMatrixMarketData(const char* path) {
   return false;
 }
 
+namespace {
+
+// The solve takes one triangle for the matrix. A file that gives both (as
+// the system build writes its matrix) must give the same matrix in each, up
+// to round-off, or the solve would take a matrix the file does not hold; a
+// file of one triangle is read as its mirror. Missing entries of a file of
+// both triangles are zeros.
+template <class Places>
+bool matchingTriangles(const Places& places, std::string& why) {
+  bool lower = false, upper = false;
+  double largest = 0.0;
+  for (const auto& [key, p] : places) {
+    if (key.first == key.second) continue;
+    lower = lower || p.hasLow;
+    upper = upper || p.hasUp;
+    largest = std::max({largest, std::fabs(p.low), std::fabs(p.up)});
+  }
+  if (!lower || !upper) return true;
+  // The first differing pair in file order, named by its line.
+  int firstLine = 0;
+  for (const auto& [key, p] : places) {
+    if (key.first == key.second) continue;
+    const double tolerance = 1e-10 * std::max(std::fabs(p.low), std::fabs(p.up)) + 1e-14 * largest;
+    if (std::fabs(p.low - p.up) <= tolerance) continue;
+    const int line = p.hasLow && (!p.hasUp || p.lowLine < p.upLine) ? p.lowLine : p.upLine;
+    if (firstLine != 0 && line > firstLine) continue;
+    firstLine = line;
+    const std::string low = "(" + std::to_string(key.first + 1) + ", " + std::to_string(key.second + 1) + ")";
+    const std::string up = "(" + std::to_string(key.second + 1) + ", " + std::to_string(key.first + 1) + ")";
+    const auto side = [](const std::string& at, bool given, double value, int on) {
+      return given ? at + " = " + io::Converter::toString(value, "%.15g") + " (line " + std::to_string(on) + ")"
+                   : at + " is not given (0)";
+    };
+    why = "line " + std::to_string(line) + ": the file gives both triangles but " +
+          side(up, p.hasUp, p.up, p.upLine) + " differs from " + side(low, p.hasLow, p.low, p.lowLine) +
+          "; the solve takes a symmetric matrix";
+  }
+  return firstLine == 0;
+}
+
+}  // namespace
+
 bool SparseSymmetricMatrix::readMatrixMarketData(const char* path, std::string& why) {
   why.clear();
   matrixfiles::MatrixMarketLines lines(path);
@@ -221,7 +265,8 @@ bool SparseSymmetricMatrix::readMatrixMarketData(const char* path, std::string& 
   // the file holds, whatever its size line claims.
   struct Place {
     double low = 0.0, up = 0.0;
-    bool hasLow = false;
+    bool hasLow = false, hasUp = false;
+    int lowLine = 0, upLine = 0;  // of the first entry of either side
   };
   std::map<std::pair<int, int>, Place> places;
   long long counted = 0;
@@ -250,12 +295,16 @@ bool SparseSymmetricMatrix::readMatrixMarketData(const char* path, std::string& 
     Place& p = places[{static_cast<int>(std::max(i, j) - 1), static_cast<int>(std::min(i, j) - 1)}];
     if (i >= j) {
       p.low += v;
+      if (!p.hasLow) p.lowLine = lines.lineNumber();
       p.hasLow = true;
     } else {
       p.up += v;
+      if (!p.hasUp) p.upLine = lines.lineNumber();
+      p.hasUp = true;
     }
   }
   if (!why.empty()) return false;
+  if (!matchingTriangles(places, why)) return false;
   if (counted < entries) {
     why = "the size line announces " + std::to_string(entries) + " entries, the file holds " +
           std::to_string(counted) + ": the file is cut short";

@@ -1,9 +1,9 @@
 #include "post/CyclicSignFamilies.h"
 
 #include <cmath>
-#include <fstream>
 
 #include "core/config/Conditions.h"
+#include "core/io/TextLines.h"
 #include "post/MotorNvhCsv.h"
 
 namespace motor_nvh {
@@ -34,9 +34,9 @@ bool cyclicSectorDetected() {
 }
 
 bool headerCarriesSplit(const std::string& path, std::size_t firstColumn, const char* columns) {
-  std::ifstream in(path);
+  io::TextLines in(path);
   std::string header;
-  if (!in || !std::getline(in, header)) return false;
+  if (!in.next(header)) return false;
   const std::vector<std::string> cells = splitCsvLine(header);
   const std::vector<std::string> wanted = splitCsvLine(columns);
   if (cells.size() < firstColumn + wanted.size()) return false;

@@ -4,10 +4,10 @@
 #include "core/io/Converter.h"
 #include "core/io/Error.h"
 #include "core/io/RunRefusal.h"
+#include "core/io/TextLines.h"
 #include "core/io/Logs.h"
 #include "core/io/Warning.h"
 
-#include <fstream>
 #include <sstream>
 
 #include <unistd.h>
@@ -47,16 +47,15 @@ void CsvRow::refuse(std::size_t column, bool integer) const {
 
 bool readDataLines(const char* tag, const std::string& path, size_t minCells,
                    const std::function<void(const CsvRow&)>& row) {
-  std::ifstream in(path, std::ios::binary);
-  if (!in) return false;
+  io::TextLines in(path);
+  if (!in.isOpen()) return false;
   std::string line;
   std::vector<std::string> header;
   const auto refuseLine = [&](int number, const std::string& reason) {
     utility::refuse(utility::Error::MATRIX_ERROR,
                     std::string(tag) + ": " + path + ", line " + std::to_string(number) + ": " + reason);
   };
-  for (int number = 1; std::getline(in, line); ++number) {
-    if (!line.empty() && line.back() == '\r') line.pop_back();
+  for (int number = 1; in.next(line); ++number) {
     const std::size_t control = io::firstControlCharacter(line);
     if (control != std::string::npos)
       refuseLine(number, io::controlCharacterReason(line, control, "a table of the vibration chain"));

@@ -38,6 +38,50 @@ struct Sums {
   }
 };
 
+// What the file says in other words than the mapping takes them: a block
+// name longer than the one asked for (taken by its prefix), records of
+// nodes the mesh lacks (left out) and a node given twice in a block (summed).
+void warnReadings(const std::string& file, const std::string& blockName,
+                  const std::vector<io::ORMELNodeVectorBlock>& blocks, const std::map<int, fem::Node*>& index) {
+  std::map<std::string, std::pair<int, int>> longer;  // name: first line, blocks
+  int missing = 0, repeated = 0;
+  const io::ORMELNodeVectorRecord* firstMissing = nullptr;
+  const io::ORMELNodeVectorRecord* firstRepeated = nullptr;
+  int firstGiven = 0;
+  for (const io::ORMELNodeVectorBlock& block : blocks) {
+    if (block.header_name.size() > blockName.size()) {
+      auto& seen = longer.try_emplace(block.header_name, block.header_line, 0).first->second;
+      ++seen.second;
+    }
+    std::map<int, int> lineOf;
+    for (const io::ORMELNodeVectorRecord& record : block.rows) {
+      if (index.find(record.node_id) == index.end() && ++missing == 1) firstMissing = &record;
+      const auto given = lineOf.emplace(record.node_id, record.line);
+      if (!given.second && ++repeated == 1) {
+        firstRepeated = &record;
+        firstGiven = given.first->second;
+      }
+    }
+  }
+  const auto count = [](int n, const char* what) {
+    return std::to_string(n) + " " + what + (n == 1 ? "" : "s");
+  };
+  for (const auto& [spelled, seen] : longer)
+    utility::warn("MOTOR_NVH_NODAL_FORCE: " + file + ", line " + std::to_string(seen.first) + ": the block \"" +
+                  spelled + "\" is read as a " + blockName + " block (BLOCK_NAME), its name beginning with " +
+                  blockName + " (" + count(seen.second, "block") + " so named)");
+  if (missing > 0)
+    utility::warn("MOTOR_NVH_NODAL_FORCE: " + file + ": force records naming a node the mesh does not hold: " +
+                  std::to_string(missing) + " (the first: node " +
+                  std::to_string(firstMissing->node_id) + ", line " + std::to_string(firstMissing->line) +
+                  "); their force is left out of the mapped force");
+  if (repeated > 0)
+    utility::warn("MOTOR_NVH_NODAL_FORCE: " + file + ": force records giving a node again in its block: " +
+                  std::to_string(repeated) + " (the first: node " +
+                  std::to_string(firstRepeated->node_id) + ", line " + std::to_string(firstRepeated->line) +
+                  ", first given on line " + std::to_string(firstGiven) + "); a node's records in a block are summed");
+}
+
 }  // namespace
 
 std::string unreadableForceFileReason(const char* block, const std::string& file) {
@@ -94,6 +138,7 @@ bool runNodalForceMapping(fem::Mesh* mesh) {
     return false;
   }
   const std::map<int, fem::Node*> index = nodeIndex(*mesh);
+  warnReadings(settings.FORCE_FILE, blockName, blocks, index);
 
   CsvOutput summary(kNodalForceSummaryFile);
   CsvOutput nodes(kNodalForceNodesFile);

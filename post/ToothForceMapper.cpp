@@ -1,7 +1,6 @@
 #include "post/ToothForceMapper.h"
 
 #include <cmath>
-#include <fstream>
 #include <string>
 #include <vector>
 
@@ -12,6 +11,7 @@
 #include "core/io/Converter.h"
 #include "core/io/CsvCell.h"
 #include "core/io/Logs.h"
+#include "core/io/TextLines.h"
 #include "core/io/Warning.h"
 #include "core/mesh/BoundaryFaceDetail.h"
 #include "core/mesh/Mesh.h"
@@ -158,14 +158,14 @@ bool runToothForceMapping(fem::Mesh* mesh) {
     return false;
   }
   {
-    std::ifstream table(settings.FORCE_FILE);
-    if (!table) {
+    io::TextLines table(settings.FORCE_FILE);
+    if (!table.isOpen()) {
       utility::report("TOOTH_FORCE_MAPPING: failed to read %s\n", settings.FORCE_FILE.c_str());
       return false;
     }
     std::string line;
     bool headerAllowed = true;
-    for (int number = 1; std::getline(table, line); ++number) {
+    for (int number = 1; table.next(line); ++number) {
       ToothForceRecord record;
       std::string fault;
       const LineKind kind = parseRecordLine(line, headerAllowed, record, fault);
@@ -178,7 +178,7 @@ bool runToothForceMapping(fem::Mesh* mesh) {
       const std::string kept = trimmed(line);
       if (!kept.empty() && kept[0] != '#') headerAllowed = false;
     }
-    if (table.bad()) {
+    if (table.failed()) {
       utility::report("TOOTH_FORCE_MAPPING: failed to read %s\n", settings.FORCE_FILE.c_str());
       return false;
     }

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "core/io/Converter.h"
+#include "core/io/TextLines.h"
 
 namespace thermal_network {
 
@@ -140,10 +141,10 @@ class LineParser {
 bool NetworkSpiceParser::parseText(const std::string& text, config::NetworkModel& model, std::string& error) const {
   model.clear();
   LineParser parser(model);
-  std::istringstream in(text);
+  io::TextLines in = io::TextLines::ofText(text);
   std::string line;
   int lineNumber = 0;
-  while (std::getline(in, line)) {
+  while (in.next(line)) {
     ++lineNumber;
     // A line of no token holds nothing, whatever white space it is made of
     // (a vertical tab or form feed is white space to the token split too).

@@ -1,11 +1,11 @@
 #include "control/python/CsvReaders.h"
 
 #include <filesystem>
-#include <fstream>
 #include <stdexcept>
 #include <vector>
 
 #include "control/CsvText.h"
+#include "core/io/TextLines.h"
 
 namespace py = pybind11;
 
@@ -13,29 +13,23 @@ namespace controller::python_api {
 
 namespace {
 
-void dropCarriageReturn(std::string& line) {
-  if (!line.empty() && line.back() == '\r') line.pop_back();
-}
-
 }  // namespace
 
 py::list getCsvRows(const std::string& csvPath) {
-  std::ifstream in(csvPath);
+  io::TextLines in(csvPath);
   // A directory opens as a stream on Linux and then reads as empty; it is no
   // report either.
   std::error_code ignored;
-  if (!in.is_open() || std::filesystem::is_directory(csvPath, ignored)) {
+  if (!in.isOpen() || std::filesystem::is_directory(csvPath, ignored)) {
     throw std::runtime_error("failed to open CSV: " + csvPath);
   }
   py::list rows;
   std::string line;
-  if (!std::getline(in, line)) return rows;
-  dropCarriageReturn(line);
+  if (!in.next(line)) return rows;
   std::vector<py::str> keys;
   for (const std::string& cell : splitCsvLine(line)) keys.emplace_back(cell);
 
-  while (std::getline(in, line)) {
-    dropCarriageReturn(line);
+  while (in.next(line)) {
     if (line.empty()) continue;
     const std::vector<std::string> cells = splitCsvLine(line);
     py::dict row;
@@ -46,7 +40,7 @@ py::list getCsvRows(const std::string& csvPath) {
     rows.append(std::move(row));
   }
   // Stopping on a read error would pass a truncated report off as complete.
-  if (in.bad()) throw std::runtime_error("failed to read CSV: " + csvPath);
+  if (in.failed()) throw std::runtime_error("failed to read CSV: " + csvPath);
   return rows;
 }
 

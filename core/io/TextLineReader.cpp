@@ -15,37 +15,26 @@ namespace {
 bool isSeparator(char c) { return c == ' ' || c == ','; }
 bool isLineEnd(char c) { return c == '\n' || c == '\0'; }
 
+FILE* openedStream(File* file) { return file != nullptr && file->readOpen() ? file->getStream() : nullptr; }
+
 }  // namespace
 
 TextLineReader::TextLineReader(const char* path)
-    : ownedFile(new File(path, File::TEXT_FILE)), file(ownedFile.get()) {
-  if (file->readOpen()) stream = file->getStream();
-}
+    : ownedFile(new File(path, File::TEXT_FILE)), file(ownedFile.get()), stream(openedStream(file)), lines(stream) {}
 
-TextLineReader::TextLineReader(File* f) : file(f) {
-  if (file != nullptr && file->readOpen()) stream = file->getStream();
-}
+TextLineReader::TextLineReader(File* f) : file(f), stream(openedStream(file)), lines(stream) {}
 
 TextLineReader::~TextLineReader() {
   if (file != nullptr) file->close();
 }
-
-TextLineReader::LineBuffer::~LineBuffer() { std::free(text); }
 
 void TextLineReader::controlCharacter(std::size_t) {}
 
 const char* TextLineReader::readLine() {
   ++lineCount;
   if (stream == nullptr) return nullptr;
-  // getline counts the bytes it read: a NUL is part of the line, not its end.
-  const ssize_t read = getline(&buffer.text, &buffer.capacity, stream);
-  if (read <= 0) return nullptr;
-  std::size_t n = static_cast<std::size_t>(read);
-  if (n >= 2 && buffer.text[n - 2] == '\r' && buffer.text[n - 1] == '\n') {
-    buffer.text[n - 2] = '\n';
-    --n;
-  }
-  line.assign(buffer.text, n);
+  if (!lines.next(line)) return nullptr;
+  if (lines.lineEnded()) line += '\n';
   position = 0;
   linesRead = lineCount;
   lineControl = firstControlCharacter(line);
@@ -79,7 +68,7 @@ const char* TextLineReader::readString() {
 }
 
 void TextLineReader::resetFile() {
-  if (stream != nullptr) std::rewind(stream);
+  lines.rewind();
   line.clear();
   lineControl = std::string::npos;
   position = 0;

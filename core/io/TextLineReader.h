@@ -1,15 +1,16 @@
 #pragma once
 // Line and token reading shared by the free- and fixed-format readers. Lines
-// of any length are read whole, every byte up to the line feed (a NUL
-// included); the CR of a CR LF line end is dropped, so such files read as
-// LF ones. Tokens are separated by blanks and commas, never span two lines,
-// and take any other character (tabs included).
+// of any length are read whole, as TextLines splits them (LF, CR LF and
+// lone-CR line ends alike, a byte-order mark read as nothing), and handed on
+// with a line feed for their end. Tokens are separated by blanks and commas,
+// never span two lines, and take any other character (tabs included).
 #include <cstddef>
 #include <memory>
 #include <string>
 
 #include "core/io/Converter.h"
 #include "core/io/File.h"
+#include "core/io/TextLines.h"
 
 namespace io {
 
@@ -61,15 +62,7 @@ class TextLineReader : public Converter {
   File* file = nullptr;
   FILE* stream = nullptr;
   std::string line;
-  // getline's buffer, grown to the longest line and freed with the reader.
-  struct LineBuffer {
-    char* text = nullptr;
-    std::size_t capacity = 0;
-    LineBuffer() = default;
-    LineBuffer(const LineBuffer&) = delete;
-    LineBuffer& operator=(const LineBuffer&) = delete;
-    ~LineBuffer();
-  } buffer;
+  TextLines lines;
   size_t position = 0;
   std::size_t lineControl = std::string::npos;
   int lineCount = 0;

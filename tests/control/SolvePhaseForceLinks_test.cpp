@@ -53,12 +53,16 @@ TEST_F(SolvePhaseForceLinks, AForceLinkThatMapsNothingEndsTheRunWithItsReason) {
   struct Case {
     const char* forceFile;
     std::string reason;
+    // Warnings go to standard error at once; the reason travels with the failure.
+    std::string warned;
   };
   const Case cases[] = {
       {"absent.orm", "MOTOR_NVH_NODAL_FORCE: the force file \"absent.orm\" (FORCE_FILE) cannot be opened: No such "
                      "file or directory (looked for " +
                          (std::filesystem::current_path() / "absent.orm").string() + ")\n"},
-      {"forces.orm", "MOTOR_NVH_NODAL_FORCE: no force record of forces.orm matched a mesh node.\n"},
+      {"forces.orm", "MOTOR_NVH_NODAL_FORCE: no force record of forces.orm matched a mesh node.\n",
+       "WARNING: MOTOR_NVH_NODAL_FORCE: forces.orm: force records naming a node the mesh does not hold: 1 (the first: "
+       "node 77, line 4); their force is left out of the mapped force\n"},
   };
   conditions.ANALYSIS_TYPE = 2;
   auto& nodal = conditions.motor_nvh_input.motor_nvh_nodal_force;
@@ -78,7 +82,7 @@ TEST_F(SolvePhaseForceLinks, AForceLinkThatMapsNothingEndsTheRunWithItsReason) {
       EXPECT_EQ(refusal.code(), utility::Error::MATRIX_ERROR);
       EXPECT_EQ(std::string(refusal.what()) + "\n", c.reason);
     }
-    EXPECT_EQ(testing::internal::GetCapturedStderr(), "");
+    EXPECT_EQ(testing::internal::GetCapturedStderr(), c.warned);
     EXPECT_NE(testsupport::readFile("check").find(c.reason), std::string::npos);
   }
 }

@@ -23,7 +23,7 @@ def csv_module_rows(path):
     """Header names as keys, one dict per non-empty row, missing cells empty,
     extra cells dropped; a repeated name keeps its first position and its last
     column's value (what dict(zip(...)) gives, as csv.DictReader does)."""
-    with open(path, newline="", encoding="utf-8") as f:
+    with open(path, newline="", encoding="utf-8-sig") as f:
         rows = list(csv.reader(f))
     header, records = rows[0], [r for r in rows[1:] if r]
     return [dict(zip(header, r + [""] * (len(header) - len(r)))) for r in records]
@@ -45,6 +45,9 @@ AGREE_WITH_CSV_MODULE = [
     '"h,1",h2\n"x",y\n',                         # quoted header cell
     "a,b\nä,°C\n",                               # UTF-8 text
     "a,b\n",                                     # header only
+    "a,b\r1,2\r3,4\r",                           # lone carriage returns end lines
+    "a\r\r\nx\r\r\n",                             # one of them before a CR LF too
+    "\ufeffa,b\n1,2\n",                            # a byte-order mark is no text
 ]
 
 
@@ -64,8 +67,6 @@ def test_rows_agree_with_csv_module(tmp_path, text):
         ('a,b\n"open,1\n2,3\n', [{"a": "open,1", "b": ""}, {"a": "2", "b": "3"}]),
         # An empty header line is one column named "" (the csv module: none).
         ("\n1,2\n", [{"": "1"}]),
-        # Only one carriage return is removed; the csv module ends the line at any.
-        ("a\r\r\nx\r\r\n", [{"a\r": "x\r"}]),
         # Empty file: no header, no rows.
         ("", []),
     ],

@@ -399,3 +399,72 @@ TEST(MatrixFiles, WritersOnAFullDiskFailAndLeaveNothing) {
   }
   testing::internal::GetCapturedStdout();
 }
+
+// A MatrixMarket file is read by its header: "matrix coordinate real
+// general" with "integer" and (for a matrix) "symmetric" taken too, the
+// banner alone read as that; every other word is refused naming it. A
+// matrix file of both triangles must give one matrix in each.
+TEST(MatrixFiles, MatrixMarketHeaderWordsAndTriangles) {
+  ScratchDir scratch;
+  const std::string lower = "2 2 3\n1 1 4\n2 1 -1\n2 2 3\n";
+  const std::string both = "2 2 4\n1 1 4\n2 1 -1\n1 2 -1\n2 2 3\n";
+  const struct {
+    std::string text;
+    std::string why;  // empty: read as the 2 x 2 matrix 4, -1, 3
+  } cases[] = {
+      {"%%MatrixMarket matrix coordinate real general\n" + lower, ""},
+      {"%%MatrixMarket matrix coordinate real symmetric\n" + lower, ""},
+      {"%%MatrixMarket matrix coordinate integer symmetric\n" + lower, ""},
+      {"%%MatrixMarket Matrix COORDINATE Real GENERAL\n" + both, ""},
+      {"%%MatrixMarket\n" + both, ""},
+      {"%%MatrixMarket matrix coordinate real general\n2 2 4\n1 1 4\n2 1 -1\n1 2 -1.0000000000000002\n2 2 3\n", ""},
+      {"%%MatrixMarket matrix array real general\n" + lower,
+       "line 1: the header word \"array\" (the format) is not read: the matrix files of a solve are \"coordinate\" "
+       "there"},
+      {"%%MatrixMarket vector coordinate real general\n" + lower,
+       "line 1: the header word \"vector\" (the object) is not read: the matrix files of a solve are \"matrix\" "
+       "there"},
+      {"%%MatrixMarket matrix coordinate complex general\n" + lower,
+       "line 1: the header word \"complex\" (the field) is not read: the matrix files of a solve are \"real\" or "
+       "\"integer\" there"},
+      {"%%MatrixMarket matrix coordinate real hermitian\n" + lower,
+       "line 1: the header word \"hermitian\" (the symmetry) is not read: the matrix files of a solve are "
+       "\"general\" or \"symmetric\" there"},
+      {"%%MatrixMarket matrix coordinate real general extra\n" + lower,
+       "line 1: the header holds 5 words after %%MatrixMarket; it is \"%%MatrixMarket matrix coordinate real "
+       "general\" (or symmetric)"},
+      {"%%MatrixMarketmatrix coordinate real general\n" + lower,
+       "line 1: the header begins with \"%%MatrixMarketmatrix\", not with the word %%MatrixMarket"},
+      {"%%MatrixMarket matrix coordinate real general\n2 2 4\n1 1 4\n1 2 -0.5\n2 1 -0.072\n2 2 3\n",
+       "line 4: the file gives both triangles but (1, 2) = -0.5 (line 4) differs from (2, 1) = -0.072 (line 5); "
+       "the solve takes a symmetric matrix"},
+      {"%%MatrixMarket matrix coordinate real general\n3 3 5\n1 1 4\n2 1 -1\n1 2 -1\n3 1 2\n3 3 3\n",
+       "line 6: the file gives both triangles but (1, 3) is not given (0) differs from (3, 1) = 2 (line 6); the "
+       "solve takes a symmetric matrix"},
+  };
+  for (const auto& c : cases) {
+    writeFile("m.mm", c.text);
+    SparseSymmetricMatrix m;
+    std::string why;
+    EXPECT_EQ(m.readMatrixMarketData("m.mm", why), c.why.empty()) << c.text;
+    EXPECT_EQ(why, c.why) << c.text;
+    if (!c.why.empty()) continue;
+    ASSERT_EQ(m.dim, 2);
+    EXPECT_EQ(m.lower, (std::vector<double>{4, -1, 3}));
+  }
+  // A vector file takes "vector" for "matrix", and "general" only.
+  for (const std::string& header : {"%%MatrixMarket vector coordinate real general",
+                                    "%%MatrixMarket matrix coordinate real symmetric"}) {
+    writeFile("v.mm", header + "\n2 1 2\n1 1 1.5\n2 1 2\n");
+    std::vector<double> v;
+    std::string why;
+    const ReadResult read = matrixfiles::readVectorMatrixMarket("v.mm", v, &why);
+    if (header.find("vector") != std::string::npos) {
+      EXPECT_EQ(read, ReadResult::OK) << why;
+    } else {
+      EXPECT_EQ(read, ReadResult::INVALID);
+      EXPECT_EQ(why, "line 1: the header word \"symmetric\" (the symmetry) is not read: the vector files of a solve "
+                     "are \"general\" there");
+    }
+  }
+}

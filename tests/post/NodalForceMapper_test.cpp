@@ -103,6 +103,8 @@ TEST_F(NodalForceMapping, RecordsOfUnknownNodesAloneGiveFalseAndLeaveNoFileOfThe
   testing::internal::CaptureStderr();
   EXPECT_FALSE(motor_nvh::runConfiguredNodalForceMapping(mesh.get()));
   EXPECT_EQ(testing::internal::GetCapturedStderr(),
+            "WARNING: MOTOR_NVH_NODAL_FORCE: forces.orm: force records naming a node the mesh does not hold: 2 (the "
+            "first: node 41, line 4); their force is left out of the mapped force\n"
             "MOTOR_NVH_NODAL_FORCE: no force record of forces.orm matched a mesh node.\n");
   // The tables it began to write go with the failed step; the check log
   // does not claim them.

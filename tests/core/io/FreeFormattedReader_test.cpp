@@ -110,9 +110,10 @@ TEST(FreeFormattedReader, LinesAreAllTheirBytes) {
   while (reader.readLine() != nullptr) lines.emplace_back(reader.getLine());
   // The NUL ends the first line's text as a C string, not the line: the
   // second line is read on its own.
-  EXPECT_EQ(lines, (std::vector<std::string>{"1 2", "4 5\n", "\t6\x7f\x01 \r7\n", "8\f\n", "\xc3\xa9 9"}));
-  // Bytes past 127 are text; CR is a blank.
-  EXPECT_EQ(reader.found, (std::vector<std::pair<int, std::size_t>>{{1, 3}, {3, 2}, {4, 1}}));
+  // A CR of its own ends a line, as in the files of old Mac editors.
+  EXPECT_EQ(lines, (std::vector<std::string>{"1 2", "4 5\n", "\t6\x7f\x01 \n", "7\n", "8\f\n", "\xc3\xa9 9"}));
+  // Bytes past 127 are text.
+  EXPECT_EQ(reader.found, (std::vector<std::pair<int, std::size_t>>{{1, 3}, {3, 2}, {5, 1}}));
   // Tokens stop at the NUL and go on with the next line.
   EXPECT_EQ(tokens(std::string("1 2\0 3\n4\n", 10)), (Tokens{"1", "2", "4"}));
 }

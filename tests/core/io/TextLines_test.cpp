@@ -1,0 +1,97 @@
+// The line layer every text reader of the engine takes its lines from.
+#include "core/io/TextLines.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "TestSupport.h"
+
+namespace {
+
+using Lines = std::vector<std::string>;
+
+struct Read {
+  Lines lines;
+  std::vector<bool> ended;
+};
+
+Read readAll(io::TextLines& in) {
+  Read read;
+  for (std::string line; in.next(line);) {
+    read.lines.push_back(line);
+    read.ended.push_back(in.lineEnded());
+    EXPECT_EQ(in.number(), static_cast<int>(read.lines.size()));
+  }
+  return read;
+}
+
+// Each text as a file and as text in memory: the same lines, with whether
+// each ended with a line end or with the file.
+TEST(TextLines, EveryLineEndAndTheByteOrderMark) {
+  const struct {
+    std::string text;
+    Lines lines;
+    std::vector<bool> ended;
+  } cases[] = {
+      {"a 1\nb 2\n", {"a 1", "b 2"}, {true, true}},
+      {"a 1\r\nb 2\r\n", {"a 1", "b 2"}, {true, true}},
+      {"a 1\rb 2\r", {"a 1", "b 2"}, {true, true}},
+      {"a 1\rb 2", {"a 1", "b 2"}, {true, false}},
+      {"a 1\r\rb 2\n", {"a 1", "", "b 2"}, {true, true, true}},
+      {"a\r\nb\rc\nd", {"a", "b", "c", "d"}, {true, true, true, false}},
+      {"\xEF\xBB\xBF" "a 1\nb 2\n", {"a 1", "b 2"}, {true, true}},
+      {"\xEF\xBB\xBF" "a 1\rb 2\r", {"a 1", "b 2"}, {true, true}},
+      {"\xEF\xBB\xBF", {}, {}},
+      {"\xEF\xBB\xBF\n", {""}, {true}},
+      // A mark past the start is text of its line.
+      {"a\n\xEF\xBB\xBF" "b\n", {"a", "\xEF\xBB\xBF" "b"}, {true, true}},
+      {std::string("x\0y\rz\n", 6), {std::string("x\0y", 3), "z"}, {true, true}},
+      {"", {}, {}},
+      {"\n\n", {"", ""}, {true, true}},
+  };
+  testsupport::ScratchDir scratch;
+  for (const auto& c : cases) {
+    testsupport::writeFile("t.txt", c.text);
+    io::TextLines file("t.txt");
+    ASSERT_TRUE(file.isOpen());
+    const Read fromFile = readAll(file);
+    EXPECT_EQ(fromFile.lines, c.lines) << c.text;
+    EXPECT_EQ(fromFile.ended, c.ended) << c.text;
+    EXPECT_FALSE(file.failed());
+    // The end stays the end, however often it is read.
+    std::string after;
+    EXPECT_FALSE(file.next(after));
+    EXPECT_FALSE(file.next(after));
+    io::TextLines memory = io::TextLines::ofText(c.text);
+    const Read fromText = readAll(memory);
+    EXPECT_EQ(fromText.lines, c.lines) << c.text;
+    EXPECT_EQ(fromText.ended, c.ended) << c.text;
+  }
+}
+
+TEST(TextLines, RewindReadsTheFileAgainFromItsFirstLine) {
+  testsupport::ScratchDir scratch;
+  testsupport::writeFile("t.txt", "\xEF\xBB\xBF" "1\r2\r3");
+  io::TextLines in("t.txt");
+  std::string line;
+  ASSERT_TRUE(in.next(line));
+  ASSERT_TRUE(in.next(line));
+  in.rewind();
+  EXPECT_EQ(readAll(in).lines, (Lines{"1", "2", "3"}));
+}
+
+TEST(TextLines, AMissingFileIsNotOpenAndADirectoryFailsItsRead) {
+  testsupport::ScratchDir scratch;
+  io::TextLines missing("missing.txt");
+  EXPECT_FALSE(missing.isOpen());
+  std::string line;
+  EXPECT_FALSE(missing.next(line));
+  io::TextLines directory(".");
+  ASSERT_TRUE(directory.isOpen());
+  EXPECT_FALSE(directory.next(line));
+  EXPECT_TRUE(directory.failed());
+}
+
+}  // namespace
