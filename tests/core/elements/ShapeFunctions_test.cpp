@@ -276,6 +276,7 @@ TEST(ShapeFunctions, ThirteenNodePyramidHoldsEveryQuadraticInPhysicalCoordinates
 // 27-point rules integrate their conduction matrices exactly, as a collapsed
 // rule of 8 points a direction does.
 TEST(ShapeFunctions, PyramidRulesIntegrateStraightPyramidsExactly) {
+  VolumeElementType::initializeElementType();
   const Affine map = leaningPyramid();
   const testsupport::LineRule line = testsupport::gaussLegendre01(8);
   for (const VolumeElementType* t : {&VolumeElementType::PYRAMID_N5E8, &VolumeElementType::PYRAMID_N13E8}) {
