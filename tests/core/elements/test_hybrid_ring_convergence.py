@@ -4,13 +4,12 @@
   80 ln(r / 0.05) / ln(1.6);
 - Lame: every node held in z, the bore and the outer surface held at the
   radial displacement u = A r + B / r of plane strain, which holds inside.
-The hybrid
-ring is gmsh's: 20-node hexahedra in two opposite quarters, 10-node
-tetrahedra in the other two, 13-node pyramids where they meet; the reference
-is the ring of 10-node tetrahedra alone with the same sizes. Halving the
-element size must shrink the hybrid ring's nodal errors as much as it
-shrinks the tetrahedra's (order 2 or better), and the hybrid ring must be as
-close to the closed form as the tetrahedra are."""
+The hybrid ring is gmsh's: 20-node hexahedra in two opposite quarters,
+10-node tetrahedra in the other two, 13-node pyramids where they meet; the
+reference is the ring of 10-node tetrahedra alone with the same sizes.
+Halving the element size must shrink the hybrid ring's nodal errors as much
+as it shrinks the tetrahedra's (order 2 or better), and the hybrid ring must
+be as close to the closed form as the tetrahedra are."""
 import math
 import sys
 from pathlib import Path
