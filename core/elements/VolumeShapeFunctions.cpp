@@ -260,6 +260,15 @@ void LocalGradientsNodalShapeFunctionsOfVolumeElements::local_gradients_of_L_Pyr
 }
 
 // ---- 13-node pyramid ----------------------------------------------------------
+// The rational pyramid: with w = 1 - zeta its space is the quadratics plus
+// xi^2 eta / w, xi eta^2 / w and xi eta / w. It holds every quadratic field,
+// each triangular face carries the 6-node triangle's functions and the base
+// the 8-node quadrilateral's, so it meets tetrahedra, wedges and hexahedra
+// of second order without a gap. A base corner at (xi_i, eta_i) is
+// (w + xi xi_i)(w + eta eta_i)(xi xi_i + eta eta_i - 1) / (4 w): on the face
+// eta eta_i = w this is L (2 L - 1) with L = (w + xi xi_i) / 2 the face's
+// own area coordinate. Written with u = xi / w, v = eta / w every gradient is
+// a polynomial in u, v, w.
 
 void NodalShapeFunctionsOfVolumeElements::nodal_shape_functions_of_Q_Pyramid(double xi, double eta,
                                                                             double zeta,
@@ -276,49 +285,55 @@ void NodalShapeFunctionsOfVolumeElements::nodal_shape_functions_of_Q_Pyramid(dou
   N[0] = zeta * (2 * zeta - 1);
   for (int i = 1; i < 5; ++i) {  // base corners
     const double ui = c[3 * i], vi = c[3 * i + 1];
-    N[i] = (1 + u * ui) * (1 + v * vi) * w * (u * ui + v * vi - 1 - 2 * zeta) / 4.0;
+    N[i] = (1 + u * ui) * (1 + v * vi) * w * (xi * ui + eta * vi - 1) / 4.0;
   }
   for (int i = 5; i < 7; ++i)  // base mid nodes on edges parallel to xi
-    N[i] = (1 - u * u) * (1 + v * c[3 * i + 1]) * w / 2.0;
+    N[i] = (w - xi * u) * (1 + v * c[3 * i + 1]) * w / 2.0;
   for (int i = 7; i < 9; ++i)  // base mid nodes on edges parallel to eta
-    N[i] = (1 + u * c[3 * i]) * (1 - v * v) * w / 2.0;
+    N[i] = (w - eta * v) * (1 + u * c[3 * i]) * w / 2.0;
   for (int i = 9; i < 13; ++i) {  // mid nodes of the edges to the apex: use their base corner
     const double ui = c[3 * (i - 8)], vi = c[3 * (i - 8) + 1];
     N[i] = (1 + u * ui) * (1 + v * vi) * zeta * w;
   }
 }
 
+// At the apex u = v = w = 0: the rows are the limits along the axis, the
+// apex's own (0, 0, 3), a base corner's (-xi_i, -eta_i, 1) / 4, a base mid
+// node's zero and an apex-edge mid node's (xi_i, eta_i, -1).
 void LocalGradientsNodalShapeFunctionsOfVolumeElements::local_gradients_of_Q_Pyramid(
     double xi, double eta, double zeta, double (*dN)[3]) {
   double u, v;
   pyramidCoordinates(xi, eta, zeta, u, v);
   const double* c = VolumeElementTables::node_local_coordinates_Q_Pyramid;
   const double w = 1 - zeta;
-  // For N = F(u, v, zeta): dN/dxi = F_u / w, dN/deta = F_v / w,
-  // dN/dzeta = F_zeta + (u F_u + v F_v) / w. Fu and Fv below are F_u / w, F_v / w.
-  auto store = [&](int i, double Fu, double Fv, double Fz) {
-    dN[i][0] = Fu;
-    dN[i][1] = Fv;
-    dN[i][2] = Fz + u * Fu + v * Fv;
-  };
-  store(0, 0, 0, 4 * zeta - 1);
+  dN[0][0] = 0;
+  dN[0][1] = 0;
+  dN[0][2] = 4 * zeta - 1;
   for (int i = 1; i < 5; ++i) {
     const double ui = c[3 * i], vi = c[3 * i + 1];
-    const double A = 1 + u * ui, B = 1 + v * vi, S = u * ui + v * vi - 1 - 2 * zeta;
-    store(i, ui * B * (S + A) / 4.0, vi * A * (S + B) / 4.0, -A * B * (S + 2 * w) / 4.0);
+    const double A = 1 + u * ui, B = 1 + v * vi;
+    dN[i][0] = ui * B * (2 * xi * ui + eta * vi - zeta) / 4.0;
+    dN[i][1] = vi * A * (xi * ui + 2 * eta * vi - zeta) / 4.0;
+    dN[i][2] = -(1 - u * ui * v * vi) * (xi * ui + eta * vi - 1) / 4.0;
   }
   for (int i = 5; i < 7; ++i) {
-    const double B = 1 + v * c[3 * i + 1];
-    store(i, -u * B, (1 - u * u) * c[3 * i + 1] / 2.0, -(1 - u * u) * B / 2.0);
+    const double vi = c[3 * i + 1];
+    dN[i][0] = -xi * (1 + v * vi);
+    dN[i][1] = vi * w * (1 - u * u) / 2.0;
+    dN[i][2] = -w * (2 + v * vi * (1 + u * u)) / 2.0;
   }
   for (int i = 7; i < 9; ++i) {
-    const double A = 1 + u * c[3 * i];
-    store(i, c[3 * i] * (1 - v * v) / 2.0, -A * v, -A * (1 - v * v) / 2.0);
+    const double ui = c[3 * i];
+    dN[i][0] = ui * w * (1 - v * v) / 2.0;
+    dN[i][1] = -eta * (1 + u * ui);
+    dN[i][2] = -w * (2 + u * ui * (1 + v * v)) / 2.0;
   }
   for (int i = 9; i < 13; ++i) {
     const double ui = c[3 * (i - 8)], vi = c[3 * (i - 8) + 1];
     const double A = 1 + u * ui, B = 1 + v * vi;
-    store(i, ui * B * zeta, vi * A * zeta, A * B * (1 - 2 * zeta));
+    dN[i][0] = zeta * ui * B;
+    dN[i][1] = zeta * vi * A;
+    dN[i][2] = w * A * B - zeta * (1 - u * ui * v * vi);
   }
 }
 

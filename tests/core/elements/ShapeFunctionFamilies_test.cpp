@@ -2,6 +2,7 @@
 // surface, against properties that any correct isoparametric family has.
 #include <cmath>
 #include <array>
+#include <cstdint>
 #include <functional>
 #include <random>
 #include <string>
@@ -67,8 +68,7 @@ std::vector<Family> allFamilies() {
       volumeFamily(V::TETRA_N4E6, Shape::Tetra, false),
       volumeFamily(V::TETRA_N10E6, Shape::Tetra, true),
       volumeFamily(V::PYRAMID_N5E8, Shape::Pyramid, false),
-      // Reproduces xi*eta, xi*zeta, eta*zeta and zeta^2 but not xi^2, eta^2.
-      volumeFamily(V::PYRAMID_N13E8, Shape::Pyramid, false),
+      volumeFamily(V::PYRAMID_N13E8, Shape::Pyramid, true),
       surfaceFamily("LQ", 4, Shape::Square, T::node_local_coordinates_L_Q, S::nodal_shape_functions_of_LQ,
                     G::local_gradients_of_LQ, false),
       surfaceFamily("QQ", 8, Shape::Square, T::node_local_coordinates_Q_Q, S::nodal_shape_functions_of_QQ,
@@ -189,17 +189,105 @@ TEST(ShapeFunctionFamilies, ReproduceLinearFieldsAndQuadraticsWhereComplete) {
   }
 }
 
-TEST(ShapeFunctionFamilies, ThirteenNodePyramidReproducesMixedQuadraticsOnly) {
+// On each face of a volume type the volume functions of the face's nodes
+// are the face family's functions and every other function vanishes: two
+// elements sharing a face interpolate it alike. The face's nodes are those
+// of the type lying in the face's plane, its family chosen by their count.
+TEST(ShapeFunctionFamilies, TracesOnEveryFaceAreTheFaceFamilysFunctions) {
+  using S = fem::NodalShapeFunctionsOSurfaceElements;
+  using T = table::SurfaceElementTables;
+  struct FaceFamily {
+    SurfaceValues values;
+    Shape shape;
+    const double* coordinates;
+  };
+  auto faceFamily = [](int count) -> FaceFamily {
+    switch (count) {
+      case 3: return {S::nodal_shape_functions_of_LT, Shape::Triangle, T::node_local_coordinates_L_Triangle};
+      case 4: return {S::nodal_shape_functions_of_LQ, Shape::Square, T::node_local_coordinates_L_Q};
+      case 6: return {S::nodal_shape_functions_of_QT, Shape::Triangle, T::node_local_coordinates_Q_Triangle};
+      case 8: return {S::nodal_shape_functions_of_QQ, Shape::Square, T::node_local_coordinates_Q_Q};
+      case 9: return {S::nodal_shape_functions_of_QQ2, Shape::Square, T::node_local_coordinates_Q_Q2};
+    }
+    return {nullptr, Shape::Square, nullptr};
+  };
   fem::VolumeElementType::initializeElementType();
-  const Family f = volumeFamily(fem::VolumeElementType::PYRAMID_N13E8, Shape::Pyramid, false);
-  const std::array<double, 3> p{0.3, -0.2, 0.4};
-  auto product = [](int a, int b) { return [a, b](const std::array<double, 3>& x) { return x[a] * x[b]; }; };
-  EXPECT_NEAR(interpolate(f, product(0, 1), p), p[0] * p[1], 1e-14);
-  EXPECT_NEAR(interpolate(f, product(0, 2), p), p[0] * p[2], 1e-14);
-  EXPECT_NEAR(interpolate(f, product(1, 2), p), p[1] * p[2], 1e-14);
-  EXPECT_NEAR(interpolate(f, product(2, 2), p), p[2] * p[2], 1e-14);
-  EXPECT_GT(std::fabs(interpolate(f, product(0, 0), p) - p[0] * p[0]), 1e-3);
-  EXPECT_GT(std::fabs(interpolate(f, product(1, 1), p) - p[1] * p[1]), 1e-3);
+  for (int id = 0; id < fem::VolumeElementType::no_volumeElementTypes; ++id) {
+    const fem::VolumeElementType& type = *fem::VolumeElementType::volumeElementTypeSet[id];
+    const Family f = volumeFamily(type, Shape::Cube, false);
+    for (int face = 0; face < type.no_surfaces; ++face) {
+      SCOPED_TRACE(std::string(type.name) + " face " + std::to_string(face + 1));
+      const std::uint16_t* list = type.outwardSurfaceNodes[face];
+      const auto a = nodeOf(f, list[0] - 1), b = nodeOf(f, list[1] - 1), c = nodeOf(f, list[2] - 1);
+      const double normal[3] = {(b[1] - a[1]) * (c[2] - a[2]) - (b[2] - a[2]) * (c[1] - a[1]),
+                                (b[2] - a[2]) * (c[0] - a[0]) - (b[0] - a[0]) * (c[2] - a[2]),
+                                (b[0] - a[0]) * (c[1] - a[1]) - (b[1] - a[1]) * (c[0] - a[0])};
+      int count = 0;
+      for (int i = 0; i < f.n; ++i) {
+        const auto p = nodeOf(f, i);
+        if (std::fabs(normal[0] * (p[0] - a[0]) + normal[1] * (p[1] - a[1]) + normal[2] * (p[2] - a[2])) < 1e-12)
+          ++count;
+      }
+      const FaceFamily surface = faceFamily(count);
+      ASSERT_NE(surface.values, nullptr) << count << " nodes in the face's plane";
+      for (const auto& s : interiorPoints(surface.shape, 20)) {
+        double Nface[9];
+        surface.values(s[0], s[1], Nface);
+        std::array<double, 3> p{0, 0, 0};  // the face point in the volume's local coordinates
+        for (int k = 0; k < count; ++k)
+          for (int r = 0; r < 3; ++r) p[r] += Nface[k] * f.coordinates[3 * (list[k] - 1) + r];
+        double N[27];
+        f.values(p.data(), N);
+        std::vector<double> expected(f.n, 0.0);
+        for (int k = 0; k < count; ++k) expected[list[k] - 1] = Nface[k];
+        for (int i = 0; i < f.n; ++i) EXPECT_NEAR(N[i], expected[i], 1e-14) << "node " << i + 1;
+      }
+    }
+  }
+}
+
+// The 13-node pyramid's base mid-side node 6 on the face through nodes 1, 2
+// and 3 is the 6-node triangle's 4 L2 L3 = w^2 - xi^2 (0.45 at xi = 0.2,
+// zeta = 0.3), not (w^2 - xi^2) / w.
+TEST(ShapeFunctionFamilies, ThirteenNodePyramidMidSideNodeOnAFaceIsTheTrianglesOwn) {
+  double N[13];
+  fem::NodalShapeFunctionsOfVolumeElements::nodal_shape_functions_of_Q_Pyramid(0.2, -0.7, 0.3, N);
+  EXPECT_NEAR(N[5], 0.7 * 0.7 - 0.2 * 0.2, 1e-15);
+}
+
+// Near the apex the gradients stay bounded and equal central differences
+// taken with steps that shrink with the distance w = 1 - zeta to it; along
+// the axis they tend to the rows given at the apex itself.
+TEST(ShapeFunctionFamilies, ThirteenNodePyramidGradientsNearTheApex) {
+  using N = fem::NodalShapeFunctionsOfVolumeElements;
+  using G = fem::LocalGradientsNodalShapeFunctionsOfVolumeElements;
+  const double uv[][2] = {{0, 0}, {0.3, -0.7}, {-0.9, 0.5}, {0.99, 0.99}, {-1, 0.2}};
+  for (double w : {1e-1, 1e-2, 1e-3, 1e-4}) {
+    for (const auto& q : uv) {
+      const double p[3] = {q[0] * w, q[1] * w, 1 - w};
+      SCOPED_TRACE("w " + std::to_string(w) + " u " + std::to_string(q[0]) + " v " + std::to_string(q[1]));
+      double dN[13][3];
+      G::local_gradients_of_Q_Pyramid(p[0], p[1], p[2], dN);
+      const double h = 1e-4 * w;
+      for (int r = 0; r < 3; ++r) {
+        double plus[3] = {p[0], p[1], p[2]}, minus[3] = {p[0], p[1], p[2]};
+        plus[r] += h;
+        minus[r] -= h;
+        double Np[13], Nm[13];
+        N::nodal_shape_functions_of_Q_Pyramid(plus[0], plus[1], plus[2], Np);
+        N::nodal_shape_functions_of_Q_Pyramid(minus[0], minus[1], minus[2], Nm);
+        for (int i = 0; i < 13; ++i) {
+          EXPECT_LT(std::fabs(dN[i][r]), 4.0) << i << " d" << r;
+          EXPECT_NEAR(dN[i][r], (Np[i] - Nm[i]) / (2 * h), 1e-7) << i << " d" << r;
+        }
+      }
+    }
+  }
+  double apex[13][3], near[13][3];
+  G::local_gradients_of_Q_Pyramid(0, 0, 1, apex);
+  G::local_gradients_of_Q_Pyramid(0, 0, 1 - 1e-9, near);
+  for (int i = 0; i < 13; ++i)
+    for (int r = 0; r < 3; ++r) EXPECT_NEAR(near[i][r], apex[i][r], 1e-8) << i << " d" << r;
 }
 
 TEST(ShapeFunctionFamilies, PyramidApexIsEvaluatedWithoutDividing) {
@@ -219,9 +307,14 @@ TEST(ShapeFunctionFamilies, PyramidApexIsEvaluatedWithoutDividing) {
   EXPECT_EQ(values[0], 1.0);
   for (int i = 1; i < 13; ++i) EXPECT_EQ(values[i], 0.0);
   G::local_gradients_of_Q_Pyramid(0, 0, 1, dN);
-  EXPECT_EQ(dN[0][0], 0.0);
-  EXPECT_EQ(dN[0][1], 0.0);
-  EXPECT_EQ(dN[0][2], 3.0);
+  // The limits along the axis: apex (0, 0, 3), base corners (-xi_i, -eta_i,
+  // 1) / 4, base mid nodes 0, apex-edge mid nodes (xi_i, eta_i, -1).
+  const double quadratic[13][3] = {{0, 0, 3},       {0.25, 0.25, 0.25}, {-0.25, 0.25, 0.25}, {-0.25, -0.25, 0.25},
+                                   {0.25, -0.25, 0.25}, {0, 0, 0},       {0, 0, 0},           {0, 0, 0},
+                                   {0, 0, 0},       {-1, -1, -1},       {1, -1, -1},         {1, 1, -1},
+                                   {-1, 1, -1}};
+  for (int i = 0; i < 13; ++i)
+    for (int r = 0; r < 3; ++r) EXPECT_EQ(dN[i][r], quadratic[i][r]) << i << " " << r;
   for (int r = 0; r < 3; ++r) {
     double sum = 0;
     for (int i = 0; i < 13; ++i) {

@@ -9,6 +9,7 @@
 #include <gtest/gtest.h>
 
 #include "core/elements/VolumeElementType.h"
+#include "GaussLegendre.h"
 
 using fem::ShapeFunctions;
 using fem::VolumeElementType;
@@ -70,7 +71,7 @@ TEST(ShapeFunctions, AffineImagesOfEveryType) {
   const Eigen::Matrix3d H = (Eigen::Matrix3d() << 1.0, 0.5, -0.2, 0.5, -2.0, 0.3, -0.2, 0.3, 0.6).finished();
   for (const VolumeElementType* t : volumeTypes()) {
     SCOPED_TRACE(t->name);
-    const bool quadratic = t->firstOrderElementType != t && t != &VolumeElementType::PYRAMID_N13E8;
+    const bool quadratic = t->firstOrderElementType != t;
     double X[27][3];
     mapNodes(*t, map, X);
     ShapeFunctions work;
@@ -198,5 +199,111 @@ TEST(ShapeFunctions, ConductionMatricesHaveOnlyTheConstantNullMode) {
     const Eigen::VectorXd values = eigen.eigenvalues();
     EXPECT_LT(std::fabs(values[0]), 1e-10 * values[n - 1]);
     EXPECT_GT(values[1], 1e-6 * values[n - 1]) << "rank below N - 1";
+  }
+}
+
+namespace {
+
+// A pyramid of straight edges that is neither right nor square: a
+// parallelogram base and the apex off its centre.
+Affine leaningPyramid() {
+  Affine m;
+  m.A << 0.05, 0.015, 0.02,  //
+      -0.01, 0.04, -0.015,    //
+      0.005, 0.01, 0.06;
+  m.b << 0.1, 0.2, -0.05;
+  return m;
+}
+
+// The ten monomials of degree 2 or less in x, y, z with their gradients.
+struct Monomial {
+  int a, b;  // x_a x_b; -1 stands for the factor 1
+  double value(const Eigen::Vector3d& x) const { return (a < 0 ? 1.0 : x[a]) * (b < 0 ? 1.0 : x[b]); }
+  Eigen::Vector3d gradient(const Eigen::Vector3d& x) const {
+    Eigen::Vector3d g = Eigen::Vector3d::Zero();
+    if (a >= 0) g[a] += b < 0 ? 1.0 : x[b];
+    if (b >= 0) g[b] += a < 0 ? 1.0 : x[a];
+    return g;
+  }
+};
+
+std::vector<Monomial> quadraticMonomials() {
+  std::vector<Monomial> all{{-1, -1}};
+  for (int a = 0; a < 3; ++a) all.push_back({a, -1});
+  for (int a = 0; a < 3; ++a)
+    for (int b = a; b < 3; ++b) all.push_back({a, b});
+  return all;
+}
+
+}  // namespace
+
+// Interpolated at its nodes, each of the ten monomials of degree 2 in the
+// physical coordinates comes back with its value and its gradient at any
+// point of a leaning pyramid, near the apex included.
+TEST(ShapeFunctions, ThirteenNodePyramidHoldsEveryQuadraticInPhysicalCoordinates) {
+  const VolumeElementType& t = *volumeTypes()[9];
+  ASSERT_EQ(&t, &VolumeElementType::PYRAMID_N13E8);
+  const Affine map = leaningPyramid();
+  double X[27][3];
+  mapNodes(t, map, X);
+  std::mt19937 rng(7);
+  std::uniform_real_distribution<double> unit(0.0, 1.0), side(-1.0, 1.0);
+  for (int k = 0; k < 40; ++k) {
+    const double zeta = k < 5 ? 1 - std::pow(10.0, -2 - k) : unit(rng);
+    const Eigen::Vector3d p(side(rng) * (1 - zeta), side(rng) * (1 - zeta), zeta);
+    const Eigen::Vector3d x = map(p);
+    double N[27], dNdx[27][3];
+    t.shapeFunctions(p[0], p[1], p[2], N);
+    ShapeFunctions work;
+    work.Jacobian_and_gradients(&t, X, p[0], p[1], p[2], dNdx);
+    for (const Monomial& m : quadraticMonomials()) {
+      SCOPED_TRACE("x" + std::to_string(m.a) + " x" + std::to_string(m.b) + " at zeta " + std::to_string(zeta));
+      double value = 0;
+      Eigen::Vector3d gradient = Eigen::Vector3d::Zero();
+      for (int i = 0; i < t.no_nodes; ++i) {
+        const double nodal = m.value(Eigen::Vector3d(X[i][0], X[i][1], X[i][2]));
+        value += N[i] * nodal;
+        gradient += nodal * Eigen::Vector3d(dNdx[i][0], dNdx[i][1], dNdx[i][2]);
+      }
+      EXPECT_NEAR(value, m.value(x), 1e-14);
+      EXPECT_LT((gradient - m.gradient(x)).norm(), 1e-12);
+    }
+  }
+}
+
+// On a pyramid of straight edges the gradients of either pyramid are
+// polynomials of the collapsed coordinates of low degree: the types' own
+// 27-point rules integrate their conduction matrices exactly, as a collapsed
+// rule of 8 points a direction does.
+TEST(ShapeFunctions, PyramidRulesIntegrateStraightPyramidsExactly) {
+  VolumeElementType::initializeElementType();
+  const Affine map = leaningPyramid();
+  const testsupport::LineRule line = testsupport::gaussLegendre01(8);
+  for (const VolumeElementType* t : {&VolumeElementType::PYRAMID_N5E8, &VolumeElementType::PYRAMID_N13E8}) {
+    SCOPED_TRACE(t->name);
+    double X[27][3];
+    mapNodes(*t, map, X);
+    const int n = t->no_nodes;
+    auto add = [&](Eigen::MatrixXd& K, double xi, double eta, double zeta, double weight) {
+      ShapeFunctions work;
+      double dNdx[27][3];
+      const double det = work.Jacobian_and_gradients(t, X, xi, eta, zeta, dNdx);
+      Eigen::MatrixXd B(3, n);
+      for (int i = 0; i < n; ++i)
+        for (int r = 0; r < 3; ++r) B(r, i) = dNdx[i][r];
+      K += weight * det * B.transpose() * B;
+    };
+    Eigen::MatrixXd own = Eigen::MatrixXd::Zero(n, n), fine = Eigen::MatrixXd::Zero(n, n);
+    const auto& rule = *t->gaussIntegrator;
+    for (int k = 0; k < rule.no_points; ++k) add(own, rule.xi[k], rule.eta[k], rule.zeta[k], rule.weight[k]);
+    // xi = (2a - 1) w, eta = (2b - 1) w, zeta = 1 - w: volume factor 4 w^2.
+    for (std::size_t i = 0; i < line.x.size(); ++i)
+      for (std::size_t j = 0; j < line.x.size(); ++j)
+        for (std::size_t l = 0; l < line.x.size(); ++l) {
+          const double w = line.x[l];
+          add(fine, (2 * line.x[i] - 1) * w, (2 * line.x[j] - 1) * w, 1 - w,
+              4 * w * w * line.w[i] * line.w[j] * line.w[l]);
+        }
+    EXPECT_LT((own - fine).norm(), 1e-13 * fine.norm());
   }
 }
