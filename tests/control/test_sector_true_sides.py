@@ -164,6 +164,11 @@ def test_a_sectors_modes_do_not_depend_on_its_start_or_numbering(tmp_path, ring,
     found = frequencies(tmp_path / "sector")
     assert len(found) == 3
     assert_carried_by_ring(found, ring)
+    # Copied around the circle alike wherever the sector starts: the
+    # breathing mode (order 0) the same in every copy, the order 4 bending
+    # mode negated from copy to copy, and the third negated as well.
+    rows = sm.read_csv(tmp_path / "sector" / "modal_cyclic_full_expansion.csv")
+    assert [(int(r["cyclic_sign"]), int(r["sector_count"])) for r in rows] == [(1, 8), (-1, 8), (-1, 8)]
 
 
 def test_cut_sides_meshed_apart_are_refused(tmp_path):
