@@ -10,8 +10,10 @@ are the modes of the whole ring that the sector carries. A sector's modes
 do not depend on where it starts or on how its nodes are numbered; cut
 faces meshed apart along the same radial sides are refused; a solid sector
 of hexahedra is judged by its boundary faces alike."""
+import json
 import math
 import os
+import subprocess
 import sys
 from pathlib import Path
 
@@ -125,6 +127,18 @@ def test_a_symmetric_sector_off_the_origin_is_refused_naming_axis_point(tmp_path
     assert "about AXIS_POINT (0, 0)) do not lie in the half-planes through that axis at those angles: the boundary " \
            "edge of element " in reason
     assert not (tmp_path / "without" / "system_matrices").exists()  # refused before the system build
+    if (phi, reverse) == (0.0, False):  # the case docs/input_reference.md quotes
+        assert reason == (
+            PREFIX + "-2.500000 deg to 2.500000 deg, sector=5.000000 deg, about AXIS_POINT (0, 0)) do not lie in the "
+            "half-planes through that axis at those angles: the boundary edge of element 2 facing across the cut "
+            "holds node 10 of the cut at -2.500000 deg, but its node 3 lies at -2.222048 deg, beyond "
+            "ANGLE_TOLERANCE_DEG (0.1 deg), " + ENDING)
+        code = "import json, Velostra; print(json.dumps(Velostra.run_file(%r)))" % str(tmp_path / "without" /
+                                                                                     "input.json")
+        record = json.loads(subprocess.run([sys.executable, "-c", code], capture_output=True, text=True,
+                                           timeout=300, env=os.environ).stdout.strip().splitlines()[-1])
+        assert record["success"] is False
+        assert record["message"] == reason
     # The cut node named lies at its side's angle about the origin, the other
     # node named farther from it than the tolerance: read from the mesh.
     words = reason.split("holds node ")[1].split()
