@@ -57,7 +57,7 @@ struct ResponseValues {
 
 // The nodes on the outer radius about CENTER that carry unknown x and y
 // displacements, in ascending angle, each with the arc length it stands for
-// (on a cyclic sector, the length on the sector's own arc). Nodes whose
+// (on an open arc and on a cyclic sector, the length on the arc itself). Nodes whose
 // coordinates are not finite can have no radius and are left out (counted
 // in notFinite).
 std::vector<OuterNode> extractOuterNodes(fem::Mesh& mesh, const config::MOTOR_NVH_OUTER_VELOCITY& s, bool sector,
@@ -110,16 +110,16 @@ std::vector<OuterNode> extractOuterNodes(fem::Mesh& mesh, const config::MOTOR_NV
     const double g = outer[to].theta - outer[from].theta;
     return g < 0.0 ? g + kTwoPi : g;
   };
-  // An open arc ends at its widest gap: where the angles wrap past 2 pi
-  // (FULL_CIRCLE 0), or, on a cyclic sector, across the part of the circle
-  // its copies fill, wherever it lies. A closed circle has no end.
+  // An open arc (FULL_CIRCLE 0, or a cyclic sector, whose copies fill the
+  // rest of the circle) ends at its widest gap, wherever its angles wrap
+  // past 2 pi; among gaps equal but for rounding, at the wrap. A closed
+  // circle has no end.
   size_t open = n;  // the node after which the arc opens; n when closed
-  if (sector) {
+  if (sector || s.FULL_CIRCLE == 0) {
     open = n - 1;
+    const double wrap = gap(n - 1, 0);
     for (size_t i = 0; i + 1 < n; ++i)
-      if (gap(i, i + 1) > gap(open, (open + 1) % n)) open = i;
-  } else if (s.FULL_CIRCLE == 0) {
-    open = n - 1;
+      if (gap(i, i + 1) > wrap * (1.0 + 1e-9) && gap(i, i + 1) > gap(open, (open + 1) % n)) open = i;
   }
   for (size_t i = 0; i < n; ++i) {
     const size_t before = (i + n - 1) % n, after = (i + 1) % n;

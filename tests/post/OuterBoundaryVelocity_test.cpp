@@ -107,6 +107,38 @@ TEST_F(OuterVelocity, SectorEndsCarryHalfWeight) {
   }
 }
 
+// An open arc from -36 to 36 degrees: its angles wrap past 2 pi at its
+// middle node, its ends are the nodes beside its widest gap.
+TEST_F(OuterVelocity, AnArcAcrossZeroEndsAtItsWidestGap) {
+  const int n = 5;
+  const double step = kTwoPi / 20;
+  std::vector<meshbuilders::NodeSpec> specs;
+  for (int i = 0; i < n; ++i)
+    specs.push_back({i + 1, std::cos(-2 * step + step * i), std::sin(-2 * step + step * i), 0.0});
+  mesh = meshbuilders::buildMesh(specs, {});
+  for (int i = 1; i <= n; ++i) nvhtest::numberNode(nvhtest::node(*mesh, i), 2 * i - 1, 2 * i);
+  settings().FULL_CIRCLE = 0;
+  struct Case {
+    int node;
+    double weight;
+  };
+  for (const Case c : {Case{1, step / 2}, Case{3, step}, Case{5, step / 2}}) {
+    std::string text = "h\n";
+    char line[128];
+    for (int i = 0; i < n; ++i) {
+      const double v = i + 1 == c.node ? 1.0 : 0.0, t = -2 * step + step * i;
+      std::snprintf(line, sizeof line, "5,%d,0,0,0,%.17g\n5,%d,0,0,0,%.17g\n", 2 * i + 1, v * std::cos(t), 2 * i + 2,
+                    v * std::sin(t));
+      text += line;
+    }
+    writeFile("motor_nvh_response_reduced_vectors.csv", text);
+    ASSERT_TRUE(motor_nvh::runConfiguredOuterBoundaryVelocity(mesh.get()));
+    const auto rows = csvRows("motor_nvh_outer_velocity_summary.csv");
+    EXPECT_NEAR(num(rows[0][4]), c.weight, 1e-14) << c.node;
+    EXPECT_NEAR(num(rows[0][5]), 4 * step, 1e-14);
+  }
+}
+
 // A quarter of the machine from -45 to 45 degrees (its outer nodes' angles
 // wrap past 2 pi inside it), every 15 degrees on radius 2, its radial
 // velocity split into a periodic part P and an anti-periodic part A: the
