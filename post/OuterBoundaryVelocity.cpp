@@ -57,9 +57,9 @@ struct ResponseValues {
 
 // The nodes on the outer radius about CENTER that carry unknown x and y
 // displacements, in ascending angle, each with the arc length it stands for
-// (on an open arc and on a cyclic sector, the length on the arc itself). Nodes whose
-// coordinates are not finite can have no radius and are left out (counted
-// in notFinite).
+// (on an open arc and on a cyclic sector, the length on the arc itself).
+// Nodes whose coordinates are not finite can have no radius and are left
+// out (counted in notFinite).
 std::vector<OuterNode> extractOuterNodes(fem::Mesh& mesh, const config::MOTOR_NVH_OUTER_VELOCITY& s, bool sector,
                                          int& notFinite) {
   std::vector<OuterNode> outer;
