@@ -3,9 +3,12 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <map>
+#include <set>
 #include <string>
 #include <vector>
 
+#include "control/BoundaryPieces.h"
 #include "control/SolvePhase.h"
 #include "core/config/Conditions.h"
 #include "core/io/Error.h"
@@ -14,6 +17,7 @@
 #include "core/mesh/Mesh.h"
 #include "core/mesh/Node.h"
 #include "core/mesh/NodeSet.h"
+#include "linalg/CircleAngle.h"
 #include "linalg/CyclicModeExpansion.h"
 
 namespace controller {
@@ -119,7 +123,81 @@ void noteSectorOrders(const config::STRUCTURAL_CYCLIC_SECTOR_BC& cyclic) {
       step, step, 2 * step);
 }
 
+// A boundary piece faces across the cut when its normal, at its centroid,
+// lies nearer the tangential direction about the axis than the radial or
+// the axial one.
+bool facesTangentially(const BoundaryPiece& piece, double cx, double cy) {
+  const double dx = piece.centroid[0] - cx, dy = piece.centroid[1] - cy;
+  const double r = std::sqrt(dx * dx + dy * dy);
+  if (!(r > 0.0) || !std::isfinite(r)) return false;
+  const double radial = std::fabs(piece.normal[0] * dx + piece.normal[1] * dy) / r;
+  const double tangential = std::fabs(-piece.normal[0] * dy + piece.normal[1] * dx) / r;
+  return tangential > radial && tangential > std::fabs(piece.normal[2]);
+}
+
+// A node the half-plane at `theta` holds: on the axis, or at that polar
+// angle within the tolerance (its distance from the half-plane is within
+// the tolerance at its radius).
+bool onHalfPlane(const fem::Node& node, double cx, double cy, double minRadius, double theta, double tolerance,
+                 double& angle) {
+  const double dx = node.x - cx, dy = node.y - cy;
+  const double r = std::sqrt(dx * dx + dy * dy);
+  angle = std::atan2(dy, dx);
+  if (!(r > std::max(minRadius, 0.0))) return true;
+  return std::fabs(math::signedAngle(angle - theta)) <= tolerance;
+}
+
 }  // namespace
+
+void refuseCutSidesOffTheirHalfPlanes(const config::Conditions& record, fem::Mesh& mesh) {
+  if (!sectorDetected(record) || !mesh.nodeSet) return;
+  const config::STRUCTURAL_CYCLIC_SECTOR_BC& cyclic = record.structural_input.structural_cyclic_sector_bc;
+  const double cx = cyclic.AXIS_POINT[0], cy = cyclic.AXIS_POINT[1];
+  const double toleranceDeg = solver::cyclicAngleToleranceDeg(cyclic.ANGLE_TOLERANCE_DEG);
+  const double tolerance = toleranceDeg * kPi / 180.0;
+  std::map<int, const config::STRUCTURAL_CYLINDRICAL_CONSTRAINT*> cutNodes;
+  std::set<int> ids;
+  for (const config::STRUCTURAL_CYLINDRICAL_CONSTRAINT& constraint : record.structural_input.cyclic_sector_constraints)
+    if (constraint.side == 0 || constraint.side == 1) {
+      cutNodes.emplace(constraint.node_id, &constraint);
+      ids.insert(constraint.node_id);
+    }
+  const fem::NodeSet& nodes = *mesh.nodeSet;
+  for (const BoundaryPiece& piece : boundaryPiecesHolding(mesh, ids)) {
+    if (!facesTangentially(piece, cx, cy)) continue;
+    // The half-plane of the piece's first cut node: every other node must
+    // lie in it too (a piece that reaches to the other side does not).
+    const config::STRUCTURAL_CYLINDRICAL_CONSTRAINT* cut = nullptr;
+    for (int id : piece.node_ids) {
+      const auto found = cutNodes.find(id);
+      if (found != cutNodes.end()) {
+        cut = found->second;
+        break;
+      }
+    }
+    for (int id : piece.node_ids) {
+      const int index = nodes.indexOf(id);
+      if (index < 0) continue;
+      double angle = 0.0;
+      if (onHalfPlane(nodes.nodes[index], cx, cy, cyclic.MIN_RADIUS, cut->theta, tolerance, angle)) continue;
+      const double degrees = 180.0 / kPi;
+      // Angles as the detection gives them: theta_max may pass 180 deg.
+      const double side = cut->side == 0 ? cyclic.detected_theta_min_deg : cyclic.detected_theta_max_deg;
+      char text[1024];
+      std::snprintf(text, sizeof text,
+                    "STRUCTURAL_CYCLIC_SECTOR_BC is on, but the cut faces of the detected sector (theta from %.6f "
+                    "deg to %.6f deg, sector=%.6f deg, about AXIS_POINT (%.15g, %.15g)) do not lie in the "
+                    "half-planes through that axis at those angles: the boundary %s of element %d facing across "
+                    "the cut holds node %d of the cut at %.6f deg, but its node %d lies at %.6f deg, beyond "
+                    "ANGLE_TOLERANCE_DEG (%g deg), so the sector's cuts are not radial about that axis; give "
+                    "AXIS_POINT the point of the machine's axis",
+                    cyclic.detected_theta_min_deg, cyclic.detected_theta_max_deg, cyclic.detected_sector_deg, cx, cy,
+                    piece.edge ? "edge" : "face", piece.element_id, cut->node_id,
+                    side, id, side + math::signedAngle(angle - cut->theta) * degrees, toleranceDeg);
+      utility::refuse(utility::Error::INPUT_ERROR, text);
+    }
+  }
+}
 
 void refuseUnpairedCutFaces(const config::Conditions& record, const fem::Mesh& mesh) {
   if (!sectorDetected(record)) return;
@@ -182,10 +260,11 @@ void refuseMismatchedSectorOrders(const config::Conditions& record) {
   utility::refuse(utility::Error::INPUT_ERROR, text);
 }
 
-void checkDetectedSector(const config::Conditions& record, const fem::Mesh& mesh) {
+void checkDetectedSector(const config::Conditions& record, fem::Mesh& mesh) {
   if (!sectorDetected(record)) return;
   // A wrong axis first: it also makes the angle found a wrong one.
   refuseUnpairedCutFaces(record, mesh);
+  refuseCutSidesOffTheirHalfPlanes(record, mesh);
   refuseSectorNotDividingCircle(record);
   refuseMismatchedSectorOrders(record);
   noteSectorOrders(record.structural_input.structural_cyclic_sector_bc);

@@ -2,7 +2,8 @@
 // A detected cyclic sector stands for one of S equal sectors of the machine,
 // cut along two rays of its axis. Holding its cut faces, copying its modes
 // around the circle and copying its outer velocity for the order analysis
-// are sound only when its two cut faces are images of each other under the
+// are sound only when its two cut faces lie in the half-planes through the
+// axis at its first and last angle and are images of each other under the
 // sector's turn, its S copies tile the circle once and the order analysis
 // turns its copies by the sector's angle. Those checks stand here, run
 // right after the detection, before the system build.
@@ -19,7 +20,7 @@ namespace controller {
 // run (nothing to do otherwise): ends the run (code 2) on the first of the
 // refusals below that applies, else says in check which circumferential
 // orders the sector carries.
-void checkDetectedSector(const config::Conditions& record, const fem::Mesh& mesh);
+void checkDetectedSector(const config::Conditions& record, fem::Mesh& mesh);
 
 // The cut face at theta_min turned by the sector's angle about AXIS_POINT
 // must fall on the cut face at theta_max, node on node (within the
@@ -27,6 +28,16 @@ void checkDetectedSector(const config::Conditions& record, const fem::Mesh& mesh
 // off the axis it was detected about shows two unrelated node rays as its
 // cut faces. The refusal names the unpaired nodes and AXIS_POINT.
 void refuseUnpairedCutFaces(const config::Conditions& record, const fem::Mesh& mesh);
+
+// Each cut side lies in the half-plane through the axis at its angle: every
+// boundary face (edge, in a plane model) that holds a cut node and faces
+// more tangentially than radially or axially has all its nodes in that
+// half-plane, within ANGLE_TOLERANCE_DEG at each node's radius. A sector
+// symmetric about its middle ray passes the pairing above about any point
+// of that ray, its two node rays being mirror images; its cut faces then
+// leave those half-planes. The refusal names the face, the node off its
+// half-plane and AXIS_POINT.
+void refuseCutSidesOffTheirHalfPlanes(const config::Conditions& record, fem::Mesh& mesh);
 
 // S copies of the sector (S = 360 / angle, rounded) must make 360 deg
 // within the detection's ANGLE_TOLERANCE_DEG. Such a wedge is no sector of a

@@ -15,6 +15,7 @@
 #include "core/mesh/ModelSize.h"
 #include "post/CyclicSignFamilies.h"
 #include "linalg/CircleAngle.h"
+#include "linalg/CyclicModeExpansion.h"
 #include "post/MotorNvhCsv.h"
 #include "post/MotorNvhStepFiles.h"
 #include "post/ReducedDof.h"
@@ -55,10 +56,12 @@ struct ResponseValues {
 };
 
 // The nodes on the outer radius about CENTER that carry unknown x and y
-// displacements, in ascending angle, each with the arc length it stands for.
+// displacements, in ascending angle, each with the arc length it stands for
+// (on an open arc and on a cyclic sector, the length on the arc itself).
 // Nodes whose coordinates are not finite can have no radius and are left
 // out (counted in notFinite).
-std::vector<OuterNode> extractOuterNodes(fem::Mesh& mesh, const config::MOTOR_NVH_OUTER_VELOCITY& s, int& notFinite) {
+std::vector<OuterNode> extractOuterNodes(fem::Mesh& mesh, const config::MOTOR_NVH_OUTER_VELOCITY& s, bool sector,
+                                         int& notFinite) {
   std::vector<OuterNode> outer;
   notFinite = 0;
   if (mesh.nodeSet == nullptr || mesh.nodeSet->nodes == nullptr) return outer;
@@ -107,19 +110,43 @@ std::vector<OuterNode> extractOuterNodes(fem::Mesh& mesh, const config::MOTOR_NV
     const double g = outer[to].theta - outer[from].theta;
     return g < 0.0 ? g + kTwoPi : g;
   };
-  const bool fullCircle = s.FULL_CIRCLE != 0;
+  // An open arc (FULL_CIRCLE 0, or a cyclic sector, whose copies fill the
+  // rest of the circle) ends at its widest gap, wherever its angles wrap
+  // past 2 pi; among gaps equal but for rounding, at the wrap. A closed
+  // circle has no end.
+  size_t open = n;  // the node after which the arc opens; n when closed
+  if (sector || s.FULL_CIRCLE == 0) {
+    open = n - 1;
+    const double wrap = gap(n - 1, 0);
+    for (size_t i = 0; i + 1 < n; ++i)
+      if (gap(i, i + 1) > wrap * (1.0 + 1e-9) && gap(i, i + 1) > gap(open, (open + 1) % n)) open = i;
+  }
   for (size_t i = 0; i < n; ++i) {
-    const bool first = i == 0, last = i + 1 == n;
-    const double back = first ? (fullCircle ? gap(n - 1, 0) : 0.0) : gap(i - 1, i);
-    const double ahead = last ? (fullCircle ? gap(n - 1, 0) : 0.0) : gap(i, i + 1);
+    const size_t before = (i + n - 1) % n, after = (i + 1) % n;
+    const double back = before == open ? 0.0 : gap(before, i);
+    const double ahead = i == open ? 0.0 : gap(i, after);
     outer[i].weight = outer[i].r * 0.5 * (back + ahead);
   }
   return outer;
 }
 
+// What the summary describes: the outer boundary as modelled, or the
+// whole machine of which the model is one cyclic sector, `copies` of it
+// around the circle, the periodic family of its response the same in every
+// copy and the anti-periodic one negated in every other. As the machine
+// (FULL_CIRCLE 1) the summary's integral and length are the circle's; as
+// the sector's arc (FULL_CIRCLE 0) they are one copy's share of them.
+struct SummaryView {
+  int copies = 1;  // 1: the model is the whole machine
+  bool fullCircle = true;
+};
+
 void processFrequency(double f, const std::map<int, ResponseValues>& responses, const std::vector<OuterNode>& outer,
-                      bool split, FILE* nodeFile, FILE* summaryFile) {
-  double maxUn = 0.0, maxVn = 0.0, totalWeight = 0.0, integral = 0.0;
+                      bool split, const SummaryView& view, FILE* nodeFile, FILE* summaryFile) {
+  // Copies 0, 2, 4, ... carry the sector's own response, copies 1, 3, ...
+  // the periodic part less the anti-periodic one.
+  const int evenCopies = (view.copies + 1) / 2, oddCopies = view.copies / 2;
+  double maxUn = 0.0, maxVn = 0.0, weight = 0.0, evenIntegral = 0.0, oddIntegral = 0.0;
   for (const OuterNode& o : outer) {
     ResponseValues ux, uy;
     if (const auto it = responses.find(o.ux); it != responses.end()) ux = it->second;
@@ -136,10 +163,23 @@ void processFrequency(double f, const std::map<int, ResponseValues>& responses, 
     std::fputc('\n', nodeFile);
     maxUn = std::max(maxUn, std::abs(un));
     maxVn = std::max(maxVn, std::abs(vn));
-    totalWeight += o.weight;
-    integral += o.weight * std::norm(vn);
+    weight += o.weight;
+    evenIntegral += o.weight * std::norm(vn);
+    if (oddCopies == 0) continue;
+    Complex oddUn = un, oddVn = vn;
+    if (split) {
+      oddUn -= 2.0 * (ux.family[1].displacement * o.nx + uy.family[1].displacement * o.ny);
+      oddVn -= 2.0 * (ux.family[1].velocity * o.nx + uy.family[1].velocity * o.ny);
+    }
+    maxUn = std::max(maxUn, std::abs(oddUn));
+    maxVn = std::max(maxVn, std::abs(oddVn));
+    oddIntegral += o.weight * std::norm(oddVn);
   }
-  const double rms = totalWeight > 0.0 ? std::sqrt(integral / totalWeight) : 0.0;
+  const double machineIntegral = evenCopies * evenIntegral + oddCopies * oddIntegral;
+  const double machineWeight = view.copies * weight;
+  const double rms = machineWeight > 0.0 ? std::sqrt(machineIntegral / machineWeight) : 0.0;
+  const double share = view.fullCircle ? 1.0 : 1.0 / view.copies;
+  const double integral = machineIntegral * share, totalWeight = machineWeight * share;
   std::fprintf(summaryFile, "%.15e,%.15e,%.15e,%.15e,%.15e,%.15e,%d\n", f, maxUn, maxVn, rms, integral, totalWeight,
                static_cast<int>(outer.size()));
 }
@@ -154,8 +194,17 @@ bool runOuterBoundaryVelocity(fem::Mesh* mesh) {
     utility::report("%s: CENTER (%g, %g) is not a finite point.\n", kTag, s.CENTER[0], s.CENTER[1]);
     return false;
   }
+  // A cyclic sector's outer nodes lie on its arc alone; the summary speaks
+  // for the machine its copies make (or for the share of it on the arc).
+  SummaryView view;
+  view.fullCircle = s.FULL_CIRCLE != 0;
+  const bool sector = cyclicSectorDetected();
+  if (sector) {
+    const config::STRUCTURAL_CYCLIC_SECTOR_BC& cyclic = conditions.structural_input.structural_cyclic_sector_bc;
+    view.copies = solver::cyclicSectorCount(cyclic.ENABLED, cyclic.detected_sector_deg);
+  }
   int notFiniteNodes = 0;
-  const std::vector<OuterNode> outer = extractOuterNodes(*mesh, s, notFiniteNodes);
+  const std::vector<OuterNode> outer = extractOuterNodes(*mesh, s, sector, notFiniteNodes);
   if (notFiniteNodes > 0)
     utility::Checker::printCheck("%s: skipped %d nodes whose coordinates are not finite\n", kTag, notFiniteNodes);
   if (outer.empty()) {
@@ -198,7 +247,7 @@ bool runOuterBoundaryVelocity(fem::Mesh* mesh) {
     value.total = valueAt(cells, 2);
     for (int g = 0; split && g < 2; ++g) value.family[g] = valueAt(cells, 6 + 4 * static_cast<size_t>(g));
     if (haveGroup && f != groupFrequency) {
-      processFrequency(groupFrequency, responses, outer, split, nodeFile.get(), summaryFile.get());
+      processFrequency(groupFrequency, responses, outer, split, view, nodeFile.get(), summaryFile.get());
       responses.clear();
       ++frequencies;
     }
@@ -207,7 +256,7 @@ bool runOuterBoundaryVelocity(fem::Mesh* mesh) {
     responses[dof] = value;
   });
   if (haveGroup) {
-    processFrequency(groupFrequency, responses, outer, split, nodeFile.get(), summaryFile.get());
+    processFrequency(groupFrequency, responses, outer, split, view, nodeFile.get(), summaryFile.get());
     ++frequencies;
   }
   if (!closeOutputs(kTag, {&nodeFile, &summaryFile})) return false;

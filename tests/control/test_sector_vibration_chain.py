@@ -13,7 +13,12 @@ of the response is copied around the circle with its own cyclic sign: the
 quarter gives the whole ring's orders, and the ring's closed form, whatever
 EXPANSION_SIGN says. Modes that cannot close around the circle (cyclic sign
 0, an anti-periodic mode of a 72 degree sector) are left out of the
-response."""
+response.
+
+The outer velocity's summary of a sector describes the whole machine: its
+maxima and rms are the whole ring's under the mixed forcing, wherever the
+quarter starts; its integral and length are the ring's with FULL_CIRCLE 1
+and the quarter arc's share with FULL_CIRCLE 0."""
 import json
 import math
 import os
@@ -146,24 +151,28 @@ MIXED_ORDERS = (2, 4)
 RHO, E, THICKNESS, ZETA = 7850.0, 210e9, 0.01, 0.02
 
 
-def mixed_forcing_chain(directory, whole, orders):
-    """The thin ring, whole (144 elements around) or its quarter (36) held
-    tangentially on its cut faces, forced radially by 0.01 N (cos 2 theta +
-    cos 4 theta) on each outer node (half that on the quarter's two cut-face
-    nodes, which it shares with its neighbours), the chain up to the
-    radiation."""
+def mixed_forcing_chain(directory, whole, orders, start=0.0, velocity=None):
+    """The thin ring, whole (144 elements around) or its quarter (36, from
+    the angle start) held tangentially on its cut faces, forced radially by
+    0.01 N (cos 2 theta + cos 4 theta) on each outer node (half that on the
+    quarter's two cut-face nodes, which it shares with its neighbours), the
+    chain up to the radiation; `velocity` adds settings of the outer
+    velocity."""
     directory.mkdir(exist_ok=True)
     sweep, around = (2 * math.pi, 144) if whole else (math.pi / 2, 36)
     g, elements = quadratic_annulus(R - H / 2, R + H / 2, 1, around, sweep)
+    g.nodes = {nid: (x * math.cos(start) - y * math.sin(start), x * math.sin(start) + y * math.cos(start), z)
+               for nid, (x, y, z) in g.nodes.items()}
     write_ormel(directory / "mesh.orm", g.nodes, elements)
     outer = sorted(nid for (i, j, k), nid in g.ids.items() if i == 2)
+    ends = set() if whole else {g.ids[(2, 0, 0)], g.ids[(2, 2 * around, 0)]}
     lines = []
     for frequency in MIXED_FREQUENCIES:
         lines += ["STEP", "1 1 %d" % frequency, "STRE %d" % frequency]
         for nid in outer:
             x, y, _ = g.nodes[nid]
             t = math.atan2(y, x)
-            share = 0.5 if not whole and (abs(t) < 1e-9 or abs(t - sweep) < 1e-9) else 1.0
+            share = 0.5 if nid in ends else 1.0
             f = share * 0.01 * sum(math.cos(n * t) for n in MIXED_ORDERS)
             lines.append("%d %.17e %.17e 0" % (nid, f * math.cos(t), f * math.sin(t)))
         lines.append("      -1")
@@ -173,7 +182,7 @@ def mixed_forcing_chain(directory, whole, orders):
         "STRUCTURAL_MODAL": {"ENABLED": 1, "NUM_MODES": 12 if whole else 4, "SOLVER": "SPARSE"},
         "MOTOR_NVH_NODAL_FORCE": {"ENABLED": 1, "FORCE_FILE": "forces.orm"},
         "MOTOR_NVH_FREQUENCY_RESPONSE": {"ENABLED": 1, "DAMPING_RATIO": ZETA},
-        "MOTOR_NVH_OUTER_VELOCITY": {"ENABLED": 1},
+        "MOTOR_NVH_OUTER_VELOCITY": dict({"ENABLED": 1}, **(velocity or {})),
         "MOTOR_NVH_CIRCUMFERENTIAL_FFT": dict({"ENABLED": 1, "NUM_ANGLE_SAMPLES": 144, "MAX_ORDER": 12}, **orders),
         "MOTOR_NVH_ACOUSTIC_RADIATION": {"ENABLED": 1, "AXIAL_LENGTH": THICKNESS},
     }
@@ -298,3 +307,31 @@ def test_a_chain_started_at_the_response_takes_the_signs_the_modal_run_vouched_f
         "MOTOR_NVH_FREQUENCY_RESPONSE: the modes on disk cannot be used (turn on STRUCTURAL_MODAL to solve this "
         "model's modes): modal_cyclic_full_expansion.csv is not the file modal_fingerprint vouches for: its SHA-256 "
         "differs from the one recorded when it was written")
+
+
+def summary(directory):
+    return {float(r["frequency_hz"]): {k: float(v) for k, v in r.items()}
+            for r in sm.read_csv(directory / "motor_nvh_outer_velocity_summary.csv")}
+
+
+# (where the quarter starts, FULL_CIRCLE or None for the default 1); the
+# quarter from -90 degrees ends where the outer nodes' angles wrap past 360.
+@pytest.mark.parametrize("start,full_circle", [(0.0, None), (0.0, 0), (-90.0, None), (-90.0, 0), (90.0, None)])
+def test_a_sectors_outer_velocity_summary_is_the_whole_rings(tmp_path, whole_ring, start, full_circle):
+    velocity = {} if full_circle is None else {"FULL_CIRCLE": full_circle}
+    orders = {"EXPAND_TO_FULL_CIRCLE": 1, "SOURCE_ANGLE_DEG": 90}
+    mixed_forcing_chain(tmp_path, False, orders, start=math.radians(start), velocity=velocity)
+    ring, quarter = summary(whole_ring), summary(tmp_path)
+    assert sorted(quarter) == sorted(ring) == list(MIXED_FREQUENCIES)
+    outer_radius = R + H / 2
+    for frequency in MIXED_FREQUENCIES:
+        q, w = quarter[frequency], ring[frequency]
+        # The whole ring's outer circle by its own node weights.
+        assert w["total_weight"] == pytest.approx(2 * math.pi * outer_radius, rel=1e-12)
+        for column in ("max_un_abs", "max_vn_abs", "rms_vn_abs"):
+            assert q[column] == pytest.approx(w[column], rel=2e-5), (frequency, column)
+        assert int(q["num_outer_nodes"]) == 73
+        share = 1.0 if full_circle is None else 0.25
+        assert q["total_weight"] == pytest.approx(share * 2 * math.pi * outer_radius, rel=1e-12)
+        assert q["integral_vn2_ds"] == pytest.approx(share * w["integral_vn2_ds"], rel=4e-5)
+        assert q["integral_vn2_ds"] == pytest.approx(q["rms_vn_abs"] ** 2 * q["total_weight"], rel=1e-12)

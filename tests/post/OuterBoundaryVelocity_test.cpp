@@ -4,7 +4,10 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
+#include <string>
+#include <vector>
 
 #include "MotorNvhTestSupport.h"
 #include "core/config/Conditions.h"
@@ -101,6 +104,111 @@ TEST_F(OuterVelocity, SectorEndsCarryHalfWeight) {
               "h\n" + radialResponse(n, span, 5.0, [&](int id) { return id == c.node ? 1.0 : 0.0; }));
     ASSERT_TRUE(motor_nvh::runConfiguredOuterBoundaryVelocity(mesh.get()));
     EXPECT_NEAR(num(csvRows("motor_nvh_outer_velocity_summary.csv")[0][4]), c.weight, 1e-14) << c.node;
+  }
+}
+
+// An open arc from -36 to 36 degrees: its angles wrap past 2 pi at its
+// middle node, its ends are the nodes beside its widest gap.
+TEST_F(OuterVelocity, AnArcAcrossZeroEndsAtItsWidestGap) {
+  const int n = 5;
+  const double step = kTwoPi / 20;
+  std::vector<meshbuilders::NodeSpec> specs;
+  for (int i = 0; i < n; ++i)
+    specs.push_back({i + 1, std::cos(-2 * step + step * i), std::sin(-2 * step + step * i), 0.0});
+  mesh = meshbuilders::buildMesh(specs, {});
+  for (int i = 1; i <= n; ++i) nvhtest::numberNode(nvhtest::node(*mesh, i), 2 * i - 1, 2 * i);
+  settings().FULL_CIRCLE = 0;
+  struct Case {
+    int node;
+    double weight;
+  };
+  for (const Case c : {Case{1, step / 2}, Case{3, step}, Case{5, step / 2}}) {
+    std::string text = "h\n";
+    char line[128];
+    for (int i = 0; i < n; ++i) {
+      const double v = i + 1 == c.node ? 1.0 : 0.0, t = -2 * step + step * i;
+      std::snprintf(line, sizeof line, "5,%d,0,0,0,%.17g\n5,%d,0,0,0,%.17g\n", 2 * i + 1, v * std::cos(t), 2 * i + 2,
+                    v * std::sin(t));
+      text += line;
+    }
+    writeFile("motor_nvh_response_reduced_vectors.csv", text);
+    ASSERT_TRUE(motor_nvh::runConfiguredOuterBoundaryVelocity(mesh.get()));
+    const auto rows = csvRows("motor_nvh_outer_velocity_summary.csv");
+    EXPECT_NEAR(num(rows[0][4]), c.weight, 1e-14) << c.node;
+    EXPECT_NEAR(num(rows[0][5]), 4 * step, 1e-14);
+  }
+}
+
+// A quarter of the machine from -45 to 45 degrees (its outer nodes' angles
+// wrap past 2 pi inside it), every 15 degrees on radius 2, its radial
+// velocity split into a periodic part P and an anti-periodic part A: the
+// four copies carry P + A, P - A, P + A, P - A. The summary is the whole
+// machine's, summed here copy by copy over the closed circle; with
+// FULL_CIRCLE 0 its integral and length are one copy's share.
+TEST_F(OuterVelocity, ASectorsSummaryIsTheMachinesItsCopiesMake) {
+  const double R = 2.0, step = kTwoPi / 24;
+  const int n = 7;
+  std::vector<meshbuilders::NodeSpec> specs;
+  for (int i = 0; i < n; ++i) {
+    const double t = -kTwoPi / 8 + step * i;
+    specs.push_back({i + 1, R * std::cos(t), R * std::sin(t), 0.0});
+  }
+  specs.push_back({100, 0.5 * R, 0.0, 0.0});
+  mesh = meshbuilders::buildMesh(specs, {});
+  for (int i = 1; i <= n; ++i) nvhtest::numberNode(nvhtest::node(*mesh, i), 2 * i - 1, 2 * i);
+  nvhtest::numberNode(nvhtest::node(*mesh, 100), 2 * n + 1, 2 * n + 2);
+  conditions.structural_input.structural_cyclic_sector_bc.ENABLED = 1;
+  conditions.structural_input.structural_cyclic_sector_bc.detected_sector_deg = 90.0;
+  const auto P = [](int i) { return 1.0 + 0.1 * i; };
+  const auto A = [](int i) { return 0.3 * (i - 3) * (i - 3) - 0.5; };
+  std::string text =
+      "frequency_hz,dof_id,displacement_real,displacement_imag,velocity_real,velocity_imag,"
+      "periodic_displacement_real,periodic_displacement_imag,periodic_velocity_real,periodic_velocity_imag,"
+      "antiperiodic_displacement_real,antiperiodic_displacement_imag,antiperiodic_velocity_real,"
+      "antiperiodic_velocity_imag\n";
+  char line[512];
+  for (int i = 0; i < n; ++i) {
+    const double t = -kTwoPi / 8 + step * i;
+    for (int c = 0; c < 2; ++c) {
+      const double along = c == 0 ? std::cos(t) : std::sin(t);
+      const double p = P(i) * along, a = A(i) * along;
+      std::snprintf(line, sizeof line, "7,%d,%.17g,0,0,%.17g,%.17g,0,0,%.17g,%.17g,0,0,%.17g\n", 2 * i + 1 + c,
+                    (p + a) / 10.0, p + a, p / 10.0, p, a / 10.0, a);
+      text += line;
+    }
+  }
+  // The closed circle of the four copies: 24 gaps of R step, each copy's
+  // end nodes half a gap on its own arc.
+  double integral = 0.0, maxVn = 0.0, maxUn = 0.0;
+  for (int copy = 0; copy < 4; ++copy)
+    for (int i = 0; i < n; ++i) {
+      const double v = P(i) + (copy % 2 == 0 ? 1.0 : -1.0) * A(i);
+      const double weight = (i == 0 || i == n - 1 ? 0.5 : 1.0) * R * step;
+      integral += weight * v * v;
+      maxVn = std::max(maxVn, std::fabs(v));
+      maxUn = std::max(maxUn, std::fabs(v) / 10.0);
+    }
+  const double circle = kTwoPi * R;
+  for (const int fullCircle : {1, 0}) {
+    writeFile("motor_nvh_response_reduced_vectors.csv", text);
+    settings().FULL_CIRCLE = fullCircle;
+    ASSERT_TRUE(motor_nvh::runConfiguredOuterBoundaryVelocity(mesh.get()));
+    const auto rows = csvRows("motor_nvh_outer_velocity_summary.csv");
+    ASSERT_EQ(rows.size(), 1u);
+    const double share = fullCircle != 0 ? 1.0 : 0.25;
+    EXPECT_NEAR(num(rows[0][1]), maxUn, 1e-14);
+    EXPECT_NEAR(num(rows[0][2]), maxVn, 1e-13);
+    EXPECT_NEAR(num(rows[0][3]), std::sqrt(integral / circle), 1e-13);
+    EXPECT_NEAR(num(rows[0][4]), share * integral, 1e-12);
+    EXPECT_NEAR(num(rows[0][5]), share * circle, 1e-13);
+    EXPECT_EQ(rows[0][6], "7");
+    // The node file stays the sector's own: P + A.
+    const auto nodes = csvRows("motor_nvh_outer_velocity.csv");
+    ASSERT_EQ(nodes.size(), static_cast<size_t>(n));
+    for (const auto& row : nodes) {
+      const int i = std::stoi(row[1]) - 1;
+      EXPECT_NEAR(num(row[11]), std::fabs(P(i) + A(i)), 1e-13) << i;
+    }
   }
 }
 
