@@ -118,28 +118,27 @@ inline std::string spellingOrder(std::initializer_list<const char*> keys) {
 // order of `keys`, so the last one present in that order is used, wherever
 // it stands in the document; different values draw a warning, held until
 // the reader gives the held warnings.
-inline void assignIntEach(const Json::Value& object, const std::string& at, std::initializer_list<const char*> keys,
-                          int& field) {
+template <class Field>
+inline void assignEach(const Json::Value& object, const std::string& at, std::initializer_list<const char*> keys,
+                       Field& field, void (*assign)(const Json::Value&, const std::string&, const char*, Field&)) {
   std::vector<std::pair<std::string, double>> given;
   for (const char* key : keys) {
     if (member(object, key) == nullptr) continue;
-    assignInt(object, at, key, field);
+    assign(object, at, key, field);
     given.emplace_back(key, field);
   }
   const std::string text = spellingsDiffer(at, given, spellingOrder(keys));
   if (!text.empty()) heldWarnings().push_back(text);
 }
 
+inline void assignIntEach(const Json::Value& object, const std::string& at, std::initializer_list<const char*> keys,
+                          int& field) {
+  assignEach(object, at, keys, field, assignInt);
+}
+
 inline void assignDoubleEach(const Json::Value& object, const std::string& at,
                              std::initializer_list<const char*> keys, double& field) {
-  std::vector<std::pair<std::string, double>> given;
-  for (const char* key : keys) {
-    if (member(object, key) == nullptr) continue;
-    assignDouble(object, at, key, field);
-    given.emplace_back(key, field);
-  }
-  const std::string text = spellingsDiffer(at, given, spellingOrder(keys));
-  if (!text.empty()) heldWarnings().push_back(text);
+  assignEach(object, at, keys, field, assignDouble);
 }
 
 // Only a JSON string is taken, stored as it is.

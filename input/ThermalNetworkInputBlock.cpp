@@ -174,6 +174,13 @@ config::GapPairingDiagnosticSpec readGapPairing(const Json::Value& e, const std:
   spec.max_gap_distance = firstDouble(e, at, {"max_gap_distance", "MAX_GAP_DISTANCE"}, 0.0);
   spec.max_theta_distance = firstDouble(e, at, {"max_theta_distance", "MAX_THETA_DISTANCE"}, 0.0);
   spec.max_z_distance = firstDouble(e, at, {"max_z_distance", "MAX_Z_DISTANCE"}, 0.0);
+  // A negative bound was taken as none: a distance is not negative (0: no limit).
+  refuseNegative(e, at, {"max_gap_distance", "MAX_GAP_DISTANCE"}, spec.max_gap_distance,
+                 "a distance is not negative (0: no limit)");
+  refuseNegative(e, at, {"max_theta_distance", "MAX_THETA_DISTANCE"}, spec.max_theta_distance,
+                 "an angle between places is not negative (0: no limit)");
+  refuseNegative(e, at, {"max_z_distance", "MAX_Z_DISTANCE"}, spec.max_z_distance,
+                 "a distance is not negative (0: no limit)");
   spec.require_opposite_normals =
       firstBool(e, at, {"require_opposite_normals", "REQUIRE_OPPOSITE_NORMALS"}, false);
   std::string dotAt;

@@ -23,6 +23,8 @@ SOURCE = Path(os.environ["VELOSTRA_SOURCE_DIR"])
 REFERENCE = SOURCE / "docs" / "input_reference.md"
 BC = "13_Boundary_Conditions"
 
+PAIRING = {"name": "across", "source_surface": "rotor", "target_surface": "stator"}
+
 # (object path, key, domain, members the object needs to be read at all).
 # Domains: "above 0", "0 or more", "1 or more" (ints), "(0, 1)"; "above 0,
 # else 1 is used" is warned, not refused.
@@ -74,7 +76,8 @@ DOMAINS = [
     (BC + "/CONTACT_SETTINGS", "NUM_LOAD_STEPS", "1 or more", {}),
     (BC + "/CONTACT_PAIRS[0]", "SEARCH_DISTANCE", "0 or more", {"SLAVE_SMAT_ID": 5, "MASTER_SMAT_ID": 6}),
     (BC + "/CONTACT_PAIRS[0]", "CONTACT_TOLERANCE", "0 or more", {"SLAVE_SMAT_ID": 5, "MASTER_SMAT_ID": 6}),
-]
+] + [("thermal_network/gap_pairing_diagnostics[0]", key, "0 or more", PAIRING)
+     for key in ("max_gap_distance", "max_theta_distance", "max_z_distance")]
 
 
 # Keys read as integers: their values outside are whole.
