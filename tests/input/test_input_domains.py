@@ -236,5 +236,8 @@ def test_force_frequencies_at_or_below_0_are_refused_naming_both_keys(tmp_path):
     folder, result = vibration_run(
         tmp_path, "offset", lambda bc: bc["MOTOR_NVH_FREQUENCY_RESPONSE"].update({"FREQUENCY_OFFSET": -1000}))
     assert result.returncode == 255
-    assert "FREQUENCY_SCALE 1 + FREQUENCY_OFFSET -1000): a force frequency must be above 0" in result.stderr
-    assert "has the frequency -" in result.stderr
+    assert result.stderr == (
+        "MOTOR_NVH_FREQUENCY_RESPONSE: step 1 (sub step 1, block step 200) of "
+        "motor_nvh_nodal_force_reduced_vectors.csv has the frequency -800 Hz (its block step number 200 x "
+        "FREQUENCY_SCALE 1 + FREQUENCY_OFFSET -1000): a force frequency must be above 0; give FREQUENCY_SCALE and "
+        "FREQUENCY_OFFSET that put every record above 0 Hz\n")
