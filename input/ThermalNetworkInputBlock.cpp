@@ -38,6 +38,15 @@ const Json::Value* firstKeyed(const Json::Value& object, const std::string& at,
 
 // Several spellings of one value: the first present one is used. Others
 // given with different values draw a warning naming each and the value used.
+// A value below 0 of a setting read from its first spelling given, refused
+// naming that spelling.
+void refuseNegativeFirst(const Json::Value& object, const std::string& at, std::initializer_list<const char*> keys,
+                         double value, const char* meaning) {
+  std::string where;
+  if (firstKeyed(object, at, keys, where) != nullptr && value < 0.0)
+    io::refuseInput(where, numberText(value) + " is below 0; " + meaning);
+}
+
 template <class Read>
 double firstNumber(const Json::Value& object, const std::string& at, std::initializer_list<const char*> keys,
                    double fallback, Read read) {
@@ -175,12 +184,12 @@ config::GapPairingDiagnosticSpec readGapPairing(const Json::Value& e, const std:
   spec.max_theta_distance = firstDouble(e, at, {"max_theta_distance", "MAX_THETA_DISTANCE"}, 0.0);
   spec.max_z_distance = firstDouble(e, at, {"max_z_distance", "MAX_Z_DISTANCE"}, 0.0);
   // A negative bound was taken as none: a distance is not negative (0: no limit).
-  refuseNegative(e, at, {"max_gap_distance", "MAX_GAP_DISTANCE"}, spec.max_gap_distance,
-                 "a distance is not negative (0: no limit)");
-  refuseNegative(e, at, {"max_theta_distance", "MAX_THETA_DISTANCE"}, spec.max_theta_distance,
-                 "an angle between places is not negative (0: no limit)");
-  refuseNegative(e, at, {"max_z_distance", "MAX_Z_DISTANCE"}, spec.max_z_distance,
-                 "a distance is not negative (0: no limit)");
+  refuseNegativeFirst(e, at, {"max_gap_distance", "MAX_GAP_DISTANCE"}, spec.max_gap_distance,
+                      "a distance is not negative (0: no limit)");
+  refuseNegativeFirst(e, at, {"max_theta_distance", "MAX_THETA_DISTANCE"}, spec.max_theta_distance,
+                      "an angle between places is not negative (0: no limit)");
+  refuseNegativeFirst(e, at, {"max_z_distance", "MAX_Z_DISTANCE"}, spec.max_z_distance,
+                      "a distance is not negative (0: no limit)");
   spec.require_opposite_normals =
       firstBool(e, at, {"require_opposite_normals", "REQUIRE_OPPOSITE_NORMALS"}, false);
   std::string dotAt;
