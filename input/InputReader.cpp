@@ -15,6 +15,7 @@
 #include "core/io/TextLines.h"
 #include "core/io/Warning.h"
 #include "input/BlockTypes.h"
+#include "input/MemberKinds.h"
 #include "input/ExpressionEvaluator.h"
 #include "input/InputRefusal.h"
 #include "input/InputDocument.h"
@@ -147,6 +148,7 @@ void InputReader::readControlInput() {
     // Before any reader refuses a value: a misspelt key is often why a
     // member the reader needs is missing.
     warnUnknownMembers(inputJson);
+    refuseMistypedMembers(inputJson);
     const Json::Value& block = _json_member(inputJson, "2_Analysis_Type");
     if (block.isObject() && block.isMember("ANALYSIS_TYPE")) {
       const Json::Value& type = block["ANALYSIS_TYPE"];

@@ -10,7 +10,10 @@
 #include <cstddef>
 #include <initializer_list>
 #include <string>
+#include <utility>
+#include <vector>
 
+#include "core/io/Converter.h"
 #include "core/io/Warning.h"
 #include "input/InputRefusal.h"
 #include "input/JsonConversion.h"
@@ -61,16 +64,81 @@ inline void assignDouble(const Json::Value& object, const std::string& at, const
   if (const Json::Value* value = member(object, key)) field = _json_to_double(*value, field, keyPath(at, key));
 }
 
-// Several spellings of one field: every present one is read in turn, so the
-// last one present wins.
+// Spellings of one setting given with different values (spelling, value, in
+// the order they are read, the last one used): the user is told each and
+// the value used, since the document's order does not decide. `order` lists
+// every spelling in the order read.
+inline std::string spellingsDiffer(const std::string& at, const std::vector<std::pair<std::string, double>>& given,
+                                   const std::string& order, const char* rule = "the last one given") {
+  if (given.empty()) return "";
+  bool differ = false;
+  for (const auto& spelling : given) differ = differ || spelling.second != given.back().second;
+  if (!differ) return "";
+  const auto shown = [](const std::pair<std::string, double>& spelling) {
+    return spelling.first + " " + io::Converter::toString(spelling.second, "%.15g");
+  };
+  std::string list;
+  for (std::size_t i = 0; i < given.size(); ++i)
+    list += (i == 0 ? "" : i + 1 == given.size() ? " and " : ", ") + shown(given[i]);
+  return at + ": " + list + " give one setting different values: " + shown(given.back()) + " is used (of " + order +
+         ", " + rule + ")";
+}
+
+inline void warnSpellingsDiffer(const std::string& at, const std::vector<std::pair<std::string, double>>& given,
+                                const std::string& order, const char* rule = "the last one given") {
+  const std::string text = spellingsDiffer(at, given, order, rule);
+  if (!text.empty()) utility::warn(text);
+}
+
+// The warnings of the settings readers, held until a reader has checked the
+// domains of its values: a value refused ends the run with its reason alone.
+inline std::vector<std::string>& heldWarnings() {
+  static std::vector<std::string> held;
+  return held;
+}
+
+// Gives the held warnings, in the order held.
+inline void giveHeldWarnings() {
+  for (const std::string& text : heldWarnings()) utility::warn(text);
+  heldWarnings().clear();
+}
+
+// The spellings joined for a message: "A, B and C".
+inline std::string spellingOrder(std::initializer_list<const char*> keys) {
+  std::string text;
+  std::size_t i = 0;
+  for (const char* key : keys) {
+    text += (i == 0 ? "" : i + 1 == keys.size() ? " and " : ", ") + std::string(key);
+    ++i;
+  }
+  return text;
+}
+
+// Several spellings of one field: every present one is read in turn, in the
+// order of `keys`, so the last one present in that order is used, wherever
+// it stands in the document; different values draw a warning, held until
+// the reader gives the held warnings.
+template <class Field>
+inline void assignEach(const Json::Value& object, const std::string& at, std::initializer_list<const char*> keys,
+                       Field& field, void (*assign)(const Json::Value&, const std::string&, const char*, Field&)) {
+  std::vector<std::pair<std::string, double>> given;
+  for (const char* key : keys) {
+    if (member(object, key) == nullptr) continue;
+    assign(object, at, key, field);
+    given.emplace_back(key, field);
+  }
+  const std::string text = spellingsDiffer(at, given, spellingOrder(keys));
+  if (!text.empty()) heldWarnings().push_back(text);
+}
+
 inline void assignIntEach(const Json::Value& object, const std::string& at, std::initializer_list<const char*> keys,
                           int& field) {
-  for (const char* key : keys) assignInt(object, at, key, field);
+  assignEach(object, at, keys, field, assignInt);
 }
 
 inline void assignDoubleEach(const Json::Value& object, const std::string& at,
                              std::initializer_list<const char*> keys, double& field) {
-  for (const char* key : keys) assignDouble(object, at, key, field);
+  assignEach(object, at, keys, field, assignDouble);
 }
 
 // Only a JSON string is taken, stored as it is.
@@ -135,6 +203,42 @@ inline void warnRaisedToLeast(const Json::Value& object, const std::string& at, 
   if (member(object, key) == nullptr || value >= least) return;
   utility::warn(keyPath(at, key) + " is " + std::to_string(value) + ", below " + std::to_string(least) + ": " +
                 std::to_string(least) + " is used (" + meaning + ")");
+}
+
+inline std::string numberText(double value) { return io::Converter::toString(value, "%.15g"); }
+
+// The domain of a setting whose values beyond a bound have no physical
+// meaning (a negative length, frequency or tolerance, a count below one):
+// such a value is refused naming the spelling given, since a floor put in
+// its place would give the numbers of another model than the one written.
+// Only a value the document gives is checked; `meaning` says why the bound
+// holds.
+inline void refuseNegative(const Json::Value& o, const std::string& at, std::initializer_list<const char*> keys,
+                           double value, const char* meaning) {
+  const std::string path = givenKeyPath(o, at, keys);
+  if (!path.empty() && value < 0.0) io::refuseInput(path, numberText(value) + " is below 0; " + meaning);
+}
+
+inline void refuseNotPositive(const Json::Value& o, const std::string& at, std::initializer_list<const char*> keys,
+                              double value, const char* meaning) {
+  const std::string path = givenKeyPath(o, at, keys);
+  if (!path.empty() && !(value > 0.0)) io::refuseInput(path, numberText(value) + " is not above 0; " + meaning);
+}
+
+inline void refuseBelowLeast(const Json::Value& o, const std::string& at, const char* key, int value, int least,
+                             const char* meaning) {
+  if (member(o, key) != nullptr && value < least)
+    io::refuseInput(keyPath(at, key),
+                    std::to_string(value) + " is below " + std::to_string(least) + "; " + meaning);
+}
+
+// An upper bound given below its lower bound leaves nothing between them:
+// refused naming both keys.
+inline void refuseBoundsCrossed(const Json::Value& o, const std::string& at, const char* lowKey, double low,
+                                const char* highKey, double high, const char* meaning) {
+  if ((member(o, lowKey) == nullptr && member(o, highKey) == nullptr) || !(high < low)) return;
+  io::refuseInput(keyPath(at, highKey), highKey + std::string(" ") + numberText(high) + " is below " + lowKey +
+                                            " " + numberText(low) + "; " + meaning);
 }
 
 }  // namespace json_fields

@@ -204,11 +204,14 @@ bool _readBlock10_1_Input_Files() {
     if (hasUnit) validJson["10_1_Input_Files"]["UNIT"] = block["UNIT"];
 
     for (const char* key : {"MESH_FILE", "INPUT_MESH_NAME", "INPUT_MESH_PATH"}) {
-      if (block.isMember(key) && block[key].isString()) {
-        conditions.MESH_FILE = io::requireNoNul(std::string("10_1_Input_Files/") + key, block[key].asString());
-        validJson["10_1_Input_Files"][key] = block[key];
-        break;
-      }
+      if (!block.isMember(key)) continue;
+      const std::string where = std::string("10_1_Input_Files/") + key;
+      // Taken as absent, another kind of value would read the default mesh.
+      if (!block[key].isString())
+        io::refuseInput(where, std::string("it is ") + io::jsonKindOf(block[key]) + "; it must be a text");
+      conditions.MESH_FILE = io::requireNoNul(where, block[key].asString());
+      validJson["10_1_Input_Files"][key] = block[key];
+      break;
     }
   } else if (documentHas("mesh") && inputJson["mesh"].isObject()) {
     const Json::Value& mesh = inputJson["mesh"];

@@ -4,13 +4,17 @@
 #include <map>
 #include <set>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "core/config/Conditions.h"
+#include "core/io/Converter.h"
+#include "core/io/Warning.h"
 #include "input/InputDocument.h"
 #include "input/InputReader.h"
 #include "input/InputRefusal.h"
 #include "input/JsonConversion.h"
+#include "input/JsonFieldReaders.h"
 
 namespace io {
 
@@ -107,6 +111,41 @@ std::set<int> collectSurfaceIds(const Json::Value& doc) {
   return ids;
 }
 
+// The thermal conductivity of a material's "ThermalProperty" object (at is
+// its path). Its spellings are read in this order, each one given replacing
+// the value before it: "CONDUCTIVITY", "K", "k", then "K" and "k" of the
+// object "conductivity"; so the last one given in that order is used,
+// wherever it stands in the document. Spellings that give different values
+// are warned about, naming each and the value used; a plain number under
+// "conductivity" (which holds an object) beside another spelling is set
+// aside with a warning, and alone it is refused: the material would have no
+// conductivity.
+using json_fields::warnSpellingsDiffer;
+
+double thermalConductivity(const Json::Value& thermalProperty, const std::string& at) {
+  std::vector<std::pair<std::string, double>> given;  // spelling, value
+  for (const char* key : {"CONDUCTIVITY", "K", "k"})
+    if (thermalProperty.isMember(key))
+      given.emplace_back(key, InputReader::jsonToDouble(thermalProperty[key], 0.0, (at + "/" + key).c_str()));
+  const Json::Value& inner = _json_member(thermalProperty, "conductivity");
+  for (const char* key : {"K", "k"})
+    if (_json_has(inner, key)) {
+      const std::string spelling = std::string("conductivity/") + key;
+      given.emplace_back(spelling, InputReader::jsonToDouble(inner[key], 0.0, (at + "/" + spelling).c_str()));
+    }
+  if (inner.isNumeric()) {
+    const std::string where = at + "/conductivity";
+    if (given.empty())
+      refuseInput(where, std::string("it is ") + jsonKindOf(inner) + "; it must be an object");
+    const std::string shown = Converter::toString(inner.asDouble(), "%.15g");
+    utility::warn(where + " " + shown + " is ignored: \"conductivity\" holds an object ({\"K\": ...}); " +
+                  given.back().first + " " + Converter::toString(given.back().second, "%.15g") + " is used");
+  }
+  warnSpellingsDiffer(at, given, "CONDUCTIVITY, K, k, conductivity/K and conductivity/k");
+  if (given.empty()) return 0.0;
+  return given.back().second;
+}
+
 }  // namespace
 
 void InputReader::readMaterialProperties() {
@@ -154,18 +193,7 @@ void InputReader::readMaterialProperties() {
         electric[id] = {permittivity, conductivity};
 
         const Json::Value& thermalProperty = _json_member(entry, "ThermalProperty");
-        if (thermalProperty.isObject()) {
-          const std::string in = "ThermalProperty/";
-          double k = 0.0;
-          for (const char* key : {"CONDUCTIVITY", "K", "k"})
-            if (thermalProperty.isMember(key)) k = jsonToDouble(thermalProperty[key], k, path(in + key).c_str());
-          const Json::Value& inner = _json_member(thermalProperty, "conductivity");
-          if (inner.isObject()) {
-            for (const char* key : {"K", "k"})
-              if (inner.isMember(key)) k = jsonToDouble(inner[key], k, path(in + "conductivity/" + key).c_str());
-          }
-          thermal[id] = k;
-        }
+        if (thermalProperty.isObject()) thermal[id] = thermalConductivity(thermalProperty, path("ThermalProperty"));
 
         const Json::Value& elasticProperty = _json_member(entry, "ElasticProperty");
         if (elasticProperty.isObject()) {

@@ -32,24 +32,6 @@ int expansionSign(const std::string& word) {
   return (word == "ANTI_PERIODIC" || word == "ANTIPERIODIC" || word == "-1") ? -1 : 1;
 }
 
-std::string numberText(double value) { return io::Converter::toString(value, "%.15g"); }
-
-// A setting that has no physical meaning beyond its bound is refused naming
-// the spelling given: a floor put in its place would give the numbers of
-// another model than the one written. Only a value the document gives is
-// checked; `meaning` says why the bound holds.
-void refuseNegative(const Json::Value& o, const std::string& at, std::initializer_list<const char*> keys,
-                    double value, const char* meaning) {
-  const std::string path = givenKeyPath(o, at, keys);
-  if (!path.empty() && value < 0.0) io::refuseInput(path, numberText(value) + " is below 0; " + meaning);
-}
-
-void refuseNotPositive(const Json::Value& o, const std::string& at, std::initializer_list<const char*> keys,
-                       double value, const char* meaning) {
-  const std::string path = givenKeyPath(o, at, keys);
-  if (!path.empty() && !(value > 0.0)) io::refuseInput(path, numberText(value) + " is not above 0; " + meaning);
-}
-
 // An integer setting of a few meanings given another number: the link takes
 // it for one of them, and the user is told which (a word not among the
 // meanings is refused where it is read).
@@ -152,6 +134,18 @@ void readNodalForce(const Json::Value& bc, config::MOTOR_NVH_NODAL_FORCE& s) {
   } else {
     assignInt(o, at, "FFT_WINDOW", s.FFT_WINDOW);
   }
+  refuseNegative(o, at, {"FFT_FUNDAMENTAL_FREQUENCY", "FUNDAMENTAL_FREQUENCY", "FUNDAMENTAL_FREQUENCY_HZ"},
+                 s.FFT_FUNDAMENTAL_FREQUENCY, "a frequency is not negative (0 takes the grid from the block times)");
+  refuseBelowLeast(o, at, "FFT_SAMPLES_PER_PERIOD", s.FFT_SAMPLES_PER_PERIOD, 0,
+                   "a count of samples is not negative (0 takes the grid from the block times)");
+  refuseBelowLeast(o, at, "SAMPLES_PER_PERIOD", s.FFT_SAMPLES_PER_PERIOD, 0,
+                   "a count of samples is not negative (0 takes the grid from the block times)");
+  refuseNotPositive(o, at, {"FFT_FREQUENCY_SCALE"}, s.FFT_FREQUENCY_SCALE,
+                    "the factor on the frequency of each harmonic is positive");
+  refuseNotPositive(o, at, {"FORCE_ORDER_SOURCE_ANGLE_DEG"}, s.FORCE_ORDER_SOURCE_ANGLE_DEG,
+                    "the angle of the modelled sector is positive");
+  refuseNotPositive(o, at, {"FORCE_ORDER_TARGET_ANGLE_DEG"}, s.FORCE_ORDER_TARGET_ANGLE_DEG,
+                    "the angle the sector is expanded to is positive");
   warnRaisedToLeast(o, at, "FORCE_ORDER_NUM_ANGLE_SAMPLES", s.FORCE_ORDER_NUM_ANGLE_SAMPLES, 8,
                     "the angle grid has 8 points at least");
   warnRaisedToLeast(o, at, "FORCE_ORDER_MAX_ORDER", s.FORCE_ORDER_MAX_ORDER, 0, "only order 0 is analysed");
@@ -242,6 +236,9 @@ void readCircumferentialFft(const Json::Value& bc, config::MOTOR_NVH_CIRCUMFEREN
   if (choiceWord(o, at, "QUANTITY", {"UN", "DISPLACEMENT", "VN", "VELOCITY"}, word)) {
     s.USE_VELOCITY = (word == "UN" || word == "DISPLACEMENT") ? 0 : 1;
   }
+  refuseNotPositive(o, at, {"SOURCE_ANGLE_DEG"}, s.SOURCE_ANGLE_DEG, "the angle of the modelled sector is positive");
+  refuseNotPositive(o, at, {"TARGET_ANGLE_DEG"}, s.TARGET_ANGLE_DEG,
+                    "the angle the sector is expanded to is positive");
   warnRaisedToLeast(o, at, "NUM_ANGLE_SAMPLES", s.NUM_ANGLE_SAMPLES, 4, "the angle grid has 4 points at least");
   warnRaisedToLeast(o, at, "MAX_ORDER", s.MAX_ORDER, 0, "only order 0 is analysed");
   warnAboveHalfTheGrid(o, at, "MAX_ORDER", s.MAX_ORDER, std::max(4, s.NUM_ANGLE_SAMPLES), "NUM_ANGLE_SAMPLES");
@@ -281,6 +278,9 @@ void readAcousticRadiation(const Json::Value& bc, config::MOTOR_NVH_ACOUSTIC_RAD
   refuseNotPositive(o, at, {"SOUND_SPEED"}, s.SOUND_SPEED, "the speed of sound is positive");
   refuseNotPositive(o, at, {"REFERENCE_POWER"}, s.REFERENCE_POWER,
                     "the reference power of a level in decibels is positive");
+  refuseNegative(o, at, {"MIN_PEAK_FREQUENCY"}, s.MIN_PEAK_FREQUENCY, "a frequency is not negative");
+  refuseBoundsCrossed(o, at, "MIN_PEAK_FREQUENCY", s.MIN_PEAK_FREQUENCY, "MAX_PEAK_FREQUENCY", s.MAX_PEAK_FREQUENCY,
+                      "the peak search would have no frequency to search");
   warnRaisedToLeast(o, at, "NUM_PEAKS", s.NUM_PEAKS, 0, "no peak is listed");
   if (member(o, "MAX_ORDER") != nullptr && s.MAX_ORDER < 0)
     utility::warn(keyPath(at, "MAX_ORDER") + " is " + std::to_string(s.MAX_ORDER) +
@@ -293,10 +293,12 @@ void readAcousticRadiation(const Json::Value& bc, config::MOTOR_NVH_ACOUSTIC_RAD
 
 void readJsonMotorNvhSettings(const Json::Value& boundaryConditions) {
   config::MOTOR_NVH_INPUT& input = conditions.motor_nvh_input;
+  heldWarnings().clear();
   readToothForceMapping(boundaryConditions, input.tooth_force_mapping);
   readNodalForce(boundaryConditions, input.motor_nvh_nodal_force);
   readFrequencyResponse(boundaryConditions, input.motor_nvh_frequency_response);
   readOuterVelocity(boundaryConditions, input.motor_nvh_outer_velocity);
   readCircumferentialFft(boundaryConditions, input.motor_nvh_circumferential_fft);
   readAcousticRadiation(boundaryConditions, input.motor_nvh_acoustic_radiation);
+  giveHeldWarnings();
 }

@@ -14,6 +14,7 @@
 #include "input/InputReader.h"
 #include "input/InputRefusal.h"
 #include "input/JsonConversion.h"
+#include "input/SurfaceConditionOverlaps.h"
 
 namespace io {
 
@@ -309,6 +310,7 @@ void readFieldSourceEntry(Sources& out, const Json::Value& entry, const std::str
     source->timeId = timeId;
     source->unitType = 0;
     source->value = timedValue("THFLUX", series, "SMAT_ID", source->propertyNumber, timeId);
+    source->place = in;
     out.push_back(std::move(source));
   }
   const Json::Value& convection = _json_member(entry, "TCONV");
@@ -320,6 +322,7 @@ void readFieldSourceEntry(Sources& out, const Json::Value& entry, const std::str
     source->unitType = 0;
     source->value = doubleOf(convection, in, "H", 0.0);
     source->secondValue = doubleOf(convection, in, "T_INF", 0.0);
+    source->place = in;
     out.push_back(std::move(source));
   }
 }
@@ -425,6 +428,7 @@ bool InputReader::readPotentialSourcesFromJson() {
     return false;
   }
   readSourcesObject(sources, sourcesObject, sourcesName != nullptr ? sourcesName : "");
+  warnOverlappingSurfaceConditions(sources);
   storeSourceSet(std::move(sources));
   return true;
 }

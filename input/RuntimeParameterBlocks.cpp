@@ -200,6 +200,8 @@ void readBoundaryHead(const Json::Value& block, Params& p) {
   readInt(block, "FAR_BOUNDARY_CONDITION", p.FAR_BOUNDARY_CONDITION);
   readDouble(block, "PHI_BOUNDARY_CONDITION", p.PHI_BOUNDARY_CONDITION);
   readDouble(block, "DISTANCE_JUDGE", p.DISTANCE_JUDGE);
+  if (_json_has(block, "DISTANCE_JUDGE") && p.DISTANCE_JUDGE < 0.0)
+    io::refuseInput(pathOf("DISTANCE_JUDGE"), number(p.DISTANCE_JUDGE) + " is below 0; a distance is not negative");
   echo("13_Boundary_Conditions", block);
   conditions.FAR_BOUNDARY_CONDITION = p.FAR_BOUNDARY_CONDITION;
   conditions.DISTANCE_JUDGE = p.DISTANCE_JUDGE;

@@ -122,6 +122,11 @@ void readCyclicSector(const Json::Value& bc, config::STRUCTURAL_INPUT& input) {
   assignDouble(*object, at, "ANGLE_TOLERANCE_DEG", s.ANGLE_TOLERANCE_DEG);
   assignDouble(*object, at, "PENALTY_STIFFNESS", s.PENALTY_STIFFNESS);
   assignAxisPoint(*object, at, s.AXIS_POINT);
+  refuseNegative(*object, at, {"MIN_RADIUS"}, s.MIN_RADIUS, "a radius is not negative");
+  refuseNotPositive(*object, at, {"ANGLE_TOLERANCE_DEG"}, s.ANGLE_TOLERANCE_DEG,
+                    "an angular tolerance is positive (no two angles of a mesh are equal to the last bit)");
+  refuseNotPositive(*object, at, {"PENALTY_STIFFNESS"}, s.PENALTY_STIFFNESS,
+                    "a penalty stiffness is positive (0 holds nothing, a negative one pushes away)");
 }
 
 void readRadialSupport(const Json::Value& bc, config::STRUCTURAL_INPUT& input) {
@@ -155,6 +160,13 @@ void readRadialSupport(const Json::Value& bc, config::STRUCTURAL_INPUT& input) {
     if (word == "OUTER" || word == "MAX" || word == "MAX_RADIUS") s.SIDE = 1;
   }
   assignAxisPoint(*object, at, s.AXIS_POINT);
+  refuseNegative(*object, at, {"MIN_RADIUS"}, s.MIN_RADIUS, "a radius is not negative");
+  refuseNegative(*object, at, {"RADIUS_TOLERANCE_ABS"}, s.RADIUS_TOLERANCE_ABS,
+                 "a width of the radius band is not negative");
+  refuseNegative(*object, at, {"RADIUS_TOLERANCE_REL"}, s.RADIUS_TOLERANCE_REL,
+                 "a width of the radius band is not negative");
+  refuseNotPositive(*object, at, {"PENALTY_STIFFNESS"}, s.PENALTY_STIFFNESS,
+                    "a penalty stiffness is positive (0 holds nothing, a negative one pushes away)");
 }
 
 void readNodalLoads(const Json::Value& bc, config::STRUCTURAL_INPUT& input) {
@@ -236,6 +248,11 @@ void readStructural2d(const Json::Value& bc, config::STRUCTURAL_2D& plane) {
     if (word == "PLANE_STRAIN") plane.PLANE_STRESS = 0;
     if (word == "PLANE_STRESS") plane.PLANE_STRESS = 1;
   }
+  // The plane model's depth is positive; the plane code takes 1 in place of
+  // another value, and the user is told so.
+  if (member(*object, "THICKNESS") != nullptr && !(plane.THICKNESS > 0.0))
+    utility::warn(keyPath(at, "THICKNESS") + " is " + numberText(plane.THICKNESS) +
+                  ", not above 0: 1 is used (the plane model's depth, in m, is positive)");
 }
 
 void readModal(const Json::Value& bc, config::STRUCTURAL_MODAL& modal) {
@@ -265,12 +282,24 @@ void readModal(const Json::Value& bc, config::STRUCTURAL_MODAL& modal) {
   }
   assignInt(*object, at, "MASS_MATRIX_LUMPED", modal.MASS_MATRIX);
   warnRaisedToLeast(*object, at, "NUM_MODES", modal.NUM_MODES, 1, "one mode is computed at least");
+  refuseBelowLeast(*object, at, "MAX_ITERATIONS", modal.MAX_ITERATIONS, 1,
+                   "the eigen solver needs one iteration at least");
+  refuseNegative(*object, at, {"MIN_FREQUENCY"}, modal.MIN_FREQUENCY, "a frequency is not negative (0: no bound)");
+  refuseNegative(*object, at, {"MAX_FREQUENCY"}, modal.MAX_FREQUENCY, "a frequency is not negative (0: no bound)");
+  if (modal.MAX_FREQUENCY > 0.0)
+    refuseBoundsCrossed(*object, at, "MIN_FREQUENCY", modal.MIN_FREQUENCY, "MAX_FREQUENCY", modal.MAX_FREQUENCY,
+                        "the band would hold no mode");
+  refuseNegative(*object, at, {"RIGID_BODY_FREQUENCY_THRESHOLD"}, modal.RIGID_BODY_FREQUENCY_THRESHOLD,
+                 "a frequency is not negative");
+  refuseNotPositive(*object, at, {"TOLERANCE"}, modal.TOLERANCE,
+                    "a convergence tolerance is positive (no residual falls to 0 or below)");
 }
 
 }  // namespace
 
 void readJsonStructuralSettings(const Json::Value& boundaryConditions) {
   config::STRUCTURAL_INPUT& input = conditions.structural_input;
+  heldWarnings().clear();
   readDisplacements(boundaryConditions, input);
   readCyclicSector(boundaryConditions, input);
   readRadialSupport(boundaryConditions, input);
@@ -280,4 +309,5 @@ void readJsonStructuralSettings(const Json::Value& boundaryConditions) {
   readCentrifugalLoad(boundaryConditions, input.centrifugal_load);
   readStructural2d(boundaryConditions, input.structural_2d);
   readModal(boundaryConditions, input.structural_modal);
+  giveHeldWarnings();
 }

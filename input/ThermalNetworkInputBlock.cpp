@@ -1,5 +1,6 @@
 #include "input/ThermalNetworkInputBlock.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <initializer_list>
@@ -35,19 +36,41 @@ const Json::Value* firstKeyed(const Json::Value& object, const std::string& at,
   return nullptr;
 }
 
-// Several spellings of one value: the first present one is used.
+// Several spellings of one value: the first present one is used. Others
+// given with different values draw a warning naming each and the value used.
+// A value below 0 of a setting read from its first spelling given, refused
+// naming that spelling.
+void refuseNegativeFirst(const Json::Value& object, const std::string& at, std::initializer_list<const char*> keys,
+                         double value, const char* meaning) {
+  std::string where;
+  if (firstKeyed(object, at, keys, where) != nullptr && value < 0.0)
+    io::refuseInput(where, numberText(value) + " is below 0; " + meaning);
+}
+
+template <class Read>
+double firstNumber(const Json::Value& object, const std::string& at, std::initializer_list<const char*> keys,
+                   double fallback, Read read) {
+  std::vector<std::pair<std::string, double>> given;
+  for (const char* key : keys)
+    if (const Json::Value* value = member(object, key)) given.emplace_back(key, read(*value, at + "/" + key));
+  if (given.empty()) return fallback;
+  // The first is the one used: it goes last for the warning.
+  std::rotate(given.begin(), given.begin() + 1, given.end());
+  warnSpellingsDiffer(at, given, spellingOrder(keys), "the first one given");
+  return given.back().second;
+}
+
 double firstDouble(const Json::Value& object, const std::string& at,
                    std::initializer_list<const char*> keys, double fallback) {
-  std::string where;
-  const Json::Value* value = firstKeyed(object, at, keys, where);
-  return value != nullptr ? _json_to_double(*value, fallback, where) : fallback;
+  return firstNumber(object, at, keys, fallback,
+                     [](const Json::Value& value, const std::string& where) { return _json_to_double(value, 0.0, where); });
 }
 
 int firstInt(const Json::Value& object, const std::string& at, std::initializer_list<const char*> keys,
              int fallback) {
-  std::string where;
-  const Json::Value* value = firstKeyed(object, at, keys, where);
-  return value != nullptr ? _json_to_int(*value, fallback, where) : fallback;
+  return static_cast<int>(firstNumber(object, at, keys, fallback, [](const Json::Value& value, const std::string& where) {
+    return static_cast<double>(_json_to_int(value, 0, where));
+  }));
 }
 
 // The library's text conversion of the first present spelling. An array or
@@ -160,6 +183,13 @@ config::GapPairingDiagnosticSpec readGapPairing(const Json::Value& e, const std:
   spec.max_gap_distance = firstDouble(e, at, {"max_gap_distance", "MAX_GAP_DISTANCE"}, 0.0);
   spec.max_theta_distance = firstDouble(e, at, {"max_theta_distance", "MAX_THETA_DISTANCE"}, 0.0);
   spec.max_z_distance = firstDouble(e, at, {"max_z_distance", "MAX_Z_DISTANCE"}, 0.0);
+  // A negative bound was taken as none: a distance is not negative (0: no limit).
+  refuseNegativeFirst(e, at, {"max_gap_distance", "MAX_GAP_DISTANCE"}, spec.max_gap_distance,
+                      "a distance is not negative (0: no limit)");
+  refuseNegativeFirst(e, at, {"max_theta_distance", "MAX_THETA_DISTANCE"}, spec.max_theta_distance,
+                      "an angle between places is not negative (0: no limit)");
+  refuseNegativeFirst(e, at, {"max_z_distance", "MAX_Z_DISTANCE"}, spec.max_z_distance,
+                      "a distance is not negative (0: no limit)");
   spec.require_opposite_normals =
       firstBool(e, at, {"require_opposite_normals", "REQUIRE_OPPOSITE_NORMALS"}, false);
   std::string dotAt;

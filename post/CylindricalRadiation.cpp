@@ -7,6 +7,7 @@
 #include "core/config/Conditions.h"
 #include "core/io/Logs.h"
 #include "core/io/Warning.h"
+#include "assembly/StructuralModel.h"
 #include "post/MotorNvhCsv.h"
 #include "post/MotorNvhStepFiles.h"
 #include "post/StandingWave.h"
@@ -135,7 +136,7 @@ bool runCylindricalRadiation() {
     return false;
   }
   const double R = s.RADIUS > 0.0 ? s.RADIUS : radiusFromOuterVelocity(s.OUTER_VELOCITY_FILE);
-  const double L = s.AXIAL_LENGTH > 0.0 ? s.AXIAL_LENGTH : conditions.structural_input.structural_2d.THICKNESS;
+  const double L = s.AXIAL_LENGTH > 0.0 ? s.AXIAL_LENGTH : matrix::structural2DThickness();
   std::vector<FrequencySummary> summaries;
   std::vector<OrderContribution> contributions;
   if (!std::isfinite(R) || !std::isfinite(L) ||

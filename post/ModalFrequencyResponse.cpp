@@ -320,6 +320,20 @@ bool runModalFrequencyResponse(fem::Mesh* mesh) {
     return false;
   }
   if (!requireOneCasePerFrequency(cases, s.REDUCED_FORCE_FILE, s.FREQUENCY_SOURCE)) return false;
+  // A force frequency is above 0: at 0 Hz or below no mode responds and the
+  // link would report zero power for a force the file holds. The cases are
+  // in ascending frequency, so the first is the lowest.
+  if (!(cases.front().frequency_hz > 0.0)) {
+    static const char* const kColumns[] = {"time", "step number", "block step number"};
+    const ForceCase& low = cases.front();
+    utility::report("%s: %s of %s has the frequency %.15g Hz (its %s %.15g x FREQUENCY_SCALE %.15g + "
+                    "FREQUENCY_OFFSET %.15g): a force frequency must be above 0; give FREQUENCY_SCALE and "
+                    "FREQUENCY_OFFSET that put every record above 0 Hz\n",
+                    kTag, caseName(low).c_str(), s.REDUCED_FORCE_FILE.c_str(), low.frequency_hz,
+                    kColumns[s.FREQUENCY_SOURCE == 0 ? 0 : s.FREQUENCY_SOURCE == 1 ? 1 : 2], low.source_value,
+                    s.FREQUENCY_SCALE, s.FREQUENCY_OFFSET);
+    return false;
+  }
 
   const bool writeResponse = s.WRITE_REDUCED_RESPONSE != 0;
   CsvOutput summary(kFrequencyResponseFiles[0]);

@@ -354,7 +354,7 @@ TEST(JsonHeaderBlocks, AcceptedVariants) {
       {R"("STATIC":1,"DOF_PER_NODE":3,"ANALYSIS_TYPE":0)", kFiles, 0, 3, 1, 2, 0, 1, "m.orm"},
       {R"("AC":2,"NODE_ORDER":2,"ANALYSIS_TYPE":"ELECTROSTATIC")", kFiles, 0, 1, 2, 2, 0, 1, "m.orm"},
       {R"("WAVE":1,"NODE_ORDER":0,"ANALYSIS_TYPE":2.0)", kFiles, 2, 3, 1, 2, 0, 1, "m.orm"},
-      {R"("STATIC":1)", R"("10_1_Input_Files":{"INPUT_MESH_FILE":"femap","UNIT":2,"MESH_FILE":7,"INPUT_MESH_NAME":"n.neu"})",
+      {R"("STATIC":1)", R"("10_1_Input_Files":{"INPUT_MESH_FILE":"femap","UNIT":2,"INPUT_MESH_NAME":"n.neu"})",
        0, 1, 1, 5, 2, 1, "n.neu"},
       {R"("STATIC":1)", R"("10_1_Input_Files":{"UNIT":1})", 0, 1, 1, 0, 1, 1, ""},
       {R"("STATIC":1)", R"("10_1_Input_Files":{"INPUT_MESH_FILE":"ORMEL","POST_DATA_FILE":"NONE","INPUT_MESH_PATH":"p"})",

@@ -62,6 +62,16 @@ inline void holdDocument(const std::string& text, const std::string& name = "inp
   reader.readControlInput();
 }
 
+// Holds the document as the input phase holds it, without the checks the
+// input phase makes before any block reader (JSON kinds of the members,
+// unknown members): for tests of what a block reader does with a document
+// those checks would refuse first.
+inline void holdDocumentUnchecked(const std::string& text) {
+  clearInputJson();
+  inputJson = parse(text);
+  isInputJsonFile = true;
+}
+
 // The part of a check log written after the control-input reader's end line.
 inline std::string afterReader(const std::string& log) {
   const std::string end = " cards are read.\n\n\n";

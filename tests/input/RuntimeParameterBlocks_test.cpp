@@ -185,7 +185,10 @@ TEST(RuntimeParameterBlocks, PostDataFileNamesAPostFormatOrIsRefused) {
     LoggedRun run;
     std::string what = "(accepted)";
     try {
-      readRuntime(std::string(R"({"10_2_Output_Files": {"POST_DATA_FILE": )") + c.first + "}}");
+      // null is refused by the input phase before this reader (its kind);
+      // the reader refuses it as well.
+      inputtest::holdDocumentUnchecked(std::string(R"({"10_2_Output_Files": {"POST_DATA_FILE": )") + c.first + "}}");
+      readJsonRuntimeParameters();
     } catch (const std::invalid_argument& e) {
       what = e.what();
     }
@@ -211,7 +214,8 @@ TEST(RuntimeParameterBlocks, EmptyListsKeepTheMember) {
 
 TEST(RuntimeParameterBlocks, BadExpressionKeepsEarlierValues) {
   LoggedRun run;
-  inputtest::holdDocument(R"({"5_Convergence_Conditions": {"ICCG_CONV": 1e-9, "DIV_FACTOR": "2*",
+  // Held as is: the input phase refuses the expression before this reader.
+  inputtest::holdDocumentUnchecked(R"({"5_Convergence_Conditions": {"ICCG_CONV": 1e-9, "DIV_FACTOR": "2*",
                                                               "MAX_ITERATIONS": 7}})");
   // The refusal names the block and key; the entry point prints it.
   const std::string reason =

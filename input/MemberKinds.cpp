@@ -1,0 +1,379 @@
+#include "input/MemberKinds.h"
+
+#include <initializer_list>
+#include <map>
+#include <string>
+#include <utility>
+
+#include "input/InputRefusal.h"
+#include "input/JsonConversion.h"
+#include "input/JsonFieldReaders.h"
+
+namespace io {
+
+namespace {
+
+// What a member may be. A number given as text counts as a number where a
+// number is read (an expression); a text where a word is read is taken as
+// it is.
+enum Kind : unsigned {
+  kNumber = 1u,          // a real: a JSON number or an expression text
+  kInteger = 2u,         // an integer: likewise, whole and within the int range
+  kText = 4u,            // a JSON string
+  kSwitch = 8u,          // true, false or a number (0 is off)
+  kObject = 16u,
+  kArray = 32u,
+  kJsonNumber = 128u,    // a JSON number alone, no expression
+};
+
+constexpr unsigned N = kNumber, I = kInteger, T = kText, B = kSwitch, O = kObject, A = kArray, J = kJsonNumber;
+constexpr unsigned TI = kText | kInteger;  // a word or its number
+constexpr unsigned TN = kText | kNumber;   // a name, which may be written as a number
+
+using Members = std::map<std::string, unsigned>;
+
+// The network and import objects take each key also in upper case.
+Members bothCases(std::initializer_list<std::pair<const char*, unsigned>> keys) {
+  Members members;
+  for (const auto& [key, kinds] : keys) {
+    members[key] = kinds;
+    members[json_fields::upperAscii(key)] = kinds;
+  }
+  return members;
+}
+
+Members merged(Members a, const Members& b) {
+  a.insert(b.begin(), b.end());
+  return a;
+}
+
+const Members kTopLevel = {
+    {"auto_surface_groups", A},           {"gap_pairing_diagnostics", A}, {"gap_thermal_couplings", A},
+    {"surface_thermal_couplings", A},     {"interface_thermal_resistances", A},
+};
+
+const Members kGapCoupling = bothCases({
+    {"name", T}, {"pairing", T}, {"coupling_category", T}, {"enabled", B}, {"mode", T}, {"h", N}, {"k", N},
+    {"nu", N}, {"nusselt_number", N}, {"air_thermal_conductivity", N}, {"k_air", N}, {"gap_thickness", N},
+    {"area_resistance", N}, {"layer_thermal_conductivity", N}, {"k_layer", N}, {"layer_thickness", N},
+    {"thickness", N}, {"assembly", T}, {"node_match_tolerance", N}, {"rotating_gap", O}});
+
+const Members kNetwork = {
+    {"elements", A}, {"nodes", A}, {"surface_groups", O | A}, {"auto_surface_groups", A},
+    {"gap_pairing_diagnostics", A}, {"gap_thermal_couplings", A}, {"surface_thermal_couplings", A},
+    {"interface_thermal_resistances", A}};
+
+const Members kRotatingGap = bothCases({{"gap_thickness", N}, {"rotor_radius", N}, {"axial_length", N},
+                                        {"speed_rpm", N}, {"air_thermal_conductivity", N}, {"air_density", N},
+                                        {"air_dynamic_viscosity", N}, {"air_prandtl", N}, {"correlation", O}});
+
+const Members kCorrelation = bothCases(
+    {{"type", T}, {"nu_min", N}, {"c0", N}, {"c1", N}, {"re_exponent", N}, {"pr_exponent", N}});
+
+const Members kThermalDiagnostic =
+    bothCases({{"enabled", B}, {"mode", T}, {"h", N}, {"k", N}, {"gap_thickness", N}});
+
+const Members kSide = {{"property_ids", A}};
+
+const Members kSourcesObject = {{"EPOTSUF", A}, {"TPOTSUF", A}, {"POTNODE", A},
+                                {"TPOTNODE", A}, {"EPOTVOL", A}, {"TPOTVOL", A}};
+
+// Each object the readers read member by member, by the name of the member
+// that holds it (array entries by the name of their array), with the kinds
+// of its keys. The lists of coordinates (AXIS_POINT, CENTER, OMEGA, ...) are
+// judged by their readers, which say how many numbers they need.
+const std::map<std::string, Members>& byParent() {
+  static const std::map<std::string, Members> table = {
+      // "1_Execution_Control", "2_Analysis_Type" and the unit have readers
+      // of their own that take JSON integers alone and refuse any other
+      // value naming the key; the file types' readers judge their numbers.
+      {"metaData", {{"type", T}, {"VelostraVersion", T | J}, {"releaseDate", T}, {"creationDate", T},
+                    {"comments", T}}},
+      {"00_Sample", {{"SAMPLE1", N}, {"SAMPLE2", N}}},
+      {"3_Potential_Gauge_Conditions",
+       {{"RENUMBERING", I}, {"SCALING", I}, {"LINE_SEARCH", I}, {"MATRIX_ASYMMETRICITY", I}}},
+      {"4_Shape_Function_Order_Added_Features",
+       {{"NODE_ORDER", I}, {"QUAD_TRI", I}, {"PARALLEL_NO", I}, {"PARALLEL_OPTION", I}}},
+      {"5_Convergence_Conditions",
+       {{"ICCG_CONV", N}, {"ACCEL_FACTOR", N}, {"DIV_FACTOR", N}, {"DIV_ITERATIONS", I}, {"SOLVER", I},
+        {"THETA", N}, {"MAX_ITERATIONS", I}, {"5_2_Nonlinear_Convergence_Condition", O}}},
+      {"5_2_Nonlinear_Convergence_Condition",
+       {{"NON_LINEAR_CONV", N}, {"RELAXATION", N}, {"NO_ITERATIONS", I}, {"INIT_OPTION", I},
+        {"ICCG_CONV_RATIO", N}, {"CHECK_B", N}, {"NON_LINEAR_METHOD", I}}},
+      {"6_Gaussian_Integral_Point",
+       {{"POINTS_IN_1D", I}, {"POINT_IN_TRIANGLE", I}, {"ELEMENT_ORDER", I}, {"CONVERT_TO_SECOND_ORDER", I}}},
+      {"7_Initial_Conditions",
+       {{"INITIAL_STEP", I}, {"DATA_TYPE", I}, {"INITIAL_PHASE", N}, {"MULTI", I}, {"OUTPUT_STEP_NO", I}}},
+      {"8_Calculation_Step", {{"NO_STEPS", A}, {"DELTA_TIME", A}, {"INITIAL_TIME", N}}},
+      {"9_Output_Step", {{"TIME_DIFF", I}, {"RESTART_FILE_OPTION", I}, {"ALL_STEP_OUTPUT", I}, {"OUTPUT_STEP_SET", A}}},
+      {"10_1_Input_Files",
+       {{"INPUT_MESH_FILE", T | J}, {"POST_DATA_FILE", T | J}, {"MESH_FILE", T}, {"INPUT_MESH_NAME", T},
+        {"INPUT_MESH_PATH", T}}},
+      {"10_2_Output_Files", {{"POST_DATA_FILE", T | J}, {"ELEM_OUT", I}, {"NODE_OUT", I}, {"AVERAGE", I}, {"WIDE", I}}},
+      {"10_3_Post_Files", {{"MESH", I}, {"ELECTRIC", I}}},
+      {"11_Print_Output", {{"CURRENT", I}}},
+      {"12_Geometry", {{"GEOMETRY", I}, {"DELTA_Z_THETA", N}}},
+      {"13_Boundary_Conditions",
+       {{"FAR_BOUNDARY_CONDITION", I}, {"PHI_BOUNDARY_CONDITION", N}, {"DISTANCE_JUDGE", N},
+        {"STRUCTURAL_DISPLACEMENT_BC", A}, {"STRUCTURAL_CYCLIC_SECTOR_BC", O}, {"STRUCTURAL_RADIAL_SUPPORT_BC", O},
+        {"STRUCTURAL_NODAL_LOADS", A}, {"STRUCTURAL_SURFACE_TRACTIONS", A}, {"STRUCTURAL_SURFACE_PRESSURES", A},
+        {"CENTRIFUGAL_LOAD", O}, {"STRUCTURAL_2D", O}, {"STRUCTURAL_MODAL", O}, {"TOOTH_FORCE_MAPPING", O},
+        {"MOTOR_NVH_NODAL_FORCE", O}, {"MOTOR_NVH_FREQUENCY_RESPONSE", O}, {"MOTOR_NVH_OUTER_VELOCITY", O},
+        {"MOTOR_NVH_CIRCUMFERENTIAL_FFT", O}, {"MOTOR_NVH_ACOUSTIC_RADIATION", O}, {"CONTACT_SETTINGS", O},
+        {"CONTACT_PAIRS", A}}},
+      {"STRUCTURAL_DISPLACEMENT_BC",
+       {{"NODE_ID", I}, {"FIX_UX", I}, {"FIX_UY", I}, {"FIX_UZ", I}, {"UX", N}, {"UY", N}, {"UZ", N}}},
+      {"STRUCTURAL_CYCLIC_SECTOR_BC",
+       {{"ENABLED", I}, {"AUTO_DETECT", I}, {"ANGLE_TOLERANCE_DEG", N}, {"MIN_RADIUS", N}, {"PENALTY_STIFFNESS", N},
+        {"FIX_RADIAL", I}, {"FIX_TANGENTIAL", I}, {"FIX_THETA", I}, {"FIX_UT", I}, {"FIX_UZ", I},
+        {"RADIAL_VALUE", N}, {"UR", N}, {"TANGENTIAL_VALUE", N}, {"THETA_VALUE", N}, {"UT", N}, {"UZ", N}}},
+      {"STRUCTURAL_RADIAL_SUPPORT_BC",
+       {{"ENABLED", I}, {"AUTO_DETECT", I}, {"EXCLUDE_CYCLIC_SECTOR_NODES", I}, {"EXCLUDE_PERIODIC_NODES", I},
+        {"FIX_RADIAL", I}, {"FIX_TANGENTIAL", I}, {"FIX_THETA", I}, {"FIX_UT", I}, {"FIX_UZ", I},
+        {"RADIAL_VALUE", N}, {"UR", N}, {"TANGENTIAL_VALUE", N}, {"THETA_VALUE", N}, {"UT", N}, {"UZ", N},
+        {"SIDE", TI}, {"MIN_RADIUS", N}, {"TARGET_RADIUS", N}, {"RADIUS", N}, {"RADIUS_TOLERANCE_ABS", N},
+        {"RADIUS_TOLERANCE_REL", N}, {"PENALTY_STIFFNESS", N}}},
+      {"STRUCTURAL_NODAL_LOADS", {{"NODE_ID", I}, {"FX", N}, {"FY", N}, {"FZ", N}}},
+      {"STRUCTURAL_SURFACE_TRACTIONS",
+       {{"SMAT_ID", I}, {"TX", N}, {"TY", N}, {"TZ", N}, {"FX", N}, {"FY", N}, {"FZ", N}}},
+      {"STRUCTURAL_SURFACE_PRESSURES", {{"SMAT_ID", I}, {"PRESSURE", N}, {"P", N}}},
+      {"CENTRIFUGAL_LOAD", {{"ENABLED", I}, {"CENTER", A}}},
+      {"STRUCTURAL_2D", {{"ENABLED", I}, {"PLANE_STRESS", I}, {"THICKNESS", N}, {"MODE", T}}},
+      {"STRUCTURAL_MODAL",
+       {{"ENABLED", I}, {"NUM_MODES", I}, {"MASS_NORMALIZE", I}, {"REMOVE_RIGID_BODY_MODES", I},
+        {"MAX_ITERATIONS", I}, {"MIN_FREQUENCY", N}, {"MAX_FREQUENCY", N}, {"RIGID_BODY_FREQUENCY_THRESHOLD", N},
+        {"TOLERANCE", N}, {"SPECTRAL_SHIFT", N}, {"MASS_MATRIX", T}, {"SOLVER", TI}, {"MASS_MATRIX_LUMPED", I}}},
+      {"TOOTH_FORCE_MAPPING",
+       {{"ENABLED", I}, {"FORCE_FILE", T}, {"DISTRIBUTION", T}, {"TEETH", A}}},
+      {"TEETH", {{"TOOTH_ID", I}, {"SMAT_ID", I}, {"BOUNDARY_SMAT_ID", I}, {"BOUNDARY", I}, {"ANGLE_RAD", N}}},
+      {"MOTOR_NVH_NODAL_FORCE",
+       {{"ENABLED", I}, {"FORCE_MAPPING_ONLY", I}, {"TIME_FFT", I}, {"TIME_FFT_ENABLED", I}, {"FFT_REMOVE_DC", I},
+        {"FFT_ONE_SIDED", I}, {"FFT_MAX_HARMONIC", I}, {"FFT_FUNDAMENTAL_FREQUENCY", N},
+        {"FUNDAMENTAL_FREQUENCY", N}, {"FUNDAMENTAL_FREQUENCY_HZ", N}, {"FFT_SAMPLES_PER_PERIOD", I},
+        {"SAMPLES_PER_PERIOD", I}, {"FFT_FREQUENCY_SCALE", N}, {"FFT_FREQUENCY_OFFSET", N}, {"FFT_WINDOW", TI},
+        {"FORCE_FILE", T}, {"BLOCK_NAME", T}, {"FORCE_ORDER_ENABLED", I}, {"FORCE_CIRCUMFERENTIAL_ORDER", I},
+        {"FORCE_ORDER_MAX_ORDER", I}, {"FORCE_ORDER_NUM_ANGLE_SAMPLES", I},
+        {"FORCE_ORDER_EXPAND_TO_FULL_CIRCLE", I}, {"FORCE_ORDER_EXPANSION_SIGN", TI},
+        {"FORCE_ORDER_SOURCE_ANGLE_DEG", N}, {"FORCE_ORDER_TARGET_ANGLE_DEG", N}, {"FORCE_ORDER_WRITE_GRID", I}}},
+      {"MOTOR_NVH_FREQUENCY_RESPONSE",
+       {{"ENABLED", I}, {"DAMPING_RATIO", N}, {"ZETA", N}, {"RAYLEIGH_ALPHA", N}, {"RAYLEIGH_BETA", N},
+        {"TOP_MODES", I}, {"WRITE_REDUCED_RESPONSE", I}, {"FREQUENCY_SCALE", N}, {"FREQUENCY_OFFSET", N},
+        {"MODAL_FREQUENCY_FILE", T}, {"MODAL_MODE_FILE", T}, {"REDUCED_FORCE_FILE", T}, {"DAMPING_TYPE", TI},
+        {"FREQUENCY_SOURCE", TI}}},
+      {"MOTOR_NVH_OUTER_VELOCITY",
+       {{"ENABLED", I}, {"RADIUS_TOLERANCE_ABS", N}, {"RADIUS_TOLERANCE_REL", N}, {"FULL_CIRCLE", I},
+        {"RESPONSE_FILE", T}}},
+      {"MOTOR_NVH_CIRCUMFERENTIAL_FFT",
+       {{"ENABLED", I}, {"MAX_ORDER", I}, {"USE_VELOCITY", I}, {"QUANTITY", T}, {"NUM_ANGLE_SAMPLES", I},
+        {"EXPAND_TO_FULL_CIRCLE", I}, {"FULL_CIRCLE", I}, {"SOURCE_ANGLE_DEG", N}, {"TARGET_ANGLE_DEG", N},
+        {"EXPANSION_SIGN", TI}, {"OUTER_VELOCITY_FILE", T}, {"EXPANDED_OUTER_VELOCITY_FILE", T},
+        {"WRITE_EXPANDED_OUTER_VELOCITY", I}}},
+      {"MOTOR_NVH_ACOUSTIC_RADIATION",
+       {{"ENABLED", I}, {"MAX_ORDER", I}, {"OUTER_RADIUS", N}, {"RADIUS", N}, {"AXIAL_LENGTH", N}, {"LENGTH", N},
+        {"AIR_DENSITY", N}, {"SOUND_SPEED", N}, {"REFERENCE_POWER", N}, {"USE_A_WEIGHTING", I},
+        {"A_WEIGHTING", I}, {"NUM_PEAKS", I}, {"MIN_PEAK_FREQUENCY", N}, {"MAX_PEAK_FREQUENCY", N},
+        {"ORDER_SPECTRUM_FILE", T}, {"OUTER_VELOCITY_FILE", T}, {"PHASOR_CONVENTION", TI}}},
+      {"CONTACT_SETTINGS",
+       {{"ENABLED", I}, {"PENALTY_STIFFNESS", N}, {"PENALTY_STIFFNESS_PER_AREA", N},
+        {"DEFAULT_SEARCH_DISTANCE", N}, {"DEFAULT_CONTACT_TOLERANCE", N}, {"PENETRATION_TOLERANCE", N},
+        {"MAX_CONTACT_ITERATIONS", I}, {"NUM_LOAD_STEPS", I}, {"RELAXATION_FACTOR", N},
+        {"USE_DEFORMED_CONFIGURATION", I}, {"USE_NODE_TO_SURFACE_PENALTY", I}, {"USE_RIGID_MASTER_PENALTY", I}}},
+      {"CONTACT_PAIRS",
+       {{"NAME", T}, {"SLAVE_SMAT_ID", I}, {"SLAVE_SMAT", I}, {"SLAVE_SURFACE", I}, {"SLAVE_SURFACE_ID", I},
+        {"MASTER_SMAT_ID", I}, {"MASTER_SMAT", I}, {"MASTER_SURFACE", I}, {"MASTER_SURFACE_ID", I},
+        {"SEARCH_DISTANCE", N}, {"CONTACT_TOLERANCE", N}, {"USE_DEFORMED_CONFIGURATION", I}}},
+      {"16_Material_Properties", {{"16_1_3D_Element_Properties", A}}},
+      {"16_1_3D_Element_Properties",
+       {{"MAT_ID", I}, {"ElectricProperty", O}, {"ThermalProperty", O}, {"ElasticProperty", O}}},
+      // A plain number under "conductivity" is for the material reader to
+      // judge: beside another spelling of the conductivity it is set aside.
+      {"ThermalProperty", {{"CONDUCTIVITY", N}, {"K", N}, {"k", N}, {"conductivity", O | J}}},
+      {"ElectricProperty", {{"permittivity", O}, {"conductivity", O}}},
+      {"ElasticProperty", {{"E", N}, {"nu", N}, {"rho", N}}},
+      {"permittivity", {{"EPS", N}}},
+      {"conductivity", {{"K", N}, {"k", N}, {"SIGMA", N}}},
+      {"17_Field_Source",
+       {{"EPOTSUF", O}, {"TPOTSUF", O}, {"POTNODE", O}, {"TPOTNODE", O}, {"EPOTVOL", O}, {"TPOTVOL", O},
+        {"THFLUX", O}, {"TCONV", O}}},
+      // The surface, nodal and volume sources of "17_Field_Source" and the
+      // entries of the sources object's lists of the same names.
+      {"TPOTSUF",
+       {{"SERIES_ID", I}, {"SMAT_ID", I}, {"POT_OR_CHARGE", I}, {"TIME_ID", I}, {"UNIT_TYPE", I}, {"SERIES", I},
+        {"SMAT", I}, {"TYPE", I}, {"UNIT", I}}},
+      {"TPOTNODE",
+       {{"SERIES_ID", I}, {"SMAT_ID", I}, {"TIME_ID", I}, {"NODAL_DATA", A}, {"SERIES", I}, {"SMAT", I},
+        {"DATA", A}, {"NODE_IDS", A}, {"VALUES", A}}},
+      {"NODAL_DATA", {{"NODE_ID", I}, {"VALUE", N}}},
+      {"TPOTVOL",
+       {{"SERIES_ID", I}, {"VMAT_ID", I}, {"MAT_ID", I}, {"TIME_ID", I}, {"UNIT_TYPE", I}, {"DATA", A},
+        {"SERIES", I}, {"VMAT", I}, {"MAT", I}, {"UNIT", I}}},
+      {"THFLUX", {{"SERIES_ID", I}, {"SMAT_ID", I}, {"TIME_ID", I}}},
+      {"TCONV", {{"SERIES_ID", I}, {"SMAT_ID", I}, {"TIME_ID", I}, {"H", N}, {"T_INF", N}}},
+      {"18_Time_Function", {{"TIME_ID", I}, {"C0", N}}},
+      {"13_Electrostatic_Sources", kSourcesObject},
+      {"13_Electric_Sources", kSourcesObject},
+      {"ElectrostaticSources", kSourcesObject},
+      {"PotentialSources", kSourcesObject},
+      {"thermal_network", kNetwork},
+      {"14_Thermal_Network", kNetwork},
+      {"elements", bothCases({{"type", T}, {"name", T}, {"node1", TN}, {"node2", TN}, {"node", TN}, {"value", N},
+                              {"temperature", N}, {"heat", N}, {"h", N}, {"surface", TN}})},
+      {"nodes", bothCases({{"name", TN}})},
+      {"surface_groups", bothCases({{"name", T}, {"id", I}})},
+      {"auto_surface_groups",
+       merged(bothCases({{"name", T}, {"type", T}, {"region", I}, {"region1", I}, {"region2", I},
+                         {"material_id", I}, {"material_id1", I}, {"material_id2", I}, {"property_id", I},
+                         {"bulk_section", TI}, {"radius_min", N}, {"radius_max", N}, {"z_min", N}, {"z_max", N},
+                         {"abs_normal_radial_min", N}, {"abs_normal_radial_max", N}, {"abs_normal_z_min", N},
+                         {"abs_normal_z_max", N}, {"normal_radial_min", N}, {"normal_radial_max", N},
+                         {"face_class", T}, {"base", T}, {"exclude_surfaces", A}, {"exclude", A}}),
+              {{"MAT_ID", I}, {"MAT_ID1", I}, {"MAT_ID2", I}})},
+      {"gap_pairing_diagnostics",
+       bothCases({{"name", T}, {"source_surface", T}, {"target_surface", T}, {"coordinate_system", T},
+                  {"max_gap_distance", N}, {"max_theta_distance", N}, {"max_z_distance", N},
+                  {"require_opposite_normals", B}, {"normal_dot_max", N}, {"thermal_diagnostic", O}})},
+      {"thermal_diagnostic", kThermalDiagnostic},
+      {"THERMAL_DIAGNOSTIC", kThermalDiagnostic},
+      {"gap_thermal_couplings", kGapCoupling},
+      {"surface_thermal_couplings", kGapCoupling},
+      {"rotating_gap", kRotatingGap},
+      {"ROTATING_GAP", kRotatingGap},
+      {"correlation", kCorrelation},
+      {"CORRELATION", kCorrelation},
+      {"interface_thermal_resistances",
+       bothCases({{"name", T}, {"enabled", B}, {"side_a", O}, {"side_a_property_ids", A}, {"side_b", O},
+                  {"side_b_property_ids", A}, {"split_side", T}, {"mode", T}, {"h", N}, {"area_resistance", N},
+                  {"layer_thermal_conductivity", N}, {"k_layer", N}, {"layer_thickness", N}, {"thickness", N},
+                  {"assembly", T}})},
+      {"side_a", kSide},
+      {"SIDE_A", kSide},
+      {"side_b", kSide},
+      {"SIDE_B", kSide},
+      {"bdf_import",
+       merged(bothCases({{"qvol_enabled", I}, {"material_source", T}, {"bdf_material_fallback", T},
+                         {"property_to_material", O}, {"property_to_region", O}, {"bulk_sections", O},
+                         {"exclude_property_ids", A}}),
+              {{"ignored_property_ids", A}})},
+      {"mesh", bothCases({{"format", T}, {"file", T}})},
+      {"thermal_volume_heat_sources",
+       {{"name", T}, {"mode", T}, {"current_waveform", T}, {"frequency", N}, {"total_heat", N}, {"qvol", N},
+        {"modeled_fraction", N}, {"modeled_length_ratio", N}, {"coil_fill_factor", N}, {"turns_per_slot", I},
+        {"slots", I}, {"poles", I}, {"target", O}, {"distribution", T}, {"phases", A}}},
+      {"phases", {{"name", T}, {"property_ids", A}, {"current_rms", N}, {"phase_resistance", N}}},
+      {"target", {{"property_ids", A}}},
+  };
+  return table;
+}
+
+// The lists of the sources object and the sources of "17_Field_Source" are
+// known by one name per kind: the electrostatic and thermal spellings name
+// the same keys.
+std::string parentOf(const std::string& name) {
+  if (name == "EPOTSUF") return "TPOTSUF";
+  if (name == "POTNODE") return "TPOTNODE";
+  if (name == "EPOTVOL") return "TPOTVOL";
+  return name;
+}
+
+// Objects whose member names are the user's own (ids, section and group
+// names), with the kind of every member.
+const std::map<std::string, unsigned> kMaps = {
+    {"property_to_material", I}, {"PROPERTY_TO_MATERIAL", I}, {"property_to_region", I},
+    {"PROPERTY_TO_REGION", I},   {"bulk_sections", T},        {"BULK_SECTIONS", T},
+};
+
+std::string wantedOf(unsigned kinds) {
+  if ((kinds & kObject) && (kinds & kArray)) return "an object or an array";
+  if (kinds & kObject) return "an object";
+  if (kinds & kArray) return "an array";
+  if (kinds & kSwitch) return "true or false";
+  if ((kinds & kText) && (kinds & (kNumber | kInteger | kJsonNumber))) return "a text or a number";
+  if (kinds & kText) return "a text";
+  return "a number";
+}
+
+[[noreturn]] void refuseKind(const Json::Value& value, unsigned kinds, const std::string& where) {
+  refuseInput(where, std::string("it is ") + jsonKindOf(value) + "; it must be " + wantedOf(kinds));
+}
+
+void check(const Json::Value& value, unsigned kinds, const std::string& where) {
+  switch (value.type()) {
+    case Json::stringValue:
+      if (kinds & kText) return;
+      if (kinds & kNumber) {
+        _json_to_double(value, 0.0, where);
+        return;
+      }
+      if (kinds & kInteger) {
+        _json_to_int(value, 0, where);
+        return;
+      }
+      break;
+    case Json::intValue:
+    case Json::uintValue:
+    case Json::realValue:
+      if (kinds & kInteger) {
+        _json_to_int(value, 0, where);
+        return;
+      }
+      if (kinds & (kNumber | kSwitch | kJsonNumber)) {
+        _json_to_double(value, 0.0, where);
+        return;
+      }
+      break;
+    case Json::booleanValue:
+      if (kinds & kSwitch) return;
+      break;
+    case Json::objectValue:
+      if (kinds & kObject) return;
+      break;
+    case Json::arrayValue:
+      if (kinds & kArray) return;
+      break;
+    case Json::nullValue:
+      break;
+  }
+  refuseKind(value, kinds, where);
+}
+
+std::string pathOf(const std::string& at, const std::string& name) { return at.empty() ? name : at + "/" + name; }
+
+void walk(const Json::Value& value, const std::string& parent, const std::string& at, bool top) {
+  if (value.isArray()) {
+    for (Json::ArrayIndex i = 0; i < value.size(); ++i)
+      walk(value[i], parent, at + "[" + std::to_string(i) + "]", false);
+    return;
+  }
+  if (!value.isObject()) return;
+  const auto map = kMaps.find(parent);
+  if (map != kMaps.end()) {
+    for (auto it = value.begin(); it != value.end(); ++it) check(*it, map->second, pathOf(at, it.name()));
+    return;
+  }
+  const auto& table = byParent();
+  const auto found = table.find(parentOf(parent));
+  const Members* members = top ? &kTopLevel : found != table.end() ? &found->second : nullptr;
+  for (auto it = value.begin(); it != value.end(); ++it) {
+    const std::string name = it.name();
+    const std::string where = pathOf(at, name);
+    if (members != nullptr) {
+      const auto kinds = members->find(name);
+      // A member its object does not take is warned about and read by no
+      // one: what it holds is not judged.
+      if (kinds == members->end() && !top) continue;
+      if (kinds != members->end()) check(*it, kinds->second, where);
+    }
+    // The object form of the named surfaces: {name: surface number}.
+    if (name == "surface_groups" && it->isObject()) {
+      for (auto group = it->begin(); group != it->end(); ++group) check(*group, I, pathOf(where, group.name()));
+      continue;
+    }
+    walk(*it, name, where, false);
+  }
+}
+
+}  // namespace
+
+void refuseMistypedMembers(const Json::Value& document) { walk(document, "", "", true); }
+
+}  // namespace io
