@@ -81,6 +81,12 @@ int FEMAPMeshReader::readId(const char* what, bool allowZero, const char* block)
   return id;
 }
 
+std::string FEMAPMeshReader::versionText() const {
+  char stated[32];
+  std::snprintf(stated, sizeof stated, "%g", version);
+  return stated;
+}
+
 bool FEMAPMeshReader::readElementRecord(ElementRecord& r) {
   reset();
   r.id = readId("element id", false, "404");
@@ -98,6 +104,16 @@ bool FEMAPMeshReader::readElementRecord(ElementRecord& r) {
   if (version >= 8.0) extra += 1;
   for (int i = 0; i < extra; ++i) readString();
   for (int& slot : r.slots) slot = readId("node id", true, "404");
+  // The node slots end their line: a field more before them (or a tab for
+  // a comma) would have moved every slot after it by one.
+  if (line.find_first_not_of(" ,\r\n", position) != std::string::npos) {
+    const int at = getLineCount();
+    const std::string more = readString();
+    refuseAt(at, "404", "element " + std::to_string(r.id) + ": \"" + more +
+                            "\" follows its 20th node slot on the slot's line; a record of version " +
+                            versionText() + " holds " + std::to_string(8 + extra) +
+                            " fields before its 20 node slots");
+  }
   if (version > 4.1)
     for (int i = 0; i < 4; ++i)
       if (readLine() == nullptr) return false;
@@ -245,8 +261,7 @@ void FEMAPMeshReader::readNode(fem::Node* node) {
     refuseAt(line, "403", name + ": the record ends before its " + kNodeFields[fields.size()] +
                               "; a node record stands on one line");
   if (fields.size() > kNodeType + 1) {
-    char stated[32];
-    std::snprintf(stated, sizeof stated, "%g", version);
+    const std::string stated = versionText();
     refuseAt(line, "403", name + ": field " + std::to_string(kNodeType + 2) + " \"" + fields[kNodeType + 1] +
                               "\" follows the record's last field, its node type; a node record of version " + stated +
                               " holds " + (typeRequired ? "15 fields" : "14 or 15 fields"));

@@ -50,6 +50,8 @@ class FEMAPMeshReader : public MeshReader, public FEMAPReader {
   // 2147483647 as written; anything else ends the load naming it.
   int readId(const char* what, bool allowZero, const char* block);
   std::string blockOfRecord = "404";
+  // The version as the file states it ("4.41").
+  std::string versionText() const;
 };
 
 }  // namespace io
