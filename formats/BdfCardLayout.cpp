@@ -60,12 +60,24 @@ const BdfElementLayout* bdfElementLayout(const std::string& cardName) {
 
 std::string readBdfElementCard(const std::vector<std::string>& fields, const BdfElementLayout& layout, int& id,
                                int& propertyId, std::vector<int>& grids, bool& secondOrder) {
+  const std::string fault = readBdfElementIds(fields, layout, id, propertyId);
+  return fault.empty() ? readBdfElementGrids(fields, layout, id, grids, secondOrder) : fault;
+}
+
+std::string readBdfElementIds(const std::vector<std::string>& fields, const BdfElementLayout& layout, int& id,
+                              int& propertyId) {
   const std::string eid = fields.size() > 1 ? fields[1] : std::string();
   std::string fault = readMeshId(eid, "element id", id);
   if (!fault.empty()) return layout.name + ": " + fault;
-  const std::string card = layout.name + " " + std::to_string(id) + ": ";
   fault = readMeshId(fields.size() > 2 ? fields[2] : std::string(), "property id", propertyId);
-  if (!fault.empty()) return card + fault;
+  if (!fault.empty()) return layout.name + " " + std::to_string(id) + ": " + fault;
+  return "";
+}
+
+std::string readBdfElementGrids(const std::vector<std::string>& fields, const BdfElementLayout& layout, int id,
+                                std::vector<int>& grids, bool& secondOrder) {
+  const std::string card = layout.name + " " + std::to_string(id) + ": ";
+  std::string fault;
   grids.assign(static_cast<std::size_t>(layout.grids), 0);
   secondOrder = false;
   const std::size_t first = 3;

@@ -42,5 +42,12 @@ const BdfElementLayout* bdfElementLayout(const std::string& cardName);
 //   "CHEXA 1: field 24 \"13\" stands past the card's last field, G20"
 std::string readBdfElementCard(const std::vector<std::string>& fields, const BdfElementLayout& layout, int& id,
                                int& propertyId, std::vector<int>& grids, bool& secondOrder);
+// Its two parts: the element and property ids ("CHEXA: the element id
+// \"x\" is not an integer", "CHEXA 1: the property id is blank"), then the
+// grids and the fields after them, for an element whose ids have been read.
+std::string readBdfElementIds(const std::vector<std::string>& fields, const BdfElementLayout& layout, int& id,
+                              int& propertyId);
+std::string readBdfElementGrids(const std::vector<std::string>& fields, const BdfElementLayout& layout, int id,
+                                std::vector<int>& grids, bool& secondOrder);
 
 }  // namespace io

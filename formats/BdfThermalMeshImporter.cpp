@@ -320,16 +320,14 @@ bool BdfImport::readGrid(const std::vector<std::string>& fields) {
   if (fields.size() < 6) return fail("GRID card has too few fields.");
   BdfGrid grid;
   int system = 0;
-  // An id past the int range is refused as written, not as a parse failure.
-  if (!isMeshIdText(fields[1]) && Converter::isIntegerText(trim(fields[1])) && !parseInt(fields[1], grid.id))
-    return fail("GRID: " + meshIdRangeReason("GRID id", trim(fields[1])) + ".");
+  const std::string id = readMeshId(fields[1], "GRID id", grid.id);
+  if (!id.empty()) return fail("failed to parse GRID card: " + id + ".");
   // Each field is read whole or the card is refused naming it: its leading
   // part is not its value.
   std::string which;
   const auto refused = [&](const char* name, const std::string& text, bool integer) {
     return fail("failed to parse GRID card:" + which + " field " + name + " " + fieldFault(text, integer) + ".");
   };
-  if (!parseInt(fields[1], grid.id)) return refused("ID", fields[1], true);
   which = " GRID " + std::to_string(grid.id) + ",";
   if (!fields[2].empty() && !parseInt(fields[2], system)) return refused("CP", fields[2], true);
   if (!parseDouble(fields[3], grid.x)) return refused("X1", fields[3], false);
@@ -346,7 +344,6 @@ bool BdfImport::readGrid(const std::vector<std::string>& fields) {
     return fail("GRID " + std::to_string(grid.id) + " gives the displacement coordinate system CD " +
                 trim(fields[6]) + "; coordinate systems are not read, so CD must be 0 or blank.");
   }
-  if (grid.id < 1) return fail("GRID: " + meshIdRangeReason("GRID id", trim(fields[1])) + ".");
   if (grids_.count(grid.id) != 0) return fail("duplicate GRID id: " + std::to_string(grid.id));
   grid.bulk_section_id = section_;
   grids_[grid.id] = grid;
@@ -358,13 +355,9 @@ bool BdfImport::readElement(const std::string& name, const std::vector<std::stri
   if (fields.size() < 4) return fail(name + " card has too few fields.");
   BdfElement element;
   element.card_name = name;
-  if (!isMeshIdText(fields[1]) && Converter::isIntegerText(trim(fields[1])))
-    return fail(name + ": " + meshIdRangeReason("element id", trim(fields[1])) + ".");
-  if (!parseInt(fields[1], element.id) || !parseInt(fields[2], element.property_id)) {
-    const bool id = !parseInt(fields[1], element.id);
-    return fail("failed to parse " + name + " element id/property id: field " + (id ? "EID " : "PID ") +
-                fieldFault(fields[id ? 1 : 2], true) + ".");
-  }
+  const BdfElementLayout& layout = *bdfElementLayout(name);
+  const std::string ids = readBdfElementIds(fields, layout, element.id, element.property_id);
+  if (!ids.empty()) return fail("failed to parse " + name + " card: " + ids + ".");
   if (!seenElementIds_.insert(element.id).second) {
     return fail("duplicate element id: " + std::to_string(element.id));
   }
@@ -377,11 +370,9 @@ bool BdfImport::readElement(const std::string& name, const std::vector<std::stri
   // The grids by the card's layout, each at its place: a blank corner or
   // text in a grid field is refused, not passed over (the later grids would
   // move up into its place); blank mid-side grids are the format's own.
-  int id = 0;
-  int propertyId = 0;
   std::vector<int> grids;
   bool secondOrder = false;
-  const std::string fault = readBdfElementCard(fields, *bdfElementLayout(name), id, propertyId, grids, secondOrder);
+  const std::string fault = readBdfElementGrids(fields, layout, element.id, grids, secondOrder);
   if (!fault.empty()) return fail("failed to parse " + name + " card: " + fault + ".");
   const std::size_t count = static_cast<std::size_t>(nodeCountOf(name));
   element.node_ids.assign(grids.begin(), grids.begin() + static_cast<std::ptrdiff_t>(count));

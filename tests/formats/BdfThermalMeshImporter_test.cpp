@@ -37,7 +37,7 @@ TEST(BdfThermalMeshImporter, EveryErrorText) {
   const std::vector<Case> cases = {
       {"BEGIN BULK\nGRID,1,,0.,0.\n", "GRID card has too few fields."},
       {"BEGIN BULK\nGRID,1,,,0.,0.\n", "failed to parse GRID card: GRID 1, field X1 is blank."},
-      {"BEGIN BULK\nGRID,a,,0.,0.,0.\n", "failed to parse GRID card: field ID \"a\" is not an integer."},
+      {"BEGIN BULK\nGRID,a,,0.,0.,0.\n", "failed to parse GRID card: the GRID id \"a\" is not an integer."},
       {"BEGIN BULK\nGRID,1,x,0.,0.,0.\n", "failed to parse GRID card: GRID 1, field CP \"x\" is not an integer."},
       // nan and inf, which the C library reads, are no coordinates.
       {"BEGIN BULK\nGRID,1,,nan,0.,0.\n", "failed to parse GRID card: GRID 1, field X1 \"nan\" is not a number."},
@@ -47,9 +47,9 @@ TEST(BdfThermalMeshImporter, EveryErrorText) {
       {"BEGIN BULK\nGRID,1,,0.,0.,0.\nBEGIN BULK\nGRID,1,,1.,0.,0.\n", "duplicate GRID id: 1"},
       {"BEGIN BULK\n" + kGrids + "CTETRA,1,1\n", "CTETRA card has too few fields."},
       {"BEGIN BULK\n" + kGrids + "CHEXA,x,1,1,2,3,4,1,2,3,4\n",
-       "failed to parse CHEXA element id/property id: field EID \"x\" is not an integer."},
+       "failed to parse CHEXA card: CHEXA: the element id \"x\" is not an integer."},
       {"BEGIN BULK\n" + kGrids + "CPENTA,1,,1,2,3,4,1,2\n",
-       "failed to parse CPENTA element id/property id: field PID is blank."},
+       "failed to parse CPENTA card: CPENTA 1: the property id is blank."},
       {"BEGIN BULK\n" + kTet + "CTETRA,1,1,4,3,2,1\n", "duplicate element id: 1"},
       {"BEGIN BULK\n" + kGrids + "CPENTA,1,1,1,2,3,4,x,1\n",
        "failed to parse CPENTA card: CPENTA 1: the field G5 \"x\" is not an integer."},

@@ -451,11 +451,12 @@ TEST(CutMeshFiles, BulkDataGridDisplacementSystemAndWrappingIdsAreRefused) {
        "GRID 3 gives the displacement coordinate system CD 4; coordinate systems are not read, so CD must be 0 or "
        "blank."},
       {"GRID,3,,0.0,1.0,0.0", "GRID,4294967299,,0.0,1.0,0.0",
-       "GRID: GRID id 4294967299 is outside 1 to 2147483647, the ids a mesh can hold."},
+       "failed to parse GRID card: GRID id 4294967299 is outside 1 to 2147483647, the ids a mesh can hold."},
       {"GRID,3,,0.0,1.0,0.0", "GRID,0,,0.0,1.0,0.0",
-       "GRID: GRID id 0 is outside 1 to 2147483647, the ids a mesh can hold."},
+       "failed to parse GRID card: GRID id 0 is outside 1 to 2147483647, the ids a mesh can hold."},
       {"CTETRA,2,1", "CTETRA,2147483649,1",
-       "CTETRA: element id 2147483649 is outside 1 to 2147483647, the ids a mesh can hold."},
+       "failed to parse CTETRA card: CTETRA: element id 2147483649 is outside 1 to 2147483647, the ids a mesh can "
+       "hold."},
   };
   for (const Case& c : cases) {
     std::string text = kBulk;

@@ -235,6 +235,9 @@ REFUSED = {
     "NASTRAN a grid past the twentieth": (
         "NASTRAN", NASTRAN_DECK, "8,11,10\n", "8,11,10,1,1,1,1,1,1,1,1,1,1,1,1,2\n",
         ' is not read: line 14: CHEXA 1: field 24 "2" stands past the card\'s last field, G20 ****'),
+    "NASTRAN text on a continuation line": (
+        "NASTRAN", NASTRAN_DECK, "CHEXA,1,1,1,2,5,4,7,8,11,10\n", "CHEXA,1,1,1,2,5,4,7,8,+C1\n+C1,11,10,junk\n",
+        ' is not read: line 14: CHEXA 1: the field G9 "junk" is not an integer ****'),
     "NASTRAN a blank corner": (
         "NASTRAN", NASTRAN_DECK, "CHEXA,1,1,1,2,", "CHEXA,1,1,1,,", " is not read: line 14: CHEXA 1: the field G2 is blank ****"),
     "NASTRAN two numbers in one field": (
@@ -243,6 +246,9 @@ REFUSED = {
     "BULK a blank corner": (
         "BULK", BULK_DECK, "CHEXA,1,1,1,2,", "CHEXA,1,1,1,,",
         ", line 14: failed to parse CHEXA card: CHEXA 1: the field G2 is blank."),
+    "BULK a blank corner of a 10-node tetrahedron": (
+        "BULK", BULK_DECK, "CHEXA,1,1,1,2,5,4,7,8,11,10", "CTETRA,1,1,1,,5,4,2,3,6,7,8,9",
+        ", line 14: failed to parse CTETRA card: CTETRA 1: the field G2 is blank."),
     "BULK text after the last grid": (
         "BULK", BULK_DECK, "8,11,10\n", "8,11,10,junk\n",
         ', line 14: failed to parse CHEXA card: CHEXA 1: the field G9 "junk" is not an integer.'),
