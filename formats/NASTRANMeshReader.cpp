@@ -12,6 +12,7 @@
 #include "core/io/Error.h"
 #include "core/io/RunRefusal.h"
 #include "core/io/Warning.h"
+#include "formats/BdfCardLayout.h"
 #include "formats/BdfTokenizer.h"
 
 namespace io {
@@ -215,12 +216,12 @@ std::unique_ptr<fem::Mesh> NASTRANMeshReader::inputGeometry() {
     refuse(std::to_string(missing) +
            " element cards do not follow the GRID cards directly (other cards may stand "
            "between element cards only)");
-  warnUnreadCards(deck);
+  warnCornerOnlyCards(deck);
   finishMesh(*mesh);
   return mesh;
 }
 
-void NASTRANMeshReader::warnUnreadCards(const std::string& deck) const {
+void NASTRANMeshReader::warnCornerOnlyCards(const std::string& deck) const {
   for (const auto& [name, cards] : cornerOnlyCards)
     utility::warn(deck + ", line " + std::to_string(cards.firstLine) + ": " + std::to_string(cards.count) + " " +
                   name + " cards (the first on this line) list grids beyond their corners: each is read as its "

@@ -2,16 +2,15 @@
 // Reads the mesh of a NASTRAN bulk-data deck: one run of GRID cards right
 // after "BEGIN BULK", the element cards after it. Cards are read as the
 // bulk-data import reads them (free, small or large field, blank-separated,
-// with their continuation lines), each field at its place. Decks in any other arrangement are refused with a
-// message and utility::Error::MESH_ERROR rather than read in part.
-#include <initializer_list>
+// with their continuation lines), each field at its place. Decks in any
+// other arrangement are refused with a message and
+// utility::Error::MESH_ERROR rather than read in part.
 #include <map>
 #include <set>
 #include <string>
 #include <vector>
 
 #include "core/io/FreeFormattedReader.h"
-#include "formats/BdfCardLayout.h"
 #include "formats/MeshReader.h"
 
 namespace io {
@@ -84,7 +83,7 @@ class NASTRANMeshReader : public MeshReader, public NASTRANReader {
   // The model's nodes are the grids that are no mid-side grid of a card or
   // that an element uses: the others leave the node set.
   void dropMidsideGrids(fem::NodeSet* nodes, fem::ElementSet* elements) const;
-  void warnUnreadCards(const std::string& deck) const;
+  void warnCornerOnlyCards(const std::string& deck) const;
   // The card's field read whole as an int or a real (NASTRAN forms
   // included), else refused naming it.
   int cardInt(const std::string& field) const;
