@@ -134,8 +134,9 @@ std::vector<std::string> tokenizeBdfLine(const std::string& line) {
   return fields;
 }
 
-BdfLineRole bdfLineRole(const std::string& line) {
-  const std::vector<std::string> fields = tokenizeBdfLine(line);
+BdfLineRole bdfLineRole(const std::string& line) { return bdfLineRole(tokenizeBdfLine(line)); }
+
+BdfLineRole bdfLineRole(const std::vector<std::string>& fields) {
   if (fields.empty()) return BdfLineRole::NOTHING;
   const std::string& name = fields[0];
   if (name.empty() || name[0] == '+' || name[0] == '*') return BdfLineRole::CONTINUATION;

@@ -31,6 +31,8 @@ std::vector<std::string> tokenizeBdfLine(const std::string& line);
 // '.'), or the start of a card.
 enum class BdfLineRole { NOTHING, CONTINUATION, RUN_ON, CARD };
 BdfLineRole bdfLineRole(const std::string& line);
+// The same from the line's fields as tokenizeBdfLine gives them.
+BdfLineRole bdfLineRole(const std::vector<std::string>& lineFields);
 
 // Whether the line says its card goes on on a next line: a filled
 // continuation field (the tenth field of a small-field line, the sixth of a

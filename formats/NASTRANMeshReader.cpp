@@ -39,12 +39,14 @@ int kindOf(const std::string& name) {
 bool isVolumeKind(int kind) { return kind == 8 || kind == 7 || kind == 6 || kind == 14 || kind == 13; }
 bool isSurfaceKind(int kind) { return kind == 4 || kind == 5 || kind == 2 || kind == 3; }
 
-// The card a line begins, by its name field; empty for a line that begins
-// none (blank, a comment, a continuation).
-std::string cardOfLine(const std::string& line) {
-  if (bdfLineRole(line) != BdfLineRole::CARD) return "";
-  return bdfCardName(tokenizeBdfLine(line).front(), kMeshCards);
+// The card a line of the given fields begins, by its name field; empty
+// for a line that begins none (blank, a comment, a continuation).
+std::string cardOfFields(const std::vector<std::string>& fields) {
+  if (bdfLineRole(fields) != BdfLineRole::CARD) return "";
+  return bdfCardName(fields.front(), kMeshCards);
 }
+
+std::string cardOfLine(const std::string& line) { return cardOfFields(tokenizeBdfLine(line)); }
 
 }  // namespace
 
@@ -55,6 +57,13 @@ NASTRANMeshReader::NASTRANMeshReader(File* file) : NASTRANReader(file) {
 
 int NASTRANMeshReader::IsElementHeader(const char* line) {
   return line != nullptr ? kindOf(cardOfLine(line)) : -1;
+}
+
+const std::string& NASTRANMeshReader::currentCard() const {
+  static const std::string none;
+  return lineNumber >= 1 && static_cast<std::size_t>(lineNumber) <= cards.size()
+             ? cards[static_cast<std::size_t>(lineNumber - 1)]
+             : none;
 }
 
 const char* NASTRANMeshReader::nextLine() {
@@ -69,7 +78,7 @@ void NASTRANMeshReader::readCard(std::vector<std::string>& fields) {
   std::vector<std::string> cardLines{lines[static_cast<std::size_t>(lineNumber - 1)]};
   // Blank and comment lines carry nothing, also between a card's lines.
   for (std::size_t next = at; next < lines.size(); ++next) {
-    const BdfLineRole role = bdfLineRole(lines[next]);
+    const BdfLineRole role = roles[next];
     if (role == BdfLineRole::NOTHING) continue;
     if (role == BdfLineRole::CARD) break;
     cardLines.push_back(lines[next]);
@@ -79,9 +88,9 @@ void NASTRANMeshReader::readCard(std::vector<std::string>& fields) {
   // A card whose last line announces a line that does not come is cut short.
   if (announcesBdfContinuation(cardLines.back())) {
     std::size_t next = at;
-    while (next < lines.size() && bdfLineRole(lines[next]) == BdfLineRole::NOTHING) ++next;
+    while (next < lines.size() && roles[next] == BdfLineRole::NOTHING) ++next;
     if (next >= lines.size() || std::strncmp(lines[next].c_str(), bulkEnd, 7) == 0)
-      refuse("line " + std::to_string(lineNumber) + ": the " + cardOfLine(cardLines.front()) +
+      refuse("line " + std::to_string(lineNumber) + ": the " + cards[static_cast<std::size_t>(cardLine - 1)] +
              " card (begun on line " + std::to_string(cardLine) +
              ") announces a continuation line that does not come; the deck is cut short");
   }
@@ -126,6 +135,8 @@ bool NASTRANMeshReader::counter() {
   bool bulk = false;
   bulkFound = endFound = false;
   lines.clear();
+  roles.clear();
+  cards.clear();
   at = 0;
   const char* line;
   while ((line = readLine()) != nullptr) {
@@ -135,6 +146,8 @@ bool NASTRANMeshReader::counter() {
     std::string text = getLineText();
     while (!text.empty() && (text.back() == '\n' || text.back() == '\r')) text.pop_back();
     lines.push_back(text);
+    roles.push_back(BdfLineRole::NOTHING);
+    cards.emplace_back();
     const std::size_t lead = std::strspn(line, " \t");
     lastCard = std::string(line + lead, std::strcspn(line + lead, " ,\t\r\n"));
     if (!bulk) {
@@ -143,10 +156,14 @@ bool NASTRANMeshReader::counter() {
       continue;
     }
     if (std::strncmp(line, bulkEnd, 7) == 0) {
+      roles.back() = BdfLineRole::CARD;  // it ends any card before it
       endFound = true;
       break;
     }
-    const std::string card = cardOfLine(text);
+    const std::vector<std::string> fields = tokenizeBdfLine(text);
+    roles.back() = bdfLineRole(fields);
+    cards.back() = cardOfFields(fields);
+    const std::string& card = cards.back();
     const int kind = kindOf(card);
     if (isVolumeKind(kind)) ++no_volumeElements;
     else if (isSurfaceKind(kind)) ++no_surfaceElements;
@@ -194,13 +211,13 @@ std::unique_ptr<fem::Mesh> NASTRANMeshReader::inputGeometry() {
     if (std::strncmp(currentLine, bulkEnd, 7) == 0) break;
     if (std::strncmp(currentLine, bulkBegin, 10) != 0) continue;
     if (nextLine() == nullptr) currentLine = nullptr;
-    if (currentLine != nullptr && cardOfLine(currentLine) == "GRID") readNodes(mesh->nodeSet.get());
+    if (currentLine != nullptr && currentCard() == "GRID") readNodes(mesh->nodeSet.get());
     if (nodesFilled != no_nodes)
       refuse(std::to_string(no_nodes - nodesFilled) + " of its " + std::to_string(no_nodes) +
              " GRID cards do not stand in one run right after BEGIN BULK: " + strayLine() +
              "; the GRID cards must follow BEGIN BULK directly, with no comment or other line before or "
              "between them");
-    if (currentLine != nullptr && IsElementHeader(currentLine) != -1) {
+    if (currentLine != nullptr && kindOf(currentCard()) != -1) {
       readElements(mesh->nodeSet.get(), mesh->elementSet.get());
     } else {
       const int missing = no_volumeElements + no_surfaceElements;
@@ -230,7 +247,7 @@ void NASTRANMeshReader::warnCornerOnlyCards(const std::string& deck) const {
 }
 
 void NASTRANMeshReader::readNodes(fem::NodeSet* nodes) {
-  while (currentLine != nullptr && cardOfLine(currentLine) == "GRID" && nodesFilled < no_nodes) {
+  while (currentLine != nullptr && currentCard() == "GRID" && nodesFilled < no_nodes) {
     readNode(&nodes->nodes[nodesFilled++]);
     nodeLines.push_back(cardLine);
     if (nextLine() == nullptr) currentLine = nullptr;
@@ -286,7 +303,7 @@ void NASTRANMeshReader::readElements(fem::NodeSet* nodes, fem::ElementSet* eleme
   midsideGrids.clear();
   for (; currentLine != nullptr; currentLine = nextLine()) {
     if (std::strncmp(currentLine, bulkEnd, 7) == 0) break;
-    const std::string name = cardOfLine(currentLine);
+    const std::string name = currentCard();
     if (name.empty()) continue;  // blank or a comment: continuation lines go with their card
     std::vector<std::string> f;
     readCard(f);

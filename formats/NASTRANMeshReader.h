@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "core/io/FreeFormattedReader.h"
+#include "formats/BdfTokenizer.h"
 #include "formats/MeshReader.h"
 
 namespace io {
@@ -49,6 +50,10 @@ class NASTRANMeshReader : public MeshReader, public NASTRANReader {
   // The deck's lines, read once (the counting pass) without their line
   // ends; the filling pass walks them by index.
   std::vector<std::string> lines;
+  // What each stored line is, and the card a card line begins (found once,
+  // in the counting pass).
+  std::vector<BdfLineRole> roles;
+  std::vector<std::string> cards;
   std::size_t at = 0;       // the next line of the filling pass
   int lineNumber = 0;       // the current line's number
   // The next stored line, or null at the end (the current line then stays).
@@ -57,6 +62,8 @@ class NASTRANMeshReader : public MeshReader, public NASTRANReader {
   // the lines that continue it (bulk-data card rules, shared with the
   // bulk-data import); the current line becomes the card's last line.
   void readCard(std::vector<std::string>& fields);
+  // The card the current line begins; empty for any other line.
+  const std::string& currentCard() const;
   std::string placed(int line, const std::string& block, const std::string& reason) const override;
   void controlCharacter(std::size_t column) override;
   [[noreturn]] void refuse(const std::string& reason) const;
