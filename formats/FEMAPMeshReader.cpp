@@ -89,15 +89,17 @@ std::string FEMAPMeshReader::versionText() const {
 
 bool FEMAPMeshReader::readElementRecord(ElementRecord& r) {
   reset();
+  // Every field is read as what it is, the ones not used too: a field of
+  // another kind (two run together by a tab) would move the fields after it.
   r.id = readId("element id", false, "404");
-  readString();  // colour
+  readWholeInt("colour", "404");
   // A property past the int range would be clamped onto another material.
   r.propertyId = readId("property id", true, "404");
-  readString();  // element type
+  readWholeInt("element type", "404");
   r.topology = readWholeInt("topology", "404");
-  readString();  // layer
-  readString();  // orientation id
-  readString();  // material orientation flag
+  readWholeInt("layer", "404");
+  readWholeInt("orientation id", "404");
+  readWholeInt("material orientation flag", "404");
   int extra = 0;
   if (version >= 5.0) extra += 1;
   if (version >= 6.0) extra += 3;

@@ -224,6 +224,9 @@ REFUSED = {
     "FEMAP tab for a comma in an element record": (
         "FEMAP", FEMAP, "1,124,1,25,8,1,0,0,", "1,124,1\t25,8,1,0,0,",
         ', line 23, block 404: the property id "1\t25" is not an integer'),
+    "FEMAP tab for a comma before the property": (
+        "FEMAP", FEMAP, "1,124,1,25,8,1,0,0,", "1,124\t1,25,8,1,0,0,",
+        ', line 23, block 404: the colour "124\t1" is not an integer'),
     "FEMAP node id x": (
         "FEMAP", FEMAP, NODE_11, "x" + NODE_11[2:], ', line 18, block 403: the node id "x" is not an integer'),
     "NASTRAN text after the last grid": (
