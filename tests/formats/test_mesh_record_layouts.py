@@ -25,6 +25,7 @@ import pytest
 
 sys.path.insert(0, str(Path(__file__).resolve().parents[1]))
 from ormel_text import write_ormel  # noqa: E402
+from thermal_documents import thermal_document  # noqa: E402
 from vtk_grid import array, read_grid  # noqa: E402
 
 MAIN = os.environ["VELOSTRA_MAIN"]
@@ -34,22 +35,14 @@ K, FILM, T_FIXED, T_FILM = 20.0, 500.0, 100.0, 20.0
 
 def document(mesh):
     """Held at 100 on the end x = 0 (surface 11), a film to 20 on x = L
-    (surface 12), k = 20 for material 1."""
-    return {
-        "metaData": {"type": "VelostraInput", "VelostraVersion": "1.0"},
-        "1_Execution_Control": {"PRE_PROCESSING": 1, "MAKE_SYSTEM_MATRICES": 1, "SOLVE_EQUATION": 1,
-                                "POST_PROCESSING": 1},
-        "2_Analysis_Type": {"STATIC": 1, "ANALYSIS_TYPE": "THERMAL"},
-        "5_Convergence_Conditions": {"ICCG_CONV": 1e-14, "MAX_ITERATIONS": 20000},
-        "10_2_Output_Files": {"POST_DATA_FILE": "ORMEL"},
-        "16_Material_Properties": {"16_1_3D_Element_Properties": [
-            {"MAT_ID": 1, "ThermalProperty": {"CONDUCTIVITY": K}}]},
-        "17_Field_Source": [
-            {"TPOTSUF": {"SERIES_ID": 1, "SMAT_ID": 11, "POT_OR_CHARGE": 1, "TIME_ID": 1}},
-            {"TCONV": {"SERIES_ID": 2, "SMAT_ID": 12, "H": FILM, "T_INF": T_FILM}}],
-        "18_Time_Function": [{"TIME_ID": 1, "C0": T_FIXED}],
-        **mesh,
-    }
+    (surface 12), k = 20 for material 1; the mesh as `mesh` names it."""
+    doc = thermal_document("", K, [
+        {"TPOTSUF": {"SERIES_ID": 1, "SMAT_ID": 11, "POT_OR_CHARGE": 1, "TIME_ID": 1}},
+        {"TCONV": {"SERIES_ID": 2, "SMAT_ID": 12, "H": FILM, "T_INF": T_FILM}}],
+        [(1, T_FIXED)], tolerance=1e-14, max_iterations=20000)
+    del doc["10_1_Input_Files"]
+    doc.update(mesh)
+    return doc
 
 
 def file_route(kind, name):
