@@ -11,6 +11,7 @@
 #include "core/io/ControlCharacters.h"
 #include "core/io/Converter.h"
 #include "core/io/TextLines.h"
+#include "formats/BdfCardLayout.h"
 #include "formats/BdfCardParsers.h"
 #include "formats/BdfTokenizer.h"
 #include "formats/MeshReader.h"
@@ -20,8 +21,21 @@ namespace io {
 namespace {
 
 // CPYRAM before CPYRA, which also begins it.
-const char* const kKnownCards[] = {"CTETRA", "CPENTA", "CHEXA", "CPYRAM", "CPYRA", "PSOLID", "BEGIN BULK",
-                                   "ENDDATA", "GRID",  "QVOL",  "MAT1",   "MAT4",  "MAT5"};
+const std::vector<std::string> kKnownCards = {"CTETRA", "CPENTA", "CHEXA", "CPYRAM", "CPYRA", "PSOLID", "BEGIN BULK",
+                                              "ENDDATA", "GRID",  "QVOL",  "MAT1",   "MAT4",  "MAT5"};
+
+// The last field of each card read besides the element cards (fields from
+// 1): a field past it is refused, not dropped.
+struct CardEnd {
+  const char* card;
+  std::size_t fields;
+  const char* last;
+};
+const CardEnd kCardEnds[] = {
+    {"GRID", 8, "SEID"}, {"PSOLID", 7, "FCTN"}, {"MAT1", 12, "MCSID"}, {"MAT4", 11, "QLAT"}, {"MAT5", 10, "HGEN"}};
+
+// A THRU range of a QVOL card names at most this many element ids.
+constexpr long long kLargestQvolRange = 10000000;
 
 // Two QVOL values for one element closer than this are the same value.
 constexpr double kQvolTolerance = 1e-12;
@@ -106,19 +120,6 @@ int& cardCounter(BdfImportSummary& summary, const std::string& cardName) {
   return summary.num_chexa;
 }
 
-// What a line of the bulk section is, from one look at its fields: it
-// carries nothing (blank, a comment, or blank fields only), it continues the
-// card before it (its card-name field is blank or holds a continuation
-// marker, '+' or '*': it names no card), or it begins a card.
-enum class LineRole { NOTHING, CONTINUATION, CARD };
-
-LineRole lineRole(const std::string& line) {
-  const std::vector<std::string> fields = tokenizeBdfLine(line);
-  if (fields.empty()) return LineRole::NOTHING;
-  if (fields[0].empty() || fields[0][0] == '+' || fields[0][0] == '*') return LineRole::CONTINUATION;
-  return LineRole::CARD;
-}
-
 // The state of one import; the result is filled as the deck is read.
 class BdfImport {
  public:
@@ -178,18 +179,6 @@ class BdfImport {
   int gridsOutsideBulk_ = 0;
 };
 
-// Whether the line's own continuation field is filled: the card goes on
-// on a next line (small field and free field: the tenth field; large field,
-// whose name field or marker holds a '*': the sixth).
-bool announcesContinuation(const std::string& line) {
-  const std::vector<std::string> fields = tokenizeBdfLine(line);
-  if (fields.empty()) return false;
-  const bool large = fields[0].find('*') != std::string::npos && line.find(',') == std::string::npos;
-  const std::size_t at = large ? 5 : 9;
-  if (fields.size() <= at || fields[at].empty()) return false;
-  return fields[at][0] == '+' || fields[at][0] == '*';
-}
-
 bool BdfImport::run(const std::vector<std::string>& lines, bool lastLineOpen) {
   // A line is all its bytes: a control character (a NUL above all) makes it
   // something other than what it shows.
@@ -219,11 +208,11 @@ bool BdfImport::run(const std::vector<std::string>& lines, bool lastLineOpen) {
       if (beginsWith(key, "GRID")) ++gridsOutsideBulk_;
       continue;
     }
-    const LineRole role = lineRole(lines[n]);
-    if (role == LineRole::NOTHING) continue;
+    const BdfLineRole role = bdfLineRole(lines[n]);
+    if (role == BdfLineRole::NOTHING) continue;
     cardLine_ = static_cast<int>(n) + 1;
     // Its data would belong to no card, or to a card it was not written for.
-    if (role == LineRole::CONTINUATION) {
+    if (role == BdfLineRole::CONTINUATION || role == BdfLineRole::RUN_ON) {
       const std::string marker = tokenizeBdfLine(lines[n]).front();
       return failAt(cardLine_, "a continuation line (card-name field " +
                                    (marker.empty() ? std::string("blank") : "\"" + marker + "\"") +
@@ -235,16 +224,16 @@ bool BdfImport::run(const std::vector<std::string>& lines, bool lastLineOpen) {
     std::vector<std::string> cardLines{lines[n]};
     std::size_t next = n + 1;
     for (; next < lines.size(); ++next) {
-      const LineRole nextRole = lineRole(lines[next]);
-      if (nextRole == LineRole::NOTHING) continue;
-      if (nextRole == LineRole::CARD) break;
+      const BdfLineRole nextRole = bdfLineRole(lines[next]);
+      if (nextRole == BdfLineRole::NOTHING) continue;
+      if (nextRole == BdfLineRole::CARD) break;
       cardLines.push_back(lines[next]);
       n = next;
     }
     // A card on the file's last line that has no line feed, or whose last
     // line says it goes on with nothing after it, was cut off by the file's
     // end: its fields would be read short, or shifted.
-    if ((n + 1 == lines.size() && lastLineOpen) || (next == lines.size() && announcesContinuation(cardLines.back()))) {
+    if ((n + 1 == lines.size() && lastLineOpen) || (next == lines.size() && announcesBdfContinuation(cardLines.back()))) {
       const std::string name = BdfThermalMeshImporter::cardName(tokenizeBdfLine(cardLines.front()));
       return fail("the deck " + path_ + ", line " + std::to_string(n + 1) + ": the file ends inside the " + name +
                   " card (begun on line " + std::to_string(cardLine_) +
@@ -288,6 +277,18 @@ void BdfImport::beginSection() {
 
 bool BdfImport::handleCard(const std::vector<std::string>& fields) {
   const std::string name = BdfThermalMeshImporter::cardName(fields);
+  // A field past the card's last one is no part of it: taken, it would be
+  // dropped without a word, or stand for a field the card does not have.
+  for (const CardEnd& end : kCardEnds) {
+    if (name != end.card || fields.size() <= end.fields + 1) continue;
+    for (std::size_t at = end.fields + 1; at < fields.size(); ++at) {
+      if (trim(fields[at]).empty()) continue;
+      mark(name, true, name == "GRID", name != "GRID", false);
+      return fail("failed to parse " + name + " card: " + name + " " + trim(fields[1]) + ", field " +
+                  std::to_string(at + 1) + " \"" + trim(fields[at]) + "\" stands past the card's last field, " +
+                  end.last + ".");
+    }
+  }
   if (name == "GRID") {
     mark(name, true, true, false, false);
     return readGrid(fields);
@@ -319,16 +320,14 @@ bool BdfImport::readGrid(const std::vector<std::string>& fields) {
   if (fields.size() < 6) return fail("GRID card has too few fields.");
   BdfGrid grid;
   int system = 0;
-  // An id past the int range is refused as written, not as a parse failure.
-  if (!isMeshIdText(fields[1]) && Converter::isIntegerText(trim(fields[1])) && !parseInt(fields[1], grid.id))
-    return fail("GRID: " + meshIdRangeReason("GRID id", trim(fields[1])) + ".");
+  const std::string id = readMeshId(fields[1], "GRID id", grid.id);
+  if (!id.empty()) return fail("failed to parse GRID card: " + id + ".");
   // Each field is read whole or the card is refused naming it: its leading
   // part is not its value.
   std::string which;
   const auto refused = [&](const char* name, const std::string& text, bool integer) {
     return fail("failed to parse GRID card:" + which + " field " + name + " " + fieldFault(text, integer) + ".");
   };
-  if (!parseInt(fields[1], grid.id)) return refused("ID", fields[1], true);
   which = " GRID " + std::to_string(grid.id) + ",";
   if (!fields[2].empty() && !parseInt(fields[2], system)) return refused("CP", fields[2], true);
   if (!parseDouble(fields[3], grid.x)) return refused("X1", fields[3], false);
@@ -345,7 +344,6 @@ bool BdfImport::readGrid(const std::vector<std::string>& fields) {
     return fail("GRID " + std::to_string(grid.id) + " gives the displacement coordinate system CD " +
                 trim(fields[6]) + "; coordinate systems are not read, so CD must be 0 or blank.");
   }
-  if (grid.id < 1) return fail("GRID: " + meshIdRangeReason("GRID id", trim(fields[1])) + ".");
   if (grids_.count(grid.id) != 0) return fail("duplicate GRID id: " + std::to_string(grid.id));
   grid.bulk_section_id = section_;
   grids_[grid.id] = grid;
@@ -357,13 +355,9 @@ bool BdfImport::readElement(const std::string& name, const std::vector<std::stri
   if (fields.size() < 4) return fail(name + " card has too few fields.");
   BdfElement element;
   element.card_name = name;
-  if (!isMeshIdText(fields[1]) && Converter::isIntegerText(trim(fields[1])))
-    return fail(name + ": " + meshIdRangeReason("element id", trim(fields[1])) + ".");
-  if (!parseInt(fields[1], element.id) || !parseInt(fields[2], element.property_id)) {
-    const bool id = !parseInt(fields[1], element.id);
-    return fail("failed to parse " + name + " element id/property id: field " + (id ? "EID " : "PID ") +
-                fieldFault(fields[id ? 1 : 2], true) + ".");
-  }
+  const BdfElementLayout& layout = *bdfElementLayout(name);
+  const std::string ids = readBdfElementIds(fields, layout, element.id, element.property_id);
+  if (!ids.empty()) return fail("failed to parse " + name + " card: " + ids + ".");
   if (!seenElementIds_.insert(element.id).second) {
     return fail("duplicate element id: " + std::to_string(element.id));
   }
@@ -373,28 +367,16 @@ bool BdfImport::readElement(const std::string& name, const std::vector<std::stri
     return fail("BDF property id " + std::to_string(element.property_id) +
                 " is not defined in bdf_import.property_to_material.");
   }
-  // Fields that are not integers (blank, continuation text) are passed over,
-  // but a field written as a number must be one whole; grid ids past the
-  // element's node count (mid-side nodes) are ignored.
+  // The grids by the card's layout, each at its place: a blank corner or
+  // text in a grid field is refused, not passed over (the later grids would
+  // move up into its place); blank mid-side grids are the format's own.
+  std::vector<int> grids;
+  bool secondOrder = false;
+  const std::string fault = readBdfElementGrids(fields, layout, element.id, grids, secondOrder);
+  if (!fault.empty()) return fail("failed to parse " + name + " card: " + fault + ".");
   const std::size_t count = static_cast<std::size_t>(nodeCountOf(name));
-  std::size_t next = 3;
-  for (; next < fields.size() && element.node_ids.size() < count; ++next) {
-    int id = 0;
-    if (parseInt(fields[next], id)) element.node_ids.push_back(id);
-    else if (beginsWithNumber(fields[next]))
-      return fail("failed to parse node id on " + name + " element " + std::to_string(element.id) + ": field G" +
-                  std::to_string(next - 2) + " " + fieldFault(fields[next], true) + ".");
-  }
-  if (element.node_ids.size() < count) {
-    return fail("failed to parse node id on " + name + " element " + std::to_string(element.id));
-  }
-  for (std::size_t i = next; i < fields.size(); ++i) {
-    int id = 0;
-    if (parseInt(fields[i], id)) {
-      ++extraGridElements_[name];
-      break;
-    }
-  }
+  element.node_ids.assign(grids.begin(), grids.begin() + static_cast<std::ptrdiff_t>(count));
+  if (secondOrder) ++extraGridElements_[name];
   element.bulk_section_id = section_;
   element.line = cardLine_;
   result_.imported_property_ids.insert(element.property_id);
@@ -436,18 +418,78 @@ bool BdfImport::readQvol(const std::vector<std::string>& fields) {
   } else if (parseDouble(fields[2], number)) {
     value = number;
     first = 3;
+    // QVOL,SID,Q,CNTRLND,EID1,... names a control node in field 3, the
+    // other layout QVOL,SID,Q,EID1,... an element: it stays an element, and
+    // the card is named so that a control node meant there is seen.
+    if (!trim(fields[3]).empty())
+      result_.warnings.push_back("the deck " + path_ + ", line " + std::to_string(cardLine_) + ": QVOL " +
+                                 trim(fields[1]) + ": its field 4 \"" + trim(fields[3]) +
+                                 "\" is read as an element id (QVOL,SID,Q,EID1,...), not as the control node of "
+                                 "QVOL,SID,Q,CNTRLND,EID1,...; leave it blank to give the elements from field 5 on");
   } else if (parseDouble(fields[1], number)) {
     value = number;
     first = 2;
   } else {
     return fail("failed to parse QVOL density.");
   }
-  for (std::size_t i = first; i < last; ++i) {
+  // The element ids, each as written or as a range "A THRU B" (every id
+  // from A to B) with an optional "BY N" (every N-th); blank fields and the
+  // id 0 name none.
+  std::vector<int> ids;
+  const auto fieldAt = [&](std::size_t i) { return upper(trim(fields[i])); };
+  const auto nextFilled = [&](std::size_t i) {
+    while (i < last && fieldAt(i).empty()) ++i;
+    return i;
+  };
+  const auto readId = [&](std::size_t i, int& element) {
+    const std::string text = trim(fields[i]);
+    long long wide = 0;
+    if (Converter::isIntegerText(text) && Converter::wholeInt(text, wide) && wide == 0) {
+      element = 0;
+      return true;
+    }
+    const std::string why = readMeshId(text, "element id", element);
+    if (why.empty()) return true;
+    return fail("failed to parse QVOL card: its field " + std::to_string(i + 1) + ": " + why + ".");
+  };
+  for (std::size_t i = nextFilled(first); i < last; i = nextFilled(i + 1)) {
+    const std::string text = fieldAt(i);
+    if (text == "THRU") {
+      const std::size_t to = nextFilled(i + 1);
+      if (ids.empty() || ids.back() == 0 || to >= last)
+        return fail("failed to parse QVOL card: its field " + std::to_string(i + 1) +
+                    ", THRU, has no element id " + (ids.empty() || ids.back() == 0 ? "before" : "after") + " it.");
+      int end = 0;
+      if (!readId(to, end)) return false;
+      long long step = 1;
+      std::size_t used = to;
+      const std::size_t after = nextFilled(to + 1);
+      if (after < last && fieldAt(after) == "BY") {
+        const std::size_t by = nextFilled(after + 1);
+        int n = 0;
+        if (by >= last || readMeshId(fieldAt(by), "step", n).size() != 0)
+          return fail("failed to parse QVOL card: its field " + std::to_string(after + 1) +
+                      ", BY, is not followed by a step of 1 or more.");
+        step = n;
+        used = by;
+      }
+      const long long from = ids.back();
+      if (end < from)
+        return fail("failed to parse QVOL card: its range " + std::to_string(from) + " THRU " + std::to_string(end) +
+                    " ends before it begins.");
+      if ((end - from) / step > kLargestQvolRange)
+        return fail("failed to parse QVOL card: its range " + std::to_string(from) + " THRU " + std::to_string(end) +
+                    " names more than " + std::to_string(kLargestQvolRange) + " element ids.");
+      for (long long k = from + step; k <= end; k += step) ids.push_back(static_cast<int>(k));
+      i = used;
+      continue;
+    }
     int element = 0;
-    if (!fields[i].empty() && !parseInt(fields[i], element) && beginsWithNumber(fields[i]))
-      return fail("failed to parse QVOL card: its field " + std::to_string(i + 1) + ", an element id, " +
-                  fieldFault(fields[i], true) + ".");
-    if (fields[i].empty() || !parseInt(fields[i], element) || element == 0) continue;
+    if (!readId(i, element)) return false;
+    ids.push_back(element);
+  }
+  for (int element : ids) {
+    if (element == 0) continue;
     const auto known = qvol_.find(element);
     if (known == qvol_.end()) {
       qvol_[element] = value;
@@ -644,12 +686,7 @@ BdfImportResult BdfThermalMeshImporter::importFile(const std::string& path,
 
 std::string BdfThermalMeshImporter::cardName(const std::vector<std::string>& fields) {
   if (fields.empty()) return std::string();
-  std::string name = upper(fields.front());
-  if (!name.empty() && name.back() == '*') name.pop_back();
-  for (const char* known : kKnownCards) {
-    if (beginsWith(name, known)) return known;
-  }
-  return name;
+  return bdfCardName(fields.front(), kKnownCards);
 }
 
 std::string BdfThermalMeshImporter::bulkSectionName(int index, const BdfImportOptions& options) {

@@ -18,6 +18,44 @@ struct LineFields {
   bool free = false;
 };
 
+bool isFieldBlank(char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n'; }
+
+// The blank-separated tokens of a line without commas, with where each
+// begins and ends.
+struct Token {
+  std::string::size_type begin, end;
+};
+
+std::vector<Token> blankTokens(const std::string& text) {
+  std::vector<Token> tokens;
+  std::string::size_type at = 0;
+  while (at < text.size()) {
+    while (at < text.size() && isFieldBlank(text[at])) ++at;
+    const std::string::size_type begin = at;
+    while (at < text.size() && !isFieldBlank(text[at])) ++at;
+    if (at > begin) tokens.push_back({begin, at});
+  }
+  return tokens;
+}
+
+// Whether a line without commas is written with blanks between its fields
+// rather than in columns: a token ends and the next begins inside one
+// column field (the name field, columns 1 to 8, or one of the 8 or 16
+// columns after it), which no column layout has. Fields that fill their
+// columns and touch the next ("1.2345671.234567") stay in columns.
+bool blankSeparated(const std::string& text, const std::vector<Token>& tokens, std::string::size_type width) {
+  const auto cell = [width](std::string::size_type column) {
+    return column < 8 ? 0 : 1 + (column - 8) / width;
+  };
+  for (std::size_t k = 1; k < tokens.size(); ++k) {
+    if (cell(tokens[k - 1].end - 1) != cell(tokens[k].begin)) continue;
+    // The large-field marker may stand apart from the name ("GRID *").
+    if (tokens[k].begin < 8 && text[tokens[k].begin] == '*') continue;
+    return true;
+  }
+  return false;
+}
+
 LineFields splitLine(const std::string& line) {
   LineFields result;
   const std::string text = line.substr(0, line.find('$'));
@@ -40,14 +78,30 @@ LineFields splitLine(const std::string& line) {
   if (text.empty()) return result;
   const std::string name = text.substr(0, 8);
   result.large = name.find('*') != std::string::npos;
+  const std::string::size_type width = result.large ? 16 : 8;
+  const std::vector<Token> tokens = blankTokens(text);
+  if (blankSeparated(text, tokens, width)) {
+    // Free field with blanks for commas: each token is a field.
+    for (const Token& token : tokens) result.fields.push_back(text.substr(token.begin, token.end - token.begin));
+    result.free = true;
+    result.large = !result.fields.empty() && result.fields.front().find('*') != std::string::npos;
+    return result;
+  }
   result.fields.push_back(trim(name));
   // No stop at column 72 or 80: text after the last data field is cut into
   // fields like the rest.
-  const std::string::size_type width = result.large ? 16 : 8;
   for (std::string::size_type at = 8; at < text.size(); at += width) {
     result.fields.push_back(trim(text.substr(at, width)));
   }
   return result;
+}
+
+// A continuation marker: a field beginning with '+' or '*' that is no
+// number ("+5" is one).
+bool isMarker(const std::string& field) {
+  if (field.empty() || (field[0] != '+' && field[0] != '*')) return false;
+  double value = 0.0;
+  return !Converter::wholeReal(field, value);
 }
 
 // In the fixed formats the columns after the data fields are the
@@ -80,20 +134,59 @@ std::vector<std::string> tokenizeBdfLine(const std::string& line) {
   return fields;
 }
 
+BdfLineRole bdfLineRole(const std::string& line) { return bdfLineRole(tokenizeBdfLine(line)); }
+
+BdfLineRole bdfLineRole(const std::vector<std::string>& fields) {
+  if (fields.empty()) return BdfLineRole::NOTHING;
+  const std::string& name = fields[0];
+  if (name.empty() || name[0] == '+' || name[0] == '*') return BdfLineRole::CONTINUATION;
+  if ((name[0] >= '0' && name[0] <= '9') || name[0] == '-' || name[0] == '.') return BdfLineRole::RUN_ON;
+  return BdfLineRole::CARD;
+}
+
+bool announcesBdfContinuation(const std::string& line) {
+  const LineFields split = splitLine(line);
+  std::vector<std::string> fields = split.fields;
+  dropTrailingBlanks(fields);
+  if (fields.size() < 2) return false;
+  if (split.free) return isMarker(fields.back()) && fields.size() <= 10;
+  const std::size_t at = split.large ? 5 : 9;
+  return fields.size() > at && !fields[at].empty() && (fields[at][0] == '+' || fields[at][0] == '*');
+}
+
 std::vector<std::string> tokenizeBdfCard(const std::vector<std::string>& lines) {
   std::vector<std::string> card;
+  std::vector<std::string>::size_type given = 0;  // the card's fields up to the last one a line gave
   for (std::vector<std::string>::size_type n = 0; n < lines.size(); ++n) {
-    const LineFields line = splitLine(lines[n]);
+    LineFields line = splitLine(lines[n]);
+    if (n > 0 && bdfLineRole(lines[n]) == BdfLineRole::RUN_ON) {
+      // Fields running on from the line before, without a marker: they
+      // follow its last field directly.
+      dropTrailingBlanks(line.fields);
+      card.resize(given);
+      card.insert(card.end(), line.fields.begin(), line.fields.end());
+      given = card.size();
+      continue;
+    }
     if (n == 0) card.push_back(line.fields.empty() ? std::string() : line.fields.front());
+    // A free-field line may end early with its continuation marker: the
+    // data fields it leaves out are blank.
+    dropTrailingBlanks(line.fields);
+    if (line.free && line.fields.size() >= 2 && line.fields.size() <= 10 && isMarker(line.fields.back()))
+      line.fields.back().clear();
     // Fields 1 .. dataCount are data, blank or not; the next one is the
     // continuation field.
     const std::vector<std::string>::size_type dataCount = line.large ? 4 : 8;
+    const std::vector<std::string>::size_type start = card.size();
     for (std::vector<std::string>::size_type i = 1; i <= dataCount; ++i) {
       card.push_back(i < line.fields.size() ? line.fields[i] : std::string());
     }
     auto rest = dataCount + 1;
     if (rest < line.fields.size() && isContinuationField(line, rest)) ++rest;
     for (; rest < line.fields.size(); ++rest) card.push_back(line.fields[rest]);
+    given = start;
+    for (auto k = start; k < card.size(); ++k)
+      if (!card[k].empty()) given = k + 1;
   }
   dropTrailingBlanks(card);
   return card;

@@ -1,8 +1,11 @@
 #include "formats/FEMAPMeshReader.h"
 
+#include <cctype>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <map>
+#include <vector>
 
 #include "core/elements/SurfaceElementType.h"
 #include "core/elements/VolumeElementType.h"
@@ -62,16 +65,6 @@ int FEMAPMeshReader::readWholeInt(const char* what, const char* block) {
   return value;
 }
 
-std::string FEMAPMeshReader::nodeField(int line, int id, const char* what) {
-  std::string text = readString();
-  // Tokens run on into the next line, but the counting pass counted this
-  // line as one node: a field from another line is not this node's.
-  if (getLineCount() != line)
-    refuseAt(line, "403", "node " + std::to_string(id) + ": the record ends before its " + what +
-                              "; a node record stands on one line");
-  return text;
-}
-
 void FEMAPMeshReader::refuseCutShort(const std::string& block) const {
   refuseAt(getLinesRead(), block,
            "the file ends inside the block, before its closing -1 line; the mesh file is cut short");
@@ -79,32 +72,50 @@ void FEMAPMeshReader::refuseCutShort(const std::string& block) const {
 
 int FEMAPMeshReader::readId(const char* what, bool allowZero, const char* block) {
   const std::string text = readString();
-  if (isMeshIdText(text)) return std::atoi(text.c_str());
-  // An empty slot, or a token that the file's end cut off (refused by the
-  // caller as a cut file).
+  // A token that the file's end cut off is refused by the caller as a cut
+  // file, an empty slot nowhere else.
   if (text.empty()) return 0;
-  const long long value = std::strtoll(text.c_str(), nullptr, 10);
-  if (allowZero && value == 0 && text.find_first_not_of("+-0") == std::string::npos) return 0;
-  refuseAt(getLineCount(), block, meshIdRangeReason(what, text));
+  int id = 0;
+  const std::string fault = readMeshId(text, what, id, allowZero);
+  if (!fault.empty()) refuseAt(getLineCount(), block, fault);
+  return id;
+}
+
+std::string FEMAPMeshReader::versionText() const {
+  char stated[32];
+  std::snprintf(stated, sizeof stated, "%g", version);
+  return stated;
 }
 
 bool FEMAPMeshReader::readElementRecord(ElementRecord& r) {
   reset();
+  // Every field is read as what it is, the ones not used too: a field of
+  // another kind (two run together by a tab) would move the fields after it.
   r.id = readId("element id", false, "404");
-  readString();  // colour
+  readWholeInt("colour", "404");
   // A property past the int range would be clamped onto another material.
   r.propertyId = readId("property id", true, "404");
-  readString();  // element type
+  readWholeInt("element type", "404");
   r.topology = readWholeInt("topology", "404");
-  readString();  // layer
-  readString();  // orientation id
-  readString();  // material orientation flag
+  readWholeInt("layer", "404");
+  readWholeInt("orientation id", "404");
+  readWholeInt("material orientation flag", "404");
   int extra = 0;
   if (version >= 5.0) extra += 1;
   if (version >= 6.0) extra += 3;
   if (version >= 8.0) extra += 1;
   for (int i = 0; i < extra; ++i) readString();
   for (int& slot : r.slots) slot = readId("node id", true, "404");
+  // The node slots end their line: a field more before them (or a tab for
+  // a comma) would have moved every slot after it by one.
+  if (line.find_first_not_of(" ,\r\n", position) != std::string::npos) {
+    const int at = getLineCount();
+    const std::string more = readString();
+    refuseAt(at, "404", "element " + std::to_string(r.id) + ": \"" + more +
+                            "\" follows its 20th node slot on the slot's line; a record of version " +
+                            versionText() + " holds " + std::to_string(8 + extra) +
+                            " fields before its 20 node slots");
+  }
   if (version > 4.1)
     for (int i = 0; i < 4; ++i)
       if (readLine() == nullptr) return false;
@@ -202,20 +213,69 @@ void FEMAPMeshReader::readNodes(fem::NodeSet* nodes) {
   }
 }
 
-void FEMAPMeshReader::readNode(fem::Node* node) {
-  reset();
-  const int line = getLineCount();
-  const int id = readId("node id", false, "403");
-  for (int i = 0; i < 10; ++i) nodeField(line, id, "x coordinate");
-  double xyz[3];
-  static const char* const axes[3] = {"x coordinate", "y coordinate", "z coordinate"};
-  for (int k = 0; k < 3; ++k) {
-    const std::string text = nodeField(line, id, axes[k]);
-    if (!wholeReal(text, xyz[k]))
-      refuseAt(line, "403",
-               "node " + std::to_string(id) + ": its " + axes[k] + " \"" + text + "\" " + wholeFault(text, false));
+namespace {
+
+// The fields of a node record as the format lays them out, in order.
+const char* const kNodeFields[] = {"node id", "definition system", "output system", "layer", "colour",
+                                   "1st permanent constraint", "2nd permanent constraint",
+                                   "3rd permanent constraint", "4th permanent constraint",
+                                   "5th permanent constraint", "6th permanent constraint",
+                                   "x coordinate", "y coordinate", "z coordinate", "node type"};
+constexpr std::size_t kFirstCoordinate = 11;
+constexpr std::size_t kNodeType = 14;
+
+// The fields of one line as the format separates them (blanks and commas;
+// every other character, a tab too, belongs to a field), without the line
+// end's blanks.
+std::vector<std::string> lineFields(const std::string& line) {
+  std::vector<std::string> fields;
+  std::size_t at = 0;
+  while (at < line.size()) {
+    while (at < line.size() && (line[at] == ' ' || line[at] == ',')) ++at;
+    const std::size_t start = at;
+    while (at < line.size() && line[at] != ' ' && line[at] != ',') ++at;
+    std::string field = line.substr(start, at - start);
+    while (!field.empty() && std::isspace(static_cast<unsigned char>(field.back()))) field.pop_back();
+    std::size_t lead = 0;
+    while (lead < field.size() && std::isspace(static_cast<unsigned char>(field[lead]))) ++lead;
+    if (lead < field.size()) fields.push_back(field.substr(lead));
   }
-  // The fields after z (the trailing flag of newer versions) are not read.
+  return fields;
+}
+
+}  // namespace
+
+void FEMAPMeshReader::readNode(fem::Node* node) {
+  // A node record is read by its layout, field by field at its place: a
+  // field missing, one too many or two run into one (a tab for a comma)
+  // would move every coordinate after it.
+  const int line = getLineCount();
+  const std::vector<std::string> fields = lineFields(getLineText());
+  int id = 0;
+  const std::string fault = readMeshId(fields.empty() ? std::string() : fields[0], "node id", id);
+  if (!fault.empty()) refuseAt(line, "403", fault);
+  const std::string name = "node " + std::to_string(id);
+  // Versions after 4.41 end the record with the node type; 4.41 files end
+  // after z or, as this system writes them, with a trailing 0 there.
+  const bool typeRequired = version > 4.41 + 1e-9;
+  const std::size_t required = typeRequired ? kNodeType + 1 : kNodeType;
+  if (fields.size() < required)
+    refuseAt(line, "403", name + ": the record ends before its " + kNodeFields[fields.size()] +
+                              "; a node record stands on one line");
+  if (fields.size() > kNodeType + 1) {
+    const std::string stated = versionText();
+    refuseAt(line, "403", name + ": field " + std::to_string(kNodeType + 2) + " \"" + fields[kNodeType + 1] +
+                              "\" follows the record's last field, its node type; a node record of version " + stated +
+                              " holds " + (typeRequired ? "15 fields" : "14 or 15 fields"));
+  }
+  double xyz[3];
+  for (std::size_t k = 1; k < fields.size(); ++k) {
+    const std::string& text = fields[k];
+    const bool real = k >= kFirstCoordinate && k < kNodeType;
+    int number = 0;
+    if (real ? wholeReal(text, xyz[k - kFirstCoordinate]) : wholeInt(text, number)) continue;
+    refuseAt(line, "403", name + ": its " + kNodeFields[k] + " \"" + text + "\" " + wholeFault(text, !real));
+  }
   node->initialize(id, xyz[0], xyz[1], xyz[2]);
 }
 

@@ -41,9 +41,6 @@ class FEMAPMeshReader : public MeshReader, public FEMAPReader {
   std::string placed(int line, const std::string& block, const std::string& reason) const override;
   const char* nodeBlock() const override { return "403"; }
   void controlCharacter(std::size_t column) override;
-  // The next token of the node record on line `line`, which holds the whole
-  // record; the record ending before `what` ends the load.
-  std::string nodeField(int line, int id, const char* what);
   // The next token as an integer read whole; anything else ends the load.
   int readWholeInt(const char* what, const char* block);
   // Ends the load: the block reaches the end of the file without its
@@ -53,6 +50,8 @@ class FEMAPMeshReader : public MeshReader, public FEMAPReader {
   // 2147483647 as written; anything else ends the load naming it.
   int readId(const char* what, bool allowZero, const char* block);
   std::string blockOfRecord = "404";
+  // The version as the file states it ("4.41").
+  std::string versionText() const;
 };
 
 }  // namespace io

@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "core/io/Converter.h"
 #include "core/io/Error.h"
 #include "core/io/RunRefusal.h"
 #include "core/io/Warning.h"
@@ -38,28 +39,48 @@ void MeshReader::warnDropped(const std::string& where, const char* block, const 
   dropped.clear();
 }
 
-bool isMeshIdText(const std::string& text) {
-  std::size_t at = 0;
-  while (at < text.size() && (text[at] == ' ' || text[at] == '\t')) ++at;
-  if (at < text.size() && text[at] == '+') ++at;
-  std::size_t end = at;
-  long long value = 0;
-  while (end < text.size() && text[end] >= '0' && text[end] <= '9') {
-    value = value * 10 + (text[end] - '0');
-    if (value > kLargestMeshId) return false;
-    ++end;
-  }
-  if (end == at) return false;
-  while (end < text.size() && (text[end] == ' ' || text[end] == '\t' || text[end] == '\r' || text[end] == '\n'))
-    ++end;
-  return end == text.size() && value >= 1;
+namespace {
+
+bool isFieldBlank(char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n'; }
+
+std::string_view trimmedField(std::string_view text) {
+  while (!text.empty() && isFieldBlank(text.front())) text.remove_prefix(1);
+  while (!text.empty() && isFieldBlank(text.back())) text.remove_suffix(1);
+  return text;
 }
 
-std::string meshIdRangeReason(const std::string& what, const std::string& text) {
-  std::size_t first = text.find_first_not_of(" \t");
-  std::size_t last = text.find_last_not_of(" \t\r\n");
-  const std::string written = first == std::string::npos ? text : text.substr(first, last - first + 1);
-  return what + " " + written + " is outside 1 to 2147483647, the ids a mesh can hold";
+}  // namespace
+
+std::string readMeshId(std::string_view text, const std::string& what, int& id, bool zero) {
+  const std::string_view field = trimmedField(text);
+  if (field.empty()) return "the " + what + " is blank";
+  if (!Converter::isIntegerText(field)) return "the " + what + " \"" + std::string(field) + "\" is not an integer";
+  // The digits decide, whatever their count: never wrapped or clamped.
+  std::size_t at = field[0] == '+' || field[0] == '-' ? 1 : 0;
+  while (at + 1 < field.size() && field[at] == '0') ++at;
+  const std::string_view digits = field.substr(at);
+  const bool negative = field[0] == '-';
+  const bool isZero = digits == "0";
+  if (isZero && zero) {
+    id = 0;
+    return "";
+  }
+  long long value = 0;
+  if (!negative && !isZero && digits.size() <= 10 && Converter::wholeInt(digits, value) && value <= kLargestMeshId) {
+    id = static_cast<int>(value);
+    return "";
+  }
+  return meshIdRangeReason(what, std::string(field), zero ? 0 : 1);
+}
+
+bool isMeshIdText(const std::string& text) {
+  int id = 0;
+  return readMeshId(text, "id", id).empty();
+}
+
+std::string meshIdRangeReason(const std::string& what, const std::string& text, int lowest) {
+  return what + " " + std::string(trimmedField(text)) + " is outside " + std::to_string(lowest) +
+         " to 2147483647, the ids a mesh can hold";
 }
 
 std::unique_ptr<fem::Mesh> MeshReader::newMesh() const {

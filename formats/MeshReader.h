@@ -5,6 +5,7 @@
 #include <map>
 #include <memory>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "core/mesh/IdIndex.h"
@@ -118,8 +119,16 @@ constexpr long long kLargestMeshId = 2147483647LL;
 // lies in 1..kLargestMeshId. Never wraps or clamps: the digits decide.
 bool isMeshIdText(const std::string& text);
 // The reason an id as written is refused: "<what> <text> is outside 1 to
-// 2147483647, the ids a mesh can hold".
-std::string meshIdRangeReason(const std::string& what, const std::string& text);
+// 2147483647, the ids a mesh can hold" (0 to ... where lowest is 0).
+std::string meshIdRangeReason(const std::string& what, const std::string& text, int lowest = 1);
+// The one reading of an id field of every mesh reader (ORMEL, FEMAP, both
+// NASTRAN routes): the field, blanks around it aside, is an optional sign
+// and decimal digits with a value of 1 to 2147483647, or 0 where `zero`
+// allows it (an empty node slot, a property "none"). Empty when it reads
+// (`id` set); else why not, naming the field `what`: "the node id is
+// blank", "the node id \"x\" is not an integer" (a sign alone, "+-0" and
+// "0-0" are none), or the range reason above.
+std::string readMeshId(std::string_view text, const std::string& what, int& id, bool zero = false);
 
 // Scatter of a file list into internal order through a node table: internal
 // node table[k] takes fileIds[k] for every k with 1 <= table[k] <= nodeCount.

@@ -1,15 +1,17 @@
 #pragma once
-// Reads the mesh of a NASTRAN bulk-data deck written in free field with
-// every field present: one run of GRID cards right after "BEGIN BULK", the
-// element cards after it. Decks in any other arrangement are refused with a
-// message and utility::Error::MESH_ERROR rather than read in part.
-#include <initializer_list>
+// Reads the mesh of a NASTRAN bulk-data deck: one run of GRID cards right
+// after "BEGIN BULK", the element cards after it. Cards are read as the
+// bulk-data import reads them (free, small or large field, blank-separated,
+// with their continuation lines), each field at its place. Decks in any
+// other arrangement are refused with a message and
+// utility::Error::MESH_ERROR rather than read in part.
 #include <map>
 #include <set>
 #include <string>
 #include <vector>
 
 #include "core/io/FreeFormattedReader.h"
+#include "formats/BdfTokenizer.h"
 #include "formats/MeshReader.h"
 
 namespace io {
@@ -36,25 +38,32 @@ class NASTRANMeshReader : public MeshReader, public NASTRANReader {
   bool readVolumeElement(int code, fem::VolumeElement* element) override;
   bool readSurfaceElement(int code, fem::SurfaceElement* element) override;
 
-  // Element kind of a card line: 8 CHEXA, 7 CPENTA, 6 CTETRA, 14 CPYRAM13 /
-  // CPYRA13, 13 CPYRAM / CPYRA, 4 CQUAD4, 5 CQUAD8, 2 CTRIA3, 3 CTRIA6, -1
-  // other.
+  // Element kind of a card line (its name field, any case): 8 CHEXA, 7
+  // CPENTA, 6 CTETRA, 14 CPYRAM13 / CPYRA13, 13 CPYRAM / CPYRA, 4 CQUAD4, 5
+  // CQUAD8, 2 CTRIA3, 3 CTRIA6, -1 other.
   static int IsElementHeader(const char* line);
-
-  // The fields of one physical line (blank or comma separated). An empty
-  // field before a later one (two commas in a row, or an empty column of a
-  // fixed-field line) stands as an empty text, and blankField is set.
-  static void splitFields(const std::string& line, std::vector<std::string>& fields,
-                          bool& blankField);
 
   const char* cardNames[13] = {"CHEXA", "CPENTA", "CTETRA", "CPYRAM", "CPYRA",  "CQUAD4", "CQUAD8",
                                "CTRIA3", "CROD", "CBAR",   "CBEAM",  "CMASS1", "CONM2"};
 
  private:
-  // The first `needed` fields of the card on the current line, running on
-  // into the following lines; refuses the deck on a blank field, except at
-  // the positions `blankable` (the card name at 0).
-  void readCardFields(int needed, std::vector<std::string>& fields, std::initializer_list<int> blankable = {});
+  // The deck's lines, read once (the counting pass) without their line
+  // ends; the filling pass walks them by index.
+  std::vector<std::string> lines;
+  // What each stored line is, and the card a card line begins (found once,
+  // in the counting pass).
+  std::vector<BdfLineRole> roles;
+  std::vector<std::string> cards;
+  std::size_t at = 0;       // the next line of the filling pass
+  int lineNumber = 0;       // the current line's number
+  // The next stored line, or null at the end (the current line then stays).
+  const char* nextLine();
+  // The fields of the card that begins on the current line, joined with
+  // the lines that continue it (bulk-data card rules, shared with the
+  // bulk-data import); the current line becomes the card's last line.
+  void readCard(std::vector<std::string>& fields);
+  // The card the current line begins; empty for any other line.
+  const std::string& currentCard() const;
   std::string placed(int line, const std::string& block, const std::string& reason) const override;
   void controlCharacter(std::size_t column) override;
   [[noreturn]] void refuse(const std::string& reason) const;
@@ -68,30 +77,24 @@ class NASTRANMeshReader : public MeshReader, public NASTRANReader {
   int lastLine = 0;              // the deck's last line (counting pass)
   bool lastLineOpen = false;     // it has no line feed: the file ends inside it
   std::string lastCard;          // its first word
-  // Cards by name: how many and the first line. Surface cards the reader
-  // has no element for (CQUAD8, CTRIA6), which are not read; volume cards
-  // that list grids beyond their corners, read as their corner elements.
+  // Element cards by name that list grids beyond their corners, read as
+  // their corner elements: how many and the first line.
   struct CardCount {
     int count = 0;
     int firstLine = 0;
   };
-  std::map<std::string, CardCount> unreadCards;
   std::map<std::string, CardCount> cornerOnlyCards;
-  // Grid ids volume cards list beyond their corners: mid-side grids, which
+  // Grid ids element cards list beyond their corners: mid-side grids, which
   // are no nodes of the model unless an element uses them.
   std::set<int> midsideGrids;
   // The model's nodes are the grids that are no mid-side grid of a card or
   // that an element uses: the others leave the node set.
   void dropMidsideGrids(fem::NodeSet* nodes, fem::ElementSet* elements) const;
-  void warnUnreadCards(const std::string& deck) const;
-  // The card's field as an id of the mesh (1 to 2147483647), else refused
-  // naming it as written.
-  int cardId(const std::string& field, const char* what) const;
-  // The field read whole as an int or a real (NASTRAN forms included), else
-  // refused naming it.
+  void warnCornerOnlyCards(const std::string& deck) const;
+  // The card's field read whole as an int or a real (NASTRAN forms
+  // included), else refused naming it.
   int cardInt(const std::string& field) const;
   double cardReal(const std::string& field) const;
-  bool isNodeLine(const char* line) const;
 
   int cardLine = 0;
 };

@@ -165,10 +165,8 @@ bool ORMELMeshReader::parseNodeLine(const char* line, int& id, double& x, double
     return refused("\"" + trimmed(line) +
                    "\" is no node line; a node line holds an id and three coordinates, blank separated");
   int number = 0;
-  if (!Converter::wholeInt(fields[0], number))
-    return refused(Converter::isIntegerText(fields[0]) ? meshIdRangeReason("node id", std::string(fields[0]))
-                                            : "the node id \"" + std::string(fields[0]) + "\" " +
-                                                  Converter::wholeFault(fields[0], true));
+  // An id below 1 the caller refuses with the block's own reason.
+  if (!Converter::wholeInt(fields[0], number)) return refused(readMeshId(fields[0], "node id", number));
   if (count > 4)
     return refused("node " + std::to_string(number) + ": \"" + std::string(fields[4]) +
                    "\" follows its three coordinates; a node line holds an id and three coordinates and nothing "
@@ -505,10 +503,8 @@ void ORMELMeshReader::requireFittingIntegers(bool firstLine) {
   if (firstLine && unfitPosition == 2) what = "property id";
   // Out of the int range an id would wrap onto another; any other text is
   // no integer, and its leading digits are not the id.
-  refuseAt(lineCount, "CONC",
-           Converter::isIntegerText(unfitInteger) ? meshIdRangeReason(what, unfitInteger)
-                                       : std::string("the ") + what + " \"" + unfitInteger + "\" " +
-                                             Converter::wholeFault(unfitInteger, true));
+  int id = 0;
+  refuseAt(lineCount, "CONC", readMeshId(unfitInteger, what, id));
 }
 
 void ORMELMeshReader::requireDistinctElementIds() {

@@ -17,10 +17,10 @@ Every condition that acts on a surface (fixed values, films, fluxes,
 pressures, tractions, contact pairs, network ports and gap surfaces through
 "surface_groups") names such a surface property number.
 
-gmsh options: Mesh.BdfFieldFormat 0 (free field: comma-separated cards with
-every field given; the reader takes no fixed-field decks), Mesh.ElementOrder
-1 (a 4-node CTETRA fits one line; the reader takes no continuation lines,
-which gmsh's 10-node tetrahedra and its hexahedra need).
+gmsh options: Mesh.BdfFieldFormat 0 (free field, comma-separated; the
+reader takes small and large fields and continuation lines too),
+Mesh.ElementOrder 1 (the route reads second-order cards, gmsh's 10-node
+tetrahedra and 6-node triangles, as their first-order corner elements).
 
 The one edit: gmsh's deck has no "BEGIN BULK" line, and the reader takes the
 GRID cards that follow that line; the script writes it in front of the

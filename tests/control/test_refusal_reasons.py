@@ -149,7 +149,7 @@ CASES = {
         "line 10), in the middle of its fields; the deck is cut short", 3),
     "bulk-data card refused": (
         bulk_data, {"d.bdf": "BEGIN BULK\n" + GRIDS + "$ the cube\n" + CHEXA.replace(",7,8", "") + "ENDDATA\n"},
-        "BDF thermal import failed: the deck d.bdf, line 11: failed to parse node id on CHEXA element 1", 3),
+        "BDF thermal import failed: the deck d.bdf, line 11: failed to parse CHEXA card: CHEXA 1: the field G7 is blank.", 3),
     "FEMAP node block cut by the end of the file": (
         mesh_block(INPUT_MESH_FILE="FEMAP", MESH_FILE="m.neu"),
         {"m.neu": "   -1\n   100\n<NULL>\n4.41,\n   -1\n   -1\n   403\n1,0,0,1,46,0,0,0,0,0,0,0.,0.,0.,0,\n"},

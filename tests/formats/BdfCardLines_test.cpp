@@ -172,8 +172,9 @@ TEST(BdfCardLines, RefusalsNameTheLineOfTheirCard) {
       {head + "BEGIN BULK\n*       1.0\n", 11,
        "a continuation line (card-name field \"*\") with no card before it in its bulk section to continue."},
       {head + "$ c\nCHEXA,1,1,1,2,3,4,5,6\n\n$ c\nCTETRA,2,1,1,2,3,4\n", 11,
-       "failed to parse node id on CHEXA element 1"},
-      {head + "CHEXA,1,1,1,2,3,4,5,6,+\n$ c\n+,7,x\n", 10, "failed to parse node id on CHEXA element 1"},
+       "failed to parse CHEXA card: CHEXA 1: the field G7 is blank."},
+      {head + "CHEXA,1,1,1,2,3,4,5,6,+\n$ c\n+,7,x\n", 10,
+       "failed to parse CHEXA card: CHEXA 1: the field G8 \"x\" is not an integer."},
       {head + "CTETRA,1,1,1,2,3,4\nCTETRA,1,1,5,6,7,8\n", 11, "duplicate element id: 1"},
       {head + "GRID,9,,0.,0.\n", 10, "GRID card has too few fields."},
       {head + "QVOL,1,5.,,1\nQVOL,1,6.,,1\nCTETRA,1,1,1,2,3,4\n", 11, "conflicting QVOL values for element 1"},
@@ -198,7 +199,7 @@ TEST(BdfCardLines, PyramidCardsAreVolumeElementsWithTheApexFirst) {
   const std::string deck = "BEGIN BULK\n" + kCubeGrids + kMidGrids + "GRID,9,,.5,.5,2.\n" +
                            "CHEXA,1,1,1,2,3,4,5,6,+\n+,7,8\n"
                            "CPYRAM,2,2,5,6,7,8,9\n"
-                           "CPYRA,3,2,1,2,3,4,9,11,12,13,14,15,16,+\n+,5,6,7\n"
+                           "CPYRA,3,2,1,2,3,4,9,11,+\n+,12,13,14,15,16,5,6\n"
                            "ENDDATA\n";
   io::BdfImportResult result = importText(deck);
   ASSERT_TRUE(result.ok) << result.error_message;

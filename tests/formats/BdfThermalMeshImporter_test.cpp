@@ -37,7 +37,7 @@ TEST(BdfThermalMeshImporter, EveryErrorText) {
   const std::vector<Case> cases = {
       {"BEGIN BULK\nGRID,1,,0.,0.\n", "GRID card has too few fields."},
       {"BEGIN BULK\nGRID,1,,,0.,0.\n", "failed to parse GRID card: GRID 1, field X1 is blank."},
-      {"BEGIN BULK\nGRID,a,,0.,0.,0.\n", "failed to parse GRID card: field ID \"a\" is not an integer."},
+      {"BEGIN BULK\nGRID,a,,0.,0.,0.\n", "failed to parse GRID card: the GRID id \"a\" is not an integer."},
       {"BEGIN BULK\nGRID,1,x,0.,0.,0.\n", "failed to parse GRID card: GRID 1, field CP \"x\" is not an integer."},
       // nan and inf, which the C library reads, are no coordinates.
       {"BEGIN BULK\nGRID,1,,nan,0.,0.\n", "failed to parse GRID card: GRID 1, field X1 \"nan\" is not a number."},
@@ -47,12 +47,12 @@ TEST(BdfThermalMeshImporter, EveryErrorText) {
       {"BEGIN BULK\nGRID,1,,0.,0.,0.\nBEGIN BULK\nGRID,1,,1.,0.,0.\n", "duplicate GRID id: 1"},
       {"BEGIN BULK\n" + kGrids + "CTETRA,1,1\n", "CTETRA card has too few fields."},
       {"BEGIN BULK\n" + kGrids + "CHEXA,x,1,1,2,3,4,1,2,3,4\n",
-       "failed to parse CHEXA element id/property id: field EID \"x\" is not an integer."},
+       "failed to parse CHEXA card: CHEXA: the element id \"x\" is not an integer."},
       {"BEGIN BULK\n" + kGrids + "CPENTA,1,,1,2,3,4,1,2\n",
-       "failed to parse CPENTA element id/property id: field PID is blank."},
+       "failed to parse CPENTA card: CPENTA 1: the property id is blank."},
       {"BEGIN BULK\n" + kTet + "CTETRA,1,1,4,3,2,1\n", "duplicate element id: 1"},
       {"BEGIN BULK\n" + kGrids + "CPENTA,1,1,1,2,3,4,x,1\n",
-       "failed to parse node id on CPENTA element 1"},
+       "failed to parse CPENTA card: CPENTA 1: the field G5 \"x\" is not an integer."},
       {"BEGIN BULK\n" + kTet + "QVOL,1\n", "QVOL card has too few fields."},
       {"BEGIN BULK\n" + kTet + "QVOL,x,1\n", "failed to parse QVOL density."},
       {"BEGIN BULK\n" + kTet + "QVOL,a,b,1\n", "failed to parse QVOL density."},
@@ -79,7 +79,8 @@ TEST(BdfThermalMeshImporter, EveryErrorText) {
       {"ENDDATA\nBEGIN BULK\n" + kTet, "BDF import found no GRID cards."},
       {"BEGIN BULK\n" + kGrids, "BDF import found no supported solid elements."},
       {"BEGIN BULK\n" + kGrids + "CTETRA,1,1,1,2,3,9\n", "element 1 references undefined GRID 9"},
-      {"BEGIN BULK\n" + kGrids + "CTETRA,1,1,1,2,3,0\n", "element 1 references undefined GRID 0"},
+      {"BEGIN BULK\n" + kGrids + "CTETRA,1,1,1,2,3,0\n",
+       "failed to parse CTETRA card: CTETRA 1: field G4 0 is outside 1 to 2147483647, the ids a mesh can hold."},
       {"BEGIN BULK\n" + kTet + "QVOL,1,5.,,5\n", "QVOL references undefined element id 5"},
   };
   testsupport::ScratchDir scratch;
@@ -114,7 +115,7 @@ TEST(BdfThermalMeshImporter, CardNamesByTheirBeginning) {
   const std::map<std::string, std::string> names = {
       {"GRID", "GRID"},     {"GRID*", "GRID"},   {"grid", "GRID"},     {"GRID *", "GRID"},
       {"CHEXA20", "CHEXA"}, {"ctetra", "CTETRA"}, {"CPENTA*", "CPENTA"}, {"MAT41", "MAT4"},
-      {"MAT10", "MAT1"},    {"MAT5*", "MAT5"},   {"QVOL", "QVOL"},     {"PSOLIDX", "PSOLID"},
+      {"MAT10", "MAT10"},   {"MAT11", "MAT11"},  {"GRIDS", "GRIDS"},    {"MAT5*", "MAT5"},   {"QVOL", "QVOL"},     {"PSOLIDX", "PSOLID"},
       {"cquad4*", "CQUAD4"}, {"CORD2R", "CORD2R"}, {"", ""},
   };
   for (const auto& entry : names) {
@@ -187,15 +188,17 @@ TEST(BdfThermalMeshImporter, QvolRuleCascade) {
       {"QVOL,5.0,12", {{12, 5.0}}},
       // ... else value then ids.
       {"QVOL,.5,3", {{3, 0.5}}},
-      {"QVOL,1.5+3,x", {}},
       // At least 4, field 2 a real: ids from field 3, a blank or 0 passed over.
       {"QVOL,1,200000.,,1,2,3", {{1, 2e5}, {2, 2e5}, {3, 2e5}}},
       {"QVOL,1,20.,0,2", {{2, 20.0}}},
       {"QVOL,,7.,,1,2,3", {{1, 7.0}, {2, 7.0}, {3, 7.0}}},
-      {"QVOL,1,20.,5,x,12", {{5, 20.0}, {12, 20.0}}},
+      {"QVOL,1,20.,5,,12", {{5, 20.0}, {12, 20.0}}},
       // At least 4, field 1 a real: ids from field 2.
       {"QVOL,30.,,1,2", {{1, 30.0}, {2, 30.0}}},
-      {"QVOL,30.,x,1,2", {{1, 30.0}, {2, 30.0}}},
+      // Ranges: every id from A to B, or every N-th with BY.
+      {"QVOL,1,1.0+6,,1,THRU,3", {{1, 1e6}, {2, 1e6}, {3, 1e6}}},
+      {"QVOL,1,2.,,1,THRU,5,BY,2", {{1, 2.0}, {3, 2.0}, {5, 2.0}}},
+      {"QVOL,1,2.,,2,THRU,2,12", {{2, 2.0}, {12, 2.0}}},
   };
   std::string deck = "BEGIN BULK\n" + kGrids;
   for (int id : {1, 2, 3, 5, 12}) deck += "CTETRA," + std::to_string(id) + ",1,1,2,3,4\n";
@@ -322,7 +325,7 @@ TEST(BdfThermalMeshImporter, BulkSectionsAndDroppedGrids) {
   EXPECT_EQ(summary.num_bulk_sections, 2);
   EXPECT_EQ(summary.num_elements_total, 3);
   EXPECT_EQ(summary.num_properties, 2);
-  EXPECT_EQ(result.warnings, std::vector<std::string>{"unsupported BDF card skipped: BEGIN  B"});
+  EXPECT_EQ(result.warnings, std::vector<std::string>{"unsupported BDF card skipped: BEGIN"});
 
   EXPECT_EQ(result.element_bulk_section_ids, (std::map<int, int>{{1, 0}, {2, 1}, {3, 1}}));
   EXPECT_EQ(result.element_property_ids, (std::map<int, int>{{1, 1}, {2, 2}, {3, 2}}));

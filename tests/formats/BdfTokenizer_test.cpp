@@ -61,8 +61,13 @@ TEST(BdfTokenizer, LinesOfEachFormat) {
       {"", {}},
       {smallLine({"GRID", "1", "", "1.0"}, "  $ a note, with a comma"), {"GRID", "1", "", "1.0"}},
       {"GRID    12$4    5", {"GRID", "12"}},
-      // Tabs are one column each and are not expanded.
-      {"GRID\t1\t2.0", {"GRID\t1\t2", ".0"}},
+      // Fields separated by blanks or tabs where no column layout puts them
+      // are free fields; glued column fields stay in their columns.
+      {"GRID\t1\t2.0", {"GRID", "1", "2.0"}},
+      {"GRID 1 0 0.0 0.0 0.0", {"GRID", "1", "0", "0.0", "0.0", "0.0"}},
+      {"CQUAD4 4 2 1 2 5", {"CQUAD4", "4", "2", "1", "2", "5"}},
+      {"GRID    1               1.234567-1.23456", {"GRID", "1", "", "1.234567", "-1.23456"}},
+      {"GRID    1               1.0     2.0", {"GRID", "1", "", "1.0", "2.0"}},
   };
   for (const LineCase& c : cases) EXPECT_EQ(io::tokenizeBdfLine(c.line), c.expected) << c.line;
 }
@@ -150,8 +155,34 @@ TEST(BdfTokenizer, CardsSpreadOverSeveralLines) {
       {{smallLine({"GRID", "1", "", "1.0", "2.0", "3.0"})}, {"GRID", "1", "", "1.0", "2.0", "3.0"}},
       {{smallLine({"PSOLID", "5", "1", "", "", "", "", "", "", "+P"})}, {"PSOLID", "5", "1"}},
       {{"CTETRA,1,2,3,4,5,6,"}, {"CTETRA", "1", "2", "3", "4", "5", "6"}},
+      // A free-field line may end with its marker before its eighth data
+      // field: the fields it leaves out are blank.
+      {{"CTETRA,2,1,2,3,4,5,17,+E2", "+E2,18"},
+       {"CTETRA", "2", "1", "2", "3", "4", "5", "17", "", "18"}},
+      // Fields running on from the line before, without a marker, follow
+      // its last field (blank-separated decks split a card so).
+      {{"CQUAD4 4 2 1 2 5", "3"}, {"CQUAD4", "4", "2", "1", "2", "5", "3"}},
+      {{"CHEXA,1,1,1,9,25,13,21,27,+E1", "+E1,35,32"},
+       {"CHEXA", "1", "1", "1", "9", "25", "13", "21", "27", "35", "32"}},
   };
   for (const auto& c : cases) {
     EXPECT_EQ(io::tokenizeBdfCard(c.lines), c.expected) << c.lines.front();
   }
+}
+
+// Each line of a bulk section is one of four things, decided by its name
+// field alone.
+TEST(BdfTokenizer, LineRoles) {
+  using Role = io::BdfLineRole;
+  const std::pair<std::string, Role> cases[] = {
+      {"", Role::NOTHING},           {"$ note", Role::NOTHING},         {",,,", Role::NOTHING},
+      {"+E1,5,6", Role::CONTINUATION}, {"*G1     7", Role::CONTINUATION}, {"        19      20", Role::CONTINUATION},
+      {",19,20", Role::CONTINUATION},  {"21", Role::RUN_ON},              {"-1.5 2", Role::RUN_ON},
+      {"GRID,1,,0.,0.,0.", Role::CARD}, {"  ctetra 1 1 1 2 3 4", Role::CARD},
+  };
+  for (const auto& [line, role] : cases) EXPECT_EQ(io::bdfLineRole(line), role) << line;
+  EXPECT_TRUE(io::announcesBdfContinuation("CHEXA,1,1,1,9,25,13,21,27,+E1"));
+  EXPECT_TRUE(io::announcesBdfContinuation("CTETRA,2,1,2,3,4,5,17,+E2"));
+  EXPECT_FALSE(io::announcesBdfContinuation("CTETRA,2,1,2,3,4,5,17,+5"));
+  EXPECT_FALSE(io::announcesBdfContinuation("GRID,1,,0.,0.,0."));
 }

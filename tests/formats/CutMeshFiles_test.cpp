@@ -259,7 +259,7 @@ TEST(CutMeshFiles, FemapBlocksCutShortAreRefusedNamingTheLine) {
   wrapped.replace(wrapped.find("2,3,0,4"), 1, "4294967298");
   testsupport::writeFile("w.neu", wrapped);
   EXPECT_EQ(load<io::FEMAPMeshReader>("w.neu").refusal,
-            "ERROR: the FEMAP mesh file \"w.neu\", line 17, block 404: node id 4294967298 is outside 1 to "
+            "ERROR: the FEMAP mesh file \"w.neu\", line 17, block 404: node id 4294967298 is outside 0 to "
             "2147483647, the ids a mesh can hold");
 }
 
@@ -276,9 +276,9 @@ TEST(CutMeshFiles, FemapRepeatedElementIdsAndWrappingPropertiesAreRefused) {
       {"2,124,1,25,", "1,124,1,25,",
        "line 23, block 404: element 1 is given again (first on line 16); each element needs an id of its own"},
       {"2,124,1,25,", "2,124,4294967297,25,",
-       "line 23, block 404: property id 4294967297 is outside 1 to 2147483647, the ids a mesh can hold"},
+       "line 23, block 404: property id 4294967297 is outside 0 to 2147483647, the ids a mesh can hold"},
       {"2,124,1,25,", "2,124,-3,25,",
-       "line 23, block 404: property id -3 is outside 1 to 2147483647, the ids a mesh can hold"},
+       "line 23, block 404: property id -3 is outside 0 to 2147483647, the ids a mesh can hold"},
   };
   for (const Case& c : cases) {
     std::string text = femapFile();
@@ -352,7 +352,7 @@ TEST(CutMeshFiles, NastranCoordinateSystemsRepeatedAndWrappingIdsAreRefused) {
       {"GRID,5,0", "GRID,4294967301,0",
        "line 6: GRID id 4294967301 is outside 1 to 2147483647, the ids a mesh can hold"},
       {"CTETRA,2,1,2,3,4,5", "CTETRA,2147483648,1,2,3,4,5",
-       "line 8: element id 2147483648 is outside 1 to 2147483647, the ids a mesh can hold"},
+       "line 8: CTETRA: element id 2147483648 is outside 1 to 2147483647, the ids a mesh can hold"},
   };
   for (const Case& c : cases) {
     std::string text = kDeck;
@@ -366,15 +366,16 @@ TEST(CutMeshFiles, NastranCoordinateSystemsRepeatedAndWrappingIdsAreRefused) {
   zero.replace(zero.find("GRID,3,0,0.0,1.0,0.0"), 20, "GRID,3,0,0.0,1.0,0.0,0");
   testsupport::writeFile("z.bdf", zero);
   EXPECT_EQ(load<io::NASTRANMeshReader>("z.bdf").refusal, "");
-  // CQUAD8 cards are recognised but not read: said once, with their count.
+  // CQUAD8 cards are read as their corner faces: said once, with their count.
   std::string quads = kDeck;
   quads.replace(quads.find("ENDDATA"), 7, "CQUAD8,9,1,1,2,3,4,5,6,7,8\nCQUAD8,10,1,1,2,3,4,5,6,7,8\nENDDATA");
   testsupport::writeFile("q.bdf", quads);
   const Outcome dropped = load<io::NASTRANMeshReader>("q.bdf");
   EXPECT_EQ(dropped.refusal, "");
   EXPECT_EQ(dropped.warnings,
-            "WARNING: the NASTRAN mesh q.bdf, line 9: 2 CQUAD8 cards (the first on this line) are not read: the "
-            "reader has no element for them\n");
+            "WARNING: the NASTRAN mesh q.bdf, line 9: 2 CQUAD8 cards (the first on this line) list grids beyond their "
+            "corners: each is read as its first-order corner element, its mid-side grids are not read, and a grid "
+            "that only such cards list is no node of the model\n");
 }
 
 // The bulk-data importer: whole lines lost at the end give a warning that
@@ -450,11 +451,12 @@ TEST(CutMeshFiles, BulkDataGridDisplacementSystemAndWrappingIdsAreRefused) {
        "GRID 3 gives the displacement coordinate system CD 4; coordinate systems are not read, so CD must be 0 or "
        "blank."},
       {"GRID,3,,0.0,1.0,0.0", "GRID,4294967299,,0.0,1.0,0.0",
-       "GRID: GRID id 4294967299 is outside 1 to 2147483647, the ids a mesh can hold."},
+       "failed to parse GRID card: GRID id 4294967299 is outside 1 to 2147483647, the ids a mesh can hold."},
       {"GRID,3,,0.0,1.0,0.0", "GRID,0,,0.0,1.0,0.0",
-       "GRID: GRID id 0 is outside 1 to 2147483647, the ids a mesh can hold."},
+       "failed to parse GRID card: GRID id 0 is outside 1 to 2147483647, the ids a mesh can hold."},
       {"CTETRA,2,1", "CTETRA,2147483649,1",
-       "CTETRA: element id 2147483649 is outside 1 to 2147483647, the ids a mesh can hold."},
+       "failed to parse CTETRA card: CTETRA: element id 2147483649 is outside 1 to 2147483647, the ids a mesh can "
+       "hold."},
   };
   for (const Case& c : cases) {
     std::string text = kBulk;

@@ -82,3 +82,39 @@ TEST(MeshReader, MissingNodeEndsTheLoadWithMeshError) {
 }
 
 }  // namespace
+
+// One reading of an id field for every mesh reader: the digits decide,
+// whatever their count, and a sign alone or signs run together are no id.
+TEST(MeshReader, IdFieldsAreReadWholeWithOneMessage) {
+  const struct {
+    const char* text;
+    bool zero;
+    int id;
+    std::string fault;
+  } cases[] = {
+      {"7", false, 7, ""},
+      {" +12\t", false, 12, ""},
+      {"2147483647", false, 2147483647, ""},
+      {"0007", false, 7, ""},
+      {"0", true, 0, ""},
+      {"-0", true, 0, ""},
+      {"0", false, 0, "node id 0 is outside 1 to 2147483647, the ids a mesh can hold"},
+      {"-3", true, 0, "node id -3 is outside 0 to 2147483647, the ids a mesh can hold"},
+      {"2147483648", false, 0, "node id 2147483648 is outside 1 to 2147483647, the ids a mesh can hold"},
+      {"99999999999999999999999", false, 0,
+       "node id 99999999999999999999999 is outside 1 to 2147483647, the ids a mesh can hold"},
+      {"-", true, 0, "the node id \"-\" is not an integer"},
+      {"+-0", true, 0, "the node id \"+-0\" is not an integer"},
+      {"0-0", true, 0, "the node id \"0-0\" is not an integer"},
+      {"x", false, 0, "the node id \"x\" is not an integer"},
+      {"1.0", false, 0, "the node id \"1.0\" is not an integer"},
+      {"1 2", false, 0, "the node id \"1 2\" is not an integer"},
+      {"", false, 0, "the node id is blank"},
+  };
+  for (const auto& c : cases) {
+    int id = -99;
+    EXPECT_EQ(io::readMeshId(c.text, "node id", id, c.zero), c.fault) << c.text;
+    if (c.fault.empty()) EXPECT_EQ(id, c.id) << c.text;
+    else EXPECT_EQ(id, -99) << c.text;
+  }
+}

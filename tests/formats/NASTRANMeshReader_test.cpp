@@ -67,13 +67,16 @@ TEST(NASTRANMeshReader, MixedCardsPyramidAndSkippedCards) {
   auto mesh = readDeck("m.bdf");
   ASSERT_NE(mesh, nullptr);
   ASSERT_EQ(mesh->no_volumeElements, 1);
-  ASSERT_EQ(mesh->no_surfaceElements, 2);
+  ASSERT_EQ(mesh->no_surfaceElements, 3);
   const auto& p = mesh->elementSet->volumeElements[0];
   EXPECT_EQ(p.elementType, &VolumeElementType::PYRAMID_N5E8);
   EXPECT_EQ(p.getNodeIds(), (std::vector<int>{5, 3, 2, 4, 1}));  // apex first
-  EXPECT_EQ(mesh->elementSet->surfaceElements[0].elementType, &SurfaceElementType::TRIANGLE_N3E3);
-  EXPECT_EQ(mesh->elementSet->surfaceElements[1].elementType, &SurfaceElementType::QUAD_N4E4);
-  EXPECT_EQ(mesh->elementSet->surfaceElements[1].getNodeIds(), (std::vector<int>{1, 2, 5, 3}));
+  // The CQUAD8 as its corner face; its mid-side grids are no nodes of it.
+  EXPECT_EQ(mesh->elementSet->surfaceElements[0].elementType, &SurfaceElementType::QUAD_N4E4);
+  EXPECT_EQ(mesh->elementSet->surfaceElements[0].getNodeIds(), (std::vector<int>{1, 2, 3, 4}));
+  EXPECT_EQ(mesh->elementSet->surfaceElements[1].elementType, &SurfaceElementType::TRIANGLE_N3E3);
+  EXPECT_EQ(mesh->elementSet->surfaceElements[2].elementType, &SurfaceElementType::QUAD_N4E4);
+  EXPECT_EQ(mesh->elementSet->surfaceElements[2].getNodeIds(), (std::vector<int>{1, 2, 5, 3}));
 }
 
 TEST(NASTRANMeshReader, PyramidCardsPutTheApexFirst) {
@@ -151,21 +154,12 @@ TEST(NASTRANMeshReader, DecksItCannotReadAreRefused) {
       {"BEGIN BULK\n" + std::string(kGrids) + "PSOLID 1 1\n" + tetra, "1" + elementRun + "line 7 is \"PSOLID 1 1\""},
       {"BEGIN BULK\n" + std::string(kGrids) + "$ elements\n" + tetra,
        "1" + elementRun + "line 7 is the comment line \"$ elements\""},
-      {"BEGIN BULK\nGRID,1,0,,0.0,0.0\n" + std::string(kGrids + 21) + tetra,
-       "line 2 has an empty field; only free-field cards with every field given are read"},
+      {"BEGIN BULK\nGRID,1,0,,0.0,0.0\n" + std::string(kGrids + 21) + tetra, "line 2: GRID 1, the field X1 is blank"},
       {"BEGIN BULK\nGRID    1       0               0.0     0.0\n" + std::string(kGrids + 21) + tetra,
-       "line 2 has an empty field; only free-field cards with every field given are read"},
-      {"BEGIN BULK\n" + std::string(kGrids) + "CHEXA,1,1,1,2,3,4,5,1,+E1\n+E1,2,3\n",
-       "field \"+E1\" of the card at line 7 is not an integer (continuation cards are not read)"},
+       "line 2: GRID 1, the field X1 is blank"},
       {"BEGIN BULK\nGRID 1 0 0.0 0.0 1.-3x\n" + std::string(kGrids + 21) + tetra,
        "field \"1.-3x\" of the card at line 2 is not a real number"},
-      // Element cards the reader would pass over are refused, not lost.
-      {"BEGIN BULK\n" + std::string(kGrids) + tetra + "  CTETRA,2,1,2,3,4,5\n",
-       "line 8 holds a CTETRA card whose name does not stand in capitals from column 1, where the reader reads "
-       "element cards; it would be left out of the mesh"},
-      {"BEGIN BULK\n" + std::string(kGrids) + tetra + "PSOLID 1 1\ncpyram,2,1,1,2,3,4,5\n",
-       "line 9 holds a CPYRAM card whose name does not stand in capitals from column 1, where the reader reads "
-       "element cards; it would be left out of the mesh"},
+
   };
   for (const Case& c : cases) {
     testsupport::writeFile("r.bdf", c.deck);
@@ -175,11 +169,11 @@ TEST(NASTRANMeshReader, DecksItCannotReadAreRefused) {
   }
 }
 
-// Volume cards that list grids past their corners (on their line or on
-// lines that continue it: a marker, a blank start, grid ids alone) are read
-// as their corner elements, said once per card name; a grid only such cards
-// list is no node, while one an element uses stays, and so does a grid no
-// card names. CTRIA6 cards are not read, said like CQUAD8 cards.
+// Element cards that list grids past their corners (on their line or on
+// lines that continue it: a marker, a blank name field, grids running on)
+// are read as their corner elements, said once per card name; a grid only
+// such cards list is no node, while one an element uses stays, and so does
+// a grid no card names. CTRIA6 and CQUAD8 are read as their corner faces.
 TEST(NASTRANMeshReader, SecondOrderCardsAreReadAsTheirCornerElements) {
   testsupport::ScratchDir scratch;
   std::string grids = kGrids;
@@ -188,15 +182,13 @@ TEST(NASTRANMeshReader, SecondOrderCardsAreReadAsTheirCornerElements) {
   testsupport::writeFile("s.bdf", "BEGIN BULK\n" + grids +                    // lines 1 to 19
                                       "CTETRA,1,1,1,2,3,4,11,12,13,14,15,16\n"  // 20
                                       "$ the next one goes on\n"
-                                      "CTETRA,2,1,2,3,4,5,17,+E2\n"              // 22
-                                      "+E2,18\n"
+                                      "CTETRA,2,1,2,3,4,5,17,18\n"              // 22
                                       "        19      20\n"
                                       "\n"
-                                      "21\n"
-                                      "CTRIA3,3,11,2,3,22\n"                      // 27
-                                      "CTRIA6,4,11,1,2,3,11,12,13\n"              // 28
-                                      "CHEXA 5 2 1 2 3 4 5 11 12 13 14 15 16 17 18 19 20 21 22 1 2 3\n"
-                                      "CTRIA6,6,11,1,2,3,11,12,13\n"
+                                      "CTRIA3,3,11,2,3,22\n"                      // 25
+                                      "CTRIA6,4,11,1,2,3,11,12,13\n"              // 26
+                                      "CHEXA 5 2 1 2 3 4 5 11 12 13 14 15 16 17 18 19 20 21\n"
+                                      "CTRIA6,6,11,1,2,3,11,,13\n"
                                       "ENDDATA\n");
   testing::internal::CaptureStderr();
   const auto mesh = readDeck("s.bdf");
@@ -206,25 +198,27 @@ TEST(NASTRANMeshReader, SecondOrderCardsAreReadAsTheirCornerElements) {
   for (int i = 0; i < mesh->nodeSet->no_nodes; ++i) ids.push_back(mesh->nodeSet->nodes[i].id);
   EXPECT_EQ(ids, (std::vector<int>{1, 2, 3, 4, 5, 11, 12, 13, 22, 30}));
   ASSERT_EQ(mesh->no_volumeElements, 3);
-  ASSERT_EQ(mesh->no_surfaceElements, 1);
+  ASSERT_EQ(mesh->no_surfaceElements, 3);
   const auto& volumes = mesh->elementSet->volumeElements;
   EXPECT_EQ(volumes[0].getNodeIds(), (std::vector<int>{1, 2, 3, 4}));
   EXPECT_EQ(volumes[1].getNodeIds(), (std::vector<int>{2, 3, 4, 5}));
   EXPECT_EQ(volumes[2].elementType, &VolumeElementType::HEXA_N8E12);
   EXPECT_EQ(volumes[2].getNodeIds(), (std::vector<int>{1, 2, 3, 4, 5, 11, 12, 13}));
-  EXPECT_EQ(mesh->elementSet->surfaceElements[0].getNodeIds(), (std::vector<int>{2, 3, 22}));
+  const auto& surfaces = mesh->elementSet->surfaceElements;
+  EXPECT_EQ(surfaces[0].getNodeIds(), (std::vector<int>{2, 3, 22}));
+  for (int k : {1, 2}) {
+    EXPECT_EQ(surfaces[k].elementType, &SurfaceElementType::TRIANGLE_N3E3);
+    EXPECT_EQ(surfaces[k].getNodeIds(), (std::vector<int>{1, 2, 3}));
+  }
   // Every element points into the node set it holds.
   for (const auto& e : volumes)
     for (const fem::Node* node : e.nodes) EXPECT_EQ(node, &mesh->nodeSet->nodes[mesh->nodeSet->indexOf(node->id)]);
-  EXPECT_EQ(warnings,
-            "WARNING: the NASTRAN mesh s.bdf, line 28: 2 CTRIA6 cards (the first on this line) are not read: the "
-            "reader has no element for them\n"
-            "WARNING: the NASTRAN mesh s.bdf, line 29: 1 CHEXA cards (the first on this line) list grids beyond "
-            "their corners: each is read as its first-order corner element, its mid-side grids are not read, and a "
-            "grid that only such cards list is no node of the model\n"
-            "WARNING: the NASTRAN mesh s.bdf, line 20: 2 CTETRA cards (the first on this line) list grids beyond "
-            "their corners: each is read as its first-order corner element, its mid-side grids are not read, and a "
-            "grid that only such cards list is no node of the model\n");
+  const std::string beyond =
+      " (the first on this line) list grids beyond their corners: each is read as its first-order corner element, "
+      "its mid-side grids are not read, and a grid that only such cards list is no node of the model\n";
+  EXPECT_EQ(warnings, "WARNING: the NASTRAN mesh s.bdf, line 27: 1 CHEXA cards" + beyond +
+                          "WARNING: the NASTRAN mesh s.bdf, line 20: 2 CTETRA cards" + beyond +
+                          "WARNING: the NASTRAN mesh s.bdf, line 26: 2 CTRIA6 cards" + beyond);
 }
 
 // gmsh's 10-node tetrahedra (free field, continued on marked lines) read as
@@ -248,10 +242,20 @@ TEST(NASTRANMeshReader, GmshSecondOrderDeckReadsAsTheImporterReadsIt) {
   EXPECT_EQ(bdftest::meshText(*mesh), bdftest::meshText(*imported.mesh));
 }
 
-TEST(NASTRANMeshReader, GmshDeckWithContinuationCardsIsRefused) {
-  const auto [code, text] = refusal(testsupport::sourcePath("tests/fixtures/box_hex_free_thermal.bdf"));
-  EXPECT_EQ(code, 3);
-  EXPECT_NE(text.find("is not read"), std::string::npos) << text;
+// gmsh's 8-node hexahedra continue each card on a marked line, where the
+// corners 7 and 8 stand: read with their continuations, as the importer
+// reads the same deck.
+TEST(NASTRANMeshReader, GmshDeckWithContinuationCardsReadsAsTheImporterReadsIt) {
+  testsupport::ScratchDir scratch;
+  std::string deck = testsupport::readFile(testsupport::sourcePath("tests/fixtures/box_hex_free.bdf"));
+  deck.insert(deck.find("GRID"), "BEGIN BULK\n");
+  testsupport::writeFile("hex.bdf", deck);
+  const auto mesh = readDeck("hex.bdf");
+  ASSERT_NE(mesh, nullptr);
+  const io::BdfImportResult imported = io::BdfThermalMeshImporter().importFile("hex.bdf", io::BdfImportOptions());
+  ASSERT_TRUE(imported.ok) << imported.error_message;
+  EXPECT_EQ(mesh->no_volumeElements, imported.mesh->no_volumeElements);
+  EXPECT_EQ(bdftest::meshText(*mesh), bdftest::meshText(*imported.mesh));
 }
 
 }  // namespace

@@ -205,19 +205,17 @@ REASONS = {
                                         "stands on one line",
     "NASTRAN CP past the int range": 'field "4294967296" of the card at line {line} is outside -2147483648 to '
                                      "2147483647",
-    "NASTRAN property past the int range": 'field "4294967307" of the card at line {line} is outside -2147483648 '
-                                           "to 2147483647",
-    "NASTRAN property below the int range": 'field "-4294967295" of the card at line {line} is outside '
-                                            "-2147483648 to 2147483647",
-    "NASTRAN CD not an integer": 'field "1.5" of the card at line {line} is not an integer (continuation cards are '
-                                 "not read)",
-    "NASTRAN CD read in part": 'field "2x" of the card at line {line} is not an integer (continuation cards are '
-                               "not read)",
+    "NASTRAN property past the int range": "line {line}: CQUAD4 1153: property id 4294967307 is outside 1 to "
+                                           "2147483647, the ids a mesh can hold",
+    "NASTRAN property below the int range": "line {line}: CQUAD4 1153: property id -4294967295 is outside 1 to "
+                                            "2147483647, the ids a mesh can hold",
+    "NASTRAN CD not an integer": 'field "1.5" of the card at line {line} is not an integer',
+    "NASTRAN CD read in part": 'field "2x" of the card at line {line} is not an integer',
     "NASTRAN hexadecimal coordinate": 'field "0x1" of the card at line {line} is not a real number',
     "NASTRAN inf coordinate": 'field "inf" of the card at line {line} is not a real number',
     "NASTRAN nan coordinate": 'field "nan" of the card at line {line} is not a real number',
-    "NASTRAN a second node on one GRID line": 'field "GRID" of the card at line {line} is not an integer '
-                                              "(continuation cards are not read)",
+    "NASTRAN a second node on one GRID line": 'field "0.000000e+00 GRID 99 0 1.0 1.0 1.0" of the card at line '
+                                              "{line} is not a real number",
     "NASTRAN GRID field after CD": 'line {line}: GRID 3 has field 8 "1" after its CD; a GRID card is read as '
                                    "GRID,id,cp,x,y,z[,cd] and nothing after it",
     "NASTRAN node that is not found": "line {line}: Node 777777 is not found for element No. 2, FEMAP_topology 8",
