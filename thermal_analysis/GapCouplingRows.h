@@ -3,7 +3,7 @@
 // one row per node pair, and those rows differ only in the node pair's own
 // fields; a large gap has hundreds of thousands of them. GapCouplingRows
 // keeps each face pair's shared fields once (its head) and per row only the
-// node pair's fields, so the report takes a tenth of the memory the full
+// node pair's fields, so the report takes a sixth of the memory the full
 // rows would, and its readers work on each face pair's fields once.
 #include <cstddef>
 #include <string>
