@@ -92,7 +92,7 @@ void timeCoupling(int around, int along, double turn, const config::GapPairingDi
   coupling.pairing = pairing.name;
   coupling.h = 50.0;
   coupling.node_match_tolerance = 0.05;
-  std::vector<thermal_analysis::GapThermalCouplingAssemblyRow> rows;
+  thermal_analysis::GapCouplingRows rows;
   std::vector<thermal_analysis::GapThermalCouplingSummary> summaries;
   std::string error;
   const std::clock_t cpu = std::clock();

@@ -40,9 +40,11 @@ std::vector<thermal_analysis::ThermalNodeLink> conductiveLinks(const thermal_ana
   for (const auto& pair : network.interface_resistance_node_pairs)
     if (pair.node_pair_conductance > 0.0) links.push_back({pair.original_node_id, pair.duplicate_node_id});
   if (network.gap_thermal_couplings.empty() || !gap.assembled) return links;
-  for (const auto& row : gap.rows)
-    if (row.assembled_pair == 1 && row.node_pair_conductance > 0.0)
-      links.push_back({row.source_node_id, row.target_node_id});
+  for (std::size_t i = 0; i < gap.rows.size(); ++i) {
+    const thermal_analysis::GapCouplingRows::Row row = gap.rows[i];
+    if (row.head->assembled_pair == 1 && row.pair->node_pair_conductance > 0.0)
+      links.push_back({row.pair->source_node_id, row.pair->target_node_id});
+  }
   return links;
 }
 

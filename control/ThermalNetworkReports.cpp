@@ -133,7 +133,7 @@ void writeThermalGapReports(fem::Mesh* mesh, const std::vector<double>& solution
     skipped("Thermal gap coupling post assembly skipped: %s\n", gap.error);
     return;
   }
-  const std::vector<thermal_analysis::GapThermalCouplingAssemblyRow>& assembly = gap.rows;
+  const thermal_analysis::GapCouplingRows& assembly = gap.rows;
   const std::vector<thermal_analysis::GapThermalCouplingSummary>& couplings = gap.summaries;
   utility::requireWritten(
       thermal_analysis::writeGapThermalCouplingAssemblyCsv("thermal_gap_coupling_assembly.csv", assembly),

@@ -1,11 +1,13 @@
 #include "thermal_analysis/GapCouplingFlows.h"
 
 #include <cstdio>
+#include <unordered_map>
 
 #include "core/io/CsvCell.h"
 #include "core/io/WrittenFile.h"
 #include "core/mesh/Mesh.h"
 #include "thermal_analysis/NodeTemperature.h"
+#include "thermal_analysis/ReportLine.h"
 #include "thermal_analysis/ThermalComponents.h"
 #include "thermal_network/ThermalGlobalHeatBalance.h"
 
@@ -29,13 +31,13 @@ struct FacePairSums {
   double sourceSum = 0.0, targetSum = 0.0;
   double weightedSource = 0.0, weightedTarget = 0.0, weight = 0.0, heat = 0.0;
   int count = 0;
+  const GapThermalCouplingAssemblyRow* head = nullptr;  // whose fields the row holds
 };
 
 }  // namespace
 
-bool computeGapThermalCouplingFlows(const std::vector<GapThermalCouplingAssemblyRow>& assemblyRows,
-                                    const std::vector<double>& solution, fem::Mesh* mesh,
-                                    std::vector<GapThermalCouplingFlowRow>& rows,
+bool computeGapThermalCouplingFlows(const GapCouplingRows& assemblyRows, const std::vector<double>& solution,
+                                    fem::Mesh* mesh, std::vector<GapThermalCouplingFlowRow>& rows,
                                     std::vector<GapThermalCouplingFlowSummary>& summaries, std::string& error) {
   rows.clear();
   summaries.clear();
@@ -44,39 +46,65 @@ bool computeGapThermalCouplingFlows(const std::vector<GapThermalCouplingAssembly
   if (!buildThermalComponentMaps(mesh, maps, error)) return false;
   if (!mesh->nodeSet) return true;
   const fem::NodeSet& nodes = *mesh->nodeSet;
-  std::map<std::string, FacePairSums> pairs;
-  for (const GapThermalCouplingAssemblyRow& a : assemblyRows) {
-    if (a.assembled_pair != 1) continue;
-    double ts = 0.0, tt = 0.0;
-    if (!solvedTemperature(nodes, a.source_node_id, solution, ts) ||
-        !solvedTemperature(nodes, a.target_node_id, solution, tt))
-      continue;
-    FacePairSums& p = pairs[a.coupling_name + "|" + a.pairing_name + "|" + std::to_string(a.pair_id)];
-    GapThermalCouplingFlowRow& r = p.row;
-    r.coupling_name = a.coupling_name;
-    r.pairing_name = a.pairing_name;
-    r.coupling_category = a.coupling_category;
-    r.coupling_mode = a.coupling_mode;
-    r.pair_id = a.pair_id;
-    r.source_face_index = a.source_face_index;
-    r.target_face_index = a.target_face_index;
-    const auto s = maps.nodes.find(a.source_node_id);
-    if (s != maps.nodes.end()) {
-      r.source_component_id = s->second.component_id;
-      r.source_bulk_section = s->second.bulk_sections;
+  // A node is met on every row of its face pairs: its temperature and
+  // component are looked up once.
+  struct NodeFacts {
+    bool solved = false;
+    double temperature = 0.0;
+    const ThermalComponentMapEntry* component = nullptr;
+  };
+  std::unordered_map<int, NodeFacts> facts;
+  const auto factsOf = [&](int id) -> const NodeFacts& {
+    const auto [at, fresh] = facts.try_emplace(id);
+    if (fresh) {
+      at->second.solved = solvedTemperature(nodes, id, solution, at->second.temperature);
+      const auto found = maps.nodes.find(id);
+      if (found != maps.nodes.end()) at->second.component = &found->second;
     }
-    const auto t = maps.nodes.find(a.target_node_id);
-    if (t != maps.nodes.end()) {
-      r.target_component_id = t->second.component_id;
-      r.target_bulk_section = t->second.bulk_sections;
+    return at->second;
+  };
+  std::map<std::string, FacePairSums> pairs;
+  // The face pair of the rows that share a head is looked up once.
+  FacePairSums* current = nullptr;
+  for (std::size_t i = 0; i < assemblyRows.size(); ++i) {
+    const GapCouplingRows::Row row = assemblyRows[i];
+    const GapThermalCouplingAssemblyRow& a = *row.head;
+    const GapCouplingRows::NodePair& n = *row.pair;
+    if (i == 0 || !assemblyRows.sameHead(i, i - 1)) current = nullptr;
+    if (a.assembled_pair != 1) continue;
+    const NodeFacts& source = factsOf(n.source_node_id);
+    if (!source.solved) continue;
+    const NodeFacts& target = factsOf(n.target_node_id);
+    if (!target.solved) continue;
+    const double ts = source.temperature, tt = target.temperature;
+    if (current == nullptr) current = &pairs[a.coupling_name + "|" + a.pairing_name + "|" + std::to_string(a.pair_id)];
+    FacePairSums& p = *current;
+    GapThermalCouplingFlowRow& r = p.row;
+    if (p.head != &a) {  // the fields of the face pair's latest rows
+      r.coupling_name = a.coupling_name;
+      r.pairing_name = a.pairing_name;
+      r.coupling_category = a.coupling_category;
+      r.coupling_mode = a.coupling_mode;
+      r.pair_id = a.pair_id;
+      r.source_face_index = a.source_face_index;
+      r.target_face_index = a.target_face_index;
+      r.pair_conductance = a.pair_conductance;
+      p.head = &a;
+    }
+    if (source.component != nullptr) {
+      r.source_component_id = source.component->component_id;
+      r.source_bulk_section = source.component->bulk_sections;
+    }
+    if (target.component != nullptr) {
+      r.target_component_id = target.component->component_id;
+      r.target_bulk_section = target.component->bulk_sections;
     }
     p.sourceSum += ts;
     p.targetSum += tt;
-    p.weightedSource += a.node_pair_conductance * ts;
-    p.weightedTarget += a.node_pair_conductance * tt;
-    p.weight += a.node_pair_conductance;
-    p.heat += a.node_pair_conductance * (ts - tt);
-    r.pair_conductance = a.pair_conductance;
+    p.weightedSource += n.node_pair_conductance * ts;
+    p.weightedTarget += n.node_pair_conductance * tt;
+    p.weight += n.node_pair_conductance;
+    p.heat += n.node_pair_conductance * (ts - tt);
     ++p.count;
   }
   std::map<std::string, GapThermalCouplingFlowSummary> byCoupling;
@@ -114,6 +142,13 @@ bool computeGapThermalCouplingFlows(const std::vector<GapThermalCouplingAssembly
   return true;
 }
 
+bool computeGapThermalCouplingFlows(const std::vector<GapThermalCouplingAssemblyRow>& assemblyRows,
+                                    const std::vector<double>& solution, fem::Mesh* mesh,
+                                    std::vector<GapThermalCouplingFlowRow>& rows,
+                                    std::vector<GapThermalCouplingFlowSummary>& summaries, std::string& error) {
+  return computeGapThermalCouplingFlows(GapCouplingRows::of(assemblyRows), solution, mesh, rows, summaries, error);
+}
+
 bool writeGapThermalCouplingFlowsCsv(const char* path, const std::vector<GapThermalCouplingFlowRow>& rows) {
   if (path == nullptr) return false;
   std::FILE* file = io::openWritten(path);
@@ -124,15 +159,19 @@ bool writeGapThermalCouplingFlowsCsv(const char* path, const std::vector<GapTher
       "target_average_temperature,temperature_difference,pair_conductance,heat_source_to_target,coupling_category,"
       "coupling_mode\n",
       file);
-  for (const GapThermalCouplingFlowRow& r : rows)
-    std::fprintf(file, "%s,%s,%d,%d,%d,%d,%d,%s,%s,%.15e,%.15e,%.15e,%.15e,%.15e,%s,%s\n",
-                 io::csvCell(r.coupling_name).c_str(), io::csvCell(r.pairing_name).c_str(), r.pair_id, r.source_face_index,
-                 r.target_face_index, r.source_component_id, r.target_component_id,
-                 io::csvCell(r.source_bulk_section).c_str(), io::csvCell(r.target_bulk_section).c_str(),
-                 r.source_average_temperature, r.target_average_temperature, r.temperature_difference,
-                 r.pair_conductance, r.heat_source_to_target, io::csvCell(r.coupling_category).c_str(),
-                 io::csvCell(r.coupling_mode).c_str());
-  return io::closeWritten(file, path);
+  int error = 0;
+  {
+    io::BlockWriter out(file);
+    for (const GapThermalCouplingFlowRow& r : rows)
+      putReportLine(out, io::csvCell(r.coupling_name), io::csvCell(r.pairing_name), r.pair_id, r.source_face_index,
+                    r.target_face_index, r.source_component_id, r.target_component_id,
+                    io::csvCell(r.source_bulk_section), io::csvCell(r.target_bulk_section),
+                    r.source_average_temperature, r.target_average_temperature, r.temperature_difference,
+                    r.pair_conductance, r.heat_source_to_target, io::csvCell(r.coupling_category),
+                    io::csvCell(r.coupling_mode));
+    error = out.flush() ? 0 : out.error();
+  }
+  return io::closeWritten(file, path, error);
 }
 
 bool writeGapThermalCouplingFlowSummaryCsv(const char* path,

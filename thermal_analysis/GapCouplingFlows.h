@@ -39,6 +39,9 @@ struct GapThermalCouplingFlowSummary {
 
 // Each face pair's nodes carry the thermal component and bulk sections of
 // the component maps; false only when the maps cannot be built.
+bool computeGapThermalCouplingFlows(const GapCouplingRows& assemblyRows, const std::vector<double>& solution,
+                                    fem::Mesh* mesh, std::vector<GapThermalCouplingFlowRow>& rows,
+                                    std::vector<GapThermalCouplingFlowSummary>& summaries, std::string& error);
 bool computeGapThermalCouplingFlows(const std::vector<GapThermalCouplingAssemblyRow>& assemblyRows,
                                     const std::vector<double>& solution, fem::Mesh* mesh,
                                     std::vector<GapThermalCouplingFlowRow>& rows,

@@ -97,7 +97,7 @@ void stampGapThermalCouplings(fem::Mesh* mesh, thermal_network::CoupledSystemRow
                               std::vector<thermal_network::ThermalMatrixDiagnostics>& diagnostics) {
   const config::THERMAL_NETWORK_INPUT& input = conditions.thermal_network_input;
   if (input.gap_thermal_couplings.empty()) return;
-  std::vector<GapThermalCouplingAssemblyRow> rows;
+  GapCouplingRows rows;
   std::vector<GapThermalCouplingSummary> summaries;
   std::string error;
   if (!assembleGapThermalCouplings(mesh, input.gap_thermal_couplings, input.gap_pairing_diagnostics,

@@ -23,7 +23,7 @@ struct GapCouplingsOfPhase {
   std::vector<GapPairSummary> pairSummaries;
   bool assembled = false;  // the couplings were formed; false: error says why
   std::string error;
-  std::vector<GapThermalCouplingAssemblyRow> rows;
+  GapCouplingRows rows;
   std::vector<GapThermalCouplingSummary> summaries;
   std::vector<GapFaceHeatWeights> faceHeat;
   std::vector<GapHeldNodeWeights> heldRows;

@@ -10,6 +10,7 @@
 #include "core/io/CsvCell.h"
 #include "core/io/WrittenFile.h"
 #include "thermal_analysis/GapTargetIndex.h"
+#include "thermal_analysis/ReportLine.h"
 #include "thermal_network/ThermalFaceSets.h"
 
 namespace thermal_analysis {
@@ -39,6 +40,7 @@ void pairSurfaces(const config::GapPairingDiagnosticSpec& p, const std::vector<c
   const GapTargetIndex index(placedTargets);
   std::map<int, int> targetUses;
   Running gap, dz, dtheta, dot;
+  rows.reserve(rows.size() + sources.size());
   for (std::size_t i = 0; i < sources.size(); ++i) {
     const GapPairChoice choice = index.choose(placeFace(sources[i]), p);
     const bool accepted = choice.bestAccepted >= 0;
@@ -181,18 +183,20 @@ bool writeGapFacePairsCsv(const char* path, const std::vector<GapFacePairRow>& r
       "effective_pair_area,source_normal_x,source_normal_y,source_normal_z,target_normal_x,target_normal_y,"
       "target_normal_z,normal_dot,score,accepted\n",
       file);
-  for (const GapFacePairRow& r : rows)
-    std::fprintf(file,
-                 "%s,%d,%s,%s,%d,%d,%.15e,%.15e,%.15e,%.15e,%.15e,%.15e,%.15e,%.15e,%.15e,%.15e,%.15e,%.15e,%.15e,"
-                 "%.15e,%.15e,%.15e,%.15e,%.15e,%.15e,%.15e,%.15e,%.15e,%.15e,%.15e,%.15e,%.15e,%d\n",
-                 io::csvCell(r.pairing_name).c_str(), r.pair_id, io::csvCell(r.source_surface).c_str(),
-                 io::csvCell(r.target_surface).c_str(), r.source_face_index, r.target_face_index, r.source_centroid_x,
-                 r.source_centroid_y, r.source_centroid_z, r.target_centroid_x, r.target_centroid_y,
-                 r.target_centroid_z, r.source_r, r.target_r, r.source_theta, r.target_theta, r.delta_r,
-                 r.delta_theta, r.arc_distance, r.delta_z, r.centroid_distance, r.source_area, r.target_area,
-                 r.effective_pair_area, r.source_normal_x, r.source_normal_y, r.source_normal_z, r.target_normal_x,
-                 r.target_normal_y, r.target_normal_z, r.normal_dot, r.score, r.accepted);
-  return io::closeWritten(file, path);
+  int error = 0;
+  {
+    io::BlockWriter out(file);
+    for (const GapFacePairRow& r : rows)
+      putReportLine(out, io::csvCell(r.pairing_name), r.pair_id, io::csvCell(r.source_surface),
+                    io::csvCell(r.target_surface), r.source_face_index, r.target_face_index, r.source_centroid_x,
+                    r.source_centroid_y, r.source_centroid_z, r.target_centroid_x, r.target_centroid_y,
+                    r.target_centroid_z, r.source_r, r.target_r, r.source_theta, r.target_theta, r.delta_r,
+                    r.delta_theta, r.arc_distance, r.delta_z, r.centroid_distance, r.source_area, r.target_area,
+                    r.effective_pair_area, r.source_normal_x, r.source_normal_y, r.source_normal_z,
+                    r.target_normal_x, r.target_normal_y, r.target_normal_z, r.normal_dot, r.score, r.accepted);
+    error = out.flush() ? 0 : out.error();
+  }
+  return io::closeWritten(file, path, error);
 }
 
 bool writeGapPairSummaryCsv(const char* path, const std::vector<GapPairSummary>& summaries) {

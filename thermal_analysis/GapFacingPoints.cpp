@@ -177,7 +177,8 @@ int containingTarget(const GapFace& source, const GapTargetSurface& targets, con
 // centre's, heights from its centre's.
 struct Chart {
   double theta = 0.0, z = 0.0, r = 0.0;
-  Point2 of(const double x[3]) const { return {math::signedAngle(std::atan2(x[1], x[0]) - theta), x[2] - z}; }
+  Point2 of(const double x[3]) const { return of(std::atan2(x[1], x[0]), x[2]); }
+  Point2 of(double angle, double height) const { return {math::signedAngle(angle - theta), height - z}; }
   // A point on the radius of a chart place.
   void ray(const Point2& p, double x[3]) const {
     x[0] = r * std::cos(theta + p[0]);
@@ -185,6 +186,29 @@ struct Chart {
     x[2] = z + p[1];
   }
 };
+
+// The places of a target face's frame boundary, placed on the face when it
+// is first met.
+const GapFacingScratch::BoundaryPlace* boundaryPlaces(const GapTargetSurface& targets, int j,
+                                                     GapFacingScratch& scratch) {
+  if (scratch.boundaryTargets != &targets) {
+    scratch.boundaryTargets = &targets;
+    scratch.boundaryStart.assign(static_cast<std::size_t>(targets.size()), -1);
+    scratch.boundaryPlaces.clear();
+  }
+  int& start = scratch.boundaryStart[static_cast<std::size_t>(j)];
+  if (start < 0) {
+    start = static_cast<int>(scratch.boundaryPlaces.size());
+    const GapFace& target = targets.face(j);
+    double N[9], a[3], b[3];
+    for (const Point2& p : frameBoundary(target)) {
+      double x[3];
+      target.place(p[0], p[1], N, x, a, b);
+      scratch.boundaryPlaces.push_back({std::atan2(x[1], x[0]), x[2], std::hypot(x[0], x[1]) > 0.0});
+    }
+  }
+  return scratch.boundaryPlaces.data() + start;
+}
 
 // The pieces of the source face's frame that the target faces near it lie
 // over, one per target face; false when the source face has no chart.
@@ -221,13 +245,12 @@ bool findPieces(const GapFace& source, const GapTargetSurface& targets, const do
     Polygon& poly = scratch.chart;
     poly.clear();
     bool charted = true;
-    for (const Point2& p : frameBoundary(target)) {
-      double x[3];
-      target.place(p[0], p[1], N, x, a, b);
-      const Point2 q = chart.of(x);
+    const GapFacingScratch::BoundaryPlace* place = boundaryPlaces(targets, j, scratch);
+    for (std::size_t k = 0; k < frameBoundary(target).size(); ++k, ++place) {
+      const Point2 q = chart.of(place->angle, place->z);
       // A face about the axis, or reaching far round it, has no span in
       // the chart near the source face.
-      charted = charted && std::hypot(x[0], x[1]) > 0.0 && std::fabs(q[0]) < math::kPi / 2 && std::isfinite(q[1]);
+      charted = charted && place->offAxis && std::fabs(q[0]) < math::kPi / 2 && std::isfinite(q[1]);
       poly.push_back(q);
     }
     if (!charted) continue;

@@ -43,6 +43,17 @@ struct GapFacingScratch {
   std::vector<int> near;
   std::vector<Piece> pieces;
   Polygon chart, clipped;
+  // The places of the target faces' boundaries met so far (a target face
+  // lies near several source faces): angle about the z axis, height, and
+  // whether the place is off the axis; per target face the first of its
+  // places, -1 before it is met. They belong to one target surface.
+  struct BoundaryPlace {
+    double angle, z;
+    bool offAxis;
+  };
+  const GapTargetSurface* boundaryTargets = nullptr;
+  std::vector<int> boundaryStart;
+  std::vector<BoundaryPlace> boundaryPlaces;
 };
 
 void facingPoints(const GapFace& source, const GapTargetSurface& targets, GapFacing& out,

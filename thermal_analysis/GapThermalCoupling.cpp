@@ -284,11 +284,12 @@ void judgeWidths(std::vector<std::pair<double, double>>& widths, double maxGap, 
 // passes every check. False only for a conductance that is not finite.
 bool processFacePair(const config::GapThermalCouplingSpec& coupling, const GapFacePairRow& pair, CouplingWork& work,
                      thermal_network::CoupledSystemRows* matrix, GapThermalCouplingSummary& s,
-                     std::vector<GapThermalCouplingAssemblyRow>& rows, std::string& error) {
+                     GapCouplingRows& rows, std::string& error) {
   GapThermalCouplingAssemblyRow row = rowOf(s, pair);
   if (pair.accepted == 0) {
     row.skip_reason = "not_accepted_pair";
-    rows.push_back(row);
+    rows.addHead(row);
+    rows.addRow({});
     return true;
   }
   ++s.accepted_face_pair_count;
@@ -336,7 +337,8 @@ bool processFacePair(const config::GapThermalCouplingSpec& coupling, const GapFa
   if (skip != nullptr) {
     ++s.skipped_face_pair_count;
     row.skip_reason = skip;
-    rows.push_back(row);
+    rows.addHead(row);
+    rows.addRow({});
     return true;
   }
   const int ns = source.nodeCount, nt = static_cast<int>(op.targetNodes.size());
@@ -353,10 +355,13 @@ bool processFacePair(const config::GapThermalCouplingSpec& coupling, const GapFa
   ++s.assembled_face_pair_count;
   s.assembled_area_sum += work.facing.coupled;
   s.uncoupled_area += work.facing.uncoupled;
-  for (const GapPoint& p : work.facing.points) work.widths.emplace_back(p.distance, p.weight);
+  if (matrix != nullptr)
+    for (const GapPoint& p : work.facing.points) work.widths.emplace_back(p.distance, p.weight);
   s.max_node_match_distance = std::max(s.max_node_match_distance, op.largestDistance);
   row.effective_pair_area = work.facing.coupled;
   row.pair_conductance = h * work.facing.coupled;
+  row.assembled_pair = 1;
+  rows.addHead(row);
   // Target nodes by id, so the rows do not follow the order points met them.
   std::vector<int> order(static_cast<std::size_t>(nt));
   for (int j = 0; j < nt; ++j) order[static_cast<std::size_t>(j)] = j;
@@ -370,20 +375,14 @@ bool processFacePair(const config::GapThermalCouplingSpec& coupling, const GapFa
       s.total_node_pair_conductance += g;
       s.min_node_pair_conductance = std::min(s.min_node_pair_conductance, g);
       s.max_node_pair_conductance = std::max(s.max_node_pair_conductance, g);
-      rows.push_back(row);
-      GapThermalCouplingAssemblyRow& stamped = rows.back();
-      stamped.assembled_pair = 1;
-      stamped.source_node_id = source.nodes[i]->id;
-      stamped.target_node_id = op.targetNodes[static_cast<std::size_t>(j)]->id;
-      stamped.node_pair_index = index++;
-      stamped.node_distance = distance(*source.nodes[i], *op.targetNodes[static_cast<std::size_t>(j)]);
-      stamped.node_pair_conductance = g;
+      const fem::Node& target = *op.targetNodes[static_cast<std::size_t>(j)];
+      rows.addRow({distance(*source.nodes[i], target), g, source.nodes[i]->id, target.id, index++});
     }
   return true;
 }
 
 // Every output starts empty, so a refusal leaves nothing of an earlier call.
-void clearOutputs(std::vector<GapThermalCouplingAssemblyRow>& rows, std::vector<GapThermalCouplingSummary>& summaries,
+void clearOutputs(GapCouplingRows& rows, std::vector<GapThermalCouplingSummary>& summaries,
                   std::string& error, std::vector<GapFaceHeatWeights>* faceHeat,
                   std::vector<GapHeldNodeWeights>* heldRows) {
   rows.clear();
@@ -421,8 +420,7 @@ bool assembleGapThermalCouplings(fem::Mesh* mesh, const std::vector<config::GapT
                                  const std::vector<config::GapPairingDiagnosticSpec>& pairings,
                                  const std::map<std::string, int>& namedSurfaces,
                                  const std::map<std::string, config::ThermalSurfaceGroup>& autoGroups, int n,
-                                 thermal_network::CoupledSystemRows* matrix,
-                                 std::vector<GapThermalCouplingAssemblyRow>& rows,
+                                 thermal_network::CoupledSystemRows* matrix, GapCouplingRows& rows,
                                  std::vector<GapThermalCouplingSummary>& summaries, std::string& error,
                                  std::vector<GapFaceHeatWeights>* faceHeat, std::vector<double>* rhs,
                                  std::vector<GapHeldNodeWeights>* heldRows) {
@@ -443,8 +441,7 @@ bool assembleGapThermalCouplingsOfPairs(fem::Mesh* mesh, const std::vector<confi
                                         const std::map<std::string, int>& namedSurfaces,
                                         const std::map<std::string, config::ThermalSurfaceGroup>& autoGroups,
                                         const std::vector<GapFacePairRow>& pairRows, int n,
-                                        thermal_network::CoupledSystemRows* matrix,
-                                        std::vector<GapThermalCouplingAssemblyRow>& rows,
+                                        thermal_network::CoupledSystemRows* matrix, GapCouplingRows& rows,
                                         std::vector<GapThermalCouplingSummary>& summaries, std::string& error,
                                         std::vector<GapFaceHeatWeights>* faceHeat, std::vector<double>* rhs,
                                         std::vector<GapHeldNodeWeights>* heldRows) {
@@ -500,12 +497,13 @@ bool assembleGapThermalCouplingsOfPairs(fem::Mesh* mesh, const std::vector<confi
     std::size_t count = 0, done = 0;
     for (const GapFacePairRow& pair : pairRows) count += pair.pairing_name == c.pairing ? 1 : 0;
     const std::size_t first = rows.size();
-    rows.reserve(first + std::min<std::size_t>(count, 64) * 16);
+    rows.reserve(first + std::min<std::size_t>(count, 64) * 16, rows.heads() + count);
     for (const GapFacePairRow& pair : pairRows) {
       if (pair.pairing_name != c.pairing) continue;
       if (!processFacePair(c, pair, work, matrix, s, rows, error)) return false;
       if (++done == 64 && count > done)
-        rows.reserve(first + (rows.size() - first) * count / done + (rows.size() - first) * count / (16 * done));
+        rows.reserve(first + (rows.size() - first) * count / done + (rows.size() - first) * count / (16 * done),
+                     rows.heads() + count - done);
     }
     if (s.assembled_node_pair_count >= 1) {
       s.avg_node_pair_conductance = s.total_node_pair_conductance / s.assembled_node_pair_count;
@@ -513,7 +511,7 @@ bool assembleGapThermalCouplingsOfPairs(fem::Mesh* mesh, const std::vector<confi
       s.min_node_pair_conductance = s.max_node_pair_conductance = s.avg_node_pair_conductance = 0.0;
     }
     s.equivalent_resistance = s.total_node_pair_conductance > 0.0 ? 1.0 / s.total_node_pair_conductance : INFINITY;
-    judgeWidths(work.widths, pairing.max_gap_distance, s);
+    if (matrix != nullptr) judgeWidths(work.widths, pairing.max_gap_distance, s);
     summaries.push_back(std::move(s));
   }
   return true;
@@ -526,58 +524,76 @@ std::string resistanceText(double resistance) {
   return text;
 }
 
-bool writeGapThermalCouplingAssemblyCsv(const char* path, const std::vector<GapThermalCouplingAssemblyRow>& rows) {
+bool writeGapThermalCouplingAssemblyCsv(const char* path, const GapCouplingRows& rows) {
   if (path == nullptr) return false;
   std::FILE* file = io::openWritten(path);
   if (file == nullptr) return false;
   int error = 0;
   {
     // One row per node pair: a large file, written in blocks with the
-    // numbers as "%d" and "%.15e" write them.
+    // numbers as "%d" and "%.15e" write them. The cells a face pair's rows
+    // share are formed once per face pair: the row's cells up to its node
+    // ids, those between its two node pair reals, and those after them.
     io::BlockWriter out(file);
     out.put(std::string(
         "coupling_name,pairing_name,pair_id,accepted_pair,assembled_pair,skip_reason,source_face_index,"
         "target_face_index,source_node_id,target_node_id,node_pair_index,node_distance,effective_pair_area,h_equiv,"
         "pair_conductance,node_pair_conductance,coupling_category,coupling_mode,area_resistance,"
         "layer_thermal_conductivity,layer_thickness\n"));
-    // A coupling's texts repeat on each of its rows: quoted once.
-    struct Cell {
-      const std::string* text = nullptr;
-      std::string quoted;
-      const std::string& of(const std::string& t) {
-        if (text == nullptr || *text != t) {
-          quoted = io::csvCell(t);
-          text = &t;
+    std::string lead, middle, tail;
+    char number[io::kMaxNumberText];
+    const auto cell = [](std::string& text, const std::string& value) {
+      text += io::csvCell(value);
+      text += ',';
+    };
+    const auto integer = [&](std::string& text, long long v) {
+      text.append(number, io::putInt(number, v));
+      text += ',';
+    };
+    const auto real = [&](std::string& text, double v) { text.append(number, io::putExp(number, v, 15)); };
+    for (std::size_t i = 0; i < rows.size(); ++i) {
+      const GapCouplingRows::Row row = rows[i];
+      const GapThermalCouplingAssemblyRow& r = *row.head;
+      if (i == 0 || !rows.sameHead(i, i - 1)) {
+        lead.clear();
+        cell(lead, r.coupling_name);
+        cell(lead, r.pairing_name);
+        for (int v : {r.pair_id, r.accepted_pair, r.assembled_pair}) integer(lead, v);
+        cell(lead, r.skip_reason);
+        for (int v : {r.source_face_index, r.target_face_index}) integer(lead, v);
+        middle.assign(1, ',');
+        for (double v : {r.effective_pair_area, r.h_equiv, r.pair_conductance}) {
+          real(middle, v);
+          middle += ',';
         }
-        return quoted;
+        tail.assign(1, ',');
+        cell(tail, r.coupling_category);
+        cell(tail, r.coupling_mode);
+        real(tail, r.area_resistance);
+        tail += ',';
+        real(tail, r.layer_thermal_conductivity);
+        tail += ',';
+        real(tail, r.layer_thickness);
+        tail += '\n';
       }
-    } name, pairing, category, mode;
-    const auto cell = [&](const std::string& text) {
-      out.put(text);
-      out.put(',');
-    };
-    const auto integer = [&](long long v) {
-      out.integer(v);
-      out.put(',');
-    };
-    for (const GapThermalCouplingAssemblyRow& r : rows) {
-      cell(name.of(r.coupling_name));
-      cell(pairing.of(r.pairing_name));
-      for (int v : {r.pair_id, r.accepted_pair, r.assembled_pair}) integer(v);
-      cell(r.skip_reason);
-      for (int v : {r.source_face_index, r.target_face_index, r.source_node_id, r.target_node_id, r.node_pair_index})
-        integer(v);
-      for (double v : {r.node_distance, r.effective_pair_area, r.h_equiv, r.pair_conductance, r.node_pair_conductance}) {
-        out.exp(v, 15);
+      const GapCouplingRows::NodePair& p = *row.pair;
+      out.put(lead);
+      for (int v : {p.source_node_id, p.target_node_id, p.node_pair_index}) {
+        out.integer(v);
         out.put(',');
       }
-      cell(category.of(r.coupling_category));
-      cell(mode.of(r.coupling_mode));
-      out.expLine({r.area_resistance, r.layer_thermal_conductivity, r.layer_thickness}, 15, ',');
+      out.exp(p.node_distance, 15);
+      out.put(middle);
+      out.exp(p.node_pair_conductance, 15);
+      out.put(tail);
     }
     error = out.flush() ? 0 : out.error();
   }
   return io::closeWritten(file, path, error);
+}
+
+bool writeGapThermalCouplingAssemblyCsv(const char* path, const std::vector<GapThermalCouplingAssemblyRow>& rows) {
+  return writeGapThermalCouplingAssemblyCsv(path, GapCouplingRows::of(rows));
 }
 
 bool writeGapThermalCouplingSummaryCsv(const char* path, const std::vector<GapThermalCouplingSummary>& summaries) {

@@ -12,6 +12,7 @@
 
 #include "core/config/ThermalAnalysisSpecs.h"
 #include "core/config/ThermalSurfaceGroup.h"
+#include "thermal_analysis/GapCouplingRows.h"
 #include "thermal_analysis/GapFacePairing.h"
 #include "thermal_analysis/GapHeatTransferModels.h"
 
@@ -24,31 +25,6 @@ class CoupledSystemRows;
 }  // namespace thermal_network
 
 namespace thermal_analysis {
-
-struct GapThermalCouplingAssemblyRow {
-  std::string coupling_name, pairing_name, coupling_category, coupling_mode;
-  int pair_id = 0;
-  int accepted_pair = 0;
-  int assembled_pair = 0;
-  std::string skip_reason;
-  int source_face_index = 0, target_face_index = 0;
-  // A stamped row is one source node i of the face pair's source face and
-  // one target node j that the projections of its points reach (on any
-  // target face its radius meets).
-  int source_node_id = -1, target_node_id = -1;
-  int node_pair_index = -1;    // the row's place among its face pair's rows
-  double node_distance = 0.0;  // between the two nodes
-  // The source face's area; on a stamped row the part of it the coupling
-  // integrates (the places whose radius meets a target face).
-  double effective_pair_area = 0.0;
-  double h_equiv = 0.0;
-  double area_resistance = 0.0, layer_thermal_conductivity = 0.0, layer_thickness = 0.0;
-  double pair_conductance = 0.0;
-  // h integral over that part of N_i(x) N_j(p(x)) dA: the face pair
-  // passes the sum of node_pair_conductance (T_i - T_j) over its rows, which
-  // add up to pair_conductance.
-  double node_pair_conductance = 0.0;
-};
 
 struct GapThermalCouplingSummary {
   std::string coupling_name, pairing_name, coupling_category, mode, assembly;
@@ -72,6 +48,7 @@ struct GapThermalCouplingSummary {
   // along the radius from the coupled points to their places p(x)), the
   // width beyond which a place counts as far (twice max_gap_distance where
   // the pairing gives one, else twice the median) and the area beyond it.
+  // Judged where a matrix is stamped, whose checks read them (0 without).
   double median_width = 0.0, far_width = 0.0, far_area = 0.0;
   bool far_from_limit = false;  // far_width is twice max_gap_distance
   // Not in the file: the pairing's two surfaces, their face counts and the
@@ -101,12 +78,13 @@ struct GapHeldNodeWeights {
 // rhs (size n) takes the terms against held nodes: a face pair touching a
 // held node refuses the assembly without it. faceHeat, when given, receives
 // the weights of every stamped face pair; heldRows, the held nodes' rows.
+// The report's rows are kept with each face pair's shared fields once
+// (GapCouplingRows::rows() gives them whole).
 bool assembleGapThermalCouplings(fem::Mesh* mesh, const std::vector<config::GapThermalCouplingSpec>& couplings,
                                  const std::vector<config::GapPairingDiagnosticSpec>& pairings,
                                  const std::map<std::string, int>& namedSurfaces,
                                  const std::map<std::string, config::ThermalSurfaceGroup>& autoGroups, int n,
-                                 thermal_network::CoupledSystemRows* matrix,
-                                 std::vector<GapThermalCouplingAssemblyRow>& rows,
+                                 thermal_network::CoupledSystemRows* matrix, GapCouplingRows& rows,
                                  std::vector<GapThermalCouplingSummary>& summaries, std::string& error,
                                  std::vector<GapFaceHeatWeights>* faceHeat = nullptr,
                                  std::vector<double>* rhs = nullptr,
@@ -119,13 +97,13 @@ bool assembleGapThermalCouplingsOfPairs(fem::Mesh* mesh, const std::vector<confi
                                         const std::map<std::string, int>& namedSurfaces,
                                         const std::map<std::string, config::ThermalSurfaceGroup>& autoGroups,
                                         const std::vector<GapFacePairRow>& pairRows, int n,
-                                        thermal_network::CoupledSystemRows* matrix,
-                                        std::vector<GapThermalCouplingAssemblyRow>& rows,
+                                        thermal_network::CoupledSystemRows* matrix, GapCouplingRows& rows,
                                         std::vector<GapThermalCouplingSummary>& summaries, std::string& error,
                                         std::vector<GapFaceHeatWeights>* faceHeat = nullptr,
                                         std::vector<double>* rhs = nullptr,
                                         std::vector<GapHeldNodeWeights>* heldRows = nullptr);
 
+bool writeGapThermalCouplingAssemblyCsv(const char* path, const GapCouplingRows& rows);
 bool writeGapThermalCouplingAssemblyCsv(const char* path, const std::vector<GapThermalCouplingAssemblyRow>& rows);
 bool writeGapThermalCouplingSummaryCsv(const char* path, const std::vector<GapThermalCouplingSummary>& summaries);
 bool writeGapHModelSummaryCsv(const char* path, const std::vector<GapThermalCouplingSummary>& summaries);

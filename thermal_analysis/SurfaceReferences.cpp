@@ -8,6 +8,7 @@
 #include "core/config/Conditions.h"
 #include "core/io/CsvCell.h"
 #include "core/io/WrittenFile.h"
+#include "thermal_analysis/ReportLine.h"
 #include "thermal_network/ThermalMeshFaces.h"
 
 namespace thermal_analysis {
@@ -82,16 +83,18 @@ bool writeThermalSurfaceFacesCsv(const char* path, const std::vector<ThermalSurf
       "centroid_x,centroid_y,centroid_z,r,theta,area,normal_x,normal_y,normal_z,normal_radial,"
       "normal_tangential,normal_axial,abs_normal_radial,abs_normal_axial,face_class\n",
       f);
-  for (const ThermalSurfaceFaceDiagnostic& r : rows)
-    std::fprintf(f,
-                 "%s,%d,%d,%s,%d,%d,%d,%.15e,%.15e,%.15e,%.15e,%.15e,%.15e,%.15e,%.15e,%.15e,%.15e,%.15e,%.15e,"
-                 "%.15e,%.15e,%s\n",
-                 io::csvCell(r.surface_group_name).c_str(), r.face_index, r.bulk_section_id,
-                 io::csvCell(r.bulk_section_name).c_str(), r.property_id, r.region_id, r.element_id, r.centroid_x,
-                 r.centroid_y, r.centroid_z, r.r, r.theta, r.area, r.normal_x, r.normal_y, r.normal_z,
-                 r.normal_radial, r.normal_tangential, r.normal_axial, r.abs_normal_radial, r.abs_normal_axial,
-                 r.face_class.c_str());
-  io::closeWritten(f, path);
+  int error = 0;
+  {
+    io::BlockWriter out(f);
+    for (const ThermalSurfaceFaceDiagnostic& r : rows)
+      putReportLine(out, io::csvCell(r.surface_group_name), r.face_index, r.bulk_section_id,
+                    io::csvCell(r.bulk_section_name), r.property_id, r.region_id, r.element_id, r.centroid_x,
+                    r.centroid_y, r.centroid_z, r.r, r.theta, r.area, r.normal_x, r.normal_y, r.normal_z,
+                    r.normal_radial, r.normal_tangential, r.normal_axial, r.abs_normal_radial, r.abs_normal_axial,
+                    r.face_class);
+    error = out.flush() ? 0 : out.error();
+  }
+  io::closeWritten(f, path, error);
   return true;
 }
 

@@ -3,6 +3,7 @@
 // through the nodes they share (one pass, union by first user of a node).
 #include "thermal_analysis/ThermalComponents.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <numeric>
@@ -39,7 +40,7 @@ bool usable(const fem::VolumeElement& element) {
 struct ComponentSearch {
   std::vector<int> componentOf;
   std::vector<ThermalMeshConnectivityComponent> components;
-  std::vector<std::set<int>> nodeIds;
+  std::vector<std::vector<int>> nodeIds;  // ascending, each once
   std::vector<std::set<int>> propertyIds;
 };
 
@@ -87,9 +88,13 @@ ComponentSearch searchComponents(fem::Mesh* mesh) {
     if (section >= 0) sections[static_cast<std::size_t>(c)].insert(section);
     if (usable(element))
       for (const fem::Node* node : element.nodes)
-        if (node != nullptr) search.nodeIds[static_cast<std::size_t>(c)].insert(node->id);
+        if (node != nullptr) search.nodeIds[static_cast<std::size_t>(c)].push_back(node->id);
   }
   for (std::size_t c = 0; c < search.components.size(); ++c) {
+    // Each element lists its nodes: sorted once, not kept in a set.
+    std::vector<int>& ids = search.nodeIds[c];
+    std::sort(ids.begin(), ids.end());
+    ids.erase(std::unique(ids.begin(), ids.end()), ids.end());
     ThermalMeshConnectivityComponent& component = search.components[c];
     component.num_nodes = static_cast<int>(search.nodeIds[c].size());
     component.bulk_sections = joinIntSetForCsv(sections[c]);

@@ -7,6 +7,7 @@
 #include "core/io/CsvCell.h"
 #include "core/io/Logs.h"
 #include "core/io/WrittenFile.h"
+#include "thermal_analysis/ReportLine.h"
 #include "thermal_analysis/SurfaceReportSupport.h"
 #include "thermal_network/ThermalFaceSets.h"
 #include "thermal_network/ThermalMeshFaces.h"
@@ -111,6 +112,7 @@ bool computeThermalSurfaceAssignments(fem::Mesh* mesh, const config::NetworkMode
   std::map<std::string, ThermalSurfaceAssignmentSummaryRow> categories;
   double overlapArea = 0.0;
   int id = 0;
+  rows.reserve(faces.size());
   for (const auto& [key, a] : faces) {
     const ThermalSurfaceAssignmentRow row = rowOf(id++, a);
     rows.push_back(row);
@@ -151,14 +153,18 @@ bool writeThermalSurfaceAssignmentsCsv(const char* path, const std::vector<Therm
       "used_by_gap_coupling,used_by_dirichlet,used_by_robin,used_by_flux,assignment_count,"
       "is_overlapping_assignment,is_unassigned_external,area,r,theta,z,normal_radial,normal_axial,face_class\n",
       file);
-  for (const ThermalSurfaceAssignmentRow& r : rows)
-    std::fprintf(file, "%d,%d,%s,%d,%d,%s,%d,%d,%d,%d,%d,%d,%d,%d,%.15e,%.15e,%.15e,%.15e,%.15e,%.15e,%s\n",
-                 r.face_global_id, r.bulk_section_id, io::csvCell(r.bulk_section_name).c_str(), r.property_id,
-                 r.region_id, io::csvCell(r.surface_group_names).c_str(), r.used_by_femh, r.used_by_gap_coupling,
-                 r.used_by_dirichlet, r.used_by_robin, r.used_by_flux, r.assignment_count,
-                 r.is_overlapping_assignment, r.is_unassigned_external, r.area, r.r, r.theta, r.z, r.normal_radial,
-                 r.normal_axial, r.face_class.c_str());
-  return io::closeWritten(file, path);
+  int error = 0;
+  {
+    io::BlockWriter out(file);
+    for (const ThermalSurfaceAssignmentRow& r : rows)
+      putReportLine(out, r.face_global_id, r.bulk_section_id, io::csvCell(r.bulk_section_name), r.property_id,
+                    r.region_id, io::csvCell(r.surface_group_names), r.used_by_femh, r.used_by_gap_coupling,
+                    r.used_by_dirichlet, r.used_by_robin, r.used_by_flux, r.assignment_count,
+                    r.is_overlapping_assignment, r.is_unassigned_external, r.area, r.r, r.theta, r.z, r.normal_radial,
+                    r.normal_axial, r.face_class);
+    error = out.flush() ? 0 : out.error();
+  }
+  return io::closeWritten(file, path, error);
 }
 
 bool writeThermalSurfaceAssignmentSummaryCsv(const char* path,

@@ -70,13 +70,14 @@ class GapCoupledRun : public testing::Test {
     const std::vector<double> solution = solveFiles();
     EXPECT_FALSE(solution.empty());
     const auto& input = conditions.thermal_network_input;
-    std::vector<thermal_analysis::GapThermalCouplingAssemblyRow> rows;
+    thermal_analysis::GapCouplingRows kept;
     std::vector<thermal_analysis::GapThermalCouplingSummary> summaries;
     std::string error;
     EXPECT_TRUE(thermal_analysis::assembleGapThermalCouplings(
         &mesh, input.gap_thermal_couplings, input.gap_pairing_diagnostics, input.surface_groups,
-        input.thermal_surface_groups, input.fem_unknown_count, nullptr, rows, summaries, error))
+        input.thermal_surface_groups, input.fem_unknown_count, nullptr, kept, summaries, error))
         << error;
+    const std::vector<thermal_analysis::GapThermalCouplingAssemblyRow> rows = kept.rows();
     EXPECT_EQ(summaries.size(), 1u);
     if (!summaries.empty()) summary = summaries.front();
     const fem::NodeSet& nodes = *mesh.nodeSet;
@@ -300,9 +301,12 @@ struct CoupledPatches {
     n = mesh->nodeSet->no_nodes;
   }
   bool assemble(double h, thermal_network::CoupledSystemRows* matrix) {
-    return thermal_analysis::assembleGapThermalCouplings(mesh.get(), {patchCoupling(h)}, {patchPairing()}, {},
-                                                         {{"src", patches.source}, {"tgt", patches.target}}, n,
-                                                         matrix, rows, summaries, error);
+    thermal_analysis::GapCouplingRows kept;
+    const bool done = thermal_analysis::assembleGapThermalCouplings(
+        mesh.get(), {patchCoupling(h)}, {patchPairing()}, {}, {{"src", patches.source}, {"tgt", patches.target}}, n,
+        matrix, kept, summaries, error);
+    rows = kept.rows();
+    return done;
   }
 
   PatchMesh patches;
