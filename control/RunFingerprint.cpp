@@ -1,5 +1,6 @@
 #include "control/RunFingerprint.h"
 
+#include <cerrno>
 #include <cinttypes>
 #include <cmath>
 #include <cstdint>
@@ -16,6 +17,7 @@
 #include "core/config/Conditions.h"
 #include "core/io/RunFailure.h"
 #include "core/io/Sha256.h"
+#include "core/io/WrittenFile.h"
 #include "core/mesh/Mesh.h"
 #include "input/ExpressionEvaluator.h"
 #include "input/InputReader.h"
@@ -366,7 +368,11 @@ bool readFingerprint(const char* path, ModelFingerprint& fingerprint) {
 }
 
 void writeFingerprint(const char* path, const ModelFingerprint& fingerprint) {
-  std::FILE* file = std::fopen(path, "w");
+  // No fingerprint of a run vouches for anything once one of its files was
+  // not written whole.
+  const std::string failedWrite = io::runWriteFailure();
+  if (!failedWrite.empty()) utility::failRun(failedWrite);
+  std::FILE* file = io::openWritten(path);
   bool written = file != nullptr;
   if (file != nullptr) {
     auto field = [](const std::string& value) { return value.empty() ? "-" : value.c_str(); };
@@ -377,7 +383,7 @@ void writeFingerprint(const char* path, const ModelFingerprint& fingerprint) {
     if (fingerprint.checked) written = std::fprintf(file, "checked yes\n") > 0 && written;
     for (const auto& [name, digest] : fingerprint.files)
       written = std::fprintf(file, "file %s %s\n", nameToken(name).c_str(), digest.c_str()) > 0 && written;
-    written = std::fclose(file) == 0 && written;
+    written = io::closeWritten(file, path, written ? 0 : EIO);
   }
   utility::requireWritten(written, path);
 }

@@ -19,10 +19,10 @@
 namespace matrixfiles {
 namespace {
 
+// A stream still held when its owner goes is closed; a written one is
+// given up, leaving no part of its file.
 struct FileCloser {
-  void operator()(FILE* f) const {
-    if (f != nullptr) std::fclose(f);
-  }
+  void operator()(FILE* f) const { io::abandonWritten(f); }
 };
 using FilePtr = std::unique_ptr<FILE, FileCloser>;
 

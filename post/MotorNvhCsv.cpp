@@ -6,6 +6,7 @@
 #include "core/io/RunRefusal.h"
 #include "core/io/Logs.h"
 #include "core/io/Warning.h"
+#include "core/io/WrittenFile.h"
 
 #include <fstream>
 #include <sstream>
@@ -79,16 +80,15 @@ void removeOutputFiles(std::initializer_list<const char*> names) {
   for (const char* name : names) ::unlink(name);
 }
 
-CsvOutput::CsvOutput(const char* name) : path(name), file(std::fopen(name, "w")) {}
+CsvOutput::CsvOutput(const char* name) : path(name), file(io::openWritten(name)) {}
 
 CsvOutput::~CsvOutput() { close(); }
 
 bool CsvOutput::close() {
   if (file == nullptr) return false;
-  const bool written = std::ferror(file) == 0;
-  const bool closed = std::fclose(file) == 0;
+  const bool written = io::closeWritten(file, path);
   file = nullptr;
-  return written && closed;
+  return written;
 }
 
 bool closeOutputs(const char* tag, std::initializer_list<CsvOutput*> outputs) {
