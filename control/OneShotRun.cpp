@@ -104,6 +104,13 @@ std::string settledRunDirectory(const std::string& inputJsonPath, const std::str
   return input.has_parent_path() ? toString(input.parent_path()) : std::string();
 }
 
+// The directory the run's files go to: the input document's.
+std::string documentDirectory(const std::string& inputJsonPath, const std::string& runDirectory) {
+  fs::path input(inputJsonPath);
+  if (!runDirectory.empty() && input.is_relative()) input = fs::path(runDirectory) / input;
+  return input.has_parent_path() ? toString(input.parent_path()) : std::string();
+}
+
 // runFile's work; the caller holds the run mutex and the directory lock.
 Json::Value runFileLocked(const std::string& inputJsonPath, const std::string& runDirectoryText) {
   fs::path input(inputJsonPath);
@@ -197,7 +204,8 @@ bool writeInputDocument(const fs::path& file, const Json::Value& input) {
 
 Json::Value runFile(const std::string& inputJsonPath, const std::string& runDirectory) {
   const std::lock_guard<std::mutex> lock(runMutex());
-  const RunDirectoryLock directoryLock(settledRunDirectory(inputJsonPath, runDirectory));
+  const RunDirectoryLock directoryLock(settledRunDirectory(inputJsonPath, runDirectory),
+                                       documentDirectory(inputJsonPath, runDirectory));
   return runFileLocked(inputJsonPath, runDirectory);
 }
 

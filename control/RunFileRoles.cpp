@@ -322,6 +322,11 @@ void releaseHeldLogsOfEndedRun(const std::string& inputDocument, const std::stri
     if (path.empty()) continue;
     const FileIdentity identity = identityOf(path);
     if (!identity.exists) continue;
+    struct stat status {};
+    if (::lstat(path.c_str(), &status) == 0 && !S_ISREG(status.st_mode) && !S_ISLNK(status.st_mode)) {
+      utility::dropHeldLog(log);  // a FIFO, a device, a directory: no log is made there
+      continue;
+    }
     for (const std::string& name : names)
       if (identityOf(document.parent_path() / name).sameFileAs(identity)) {
         utility::dropHeldLog(log);

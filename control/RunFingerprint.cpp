@@ -15,6 +15,7 @@
 #include "assembly/SystemMatrices.h"
 #include "control/ChainSettings.h"
 #include "core/config/Conditions.h"
+#include "core/io/ReadableFile.h"
 #include "core/io/RunFailure.h"
 #include "core/io/Sha256.h"
 #include "core/io/WrittenFile.h"
@@ -53,6 +54,7 @@ class Hash {
 };
 
 bool hashFile(const std::string& path, Hash& hash) {
+  io::requireRegularIfPresent(path);
   std::ifstream file(path, std::ios::binary);
   if (!file) return false;
   char buffer[1 << 16];
@@ -320,6 +322,7 @@ std::string numberingFingerprint(const fem::Mesh& mesh) {
 // and "checked" where recorded (fingerprints written before them have
 // none), and a "file" line per vouched file.
 bool readFingerprint(const char* path, ModelFingerprint& fingerprint) {
+  io::requireRegularIfPresent(path);
   std::ifstream file(path);
   if (!file) return false;
   ModelFingerprint read;

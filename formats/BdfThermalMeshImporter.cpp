@@ -11,6 +11,7 @@
 #include "core/elements/VolumeElementType.h"
 #include "core/io/ControlCharacters.h"
 #include "core/io/Converter.h"
+#include "core/io/ReadableFile.h"
 #include "formats/BdfCardParsers.h"
 #include "formats/BdfTokenizer.h"
 #include "formats/MeshReader.h"
@@ -620,6 +621,7 @@ void BdfImport::summarize() {
 BdfImportResult BdfThermalMeshImporter::importFile(const std::string& path,
                                                    const BdfImportOptions& options) const {
   BdfImportResult result;
+  io::requireRegularIfPresent(path);
   std::ifstream in(path, std::ios::binary);
   if (!in) {
     result.error_message = "failed to open BDF file: " + path;

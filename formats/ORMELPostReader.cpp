@@ -7,6 +7,7 @@
 #include "core/io/BlankFields.h"
 #include "core/io/ControlCharacters.h"
 #include "core/io/Converter.h"
+#include "core/io/ReadableFile.h"
 
 namespace io {
 
@@ -45,6 +46,7 @@ bool ORMELPostReader::readNodeVectorBlocks(const std::string& path, const std::s
                                            std::vector<ORMELNodeVectorBlock>& blocks, std::string& fault) {
   blocks.clear();
   fault.clear();
+  io::requireRegularIfPresent(path);
   std::ifstream in(path, std::ios::binary);
   if (!in) return false;
   int step = 0;

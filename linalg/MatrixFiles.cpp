@@ -12,6 +12,7 @@
 #include "core/io/Error.h"
 #include "core/io/FreeFormattedReader.h"
 #include "core/io/NumberText.h"
+#include "core/io/ReadableFile.h"
 #include "core/io/WrittenFile.h"
 #include "linalg/CountedItems.h"
 #include "linalg/MatrixMarketLines.h"
@@ -168,7 +169,7 @@ bool writeRhsText(const double* values, int n, const char* path) {
 }
 
 ReadResult readVectorBinary(const char* path, std::vector<double>& values, std::string* why) {
-  FilePtr f(std::fopen(path, "rb"));
+  FilePtr f(io::openRead(path));
   if (!f) return ReadResult::CANNOT_OPEN;
   auto invalid = [why](const std::string& reason) {
     if (why != nullptr) *why = reason;

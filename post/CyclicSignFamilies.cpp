@@ -4,6 +4,7 @@
 #include <fstream>
 
 #include "core/config/Conditions.h"
+#include "core/io/ReadableFile.h"
 #include "post/MotorNvhCsv.h"
 
 namespace motor_nvh {
@@ -34,6 +35,7 @@ bool cyclicSectorDetected() {
 }
 
 bool headerCarriesSplit(const std::string& path, std::size_t firstColumn, const char* columns) {
+  io::requireRegularIfPresent(path);
   std::ifstream in(path);
   std::string header;
   if (!in || !std::getline(in, header)) return false;

@@ -3,6 +3,7 @@
 #include "core/io/ControlCharacters.h"
 #include "core/io/Converter.h"
 #include "core/io/Error.h"
+#include "core/io/ReadableFile.h"
 #include "core/io/RunRefusal.h"
 #include "core/io/Logs.h"
 #include "core/io/Warning.h"
@@ -48,6 +49,7 @@ void CsvRow::refuse(std::size_t column, bool integer) const {
 
 bool readDataLines(const char* tag, const std::string& path, size_t minCells,
                    const std::function<void(const CsvRow&)>& row) {
+  io::requireRegularIfPresent(path);
   std::ifstream in(path, std::ios::binary);
   if (!in) return false;
   std::string line;

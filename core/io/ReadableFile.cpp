@@ -8,6 +8,8 @@
 #include <cstdio>
 #include <cstring>
 
+#include "core/io/RunFailure.h"
+
 namespace io {
 
 std::string unreadableFileCause(const std::string& path) {
@@ -27,6 +29,19 @@ std::string unreadableFileCause(const std::string& path) {
   if (file == nullptr) return std::strerror(errno);
   std::fclose(file);
   return std::string();
+}
+
+void requireRegularIfPresent(const std::string& path) {
+  struct stat status;
+  if (stat(path.c_str(), &status) != 0 || S_ISREG(status.st_mode) || S_ISDIR(status.st_mode)) return;
+  utility::failRun("ERROR: \"" + path + "\" cannot be read: " + unreadableFileCause(path) +
+                   "; a run reads its files whole");
+}
+
+std::FILE* openRead(const char* path, const char* mode) {
+  if (path == nullptr) return nullptr;
+  requireRegularIfPresent(path);
+  return std::fopen(path, mode);
 }
 
 std::string lookedForPath(const std::string& path) {
