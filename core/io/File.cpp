@@ -45,15 +45,21 @@ bool File::writeOpen() {
 
 std::string File::fullPath() const { return run_directory != nullptr ? std::string(run_directory) + path : path; }
 
+void File::dropStream() {
+  if (stream == nullptr) return;
+  if (gated)
+    abandonWritten(stream);
+  else
+    std::fclose(stream);
+  stream = nullptr;
+  gated = false;
+}
+
 bool File::openFileInDirectory(const char* mode) {
   const std::string full = fullPath();
   writeFailed = false;
   writeError = 0;
-  if (stream != nullptr) {
-    if (gated) abandonWritten(stream);
-    else std::fclose(stream);
-    stream = nullptr;
-  }
+  dropStream();
   gated = mode != nullptr && mode[0] != 'r';
   stream = gated ? openWritten(full.c_str(), mode) : std::fopen(full.c_str(), mode);
   if (stream == nullptr) {
@@ -68,12 +74,7 @@ bool File::createAnew() {
   const std::string full = fullPath();
   writeFailed = false;
   writeError = 0;
-  if (stream != nullptr) {
-    if (gated) abandonWritten(stream);
-    else std::fclose(stream);
-    stream = nullptr;
-  }
-  gated = false;
+  dropStream();
   openState = 2;
   struct stat status {};
   int error = 0;

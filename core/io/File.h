@@ -61,6 +61,8 @@ class File {
 
  private:
   std::string fullPath() const;
+  // Closes a stream left open, giving up what was written to it.
+  void dropStream();
 };
 
 }  // namespace io

@@ -11,6 +11,8 @@
 #include <mutex>
 #include <utility>
 
+#include "core/io/ReadableFile.h"
+
 namespace io {
 
 namespace {
@@ -96,14 +98,7 @@ std::string unwritableFileCause(const std::string& path) {
       if (device == status.st_dev && inode == status.st_ino)
         return "it is a file this run reads; a run never writes over or removes a file it reads";
   }
-  if (S_ISREG(status.st_mode)) return "";
-  if (S_ISDIR(status.st_mode)) return std::strerror(EISDIR);
-  const char* kind = S_ISCHR(status.st_mode)    ? "a character device"
-                     : S_ISBLK(status.st_mode)  ? "a block device"
-                     : S_ISFIFO(status.st_mode) ? "a FIFO"
-                     : S_ISSOCK(status.st_mode) ? "a socket"
-                                                : "no regular file";
-  return std::string("it is ") + kind + ", not a regular file";
+  return irregularFileCause(status.st_mode);
 }
 
 std::FILE* openWritten(const char* path, const char* mode) {
