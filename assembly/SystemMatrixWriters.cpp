@@ -108,7 +108,7 @@ void SystemMatrices::writeMatrixToFile(const double* values, const MatrixProfile
   const int n = profile->dimension();
   const int length = profile->entryCount();
   utility::Checker::printCheck("DEBUG writeMatrixToFile: dim=%d, size=%d\n", n, length);
-  std::FILE* file = std::fopen(path, "w");
+  std::FILE* file = io::openWritten(path);
   if (file == nullptr) {
     utility::requireWritten(false, path);
     return;

@@ -5,6 +5,7 @@
 #include <initializer_list>
 #include <utility>
 
+#include "core/io/ReadableFile.h"
 #include "linalg/CyclicModeExpansion.h"
 #include "linalg/LinearSolveFiles.h"
 
@@ -48,7 +49,7 @@ bool writtenBy(const utility::StepFiles& link, const std::string& path) {
 }
 
 bool present(const char* path) {
-  std::FILE* file = std::fopen(path, "rb");
+  std::FILE* file = io::openRead(path);
   if (file == nullptr) return false;
   std::fclose(file);
   return true;

@@ -1,6 +1,7 @@
 // One-shot runs of the Python module: each starts from a fresh configuration,
 // reports every failure in its result record and leaves the process in the
 // working directory it found.
+#include <cerrno>
 #include <cstdio>
 #include <ctime>
 #include <exception>
@@ -20,6 +21,7 @@
 #include "core/io/Error.h"
 #include "core/io/Logs.h"
 #include "core/io/RunRefusal.h"
+#include "core/io/WrittenFile.h"
 #include "input/InputDocument.h"
 
 namespace fs = std::filesystem;
@@ -102,6 +104,13 @@ std::string settledRunDirectory(const std::string& inputJsonPath, const std::str
   return input.has_parent_path() ? toString(input.parent_path()) : std::string();
 }
 
+// The directory the run's files go to: the input document's.
+std::string documentDirectory(const std::string& inputJsonPath, const std::string& runDirectory) {
+  fs::path input(inputJsonPath);
+  if (!runDirectory.empty() && input.is_relative()) input = fs::path(runDirectory) / input;
+  return input.has_parent_path() ? toString(input.parent_path()) : std::string();
+}
+
 // runFile's work; the caller holds the run mutex and the directory lock.
 Json::Value runFileLocked(const std::string& inputJsonPath, const std::string& runDirectoryText) {
   fs::path input(inputJsonPath);
@@ -177,26 +186,26 @@ Json::Value runFileLocked(const std::string& inputJsonPath, const std::string& r
 }
 
 // Every double with 17 significant digits, so it reads back bit for bit;
-// false when the file cannot be opened or not be written completely.
+// false when the file cannot be written whole. Written as every file of a
+// run: under a name of its own, put in place only when complete.
 bool writeInputDocument(const fs::path& file, const Json::Value& input) {
-  std::ofstream out(file, std::ios::binary | std::ios::trunc);
-  if (!out) return false;
   Json::StreamWriterBuilder builder;
   builder["commentStyle"] = "None";
   builder["precisionType"] = "significant";
   builder["precision"] = 17;
-  const std::unique_ptr<Json::StreamWriter> writer(builder.newStreamWriter());
-  writer->write(input, &out);
-  out << "\n";
-  out.close();
-  return !out.fail();
+  const std::string text = Json::writeString(builder, input) + "\n";
+  std::FILE* out = io::openWritten(file.c_str());
+  if (out == nullptr) return false;
+  const bool written = std::fwrite(text.data(), 1, text.size(), out) == text.size();
+  return io::closeWritten(out, file.c_str(), written ? 0 : errno);
 }
 
 }  // namespace
 
 Json::Value runFile(const std::string& inputJsonPath, const std::string& runDirectory) {
   const std::lock_guard<std::mutex> lock(runMutex());
-  const RunDirectoryLock directoryLock(settledRunDirectory(inputJsonPath, runDirectory));
+  const RunDirectoryLock directoryLock(settledRunDirectory(inputJsonPath, runDirectory),
+                                       documentDirectory(inputJsonPath, runDirectory));
   return runFileLocked(inputJsonPath, runDirectory);
 }
 
@@ -214,6 +223,18 @@ Json::Value runJson(const Json::Value& input, const std::string& runDirectory) {
   const RunDirectoryLock directoryLock(toString(directory));
 
   const fs::path file = directory / kInputFileName;
+  // The document may name a file of that name for the run to read.
+  const std::string clash = documentNamesFile(input, toString(directory), kInputFileName,
+                                              "the input document Velostra.run writes");
+  if (!clash.empty()) {
+    Json::Value result(Json::objectValue);
+    result["success"] = false;
+    result["message"] = clash;
+    result["error_code"] = static_cast<int>(utility::Error::INPUT_ERROR);
+    result["input_json_path"] = toString(file);
+    result["run_directory"] = toString(directory);
+    return result;
+  }
   if (!writeInputDocument(file, input)) {
     Json::Value result(Json::objectValue);
     result["success"] = false;

@@ -6,6 +6,8 @@
 #include "control/Stopwatch.h"
 #include "core/config/Conditions.h"
 #include "core/io/Logs.h"
+#include "core/io/RunFailure.h"
+#include "core/io/WrittenFile.h"
 
 namespace controller {
 
@@ -17,6 +19,10 @@ template <typename Phase>
 void timedPhase(const char* startLine, const char* completedLine, Phase phase) {
   watch.start(startLine);
   phase();
+  // A file of the phase not written whole fails the run: nothing of it is
+  // left, and the phase is not reported completed.
+  const std::string failedWrite = io::runWriteFailure();
+  if (!failedWrite.empty()) utility::failRun(failedWrite);
   watch.stop();
   utility::Checker::writeCheck("%s", completedLine);
   utility::Checker::writeDouble("elapsed time was: %.2f seconds\n", watch.totalSeconds);
@@ -24,13 +30,52 @@ void timedPhase(const char* startLine, const char* completedLine, Phase phase) {
 
 }  // namespace
 
+namespace {
+
+void runPhases(MainController& controller);
+
+// The gate guards a run's files from outside, and keeps its failed writes,
+// only while the run lasts.
+class GuardedReadsOfRun {
+ public:
+  GuardedReadsOfRun() {
+    io::beginRunWrites();
+    io::guardReadFiles({});
+  }
+  ~GuardedReadsOfRun() {
+    io::guardReadFiles({});
+    io::endRunWrites();
+  }
+  GuardedReadsOfRun(const GuardedReadsOfRun&) = delete;
+  GuardedReadsOfRun& operator=(const GuardedReadsOfRun&) = delete;
+};
+
+}  // namespace
+
 void runPhaseSequence(MainController& controller) {
+  const GuardedReadsOfRun guard;
+  try {
+    runPhases(controller);
+  } catch (...) {
+    // A run ended before it knew its files still holds its logs.
+    releaseHeldLogsOfEndedRun(controller.inputFileName != nullptr ? controller.inputFileName : "",
+                              controller.meshFileName != nullptr ? controller.meshFileName : "",
+                              controller.logDirectory);
+    throw;
+  }
+}
+
+namespace {
+
+void runPhases(MainController& controller) {
   watch.reset();
   timedPhase("start readInputData\n", "readInputData has been completed\n",
              [&] { controller.readInputData(); });
   // The switches are read after phase 1: they are this run's own.
   // A run that cannot do what it asks is refused before it removes anything.
-  refuseSharedRunFiles(conditions, {controller.inputDocumentName(), controller.meshFileName, controller.logDirectory});
+  // From then on no write or removal of the run reaches a file it reads.
+  io::guardReadFiles(refuseSharedRunFiles(
+      conditions, {controller.inputDocumentName(), controller.meshFileName, controller.logDirectory}));
   // No file the run reads carries a log's name: the logs it holds open now.
   utility::openHeldLogs();
   refuseUnrunnablePlan(conditions, controller.inputDocumentName(), controller.meshFileName);
@@ -53,5 +98,7 @@ void runPhaseSequence(MainController& controller) {
                [&] { controller.postprocess(); });
   }
 }
+
+}  // namespace
 
 }  // namespace controller

@@ -1,7 +1,7 @@
 #pragma once
 // The post-processing mesh file of a run ("post_geom.neu" or "post_geom.orm").
-// Its writer is created, and the file with it, when the export is set up
-// before the mesh is prepared; the mesh is written at the end of
+// Its writer is created when the export is set up (the file is in place
+// only once written whole), before the mesh is prepared; the mesh is written at the end of
 // preprocessing. The object owns writer and file: both are closed on every
 // way out, and a run that fails before the export is finished, or whose
 // writer fails, removes the file instead of leaving it empty or cut short.

@@ -2,18 +2,25 @@
 
 #include <sys/stat.h>
 
+#include <cctype>
+#include <cstring>
 #include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <set>
 #include <system_error>
 #include <utility>
 #include <vector>
 
 #include "control/PhaseOutputFiles.h"
+#include "control/RunFingerprint.h"
 #include "control/RunLock.h"
 #include "core/config/Conditions.h"
 #include "core/io/Error.h"
 #include "core/io/Logs.h"
 #include "core/io/ReadableFile.h"
 #include "core/io/RunRefusal.h"
+#include "core/io/WrittenFile.h"
 
 namespace controller {
 
@@ -22,6 +29,11 @@ namespace {
 namespace fs = std::filesystem;
 
 constexpr char kRunLog[] = "the run's log";
+constexpr char kPreprocessingStep[] = "PRE_PROCESSING";
+constexpr char kSystemBuildStep[] = "MAKE_SYSTEM_MATRICES";
+// The key of a file the document names for a force mapping to read: always
+// the user's, never a table a step of the run hands on.
+constexpr char kForceFileKey[] = "FORCE_FILE";
 
 // The file a name stands for. A file that is there is its device and inode,
 // which every spelling and link of it shares; a file not yet there is its
@@ -70,25 +82,38 @@ struct RunFile {
   Origin origin;
   fs::path where;
   FileIdentity identity;
+  std::string step;  // the step that writes or reads it
 
   bool fromOutside() const { return origin == Origin::NAMED_INPUT || origin == Origin::EARLIER_RUN; }
 };
 
+bool isFingerprintFile(const std::string& name) {
+  for (const char* fingerprint :
+       {kSystemFingerprintFile, kSolutionFingerprintFile, kModalFingerprintFile, kVibrationFingerprintFile})
+    if (name == fingerprint) return true;
+  return false;
+}
+
 class RunFiles {
  public:
   // Relative names are taken in directory.
-  void add(const std::string& name, std::string part, Origin origin, const fs::path& directory) {
+  void add(const std::string& name, std::string part, Origin origin, const fs::path& directory,
+           std::string step = "") {
     if (name.empty()) return;
     const fs::path where = directory / name;
-    files.push_back({name, std::move(part), origin, where, identityOf(where)});
+    files.push_back({name, std::move(part), origin, where, identityOf(where), std::move(step)});
   }
 
   // Whether a step added so far writes the file, which a later step then
-  // reads as handed over within the run.
-  bool writtenByAStep(const fs::path& where) const {
+  // reads as handed over within the run; with chainOnly, a step of the
+  // solve phase (a force mapping, the modal solve, a link of the chain).
+  bool writtenByAStep(const fs::path& where, bool chainOnly = false) const {
     const FileIdentity identity = identityOf(where);
-    for (const RunFile& file : files)
-      if (file.origin == Origin::STEP_OUTPUT && file.identity.sameFileAs(identity)) return true;
+    for (const RunFile& file : files) {
+      if (file.origin != Origin::STEP_OUTPUT || !file.identity.sameFileAs(identity)) continue;
+      if (chainOnly && (file.step == kPreprocessingStep || file.step == kSystemBuildStep)) continue;
+      return true;
+    }
     return false;
   }
 
@@ -102,6 +127,33 @@ class RunFiles {
              io::unreadableFileCause(file.where.string()) + "; a run reads its files whole";
     }
     return "";
+  }
+
+  // The first log that is there but is no regular file or link (a FIFO, a
+  // device, a directory): it cannot be created anew.
+  std::string logNotCreatable() const {
+    for (const RunFile& file : files) {
+      if (file.part != kRunLog) continue;
+      struct stat status {};
+      if (::lstat(file.where.c_str(), &status) != 0) continue;
+      if (S_ISREG(status.st_mode) || S_ISLNK(status.st_mode)) continue;
+      return "ERROR: \"" + file.name + "\", " + file.part + ", cannot be created: " +
+             io::unwritableFileCause(file.where.string()) + "; a log is created anew as a regular file";
+    }
+    return "";
+  }
+
+  // The files the run takes from outside, which the gate guards; less the
+  // fingerprints, the records of an earlier run's hand-overs that this run
+  // extends as it vouches for the files it makes.
+  std::vector<std::string> readFromOutside() const {
+    std::vector<std::string> paths;
+    for (const RunFile& file : files) {
+      if (!file.fromOutside() || !file.identity.exists) continue;
+      if (file.origin == Origin::EARLIER_RUN && isFingerprintFile(file.name)) continue;
+      paths.push_back(file.where.string());
+    }
+    return paths;
   }
 
   // The names of the logs that would open anew over a file the run takes
@@ -182,8 +234,12 @@ void addSteps(RunFiles& files, const config::Conditions& record, const fs::path&
     std::vector<utility::KeyedFile> keyedWrites = step.keyedWrites;
     for (const std::string& read : step.reads) {
       const std::string key = keyOf(keyedReads, read);
-      // A file an earlier step of this run wrote is handed over within it.
-      if (read.empty() || files.writtenByAStep(here / read)) continue;
+      // A file an earlier step of this run wrote is handed over within it:
+      // a step's own name from any step, a chain key's file from a step of
+      // the solve phase only. A force file is the user's: one of a name a
+      // step writes is a clash, not a hand-over.
+      if (read.empty()) continue;
+      if (key != kForceFileKey && files.writtenByAStep(here / read, !key.empty())) continue;
       if (key.empty())
         files.add(read, "an earlier run's file that " + step.step + " reads", Origin::EARLIER_RUN, here);
       else
@@ -192,14 +248,14 @@ void addSteps(RunFiles& files, const config::Conditions& record, const fs::path&
     for (const std::string& write : step.writes) {
       const std::string key = keyOf(keyedWrites, write);
       files.add(write, key.empty() ? "a result of " + step.step : key + " of " + step.step, Origin::STEP_OUTPUT,
-                here);
+                here, step.step);
     }
   }
 }
 
 }  // namespace
 
-void refuseSharedRunFiles(const config::Conditions& record, const RunFileNames& names) {
+std::vector<std::string> refuseSharedRunFiles(const config::Conditions& record, const RunFileNames& names) {
   const fs::path here = workingDirectory();
   RunFiles files;
   files.add(names.inputDocument, "the input document", Origin::NAMED_INPUT, here);
@@ -209,8 +265,10 @@ void refuseSharedRunFiles(const config::Conditions& record, const RunFileNames& 
   // A held log of a file's name the run reads is never opened: the refusal
   // then stands on stderr and in the other log.
   for (const std::string& log : files.logsOverFilesRead()) utility::dropHeldLog(log.c_str());
-  for (const std::string& reason : {files.notRegular(Origin::NAMED_INPUT), files.shared()})
+  for (const std::string& reason :
+       {files.notRegular(Origin::NAMED_INPUT), files.logNotCreatable(), files.shared()})
     if (!reason.empty()) utility::refuse(utility::Error::INPUT_ERROR, reason);
+  return files.readFromOutside();
 }
 
 void refuseIrregularEarlierFiles(const config::Conditions& record) {
@@ -218,6 +276,93 @@ void refuseIrregularEarlierFiles(const config::Conditions& record) {
   addSteps(files, record, workingDirectory());
   const std::string reason = files.notRegular(Origin::EARLIER_RUN);
   if (!reason.empty()) utility::refuse(utility::Error::INPUT_ERROR, reason);
+}
+
+namespace {
+
+// Every word and every quoted string of a document's text: the names any
+// file of the run can have been given there, whatever the document's kind
+// and however far its reading came.
+std::set<std::string> wordsOfDocument(const fs::path& document) {
+  std::set<std::string> words;
+  if (!io::unreadableFileCause(document.string()).empty()) return words;
+  std::ifstream in(document, std::ios::binary);
+  const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  std::string word;
+  auto take = [&] {
+    if (!word.empty() && word.size() < 4096) words.insert(word);
+    word.clear();
+  };
+  for (size_t at = 0; at < text.size(); ++at) {
+    const char c = text[at];
+    if (c == '"') {
+      take();
+      for (++at; at < text.size() && text[at] != '"'; ++at) word += text[at] == '\\' && at + 1 < text.size() ? text[++at] : text[at];
+      take();
+    } else if (std::isspace(static_cast<unsigned char>(c)) || std::strchr(",:;[]{}=\'", c) != nullptr) {
+      take();
+    } else {
+      word += c;
+    }
+  }
+  take();
+  return words;
+}
+
+}  // namespace
+
+void releaseHeldLogsOfEndedRun(const std::string& inputDocument, const std::string& mesh,
+                               const std::string& logDirectory) {
+  const fs::path logs = logDirectory.empty() ? workingDirectory() : fs::path(logDirectory);
+  const fs::path document = logs / inputDocument;
+  std::set<std::string> names = wordsOfDocument(document);
+  if (!mesh.empty()) names.insert(mesh);
+  for (const char* log : {utility::kCheckLogFile, utility::kOutputLogFile}) {
+    const std::string path = utility::heldLogPath(log);
+    if (path.empty()) continue;
+    const FileIdentity identity = identityOf(path);
+    if (!identity.exists) continue;
+    struct stat status {};
+    if (::lstat(path.c_str(), &status) == 0 && !S_ISREG(status.st_mode) && !S_ISLNK(status.st_mode)) {
+      utility::dropHeldLog(log);  // a FIFO, a device, a directory: no log is made there
+      continue;
+    }
+    for (const std::string& name : names)
+      if (identityOf(document.parent_path() / name).sameFileAs(identity)) {
+        utility::dropHeldLog(log);
+        break;
+      }
+  }
+  utility::openHeldLogs();
+}
+
+namespace {
+
+// Adds each string member of value that names a file in directory, under
+// its key path, as a file the run reads.
+void addNamedFiles(RunFiles& files, const Json::Value& value, const std::string& keyPath,
+                   const fs::path& directory) {
+  if (value.isString()) {
+    const std::string name = value.asString();
+    if (!name.empty() && name.size() < 4096 && identityOf(directory / name).exists)
+      files.add(name, keyPath, Origin::NAMED_INPUT, directory);
+  } else if (value.isObject()) {
+    for (const std::string& member : value.getMemberNames())
+      addNamedFiles(files, value[member], keyPath.empty() ? member : keyPath + "/" + member, directory);
+  } else if (value.isArray()) {
+    for (Json::ArrayIndex i = 0; i < value.size(); ++i)
+      addNamedFiles(files, value[i], keyPath + "[" + std::to_string(i) + "]", directory);
+  }
+}
+
+}  // namespace
+
+std::string documentNamesFile(const Json::Value& document, const std::string& directory, const std::string& file,
+                              const std::string& part) {
+  RunFiles files;
+  addNamedFiles(files, document, "", directory);
+  files.add(file, part, Origin::RUN_OUTPUT, directory);
+  return files.shared();
 }
 
 std::string inputDocumentIsALog(const std::string& inputDocument) {

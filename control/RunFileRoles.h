@@ -8,6 +8,9 @@
 // are taken as files: two spellings of one file (a relative and an absolute
 // path, "./a" and "a", a link) are one file.
 #include <string>
+#include <vector>
+
+#include <json/json.h>
 
 namespace config {
 class Conditions;
@@ -29,13 +32,31 @@ struct RunFileNames {
 // or two of its outputs are one file, naming the file and both its parts;
 // or when the input document, the mesh or a file the document names for a
 // step to read is there but no regular file (a device, a FIFO), whose
-// reading would never end or would block the run. A held log of the name
-// of a file the run reads is dropped first, so that it never empties it.
-void refuseSharedRunFiles(const config::Conditions& record, const RunFileNames& names);
+// reading would never end or would block the run; or when a log of the run
+// is there as no regular file. A held log of the name of a file the run
+// reads is dropped first, so that it never empties it. Returns the paths of
+// the files the run takes from outside, for the gate to guard.
+std::vector<std::string> refuseSharedRunFiles(const config::Conditions& record, const RunFileNames& names);
 
 // Before an earlier run's files are read: ends the run (code 2) when a file
 // of an earlier run that a step reads is there but no regular file.
 void refuseIrregularEarlierFiles(const config::Conditions& record);
+
+// When a run ends before it knew its files (its document refused while it
+// was read, or the plan refused): each log still held is created in
+// logDirectory unless a file of its name there is one that the document
+// names (any word or string of its text, taken relative to the document's
+// directory) or is the mesh, which the run would have read.
+void releaseHeldLogsOfEndedRun(const std::string& inputDocument, const std::string& mesh,
+                               const std::string& logDirectory);
+
+// Before a file the run itself makes before it reads its document (the
+// Python API's copy of the document, named file, in directory): why it
+// cannot be written there, because a string member of document names that
+// file (the mesh, a force file), which the run reads; empty when none does.
+// part names the file's role in the message.
+std::string documentNamesFile(const Json::Value& document, const std::string& directory, const std::string& file,
+                              const std::string& part);
 
 // Before the logs are opened in the working directory: why the input
 // document (a path relative to it) cannot be read there, because it is one

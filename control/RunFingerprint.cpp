@@ -1,5 +1,6 @@
 #include "control/RunFingerprint.h"
 
+#include <cerrno>
 #include <cinttypes>
 #include <cmath>
 #include <cstdint>
@@ -15,9 +16,11 @@
 #include "assembly/SystemMatrices.h"
 #include "control/ChainSettings.h"
 #include "core/config/Conditions.h"
+#include "core/io/ReadableFile.h"
 #include "core/io/RunFailure.h"
 #include "core/io/Sha256.h"
 #include "core/io/TextLines.h"
+#include "core/io/WrittenFile.h"
 #include "core/mesh/Mesh.h"
 #include "input/ExpressionEvaluator.h"
 #include "input/InputReader.h"
@@ -53,6 +56,7 @@ class Hash {
 };
 
 bool hashFile(const std::string& path, Hash& hash) {
+  io::requireRegularIfPresent(path);
   std::ifstream file(path, std::ios::binary);
   if (!file) return false;
   char buffer[1 << 16];
@@ -328,6 +332,7 @@ std::string numberingFingerprint(const fem::Mesh& mesh) {
 // and "checked" where recorded (fingerprints written before them have
 // none), and a "file" line per vouched file.
 bool readFingerprint(const char* path, ModelFingerprint& fingerprint) {
+  io::requireRegularIfPresent(path);
   io::TextLines file(path);
   if (!file.isOpen()) return false;
   ModelFingerprint read;
@@ -376,7 +381,11 @@ bool readFingerprint(const char* path, ModelFingerprint& fingerprint) {
 }
 
 void writeFingerprint(const char* path, const ModelFingerprint& fingerprint) {
-  std::FILE* file = std::fopen(path, "w");
+  // No fingerprint of a run vouches for anything once one of its files was
+  // not written whole.
+  const std::string failedWrite = io::runWriteFailure();
+  if (!failedWrite.empty()) utility::failRun(failedWrite);
+  std::FILE* file = io::openWritten(path);
   bool written = file != nullptr;
   if (file != nullptr) {
     auto field = [](const std::string& value) { return value.empty() ? "-" : value.c_str(); };
@@ -387,7 +396,7 @@ void writeFingerprint(const char* path, const ModelFingerprint& fingerprint) {
     if (fingerprint.checked) written = std::fprintf(file, "checked yes\n") > 0 && written;
     for (const auto& [name, digest] : fingerprint.files)
       written = std::fprintf(file, "file %s %s\n", nameToken(name).c_str(), digest.c_str()) > 0 && written;
-    written = std::fclose(file) == 0 && written;
+    written = io::closeWritten(file, path, written ? 0 : EIO);
   }
   utility::requireWritten(written, path);
 }

@@ -6,10 +6,11 @@
 //
 // Runs of different processes in one directory would overwrite each other's
 // logs, hand-over files and results; each run therefore also holds an
-// advisory lock on the lock file of its run directory, and a second process
-// waits there for its turn.
+// advisory lock on the lock file of its run directory and of the directory
+// its files go to, and a second process waits there for its turn.
 #include <mutex>
 #include <string>
+#include <vector>
 
 namespace controller {
 
@@ -23,14 +24,18 @@ class RunDirectoryLock {
   // held. A directory where the lock file can be neither created nor opened
   // (read-only, without one) gets no lock: no run can write there either.
   explicit RunDirectoryLock(const std::string& directory);
+  // The locks of the directory where the run's logs go and of the one its
+  // other files go to (the input document's), each once: two runs whose
+  // files share a directory take turns, whichever directories they start in.
+  RunDirectoryLock(const std::string& directory, const std::string& filesDirectory);
   ~RunDirectoryLock();
   RunDirectoryLock(const RunDirectoryLock&) = delete;
   RunDirectoryLock& operator=(const RunDirectoryLock&) = delete;
 
-  bool held() const { return descriptor >= 0; }
+  bool held() const { return !descriptors.empty(); }
 
  private:
-  int descriptor = -1;
+  std::vector<int> descriptors;
 };
 
 }  // namespace controller

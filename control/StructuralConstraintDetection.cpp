@@ -168,7 +168,7 @@ void refuseClosedModel(const fem::Mesh& mesh, const config::STRUCTURAL_CYCLIC_SE
 
 bool writeStructuralCyclicSectorConstraintsCsv(const char* path,
                                                const std::vector<config::STRUCTURAL_CYLINDRICAL_CONSTRAINT>& records) {
-  std::FILE* f = std::fopen(path, "w");
+  std::FILE* f = io::openWritten(path);
   if (f == nullptr) return false;
   std::fputs("node_id,side,theta_deg,radius,fix_radial,fix_tangential,fix_uz,er_x,er_y,et_x,et_y,penalty_stiffness\n",
              f);

@@ -96,8 +96,13 @@ int main(int argc, char** argv) {
     return -1;
   }
   // Held for the whole run, before the logs are opened anew: another
-  // process running in this directory finishes first.
-  const controller::RunDirectoryLock directoryLock("");
+  // process running in this directory, or writing its files where this
+  // run's go (the input document's directory), finishes first.
+  const std::string inputPath = input;
+  const size_t separator = inputPath.find_last_of('/');
+  const std::string filesDirectory =
+      separator == std::string::npos ? "" : separator == 0 ? "/" : inputPath.substr(0, separator);
+  const controller::RunDirectoryLock directoryLock("", filesDirectory);
   // The logs are held until the run knows the files it reads; a document
   // of a log's name is refused before it is read.
   const std::string documentIsALog = controller::inputDocumentIsALog(input);

@@ -12,6 +12,7 @@
 #include "core/io/Converter.h"
 #include "core/io/TextLines.h"
 #include "formats/BdfCardLayout.h"
+#include "core/io/ReadableFile.h"
 #include "formats/BdfCardParsers.h"
 #include "formats/BdfTokenizer.h"
 #include "formats/MeshReader.h"
@@ -662,6 +663,7 @@ void BdfImport::summarize() {
 BdfImportResult BdfThermalMeshImporter::importFile(const std::string& path,
                                                    const BdfImportOptions& options) const {
   BdfImportResult result;
+  io::requireRegularIfPresent(path);
   io::TextLines in(path);
   if (!in.isOpen()) {
     result.error_message = "failed to open BDF file: " + path;

@@ -7,6 +7,7 @@
 #include "core/io/ControlCharacters.h"
 #include "core/io/Converter.h"
 #include "core/io/TextLines.h"
+#include "core/io/ReadableFile.h"
 
 namespace io {
 
@@ -45,6 +46,7 @@ bool ORMELPostReader::readNodeVectorBlocks(const std::string& path, const std::s
                                            std::vector<ORMELNodeVectorBlock>& blocks, std::string& fault) {
   blocks.clear();
   fault.clear();
+  io::requireRegularIfPresent(path);
   TextLines in(path);
   if (!in.isOpen()) return false;
   int step = 0;

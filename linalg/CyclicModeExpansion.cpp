@@ -9,6 +9,7 @@
 #include "core/config/Conditions.h"
 #include "core/config/MaterialProperty.h"
 #include "core/io/Logs.h"
+#include "core/io/WrittenFile.h"
 #include "core/mesh/Element.h"
 #include "core/mesh/ElementSet.h"
 #include "core/mesh/Mesh.h"
@@ -189,7 +190,7 @@ bool writeModalCyclicFullExpansion(const std::vector<EigenMode>& modes, fem::Mes
   for (int s = 0; s < sectors; ++s)
     for (int i = 0; i < n; ++i) pointOf[nodes.nodes[i].id + s * nodeOffset] = s * n + i;
 
-  FILE* f = std::fopen("modal_modes_cyclic_full.vtk", "w");
+  FILE* f = io::openWritten("modal_modes_cyclic_full.vtk");
   if (f == nullptr) return false;
   const int points = sectors * n;
   std::fprintf(f, "# vtk DataFile Version 3.0\nVelostra cyclic full-circle modal mode shapes\nASCII\n"
@@ -228,7 +229,7 @@ bool writeModalCyclicFullExpansion(const std::vector<EigenMode>& modes, fem::Mes
   for (int s = 0; s < sectors; ++s)
     for (int i = 0; i < n; ++i) std::fprintf(f, "%d\n", s);
 
-  FILE* table = std::fopen(kCyclicExpansionTable, "w");
+  FILE* table = io::openWritten(kCyclicExpansionTable);
   if (table != nullptr)
     std::fprintf(table, "mode_id,frequency_hz,cyclic_sign,sector_count,sector_angle_deg,boundary_pair_count,"
                         "boundary_dot_sum\n");
@@ -288,7 +289,7 @@ bool writeModalCyclicFullExpansion(const std::vector<EigenMode>& modes, fem::Mes
       for (int i = 0; i < n; ++i) std::fprintf(f, "%d\n", factor);
     }
   }
-  if (table != nullptr) std::fclose(table);
+  if (table != nullptr) io::closeWritten(table, kCyclicExpansionTable);
 
   std::vector<int> elementIds, propertyIds, kinds, types, sectorIds;
   for (const ExpandedCell& cell : cells) {
@@ -304,8 +305,7 @@ bool writeModalCyclicFullExpansion(const std::vector<EigenMode>& modes, fem::Mes
   writeIntField(f, "element_kind", kinds);
   writeIntField(f, "vtk_cell_type", types);
   writeIntField(f, "sector_id", sectorIds);
-  std::fclose(f);
-  return true;
+  return io::closeWritten(f, "modal_modes_cyclic_full.vtk");
 }
 
 }  // namespace solver

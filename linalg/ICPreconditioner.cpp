@@ -1,4 +1,5 @@
 #include "linalg/ICPreconditioner.h"
+#include "core/io/WrittenFile.h"
 #include "linalg/LinearSolveFiles.h"
 
 #include <algorithm>
@@ -84,7 +85,7 @@ bool ICPreconditioner::factorisePivots(double alpha, int& badRow, double& badPiv
 
 bool ICPreconditioner::decompose() {
   factor.assign(form == PIVOTS ? dim : len, 0.0);
-  FILE* log = std::fopen(linear_solve_files::kPreconditionerLog, "w");
+  FILE* log = io::openWritten(linear_solve_files::kPreconditionerLog);
   if (log == nullptr) std::printf("The file %s was not opened\n", linear_solve_files::kPreconditionerLog);
   double alpha = 1.0;
   bool done = false;
@@ -109,7 +110,7 @@ bool ICPreconditioner::decompose() {
       std::fprintf(log, "Incomplete Cholesky factorisation failed after %d shifts\n", MAX_ATTEMPTS);
     utility::Checker::printCheck("Incomplete Cholesky factorisation failed after %d shifts\n", MAX_ATTEMPTS);
   }
-  if (log != nullptr) std::fclose(log);
+  if (log != nullptr) io::closeWritten(log, linear_solve_files::kPreconditionerLog);
   return done;
 }
 
@@ -154,7 +155,7 @@ Vector* ICPreconditioner::precondition(Vector* in, Vector* out) {
 }
 
 void ICPreconditioner::writeLower(const char* path) {
-  FILE* out = std::fopen(path, "w");
+  FILE* out = io::openWritten(path);
   if (out == nullptr) {
     std::printf("The file %s was not opened\n", path);
     return;
@@ -164,5 +165,5 @@ void ICPreconditioner::writeLower(const char* path) {
     std::snprintf(number, sizeof number, "%.6e", v);
     std::fprintf(out, "%24s\n", number);
   }
-  std::fclose(out);
+  io::closeWritten(out, path);
 }

@@ -1,4 +1,5 @@
 #include "linalg/ILUPreconditioner.h"
+#include "core/io/WrittenFile.h"
 #include "linalg/LinearSolveFiles.h"
 
 #include <algorithm>
@@ -48,14 +49,14 @@ bool ILUPreconditioner::factorise(double alpha, int& badRow, double& badPivot) {
 bool ILUPreconditioner::decompose() {
   lowerFactor.assign(len, 0.0);
   upperFactor.assign(len, 0.0);
-  FILE* log = std::fopen(linear_solve_files::kPreconditionerLog, "w");
+  FILE* log = io::openWritten(linear_solve_files::kPreconditionerLog);
   double alpha = 1.0;
   for (int attempt = 1; attempt <= MAX_ATTEMPTS; ++attempt) {
     if (log != nullptr) std::fprintf(log, "alpha(%d) = %lf\n", attempt, alpha);
     int badRow = 0;
     double badPivot = 0.0;
     if (dim <= 0 || factorise(alpha, badRow, badPivot)) {
-      if (log != nullptr) std::fclose(log);
+      if (log != nullptr) io::closeWritten(log, linear_solve_files::kPreconditionerLog);
       return true;
     }
     if (log != nullptr) std::fprintf(log, "Warning d(%d) = (1./%lf)\n", badRow + 1, badPivot);
@@ -63,7 +64,7 @@ bool ILUPreconditioner::decompose() {
   }
   if (log != nullptr) {
     std::fprintf(log, "Incomplete LU factorisation failed after %d shifts\n", MAX_ATTEMPTS);
-    std::fclose(log);
+    io::closeWritten(log, linear_solve_files::kPreconditionerLog);
   }
   utility::Checker::printCheck("Incomplete LU factorisation failed after %d shifts\n", MAX_ATTEMPTS);
   return false;
@@ -91,7 +92,7 @@ Vector* ILUPreconditioner::precondition(Vector* in, Vector* out) {
 }
 
 void ILUPreconditioner::writeLower(const char* path) {
-  FILE* out = std::fopen(path, "w");
+  FILE* out = io::openWritten(path);
   if (out == nullptr) {
     std::printf("The file %s was not opened\n", path);
     return;
@@ -102,5 +103,5 @@ void ILUPreconditioner::writeLower(const char* path) {
     std::snprintf(b, sizeof b, "%.6e", upperFactor[k]);
     std::fprintf(out, "%24s%24s\n", a, b);
   }
-  std::fclose(out);
+  io::closeWritten(out, path);
 }

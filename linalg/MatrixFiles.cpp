@@ -12,6 +12,7 @@
 #include "core/io/Error.h"
 #include "core/io/FreeFormattedReader.h"
 #include "core/io/NumberText.h"
+#include "core/io/ReadableFile.h"
 #include "core/io/WrittenFile.h"
 #include "linalg/CountedItems.h"
 #include "linalg/MatrixMarketLines.h"
@@ -19,10 +20,10 @@
 namespace matrixfiles {
 namespace {
 
+// A stream still held when its owner goes is closed; a written one is
+// given up, leaving no part of its file.
 struct FileCloser {
-  void operator()(FILE* f) const {
-    if (f != nullptr) std::fclose(f);
-  }
+  void operator()(FILE* f) const { io::abandonWritten(f); }
 };
 using FilePtr = std::unique_ptr<FILE, FileCloser>;
 
@@ -168,7 +169,7 @@ bool writeRhsText(const double* values, int n, const char* path) {
 }
 
 ReadResult readVectorBinary(const char* path, std::vector<double>& values, std::string* why) {
-  FilePtr f(std::fopen(path, "rb"));
+  FilePtr f(io::openRead(path));
   if (!f) return ReadResult::CANNOT_OPEN;
   auto invalid = [why](const std::string& reason) {
     if (why != nullptr) *why = reason;

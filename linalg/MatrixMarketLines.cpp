@@ -9,11 +9,11 @@
 #include "core/io/BlankFields.h"
 #include "core/io/ControlCharacters.h"
 #include "core/io/Converter.h"
+#include "core/io/ReadableFile.h"
 
 namespace matrixfiles {
 
-MatrixMarketLines::MatrixMarketLines(const char* path)
-    : file(path != nullptr ? std::fopen(path, "r") : nullptr), lines(file) {}
+MatrixMarketLines::MatrixMarketLines(const char* path) : file(io::openRead(path, "r")), lines(file) {}
 
 MatrixMarketLines::~MatrixMarketLines() {
   if (file != nullptr) std::fclose(file);

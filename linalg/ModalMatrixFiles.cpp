@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <memory>
 
+#include "core/io/ReadableFile.h"
 #include "linalg/DenseEigenModeSolver.h"
 
 namespace solver {
@@ -24,7 +25,7 @@ bool readArray(FILE* f, std::vector<T>& out, long long count) {
 
 bool readLowerRowsMatrix(const char* path, LowerRowsMatrix& matrix, std::string& why) {
   matrix = LowerRowsMatrix();
-  std::unique_ptr<FILE, FileCloser> f(std::fopen(path, "rb"));
+  std::unique_ptr<FILE, FileCloser> f(io::openRead(path));
   if (!f) {
     why = "cannot open the file";
     return false;

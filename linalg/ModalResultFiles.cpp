@@ -4,6 +4,7 @@
 #include <cstdio>
 
 #include "core/io/File.h"
+#include "core/io/WrittenFile.h"
 #include "core/mesh/Mesh.h"
 #include "core/mesh/NodeSet.h"
 #include "formats/FEMAPPostWriter.h"
@@ -36,7 +37,7 @@ std::array<double, 3> nodalModeDisplacement(const fem::Node& node, const EigenMo
 
 bool writeModalFrequenciesCsv(const std::vector<EigenMode>& modes, const std::string& solverName,
                               int massNormalize) {
-  FILE* f = std::fopen("modal_frequencies.csv", "w");
+  FILE* f = io::openWritten("modal_frequencies.csv");
   if (f == nullptr) return false;
   std::fprintf(f, "mode_id,lambda,omega_rad_s,frequency_hz,generalized_mass,residual,normalization_type,solver\n");
   // Both text cells are fixed words of this system (no comma, quote or line break).
@@ -44,11 +45,11 @@ bool writeModalFrequenciesCsv(const std::vector<EigenMode>& modes, const std::st
   for (const EigenMode& m : modes)
     std::fprintf(f, "%d,%.15e,%.15e,%.15e,%.15e,%.15e,%s,%s\n", m.modeId, m.lambda, m.omega, m.frequencyHz,
                  m.generalizedMass, m.residual, normalization, solverName.c_str());
-  return std::fclose(f) == 0;
+  return io::closeWritten(f, "modal_frequencies.csv");
 }
 
 void writeModalModesCsv(const std::vector<EigenMode>& modes, fem::Mesh* mesh) {
-  FILE* f = std::fopen("modal_modes.csv", "w");
+  FILE* f = io::openWritten("modal_modes.csv");
   if (f == nullptr) return;
   std::fprintf(f, "mode_id,node_id,ux,uy,uz\n");
   if (hasNodes(mesh)) {
@@ -59,7 +60,7 @@ void writeModalModesCsv(const std::vector<EigenMode>& modes, fem::Mesh* mesh) {
         std::fprintf(f, "%d,%d,%.15e,%.15e,%.15e\n", m.modeId, nodes.nodes[i].id, u[0], u[1], u[2]);
       }
   }
-  std::fclose(f);
+  io::closeWritten(f, "modal_modes.csv");
 }
 
 bool writeModalModesVtk(const std::vector<EigenMode>& modes, fem::Mesh* mesh) {

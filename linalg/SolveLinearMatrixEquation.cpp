@@ -10,6 +10,7 @@
 #include "core/io/Error.h"
 #include "core/io/FreeFormattedReader.h"
 #include "core/io/Logs.h"
+#include "core/io/ReadableFile.h"
 #include "core/io/RunFailure.h"
 #include "core/io/RunRefusal.h"
 #include "core/io/Warning.h"
@@ -51,7 +52,7 @@ double roundedUp(double x) {
 double secondsSince(std::clock_t start) { return static_cast<double>(std::clock() - start) / CLOCKS_PER_SEC; }
 
 bool canOpen(const char* path) {
-  FILE* f = std::fopen(path, "rb");
+  FILE* f = io::openRead(path);
   if (f == nullptr) return false;
   std::fclose(f);
   return true;

@@ -4,6 +4,7 @@
 #include <cstdio>
 
 #include "core/io/Error.h"
+#include "core/io/WrittenFile.h"
 #include "linalg/DiagonalScaler.h"
 #include "linalg/CountedItems.h"
 #include "linalg/ILUPreconditioner.h"
@@ -122,7 +123,7 @@ bool SparseAsymmetricMatrix::readMatrixData(const char* path) {
 }
 
 void SparseAsymmetricMatrix::writeMatrixData(const char* path) {
-  FILE* f = std::fopen(path, "w");
+  FILE* f = io::openWritten(path);
   if (f == nullptr) {
     std::printf("The file %s was not opened\n", path);
     return;
@@ -134,7 +135,7 @@ void SparseAsymmetricMatrix::writeMatrixData(const char* path) {
       if (col[k] != i) std::fprintf(f, " %d   %d   %e\n", col[k] + 1, i + 1, upper[k]);
     }
   }
-  std::fclose(f);
+  io::closeWritten(f, path);
 }
 
 std::unique_ptr<Preconditioner> SparseAsymmetricMatrix::getPreconditioner() {

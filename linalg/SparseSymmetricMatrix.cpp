@@ -9,6 +9,7 @@
 #include "core/io/Converter.h"
 #include "core/io/Error.h"
 #include "core/io/FreeFormattedWriter.h"
+#include "core/io/ReadableFile.h"
 #include "linalg/CountedItems.h"
 #include "linalg/DiagonalScaler.h"
 #include "linalg/ICPreconditioner.h"
@@ -148,7 +149,7 @@ bool SparseSymmetricMatrix::readMatrixBinaryData(const char* path) {
 
 bool SparseSymmetricMatrix::readMatrixBinaryData(const char* path, std::string& why) {
   why.clear();
-  FilePtr f(std::fopen(path, "rb"));
+  FilePtr f(io::openRead(path));
   if (!f) return false;
   int32_t header[2];
   if (std::fread(header, sizeof(int32_t), 2, f.get()) != 2) {

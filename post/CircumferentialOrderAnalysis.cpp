@@ -12,6 +12,7 @@
 #include "core/config/Conditions.h"
 #include "core/io/CsvCell.h"
 #include "core/io/Logs.h"
+#include "core/io/ReadableFile.h"
 #include "core/io/Warning.h"
 #include "post/CyclicSignFamilies.h"
 #include "linalg/CircleAngle.h"
@@ -265,6 +266,7 @@ bool runCircumferentialOrderAnalysis() {
   a.turns.resize(a.Q);
   for (int j = 0; j < a.Q; ++j) a.turns[j] = std::polar(1.0, -kTwoPi * j / a.Q);
 
+  io::requireRegularIfPresent(s.OUTER_VELOCITY_FILE);
   if (!std::ifstream(s.OUTER_VELOCITY_FILE)) {
     utility::report("%s: failed to read %s\n", kTag, s.OUTER_VELOCITY_FILE.c_str());
     return false;

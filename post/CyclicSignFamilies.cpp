@@ -4,6 +4,7 @@
 
 #include "core/config/Conditions.h"
 #include "core/io/TextLines.h"
+#include "core/io/ReadableFile.h"
 #include "post/MotorNvhCsv.h"
 
 namespace motor_nvh {
@@ -34,6 +35,7 @@ bool cyclicSectorDetected() {
 }
 
 bool headerCarriesSplit(const std::string& path, std::size_t firstColumn, const char* columns) {
+  io::requireRegularIfPresent(path);
   io::TextLines in(path);
   std::string header;
   if (!in.next(header)) return false;

@@ -8,6 +8,7 @@
 #include "core/io/Logs.h"
 #include "core/io/Warning.h"
 #include "assembly/StructuralModel.h"
+#include "core/io/WrittenFile.h"
 #include "post/MotorNvhCsv.h"
 #include "post/MotorNvhStepFiles.h"
 #include "post/StandingWave.h"
@@ -182,7 +183,7 @@ bool runCylindricalRadiation() {
   }
   if (!closeOutputs(kTag, {&summary, &orders, &peaks})) return false;
 
-  if (FILE* warning = std::fopen(kRadiationFiles[3], "w")) {
+  if (FILE* warning = io::openWritten(kRadiationFiles[3])) {
     std::fputs(
         "This is a simplified acoustic radiation index based on 2D outer-surface normal velocity and cylindrical "
         "radiation approximation.\n"
@@ -191,7 +192,7 @@ bool runCylindricalRadiation() {
         "Use this result mainly for relative comparison, resonance screening, and identification of risky "
         "frequency/order components.\n",
         warning);
-    std::fclose(warning);
+    io::closeWritten(warning, kRadiationFiles[3]);
   }
   utility::Outputter::printOutput("%s: frequencies = %d\n", kTag, static_cast<int>(summaries.size()));
   utility::Checker::printCheck(

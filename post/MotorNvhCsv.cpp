@@ -3,10 +3,12 @@
 #include "core/io/ControlCharacters.h"
 #include "core/io/Converter.h"
 #include "core/io/Error.h"
+#include "core/io/ReadableFile.h"
 #include "core/io/RunRefusal.h"
 #include "core/io/TextLines.h"
 #include "core/io/Logs.h"
 #include "core/io/Warning.h"
+#include "core/io/WrittenFile.h"
 
 #include <sstream>
 
@@ -47,6 +49,7 @@ void CsvRow::refuse(std::size_t column, bool integer) const {
 
 bool readDataLines(const char* tag, const std::string& path, size_t minCells,
                    const std::function<void(const CsvRow&)>& row) {
+  io::requireRegularIfPresent(path);
   io::TextLines in(path);
   if (!in.isOpen()) return false;
   std::string line;
@@ -78,16 +81,15 @@ void removeOutputFiles(std::initializer_list<const char*> names) {
   for (const char* name : names) ::unlink(name);
 }
 
-CsvOutput::CsvOutput(const char* name) : path(name), file(std::fopen(name, "w")) {}
+CsvOutput::CsvOutput(const char* name) : path(name), file(io::openWritten(name)) {}
 
 CsvOutput::~CsvOutput() { close(); }
 
 bool CsvOutput::close() {
   if (file == nullptr) return false;
-  const bool written = std::ferror(file) == 0;
-  const bool closed = std::fclose(file) == 0;
+  const bool written = io::closeWritten(file, path);
   file = nullptr;
-  return written && closed;
+  return written;
 }
 
 bool closeOutputs(const char* tag, std::initializer_list<CsvOutput*> outputs) {

@@ -10,6 +10,7 @@
 
 #include "core/config/Conditions.h"
 #include "core/io/Logs.h"
+#include "core/io/ReadableFile.h"
 #include "core/io/Warning.h"
 #include "core/mesh/Mesh.h"
 #include "core/mesh/ModelSize.h"
@@ -211,6 +212,7 @@ bool runOuterBoundaryVelocity(fem::Mesh* mesh) {
     utility::report("%s: no outer nodes were selected.\n", kTag);
     return false;
   }
+  io::requireRegularIfPresent(s.RESPONSE_FILE);
   std::ifstream probe(s.RESPONSE_FILE);
   if (!probe) {
     utility::report("%s: failed to read %s\n", kTag, s.RESPONSE_FILE.c_str());

@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "core/io/ReadableFile.h"
 #include "linalg/MatrixFiles.h"
 
 namespace post {
@@ -30,7 +31,7 @@ bool SolutionVector::read(std::vector<double>& values, std::string* reason) {
   if (readBinary("solution", values, &binary)) return true;
   // A "solution" that is there but not whole says the solve's hand-over is
   // damaged: its twin is not read in its place.
-  if (std::FILE* present = std::fopen("solution", "rb")) {
+  if (std::FILE* present = io::openRead("solution")) {
     std::fclose(present);
     if (reason != nullptr) *reason = "solution is refused, and solution.mm is not read in its place: " + binary;
     return false;
@@ -60,7 +61,7 @@ long long regularFileSize(FILE* file) {
 bool SolutionVector::readBinary(const char* path, std::vector<double>& values, std::string* reason) {
   values.clear();
   if (path == nullptr) return false;
-  FileHandle file(std::fopen(path, "rb"));
+  FileHandle file(io::openRead(path));
   if (!file) return refuse(reason, std::strerror(errno));
   if (regularFileSize(file.get()) < 0) return refuse(reason, "not a regular file");
   std::int32_t n = 0;

@@ -4,6 +4,7 @@
 // surface loads and the centrifugal load are the very forces the load
 // vector received (the same face integration, the same element load
 // records), so the report agrees with the solved system.
+#include <cerrno>
 #include <cstdint>
 #include <cstdio>
 #include <vector>
@@ -13,6 +14,8 @@
 #include "assembly/StructuralSurfaceLoads.h"
 #include "core/config/Conditions.h"
 #include "core/io/Logs.h"
+#include "core/io/ReadableFile.h"
+#include "core/io/WrittenFile.h"
 #include "core/mesh/Mesh.h"
 #include "post/StructuralPostProcessor.h"
 
@@ -27,7 +30,7 @@ void addTo(double* sum, const double* v) {
 // Every complete triple of every record of "element_rhs_structural"; a
 // missing or cut-short file stops the sum where it ends.
 void addCentrifugalRecords(double* sum) {
-  std::FILE* file = std::fopen("element_rhs_structural", "rb");
+  std::FILE* file = io::openRead("element_rhs_structural");
   if (file == nullptr) return;
   int32_t number = 0;
   while (std::fread(&number, sizeof number, 1, file) == 1 && number != -1) {
@@ -95,7 +98,7 @@ bool writeStructuralLoadBalanceCsv(const char* path, fem::Mesh* mesh) {
   // What the conditions fixed in the solved system, not what they asked for.
   const int fixed = matrix::fixedDisplacementComponents(mesh);
 
-  std::FILE* out = std::fopen(path, "w");
+  std::FILE* out = io::openWritten(path);
   if (out == nullptr) return false;
   std::fputs("quantity,fx,fy,fz\n", out);
   const struct {
@@ -106,7 +109,7 @@ bool writeStructuralLoadBalanceCsv(const char* path, fem::Mesh* mesh) {
   for (const auto& row : rows) std::fprintf(out, "%s,%.15e,%.15e,%.15e\n", row.name, row.v[0], row.v[1], row.v[2]);
   std::fprintf(out, "fixed_dof_count,%d,0,0\n", fixed);
   const bool failed = std::ferror(out) != 0;
-  if (std::fclose(out) != 0 || failed) return false;
+  if (!io::closeWritten(out, path, failed ? EIO : 0)) return false;
   utility::Checker::printCheck(
       "Structural load balance written: %s, total=(% .6e,% .6e,% .6e), reaction_estimate=(% .6e,% .6e,% .6e), "
       "fixed_dofs=%d\n",

@@ -12,6 +12,7 @@
 #include "core/io/CsvCell.h"
 #include "core/io/Logs.h"
 #include "core/io/TextLines.h"
+#include "core/io/ReadableFile.h"
 #include "core/io/Warning.h"
 #include "core/mesh/BoundaryFaceDetail.h"
 #include "core/mesh/Mesh.h"
@@ -158,6 +159,7 @@ bool runToothForceMapping(fem::Mesh* mesh) {
     return false;
   }
   {
+    io::requireRegularIfPresent(settings.FORCE_FILE);
     io::TextLines table(settings.FORCE_FILE);
     if (!table.isOpen()) {
       utility::report("TOOTH_FORCE_MAPPING: failed to read %s\n", settings.FORCE_FILE.c_str());

@@ -1,5 +1,7 @@
 #pragma once
 // Helpers shared by the C++ tests.
+#include <sys/mount.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cstdio>
@@ -34,6 +36,35 @@ class ScratchDir {
  private:
   std::string previous;
   std::string path;
+};
+
+// A directory "disk" in the working directory on a file system that is
+// full: every byte written there fails with "No space left on device",
+// while files can still be created. It is a small tmpfs filled to the
+// brim; available() is false where the machine allows no mount (the
+// test then skips).
+class FullDisk {
+ public:
+  FullDisk() {
+    if (mkdir("disk", 0755) != 0) return;
+    if (mount("tmpfs", "disk", "tmpfs", 0, "size=64k") != 0) return;
+    mounted = true;
+    std::FILE* filler = std::fopen("disk/filler", "w");
+    if (filler == nullptr) return;
+    const std::string block(4096, 'x');
+    while (std::fwrite(block.data(), 1, block.size(), filler) == block.size() && std::fflush(filler) == 0) {
+    }
+    std::fclose(filler);
+  }
+  ~FullDisk() {
+    if (mounted) umount2("disk", MNT_DETACH);
+  }
+  FullDisk(const FullDisk&) = delete;
+  FullDisk& operator=(const FullDisk&) = delete;
+  bool available() const { return mounted; }
+
+ private:
+  bool mounted = false;
 };
 
 inline std::string readFile(const std::string& name) {

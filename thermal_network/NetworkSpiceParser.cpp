@@ -10,6 +10,7 @@
 
 #include "core/io/Converter.h"
 #include "core/io/TextLines.h"
+#include "core/io/ReadableFile.h"
 
 namespace thermal_network {
 
@@ -160,6 +161,7 @@ bool NetworkSpiceParser::parseText(const std::string& text, config::NetworkModel
 }
 
 bool NetworkSpiceParser::parseFile(const std::string& path, config::NetworkModel& model, std::string& error) const {
+  io::requireRegularIfPresent(path);
   std::ifstream in(path, std::ios::binary);
   if (!in.is_open()) {
     error = "failed to open thermal network file.";

@@ -7,6 +7,7 @@
 #include <cstdio>
 #include <functional>
 
+#include "core/io/WrittenFile.h"
 #include "linalg/EquationNames.h"
 #include "linalg/SparseSymmetricMatrix.h"
 #include "linalg/Vector.h"
@@ -43,7 +44,7 @@ namespace {
 const char kRowSumFile[] = "thermal_coupled_dense_row_sums.csv";
 
 void writeRowSums(const std::vector<double>& sums, const std::vector<double>* rhs, int nFem) {
-  std::FILE* file = std::fopen(kRowSumFile, "w");
+  std::FILE* file = io::openWritten(kRowSumFile);
   if (file == nullptr) return;
   std::fputs("row,kind,row_sum,rhs\n", file);
   for (std::size_t i = 0; i < sums.size(); ++i) {
@@ -51,7 +52,7 @@ void writeRowSums(const std::vector<double>& sums, const std::vector<double>* rh
     std::fprintf(file, "%d,%s,%.15e,%.15e\n", static_cast<int>(i) + 1,
                  static_cast<int>(i) < nFem ? "fem" : "network", sums[i], b);
   }
-  std::fclose(file);
+  io::closeWritten(file, kRowSumFile);
 }
 
 bool checkFemBlock(int nFem, bool matrixFits, std::size_t rhsSize, std::string& error) {

@@ -1,10 +1,12 @@
 #include "thermal_network/ThermalMatrixDiagnostics.h"
 
+#include <cerrno>
 #include <cfloat>
 #include <cmath>
 #include <cstdio>
 
 #include "core/io/CsvCell.h"
+#include "core/io/WrittenFile.h"
 
 namespace thermal_network {
 
@@ -58,7 +60,7 @@ ThermalMatrixDiagnostics computeDenseMatrixDiagnostics(const std::vector<double>
 bool writeThermalMatrixDiagnosticsCsv(const char* path, const std::vector<ThermalMatrixDiagnostics>& rows,
                                       bool append) {
   if (path == nullptr) return false;
-  std::FILE* file = std::fopen(path, append ? "a" : "w");
+  std::FILE* file = io::openWritten(path, append ? "a" : "w");
   if (file == nullptr) return false;
   if (!append)
     std::fputs("matrix_name,num_rows,max_abs_row_sum,l1_row_sum,max_symmetry_error,min_diagonal,"
@@ -71,7 +73,7 @@ bool writeThermalMatrixDiagnosticsCsv(const char* path, const std::vector<Therma
                  row.min_diagonal, row.max_diagonal, row.negative_diagonal_count,
                  row.positive_offdiag_count, row.negative_offdiag_count, row.zero_row_count);
   const bool written = !std::ferror(file);
-  return std::fclose(file) == 0 && written;
+  return io::closeWritten(file, path, written ? 0 : EIO);
 }
 
 }  // namespace thermal_network

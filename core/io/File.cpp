@@ -1,5 +1,9 @@
 #include "core/io/File.h"
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <cerrno>
 #include <cstdarg>
 
@@ -16,7 +20,11 @@ File::File(const char* p, FILE_TYPE type) { createFile(p, type); }
 // The stream is closed by whoever opened it (readers, writers, log handles);
 // a file that is destroyed while still open is closed here so no stream leaks.
 File::~File() {
-  if (stream != nullptr) std::fclose(stream);
+  if (stream == nullptr) return;
+  if (gated)
+    io::closeWritten(stream, fullPath().c_str(), writeFailed ? writeError : 0);
+  else
+    std::fclose(stream);
 }
 
 void File::createFile(const char* p, FILE_TYPE type) {
@@ -37,25 +45,63 @@ bool File::writeOpen() {
 
 std::string File::fullPath() const { return run_directory != nullptr ? std::string(run_directory) + path : path; }
 
+void File::dropStream() {
+  if (stream == nullptr) return;
+  if (gated)
+    abandonWritten(stream);
+  else
+    std::fclose(stream);
+  stream = nullptr;
+  gated = false;
+}
+
 bool File::openFileInDirectory(const char* mode) {
   const std::string full = fullPath();
   writeFailed = false;
   writeError = 0;
-  if (stream != nullptr) {
-    std::fclose(stream);
-    stream = nullptr;
-  }
-  stream = std::fopen(full.c_str(), mode);
+  dropStream();
+  gated = mode != nullptr && mode[0] != 'r';
+  stream = gated ? openWritten(full.c_str(), mode) : std::fopen(full.c_str(), mode);
   if (stream == nullptr) {
-    if (mode != nullptr && mode[0] != 'r') noteWriteFailure(errno);
+    gated = false;
     std::fprintf(stderr, "The file %s was not opened\n", full.c_str());
   }
   openState = (mode != nullptr && mode[0] == 'r') ? 1 : 2;
   return stream != nullptr;
 }
 
+bool File::createAnew() {
+  const std::string full = fullPath();
+  writeFailed = false;
+  writeError = 0;
+  dropStream();
+  openState = 2;
+  struct stat status {};
+  int error = 0;
+  if (::lstat(full.c_str(), &status) == 0) {
+    if (!S_ISREG(status.st_mode) && !S_ISLNK(status.st_mode))
+      error = S_ISDIR(status.st_mode) ? EISDIR : EINVAL;
+    else if (::unlink(full.c_str()) != 0)
+      error = errno;
+  }
+  if (error == 0) {
+    const int descriptor = ::open(full.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
+    if (descriptor < 0) error = errno;
+    else if ((stream = ::fdopen(descriptor, "w")) == nullptr) {
+      error = errno;
+      ::close(descriptor);
+    }
+  }
+  if (stream == nullptr) {
+    noteWriteFailure(error);
+    std::fprintf(stderr, "The file %s was not opened\n", full.c_str());
+  }
+  return stream != nullptr;
+}
+
 int File::close() {
   int result = 0;
+  if (stream != nullptr && gated) return closeWritten() ? 0 : -1;
   if (stream != nullptr && openState != 0) {
     const bool flushed = std::fflush(stream) == 0 && std::ferror(stream) == 0;
     result = std::fclose(stream);
@@ -73,6 +119,7 @@ bool File::closeWritten() {
   }
   const bool ok = io::closeWritten(stream, fullPath().c_str(), writeFailed ? writeError : 0);
   stream = nullptr;
+  gated = false;
   openState = 0;
   return ok;
 }

@@ -23,6 +23,11 @@ class File {
   bool readOpen();
   bool writeOpen();
   bool openFileInDirectory(const char* mode);
+  // Opens a new, empty file for writing: a regular file or a link of that
+  // name is removed first (a link's target is left as it is), and a FIFO, a
+  // device or a directory of that name is left alone and nothing opened,
+  // so opening never blocks and never writes into another file.
+  bool createAnew();
   // Nonzero when the close failed or a write into the stream had failed.
   int close();
   // For a file opened for writing: closes it and returns whether every
@@ -52,9 +57,12 @@ class File {
   int openState = 0;  // 0 not open, 1 read, 2 write
   bool writeFailed = false;
   int writeError = 0;
+  bool gated = false;  // opened by openWritten: put in place only when closed whole
 
  private:
   std::string fullPath() const;
+  // Closes a stream left open, giving up what was written to it.
+  void dropStream();
 };
 
 }  // namespace io

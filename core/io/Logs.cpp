@@ -27,7 +27,7 @@ HeldLog& heldOf(const io::File& file) { return &file == &check_file ? check_held
 void openLog(io::File& file, const char* path) {
   file.close();
   file.createFile(path, io::File::TEXT_FILE);
-  file.writeOpen();
+  file.createAnew();
 }
 
 // Opens a held log and writes what it holds; a dropped one stays shut.
@@ -46,6 +46,14 @@ void release(io::File& file) {
     std::fflush(file.getStream());
   }
   log.text.clear();
+}
+
+// A log still held when its handle goes was never released by a run that
+// knew its files: whatever carries its name may be a file the run reads,
+// so it is left as it is and the held lines go.
+void discardHeld(io::File& file) {
+  HeldLog& log = heldOf(file);
+  log = HeldLog{};
 }
 
 // A handle opens its log anew, or finds it held for the run.
@@ -107,6 +115,11 @@ void dropHeldLog(const char* name) {
     }
 }
 
+std::string heldLogPath(const char* name) {
+  const HeldLog& log = name == std::string(kCheckLogFile) ? check_held : output_held;
+  return log.held && !log.dropped ? log.path : std::string();
+}
+
 void openHeldLogs() {
   release(check_file);
   release(output_file);
@@ -114,7 +127,7 @@ void openHeldLogs() {
 
 Checker::Checker() { openOrHold(check_file, kCheckLogFile); }
 Checker::~Checker() {
-  release(check_file);
+  discardHeld(check_file);
   check_file.close();
 }
 
@@ -133,7 +146,7 @@ void Checker::flushFile() {
 
 Outputter::Outputter() { openOrHold(output_file, kOutputLogFile); }
 Outputter::~Outputter() {
-  release(output_file);
+  discardHeld(output_file);
   output_file.close();
 }
 

@@ -1,8 +1,11 @@
 #pragma once
 // The run logs "check" (progress and diagnostics) and "output" (result
-// summaries). A handle opens its log anew when constructed and closes it when
-// destroyed; writes are usable without a handle, flushed at once, and dropped
+// summaries). A handle creates its log anew when constructed (a file of that
+// name is removed, never written through; a FIFO, device or directory of
+// that name leaves the log shut) and closes it when destroyed; writes are usable without a handle, flushed at once, and dropped
 // while the log is not open.
+#include <string>
+
 #include "core/io/File.h"
 
 namespace utility {
@@ -12,13 +15,17 @@ inline constexpr char kCheckLogFile[] = "check";
 inline constexpr char kOutputLogFile[] = "output";
 
 // A run holds both logs in memory from before its handles are made until it
-// knows the files it reads: opening a log anew empties a file of that name,
+// knows the files it reads: creating a log anew removes a file of that name,
 // which may be the user's mesh or force file. A held log is opened, and given
-// what it holds, by openHeldLogs or when its handle goes; one dropped because
-// the run reads a file of its name is never opened.
+// what it holds, by openHeldLogs only; one dropped because the run reads a
+// file of its name is never opened, and one still held when its handle goes
+// is never opened either (a run that ended before it knew its files).
 void holdLogs();
 void dropHeldLog(const char* name);
 void openHeldLogs();
+// Where the held log name ("check", "output") would be created; empty when
+// it is not held or dropped.
+std::string heldLogPath(const char* name);
 
 class Checker {
  public:

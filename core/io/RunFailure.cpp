@@ -32,6 +32,10 @@ std::string earlierFileLeft(const char* path) {
   // Asked first: a read-only file system refuses even to remove what is not there.
   struct stat status;
   if (path == nullptr || (lstat(path, &status) != 0 && errno == ENOENT)) return "";
+  // The gate's guard: a file the run reads is never removed, by any name.
+  const std::string unwritable = io::unwritableFileCause(path);
+  if (unwritable.find("this run reads") != std::string::npos)
+    return std::string("Cannot remove the earlier file ") + path + ": " + unwritable;
   if (std::remove(path) == 0 || errno == ENOENT) return "";
   return std::string("Cannot remove the earlier file ") + path + ": " + std::strerror(errno);
 }

@@ -1,4 +1,5 @@
 #include "core/io/Sha256.h"
+#include "core/io/ReadableFile.h"
 
 #include <openssl/evp.h>
 
@@ -36,6 +37,7 @@ std::string Sha256::hex() {
 }
 
 std::string sha256OfFile(const std::string& path) {
+  io::requireRegularIfPresent(path);
   std::ifstream file(path, std::ios::binary);
   if (!file) return "";
   Sha256 digest;

@@ -1,7 +1,17 @@
 #include "core/io/WrittenFile.h"
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <cerrno>
+#include <cstdlib>
 #include <cstring>
+#include <map>
+#include <mutex>
+#include <utility>
+
+#include "core/io/ReadableFile.h"
 
 namespace io {
 
@@ -9,24 +19,127 @@ namespace {
 
 thread_local std::string lastFailure;
 
+// The state the gate keeps for the run in progress (runs are serialised).
+struct Gate {
+  std::mutex mutex;
+  std::map<std::FILE*, std::string> temporaries;  // stream of openWritten -> its own name
+  std::vector<std::pair<dev_t, ino_t>> readFiles;
+  bool runInProgress = false;
+  std::string runFailure;
+};
+
+Gate& gate() {
+  static Gate instance;
+  return instance;
+}
+
+void keepRunFailure(const char* path, const std::string& reason) {
+  std::lock_guard<std::mutex> lock(gate().mutex);
+  if (gate().runInProgress && gate().runFailure.empty())
+    gate().runFailure = std::string("Failed to write ") + (path != nullptr ? path : "") + ": " + reason;
+}
+
+void fail(const char* path, int error) {
+  noteWriteFailure(error);
+  keepRunFailure(path, lastFailure);
+}
+
+void failWith(const char* path, const std::string& reason) {
+  lastFailure = reason;
+  keepRunFailure(path, reason);
+}
+
+// The temporary name beside path: in its directory, hidden, unique.
+std::string temporaryPattern(const std::string& path) {
+  const size_t slash = path.find_last_of('/');
+  const std::string directory = slash == std::string::npos ? "" : path.substr(0, slash + 1);
+  const std::string name = slash == std::string::npos ? path : path.substr(slash + 1);
+  return directory + "." + name + ".writing-XXXXXX";
+}
+
+mode_t creationMode() {
+  static const mode_t mode = [] {
+    const mode_t mask = ::umask(0);
+    ::umask(mask);
+    return static_cast<mode_t>(0666 & ~mask);
+  }();
+  return mode;
+}
+
+std::string takeTemporary(std::FILE* stream) {
+  std::lock_guard<std::mutex> lock(gate().mutex);
+  auto found = gate().temporaries.find(stream);
+  if (found == gate().temporaries.end()) return "";
+  std::string temporary = std::move(found->second);
+  gate().temporaries.erase(found);
+  return temporary;
+}
+
 }  // namespace
 
 void noteWriteFailure(int error) { lastFailure = error != 0 ? std::strerror(error) : ""; }
 
-void discardFailedWrite(const char* path, int error) {
-  noteWriteFailure(error);
-  if (path != nullptr) std::remove(path);
+void guardReadFiles(const std::vector<std::string>& paths) {
+  std::vector<std::pair<dev_t, ino_t>> files;
+  for (const std::string& path : paths) {
+    struct stat status {};
+    if (::stat(path.c_str(), &status) == 0) files.emplace_back(status.st_dev, status.st_ino);
+  }
+  std::lock_guard<std::mutex> lock(gate().mutex);
+  gate().readFiles = std::move(files);
+}
+
+std::string unwritableFileCause(const std::string& path) {
+  struct stat status {};
+  if (::stat(path.c_str(), &status) != 0) return "";
+  {
+    std::lock_guard<std::mutex> lock(gate().mutex);
+    for (const auto& [device, inode] : gate().readFiles)
+      if (device == status.st_dev && inode == status.st_ino)
+        return "it is a file this run reads; a run never writes over or removes a file it reads";
+  }
+  return irregularFileCause(status.st_mode);
 }
 
 std::FILE* openWritten(const char* path, const char* mode) {
+  if (path == nullptr) {
+    fail("", EINVAL);
+    return nullptr;
+  }
+  const std::string cause = unwritableFileCause(path);
+  if (!cause.empty()) {
+    failWith(path, cause);
+    return nullptr;
+  }
   errno = 0;
-  std::FILE* stream = path != nullptr ? std::fopen(path, mode) : nullptr;
-  if (stream == nullptr) noteWriteFailure(errno);
+  if (mode != nullptr && mode[0] == 'a') {
+    std::FILE* stream = std::fopen(path, mode);
+    if (stream == nullptr) fail(path, errno);
+    return stream;
+  }
+  std::string temporary = temporaryPattern(path);
+  const int descriptor = ::mkostemp(&temporary[0], O_CLOEXEC);
+  if (descriptor < 0) {
+    fail(path, errno);
+    return nullptr;
+  }
+  ::fchmod(descriptor, creationMode());
+  std::FILE* stream = ::fdopen(descriptor, "w");
+  if (stream == nullptr) {
+    const int error = errno;
+    ::close(descriptor);
+    ::unlink(temporary.c_str());
+    fail(path, error);
+    return nullptr;
+  }
+  std::lock_guard<std::mutex> lock(gate().mutex);
+  gate().temporaries[stream] = std::move(temporary);
   return stream;
 }
 
 bool closeWritten(std::FILE* stream, const char* path, int earlierError) {
   if (stream == nullptr) return false;
+  const std::string temporary = takeTemporary(stream);
   errno = 0;
   bool ok = earlierError == 0 && std::fflush(stream) == 0 && std::ferror(stream) == 0;
   int error = earlierError != 0 ? earlierError : ok ? 0 : errno;
@@ -34,8 +147,24 @@ bool closeWritten(std::FILE* stream, const char* path, int earlierError) {
     ok = false;
     error = errno;
   }
-  if (!ok) discardFailedWrite(path, error != 0 ? error : EIO);
+  if (ok && !temporary.empty() && ::rename(temporary.c_str(), path) != 0) {
+    ok = false;
+    error = errno;
+  }
+  if (!ok) {
+    if (!temporary.empty()) ::unlink(temporary.c_str());
+    // The earlier copy goes too: it is no result of this run.
+    if (path != nullptr && unwritableFileCause(path).empty()) std::remove(path);
+    fail(path, error != 0 ? error : EIO);
+  }
   return ok;
+}
+
+void abandonWritten(std::FILE* stream) {
+  if (stream == nullptr) return;
+  const std::string temporary = takeTemporary(stream);
+  std::fclose(stream);
+  if (!temporary.empty()) ::unlink(temporary.c_str());
 }
 
 bool hasWriteFailure() { return !lastFailure.empty(); }
@@ -44,6 +173,23 @@ std::string takeWriteFailure() {
   std::string reason;
   reason.swap(lastFailure);
   return reason;
+}
+
+std::string runWriteFailure() {
+  std::lock_guard<std::mutex> lock(gate().mutex);
+  return gate().runFailure;
+}
+
+void beginRunWrites() {
+  std::lock_guard<std::mutex> lock(gate().mutex);
+  gate().runInProgress = true;
+  gate().runFailure.clear();
+}
+
+void endRunWrites() {
+  std::lock_guard<std::mutex> lock(gate().mutex);
+  gate().runInProgress = false;
+  gate().runFailure.clear();
 }
 
 }  // namespace io

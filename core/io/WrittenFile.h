@@ -1,32 +1,57 @@
 #pragma once
-// Ending a written file. Buffered data reaches the disk only when the stream
-// is flushed or closed, so a full disk may show no earlier than here: the
-// stream's error flag and the close are both checked, and a file that did
-// not reach the disk whole is removed so it cannot pass for a complete one.
+// Writing a file whole or not at all. A file is written under a name of its
+// own beside it (created exclusively, so no other file is ever written
+// through) and put in place by a rename only once every byte reached the
+// disk; a write that fails removes that name and the file's earlier copy, so
+// no cut file is ever left, and the failure is kept for the run, which then
+// fails naming the file. A name that is a FIFO, a device or a directory, or a
+// file the run reads, is never written.
 #include <cstdio>
 #include <string>
+#include <vector>
 
 namespace io {
 
-// fopen for writing; a failure is noted for takeWriteFailure().
+// fopen for writing through the rules above ("w", "wb"; "a" appends to the
+// file itself, which must be a regular file); a failure is noted for
+// takeWriteFailure() and for the run.
 std::FILE* openWritten(const char* path, const char* mode = "w");
 
 // Closes stream (which was written to path); a non-zero earlierError is
 // the errno of a write the caller already saw fail. True when everything
-// reached the file; on failure the file is removed and the reason kept for
-// takeWriteFailure().
+// reached the file, which is then in place; on failure nothing of it is
+// left and the reason is kept for takeWriteFailure() and for the run.
 bool closeWritten(std::FILE* stream, const char* path, int earlierError = 0);
+
+// Closes a stream of openWritten without keeping what was written (a write
+// given up); any other stream is closed as fclose does.
+void abandonWritten(std::FILE* stream);
 
 // Keeps the reason (errno text) of a write or open that failed.
 void noteWriteFailure(int error);
-
-// Removes path after a failed write and keeps the reason.
-void discardFailedWrite(const char* path, int error);
 
 // The reason of the last failed write in this thread ("No space left on
 // device"), then forgets it; empty when none was kept.
 std::string takeWriteFailure();
 // Whether a failed write was noted since the reason was last taken.
 bool hasWriteFailure();
+
+// The run's record of failed writes: "Failed to write <path>: <reason>" for
+// the first file of the run in progress that was not written whole, empty
+// when none. A run starts the record empty and ends it; writes outside a
+// run are not recorded.
+std::string runWriteFailure();
+void beginRunWrites();
+void endRunWrites();
+
+// The files a run reads without writing them (the document, the mesh, the
+// force files, an earlier run's files): no write and no removal of the gate
+// touches them, whatever name reaches them. Replaces the earlier list; an
+// empty list guards nothing.
+void guardReadFiles(const std::vector<std::string>& paths);
+// Why path must not be written or removed ("... is a file this run reads"),
+// or why it is no file that can be written (a FIFO, a device, a directory);
+// empty when it may be.
+std::string unwritableFileCause(const std::string& path);
 
 }  // namespace io

@@ -47,7 +47,7 @@ TEST(BoundaryFaceReport, HeaderAndOneLinePerFace) {
             "0.000000000000000e+00,\n");
 }
 
-TEST(PostMeshExport, FileExistsFromSetUpAndGoesAwayUnlessFinished) {
+TEST(PostMeshExport, FileIsInPlaceOnlyWhenFinished) {
   testsupport::ScratchDir scratch;
   const struct {
     io::file_type type;
@@ -58,7 +58,7 @@ TEST(PostMeshExport, FileExistsFromSetUpAndGoesAwayUnlessFinished) {
     {
       controller::PostMeshExport exported(c.type);
       EXPECT_TRUE(exported.hasWriter());
-      EXPECT_TRUE(fileExists(c.name));  // created with the writer
+      EXPECT_FALSE(fileExists(c.name));  // in place only once written whole
     }  // a run that ends here (by an error) leaves no file
     EXPECT_FALSE(fileExists(c.name));
     {

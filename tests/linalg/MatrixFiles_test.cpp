@@ -379,6 +379,8 @@ TEST(MatrixFiles, CountsTheFileCannotHoldAreRefusedBeforeAllocating) {
 // only at the close, and removes what it left.
 TEST(MatrixFiles, WritersOnAFullDiskFailAndLeaveNothing) {
   ScratchDir scratch;
+  testsupport::FullDisk disk;
+  if (!disk.available()) GTEST_SKIP() << "no tmpfs can be mounted here";
   const SparseSymmetricMatrix m = twoByTwo();
   const double values[2] = {1.0, 2.0};
   testing::internal::CaptureStdout();
@@ -391,10 +393,9 @@ TEST(MatrixFiles, WritersOnAFullDiskFailAndLeaveNothing) {
       {"RHS.dat", [&](const char* p) { return matrixfiles::writeRhsText(values, 2, p); }},
   };
   for (const auto& [name, write] : writers) {
-    ASSERT_EQ(symlink("/dev/full", name), 0);
-    EXPECT_FALSE(write(name)) << name;
-    char target[32];
-    EXPECT_LT(readlink(name, target, sizeof target), 0) << name;
+    const std::string full = std::string("disk/") + name;
+    EXPECT_FALSE(write(full.c_str())) << name;
+    EXPECT_FALSE(testsupport::fileExists(full)) << name;
     EXPECT_TRUE(write(name)) << name;  // where there is room, the same write succeeds
   }
   testing::internal::GetCapturedStdout();

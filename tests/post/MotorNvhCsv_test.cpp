@@ -99,10 +99,13 @@ TEST(MotorNvhCsv, OutputsReportAFailedWrite) {
   std::fprintf(ok.get(), "a,b\n");
   EXPECT_TRUE(ok.close());
   EXPECT_EQ(testsupport::readFile("ok.csv"), "a,b\n");
-  motor_nvh::CsvOutput full("/dev/full");
+  testsupport::FullDisk disk;
+  if (!disk.available()) GTEST_SKIP() << "no tmpfs can be mounted here";
+  motor_nvh::CsvOutput full("disk/full.csv");
   ASSERT_TRUE(full.isOpen());
   std::fprintf(full.get(), "a,b\n");
   EXPECT_FALSE(full.close());
+  EXPECT_FALSE(testsupport::fileExists("disk/full.csv"));
 }
 
 }  // namespace

@@ -18,13 +18,14 @@ TEST(File, MissingFileReportsFailedOpenOnce) {
   EXPECT_EQ(file.close(), 0);
 }
 
-TEST(File, WriteOpenTruncatesAndCloseFlushes) {
+TEST(File, WriteOpenReplacesTheFileWhenItIsClosed) {
   testsupport::ScratchDir scratch;
   testsupport::writeFile("f.txt", "old contents\n");
   io::File file("f.txt", io::File::TEXT_FILE);
   ASSERT_TRUE(file.writeOpen());
   EXPECT_EQ(file.getOpenState(), 2);
-  EXPECT_EQ(testsupport::readFile("f.txt"), "");
+  // Written whole or not at all: the earlier file stays until the close.
+  EXPECT_EQ(testsupport::readFile("f.txt"), "old contents\n");
   file.writeFile("%d %s\n", 3, "x");
   EXPECT_EQ(file.close(), 0);
   EXPECT_EQ(file.getOpenState(), 0);

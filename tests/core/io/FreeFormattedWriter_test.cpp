@@ -65,7 +65,7 @@ TEST(FreeFormattedWriter, FailedOpenIsReportedAndWritesDropped) {
   writer.flushFile();
 }
 
-TEST(FreeFormattedWriter, CallersFileIsTruncatedAndClosed) {
+TEST(FreeFormattedWriter, CallersFileIsReplacedWhenClosed) {
   ScratchDir scratch;
   testsupport::writeFile("out.txt", "old\n");
   io::File file("out.txt", io::File::TEXT_FILE);
@@ -73,7 +73,8 @@ TEST(FreeFormattedWriter, CallersFileIsTruncatedAndClosed) {
     io::FreeFormattedWriter writer(&file);
     writer.writeLine("new");
     writer.flushFile();
-    EXPECT_EQ(readFile("out.txt"), "new\n");
+    EXPECT_EQ(readFile("out.txt"), "old\n");  // put in place when closed whole
   }
   EXPECT_EQ(file.getOpenState(), 0);
+  EXPECT_EQ(readFile("out.txt"), "new\n");
 }
