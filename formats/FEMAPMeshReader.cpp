@@ -222,9 +222,11 @@ bool FEMAPMeshReader::counter() {
   while ((line = readLine()) != nullptr) {
     if (isBlockId(line, MeshReader::nodeHeader)) {
       while ((line = readLine()) != nullptr && !isDelimiter(line)) {
-        const std::vector<std::string> fields = recordFields(getLineText());
+        // The whole record is read here already: a line split in two (a
+        // carriage return inside it) is refused where it is split.
         int id = 0;
-        const std::string fault = readMeshId(fields.empty() ? std::string() : fields[0], "node id", id);
+        double xyz[3];
+        const std::string fault = nodeRecordFault(id, xyz);
         if (!fault.empty()) {
           const int at = getLineCount();
           // A line the file's end cut off: the block is cut short.
@@ -326,40 +328,42 @@ constexpr std::size_t kNodeType = 14;
 
 }  // namespace
 
-void FEMAPMeshReader::readNode(fem::Node* node) {
+std::string FEMAPMeshReader::nodeRecordFault(int& id, double xyz[3]) const {
   // A node record is read by its layout, field by field at its place: a
   // field missing, one too many or two run into one (a tab for a comma)
   // would move every coordinate after it.
-  const int line = getLineCount();
   const std::vector<std::string> fields = recordFields(getLineText());
-  int id = 0;
   const std::string fault = readMeshId(fields.empty() ? std::string() : fields[0], "node id", id);
-  if (!fault.empty()) refuseAt(line, "403", fault);
+  if (!fault.empty()) return fault;
   const std::string name = "node " + std::to_string(id);
   // Versions after 4.41 end the record with the node type; 4.41 files end
   // after z or, as this system writes them, with a trailing 0 there.
   const bool typeRequired = version > 4.41 + 1e-9;
   const std::size_t required = typeRequired ? kNodeType + 1 : kNodeType;
   if (fields.size() < required)
-    refuseAt(line, "403", name + ": the record ends before its " + kNodeFields[fields.size()] +
-                              "; a node record stands on one line");
-  if (fields.size() > kNodeType + 1) {
-    const std::string stated = versionText();
-    refuseAt(line, "403", name + ": field " + std::to_string(kNodeType + 2) + " \"" + fields[kNodeType + 1] +
-                              "\" follows the record's last field, its node type; a node record of version " + stated +
-                              " holds " + (typeRequired ? "15 fields" : "14 or 15 fields"));
-  }
-  double xyz[3];
+    return name + ": the record ends before its " + kNodeFields[fields.size()] + "; a node record stands on one line";
+  if (fields.size() > kNodeType + 1)
+    return name + ": field " + std::to_string(kNodeType + 2) + " \"" + fields[kNodeType + 1] +
+           "\" follows the record's last field, its node type; a node record of version " + versionText() +
+           " holds " + (typeRequired ? "15 fields" : "14 or 15 fields");
   for (std::size_t k = 1; k < fields.size(); ++k) {
     const std::string& text = fields[k];
     if (text.empty())
-      refuseAt(line, "403", name + ": its " + kNodeFields[k] + ", field " + std::to_string(k + 1) +
-                                ", is blank; a node record gives each of its fields a value");
+      return name + ": its " + kNodeFields[k] + ", field " + std::to_string(k + 1) +
+             ", is blank; a node record gives each of its fields a value";
     const bool real = k >= kFirstCoordinate && k < kNodeType;
     int number = 0;
     if (real ? wholeReal(text, xyz[k - kFirstCoordinate]) : wholeInt(text, number)) continue;
-    refuseAt(line, "403", name + ": its " + kNodeFields[k] + " \"" + text + "\" " + wholeFault(text, !real));
+    return name + ": its " + kNodeFields[k] + " \"" + text + "\" " + wholeFault(text, !real);
   }
+  return "";
+}
+
+void FEMAPMeshReader::readNode(fem::Node* node) {
+  int id = 0;
+  double xyz[3] = {0.0, 0.0, 0.0};
+  const std::string fault = nodeRecordFault(id, xyz);
+  if (!fault.empty()) refuseAt(getLineCount(), "403", fault);
   node->initialize(id, xyz[0], xyz[1], xyz[2]);
 }
 

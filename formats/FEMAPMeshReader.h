@@ -18,6 +18,9 @@ class FEMAPMeshReader : public MeshReader, public FEMAPReader {
   void readNodes(fem::NodeSet* nodes) override;
   void readElements(fem::NodeSet* nodes, fem::ElementSet* elements) override;
   void readNode(fem::Node* node) override;
+  // Reads the current line as a node record (id, x, y, z); why it is none
+  // when it is not, "" when it is.
+  std::string nodeRecordFault(int& id, double xyz[3]) const;
   bool readVolumeElement(int code, fem::VolumeElement* element) override;
   bool readSurfaceElement(int code, fem::SurfaceElement* element) override;
 

@@ -219,6 +219,9 @@ TEST(FEMAPRecordLayout, RecordsOfAnotherLayoutAreRefused) {
        at(25, "404") + "element 1: the release flag 16 \"0.5\" is not an integer"},
       {"a tab for a comma on a slot line", 20, "1,2,3,4,5,6,7,8,0,0,", "1,2,3,4\t5,6,7,8,0,0,",
        at(20, "404") + "the node id \"4\t5\" is not an integer"},
+      {"a node record split over two lines", 10, "3,0,0,1,46,0,0,0,0,0,0,1.,1.,0.,0,",
+       "3,0,0,1,46,0,0,0,0,0,0,1.,1.,\r0.,0,",
+       at(10, "403") + "node 3: the record ends before its z coordinate; a node record stands on one line"},
       {"the record's last line missing", 25, "0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,", "",
        at(25, "404") + "element 1: the block's closing -1 line stands where line 7 of its record (the release "
                        "flags) belongs; a record of version 4.41 has 7 lines"},
