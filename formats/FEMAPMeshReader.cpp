@@ -56,29 +56,9 @@ void FEMAPMeshReader::controlCharacter(std::size_t column) {
   refuseAt(getLineCount(), "", controlCharacterReason(line, column));
 }
 
-int FEMAPMeshReader::readWholeInt(const char* what, const char* block) {
-  const std::string text = readString();
-  int value = 0;
-  // An empty token: the file's end, refused by the caller as a cut file.
-  if (!text.empty() && !wholeInt(text, value))
-    refuseAt(getLineCount(), block, std::string("the ") + what + " \"" + text + "\" " + wholeFault(text, true));
-  return value;
-}
-
 void FEMAPMeshReader::refuseCutShort(const std::string& block) const {
   refuseAt(getLinesRead(), block,
            "the file ends inside the block, before its closing -1 line; the mesh file is cut short");
-}
-
-int FEMAPMeshReader::readId(const char* what, bool allowZero, const char* block) {
-  const std::string text = readString();
-  // A token that the file's end cut off is refused by the caller as a cut
-  // file, an empty slot nowhere else.
-  if (text.empty()) return 0;
-  int id = 0;
-  const std::string fault = readMeshId(text, what, id, allowZero);
-  if (!fault.empty()) refuseAt(getLineCount(), block, fault);
-  return id;
 }
 
 std::string FEMAPMeshReader::versionText() const {
@@ -87,38 +67,151 @@ std::string FEMAPMeshReader::versionText() const {
   return stated;
 }
 
-bool FEMAPMeshReader::readElementRecord(ElementRecord& r) {
-  reset();
-  // Every field is read as what it is, the ones not used too: a field of
-  // another kind (two run together by a tab) would move the fields after it.
-  r.id = readId("element id", false, "404");
-  readWholeInt("colour", "404");
-  // A property past the int range would be clamped onto another material.
-  r.propertyId = readId("property id", true, "404");
-  readWholeInt("element type", "404");
-  r.topology = readWholeInt("topology", "404");
-  readWholeInt("layer", "404");
-  readWholeInt("orientation id", "404");
-  readWholeInt("material orientation flag", "404");
+namespace {
+
+// The lines of an element record as the format lays them out: the fields
+// of each line in order, their kind, and what the line holds.
+enum class FieldKind { Header, Slot, Real, Int };
+
+struct RecordLine {
+  std::string role;
+  std::vector<std::string> names;
+  FieldKind kind;  // of the line's fields; the header's differ field by field
+};
+
+std::vector<std::string> numbered(const std::string& name, int count) {
+  std::vector<std::string> names;
+  for (int k = 1; k <= count; ++k) names.push_back(name + " " + std::to_string(k));
+  return names;
+}
+
+// The record's lines for a version: the first line has 8 fields, one more
+// from version 5, three more from 6 and one more from 8 (read past); then
+// two lines of ten node slots; after version 4.1 an orientation line, two
+// offset lines of three reals and a line of sixteen release flags.
+std::vector<RecordLine> elementRecordLayout(double version) {
+  std::vector<std::string> first = {"element id", "colour", "property id", "element type",
+                                    "topology", "layer", "orientation id", "material orientation flag"};
   int extra = 0;
   if (version >= 5.0) extra += 1;
   if (version >= 6.0) extra += 3;
   if (version >= 8.0) extra += 1;
-  for (int i = 0; i < extra; ++i) readString();
-  for (int& slot : r.slots) slot = readId("node id", true, "404");
-  // The node slots end their line: a field more before them (or a tab for
-  // a comma) would have moved every slot after it by one.
-  if (line.find_first_not_of(" ,\r\n", position) != std::string::npos) {
-    const int at = getLineCount();
-    const std::string more = readString();
-    refuseAt(at, "404", "element " + std::to_string(r.id) + ": \"" + more +
-                            "\" follows its 20th node slot on the slot's line; a record of version " +
-                            versionText() + " holds " + std::to_string(8 + extra) +
-                            " fields before its 20 node slots");
+  for (int k = 0; k < extra; ++k) first.push_back("field " + std::to_string(9 + k));
+  std::vector<RecordLine> lines = {{"the header", first, FieldKind::Header}};
+  std::vector<std::string> slots = numbered("node slot", 20);
+  lines.push_back({"node slots 1 to 10", {slots.begin(), slots.begin() + 10}, FieldKind::Slot});
+  lines.push_back({"node slots 11 to 20", {slots.begin() + 10, slots.end()}, FieldKind::Slot});
+  if (version > 4.1) {
+    lines.push_back({"the orientation", numbered("orientation component", 3), FieldKind::Real});
+    lines.push_back({"the offset at end A", numbered("end A offset component", 3), FieldKind::Real});
+    lines.push_back({"the offset at end B", numbered("end B offset component", 3), FieldKind::Real});
+    lines.push_back({"the release flags", numbered("release flag", 16), FieldKind::Int});
   }
-  if (version > 4.1)
-    for (int i = 0; i < 4; ++i)
+  return lines;
+}
+
+// The element type a record of this topology is read as; null for a
+// topology the reader does not read.
+fem::ElementType* typeOfTopology(int topology) {
+  if (topology == 0) return &fem::SurfaceElementType::LINE_N2E1;
+  if (topology == 5) return &fem::SurfaceElementType::QUAD_N8E4;
+  if (topology == 12) return &fem::VolumeElementType::HEXA_N20E36;
+  fem::ElementType* type = nullptr;
+  if (findVolumeTypeByFEMAPTopology(topology, &type) || findSurfaceTypeByFEMAPTopology(topology, &type))
+    return type;
+  return nullptr;
+}
+
+// True when the type has a node in slot j (a line: slots 1 and 2).
+bool hasSlot(const fem::ElementType& type, int j) {
+  if (type.FEMAP_nodes == nullptr) return j < 2;
+  return j < type.no_FEMAP_nodes && type.FEMAP_nodes[j] >= 1 && type.FEMAP_nodes[j] <= type.no_nodes;
+}
+
+}  // namespace
+
+bool FEMAPMeshReader::readElementRecord(ElementRecord& r) {
+  // Each line of the record is read by its layout, every field at its
+  // place: a blank, missing or extra field never moves another one.
+  const std::vector<RecordLine> layout = elementRecordLayout(version);
+  const int firstLine = getLineCount();
+  const std::string stated = "a record of version " + versionText();
+  std::string who;
+  for (std::size_t l = 0; l < layout.size(); ++l) {
+    const RecordLine& lay = layout[l];
+    const std::string where = "line " + std::to_string(l + 1) + " of its record (" + lay.role + ")";
+    if (l > 0) {
       if (readLine() == nullptr) return false;
+      if (isDelimiter(getLine()))
+        refuseAt(getLineCount(), "404", who + ": the block's closing -1 line stands where " + where + " belongs; " +
+                                            stated + " has " + std::to_string(layout.size()) + " lines");
+    }
+    const int at = getLineCount();
+    const std::vector<std::string> fields = recordFields(getLineText());
+    if (l == 0) {
+      const std::string fault = readMeshId(fields.empty() ? std::string() : fields[0], "element id", r.id);
+      if (!fault.empty()) {
+        // A line the file's end cut off: the block is cut short.
+        if (fields.size() < lay.names.size() && readLine() == nullptr) return false;
+        refuseAt(at, "404", fault);
+      }
+      who = "element " + std::to_string(r.id);
+    }
+    const std::size_t count = lay.names.size();
+    // The fields given are read first: one that is no value of its kind
+    // (two run together by a tab) is named itself.
+    for (std::size_t k = l == 0 ? 1 : 0; k < count && k < fields.size(); ++k) {
+      const std::string& text = fields[k];
+      const std::string& name = lay.names[k];
+      if (text.empty())
+        refuseAt(at, "404", who + ": its " + name + ", field " + std::to_string(k + 1) + " of " + where +
+                                ", is blank; " + stated + " gives each of its fields a value, 0 for an empty node slot");
+      int number = 0;
+      double real = 0.0;
+      if (l == 0 && k == 2) {
+        // A property past the int range would be clamped onto another material.
+        const std::string fault = readMeshId(text, name, r.propertyId, true);
+        if (!fault.empty()) refuseAt(at, "404", fault);
+      } else if (lay.kind == FieldKind::Slot) {
+        const std::string fault = readMeshId(text, "node id", r.slots[(l - 1) * 10 + k], true);
+        if (!fault.empty()) refuseAt(at, "404", fault);
+      } else if (lay.kind == FieldKind::Real) {
+        if (!wholeReal(text, real)) refuseAt(at, "404", who + ": " + fieldFault("the " + name, text, false));
+      } else if (l == 0 && k >= 8) {
+        // Read past: any text the version puts there.
+      } else if (!wholeInt(text, number)) {
+        refuseAt(at, "404", l == 0 ? fieldFault("the " + name, text, true)
+                                   : who + ": " + fieldFault("the " + name, text, true));
+      } else if (l == 0 && k == 4) {
+        r.topology = number;
+      }
+    }
+    if (fields.size() < count) {
+      if (readLine() == nullptr) return false;
+      refuseAt(at, "404", who + ": " + where + " ends before its " + lay.names[fields.size()] + "; " + stated +
+                              " holds " + std::to_string(count) + " fields on that line");
+    }
+    if (fields.size() > count)
+      refuseAt(at, "404", who + ": field " + std::to_string(count + 1) + " \"" + fields[count] +
+                              "\" stands past the last field of " + where + ", its " + lay.names.back() + "; " +
+                              stated + " holds " + std::to_string(count) + " fields on that line");
+  }
+  // A slot the element's type has no node in holds none, and one it has a
+  // node in holds one: a node id is never read from another node's place.
+  const fem::ElementType* type = elementKind(r) != 0 ? typeOfTopology(r.topology) : nullptr;
+  if (type != nullptr) {
+    for (int j = 0; j < 20; ++j) {
+      const int slotLine = firstLine + 1 + j / 10;
+      const std::string slot = "node slot " + std::to_string(j + 1);
+      if (!hasSlot(*type, j) && r.slots[j] != 0)
+        refuseAt(slotLine, "404", who + ": its " + slot + " holds node " + std::to_string(r.slots[j]) +
+                                      ", where an element of topology " + std::to_string(r.topology) + " (" +
+                                      type->name + ") has no node; that slot is 0");
+      if (hasSlot(*type, j) && r.slots[j] == 0)
+        refuseAt(slotLine, "404", who + ": its " + slot + " is 0 (empty), where an element of topology " +
+                                      std::to_string(r.topology) + " (" + type->name + ") has a node");
+    }
+  }
   return true;
 }
 
@@ -129,8 +222,17 @@ bool FEMAPMeshReader::counter() {
   while ((line = readLine()) != nullptr) {
     if (isBlockId(line, MeshReader::nodeHeader)) {
       while ((line = readLine()) != nullptr && !isDelimiter(line)) {
-        reset();
-        const int id = readId("node id", false, "403");
+        // The whole record is read here already: a line split in two (a
+        // carriage return inside it) is refused where it is split.
+        int id = 0;
+        double xyz[3];
+        const std::string fault = nodeRecordFault(id, xyz);
+        if (!fault.empty()) {
+          const int at = getLineCount();
+          // A line the file's end cut off: the block is cut short.
+          if (readLine() == nullptr) refuseCutShort("403");
+          refuseAt(at, "403", fault);
+        }
         noteNodeId(id, no_nodes == 0);
         ++no_nodes;
       }
@@ -168,7 +270,7 @@ std::unique_ptr<fem::Mesh> FEMAPMeshReader::loadMesh() {
   readVersion();
   // The version decides how the records are read.
   if (!badVersion.empty())
-    refuseAt(badVersionLine, "100", "the version \"" + badVersion + "\" " + wholeFault(badVersion, false));
+    refuseAt(badVersionLine, "100", badVersion);
   return inputGeometry();
 }
 
@@ -224,58 +326,44 @@ const char* const kNodeFields[] = {"node id", "definition system", "output syste
 constexpr std::size_t kFirstCoordinate = 11;
 constexpr std::size_t kNodeType = 14;
 
-// The fields of one line as the format separates them (blanks and commas;
-// every other character, a tab too, belongs to a field), without the line
-// end's blanks.
-std::vector<std::string> lineFields(const std::string& line) {
-  std::vector<std::string> fields;
-  std::size_t at = 0;
-  while (at < line.size()) {
-    while (at < line.size() && (line[at] == ' ' || line[at] == ',')) ++at;
-    const std::size_t start = at;
-    while (at < line.size() && line[at] != ' ' && line[at] != ',') ++at;
-    std::string field = line.substr(start, at - start);
-    while (!field.empty() && std::isspace(static_cast<unsigned char>(field.back()))) field.pop_back();
-    std::size_t lead = 0;
-    while (lead < field.size() && std::isspace(static_cast<unsigned char>(field[lead]))) ++lead;
-    if (lead < field.size()) fields.push_back(field.substr(lead));
-  }
-  return fields;
-}
-
 }  // namespace
 
-void FEMAPMeshReader::readNode(fem::Node* node) {
+std::string FEMAPMeshReader::nodeRecordFault(int& id, double xyz[3]) const {
   // A node record is read by its layout, field by field at its place: a
   // field missing, one too many or two run into one (a tab for a comma)
   // would move every coordinate after it.
-  const int line = getLineCount();
-  const std::vector<std::string> fields = lineFields(getLineText());
-  int id = 0;
+  const std::vector<std::string> fields = recordFields(getLineText());
   const std::string fault = readMeshId(fields.empty() ? std::string() : fields[0], "node id", id);
-  if (!fault.empty()) refuseAt(line, "403", fault);
+  if (!fault.empty()) return fault;
   const std::string name = "node " + std::to_string(id);
   // Versions after 4.41 end the record with the node type; 4.41 files end
   // after z or, as this system writes them, with a trailing 0 there.
   const bool typeRequired = version > 4.41 + 1e-9;
   const std::size_t required = typeRequired ? kNodeType + 1 : kNodeType;
   if (fields.size() < required)
-    refuseAt(line, "403", name + ": the record ends before its " + kNodeFields[fields.size()] +
-                              "; a node record stands on one line");
-  if (fields.size() > kNodeType + 1) {
-    const std::string stated = versionText();
-    refuseAt(line, "403", name + ": field " + std::to_string(kNodeType + 2) + " \"" + fields[kNodeType + 1] +
-                              "\" follows the record's last field, its node type; a node record of version " + stated +
-                              " holds " + (typeRequired ? "15 fields" : "14 or 15 fields"));
-  }
-  double xyz[3];
+    return name + ": the record ends before its " + kNodeFields[fields.size()] + "; a node record stands on one line";
+  if (fields.size() > kNodeType + 1)
+    return name + ": field " + std::to_string(kNodeType + 2) + " \"" + fields[kNodeType + 1] +
+           "\" follows the record's last field, its node type; a node record of version " + versionText() +
+           " holds " + (typeRequired ? "15 fields" : "14 or 15 fields");
   for (std::size_t k = 1; k < fields.size(); ++k) {
     const std::string& text = fields[k];
+    if (text.empty())
+      return name + ": its " + kNodeFields[k] + ", field " + std::to_string(k + 1) +
+             ", is blank; a node record gives each of its fields a value";
     const bool real = k >= kFirstCoordinate && k < kNodeType;
     int number = 0;
     if (real ? wholeReal(text, xyz[k - kFirstCoordinate]) : wholeInt(text, number)) continue;
-    refuseAt(line, "403", name + ": its " + kNodeFields[k] + " \"" + text + "\" " + wholeFault(text, !real));
+    return name + ": its " + kNodeFields[k] + " \"" + text + "\" " + wholeFault(text, !real);
   }
+  return "";
+}
+
+void FEMAPMeshReader::readNode(fem::Node* node) {
+  int id = 0;
+  double xyz[3] = {0.0, 0.0, 0.0};
+  const std::string fault = nodeRecordFault(id, xyz);
+  if (!fault.empty()) refuseAt(getLineCount(), "403", fault);
   node->initialize(id, xyz[0], xyz[1], xyz[2]);
 }
 

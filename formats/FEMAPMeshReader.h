@@ -18,6 +18,9 @@ class FEMAPMeshReader : public MeshReader, public FEMAPReader {
   void readNodes(fem::NodeSet* nodes) override;
   void readElements(fem::NodeSet* nodes, fem::ElementSet* elements) override;
   void readNode(fem::Node* node) override;
+  // Reads the current line as a node record (id, x, y, z); why it is none
+  // when it is not, "" when it is.
+  std::string nodeRecordFault(int& id, double xyz[3]) const;
   bool readVolumeElement(int code, fem::VolumeElement* element) override;
   bool readSurfaceElement(int code, fem::SurfaceElement* element) override;
 
@@ -27,8 +30,9 @@ class FEMAPMeshReader : public MeshReader, public FEMAPReader {
     int topology = 0;
     int slots[20] = {0};
   };
-  // Reads the record that starts on the current line; false when the file
-  // ends inside its trailing lines.
+  // Reads the record that starts on the current line, each of its lines
+  // by the layout the file's version gives it; false when the file ends
+  // inside the record.
   bool readElementRecord(ElementRecord& record);
   // 3 volume, 2 surface, 0 not an element.
   static int elementKind(const ElementRecord& record);
@@ -41,15 +45,9 @@ class FEMAPMeshReader : public MeshReader, public FEMAPReader {
   std::string placed(int line, const std::string& block, const std::string& reason) const override;
   const char* nodeBlock() const override { return "403"; }
   void controlCharacter(std::size_t column) override;
-  // The next token as an integer read whole; anything else ends the load.
-  int readWholeInt(const char* what, const char* block);
   // Ends the load: the block reaches the end of the file without its
   // closing -1 line.
   [[noreturn]] void refuseCutShort(const std::string& block) const;
-  // The next token as an id: 0 (an empty slot) when allowZero, else 1 to
-  // 2147483647 as written; anything else ends the load naming it.
-  int readId(const char* what, bool allowZero, const char* block);
-  std::string blockOfRecord = "404";
   // The version as the file states it ("4.41").
   std::string versionText() const;
 };

@@ -2,6 +2,7 @@
 // Text reader of FEMAP neutral files: data blocks opened and closed by a
 // "   -1" line, the block id on the line after the opening one.
 #include <string>
+#include <vector>
 
 #include "core/io/FreeFormattedReader.h"
 
@@ -12,10 +13,16 @@ class FEMAPReader : public FreeFormattedReader {
   explicit FEMAPReader(File* file);
 
   // Finds the header block 100 and takes the version from it; false at end
-  // of file. A version that does not read whole as a number leaves version
-  // 0 and its text and line in badVersion and badVersionLine.
+  // of file. The version line holds one field, the version as a number; a
+  // line that does not leaves version 0, why in badVersion and its line in
+  // badVersionLine.
   bool readVersion();
   bool isDelimiter(const char* line) const;
+  // The fields of one record line as the format lays them out: a comma ends
+  // a field, blanks around it aside; blanks alone separate two fields too.
+  // Two commas with nothing between give a blank field, the comma that ends
+  // the line none. Every other character, a tab too, belongs to its field.
+  static std::vector<std::string> recordFields(const std::string& line);
 
   const char* currentLine = nullptr;
   const char* delimiter = "   -1";

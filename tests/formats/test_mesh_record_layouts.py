@@ -212,8 +212,8 @@ REFUSED = {
         ', line 24, block 404: the node id "0-0" is not an integer'),
     "FEMAP an extra node slot": (
         "FEMAP", FEMAP, "1,2,5,4,7,8,11,10,0,0,", "1,2,5,4,7,8,11,10,0,0,0,",
-        ', line 25, block 404: element 1: "0" follows its 20th node slot on the slot\'s line; a record of version '
-        "4.41 holds 8 fields before its 20 node slots"),
+        ', line 24, block 404: element 1: field 11 "0" stands past the last field of line 2 of its record (node slots '
+        "1 to 10), its node slot 10; a record of version 4.41 holds 10 fields on that line"),
     "FEMAP tab for a comma in an element record": (
         "FEMAP", FEMAP, "1,124,1,25,8,1,0,0,", "1,124,1\t25,8,1,0,0,",
         ', line 23, block 404: the property id "1\t25" is not an integer'),
