@@ -3,9 +3,11 @@
 #include <cctype>
 #include <functional>
 #include <map>
+#include <string>
 #include <vector>
 
 #include "core/config/Conditions.h"
+#include "core/io/Converter.h"
 #include "core/io/Error.h"
 #include "core/io/Logs.h"
 #include "core/io/RunRefusal.h"
@@ -29,21 +31,31 @@ int analysisMaterialOf(const config::BDF_IMPORT_INPUT& bdf, int p) {
   return p;
 }
 
+const char kRequiresK[] = "bdf_import.material_source=bdf_mat4_isotropic requires MAT4.k > 0 for property ";
+
 // The first MAT4 card of the property's PSOLID material, when it gives k > 0.
-bool mat4Conductivity(const config::BDF_IMPORT_INPUT& bdf, int p, int& mid, double& k) {
+// Otherwise why not, naming what the deck lacks: no PSOLID, no MAT4 card for
+// the material, or the card (and its line) whose field K is blank or not
+// above 0.
+std::string mat4Conductivity(const config::BDF_IMPORT_INPUT& bdf, int p, int& mid, double& k) {
   const auto card = bdf.property_cards.find(p);
-  if (card == bdf.property_cards.end()) return false;
+  if (card == bdf.property_cards.end())
+    return "bdf_import.material_source=bdf_mat4_isotropic requires PSOLID for property " + std::to_string(p) + ".";
   mid = card->second.material_id;
+  const std::string material = std::to_string(mid);
   const auto cards = bdf.material_cards.find(mid);
-  if (cards == bdf.material_cards.end()) return false;
-  for (const io::BdfMaterialCard& material : cards->second) {
-    if (material.card_type != "MAT4") continue;
-    // Only the first MAT4 card counts.
-    if (material.present_fields.count("k") == 0 || !(material.k > 0.0)) return false;
-    k = material.k;
-    return true;
-  }
-  return false;
+  if (cards != bdf.material_cards.end())
+    for (const io::BdfMaterialCard& given : cards->second) {
+      if (given.card_type != "MAT4") continue;
+      const std::string named = kRequiresK + std::to_string(p) + " material " + material + ": MAT4 " + material +
+                                " (line " + std::to_string(given.line) + ")";
+      if (given.present_fields.count("k") == 0) return named + " leaves its field K blank.";
+      if (!(given.k > 0.0)) return named + " gives its field K as " + io::Converter::toString(given.k, "%.15g") + ".";
+      k = given.k;
+      return "";
+    }
+  return "bdf_import.material_source=bdf_mat4_isotropic: the PSOLID of property " + std::to_string(p) +
+         " names material " + material + ", which has no MAT4 card in the deck.";
 }
 
 // Every element of the mesh bound to an entry of the volume table.
@@ -141,7 +153,8 @@ bool applyMat4MaterialSource(fem::Mesh* mesh, config::BDF_IMPORT_INPUT& bdf, std
   for (const int p : bdf.imported_property_ids) {
     int mid = 0;
     double k = 0.0;
-    if (mat4Conductivity(bdf, p, mid, k)) {
+    const std::string missing = mat4Conductivity(bdf, p, mid, k);
+    if (missing.empty()) {
       propertyMaterial[p] = mid;
       materialConductivity[mid] = k;
       bdf.analysis_thermal_conductivity[p] = k;
@@ -162,14 +175,8 @@ bool applyMat4MaterialSource(fem::Mesh* mesh, config::BDF_IMPORT_INPUT& bdf, std
       bdf.analysis_thermal_conductivity[p] = k;
       bdf.analysis_material_source[p] = kJson;
       ++summary.num_properties_using_json_material;
-    } else if (bdf.property_cards.count(p) == 0) {
-      error = "bdf_import.material_source=bdf_mat4_isotropic requires PSOLID for property " +
-              std::to_string(p) + ".";
-      return false;
     } else {
-      error = "bdf_import.material_source=bdf_mat4_isotropic requires MAT4.k > 0 for property " +
-              std::to_string(p) + " material " + std::to_string(bdf.property_cards.at(p).material_id) +
-              ".";
+      error = missing;
       return false;
     }
   }

@@ -132,6 +132,16 @@ class BdfImport {
   bool run(const std::vector<std::string>& lines, bool lastLineOpen);
 
  private:
+  // A card id given a second time by a card of the same name: the readers
+  // would take one of the two without a word (the first MAT4, the last
+  // PSOLID), so the deck is refused naming both lines. lines: the line of
+  // each id of this card name so far.
+  bool firstCard(const std::string& name, int id, std::map<int, int>& lines) {
+    const auto earlier = lines.emplace(id, cardLine_);
+    if (earlier.second) return true;
+    return fail(name + " " + std::to_string(id) + " is given again; line " + std::to_string(earlier.first->second) +
+                " has it already, and each " + name + " id has one card.");
+  }
   bool fail(const std::string& message) {
     result_.error_message = message;
     return false;
@@ -172,6 +182,8 @@ class BdfImport {
   std::map<int, double> qvol_;
   std::map<int, int> qvolLine_;  // element id -> line of the QVOL card that gave its value
   int cardLine_ = 0;             // where the card being read begins
+  std::map<int, int> psolidLines_;                           // property id -> line of its PSOLID
+  std::map<std::string, std::map<int, int>> materialLines_;  // card name -> material id -> line
   std::map<int, BdfBulkSectionImportSummary> sections_;
   std::set<std::string> warnedNames_;
   // Elements per card name whose grids past the corners were passed over.
@@ -318,7 +330,6 @@ bool BdfImport::handleCard(const std::vector<std::string>& fields) {
 }
 
 bool BdfImport::readGrid(const std::vector<std::string>& fields) {
-  if (fields.size() < 6) return fail("GRID card has too few fields.");
   BdfGrid grid;
   int system = 0;
   const std::string id = readMeshId(fields[1], "GRID id", grid.id);
@@ -330,6 +341,13 @@ bool BdfImport::readGrid(const std::vector<std::string>& fields) {
     return fail("failed to parse GRID card:" + which + " field " + name + " " + fieldFault(text, integer) + ".");
   };
   which = " GRID " + std::to_string(grid.id) + ",";
+  // A card cut short is refused naming the first field it lacks: read as
+  // blank, that coordinate would be taken for 0.
+  static const char* const kGridFields[] = {"ID", "CP", "X1", "X2", "X3"};
+  if (fields.size() < 6)
+    return fail("failed to parse GRID card:" + which + " field " + kGridFields[fields.size() - 1] +
+                " is missing: the card has " + std::to_string(fields.size() - 1) +
+                " fields after its name, and GRID gives ID, CP, X1, X2 and X3.");
   if (!fields[2].empty() && !parseInt(fields[2], system)) return refused("CP", fields[2], true);
   if (!parseDouble(fields[3], grid.x)) return refused("X1", fields[3], false);
   if (!parseDouble(fields[4], grid.y)) return refused("X2", fields[4], false);
@@ -510,6 +528,7 @@ bool BdfImport::readPsolid(const std::vector<std::string>& fields) {
   std::string fault;
   if (!parsePsolidCard(fields, card, fault))
     return fail("failed to parse PSOLID card" + (fault.empty() ? std::string() : ": " + fault) + ".");
+  if (!firstCard("PSOLID", card.property_id, psolidLines_)) return false;
   result_.property_cards[card.property_id] = card;
   return true;
 }
@@ -521,6 +540,8 @@ bool BdfImport::readMaterial(const std::string& name, const std::vector<std::str
                         : name == "MAT4" ? parseMat4Card(fields, card, fault)
                                          : parseMat5Card(fields, card, fault);
   if (!accepted) return fail("failed to parse " + name + " card" + (fault.empty() ? std::string() : ": " + fault) + ".");
+  if (!firstCard(name, card.material_id, materialLines_[name])) return false;
+  card.line = cardLine_;
   result_.material_cards[card.material_id].push_back(card);
   return true;
 }

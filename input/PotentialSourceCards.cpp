@@ -86,8 +86,8 @@ void InputReader::readPotentialSources() {
     if (isCard(text, "EPOTSUF")) {
       const CardLine card(path, lineNumber, "EPOTSUF", text);
       const std::vector<int> v = card.integers(4, {"SERIES_ID", "SMAT_ID", "POT_OR_CHARGE", "TIME_ID", "UNIT_TYPE"});
-      auto source = std::make_unique<PotentialSource>(
-          v[0], v[2] == 1 ? PotentialSource::POTENTIAL_GIVEN_SURFACE : PotentialSource::CHARGE_GIVEN_SURFACE);
+      auto source =
+          std::make_unique<PotentialSource>(v[0], PotentialSource::surfaceSourceType(v[2], conditions.ANALYSIS_TYPE == 1));
       source->seriesId = v[0];
       source->propertyNumber = v[1];
       source->timeId = v[3];

@@ -229,8 +229,7 @@ void addSurfaceSource(Sources& out, const char* word, const Json::Value& entry, 
                               : intOf(entry, at, keys.potOrCharge, 1);
   const int timeId = intOf(entry, at, "TIME_ID", 0);
   const int unit = intOf(entry, at, keys.unit, 0);
-  auto source = makeSource(series, potOrCharge == 1 ? PotentialSource::POTENTIAL_GIVEN_SURFACE
-                                                    : PotentialSource::CHARGE_GIVEN_SURFACE);
+  auto source = makeSource(series, PotentialSource::surfaceSourceType(potOrCharge, conditions.ANALYSIS_TYPE == 1));
   source->propertyNumber = property;
   source->timeId = timeId;
   source->unitType = unit;

@@ -102,6 +102,7 @@ struct BdfMaterialCard {
   double qlat = 0.0;
   std::set<std::string> present_fields;
   std::vector<std::string> raw_fields;
+  int line = 0;  // the deck line the card begins on
 };
 
 }  // namespace io

@@ -25,6 +25,15 @@ class PotentialSource : public Object {
     CONVECTION = 5,
   };
 
+  // The kind of a surface source given by POT_OR_CHARGE: 1 holds the
+  // surface's value, any other gives a flux. In a thermal run that flux is a
+  // heat flux, so it takes the heat flux's one path through the load, the
+  // condition warnings and the heat balance.
+  static SOURCE_TYPE surfaceSourceType(int potOrCharge, bool thermal) {
+    if (potOrCharge == 1) return POTENTIAL_GIVEN_SURFACE;
+    return thermal ? HEAT_FLUX : CHARGE_GIVEN_SURFACE;
+  }
+
   explicit PotentialSource(int sourceId) : Object(sourceId) {}
   PotentialSource(int sourceId, SOURCE_TYPE type) : Object(sourceId), sourceType(type) {}
   PotentialSource(const PotentialSource&) = delete;

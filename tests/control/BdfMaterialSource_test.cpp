@@ -20,9 +20,10 @@ namespace {
 
 using config::BDF_IMPORT_INPUT;
 
-io::BdfMaterialCard mat4(int mid, double k, bool hasK = true) {
+io::BdfMaterialCard mat4(int mid, double k, bool hasK = true, int line = 0) {
   io::BdfMaterialCard card;
   card.material_id = mid;
+  card.line = line;
   card.card_type = "MAT4";
   card.k = k;
   if (hasK) card.present_fields.insert("k");
@@ -199,13 +200,30 @@ TEST_F(MaterialSourceTest, EveryFailureLogsItsTextAndEndsTheRun) {
        "BDF material source failed: bdf_import.material_source=bdf_mat4_isotropic requires "
        "PSOLID for property 3.\n"},
       {"first MAT4 card without usable k",
-       [](MaterialSourceTest& t) { t.bdf().material_cards[50] = {mat4(50, 0.0), mat4(50, 5.0)}; },
+       [](MaterialSourceTest& t) { t.bdf().material_cards[50] = {mat4(50, 0.0, true, 12), mat4(50, 5.0)}; },
        "BDF material source failed: bdf_import.material_source=bdf_mat4_isotropic requires "
-       "MAT4.k > 0 for property 5 material 50.\n"},
+       "MAT4.k > 0 for property 5 material 50: MAT4 50 (line 12) gives its field K as 0.\n"},
+      {"MAT4 card with k below 0",
+       [](MaterialSourceTest& t) { t.bdf().material_cards[50] = {mat4(50, -20.0, true, 7)}; },
+       "BDF material source failed: bdf_import.material_source=bdf_mat4_isotropic requires "
+       "MAT4.k > 0 for property 5 material 50: MAT4 50 (line 7) gives its field K as -20.\n"},
       {"MAT4 card without k field",
-       [](MaterialSourceTest& t) { t.bdf().material_cards[50] = {mat4(50, 5.0, false)}; },
+       [](MaterialSourceTest& t) { t.bdf().material_cards[50] = {mat4(50, 5.0, false, 9)}; },
        "BDF material source failed: bdf_import.material_source=bdf_mat4_isotropic requires "
-       "MAT4.k > 0 for property 5 material 50.\n"},
+       "MAT4.k > 0 for property 5 material 50: MAT4 50 (line 9) leaves its field K blank.\n"},
+      {"material without any card",
+       [](MaterialSourceTest& t) { t.bdf().material_cards.erase(50); },
+       "BDF material source failed: bdf_import.material_source=bdf_mat4_isotropic: the PSOLID of property 5 "
+       "names material 50, which has no MAT4 card in the deck.\n"},
+      {"material with a MAT1 card only",
+       [](MaterialSourceTest& t) {
+         io::BdfMaterialCard structural;
+         structural.material_id = 50;
+         structural.card_type = "MAT1";
+         t.bdf().material_cards[50] = {structural};
+       },
+       "BDF material source failed: bdf_import.material_source=bdf_mat4_isotropic: the PSOLID of property 5 "
+       "names material 50, which has no MAT4 card in the deck.\n"},
       {"fallback to a JSON material without conductivity",
        [](MaterialSourceTest& t) {
          t.bdf().bdf_material_fallback = "JSON";

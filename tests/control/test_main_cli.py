@@ -422,7 +422,13 @@ def test_bulk_data_json_fallback_for_properties_without_mat4(tmp_path):
 @pytest.mark.parametrize("change,bdf_import,message", [
     (("MAT4,1,25.0", "MAT4,1,0.0"), {"material_source": "bdf_mat4_isotropic"},
      "BDF material source failed: bdf_import.material_source=bdf_mat4_isotropic requires "
-     "MAT4.k > 0 for property 1 material 1."),
+     "MAT4.k > 0 for property 1 material 1: MAT4 1 (line 209) gives its field K as 0."),
+    (("MAT4,1,25.0", "MAT4,1,,25.0"), {"material_source": "bdf_mat4_isotropic"},
+     "BDF material source failed: bdf_import.material_source=bdf_mat4_isotropic requires "
+     "MAT4.k > 0 for property 1 material 1: MAT4 1 (line 209) leaves its field K blank."),
+    (("PSOLID,1,1,0", "PSOLID,1,7,0"), {"material_source": "bdf_mat4_isotropic"},
+     "BDF material source failed: bdf_import.material_source=bdf_mat4_isotropic: the PSOLID of property 1 "
+     "names material 7, which has no MAT4 card in the deck."),
     (("PSOLID,1,1,0", "$"), {"material_source": "bdf_mat4_isotropic"},
      "BDF material source failed: bdf_import.material_source=bdf_mat4_isotropic requires "
      "PSOLID for property 1."),

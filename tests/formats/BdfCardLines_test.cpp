@@ -176,7 +176,11 @@ TEST(BdfCardLines, RefusalsNameTheLineOfTheirCard) {
       {head + "CHEXA,1,1,1,2,3,4,5,6,+\n$ c\n+,7,x\n", 10,
        "failed to parse CHEXA card: CHEXA 1: the field G8 \"x\" is not an integer."},
       {head + "CTETRA,1,1,1,2,3,4\nCTETRA,1,1,5,6,7,8\n", 11, "duplicate element id: 1"},
-      {head + "GRID,9,,0.,0.\n", 10, "GRID card has too few fields."},
+      {head + "GRID,9,,0.,0.\n", 10,
+       "failed to parse GRID card: GRID 9, field X3 is missing: the card has 4 fields after its name, and GRID "
+       "gives ID, CP, X1, X2 and X3."},
+      {head + "PSOLID,1,1\n\nPSOLID,1,2\n", 12,
+       "PSOLID 1 is given again; line 10 has it already, and each PSOLID id has one card."},
       {head + "QVOL,1,5.,,1\nQVOL,1,6.,,1\nCTETRA,1,1,1,2,3,4\n", 11, "conflicting QVOL values for element 1"},
       {head + "CTETRA,1,1,1,2,3,4\nCTETRA,2,1,1,2,3,9\n", 11, "element 2 references undefined GRID 9"},
       {head + "CTETRA,1,1,1,2,3,4\n\nQVOL,1,5.,,7\n", 12, "QVOL references undefined element id 7"},

@@ -35,7 +35,15 @@ TEST(BdfThermalMeshImporter, EveryErrorText) {
     std::string message;
   };
   const std::vector<Case> cases = {
-      {"BEGIN BULK\nGRID,1,,0.,0.\n", "GRID card has too few fields."},
+      {"BEGIN BULK\nGRID,1,,0.,0.\n",
+       "failed to parse GRID card: GRID 1, field X3 is missing: the card has 4 fields after its name, and GRID "
+       "gives ID, CP, X1, X2 and X3."},
+      {"BEGIN BULK\nGRID,1,0.,0.,0.\n",
+       "failed to parse GRID card: GRID 1, field X3 is missing: the card has 4 fields after its name, and GRID "
+       "gives ID, CP, X1, X2 and X3."},
+      {"BEGIN BULK\nGRID,1,,0.\n",
+       "failed to parse GRID card: GRID 1, field X2 is missing: the card has 3 fields after its name, and GRID "
+       "gives ID, CP, X1, X2 and X3."},
       {"BEGIN BULK\nGRID,1,,,0.,0.\n", "failed to parse GRID card: GRID 1, field X1 is blank."},
       {"BEGIN BULK\nGRID,a,,0.,0.,0.\n", "failed to parse GRID card: the GRID id \"a\" is not an integer."},
       {"BEGIN BULK\nGRID,1,x,0.,0.,0.\n", "failed to parse GRID card: GRID 1, field CP \"x\" is not an integer."},
@@ -62,6 +70,16 @@ TEST(BdfThermalMeshImporter, EveryErrorText) {
        "conflicting QVOL values for element 1"},
       {"BEGIN BULK\n" + kTet + "PSOLID,1\n", "failed to parse PSOLID card."},
       {"BEGIN BULK\n" + kTet + "PSOLID,1,,0\n", "failed to parse PSOLID card: PSOLID 1, field MID is blank."},
+      // An id given twice by one card name would leave one of the two
+      // unused; MAT1 and MAT4 of one id are the two sides of one material.
+      {"BEGIN BULK\n" + kTet + "MAT4,1,20.\nMAT4,1,30.\n",
+       "MAT4 1 is given again; line 7 has it already, and each MAT4 id has one card."},
+      {"BEGIN BULK\n" + kTet + "MAT1,1,2.1+11\nMAT4,1,20.\n$ c\nMAT1,1,2.1+11\n",
+       "MAT1 1 is given again; line 7 has it already, and each MAT1 id has one card."},
+      {"BEGIN BULK\n" + kTet + "MAT5,3,1.\nMAT5,3,1.\n",
+       "MAT5 3 is given again; line 7 has it already, and each MAT5 id has one card."},
+      {"BEGIN BULK\n" + kTet + "PSOLID,1,1\nPSOLID,1,2\n",
+       "PSOLID 1 is given again; line 7 has it already, and each PSOLID id has one card."},
       {"BEGIN BULK\n" + kTet + "MAT4,x,25.\n", "failed to parse MAT4 card: field MID \"x\" is not an integer."},
       {"BEGIN BULK\n" + kTet + "MAT41\n", "failed to parse MAT4 card."},
       {"BEGIN BULK\n" + kTet + "MAT1,,2.1+11\n", "failed to parse MAT1 card: field MID is blank."},
@@ -362,8 +380,8 @@ TEST(BdfThermalMeshImporter, PropertiesMaterialsAndCounters) {
   conditions.volume_properties.clear();
   conditions.volume_properties.emplace_back(30, 1.5);
   const std::string deck = "BEGIN BULK\n" + kTet + "CTETRA,2,2,1,2,3,4\nCTETRA,3,3,1,2,3,4\n" +
-                           "PSOLID,1,5,0\nPSOLID,1,6\nPSOLID,2,7\nPSOLID,4,8\n"
-                           "MAT4,6,25.\nMAT4,6,26.\nMAT1,6,2.+11\nMAT5,8,1.\n";
+                           "PSOLID,1,6,0\nPSOLID,2,7\nPSOLID,4,8\n"
+                           "MAT4,6,26.\nMAT1,6,2.+11\nMAT5,8,1.\n";
   io::BdfImportOptions options;
   options.property_to_material = {{1, 30}, {2, 31}, {3, 32}};
   options.material_source = "bdf_mat4_isotropic";
@@ -376,15 +394,16 @@ TEST(BdfThermalMeshImporter, PropertiesMaterialsAndCounters) {
   EXPECT_EQ(bound.materialNumber, 30);
   EXPECT_FALSE(result.mesh->elementSet->volumeElements.at(1).materialAssigned);
 
-  EXPECT_EQ(result.property_cards.at(1).material_id, 6);  // the later PSOLID replaces
-  EXPECT_EQ(result.material_cards.at(6).size(), 3u);
-  EXPECT_EQ(result.material_cards.at(6).at(1).k, 26.0);
+  EXPECT_EQ(result.property_cards.at(1).material_id, 6);
+  EXPECT_EQ(result.material_cards.at(6).size(), 2u);  // MAT4 and MAT1 of one material
+  EXPECT_EQ(result.material_cards.at(6).at(0).k, 26.0);
+  EXPECT_EQ(result.material_cards.at(6).at(0).line, 12);
   const io::BdfImportSummary& s = result.import_summary;
   EXPECT_EQ(s.num_psolid, 3);
   EXPECT_EQ(s.num_mat1, 1);
-  EXPECT_EQ(s.num_mat4, 2);
+  EXPECT_EQ(s.num_mat4, 1);
   EXPECT_EQ(s.num_mat5, 1);
-  EXPECT_EQ(s.num_material_cards, 4);
+  EXPECT_EQ(s.num_material_cards, 3);
   EXPECT_EQ(s.num_properties_with_psolid, 2);     // 1 and 2
   EXPECT_EQ(s.num_properties_without_psolid, 1);  // 3
   EXPECT_EQ(s.num_material_missing, 1);           // PSOLID 2 names material 7

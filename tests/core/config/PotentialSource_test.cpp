@@ -93,3 +93,22 @@ TEST_F(SourceBinding, UnboundElementsAreNeverFlaggedAndEmptySetChangesNothing) {
   withHole.setSourceProperties(mesh->elementSet.get());
   EXPECT_EQ(flagged(Node::chargeGiven), (std::vector<int>{7, 8, 9, 10, 11, 12}));
 }
+
+// POT_OR_CHARGE 1 holds the surface; any other value gives a flux, which a
+// thermal run takes as the heat flux it is.
+TEST(PotentialSourceKind, SurfaceSourceTypeByPotOrChargeAndRun) {
+  struct Case {
+    int potOrCharge;
+    bool thermal;
+    PotentialSource::SOURCE_TYPE type;
+  };
+  const Case cases[] = {
+      {1, true, PotentialSource::POTENTIAL_GIVEN_SURFACE},  {1, false, PotentialSource::POTENTIAL_GIVEN_SURFACE},
+      {0, true, PotentialSource::HEAT_FLUX},                {2, true, PotentialSource::HEAT_FLUX},
+      {-1, true, PotentialSource::HEAT_FLUX},               {0, false, PotentialSource::CHARGE_GIVEN_SURFACE},
+      {2, false, PotentialSource::CHARGE_GIVEN_SURFACE},
+  };
+  for (const Case& c : cases)
+    EXPECT_EQ(PotentialSource::surfaceSourceType(c.potOrCharge, c.thermal), c.type)
+        << c.potOrCharge << (c.thermal ? " thermal" : " other");
+}
