@@ -8,6 +8,7 @@
 #include "core/io/Converter.h"
 #include "core/io/TextLines.h"
 #include "core/io/ReadableFile.h"
+#include "formats/MeshReader.h"
 
 namespace io {
 
@@ -19,6 +20,12 @@ std::string place(int line) { return "line " + std::to_string(line) + ": "; }
 bool isTerminator(const std::vector<std::string_view>& fields) {
   int value = 0;
   return fields.size() == 1 && Converter::wholeInt(fields[0], value) && value == -1;
+}
+
+// A block header as the writer writes it: the name from the line's first
+// column, a letter first, then one more field (the block step number).
+bool isBlockHeader(const std::string& line, const std::vector<std::string_view>& fields) {
+  return fields.size() == 2 && !line.empty() && std::isalpha(static_cast<unsigned char>(line[0]));
 }
 
 }  // namespace
@@ -43,9 +50,11 @@ bool ORMELPostReader::startsWithBlockName(const std::string& line, const std::st
 bool ORMELPostReader::isTerminatorLine(const std::string& line) { return isTerminator(blankFields(line)); }
 
 bool ORMELPostReader::readNodeVectorBlocks(const std::string& path, const std::string& name,
-                                           std::vector<ORMELNodeVectorBlock>& blocks, std::string& fault) {
+                                           std::vector<ORMELNodeVectorBlock>& blocks, std::string& fault,
+                                           std::vector<ORMELOtherBlock>* others) {
   blocks.clear();
   fault.clear();
+  if (others != nullptr) others->clear();
   io::requireRegularIfPresent(path);
   TextLines in(path);
   if (!in.isOpen()) return false;
@@ -93,7 +102,29 @@ bool ORMELPostReader::readNodeVectorBlocks(const std::string& path, const std::s
       if (!Converter::wholeReal(fields[2], time)) return refuse(Converter::fieldFault("the time", fields[2], false));
       continue;
     }
-    if (!startsWithBlockName(line, name)) continue;
+    if (!startsWithBlockName(line, name)) {
+      blankFields(line, fields);
+      if (fields.empty()) continue;
+      // Every line outside a block is a step header or a block header: a
+      // record, a -1 or a header moved off the first column there would
+      // otherwise drop a block of forces unseen.
+      if (!isBlockHeader(line, fields))
+        return refuse("\"" + trim(line) + "\" is neither a step header nor a block header (\"" + name +
+                      " step-number\" from the line's first column) nor within a block");
+      // Another block (a DISP or an element block beside the forces) is
+      // passed over to its -1 line; the caller is told which.
+      if (others != nullptr) others->push_back({lineNumber, std::string(fields[0])});
+      while (nextLine(line)) {
+        if (isTerminatorLine(line)) break;
+        // Without its -1, it ends at the next step or block asked for.
+        if (startsWithBlockName(line, "STEP") || startsWithBlockName(line, name)) {
+          heldBack = true;
+          break;
+        }
+      }
+      if (!fault.empty()) break;
+      continue;
+    }
     ORMELNodeVectorBlock block;
     block.step_no = step;
     block.sub_step_no = subStep;
@@ -133,8 +164,8 @@ bool ORMELPostReader::readNodeVectorBlocks(const std::string& path, const std::s
       if (fields.empty()) continue;
       ORMELNodeVectorRecord row;
       row.line = lineNumber;
-      if (!Converter::wholeInt(fields[0], row.node_id))
-        return refuse(Converter::fieldFault("the node id", fields[0], true));
+      const std::string idFault = readMeshId(fields[0], "node id", row.node_id);
+      if (!idFault.empty()) return refuse(idFault);
       if (fields.size() < 2)
         return refuse("node " + std::to_string(row.node_id) +
                       ": the record holds no force; it is \"node-id fx [fy [fz]]\"");

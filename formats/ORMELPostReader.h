@@ -31,6 +31,12 @@ struct ORMELNodeVectorBlock {
   bool closed = false;
 };
 
+// A block of another name, passed over by the reader.
+struct ORMELOtherBlock {
+  int header_line = 0;  // 1-based
+  std::string name;     // as the header spells it
+};
+
 class ORMELPostReader {
  public:
   // Clears blocks and appends every block whose name starts with `name`
@@ -46,9 +52,13 @@ class ORMELPostReader {
   // header's number, and a line with a control
   // character make the read fail with the reason in `fault` ("line 4: node
   // 37: its fx "nan" is not a number"). False, fault empty, for an
-  // unreadable file or when nothing matched.
+  // unreadable file or when nothing matched. Outside a block a line is a
+  // step header, a block header from the first column (a block of another
+  // name is passed over to its -1 line and listed in `others`) or blank;
+  // any other line is refused. A node id is a mesh id (io::readMeshId).
   static bool readNodeVectorBlocks(const std::string& path, const std::string& name,
-                                   std::vector<ORMELNodeVectorBlock>& blocks, std::string& fault);
+                                   std::vector<ORMELNodeVectorBlock>& blocks, std::string& fault,
+                                   std::vector<ORMELOtherBlock>* others = nullptr);
 
   static std::string trim(const std::string& text);
   static bool startsWithBlockName(const std::string& line, const std::string& name);

@@ -44,6 +44,21 @@ std::string acceptedWords(std::initializer_list<const char*> words) {
   return text;
 }
 
+std::string acceptedNumbers(std::initializer_list<int> numbers) {
+  std::string text;
+  std::size_t i = 0;
+  for (int number : numbers) {
+    if (i > 0) text += i + 1 == numbers.size() ? " or " : ", ";
+    text += std::to_string(number);
+    ++i;
+  }
+  return text;
+}
+
+void refuseOutsideValues(const std::string& where, const std::string& given, const std::string& takes) {
+  refuseInput(where, given + " is not one of its values; it takes " + takes);
+}
+
 std::string acceptedWord(const std::string& where, const std::string& given,
                          std::initializer_list<const char*> words) {
   const std::string word = json_fields::upperAscii(given);

@@ -24,6 +24,14 @@ const char* jsonKindOf(const Json::Value& value);
 // The words quoted and joined: "\"A\", \"B\" or \"C\"".
 std::string acceptedWords(std::initializer_list<const char*> words);
 
+// The numbers joined: "0, 1 or 2".
+std::string acceptedNumbers(std::initializer_list<int> numbers);
+
+// Ends the run for a value outside the few a key takes: "ERROR: " + where +
+// ": " + given + " is not one of its values; it takes " + takes.
+[[noreturn]] void refuseOutsideValues(const std::string& where, const std::string& given,
+                                      const std::string& takes);
+
 // The upper-cased word when it is one of words; otherwise the run is refused
 // naming where, the word given and the accepted words.
 std::string acceptedWord(const std::string& where, const std::string& given,

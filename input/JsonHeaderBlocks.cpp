@@ -117,7 +117,9 @@ bool _readBlock2_Analysis_Type() {
     value = headerInteger(block[key], std::string("2_Analysis_Type/") + key);
     bool ok = false;
     for (int a : accepted) ok = ok || value == a;
-    if (!ok) errorJsonReader("in input json file.", key);
+    if (!ok)
+      io::refuseOutsideValues(std::string("2_Analysis_Type/") + key, std::to_string(value),
+                              io::acceptedNumbers(accepted));
     return true;
   };
   int staticFlag = 0, ac = 0, wave = 0, dofPerNode = 1, nodeOrder = 1;
@@ -158,7 +160,14 @@ bool _readBlock2_Analysis_Type() {
         ok = true;
       }
     }
-    if (!ok) errorJsonReader("Invalid ANALYSIS_TYPE value.", value);
+    if (!ok) {
+      const char* where = "2_Analysis_Type/ANALYSIS_TYPE";
+      const std::string takes = "0, 1, 2, " + io::acceptedWords({"ELECTROSTATIC", "THERMAL", "THERMAL_ANALYSIS",
+                                                                 "STRUCTURAL", "STRUCTURAL_STATIC"});
+      if (value.isString()) io::refuseOutsideValues(where, "\"" + value.asString() + "\"", takes);
+      if (value.isNumeric() || value.isBool()) io::refuseOutsideValues(where, value.asString(), takes);
+      io::refuseInput(where, std::string("it is ") + io::jsonKindOf(value) + "; it takes " + takes);
+    }
     echo["ANALYSIS_TYPE"] = value;
   }
 
@@ -197,7 +206,8 @@ bool _readBlock10_1_Input_Files() {
     bool hasUnit = false;
     if (block.isMember("UNIT")) {
       unit = headerInteger(block["UNIT"], "10_1_Input_Files/UNIT");
-      if (unit < 0 || unit > 2) errorJsonReader("in input json file.", "UNIT");
+      if (unit < 0 || unit > 2)
+        io::refuseOutsideValues("10_1_Input_Files/UNIT", std::to_string(unit), io::acceptedNumbers({0, 1, 2}));
       hasUnit = true;
     }
     if (!hasMeshType && !hasUnit) errorJsonReader("No INPUT_MESH_FILE or UNIT keys found.", block);

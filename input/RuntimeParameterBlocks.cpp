@@ -104,6 +104,9 @@ void readGaussBlock(const Json::Value& block, Params& p) {
   readInt(block, "POINTS_IN_1D", p.POINTS_IN_1D);
   readInt(block, "POINT_IN_TRIANGLE", p.POINT_IN_TRIANGLE);
   readInt(block, "ELEMENT_ORDER", p.ELEMENT_ORDER);
+  // Any other order would run as first order, not the order written.
+  if (block.isMember("ELEMENT_ORDER") && p.ELEMENT_ORDER != 1 && p.ELEMENT_ORDER != 2)
+    io::refuseOutsideValues(pathOf("ELEMENT_ORDER"), std::to_string(p.ELEMENT_ORDER), io::acceptedNumbers({1, 2}));
   if (block.isMember("CONVERT_TO_SECOND_ORDER") &&
       _json_to_int(block["CONVERT_TO_SECOND_ORDER"], 0, "6_Gaussian_Integral_Point/CONVERT_TO_SECOND_ORDER") != 0) {
     p.ELEMENT_ORDER = 2;

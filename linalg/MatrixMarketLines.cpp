@@ -68,6 +68,7 @@ bool MatrixMarketLines::readHeader(std::string& why, bool vector) {
                          {"format", {"coordinate"}},
                          {"field", {"real", "integer"}},
                          {"symmetry", {"general", vector ? "general" : "symmetric"}}};
+  integerValues = lowered(fields[3]) == "integer";
   for (std::size_t k = 0; k < 4; ++k) {
     const std::string word = lowered(fields[k + 1]);
     bool taken = false;
@@ -109,8 +110,16 @@ bool MatrixMarketLines::integer(std::size_t k, const char* field, long long& val
 }
 
 bool MatrixMarketLines::real(std::size_t k, const char* field, double& value, std::string& why) const {
-  if (io::Converter::wholeReal(fields[k], value)) return true;
-  why = place() + io::Converter::fieldFault(std::string("the ") + field, fields[k], false);
+  if (!io::Converter::wholeReal(fields[k], value)) {
+    why = place() + io::Converter::fieldFault(std::string("the ") + field, fields[k], false);
+    return false;
+  }
+  // The header's field says what every value is: a file that says
+  // "integer" over fractions says two things.
+  long long whole = 0;
+  if (!integerValues || io::Converter::wholeInt(fields[k], whole)) return true;
+  why = place() + "the " + field + " \"" + std::string(fields[k]) +
+        "\" is not an integer, and the header's field is \"integer\"";
   return false;
 }
 

@@ -43,6 +43,7 @@ class MatrixMarketLines {
   // Field k (from 0) of the current line read whole as the named field:
   // false with "line 5: the row "1.5" is not an integer" in `why`.
   bool integer(std::size_t k, const char* field, long long& value, std::string& why) const;
+  // A value under an "integer" header is refused unless written as one.
   bool real(std::size_t k, const char* field, double& value, std::string& why) const;
   // "line 5: " for a reason about the current line.
   std::string place() const;
@@ -54,6 +55,7 @@ class MatrixMarketLines {
   std::vector<std::string_view> fields;
   int number = 0;
   long long size = 0;
+  bool integerValues = false;  // the header's field is "integer"
 };
 
 }  // namespace matrixfiles

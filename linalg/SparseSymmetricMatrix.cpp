@@ -294,6 +294,14 @@ bool SparseSymmetricMatrix::readMatrixMarketData(const char* path, std::string& 
     }
     ++counted;
     Place& p = places[{static_cast<int>(std::max(i, j) - 1), static_cast<int>(std::min(i, j) - 1)}];
+    // An entry given again would be summed into a matrix the file does not
+    // write down; the mirror (j, i) is the other triangle, not a repeat.
+    const bool again = i >= j ? p.hasLow : p.hasUp;
+    if (again) {
+      why = lines.place() + "the entry (" + std::to_string(i) + ", " + std::to_string(j) + ") again (first on line " +
+            std::to_string(i >= j ? p.lowLine : p.upLine) + ")";
+      return false;
+    }
     if (i >= j) {
       p.low += v;
       if (!p.hasLow) p.lowLine = lines.lineNumber();

@@ -82,6 +82,20 @@ void warnReadings(const std::string& file, const std::string& blockName,
                   ", first given on line " + std::to_string(firstGiven) + "); a node's records in a block are summed");
 }
 
+// Blocks of other names hold no forces of this run; a mistyped force block
+// is one of them, so each name is named with its first line.
+void warnOtherBlocks(const std::string& file, const std::string& blockName,
+                     const std::vector<io::ORMELOtherBlock>& others) {
+  std::map<std::string, std::pair<int, int>> seen;  // name: first line, blocks
+  for (const io::ORMELOtherBlock& other : others)
+    ++seen.try_emplace(other.name, other.header_line, 0).first->second.second;
+  for (const auto& [name, where] : seen)
+    utility::warn("MOTOR_NVH_NODAL_FORCE: " + file + ", line " + std::to_string(where.first) + ": the block \"" +
+                  name + "\" is passed over (" + std::to_string(where.second) +
+                  (where.second == 1 ? " block" : " blocks") + " so named); the forces are read from " + blockName +
+                  " blocks (BLOCK_NAME)");
+}
+
 }  // namespace
 
 std::string unreadableForceFileReason(const char* block, const std::string& file) {
@@ -116,10 +130,13 @@ bool runNodalForceMapping(fem::Mesh* mesh) {
   const std::string blockName = settings.BLOCK_NAME.empty() ? "STRE" : settings.BLOCK_NAME;
   std::vector<io::ORMELNodeVectorBlock> blocks;
   std::string fault;
-  if (!io::ORMELPostReader::readNodeVectorBlocks(settings.FORCE_FILE, blockName, blocks, fault) && !fault.empty()) {
+  std::vector<io::ORMELOtherBlock> others;
+  if (!io::ORMELPostReader::readNodeVectorBlocks(settings.FORCE_FILE, blockName, blocks, fault, &others) &&
+      !fault.empty()) {
     utility::report("MOTOR_NVH_NODAL_FORCE: %s, %s\n", settings.FORCE_FILE.c_str(), fault.c_str());
     return false;
   }
+  warnOtherBlocks(settings.FORCE_FILE, blockName, others);
   if (blocks.empty()) {
     utility::report("MOTOR_NVH_NODAL_FORCE: failed to read %s block from %s\n", blockName.c_str(),
                                  settings.FORCE_FILE.c_str());

@@ -155,7 +155,23 @@ TEST(ORMELPost, FieldsThatDoNotReadWholeRefuseTheFileNamingTheirLine) {
       {step + "  46 0 0 0x1\n      -1\n", "line 4: node 46: its fz \"0x1\" is not a number"},
       {step + "  44.5 1 2 3\n      -1\n", "line 4: the node id \"44.5\" is not an integer"},
       {step + "  4294967297 1 2 3\n      -1\n",
-       "line 4: the node id \"4294967297\" is outside -2147483648 to 2147483647"},
+       "line 4: node id 4294967297 is outside 1 to 2147483647, the ids a mesh can hold"},
+      {step + "  -3 1e-2 0 0\n      -1\n", "line 4: node id -3 is outside 1 to 2147483647, the ids a mesh can hold"},
+      {step + "  0 1e-2 0 0\n      -1\n", "line 4: node id 0 is outside 1 to 2147483647, the ids a mesh can hold"},
+      // Outside a block a line is a step header, a block header from the
+      // first column or blank.
+      {"STEP\n2 1 0.5\n STRE 200\n  47 1 1 1\n      -1\n",
+       "line 3: \"STRE 200\" is neither a step header nor a block header (\"STRE step-number\" from the line's first "
+       "column) nor within a block"},
+      {step + "  47 1 1 1\n      -1\n  48 1 1 1\n",
+       "line 6: \"48 1 1 1\" is neither a step header nor a block header (\"STRE step-number\" from the line's first "
+       "column) nor within a block"},
+      {"      -1\n" + step + "  47 1 1 1\n      -1\n",
+       "line 1: \"-1\" is neither a step header nor a block header (\"STRE step-number\" from the line's first "
+       "column) nor within a block"},
+      {"STEP\n2 1 0.5\nDISP\n  47 1 1 1\n      -1\n",
+       "line 3: \"DISP\" is neither a step header nor a block header (\"STRE step-number\" from the line's first "
+       "column) nor within a block"},
       {step + "not a row\n      -1\n", "line 4: the node id \"not\" is not an integer"},
       {step + "  45 1.0 2.0 3.0 nan\n      -1\n", "line 4: node 45: its value 4 \"nan\" is not a number"},
       {step + "  45 1.0 2.0 3.0 99x\n      -1\n", "line 4: node 45: its value 4 \"99x\" is not a number"},
@@ -185,6 +201,44 @@ TEST(ORMELPost, FieldsThatDoNotReadWholeRefuseTheFileNamingTheirLine) {
   for (const char* line : {"-1", "   -1  ", "-1\r"}) EXPECT_TRUE(io::ORMELPostReader::isTerminatorLine(line)) << line;
   for (const char* line : {"-1.5", "-1x", "-1 0", "-10", ""})
     EXPECT_FALSE(io::ORMELPostReader::isTerminatorLine(line)) << line;
+}
+
+// Blocks of other names (an element block, a displacement block, a name
+// one letter short) are passed over to their -1 line, or to the next step
+// header, and listed with their header lines.
+TEST(ORMELPost, BlocksOfOtherNamesArePassedOverAndListed) {
+  testsupport::ScratchDir scratch;
+  testsupport::writeFile("o.post",
+                         "STEP\n1 1 0.5\nSTR 200\n  3 9 9 9\n      -1\nEVAL    1(I8,0E14.0)\n      -1\n"
+                         "STRE 200\n  3 1 2 3\n      -1\nSTEP\n2 1 0.6\nDISP 361\n  3 5 5 5\n"
+                         "STEP\n3 1 0.7\nSTRE 600\n  4 7 0 0\n      -1\nDISP 600\n  4 5 5 5\n");
+  std::vector<io::ORMELNodeVectorBlock> blocks;
+  std::vector<io::ORMELOtherBlock> others;
+  std::string fault;
+  ASSERT_TRUE(io::ORMELPostReader::readNodeVectorBlocks("o.post", "STRE", blocks, fault, &others)) << fault;
+  ASSERT_EQ(blocks.size(), 2u);
+  EXPECT_EQ(blocks[0].block_step_no, 200);
+  EXPECT_EQ(blocks[0].header_line, 8);
+  ASSERT_EQ(blocks[0].rows.size(), 1u);
+  EXPECT_DOUBLE_EQ(blocks[0].rows[0].z, 3.0);
+  EXPECT_EQ(blocks[1].step_no, 3);
+  EXPECT_EQ(blocks[1].header_line, 17);
+  ASSERT_EQ(blocks[1].rows.size(), 1u);
+  EXPECT_DOUBLE_EQ(blocks[1].rows[0].x, 7.0);
+  const std::vector<std::pair<int, std::string>> expected = {{3, "STR"}, {6, "EVAL"}, {13, "DISP"}, {20, "DISP"}};
+  ASSERT_EQ(others.size(), expected.size());
+  for (std::size_t k = 0; k < expected.size(); ++k) {
+    EXPECT_EQ(others[k].header_line, expected[k].first);
+    EXPECT_EQ(others[k].name, expected[k].second);
+  }
+  // Another block without its -1 ends at the next block asked for.
+  testsupport::writeFile("c.post", "DISP 1\n  3 5 5 5\nSTRE 2\n  3 1 0 0\n      -1\n");
+  ASSERT_TRUE(io::ORMELPostReader::readNodeVectorBlocks("c.post", "STRE", blocks, fault, &others)) << fault;
+  ASSERT_EQ(blocks.size(), 1u);
+  EXPECT_EQ(blocks[0].header_line, 3);
+  EXPECT_EQ(blocks[0].block_step_no, 2);
+  ASSERT_EQ(others.size(), 1u);
+  EXPECT_EQ(others[0].name, "DISP");
 }
 
 TEST(ORMELPost, NodeScalarStepResolvesUnknownsAndGivenValues) {

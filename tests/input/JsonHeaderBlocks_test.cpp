@@ -178,15 +178,6 @@ TEST(JsonHeaderBlocks, KeyMessages) {
        "ERROR: in input json file.\n check key PRE_PROCESSING", true},
       {doc(m, exec(sw + R"(,"POST_PROCESSING":-1)"), kType, kFiles),
        "ERROR: in input json file.\n check key POST_PROCESSING", true},
-      {doc(m, kExec, type(R"("AC":3)"), kFiles), "ERROR: in input json file.\n check key AC", true},
-      {doc(m, kExec, type(R"("WAVE":2)"), kFiles), "ERROR: in input json file.\n check key WAVE", true},
-      {doc(m, kExec, type(R"("STATIC":-1)"), kFiles), "ERROR: in input json file.\n check key STATIC", true},
-      {doc(m, kExec, type(R"("STATIC":1,"DOF_PER_NODE":1)"), kFiles),
-       "ERROR: in input json file.\n check key DOF_PER_NODE", true},
-      {doc(m, kExec, type(R"("STATIC":1,"NODE_ORDER":3)"), kFiles),
-       "ERROR: in input json file.\n check key NODE_ORDER", true},
-      {doc(m, kExec, kType, R"("10_1_Input_Files":{"UNIT":3})"),
-       "ERROR: in input json file.\n check key UNIT", true},
   };
   for (const Case& c : cases) {
     LoggedRun run;
@@ -237,6 +228,60 @@ TEST(JsonHeaderBlocks, NonIntegersAreRefusedNamingTheKey) {
   }
 }
 
+// A value outside the few a header key takes was once refused with "check
+// key" or the value alone: the refusal names the key path, the value and
+// the values the key takes.
+TEST(JsonHeaderBlocks, ValuesOutsideAKeysSetAreRefusedNamingTheValuesItTakes) {
+  const std::string m = kMeta;
+  const auto type = [](const std::string& body) { return "\"2_Analysis_Type\":{" + body + "}"; };
+  const std::string words =
+      "0, 1, 2, \"ELECTROSTATIC\", \"THERMAL\", \"THERMAL_ANALYSIS\", \"STRUCTURAL\" or \"STRUCTURAL_STATIC\"";
+  const std::pair<std::string, std::string> cases[] = {
+      {doc(m, kExec, type(R"("AC":3)"), kFiles), "AC: 3 is not one of its values; it takes 0, 1 or 2"},
+      {doc(m, kExec, type(R"("WAVE":2)"), kFiles), "WAVE: 2 is not one of its values; it takes 0 or 1"},
+      {doc(m, kExec, type(R"("STATIC":-1)"), kFiles), "STATIC: -1 is not one of its values; it takes 0 or 1"},
+      {doc(m, kExec, type(R"("STATIC":1,"DOF_PER_NODE":1)"), kFiles),
+       "DOF_PER_NODE: 1 is not one of its values; it takes 0 or 3"},
+      {doc(m, kExec, type(R"("STATIC":1,"DOF_PER_NODE":-2)"), kFiles),
+       "DOF_PER_NODE: -2 is not one of its values; it takes 0 or 3"},
+      {doc(m, kExec, type(R"("STATIC":1,"NODE_ORDER":3)"), kFiles),
+       "NODE_ORDER: 3 is not one of its values; it takes 0, 1 or 2"},
+      {doc(m, kExec, type(R"("STATIC":1,"NODE_ORDER":-1)"), kFiles),
+       "NODE_ORDER: -1 is not one of its values; it takes 0, 1 or 2"},
+      {doc(m, kExec, type(R"("STATIC":1,"ANALYSIS_TYPE":99)"), kFiles),
+       "ANALYSIS_TYPE: 99 is not one of its values; it takes " + words},
+      {doc(m, kExec, type(R"("STATIC":1,"ANALYSIS_TYPE":-1)"), kFiles),
+       "ANALYSIS_TYPE: -1 is not one of its values; it takes " + words},
+      {doc(m, kExec, type(R"("STATIC":1,"ANALYSIS_TYPE":1.5)"), kFiles),
+       "ANALYSIS_TYPE: 1.5 is not one of its values; it takes " + words},
+      {doc(m, kExec, type(R"("STATIC":1,"ANALYSIS_TYPE":true)"), kFiles),
+       "ANALYSIS_TYPE: true is not one of its values; it takes " + words},
+      {doc(m, kExec, type(R"("STATIC":1,"ANALYSIS_TYPE":"THERMAL ")"), kFiles),
+       "ANALYSIS_TYPE: \"THERMAL \" is not one of its values; it takes " + words},
+      {doc(m, kExec, type(R"("STATIC":1,"ANALYSIS_TYPE":[1])"), kFiles),
+       "ANALYSIS_TYPE: it is an array; it takes " + words},
+  };
+  for (const auto& [text, reason] : cases) {
+    LoggedRun run;
+    inputtest::holdDocument(text);
+    try {
+      readHeader();
+      ADD_FAILURE() << text << " was read";
+    } catch (const utility::RunRefusal& refusal) {
+      EXPECT_EQ(std::string(refusal.what()), "ERROR: 2_Analysis_Type/" + reason);
+      EXPECT_EQ(refusal.code(), utility::Error::INPUT_ERROR);
+    }
+  }
+  LoggedRun run;
+  inputtest::holdDocument(doc(m, kExec, kType, R"("10_1_Input_Files":{"UNIT":3})"));
+  try {
+    readHeader();
+    ADD_FAILURE() << "UNIT 3 was read";
+  } catch (const utility::RunRefusal& refusal) {
+    EXPECT_EQ(std::string(refusal.what()), "ERROR: 10_1_Input_Files/UNIT: 3 is not one of its values; it takes 0, 1 or 2");
+  }
+}
+
 // Rejections that show the offending value before the reason.
 TEST(JsonHeaderBlocks, ValueMessages) {
   struct Case {
@@ -261,12 +306,6 @@ TEST(JsonHeaderBlocks, ValueMessages) {
        R"({"type":"velostraInput","VelostraVersion":"1"})"},
       {doc(meta(R"("type":"VelostraInput")"), kExec, kType, kFiles),
        "No 'VelostraVersion' key found in 'metaData'.\n", R"({"type":"VelostraInput"})"},
-      {doc(m, kExec, type(R"("STATIC":1,"ANALYSIS_TYPE":3)"), kFiles), "Invalid ANALYSIS_TYPE value.", "3"},
-      {doc(m, kExec, type(R"("STATIC":1,"ANALYSIS_TYPE":-1)"), kFiles), "Invalid ANALYSIS_TYPE value.", "-1"},
-      {doc(m, kExec, type(R"("STATIC":1,"ANALYSIS_TYPE":1.5)"), kFiles), "Invalid ANALYSIS_TYPE value.", "1.5"},
-      {doc(m, kExec, type(R"("STATIC":1,"ANALYSIS_TYPE":true)"), kFiles), "Invalid ANALYSIS_TYPE value.", "true"},
-      {doc(m, kExec, type(R"("STATIC":1,"ANALYSIS_TYPE":"THERMAL ")"), kFiles),
-       "Invalid ANALYSIS_TYPE value.", R"("THERMAL ")"},
       {doc(m, kExec, kType, files(R"("INPUT_MESH_FILE":21)")),
        "Invalid INPUT_MESH_FILE. Unsupported INPUT_MESH_FILE for this block." + allowedMesh,
        R"({"INPUT_MESH_FILE":21})"},

@@ -100,8 +100,11 @@ def test_a_key_of_another_kind_is_refused_naming_its_path(tmp_path, capfd, at, k
         message = record["message"]
         if at == "1_Execution_Control":  # the switches' own report names the path
             assert f"1_Execution_Control/{key} is {shown}" in message
-        elif key == "ANALYSIS_TYPE":  # its own report shows the value and names the key
-            assert message == f"ERROR: in this value:\n {json.dumps(value)}\nInvalid ANALYSIS_TYPE value."
+        elif key == "ANALYSIS_TYPE":  # its refusal names the values and words it takes
+            given = (f"{json.dumps(value)} is not one of its values;" if isinstance(value, (bool, int, str))
+                     else f"it is {shown};")
+            assert message == (f'ERROR: {path}: {given} it takes 0, 1, 2, "ELECTROSTATIC", "THERMAL", '
+                               f'"THERMAL_ANALYSIS", "STRUCTURAL" or "STRUCTURAL_STATIC"')
         elif shown == "a string" and kind == "number":
             assert message == f'ERROR: {path}: "fast" {NOT_WHOLE}'
         elif kind == "array":  # a list of numbers says how many it needs

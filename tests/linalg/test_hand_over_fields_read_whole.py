@@ -48,6 +48,9 @@ CASES = {
     "matrix row read in part": (
         "matrix.mm", "system_matrices", "system_fingerprint", [1, 0, 1, 0], 3, "     1       1", "   1.0       1",
         'SolveLinearMatrixEquation: matrix.mm is refused: line 3: the row "1.0" is not an integer'),
+    "matrix entry given twice": (
+        "matrix.mm", "system_matrices", "system_fingerprint", [1, 0, 1, 0], 5, "     1       2", "     1       1",
+        "SolveLinearMatrixEquation: matrix.mm is refused: line 5: the entry (1, 1) again (first on line 3)"),
     "right-hand side in hexadecimal": (
         "RHS.mm", "load_vector", "system_fingerprint", [1, 0, 1, 0], 3, "7.788392308809163e-02", "0x1",
         'SolveLinearMatrixEquation: RHS.mm is refused: line 3: the value "0x1" is not a number'),

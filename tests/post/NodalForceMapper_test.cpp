@@ -236,6 +236,13 @@ TEST_F(NodalForceMapping, ARecordThatDoesNotReadWholeFailsNamingIt) {
        "MOTOR_NVH_NODAL_FORCE: forces.orm, line 4: node 41: its fx \"1e400\" is too large for a number\n"},
       {"STEP\n1 1 0.0\nSTRE 1\n1 1.0 1.0 1.0\n      -1\nSTEP\n2 1 nan\nSTRE 2\n1 1.0 1.0 1.0\n      -1\n",
        "MOTOR_NVH_NODAL_FORCE: forces.orm, line 7: the time \"nan\" is not a number\n"},
+      // A header moved off the first column would drop its step's forces.
+      {"STEP\n1 1 0.0\n STRE 200\n1 1.0 2.0 3.0\n      -1\n",
+       "MOTOR_NVH_NODAL_FORCE: forces.orm, line 3: \"STRE 200\" is neither a step header nor a block header "
+       "(\"STRE step-number\" from the line's first column) nor within a block\n"},
+      {"STEP\n1 1 0.0\nSTRE 1\n-3 1e-2 0 0\n      -1\n",
+       "MOTOR_NVH_NODAL_FORCE: forces.orm, line 4: node id -3 is outside 1 to 2147483647, the ids a mesh can "
+       "hold\n"},
   };
   for (const auto& c : cases) {
     writeFile("forces.orm", c.text);
@@ -245,6 +252,27 @@ TEST_F(NodalForceMapping, ARecordThatDoesNotReadWholeFailsNamingIt) {
     EXPECT_EQ(testing::internal::GetCapturedStderr(), c.reason);
     for (const char* name : kFiles) EXPECT_FALSE(fileExists(name)) << name;
   }
+}
+
+// A block of another name holds no forces of the run: it is passed over
+// with a warning naming its first line, so that a mistyped force block
+// ("STR 200") is seen, and the forces of the STRE blocks are mapped.
+TEST_F(NodalForceMapping, BlocksOfOtherNamesArePassedOverWithAWarning) {
+  writeFile("forces.orm",
+            "STEP\n1 1 0.0\nSTR 200\n1 9.0 9.0 9.0\n      -1\nSTRE 1\n1 1.0 2.0 3.0\n      -1\n"
+            "STEP\n2 1 0.5\nDISP 2\n1 5 5 5\n      -1\nSTRE 2\n2 4.0 0 0\n      -1\nDISP 3\n1 5 5 5\n      -1\n");
+  testing::internal::CaptureStderr();
+  EXPECT_TRUE(motor_nvh::runConfiguredNodalForceMapping(mesh.get()));
+  EXPECT_EQ(testing::internal::GetCapturedStderr(),
+            "WARNING: MOTOR_NVH_NODAL_FORCE: forces.orm, line 11: the block \"DISP\" is passed over (2 blocks so "
+            "named); the forces are read from STRE blocks (BLOCK_NAME)\n"
+            "WARNING: MOTOR_NVH_NODAL_FORCE: forces.orm, line 3: the block \"STR\" is passed over (1 block so "
+            "named); the forces are read from STRE blocks (BLOCK_NAME)\n");
+  const auto rows = csvRows("motor_nvh_nodal_force_summary.csv");
+  ASSERT_EQ(rows.size(), 2u);
+  // The total force of each STRE block alone.
+  EXPECT_DOUBLE_EQ(num(rows[0][7]), 1.0);
+  EXPECT_DOUBLE_EQ(num(rows[1][7]), 4.0);
 }
 
 }  // namespace

@@ -105,7 +105,10 @@ def test_a_chain_whose_first_link_fails_leaves_no_chain_file(tmp_path):
     result = sm.run_main(tmp_path, chain_document("forces.orm"), expect_success=False)
     reason = "MOTOR_NVH_NODAL_FORCE: failed to read STRE block from forces.orm"
     assert result.returncode == 255
-    assert result.stderr.splitlines() == [reason]
+    # The block of the other name is named, then the failure.
+    passed = ('WARNING: MOTOR_NVH_NODAL_FORCE: forces.orm, line 3: the block "FORC" is passed over (1 block so '
+              'named); the forces are read from STRE blocks (BLOCK_NAME)')
+    assert result.stderr.splitlines() == [passed, reason]
     assert [name for name in CHAIN_FILES if (tmp_path / name).exists()] == []
 
     record = Velostra.run(chain_document("forces.orm"), str(tmp_path))
