@@ -34,6 +34,11 @@ constexpr char kSystemBuildStep[] = "MAKE_SYSTEM_MATRICES";
 // The key of a file the document names for a force mapping to read: always
 // the user's, never a table a step of the run hands on.
 constexpr char kForceFileKey[] = "FORCE_FILE";
+// The chain key of the force mappings' table; every other chain key names a
+// table of a link of the chain.
+constexpr char kReducedForceFileKey[] = "REDUCED_FORCE_FILE";
+constexpr char kNodalForceStep[] = "MOTOR_NVH_NODAL_FORCE";
+constexpr char kToothForceStep[] = "TOOTH_FORCE_MAPPING";
 
 // The file a name stands for. A file that is there is its device and inode,
 // which every spelling and link of it shares; a file not yet there is its
@@ -94,6 +99,13 @@ bool isFingerprintFile(const std::string& name) {
   return false;
 }
 
+// Whether read is an earlier run's fingerprint that written, of its own
+// name, extends.
+bool extendedFingerprint(const RunFile& read, const RunFile& written) {
+  return read.origin == Origin::EARLIER_RUN && written.origin == Origin::STEP_OUTPUT &&
+         isFingerprintFile(read.name) && written.name == read.name;
+}
+
 class RunFiles {
  public:
   // Relative names are taken in directory.
@@ -105,13 +117,12 @@ class RunFiles {
   }
 
   // Whether a step added so far writes the file, which a later step then
-  // reads as handed over within the run; with chainOnly, a step of the
-  // solve phase (a force mapping, the modal solve, a link of the chain).
-  bool writtenByAStep(const fs::path& where, bool chainOnly = false) const {
+  // reads as handed over within the run; none of the steps passedOver.
+  bool writtenByAStep(const fs::path& where, const std::set<std::string>& passedOver = {}) const {
     const FileIdentity identity = identityOf(where);
     for (const RunFile& file : files) {
       if (file.origin != Origin::STEP_OUTPUT || !file.identity.sameFileAs(identity)) continue;
-      if (chainOnly && (file.step == kPreprocessingStep || file.step == kSystemBuildStep)) continue;
+      if (passedOver.count(file.step) != 0) continue;
       return true;
     }
     return false;
@@ -179,6 +190,7 @@ class RunFiles {
         const RunFile* a = &files[earlier];
         const RunFile* b = &files[later];
         if (a->fromOutside() && b->fromOutside()) continue;  // read twice
+        if (extendedFingerprint(*a, *b) || extendedFingerprint(*b, *a)) continue;
         if (!a->identity.sameFileAs(b->identity)) continue;
         if (!a->fromOutside() && !b->fromOutside() && a->part == b->part) continue;  // one output listed twice
         if (b->fromOutside()) std::swap(a, b);
@@ -235,15 +247,26 @@ void addSteps(RunFiles& files, const config::Conditions& record, const fs::path&
     for (const std::string& read : step.reads) {
       const std::string key = keyOf(keyedReads, read);
       // A file an earlier step of this run wrote is handed over within it:
-      // a step's own name from any step, a chain key's file from a step of
-      // the solve phase only. A force file is the user's: one of a name a
-      // step writes is a clash, not a hand-over.
+      // a step's own name from any step; a chain key's file only from a step
+      // that makes such a table: the reduced forces from a step of the solve
+      // phase, the others from a link of the chain, never from a force
+      // mapping. A force file is the user's: one of a name a step writes is
+      // a clash, not a hand-over.
       if (read.empty()) continue;
-      if (key != kForceFileKey && files.writtenByAStep(here / read, !key.empty())) continue;
+      const std::set<std::string> noTableOfKey =
+          key.empty() ? std::set<std::string>{}
+          : key == kReducedForceFileKey
+              ? std::set<std::string>{kPreprocessingStep, kSystemBuildStep}
+              : std::set<std::string>{kPreprocessingStep, kSystemBuildStep, kNodalForceStep, kToothForceStep};
+      if (key != kForceFileKey && files.writtenByAStep(here / read, noTableOfKey)) continue;
       if (key.empty())
         files.add(read, "an earlier run's file that " + step.step + " reads", Origin::EARLIER_RUN, here);
       else
         files.add(read, key + " of " + step.step, Origin::NAMED_INPUT, here);
+      // A link started after the response extends the chain's fingerprint
+      // it reads: the run writes it, though the step lists it as a read.
+      if (read == kVibrationFingerprintFile)
+        files.add(read, "the fingerprint " + step.step + " extends", Origin::STEP_OUTPUT, here, step.step);
     }
     for (const std::string& write : step.writes) {
       const std::string key = keyOf(keyedWrites, write);

@@ -120,6 +120,100 @@ def test_python_document_named_as_any_file_the_run_writes_is_refused_and_kept(tm
         assert digest(directory / name) == before
 
 
+# The chain: each key a link reads, in a run started at that link (or, for
+# the tooth mapping's force file, the whole run with a tooth), against every
+# name that run writes. Started at a link, nothing of this run writes the
+# key's table before the link reads it, so every such name is a clash: a
+# name a step writes that the link does not take as its table. The system
+# build stays on: its names and pre-processing's are among the run's.
+LINKS = ["STRUCTURAL_MODAL", "MOTOR_NVH_FREQUENCY_RESPONSE", "MOTOR_NVH_OUTER_VELOCITY",
+         "MOTOR_NVH_CIRCUMFERENTIAL_FFT", "MOTOR_NVH_ACOUSTIC_RADIATION"]
+FORCE_LINKS = ["MOTOR_NVH_NODAL_FORCE", "TOOTH_FORCE_MAPPING"]
+# start id: the links switched off (the force mappings of the run stay as they are).
+STARTS = {
+    "whole": [],
+    "response, forces mapped": LINKS[:1],
+    "response": LINKS[:1] + FORCE_LINKS,
+    "outer velocity": LINKS[:2] + FORCE_LINKS,
+    "orders": LINKS[:3] + FORCE_LINKS,
+    "radiation": LINKS[:4] + FORCE_LINKS,
+}
+# start, block, key
+CHAIN_READS = [
+    ("whole", "TOOTH_FORCE_MAPPING", "FORCE_FILE"),
+    ("response, forces mapped", "MOTOR_NVH_FREQUENCY_RESPONSE", "MODAL_FREQUENCY_FILE"),
+    ("response, forces mapped", "MOTOR_NVH_FREQUENCY_RESPONSE", "MODAL_MODE_FILE"),
+    ("response", "MOTOR_NVH_FREQUENCY_RESPONSE", "MODAL_FREQUENCY_FILE"),
+    ("response", "MOTOR_NVH_FREQUENCY_RESPONSE", "MODAL_MODE_FILE"),
+    ("response", "MOTOR_NVH_FREQUENCY_RESPONSE", "REDUCED_FORCE_FILE"),
+    ("outer velocity", "MOTOR_NVH_OUTER_VELOCITY", "RESPONSE_FILE"),
+    ("orders", "MOTOR_NVH_CIRCUMFERENTIAL_FFT", "OUTER_VELOCITY_FILE"),
+    ("radiation", "MOTOR_NVH_ACOUSTIC_RADIATION", "ORDER_SPECTRUM_FILE"),
+    ("radiation", "MOTOR_NVH_ACOUSTIC_RADIATION", "OUTER_VELOCITY_FILE"),
+]
+
+
+def with_a_tooth(directory, switched_off=()):
+    """The example's document in directory with one tooth's forces, the links switched_off off."""
+    doc = json.loads((VIBRATION / "input.json").read_text())
+    (directory / "teeth.csv").write_text("frequency,tooth,fr_re,fr_im,ft_re,ft_im\n200,1,1,0,0.5,0\n")
+    doc["13_Boundary_Conditions"]["TOOTH_FORCE_MAPPING"] = {
+        "ENABLED": 1, "FORCE_FILE": "teeth.csv", "TEETH": [{"TOOTH_ID": 1, "SMAT_ID": 1, "ANGLE_RAD": 0}]}
+    for link in switched_off:
+        doc["13_Boundary_Conditions"].setdefault(link, {})["ENABLED"] = 0
+    (directory / "input.json").write_text(json.dumps(doc))
+    return doc
+
+
+@pytest.fixture(scope="module")
+def started_run_writes(tmp_path_factory):
+    """For each start, the names its run writes: after a whole run, every
+    file the started run puts in place anew (a write renames a new file
+    into place: another inode, or a freed one with a later time), the logs
+    and the lock included."""
+    names = {}
+    for start, switched_off in STARTS.items():
+        directory = tmp_path_factory.mktemp("started") / "run"
+        copy_example(directory, VIBRATION)
+        with_a_tooth(directory)
+        assert main(directory, "input.json").returncode == 0
+        with_a_tooth(directory, switched_off)
+        placed = {p.name: (p.stat().st_ino, p.stat().st_mtime_ns) for p in directory.iterdir()}
+        done = main(directory, "input.json")
+        assert done.returncode == 0, done.stderr
+        names[start] = sorted({p.name for p in directory.iterdir()
+                               if placed.get(p.name) != (p.stat().st_ino, p.stat().st_mtime_ns)}
+                              | set(LOGS) | {LOCK})
+    return names
+
+
+def file_bytes(directory):
+    return {p.name: digest(p) for p in directory.iterdir() if p.is_file() and p.name not in LOGS + [LOCK]}
+
+
+@pytest.mark.parametrize("start, link, key", CHAIN_READS, ids=[f"{c[0]}-{c[2]}" for c in CHAIN_READS])
+def test_a_file_a_link_reads_named_as_any_file_its_run_writes_is_refused_and_kept(tmp_path, started_run_writes,
+                                                                                  start, link, key):
+    names = started_run_writes[start]
+    # The force links' and the system build's names among them where they run.
+    assert {"mesh.vtk", "system_fingerprint"} <= set(names)
+    if "TOOTH_FORCE_MAPPING" not in STARTS[start]:
+        assert {"tooth_force_reduced_vectors.csv", "motor_nvh_nodal_force_reduced_vectors.csv"} <= set(names)
+    for name in names:
+        directory = tmp_path / name.replace(".", "_")
+        copy_example(directory, VIBRATION)
+        doc = with_a_tooth(directory, STARTS[start])
+        (directory / name).write_text("the user's own table\n")
+        doc["13_Boundary_Conditions"][link][key] = name
+        (directory / "input.json").write_text(json.dumps(doc))
+        before = file_bytes(directory) | {name: digest(directory / name)}
+        done = main(directory, "input.json")
+        assert done.returncode == 255, (name, done.stdout + done.stderr)
+        assert f'"{name}" is both {key} of {link}, which this run reads,' in done.stderr, (name, done.stderr)
+        assert "which this run writes" in done.stderr, (name, done.stderr)
+        assert file_bytes(directory) | {name: digest(directory / name)} == before, name
+
+
 @pytest.mark.parametrize("as_link", [False, True])
 def test_velostra_run_never_writes_its_document_over_a_file_the_document_names(tmp_path, as_link):
     tmp_path = tmp_path / "run"
