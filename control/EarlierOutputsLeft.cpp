@@ -29,6 +29,14 @@ std::string linkSwitch(const config::Conditions& record, VibrationLink link) {
   return solve_steps::linkFiles(record, link).step;
 }
 
+// Where the chain stops before the passed-over links, and why.
+std::string chainStop(const config::Conditions& record, const SolvePlan& plan) {
+  if (plan.endAfterNodalForceMapping)
+    return "chain stops at " + motor_nvh::nodalForceMappingFiles(record.motor_nvh_input).step +
+           ", whose FORCE_MAPPING_ONLY is on";
+  return "chain stops at " + linkSwitch(record, plan.stoppedAt) + ", which is off";
+}
+
 }  // namespace
 
 std::vector<EarlierOutput> outputsThisRunLeaves(const config::Conditions& record, const SolvePlan& plan,
@@ -37,7 +45,8 @@ std::vector<EarlierOutput> outputsThisRunLeaves(const config::Conditions& record
   for (const StepFiles& step : switchedOnSteps(record)) reads.insert(reads.end(), step.reads.begin(), step.reads.end());
   std::vector<EarlierOutput> left;
   const auto leave = [&](const std::string& file, const std::string& step, const std::string& reason) {
-    if (!file.empty() && file != kVibrationFingerprintFile && !namesOneOf(reads, file))
+    const bool fingerprint = file == kVibrationFingerprintFile || file == kModalFingerprintFile;
+    if (!file.empty() && !fingerprint && !namesOneOf(reads, file))
       left.push_back({file, step, reason});
   };
   const config::MOTOR_NVH_INPUT& nvh = record.motor_nvh_input;
@@ -49,8 +58,10 @@ std::vector<EarlierOutput> outputsThisRunLeaves(const config::Conditions& record
   for (const std::string& step : steps)
     for (const motor_nvh::OutputSwitchedOff& off : motor_nvh::outputsSwitchedOff(nvh, step))
       leave(off.file, step, off.key + " is 0");
-  if (plan.endAfterNodalForceMapping) return left;
-  const std::string stop = "the chain stops at " + linkSwitch(record, plan.stoppedAt) + ", which is off";
+  // After FORCE_MAPPING_ONLY the chain's tables stay as the run found
+  // them: forces mapped again alike leave them vouched for.
+  if (plan.passedOver.empty() || plan.endAfterNodalForceMapping) return left;
+  const std::string stop = "the " + chainStop(record, plan);
   for (const VibrationLink link : plan.passedOver) {
     const StepFiles files = solve_steps::linkFiles(record, link);
     for (const std::string& file : files.writes) leave(file, files.step, stop);
@@ -66,9 +77,10 @@ void disownEarlierOutputs(const config::Conditions& record, const SolvePlan& pla
     std::vector<std::string> links;
     for (const VibrationLink link : plan.passedOver) links.push_back(linkSwitch(record, link));
     utility::warn(listed(links) + (links.size() == 1 ? " is" : " are") + " switched on but " +
-                  (links.size() == 1 ? "does" : "do") + " not run: the vibration chain stops at " +
-                  linkSwitch(record, plan.stoppedAt) +
-                  ", which is off (a chain runs from its first switched-on link up to the first switched-off one)");
+                  (links.size() == 1 ? "does" : "do") + " not run: the vibration " + chainStop(record, plan) +
+                  (plan.endAfterNodalForceMapping
+                       ? " (FORCE_MAPPING_ONLY ends the solve phase after the force mappings)"
+                       : " (a chain runs from its first switched-on link up to the first switched-off one)"));
   }
   const std::vector<EarlierOutput> left = outputsThisRunLeaves(record, plan, taken);
   if (left.empty()) return;

@@ -2,7 +2,8 @@
 // The files a run's switched-on vibration steps write in some runs but not
 // in this one: an output whose switch in the step's block is off
 // (WRITE_EXPANDED_OUTER_VELOCITY 0), and every table of a switched-on link
-// that the chain's stop passes over. Such a file left by an earlier run
+// that the chain's stop passes over (after a switched-off link, or after
+// the nodal mapping with FORCE_MAPPING_ONLY). Such a file left by an earlier run
 // stays where it is, but it is no result of this run: the check log names
 // it as an earlier run's, and vibration_fingerprint no longer vouches for
 // it, so neither a user nor a later link takes it for current.

@@ -29,10 +29,6 @@ SolvePlan planSolvePhase(const config::Conditions& record) {
   const config::MOTOR_NVH_INPUT& nvh = record.motor_nvh_input;
   plan.toothForceMapping = nvh.tooth_force_mapping.ENABLED != 0;
   plan.nodalForceMapping = nvh.motor_nvh_nodal_force.ENABLED != 0;
-  if (plan.nodalForceMapping && nvh.motor_nvh_nodal_force.FORCE_MAPPING_ONLY != 0) {
-    plan.endAfterNodalForceMapping = true;
-    return plan;
-  }
   const std::pair<VibrationLink, bool> links[] = {
       {VibrationLink::MODAL_SOLVE, record.structural_input.structural_modal.ENABLED != 0},
       {VibrationLink::FREQUENCY_RESPONSE, nvh.motor_nvh_frequency_response.ENABLED != 0},
@@ -40,6 +36,14 @@ SolvePlan planSolvePhase(const config::Conditions& record) {
       {VibrationLink::CIRCUMFERENTIAL_ORDERS, nvh.motor_nvh_circumferential_fft.ENABLED != 0},
       {VibrationLink::RADIATION, nvh.motor_nvh_acoustic_radiation.ENABLED != 0},
   };
+  // The phase ends after the nodal mapping: every switched-on link is
+  // passed over, as after a switched-off one.
+  if (plan.nodalForceMapping && nvh.motor_nvh_nodal_force.FORCE_MAPPING_ONLY != 0) {
+    plan.endAfterNodalForceMapping = true;
+    for (const auto& link : links)
+      if (link.second) plan.passedOver.push_back(link.first);
+    return plan;
+  }
   bool stopped = false;
   for (const auto& link : links) {
     if (stopped) {

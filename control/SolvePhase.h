@@ -19,8 +19,9 @@ struct SolvePlan {
   // From the first switched-on link up to the first switched-off one after it.
   std::vector<VibrationLink> chain;
   bool inChain(VibrationLink link) const { return std::find(chain.begin(), chain.end(), link) != chain.end(); }
-  // The switched-on links after that switched-off one (`stoppedAt`): they
-  // do not run.
+  // The switched-on links after that switched-off one (`stoppedAt`), or
+  // every switched-on link when the phase ends after the nodal mapping
+  // (`endAfterNodalForceMapping`): they do not run.
   std::vector<VibrationLink> passedOver;
   VibrationLink stoppedAt = VibrationLink::MODAL_SOLVE;
   bool linearSolve = false;

@@ -84,6 +84,13 @@ TEST(SolvePhase, ForceMappingsComeFirstAndForceMappingOnlyEndsThePhase) {
   EXPECT_TRUE(plan.endAfterNodalForceMapping);
   EXPECT_TRUE(plan.chain.empty());
   EXPECT_FALSE(plan.linearSolve);
+  // The switched-on links do not run: each is passed over, the gap after
+  // the response's switched-off link included.
+  EXPECT_EQ(plan.passedOver, (std::vector<VibrationLink>{L::MODAL_SOLVE, L::FREQUENCY_RESPONSE}));
+  plan = planFor({2, 0, 1, 1, 0, 1, 0, 1, 1, 0});
+  EXPECT_TRUE(plan.chain.empty());
+  EXPECT_EQ(plan.passedOver, (std::vector<VibrationLink>{L::FREQUENCY_RESPONSE, L::CIRCUMFERENTIAL_ORDERS,
+                                                         L::RADIATION}));
 
   // FORCE_MAPPING_ONLY without the nodal mapping changes nothing.
   plan = planFor({2, 0, 0, 1, 0, 0, 0, 0, 0, 0});

@@ -231,38 +231,61 @@ def test_an_output_switched_off_stays_as_an_earlier_runs_vouched_for_by_nothing(
     assert left not in vouched and vouched[current] == sha256(directory / current)
 
 
-def passed_over(links, stop):
-    return ("WARNING: %s %s switched on but %s not run: the vibration chain stops at %s, which is off (a chain runs "
-            "from its first switched-on link up to the first switched-off one)"
+ENDS_THE_CHAIN = "a chain runs from its first switched-on link up to the first switched-off one"
+ENDS_THE_PHASE = "FORCE_MAPPING_ONLY ends the solve phase after the force mappings"
+
+
+def passed_over(links, stop, why=ENDS_THE_CHAIN):
+    return ("WARNING: %s %s switched on but %s not run: the vibration chain stops at %s (%s)"
             % (", ".join(links[:-1]) + " and " + links[-1] if len(links) > 1 else links[0],
-               "are" if len(links) > 1 else "is", "do" if len(links) > 1 else "does", stop))
+               "are" if len(links) > 1 else "is", "do" if len(links) > 1 else "does", stop, why))
 
 
-# A switched-off link in the middle of the chain: the link started, the one switched off, the links passed over.
+# The modal solve's tables the example's whole run writes (no sector: no cyclic expansion).
+MODAL_TABLES = ["modal_frequencies.csv", "modal_modes.csv", "modal_modes.vtk", "modal_modes.neu"]
+TABLES_OF = dict(TABLES, STRUCTURAL_MODAL=MODAL_TABLES)
+
+
+def switched(name, key, value):
+    def edit(doc):
+        block(doc, name)[key] = value
+    return edit
+
+
+# A chain stopped before links that are switched on: the link started (None: the whole document, force mappings
+# included), the edit that stops it, what stops it, the links passed over (named in the warning), the links whose
+# tables the run leaves, why the chain stops there.
 STOPS = [
-    ("the response off", "STRUCTURAL_MODAL", "MOTOR_NVH_FREQUENCY_RESPONSE", LINKS[2:]),
-    ("the outer velocity off", "MOTOR_NVH_FREQUENCY_RESPONSE", "MOTOR_NVH_OUTER_VELOCITY", LINKS[3:]),
-    ("the orders off", "MOTOR_NVH_OUTER_VELOCITY", "MOTOR_NVH_CIRCUMFERENTIAL_FFT", LINKS[4:]),
+    ("the response off", "STRUCTURAL_MODAL", switched("MOTOR_NVH_FREQUENCY_RESPONSE", "ENABLED", 0),
+     "MOTOR_NVH_FREQUENCY_RESPONSE, which is off", LINKS[2:], LINKS[2:], ENDS_THE_CHAIN),
+    ("the outer velocity off", "MOTOR_NVH_FREQUENCY_RESPONSE", switched("MOTOR_NVH_OUTER_VELOCITY", "ENABLED", 0),
+     "MOTOR_NVH_OUTER_VELOCITY, which is off", LINKS[3:], LINKS[3:], ENDS_THE_CHAIN),
+    ("the orders off", "MOTOR_NVH_OUTER_VELOCITY", switched("MOTOR_NVH_CIRCUMFERENTIAL_FFT", "ENABLED", 0),
+     "MOTOR_NVH_CIRCUMFERENTIAL_FFT, which is off", LINKS[4:], LINKS[4:], ENDS_THE_CHAIN),
+    ("force mapping only", None, switched("MOTOR_NVH_NODAL_FORCE", "FORCE_MAPPING_ONLY", 1),
+     "MOTOR_NVH_NODAL_FORCE, whose FORCE_MAPPING_ONLY is on", LINKS, [], ENDS_THE_PHASE),
 ]
 
 
-@pytest.mark.parametrize("start, stop, links", [case[1:] for case in STOPS], ids=[case[0] for case in STOPS])
-def test_a_link_the_chains_stop_passes_over_is_named_and_its_tables_vouched_for_by_nothing(tmp_path, start, stop,
-                                                                                          links):
+@pytest.mark.parametrize("start, stopping, stop, links, leaving, why", [case[1:] for case in STOPS],
+                         ids=[case[0] for case in STOPS])
+def test_a_link_the_chains_stop_passes_over_is_named_and_its_tables_vouched_for_by_nothing(tmp_path, start, stopping,
+                                                                                          stop, links, leaving, why):
     directory = tmp_path / "run"
     whole_run(directory, vibration_document())
-    left = {table: (directory / table).read_bytes() for link in links for table in TABLES[link]}
-    doc = started_at(vibration_document(), start)
-    block(doc, stop)["ENABLED"] = 0
+    left = {table: (directory / table).read_bytes() for link in leaving for table in TABLES_OF[link]}
+    doc = vibration_document() if start is None else started_at(vibration_document(), start)
+    stopping(doc)
     block(doc, "MOTOR_NVH_ACOUSTIC_RADIATION")["SOUND_SPEED"] = 1000
     result = run(directory, doc)
-    warning = passed_over(links, stop)
+    warning = passed_over(links, stop, why)
     assert (result.returncode, result.stderr.splitlines()) == (0, [warning])
     lines = check_lines(directory)
     assert warning in lines
-    reason = "the chain stops at %s, which is off" % stop
-    assert [earlier_line(table, link, reason) for link in links for table in TABLES[link]] == \
+    reason = "the chain stops at " + stop
+    assert [earlier_line(table, link, reason) for link in leaving for table in TABLES_OF[link]] == \
         [line for line in lines if line.endswith("no fingerprint of this run vouches for it")]
     # Left as they were, each vouched for by nothing.
     assert {table: (directory / table).read_bytes() for table in left} == left
     assert not set(left) & set(vouched_files(directory / "vibration_fingerprint"))
+

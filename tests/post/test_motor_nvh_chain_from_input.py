@@ -252,7 +252,9 @@ def test_force_values_absent_at_the_end_of_a_record_read_as_zero(tmp_path):
     doc = chain_document("forces.orm")
     doc["13_Boundary_Conditions"]["MOTOR_NVH_NODAL_FORCE"]["FORCE_MAPPING_ONLY"] = 1
     result = sm.run_main(tmp_path, doc)
-    assert result.stderr == ""
+    # Only the links passed over are said.
+    assert [line.endswith("(FORCE_MAPPING_ONLY ends the solve phase after the force mappings)")
+            for line in result.stderr.splitlines()] == [True]
     nodes = sm.read_csv(tmp_path / "motor_nvh_nodal_force_nodes.csv")
     assert [int(r["node_id"]) for r in nodes] == good
     assert [float(r["fz"]) for r in nodes] == [0.0, 0.0]  # absent at the end of a row

@@ -165,9 +165,13 @@ def test_more_harmonics_than_the_samples_give_are_warned_about(tmp_path):
     write_ring_and_forces(tmp_path, [100, 200, 300, 400])
     doc = chain(**{FORCE: {"TIME_FFT": 1, "FFT_MAX_HARMONIC": 5, "FORCE_MAPPING_ONLY": 1}})
     result = sm.run_main(tmp_path, doc)
-    assert result.stderr.splitlines() == [
-        "WARNING: %s/%s/FFT_MAX_HARMONIC is 5, above the last harmonic 4 samples give (one-sided): 2 is used"
-        % (BC, FORCE)]
+    # The chain's links, switched on, are passed over and said so first.
+    passed_over, harmonics = result.stderr.splitlines()
+    assert passed_over.endswith("whose FORCE_MAPPING_ONLY is on (FORCE_MAPPING_ONLY ends the solve phase after the "
+                                "force mappings)")
+    assert harmonics == \
+        "WARNING: %s/%s/FFT_MAX_HARMONIC is 5, above the last harmonic 4 samples give (one-sided): 2 is used" \
+        % (BC, FORCE)
     spectrum = rows(tmp_path, "motor_nvh_nodal_force_fft_reduced_vectors.csv")
     assert spectrum
 
