@@ -41,6 +41,21 @@ void readHeader() {
   _readBlock10_1_Input_Files();
 }
 
+// Reads the header of text, which must be refused as an input error, and
+// returns the refusal's text.
+std::string refusedHeader(const std::string& text) {
+  LoggedRun run;
+  inputtest::holdDocument(text);
+  try {
+    readHeader();
+  } catch (const utility::RunRefusal& refusal) {
+    EXPECT_EQ(refusal.code(), utility::Error::INPUT_ERROR) << text;
+    return refusal.what();
+  }
+  ADD_FAILURE() << text << " was read";
+  return "";
+}
+
 // Reads the header of text and returns (standard error, exception text);
 // the exception must be std::invalid_argument.
 std::pair<std::string, std::string> rejected(const std::string& text) {
@@ -215,17 +230,7 @@ TEST(JsonHeaderBlocks, NonIntegersAreRefusedNamingTheKey) {
       {doc(m, kExec, kType, files(R"("UNIT":"1","MESH_FILE":"a")")),
        "ERROR: 10_1_Input_Files/UNIT: it is a string; it must be an integer"},
   };
-  for (const auto& [text, reason] : cases) {
-    LoggedRun run;
-    inputtest::holdDocument(text);
-    try {
-      readHeader();
-      ADD_FAILURE() << text << " was read";
-    } catch (const utility::RunRefusal& refusal) {
-      EXPECT_EQ(std::string(refusal.what()), reason);
-      EXPECT_EQ(refusal.code(), utility::Error::INPUT_ERROR);
-    }
-  }
+  for (const auto& [text, reason] : cases) EXPECT_EQ(refusedHeader(text), reason);
 }
 
 // A value outside the few a header key takes was once refused with "check
@@ -261,25 +266,9 @@ TEST(JsonHeaderBlocks, ValuesOutsideAKeysSetAreRefusedNamingTheValuesItTakes) {
       {doc(m, kExec, type(R"("STATIC":1,"ANALYSIS_TYPE":[1])"), kFiles),
        "ANALYSIS_TYPE: it is an array; it takes " + words},
   };
-  for (const auto& [text, reason] : cases) {
-    LoggedRun run;
-    inputtest::holdDocument(text);
-    try {
-      readHeader();
-      ADD_FAILURE() << text << " was read";
-    } catch (const utility::RunRefusal& refusal) {
-      EXPECT_EQ(std::string(refusal.what()), "ERROR: 2_Analysis_Type/" + reason);
-      EXPECT_EQ(refusal.code(), utility::Error::INPUT_ERROR);
-    }
-  }
-  LoggedRun run;
-  inputtest::holdDocument(doc(m, kExec, kType, R"("10_1_Input_Files":{"UNIT":3})"));
-  try {
-    readHeader();
-    ADD_FAILURE() << "UNIT 3 was read";
-  } catch (const utility::RunRefusal& refusal) {
-    EXPECT_EQ(std::string(refusal.what()), "ERROR: 10_1_Input_Files/UNIT: 3 is not one of its values; it takes 0, 1 or 2");
-  }
+  for (const auto& [text, reason] : cases) EXPECT_EQ(refusedHeader(text), "ERROR: 2_Analysis_Type/" + reason);
+  EXPECT_EQ(refusedHeader(doc(m, kExec, kType, R"("10_1_Input_Files":{"UNIT":3})")),
+            "ERROR: 10_1_Input_Files/UNIT: 3 is not one of its values; it takes 0, 1 or 2");
 }
 
 // Rejections that show the offending value before the reason.
