@@ -4,7 +4,8 @@
 # JOBS compile jobs run at once (default: every core), e.g. make test JOBS=2.
 BUILD ?= build
 JOBS ?= $(shell nproc)
-CMAKE_FLAGS ?= -DCMAKE_BUILD_TYPE=RelWithDebInfo
+# Warnings stay warnings in a user's build; CI (.ci/run) makes them errors.
+CMAKE_FLAGS ?= -DCMAKE_BUILD_TYPE=RelWithDebInfo -DVELOSTRA_WERROR=OFF
 
 .PHONY: setup configure build build-run run test bench fuzz clean
 

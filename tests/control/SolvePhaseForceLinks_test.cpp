@@ -59,7 +59,8 @@ TEST_F(SolvePhaseForceLinks, AForceLinkThatMapsNothingEndsTheRunWithItsReason) {
   const Case cases[] = {
       {"absent.orm", "MOTOR_NVH_NODAL_FORCE: the force file \"absent.orm\" (FORCE_FILE) cannot be opened: No such "
                      "file or directory (looked for " +
-                         (std::filesystem::current_path() / "absent.orm").string() + ")\n"},
+                         (std::filesystem::current_path() / "absent.orm").string() + ")\n",
+       ""},
       {"forces.orm", "MOTOR_NVH_NODAL_FORCE: no force record of forces.orm matched a mesh node.\n",
        "WARNING: MOTOR_NVH_NODAL_FORCE: forces.orm: force records naming a node the mesh does not hold: 1 (the first: "
        "node 77, line 4); their force is left out of the mapped force\n"},

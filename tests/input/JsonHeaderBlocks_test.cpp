@@ -177,7 +177,6 @@ TEST(JsonHeaderBlocks, KeyMessages) {
   const std::string m = kMeta;
   const auto exec = [](const std::string& body) { return "\"1_Execution_Control\":{" + body + "}"; };
   const std::string sw = R"("PRE_PROCESSING":1,"MAKE_SYSTEM_MATRICES":1,"SOLVE_EQUATION":1)";
-  const auto type = [](const std::string& body) { return "\"2_Analysis_Type\":{" + body + "}"; };
   const Case cases[] = {
       {doc(m, exec(sw), kType, kFiles), "No POST_PROCESSING key found.", false},
       {doc(m, exec(R"("PRE_PROCESSING":"1")"), kType, kFiles),
@@ -280,7 +279,6 @@ TEST(JsonHeaderBlocks, ValueMessages) {
   };
   const std::string m = kMeta;
   const auto meta = [](const std::string& body) { return "\"metaData\":{" + body + "}"; };
-  const auto type = [](const std::string& body) { return "\"2_Analysis_Type\":{" + body + "}"; };
   const auto files = [](const std::string& body) { return "\"10_1_Input_Files\":{" + body + "}"; };
   const std::string allowedMesh =
       " The mesh formats read are ORMEL, FEMAP and NASTRAN (NONE reads FEMAP).";

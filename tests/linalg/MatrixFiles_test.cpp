@@ -463,8 +463,8 @@ TEST(MatrixFiles, MatrixMarketHeaderWordsAndTriangles) {
     EXPECT_EQ(m.lower, (std::vector<double>{4, -1, 3}));
   }
   // A vector file takes "vector" for "matrix", and "general" only.
-  for (const std::string& header : {"%%MatrixMarket vector coordinate real general",
-                                    "%%MatrixMarket matrix coordinate real symmetric"}) {
+  for (const std::string header : {"%%MatrixMarket vector coordinate real general",
+                                   "%%MatrixMarket matrix coordinate real symmetric"}) {
     writeFile("v.mm", header + "\n2 1 2\n1 1 1.5\n2 1 2\n");
     std::vector<double> v;
     std::string why;
