@@ -8,12 +8,12 @@
 #include <string>
 #include <vector>
 
-#include "control/BoundaryPieces.h"
 #include "control/SolvePhase.h"
 #include "core/config/Conditions.h"
 #include "core/io/Error.h"
 #include "core/io/Logs.h"
 #include "core/io/RunRefusal.h"
+#include "core/mesh/BoundaryPieces.h"
 #include "core/mesh/Mesh.h"
 #include "core/mesh/Node.h"
 #include "core/mesh/NodeSet.h"
@@ -126,7 +126,7 @@ void noteSectorOrders(const config::STRUCTURAL_CYCLIC_SECTOR_BC& cyclic) {
 // A boundary piece faces across the cut when its normal, at its centroid,
 // lies nearer the tangential direction about the axis than the radial or
 // the axial one.
-bool facesTangentially(const BoundaryPiece& piece, double cx, double cy) {
+bool facesTangentially(const fem::BoundaryPiece& piece, double cx, double cy) {
   const double dx = piece.centroid[0] - cx, dy = piece.centroid[1] - cy;
   const double r = std::sqrt(dx * dx + dy * dy);
   if (!(r > 0.0) || !std::isfinite(r)) return false;
@@ -163,7 +163,7 @@ void refuseCutSidesOffTheirHalfPlanes(const config::Conditions& record, fem::Mes
       ids.insert(constraint.node_id);
     }
   const fem::NodeSet& nodes = *mesh.nodeSet;
-  for (const BoundaryPiece& piece : boundaryPiecesHolding(mesh, ids)) {
+  for (const fem::BoundaryPiece& piece : fem::boundaryPiecesHolding(mesh, ids)) {
     if (!facesTangentially(piece, cx, cy)) continue;
     // The half-plane of the piece's first cut node: every other node must
     // lie in it too (a piece that reaches to the other side does not).
