@@ -8,17 +8,20 @@
 #include <string>
 #include <vector>
 
-#include "control/BoundaryPieces.h"
+#include "core/mesh/BoundaryMirror.h"
+#include "core/mesh/BoundaryPieces.h"
 #include "control/SolvePhase.h"
 #include "core/config/Conditions.h"
 #include "core/io/Error.h"
 #include "core/io/Logs.h"
 #include "core/io/RunRefusal.h"
+#include "core/io/Warning.h"
 #include "core/mesh/Mesh.h"
 #include "core/mesh/Node.h"
 #include "core/mesh/NodeSet.h"
 #include "linalg/CircleAngle.h"
 #include "linalg/CyclicModeExpansion.h"
+#include "post/SectorLoadMirror.h"
 
 namespace controller {
 
@@ -126,7 +129,7 @@ void noteSectorOrders(const config::STRUCTURAL_CYCLIC_SECTOR_BC& cyclic) {
 // A boundary piece faces across the cut when its normal, at its centroid,
 // lies nearer the tangential direction about the axis than the radial or
 // the axial one.
-bool facesTangentially(const BoundaryPiece& piece, double cx, double cy) {
+bool facesTangentially(const fem::BoundaryPiece& piece, double cx, double cy) {
   const double dx = piece.centroid[0] - cx, dy = piece.centroid[1] - cy;
   const double r = std::sqrt(dx * dx + dy * dy);
   if (!(r > 0.0) || !std::isfinite(r)) return false;
@@ -163,39 +166,74 @@ void refuseCutSidesOffTheirHalfPlanes(const config::Conditions& record, fem::Mes
       ids.insert(constraint.node_id);
     }
   const fem::NodeSet& nodes = *mesh.nodeSet;
-  for (const BoundaryPiece& piece : boundaryPiecesHolding(mesh, ids)) {
-    if (!facesTangentially(piece, cx, cy)) continue;
-    // The half-plane of the piece's first cut node: every other node must
-    // lie in it too (a piece that reaches to the other side does not).
-    const config::STRUCTURAL_CYLINDRICAL_CONSTRAINT* cut = nullptr;
+  // The half-plane of the piece's first cut node: a piece with every node
+  // in it is a cut face.
+  const auto firstCut = [&](const fem::BoundaryPiece& piece) {
     for (int id : piece.node_ids) {
       const auto found = cutNodes.find(id);
-      if (found != cutNodes.end()) {
-        cut = found->second;
-        break;
+      if (found != cutNodes.end()) return found->second;
+    }
+    return static_cast<const config::STRUCTURAL_CYLINDRICAL_CONSTRAINT*>(nullptr);
+  };
+  const auto inHalfPlane = [&](int id, double theta, double& angle) {
+    const int index = nodes.indexOf(id);
+    angle = theta;
+    return index < 0 || onHalfPlane(nodes.nodes[index], cx, cy, cyclic.MIN_RADIUS, theta, tolerance, angle);
+  };
+  const std::vector<fem::BoundaryPiece> pieces = fem::boundaryPiecesHolding(mesh, ids);
+  std::set<int> onCutFace;  // cut nodes a cut face holds
+  for (const fem::BoundaryPiece& piece : pieces) {
+    const config::STRUCTURAL_CYLINDRICAL_CONSTRAINT* cut = firstCut(piece);
+    double angle = 0.0;
+    bool whole = true;
+    for (int id : piece.node_ids) whole = whole && inHalfPlane(id, cut->theta, angle);
+    if (whole) onCutFace.insert(piece.node_ids.begin(), piece.node_ids.end());
+  }
+  for (const fem::BoundaryPiece& piece : pieces) {
+    if (!facesTangentially(piece, cx, cy)) continue;
+    const config::STRUCTURAL_CYLINDRICAL_CONSTRAINT* cut = firstCut(piece);
+    // A piece that meets the half-plane only where a cut face ends, at one
+    // point of the cross-section (the edge of a hole, slot or arc reaching
+    // the cut from inside the sector), is part of the outline, not of the
+    // cut; one that leaves it elsewhere is a cut side off its half-plane.
+    std::vector<int> touching;
+    int offNode = 0;
+    double offAngle = 0.0;
+    for (int id : piece.node_ids) {
+      double angle = 0.0;
+      if (inHalfPlane(id, cut->theta, angle))
+        touching.push_back(id);
+      else if (offNode == 0) {
+        offNode = id;
+        offAngle = angle;
       }
     }
-    for (int id : piece.node_ids) {
+    if (offNode == 0) continue;
+    bool merelyTouches = true;
+    const int first = nodes.indexOf(touching.front());
+    for (int id : touching) {
       const int index = nodes.indexOf(id);
-      if (index < 0) continue;
-      double angle = 0.0;
-      if (onHalfPlane(nodes.nodes[index], cx, cy, cyclic.MIN_RADIUS, cut->theta, tolerance, angle)) continue;
-      const double degrees = 180.0 / kPi;
-      // Angles as the detection gives them: theta_max may pass 180 deg.
-      const double side = cut->side == 0 ? cyclic.detected_theta_min_deg : cyclic.detected_theta_max_deg;
-      char text[1024];
-      std::snprintf(text, sizeof text,
-                    "STRUCTURAL_CYCLIC_SECTOR_BC is on, but the cut faces of the detected sector (theta from %.6f "
-                    "deg to %.6f deg, sector=%.6f deg, about AXIS_POINT (%.15g, %.15g)) do not lie in the "
-                    "half-planes through that axis at those angles: the boundary %s of element %d facing across "
-                    "the cut holds node %d of the cut at %.6f deg, but its node %d lies at %.6f deg, beyond "
-                    "ANGLE_TOLERANCE_DEG (%g deg), so the sector's cuts are not radial about that axis; give "
-                    "AXIS_POINT the point of the machine's axis",
-                    cyclic.detected_theta_min_deg, cyclic.detected_theta_max_deg, cyclic.detected_sector_deg, cx, cy,
-                    piece.edge ? "edge" : "face", piece.element_id, cut->node_id,
-                    side, id, side + math::signedAngle(angle - cut->theta) * degrees, toleranceDeg);
-      utility::refuse(utility::Error::INPUT_ERROR, text);
+      const double reach = tolerance * std::hypot(nodes.nodes[first].x - cx, nodes.nodes[first].y - cy);
+      merelyTouches = merelyTouches && onCutFace.count(id) != 0 && index >= 0 && first >= 0 &&
+                      std::hypot(nodes.nodes[index].x - nodes.nodes[first].x,
+                                 nodes.nodes[index].y - nodes.nodes[first].y) <= reach;
     }
+    if (merelyTouches) continue;
+    const double degrees = 180.0 / kPi;
+    // Angles as the detection gives them: theta_max may pass 180 deg.
+    const double side = cut->side == 0 ? cyclic.detected_theta_min_deg : cyclic.detected_theta_max_deg;
+    char text[1024];
+    std::snprintf(text, sizeof text,
+                  "STRUCTURAL_CYCLIC_SECTOR_BC is on, but the cut faces of the detected sector (theta from %.6f "
+                  "deg to %.6f deg, sector=%.6f deg, about AXIS_POINT (%.15g, %.15g)) do not lie in the "
+                  "half-planes through that axis at those angles: the boundary %s of element %d facing across "
+                  "the cut holds node %d of the cut at %.6f deg, but its node %d lies at %.6f deg, beyond "
+                  "ANGLE_TOLERANCE_DEG (%g deg), so the sector's cuts are not radial about that axis; give "
+                  "AXIS_POINT the point of the machine's axis",
+                  cyclic.detected_theta_min_deg, cyclic.detected_theta_max_deg, cyclic.detected_sector_deg, cx, cy,
+                  piece.edge ? "edge" : "face", piece.element_id, cut->node_id, side, offNode,
+                  side + math::signedAngle(offAngle - cut->theta) * degrees, toleranceDeg);
+    utility::refuse(utility::Error::INPUT_ERROR, text);
   }
 }
 
@@ -260,6 +298,97 @@ void refuseMismatchedSectorOrders(const config::Conditions& record) {
   utility::refuse(utility::Error::INPUT_ERROR, text);
 }
 
+namespace {
+
+double middleRay(const config::STRUCTURAL_CYCLIC_SECTOR_BC& cyclic) {
+  return 0.5 * (cyclic.detected_theta_min_deg + cyclic.detected_theta_max_deg) * kPi / 180.0;
+}
+
+// What of this run turns the sector into its S copies, or null.
+const char* turnedCopiesBy(const config::Conditions& record) {
+  if (record.structural_input.structural_modal.ENABLED != 0)
+    return "the cyclic modal run writes (modal_cyclic_full_expansion.csv)";
+  const SolvePlan plan = planSolvePhase(record);
+  if (plan.inChain(VibrationLink::OUTER_VELOCITY) || plan.inChain(VibrationLink::CIRCUMFERENTIAL_ORDERS) ||
+      plan.inChain(VibrationLink::RADIATION))
+    return "the vibration chain's outer velocity, orders and radiation build";
+  return nullptr;
+}
+
+}  // namespace
+
+void checkSectorOutlineMirror(const config::Conditions& record, fem::Mesh& mesh) {
+  if (!sectorDetected(record)) return;
+  const config::STRUCTURAL_CYCLIC_SECTOR_BC& cyclic = record.structural_input.structural_cyclic_sector_bc;
+  const double cx = cyclic.AXIS_POINT[0], cy = cyclic.AXIS_POINT[1];
+  const double toleranceDeg = solver::cyclicAngleToleranceDeg(cyclic.ANGLE_TOLERANCE_DEG);
+  const double middle = middleRay(cyclic);
+  const fem::MirrorMismatch off = fem::boundaryMirrorMismatch(mesh, cx, cy, middle, toleranceDeg * kPi / 180.0);
+  if (!off.found) return;
+  const int copies = solver::cyclicSectorCount(cyclic.ENABLED, cyclic.detected_sector_deg);
+  char where[1024];
+  std::snprintf(where, sizeof where,
+                "the detected sector (theta from %.6f deg to %.6f deg, sector=%.6f deg, about AXIS_POINT (%.15g, "
+                "%.15g)) is not mirror-symmetric about its middle ray at %.6f deg: the mirror image (%.9g, %.9g) of "
+                "boundary node %d at (%.9g, %.9g) lies %.6g m off the model's boundary, beyond the %.6g m that "
+                "ANGLE_TOLERANCE_DEG (%g deg) at its radius and the sag of the boundary's chords there allow",
+                cyclic.detected_theta_min_deg, cyclic.detected_theta_max_deg, cyclic.detected_sector_deg, cx, cy,
+                middle * 180.0 / kPi, off.image[0], off.image[1], off.node_id, off.point[0], off.point[1],
+                off.distance, off.allowance, toleranceDeg);
+  char text[2048];
+  if (const char* copier = turnedCopiesBy(record)) {
+    std::snprintf(text, sizeof text,
+                  "STRUCTURAL_CYCLIC_SECTOR_BC is on, but %s; its cut constraints make the model the machine "
+                  "mirrored at its cuts, which is not the machine of its %d turned copies that %s; model a sector "
+                  "whose outline is symmetric about its middle ray, or the whole machine",
+                  where, copies, copier);
+    utility::refuse(utility::Error::INPUT_ERROR, text);
+  }
+  std::snprintf(text, sizeof text,
+                "STRUCTURAL_CYCLIC_SECTOR_BC: %s; the results stand for the machine mirrored at the sector's cuts, "
+                "not for the machine of its %d turned copies",
+                where, copies);
+  utility::warn(text);
+}
+
+void warnAntisymmetricSectorLoads(const config::Conditions& record, const fem::Mesh& mesh) {
+  if (!sectorDetected(record) || record.structural_input.structural_modal.ENABLED != 0 || !mesh.nodeSet) return;
+  const config::STRUCTURAL_CYCLIC_SECTOR_BC& cyclic = record.structural_input.structural_cyclic_sector_bc;
+  std::map<int, motor_nvh::PointLoad> byNode;  // a node given twice carries the sum
+  for (const config::STRUCTURAL_NODAL_LOAD& given : record.structural_input.STRUCTURAL_NODAL_LOADS) {
+    const int index = mesh.nodeSet->indexOf(given.NODE_ID);
+    if (index < 0) continue;
+    const fem::Node& node = mesh.nodeSet->nodes[index];
+    motor_nvh::PointLoad& load = byNode[given.NODE_ID];
+    load.node_id = node.id;
+    load.x = node.x;
+    load.y = node.y;
+    load.z = node.z;
+    load.f[0] += given.FX;
+    load.f[1] += given.FY;
+    load.f[2] += given.FZ;
+  }
+  std::vector<motor_nvh::PointLoad> loads;
+  for (const auto& entry : byNode) loads.push_back(entry.second);
+  const double tolerance = solver::cyclicAngleToleranceDeg(cyclic.ANGLE_TOLERANCE_DEG) * kPi / 180.0;
+  const double middle = middleRay(cyclic);
+  const motor_nvh::LoadMirrorParts parts =
+      motor_nvh::loadMirrorParts(loads, cyclic.AXIS_POINT[0], cyclic.AXIS_POINT[1], middle, tolerance);
+  // Forces placed within the detection's angle of their mirror points may
+  // differ by that angle's share; beyond it the load is no mirror image.
+  if (!(parts.antisymmetric > tolerance * parts.whole)) return;
+  char text[1024];
+  std::snprintf(text, sizeof text,
+                "STRUCTURAL_CYCLIC_SECTOR_BC: the load on the detected sector (STRUCTURAL_NODAL_LOADS) has a part "
+                "antisymmetric about the sector's middle ray at %.6f deg of %.3g %% of the whole load (2-norm of "
+                "the nodal forces; its largest share at node %d): the cut constraints make the sector stand for the "
+                "machine mirrored at its cuts, in which that part changes sign from copy to copy, not for %d copies "
+                "that carry the same load",
+                middle * 180.0 / kPi, 100.0 * parts.antisymmetric / parts.whole, parts.largest_node,
+                solver::cyclicSectorCount(cyclic.ENABLED, cyclic.detected_sector_deg));
+  utility::warn(text);
+}
+
 void checkDetectedSector(const config::Conditions& record, fem::Mesh& mesh) {
   if (!sectorDetected(record)) return;
   // A wrong axis first: it also makes the angle found a wrong one.
@@ -267,6 +396,8 @@ void checkDetectedSector(const config::Conditions& record, fem::Mesh& mesh) {
   refuseCutSidesOffTheirHalfPlanes(record, mesh);
   refuseSectorNotDividingCircle(record);
   refuseMismatchedSectorOrders(record);
+  checkSectorOutlineMirror(record, mesh);
+  warnAntisymmetricSectorLoads(record, mesh);
   noteSectorOrders(record.structural_input.structural_cyclic_sector_bc);
 }
 

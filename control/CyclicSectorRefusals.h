@@ -53,4 +53,19 @@ void refuseSectorNotDividingCircle(const config::Conditions& record);
 // ends. Without a detected sector SOURCE_ANGLE_DEG is the user's own word.
 void refuseMismatchedSectorOrders(const config::Conditions& record);
 
+// The cut constraints hold each cut as a mirror plane, so the model is the
+// machine made by mirroring the sector at its cuts; that is the machine of
+// its S turned copies only when the sector is a mirror half, its outline
+// symmetric about its middle ray. Where the run turns the sector into S
+// copies (a modal run's cyclic expansion; the chain's outer velocity,
+// orders and radiation) an outline that is not ends the run (code 2),
+// naming a boundary node whose mirror image lies off the boundary; any
+// other run is warned that its results stand for the mirrored machine.
+void checkSectorOutlineMirror(const config::Conditions& record, fem::Mesh& mesh);
+
+// A static run's nodal loads with a part antisymmetric about the middle
+// ray are warned about, naming that part's size against the whole load:
+// in the mirrored machine it changes sign from copy to copy.
+void warnAntisymmetricSectorLoads(const config::Conditions& record, const fem::Mesh& mesh);
+
 }  // namespace controller

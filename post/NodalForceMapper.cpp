@@ -1,5 +1,7 @@
 #include "post/NodalForceMapper.h"
 
+#include <cmath>
+#include <cstdio>
 #include <map>
 #include <string>
 #include <vector>
@@ -7,6 +9,8 @@
 #include "core/config/Conditions.h"
 #include "core/io/Logs.h"
 #include "core/io/ReadableFile.h"
+#include "core/io/RunRefusal.h"
+#include "core/io/Error.h"
 #include "core/mesh/Mesh.h"
 #include "core/elements/Potential.h"
 #include "core/io/Warning.h"
@@ -17,6 +21,8 @@
 #include "post/MotorNvhStepFiles.h"
 #include "post/ReducedDof.h"
 #include "post/NodalForceBlocks.h"
+#include "post/SectorLoadMirror.h"
+#include "linalg/CyclicModeExpansion.h"
 
 namespace motor_nvh {
 
@@ -98,6 +104,104 @@ void warnOtherBlocks(const std::string& file, const std::string& blockName,
 
 }  // namespace
 
+namespace {
+
+// On a detected cyclic sector the cut constraints make the model the
+// machine mirrored at its cuts: there a force's part antisymmetric about
+// the middle ray changes sign from copy to copy, and a tangential force on
+// a cut node is taken by the constraint. Both are warned about; where the
+// chain turns the sector into its S copies, a load with both is no load of
+// that machine (the copies would change sign where the machine's forces
+// repeat), and the run ends.
+void judgeSectorForces(const std::vector<io::ORMELNodeVectorBlock>& blocks, const std::map<int, fem::Node*>& index) {
+  const config::STRUCTURAL_CYCLIC_SECTOR_BC& cyclic = conditions.structural_input.structural_cyclic_sector_bc;
+  if (cyclic.ENABLED == 0 || !(cyclic.detected_sector_deg > 0.0)) return;
+  const double kPi = std::acos(-1.0);
+  const double cx = cyclic.AXIS_POINT[0], cy = cyclic.AXIS_POINT[1];
+  const double middle = 0.5 * (cyclic.detected_theta_min_deg + cyclic.detected_theta_max_deg) * kPi / 180.0;
+  const double tolerance = solver::cyclicAngleToleranceDeg(cyclic.ANGLE_TOLERANCE_DEG) * kPi / 180.0;
+  std::map<int, const config::STRUCTURAL_CYLINDRICAL_CONSTRAINT*> cut;
+  for (const auto& constraint : conditions.structural_input.cyclic_sector_constraints)
+    if (constraint.side == 0 || constraint.side == 1) cut.emplace(constraint.node_id, &constraint);
+  const config::MOTOR_NVH_INPUT& nvh = conditions.motor_nvh_input;
+  const bool copied = nvh.motor_nvh_nodal_force.FORCE_MAPPING_ONLY == 0 &&
+                      conditions.structural_input.structural_modal.ENABLED != 0 &&
+                      nvh.motor_nvh_frequency_response.ENABLED != 0 &&
+                      (nvh.motor_nvh_outer_velocity.ENABLED != 0 || nvh.motor_nvh_circumferential_fft.ENABLED != 0 ||
+                       nvh.motor_nvh_acoustic_radiation.ENABLED != 0);
+  // The block with the largest antisymmetric share speaks for the file.
+  double worstShare = 0.0, worstTangential = 0.0;
+  int worstStep = 0, worstNode = 0, tangentialNode = 0;
+  for (const io::ORMELNodeVectorBlock& block : blocks) {
+    std::map<int, PointLoad> byNode;
+    for (const io::ORMELNodeVectorRecord& record : block.rows) {
+      const auto found = index.find(record.node_id);
+      if (found == index.end()) continue;
+      PointLoad& load = byNode[record.node_id];
+      load.node_id = record.node_id;
+      load.x = found->second->x;
+      load.y = found->second->y;
+      load.z = found->second->z;
+      load.f[0] += record.x;
+      load.f[1] += record.y;
+      load.f[2] += record.z;
+    }
+    std::vector<PointLoad> loads;
+    double tangential2 = 0.0, largestTangential = 0.0;
+    int largestAt = 0;
+    for (const auto& entry : byNode) {
+      loads.push_back(entry.second);
+      const auto onCut = cut.find(entry.first);
+      if (onCut == cut.end()) continue;
+      const double t = entry.second.f[0] * onCut->second->et[0] + entry.second.f[1] * onCut->second->et[1];
+      tangential2 += t * t;
+      if (std::fabs(t) > largestTangential) {
+        largestTangential = std::fabs(t);
+        largestAt = entry.first;
+      }
+    }
+    const LoadMirrorParts parts = loadMirrorParts(loads, cx, cy, middle, tolerance);
+    if (!(parts.whole > 0.0)) continue;
+    const double share = parts.antisymmetric / parts.whole;
+    if (share > worstShare) {
+      worstShare = share;
+      worstStep = block.step_no;
+      worstNode = parts.largest_node;
+      worstTangential = std::sqrt(tangential2) / parts.whole;
+      tangentialNode = largestAt;
+    }
+  }
+  // Forces placed within the detection's angle of their mirror points may
+  // differ by that angle's share; beyond it the load is no mirror image.
+  if (!(worstShare > tolerance)) return;
+  const int copies = solver::cyclicSectorCount(cyclic.ENABLED, cyclic.detected_sector_deg);
+  char text[1400];
+  if (copied && worstTangential > tolerance) {
+    std::snprintf(text, sizeof text,
+                  "MOTOR_NVH_NODAL_FORCE: the forces of step %d on the detected cyclic sector "
+                  "(STRUCTURAL_CYCLIC_SECTOR_BC, sector=%.6f deg) have a part antisymmetric about its middle ray at "
+                  "%.6f deg of %.3g %% of the whole (2-norm of the nodal forces; its largest share at node %d) and "
+                  "tangential forces on the cut nodes of %.3g %% of the whole (the largest at node %d), which the "
+                  "cut constraints take: the sector stands for the machine mirrored at its cuts, in which that "
+                  "part changes sign from copy to copy, not for the %d turned copies of these forces that the "
+                  "outer velocity, orders and radiation build; give the forces of a sector whose load is symmetric "
+                  "about its middle ray, or model the whole machine",
+                  worstStep, cyclic.detected_sector_deg, middle * 180.0 / kPi, 100.0 * worstShare, worstNode,
+                  100.0 * worstTangential, tangentialNode, copies);
+    utility::refuse(utility::Error::INPUT_ERROR, text);
+  }
+  std::snprintf(text, sizeof text,
+                "MOTOR_NVH_NODAL_FORCE: the forces of step %d on the detected cyclic sector "
+                "(STRUCTURAL_CYCLIC_SECTOR_BC, sector=%.6f deg) have a part antisymmetric about its middle ray at "
+                "%.6f deg of %.3g %% of the whole (2-norm of the nodal forces; its largest share at node %d): the "
+                "cut constraints make the sector stand for the machine mirrored at its cuts, in which that part "
+                "changes sign from copy to copy",
+                worstStep, cyclic.detected_sector_deg, middle * 180.0 / kPi, 100.0 * worstShare, worstNode);
+  utility::warn(text);
+}
+
+}  // namespace
+
 std::string unreadableForceFileReason(const char* block, const std::string& file) {
   if (file.empty()) return std::string();
   const std::string cause = io::unreadableFileCause(file);
@@ -156,6 +260,7 @@ bool runNodalForceMapping(fem::Mesh* mesh) {
   }
   const std::map<int, fem::Node*> index = nodeIndex(*mesh);
   warnReadings(settings.FORCE_FILE, blockName, blocks, index);
+  judgeSectorForces(blocks, index);
 
   CsvOutput summary(kNodalForceSummaryFile);
   CsvOutput nodes(kNodalForceNodesFile);

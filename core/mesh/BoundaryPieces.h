@@ -8,10 +8,8 @@
 #include <vector>
 
 namespace fem {
-class Mesh;
-}
 
-namespace controller {
+class Mesh;
 
 struct BoundaryPiece {
   int element_id = 0;         // the element the face or edge belongs to
@@ -25,6 +23,6 @@ struct BoundaryPiece {
 // with volume elements gives their faces (its surface elements lie on
 // them); one without gives the edges of its surface elements of three or
 // more corners.
-std::vector<BoundaryPiece> boundaryPiecesHolding(fem::Mesh& mesh, const std::set<int>& nodeIds);
+std::vector<BoundaryPiece> boundaryPiecesHolding(Mesh& mesh, const std::set<int>& nodeIds);
 
-}  // namespace controller
+}  // namespace fem

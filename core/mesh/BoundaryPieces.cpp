@@ -1,4 +1,4 @@
-#include "control/BoundaryPieces.h"
+#include "core/mesh/BoundaryPieces.h"
 
 #include <cmath>
 #include <algorithm>
@@ -11,7 +11,7 @@
 #include "core/mesh/Mesh.h"
 #include "core/mesh/Node.h"
 
-namespace controller {
+namespace fem {
 
 namespace {
 
@@ -150,4 +150,4 @@ std::vector<BoundaryPiece> boundaryPiecesHolding(fem::Mesh& mesh, const std::set
   return surfaceEdgesHolding(mesh, nodeIds);
 }
 
-}  // namespace controller
+}  // namespace fem

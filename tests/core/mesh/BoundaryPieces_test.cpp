@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "MeshBuilders.h"
-#include "control/BoundaryPieces.h"
+#include "core/mesh/BoundaryPieces.h"
 
 namespace {
 
@@ -41,7 +41,7 @@ std::unique_ptr<fem::Mesh> twoQuadrilaterals() {
 
 TEST(BoundaryPieces, PlaneModelGivesItsUnsharedEdgesWithTheirMidSideNodes) {
   auto mesh = twoQuadrilaterals();
-  const auto corner = controller::boundaryPiecesHolding(*mesh, {1});
+  const auto corner = fem::boundaryPiecesHolding(*mesh, {1});
   ASSERT_EQ(corner.size(), 2u);
   EXPECT_THAT(corner[0].node_ids, ElementsAre(1, 2, 7));
   EXPECT_THAT(corner[1].node_ids, ElementsAre(4, 1, 11));
@@ -53,7 +53,7 @@ TEST(BoundaryPieces, PlaneModelGivesItsUnsharedEdgesWithTheirMidSideNodes) {
   EXPECT_NEAR(std::fabs(corner[0].normal[1]), 1.0, 1e-15);
   EXPECT_NEAR(std::fabs(corner[1].normal[0]), 1.0, 1e-15);
 
-  const auto right = controller::boundaryPiecesHolding(*mesh, {13});
+  const auto right = fem::boundaryPiecesHolding(*mesh, {13});
   ASSERT_EQ(right.size(), 1u);
   EXPECT_THAT(right[0].node_ids, ElementsAre(3, 6, 13));
   EXPECT_EQ(right[0].element_id, 2);
@@ -63,8 +63,8 @@ TEST(BoundaryPieces, PlaneModelGivesItsUnsharedEdgesWithTheirMidSideNodes) {
   EXPECT_NEAR(right[0].centroid[1], 0.5, 1e-15);
 
   // The shared edge 2-12-5 bounds nothing.
-  EXPECT_TRUE(controller::boundaryPiecesHolding(*mesh, {12}).empty());
-  const auto middle = controller::boundaryPiecesHolding(*mesh, {2});
+  EXPECT_TRUE(fem::boundaryPiecesHolding(*mesh, {12}).empty());
+  const auto middle = fem::boundaryPiecesHolding(*mesh, {2});
   ASSERT_EQ(middle.size(), 2u);
   EXPECT_THAT(middle[0].node_ids, ElementsAre(1, 2, 7));
   EXPECT_THAT(middle[1].node_ids, ElementsAre(2, 3, 8));
@@ -75,7 +75,7 @@ TEST(BoundaryPieces, SolidModelGivesItsUnsharedFaces) {
   box.nx = 2;
   auto mesh = meshbuilders::buildBox(box);
   // Corner (0, 0, 0) lies on three faces of the first cell.
-  const auto pieces = controller::boundaryPiecesHolding(*mesh, {box.nodeId(0, 0, 0)});
+  const auto pieces = fem::boundaryPiecesHolding(*mesh, {box.nodeId(0, 0, 0)});
   ASSERT_EQ(pieces.size(), 3u);
   std::vector<std::vector<double>> normals;
   for (const auto& piece : pieces) {
@@ -89,7 +89,7 @@ TEST(BoundaryPieces, SolidModelGivesItsUnsharedFaces) {
   EXPECT_EQ(normals, (std::vector<std::vector<double>>{{-1, 0, 0}, {0, -1, 0}, {0, 0, -1}}));
   // The face between the two cells is no boundary: its middle nodes lie on
   // the eight faces around it, never on it.
-  for (const auto& piece : controller::boundaryPiecesHolding(*mesh, {box.nodeId(1, 0, 0)}))
+  for (const auto& piece : fem::boundaryPiecesHolding(*mesh, {box.nodeId(1, 0, 0)}))
     EXPECT_NE(std::fabs(piece.normal[0]), 1.0);
 }
 
