@@ -695,8 +695,7 @@ void BdfImport::summarize() {
   for (const auto& entry : extraGridElements_) {
     result_.warnings.push_back(std::to_string(entry.second.count) + " " + entry.first +
                                " elements list grids beyond their " + std::to_string(nodeCountOf(entry.first)) +
-                               " corners; only the corner grids are used (the first on line " +
-                               std::to_string(entry.second.firstLine) + ")");
+                               " corners; only the corner grids are used");
   }
   summary.num_warnings = static_cast<int>(result_.warnings.size());
   for (auto& entry : sections_) {

@@ -24,8 +24,9 @@ struct JacobianCheck {
   double minimum = 0.0;  // smallest and largest det J met
   double maximum = 0.0;
   // det J of the corners alone at their centre (AGAINST_CORNERS, and a
-  // second-order element whose det J changes sign while its corners alone
-  // give a usable value: its mid-side nodes are then the likely cause).
+  // second-order element whose det J is zero or changes sign while its
+  // corners alone give a usable value: its mid-side nodes are then the
+  // likely cause).
   double corners = 0.0;
 };
 
@@ -59,7 +60,10 @@ class JacobianRange {
       result.state = JacobianState::AGAINST_CORNERS;
       result.corners = corners;
     }
-    if (result.state == JacobianState::DEGENERATE && usable && positive && negative && cornersTell)
+    // Zero or changing sign where the corners alone make a sound element:
+    // only the mid-side nodes can have bent it over.
+    if (result.state == JacobianState::DEGENERATE && points > 0 && cornersTell && std::isfinite(check.minimum) &&
+        std::isfinite(check.maximum))
       result.corners = corners;
     return result;
   }

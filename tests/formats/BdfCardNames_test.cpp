@@ -161,7 +161,7 @@ TEST(BdfCardNames, TheMeshRouteReadsEveryCardOrNamesItWithItsCountAndLine) {
     const std::string warnings = testing::internal::GetCapturedStderr();
     ASSERT_NE(mesh, nullptr) << c.written;
     const bool read = !c.card.empty() && kMeshRouteCards.count(c.card) != 0;
-    const std::string where = "WARNING: the NASTRAN mesh deck.bdf, line 16: 1 " + c.written + " card (on this line) ";
+    const std::string where = "WARNING: the NASTRAN mesh deck.bdf, line 16: 1 " + c.written + " card (on this line) is ";
     EXPECT_EQ(mesh->no_volumeElements + mesh->no_surfaceElements, read ? 2 : 1) << c.written;
     if (!read) {
       const std::string why = c.card.empty() ? "not read: no card this route reads has that name"

@@ -43,7 +43,7 @@ VTK_EDGES = {
 CORNERS = {vtk.VTK_QUADRATIC_TETRA: 4, vtk.VTK_QUADRATIC_WEDGE: 6, vtk.VTK_QUADRATIC_HEXAHEDRON: 8}
 # Each example's element, its volume, and the axis along which a linear
 # field is exact (the faces across it held, the others parallel to it).
-SHAPES = {"8": (vtk.VTK_HEXAHEDRON, 1.0, 0), "10": (vtk.VTK_QUADRATIC_TETRA, 1.0 / 6.0, None),
+SHAPES = {"8": (vtk.VTK_HEXAHEDRON, 1.0, None), "10": (vtk.VTK_QUADRATIC_TETRA, 1.0 / 6.0, None),
           "11": (vtk.VTK_QUADRATIC_WEDGE, 0.5, 2), "12": (vtk.VTK_QUADRATIC_HEXAHEDRON, 1.0, 0)}
 
 
@@ -62,13 +62,14 @@ def node_coordinates(neu):
 
 def run(directory, neu, axis):
     """Runs the file with the nodes at 0 and at 1 along `axis` held at 100
-    and 20 (those at x = 0 and 1 where no field is exact)."""
+    and 20; without an axis (no linear field exact, or no node left free),
+    those at x = 0 at 100, which the whole element then takes."""
     directory.mkdir()
     (directory / "mesh.neu").write_text(neu)
     held = {}
     for node, xyz in node_coordinates(neu).items():
         value = xyz[axis if axis is not None else 0]
-        if value in (0.0, 1.0):
+        if value == 0.0 or (value == 1.0 and axis is not None):
             held[node] = 100.0 - 80.0 * value
     doc = {
         "metaData": {"type": "VelostraInput", "VelostraVersion": "1.0"},
@@ -108,10 +109,10 @@ def test_every_example_file_of_the_docs_runs_as_the_element_it_describes(tmp_pat
     for k, (a, b) in enumerate(VTK_EDGES.get(cell_type, [])):
         middle = ids[CORNERS[cell_type] + k]
         assert np.allclose(xyz[middle], (xyz[ids[a]] + xyz[ids[b]]) / 2.0), (k, a, b)
-    if axis is not None:
-        temperature = array(grid.GetPointData(), "temperature")
-        for n in range(grid.GetNumberOfPoints()):
-            assert temperature[n] == pytest.approx(100.0 - 80.0 * xyz[n][axis], abs=1e-9), n
+    temperature = array(grid.GetPointData(), "temperature")
+    for n in range(grid.GetNumberOfPoints()):
+        exact = 100.0 - 80.0 * xyz[n][axis] if axis is not None else 100.0
+        assert temperature[n] == pytest.approx(exact, abs=1e-9), n
 
 
 def brick():
