@@ -23,24 +23,53 @@ bool beginsWith(const std::string& text, const std::string& prefix) {
   return text.compare(0, prefix.size(), prefix) == 0;
 }
 
-const std::vector<BdfElementLayout>& elementLayouts() {
-  static const std::vector<BdfElementLayout> layouts = {
-      {"CTETRA", 4, 10, {}},
-      {"CPENTA", 6, 15, {}},
-      {"CHEXA", 8, 20, {}},
-      {"CPYRAM13", 13, 13, {}},
-      {"CPYRA13", 13, 13, {}},
-      {"CPYRAM", 5, 13, {}},
-      {"CPYRA", 5, 13, {}},
-      {"CTRIA3", 3, 3, {"THETA", "ZOFFS", "", "", "", "TFLAG", "T1", "T2", "T3"}},
-      {"CQUAD4", 4, 4, {"THETA", "ZOFFS", "", "TFLAG", "T1", "T2", "T3", "T4"}},
-      {"CTRIA6", 3, 6, {"THETA", "ZOFFS", "T1", "T2", "T3", "TFLAG"}},
-      {"CQUAD8", 4, 8, {"T1", "T2", "T3", "T4", "THETA", "ZOFFS", "TFLAG"}},
-  };
-  return layouts;
+}  // namespace
+
+bool BdfCard::isVolume() const {
+  return kind == BdfCardKind::CTETRA || kind == BdfCardKind::CPENTA || kind == BdfCardKind::CHEXA ||
+         kind == BdfCardKind::CPYRAM || kind == BdfCardKind::CPYRAM13;
 }
 
-}  // namespace
+const std::vector<BdfCard>& bdfCardTable() {
+  using K = BdfCardKind;
+  // name, kind, mesh route, import route, corners, grids, required grids, fields after the grids
+  static const std::vector<BdfCard> table = {
+      {"CTETRA", K::CTETRA, true, true, 4, 10, 4, {}},
+      {"CPENTA", K::CPENTA, true, true, 6, 15, 6, {}},
+      {"CHEXA", K::CHEXA, true, true, 8, 20, 8, {}},
+      {"CPYRAM13", K::CPYRAM13, true, true, 5, 13, 13, {}},
+      {"CPYRA13", K::CPYRAM13, true, true, 5, 13, 13, {}},
+      {"CPYRAM", K::CPYRAM, true, true, 5, 13, 5, {}},
+      {"CPYRA", K::CPYRAM, true, true, 5, 13, 5, {}},
+      {"CTRIA3", K::CTRIA3, true, false, 3, 3, 3, {"THETA", "ZOFFS", "", "", "", "TFLAG", "T1", "T2", "T3"}},
+      {"CQUAD4", K::CQUAD4, true, false, 4, 4, 4, {"THETA", "ZOFFS", "", "TFLAG", "T1", "T2", "T3", "T4"}},
+      {"CTRIA6", K::CTRIA6, true, false, 3, 6, 3, {"THETA", "ZOFFS", "T1", "T2", "T3", "TFLAG"}},
+      {"CQUAD8", K::CQUAD8, true, false, 4, 8, 4, {"T1", "T2", "T3", "T4", "THETA", "ZOFFS", "TFLAG"}},
+      {"PSOLID", K::PSOLID, false, true, 0, 0, 0, {}},
+      {"BEGIN BULK", K::BEGIN_BULK, true, true, 0, 0, 0, {}},
+      {"ENDDATA", K::ENDDATA, true, true, 0, 0, 0, {}},
+      {"GRID", K::GRID, true, true, 0, 0, 0, {}},
+      {"QVOL", K::QVOL, false, true, 0, 0, 0, {}},
+      {"MAT1", K::MAT1, false, true, 0, 0, 0, {}},
+      {"MAT4", K::MAT4, false, true, 0, 0, 0, {}},
+      {"MAT5", K::MAT5, false, true, 0, 0, 0, {}},
+  };
+  return table;
+}
+
+BdfCardName readBdfCardName(const std::string& nameField) {
+  BdfCardName read;
+  read.written = upper(trim(nameField));
+  if (!read.written.empty() && read.written.back() == '*') read.written.pop_back();
+  for (const char* longer : kLongerCards)
+    if (read.written == longer) return read;
+  for (const BdfCard& card : bdfCardTable())
+    if (beginsWith(read.written, card.name)) {
+      read.card = &card;
+      break;
+    }
+  return read;
+}
 
 std::string bdfCardName(const std::string& nameField, const std::vector<std::string>& known) {
   std::string name = upper(trim(nameField));
@@ -53,8 +82,8 @@ std::string bdfCardName(const std::string& nameField, const std::vector<std::str
 }
 
 const BdfElementLayout* bdfElementLayout(const std::string& cardName) {
-  for (const BdfElementLayout& layout : elementLayouts())
-    if (layout.name == cardName) return &layout;
+  for (const BdfCard& card : bdfCardTable())
+    if (card.name == cardName && card.isElement()) return &card;
   return nullptr;
 }
 
@@ -85,7 +114,7 @@ std::string readBdfElementGrids(const std::vector<std::string>& fields, const Bd
     const std::size_t at = first + static_cast<std::size_t>(k);
     const std::string text = at < fields.size() ? trim(fields[at]) : std::string();
     // Mid-side grids may stand blank; corners may not.
-    if (text.empty() && k >= layout.corners) continue;
+    if (text.empty() && k >= layout.required) continue;
     fault = readMeshId(text, "field G" + std::to_string(k + 1), grids[static_cast<std::size_t>(k)]);
     if (!fault.empty()) return card + fault;
     if (k >= layout.corners) secondOrder = true;

@@ -11,8 +11,9 @@
 #include "core/io/ControlCharacters.h"
 #include "core/io/Converter.h"
 #include "core/io/TextLines.h"
-#include "formats/BdfCardLayout.h"
 #include "core/io/ReadableFile.h"
+#include "formats/BdfCardLayout.h"
+#include "formats/BdfCardLines.h"
 #include "formats/BdfCardParsers.h"
 #include "formats/BdfTokenizer.h"
 #include "formats/MeshReader.h"
@@ -20,10 +21,6 @@
 namespace io {
 
 namespace {
-
-// CPYRAM before CPYRA, which also begins it.
-const std::vector<std::string> kKnownCards = {"CTETRA", "CPENTA", "CHEXA", "CPYRAM", "CPYRA", "PSOLID", "BEGIN BULK",
-                                              "ENDDATA", "GRID",  "QVOL",  "MAT1",   "MAT4",  "MAT5"};
 
 // The last field of each card read besides the element cards (fields from
 // 1): a field past it is refused, not dropped.
@@ -44,10 +41,6 @@ constexpr double kQvolTolerance = 1e-12;
 std::string upper(std::string text) {
   for (char& c : text) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
   return text;
-}
-
-bool beginsWith(const std::string& text, const std::string& prefix) {
-  return text.compare(0, prefix.size(), prefix) == 0;
 }
 
 // A field meant as a number (it starts as one: digits, a sign or a point
@@ -87,39 +80,42 @@ struct BdfElement {
   std::vector<int> node_ids;
 };
 
-bool isPyramidCard(const std::string& cardName) { return cardName == "CPYRAM" || cardName == "CPYRA"; }
-
-bool isVolumeCard(const std::string& cardName) {
-  return cardName == "CTETRA" || cardName == "CPENTA" || cardName == "CHEXA" || isPyramidCard(cardName);
+bool isPyramidCard(const std::string& cardName) {
+  const BdfCard* card = bdfElementLayout(cardName);
+  return card != nullptr && (card->kind == BdfCardKind::CPYRAM || card->kind == BdfCardKind::CPYRAM13);
 }
 
-int nodeCountOf(const std::string& cardName) {
-  if (cardName == "CTETRA") return 4;
-  if (cardName == "CPENTA") return 6;
-  if (isPyramidCard(cardName)) return 5;
-  return 8;
-}
+// The import makes first-order elements: each card is read by its corners.
+int nodeCountOf(const std::string& cardName) { return bdfElementLayout(cardName)->corners; }
 
 fem::VolumeElementType* elementTypeOf(const std::string& cardName) {
-  if (cardName == "CTETRA") return &fem::VolumeElementType::TETRA_N4E6;
-  if (cardName == "CPENTA") return &fem::VolumeElementType::PRISM_N6E9;
-  if (isPyramidCard(cardName)) return &fem::VolumeElementType::PYRAMID_N5E8;
-  return &fem::VolumeElementType::HEXA_N8E12;
+  switch (bdfElementLayout(cardName)->kind) {
+    case BdfCardKind::CTETRA: return &fem::VolumeElementType::TETRA_N4E6;
+    case BdfCardKind::CPENTA: return &fem::VolumeElementType::PRISM_N6E9;
+    case BdfCardKind::CPYRAM:
+    case BdfCardKind::CPYRAM13: return &fem::VolumeElementType::PYRAMID_N5E8;
+    default: return &fem::VolumeElementType::HEXA_N8E12;
+  }
 }
 
-int& cardCounter(BdfBulkSectionImportSummary& section, const std::string& cardName) {
-  if (cardName == "CTETRA") return section.num_ctetra;
-  if (cardName == "CPENTA") return section.num_cpenta;
-  if (isPyramidCard(cardName)) return section.num_cpyram;
-  return section.num_chexa;
+template <class Counters>
+int& cardCounter(Counters& counters, const std::string& cardName) {
+  switch (bdfElementLayout(cardName)->kind) {
+    case BdfCardKind::CTETRA: return counters.num_ctetra;
+    case BdfCardKind::CPENTA: return counters.num_cpenta;
+    case BdfCardKind::CPYRAM:
+    case BdfCardKind::CPYRAM13: return counters.num_cpyram;
+    default: return counters.num_chexa;
+  }
 }
 
-int& cardCounter(BdfImportSummary& summary, const std::string& cardName) {
-  if (cardName == "CTETRA") return summary.num_ctetra;
-  if (cardName == "CPENTA") return summary.num_cpenta;
-  if (isPyramidCard(cardName)) return summary.num_cpyram;
-  return summary.num_chexa;
-}
+// Cards of one name as written: how many and where the first stands.
+struct NameSeen {
+  int count = 0;
+  int firstLine = 0;
+  std::string card;          // the card they are read as
+  std::size_t warning = 0;   // their warning's place among the warnings
+};
 
 // The state of one import; the result is filled as the deck is read.
 class BdfImport {
@@ -185,9 +181,19 @@ class BdfImport {
   std::map<int, int> psolidLines_;                           // property id -> line of its PSOLID
   std::map<std::string, std::map<int, int>> materialLines_;  // card name -> material id -> line
   std::map<int, BdfBulkSectionImportSummary> sections_;
-  std::set<std::string> warnedNames_;
+  // Names as written of the cards skipped, and of those read as a card
+  // whose name theirs goes on past (CTETRA10 read as CTETRA).
+  std::map<std::string, NameSeen> skipped_;
+  std::map<std::string, NameSeen> lengthened_;
+  // Counts a card of this name in `seen` and warns of it: one warning per
+  // name, with the count and the first line.
+  void noteName(std::map<std::string, NameSeen>& seen, const BdfCardName& name);
   // Elements per card name whose grids past the corners were passed over.
-  std::map<std::string, int> extraGridElements_;
+  struct ExtraGrids {
+    int count = 0;
+    int firstLine = 0;
+  };
+  std::map<std::string, ExtraGrids> extraGridElements_;
   // GRID lines before the first BEGIN BULK line (or in a deck without one).
   int gridsOutsideBulk_ = 0;
 };
@@ -205,20 +211,20 @@ bool BdfImport::run(const std::vector<std::string>& lines, bool lastLineOpen) {
   for (std::size_t n = 0; n < lines.size(); ++n) {
     const std::string text = trim(lines[n]);
     if (text.empty() || text[0] == '$') continue;
-    const std::string key = upper(text);
-    if (beginsWith(key, "BEGIN BULK")) {
+    if (isBdfBulkBegin(text)) {
       mark("BEGIN BULK", true, true, false, false);
       beginSection();
       continue;
     }
-    if (beginsWith(key, "ENDDATA")) {
+    if (isBdfDeckEnd(text)) {
       mark("ENDDATA", true, true, false, false);
       ended = true;
       break;
     }
     if (!inBulk_) {
       // Not read, but counted: a deck whose cards all stand here is told so.
-      if (beginsWith(key, "GRID")) ++gridsOutsideBulk_;
+      const std::vector<std::string> fields = tokenizeBdfLine(text);
+      if (!fields.empty() && readBdfCardName(fields.front()).kind() == BdfCardKind::GRID) ++gridsOutsideBulk_;
       continue;
     }
     const BdfLineRole role = bdfLineRole(lines[n]);
@@ -231,18 +237,11 @@ bool BdfImport::run(const std::vector<std::string>& lines, bool lastLineOpen) {
                                    (marker.empty() ? std::string("blank") : "\"" + marker + "\"") +
                                    ") with no card before it in its bulk section to continue.");
     }
-    // The card's lines: this one and every following line that continues
-    // it. Blank and comment lines carry nothing, also between a card's
-    // lines; the first line that names a card ends this one.
-    std::vector<std::string> cardLines{lines[n]};
+    // The card's lines: this one and every following line that continues it.
+    std::vector<std::string> cardLines;
+    n = groupBdfCard(lines, n, cardLines);
     std::size_t next = n + 1;
-    for (; next < lines.size(); ++next) {
-      const BdfLineRole nextRole = bdfLineRole(lines[next]);
-      if (nextRole == BdfLineRole::NOTHING) continue;
-      if (nextRole == BdfLineRole::CARD) break;
-      cardLines.push_back(lines[next]);
-      n = next;
-    }
+    while (next < lines.size() && bdfLineRole(lines[next]) == BdfLineRole::NOTHING) ++next;
     // A card on the file's last line that has no line feed, or whose last
     // line says it goes on with nothing after it, was cut off by the file's
     // end: its fields would be read short, or shifted.
@@ -288,8 +287,39 @@ void BdfImport::beginSection() {
   inBulk_ = true;
 }
 
+void BdfImport::noteName(std::map<std::string, NameSeen>& seen, const BdfCardName& name) {
+  NameSeen& entry = seen[name.written];
+  if (entry.count++ == 0) {
+    entry.firstLine = cardLine_;
+    entry.card = name.name();
+    entry.warning = result_.warnings.size();
+    result_.warnings.emplace_back();
+  }
+  // The warning tells the count so far, the whole count once the deck is read.
+  const std::string cards = entry.count == 1 ? "1 card, on line " + std::to_string(entry.firstLine)
+                                             : std::to_string(entry.count) + " cards, the first on line " +
+                                                   std::to_string(entry.firstLine);
+  std::string& warning = result_.warnings[entry.warning];
+  if (&seen == &skipped_) {
+    warning = "unsupported BDF card skipped: " + name.written + " (" + cards + ")";
+    return;
+  }
+  const bool material = entry.card == "MAT1" || entry.card == "MAT4" || entry.card == "MAT5";
+  warning = "the deck " + path_ + ": " + name.written + " is read as " + entry.card +
+            ", the card its name begins with" +
+            (material ? " (the digits after " + entry.card + " lead the material id)" : std::string()) + " (" +
+            cards + ")";
+}
+
 bool BdfImport::handleCard(const std::vector<std::string>& fields) {
-  const std::string name = BdfThermalMeshImporter::cardName(fields);
+  const BdfCardName read = readBdfCardName(fields.front());
+  const std::string& name = read.name();
+  if (read.card == nullptr || !read.card->importRoute) {
+    mark(name, false, false, false, true);
+    noteName(skipped_, read);
+    return true;
+  }
+  if (read.lengthened()) noteName(lengthened_, read);
   // A field past the card's last one is no part of it: taken, it would be
   // dropped without a word, or stand for a field the card does not have.
   for (const CardEnd& end : kCardEnds) {
@@ -302,31 +332,25 @@ bool BdfImport::handleCard(const std::vector<std::string>& fields) {
                   end.last + ".");
     }
   }
-  if (name == "GRID") {
-    mark(name, true, true, false, false);
-    return readGrid(fields);
+  switch (read.kind()) {
+    case BdfCardKind::GRID:
+      mark(name, true, true, false, false);
+      return readGrid(fields);
+    case BdfCardKind::QVOL:
+      mark(name, true, true, false, false);
+      return readQvol(fields);
+    case BdfCardKind::PSOLID:
+      mark(name, true, false, true, false);
+      return readPsolid(fields);
+    case BdfCardKind::MAT1:
+    case BdfCardKind::MAT4:
+    case BdfCardKind::MAT5:
+      mark(name, true, false, true, false);
+      return readMaterial(name, fields);
+    default:
+      mark(name, true, true, false, false);
+      return readElement(name, fields);
   }
-  if (isVolumeCard(name)) {
-    mark(name, true, true, false, false);
-    return readElement(name, fields);
-  }
-  if (name == "QVOL") {
-    mark(name, true, true, false, false);
-    return readQvol(fields);
-  }
-  if (name == "PSOLID") {
-    mark(name, true, false, true, false);
-    return readPsolid(fields);
-  }
-  if (name == "MAT1" || name == "MAT4" || name == "MAT5") {
-    mark(name, true, false, true, false);
-    return readMaterial(name, fields);
-  }
-  mark(name, false, false, false, true);
-  if (warnedNames_.insert(name).second) {
-    result_.warnings.push_back("unsupported BDF card skipped: " + name);
-  }
-  return true;
 }
 
 bool BdfImport::readGrid(const std::vector<std::string>& fields) {
@@ -395,7 +419,10 @@ bool BdfImport::readElement(const std::string& name, const std::vector<std::stri
   if (!fault.empty()) return fail("failed to parse " + name + " card: " + fault + ".");
   const std::size_t count = static_cast<std::size_t>(nodeCountOf(name));
   element.node_ids.assign(grids.begin(), grids.begin() + static_cast<std::ptrdiff_t>(count));
-  if (secondOrder) ++extraGridElements_[name];
+  if (secondOrder) {
+    ExtraGrids& extra = extraGridElements_[name];
+    if (extra.count++ == 0) extra.firstLine = cardLine_;
+  }
   element.bulk_section_id = section_;
   element.line = cardLine_;
   result_.imported_property_ids.insert(element.property_id);
@@ -666,9 +693,8 @@ void BdfImport::summarize() {
   }
   // A second-order element is read as its first-order corner element.
   for (const auto& entry : extraGridElements_) {
-    result_.warnings.push_back(std::to_string(entry.second) + " " + entry.first +
-                               " elements list grids beyond their " +
-                               std::to_string(nodeCountOf(entry.first)) +
+    result_.warnings.push_back(std::to_string(entry.second.count) + " " + entry.first +
+                               " elements list grids beyond their " + std::to_string(nodeCountOf(entry.first)) +
                                " corners; only the corner grids are used");
   }
   summary.num_warnings = static_cast<int>(result_.warnings.size());
@@ -709,7 +735,7 @@ BdfImportResult BdfThermalMeshImporter::importFile(const std::string& path,
 
 std::string BdfThermalMeshImporter::cardName(const std::vector<std::string>& fields) {
   if (fields.empty()) return std::string();
-  return bdfCardName(fields.front(), kKnownCards);
+  return readBdfCardName(fields.front()).name();
 }
 
 std::string BdfThermalMeshImporter::bulkSectionName(int index, const BdfImportOptions& options) {

@@ -85,18 +85,29 @@ std::vector<std::string> numbered(const std::string& name, int count) {
   return names;
 }
 
+// The header fields that later versions add after the eighth, each an
+// integer: the geometry id from version 5, the formulation and the two
+// contact segments from 6, a second formulation from 8. None of them
+// changes the mesh, but each is read as what it is.
+struct AddedHeaderField {
+  double version;
+  const char* name;
+};
+const AddedHeaderField kAddedHeaderFields[] = {{5.0, "geometry id"},
+                                               {6.0, "formulation"},
+                                               {6.0, "first contact segment"},
+                                               {6.0, "second contact segment"},
+                                               {8.0, "second formulation"}};
+
 // The record's lines for a version: the first line has 8 fields, one more
-// from version 5, three more from 6 and one more from 8 (read past); then
+// from version 5, three more from 6 and one more from 8; then
 // two lines of ten node slots; after version 4.1 an orientation line, two
 // offset lines of three reals and a line of sixteen release flags.
 std::vector<RecordLine> elementRecordLayout(double version) {
   std::vector<std::string> first = {"element id", "colour", "property id", "element type",
                                     "topology", "layer", "orientation id", "material orientation flag"};
-  int extra = 0;
-  if (version >= 5.0) extra += 1;
-  if (version >= 6.0) extra += 3;
-  if (version >= 8.0) extra += 1;
-  for (int k = 0; k < extra; ++k) first.push_back("field " + std::to_string(9 + k));
+  for (const AddedHeaderField& added : kAddedHeaderFields)
+    if (version >= added.version) first.push_back(added.name);
   std::vector<RecordLine> lines = {{"the header", first, FieldKind::Header}};
   std::vector<std::string> slots = numbered("node slot", 20);
   lines.push_back({"node slots 1 to 10", {slots.begin(), slots.begin() + 10}, FieldKind::Slot});
@@ -143,7 +154,7 @@ bool FEMAPMeshReader::readElementRecord(ElementRecord& r) {
     if (l > 0) {
       if (readLine() == nullptr) return false;
       if (isDelimiter(getLine()))
-        refuseAt(getLineCount(), "404", who + ": the block's closing -1 line stands where " + where + " belongs; " +
+        refuseAt(getLineCount(), kFEMAPElementBlock, who + ": the block's closing -1 line stands where " + where + " belongs; " +
                                             stated + " has " + std::to_string(layout.size()) + " lines");
     }
     const int at = getLineCount();
@@ -153,7 +164,7 @@ bool FEMAPMeshReader::readElementRecord(ElementRecord& r) {
       if (!fault.empty()) {
         // A line the file's end cut off: the block is cut short.
         if (fields.size() < lay.names.size() && readLine() == nullptr) return false;
-        refuseAt(at, "404", fault);
+        refuseAt(at, kFEMAPElementBlock, fault);
       }
       who = "element " + std::to_string(r.id);
     }
@@ -164,23 +175,21 @@ bool FEMAPMeshReader::readElementRecord(ElementRecord& r) {
       const std::string& text = fields[k];
       const std::string& name = lay.names[k];
       if (text.empty())
-        refuseAt(at, "404", who + ": its " + name + ", field " + std::to_string(k + 1) + " of " + where +
+        refuseAt(at, kFEMAPElementBlock, who + ": its " + name + ", field " + std::to_string(k + 1) + " of " + where +
                                 ", is blank; " + stated + " gives each of its fields a value, 0 for an empty node slot");
       int number = 0;
       double real = 0.0;
       if (l == 0 && k == 2) {
         // A property past the int range would be clamped onto another material.
         const std::string fault = readMeshId(text, name, r.propertyId, true);
-        if (!fault.empty()) refuseAt(at, "404", fault);
+        if (!fault.empty()) refuseAt(at, kFEMAPElementBlock, fault);
       } else if (lay.kind == FieldKind::Slot) {
         const std::string fault = readMeshId(text, "node id", r.slots[(l - 1) * 10 + k], true);
-        if (!fault.empty()) refuseAt(at, "404", fault);
+        if (!fault.empty()) refuseAt(at, kFEMAPElementBlock, fault);
       } else if (lay.kind == FieldKind::Real) {
-        if (!wholeReal(text, real)) refuseAt(at, "404", who + ": " + fieldFault("the " + name, text, false));
-      } else if (l == 0 && k >= 8) {
-        // Read past: any text the version puts there.
+        if (!wholeReal(text, real)) refuseAt(at, kFEMAPElementBlock, who + ": " + fieldFault("the " + name, text, false));
       } else if (!wholeInt(text, number)) {
-        refuseAt(at, "404", l == 0 ? fieldFault("the " + name, text, true)
+        refuseAt(at, kFEMAPElementBlock, l == 0 ? fieldFault("the " + name, text, true)
                                    : who + ": " + fieldFault("the " + name, text, true));
       } else if (l == 0 && k == 4) {
         r.topology = number;
@@ -188,11 +197,11 @@ bool FEMAPMeshReader::readElementRecord(ElementRecord& r) {
     }
     if (fields.size() < count) {
       if (readLine() == nullptr) return false;
-      refuseAt(at, "404", who + ": " + where + " ends before its " + lay.names[fields.size()] + "; " + stated +
+      refuseAt(at, kFEMAPElementBlock, who + ": " + where + " ends before its " + lay.names[fields.size()] + "; " + stated +
                               " holds " + std::to_string(count) + " fields on that line");
     }
     if (fields.size() > count)
-      refuseAt(at, "404", who + ": field " + std::to_string(count + 1) + " \"" + fields[count] +
+      refuseAt(at, kFEMAPElementBlock, who + ": field " + std::to_string(count + 1) + " \"" + fields[count] +
                               "\" stands past the last field of " + where + ", its " + lay.names.back() + "; " +
                               stated + " holds " + std::to_string(count) + " fields on that line");
   }
@@ -204,11 +213,11 @@ bool FEMAPMeshReader::readElementRecord(ElementRecord& r) {
       const int slotLine = firstLine + 1 + j / 10;
       const std::string slot = "node slot " + std::to_string(j + 1);
       if (!hasSlot(*type, j) && r.slots[j] != 0)
-        refuseAt(slotLine, "404", who + ": its " + slot + " holds node " + std::to_string(r.slots[j]) +
+        refuseAt(slotLine, kFEMAPElementBlock, who + ": its " + slot + " holds node " + std::to_string(r.slots[j]) +
                                       ", where an element of topology " + std::to_string(r.topology) + " (" +
                                       type->name + ") has no node; that slot is 0");
       if (hasSlot(*type, j) && r.slots[j] == 0)
-        refuseAt(slotLine, "404", who + ": its " + slot + " is 0 (empty), where an element of topology " +
+        refuseAt(slotLine, kFEMAPElementBlock, who + ": its " + slot + " is 0 (empty), where an element of topology " +
                                       std::to_string(r.topology) + " (" + type->name + ") has a node");
     }
   }
@@ -218,8 +227,30 @@ bool FEMAPMeshReader::readElementRecord(ElementRecord& r) {
 bool FEMAPMeshReader::counter() {
   no_nodes = no_volumeElements = no_surfaceElements = 0;
   std::map<int, int> lineOfId;  // element id -> line of its record
+  // The blocks are found as the filling pass finds them: a -1 line, the
+  // block id on the next one. A node or element block whose id line lacks
+  // the -1 before it would be counted here and not read there.
+  int closedLine = 0;             // the -1 line that closed the last block
+  std::string closedBlock;        // and that block's id
   const char* line;
   while ((line = readLine()) != nullptr) {
+    if (!isDelimiter(line)) {
+      for (const char* id : {MeshReader::nodeHeader, MeshReader::elementHeader})
+        if (isBlockId(line, id)) {
+          const std::string block = blockId(line);
+          refuseAt(getLineCount(), block,
+                   "the block " + block + " has no -1 line before its id line" +
+                       (closedLine == getLineCount() - 1
+                            ? " (the -1 line " + std::to_string(closedLine) + " closes the block " + closedBlock +
+                                  " before it)"
+                            : "") +
+                       "; every block is a -1 line, its id line, its records and a closing -1 line, so the -1 "
+                       "that opens block " + block + " is missing");
+        }
+      continue;
+    }
+    if ((line = readLine()) == nullptr) break;  // a -1 at the end opens nothing
+    closedBlock = blockId(line);
     if (isBlockId(line, MeshReader::nodeHeader)) {
       while ((line = readLine()) != nullptr && !isDelimiter(line)) {
         // The whole record is read here already: a line split in two (a
@@ -230,24 +261,24 @@ bool FEMAPMeshReader::counter() {
         if (!fault.empty()) {
           const int at = getLineCount();
           // A line the file's end cut off: the block is cut short.
-          if (readLine() == nullptr) refuseCutShort("403");
-          refuseAt(at, "403", fault);
+          if (readLine() == nullptr) refuseCutShort(kFEMAPNodeBlock);
+          refuseAt(at, kFEMAPNodeBlock, fault);
         }
         noteNodeId(id, no_nodes == 0);
         ++no_nodes;
       }
       // The block's closing -1 line, and what stood before it, is missing.
-      if (line == nullptr) refuseCutShort("403");
+      if (line == nullptr) refuseCutShort(kFEMAPNodeBlock);
     } else if (isBlockId(line, MeshReader::elementHeader)) {
       while ((line = readLine()) != nullptr && !isDelimiter(line)) {
         const int recordLine = getLineCount();
         ElementRecord record;
-        if (!readElementRecord(record)) refuseCutShort("404");
+        if (!readElementRecord(record)) refuseCutShort(kFEMAPElementBlock);
         // Results, conditions and the written meshes name elements by id:
         // a second record of one id would make one of them unreachable.
         const auto known = lineOfId.emplace(record.id, recordLine);
         if (!known.second)
-          refuseAt(recordLine, "404",
+          refuseAt(recordLine, kFEMAPElementBlock,
                    "element " + std::to_string(record.id) + " is given again (first on line " +
                        std::to_string(known.first->second) + "); each element needs an id of its own");
         noteElementId(record.id, no_volumeElements + no_surfaceElements == 0);
@@ -256,10 +287,17 @@ bool FEMAPMeshReader::counter() {
         else if (kind == 2) ++no_surfaceElements;
         else noteDropped(record.topology, recordLine);
       }
-      if (line == nullptr) refuseCutShort("404");
+      if (line == nullptr) refuseCutShort(kFEMAPElementBlock);
+    } else {
+      // Another block: its records are no nodes or elements, whatever they hold.
+      while ((line = readLine()) != nullptr && !isDelimiter(line)) {
+      }
+      if (line == nullptr) break;  // the filling pass refuses it, naming the block
     }
+    closedLine = getLineCount();
   }
-  warnDropped("the FEMAP mesh file \"" + std::string(file != nullptr ? file->getPath() : "") + "\"", "block 404",
+  warnDropped("the FEMAP mesh file \"" + std::string(file != nullptr ? file->getPath() : "") + "\"",
+              (std::string("block ") + kFEMAPElementBlock).c_str(),
               "topology");
   if (no_nodes <= 0 || no_volumeElements + no_surfaceElements <= 0) return false;
   resetFile();
@@ -363,7 +401,7 @@ void FEMAPMeshReader::readNode(fem::Node* node) {
   int id = 0;
   double xyz[3] = {0.0, 0.0, 0.0};
   const std::string fault = nodeRecordFault(id, xyz);
-  if (!fault.empty()) refuseAt(getLineCount(), "403", fault);
+  if (!fault.empty()) refuseAt(getLineCount(), kFEMAPNodeBlock, fault);
   node->initialize(id, xyz[0], xyz[1], xyz[2]);
 }
 
@@ -422,7 +460,7 @@ void FEMAPMeshReader::readElements(fem::NodeSet* nodes, fem::ElementSet* element
         scatterToInternal(type->ORMEL_nodes, type->no_ORMEL_nodes, type->no_nodes, ormel, internal);
       }
     }
-    setNodesOfElementAt(recordLine, "404", nodes, internal, element);
+    setNodesOfElementAt(recordLine, kFEMAPElementBlock, nodes, internal, element);
   }
 }
 

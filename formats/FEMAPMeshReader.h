@@ -43,7 +43,7 @@ class FEMAPMeshReader : public MeshReader, public FEMAPReader {
   void skipBlock(const char* block);
   // The file, line and block (when not empty) in front of the reason.
   std::string placed(int line, const std::string& block, const std::string& reason) const override;
-  const char* nodeBlock() const override { return "403"; }
+  const char* nodeBlock() const override { return kFEMAPNodeBlock; }
   void controlCharacter(std::size_t column) override;
   // Ends the load: the block reaches the end of the file without its
   // closing -1 line.

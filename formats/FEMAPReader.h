@@ -8,6 +8,11 @@
 
 namespace io {
 
+// The ids of the blocks a mesh is read from, as the file and messages name
+// them: nodes and elements.
+constexpr const char* kFEMAPNodeBlock = "403";
+constexpr const char* kFEMAPElementBlock = "404";
+
 class FEMAPReader : public FreeFormattedReader {
  public:
   explicit FEMAPReader(File* file);

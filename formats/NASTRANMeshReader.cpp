@@ -13,40 +13,46 @@
 #include "core/io/RunRefusal.h"
 #include "core/io/Warning.h"
 #include "formats/BdfCardLayout.h"
+#include "formats/BdfCardLines.h"
 #include "formats/BdfTokenizer.h"
 
 namespace io {
 
 namespace {
 
-// The card names this reader takes; CPYRAM13 before CPYRAM, which begins it.
-const std::vector<std::string> kMeshCards = {"CHEXA",  "CPENTA", "CTETRA", "CPYRAM13", "CPYRA13", "CPYRAM", "CPYRA",
-                                             "CQUAD4", "CQUAD8", "CTRIA3", "CTRIA6",   "GRID"};
-
-int kindOf(const std::string& name) {
-  if (name == "CHEXA") return 8;
-  if (name == "CPENTA") return 7;
-  if (name == "CTETRA") return 6;
-  if (name == "CPYRAM13" || name == "CPYRA13") return 14;
-  if (name == "CPYRAM" || name == "CPYRA") return 13;
-  if (name == "CQUAD4") return 4;
-  if (name == "CQUAD8") return 5;
-  if (name == "CTRIA3") return 2;
-  if (name == "CTRIA6") return 3;
-  return -1;
+// The card a line of the given fields begins, by its name field; none for
+// a line that begins none (blank, a comment, a continuation).
+BdfCardName cardOfFields(const std::vector<std::string>& fields) {
+  if (bdfLineRole(fields) != BdfLineRole::CARD) return BdfCardName();
+  return readBdfCardName(fields.front());
 }
 
-bool isVolumeKind(int kind) { return kind == 8 || kind == 7 || kind == 6 || kind == 14 || kind == 13; }
-bool isSurfaceKind(int kind) { return kind == 4 || kind == 5 || kind == 2 || kind == 3; }
-
-// The card a line of the given fields begins, by its name field; empty
-// for a line that begins none (blank, a comment, a continuation).
-std::string cardOfFields(const std::vector<std::string>& fields) {
-  if (bdfLineRole(fields) != BdfLineRole::CARD) return "";
-  return bdfCardName(fields.front(), kMeshCards);
+// An element card this route reads, by its name.
+const BdfCard* meshElementCard(const std::string& name) {
+  const BdfCard* card = bdfElementLayout(name);
+  return card != nullptr && card->meshRoute ? card : nullptr;
 }
 
-std::string cardOfLine(const std::string& line) { return cardOfFields(tokenizeBdfLine(line)); }
+// The FEMAP topology of the first-order element a card is read as: the
+// catalogue finds the element type by it.
+int cornerTopologyOf(BdfCardKind kind) {
+  switch (kind) {
+    case BdfCardKind::CHEXA: return 8;
+    case BdfCardKind::CPENTA: return 7;
+    case BdfCardKind::CTETRA: return 6;
+    case BdfCardKind::CQUAD4:
+    case BdfCardKind::CQUAD8: return 4;
+    case BdfCardKind::CTRIA3:
+    case BdfCardKind::CTRIA6: return 2;
+    default: return -1;
+  }
+}
+
+// "1 CTETR card (on this line) is", "3 CTETR cards (the first on this line) are".
+std::string cardsOnLine(int count, const std::string& name) {
+  return count == 1 ? "1 " + name + " card (on this line) is"
+                    : std::to_string(count) + " " + name + " cards (the first on this line) are";
+}
 
 }  // namespace
 
@@ -55,8 +61,10 @@ NASTRANMeshReader::NASTRANMeshReader(File* file) : NASTRANReader(file) {
   elementHeader = "";
 }
 
-int NASTRANMeshReader::IsElementHeader(const char* line) {
-  return line != nullptr ? kindOf(cardOfLine(line)) : -1;
+BdfCardKind NASTRANMeshReader::IsElementHeader(const char* line) {
+  if (line == nullptr) return BdfCardKind::NONE;
+  const BdfCardName name = cardOfFields(tokenizeBdfLine(line));
+  return meshElementCard(name.name()) != nullptr ? name.kind() : BdfCardKind::NONE;
 }
 
 const std::string& NASTRANMeshReader::currentCard() const {
@@ -75,21 +83,14 @@ const char* NASTRANMeshReader::nextLine() {
 
 void NASTRANMeshReader::readCard(std::vector<std::string>& fields) {
   cardLine = lineNumber;
-  std::vector<std::string> cardLines{lines[static_cast<std::size_t>(lineNumber - 1)]};
-  // Blank and comment lines carry nothing, also between a card's lines.
-  for (std::size_t next = at; next < lines.size(); ++next) {
-    const BdfLineRole role = roles[next];
-    if (role == BdfLineRole::NOTHING) continue;
-    if (role == BdfLineRole::CARD) break;
-    cardLines.push_back(lines[next]);
-    at = next;
-    nextLine();
-  }
+  std::vector<std::string> cardLines;
+  at = groupBdfCard(lines, static_cast<std::size_t>(lineNumber - 1), cardLines);
+  nextLine();
   // A card whose last line announces a line that does not come is cut short.
   if (announcesBdfContinuation(cardLines.back())) {
     std::size_t next = at;
     while (next < lines.size() && roles[next] == BdfLineRole::NOTHING) ++next;
-    if (next >= lines.size() || std::strncmp(lines[next].c_str(), bulkEnd, 7) == 0)
+    if (next >= lines.size() || isBdfDeckEnd(lines[next]))
       refuse("line " + std::to_string(lineNumber) + ": the " + cards[static_cast<std::size_t>(cardLine - 1)] +
              " card (begun on line " + std::to_string(cardLine) +
              ") announces a continuation line that does not come; the deck is cut short");
@@ -137,6 +138,9 @@ bool NASTRANMeshReader::counter() {
   lines.clear();
   roles.clear();
   cards.clear();
+  unreadCards.clear();
+  lengthenedCards.clear();
+  readCards.clear();
   at = 0;
   const char* line;
   while ((line = readLine()) != nullptr) {
@@ -151,23 +155,34 @@ bool NASTRANMeshReader::counter() {
     const std::size_t lead = std::strspn(line, " \t");
     lastCard = std::string(line + lead, std::strcspn(line + lead, " ,\t\r\n"));
     if (!bulk) {
-      bulk = std::strncmp(line, bulkBegin, 10) == 0;
+      bulk = isBdfBulkBegin(text);
       bulkFound = bulk;
       continue;
     }
-    if (std::strncmp(line, bulkEnd, 7) == 0) {
+    if (isBdfDeckEnd(text)) {
       roles.back() = BdfLineRole::CARD;  // it ends any card before it
       endFound = true;
       break;
     }
     const std::vector<std::string> fields = tokenizeBdfLine(text);
     roles.back() = bdfLineRole(fields);
-    cards.back() = cardOfFields(fields);
-    const std::string& card = cards.back();
-    const int kind = kindOf(card);
-    if (isVolumeKind(kind)) ++no_volumeElements;
-    else if (isSurfaceKind(kind)) ++no_surfaceElements;
-    else if (card == "GRID") ++no_nodes;
+    const BdfCardName name = cardOfFields(fields);
+    if (roles.back() != BdfLineRole::CARD) continue;
+    cards.back() = name.name();
+    // Every card is read or named in a warning: one per name as written,
+    // with its count and first line.
+    const bool read = name.card != nullptr && name.card->meshRoute;
+    std::map<std::string, NamedCards>& named = !read ? unreadCards : name.lengthened() ? lengthenedCards : readCards;
+    NamedCards& seen = named[name.written];
+    if (seen.count++ == 0) {
+      seen.firstLine = lastLine;
+      seen.card = name.name();
+      seen.known = name.card != nullptr;
+    }
+    if (!read) continue;
+    if (name.card->isVolume()) ++no_volumeElements;
+    else if (name.card->isSurface()) ++no_surfaceElements;
+    else if (name.kind() == BdfCardKind::GRID) ++no_nodes;
   }
   return no_nodes > 0 && no_volumeElements + no_surfaceElements > 0;
 }
@@ -208,8 +223,8 @@ std::unique_ptr<fem::Mesh> NASTRANMeshReader::inputGeometry() {
   nodeLines.clear();
   at = 0;
   while (nextLine() != nullptr) {
-    if (std::strncmp(currentLine, bulkEnd, 7) == 0) break;
-    if (std::strncmp(currentLine, bulkBegin, 10) != 0) continue;
+    if (isBdfDeckEnd(currentLine)) break;
+    if (!isBdfBulkBegin(currentLine)) continue;
     if (nextLine() == nullptr) currentLine = nullptr;
     if (currentLine != nullptr && currentCard() == "GRID") readNodes(mesh->nodeSet.get());
     if (nodesFilled != no_nodes)
@@ -217,7 +232,7 @@ std::unique_ptr<fem::Mesh> NASTRANMeshReader::inputGeometry() {
              " GRID cards do not stand in one run right after BEGIN BULK: " + strayLine() +
              "; the GRID cards must follow BEGIN BULK directly, with no comment or other line before or "
              "between them");
-    if (currentLine != nullptr && kindOf(currentCard()) != -1) {
+    if (currentLine != nullptr && meshElementCard(currentCard()) != nullptr) {
       readElements(mesh->nodeSet.get(), mesh->elementSet.get());
     } else {
       const int missing = no_volumeElements + no_surfaceElements;
@@ -233,17 +248,36 @@ std::unique_ptr<fem::Mesh> NASTRANMeshReader::inputGeometry() {
     refuse(std::to_string(missing) +
            " element cards do not follow the GRID cards directly (other cards may stand "
            "between element cards only)");
+  warnNamedCards(deck);
   warnCornerOnlyCards(deck);
   finishMesh(*mesh);
   return mesh;
 }
 
+void NASTRANMeshReader::warnNamedCards(const std::string& deck) const {
+  for (const auto& [written, cards] : unreadCards)
+    utility::warn(deck + ", line " + std::to_string(cards.firstLine) + ": " + cardsOnLine(cards.count, written) +
+                  (cards.known ? " not read: this route reads the mesh alone (GRID and element cards); "
+                                 "properties, materials and loads come from the input document, or from the "
+                                 "bulk-data import (\"mesh\")"
+                               : " not read: no card this route reads has that name (it reads GRID, CTETRA, "
+                                 "CPENTA, CHEXA, CPYRAM, CPYRAM13, CTRIA3, CTRIA6, CQUAD4 and CQUAD8)"));
+  for (const auto& [written, cards] : lengthenedCards)
+    utility::warn(deck + ", line " + std::to_string(cards.firstLine) + ": " + cardsOnLine(cards.count, written) +
+                  " read as " + cards.card + ", the card " + (cards.count == 1 ? "its" : "their") +
+                  " name begins with");
+}
+
 void NASTRANMeshReader::warnCornerOnlyCards(const std::string& deck) const {
-  for (const auto& [name, cards] : cornerOnlyCards)
+  for (const auto& [name, cards] : cornerOnlyCards) {
+    const bool pyramid13 = meshElementCard(name) != nullptr && meshElementCard(name)->kind == BdfCardKind::CPYRAM13;
     utility::warn(deck + ", line " + std::to_string(cards.firstLine) + ": " + std::to_string(cards.count) + " " +
-                  name + " cards (the first on this line) list grids beyond their corners: each is read as its "
-                  "first-order corner element, its mid-side grids are not read, and a grid that only such "
-                  "cards list is no node of the model");
+                  name + " cards (the first on this line) " +
+                  (pyramid13 ? "are read as their 5-node corner pyramids, as the deck's other cards that list "
+                               "mid-side grids are read by their corners (a mesh is read at one order): "
+                             : "list grids beyond their corners: each is read as its first-order corner element, ") +
+                  "its mid-side grids are not read, and a grid that only such cards list is no node of the model");
+  }
 }
 
 void NASTRANMeshReader::readNodes(fem::NodeSet* nodes) {
@@ -301,15 +335,23 @@ void NASTRANMeshReader::readElements(fem::NodeSet* nodes, fem::ElementSet* eleme
   std::map<int, int> lineOfId;  // element id -> line of its card
   cornerOnlyCards.clear();
   midsideGrids.clear();
+  // 13-node pyramids, read whole while no other card is read by its corners.
+  struct WholePyramid {
+    fem::VolumeElement* element;
+    std::string name;
+    int line;
+    std::vector<int> midside;
+  };
+  std::vector<WholePyramid> wholePyramids;
   for (; currentLine != nullptr; currentLine = nextLine()) {
-    if (std::strncmp(currentLine, bulkEnd, 7) == 0) break;
+    if (isBdfDeckEnd(currentLine)) break;
     const std::string name = currentCard();
     if (name.empty()) continue;  // blank or a comment: continuation lines go with their card
     std::vector<std::string> f;
     readCard(f);
-    const BdfElementLayout* layout = bdfElementLayout(name);
-    if (layout == nullptr || name == "GRID") continue;  // another card: passed over whole
-    const int kind = kindOf(name);
+    const BdfCard* layout = meshElementCard(name);
+    if (layout == nullptr) continue;  // another card: passed over whole (warned by name)
+    const BdfCardKind kind = layout->kind;
     int elementId = 0;
     int propertyId = 0;
     std::vector<int> grids;
@@ -318,7 +360,7 @@ void NASTRANMeshReader::readElements(fem::NodeSet* nodes, fem::ElementSet* eleme
     if (!fault.empty()) refuse("line " + std::to_string(cardLine) + ": " + fault);
     // The mid-side grids of a card read as its corner element: no nodes of
     // the model unless an element uses them.
-    if (secondOrder && layout->corners < layout->grids) {
+    if (secondOrder && kind != BdfCardKind::CPYRAM13) {
       for (std::size_t k = static_cast<std::size_t>(layout->corners); k < grids.size(); ++k)
         if (grids[k] != 0) midsideGrids.insert(grids[k]);
       CardCount& cards = cornerOnlyCards[name];
@@ -332,20 +374,24 @@ void NASTRANMeshReader::readElements(fem::NodeSet* nodes, fem::ElementSet* eleme
              "); each element needs an id of its own");
 
     fem::Element* element = nullptr;
-    if (isSurfaceKind(kind)) {
+    if (layout->isSurface()) {
       if (surfaceFilled >= elements->no_surfaceElements()) continue;
       fem::SurfaceElement* e = &elements->surfaceElements[surfaceFilled];
       // CTRIA6 and CQUAD8 as their corner faces, as the volume cards.
-      const int corners = kind == 3 ? 2 : kind == 5 ? 4 : kind;
-      if (!readSurfaceElement(corners, e)) refuse("the element catalogue is not initialised");
+      if (!readSurfaceElement(cornerTopologyOf(kind), e)) refuse("the element catalogue is not initialised");
       ++surfaceFilled;
       element = e;
     } else {
       if (volumeFilled >= elements->no_volumeElements()) continue;
       fem::VolumeElement* e = &elements->volumeElements[volumeFilled];
-      if (kind == 14) e->elementType = &fem::VolumeElementType::PYRAMID_N13E8;
-      else if (kind == 13) e->elementType = &fem::VolumeElementType::PYRAMID_N5E8;
-      else if (!readVolumeElement(kind, e)) refuse("the element catalogue is not initialised");
+      if (kind == BdfCardKind::CPYRAM13) {
+        e->elementType = &fem::VolumeElementType::PYRAMID_N13E8;
+        wholePyramids.push_back({e, name, cardLine, std::vector<int>(grids.begin() + layout->corners, grids.end())});
+      } else if (kind == BdfCardKind::CPYRAM) {
+        e->elementType = &fem::VolumeElementType::PYRAMID_N5E8;
+      } else if (!readVolumeElement(cornerTopologyOf(kind), e)) {
+        refuse("the element catalogue is not initialised");
+      }
       ++volumeFilled;
       element = e;
     }
@@ -354,16 +400,16 @@ void NASTRANMeshReader::readElements(fem::NodeSet* nodes, fem::ElementSet* eleme
     element->setMaterialProperty();
 
     int internal[13] = {0};
-    if (kind == 13) {
+    if (kind == BdfCardKind::CPYRAM) {
       // CPYRAM: base G1..G4, apex G5; the internal order puts the apex first.
       const int order[5] = {4, 0, 1, 2, 3};
       for (int i = 0; i < 5; ++i) internal[i] = grids[order[i]];
-    } else if (kind == 14) {
+    } else if (kind == BdfCardKind::CPYRAM13) {
       // Then the base mid-side nodes (G6..G9 on edges 1-2, 2-3, 3-4, 4-1) and
       // the apex edges (G10..G13).
       const int order[13] = {4, 0, 1, 2, 3, 5, 7, 8, 6, 9, 10, 11, 12};
       for (int i = 0; i < 13; ++i) internal[i] = grids[order[i]];
-    } else if (kind == 7 && checkLinearPyramidOrPrism_ORMEL(grids.data())) {
+    } else if (kind == BdfCardKind::CPENTA && checkLinearPyramidOrPrism_ORMEL(grids.data())) {
       element->elementType = &fem::VolumeElementType::PYRAMID_N5E8;
       const fem::ElementType* type = element->elementType;
       scatterToInternal(type->ORMEL_nodes, type->no_ORMEL_nodes, type->no_nodes, grids.data(), internal);
@@ -371,6 +417,19 @@ void NASTRANMeshReader::readElements(fem::NodeSet* nodes, fem::ElementSet* eleme
       for (int i = 0; i < layout->corners; ++i) internal[i] = grids[i];
     }
     setNodesOfElementAt(cardLine, "", nodes, internal, element, false);
+  }
+  // A mesh is read at one order: where other cards are read by their
+  // corners, the 13-node pyramids are too (their first five nodes, apex
+  // first, are the corner pyramid's); their mid-side nodes would hang on
+  // the faces they share with first-order elements.
+  if (!cornerOnlyCards.empty()) {
+    for (WholePyramid& pyramid : wholePyramids) {
+      pyramid.element->elementType = &fem::VolumeElementType::PYRAMID_N5E8;
+      pyramid.element->nodes.resize(5);
+      for (int grid : pyramid.midside) midsideGrids.insert(grid);
+      CardCount& cards = cornerOnlyCards[pyramid.name];
+      if (cards.count++ == 0) cards.firstLine = pyramid.line;
+    }
   }
   dropMidsideGrids(nodes, elements);
 }

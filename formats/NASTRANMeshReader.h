@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "core/io/FreeFormattedReader.h"
+#include "formats/BdfCardLayout.h"
 #include "formats/BdfTokenizer.h"
 #include "formats/MeshReader.h"
 
@@ -38,10 +39,9 @@ class NASTRANMeshReader : public MeshReader, public NASTRANReader {
   bool readVolumeElement(int code, fem::VolumeElement* element) override;
   bool readSurfaceElement(int code, fem::SurfaceElement* element) override;
 
-  // Element kind of a card line (its name field, any case): 8 CHEXA, 7
-  // CPENTA, 6 CTETRA, 14 CPYRAM13 / CPYRA13, 13 CPYRAM / CPYRA, 4 CQUAD4, 5
-  // CQUAD8, 2 CTRIA3, 3 CTRIA6, -1 other.
-  static int IsElementHeader(const char* line);
+  // The element card a line begins (its name field, any case), by the card
+  // table both routes share; NONE for any other line.
+  static BdfCardKind IsElementHeader(const char* line);
 
   const char* cardNames[13] = {"CHEXA", "CPENTA", "CTETRA", "CPYRAM", "CPYRA",  "CQUAD4", "CQUAD8",
                                "CTRIA3", "CROD", "CBAR",   "CBEAM",  "CMASS1", "CONM2"};
@@ -91,6 +91,18 @@ class NASTRANMeshReader : public MeshReader, public NASTRANReader {
   // that an element uses: the others leave the node set.
   void dropMidsideGrids(fem::NodeSet* nodes, fem::ElementSet* elements) const;
   void warnCornerOnlyCards(const std::string& deck) const;
+  // Cards by name as written (counting pass): those the route does not
+  // read, those read as a card whose name theirs goes on past (CTETRA10 as
+  // CTETRA), and those read as named. Each of the first two is warned of
+  // once, with its count and first line.
+  struct NamedCards {
+    int count = 0;
+    int firstLine = 0;
+    std::string card;    // the card of the table they are read as
+    bool known = false;  // a card of the table (read by the bulk-data import)
+  };
+  std::map<std::string, NamedCards> unreadCards, lengthenedCards, readCards;
+  void warnNamedCards(const std::string& deck) const;
   // The card's field read whole as an int or a real (NASTRAN forms
   // included), else refused naming it.
   int cardInt(const std::string& field) const;

@@ -172,7 +172,15 @@ std::string degenerateElementMessage(int elementId, const JacobianCheck& check) 
                 "ERROR: element %d cannot be integrated: det J ranges from %.6g to %.6g over its "
                 "Gauss points (zero, not finite or changing sign)",
                 elementId, check.minimum, check.maximum);
-  return text;
+  if (check.corners == 0.0) return text;
+  // Its corners alone make a sound element: the mid-side nodes bend it over.
+  char cause[384];
+  std::snprintf(cause, sizeof cause,
+                ", while its corners alone give %.6g: the likely cause is the order of its mid-side nodes, "
+                "written in another order than the mesh format's (as another program orders them), so that a "
+                "mid-side node stands on another edge than its place names",
+                check.corners);
+  return std::string(text) + cause;
 }
 
 }  // namespace fem

@@ -23,7 +23,11 @@ struct JacobianCheck {
   JacobianState state = JacobianState::VALID;
   double minimum = 0.0;  // smallest and largest det J met
   double maximum = 0.0;
-  double corners = 0.0;  // det J of the corners alone at their centre (AGAINST_CORNERS)
+  // det J of the corners alone at their centre (AGAINST_CORNERS, and a
+  // second-order element whose det J is zero or changes sign while its
+  // corners alone give a usable value: its mid-side nodes are then the
+  // likely cause).
+  double corners = 0.0;
 };
 
 // The verdict over the det J of an element's points, taken one by one.
@@ -50,11 +54,17 @@ class JacobianRange {
     result.state = !usable || points == 0 || (positive && negative) ? JacobianState::DEGENERATE
                    : negative                                       ? JacobianState::INVERTED
                                                                     : JacobianState::VALID;
-    if (result.state != JacobianState::DEGENERATE && std::isfinite(corners) && corners != 0.0 &&
+    const bool cornersTell = std::isfinite(corners) && corners != 0.0;
+    if (result.state != JacobianState::DEGENERATE && cornersTell &&
         (corners > 0.0) != (result.state == JacobianState::VALID)) {
       result.state = JacobianState::AGAINST_CORNERS;
       result.corners = corners;
     }
+    // Zero or changing sign where the corners alone make a sound element:
+    // only the mid-side nodes can have bent it over.
+    if (result.state == JacobianState::DEGENERATE && points > 0 && cornersTell && std::isfinite(check.minimum) &&
+        std::isfinite(check.maximum))
+      result.corners = corners;
     return result;
   }
 

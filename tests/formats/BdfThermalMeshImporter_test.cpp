@@ -174,11 +174,15 @@ TEST(BdfThermalMeshImporter, CardNameRulesInADeck) {
 
   EXPECT_EQ(result.warnings,
             (std::vector<std::string>{
-                "unsupported BDF card skipped: CQUAD4", "unsupported BDF card skipped: CORD2R",
+                "the deck deck.bdf: CHEXA20 is read as CHEXA, the card its name begins with (1 card, on line 22)",
+                "the deck deck.bdf: MAT41 is read as MAT4, the card its name begins with (the digits after MAT4 "
+                "lead the material id) (1 card, on line 25)",
+                "unsupported BDF card skipped: CQUAD4 (5 cards, the first on line 26)",
+                "unsupported BDF card skipped: CORD2R (1 card, on line 31)",
                 "the deck deck.bdf ends at line 31 without its ENDDATA line; it may be cut short, and only the "
                 "cards up to its end are read",
                 "1 CHEXA elements list grids beyond their 8 corners; only the corner grids are used"}));
-  EXPECT_EQ(result.import_summary.num_warnings, 4);
+  EXPECT_EQ(result.import_summary.num_warnings, 6);
   const io::BdfCardSummary& quad = result.card_summaries.at("CQUAD4");
   EXPECT_EQ(quad.count, 5);
   EXPECT_EQ(quad.warning_count, 5);
@@ -343,7 +347,7 @@ TEST(BdfThermalMeshImporter, BulkSectionsAndDroppedGrids) {
   EXPECT_EQ(summary.num_bulk_sections, 2);
   EXPECT_EQ(summary.num_elements_total, 3);
   EXPECT_EQ(summary.num_properties, 2);
-  EXPECT_EQ(result.warnings, std::vector<std::string>{"unsupported BDF card skipped: BEGIN"});
+  EXPECT_EQ(result.warnings, std::vector<std::string>{"unsupported BDF card skipped: BEGIN (1 card, on line 11)"});
 
   EXPECT_EQ(result.element_bulk_section_ids, (std::map<int, int>{{1, 0}, {2, 1}, {3, 1}}));
   EXPECT_EQ(result.element_property_ids, (std::map<int, int>{{1, 1}, {2, 2}, {3, 2}}));

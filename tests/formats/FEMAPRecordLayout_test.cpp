@@ -193,7 +193,7 @@ TEST(FEMAPRecordLayout, RecordsOfAnotherLayoutAreRefused) {
     int line;  // 0: the version line
     std::string from, to, refusal;
   };
-  const std::string header = "element 1: line 1 of its record (the header) ends before its field 9; a record of version ";
+  const std::string header = "element 1: line 1 of its record (the header) ends before its geometry id; a record of version ";
   const std::vector<Case> cases = {
       {"version 11.1", 4, "4.41,", "11.1,", at(19, "404") + header + "11.1 holds 13 fields on that line"},
       {"version 8.3", 4, "4.41,", "8.3,", at(19, "404") + header + "8.3 holds 13 fields on that line"},

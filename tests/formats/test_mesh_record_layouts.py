@@ -347,7 +347,8 @@ def test_longer_card_names_are_other_cards(tmp_path, card):
     done = run(tmp_path / "run", doc, {"bar.bdf": BULK_DECK.replace("ENDDATA", card + "\nENDDATA")})
     assert done.returncode == 0, done.stderr
     name = card.split(",")[0]
-    assert "WARNING: BDF thermal import: unsupported BDF card skipped: " + name in done.stderr.splitlines()
+    assert ("WARNING: BDF thermal import: unsupported BDF card skipped: %s (1 card, on line 18)" % name
+            in done.stderr.splitlines())
     cards = list(csv.DictReader(open(tmp_path / "run" / "thermal_bdf_material_cards.csv")))
     assert [(c["material_id"], c["card_type"]) for c in cards] == [("1", "MAT4")]
     assert "grids=12," in (tmp_path / "run" / "check").read_text()

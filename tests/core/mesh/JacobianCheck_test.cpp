@@ -205,3 +205,33 @@ TEST(JacobianCheck, RangeIsBitForBitThatOfThePointByPointJacobians) {
 }
 
 }  // namespace
+
+// A 20-node hexahedron whose mid-side nodes come in another common order
+// (bottom edges, top edges, then the vertical ones): det J changes sign
+// while its corners alone make a sound cube, so the refusal names the
+// order of its mid-side nodes as the likely cause.
+TEST(JacobianCheck, MidSideNodesInAnotherOrderAreNamedAsTheLikelyCause) {
+  std::vector<NodeSpec> nodes = cube();
+  // Internal order of the mid-side nodes: edges 1-2, 4-3, 8-7, 5-6, 1-4,
+  // 5-8, 6-7, 2-3, then the vertical ones 1-5, 2-6, 3-7, 4-8.
+  const double mids[12][3] = {{.5, 0, 0}, {.5, 1, 0}, {.5, 1, 1}, {.5, 0, 1}, {0, .5, 0}, {0, .5, 1},
+                              {1, .5, 1}, {1, .5, 0}, {0, 0, .5}, {1, 0, .5}, {1, 1, .5}, {0, 1, .5}};
+  for (int k = 0; k < 12; ++k) nodes.push_back({9 + k, mids[k][0], mids[k][1], mids[k][2]});
+  std::vector<int> order;
+  for (int id = 1; id <= 20; ++id) order.push_back(id);
+  auto sound = meshbuilders::buildMesh(nodes, {{&fem::VolumeElementType::HEXA_N20E36, order}});
+  EXPECT_EQ(fem::checkJacobian(sound->elementSet->volumeElements[0]).state, fem::JacobianState::VALID);
+  // The vertical mid-side nodes where the internal order has edges 4-3 ... 2-3.
+  std::vector<int> swapped = order;
+  for (int k = 0; k < 4; ++k) std::swap(swapped[9 + k], swapped[16 + k]);
+  auto bent = meshbuilders::buildMesh(nodes, {{&fem::VolumeElementType::HEXA_N20E36, swapped}});
+  const fem::JacobianCheck check = fem::checkJacobian(bent->elementSet->volumeElements[0]);
+  EXPECT_EQ(check.state, fem::JacobianState::DEGENERATE);
+  EXPECT_LT(check.minimum, 0.0);
+  EXPECT_GT(check.maximum, 0.0);
+  EXPECT_DOUBLE_EQ(check.corners, 0.125);
+  EXPECT_NE(fem::degenerateElementMessage(7, check).find(", while its corners alone give 0.125: the likely cause is "
+                                                         "the order of its mid-side nodes"),
+            std::string::npos)
+      << fem::degenerateElementMessage(7, check);
+}
