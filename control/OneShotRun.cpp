@@ -156,6 +156,7 @@ Json::Value runFileLocked(const std::string& inputJsonPath, const std::string& r
     controllerObject->inputFileName = inputText.c_str();
     const std::time_t started = std::time(nullptr);
     utility::Checker::writeCheck("start Velostra run at %s\n", std::ctime(&started));
+    reportRemovedTemporaries();
     runPhaseSequence(*controllerObject);
     Json::Value result = makeBaseResult(runDirectory, outputFiles);
     result["success"] = true;

@@ -1,7 +1,5 @@
 #include "control/PostMeshExport.h"
 
-#include <cstdio>
-
 #include "formats/FEMAPMeshWriter.h"
 #include "formats/ORMELMeshWriter.h"
 
@@ -17,14 +15,16 @@ PostMeshExport::PostMeshExport(io::file_type type) : postType(type) {
     writer = std::make_unique<io::ORMELMeshWriter>(file.get());
 }
 
-PostMeshExport::~PostMeshExport() {
-  release();
-  if (!kept && !path.empty()) std::remove(path.c_str());
+PostMeshExport::~PostMeshExport() { abandon(); }
+
+void PostMeshExport::abandon() {
+  writer.reset();  // a writer not closed gives its file up
+  if (file) file->abandon();
 }
 
 bool PostMeshExport::release() {
-  // The writer's own close is the checked one (it ends what it holds);
-  // its destructor would close without a check.
+  // The writer's own close puts the file in place (it ends what it holds);
+  // its destructor would give the file up.
   bool ok = false;
   if (auto* lines = dynamic_cast<io::FreeFormattedWriter*>(writer.get()))
     ok = lines->close();
@@ -36,16 +36,17 @@ bool PostMeshExport::release() {
 
 bool PostMeshExport::write(fem::Mesh* mesh) {
   if (!writer) return false;
-  bool written = writer->writeMesh(mesh);
-  written = release() && written;
-  // A mesh file its writer did not finish is worse than none.
-  kept = written;
-  return written;
+  if (writer->writeMesh(mesh)) return release();
+  // A mesh file its writer did not finish is worse than none: a failed
+  // write is closed so that its reason is kept for the run (nothing of the
+  // file is left); a mesh the writer declined is given up.
+  if (file->hasWriteFailed())
+    release();
+  else
+    abandon();
+  return false;
 }
 
-void PostMeshExport::keep() {
-  release();
-  kept = true;
-}
+void PostMeshExport::skip() { abandon(); }
 
 }  // namespace controller

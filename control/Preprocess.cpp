@@ -22,6 +22,7 @@
 #include "core/io/Logs.h"
 #include "core/io/RunFailure.h"
 #include "core/io/RunRefusal.h"
+#include "core/io/Warning.h"
 #include "core/io/WrittenFile.h"
 #include "core/mesh/SecondOrderMeshConverter.h"
 #include "core/elements/SurfaceElementType.h"
@@ -155,9 +156,15 @@ void writeBoundaryFaces(fem::Mesh* mesh, const std::vector<fem::BoundaryFace>& f
 bool exportPostMesh(PostMeshExport& postMesh, fem::Mesh* mesh) {
   if (!postMesh.hasWriter()) return false;
   if (is2DStructural() && postMesh.type() == io::FEMAP) {
-    utility::Checker::printCheck(
-        "post_geom.neu mesh export skipped for structural 2D FEMAP output.\n");
-    postMesh.keep();
+    // Nothing is created and an earlier post_geom.neu stays as it was. The
+    // file is promised by POST_DATA_FILE, so unless the modal run writes it
+    // as its supplemental mesh, its absence is a warning.
+    if (conditions.structural_input.structural_modal.ENABLED != 0)
+      utility::Checker::printCheck("post_geom.neu mesh export skipped for structural 2D FEMAP output.\n");
+    else
+      utility::warn("post_geom.neu mesh export skipped for structural 2D FEMAP output. "
+                    "POST_DATA_FILE FEMAP with STRUCTURAL_2D writes no post_geom.neu.");
+    postMesh.skip();
     return false;
   }
   utility::requireWritten(postMesh.write(mesh), postMesh.type() == io::FEMAP ? "post_geom.neu" : "post_geom.orm");

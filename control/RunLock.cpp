@@ -7,8 +7,14 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <climits>
+#include <cstdio>
+#include <cstdlib>
 #include <tuple>
 #include <utility>
+
+#include "core/io/LeftTemporaries.h"
+#include "core/io/Logs.h"
 
 namespace controller {
 
@@ -25,6 +31,19 @@ std::string lockPath(const std::string& directory) {
   return directory.empty() ? std::string(RUN_LOCK_FILE) : directory + "/" + RUN_LOCK_FILE;
 }
 
+// The temporaries removed by the last lock taken, until the run's log
+// takes them.
+std::mutex removalsMutex;
+std::vector<std::string> removals;
+
+// The lock file as a user finds it: its absolute path where one can be had.
+std::string shownLockPath(const std::string& directory) {
+  char resolved[PATH_MAX];
+  if (::realpath(directory.empty() ? "." : directory.c_str(), resolved) == nullptr) return lockPath(directory);
+  const std::string path = resolved;
+  return path == "/" ? path + RUN_LOCK_FILE : path + "/" + RUN_LOCK_FILE;
+}
+
 // The lock of one directory, held until the descriptor closes; -1 where
 // none can be had.
 int lockDirectory(const std::string& directory) {
@@ -32,12 +51,26 @@ int lockDirectory(const std::string& directory) {
   int descriptor = ::open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NONBLOCK, 0644);
   if (descriptor < 0) descriptor = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
   if (descriptor < 0) return -1;
+  if (::flock(descriptor, LOCK_EX | LOCK_NB) == 0) return descriptor;
+  if (errno == EWOULDBLOCK)
+    std::fprintf(stderr, "Waiting for another run to release the lock %s\n", shownLockPath(directory).c_str());
   while (::flock(descriptor, LOCK_EX) != 0) {
     if (errno == EINTR) continue;
     ::close(descriptor);
     return -1;
   }
   return descriptor;
+}
+
+// With the directory's lock held, no other run of this system writes there,
+// and a writer that still writes there (this process's, or one whose files
+// reach the directory by another name) holds the lock of its temporary; so
+// a temporary nobody holds was left by a run that was stopped while it
+// wrote, and nothing will ever put it in place.
+void removeLeftTemporaries(const std::string& directory) {
+  std::vector<std::string> removed = io::removeLeftTemporaries(directory);
+  const std::lock_guard<std::mutex> lock(removalsMutex);
+  removals.insert(removals.end(), removed.begin(), removed.end());
 }
 
 }  // namespace
@@ -61,14 +94,30 @@ RunDirectoryLock::RunDirectoryLock(const std::string& directory, const std::stri
     if (!known) directories.emplace_back(status.st_dev, status.st_ino, each);
   }
   std::sort(directories.begin(), directories.end());
+  {
+    const std::lock_guard<std::mutex> lock(removalsMutex);
+    removals.clear();
+  }
   for (const auto& entry : directories) {
     const int descriptor = lockDirectory(std::get<2>(entry));
-    if (descriptor >= 0) descriptors.push_back(descriptor);
+    if (descriptor < 0) continue;
+    descriptors.push_back(descriptor);
+    removeLeftTemporaries(std::get<2>(entry));
   }
 }
 
 RunDirectoryLock::~RunDirectoryLock() {
   for (const int descriptor : descriptors) ::close(descriptor);  // closing releases the lock
+}
+
+void reportRemovedTemporaries() {
+  std::vector<std::string> removed;
+  {
+    const std::lock_guard<std::mutex> lock(removalsMutex);
+    removed.swap(removals);
+  }
+  for (const std::string& path : removed)
+    utility::Checker::printCheck("Removed %s: the temporary of a file a stopped run was writing\n", path.c_str());
 }
 
 }  // namespace controller

@@ -21,8 +21,11 @@ extern const char RUN_LOCK_FILE[];  // ".velostra.lock"
 class RunDirectoryLock {
  public:
   // Blocks until the lock of directory (empty: the working directory) is
-  // held. A directory where the lock file can be neither created nor opened
-  // (read-only, without one) gets no lock: no run can write there either.
+  // held, saying once on standard error which lock it waits for when
+  // another run holds it. A directory where the lock file can be neither
+  // created nor opened (read-only, without one) gets no lock: no run can
+  // write there either. Once a directory's lock is held, the temporaries
+  // that stopped runs left there are removed (reportRemovedTemporaries).
   explicit RunDirectoryLock(const std::string& directory);
   // The locks of the directory where the run's logs go and of the one its
   // other files go to (the input document's), each once: two runs whose
@@ -37,5 +40,9 @@ class RunDirectoryLock {
  private:
   std::vector<int> descriptors;
 };
+
+// Writes to the check log which left temporaries the last lock taken
+// removed, once; called when the run's log takes lines.
+void reportRemovedTemporaries();
 
 }  // namespace controller

@@ -11,6 +11,7 @@
 #include "core/io/RunFailure.h"
 #include "core/io/RunRefusal.h"
 #include "core/io/Warning.h"
+#include "core/io/WrittenFile.h"
 #include "linalg/EquationNames.h"
 #include "linalg/LinearSolveFiles.h"
 #include "linalg/StructuralModalSolver.h"
@@ -40,6 +41,13 @@ void runLink(const char* name, Link link) {
   if (link()) return;
   std::string reason = capture.take();
   if (reason.empty()) reason = std::string(name) + " failed";
+  // A link that failed to write ends as every failed write of the run does:
+  // its last line names the file and the system's reason.
+  const std::string failedWrite = io::runWriteFailure();
+  if (!failedWrite.empty()) {
+    utility::Checker::printCheck("%s\n", failedWrite.c_str());
+    reason += "\n" + failedWrite;
+  }
   throw utility::RunRefusal(utility::Error::MATRIX_ERROR, reason);
 }
 

@@ -57,7 +57,7 @@ bool Tester::testFEMAPMeshReader() {
   io::File output("post_geom.neu", io::File::TEXT_FILE);
   {
     io::FEMAPMeshWriter writer(&output);
-    writer.writeMesh(mesh.get());
+    if (writer.writeMesh(mesh.get())) writer.close();
   }
   mesh->defineMesh();
   return true;

@@ -116,6 +116,7 @@ int main(int argc, char** argv) {
   utility::Checker::writeCheck("Working directory changed to %s\n", directory);
   const std::time_t started = std::time(nullptr);
   utility::Checker::writeCheck("start program at %s\n", std::ctime(&started));
+  controller::reportRemovedTemporaries();
   controller->inputFileName = input;
   try {
     controller::runPhaseSequence(*controller);

@@ -114,7 +114,8 @@ bool writeModalModesNeu(const std::vector<EigenMode>& modes, fem::Mesh* mesh) {
     }
   }
   writer.writeFileTerminator();
-  return ok;
+  // Put in place only when written whole; otherwise given up with the writer.
+  return ok && file.closeWritten();
 }
 
 }  // namespace solver

@@ -404,6 +404,7 @@ void SparseSymmetricMatrix::writeMatrixData(const char* path) {
       if (c != i) entryLine(c + 1, i + 1, lower[k]);
     }
   }
+  writer.close();
 }
 
 bool SparseSymmetricMatrix::readIndexFile(const char* path, bool allocateValues) {

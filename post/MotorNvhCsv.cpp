@@ -83,7 +83,11 @@ void removeOutputFiles(std::initializer_list<const char*> names) {
 
 CsvOutput::CsvOutput(const char* name) : path(name), file(io::openWritten(name)) {}
 
-CsvOutput::~CsvOutput() { close(); }
+// Only close() keeps a report: a link that stopped before it (an exception
+// while it wrote) gives the file up, and an earlier one stays as it was.
+CsvOutput::~CsvOutput() {
+  if (file != nullptr) io::abandonWritten(file);
+}
 
 bool CsvOutput::close() {
   if (file == nullptr) return false;
@@ -96,7 +100,8 @@ bool closeOutputs(const char* tag, std::initializer_list<CsvOutput*> outputs) {
   bool written = true;
   for (CsvOutput* out : outputs) {
     if (out->close()) continue;
-    utility::report("%s: failed to write %s\n", tag, out->name());
+    const std::string reason = io::takeWriteFailure();
+    utility::report("%s: failed to write %s%s\n", tag, out->name(), reason.empty() ? "" : (": " + reason).c_str());
     written = false;
   }
   if (!written)

@@ -50,7 +50,8 @@ bool readDataLines(const char* tag, const std::string& path, size_t minCells,
 // is no error, and a directory of that name stays.
 void removeOutputFiles(std::initializer_list<const char*> names);
 
-// One report file opened with mode "w"; closed on destruction.
+// One report file, put in place by close() only: destroyed before it, the
+// file is given up and an earlier one stays as it was.
 class CsvOutput {
  public:
   explicit CsvOutput(const char* name);
@@ -70,7 +71,7 @@ class CsvOutput {
 };
 
 // Closes the outputs; when any write failed, logs "<tag>: failed to write
-// <file>" for each failed one and removes them all, so no half-written report
+// <file>: <reason>" for each failed one and removes them all, so no half-written report
 // stays behind. True when every file was written.
 bool closeOutputs(const char* tag, std::initializer_list<CsvOutput*> outputs);
 

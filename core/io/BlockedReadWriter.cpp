@@ -48,7 +48,17 @@ BlockedReadWriter::BlockedReadWriter(BlockedFile* f, int m) : file(f), mode(m) {
 }
 
 BlockedReadWriter::~BlockedReadWriter() {
-  if (file != nullptr) file->close();
+  if (file == nullptr) return;
+  if (mode == 1)
+    file->close();
+  else
+    file->abandon();
+}
+
+bool BlockedReadWriter::close() {
+  if (file == nullptr) return false;
+  if (mode == 1) return file->close() == 0;
+  return file->closeWritten();
 }
 
 size_t BlockedReadWriter::writeBlockData(const void* data, size_t size, size_t count) {

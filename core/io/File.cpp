@@ -18,14 +18,11 @@ File::File() = default;
 File::File(const char* p, FILE_TYPE type) { createFile(p, type); }
 
 // The stream is closed by whoever opened it (readers, writers, log handles);
-// a file that is destroyed while still open is closed here so no stream leaks.
-File::~File() {
-  if (stream == nullptr) return;
-  if (gated)
-    io::closeWritten(stream, fullPath().c_str(), writeFailed ? writeError : 0);
-  else
-    std::fclose(stream);
-}
+// a file that is destroyed while still open is closed here so no stream
+// leaks. Only an explicit close puts a written file in place: one destroyed
+// before it (an exception while it was written) is given up, and the
+// earlier file stays as it was.
+File::~File() { dropStream(); }
 
 void File::createFile(const char* p, FILE_TYPE type) {
   path = p != nullptr ? p : "";
@@ -44,6 +41,11 @@ bool File::writeOpen() {
 }
 
 std::string File::fullPath() const { return run_directory != nullptr ? std::string(run_directory) + path : path; }
+
+void File::abandon() {
+  dropStream();
+  openState = 0;
+}
 
 void File::dropStream() {
   if (stream == nullptr) return;

@@ -33,6 +33,11 @@ class File {
   // For a file opened for writing: closes it and returns whether every
   // write reached the file; a file that did not is removed.
   bool closeWritten();
+  // Closes the file without keeping what was written to it: a file opened
+  // for writing is not put in place and its earlier copy stays as it was.
+  // Destroying an open file does the same; only close() and closeWritten()
+  // put a written file in place.
+  void abandon();
   // Writers that put bytes on the stream themselves report a short write
   // here, so the checked close sees it.
   void markWriteFailed(int error);

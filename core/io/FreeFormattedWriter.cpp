@@ -15,8 +15,10 @@ FreeFormattedWriter::FreeFormattedWriter(File* f) : file(f) {
 }
 
 FreeFormattedWriter::~FreeFormattedWriter() {
-  endBlocks();
-  if (file != nullptr) file->close();
+  // Not closed: what was collected is dropped with the file, not written.
+  if (blocks) blocks->discard();
+  blocks.reset();
+  if (file != nullptr && stream != nullptr && file->getStream() == stream) file->abandon();
 }
 
 void FreeFormattedWriter::beginBlocks() {

@@ -12,7 +12,7 @@ namespace io {
 
 class FreeFormattedWriter : public Converter {
  public:
-  // Opens its own file at the path for writing (created or truncated).
+  // Opens its own file at the path for writing (put in place by close()).
   explicit FreeFormattedWriter(const char* path);
   // Opens the caller's file for writing; the caller keeps ownership.
   explicit FreeFormattedWriter(File* file);
@@ -43,8 +43,10 @@ class FreeFormattedWriter : public Converter {
   void writeHeader(const char* text);
   void reset() { line.clear(); }
   void flushFile();
-  // Closes the file; false when a write or the close failed (the partial
-  // file is then removed). Writers that must not leave a cut file call it.
+  // Closes the file and puts it in place; false when a write or the close
+  // failed (nothing of the file is then left). Only this close keeps what
+  // was written: a writer destroyed before it (an exception while it wrote)
+  // gives its file up, and the earlier file stays as it was.
   bool close();
 
   const std::string& getLine() const { return line; }

@@ -92,6 +92,8 @@ class BlockWriter {
     used_ = 0;
     return !failed_;
   }
+  // Drops what is collected, unwritten: for a file given up.
+  void discard() { used_ = 0; }
   bool failed() const { return failed_; }
   // errno of the first failed write (EIO when the library gave none).
   int error() const { return error_; }

@@ -1,10 +1,13 @@
 #include "core/io/WrittenFile.h"
 
 #include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cctype>
 #include <cerrno>
+#include <climits>
 #include <cstdlib>
 #include <cstring>
 #include <map>
@@ -49,12 +52,26 @@ void failWith(const char* path, const std::string& reason) {
   keepRunFailure(path, reason);
 }
 
-// The temporary name beside path: in its directory, hidden, unique.
+constexpr char kTemporaryMark[] = ".writing-";
+constexpr size_t kTemporaryLetters = 6;  // mkostemp's XXXXXX
+
+// The temporary name beside path: in its directory, hidden, unique. It must
+// fit wherever the file's own name fits, so a name too long to take the dot
+// and the suffix is cut (at the start of a character) to make room.
 std::string temporaryPattern(const std::string& path) {
   const size_t slash = path.find_last_of('/');
   const std::string directory = slash == std::string::npos ? "" : path.substr(0, slash + 1);
-  const std::string name = slash == std::string::npos ? path : path.substr(slash + 1);
-  return directory + "." + name + ".writing-XXXXXX";
+  std::string name = slash == std::string::npos ? path : path.substr(slash + 1);
+  long longest = ::pathconf(directory.empty() ? "." : directory.c_str(), _PC_NAME_MAX);
+  if (longest <= 0) longest = NAME_MAX;
+  const size_t added = 1 + (sizeof kTemporaryMark - 1) + kTemporaryLetters;
+  const size_t room = static_cast<size_t>(longest) > added ? static_cast<size_t>(longest) - added : 1;
+  if (name.size() > room) {
+    size_t cut = room;
+    while (cut > 1 && (static_cast<unsigned char>(name[cut]) & 0xC0) == 0x80) --cut;
+    name.resize(cut);
+  }
+  return directory + "." + name + kTemporaryMark + std::string(kTemporaryLetters, 'X');
 }
 
 mode_t creationMode() {
@@ -64,6 +81,14 @@ mode_t creationMode() {
     return static_cast<mode_t>(0666 & ~mask);
   }();
   return mode;
+}
+
+// The permission bits the written file gets: the earlier file's, so a
+// rewrite never widens or narrows who may read it; a new file's by the umask.
+mode_t writtenMode(const std::string& path) {
+  struct stat status {};
+  if (::stat(path.c_str(), &status) == 0 && S_ISREG(status.st_mode)) return status.st_mode & 0777;
+  return creationMode();
 }
 
 std::string takeTemporary(std::FILE* stream) {
@@ -123,7 +148,10 @@ std::FILE* openWritten(const char* path, const char* mode) {
     fail(path, errno);
     return nullptr;
   }
-  ::fchmod(descriptor, creationMode());
+  ::fchmod(descriptor, writtenMode(path));
+  // Held until the stream is closed (or the process ends): the mark by which
+  // a later run tells a temporary still being written from one left behind.
+  ::flock(descriptor, LOCK_EX | LOCK_NB);
   std::FILE* stream = ::fdopen(descriptor, "w");
   if (stream == nullptr) {
     const int error = errno;
@@ -143,11 +171,13 @@ bool closeWritten(std::FILE* stream, const char* path, int earlierError) {
   errno = 0;
   bool ok = earlierError == 0 && std::fflush(stream) == 0 && std::ferror(stream) == 0;
   int error = earlierError != 0 ? earlierError : ok ? 0 : errno;
-  if (std::fclose(stream) != 0 && ok) {
+  // Put in place while the stream (and so its lock) is still held: a later
+  // run never takes the temporary for one left behind.
+  if (ok && !temporary.empty() && ::rename(temporary.c_str(), path) != 0) {
     ok = false;
     error = errno;
   }
-  if (ok && !temporary.empty() && ::rename(temporary.c_str(), path) != 0) {
+  if (std::fclose(stream) != 0 && ok) {
     ok = false;
     error = errno;
   }
@@ -165,6 +195,24 @@ void abandonWritten(std::FILE* stream) {
   const std::string temporary = takeTemporary(stream);
   std::fclose(stream);
   if (!temporary.empty()) ::unlink(temporary.c_str());
+}
+
+bool isTemporaryName(const std::string& name) {
+  const size_t mark = sizeof kTemporaryMark - 1;
+  if (name.size() < 2 + mark + kTemporaryLetters || name[0] != '.') return false;
+  const size_t at = name.size() - kTemporaryLetters - mark;
+  if (name.compare(at, mark, kTemporaryMark) != 0) return false;
+  for (size_t i = name.size() - kTemporaryLetters; i < name.size(); ++i)
+    if (!std::isalnum(static_cast<unsigned char>(name[i]))) return false;
+  return true;
+}
+
+bool temporaryInUse(const std::string& path) {
+  const int descriptor = ::open(path.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+  if (descriptor < 0) return false;
+  const bool held = ::flock(descriptor, LOCK_SH | LOCK_NB) != 0 && errno == EWOULDBLOCK;
+  ::close(descriptor);
+  return held;
 }
 
 bool hasWriteFailure() { return !lastFailure.empty(); }

@@ -1,11 +1,16 @@
 #pragma once
 // Writing a file whole or not at all. A file is written under a name of its
 // own beside it (created exclusively, so no other file is ever written
-// through) and put in place by a rename only once every byte reached the
-// disk; a write that fails removes that name and the file's earlier copy, so
-// no cut file is ever left, and the failure is kept for the run, which then
-// fails naming the file. A name that is a FIFO, a device or a directory, or a
-// file the run reads, is never written.
+// through) and put in place by a rename only once every byte was handed to
+// the system without error (flushed; not synced to the disk: every other
+// process sees the file whole or not at all, and a machine that stops before
+// the disk holds it leaves a file whose fingerprint no longer matches, which
+// the next run refuses or redoes). A write that fails removes that name and
+// the file's earlier copy, so no cut file is ever left, and the failure is
+// kept for the run, which then fails naming the file; a write given up
+// (abandonWritten) removes that name and leaves the earlier copy as it was.
+// A rewritten file keeps the earlier copy's permission bits. A name that is a
+// FIFO, a device or a directory, or a file the run reads, is never written.
 #include <cstdio>
 #include <string>
 #include <vector>
@@ -26,6 +31,14 @@ bool closeWritten(std::FILE* stream, const char* path, int earlierError = 0);
 // Closes a stream of openWritten without keeping what was written (a write
 // given up); any other stream is closed as fclose does.
 void abandonWritten(std::FILE* stream);
+
+// Whether name (without a directory) is the form of the temporary name a
+// write uses beside its file: ".NAME.writing-XXXXXX".
+bool isTemporaryName(const std::string& name);
+// Whether the temporary at path is still being written: its writer holds a
+// lock on it from its creation until it is put in place or given up, and a
+// process that ends releases it.
+bool temporaryInUse(const std::string& path);
 
 // Keeps the reason (errno text) of a write or open that failed.
 void noteWriteFailure(int error);

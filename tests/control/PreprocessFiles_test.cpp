@@ -3,7 +3,9 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <filesystem>
 #include <memory>
+#include <string>
 #include <vector>
 
 #include "TestSupport.h"
@@ -68,10 +70,32 @@ TEST(PostMeshExport, FileIsInPlaceOnlyWhenFinished) {
     EXPECT_FALSE(fileExists(c.name));
     {
       controller::PostMeshExport exported(c.type);
-      exported.keep();  // a skipped export keeps the (empty) file
+      exported.skip();  // a skipped export creates no file
     }
-    EXPECT_TRUE(fileExists(c.name));
-    EXPECT_EQ(readFile(c.name), "");
+    EXPECT_FALSE(fileExists(c.name));
+  }
+}
+
+// An export skipped, or a run that ends before the export, leaves an earlier
+// file as it was and no temporary name beside it.
+TEST(PostMeshExport, ASkippedOrUnfinishedExportKeepsTheEarlierFile) {
+  for (const io::file_type type : {io::FEMAP, io::ORMEL}) {
+    const std::string name = type == io::FEMAP ? "post_geom.neu" : "post_geom.orm";
+    for (const bool skipped : {false, true}) {
+      SCOPED_TRACE(name + (skipped ? ", skipped" : ", unfinished"));
+      testsupport::ScratchDir scratch;
+      testsupport::writeFile(name, "earlier mesh\n");
+      {
+        controller::PostMeshExport exported(type);
+        ASSERT_TRUE(exported.hasWriter());
+        if (skipped) exported.skip();
+      }
+      EXPECT_EQ(readFile(name), "earlier mesh\n");
+      std::vector<std::string> names;
+      for (const auto& entry : std::filesystem::directory_iterator("."))
+        names.push_back(entry.path().filename().string());
+      EXPECT_EQ(names, std::vector<std::string>{name});
+    }
   }
 }
 

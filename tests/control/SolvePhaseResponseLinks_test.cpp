@@ -3,7 +3,13 @@
 // later link reads a file this run did not write.
 #include <gtest/gtest.h>
 
+#include <sys/mount.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <cmath>
+#include <cstdio>
+#include <string>
 
 #include "FreshConditions.h"
 #include "TestSupport.h"
@@ -13,6 +19,7 @@
 #include "core/config/Conditions.h"
 #include "core/io/Error.h"
 #include "core/io/RunRefusal.h"
+#include "core/io/WrittenFile.h"
 #include "post/MotorNvhTestSupport.h"
 
 namespace {
@@ -106,6 +113,53 @@ TEST_F(SolvePhaseResponseLinks, AFailedLinkEndsTheRunBeforeTheNextReadsOldFiles)
     EXPECT_FALSE(testsupport::fileExists("motor_nvh_acoustic_radiation_summary.csv"));
   }
   EXPECT_FALSE(testsupport::fileExists("motor_nvh_outer_velocity.csv"));
+}
+
+// A link whose table does not fit on the disk ends the run with the link's
+// line naming the file and the system's reason, then the run's closing line
+// of a failed write, as every failed write of the run ends.
+TEST_F(SolvePhaseResponseLinks, ALinkOutOfSpaceNamesTheFileAndTheReason) {
+  ASSERT_EQ(mkdir("disk", 0755), 0);
+  if (mount("tmpfs", "disk", "tmpfs", 0, "size=64k") != 0) GTEST_SKIP() << "no tmpfs can be mounted here";
+  ASSERT_EQ(chdir("disk"), 0);
+  testsupport::writeFile("motor_nvh_response_reduced_vectors.csv",
+                         "h\n1000,1,0,0,0.01,0\n1000,4,0,0,0.01,0\n1000,5,0,0,-0.01,0\n1000,8,0,0,-0.01,0\n");
+  controller::ModelFingerprint vouched = controller::currentModel("", "");
+  vouched.settings = controller::linkSettings(conditions, controller::VibrationLink::FREQUENCY_RESPONSE, {});
+  controller::vouchFor(vouched, {"motor_nvh_response_reduced_vectors.csv"});
+  controller::writeFingerprint(controller::kVibrationFingerprintFile, vouched);
+  {
+    // The rest of the disk is filled: the link's tables find no room.
+    std::FILE* filler = std::fopen("filler", "w");
+    const std::string block(4096, 'x');
+    while (std::fwrite(block.data(), 1, block.size(), filler) == block.size() && std::fflush(filler) == 0) {
+    }
+    std::fclose(filler);
+  }
+  conditions.motor_nvh_input.motor_nvh_outer_velocity.ENABLED = 1;
+  io::beginRunWrites();
+  std::string reason;
+  {
+    controller::MainController controller;
+    controller.mesh = ring();
+    controller.unknownsNumbered = true;
+    testing::internal::CaptureStderr();
+    try {
+      controller.solveEquations();
+    } catch (const utility::RunRefusal& refusal) {
+      reason = refusal.what();
+    }
+    testing::internal::GetCapturedStderr();
+  }
+  io::endRunWrites();
+  EXPECT_EQ(reason,
+            "MOTOR_NVH_OUTER_VELOCITY: failed to write motor_nvh_outer_velocity.csv: No space left on device\n"
+            "MOTOR_NVH_OUTER_VELOCITY: failed to write motor_nvh_outer_velocity_summary.csv: No space left on device\n"
+            "Failed to write motor_nvh_outer_velocity.csv: No space left on device");
+  EXPECT_FALSE(testsupport::fileExists("motor_nvh_outer_velocity.csv"));
+  EXPECT_FALSE(testsupport::fileExists("motor_nvh_outer_velocity_summary.csv"));
+  ASSERT_EQ(chdir(".."), 0);
+  umount2("disk", MNT_DETACH);
 }
 
 }  // namespace

@@ -24,7 +24,7 @@ std::unique_ptr<fem::Mesh> readFemap(const std::string& path) {
 bool writeFemap(const std::string& path, fem::Mesh* mesh) {
   io::File file(path.c_str(), io::File::TEXT_FILE);
   io::FEMAPMeshWriter writer(&file);
-  return writer.writeMesh(mesh);
+  return writer.writeMesh(mesh) && writer.close();
 }
 
 const fem::ElementType* femapReadType(const fem::ElementType* t) {
@@ -155,6 +155,7 @@ TEST(FEMAPMesh, OrmelDetourKeepsNodesAndConnectivity) {
       io::File file("via.orm", io::File::TEXT_FILE);
       io::ORMELMeshWriter writer(&file);
       ASSERT_TRUE(writer.writeMesh(direct.get()));
+      ASSERT_TRUE(writer.close());
     }
     io::File file("via.orm", io::File::TEXT_FILE);
     io::ORMELMeshReader reader(&file);

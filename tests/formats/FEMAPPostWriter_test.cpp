@@ -15,6 +15,7 @@ TEST(FEMAPPostWriter, OneStepWithNodeAndElementVectors) {
     EXPECT_TRUE(writer.writeElementScalar451(3, 1, nullptr, {4, 5, 6, 7, 8}, {-1.5, 2.0, 0.0}));
     EXPECT_TRUE(writer.writeNodeScalar451(3, 2, "TEMP", {1}, {300.0}));
     writer.writeFileTerminator();
+    EXPECT_TRUE(file.closeWritten());
   }
   EXPECT_EQ(testsupport::readFile("r.neu"),
             "   -1\n   100\n<NULL>\n4.41,\n   -1\n"

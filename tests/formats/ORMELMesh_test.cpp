@@ -30,7 +30,7 @@ std::unique_ptr<fem::Mesh> readOrmel(const std::string& path) {
 bool writeOrmel(const std::string& path, fem::Mesh* mesh) {
   io::File file(path.c_str(), io::File::TEXT_FILE);
   io::ORMELMeshWriter writer(&file);
-  return writer.writeMesh(mesh);
+  return writer.writeMesh(mesh) && writer.close();
 }
 
 // The type an ORMEL record of the written type comes back as; null when

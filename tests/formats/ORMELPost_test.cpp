@@ -20,6 +20,7 @@ TEST(ORMELPost, GoldenLines) {
     EXPECT_TRUE(writer.writeNodeValuesBlock("STRE", 3, {1, 2},
                                             {{1.0, -2.0}, {0.25, 0.0}, {0.0, 3e-7}, {1.0, 2.0}}));
     EXPECT_TRUE(writer.writeElementValuesBlock("EVAL", 3, {7}, {}));
+    EXPECT_TRUE(file.closeWritten());
   }
   EXPECT_EQ(testsupport::readFile("r.post"),
             "STEP    (2I5,E12.0)\n"
@@ -56,6 +57,7 @@ TEST(ORMELPost, StreBlocksRoundTripWithTheirSteps) {
       writer.writeNodeValuesBlock("STRESS", step, {10, 11},
                                   {{step * 1.0, -1.5}, {2.0, 0.5}, {-3.0, 4.25}, {7.0, 7.0}});
     }
+    EXPECT_TRUE(file.closeWritten());
   }
   std::vector<io::ORMELNodeVectorBlock> blocks;
   std::string fault;
@@ -255,6 +257,7 @@ TEST(ORMELPost, NodeScalarStepResolvesUnknownsAndGivenValues) {
     io::File file("s.post", io::File::TEXT_FILE);
     io::ORMELPostWriter writer(&file);
     EXPECT_TRUE(writer.writeNodeScalarStep(&nodes, {10.0, 20.0}, 4, 0, 1.0));
+    EXPECT_TRUE(file.closeWritten());
   }
   EXPECT_EQ(testsupport::readFile("s.post"),
             "STEP    (2I5,E12.0)\n"

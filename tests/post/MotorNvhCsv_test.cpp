@@ -5,6 +5,7 @@
 
 #include <cmath>
 #include <cstdlib>
+#include <filesystem>
 #include <string>
 #include <utility>
 #include <vector>
@@ -106,6 +107,47 @@ TEST(MotorNvhCsv, OutputsReportAFailedWrite) {
   std::fprintf(full.get(), "a,b\n");
   EXPECT_FALSE(full.close());
   EXPECT_FALSE(testsupport::fileExists("disk/full.csv"));
+}
+
+// A link whose report does not fit says which file and the system's reason,
+// and leaves none of its reports.
+TEST(MotorNvhCsv, ClosingOutputsNamesTheFileAndTheReason) {
+  testsupport::ScratchDir scratch;
+  testsupport::FullDisk disk;
+  if (!disk.available()) GTEST_SKIP() << "no tmpfs can be mounted here";
+  motor_nvh::CsvOutput orders("disk/orders.csv");
+  motor_nvh::CsvOutput summary("disk/summary.csv");
+  ASSERT_TRUE(orders.isOpen() && summary.isOpen());
+  // Captured first: the capture flushes every stream, which would meet the
+  // full disk before the close does.
+  testing::internal::CaptureStderr();
+  std::fprintf(orders.get(), "order,amplitude\n");
+  EXPECT_FALSE(motor_nvh::closeOutputs("LINK", {&orders, &summary}));
+  EXPECT_EQ(testing::internal::GetCapturedStderr(),
+            "LINK: failed to write disk/orders.csv: No space left on device\n");
+  EXPECT_FALSE(testsupport::fileExists("disk/orders.csv"));
+  EXPECT_FALSE(testsupport::fileExists("disk/summary.csv"));
+}
+
+// Only close() keeps a report: an output destroyed before it (a link that
+// stopped while it wrote) leaves the earlier file as it was.
+TEST(MotorNvhCsv, AnOutputNotClosedLeavesTheEarlierFile) {
+  testsupport::ScratchDir scratch;
+  testsupport::writeFile("orders.csv", "order,amplitude\n1,2\n");
+  {
+    motor_nvh::CsvOutput out("orders.csv");
+    ASSERT_TRUE(out.isOpen());
+    std::fprintf(out.get(), "order,amplitude\n7,");
+  }
+  {
+    motor_nvh::CsvOutput fresh("fresh.csv");
+    std::fprintf(fresh.get(), "x\n");
+  }
+  EXPECT_EQ(testsupport::readFile("orders.csv"), "order,amplitude\n1,2\n");
+  std::vector<std::string> names;
+  for (const auto& entry : std::filesystem::directory_iterator("."))
+    names.push_back(entry.path().filename().string());
+  EXPECT_EQ(names, std::vector<std::string>{"orders.csv"});
 }
 
 }  // namespace

@@ -2,6 +2,8 @@
 
 #include <cstdint>
 #include <cstring>
+#include <filesystem>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -37,6 +39,7 @@ void writeTwoRecords() {
   writer.writeBlockData(second, sizeof(int32_t), 2);
   writer.writeBlockData(values, sizeof(double), 0);  // nothing
   EXPECT_EQ(writer.writeTerminater(), 4u);
+  EXPECT_TRUE(writer.close());
 }
 
 }  // namespace
@@ -91,6 +94,7 @@ TEST(BlockedFile, LargeRecordRoundTrip) {
     BlockedFile file("big", io::File::BLOCKED_FILE);
     BlockedReadWriter writer(&file, 0);
     EXPECT_EQ(writer.writeBlockData(out.data(), sizeof(double), out.size()), 2400u);
+    EXPECT_TRUE(writer.close());
   }
   EXPECT_EQ(readFile("big").size(), 2400u);
   std::vector<double> in(300, 0.0);
@@ -139,4 +143,30 @@ TEST(BlockedFile, DefaultsAndBlockBuffer) {
   ASSERT_TRUE(file.readOpen());
   EXPECT_EQ(file.startReadBlock(), 100u);
   file.close();
+}
+
+// A writer destroyed before its close (an exception between two records)
+// puts nothing in place: the earlier scratch file stays whole, a new one is
+// not created, and no temporary name is left.
+TEST(BlockedFile, AWriterDestroyedBeforeItsCloseLeavesTheEarlierFileWhole) {
+  ScratchDir scratch;
+  writeTwoRecords();
+  const std::string whole = readFile("scratch");
+  ASSERT_EQ(whole.size(), 36u);
+  for (const char* name : {"scratch", "fresh"}) {
+    BlockedFile file(name, io::File::BLOCKED_FILE);
+    try {
+      BlockedReadWriter writer(&file, 0);
+      const int32_t head[2] = {9, 0};
+      writer.writeBlockData(head, sizeof(int32_t), 2);
+      throw std::runtime_error("element without material");
+    } catch (const std::runtime_error&) {
+    }
+    EXPECT_FALSE(file.isOpen());
+  }
+  EXPECT_EQ(readFile("scratch"), whole);
+  std::vector<std::string> names;
+  for (const auto& entry : std::filesystem::directory_iterator("."))
+    names.push_back(entry.path().filename().string());
+  EXPECT_EQ(names, std::vector<std::string>{"scratch"});
 }

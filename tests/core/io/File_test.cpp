@@ -1,5 +1,10 @@
 #include "core/io/File.h"
 
+#include <algorithm>
+#include <filesystem>
+#include <string>
+#include <vector>
+
 #include "TestSupport.h"
 
 using testing::internal::CaptureStderr;
@@ -50,4 +55,40 @@ TEST(File, RunDirectoryIsJoinedWithoutSeparator) {
   io::File::run_directory = nullptr;
   EXPECT_TRUE(opened);
   file.close();
+}
+
+namespace {
+
+// The names in the working directory, the hidden ones included.
+std::vector<std::string> namesHere() {
+  std::vector<std::string> names;
+  for (const auto& entry : std::filesystem::directory_iterator("."))
+    names.push_back(entry.path().filename().string());
+  std::sort(names.begin(), names.end());
+  return names;
+}
+
+}  // namespace
+
+// Only an explicit close puts a written file in place: a file destroyed or
+// given up while open (an exception while it was written) leaves the
+// earlier file as it was, or none, and no temporary name.
+TEST(File, AFileNotClosedIsGivenUpAndTheEarlierFileStays) {
+  testsupport::ScratchDir scratch;
+  testsupport::writeFile("kept.txt", "earlier\n");
+  for (const bool destroyed : {true, false}) {
+    SCOPED_TRACE(destroyed ? "destroyed" : "abandoned");
+    for (const char* name : {"kept.txt", "new.txt"}) {
+      io::File file(name, io::File::TEXT_FILE);
+      ASSERT_TRUE(file.writeOpen());
+      file.writeFile("%s\n", "cut");
+      if (!destroyed) {
+        file.abandon();
+        EXPECT_FALSE(file.isOpen());
+        EXPECT_EQ(file.getOpenState(), 0);
+      }
+    }
+    EXPECT_EQ(testsupport::readFile("kept.txt"), "earlier\n");
+    EXPECT_EQ(namesHere(), std::vector<std::string>{"kept.txt"});
+  }
 }

@@ -1,6 +1,10 @@
 #include "core/io/FreeFormattedWriter.h"
 
+#include <filesystem>
+#include <memory>
+#include <stdexcept>
 #include <string>
+#include <vector>
 
 #include "TestSupport.h"
 
@@ -19,7 +23,7 @@ TEST(FreeFormattedWriter, BuildsLinesFromPieces) {
     EXPECT_EQ(writer.writeString(","), 1);
     EXPECT_EQ(writer.append("z"), 1);
     writer.writeLine();
-    writer.writeHeader("header");
+    writer.writeHeader("header");    EXPECT_TRUE(writer.close());
   }
   EXPECT_EQ(readFile("out.txt"), "    71.5\n-3,z\nheader\n");
 }
@@ -31,7 +35,7 @@ TEST(FreeFormattedWriter, TextsAreWrittenUnchanged) {
     writer.writeString("discarded");
     writer.writeLine("100% %d %s");  // replaces the built line
     writer.writeLine();
-    writer.writeLine("   100\n<NULL>\n4.41,");
+    writer.writeLine("   100\n<NULL>\n4.41,");    EXPECT_TRUE(writer.close());
   }
   EXPECT_EQ(readFile("out.txt"), "100% %d %s\n\n   100\n<NULL>\n4.41,\n");
 }
@@ -47,7 +51,7 @@ TEST(FreeFormattedWriter, LongLinesAreKeptWhole) {
                   std::to_string(i);
     }
     EXPECT_EQ(writer.getLength(), 3000);
-    writer.writeLine();
+    writer.writeLine();    EXPECT_TRUE(writer.close());
   }
   EXPECT_EQ(readFile("out.txt"), expected + "\n");
 }
@@ -74,7 +78,38 @@ TEST(FreeFormattedWriter, CallersFileIsReplacedWhenClosed) {
     writer.writeLine("new");
     writer.flushFile();
     EXPECT_EQ(readFile("out.txt"), "old\n");  // put in place when closed whole
+    EXPECT_TRUE(writer.close());
   }
   EXPECT_EQ(file.getOpenState(), 0);
   EXPECT_EQ(readFile("out.txt"), "new\n");
+}
+
+// A writer destroyed before its close (an exception while it wrote) writes
+// neither its collected blocks nor closing lines: the earlier file stays as
+// it was, a new one is not created, and no temporary name is left, whether
+// the writer owns its file or writes the caller's.
+TEST(FreeFormattedWriter, AWriterDestroyedBeforeItsCloseLeavesTheEarlierFile) {
+  ScratchDir scratch;
+  testsupport::writeFile("old.txt", "earlier\n");
+  for (const char* name : {"old.txt", "new.txt"}) {
+    for (const bool owned : {true, false}) {
+      SCOPED_TRACE(std::string(name) + (owned ? " owned" : " the caller's"));
+      io::File file(name, io::File::TEXT_FILE);
+      try {
+        std::unique_ptr<io::FreeFormattedWriter> writer =
+            owned ? std::make_unique<io::FreeFormattedWriter>(name) : std::make_unique<io::FreeFormattedWriter>(&file);
+        writer->writeLine("first");
+        writer->beginBlocks();
+        writer->writeLine("collected");
+        throw std::runtime_error("cut");
+      } catch (const std::runtime_error&) {
+      }
+      EXPECT_FALSE(file.isOpen());
+    }
+  }
+  EXPECT_EQ(readFile("old.txt"), "earlier\n");
+  std::vector<std::string> names;
+  for (const auto& entry : std::filesystem::directory_iterator("."))
+    names.push_back(entry.path().filename().string());
+  EXPECT_EQ(names, std::vector<std::string>{"old.txt"});
 }

@@ -198,4 +198,99 @@ TEST(WrittenFile, AnEarlierFileThatCannotBeRemovedEndsTheRun) {
   }
 }
 
+// A rewritten file keeps the earlier file's permission bits (a file the
+// user kept private stays private); a new file gets the umask's.
+TEST(WrittenFile, ARewrittenFileKeepsItsPermissionBits) {
+  testsupport::ScratchDir dir;
+  const mode_t mask = umask(022);
+  for (const mode_t mode : {0600, 0640, 0444, 0755}) {
+    SCOPED_TRACE(mode);
+    testsupport::writeFile("kept.csv", "old\n");
+    ASSERT_EQ(chmod("kept.csv", mode), 0);
+    std::FILE* f = io::openWritten("kept.csv");
+    ASSERT_NE(f, nullptr);
+    std::fputs("new\n", f);
+    ASSERT_TRUE(io::closeWritten(f, "kept.csv"));
+    struct stat status {};
+    ASSERT_EQ(stat("kept.csv", &status), 0);
+    EXPECT_EQ(status.st_mode & 07777, mode);
+    EXPECT_EQ(testsupport::readFile("kept.csv"), "new\n");
+    unlink("kept.csv");
+  }
+  std::FILE* f = io::openWritten("fresh.csv");
+  ASSERT_NE(f, nullptr);
+  ASSERT_TRUE(io::closeWritten(f, "fresh.csv"));
+  struct stat status {};
+  ASSERT_EQ(stat("fresh.csv", &status), 0);
+  EXPECT_EQ(status.st_mode & 07777, 0644u);
+  umask(mask);
+}
+
+// The temporary's name fits wherever the file's name fits: names up to the
+// longest the directory takes, plain and of many-byte characters, are
+// written whole and leave no temporary behind.
+TEST(WrittenFile, ANameOfTheLongestLengthIsWritten) {
+  testsupport::ScratchDir dir;
+  const long longest = pathconf(".", _PC_NAME_MAX);
+  ASSERT_GT(longest, 20);
+  const std::string accented = "\xc3\xa9";  // two bytes each
+  const std::string names[] = {
+      std::string(static_cast<size_t>(longest), 'n'),
+      std::string(static_cast<size_t>(longest) - 4, 'n') + ".csv",
+      std::string(static_cast<size_t>(longest) - 17, 'n'),
+      [&] {
+        std::string name;
+        while (name.size() + 2 <= static_cast<size_t>(longest)) name += accented;
+        return name;
+      }(),
+  };
+  for (const std::string& name : names) {
+    SCOPED_TRACE(name.size());
+    std::FILE* f = io::openWritten(name.c_str());
+    ASSERT_NE(f, nullptr) << io::takeWriteFailure();
+    std::fputs("whole\n", f);
+    ASSERT_TRUE(io::closeWritten(f, name.c_str()));
+    EXPECT_EQ(testsupport::readFile(name), "whole\n");
+    DIR* listing = opendir(".");
+    int entries = 0;
+    while (dirent* entry = readdir(listing))
+      if (std::string(entry->d_name) != "." && std::string(entry->d_name) != "..") ++entries;
+    closedir(listing);
+    EXPECT_EQ(entries, 1);
+    unlink(name.c_str());
+  }
+}
+
+// A temporary is held while it is written, so a later run tells it from one
+// a stopped run left; its name has the one form a sweep looks for.
+TEST(WrittenFile, ATemporaryIsHeldWhileItIsWritten) {
+  testsupport::ScratchDir dir;
+  std::FILE* f = io::openWritten("result.csv");
+  ASSERT_NE(f, nullptr);
+  std::string temporary;
+  DIR* listing = opendir(".");
+  while (dirent* entry = readdir(listing))
+    if (io::isTemporaryName(entry->d_name)) temporary = entry->d_name;
+  closedir(listing);
+  ASSERT_EQ(temporary.rfind(".result.csv.writing-", 0), 0u) << temporary;
+  EXPECT_TRUE(io::temporaryInUse(temporary));
+  io::abandonWritten(f);
+  EXPECT_FALSE(exists(temporary.c_str()));
+  EXPECT_FALSE(exists("result.csv"));
+  testsupport::writeFile(temporary, "left by a killed run");
+  EXPECT_FALSE(io::temporaryInUse(temporary));
+}
+
+TEST(WrittenFile, TemporaryNamesHaveOneForm) {
+  const struct {
+    const char* name;
+    bool temporary;
+  } cases[] = {
+      {".matrix.mm.writing-Ab12Cd", true}, {".a.writing-000000", true},      {".writing-Ab12Cd", false},
+      {"matrix.mm.writing-Ab12Cd", false}, {".matrix.mm.writing-Ab12C", false}, {".m.writing-Ab12C!", false},
+      {".m.writing-Ab12Cd.csv", false},    {".velostra.lock", false},        {"", false},
+  };
+  for (const auto& c : cases) EXPECT_EQ(io::isTemporaryName(c.name), c.temporary) << c.name;
+}
+
 }  // namespace
