@@ -16,8 +16,10 @@
 #include "core/mesh/BoundaryFaceDetail.h"
 #include "core/mesh/ElementSet.h"
 #include "core/mesh/Mesh.h"
+#include "core/mesh/ModelSize.h"
 #include "core/mesh/Node.h"
 #include "linalg/CircleAngle.h"
+#include "linalg/CyclicModeExpansion.h"
 
 namespace controller {
 
@@ -27,6 +29,9 @@ const char kRadialSupportConstraintsCsv[] = "structural_radial_support_constrain
 namespace {
 
 const double kPi = std::acos(-1.0);
+
+// The side of a record that holds a node on the axis, once for each cut.
+const int kAxisSide = 4;
 
 // A node beside the axis: its polar angle in [-pi, pi) and its radius.
 struct Candidate {
@@ -164,6 +169,58 @@ void refuseClosedModel(const fem::Mesh& mesh, const config::STRUCTURAL_CYCLIC_SE
   utility::refuse(utility::Error::INPUT_ERROR, text);
 }
 
+// The boundary nodes (every node when there are none) that lie on the
+// axis: nearer to it than the rounding of the model's places, whatever
+// MIN_RADIUS leaves out (a user raises that to pass over a small bore).
+std::vector<Candidate> axisNodesOf(fem::Mesh* mesh, const std::set<int>& boundary,
+                                   const std::array<double, 3>& axisPoint) {
+  const fem::NodeSet& nodes = *mesh->nodeSet;
+  fem::ModelBox box;
+  for (int i = 0; i < nodes.no_nodes; ++i) box.add(nodes.nodes[i]);
+  const double rounding = box.rounding();
+  std::vector<Candidate> out;
+  for (int i = 0; i < nodes.no_nodes; ++i) {
+    const fem::Node& node = nodes.nodes[i];
+    if (!boundary.empty() && boundary.count(node.id) == 0) continue;
+    const double r = std::hypot(node.x - axisPoint[0], node.y - axisPoint[1]);
+    if (r <= rounding) out.push_back({node.id, 0.0, r});
+  }
+  return out;
+}
+
+// A node on the axis lies on both cuts and takes the constraints of both.
+// Cuts that hold the tangential motion at 0 are mirror planes: where two of
+// them meet (three or more copies) no motion in the plane is left, and on a
+// half model, whose two cuts are one line, the motion normal to that line.
+// Its radial direction is that of each cut, its radial value 0: it has no
+// radius to move along. Cuts that leave the tangential motion free, or give
+// it a value, are no mirror planes and say nothing about the axis.
+void holdAxisNodes(const std::vector<Candidate>& axisNodes, const config::STRUCTURAL_CYCLIC_SECTOR_BC& block,
+                   double start, double end, std::vector<config::STRUCTURAL_CYLINDRICAL_CONSTRAINT>& records) {
+  if (axisNodes.empty()) return;
+  if (block.FIX_TANGENTIAL == 0 || block.TANGENTIAL_VALUE != 0.0) {
+    utility::Checker::printCheck(
+        "STRUCTURAL_CYCLIC_SECTOR_BC: %d node(s) on the axis (node %d first) are left as they are: with %s the "
+        "cut faces are no mirror planes, so they hold nothing there\n",
+        static_cast<int>(axisNodes.size()), axisNodes.front().node_id,
+        block.FIX_TANGENTIAL == 0 ? "FIX_TANGENTIAL 0" : "a TANGENTIAL_VALUE other than 0");
+    return;
+  }
+  for (const Candidate& node : axisNodes)
+    for (const double theta : {start, end}) {
+      config::STRUCTURAL_CYLINDRICAL_CONSTRAINT record = recordOf(node, kAxisSide, theta);
+      copySettings(block, record);
+      record.radial_value = 0.0;
+      records.push_back(record);
+    }
+  const bool halfModel = solver::cyclicSectorCount(1, (end - start) * 180.0 / kPi) == 2;
+  utility::Checker::printCheck(
+      "STRUCTURAL_CYCLIC_SECTOR_BC: %d node(s) on the axis (node %d first) take the constraints of both cut faces "
+      "(side %d): held %s%s\n",
+      static_cast<int>(axisNodes.size()), axisNodes.front().node_id, kAxisSide,
+      halfModel ? "normal to the one cut line" : "in the plane", block.FIX_UZ != 0 ? " and along the axis" : "");
+}
+
 }  // namespace
 
 bool writeStructuralCyclicSectorConstraintsCsv(const char* path,
@@ -190,8 +247,12 @@ void buildStructuralCyclicSectorConstraints(fem::Mesh* mesh, const std::vector<f
   utility::removeEarlierFile(kCyclicSectorConstraintsCsv);
   if (block.ENABLED == 0 || block.AUTO_DETECT == 0 || !hasNodes(mesh)) return;
 
-  std::vector<Candidate> candidates =
-      candidatesOf(mesh, boundaryNodeIds(mesh, faces), {}, block.AXIS_POINT, block.MIN_RADIUS);
+  const std::set<int> boundary = boundaryNodeIds(mesh, faces);
+  // Nodes on the axis lie on every ray from it: they are on no one cut face.
+  const std::vector<Candidate> axisNodes = axisNodesOf(mesh, boundary, block.AXIS_POINT);
+  std::set<int> onAxis;
+  for (const Candidate& c : axisNodes) onAxis.insert(c.node_id);
+  std::vector<Candidate> candidates = candidatesOf(mesh, boundary, onAxis, block.AXIS_POINT, block.MIN_RADIUS);
   const int n = static_cast<int>(candidates.size());
   if (n < 2) {
     utility::Checker::printCheck("STRUCTURAL_CYCLIC_SECTOR_BC: skipped, boundary candidates=%d\n", n);
@@ -248,6 +309,7 @@ void buildStructuralCyclicSectorConstraints(fem::Mesh* mesh, const std::vector<f
     copySettings(block, record);
     records.push_back(record);
   }
+  holdAxisNodes(axisNodes, block, start, end, records);
   writeStructuralCyclicSectorConstraintsCsv(kCyclicSectorConstraintsCsv, records);
   utility::Checker::printCheck(
       "STRUCTURAL_CYCLIC_SECTOR_BC: detected theta_min=% .6f deg, theta_max=% .6f deg, sector=% .6f deg, "
