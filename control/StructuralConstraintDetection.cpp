@@ -151,21 +151,67 @@ int elementAcross(const fem::Mesh& mesh, double ray, const std::array<double, 3>
   return 0;
 }
 
+// Two boundary nodes at one place, on the first ray (in angle order) that
+// has such a pair: the two faces of a slit, which a ring meshed open along
+// one ray has. False when no two candidates share a place.
+bool slitOf(const fem::Mesh& mesh, const std::vector<Candidate>& candidates, int& first, int& second, double& angle) {
+  const fem::NodeSet& nodes = *mesh.nodeSet;
+  fem::ModelBox box;
+  for (int i = 0; i < nodes.no_nodes; ++i) box.add(nodes.nodes[i]);
+  const double rounding = box.rounding();
+  struct Place {
+    double x, y, z, angle;
+    int id;
+  };
+  std::vector<Place> places;
+  for (const Candidate& c : candidates) {
+    const int index = nodes.indexOf(c.node_id);
+    if (index >= 0)
+      places.push_back({nodes.nodes[index].x, nodes.nodes[index].y, nodes.nodes[index].z, c.angle, c.node_id});
+  }
+  std::sort(places.begin(), places.end(), [](const Place& a, const Place& b) { return a.x < b.x; });
+  bool found = false;
+  for (std::size_t i = 0; i < places.size(); ++i)
+    for (std::size_t j = i + 1; j < places.size() && places[j].x - places[i].x <= rounding; ++j) {
+      const Place &a = places[i], &b = places[j];
+      if (std::fabs(a.y - b.y) > rounding || std::fabs(a.z - b.z) > rounding) continue;
+      const double at = std::max(a.angle, b.angle);
+      if (found && at >= angle) continue;
+      found = true;
+      angle = at;
+      first = std::min(a.id, b.id);
+      second = std::max(a.id, b.id);
+    }
+  return found;
+}
+
 // Cyclic constraints tie the two cut faces of an open sector; a model that
 // closes on itself has none, and tying two neighbouring node rays of it
-// would force them to turn into each other.
-void refuseClosedModel(const fem::Mesh& mesh, const config::STRUCTURAL_CYCLIC_SECTOR_BC& block, double start,
-                       double end) {
+// would force them to turn into each other. A ring slit open along one ray
+// is such a model too: its slit, not the gap the detection found, is named.
+void refuseClosedModel(const fem::Mesh& mesh, const config::STRUCTURAL_CYCLIC_SECTOR_BC& block,
+                       const std::vector<Candidate>& candidates, double start, double end) {
   const double degrees = 180.0 / kPi;
   const double gapMiddle = math::signedAngle(end + 0.5 * (start + 2.0 * kPi - end));
   const int element = elementAcross(mesh, gapMiddle, block.AXIS_POINT, block.MIN_RADIUS);
   if (element == 0) return;
-  char text[400];
-  std::snprintf(text, sizeof text,
-                "STRUCTURAL_CYCLIC_SECTOR_BC is on, but the model covers the full circle (theta from %.6f deg to "
-                "%.6f deg, and element %d closes the gap between them): it has no cut faces to tie; turn the "
-                "switch off",
-                start * degrees, end * degrees, element);
+  char text[640];
+  int first = 0, second = 0;
+  double slit = 0.0;
+  if (slitOf(mesh, candidates, first, second, slit)) {
+    std::snprintf(text, sizeof text,
+                  "STRUCTURAL_CYCLIC_SECTOR_BC is on, but the model covers the full circle, slit open along the ray "
+                  "at %.6f deg (nodes %d and %d lie at one place on the slit's two faces): a ring slit along one "
+                  "ray is no sector and has no cut faces to tie (element %d closes the gap from %.6f deg to %.6f "
+                  "deg that the detection took for the open part); turn the switch off",
+                  slit * degrees, first, second, element, start * degrees, end * degrees);
+  } else {
+    std::snprintf(text, sizeof text,
+                  "STRUCTURAL_CYCLIC_SECTOR_BC is on, but the model covers the full circle (theta from %.6f deg to "
+                  "%.6f deg, and element %d closes the gap between them): it has no cut faces to tie; turn the "
+                  "switch off",
+                  start * degrees, end * degrees, element);
+  }
   utility::refuse(utility::Error::INPUT_ERROR, text);
 }
 
@@ -280,7 +326,7 @@ void buildStructuralCyclicSectorConstraints(fem::Mesh* mesh, const std::vector<f
   const double end = candidates[static_cast<std::size_t>(g)].angle < start
                          ? candidates[static_cast<std::size_t>(g)].angle + 2.0 * kPi
                          : candidates[static_cast<std::size_t>(g)].angle;
-  refuseClosedModel(*mesh, block, start, end);
+  refuseClosedModel(*mesh, block, candidates, start, end);
   warnWhenNoClearGap(gaps, g);
   const double degrees = 180.0 / kPi;
   block.detected_theta_min_deg = start * degrees;
