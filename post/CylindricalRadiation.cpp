@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <string>
+#include <utility>
 
 #include "core/config/Conditions.h"
 #include "core/io/Logs.h"
@@ -99,31 +100,29 @@ namespace {
 // from the outer velocity's CENTER over its rows (the radius is measured
 // about the axis the velocities were taken about, wherever the model lies;
 // 0 when the file cannot be read), and the places of its first frequency:
-// how many distinct angles, and the first node.
+// how many distinct ones, and the first node.
 struct OuterBoundaryRows {
   bool read = false;
   double radius = 0.0;
-  int angles = 0;
+  int places = 0;
   int firstNode = 0;
 };
 
 OuterBoundaryRows outerBoundaryRows(const std::string& path) {
   const auto& center = conditions.motor_nvh_input.motor_nvh_outer_velocity.CENTER;
   OuterBoundaryRows rows;
-  std::vector<double> thetas;
+  std::vector<std::pair<double, double>> places;
   double firstFrequency = 0.0;
   rows.read = readDataLines(kTag, path, 5, [&](const CsvRow& cells) {
     rows.radius = std::max(rows.radius, std::hypot(cells.real(3) - center[0], cells.real(4) - center[1]));
-    if (thetas.empty()) {
+    if (places.empty()) {
       firstFrequency = cells.real(0);
       rows.firstNode = static_cast<int>(cells.real(1));
     }
-    if (cells.real(0) == firstFrequency) thetas.push_back(cells.real(2));
+    if (cells.real(0) == firstFrequency) places.emplace_back(cells.real(3), cells.real(4));
   });
-  // Angles within the order analysis's merging distance are one place.
-  std::sort(thetas.begin(), thetas.end());
-  for (size_t i = 0; i < thetas.size(); ++i)
-    if (i == 0 || thetas[i] - thetas[i - 1] > 1e-10) ++rows.angles;
+  std::sort(places.begin(), places.end());
+  rows.places = static_cast<int>(std::unique(places.begin(), places.end()) - places.begin());
   return rows;
 }
 
@@ -162,7 +161,7 @@ bool runCylindricalRadiation() {
   const config::MOTOR_NVH_OUTER_VELOCITY& outerVelocity = conditions.motor_nvh_input.motor_nvh_outer_velocity;
   OuterBoundaryRows boundary;
   if (!(s.RADIUS > 0.0) || outerVelocity.ENABLED != 0) boundary = outerBoundaryRows(s.OUTER_VELOCITY_FILE);
-  if (boundary.read && boundary.angles == 1) {
+  if (boundary.read && boundary.places == 1) {
     utility::report("%s: the outer boundary in %s is one place (node %d) about CENTER (%.15g, %.15g) of "
                     "MOTOR_NVH_OUTER_VELOCITY: a boundary of no length radiates no sound power its velocity could "
                     "give; give CENTER the point of the machine's axis\n",
