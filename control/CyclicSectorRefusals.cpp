@@ -265,14 +265,23 @@ void refuseSectorNotDividingCircle(const config::Conditions& record) {
   const config::STRUCTURAL_CYCLIC_SECTOR_BC& cyclic = record.structural_input.structural_cyclic_sector_bc;
   const double sector = cyclic.detected_sector_deg;
   if (solver::sectorTilesCircle(sector, cyclic.ANGLE_TOLERANCE_DEG)) return;
-  char text[640];
+  // The copies are laid from theta_min on: the cut at theta_max is the one
+  // that lies off the place where S copies would close the circle.
+  const int copies = solver::cyclicSectorCount(1, sector);
+  const double place = cyclic.detected_theta_min_deg + 360.0 / copies;
+  const double off = sector - 360.0 / copies;
+  const char* side = off > 0.0 ? "beyond" : "short of";
+  char text[1024];
   std::snprintf(text, sizeof text,
                 "STRUCTURAL_CYCLIC_SECTOR_BC is on, but the detected sector (theta from %.6f deg to %.6f deg, "
-                "sector=%.6f deg) does not divide the circle: 360/%.6f = %.6f is not a whole number of sectors "
-                "within ANGLE_TOLERANCE_DEG (%g deg), so its copies would overlap or leave a gap and its cut faces "
-                "are no cyclic symmetry of a machine; model a sector of 360/N deg or turn the switch off",
-                cyclic.detected_theta_min_deg, cyclic.detected_theta_max_deg, sector, sector, 360.0 / sector,
-                solver::cyclicAngleToleranceDeg(cyclic.ANGLE_TOLERANCE_DEG));
+                "sector=%.6f deg) does not divide the circle: its cut at theta_max lies %.9g deg %s theta_min + "
+                "360/%d = %.6f deg, where %d copies of it would tile the circle, so they would end %.9g deg %s 360 "
+                "deg, beyond ANGLE_TOLERANCE_DEG (%g deg); its copies would overlap or leave a gap and its cut faces "
+                "are no cyclic symmetry of a machine: place that cut at %.6f deg, model a sector of 360/N deg or "
+                "turn the switch off",
+                cyclic.detected_theta_min_deg, cyclic.detected_theta_max_deg, sector, std::fabs(off), side, copies,
+                place, copies, std::fabs(copies * off), side,
+                solver::cyclicAngleToleranceDeg(cyclic.ANGLE_TOLERANCE_DEG), place);
   utility::refuse(utility::Error::INPUT_ERROR, text);
 }
 

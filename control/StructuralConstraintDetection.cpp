@@ -16,8 +16,10 @@
 #include "core/mesh/BoundaryFaceDetail.h"
 #include "core/mesh/ElementSet.h"
 #include "core/mesh/Mesh.h"
+#include "core/mesh/ModelSize.h"
 #include "core/mesh/Node.h"
 #include "linalg/CircleAngle.h"
+#include "linalg/CyclicModeExpansion.h"
 
 namespace controller {
 
@@ -27,6 +29,9 @@ const char kRadialSupportConstraintsCsv[] = "structural_radial_support_constrain
 namespace {
 
 const double kPi = std::acos(-1.0);
+
+// The side of a record that holds a node on the axis, once for each cut.
+const int kAxisSide = 4;
 
 // A node beside the axis: its polar angle in [-pi, pi) and its radius.
 struct Candidate {
@@ -146,22 +151,120 @@ int elementAcross(const fem::Mesh& mesh, double ray, const std::array<double, 3>
   return 0;
 }
 
+// Two boundary nodes at one place, on the first ray (in angle order) that
+// has such a pair: the two faces of a slit, which a ring meshed open along
+// one ray has. False when no two candidates share a place.
+bool slitOf(const fem::Mesh& mesh, const std::vector<Candidate>& candidates, int& first, int& second, double& angle) {
+  const fem::NodeSet& nodes = *mesh.nodeSet;
+  fem::ModelBox box;
+  for (int i = 0; i < nodes.no_nodes; ++i) box.add(nodes.nodes[i]);
+  const double rounding = box.rounding();
+  struct Place {
+    double x, y, z, angle;
+    int id;
+  };
+  std::vector<Place> places;
+  for (const Candidate& c : candidates) {
+    const int index = nodes.indexOf(c.node_id);
+    if (index >= 0)
+      places.push_back({nodes.nodes[index].x, nodes.nodes[index].y, nodes.nodes[index].z, c.angle, c.node_id});
+  }
+  std::sort(places.begin(), places.end(), [](const Place& a, const Place& b) { return a.x < b.x; });
+  bool found = false;
+  for (std::size_t i = 0; i < places.size(); ++i)
+    for (std::size_t j = i + 1; j < places.size() && places[j].x - places[i].x <= rounding; ++j) {
+      const Place &a = places[i], &b = places[j];
+      if (std::fabs(a.y - b.y) > rounding || std::fabs(a.z - b.z) > rounding) continue;
+      const double at = std::max(a.angle, b.angle);
+      if (found && at >= angle) continue;
+      found = true;
+      angle = at;
+      first = std::min(a.id, b.id);
+      second = std::max(a.id, b.id);
+    }
+  return found;
+}
+
 // Cyclic constraints tie the two cut faces of an open sector; a model that
 // closes on itself has none, and tying two neighbouring node rays of it
-// would force them to turn into each other.
-void refuseClosedModel(const fem::Mesh& mesh, const config::STRUCTURAL_CYCLIC_SECTOR_BC& block, double start,
-                       double end) {
+// would force them to turn into each other. A ring slit open along one ray
+// is such a model too: its slit, not the gap the detection found, is named.
+void refuseClosedModel(const fem::Mesh& mesh, const config::STRUCTURAL_CYCLIC_SECTOR_BC& block,
+                       const std::vector<Candidate>& candidates, double start, double end) {
   const double degrees = 180.0 / kPi;
   const double gapMiddle = math::signedAngle(end + 0.5 * (start + 2.0 * kPi - end));
   const int element = elementAcross(mesh, gapMiddle, block.AXIS_POINT, block.MIN_RADIUS);
   if (element == 0) return;
-  char text[400];
-  std::snprintf(text, sizeof text,
-                "STRUCTURAL_CYCLIC_SECTOR_BC is on, but the model covers the full circle (theta from %.6f deg to "
-                "%.6f deg, and element %d closes the gap between them): it has no cut faces to tie; turn the "
-                "switch off",
-                start * degrees, end * degrees, element);
+  char text[640];
+  int first = 0, second = 0;
+  double slit = 0.0;
+  if (slitOf(mesh, candidates, first, second, slit)) {
+    std::snprintf(text, sizeof text,
+                  "STRUCTURAL_CYCLIC_SECTOR_BC is on, but the model covers the full circle, slit open along the ray "
+                  "at %.6f deg (nodes %d and %d lie at one place on the slit's two faces): a ring slit along one "
+                  "ray is no sector and has no cut faces to tie (element %d closes the gap from %.6f deg to %.6f "
+                  "deg that the detection took for the open part); turn the switch off",
+                  slit * degrees, first, second, element, start * degrees, end * degrees);
+  } else {
+    std::snprintf(text, sizeof text,
+                  "STRUCTURAL_CYCLIC_SECTOR_BC is on, but the model covers the full circle (theta from %.6f deg to "
+                  "%.6f deg, and element %d closes the gap between them): it has no cut faces to tie; turn the "
+                  "switch off",
+                  start * degrees, end * degrees, element);
+  }
   utility::refuse(utility::Error::INPUT_ERROR, text);
+}
+
+// The boundary nodes (every node when there are none) that lie on the
+// axis: nearer to it than the rounding of the model's places, whatever
+// MIN_RADIUS leaves out (a user raises that to pass over a small bore).
+std::vector<Candidate> axisNodesOf(fem::Mesh* mesh, const std::set<int>& boundary,
+                                   const std::array<double, 3>& axisPoint) {
+  const fem::NodeSet& nodes = *mesh->nodeSet;
+  fem::ModelBox box;
+  for (int i = 0; i < nodes.no_nodes; ++i) box.add(nodes.nodes[i]);
+  const double rounding = box.rounding();
+  std::vector<Candidate> out;
+  for (int i = 0; i < nodes.no_nodes; ++i) {
+    const fem::Node& node = nodes.nodes[i];
+    if (!boundary.empty() && boundary.count(node.id) == 0) continue;
+    const double r = std::hypot(node.x - axisPoint[0], node.y - axisPoint[1]);
+    if (r <= rounding) out.push_back({node.id, 0.0, r});
+  }
+  return out;
+}
+
+// A node on the axis lies on both cuts and takes the constraints of both.
+// Cuts that hold the tangential motion at 0 are mirror planes: where two of
+// them meet (three or more copies) no motion in the plane is left, and on a
+// half model, whose two cuts are one line, the motion normal to that line.
+// Its radial direction is that of each cut, its radial value 0: it has no
+// radius to move along. Cuts that leave the tangential motion free, or give
+// it a value, are no mirror planes and say nothing about the axis.
+void holdAxisNodes(const std::vector<Candidate>& axisNodes, const config::STRUCTURAL_CYCLIC_SECTOR_BC& block,
+                   double start, double end, std::vector<config::STRUCTURAL_CYLINDRICAL_CONSTRAINT>& records) {
+  if (axisNodes.empty()) return;
+  if (block.FIX_TANGENTIAL == 0 || block.TANGENTIAL_VALUE != 0.0) {
+    utility::Checker::printCheck(
+        "STRUCTURAL_CYCLIC_SECTOR_BC: %d node(s) on the axis (node %d first) are left as they are: with %s the "
+        "cut faces are no mirror planes, so they hold nothing there\n",
+        static_cast<int>(axisNodes.size()), axisNodes.front().node_id,
+        block.FIX_TANGENTIAL == 0 ? "FIX_TANGENTIAL 0" : "a TANGENTIAL_VALUE other than 0");
+    return;
+  }
+  for (const Candidate& node : axisNodes)
+    for (const double theta : {start, end}) {
+      config::STRUCTURAL_CYLINDRICAL_CONSTRAINT record = recordOf(node, kAxisSide, theta);
+      copySettings(block, record);
+      record.radial_value = 0.0;
+      records.push_back(record);
+    }
+  const bool halfModel = solver::cyclicSectorCount(1, (end - start) * 180.0 / kPi) == 2;
+  utility::Checker::printCheck(
+      "STRUCTURAL_CYCLIC_SECTOR_BC: %d node(s) on the axis (node %d first) take the constraints of both cut faces "
+      "(side %d): held %s%s\n",
+      static_cast<int>(axisNodes.size()), axisNodes.front().node_id, kAxisSide,
+      halfModel ? "normal to the one cut line" : "in the plane", block.FIX_UZ != 0 ? " and along the axis" : "");
 }
 
 }  // namespace
@@ -190,8 +293,12 @@ void buildStructuralCyclicSectorConstraints(fem::Mesh* mesh, const std::vector<f
   utility::removeEarlierFile(kCyclicSectorConstraintsCsv);
   if (block.ENABLED == 0 || block.AUTO_DETECT == 0 || !hasNodes(mesh)) return;
 
-  std::vector<Candidate> candidates =
-      candidatesOf(mesh, boundaryNodeIds(mesh, faces), {}, block.AXIS_POINT, block.MIN_RADIUS);
+  const std::set<int> boundary = boundaryNodeIds(mesh, faces);
+  // Nodes on the axis lie on every ray from it: they are on no one cut face.
+  const std::vector<Candidate> axisNodes = axisNodesOf(mesh, boundary, block.AXIS_POINT);
+  std::set<int> onAxis;
+  for (const Candidate& c : axisNodes) onAxis.insert(c.node_id);
+  std::vector<Candidate> candidates = candidatesOf(mesh, boundary, onAxis, block.AXIS_POINT, block.MIN_RADIUS);
   const int n = static_cast<int>(candidates.size());
   if (n < 2) {
     utility::Checker::printCheck("STRUCTURAL_CYCLIC_SECTOR_BC: skipped, boundary candidates=%d\n", n);
@@ -219,7 +326,7 @@ void buildStructuralCyclicSectorConstraints(fem::Mesh* mesh, const std::vector<f
   const double end = candidates[static_cast<std::size_t>(g)].angle < start
                          ? candidates[static_cast<std::size_t>(g)].angle + 2.0 * kPi
                          : candidates[static_cast<std::size_t>(g)].angle;
-  refuseClosedModel(*mesh, block, start, end);
+  refuseClosedModel(*mesh, block, candidates, start, end);
   warnWhenNoClearGap(gaps, g);
   const double degrees = 180.0 / kPi;
   block.detected_theta_min_deg = start * degrees;
@@ -248,6 +355,7 @@ void buildStructuralCyclicSectorConstraints(fem::Mesh* mesh, const std::vector<f
     copySettings(block, record);
     records.push_back(record);
   }
+  holdAxisNodes(axisNodes, block, start, end, records);
   writeStructuralCyclicSectorConstraintsCsv(kCyclicSectorConstraintsCsv, records);
   utility::Checker::printCheck(
       "STRUCTURAL_CYCLIC_SECTOR_BC: detected theta_min=% .6f deg, theta_max=% .6f deg, sector=% .6f deg, "

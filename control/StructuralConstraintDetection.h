@@ -5,7 +5,8 @@
 // innermost or outermost cylindrical boundary (radial support, side 2 inner,
 // 3 outer). The records go to the run configuration record, where the
 // structural assembly adds their penalties; each detection also lists its
-// records in a CSV file. The cyclic detection ends the run (code 2) when
+// records in a CSV file. A node on the axis lies on both cut faces and is
+// held as on both (side 4, once for each cut). The cyclic detection ends the run (code 2) when
 // the model closes on itself: an element reaches across the widest empty gap
 // between the boundary nodes, so there are no cut faces to tie.
 #include <string>

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <string>
+#include <utility>
 
 #include "core/config/Conditions.h"
 #include "core/io/Logs.h"
@@ -95,17 +96,34 @@ bool computeRadiation(const SpectrumTable& table, double R, double L, double rho
 
 namespace {
 
-// The largest distance from the outer velocity's CENTER over the rows of
-// the outer velocity file: the radius is measured about the axis the
-// velocities were taken about, wherever the model lies. 0 when the file
-// cannot be read.
-double radiusFromOuterVelocity(const std::string& path) {
+// What the outer velocity file says of the boundary: the largest distance
+// from the outer velocity's CENTER over its rows (the radius is measured
+// about the axis the velocities were taken about, wherever the model lies;
+// 0 when the file cannot be read), and the places of its first frequency:
+// how many distinct ones, and the first node.
+struct OuterBoundaryRows {
+  bool read = false;
+  double radius = 0.0;
+  int places = 0;
+  int firstNode = 0;
+};
+
+OuterBoundaryRows outerBoundaryRows(const std::string& path) {
   const auto& center = conditions.motor_nvh_input.motor_nvh_outer_velocity.CENTER;
-  double R = 0.0;
-  readDataLines(kTag, path, 5, [&](const CsvRow& cells) {
-    R = std::max(R, std::hypot(cells.real(3) - center[0], cells.real(4) - center[1]));
+  OuterBoundaryRows rows;
+  std::vector<std::pair<double, double>> places;
+  double firstFrequency = 0.0;
+  rows.read = readDataLines(kTag, path, 5, [&](const CsvRow& cells) {
+    rows.radius = std::max(rows.radius, std::hypot(cells.real(3) - center[0], cells.real(4) - center[1]));
+    if (places.empty()) {
+      firstFrequency = cells.real(0);
+      rows.firstNode = static_cast<int>(cells.real(1));
+    }
+    if (cells.real(0) == firstFrequency) places.emplace_back(cells.real(3), cells.real(4));
   });
-  return R;
+  std::sort(places.begin(), places.end());
+  rows.places = static_cast<int>(std::unique(places.begin(), places.end()) - places.begin());
+  return rows;
 }
 
 void writeSummaryRow(FILE* file, const FrequencySummary& r) {
@@ -136,7 +154,22 @@ bool runCylindricalRadiation() {
     utility::report("%s: failed to read %s\n", kTag, s.ORDER_SPECTRUM_FILE.c_str());
     return false;
   }
-  const double R = s.RADIUS > 0.0 ? s.RADIUS : radiusFromOuterVelocity(s.OUTER_VELOCITY_FILE);
+  // Sound power is radiated from a length of boundary: a boundary of one
+  // place (about a CENTER off the machine's axis) has none, and its one
+  // velocity would pass for the whole circle's. Checked on the outer
+  // velocity this run wrote, or reads for its radius.
+  const config::MOTOR_NVH_OUTER_VELOCITY& outerVelocity = conditions.motor_nvh_input.motor_nvh_outer_velocity;
+  OuterBoundaryRows boundary;
+  if (!(s.RADIUS > 0.0) || outerVelocity.ENABLED != 0) boundary = outerBoundaryRows(s.OUTER_VELOCITY_FILE);
+  if (boundary.read && boundary.places == 1) {
+    utility::report("%s: the outer boundary in %s is one place (node %d) about CENTER (%.15g, %.15g) of "
+                    "MOTOR_NVH_OUTER_VELOCITY: a boundary of no length radiates no sound power its velocity could "
+                    "give; give CENTER the point of the machine's axis\n",
+                    kTag, s.OUTER_VELOCITY_FILE.c_str(), boundary.firstNode, outerVelocity.CENTER[0],
+                    outerVelocity.CENTER[1]);
+    return false;
+  }
+  const double R = s.RADIUS > 0.0 ? s.RADIUS : boundary.radius;
   const double L = s.AXIAL_LENGTH > 0.0 ? s.AXIAL_LENGTH : matrix::structural2DThickness();
   std::vector<FrequencySummary> summaries;
   std::vector<OrderContribution> contributions;

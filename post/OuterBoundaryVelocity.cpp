@@ -185,6 +185,32 @@ void processFrequency(double f, const std::map<int, ResponseValues>& responses, 
                static_cast<int>(outer.size()));
 }
 
+// The outer boundary is the outer circle about CENTER: about a point off
+// the machine's axis the farthest node may stand alone, a boundary of no
+// length whose weight, integral and rms are 0 while its velocities are
+// written. Said once, naming CENTER and the axis of a detected sector
+// where that is another point.
+void warnWhenBoundaryHasNoLength(const std::vector<OuterNode>& outer, const config::MOTOR_NVH_OUTER_VELOCITY& s,
+                                 bool sector) {
+  double length = 0.0;
+  for (const OuterNode& o : outer) length += o.weight;
+  if (outer.empty() || length > 0.0) return;
+  char text[768];
+  const int count = static_cast<int>(outer.size());
+  int used = std::snprintf(
+      text, sizeof text,
+      "%s: the outer boundary about CENTER (%.15g, %.15g) is %s%d at radius %.15g: it has no length, so its "
+      "total_weight, integral_vn2_ds and rms_vn_abs are 0; give CENTER the point of the machine's axis",
+      kTag, s.CENTER[0], s.CENTER[1], count == 1 ? "one node, node " : "nodes at one angle, the first node ",
+      outer.front().node_id, outer.front().r);
+  const auto& axis = conditions.structural_input.structural_cyclic_sector_bc.AXIS_POINT;
+  if (sector && (axis[0] != s.CENTER[0] || axis[1] != s.CENTER[1]) && used > 0 &&
+      static_cast<size_t>(used) < sizeof text)
+    std::snprintf(text + used, sizeof text - static_cast<size_t>(used),
+                  " (the cyclic sector was detected about AXIS_POINT (%.15g, %.15g))", axis[0], axis[1]);
+  utility::warn(text);
+}
+
 bool runOuterBoundaryVelocity(fem::Mesh* mesh) {
   const config::MOTOR_NVH_OUTER_VELOCITY& s = conditions.motor_nvh_input.motor_nvh_outer_velocity;
   if (mesh == nullptr) {
@@ -212,6 +238,7 @@ bool runOuterBoundaryVelocity(fem::Mesh* mesh) {
     utility::report("%s: no outer nodes were selected.\n", kTag);
     return false;
   }
+  warnWhenBoundaryHasNoLength(outer, s, sector);
   io::requireRegularIfPresent(s.RESPONSE_FILE);
   std::ifstream probe(s.RESPONSE_FILE);
   if (!probe) {

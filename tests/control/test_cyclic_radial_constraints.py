@@ -186,6 +186,25 @@ def test_a_whole_ring_with_the_cyclic_switch_on_is_refused(tmp_path, cuts, switc
     assert "PENALTY" not in (tmp_path / "check").read_text()
 
 
+def test_a_ring_slit_along_one_ray_is_refused_naming_the_slit(tmp_path):
+    """The ring's last cell ends on nodes of its own at 360 degrees, beside
+    the first cell's at 0: the ring is slit open there, and every gap
+    between its node rays is as wide as the others."""
+    cuts = UNIFORM + [360.0]
+    result = modal_ring_run(tmp_path, cuts, False, CYCLIC)
+    assert result.returncode == 255, result.stderr
+    # Nodes are numbered as first asked for, cell by cell: (0, j) then (1, j).
+    first, second = 1, 2 * 36 + 2  # the inner node at 0 deg and its twin at 360 deg
+    found = re.search(r"\(element (\d+) closes the gap from (\S+) deg to (\S+) deg", result.stderr)
+    assert found, result.stderr
+    reason = ("STRUCTURAL_CYCLIC_SECTOR_BC is on, but the model covers the full circle, slit open along the ray at "
+              "0.000000 deg (nodes %d and %d lie at one place on the slit's two faces): a ring slit along one ray is "
+              "no sector and has no cut faces to tie (element %s closes the gap from %s deg to %s deg that the "
+              "detection took for the open part); turn the switch off" % (first, second, *found.groups()))
+    assert result.stderr.strip().splitlines()[-1].endswith(reason)
+    assert reason in (tmp_path / "check").read_text()
+
+
 @pytest.mark.parametrize("cuts, closed", [(UNIFORM, True), (WIDE_CELL, True), ([10.0 * j for j in range(10)], False)],
                          ids=["uniform ring, switch off", "wide-cell ring, switch off", "90 degree sector, switch on"])
 def test_the_ring_without_the_switch_and_a_true_sector_with_it_run(tmp_path, cuts, closed):

@@ -23,11 +23,16 @@ from vtk_grid import points, read_grid  # noqa: E402
 
 
 def refusal(sector, tolerance=0.1):
+    copies = int(360.0 / sector + 0.5)
+    off = sector - 360.0 / copies
+    side = "beyond" if off > 0 else "short of"
     return ("STRUCTURAL_CYCLIC_SECTOR_BC is on, but the detected sector (theta from 0.000000 deg to %.6f deg, "
-            "sector=%.6f deg) does not divide the circle: 360/%.6f = %.6f is not a whole number of sectors within "
-            "ANGLE_TOLERANCE_DEG (%g deg), so its copies would overlap or leave a gap and its cut faces are no "
-            "cyclic symmetry of a machine; model a sector of 360/N deg or turn the switch off"
-            % (sector, sector, sector, 360.0 / sector, tolerance))
+            "sector=%.6f deg) does not divide the circle: its cut at theta_max lies %.9g deg %s theta_min + 360/%d = "
+            "%.6f deg, where %d copies of it would tile the circle, so they would end %.9g deg %s 360 deg, beyond "
+            "ANGLE_TOLERANCE_DEG (%g deg); its copies would overlap or leave a gap and its cut faces are no cyclic "
+            "symmetry of a machine: place that cut at %.6f deg, model a sector of 360/N deg or turn the switch off"
+            % (sector, sector, abs(off), side, copies, 360.0 / copies, copies, abs(copies * off), side, tolerance,
+               360.0 / copies))
 
 
 # (sector angle, cyclic settings, the refusal or None). Five copies of
@@ -40,6 +45,9 @@ CASES = [
     (72.05, {}, refusal(72.05)),
     (72.05, {"ANGLE_TOLERANCE_DEG": 0.3}, None),
     (200.0, {}, refusal(200.0)),  # two copies would overlap by 40 deg
+    # A cut 1e-6 rad off: twelve copies end 12e-6 rad past 360 deg, beyond 1e-4 deg.
+    (30.0 + 1e-6 * 180.0 / 3.141592653589793, {"ANGLE_TOLERANCE_DEG": 1e-4},
+     refusal(30.0 + 1e-6 * 180.0 / 3.141592653589793, 1e-4)),
 ]
 
 
@@ -69,6 +77,10 @@ def test_a_sector_that_does_not_divide_the_circle_is_refused(tmp_path, sector, c
         return
     assert done.returncode == 255, done.stderr
     assert done.stderr.strip().splitlines()[-1].endswith(reason)
+    if sector < 31:
+        # The cut is named with how far it lies off, not as a wrong angle.
+        assert ("its cut at theta_max lies 5.72957795e-05 deg beyond theta_min + 360/12 = 30.000000 deg, where 12 "
+                "copies of it would tile the circle, so they would end 0.000687549354 deg beyond 360 deg") in reason
     assert reason in check
     assert "detected theta_min=" in check  # refused after the detection, before the system build
     for name in stale + ["system_matrices", "modal_frequencies.csv"]:
