@@ -2,6 +2,7 @@
 
 #include <cstdio>
 
+#include "core/io/RunFileRemoval.h"
 #include "formats/FEMAPMeshWriter.h"
 #include "formats/ORMELMeshWriter.h"
 
@@ -19,7 +20,7 @@ PostMeshExport::PostMeshExport(io::file_type type) : postType(type) {
 
 PostMeshExport::~PostMeshExport() {
   release();
-  if (!kept && !path.empty()) std::remove(path.c_str());
+  if (!kept && !path.empty()) io::removeRunFile(path);
 }
 
 bool PostMeshExport::release() {

@@ -97,10 +97,13 @@ def test_a_read_only_directory_fails_the_run(tmp_path):
     read_only = f"mount --bind -o ro '{directory}' '{directory}'"
     done = subprocess.run(in_namespace(read_only, [MAIN, INPUT, str(directory)]), capture_output=True,
                           text=True, timeout=120)
-    assert_failed(done, "Failed to write element_h_matrices: Read-only file system")
+    # The logs come first: a run that cannot keep them writes nothing else.
+    reason = (f'ERROR: the log "{directory}/check" cannot be created: Read-only file system; a run writes its '
+              "logs in the directory it runs in")
+    assert_failed(done, reason)
     record, stderr = module_run(directory, ["unshare", "-m", "sh", "-c", read_only + ' && exec "$0" "$@"'])
     assert record["success"] is False
-    assert record["message"] == "Failed to write element_h_matrices: Read-only file system"
+    assert record["message"] == reason
     assert "Read-only file system" in stderr
     assert left(directory) == []
 
@@ -110,8 +113,11 @@ def test_a_read_only_directory_with_earlier_results_fails_before_using_them(tmp_
     directory = ring_copy(tmp_path / "run")
     assert run_main(directory).returncode == 0
     read_only = f"mount --bind -o ro '{directory}' '{directory}'"
-    done = subprocess.run(in_namespace(read_only, [MAIN, INPUT, str(directory)]), capture_output=True,
-                          text=True, timeout=120)
+    # The logs go to a writable working directory beside it.
+    logs = tmp_path / "logs"
+    logs.mkdir()
+    done = subprocess.run(in_namespace(read_only, [MAIN, str(directory / INPUT), str(logs)]),
+                          capture_output=True, text=True, timeout=120)
     # Nothing of the earlier run may be taken for this run's work.
     assert_failed(done, "Cannot remove the earlier file element_h_matrices: Read-only file system")
     assert "Failed to load matrix" not in done.stderr
