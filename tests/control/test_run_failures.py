@@ -198,11 +198,16 @@ def test_a_failed_run_after_a_good_one_leaves_no_earlier_result(tmp_path):
     directory = ring_copy(tmp_path / "run")
     assert run_main(directory).returncode == 0
     assert left(directory) == RING_RESULTS
+    # A mesh file that opens but holds no mesh: the run fails halfway, after
+    # its plan removed the earlier results (a missing one is refused before,
+    # and the earlier results stay: test_run_order.py).
+    (directory / "empty.orm").write_text("no mesh here\n")
     document = json.loads((directory / INPUT).read_text())
-    document["10_1_Input_Files"]["MESH_FILE"] = "missing.orm"
+    document["10_1_Input_Files"]["MESH_FILE"] = "empty.orm"
     (directory / INPUT).write_text(json.dumps(document))
     done = run_main(directory)
     assert done.returncode == 255
+    assert 'mesh file "empty.orm" holds no mesh' in done.stderr
     assert left(directory) == []
 
 
@@ -212,7 +217,8 @@ def test_a_failed_session_solve_leaves_no_earlier_balance(tmp_path):
     session.initialize(json.loads((directory / INPUT).read_text()), str(directory))
     assert session.solve()["success"] is True
     assert float(Velostra.get_global_heat_balance(str(directory))["fem_qvol_heat"]) > 0
-    session.update_input({"10_1_Input_Files": {"MESH_FILE": "missing.orm"}})
+    (directory / "empty.orm").write_text("no mesh here\n")
+    session.update_input({"10_1_Input_Files": {"MESH_FILE": "empty.orm"}})
     record = session.solve()
     assert record["success"] is False
     assert record["output_files"] == {}
