@@ -301,8 +301,9 @@ def test_unknown_mesh_type_is_a_preprocessing_error(example):
     # Refused with preprocessing's reason before the run removes or writes
     # anything: preprocessing never starts.
     check = (ring / "check").read_text()
-    assert check.endswith("readInputData has been completed\nelapsed time was: 0.00 seconds\n" + reason)
-    assert "start preprocessing" not in check
+    lines = check.splitlines()
+    assert lines[-3] == "readInputData has been completed" and lines[-2].startswith("elapsed time was: ")
+    assert check.endswith(reason) and "start preprocessing" not in check
 
 
 @pytest.mark.parametrize("post,name", [("ORMEL", "post_geom.orm"), ("FEMAP", "post_geom.neu")])
