@@ -262,17 +262,6 @@ void refuseUnrunnablePlan(const config::Conditions& record, const std::string& i
     meshLinks = meshLinks || link == VibrationLink::FREQUENCY_RESPONSE || link == VibrationLink::OUTER_VELOCITY;
   if (record.ANALYSIS_TYPE == 2) refuseUnexpandedSectorOrders(record, plan);
   if (solve) refuseChainReadsNotMadeByThisRun(record, plan);
-  // The force file is the user's, not an earlier run's: nothing the run
-  // removes or writes before the mapping can make a missing one appear.
-  if (solve && plan.toothForceMapping) {
-    const std::string unreadable = motor_nvh::unreadableForceFileReason(
-        "TOOTH_FORCE_MAPPING", record.motor_nvh_input.tooth_force_mapping.FORCE_FILE);
-    if (!unreadable.empty()) refusePlan(unreadable);
-  }
-  if (solve && plan.nodalForceMapping) {
-    const std::string unreadable = motor_nvh::unreadableForceFileReason(record.motor_nvh_input.motor_nvh_nodal_force);
-    if (!unreadable.empty()) refusePlan(unreadable);
-  }
 
   if (!pre) {
     if (make)

@@ -20,9 +20,9 @@ namespace controller {
 // system, solution or mode set on disk whose fingerprint is missing, names
 // another mesh or model than this run's, or does not vouch for the bytes of
 // a file the step reads, or when the order analysis would read a cyclic
-// sector's modes without copying them around the circle, or when a force
-// mapping's FORCE_FILE cannot be opened. The mesh and the
-// model are those of the files the input names, so a solve of the system on
+// sector's modes without copying them around the circle (the files the
+// run takes from outside are opened before, control/PlanInputs.h). The
+// mesh and the model are those of the files the input names, so a solve of the system on
 // disk is checked also when the run does not preprocess.
 void refuseUnrunnablePlan(const config::Conditions& record, const std::string& inputPath, const std::string& meshPath);
 

@@ -11,6 +11,7 @@
 #include "control/SolveSteps.h"
 #include "core/config/Conditions.h"
 #include "core/io/RunFailure.h"
+#include "core/io/RunFileRemoval.h"
 #include "linalg/LinearSolveFiles.h"
 #include "linalg/StructuralModalSolver.h"
 #include "post/MotorNvhStepFiles.h"
@@ -176,7 +177,7 @@ void removeEarlierResults(const config::Conditions& record, const std::vector<co
   std::string firstLeft;
   for (const std::string& path : files.results) {
     if (sameFileAsOneOf(files.inputs, path)) continue;
-    const std::string left = utility::earlierFileLeft(path.c_str());
+    const std::string left = io::removeRunFile(path);
     if (firstLeft.empty()) firstLeft = left;
   }
   if (!firstLeft.empty()) utility::failRun(firstLeft);

@@ -2,6 +2,7 @@
 
 #include "control/HandOverChecks.h"
 #include "control/PhaseOutputFiles.h"
+#include "control/PlanInputs.h"
 #include "control/RunFileRoles.h"
 #include "control/Stopwatch.h"
 #include "core/config/Conditions.h"
@@ -77,7 +78,13 @@ void runPhases(MainController& controller) {
   io::guardReadFiles(refuseSharedRunFiles(
       conditions, {controller.inputDocumentName(), controller.meshFileName, controller.logDirectory}));
   // No file the run reads carries a log's name: the logs it holds open now.
-  utility::openHeldLogs();
+  // A run that cannot keep its logs fails before it removes or writes
+  // anything else.
+  const std::string logsLeftShut = utility::openHeldLogs();
+  if (!logsLeftShut.empty()) utility::failRun(logsLeftShut);
+  // Every input of the plan is opened, or its absence refused, before any
+  // file is removed or written.
+  refuseUnopenedInputs(conditions, controller.meshFileName);
   refuseUnrunnablePlan(conditions, controller.inputDocumentName(), controller.meshFileName);
   controller.earlierChainTablesFound = readFingerprint(kVibrationFingerprintFile, controller.earlierChainTables);
   removeEarlierResults(conditions, {controller.inputFileName, controller.meshFileName});

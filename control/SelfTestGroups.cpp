@@ -2,6 +2,7 @@
 
 #include <cstdio>
 
+#include "control/SelfTestDirectory.h"
 #include "linalg/DenseEigenModeSolver.h"
 #include "linalg/SparseEigenModeSolver.h"
 #include "linalg/StructuralModalSolver.h"
@@ -46,12 +47,29 @@ bool conductionTests() { return thermal_network::runThermalConductionAnalyticUni
 
 }  // namespace
 
-bool runSolverSelfTestGroup() {
-  return modalSolverTests() && networkTests() && femhTests() && conductionTests();
+namespace {
+
+// Runs group in a directory of its own; a group that cannot have one fails
+// rather than write where it was started.
+bool inOwnDirectory(bool (*group)()) {
+  const SelfTestDirectory directory;
+  if (!directory.ready()) {
+    std::printf("self test: %s\n", directory.failure().c_str());
+    return false;
+  }
+  return group();
 }
 
-bool runThermalNetworkSelfTestGroup() { return networkTests() && femhTests() && conductionTests(); }
+bool solverGroup() { return modalSolverTests() && networkTests() && femhTests() && conductionTests(); }
+bool thermalNetworkGroup() { return networkTests() && femhTests() && conductionTests(); }
+bool thermalFEMHGroup() { return femhTests() && conductionTests(); }
 
-bool runThermalFEMHSelfTestGroup() { return femhTests() && conductionTests(); }
+}  // namespace
+
+bool runSolverSelfTestGroup() { return inOwnDirectory(&solverGroup); }
+
+bool runThermalNetworkSelfTestGroup() { return inOwnDirectory(&thermalNetworkGroup); }
+
+bool runThermalFEMHSelfTestGroup() { return inOwnDirectory(&thermalFEMHGroup); }
 
 }  // namespace controller

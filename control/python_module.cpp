@@ -14,6 +14,7 @@ namespace py = pybind11;
 using controller::joinPath;
 using controller::python_api::getCsvFirstRow;
 using controller::python_api::getCsvRows;
+using controller::python_api::getCsvTableRows;
 using controller::python_api::PyVelostraSession;
 using controller::python_api::runFilePy;
 using controller::python_api::runPyObject;
@@ -50,7 +51,8 @@ PYBIND11_MODULE(Velostra, m) {
   m.def(
       "get_bdf_import_summary",
       [](const std::string& run_directory) {
-        return getCsvRows(joinPath(run_directory, "thermal_bdf_import_summary.csv"));
+        // Four tables, one after another: each row keyed by its own table's header.
+        return getCsvTableRows(joinPath(run_directory, "thermal_bdf_import_summary.csv"));
       },
       py::arg("run_directory"));
   m.def(

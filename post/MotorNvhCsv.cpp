@@ -4,6 +4,7 @@
 #include "core/io/Converter.h"
 #include "core/io/Error.h"
 #include "core/io/ReadableFile.h"
+#include "core/io/RunFileRemoval.h"
 #include "core/io/RunRefusal.h"
 #include "core/io/TextLines.h"
 #include "core/io/Logs.h"
@@ -77,8 +78,7 @@ bool readDataLines(const char* tag, const std::string& path, size_t minCells,
 }
 
 void removeOutputFiles(std::initializer_list<const char*> names) {
-  // unlink, not remove: a directory of that name is not ours to delete.
-  for (const char* name : names) ::unlink(name);
+  for (const char* name : names) io::removeRunFile(name);
 }
 
 CsvOutput::CsvOutput(const char* name) : path(name), file(io::openWritten(name)) {}
@@ -105,7 +105,7 @@ bool closeOutputs(const char* tag, std::initializer_list<CsvOutput*> outputs) {
     written = false;
   }
   if (!written)
-    for (CsvOutput* out : outputs) ::unlink(out->name());
+    for (CsvOutput* out : outputs) io::removeRunFile(out->name());
   return written;
 }
 

@@ -7,6 +7,7 @@
 #include <utility>
 
 #include "core/config/MotorNvhInput.h"
+#include "core/io/RunFileRemoval.h"
 #include "post/CircumferentialOrderAnalysis.h"
 #include "post/CylindricalRadiation.h"
 #include "post/ModalFrequencyResponse.h"
@@ -114,11 +115,10 @@ bool readByStep(const utility::StepFiles& step, const std::string& path) {
 }  // namespace
 
 void removeWrittenFiles(const utility::StepFiles& step) {
-  // unlink, not remove: a directory of that name is not ours to delete. A
-  // name the step also reads is its input, refused by the step, never
+  // A name the step also reads is its input, refused by the step, never
   // removed.
   for (const std::string& name : step.writes)
-    if (!readByStep(step, name)) ::unlink(name.c_str());
+    if (!readByStep(step, name)) io::removeRunFile(name);
 }
 
 StepRun::StepRun(utility::StepFiles stepFiles) : files(std::move(stepFiles)) { removeWrittenFiles(files); }

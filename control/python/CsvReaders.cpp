@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "control/CsvText.h"
+#include "core/io/ReadableFile.h"
 #include "core/io/TextLines.h"
 
 namespace py = pybind11;
@@ -13,9 +14,14 @@ namespace controller::python_api {
 
 namespace {
 
-}  // namespace
-
-py::list getCsvRows(const std::string& csvPath) {
+// The records of the file, each keyed by the header above it. With
+// tablesAfterEmptyLines, an empty line ends a table and the next line is the
+// header of the next; otherwise empty lines are skipped and the first line
+// is the only header.
+py::list readCsvRows(const std::string& csvPath, bool tablesAfterEmptyLines) {
+  // The read gate every reader of the run passes: a FIFO or a device is
+  // refused at once rather than read for ever or waited on.
+  io::requireRegularIfPresent(csvPath);
   io::TextLines in(csvPath);
   // A directory opens as a stream on Linux and then reads as empty; it is no
   // report either.
@@ -27,10 +33,23 @@ py::list getCsvRows(const std::string& csvPath) {
   std::string line;
   if (!in.next(line)) return rows;
   std::vector<py::str> keys;
-  for (const std::string& cell : splitCsvLine(line)) keys.emplace_back(cell);
+  const auto takeHeader = [&keys](const std::string& header) {
+    keys.clear();
+    for (const std::string& cell : splitCsvLine(header)) keys.emplace_back(cell);
+  };
+  takeHeader(line);
 
+  bool headerNext = false;
   while (in.next(line)) {
-    if (line.empty()) continue;
+    if (line.empty()) {
+      headerNext = tablesAfterEmptyLines;
+      continue;
+    }
+    if (headerNext) {
+      takeHeader(line);
+      headerNext = false;
+      continue;
+    }
     const std::vector<std::string> cells = splitCsvLine(line);
     py::dict row;
     // A repeated header name keeps its first position and the last column's value.
@@ -43,6 +62,12 @@ py::list getCsvRows(const std::string& csvPath) {
   if (in.failed()) throw std::runtime_error("failed to read CSV: " + csvPath);
   return rows;
 }
+
+}  // namespace
+
+py::list getCsvRows(const std::string& csvPath) { return readCsvRows(csvPath, false); }
+
+py::list getCsvTableRows(const std::string& csvPath) { return readCsvRows(csvPath, true); }
 
 py::object getCsvFirstRow(const std::string& csvPath) {
   py::list rows = getCsvRows(csvPath);

@@ -6,6 +6,8 @@
 #include <string>
 #include <system_error>
 
+#include "core/io/WrittenFile.h"
+
 io::File check_file;
 io::File output_file;
 
@@ -31,21 +33,31 @@ void openLog(io::File& file, const char* path) {
 }
 
 // Opens a held log and writes what it holds; a dropped one stays shut.
-void release(io::File& file) {
+// Returns why the log could not be created, empty when it was (or is not
+// to be).
+std::string release(io::File& file) {
   HeldLog& log = heldOf(file);
   const bool open = log.held && !log.dropped;
   log.held = false;
   log.dropped = false;
   if (!open) {
     log.text.clear();
-    return;
+    return "";
   }
+  io::takeWriteFailure();
   openLog(file, log.path.c_str());
+  std::string failure;
   if (file.getStream() != nullptr) {
     std::fwrite(log.text.data(), 1, log.text.size(), file.getStream());
     std::fflush(file.getStream());
+  } else {
+    const std::string cause = io::takeWriteFailure();
+    failure = "ERROR: the log \"" + log.path + "\" cannot be created: " +
+              (cause.empty() ? std::string("it cannot be opened for writing") : cause) +
+              "; a run writes its logs in the directory it runs in";
   }
   log.text.clear();
+  return failure;
 }
 
 // A log still held when its handle goes was never released by a run that
@@ -120,9 +132,11 @@ std::string heldLogPath(const char* name) {
   return log.held && !log.dropped ? log.path : std::string();
 }
 
-void openHeldLogs() {
-  release(check_file);
-  release(output_file);
+std::string openHeldLogs() {
+  // Both are tried: one that can be created carries the other's reason.
+  const std::string check = release(check_file);
+  const std::string output = release(output_file);
+  return check.empty() ? output : check;
 }
 
 Checker::Checker() { openOrHold(check_file, kCheckLogFile); }

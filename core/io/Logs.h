@@ -22,7 +22,9 @@ inline constexpr char kOutputLogFile[] = "output";
 // is never opened either (a run that ended before it knew its files).
 void holdLogs();
 void dropHeldLog(const char* name);
-void openHeldLogs();
+// Returns why a log that is to be opened could not be created ("ERROR: the
+// log \"<path>\" cannot be created: <reason>; ..."), empty when both were.
+std::string openHeldLogs();
 // Where the held log name ("check", "output") would be created; empty when
 // it is not held or dropped.
 std::string heldLogPath(const char* name);

@@ -24,13 +24,10 @@ void requireWritten(bool written, const char* path);
 // the last takeWriteFailure().
 void requireNoWriteFailure(bool written, const char* path);
 
-// Removes a file an earlier run left where this run writes; a missing file
-// is fine. One that cannot be removed ends the run ("Cannot remove the
-// earlier file <path>: <reason>") rather than pass for this run's.
+// Removes a file an earlier run left where this run writes
+// (io::removeRunFile); a missing file is fine. One that cannot be removed
+// ends the run ("Cannot remove the earlier file <path>: <reason>") rather
+// than pass for this run's.
 void removeEarlierFile(const char* path);
-
-// The same without ending the run: "" when path is gone, else the reason
-// removeEarlierFile would end the run with.
-std::string earlierFileLeft(const char* path);
 
 }  // namespace utility

@@ -15,6 +15,7 @@
 #include <utility>
 
 #include "core/io/ReadableFile.h"
+#include "core/io/RunFileRemoval.h"
 
 namespace io {
 
@@ -114,15 +115,26 @@ void guardReadFiles(const std::vector<std::string>& paths) {
   gate().readFiles = std::move(files);
 }
 
+namespace {
+
+bool guardedRead(const struct stat& status) {
+  std::lock_guard<std::mutex> lock(gate().mutex);
+  for (const auto& [device, inode] : gate().readFiles)
+    if (device == status.st_dev && inode == status.st_ino) return true;
+  return false;
+}
+
+}  // namespace
+
+bool readByRun(const std::string& path) {
+  struct stat status {};
+  return ::stat(path.c_str(), &status) == 0 && guardedRead(status);
+}
+
 std::string unwritableFileCause(const std::string& path) {
   struct stat status {};
   if (::stat(path.c_str(), &status) != 0) return "";
-  {
-    std::lock_guard<std::mutex> lock(gate().mutex);
-    for (const auto& [device, inode] : gate().readFiles)
-      if (device == status.st_dev && inode == status.st_ino)
-        return "it is a file this run reads; a run never writes over or removes a file it reads";
-  }
+  if (guardedRead(status)) return kReadByRunReason;
   return irregularFileCause(status.st_mode);
 }
 
@@ -184,7 +196,7 @@ bool closeWritten(std::FILE* stream, const char* path, int earlierError) {
   if (!ok) {
     if (!temporary.empty()) ::unlink(temporary.c_str());
     // The earlier copy goes too: it is no result of this run.
-    if (path != nullptr && unwritableFileCause(path).empty()) std::remove(path);
+    if (path != nullptr && unwritableFileCause(path).empty()) removeRunFile(path);
     fail(path, error != 0 ? error : EIO);
   }
   return ok;

@@ -62,6 +62,11 @@ void endRunWrites();
 // touches them, whatever name reaches them. Replaces the earlier list; an
 // empty list guards nothing.
 void guardReadFiles(const std::vector<std::string>& paths);
+// Whether path is one of those files, by whatever name reaches it.
+bool readByRun(const std::string& path);
+// What a file the run reads is to a write or a removal.
+inline constexpr char kReadByRunReason[] =
+    "it is a file this run reads; a run never writes over or removes a file it reads";
 // Why path must not be written or removed ("... is a file this run reads"),
 // or why it is no file that can be written (a FIFO, a device, a directory);
 // empty when it may be.

@@ -1,6 +1,10 @@
 """CSV report readers of the Velostra module, checked against Python's csv
 module where the two agree and against explicit rows where they differ."""
 import csv
+import os
+import subprocess
+import sys
+from pathlib import Path
 
 import pytest
 
@@ -149,14 +153,63 @@ def test_global_heat_balance_is_the_first_record(tmp_path):
     assert Velostra.get_global_heat_balance(str(tmp_path)) == {}
 
 
-def test_bdf_summary_later_tables_give_metric_value_dicts(tmp_path):
+def test_bdf_summary_rows_are_keyed_by_their_own_tables_header(tmp_path):
     write(tmp_path / "thermal_bdf_import_summary.csv",
-          "metric,value\nnodes,8\n\nproperty,material,elements\n1,2,3\n")
+          "metric,value\nnodes,8\n\nproperty,material,elements\n1,2,3\n4,5\n\n\nsection\ns1\n")
     assert Velostra.get_bdf_import_summary(str(tmp_path)) == [
         {"metric": "nodes", "value": "8"},
-        {"metric": "property", "value": "material"},
-        {"metric": "1", "value": "2"},
+        {"property": "1", "material": "2", "elements": "3"},
+        {"property": "4", "material": "5", "elements": ""},
+        {"section": "s1"},
     ]
+    # The plain reader is unchanged: one header, empty lines skipped.
+    assert Velostra.get_csv_rows(str(tmp_path / "thermal_bdf_import_summary.csv"))[1] == {
+        "metric": "property", "value": "material"}
+
+
+def test_bdf_summary_of_a_bulk_data_run_gives_each_sections_volume_and_heat(tmp_path):
+    """The unit cube of 48 tetrahedra with QVOL 1000 W/m3 on every element:
+    one section of volume 1 m3 and heat 1000 W, one property likewise."""
+    sys.path.insert(0, str(Path(__file__).resolve().parents[1] / "post"))
+    from test_scalar_results_main import bulk_data_cube_run
+    bulk_data_cube_run(tmp_path)
+    rows = Velostra.get_bdf_import_summary(str(tmp_path))
+    metrics = {r["metric"]: r["value"] for r in rows if "metric" in r}
+    assert metrics["num_elements_total"] == "48" and metrics["num_bulk_sections"] == "1"
+    [section] = [r for r in rows if "num_grids" in r]
+    assert list(section)[:2] == ["bulk_section_id", "bulk_section_name"] and list(section)[-1] == "total_heat"
+    assert (int(section["num_elements"]), int(section["num_ctetra"])) == (48, 48)
+    assert float(section["total_volume"]) == pytest.approx(1.0, rel=1e-12)
+    assert float(section["total_heat"]) == pytest.approx(1000.0, rel=1e-12)
+    [by_property] = [r for r in rows if list(r)[0] == "property_id"]
+    assert float(by_property["average_qvol"]) == pytest.approx(1000.0, rel=1e-12)
+    [both] = [r for r in rows if "property_id" in r and "bulk_section_id" in r]
+    assert float(both["total_heat"]) == pytest.approx(1000.0, rel=1e-12)
+    assert len(rows) == len(metrics) + 3
+
+
+FIFO_READERS = [(lambda d: Velostra.get_csv_rows(d + "/t.csv"), "t.csv")] + READERS + [
+    (Velostra.get_global_heat_balance, "thermal_global_heat_balance.csv")]
+
+
+@pytest.mark.parametrize("at", range(len(FIFO_READERS)))
+def test_a_reader_refuses_a_fifo_at_once(tmp_path, at):
+    """A FIFO in a report's place would block a reader until a writer came:
+    every reader refuses it without opening it. Run apart, so a reader that
+    blocked would end the test by its timeout, not hang it."""
+    name = FIFO_READERS[at][1]
+    os.mkfifo(tmp_path / name)
+    code = ("import sys, Velostra\n"
+            "sys.path.insert(0, sys.argv[3])\n"
+            "from test_csv_readers import FIFO_READERS\n"
+            "try:\n"
+            "    FIFO_READERS[int(sys.argv[1])][0](sys.argv[2])\n"
+            "except RuntimeError as error:\n"
+            "    print(error)\n")
+    done = subprocess.run([sys.executable, "-c", code, str(at), str(tmp_path), str(Path(__file__).parent)],
+                          capture_output=True, text=True, timeout=60, env=os.environ)
+    assert done.stdout.strip() == (f'ERROR: "{tmp_path}/{name}" cannot be read: it is a FIFO, not a regular file; '
+                                   "a run reads its files whole"), done.stderr
 
 
 def test_readers_are_registered_with_their_signatures():

@@ -247,16 +247,10 @@ def test_self_test_switches_pass_every_case(tmp_path, switch, cases, summary):
     # Conjugate-gradient iteration lines may stand between the case lines.
     lines = [line for line in result.stdout.splitlines() if not line.startswith("Iteration #")]
     assert lines == cases + [summary]
-    # The coupled solves leave their diagnostics in the working directory:
-    # one row per coupled solve (three), and the row sums of the last one.
-    assert sorted(p.name for p in tmp_path.iterdir()) == [
-        "check", "output", "thermal_coupled_dense_row_sums.csv", "thermal_matrix_diagnostics.csv"]
-    diagnostics = (tmp_path / "thermal_matrix_diagnostics.csv").read_text().splitlines()
-    assert [row.split(",")[:2] for row in diagnostics] == [["coupled_dense_before_sparse", "1"],
-                                                           ["coupled_dense_before_sparse", "3"],
-                                                           ["coupled_dense_before_sparse", "1"]]
-    assert (tmp_path / "thermal_coupled_dense_row_sums.csv").read_text() == (
-        "row,kind,row_sum,rhs\n1,fem,1.000000000000000e+00,-4.000000000000000e+01\n")
+    # The coupled solves write their logs and diagnostics in a directory of
+    # the tests' own, removed afterwards: nothing where it was started
+    # (test_self_test_directory.py).
+    assert list(tmp_path.iterdir()) == []
 
 
 def test_switch_counts_only_as_whole_first_argument(example):
@@ -304,7 +298,12 @@ def test_unknown_mesh_type_is_a_preprocessing_error(example):
     reason = ("ERROR: INPUT_MESH_FILE IDEAS (file type 1) has no mesh reader; the mesh formats read "
               "are ORMEL, FEMAP and NASTRAN\n")
     assert result.stderr == reason
-    assert (ring / "check").read_text().endswith("preprocess: mesh file = ring.orm\n" + reason)
+    # Refused with preprocessing's reason before the run removes or writes
+    # anything: preprocessing never starts.
+    check = (ring / "check").read_text()
+    lines = check.splitlines()
+    assert lines[-3] == "readInputData has been completed" and lines[-2].startswith("elapsed time was: ")
+    assert check.endswith(reason) and "start preprocessing" not in check
 
 
 @pytest.mark.parametrize("post,name", [("ORMEL", "post_geom.orm"), ("FEMAP", "post_geom.neu")])

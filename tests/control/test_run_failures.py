@@ -97,10 +97,13 @@ def test_a_read_only_directory_fails_the_run(tmp_path):
     read_only = f"mount --bind -o ro '{directory}' '{directory}'"
     done = subprocess.run(in_namespace(read_only, [MAIN, INPUT, str(directory)]), capture_output=True,
                           text=True, timeout=120)
-    assert_failed(done, "Failed to write element_h_matrices: Read-only file system")
+    # The logs come first: a run that cannot keep them writes nothing else.
+    reason = (f'ERROR: the log "{directory}/check" cannot be created: Read-only file system; a run writes its '
+              "logs in the directory it runs in")
+    assert_failed(done, reason)
     record, stderr = module_run(directory, ["unshare", "-m", "sh", "-c", read_only + ' && exec "$0" "$@"'])
     assert record["success"] is False
-    assert record["message"] == "Failed to write element_h_matrices: Read-only file system"
+    assert record["message"] == reason
     assert "Read-only file system" in stderr
     assert left(directory) == []
 
@@ -110,8 +113,11 @@ def test_a_read_only_directory_with_earlier_results_fails_before_using_them(tmp_
     directory = ring_copy(tmp_path / "run")
     assert run_main(directory).returncode == 0
     read_only = f"mount --bind -o ro '{directory}' '{directory}'"
-    done = subprocess.run(in_namespace(read_only, [MAIN, INPUT, str(directory)]), capture_output=True,
-                          text=True, timeout=120)
+    # The logs go to a writable working directory beside it.
+    logs = tmp_path / "logs"
+    logs.mkdir()
+    done = subprocess.run(in_namespace(read_only, [MAIN, str(directory / INPUT), str(logs)]),
+                          capture_output=True, text=True, timeout=120)
     # Nothing of the earlier run may be taken for this run's work.
     assert_failed(done, "Cannot remove the earlier file element_h_matrices: Read-only file system")
     assert "Failed to load matrix" not in done.stderr
@@ -192,11 +198,16 @@ def test_a_failed_run_after_a_good_one_leaves_no_earlier_result(tmp_path):
     directory = ring_copy(tmp_path / "run")
     assert run_main(directory).returncode == 0
     assert left(directory) == RING_RESULTS
+    # A mesh file that opens but holds no mesh: the run fails halfway, after
+    # its plan removed the earlier results (a missing one is refused before,
+    # and the earlier results stay: test_run_order.py).
+    (directory / "empty.orm").write_text("no mesh here\n")
     document = json.loads((directory / INPUT).read_text())
-    document["10_1_Input_Files"]["MESH_FILE"] = "missing.orm"
+    document["10_1_Input_Files"]["MESH_FILE"] = "empty.orm"
     (directory / INPUT).write_text(json.dumps(document))
     done = run_main(directory)
     assert done.returncode == 255
+    assert 'mesh file "empty.orm" holds no mesh' in done.stderr
     assert left(directory) == []
 
 
@@ -206,7 +217,8 @@ def test_a_failed_session_solve_leaves_no_earlier_balance(tmp_path):
     session.initialize(json.loads((directory / INPUT).read_text()), str(directory))
     assert session.solve()["success"] is True
     assert float(Velostra.get_global_heat_balance(str(directory))["fem_qvol_heat"]) > 0
-    session.update_input({"10_1_Input_Files": {"MESH_FILE": "missing.orm"}})
+    (directory / "empty.orm").write_text("no mesh here\n")
+    session.update_input({"10_1_Input_Files": {"MESH_FILE": "empty.orm"}})
     record = session.solve()
     assert record["success"] is False
     assert record["output_files"] == {}

@@ -125,10 +125,14 @@ def test_a_misspelt_input_name_removes_nothing(tmp_path):
 
 def test_a_failed_run_leaves_no_earlier_result_of_the_vibration_chain(tmp_path):
     directory = vibration(tmp_path / "run")
+    (directory / "empty.orm").write_text("no mesh here\n")
     assert run_main(directory, "input.json").returncode == 0
     assert [n for n in CHAIN if not (directory / n).exists()] == EXPANSION
     for label, change in [
-        ("a missing mesh", lambda d: d["10_1_Input_Files"].update({"MESH_FILE": "missing.orm"})),
+        # A mesh file that opens but holds no mesh fails after the plan
+        # removed the earlier results (a missing one is refused before it,
+        # and they stay: test_run_order.py).
+        ("a file holding no mesh", lambda d: d["10_1_Input_Files"].update({"MESH_FILE": "empty.orm"})),
         ("no stiffness", lambda d: d["16_Material_Properties"]["16_1_3D_Element_Properties"][0][
             "ElasticProperty"].update({"E": 0.0})),
     ]:
@@ -148,7 +152,8 @@ def test_the_preconditioner_log_is_a_result_of_the_linear_solve(tmp_path):
     directory = ring(tmp_path / "run")
     assert run_main(directory, RING_INPUT).returncode == 0
     assert (directory / "checkCoeff.dat").read_text().startswith("alpha(1) = ")
-    edit(directory / RING_INPUT, lambda d: d["10_1_Input_Files"].update({"MESH_FILE": "missing.orm"}))
+    (directory / "empty.orm").write_text("no mesh here\n")
+    edit(directory / RING_INPUT, lambda d: d["10_1_Input_Files"].update({"MESH_FILE": "empty.orm"}))
     assert run_main(directory, RING_INPUT).returncode == 255
     assert not (directory / "checkCoeff.dat").exists()
 
@@ -183,9 +188,10 @@ def test_a_run_refused_at_its_mesh_leaves_no_earlier_element_loads(tmp_path):
     directory = copy_case(source, tmp_path / "run", ["disk.orm", "input.json"])
     assert run_main(directory, "input.json").returncode == 0
     assert (directory / "element_rhs_structural").exists()
-    edit(directory / "input.json", lambda d: d["10_1_Input_Files"].update({"MESH_FILE": "missing.orm"}))
+    (directory / "empty.orm").write_text("no mesh here\n")
+    edit(directory / "input.json", lambda d: d["10_1_Input_Files"].update({"MESH_FILE": "empty.orm"}))
     assert run_main(directory, "input.json").returncode == 255
-    assert sorted(set(contents(directory)) - {".velostra.lock"}) == ["disk.orm", "input.json"]
+    assert sorted(set(contents(directory)) - {".velostra.lock"}) == ["disk.orm", "empty.orm", "input.json"]
     assert (directory / "disk.orm").read_bytes() == (source / "disk.orm").read_bytes()
 
 

@@ -302,7 +302,10 @@ TEST_F(OrderAnalysis, FailuresSayWhyAndLeaveNoEarlierRunsFiles) {
       // The expanded file was asked for: a run without it has not done what it was asked.
       {"empty.csv", 180, 256, "expanded.d", "MOTOR_NVH_CIRCUMFERENTIAL_FFT: cannot create expanded.d\n"},
   };
-  ASSERT_EQ(mkdir("expanded.d", 0700), 0);  // a directory where the file should go
+  // A directory where the file should go, holding a user's file: no run
+  // removes it (an empty one goes as an earlier file would).
+  ASSERT_EQ(mkdir("expanded.d", 0700), 0);
+  writeFile("expanded.d/kept", "a user's file\n");
   settings().EXPAND_TO_FULL_CIRCLE = 1;
   for (const Case& c : cases) {
     for (const char* name : motor_nvh::kCircumferentialOrderFiles) writeFile(name, "earlier run\n");

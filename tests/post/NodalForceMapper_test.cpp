@@ -197,7 +197,10 @@ TEST_F(NodalForceMapping, EarlyFailuresSayWhyAndLeaveNoEarlierRunsFiles) {
 
 TEST_F(NodalForceMapping, AnOutputThatCannotBeCreatedIsNamed) {
   writeFile("forces.orm", nvhtest::ormelForceFile({{1, 1, 0.0, 1, {{1, 1.0, 1.0, 1.0}}}}));
-  ASSERT_EQ(mkdir("motor_nvh_nodal_force_nodes.csv", 0700), 0);  // a directory where the file should go
+  // A directory where the file should go, holding a user's file: no run
+  // removes it (an empty one goes as an earlier file would).
+  ASSERT_EQ(mkdir("motor_nvh_nodal_force_nodes.csv", 0700), 0);
+  writeFile("motor_nvh_nodal_force_nodes.csv/kept", "a user's file\n");
   EXPECT_FALSE(motor_nvh::runConfiguredNodalForceMapping(mesh.get()));
   EXPECT_NE(check().find("MOTOR_NVH_NODAL_FORCE: failed to open output CSV files.\n"
                          "MOTOR_NVH_NODAL_FORCE: cannot create motor_nvh_nodal_force_nodes.csv\n"),

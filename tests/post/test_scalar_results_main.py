@@ -6,6 +6,7 @@ Result files are read back with VTK's legacy reader and Python's csv module."""
 import json
 import math
 import os
+import re
 import shutil
 import sys
 import subprocess
@@ -265,3 +266,45 @@ def test_input_volume_heat_sources_are_reported_where_they_are_applied(tmp_path)
     assert float(total["json_volume_heat"]) == pytest.approx(10.0, rel=1e-9)
     assert int(total["num_elements"]) == 1152
     assert abs(float(balance["global_balance_relative_error"])) < 1e-8
+
+
+def documented_vtk_arrays(name):
+    """{array: (data, unit)} of the table that docs/output_reference.md gives
+    for the VTK file name."""
+    text = (SOURCE / "docs" / "output_reference.md").read_text(encoding="utf-8")
+    after = text[text.index(f"`{name}` holds"):]
+    arrays = {}
+    for line in after.splitlines()[1:]:
+        row = re.fullmatch(r"\| `([^`]+)` \| ([^|]+) \| ([^|]+) \| (.+) \|", line)
+        if row:
+            arrays[row.group(1)] = (row.group(2).strip(), row.group(3).strip())
+        elif arrays and not line.startswith("|"):
+            break
+    return arrays
+
+
+def test_thermal_result_arrays_are_documented_with_what_they_hold(tmp_path):
+    """Every array VTK's reader finds in thermal_result.vtk is in the
+    reference's table, as point or cell data and in its unit; the heat flux
+    of the slab is k times element_field, not element_field."""
+    t1, t2 = 40.0, 60.0
+    box_mesh(tmp_path / "box.orm", (8, 2, 2), (L, W, H), {11: (0, 0), 12: (0, 1)})
+    write_input(tmp_path / "input.json", 1, {"ThermalProperty": {"CONDUCTIVITY": K}},
+                [{"TPOTSUF": {"SERIES_ID": 1, "SMAT_ID": 11, "POT_OR_CHARGE": 1, "TIME_ID": 1, "UNIT_TYPE": 0}},
+                 {"TPOTSUF": {"SERIES_ID": 2, "SMAT_ID": 12, "POT_OR_CHARGE": 1, "TIME_ID": 2, "UNIT_TYPE": 0}}],
+                {1: t1, 2: t2})
+    run_main(tmp_path)
+    grid = read_grid(tmp_path / "thermal_result.vtk")
+    found = {}
+    for data, kind in ((grid.GetPointData(), "point"), (grid.GetCellData(), "cell")):
+        for i in range(data.GetNumberOfArrays()):
+            values = data.GetArray(i)
+            found[values.GetName()] = f"{kind} {'vector' if values.GetNumberOfComponents() == 3 else 'scalar'}"
+    documented = documented_vtk_arrays("thermal_result.vtk")
+    assert {name: data for name, (data, _) in documented.items()} == found
+    units = {name: unit for name, (_, unit) in documented.items()}
+    assert units["element_field"] == units["field"] == units["element_field_abs"] == units["field_abs"] == "K/m"
+    assert units["element_energy"] == "W·K/m³"
+    hexes = cell_types(grid) == vtk.VTK_HEXAHEDRON
+    flux = [float(face["qx"]) for face in csv_rows(tmp_path / "boundary_heat_flux.csv")]
+    np.testing.assert_allclose(K * array(grid.GetCellData(), "element_field")[hexes][:, 0], flux[0], rtol=1e-9)
