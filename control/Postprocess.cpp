@@ -1,6 +1,8 @@
 // Phase 5: reads the solved vector back, hands it with the mesh to the field
 // post-processing of the analysis and writes the result files; thermal runs
 // add the volume-heat, boundary-heat and global heat-balance reports.
+#include <algorithm>
+#include <cmath>
 #include <cstdio>
 #include <map>
 #include <string>
@@ -211,6 +213,35 @@ std::map<std::pair<int, int>, double> couplingFaceHeat(fem::Mesh* mesh, const st
   return heat;
 }
 
+// Heat out = heat in: a solution whose heat flows do not close the balance
+// to the tolerance the solve was given (and no finer than the default
+// tolerance, 1e-6 of the heat passing through, which round-off alone may
+// take) is no result. Where the conductances are so large beside the heat
+// the model passes that round-off in them outweighs it, the flows are
+// noise; the run fails naming the balance instead of reporting them.
+void requireClosedBalance(const thermal_network::GlobalHeatResidual& global) {
+  const double tolerance = std::max(conditions.ICCG_CONV, 1e-6);
+  if (std::fabs(global.relative) <= tolerance) return;
+  double largest = 0.0;
+  int material = 0;
+  for (const fem::MaterialProperty& property : conditions.volume_properties) {
+    const double k = property.hCoefficient ? property.hCoefficient->coefficient() : 0.0;
+    if (k > largest) {
+      largest = k;
+      material = property.id;
+    }
+  }
+  char text[640];
+  std::snprintf(text, sizeof text,
+                "ERROR: the solved temperatures do not close the heat balance: heat in %.6g W, heat out %.6g W, "
+                "residual %.6g W, %.3g of the heat passing through the model (thermal_global_heat_balance.csv, "
+                "global_balance_relative_error), above the tolerance %.3g. Round-off in conductances this large "
+                "beside the heat the model passes (the largest conductivity, %.6g W/(m*K) of material %d) "
+                "outweighs the heat flows; no result is reported",
+                global.input, global.output, global.residual, global.relative, tolerance, largest, material);
+  utility::failRun(text);
+}
+
 void postprocessThermal(fem::Mesh* mesh, const std::vector<double>& solution) {
   post::ElectroStaticPostProcessor processor;
   thermal_network::ThermalFEMVolumeHeatReport volumeReport;
@@ -284,6 +315,9 @@ void postprocessThermal(fem::Mesh* mesh, const std::vector<double>& solution) {
     utility::Checker::printCheck(
         "Thermal FEM boundary/global heat balance files written: thermal_fem_boundary_heat.csv, "
         "thermal_global_heat_balance.csv\n");
+    requireClosedBalance(thermal_network::globalHeatResidual(volumeReport, boundaryReport,
+                                                             networkOutcome.result.balance,
+                                                             networkOutcome.heatInput));
   }
 
   // The gap reports of the network block, after the balances that the gap

@@ -166,7 +166,7 @@ REFUSALS = {
         "ERROR: 5_Convergence_Conditions/ICCG_CONV: ICCG_CONV 1 is outside (0, 1)"),
     "unknown solver number": (
         "ring", at("5_Convergence_Conditions", "SOLVER")(7),
-        "ERROR: 5_Convergence_Conditions/SOLVER: SOLVER 7 is no solver number; it takes 0, 1, 2, 3, 4, 10, "
+        "ERROR: 5_Convergence_Conditions/SOLVER: 7 is not one of its values; it takes 0, 1, 2, 3, 4, 10, "
         "11 or 20"),
     # Texts in lists and in the blocks with readers of their own name their path.
     "word for a network value": (
