@@ -218,10 +218,14 @@ std::map<std::pair<int, int>, double> couplingFaceHeat(fem::Mesh* mesh, const st
 // tolerance, 1e-6 of the heat passing through, which round-off alone may
 // take) is no result. Where the conductances are so large beside the heat
 // the model passes that round-off in them outweighs it, the flows are
-// noise; the run fails naming the balance instead of reporting them.
+// noise; the run fails naming the balance instead of reporting them. A
+// model that passes no heat (every part at one temperature) has only
+// round-off to balance: a residual below a nanowatt is no heat of any
+// machine's model and is not judged.
 void requireClosedBalance(const thermal_network::GlobalHeatResidual& global) {
   const double tolerance = std::max(conditions.ICCG_CONV, 1e-6);
-  if (std::fabs(global.relative) <= tolerance) return;
+  constexpr double kRoundOffHeat = 1e-9;  // W
+  if (std::fabs(global.relative) <= tolerance || std::fabs(global.residual) <= kRoundOffHeat) return;
   double largest = 0.0;
   int material = 0;
   for (const fem::MaterialProperty& property : conditions.volume_properties) {

@@ -351,8 +351,8 @@ def test_module_failed_record_carries_the_reason(tmp_path):
     material(document)["CONDUCTIVITY"] = -25
     result = Velostra.run(document, str(tmp_path))
     assert result["success"] is False
-    assert result["message"] == MATERIAL.format(-25)
-    assert result["error_code"] == 3
+    assert result["message"] == NOT_ABOVE_0.format(-25)
+    assert result["error_code"] == 2
     (tmp_path / "bad.json").write_text("{")
     result = Velostra.run_file("bad.json", str(tmp_path))
     assert result["success"] is False

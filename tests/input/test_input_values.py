@@ -534,14 +534,15 @@ def test_module_record_names_the_key_of_a_list_entry(tmp_path, capfd):
 
 
 def test_nan_from_python_is_refused_naming_the_key(tmp_path, capfd):
-    """Python's NaN and None are written as null; a run on them reported
-    success with the ambient at 0."""
-    for value in (float("nan"), None):
+    """Python's None is written as null, and NaN is named as it is; a run on
+    them reported success with the ambient at 0."""
+    for value, refusal in ((float("nan"), "ERROR: 17_Field_Source[1]/TCONV/T_INF: it is nan; it must be a finite "
+                                          "number"),
+                           (None, REFUSALS["film ambient null"][2])):
         doc = document("ring")
         doc["17_Field_Source"][1]["TCONV"]["T_INF"] = value
         record = Velostra.run(doc, str(tmp_path))
-        assert (record["success"], record["error_code"], record["message"]) == (
-            False, 2, REFUSALS["film ambient null"][2])
+        assert (record["success"], record["error_code"], record["message"]) == (False, 2, refusal)
     capfd.readouterr()
 
 
