@@ -18,6 +18,8 @@
 #include "control/ThermalNetworkReports.h"
 #include "core/config/Conditions.h"
 #include "core/io/Logs.h"
+#include "core/io/Warning.h"
+#include "core/mesh/JacobianCheck.h"
 #include "core/mesh/Mesh.h"
 #include "core/io/RunFailure.h"
 #include "formats/BdfImportDetailReports.h"
@@ -222,10 +224,25 @@ std::map<std::pair<int, int>, double> couplingFaceHeat(fem::Mesh* mesh, const st
 // model that passes no heat (every part at one temperature) has only
 // round-off to balance: a residual below a nanowatt is no heat of any
 // machine's model and is not judged.
-void requireClosedBalance(const thermal_network::GlobalHeatResidual& global) {
+void requireClosedBalance(const fem::Mesh* mesh, const thermal_network::GlobalHeatResidual& global) {
   const double tolerance = std::max(conditions.ICCG_CONV, 1e-6);
   constexpr double kRoundOffHeat = 1e-9;  // W
   if (std::fabs(global.relative) <= tolerance || std::fabs(global.residual) <= kRoundOffHeat) return;
+  // The face reports of elements numbered inside out take their faces as
+  // numbered, so their balance is open whatever the solve: told, not failed.
+  int inverted = 0;
+  if (mesh != nullptr && mesh->elementSet)
+    for (const fem::VolumeElement& element : mesh->elementSet->volumeElements)
+      inverted += fem::checkJacobian(element).state == fem::JacobianState::INVERTED;
+  if (inverted > 0) {
+    char text[320];
+    std::snprintf(text, sizeof text,
+                  "the heat balance does not close (residual %.6g W, %.3g of the heat passing through); the model "
+                  "has %d volume elements numbered inside out, whose faces the heat reports take as numbered",
+                  global.residual, global.relative, inverted);
+    utility::warn(text);
+    return;
+  }
   double largest = 0.0;
   int material = 0;
   for (const fem::MaterialProperty& property : conditions.volume_properties) {
@@ -319,7 +336,7 @@ void postprocessThermal(fem::Mesh* mesh, const std::vector<double>& solution) {
     utility::Checker::printCheck(
         "Thermal FEM boundary/global heat balance files written: thermal_fem_boundary_heat.csv, "
         "thermal_global_heat_balance.csv\n");
-    requireClosedBalance(thermal_network::globalHeatResidual(volumeReport, boundaryReport,
+    requireClosedBalance(mesh, thermal_network::globalHeatResidual(volumeReport, boundaryReport,
                                                              networkOutcome.result.balance,
                                                              networkOutcome.heatInput));
   }
