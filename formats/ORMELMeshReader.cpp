@@ -331,7 +331,7 @@ bool ORMELMeshReader::countLines() {
       // A record one id short takes the next line, often the next record,
       // for its continuation: the overflow shows there, and the record that
       // is short is named with it.
-      if (recordExtra && lineCount > recordLine)
+      if (recordExtra && lineCount > recordLine + 1)
         refuseAt(recordLine, "CONC",
                  "element " + std::to_string(values[0]) + " (code " + std::to_string(values[1]) +
                      ") on this line has fewer node ids than its " +
