@@ -25,6 +25,7 @@
 #include "core/mesh/NodePlaces.h"
 #include "core/mesh/NodeSet.h"
 #include "core/mesh/SurfaceElementFaces.h"
+#include "input/MaterialConstantPaths.h"
 #include "thermal_network/ThermalFaceSets.h"
 
 namespace controller {
@@ -236,6 +237,16 @@ void checkMaterialConstants(const fem::Mesh& mesh) {
     }
     const double value = material->hCoefficient ? material->hCoefficient->coefficient() : 0.0;
     if (std::isfinite(value) && value > 0.0) continue;
+    // Named where the document gives it, so that the user finds the value.
+    const std::string& given = io::materialConstantPath(material->id);
+    if (!given.empty()) {
+      char shown[64];
+      std::snprintf(shown, sizeof shown, "%.15g", value);
+      utility::refuse(utility::Error::INPUT_ERROR,
+                      "ERROR: " + given + ": " + shown + " is not above 0; material " +
+                          std::to_string(material->id) + ", which volume elements carry, needs a " + name +
+                          " that is finite and greater than 0");
+    }
     utility::refuse(utility::Error::MESH_ERROR,
                     format((std::string("ERROR: material %d has ") + name +
                             " %g; it must be finite and greater than 0")

@@ -59,6 +59,8 @@ Json::Value missingRunDirectory(const fs::path& runDirectory) {
   Json::Value result(Json::objectValue);
   result["success"] = false;
   result["message"] = "run_directory does not exist.";
+  // A failed record names its error as every other failed run does.
+  result["error_code"] = static_cast<int>(utility::Error::FILE_OPEN_ERROR);
   result["run_directory"] = toString(runDirectory);
   return result;
 }

@@ -328,6 +328,16 @@ bool ORMELMeshReader::countLines() {
         if (recordHitEnd) refuseCutShort("CONC");
         return false;
       }
+      // A record one id short takes the next line, often the next record,
+      // for its continuation: the overflow shows there, and the record that
+      // is short is named with it.
+      if (recordExtra && lineCount > recordLine + 1)
+        refuseAt(recordLine, "CONC",
+                 "element " + std::to_string(values[0]) + " (code " + std::to_string(values[1]) +
+                     ") on this line has fewer node ids than its " +
+                     std::to_string(ormelNodeCountFromType(values[1])) + ", or line " + std::to_string(lineCount) +
+                     " more: its record runs on into line " + std::to_string(lineCount) + ", where " +
+                     std::to_string(*recordExtra) + " follows its last node id");
       // Ids past the code's count would be dropped without a word.
       if (recordExtra)
         refuseAt(lineCount, "CONC",

@@ -184,6 +184,8 @@ void defineFunctions(mu::Parser& parser) {
 
 }  // namespace
 
+std::size_t longestExpression() { return static_cast<std::size_t>(mu::MaxLenExpression) - 1; }
+
 bool tryEvaluateExpression(const std::string& text, double& value) {
   // Function names are matched in any letter case; nothing else in the
   // syntax depends on case (the exponent letter is e or E either way).

@@ -9,7 +9,12 @@
 // A text that does not parse writes "Failed to parse expression: " + text to
 // the check log and to standard error and throws std::logic_error with that
 // message. Nothing is kept between calls.
+#include <cstddef>
 #include <string>
+
+// The most characters an expression may have: the parser takes no longer
+// text.
+std::size_t longestExpression();
 
 // The value of text in value and true; false (and nothing written
 // anywhere) when the text does not parse.

@@ -21,6 +21,7 @@
 #include "input/InputDocument.h"
 #include "input/JsonConversion.h"
 #include "input/UnknownMembers.h"
+#include "input/IntegerSettingValues.h"
 
 namespace io {
 
@@ -135,7 +136,17 @@ void InputReader::readControlInput() {
         std::string errors;
         // A document that was meant as JSON never falls back to cards: the
         // card scan would find nothing and the run would go on on defaults.
-        if (!Json::parseFromStream(builder, in, &document, &errors)) {
+        bool parsed = false;
+        try {
+          parsed = Json::parseFromStream(builder, in, &document, &errors);
+        } catch (const Json::Exception&) {
+          // The parser gives up on nesting deeper than its stack limit with
+          // an exception of its own, which names no file.
+          utility::refuse(utility::Error::INPUT_ERROR,
+                          "ERROR: " + path + " nests objects and arrays deeper than the " +
+                              builder["stackLimit"].asString() + " levels a document may have");
+        }
+        if (!parsed) {
           utility::refuse(utility::Error::INPUT_ERROR,
                           "ERROR: " + path + " is not valid JSON: " + oneLine(errors));
         }
@@ -149,6 +160,7 @@ void InputReader::readControlInput() {
     // member the reader needs is missing.
     warnUnknownMembers(inputJson);
     refuseMistypedMembers(inputJson);
+    checkIntegerSettingValues(inputJson);
     const Json::Value& block = _json_member(inputJson, "2_Analysis_Type");
     if (block.isObject() && block.isMember("ANALYSIS_TYPE")) {
       const Json::Value& type = block["ANALYSIS_TYPE"];

@@ -27,6 +27,9 @@ int truncateToInt(double value) {
 // write.
 double evaluatedText(const std::string& where, const std::string& text) {
   if (text.empty()) io::refuseInput(where, "an empty text is no number");
+  if (text.size() > longestExpression())
+    io::refuseInput(where, "the text has " + std::to_string(text.size()) + " characters; an expression has at most " +
+                               std::to_string(longestExpression()));
   double value = 0.0;
   if (!tryEvaluateExpression(text, value))
     io::refuseInput(where, "\"" + text +

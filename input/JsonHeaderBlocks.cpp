@@ -30,12 +30,14 @@ std::string lower(std::string text) {
   return text;
 }
 
-// The execution switches' own report: no echo, no "ERROR: " prefix.
-// The entry points show the thrown text on standard error, once.
+// The execution switches' own report: no echo. A switch of another kind is
+// an error like any other refused value and says so; a missing one keeps
+// its bare report. The entry points show the thrown text on standard
+// error, once.
 [[noreturn]] void rejectSwitch(const char* layout, const char* key, const std::string& found = "") {
   char buffer[256];
   std::snprintf(buffer, sizeof buffer, layout, key);
-  const std::string message = buffer + found;
+  const std::string message = (found.empty() ? "" : "ERROR: ") + std::string(buffer) + found;
   utility::Checker::writeCheck("%s", message.c_str());
   utility::Checker::flushFile();
   throw std::invalid_argument(message);

@@ -12,6 +12,7 @@
 #include "core/io/Warning.h"
 #include "input/InputDocument.h"
 #include "input/InputReader.h"
+#include "input/MaterialConstantPaths.h"
 #include "input/InputRefusal.h"
 #include "input/JsonConversion.h"
 #include "input/JsonFieldReaders.h"
@@ -122,7 +123,7 @@ std::set<int> collectSurfaceIds(const Json::Value& doc) {
 // conductivity.
 using json_fields::warnSpellingsDiffer;
 
-double thermalConductivity(const Json::Value& thermalProperty, const std::string& at) {
+double thermalConductivity(const Json::Value& thermalProperty, const std::string& at, std::string& usedPath) {
   std::vector<std::pair<std::string, double>> given;  // spelling, value
   for (const char* key : {"CONDUCTIVITY", "K", "k"})
     if (thermalProperty.isMember(key))
@@ -143,6 +144,7 @@ double thermalConductivity(const Json::Value& thermalProperty, const std::string
   }
   warnSpellingsDiffer(at, given, "CONDUCTIVITY, K, k, conductivity/K and conductivity/k");
   if (given.empty()) return 0.0;
+  usedPath = at + "/" + given.back().first;
   return given.back().second;
 }
 
@@ -155,6 +157,7 @@ void InputReader::readMaterialProperties() {
   std::vector<int> volumeIds;  // in order of appearance, repeats kept
   std::map<int, std::pair<double, double>> electric;  // permittivity, conductivity
   std::map<int, double> thermal;
+  std::map<int, std::string> constantPath;  // the member that gave a material's constant
   std::map<int, ElasticProps> elastic;
   std::set<int> surfaceIds;
 
@@ -183,6 +186,8 @@ void InputReader::readMaterialProperties() {
         const Json::Value& electricProperty = _json_member(entry, "ElectricProperty");
         if (electricProperty.isObject()) {
           const Json::Value& eps = _json_member(electricProperty, "permittivity");
+          if (_json_has(eps, "EPS") && conditions.ANALYSIS_TYPE != 1)
+            constantPath[id] = path("ElectricProperty/permittivity/EPS");
           if (_json_has(eps, "EPS"))
             permittivity =
                 jsonToDouble(eps["EPS"], 0.0, path("ElectricProperty/permittivity/EPS").c_str()) * kVacuumPermittivity;
@@ -193,7 +198,11 @@ void InputReader::readMaterialProperties() {
         electric[id] = {permittivity, conductivity};
 
         const Json::Value& thermalProperty = _json_member(entry, "ThermalProperty");
-        if (thermalProperty.isObject()) thermal[id] = thermalConductivity(thermalProperty, path("ThermalProperty"));
+        if (thermalProperty.isObject()) {
+          std::string used;
+          thermal[id] = thermalConductivity(thermalProperty, path("ThermalProperty"), used);
+          if (conditions.ANALYSIS_TYPE == 1) constantPath[id] = used;
+        }
 
         const Json::Value& elasticProperty = _json_member(entry, "ElasticProperty");
         if (elasticProperty.isObject()) {
@@ -245,6 +254,7 @@ void InputReader::readMaterialProperties() {
       property.elasticGiven = true;
     }
   }
+  setMaterialConstantPaths(std::move(constantPath));
   conditions.volume_properties = std::move(volumes);
   fem::MaterialProperty::no_volumeProperties = static_cast<int>(conditions.volume_properties.size());
 

@@ -46,6 +46,16 @@ double doubleOr(const Json::Value& object, const std::string& at, const char* ke
   return value != nullptr ? _json_to_double(*value, fallback, at + "/" + key) : fallback;
 }
 
+// A heat, a share or a current below 0 has no meaning: refused where it is
+// written, before the request is applied to the mesh.
+double notNegativeOr(const Json::Value& object, const std::string& at, const char* key, double fallback,
+                     const char* meaning) {
+  const double value = doubleOr(object, at, key, fallback);
+  if (member(object, key) != nullptr && value < 0.0)
+    io::refuseInput(at + "/" + key, io::json_fields::numberText(value) + " is below 0; " + meaning);
+  return value;
+}
+
 int intOr(const Json::Value& object, const std::string& at, const char* key, int fallback) {
   const Json::Value* value = member(object, key);
   return value != nullptr ? _json_to_int(*value, fallback, at + "/" + key) : fallback;
@@ -119,8 +129,8 @@ config::THERMAL_VOLUME_HEAT_SOURCE_PHASE readPhase(const Json::Value& phase, con
   config::THERMAL_VOLUME_HEAT_SOURCE_PHASE entry;
   entry.name = _json_string_or_empty(phase, "name");
   entry.property_ids = _json_to_int_vector(phase, "property_ids", at + "/property_ids");
-  entry.current_rms = doubleOr(phase, at, "current_rms", 0.0);
-  entry.phase_resistance = doubleOr(phase, at, "phase_resistance", 0.0);
+  entry.current_rms = notNegativeOr(phase, at, "current_rms", 0.0, "an RMS current is not negative");
+  entry.phase_resistance = notNegativeOr(phase, at, "phase_resistance", 0.0, "a resistance is not negative");
   return entry;
 }
 
@@ -132,9 +142,9 @@ config::THERMAL_VOLUME_HEAT_SOURCE readHeatSource(const Json::Value& element, co
   request.mode = _json_string_or_empty(element, "mode");
   request.current_waveform = _json_string_or_empty(element, "current_waveform");
   request.frequency = doubleOr(element, at, "frequency", 0.0);
-  request.total_heat = doubleOr(element, at, "total_heat", 0.0);
-  request.qvol = doubleOr(element, at, "qvol", 0.0);
-  request.modeled_fraction = doubleOr(element, at, "modeled_fraction", 1.0);
+  request.total_heat = notNegativeOr(element, at, "total_heat", 0.0, "a heat source gives heat, not negative heat");
+  request.qvol = notNegativeOr(element, at, "qvol", 0.0, "a heat source gives heat, not negative heat");
+  request.modeled_fraction = notNegativeOr(element, at, "modeled_fraction", 1.0, "a share of the machine is not negative");
   request.modeled_length_ratio = doubleOr(element, at, "modeled_length_ratio", 1.0);
   request.coil_fill_factor = doubleOr(element, at, "coil_fill_factor", 1.0);
   request.turns_per_slot = intOr(element, at, "turns_per_slot", 0);

@@ -2,7 +2,6 @@
 // "12_Geometry" and the head of "13_Boundary_Conditions", then the readers
 // of the remaining blocks in their fixed order. Nothing here rejects input:
 // absent blocks and keys, and values of unsuitable types, keep the settings.
-#include <set>
 #include <sstream>
 #include <string>
 
@@ -72,17 +71,14 @@ void readConvergenceBlock(const Json::Value& block, Params& p) {
   readDouble(block, "THETA", p.THETA);
   readInt(block, "MAX_ITERATIONS", p.MAX_ITERATIONS);
   // Values the solver cannot work with: a tolerance that no residual reaches
-  // or always passes, a negative iteration limit (0 takes the default), a
-  // solver number that names none.
+  // or always passes, a negative iteration limit (0 takes the default). A
+  // solver number that names none is refused with the other codes' values
+  // before any block is read.
   if (!(p.ICCG_CONV > 0.0 && p.ICCG_CONV < 1.0))
     io::refuseInput(pathOf("ICCG_CONV"), "ICCG_CONV " + number(p.ICCG_CONV) + " is outside (0, 1)");
   if (p.MAX_ITERATIONS < 0)
     io::refuseInput(pathOf("MAX_ITERATIONS"), "MAX_ITERATIONS " + std::to_string(p.MAX_ITERATIONS) +
                                                   " is negative; it must be 0 (the default of 1000) or more");
-  static const std::set<int> kSolvers = {0, 1, 2, 3, 4, 10, 11, 20};
-  if (kSolvers.count(p.SOLVER) == 0)
-    io::refuseInput(pathOf("SOLVER"), "SOLVER " + std::to_string(p.SOLVER) +
-                                          " is no solver number; it takes 0, 1, 2, 3, 4, 10, 11 or 20");
   const Json::Value& nonlinear = _json_member(block, "5_2_Nonlinear_Convergence_Condition");
   readingBlock = "5_Convergence_Conditions/5_2_Nonlinear_Convergence_Condition";
   if (nonlinear.isObject()) {

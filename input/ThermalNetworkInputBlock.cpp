@@ -127,8 +127,8 @@ void readFilter(const Json::Value& element, const std::string& at, const char* l
 
 config::AutoSurfaceGroupSpec readAutoSurfaceGroup(const Json::Value& e, const std::string& at) {
   config::AutoSurfaceGroupSpec spec;
-  spec.name = _json_required_string(e, "name", "NAME");
-  spec.type = lowerAscii(_json_required_string(e, "type", "TYPE"));
+  spec.name = _json_required_string(e, "name", "NAME", at);
+  spec.type = lowerAscii(_json_required_string(e, "type", "TYPE", at));
   spec.region = regionOf(e, at, "region", "REGION", "material_id", "MAT_ID");
   spec.region1 = regionOf(e, at, "region1", "REGION1", "material_id1", "MAT_ID1");
   spec.region2 = regionOf(e, at, "region2", "REGION2", "material_id2", "MAT_ID2");
@@ -165,8 +165,14 @@ config::AutoSurfaceGroupSpec readAutoSurfaceGroup(const Json::Value& e, const st
   for (const char* key : {"exclude_surfaces", "EXCLUDE_SURFACES", "exclude", "EXCLUDE"}) {
     const Json::Value* list = member(e, key);
     if (list == nullptr || !list->isArray()) continue;
-    for (const Json::Value& surface : *list) {
-      if (surface.isString()) spec.exclude_surfaces.push_back(surface.asString());
+    for (Json::ArrayIndex i = 0; i < list->size(); ++i) {
+      const Json::Value& surface = (*list)[i];
+      // Skipped, another kind of entry would leave a surface in the group
+      // that the user meant to take out.
+      if (!surface.isString())
+        io::refuseInput(at + "/" + key + "[" + std::to_string(i) + "]",
+                        std::string("it is ") + io::jsonKindOf(surface) + "; it must be a text (a surface's name)");
+      spec.exclude_surfaces.push_back(surface.asString());
     }
     break;
   }
@@ -175,9 +181,9 @@ config::AutoSurfaceGroupSpec readAutoSurfaceGroup(const Json::Value& e, const st
 
 config::GapPairingDiagnosticSpec readGapPairing(const Json::Value& e, const std::string& at) {
   config::GapPairingDiagnosticSpec spec;
-  spec.name = _json_required_string(e, "name", "NAME");
-  spec.source_surface = _json_required_string(e, "source_surface", "SOURCE_SURFACE");
-  spec.target_surface = _json_required_string(e, "target_surface", "TARGET_SURFACE");
+  spec.name = _json_required_string(e, "name", "NAME", at);
+  spec.source_surface = _json_required_string(e, "source_surface", "SOURCE_SURFACE", at);
+  spec.target_surface = _json_required_string(e, "target_surface", "TARGET_SURFACE", at);
   spec.coordinate_system =
       lowerAscii(firstText(e, at, {"coordinate_system", "COORDINATE_SYSTEM"}, "cylindrical_z"));
   spec.max_gap_distance = firstDouble(e, at, {"max_gap_distance", "MAX_GAP_DISTANCE"}, 0.0);
@@ -237,8 +243,8 @@ void readRotatingGap(const Json::Value& r, const std::string& at, config::Rotati
 config::GapThermalCouplingSpec readGapCoupling(const Json::Value& e, const std::string& at,
                                                const std::string& category) {
   config::GapThermalCouplingSpec spec;
-  spec.name = _json_required_string(e, "name", "NAME");
-  spec.pairing = _json_required_string(e, "pairing", "PAIRING");
+  spec.name = _json_required_string(e, "name", "NAME", at);
+  spec.pairing = _json_required_string(e, "pairing", "PAIRING", at);
   spec.coupling_category =
       lowerAscii(firstText(e, at, {"coupling_category", "COUPLING_CATEGORY"}, category));
   spec.enabled = firstBool(e, at, {"enabled", "ENABLED"}, true);
@@ -254,6 +260,22 @@ config::GapThermalCouplingSpec readGapCoupling(const Json::Value& e, const std::
       e, at, {"layer_thermal_conductivity", "LAYER_THERMAL_CONDUCTIVITY", "k_layer", "K_LAYER"}, 0.0);
   spec.layer_thickness =
       firstDouble(e, at, {"layer_thickness", "LAYER_THICKNESS", "thickness", "THICKNESS"}, 0.0);
+  // No coefficient, conductivity or thickness of a gap is negative: refused
+  // where it is written, before the coupling that would use it is built.
+  refuseNegativeFirst(e, at, {"h", "H"}, spec.h, "a film coefficient is not negative");
+  refuseNegativeFirst(e, at, {"k", "K"}, spec.k, "a thermal conductivity is not negative");
+  refuseNegativeFirst(e, at, {"nu", "NU", "nusselt_number", "NUSSELT_NUMBER"}, spec.nu,
+                      "a Nusselt number is not negative");
+  refuseNegativeFirst(e, at, {"air_thermal_conductivity", "AIR_THERMAL_CONDUCTIVITY", "k_air", "K_AIR"},
+                      spec.air_thermal_conductivity, "a thermal conductivity is not negative");
+  refuseNegativeFirst(e, at, {"gap_thickness", "GAP_THICKNESS"}, spec.gap_thickness,
+                      "a thickness is not negative");
+  refuseNegativeFirst(e, at, {"area_resistance", "AREA_RESISTANCE"}, spec.area_resistance,
+                      "an area resistance is not negative");
+  refuseNegativeFirst(e, at, {"layer_thermal_conductivity", "LAYER_THERMAL_CONDUCTIVITY", "k_layer", "K_LAYER"},
+                      spec.layer_thermal_conductivity, "a thermal conductivity is not negative");
+  refuseNegativeFirst(e, at, {"layer_thickness", "LAYER_THICKNESS", "thickness", "THICKNESS"},
+                      spec.layer_thickness, "a thickness is not negative");
   spec.assembly = lowerAscii(firstText(e, at, {"assembly", "ASSEMBLY"}, "node_pair_lumped"));
   spec.node_match_tolerance =
       firstDouble(e, at, {"node_match_tolerance", "NODE_MATCH_TOLERANCE"}, 1e-9);
@@ -284,7 +306,7 @@ std::vector<int> sideIds(const Json::Value& e, const std::string& at, const char
 
 config::InterfaceThermalResistanceSpec readInterfaceResistance(const Json::Value& e, const std::string& at) {
   config::InterfaceThermalResistanceSpec spec;
-  spec.name = _json_required_string(e, "name", "NAME");
+  spec.name = _json_required_string(e, "name", "NAME", at);
   spec.enabled = firstBool(e, at, {"enabled", "ENABLED"}, true);
   spec.side_a_property_ids =
       sideIds(e, at, "side_a", "side_a_property_ids", "SIDE_A", "SIDE_A_PROPERTY_IDS");
@@ -302,6 +324,13 @@ config::InterfaceThermalResistanceSpec readInterfaceResistance(const Json::Value
       e, at, {"layer_thermal_conductivity", "LAYER_THERMAL_CONDUCTIVITY", "k_layer", "K_LAYER"}, 0.0);
   spec.layer_thickness =
       firstDouble(e, at, {"layer_thickness", "LAYER_THICKNESS", "thickness", "THICKNESS"}, 0.0);
+  refuseNegativeFirst(e, at, {"h", "H"}, spec.h, "a film coefficient is not negative");
+  refuseNegativeFirst(e, at, {"area_resistance", "AREA_RESISTANCE"}, spec.area_resistance,
+                      "an area resistance is not negative");
+  refuseNegativeFirst(e, at, {"layer_thermal_conductivity", "LAYER_THERMAL_CONDUCTIVITY", "k_layer", "K_LAYER"},
+                      spec.layer_thermal_conductivity, "a thermal conductivity is not negative");
+  refuseNegativeFirst(e, at, {"layer_thickness", "LAYER_THICKNESS", "thickness", "THICKNESS"},
+                      spec.layer_thickness, "a thickness is not negative");
   spec.assembly = lowerAscii(firstText(e, at, {"assembly", "ASSEMBLY"}, "shared_node_pair_lumped"));
   return spec;
 }
@@ -321,8 +350,8 @@ void readSurfaceGroups(const Json::Value& network, const std::string& networkAt,
     for (Json::ArrayIndex i = 0; i < given->size(); ++i) {
       const Json::Value& element = (*given)[i];
       if (!element.isObject()) continue;
-      const std::string name = _json_required_string(element, "name", "NAME");
       const std::string entryAt = at + "[" + std::to_string(i) + "]";
+      const std::string name = _json_required_string(element, "name", "NAME", entryAt);
       const int id = firstInt(element, entryAt, {"id", "ID"}, 0);
       const auto [earlier, fresh] = entryOf.emplace(name, i);
       if (!fresh && groups[name] != id)
@@ -335,13 +364,14 @@ void readSurfaceGroups(const Json::Value& network, const std::string& networkAt,
 }
 
 // Listed nodes get their ids first, in list order.
-void registerListedNodes(const Json::Value& network, config::NetworkNodeRegistry& nodes) {
+void registerListedNodes(const Json::Value& network, const std::string& at, config::NetworkNodeRegistry& nodes) {
   const Json::Value* list = member(network, "nodes");
   if (list == nullptr || !list->isArray()) return;
-  for (const Json::Value& element : *list) {
+  for (Json::ArrayIndex i = 0; i < list->size(); ++i) {
+    const Json::Value& element = (*list)[i];
     std::string name;
     if (element.isObject()) {
-      name = _json_required_string(element, "name", "NAME");
+      name = _json_required_string(element, "name", "NAME", at + "/nodes[" + std::to_string(i) + "]");
     } else if (element.isString()) {
       name = element.asString();
     } else if (element.isInt()) {
@@ -364,16 +394,29 @@ constexpr ElementKind kTwoNodeKinds[] = {{"RTH", RTH}, {"GTH", GTH}, {"CPS", CPS
 // The element's value: its kind's own key (lower and upper null for none),
 // else "value"; the checked reader refuses a value that is no finite number.
 double elementValue(const Json::Value& e, const std::string& at, const char* lower = nullptr,
-                    const char* upper = nullptr) {
+                    const char* upper = nullptr, std::string* givenAt = nullptr) {
   std::string where;
   const Json::Value* own = lower != nullptr ? firstKeyed(e, at, {lower, upper}, where) : nullptr;
+  if (own == nullptr) firstKeyed(e, at, {"value", "VALUE"}, where);
+  if (givenAt != nullptr) *givenAt = where;
   return own != nullptr ? _json_to_double(*own, 0.0, where) : _json_required_double(e, at);
+}
+
+// A value no element of its kind can take is refused where it is written,
+// before the model is built: found later, only the element would be named.
+void refuseElementValue(config::NetworkElementType type, double value, const std::string& where) {
+  if (type == RTH && !(value > 0.0))
+    io::refuseInput(where, numberText(value) + " is not above 0; a thermal resistance (RTH, K/W) is positive");
+  if (type == GTH && value < 0.0)
+    io::refuseInput(where, numberText(value) + " is below 0; a thermal conductance (GTH, W/K) is not negative");
+  if (type == FEMH && value < 0.0)
+    io::refuseInput(where, numberText(value) + " is below 0; a film coefficient (FEMH h, W/(m²·K)) is not negative");
 }
 
 config::NetworkElement readNetworkElement(const Json::Value& e, const std::string& at, Json::ArrayIndex index,
                                           config::NetworkModel& model) {
   if (!e.isObject()) errorJsonReader("thermal_network elements must be objects.", e);
-  const std::string type = upperAscii(_json_required_string(e, "type", "TYPE"));
+  const std::string type = upperAscii(_json_required_string(e, "type", "TYPE", at));
   config::NetworkElement element;
   element.name = _json_string_or_empty(e, "name");
   if (element.name.empty()) element.name = _json_string_or_empty(e, "NAME");
@@ -382,25 +425,29 @@ config::NetworkElement readNetworkElement(const Json::Value& e, const std::strin
   for (const ElementKind& kind : kTwoNodeKinds) {
     if (type != kind.type) continue;
     element.type = kind.kind;
-    const std::string node1 = _json_required_string(e, "node1", "NODE1");
-    const std::string node2 = _json_required_string(e, "node2", "NODE2");
+    const std::string node1 = _json_required_string(e, "node1", "NODE1", at);
+    const std::string node2 = _json_required_string(e, "node2", "NODE2", at);
     element.node1 = model.nodes.getOrCreateNodeId(node1);
     element.node2 = model.nodes.getOrCreateNodeId(node2);
-    element.value = elementValue(e, at);
+    std::string where;
+    element.value = elementValue(e, at, nullptr, nullptr, &where);
+    refuseElementValue(element.type, element.value, where);
     return element;
   }
   if (type == "TEMP" || type == "HEAT") {
     element.type = type == "TEMP" ? TEMP : HEAT;
-    element.node1 = model.nodes.getOrCreateNodeId(_json_required_string(e, "node", "NODE"));
+    element.node1 = model.nodes.getOrCreateNodeId(_json_required_string(e, "node", "NODE", at));
     element.value = type == "TEMP" ? elementValue(e, at, "temperature", "TEMPERATURE")
                                    : elementValue(e, at, "heat", "HEAT");
     return element;
   }
   if (type == "FEMH") {
     element.type = FEMH;
-    element.surface = _json_required_string(e, "surface", "SURFACE");
-    element.node1 = model.nodes.getOrCreateNodeId(_json_required_string(e, "node", "NODE"));
-    element.value = elementValue(e, at, "h", "H");
+    element.surface = _json_required_string(e, "surface", "SURFACE", at);
+    element.node1 = model.nodes.getOrCreateNodeId(_json_required_string(e, "node", "NODE", at));
+    std::string where;
+    element.value = elementValue(e, at, "h", "H", &where);
+    refuseElementValue(element.type, element.value, where);
     return element;
   }
   errorJsonReader("unsupported thermal_network element type: " + type, e);
@@ -460,18 +507,21 @@ void readBothPlaces(const Json::Value& document, const Json::Value& network, con
 
 }  // namespace
 
-std::string _json_required_string(const Json::Value& object, const char* key, const char* key2) {
+std::string _json_required_string(const Json::Value& object, const char* key, const char* key2,
+                                  const std::string& at) {
   std::string text = _json_string_or_empty(object, key);
   if (text.empty() && key2 != nullptr) text = _json_string_or_empty(object, key2);
   if (text.empty())
-    errorJsonReader(std::string("No required thermal_network key found: ") + key, object);
+    errorJsonReader(std::string("No required thermal_network key found: ") + key + (at.empty() ? "" : " at " + at),
+                    object);
   return text;
 }
 
 double _json_required_double(const Json::Value& object, const std::string& at) {
   std::string where;
   const Json::Value* value = firstKeyed(object, at, {"value", "VALUE"}, where);
-  if (value == nullptr) errorJsonReader("No required thermal_network key found: value", object);
+  if (value == nullptr)
+    errorJsonReader("No required thermal_network key found: value" + (at.empty() ? std::string() : " at " + at), object);
   return _json_to_double(*value, 0.0, where);
 }
 
@@ -544,7 +594,7 @@ void readJsonThermalNetworkBlock() {
   }
 
   readSurfaceGroups(*network, networkKey, input.surface_groups);
-  registerListedNodes(*network, input.network_model.nodes);
+  registerListedNodes(*network, networkKey, input.network_model.nodes);
   readElements(*network, networkKey, input.network_model);
 
   // The numbering is built only to check the network; the assembly builds its own.

@@ -15,12 +15,13 @@
 // errorJsonReader.
 
 // object[key], else object[key2], as text (_json_string_or_empty); an empty
-// result is the error "No required thermal_network key found: " + key.
+// result is the error "No required thermal_network key found: " + key,
+// followed by " at " + at (the object's path) when at is given.
 std::string _json_required_string(const Json::Value& object, const char* key,
-                                  const char* key2 = nullptr);
+                                  const char* key2 = nullptr, const std::string& at = "");
 // "value", else "VALUE", by _json_to_double with fallback 0, a text refused
 // naming at + "/value"; neither present is the error "No required
-// thermal_network key found: value".
+// thermal_network key found: value at " + at.
 double _json_required_double(const Json::Value& object, const std::string& at);
 
 // Each object element of a non-empty array becomes one spec appended to its

@@ -77,7 +77,11 @@ std::string unscalableDiagonalReason(const SparseSymmetricMatrix& matrix,
   std::snprintf(number, sizeof number, "%g", value);
   std::string reason = matrix::equationName(first + 1, what) + " has the diagonal " + number;
   reason += value == 0.0 ? ": no stiffness, conductance or coupling of the model holds that unknown"
-                         : ": a solvable system needs every diagonal finite and above 0";
+             : std::isfinite(value)
+                 ? ": a solvable system needs every diagonal finite and above 0"
+                 : ": a solvable system needs every diagonal finite and above 0, and the model's coefficients "
+                   "(a conductivity, modulus, film or coupling near the largest number a double holds) overflow "
+                   "where they are summed";
   if (count > 1) reason += " (" + std::to_string(count) + " equations have such a diagonal)";
   return reason;
 }

@@ -38,6 +38,14 @@ bool MatrixMarketLines::readHeader(std::string& why, bool vector) {
   size = static_cast<long long>(status.st_size);
   const bool read = lines.next(line);
   number = 1;
+  if (read && line.size() >= 14 && line.compare(0, 14, "%%MatrixMarket") != 0 &&
+      lowered(line.substr(0, 14)) == "%%matrixmarket") {
+    // The banner is matched exactly, as every reader of the format does;
+    // the words after it are read in any case.
+    why = place() + "the header begins with \"" + line.substr(0, 14) +
+          "\"; the banner is \"%%MatrixMarket\", exactly in that letter case";
+    return false;
+  }
   if (!read || line.compare(0, 14, "%%MatrixMarket") != 0) {
     why = "no %%MatrixMarket header line";
     return false;

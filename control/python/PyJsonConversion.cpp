@@ -1,5 +1,6 @@
 #include "control/python/PyJsonConversion.h"
 
+#include <cmath>
 #include <cstdint>
 #include <stdexcept>
 #include <string>
@@ -42,12 +43,49 @@ class ContainerPath {
   std::unordered_set<PyObject*> open;
 };
 
-Json::Value convert(const py::handle& object, ContainerPath& path) {
+// An int as JSON keeps it: within 64 bits as the integer, beyond them as
+// the real a JSON text of its digits reads as, so that the reader judges it
+// where it stands (an id beyond the int range, a large real).
+Json::Value integer(const py::handle& object) {
+  PyObject* ptr = object.ptr();
+  int overflow = 0;
+  const long long value = PyLong_AsLongLongAndOverflow(ptr, &overflow);
+  if (overflow == 0) {
+    if (value == -1 && PyErr_Occurred()) throw py::error_already_set();
+    return Json::Value(static_cast<Json::Int64>(value));
+  }
+  if (overflow > 0) {
+    const unsigned long long unsignedValue = PyLong_AsUnsignedLongLong(ptr);
+    if (!PyErr_Occurred()) return Json::Value(static_cast<Json::UInt64>(unsignedValue));
+    PyErr_Clear();
+  }
+  const double real = PyLong_AsDouble(ptr);
+  if (real == -1.0 && PyErr_Occurred()) throw py::error_already_set();  // beyond any double
+  return Json::Value(real);
+}
+
+// The name of a member: a text (str, or bytes as they are); any other key
+// is refused naming where it stands.
+bool isText(const py::handle& key) {
+  PyObject* ptr = key.ptr();
+  return PyUnicode_Check(ptr) || PyBytes_Check(ptr) || PyByteArray_Check(ptr);
+}
+
+std::string memberName(const py::handle& key, const std::string& at) {
+  PyObject* ptr = key.ptr();
+  if (isText(key)) return key.cast<std::string>();
+  throw NotJsonName("ERROR: " + (at.empty() ? std::string() : at + ": ") + "the member name " + py::repr(key).cast<std::string>() + " is " +
+                    Py_TYPE(ptr)->tp_name + "; a member name is a text");
+}
+
+std::string memberPath(const std::string& at, const std::string& name) { return at.empty() ? name : at + "/" + name; }
+
+Json::Value convert(const py::handle& object, ContainerPath& path, const std::string& at) {
   PyObject* ptr = object.ptr();
   if (object.is_none()) return Json::Value(Json::nullValue);
   // bool first: it is an int subclass but must not become 1 or 0.
   if (PyBool_Check(ptr)) return Json::Value(ptr == Py_True);
-  if (PyLong_Check(ptr)) return Json::Value(static_cast<Json::Int64>(object.cast<std::int64_t>()));
+  if (PyLong_Check(ptr)) return integer(object);
   if (PyFloat_Check(ptr)) return Json::Value(PyFloat_AsDouble(ptr));
   if (PyUnicode_Check(ptr)) return Json::Value(object.cast<std::string>());
   if (PyDict_Check(ptr)) {
@@ -57,16 +95,21 @@ Json::Value convert(const py::handle& object, ContainerPath& path) {
       // Own the entry: converting a value may run Python code that alters the dict.
       const py::object key = py::reinterpret_borrow<py::object>(item.first);
       const py::object value = py::reinterpret_borrow<py::object>(item.second);
-      Json::Value member = convert(value, path);
-      // str gives its UTF-8 text, bytes and bytearray their bytes.
-      result[key.cast<std::string>()] = std::move(member);
+      // The value first, then its name: str gives its UTF-8 text, bytes and
+      // bytearray their bytes.
+      const bool text = isText(key);
+      Json::Value member =
+          convert(value, path, memberPath(at, text ? key.cast<std::string>() : py::repr(key).cast<std::string>()));
+      result[memberName(key, at)] = std::move(member);
     }
     return result;
   }
   if (PyList_Check(ptr) || PyTuple_Check(ptr)) {
     ContainerPath::Entry entry(path, ptr);
     Json::Value result(Json::arrayValue);
-    for (const auto& element : object) result.append(convert(element, path));
+    Json::ArrayIndex index = 0;
+    for (const auto& element : object)
+      result.append(convert(element, path, at + "[" + std::to_string(index++) + "]"));
     return result;
   }
   throw std::runtime_error("unsupported Python object in JSON conversion");
@@ -78,10 +121,37 @@ py::str utf8Text(const char* begin, const char* end) {
 
 }  // namespace
 
-Json::Value pyObjectToJson(const py::handle& object) {
+Json::Value pyObjectToJson(const py::handle& object, const std::string& at) {
   ContainerPath path;
-  return convert(object, path);
+  return convert(object, path, at);
 }
+
+namespace {
+
+std::string nonFiniteAt(const Json::Value& value, const std::string& at) {
+  if (value.isDouble() && !std::isfinite(value.asDouble())) {
+    const double x = value.asDouble();
+    const char* shown = std::isnan(x) ? "nan" : x > 0 ? "inf" : "-inf";
+    return "ERROR: " + at + ": it is " + shown + "; it must be a finite number";
+  }
+  if (value.isArray()) {
+    for (Json::ArrayIndex i = 0; i < value.size(); ++i) {
+      std::string reason = nonFiniteAt(value[i], at + "[" + std::to_string(i) + "]");
+      if (!reason.empty()) return reason;
+    }
+  }
+  if (value.isObject()) {
+    for (auto it = value.begin(); it != value.end(); ++it) {
+      std::string reason = nonFiniteAt(*it, memberPath(at, it.name()));
+      if (!reason.empty()) return reason;
+    }
+  }
+  return "";
+}
+
+}  // namespace
+
+std::string nonFiniteNumber(const Json::Value& document) { return nonFiniteAt(document, ""); }
 
 py::object jsonToPyObject(const Json::Value& value) {
   if (value.isNull()) return py::none();

@@ -4,16 +4,35 @@
 #include <json/json.h>
 #include <pybind11/pybind11.h>
 
+#include <stdexcept>
+#include <string>
+
 namespace controller::python_api {
+
+// A dict key that is no text: "ERROR: <at>/<path>: the member name 1 is int;
+// a member name is a text". The bindings turn it into a refused record.
+class NotJsonName : public std::invalid_argument {
+ public:
+  using std::invalid_argument::invalid_argument;
+};
 
 // None, bool, int, float, str, dict, list and tuple (and their subclasses)
 // become JSON; anything else raises RuntimeError "unsupported Python object in
-// JSON conversion". An int outside 64 bits, a dict key that is neither text
-// nor bytes, or text that is not encodable as UTF-8 raises pybind11's cast
-// error. A list or dict that contains itself raises ValueError "circular
-// reference in JSON conversion"; nesting deeper than kMaxJsonNesting raises
-// RecursionError "maximum nesting depth exceeded in JSON conversion".
-Json::Value pyObjectToJson(const pybind11::handle& object);
+// JSON conversion". An int within 64 bits (signed or unsigned) stays an
+// integer, a larger one becomes the real its digits read as (an int beyond
+// any double raises OverflowError). A dict key that is neither text nor
+// bytes throws NotJsonName naming its path from `at`; text that is not
+// encodable as UTF-8 raises pybind11's cast error. A list or dict that
+// contains itself raises ValueError "circular reference in JSON conversion";
+// nesting deeper than kMaxJsonNesting raises RecursionError "maximum nesting
+// depth exceeded in JSON conversion".
+Json::Value pyObjectToJson(const pybind11::handle& object, const std::string& at = "");
+
+// The refusal of the first real that is not finite (float('nan'),
+// float('inf')), by its path in the document: "ERROR: <path>: it is nan; it
+// must be a finite number"; empty when every number is finite. A JSON text
+// has no such number, so it is named before the document is written.
+std::string nonFiniteNumber(const Json::Value& document);
 
 // Any JSON value as a Python object: whole numbers in -2^31 .. 2^32-1 (also
 // reals without a fraction) become int, other numbers float; objects become

@@ -35,6 +35,16 @@ py::object refusedKind(const Json::Value& value, bool isWanted, const std::strin
   return std::move(result);
 }
 
+// The record of a call refused for a reason already worded.
+py::dict refusedRecord(const std::string& reason) {
+  utility::Error::printError("%s\n", reason.c_str());
+  py::dict result;
+  result["success"] = false;
+  result["error_code"] = static_cast<int>(utility::Error::INPUT_ERROR);
+  result["message"] = reason;
+  return result;
+}
+
 py::object refusedNonObject(const Json::Value& value, const std::string& where, const std::string& what) {
   return refusedKind(value, value.isObject(), where, "an object (a dict" + what + ")");
 }
@@ -43,7 +53,12 @@ py::object refusedNonObject(const Json::Value& value, const std::string& where, 
 
 py::object PyVelostraSession::initialize(const py::object& inputJson,
                                        const std::string& runDirectory) {
-  Json::Value document = pyObjectToJson(inputJson);
+  Json::Value document;
+  try {
+    document = pyObjectToJson(inputJson);
+  } catch (const NotJsonName& refusal) {
+    return refusedRecord(refusal.what());
+  }
   const py::object refused = refusedNonObject(document, "Session.initialize/input_json", " holding the input document");
   if (!refused.is_none()) return refused;
   input = std::move(document);
@@ -59,7 +74,12 @@ py::object PyVelostraSession::initialize(const py::object& inputJson,
 
 py::object PyVelostraSession::updateInput(const py::object& patch) {
   requireInitialized();
-  const Json::Value converted = pyObjectToJson(patch);
+  Json::Value converted;
+  try {
+    converted = pyObjectToJson(patch);
+  } catch (const NotJsonName& refusal) {
+    return refusedRecord(refusal.what());
+  }
   const py::object refused = refusedNonObject(converted, "Session.update_input/patch", " of the members to set");
   if (!refused.is_none()) return refused;
   mergeJson(input, converted);
@@ -89,7 +109,12 @@ void PyVelostraSession::mergeJson(Json::Value& target, const Json::Value& patch)
 
 py::object PyVelostraSession::updateVolumeHeatSources(const py::object& sources) {
   requireInitialized();
-  Json::Value converted = pyObjectToJson(sources);
+  Json::Value converted;
+  try {
+    converted = pyObjectToJson(sources, "thermal_volume_heat_sources");
+  } catch (const NotJsonName& refusal) {
+    return refusedRecord(refusal.what());
+  }
   // The member is a list of requests: anything else stored would report an
   // update and fail only at the next solve.
   const py::object refused = refusedKind(converted, converted.isArray(), "Session.update_volume_heat_sources/sources",
@@ -108,6 +133,8 @@ py::dict PyVelostraSession::solve() {
   // while the interpreter lock is released.
   const Json::Value document = input;
   const std::string directory = run_directory;
+  const std::string nonFinite = nonFiniteNumber(document);
+  if (!nonFinite.empty()) return refusedRecord(nonFinite);
   Json::Value result;
   {
     const py::gil_scoped_release released;

@@ -43,7 +43,8 @@ class GaussIntegrator1D : public GaussIntegrator {
 
 class GaussIntegrator2D : public GaussIntegrator {
  public:
-  enum TYPE { QUADRILATERAL = 0, TRIANGLE = 1 };
+  // A fixed underlying type, so that any int is a TYPE a caller can pass.
+  enum TYPE : int { QUADRILATERAL = 0, TRIANGLE = 1 };
   // Any other TYPE leaves the rule without points.
   explicit GaussIntegrator2D(TYPE ruleType);
   void createQuadGaussIntegrator();
@@ -61,7 +62,7 @@ class GaussIntegrator2D : public GaussIntegrator {
 
 class GaussIntegrator3D : public GaussIntegrator {
  public:
-  enum TYPE { HEXAHEDRON = 0, PRISM = 1, TETRAHEDRON = 2, PYRAMID = 3 };
+  enum TYPE : int { HEXAHEDRON = 0, PRISM = 1, TETRAHEDRON = 2, PYRAMID = 3 };
   // Any other TYPE leaves the rule without points.
   explicit GaussIntegrator3D(TYPE ruleType);
   void createHexaGaussIntegrator();

@@ -29,7 +29,25 @@ std::size_t firstControlCharacter(std::string_view line) {
   return std::string_view::npos;
 }
 
+namespace {
+
+// A line of UTF-16 text read as bytes: its byte-order mark, or a zero byte
+// beside every other character (ASCII text in UTF-16 has one each).
+bool looksLikeUtf16(std::string_view line) {
+  if (line.size() >= 2 && ((line[0] == '\xFF' && line[1] == '\xFE') || (line[0] == '\xFE' && line[1] == '\xFF')))
+    return true;
+  std::size_t zeros = 0;
+  for (char c : line) zeros += c == '\0';
+  return line.size() >= 4 && zeros * 3 >= line.size();
+}
+
+}  // namespace
+
 std::string controlCharacterReason(std::string_view line, std::size_t at, const char* kind) {
+  if (at < line.size() && line[at] == '\0' && looksLikeUtf16(line))
+    return std::string("it holds zero bytes between its characters (the first at column ") +
+           std::to_string(at + 1) + "), as UTF-16 text does; " + kind +
+           " is read as UTF-8 text: save it as UTF-8";
   char code[8];
   std::snprintf(code, sizeof code, "0x%02X", at < line.size() ? static_cast<unsigned char>(line[at]) : 0u);
   return std::string("it holds the control character ") + code + " at column " + std::to_string(at + 1) + "; " +

@@ -91,6 +91,8 @@ PATH = "16_Material_Properties/16_1_3D_Element_Properties[0]/ThermalProperty/"
 NOT_WHOLE = ("ERROR: " + PATH + 'CONDUCTIVITY: "{}" is neither a number nor an expression that parses whole '
              "(an expression knows numbers, operators and functions; no names such as pi, no units)")
 MATERIAL = "ERROR: material 1 has conductivity {}; it must be finite and greater than 0"
+NOT_ABOVE_0 = ("ERROR: " + PATH + "CONDUCTIVITY: {} is not above 0; material 1, which volume elements carry, "
+               "needs a conductivity that is finite and greater than 0")
 UNANCHORED = ("ERROR: the model is not anchored: a part of 1152 elements (material 1) has no "
               "fixed temperature and no film; the system would be singular")
 
@@ -119,8 +121,8 @@ DOCUMENT_CASES = {
     "unknown block": (lambda d: d.update({"99_Foo": {"A": 1}}),
                       ["unknown input member 99_Foo is ignored"], None),
     # impossible values
-    "negative conductivity": (conductivity(-25), [], MATERIAL.format(-25)),
-    "zero conductivity": (conductivity(0), [], MATERIAL.format(0)),
+    "negative conductivity": (conductivity(-25), [], NOT_ABOVE_0.format(-25)),
+    "zero conductivity": (conductivity(0), [], NOT_ABOVE_0.format(0)),
     "infinite conductivity": (conductivity("1/0"), [], "ERROR: 16_Material_Properties/16_1_3D_Element_Properties[0]/"
                               'ThermalProperty/CONDUCTIVITY: "1/0" has no finite value'),
     "no material entry": (lambda d: d["16_Material_Properties"]["16_1_3D_Element_Properties"][0].update(MAT_ID=2),
@@ -349,8 +351,8 @@ def test_module_failed_record_carries_the_reason(tmp_path):
     material(document)["CONDUCTIVITY"] = -25
     result = Velostra.run(document, str(tmp_path))
     assert result["success"] is False
-    assert result["message"] == MATERIAL.format(-25)
-    assert result["error_code"] == 3
+    assert result["message"] == NOT_ABOVE_0.format(-25)
+    assert result["error_code"] == 2
     (tmp_path / "bad.json").write_text("{")
     result = Velostra.run_file("bad.json", str(tmp_path))
     assert result["success"] is False

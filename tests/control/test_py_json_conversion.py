@@ -102,14 +102,40 @@ def test_unsupported_objects_raise(value):
         conv.to_json_text(value)
 
 
-@pytest.mark.parametrize(
-    "value",
-    [2**63, -(2**63) - 1, {1: "a"}, {(1,): "a"}, "\ud800", {"\ud800": 1}, [1, 2**64]],
-)
+@pytest.mark.parametrize("value", ["\ud800", {"\ud800": 1}])
 def test_cast_errors(value):
     with pytest.raises(RuntimeError) as err:
         conv.to_json_text(value)
     assert str(err.value).startswith(CAST_ERROR)
+
+
+@pytest.mark.parametrize(
+    "value, number",
+    [(2**63, 2**63), (2**64 - 1, 2**64 - 1), (-(2**63) - 1, float(-(2**63) - 1)), (2**64, float(2**64)),
+     (2**70, float(2**70)), (-(2**70), float(-(2**70)))],
+)
+def test_ints_beyond_64_bits_are_kept_as_a_json_text_of_their_digits_reads_them(value, number):
+    """Unsigned 64-bit ints stay integers; larger ones become the real their
+    digits read as, as JSON readers take them."""
+    read = json.loads(conv.to_json_text([value]))[0]
+    assert read == number and type(read) is type(number)
+
+
+def test_an_int_beyond_any_double_raises_overflow():
+    with pytest.raises(OverflowError):
+        conv.to_json_text(10**400)
+
+
+@pytest.mark.parametrize(
+    "value, message",
+    [({1: "a"}, "ERROR: the member name 1 is int; a member name is a text"),
+     ({"a": [{(1,): "a"}]}, "ERROR: a[0]: the member name (1,) is tuple; a member name is a text"),
+     ({"a": {"b": {None: 1}}}, "ERROR: a/b: the member name None is NoneType; a member name is a text")],
+)
+def test_a_member_name_that_is_no_text_is_refused_naming_where_it_stands(value, message):
+    with pytest.raises(ValueError) as err:
+        conv.to_json_text(value)
+    assert str(err.value) == message
 
 
 def test_a_value_is_converted_before_its_key():

@@ -182,7 +182,7 @@ def test_failed_runs_report_their_records(run_dir, tmp_path, capfd):
     assert Velostra.run_file("")["message"] == "input_json_path does not exist."
 
     for missing in (tmp_path / "nowhere", run_dir / INPUT):  # absent, or a regular file
-        expected = {"success": False, "message": "run_directory does not exist.",
+        expected = {"success": False, "message": "run_directory does not exist.", "error_code": 1,
                     "run_directory": str(missing)}
         assert Velostra.run(ring_document(), str(missing)) == expected
         assert Velostra.run_file(str(run_dir / INPUT), str(missing)) == expected

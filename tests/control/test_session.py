@@ -68,7 +68,7 @@ def test_lifecycle_and_returned_records(run_dir):
     assert session.update_input({"b": 2}) == {"success": True, "message": "input patch applied"}
     assert session.update_volume_heat_sources([]) == {
         "success": True, "message": "thermal_volume_heat_sources updated"}
-    assert session.solve() == {"success": False, "message": "run_directory does not exist.",
+    assert session.solve() == {"success": False, "message": "run_directory does not exist.", "error_code": 1,
                                "run_directory": os.path.abspath("runs/a")}
 
     assert session.finalize() == {"success": True, "message": "finalized"}
@@ -192,8 +192,8 @@ def test_failed_updates_leave_the_document_unchanged(run_dir):
         session.update_input({"b": loop})
     with pytest.raises(RuntimeError, match="^unsupported Python object in JSON conversion$"):
         session.initialize({"k": 1.5j}, str(run_dir))
-    with pytest.raises(RuntimeError, match="^Unable to cast Python instance of type "):
-        session.initialize({1.5j: 1}, str(run_dir))
+    assert session.initialize({1.5j: 1}, str(run_dir)) == {
+        "success": False, "error_code": 2, "message": "ERROR: the member name 1.5j is complex; a member name is a text"}
     assert stored(session, run_dir) == [("a", 1)]
 
     assert session.update_input([1])["success"] is False

@@ -340,3 +340,17 @@ def test_a_nul_in_a_file_name_is_refused_not_cut(ring, tmp_path, name):
     position = named.index("\\u0000") - named.index(': "') - 2
     reason = f"ERROR: {named} holds a NUL character (at position {position}); a name ends only at its end"
     assert done.stderr.endswith(reason + "\n"), done.stderr
+
+
+def test_an_ormel_record_one_node_id_short_is_named_where_it_begins(tmp_path):
+    """A hexahedron record that lacks its last id takes the next record's
+    line for its continuation; the refusal names the short record's line, not
+    only the line where the ids run over."""
+    lines = (RING / "ring.orm").read_text().splitlines(keepends=True)
+    text, line = edited(lines, "     338     345     344", "     344\n", "\n")
+    done = run(tmp_path, "ORMEL", text)
+    assert done.returncode == 255, done.stdout[-2000:]
+    reason = placed("ORMEL", line - 1, f"CONC block: element 1 (code 308) on this line has fewer node ids than its 8, "
+                                       f"or line {line + 1} more: its record runs on into line {line + 1}, where 308 "
+                                       "follows its last node id")
+    assert done.stderr.endswith(reason + "\n"), done.stderr

@@ -105,7 +105,7 @@ TEST(InputReader, BoundaryScalars) {
   };
   const Case cases[] = {
       {R"({"FAR_BOUNDARY_CONDITION":"2"})", 2, 1e-4},
-      {R"({"FAR_BOUNDARY_CONDITION":"2*3"})", 6, 1e-4},
+      {R"({"FAR_BOUNDARY_CONDITION":"2*2"})", 4, 1e-4},
       {R"({"FAR_BOUNDARY_CONDITION":"(1 or 0) + true"})", 2, 1e-4},
       {R"({"DISTANCE_JUDGE":0.01})", 0, 0.01},
       {R"x({"DISTANCE_JUDGE":"sqrt(1e-4)"})x", 0, 0.01},
@@ -116,7 +116,13 @@ TEST(InputReader, BoundaryScalars) {
     writeFile("b.json", std::string(R"({"13_Boundary_Conditions":)") + c.block + "}");
     testing::internal::CaptureStderr();
     readControl("b.json");
-    EXPECT_EQ(testing::internal::GetCapturedStderr(), "") << c.block;
+    // A value above 2 acts as 2, and says so.
+    EXPECT_EQ(testing::internal::GetCapturedStderr(),
+              c.far > 2 ? "WARNING: 13_Boundary_Conditions/FAR_BOUNDARY_CONDITION is " + std::to_string(c.far) +
+                              ", not 0, 1 or 2: 2 is used (2 or more skips the open-face checks as 2 does; below 0 "
+                              "is as 0)\n"
+                        : "")
+        << c.block;
     EXPECT_EQ(conditions.FAR_BOUNDARY_CONDITION, c.far) << c.block;
     EXPECT_DOUBLE_EQ(conditions.DISTANCE_JUDGE, c.judge) << c.block;
     EXPECT_DOUBLE_EQ(conditions.distance_judge_squared, c.judge * c.judge) << c.block;

@@ -180,14 +180,14 @@ TEST(JsonHeaderBlocks, KeyMessages) {
   const Case cases[] = {
       {doc(m, exec(sw), kType, kFiles), "No POST_PROCESSING key found.", false},
       {doc(m, exec(R"("PRE_PROCESSING":"1")"), kType, kFiles),
-       "PRE_PROCESSING key is wrong. 1_Execution_Control/PRE_PROCESSING is a string; it must be the integer 0 or 1.",
+       "ERROR: PRE_PROCESSING key is wrong. 1_Execution_Control/PRE_PROCESSING is a string; it must be the integer 0 or 1.",
        false},
       {doc(m, exec(R"("PRE_PROCESSING":1.5)"), kType, kFiles),
-       "PRE_PROCESSING key is wrong. 1_Execution_Control/PRE_PROCESSING is the fraction 1.5; it must be the integer 0 "
+       "ERROR: PRE_PROCESSING key is wrong. 1_Execution_Control/PRE_PROCESSING is the fraction 1.5; it must be the integer 0 "
        "or 1.",
        false},
       {doc(m, exec(R"("PRE_PROCESSING":null)"), kType, kFiles),
-       "PRE_PROCESSING key is wrong. 1_Execution_Control/PRE_PROCESSING is null; it must be the integer 0 or 1.", false},
+       "ERROR: PRE_PROCESSING key is wrong. 1_Execution_Control/PRE_PROCESSING is null; it must be the integer 0 or 1.", false},
       {doc(m, exec(R"("PRE_PROCESSING":2)"), kType, kFiles),
        "ERROR: in input json file.\n check key PRE_PROCESSING", true},
       {doc(m, exec(sw + R"(,"POST_PROCESSING":-1)"), kType, kFiles),

@@ -1,8 +1,11 @@
 """Integer settings that take a few values (an order, a switch, a unit
 code) end the run when given another, naming the key path, the value and
-the values the key takes; the values it takes are read. The cases are
-generated from the table below, whose sets the reference states beside each
-key ("int 0/1/2"); each runs through `main`."""
+the values the key takes; the values it takes are read. Switches and codes
+where every number has a meaning (any value but 0 is on, any other solver
+number runs shift-invert) run on, and a warning names the value given and
+the value it acts as. The cases are generated from the tables below, whose
+refused sets the reference states beside each key ("int 0/1/2"); each runs
+through `main`."""
 import json
 import os
 import subprocess
@@ -27,6 +30,49 @@ SETS = [
     ("2_Analysis_Type", "NODE_ORDER", (0, 1, 2)),
     ("10_1_Input_Files", "UNIT", (0, 1, 2)),
     ("6_Gaussian_Integral_Point", "ELEMENT_ORDER", (1, 2)),
+    ("4_Shape_Function_Order_Added_Features", "NODE_ORDER", (0, 1, 2)),
+    ("5_Convergence_Conditions", "SOLVER", (0, 1, 2, 3, 4, 10, 11, 20)),
+]
+
+BC = "13_Boundary_Conditions"
+# Switches: 0 off, any other value on.
+SWITCHES = {
+    "6_Gaussian_Integral_Point": ["CONVERT_TO_SECOND_ORDER"],
+    f"{BC}/STRUCTURAL_DISPLACEMENT_BC[0]": ["FIX_UX", "FIX_UY", "FIX_UZ"],
+    f"{BC}/STRUCTURAL_CYCLIC_SECTOR_BC": ["ENABLED", "AUTO_DETECT", "FIX_RADIAL", "FIX_TANGENTIAL", "FIX_THETA",
+                                          "FIX_UT", "FIX_UZ"],
+    f"{BC}/STRUCTURAL_RADIAL_SUPPORT_BC": ["ENABLED", "AUTO_DETECT", "EXCLUDE_CYCLIC_SECTOR_NODES",
+                                           "EXCLUDE_PERIODIC_NODES", "FIX_RADIAL", "FIX_TANGENTIAL", "FIX_UT",
+                                           "FIX_UZ"],
+    f"{BC}/CENTRIFUGAL_LOAD": ["ENABLED"],
+    f"{BC}/STRUCTURAL_2D": ["ENABLED", "PLANE_STRESS"],
+    f"{BC}/STRUCTURAL_MODAL": ["ENABLED", "MASS_NORMALIZE", "REMOVE_RIGID_BODY_MODES", "MASS_MATRIX_LUMPED"],
+    f"{BC}/TOOTH_FORCE_MAPPING": ["ENABLED"],
+    f"{BC}/MOTOR_NVH_NODAL_FORCE": ["ENABLED", "FORCE_MAPPING_ONLY", "TIME_FFT", "TIME_FFT_ENABLED",
+                                    "FFT_REMOVE_DC", "FFT_ONE_SIDED", "FORCE_CIRCUMFERENTIAL_ORDER",
+                                    "FORCE_ORDER_ENABLED", "FORCE_ORDER_EXPAND_TO_FULL_CIRCLE",
+                                    "FORCE_ORDER_WRITE_GRID"],
+    f"{BC}/MOTOR_NVH_FREQUENCY_RESPONSE": ["ENABLED", "WRITE_REDUCED_RESPONSE"],
+    f"{BC}/MOTOR_NVH_OUTER_VELOCITY": ["ENABLED", "FULL_CIRCLE"],
+    f"{BC}/MOTOR_NVH_CIRCUMFERENTIAL_FFT": ["ENABLED", "USE_VELOCITY", "EXPAND_TO_FULL_CIRCLE", "FULL_CIRCLE",
+                                            "WRITE_EXPANDED_OUTER_VELOCITY"],
+    f"{BC}/MOTOR_NVH_ACOUSTIC_RADIATION": ["ENABLED", "USE_A_WEIGHTING", "A_WEIGHTING"],
+    f"{BC}/CONTACT_SETTINGS": ["ENABLED", "USE_DEFORMED_CONFIGURATION", "USE_NODE_TO_SURFACE_PENALTY",
+                               "USE_RIGID_MASTER_PENALTY"],
+    "bdf_import": ["qvol_enabled", "QVOL_ENABLED"],
+}
+ON = "on: any value but 0 switches it on"
+
+# (object path, key, its values, what another number acts as, why)
+ACTS_AS = [(at, key, (0, 1), lambda v: 1, ON) for at, keys in SWITCHES.items() for key in keys] + [
+    ("3_Potential_Gauge_Conditions", "RENUMBERING", (0, 1, 2), lambda v: 1,
+     "reverse Cuthill-McKee: any other number renumbers so"),
+    (BC, "FAR_BOUNDARY_CONDITION", (0, 1, 2), lambda v: 0 if v < 0 else 2,
+     "2 or more skips the open-face checks as 2 does; below 0 is as 0"),
+    (f"{BC}/STRUCTURAL_MODAL", "SOLVER", (0, 1, 2), lambda v: 1,
+     "the sparse solver in shift-invert mode: any other number runs it"),
+    (f"{BC}/STRUCTURAL_RADIAL_SUPPORT_BC", "SIDE", (0, 1), lambda v: 1,
+     "the outer side: any value but 0 is the outer side"),
 ]
 
 
@@ -81,6 +127,36 @@ def test_each_set_stands_beside_its_key_in_the_reference():
     assert not missing, missing
 
 
+def acting_cases():
+    for at, key, values, used, why in ACTS_AS:
+        for value in outside(values):
+            yield at, key, values, value, used(value), why
+
+
+@pytest.mark.parametrize("at,key,values,value,used,why", list(acting_cases()),
+                         ids=[f"{a}/{k}={v}" for a, k, _, v, _, _ in acting_cases()])
+def test_a_number_every_value_of_which_has_a_meaning_runs_with_a_warning(tmp_path, at, key, values, value, used,
+                                                                        why):
+    doc = base_document()
+    place(doc, at, key, value)
+    result = run_main(tmp_path, doc)
+    warning = f"{at}/{key} is {value}, not {joined(values)}: {used} is used ({why})"
+    assert result.returncode == 0, result.stderr
+    assert "WARNING: " + warning in result.stderr.splitlines()
+    assert "WARNING: " + warning in (tmp_path / "check").read_text().splitlines()
+
+
+def test_a_refused_value_ends_the_run_before_any_value_is_warned_about(tmp_path):
+    doc = base_document()
+    place(doc, f"{BC}/STRUCTURAL_MODAL", "MASS_NORMALIZE", 5)
+    place(doc, "5_Convergence_Conditions", "SOLVER", 7)
+    result = run_main(tmp_path, doc)
+    assert result.returncode == 255
+    assert "MASS_NORMALIZE" not in result.stderr
+    assert result.stderr.endswith("ERROR: 5_Convergence_Conditions/SOLVER: 7 is not one of its values; it takes "
+                                  "0, 1, 2, 3, 4, 10, 11 or 20\n")
+
+
 def test_an_analysis_type_outside_its_values_is_refused_naming_them(tmp_path):
     takes = ('0, 1, 2, "ELECTROSTATIC", "THERMAL", "THERMAL_ANALYSIS", "STRUCTURAL" or "STRUCTURAL_STATIC"')
     for value, shown in ((99, "99"), (-1, "-1"), ("THERMAL ", '"THERMAL "')):
@@ -90,3 +166,16 @@ def test_an_analysis_type_outside_its_values_is_refused_naming_them(tmp_path):
         assert result.returncode == 255, result.stderr
         assert result.stderr == (f"ERROR: 2_Analysis_Type/ANALYSIS_TYPE: {shown} is not one of its values; "
                                  f"it takes {takes}\n")
+
+
+def test_an_integer_of_the_header_blocks_may_be_written_as_a_real_with_an_integral_value(tmp_path):
+    doc = base_document()
+    doc["2_Analysis_Type"]["ANALYSIS_TYPE"] = 1.0
+    doc["10_1_Input_Files"]["UNIT"] = 2.0
+    result = run_main(tmp_path, doc)
+    assert result.returncode == 0, result.stderr
+    for value in (1.5, "1"):
+        doc["10_1_Input_Files"]["UNIT"] = value
+        result = run_main(tmp_path, doc)
+        assert result.returncode == 255
+        assert result.stderr.splitlines()[-1].startswith("ERROR: 10_1_Input_Files/UNIT: ")

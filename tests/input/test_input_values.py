@@ -166,7 +166,7 @@ REFUSALS = {
         "ERROR: 5_Convergence_Conditions/ICCG_CONV: ICCG_CONV 1 is outside (0, 1)"),
     "unknown solver number": (
         "ring", at("5_Convergence_Conditions", "SOLVER")(7),
-        "ERROR: 5_Convergence_Conditions/SOLVER: SOLVER 7 is no solver number; it takes 0, 1, 2, 3, 4, 10, "
+        "ERROR: 5_Convergence_Conditions/SOLVER: 7 is not one of its values; it takes 0, 1, 2, 3, 4, 10, "
         "11 or 20"),
     # Texts in lists and in the blocks with readers of their own name their path.
     "word for a network value": (
@@ -534,14 +534,15 @@ def test_module_record_names_the_key_of_a_list_entry(tmp_path, capfd):
 
 
 def test_nan_from_python_is_refused_naming_the_key(tmp_path, capfd):
-    """Python's NaN and None are written as null; a run on them reported
-    success with the ambient at 0."""
-    for value in (float("nan"), None):
+    """Python's None is written as null, and NaN is named as it is; a run on
+    them reported success with the ambient at 0."""
+    for value, refusal in ((float("nan"), "ERROR: 17_Field_Source[1]/TCONV/T_INF: it is nan; it must be a finite "
+                                          "number"),
+                           (None, REFUSALS["film ambient null"][2])):
         doc = document("ring")
         doc["17_Field_Source"][1]["TCONV"]["T_INF"] = value
         record = Velostra.run(doc, str(tmp_path))
-        assert (record["success"], record["error_code"], record["message"]) == (
-            False, 2, REFUSALS["film ambient null"][2])
+        assert (record["success"], record["error_code"], record["message"]) == (False, 2, refusal)
     capfd.readouterr()
 
 

@@ -445,6 +445,13 @@ TEST(MatrixFiles, MatrixMarketHeaderWordsAndTriangles) {
        "general\" (or symmetric)"},
       {"%%MatrixMarketmatrix coordinate real general\n" + lower,
        "line 1: the header begins with \"%%MatrixMarketmatrix\", not with the word %%MatrixMarket"},
+      // The banner is exact; the words after it are read in any case.
+      {"%%matrixmarket matrix coordinate real general\n" + lower,
+       "line 1: the header begins with \"%%matrixmarket\"; the banner is \"%%MatrixMarket\", exactly in that "
+       "letter case"},
+      {"%%MATRIXMARKET\n" + lower,
+       "line 1: the header begins with \"%%MATRIXMARKET\"; the banner is \"%%MatrixMarket\", exactly in that "
+       "letter case"},
       {"%%MatrixMarket matrix coordinate real general\n2 2 4\n1 1 4\n1 2 -0.5\n2 1 -0.072\n2 2 3\n",
        "line 4: the file gives both triangles but (1, 2) = -0.5 (line 4) differs from (2, 1) = -0.072 (line 5); "
        "the solve takes a symmetric matrix"},

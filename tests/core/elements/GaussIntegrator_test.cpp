@@ -5,6 +5,7 @@
 #include <cstdlib>
 #include <functional>
 #include <string>
+#include <type_traits>
 #include <vector>
 
 #include <gtest/gtest.h>
@@ -210,8 +211,11 @@ TEST(GaussIntegrator, PointOrderOfProductRules) {
 }
 
 TEST(GaussIntegrator, UnknownTypeGivesNoPoints) {
-  GaussIntegrator2D flat(static_cast<GaussIntegrator2D::TYPE>(7));
-  GaussIntegrator3D solid(static_cast<GaussIntegrator3D::TYPE>(9));
+  // The rule types hold every int, so 7 and 9 are types no rule has.
+  static_assert(std::is_same_v<std::underlying_type_t<GaussIntegrator2D::TYPE>, int>);
+  static_assert(std::is_same_v<std::underlying_type_t<GaussIntegrator3D::TYPE>, int>);
+  GaussIntegrator2D flat(GaussIntegrator2D::TYPE{7});
+  GaussIntegrator3D solid(GaussIntegrator3D::TYPE{9});
   EXPECT_EQ(flat.no_points, 0);
   EXPECT_EQ(solid.no_points, 0);
 }

@@ -29,6 +29,17 @@ TEST(ControlCharacters, FoundWhereverTheyStand) {
   EXPECT_EQ(io::firstControlCharacter("1\n2\n"), 1u);  // only the last line feed ends the line
   EXPECT_EQ(io::controlCharacterReason(std::string("ab\0", 3), 2),
             "it holds the control character 0x00 at column 3; a mesh file holds text, blanks and tabs only");
+  // UTF-16 text read as bytes: its byte-order mark, or a zero byte beside
+  // each character, is named as such.
+  const std::string utf16le = std::string("\xFF\xFEG\0R\0I\0D\0", 10);
+  const std::string wide = std::string("\0 \0 \0 \0 \x31\0", 10);
+  for (const std::string& line : {utf16le, wide}) {
+    const std::size_t at = io::firstControlCharacter(line);
+    EXPECT_EQ(io::controlCharacterReason(line, at),
+              "it holds zero bytes between its characters (the first at column " + std::to_string(at + 1) +
+                  "), as UTF-16 text does; a mesh file is read as UTF-8 text: save it as UTF-8")
+        << line.size();
+  }
   // Random lines of printable text, high bytes, blanks, tabs and CRs, with
   // now and then one byte of another value anywhere.
   std::mt19937 random(7);
