@@ -9,6 +9,7 @@
 #include "core/io/Warning.h"
 #include "assembly/StructuralModel.h"
 #include "core/io/WrittenFile.h"
+#include "post/ChainTables.h"
 #include "post/MotorNvhCsv.h"
 #include "post/MotorNvhStepFiles.h"
 #include "post/StandingWave.h"
@@ -102,8 +103,8 @@ namespace {
 double radiusFromOuterVelocity(const std::string& path) {
   const auto& center = conditions.motor_nvh_input.motor_nvh_outer_velocity.CENTER;
   double R = 0.0;
-  readDataLines(kTag, path, 5, [&](const CsvRow& cells) {
-    R = std::max(R, std::hypot(cells.real(3) - center[0], cells.real(4) - center[1]));
+  readTable(kRadiusOuterVelocityKey, path, {"x", "y"}, [&](const CsvRow& cells) {
+    R = std::max(R, std::hypot(cells.real(0) - center[0], cells.real(1) - center[1]));
   });
   return R;
 }
@@ -120,7 +121,9 @@ bool runCylindricalRadiation() {
   // A wave of order -n is order n travelling the other way: the limit is on
   // |order|.
   SpectrumTable table;
-  const bool opened = readDataLines(kTag, s.ORDER_SPECTRUM_FILE, 5, [&](const CsvRow& cells) {
+  const bool opened = readTable(kOrderSpectrumKey, s.ORDER_SPECTRUM_FILE,
+                                {"frequency_hz", "order", "value_real", "value_imag", "value_abs"},
+                                [&](const CsvRow& cells) {
     OrderSpectrum row;
     row.frequency_hz = cells.real(0);
     row.order = cells.integer(1);
@@ -157,11 +160,9 @@ bool runCylindricalRadiation() {
     utility::report("%s: cannot create %s\n", kTag, out->name());
     return false;
   }
-  std::fprintf(summary.get(),
-               "frequency_hz,total_index,total_index_db,relative_to_max_db,dominant_order,dominant_order_index,"
-               "dominant_order_db,a_weighting_db,a_weighted_db\n");
+  std::fprintf(summary.get(), "%s\n", kRadiationSummaryTable.header);
   for (const FrequencySummary& row : summaries) writeSummaryRow(summary.get(), row);
-  std::fprintf(orders.get(), "frequency_hz,order,kR,sigma,velocity_order_abs,power_index,power_index_db\n");
+  std::fprintf(orders.get(), "%s\n", kRadiationContributionsTable.header);
   for (const OrderContribution& c : contributions)
     std::fprintf(orders.get(), "%.15e,%d,%.15e,%.15e,%.15e,%.15e,%.15e\n", c.frequency_hz, c.order, c.kR, c.sigma,
                  c.velocity_order_abs, c.power_index, c.power_index_db);
@@ -172,9 +173,7 @@ bool runCylindricalRadiation() {
   std::stable_sort(band.begin(), band.end(),
                    [](const FrequencySummary& a, const FrequencySummary& b) { return a.total_index > b.total_index; });
   const size_t numPeaks = std::min(static_cast<size_t>(std::max(s.NUM_PEAKS, 0)), band.size());
-  std::fprintf(peaks.get(),
-               "rank,frequency_hz,total_index,total_index_db,relative_to_max_db,dominant_order,dominant_order_index,"
-               "dominant_order_db,a_weighted_db\n");
+  std::fprintf(peaks.get(), "%s\n", kRadiationPeaksTable.header);
   for (size_t i = 0; i < numPeaks; ++i) {
     const FrequencySummary& r = band[i];
     std::fprintf(peaks.get(), "%d,%.15e,%.15e,%.15e,%.15e,%d,%.15e,%.15e,%.15e\n", static_cast<int>(i + 1),
