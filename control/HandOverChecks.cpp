@@ -150,9 +150,10 @@ const motor_nvh::ChainTable* tableWrittenAs(const utility::StepFiles& step, cons
 
 // A link reads a table by its header, never another kind by column
 // position: a key naming a table this run writes is refused when that
-// table is of another kind than the key reads, and one naming a file on
-// disk when its header is no header of such a table. Before anything is
-// removed, so a wrong name costs no earlier result.
+// table is of another kind than the key reads, one naming a file on disk
+// when its header is no header of such a table, and one naming no file by
+// the name of a table of another kind. Before anything is removed, so a
+// wrong name costs no earlier result.
 void refuseTablesOfAnotherKind(const config::Conditions& record, const SolvePlan& plan) {
   if (plan.chain.empty()) return;
   const config::MOTOR_NVH_INPUT& nvh = record.motor_nvh_input;
@@ -175,7 +176,14 @@ void refuseTablesOfAnotherKind(const config::Conditions& record, const SolvePlan
         continue;
       }
       std::error_code error;
-      if (!std::filesystem::is_regular_file(read.path, error)) continue;  // the link names what it cannot open
+      if (!std::filesystem::exists(read.path, error)) {
+        // Absent, a name of one of the run's tables is that table.
+        const motor_nvh::ChainTable* named = motor_nvh::chainTableNamed(fileKey(read.path));
+        if (named != nullptr && !motor_nvh::readsKindOf(*key, *named))
+          refusePlan(motor_nvh::wrongTableReason(*key, read.path, named, named->header));
+        continue;
+      }
+      if (!std::filesystem::is_regular_file(read.path, error)) continue;  // refused as no regular file
       io::TextLines in(read.path);
       std::string header;
       if (!in.isOpen()) continue;

@@ -38,7 +38,7 @@ const ChainTable kToothForceSummaryTable{
     "input_fx_real,input_fx_imag,input_fy_real,input_fy_imag,mapped_fx_real,mapped_fx_imag,mapped_fy_real,"
     "mapped_fy_imag"};
 const ChainTable kToothForceReducedTable{kToothForceReducedFile, kTooth,
-                                         "the tooth force mapping's reduced vectors, a report that no link reads",
+                                         "the tooth force mapping's reduced vectors (a report that no link reads)",
                                          "frequency_hz,dof_id,value_real,value_imag"};
 const ChainTable kNodalForceSummaryTable{kNodalForceSummaryFile, kNodal, "the nodal force mapping's summary",
                                          "step_no,sub_step_no,block_step_no,time,num_records,matched_nodes,"

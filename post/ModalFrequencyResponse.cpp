@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <complex>
+#include <filesystem>
 #include <cstdio>
 #include <map>
 #include <memory>
@@ -278,6 +279,27 @@ bool requireDampedModes(const config::MOTOR_NVH_FREQUENCY_RESPONSE& s, const std
   return true;
 }
 
+// The run's force mapping transforms its time steps into harmonics, yet
+// the response reads the time steps, each as a force case at the frequency
+// FREQUENCY_SOURCE gives it: say so, naming the keys that give the
+// response to the harmonics instead.
+void warnOfTimeStepsBesideTheirSpectrum(const config::MOTOR_NVH_INPUT& nvh) {
+  const config::MOTOR_NVH_NODAL_FORCE& mapping = nvh.motor_nvh_nodal_force;
+  const config::MOTOR_NVH_FREQUENCY_RESPONSE& s = nvh.motor_nvh_frequency_response;
+  if (mapping.ENABLED == 0 || mapping.TIME_FFT == 0) return;
+  std::error_code error;
+  if (s.REDUCED_FORCE_FILE != kNodalForceReducedFile &&
+      !std::filesystem::equivalent(s.REDUCED_FORCE_FILE, kNodalForceReducedFile, error))
+    return;
+  static const char* const kSources[3] = {"TIME", "STEP_NO", "BLOCK_STEP_NO"};
+  const int source = s.FREQUENCY_SOURCE == 0 || s.FREQUENCY_SOURCE == 1 ? s.FREQUENCY_SOURCE : 2;
+  utility::warn(std::string(kTag) + ": TIME_FFT of MOTOR_NVH_NODAL_FORCE writes the force harmonics to " +
+                kNodalForceSpectrumFile + ", but REDUCED_FORCE_FILE names the time steps " + s.REDUCED_FORCE_FILE +
+                ": the response takes each time step as a force case at the frequency FREQUENCY_SOURCE " +
+                kSources[source] + " gives it; for the response to the harmonics, set REDUCED_FORCE_FILE \"" +
+                kNodalForceSpectrumFile + "\" and FREQUENCY_SOURCE \"TIME\"");
+}
+
 bool runModalFrequencyResponse(fem::Mesh* mesh) {
   const config::MOTOR_NVH_FREQUENCY_RESPONSE& s = conditions.motor_nvh_input.motor_nvh_frequency_response;
   if (mesh == nullptr) {
@@ -319,6 +341,7 @@ bool runModalFrequencyResponse(fem::Mesh* mesh) {
                     kTag, s.MODAL_FREQUENCY_FILE.c_str(), solver::kCyclicExpansionTable);
     return false;
   }
+  warnOfTimeStepsBesideTheirSpectrum(conditions.motor_nvh_input);
   std::vector<ForceCase> cases;
   if (!readReducedForces(s.REDUCED_FORCE_FILE, N, s.FREQUENCY_SOURCE, s.FREQUENCY_SCALE, s.FREQUENCY_OFFSET, cases) ||
       cases.empty()) {
