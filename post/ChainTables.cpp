@@ -147,8 +147,12 @@ const TableKey kOrderOuterVelocityKey{kOrders, "OUTER_VELOCITY_FILE", "the outer
 const TableKey kOrderSpectrumKey{kRadiation, "ORDER_SPECTRUM_FILE",
                                  "the circumferential orders of MOTOR_NVH_CIRCUMFERENTIAL_FFT",
                                  {&kCircumferentialOrdersTable}};
+// The radius is the largest of the points' distances from the axis: the
+// expanded points lie on the same circle, by their own x and y columns.
 const TableKey kRadiusOuterVelocityKey{kRadiation, "OUTER_VELOCITY_FILE",
-                                       "the outer velocity of MOTOR_NVH_OUTER_VELOCITY", {&kOuterVelocityTable}};
+                                       "the outer velocity of MOTOR_NVH_OUTER_VELOCITY or the expanded outer velocity "
+                                       "of MOTOR_NVH_CIRCUMFERENTIAL_FFT",
+                                       {&kOuterVelocityTable, &kExpandedOuterVelocityTable}};
 
 const std::vector<const TableKey*>& chainTableKeys() {
   static const std::vector<const TableKey*> keys{&kModeTableKey,          &kModeShapeKey,

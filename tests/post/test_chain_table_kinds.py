@@ -92,8 +92,10 @@ KEYS = {
                                                                "the outer velocity of MOTOR_NVH_OUTER_VELOCITY"),
     ("MOTOR_NVH_ACOUSTIC_RADIATION", "ORDER_SPECTRUM_FILE"): (
         ["motor_nvh_circumferential_orders.csv"], "the circumferential orders of MOTOR_NVH_CIRCUMFERENTIAL_FFT"),
-    ("MOTOR_NVH_ACOUSTIC_RADIATION", "OUTER_VELOCITY_FILE"): (["motor_nvh_outer_velocity.csv"],
-                                                              "the outer velocity of MOTOR_NVH_OUTER_VELOCITY"),
+    ("MOTOR_NVH_ACOUSTIC_RADIATION", "OUTER_VELOCITY_FILE"): (
+        ["motor_nvh_outer_velocity.csv", "motor_nvh_outer_velocity_expanded.csv"],
+        "the outer velocity of MOTOR_NVH_OUTER_VELOCITY or the expanded outer velocity of "
+        "MOTOR_NVH_CIRCUMFERENTIAL_FFT"),
 }
 # The tables each link writes, from the response on.
 LINK_TABLES = {link: [name for name, (_, step, _) in TABLES.items() if step == link] for link in LINKS[2:]}
