@@ -299,9 +299,8 @@ bool runCircumferentialOrderAnalysis() {
   double groupFrequency = 0.0;
   int frequencies = 0;
   const size_t splitCells = a.split ? kSplitColumnCount : 0;
-  // vn_abs is |vn| of the cells before it: not read.
+  // vn_abs, |vn| of the cells before it, is not read, but a row holds it.
   std::vector<std::string> columns = splitCsvLine(kOuterVelocityTable.header);
-  columns.pop_back();
   if (a.split) {
     const std::vector<std::string> more = splitCsvLine(kOuterVelocitySplitColumns);
     columns.insert(columns.end(), more.begin(), more.end());
@@ -311,7 +310,7 @@ bool runCircumferentialOrderAnalysis() {
     const int id = cells.integer(1);
     double v[9 + kSplitColumnCount];
     for (int c = 0; c < 9; ++c) v[c] = cells.real(2 + c);
-    for (size_t c = 0; c < splitCells; ++c) v[9 + c] = cells.real(11 + c);
+    for (size_t c = 0; c < splitCells; ++c) v[9 + c] = cells.real(12 + c);
     if (haveGroup && f != groupFrequency) {
       processFrequency(a, groupFrequency, std::move(records), orders.get(), summary.get(), expandedFile);
       records.clear();
