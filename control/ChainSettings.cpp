@@ -90,9 +90,15 @@ std::string responseForcesText(const config::Conditions& record, const std::stri
   return SettingText().add("REDUCED_FORCE_FILE", textToken(table)).text + (forces.empty() ? "" : ";" + forces);
 }
 
+// A table a link reads, by the name a fingerprint records it under: which
+// table it read shapes what the link writes.
+std::string tableToken(const std::string& path) { return textToken(fileKey(path)); }
+
 std::string frequencyResponseText(const config::MOTOR_NVH_FREQUENCY_RESPONSE& s) {
   SettingText keys;
-  keys.add("DAMPING_TYPE", s.DAMPING_TYPE == 1 ? "RAYLEIGH" : "CONSTANT").add("DAMPING_RATIO", s.DAMPING_RATIO);
+  keys.add("MODAL_FREQUENCY_FILE", tableToken(s.MODAL_FREQUENCY_FILE))
+      .add("MODAL_MODE_FILE", tableToken(s.MODAL_MODE_FILE))
+      .add("DAMPING_TYPE", s.DAMPING_TYPE == 1 ? "RAYLEIGH" : "CONSTANT").add("DAMPING_RATIO", s.DAMPING_RATIO);
   // The coefficients damp only under Rayleigh damping.
   if (s.DAMPING_TYPE == 1) keys.add("RAYLEIGH_ALPHA", s.RAYLEIGH_ALPHA).add("RAYLEIGH_BETA", s.RAYLEIGH_BETA);
   static const char* const kSources[3] = {"TIME", "STEP_NO", "BLOCK_STEP_NO"};
@@ -106,6 +112,7 @@ std::string frequencyResponseText(const config::MOTOR_NVH_FREQUENCY_RESPONSE& s)
 
 std::string outerVelocityText(const config::MOTOR_NVH_OUTER_VELOCITY& s) {
   return SettingText()
+      .add("RESPONSE_FILE", tableToken(s.RESPONSE_FILE))
       .addPoint("CENTER", s.CENTER)
       .add("RADIUS_TOLERANCE_ABS", s.RADIUS_TOLERANCE_ABS)
       .add("RADIUS_TOLERANCE_REL", s.RADIUS_TOLERANCE_REL)
@@ -115,7 +122,8 @@ std::string outerVelocityText(const config::MOTOR_NVH_OUTER_VELOCITY& s) {
 
 std::string circumferentialOrdersText(const config::MOTOR_NVH_CIRCUMFERENTIAL_FFT& s) {
   SettingText keys;
-  keys.add("NUM_ANGLE_SAMPLES", s.NUM_ANGLE_SAMPLES)
+  keys.add("OUTER_VELOCITY_FILE", tableToken(s.OUTER_VELOCITY_FILE))
+      .add("NUM_ANGLE_SAMPLES", s.NUM_ANGLE_SAMPLES)
       .add("MAX_ORDER", s.MAX_ORDER)
       .add("QUANTITY", s.USE_VELOCITY != 0 ? "VN" : "UN")
       .addSwitch("FULL_CIRCLE", s.FULL_CIRCLE)

@@ -1,11 +1,13 @@
 #include "control/HandOverChecks.h"
 
 #include <algorithm>
+#include <filesystem>
 #include <cstdio>
 #include <initializer_list>
 #include <utility>
 
 #include "core/io/ReadableFile.h"
+#include "core/io/TextLines.h"
 #include "linalg/CyclicModeExpansion.h"
 #include "linalg/LinearSolveFiles.h"
 
@@ -17,6 +19,7 @@
 #include "core/io/Error.h"
 #include "core/io/RunFailure.h"
 #include "core/io/RunRefusal.h"
+#include "post/ChainTables.h"
 #include "post/MotorNvhStepFiles.h"
 #include "post/NodalForceMapper.h"
 
@@ -133,6 +136,64 @@ void refuseChainReadsNotMadeByThisRun(const config::Conditions& record, const So
     handed.insert(handed.end(), link.writes.begin(), link.writes.end());
     for (const motor_nvh::OutputSwitchedOff& off : motor_nvh::outputsSwitchedOff(nvh, link.step))
       switchedOff.emplace_back(link.step, off);
+  }
+}
+
+// The table of the run that `written`, a name a step writes, is; null for a
+// name no table is written under.
+const motor_nvh::ChainTable* tableWrittenAs(const utility::StepFiles& step, const std::string& written) {
+  for (const utility::KeyedFile& keyed : step.keyedWrites)
+    if (keyed.path == written && keyed.key == std::string("EXPANDED_OUTER_VELOCITY_FILE"))
+      return &motor_nvh::kExpandedOuterVelocityTable;
+  return motor_nvh::chainTableNamed(fileKey(written));
+}
+
+// A link reads a table by its header, never another kind by column
+// position: a key naming a table this run writes is refused when that
+// table is of another kind than the key reads, one naming a file on disk
+// when its header is no header of such a table, and one naming no file by
+// the name of a table of another kind. Before anything is removed, so a
+// wrong name costs no earlier result.
+void refuseTablesOfAnotherKind(const config::Conditions& record, const SolvePlan& plan) {
+  if (plan.chain.empty()) return;
+  const config::MOTOR_NVH_INPUT& nvh = record.motor_nvh_input;
+  std::vector<utility::StepFiles> steps;
+  if (plan.toothForceMapping) steps.push_back(motor_nvh::toothForceMappingFiles(nvh));
+  if (plan.nodalForceMapping) steps.push_back(motor_nvh::nodalForceMappingFiles(nvh));
+  for (const VibrationLink link : plan.chain) steps.push_back(solve_steps::linkFiles(record, link));
+  for (const VibrationLink link : plan.chain) {
+    const utility::StepFiles reader = solve_steps::linkFiles(record, link);
+    for (const utility::KeyedFile& read : reader.keyedReads) {
+      const motor_nvh::TableKey* key = motor_nvh::chainTableKey(reader.step, read.key);
+      if (key == nullptr) continue;
+      const motor_nvh::ChainTable* written = nullptr;
+      for (const utility::StepFiles& step : steps)
+        for (const std::string& name : step.writes)
+          if (written == nullptr && namesOneOf({name}, read.path)) written = tableWrittenAs(step, name);
+      if (written != nullptr) {
+        if (!motor_nvh::readsKindOf(*key, *written))
+          refusePlan(motor_nvh::wrongTableReason(*key, read.path, written, written->header));
+        continue;
+      }
+      std::error_code error;
+      if (!std::filesystem::exists(read.path, error)) {
+        // Absent, a name of one of the run's tables is that table.
+        const motor_nvh::ChainTable* named = motor_nvh::chainTableNamed(fileKey(read.path));
+        if (named != nullptr && !motor_nvh::readsKindOf(*key, *named))
+          refusePlan(motor_nvh::wrongTableReason(*key, read.path, named, named->header));
+        continue;
+      }
+      if (!std::filesystem::is_regular_file(read.path, error)) continue;  // refused as no regular file
+      io::TextLines in(read.path);
+      std::string header;
+      if (!in.isOpen()) continue;
+      in.next(header);
+      bool known = false;
+      for (const motor_nvh::ChainTable* table : key->reads) known = known || motor_nvh::isHeaderOf(*table, header);
+      if (!known)
+        refusePlan(motor_nvh::wrongTableReason(*key, read.path,
+                                               motor_nvh::chainTableOfHeader(header, fileKey(read.path)), header));
+    }
   }
 }
 
@@ -261,6 +322,7 @@ void refuseUnrunnablePlan(const config::Conditions& record, const std::string& i
   for (const VibrationLink link : plan.chain)
     meshLinks = meshLinks || link == VibrationLink::FREQUENCY_RESPONSE || link == VibrationLink::OUTER_VELOCITY;
   if (record.ANALYSIS_TYPE == 2) refuseUnexpandedSectorOrders(record, plan);
+  if (solve) refuseTablesOfAnotherKind(record, plan);
   if (solve) refuseChainReadsNotMadeByThisRun(record, plan);
 
   if (!pre) {

@@ -17,15 +17,15 @@ void writeText(const char* path, const std::string& text) {
   fuzzsupport::writeInput(path, reinterpret_cast<const uint8_t*>(text.data()), text.size());
 }
 
-const char kModes[] = "mode_id,lambda,omega_rad_s,frequency_hz,generalized_mass\n1,394784.176,628.3185,100,1\n";
+const char kModes[] = "mode_id,lambda,omega_rad_s,frequency_hz,generalized_mass,residual,normalization_type,solver\n1,394784.176,628.3185,100,1\n";
 const char kShapes[] = "mode_id,node_id,ux,uy,uz\n1,1,1,0,0\n1,2,0,1,0\n";
 const char kForces[] = "step_no,sub_step_no,block_step_no,time,dof_id,value_real,value_imag\n1,1,50,0,1,3,0\n";
 const char kResponse[] =
-    "frequency_hz,dof_id,u_real,u_imag,v_real,v_imag\n50,1,1e-6,0,0,3e-4\n50,2,0,0,0,0\n50,3,1e-6,0,0,3e-4\n";
+    "frequency_hz,dof_id,displacement_real,displacement_imag,velocity_real,velocity_imag\n50,1,1e-6,0,0,3e-4\n50,2,0,0,0,0\n50,3,1e-6,0,0,3e-4\n";
 const char kOuterVelocity[] =
     "frequency_hz,node_id,theta_rad,x,y,nx,ny,un_real,un_imag,vn_real,vn_imag,vn_abs\n"
     "50,1,0,0.1,0,1,0,1e-6,0,0,3e-4,3e-4\n50,2,0.785398,0.0707107,0.0707107,0.707107,0.707107,0,0,0,0,0\n";
-const char kOrders[] = "frequency_hz,order,value_real,value_imag,value_abs\n50,0,3e-4,0,3e-4\n50,2,1e-4,0,1e-4\n";
+const char kOrders[] = "frequency_hz,order,value_real,value_imag,value_abs,phase_rad,quantity\n50,0,3e-4,0,3e-4\n50,2,1e-4,0,1e-4\n";
 
 }  // namespace
 

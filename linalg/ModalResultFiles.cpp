@@ -39,7 +39,7 @@ bool writeModalFrequenciesCsv(const std::vector<EigenMode>& modes, const std::st
                               int massNormalize) {
   FILE* f = io::openWritten("modal_frequencies.csv");
   if (f == nullptr) return false;
-  std::fprintf(f, "mode_id,lambda,omega_rad_s,frequency_hz,generalized_mass,residual,normalization_type,solver\n");
+  std::fprintf(f, "%s\n", kModalFrequenciesHeader);
   // Both text cells are fixed words of this system (no comma, quote or line break).
   const char* normalization = massNormalize != 0 ? "mass" : "none";
   for (const EigenMode& m : modes)
@@ -51,7 +51,7 @@ bool writeModalFrequenciesCsv(const std::vector<EigenMode>& modes, const std::st
 void writeModalModesCsv(const std::vector<EigenMode>& modes, fem::Mesh* mesh) {
   FILE* f = io::openWritten("modal_modes.csv");
   if (f == nullptr) return;
-  std::fprintf(f, "mode_id,node_id,ux,uy,uz\n");
+  std::fprintf(f, "%s\n", kModalModesHeader);
   if (hasNodes(mesh)) {
     const fem::NodeSet& nodes = *mesh->nodeSet;
     for (const EigenMode& m : modes)

@@ -16,6 +16,7 @@
 #include "core/io/Warning.h"
 #include "post/CyclicSignFamilies.h"
 #include "linalg/CircleAngle.h"
+#include "post/ChainTables.h"
 #include "post/MotorNvhCsv.h"
 #include "post/MotorNvhStepFiles.h"
 #include "post/SectorCopies.h"
@@ -288,14 +289,9 @@ bool runCircumferentialOrderAnalysis() {
       return false;
     }
   }
-  std::fprintf(orders.get(), "frequency_hz,order,value_real,value_imag,value_abs,phase_rad,quantity\n");
-  std::fprintf(summary.get(),
-               "frequency_hz,dominant_order,dominant_order_abs,order0_abs,order2_abs,order6_abs,order12_abs,"
-               "total_order_energy,num_angle_samples,num_source_points,quantity\n");
-  if (expanded)
-    std::fprintf(expanded->get(),
-                 "frequency_hz,expanded_point_id,copy_index,theta_rad,x,y,nx,ny,un_real,un_imag,vn_real,vn_imag,"
-                 "vn_abs,un_abs\n");
+  std::fprintf(orders.get(), "%s\n", kCircumferentialOrdersTable.header);
+  std::fprintf(summary.get(), "%s\n", kCircumferentialOrderSummaryTable.header);
+  if (expanded) std::fprintf(expanded->get(), "%s\n", kExpandedOuterVelocityTable.header);
   FILE* expandedFile = expanded ? expanded->get() : nullptr;
 
   std::vector<OuterVelocityRecord> records;
@@ -303,7 +299,13 @@ bool runCircumferentialOrderAnalysis() {
   double groupFrequency = 0.0;
   int frequencies = 0;
   const size_t splitCells = a.split ? kSplitColumnCount : 0;
-  readDataLines(kTag, s.OUTER_VELOCITY_FILE, 12 + splitCells, [&](const CsvRow& cells) {
+  // vn_abs, |vn| of the cells before it, is not read, but a row holds it.
+  std::vector<std::string> columns = splitCsvLine(kOuterVelocityTable.header);
+  if (a.split) {
+    const std::vector<std::string> more = splitCsvLine(kOuterVelocitySplitColumns);
+    columns.insert(columns.end(), more.begin(), more.end());
+  }
+  readTable(kOrderOuterVelocityKey, s.OUTER_VELOCITY_FILE, columns, [&](const CsvRow& cells) {
     const double f = cells.real(0);
     const int id = cells.integer(1);
     double v[9 + kSplitColumnCount];

@@ -10,6 +10,7 @@
 #include "core/io/Warning.h"
 #include "assembly/StructuralModel.h"
 #include "core/io/WrittenFile.h"
+#include "post/ChainTables.h"
 #include "post/MotorNvhCsv.h"
 #include "post/MotorNvhStepFiles.h"
 #include "post/StandingWave.h"
@@ -100,12 +101,12 @@ namespace {
 // from the outer velocity's CENTER over its rows (the radius is measured
 // about the axis the velocities were taken about, wherever the model lies;
 // 0 when the file cannot be read), and the places of its first frequency:
-// how many distinct ones, and the first node.
+// how many distinct ones, and the first.
 struct OuterBoundaryRows {
   bool read = false;
   double radius = 0.0;
   int places = 0;
-  int firstNode = 0;
+  std::pair<double, double> first{0.0, 0.0};
 };
 
 OuterBoundaryRows outerBoundaryRows(const std::string& path) {
@@ -113,16 +114,14 @@ OuterBoundaryRows outerBoundaryRows(const std::string& path) {
   OuterBoundaryRows rows;
   std::vector<std::pair<double, double>> places;
   double firstFrequency = 0.0;
-  rows.read = readDataLines(kTag, path, 5, [&](const CsvRow& cells) {
-    rows.radius = std::max(rows.radius, std::hypot(cells.real(3) - center[0], cells.real(4) - center[1]));
-    if (places.empty()) {
-      firstFrequency = cells.real(0);
-      rows.firstNode = static_cast<int>(cells.real(1));
-    }
-    if (cells.real(0) == firstFrequency) places.emplace_back(cells.real(3), cells.real(4));
+  rows.read = readTable(kRadiusOuterVelocityKey, path, {"frequency_hz", "x", "y"}, [&](const CsvRow& cells) {
+    rows.radius = std::max(rows.radius, std::hypot(cells.real(1) - center[0], cells.real(2) - center[1]));
+    if (places.empty()) firstFrequency = cells.real(0);
+    if (cells.real(0) == firstFrequency) places.emplace_back(cells.real(1), cells.real(2));
   });
   std::sort(places.begin(), places.end());
   rows.places = static_cast<int>(std::unique(places.begin(), places.end()) - places.begin());
+  if (!places.empty()) rows.first = places.front();
   return rows;
 }
 
@@ -138,7 +137,9 @@ bool runCylindricalRadiation() {
   // A wave of order -n is order n travelling the other way: the limit is on
   // |order|.
   SpectrumTable table;
-  const bool opened = readDataLines(kTag, s.ORDER_SPECTRUM_FILE, 5, [&](const CsvRow& cells) {
+  const bool opened = readTable(kOrderSpectrumKey, s.ORDER_SPECTRUM_FILE,
+                                {"frequency_hz", "order", "value_real", "value_imag", "value_abs"},
+                                [&](const CsvRow& cells) {
     OrderSpectrum row;
     row.frequency_hz = cells.real(0);
     row.order = cells.integer(1);
@@ -162,10 +163,10 @@ bool runCylindricalRadiation() {
   OuterBoundaryRows boundary;
   if (!(s.RADIUS > 0.0) || outerVelocity.ENABLED != 0) boundary = outerBoundaryRows(s.OUTER_VELOCITY_FILE);
   if (boundary.read && boundary.places == 1) {
-    utility::report("%s: the outer boundary in %s is one place (node %d) about CENTER (%.15g, %.15g) of "
+    utility::report("%s: the outer boundary in %s is one place, (%.9g, %.9g), about CENTER (%.15g, %.15g) of "
                     "MOTOR_NVH_OUTER_VELOCITY: a boundary of no length radiates no sound power its velocity could "
                     "give; give CENTER the point of the machine's axis\n",
-                    kTag, s.OUTER_VELOCITY_FILE.c_str(), boundary.firstNode, outerVelocity.CENTER[0],
+                    kTag, s.OUTER_VELOCITY_FILE.c_str(), boundary.first.first, boundary.first.second, outerVelocity.CENTER[0],
                     outerVelocity.CENTER[1]);
     return false;
   }
@@ -190,11 +191,9 @@ bool runCylindricalRadiation() {
     utility::report("%s: cannot create %s\n", kTag, out->name());
     return false;
   }
-  std::fprintf(summary.get(),
-               "frequency_hz,total_index,total_index_db,relative_to_max_db,dominant_order,dominant_order_index,"
-               "dominant_order_db,a_weighting_db,a_weighted_db\n");
+  std::fprintf(summary.get(), "%s\n", kRadiationSummaryTable.header);
   for (const FrequencySummary& row : summaries) writeSummaryRow(summary.get(), row);
-  std::fprintf(orders.get(), "frequency_hz,order,kR,sigma,velocity_order_abs,power_index,power_index_db\n");
+  std::fprintf(orders.get(), "%s\n", kRadiationContributionsTable.header);
   for (const OrderContribution& c : contributions)
     std::fprintf(orders.get(), "%.15e,%d,%.15e,%.15e,%.15e,%.15e,%.15e\n", c.frequency_hz, c.order, c.kR, c.sigma,
                  c.velocity_order_abs, c.power_index, c.power_index_db);
@@ -205,9 +204,7 @@ bool runCylindricalRadiation() {
   std::stable_sort(band.begin(), band.end(),
                    [](const FrequencySummary& a, const FrequencySummary& b) { return a.total_index > b.total_index; });
   const size_t numPeaks = std::min(static_cast<size_t>(std::max(s.NUM_PEAKS, 0)), band.size());
-  std::fprintf(peaks.get(),
-               "rank,frequency_hz,total_index,total_index_db,relative_to_max_db,dominant_order,dominant_order_index,"
-               "dominant_order_db,a_weighted_db\n");
+  std::fprintf(peaks.get(), "%s\n", kRadiationPeaksTable.header);
   for (size_t i = 0; i < numPeaks; ++i) {
     const FrequencySummary& r = band[i];
     std::fprintf(peaks.get(), "%d,%.15e,%.15e,%.15e,%.15e,%d,%.15e,%.15e,%.15e\n", static_cast<int>(i + 1),

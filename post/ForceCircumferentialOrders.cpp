@@ -1,3 +1,4 @@
+#include "post/ChainTables.h"
 #include "post/ForceCircumferentialOrders.h"
 
 #include <algorithm>
@@ -168,11 +169,9 @@ bool writeForceCircumferentialOrders(const std::vector<NodeForceTimeBlock>& inpu
       return false;
     }
   }
-  std::fprintf(orders.get(), "frequency_hz,component,order,value_real,value_imag,value_abs,phase_rad\n");
-  std::fprintf(summary.get(),
-               "frequency_hz,component,dominant_order,dominant_order_abs,order0_abs,order2_abs,order6_abs,"
-               "order12_abs,total_order_energy,num_angle_samples,num_source_nodes\n");
-  if (gridFile) std::fprintf(gridFile->get(), "frequency_hz,theta_rad,fr_real,fr_imag,ft_real,ft_imag,fxy_abs\n");
+  std::fprintf(orders.get(), "%s\n", kForceOrdersTable.header);
+  std::fprintf(summary.get(), "%s\n", kForceOrderSummaryTable.header);
+  if (gridFile) std::fprintf(gridFile->get(), "%s\n", kForceOrderGridTable.header);
 
   std::vector<std::complex<double>> orderTurns(Q);
   for (int j = 0; j < Q; ++j) orderTurns[j] = std::polar(1.0, -kTwoPi * j / Q);

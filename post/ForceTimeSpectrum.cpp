@@ -1,3 +1,4 @@
+#include "post/ChainTables.h"
 #include "post/ForceTimeSpectrum.h"
 
 #include <algorithm>
@@ -128,7 +129,7 @@ bool writeTimeFftReducedVectors(const std::vector<ReducedTimeBlock>& input) {
     utility::report("MOTOR_NVH_NODAL_FORCE_FFT: cannot create %s\n", kSpectrumFile);
     return false;
   }
-  std::fprintf(out.get(), "step_no,sub_step_no,block_step_no,time,dof_id,value_real,value_imag\n");
+  std::fprintf(out.get(), "%s\n", kNodalForceSpectrumTable.header);
   int rows = 0;
   for (int k = grid.first(); k <= grid.last(); ++k) {
     const double f = grid.frequency(k, baseFrequency);

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <complex>
+#include <filesystem>
 #include <cstdio>
 #include <map>
 #include <memory>
@@ -19,6 +20,7 @@
 #include "linalg/CyclicModeExpansion.h"
 #include "post/CyclicSignFamilies.h"
 #include "linalg/CircleAngle.h"
+#include "post/ChainTables.h"
 #include "post/MotorNvhCsv.h"
 #include "post/MotorNvhStepFiles.h"
 
@@ -91,7 +93,9 @@ void logSkipped(int count, const char* what) {
 }
 
 bool readModeTable(const std::string& path, std::vector<ModalMode>& modes) {
-  const bool opened = readDataLines(kTag, path, 5, [&](const CsvRow& cells) {
+  const bool opened = readTable(kModeTableKey, path,
+                                {"mode_id", "lambda", "omega_rad_s", "frequency_hz", "generalized_mass"},
+                                [&](const CsvRow& cells) {
     ModalMode mode;
     mode.mode_id = cells.integer(0);
     mode.lambda = cells.real(1);
@@ -113,7 +117,7 @@ bool readModeShapes(const std::string& path, fem::Mesh& mesh, int numUnknowns, s
   const fem::Variable::VARIABLE_TYPE kinds[3] = {fem::Variable::DISPLACEMENT_X_UNKNOWN,
                                                  fem::Variable::DISPLACEMENT_Y_UNKNOWN,
                                                  fem::Variable::DISPLACEMENT_Z_UNKNOWN};
-  return readDataLines(kTag, path, 5, [&](const CsvRow& cells) {
+  return readTable(kModeShapeKey, path, {"mode_id", "node_id", "ux", "uy", "uz"}, [&](const CsvRow& cells) {
     const auto mode = modeIndex.find(cells.integer(0));
     const auto node = nodeIndex.find(cells.integer(1));
     const double values[3] = {cells.real(2), cells.real(3), cells.real(4)};
@@ -136,7 +140,10 @@ bool readReducedForces(const std::string& path, int numUnknowns, int frequencySo
   cases.clear();
   std::map<std::tuple<int, int, int>, size_t> caseIndex;
   std::vector<bool> usable;
-  const bool opened = readDataLines(kTag, path, 7, [&](const CsvRow& cells) {
+  const bool opened = readTable(kReducedForceKey, path,
+                                {"step_no", "sub_step_no", "block_step_no", "time", "dof_id", "value_real",
+                                 "value_imag"},
+                                [&](const CsvRow& cells) {
     const int step = cells.integer(0), subStep = cells.integer(1), blockStep = cells.integer(2);
     const double time = cells.real(3);
     const int dof = cells.integer(4);
@@ -272,6 +279,27 @@ bool requireDampedModes(const config::MOTOR_NVH_FREQUENCY_RESPONSE& s, const std
   return true;
 }
 
+// The run's force mapping transforms its time steps into harmonics, yet
+// the response reads the time steps, each as a force case at the frequency
+// FREQUENCY_SOURCE gives it: say so, naming the keys that give the
+// response to the harmonics instead.
+void warnOfTimeStepsBesideTheirSpectrum(const config::MOTOR_NVH_INPUT& nvh) {
+  const config::MOTOR_NVH_NODAL_FORCE& mapping = nvh.motor_nvh_nodal_force;
+  const config::MOTOR_NVH_FREQUENCY_RESPONSE& s = nvh.motor_nvh_frequency_response;
+  if (mapping.ENABLED == 0 || mapping.TIME_FFT == 0) return;
+  std::error_code error;
+  if (s.REDUCED_FORCE_FILE != kNodalForceReducedFile &&
+      !std::filesystem::equivalent(s.REDUCED_FORCE_FILE, kNodalForceReducedFile, error))
+    return;
+  static const char* const kSources[3] = {"TIME", "STEP_NO", "BLOCK_STEP_NO"};
+  const int source = s.FREQUENCY_SOURCE == 0 || s.FREQUENCY_SOURCE == 1 ? s.FREQUENCY_SOURCE : 2;
+  utility::warn(std::string(kTag) + ": TIME_FFT of MOTOR_NVH_NODAL_FORCE writes the force harmonics to " +
+                kNodalForceSpectrumFile + ", but REDUCED_FORCE_FILE names the time steps " + s.REDUCED_FORCE_FILE +
+                ": the response takes each time step as a force case at the frequency FREQUENCY_SOURCE " +
+                kSources[source] + " gives it; for the response to the harmonics, set REDUCED_FORCE_FILE \"" +
+                kNodalForceSpectrumFile + "\" and FREQUENCY_SOURCE \"TIME\"");
+}
+
 bool runModalFrequencyResponse(fem::Mesh* mesh) {
   const config::MOTOR_NVH_FREQUENCY_RESPONSE& s = conditions.motor_nvh_input.motor_nvh_frequency_response;
   if (mesh == nullptr) {
@@ -313,6 +341,7 @@ bool runModalFrequencyResponse(fem::Mesh* mesh) {
                     kTag, s.MODAL_FREQUENCY_FILE.c_str(), solver::kCyclicExpansionTable);
     return false;
   }
+  warnOfTimeStepsBesideTheirSpectrum(conditions.motor_nvh_input);
   std::vector<ForceCase> cases;
   if (!readReducedForces(s.REDUCED_FORCE_FILE, N, s.FREQUENCY_SOURCE, s.FREQUENCY_SCALE, s.FREQUENCY_OFFSET, cases) ||
       cases.empty()) {
@@ -348,16 +377,11 @@ bool runModalFrequencyResponse(fem::Mesh* mesh) {
     utility::report("%s: cannot create %s\n", kTag, out->name());
     return false;
   }
-  std::fprintf(summary.get(),
-               "frequency_hz,step_no,sub_step_no,block_step_no,source_value,max_displacement_abs,max_velocity_abs,"
-               "modal_energy_sum,dominant_mode_id,dominant_mode_frequency_hz,warning\n");
-  std::fprintf(participation.get(),
-               "frequency_hz,mode_id,modal_frequency_hz,zeta,modal_force_real,modal_force_imag,modal_force_abs,"
-               "modal_coordinate_real,modal_coordinate_imag,modal_coordinate_abs,participation_abs,phase_rad\n");
+  std::fprintf(summary.get(), "%s\n", kResponseSummaryTable.header);
+  std::fprintf(participation.get(), "%s\n", kModalParticipationTable.header);
   if (writeResponse)
-    std::fprintf(response->get(),
-                 "frequency_hz,dof_id,displacement_real,displacement_imag,velocity_real,velocity_imag%s%s\n",
-                 split ? "," : "", split ? kResponseSplitColumns : "");
+    std::fprintf(response->get(), "%s%s%s\n", kResponseVectorsTable.header, split ? "," : "",
+                 split ? kResponseSplitColumns : "");
 
   const double truncationThreshold = lastModeFrequency * 2.0 / 3.0;
   const int top = s.TOP_MODES < 2 ? 1 : s.TOP_MODES;

@@ -1,5 +1,7 @@
 #include "post/MotorNvhCsv.h"
 
+#include <algorithm>
+
 #include "core/io/ControlCharacters.h"
 #include "core/io/Converter.h"
 #include "core/io/Error.h"
@@ -10,6 +12,7 @@
 #include "core/io/Logs.h"
 #include "core/io/Warning.h"
 #include "core/io/WrittenFile.h"
+#include "post/ChainTables.h"
 
 #include <sstream>
 
@@ -26,45 +29,56 @@ std::vector<std::string> splitCsvLine(const std::string& line) {
 }
 
 CsvRow::CsvRow(const char* tag, const std::string& path, int line, const std::vector<std::string>& header,
-               std::vector<std::string> cells)
-    : tag(tag), path(path), line(line), header(header), cells(std::move(cells)) {}
+               std::vector<std::string> cells, const std::vector<std::size_t>* columns)
+    : tag(tag), path(path), line(line), header(header), cells(std::move(cells)), columns(columns) {}
 
 double CsvRow::real(std::size_t column) const {
   double value = 0.0;
-  if (!io::Converter::wholeReal(cells[column], value)) refuse(column, false);
+  if (!io::Converter::wholeReal(cells[at(column)], value)) refuse(column, false);
   return value;
 }
 
 int CsvRow::integer(std::size_t column) const {
   int value = 0;
-  if (!io::Converter::wholeInt(cells[column], value)) refuse(column, true);
+  if (!io::Converter::wholeInt(cells[at(column)], value)) refuse(column, true);
   return value;
 }
 
 void CsvRow::refuse(std::size_t column, bool integer) const {
-  const std::string name = column < header.size() ? header[column] : std::to_string(column + 1);
+  const std::size_t cell = at(column);
+  const std::string name = cell < header.size() ? header[cell] : std::to_string(cell + 1);
   utility::refuse(utility::Error::MATRIX_ERROR,
                   std::string(tag) + ": " + path + ", line " + std::to_string(line) + ": " +
-                      io::Converter::fieldFault("column " + name, cells[column], integer));
+                      io::Converter::fieldFault("column " + name, cells[cell], integer));
 }
 
-bool readDataLines(const char* tag, const std::string& path, size_t minCells,
-                   const std::function<void(const CsvRow&)>& row) {
+namespace {
+
+// The data lines of a chain file after its header line, which `onHeader`
+// sees first and answers with the cells a line needs; the columns a row is
+// read by, or null for cells by position.
+bool readLines(const char* tag, const std::string& path,
+               const std::function<size_t(const std::string&, const std::vector<std::string>&)>& onHeader,
+               const std::vector<std::size_t>* columns, const std::function<void(const CsvRow&)>& row) {
   io::requireRegularIfPresent(path);
   io::TextLines in(path);
   if (!in.isOpen()) return false;
   std::string line;
   std::vector<std::string> header;
+  size_t minCells = 0;
   const auto refuseLine = [&](int number, const std::string& reason) {
     utility::refuse(utility::Error::MATRIX_ERROR,
                     std::string(tag) + ": " + path + ", line " + std::to_string(number) + ": " + reason);
   };
+  bool headerSeen = false;
   for (int number = 1; in.next(line); ++number) {
     const std::size_t control = io::firstControlCharacter(line);
     if (control != std::string::npos)
       refuseLine(number, io::controlCharacterReason(line, control, "a table of the vibration chain"));
     if (number == 1) {
       header = splitCsvLine(line);
+      minCells = onHeader(line, header);
+      headerSeen = true;
       continue;
     }
     if (line.empty()) continue;
@@ -72,9 +86,43 @@ bool readDataLines(const char* tag, const std::string& path, size_t minCells,
     if (cells.size() < minCells)
       refuseLine(number, "it holds " + std::to_string(cells.size()) + " cells; the link reads the first " +
                              std::to_string(minCells) + ": the row is cut short");
-    row(CsvRow(tag, path, number, header, std::move(cells)));
+    row(CsvRow(tag, path, number, header, std::move(cells), columns));
   }
+  // An empty file has no header: it is no table of any kind.
+  if (!headerSeen) onHeader("", {});
   return true;
+}
+
+}  // namespace
+
+bool readDataLines(const char* tag, const std::string& path, size_t minCells,
+                   const std::function<void(const CsvRow&)>& row) {
+  return readLines(
+      tag, path, [minCells](const std::string&, const std::vector<std::string>&) { return minCells; }, nullptr, row);
+}
+
+bool readTable(const TableKey& key, const std::string& path, const std::vector<std::string>& columns,
+               const std::function<void(const CsvRow&)>& row) {
+  std::vector<std::size_t> at;
+  const auto onHeader = [&](const std::string& line, const std::vector<std::string>& header) {
+    bool known = false;
+    for (const ChainTable* table : key.reads) known = known || isHeaderOf(*table, line);
+    if (!known)
+      utility::refuse(utility::Error::INPUT_ERROR,
+                      wrongTableReason(key, path, chainTableOfHeader(line, path), line));
+    size_t cells = 0;
+    for (const std::string& name : columns) {
+      const auto found = std::find(header.begin(), header.end(), name);
+      // Every column a link asks for is in the header of each kind it reads.
+      if (found == header.end())
+        utility::refuse(utility::Error::INPUT_ERROR, std::string(key.step) + ": " + key.key + " \"" + path +
+                                                         "\" has no column " + name);
+      at.push_back(static_cast<std::size_t>(found - header.begin()));
+      cells = std::max(cells, at.back() + 1);
+    }
+    return cells;
+  };
+  return readLines(key.step, path, onHeader, &at, row);
 }
 
 void removeOutputFiles(std::initializer_list<const char*> names) {

@@ -10,6 +10,8 @@
 
 namespace motor_nvh {
 
+struct TableKey;
+
 // Cells of a line cut at every comma, as the chain's writers write them: no
 // trimming, no quotes; a trailing comma gives no empty last cell and an empty
 // line gives no cell.
@@ -23,19 +25,23 @@ std::vector<std::string> splitCsvLine(const std::string& line);
 class CsvRow {
  public:
   CsvRow(const char* tag, const std::string& path, int line, const std::vector<std::string>& header,
-         std::vector<std::string> cells);
+         std::vector<std::string> cells, const std::vector<std::size_t>* columns = nullptr);
   std::size_t size() const { return cells.size(); }
-  bool empty(std::size_t column) const { return cells[column].empty(); }
+  bool empty(std::size_t column) const { return cells[at(column)].empty(); }
   double real(std::size_t column) const;
   int integer(std::size_t column) const;
 
  private:
   [[noreturn]] void refuse(std::size_t column, bool integer) const;
+  // The cell of a column asked for: by position, or through the columns a
+  // table was read by.
+  std::size_t at(std::size_t column) const { return columns != nullptr ? (*columns)[column] : column; }
   const char* tag;
   const std::string& path;
   int line;
   const std::vector<std::string>& header;
   std::vector<std::string> cells;
+  const std::vector<std::size_t>* columns;
 };
 
 // Calls row with every data line of a chain file: the header line and empty
@@ -45,6 +51,16 @@ class CsvRow {
 // file cannot be opened.
 bool readDataLines(const char* tag, const std::string& path, size_t minCells,
                    const std::function<void(const CsvRow&)>& row);
+
+// Calls row with every data line of the table `path` named under `key`, as
+// readDataLines does, once its header line is the header of a table of a
+// kind the key reads (otherwise the run ends naming the key, the file and
+// the table it is, or that it is no table of the run). The row's column i
+// is the cell of the column named columns[i]; a line of fewer cells than
+// the last of them needs ends the run. False when the file cannot be
+// opened.
+bool readTable(const TableKey& key, const std::string& path, const std::vector<std::string>& columns,
+               const std::function<void(const CsvRow&)>& row);
 
 // Removes the named files of the working directory; a file that is not there
 // is no error, and a directory of that name stays.

@@ -1,3 +1,4 @@
+#include "post/ChainTables.h"
 #include "post/NodalForceMapper.h"
 
 #include <cmath>
@@ -271,11 +272,9 @@ bool runNodalForceMapping(fem::Mesh* mesh) {
     utility::report("MOTOR_NVH_NODAL_FORCE: cannot create %s\n", out->name());
     return false;
   }
-  std::fprintf(summary.get(),
-               "step_no,sub_step_no,block_step_no,time,num_records,matched_nodes,missing_nodes,total_fx,total_fy,"
-               "total_fz,mapped_fx,mapped_fy,mapped_fz,reduced_dofs\n");
-  std::fprintf(nodes.get(), "step_no,sub_step_no,block_step_no,time,node_id,matched,fx,fy,fz\n");
-  std::fprintf(reduced.get(), "step_no,sub_step_no,block_step_no,time,dof_id,value_real,value_imag\n");
+  std::fprintf(summary.get(), "%s\n", kNodalForceSummaryTable.header);
+  std::fprintf(nodes.get(), "%s\n", kNodalForceNodesTable.header);
+  std::fprintf(reduced.get(), "%s\n", kNodalForceReducedTable.header);
 
   std::vector<ReducedTimeBlock> reducedBlocks;
   std::vector<NodeForceTimeBlock> forceBlocks;

@@ -17,6 +17,7 @@
 #include "post/CyclicSignFamilies.h"
 #include "linalg/CircleAngle.h"
 #include "linalg/CyclicModeExpansion.h"
+#include "post/ChainTables.h"
 #include "post/MotorNvhCsv.h"
 #include "post/MotorNvhStepFiles.h"
 #include "post/ReducedDof.h"
@@ -255,10 +256,9 @@ bool runOuterBoundaryVelocity(fem::Mesh* mesh) {
     utility::report("%s: cannot create %s\n", kTag, out->name());
     return false;
   }
-  std::fprintf(nodeFile.get(), "frequency_hz,node_id,theta_rad,x,y,nx,ny,un_real,un_imag,vn_real,vn_imag,vn_abs%s%s\n",
-               split ? "," : "", split ? kOuterVelocitySplitColumns : "");
-  std::fprintf(summaryFile.get(),
-               "frequency_hz,max_un_abs,max_vn_abs,rms_vn_abs,integral_vn2_ds,total_weight,num_outer_nodes\n");
+  std::fprintf(nodeFile.get(), "%s%s%s\n", kOuterVelocityTable.header, split ? "," : "",
+               split ? kOuterVelocitySplitColumns : "");
+  std::fprintf(summaryFile.get(), "%s\n", kOuterVelocitySummaryTable.header);
 
   // Lines of one frequency are consecutive; a change of frequency closes the
   // group.
@@ -269,7 +269,12 @@ bool runOuterBoundaryVelocity(fem::Mesh* mesh) {
   const auto valueAt = [](const CsvRow& cells, size_t first) {
     return ResponseValue{{cells.real(first), cells.real(first + 1)}, {cells.real(first + 2), cells.real(first + 3)}};
   };
-  readDataLines(kTag, s.RESPONSE_FILE, split ? 6 + kSplitColumnCount : 6, [&](const CsvRow& cells) {
+  std::vector<std::string> columns = splitCsvLine(kResponseVectorsTable.header);
+  if (split) {
+    const std::vector<std::string> more = splitCsvLine(kResponseSplitColumns);
+    columns.insert(columns.end(), more.begin(), more.end());
+  }
+  readTable(kResponseKey, s.RESPONSE_FILE, columns, [&](const CsvRow& cells) {
     const double f = cells.real(0);
     const int dof = cells.integer(1);
     ResponseValues value;

@@ -1,3 +1,4 @@
+#include "post/ChainTables.h"
 #include "post/ToothForceMapper.h"
 
 #include <cmath>
@@ -204,12 +205,9 @@ bool runToothForceMapping(fem::Mesh* mesh) {
     utility::report("TOOTH_FORCE_MAPPING: cannot create %s\n", out->name());
     return false;
   }
-  std::fprintf(nodes.get(), "frequency_hz,tooth_id,smat_id,node_id,theta_rad,fx_real,fx_imag,fy_real,fy_imag,weight\n");
-  std::fprintf(summary.get(),
-               "frequency_hz,tooth_id,smat_id,distribution,matched_segments,matched_nodes,boundary_length,"
-               "theta_rad,input_fx_real,input_fx_imag,input_fy_real,input_fy_imag,mapped_fx_real,mapped_fx_imag,"
-               "mapped_fy_real,mapped_fy_imag\n");
-  std::fprintf(reduced.get(), "frequency_hz,dof_id,value_real,value_imag\n");
+  std::fprintf(nodes.get(), "%s\n", kToothForceNodesTable.header);
+  std::fprintf(summary.get(), "%s\n", kToothForceSummaryTable.header);
+  std::fprintf(reduced.get(), "%s\n", kToothForceReducedTable.header);
   const std::string distribution =
       io::csvCell(settings.DISTRIBUTION != 0 ? "nearest_node_fallback" : "uniform_on_boundary");
 

@@ -43,7 +43,7 @@ class SolvePhaseResponseLinks : public testsupport::FreshConditions {
 TEST_F(SolvePhaseResponseLinks, AChainStartedAtTheOuterVelocityRunsToTheRadiation) {
   // A uniform radial velocity of 0.01 at 1000 Hz.
   testsupport::writeFile("motor_nvh_response_reduced_vectors.csv",
-                         "h\n1000,1,0,0,0.01,0\n1000,4,0,0,0.01,0\n1000,5,0,0,-0.01,0\n1000,8,0,0,-0.01,0\n");
+                         "frequency_hz,dof_id,displacement_real,displacement_imag,velocity_real,velocity_imag\n1000,1,0,0,0.01,0\n1000,4,0,0,0.01,0\n1000,5,0,0,-0.01,0\n1000,8,0,0,-0.01,0\n");
   // Vouched for as the response link of an earlier run of this model would.
   controller::ModelFingerprint vouched = controller::currentModel("", "");
   vouched.settings = controller::linkSettings(conditions, controller::VibrationLink::FREQUENCY_RESPONSE, {});
@@ -72,7 +72,7 @@ TEST_F(SolvePhaseResponseLinks, AChainStartedAtTheOuterVelocityRunsToTheRadiatio
 TEST_F(SolvePhaseResponseLinks, AFailedLinkEndsTheRunBeforeTheNextReadsOldFiles) {
   // An earlier run's outer velocity file: the orders must not read it when
   // this run's outer velocity link fails.
-  testsupport::writeFile("motor_nvh_outer_velocity.csv", "h\n1,1,0,1,0,1,0,0,0,1,0,1\n");
+  testsupport::writeFile("motor_nvh_outer_velocity.csv", "frequency_hz,node_id,theta_rad,x,y,nx,ny,un_real,un_imag,vn_real,vn_imag,vn_abs\n1,1,0,1,0,1,0,0,0,1,0,1\n");
   auto& nvh = conditions.motor_nvh_input;
   nvh.motor_nvh_frequency_response.ENABLED = 1;
   nvh.motor_nvh_outer_velocity.ENABLED = 1;

@@ -13,6 +13,9 @@
 #include "core/config/Conditions.h"
 #include "core/io/RunRefusal.h"
 
+// The header line of the table the link reads, as its writer writes it.
+#define OUTER_HEADER "frequency_hz,node_id,theta_rad,x,y,nx,ny,un_real,un_imag,vn_real,vn_imag,vn_abs"
+
 namespace {
 
 using nvhtest::csvRows;
@@ -61,7 +64,7 @@ class OrderAnalysis : public nvhtest::LinkTest {
 
 TEST_F(OrderAnalysis, CosineOfOrderThreeSplitsIntoPlusAndMinusThree) {
   writeFile("motor_nvh_outer_velocity.csv",
-            "h\n" + points(50.0, 36, kTwoPi, [](double t) { return Complex(std::cos(3 * t), 0.0); }));
+            OUTER_HEADER "\n" + points(50.0, 36, kTwoPi, [](double t) { return Complex(std::cos(3 * t), 0.0); }));
   settings().NUM_ANGLE_SAMPLES = 16;
   ASSERT_TRUE(motor_nvh::runConfiguredCircumferentialOrderAnalysis());
   const auto rows = csvRows("motor_nvh_circumferential_orders.csv");
@@ -85,7 +88,7 @@ TEST_F(OrderAnalysis, CosineOfOrderThreeSplitsIntoPlusAndMinusThree) {
 // and the energy over all written orders is the mean square (Parseval).
 TEST_F(OrderAnalysis, TravellingWavesLandInTheirOwnDirection) {
   for (const int direction : {1, -1}) {
-    writeFile("motor_nvh_outer_velocity.csv", "h\n" + points(50.0, 12, kTwoPi, [&](double t) {
+    writeFile("motor_nvh_outer_velocity.csv", OUTER_HEADER "\n" + points(50.0, 12, kTwoPi, [&](double t) {
                 return std::polar(2.0, direction * 3 * t);
               }));
     settings().NUM_ANGLE_SAMPLES = 12;
@@ -104,7 +107,7 @@ TEST_F(OrderAnalysis, TravellingWavesLandInTheirOwnDirection) {
 // amplitude, summed from different samples: rounding must not decide which
 // is named, the positive order is, in every row.
 TEST_F(OrderAnalysis, AStandingWaveNamesItsPositiveOrder) {
-  std::string text = "h\n";
+  std::string text = OUTER_HEADER "\n";
   std::vector<int> expected;
   double f = 10.0;
   for (const int r : {1, 2, 3, 4, 5, 6, 9})
@@ -134,7 +137,7 @@ TEST_F(OrderAnalysis, OddGridsAndSmallOrderLimits) {
       {64, 2, {0, 1, 2, -1, -2}},
       {64, -3, {0}},
   };
-  writeFile("motor_nvh_outer_velocity.csv", "h\n" + points(1.0, 7, kTwoPi, [](double) { return Complex(1, 0); }));
+  writeFile("motor_nvh_outer_velocity.csv", OUTER_HEADER "\n" + points(1.0, 7, kTwoPi, [](double) { return Complex(1, 0); }));
   for (const Case& c : cases) {
     settings().NUM_ANGLE_SAMPLES = c.samples;
     settings().MAX_ORDER = c.maxOrder;
@@ -151,14 +154,14 @@ TEST_F(OrderAnalysis, OddGridsAndSmallOrderLimits) {
 TEST_F(OrderAnalysis, SectorExpansionTurnsAboutCenter) {
   auto wave = [](double t) { return Complex(std::cos(3 * t), 0.0); };
   settings().NUM_ANGLE_SAMPLES = 24;
-  writeFile("motor_nvh_outer_velocity.csv", "h\n" + points(2.0, 24, kTwoPi, wave));
+  writeFile("motor_nvh_outer_velocity.csv", OUTER_HEADER "\n" + points(2.0, 24, kTwoPi, wave));
   ASSERT_TRUE(motor_nvh::runConfiguredCircumferentialOrderAnalysis());
   const auto full = spectrum();
   settings().EXPAND_TO_FULL_CIRCLE = 1;
   settings().SOURCE_ANGLE_DEG = 180.0;
   settings().EXPANSION_SIGN = -1;
   conditions.motor_nvh_input.motor_nvh_outer_velocity.CENTER = {4.0, -2.5};
-  writeFile("motor_nvh_outer_velocity.csv", "h\n" + points(2.0, 12, kTwoPi / 2, wave, 4.0, -2.5));
+  writeFile("motor_nvh_outer_velocity.csv", OUTER_HEADER "\n" + points(2.0, 12, kTwoPi / 2, wave, 4.0, -2.5));
   ASSERT_TRUE(motor_nvh::runConfiguredCircumferentialOrderAnalysis());
   const auto expanded = spectrum();
   ASSERT_EQ(full.size(), expanded.size());
@@ -222,7 +225,7 @@ TEST_F(OrderAnalysis, AResponseSplitBySignIsCopiedFamilyByFamily) {
   // Without the split every copy takes EXPANSION_SIGN: anti-periodic copies
   // turn the periodic order 4 into orders 2 and 6, and the user is told.
   writeFile("motor_nvh_outer_velocity.csv",
-            "h\n" + points(30.0, 36, kTwoPi / 4, [&](double t) { return periodic(t) + antiPeriodic(t); }));
+            OUTER_HEADER "\n" + points(30.0, 36, kTwoPi / 4, [&](double t) { return periodic(t) + antiPeriodic(t); }));
   settings().EXPANSION_SIGN = -1;
   writeFile("check", "");
   ASSERT_TRUE(motor_nvh::runConfiguredCircumferentialOrderAnalysis());
@@ -236,7 +239,7 @@ TEST_F(OrderAnalysis, AResponseSplitBySignIsCopiedFamilyByFamily) {
 
 TEST_F(OrderAnalysis, DuplicateAnglesMerge) {
   writeFile("motor_nvh_outer_velocity.csv",
-            "h\n"
+            OUTER_HEADER "\n"
             "1,1,0,1,0,1,0,0,0,2,0,2\n"
             "1,2,6.283185307179586,1,0,1,0,0,0,4,0,4\n"  // 2 pi: the same point as angle 0
             "1,4,1e300,1,0,1,0,0,0,4,0,4\n");             // reduced with fmod, no endless loop
@@ -255,14 +258,14 @@ TEST_F(OrderAnalysis, ALineThatDoesNotReadWholeEndsTheLinkNamingIt) {
     const char* line;
     const char* reason;
   } cases[] = {
-      {"1,3,-inf,1,0,1,0,0,0,4,0,4\n", "line 3: column 3 \"-inf\" is not a number"},
-      {"nan,5,1,1,0,1,0,0,0,4,0,4\n", "line 3: column h \"nan\" is not a number"},
-      {"1,6,3.14159,1,0,1,0,0,0,nan,0,4\n", "line 3: column 10 \"nan\" is not a number"},
-      {"1,6.5,3.14159,1,0,1,0,0,0,1,0,4\n", "line 3: column 2 \"6.5\" is not an integer"},
+      {"1,3,-inf,1,0,1,0,0,0,4,0,4\n", "line 3: column theta_rad \"-inf\" is not a number"},
+      {"nan,5,1,1,0,1,0,0,0,4,0,4\n", "line 3: column frequency_hz \"nan\" is not a number"},
+      {"1,6,3.14159,1,0,1,0,0,0,nan,0,4\n", "line 3: column vn_real \"nan\" is not a number"},
+      {"1,6.5,3.14159,1,0,1,0,0,0,1,0,4\n", "line 3: column node_id \"6.5\" is not an integer"},
       {"1,6,3.14159,1,0,1,0,0,0,1\n", "line 3: it holds 10 cells; the link reads the first 12: the row is cut short"},
   };
   for (const auto& c : cases) {
-    writeFile("motor_nvh_outer_velocity.csv", std::string("h\n1,1,0,1,0,1,0,0,0,2,0,2\n") + c.line);
+    writeFile("motor_nvh_outer_velocity.csv", std::string(OUTER_HEADER "\n1,1,0,1,0,1,0,0,0,2,0,2\n") + c.line);
     try {
       motor_nvh::runConfiguredCircumferentialOrderAnalysis();
       ADD_FAILURE() << c.line;
@@ -275,7 +278,7 @@ TEST_F(OrderAnalysis, ALineThatDoesNotReadWholeEndsTheLinkNamingIt) {
 }
 
 TEST_F(OrderAnalysis, FailuresSayWhyAndLeaveNoEarlierRunsFiles) {
-  writeFile("empty.csv", "h\n");
+  writeFile("empty.csv", OUTER_HEADER "\n");
   struct Case {
     const char* input;
     double sourceDeg;
@@ -321,7 +324,7 @@ TEST_F(OrderAnalysis, FailuresSayWhyAndLeaveNoEarlierRunsFiles) {
       for (const char* name : motor_nvh::kCircumferentialOrderFiles) EXPECT_FALSE(fileExists(name)) << name;
     }
   }
-  EXPECT_EQ(readFile("empty.csv"), "h\n");  // the input named as output is untouched
+  EXPECT_EQ(readFile("empty.csv"), OUTER_HEADER "\n");  // the input named as output is untouched
 }
 
 }  // namespace

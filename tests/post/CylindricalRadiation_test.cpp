@@ -12,6 +12,10 @@
 #include "linalg/StructuralModalSolver.h"
 #include "control/SelfTestGroups.h"
 
+// The header line of the table the link reads, as its writer writes it.
+#define OUTER_HEADER "frequency_hz,node_id,theta_rad,x,y,nx,ny,un_real,un_imag,vn_real,vn_imag,vn_abs"
+#define ORDERS_HEADER "frequency_hz,order,value_real,value_imag,value_abs,phase_rad,quantity"
+
 namespace {
 
 using nvhtest::csvRows;
@@ -70,7 +74,7 @@ TEST_F(Radiation, OrderZeroAndTravellingWavesFromTheFile) {
   settings().RADIUS = R;
   settings().AXIAL_LENGTH = L;
   writeFile("motor_nvh_circumferential_orders.csv",
-            "h\n"
+            ORDERS_HEADER "\n"
             "600,0,0.5,0,0.5,0,vn\n"
             "2000,3,0.002,0,0.002,0,vn\n"
             "2000.0,-3,0,0,0.002,0,vn\n"  // the same frequency written otherwise
@@ -110,7 +114,7 @@ TEST_F(Radiation, OfAStandingWavesTwoHalvesThePositiveOrderIsDominant) {
   settings().RADIUS = 0.1;
   settings().AXIAL_LENGTH = 0.1;
   writeFile("motor_nvh_circumferential_orders.csv",
-            "h\n"
+            ORDERS_HEADER "\n"
             "1000,2,0,0,0.5,0,vn\n"
             "1000,-2,0,0,0.5000000000000002,0,vn\n"
             "2000,-4,0,0,0.5,0,vn\n"
@@ -128,7 +132,7 @@ TEST_F(Radiation, OfAStandingWavesTwoHalvesThePositiveOrderIsDominant) {
 // The radius is measured from the outer velocity's CENTER, so a machine
 // away from the origin gets its own radius.
 TEST_F(Radiation, RadiusFromTheOuterVelocityFileAboutCenter) {
-  writeFile("motor_nvh_circumferential_orders.csv", "h\n100,0,1,0,1,0,vn\n");
+  writeFile("motor_nvh_circumferential_orders.csv", ORDERS_HEADER "\n100,0,1,0,1,0,vn\n");
   struct Case {
     double cx, cy;
     const char* rows;
@@ -140,7 +144,7 @@ TEST_F(Radiation, RadiusFromTheOuterVelocityFileAboutCenter) {
   };
   for (const Case& c : cases) {
     conditions.motor_nvh_input.motor_nvh_outer_velocity.CENTER = {c.cx, c.cy};
-    writeFile("motor_nvh_outer_velocity.csv", std::string("h\n") + c.rows);
+    writeFile("motor_nvh_outer_velocity.csv", std::string(OUTER_HEADER "\n") + c.rows);
     ASSERT_TRUE(motor_nvh::runConfiguredCylindricalRadiation());
     EXPECT_NE(readFile("check").find("MOTOR_NVH_ACOUSTIC_RADIATION: radius= 5.00000000e-01 axial_length= "
                                      "1.00000000e+00 model=cylindrical_relative"),
@@ -152,7 +156,7 @@ TEST_F(Radiation, RadiusFromTheOuterVelocityFileAboutCenter) {
 
 TEST_F(Radiation, PeaksBandAndCount) {
   settings().RADIUS = 0.1;
-  writeFile("motor_nvh_circumferential_orders.csv", "h\n10,0,1,0,1\n100,0,1,0,1\n200,0,2,0,2\n30000,0,9,0,9\n");
+  writeFile("motor_nvh_circumferential_orders.csv", ORDERS_HEADER "\n10,0,1,0,1\n100,0,1,0,1\n200,0,2,0,2\n30000,0,9,0,9\n");
   struct Case {
     int numPeaks;
     std::vector<std::string> frequencies;
@@ -182,17 +186,17 @@ TEST_F(Radiation, ACellThatDoesNotReadWholeEndsTheRunNamingIt) {
     double radius;
     const char* reason;
   } cases[] = {
-      {"orders.csv", "frequency_hz,order,value_real,value_imag,value_abs\nnan,0,1,0,1\n", 0.1,
+      {"orders.csv", ORDERS_HEADER "\nnan,0,1,0,1\n", 0.1,
        "orders.csv, line 2: column frequency_hz \"nan\" is not a number"},
-      {"orders.csv", "frequency_hz,order,value_real,value_imag,value_abs\n100,0,1,0,inf\n", 0.1,
+      {"orders.csv", ORDERS_HEADER "\n100,0,1,0,inf\n", 0.1,
        "orders.csv, line 2: column value_abs \"inf\" is not a number"},
-      {"orders.csv", "frequency_hz,order,value_real,value_imag,value_abs\n100,2.0,1,0,1\n", 0.1,
+      {"orders.csv", ORDERS_HEADER "\n100,2.0,1,0,1\n", 0.1,
        "orders.csv, line 2: column order \"2.0\" is not an integer"},
-      {"outer.csv", "frequency_hz,node_id,theta_rad,x,y\n1,2,0,inf,0,1,0,0,0,0,0,0\n", 0.0,
+      {"outer.csv", OUTER_HEADER "\n1,2,0,inf,0,1,0,0,0,0,0,0\n", 0.0,
        "outer.csv, line 2: column x \"inf\" is not a number"},
   };
   for (const auto& c : cases) {
-    writeFile("orders.csv", "h\n100,0,1,0,1\n");
+    writeFile("orders.csv", ORDERS_HEADER "\n100,0,1,0,1\n");
     writeFile(c.file, c.text);
     settings().ORDER_SPECTRUM_FILE = "orders.csv";
     settings().OUTER_VELOCITY_FILE = "outer.csv";
@@ -209,8 +213,8 @@ TEST_F(Radiation, ACellThatDoesNotReadWholeEndsTheRunNamingIt) {
 }
 
 TEST_F(Radiation, FailuresSayWhyAndLeaveNoEarlierRunsFiles) {
-  writeFile("orders.csv", "h\n100,0,1,0,1\n");
-  writeFile("none.csv", "h\n");
+  writeFile("orders.csv", ORDERS_HEADER "\n100,0,1,0,1\n");
+  writeFile("none.csv", ORDERS_HEADER "\n");
   struct Case {
     const char* orders;
     double radius;

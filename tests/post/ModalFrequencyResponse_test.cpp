@@ -12,6 +12,11 @@
 #include "core/config/Conditions.h"
 #include "core/io/RunRefusal.h"
 
+// The header lines of the tables the link reads, as their writers write them.
+#define MODES_HEADER "mode_id,lambda,omega_rad_s,frequency_hz,generalized_mass,residual,normalization_type,solver"
+#define SHAPES_HEADER "mode_id,node_id,ux,uy,uz"
+#define REDUCED_HEADER "step_no,sub_step_no,block_step_no,time,dof_id,value_real,value_imag"
+
 namespace {
 
 using nvhtest::csvRows;
@@ -37,7 +42,7 @@ class FrequencyResponse : public nvhtest::LinkTest {
     const double wn = kTwoPi * fn;
     char line[256];
     std::snprintf(line, sizeof line, "1,%.17g,%.17g,%.17g,%.17g,0,mass,dense\n", wn * wn, wn, fn, m);
-    writeFile("modal_frequencies.csv", std::string("mode_id,lambda,omega_rad_s,frequency_hz,generalized_mass\n") + line);
+    writeFile("modal_frequencies.csv", std::string("mode_id,lambda,omega_rad_s,frequency_hz,generalized_mass,residual,normalization_type,solver\n") + line);
     std::snprintf(line, sizeof line, "1,7,%.17g,0,0\n", phi);
     writeFile("modal_modes.csv", std::string("mode_id,node_id,ux,uy,uz\n") + line);
   }
@@ -113,7 +118,7 @@ TEST_F(FrequencyResponse, CasesSumPerUnknownAndAreOrderedByFrequency) {
   // Case (1,1,30) twice on unknown 1, then a case at 10 Hz; dof 0 and 3 are
   // outside 1..2 and make no case.
   writeFile("motor_nvh_nodal_force_reduced_vectors.csv",
-            "h\n1,1,30,0,1,1.5,0\n2,1,10,0,1,1,0\n1,1,30,0,1,0.5,0\n3,1,99,0,0,1,0\n3,1,98,0,3,1,0\n");
+            REDUCED_HEADER "\n1,1,30,0,1,1.5,0\n2,1,10,0,1,1,0\n1,1,30,0,1,0.5,0\n3,1,99,0,0,1,0\n3,1,98,0,3,1,0\n");
   settings().TOP_MODES = 0;
   ASSERT_TRUE(motor_nvh::runConfiguredModalFrequencyResponse(mesh.get()));
   const auto summary = csvRows("motor_nvh_frequency_response_summary.csv");
@@ -133,7 +138,7 @@ TEST_F(FrequencyResponse, CasesWhoseFrequencyIsNotFiniteAreCountedAndLeftOut) {
   settings().FREQUENCY_SOURCE = 0;  // the time cell gives the frequency
   settings().FREQUENCY_SCALE = 1e10;
   writeFile("motor_nvh_nodal_force_reduced_vectors.csv",
-            "h\n1,1,1,2e-9,1,1,0\n1,1,2,1e300,1,1,0\n1,1,3,-1e300,1,2,0\n1,1,4,3e-9,1,1,0\n");
+            REDUCED_HEADER "\n1,1,1,2e-9,1,1,0\n1,1,2,1e300,1,1,0\n1,1,3,-1e300,1,2,0\n1,1,4,3e-9,1,1,0\n");
   ASSERT_TRUE(motor_nvh::runConfiguredModalFrequencyResponse(mesh.get()));
   EXPECT_EQ(csvRows("motor_nvh_frequency_response_summary.csv").size(), 2u);  // 20 Hz and 30 Hz
   EXPECT_NE(check().find("MOTOR_NVH_FREQUENCY_RESPONSE: skipped 2 force cases whose frequency is not finite"),
@@ -145,7 +150,7 @@ TEST_F(FrequencyResponse, CasesWhoseFrequencyIsNotFiniteAreCountedAndLeftOut) {
 // finite were once left out with a count, and cells read by their leading
 // part.)
 TEST_F(FrequencyResponse, ACellThatDoesNotReadWholeEndsTheRunNamingIt) {
-  const std::string modes = "mode_id,lambda,omega_rad_s,frequency_hz,generalized_mass\n";
+  const std::string modes = "mode_id,lambda,omega_rad_s,frequency_hz,generalized_mass,residual,normalization_type,solver\n";
   const std::string shapes = "mode_id,node_id,ux,uy,uz\n";
   const std::string reduced = "step_no,sub_step_no,block_step_no,time,dof_id,value_real,value_imag\n";
   const struct {
@@ -190,7 +195,7 @@ TEST_F(FrequencyResponse, FailuresSayWhyAndLeaveNoEarlierRunsFiles) {
     bool nullMesh;
     const char* message;
   };
-  const std::string table = "h\n1,1,1,1,1\n";
+  const std::string table = MODES_HEADER "\n1,1,1,1,1\n";
   const Case cases[] = {
       {"t", "s", "f", true, "MOTOR_NVH_FREQUENCY_RESPONSE: skipped because mesh is null.\n"},
       {"absent", "s", "f", false, "MOTOR_NVH_FREQUENCY_RESPONSE: failed to read absent\n"},
@@ -200,10 +205,10 @@ TEST_F(FrequencyResponse, FailuresSayWhyAndLeaveNoEarlierRunsFiles) {
       {"t", "s", "nocase", false, "MOTOR_NVH_FREQUENCY_RESPONSE: failed to read nocase\n"},
   };
   writeFile("t", table);
-  writeFile("s", "h\n");
-  writeFile("f", "h\n1,1,1,0,1,1,0\n");
-  writeFile("empty", "h\n0,1,1,1,1\n");             // mode 0 is no mode
-  writeFile("nocase", "h\n1,1,1,0,0,1,0\n3,1,1,0,3,1,0\n");  // unknowns 0 and 3 lie outside 1..2
+  writeFile("s", SHAPES_HEADER "\n");
+  writeFile("f", REDUCED_HEADER "\n1,1,1,0,1,1,0\n");
+  writeFile("empty", MODES_HEADER "\n0,1,1,1,1\n");             // mode 0 is no mode
+  writeFile("nocase", REDUCED_HEADER "\n1,1,1,0,0,1,0\n3,1,1,0,3,1,0\n");  // unknowns 0 and 3 lie outside 1..2
   for (const Case& c : cases) {
     for (const char* name : motor_nvh::kFrequencyResponseFiles) writeFile(name, "earlier run\n");
     settings().MODAL_FREQUENCY_FILE = c.modeTable;

@@ -13,6 +13,9 @@
 #include "core/config/Conditions.h"
 #include "core/io/RunRefusal.h"
 
+// The header line of the table the link reads, as its writer writes it.
+#define RESPONSE_HEADER "frequency_hz,dof_id,displacement_real,displacement_imag,velocity_real,velocity_imag"
+
 namespace {
 
 using nvhtest::csvRows;
@@ -70,7 +73,7 @@ TEST_F(OuterVelocity, EvenNodesOnAFullCircleWeighTwoPiROverN) {
   // Frequency 10: uniform radial velocity 3 (rms 3); frequency 20: velocity 1
   // at node 5 only, so its integral is that node's weight.
   writeFile("motor_nvh_response_reduced_vectors.csv",
-            "h\n" + radialResponse(n, kTwoPi, 10.0, [](int) { return 3.0; }) +
+            RESPONSE_HEADER "\n" + radialResponse(n, kTwoPi, 10.0, [](int) { return 3.0; }) +
                 radialResponse(n, kTwoPi, 20.0, [](int id) { return id == 5 ? 1.0 : 0.0; }));
   ASSERT_TRUE(motor_nvh::runConfiguredOuterBoundaryVelocity(mesh.get()));
   const auto summary = csvRows("motor_nvh_outer_velocity_summary.csv");
@@ -101,7 +104,7 @@ TEST_F(OuterVelocity, SectorEndsCarryHalfWeight) {
   };
   for (const Case c : {Case{1, step / 2}, Case{3, step}, Case{6, step / 2}}) {
     writeFile("motor_nvh_response_reduced_vectors.csv",
-              "h\n" + radialResponse(n, span, 5.0, [&](int id) { return id == c.node ? 1.0 : 0.0; }));
+              RESPONSE_HEADER "\n" + radialResponse(n, span, 5.0, [&](int id) { return id == c.node ? 1.0 : 0.0; }));
     ASSERT_TRUE(motor_nvh::runConfiguredOuterBoundaryVelocity(mesh.get()));
     EXPECT_NEAR(num(csvRows("motor_nvh_outer_velocity_summary.csv")[0][4]), c.weight, 1e-14) << c.node;
   }
@@ -123,7 +126,7 @@ TEST_F(OuterVelocity, AnArcAcrossZeroEndsAtItsWidestGap) {
     double weight;
   };
   for (const Case c : {Case{1, step / 2}, Case{3, step}, Case{5, step / 2}}) {
-    std::string text = "h\n";
+    std::string text = RESPONSE_HEADER "\n";
     char line[128];
     for (int i = 0; i < n; ++i) {
       const double v = i + 1 == c.node ? 1.0 : 0.0, t = -2 * step + step * i;
@@ -222,7 +225,7 @@ TEST_F(OuterVelocity, AModelMovedToCenterGivesTheSameResult) {
     ring(n, 0.5, kTwoPi, centers[k][0], centers[k][1]);
     settings().CENTER = {centers[k][0], centers[k][1]};
     writeFile("motor_nvh_response_reduced_vectors.csv",
-              "h\n" + radialResponse(n, kTwoPi, 5.0, [](int id) { return std::cos(2.0 * kTwoPi * (id - 1) / 8); }));
+              RESPONSE_HEADER "\n" + radialResponse(n, kTwoPi, 5.0, [](int id) { return std::cos(2.0 * kTwoPi * (id - 1) / 8); }));
     ASSERT_TRUE(motor_nvh::runConfiguredOuterBoundaryVelocity(mesh.get()));
     rows[k] = csvRows("motor_nvh_outer_velocity.csv");
     EXPECT_EQ(csvRows("motor_nvh_outer_velocity_summary.csv")[0][6], "8");
@@ -236,7 +239,7 @@ TEST_F(OuterVelocity, AModelMovedToCenterGivesTheSameResult) {
 TEST_F(OuterVelocity, NodesWithoutBothUnknownsAreLeftOut) {
   ring(4, 1.0);
   nvhtest::numberNode(nvhtest::node(*mesh, 2), 3, 0);  // uy not an unknown
-  writeFile("motor_nvh_response_reduced_vectors.csv", "h\n1,1,1,0,0,0\n1,5,0,0,-1,0\n");
+  writeFile("motor_nvh_response_reduced_vectors.csv", RESPONSE_HEADER "\n1,1,1,0,0,0\n1,5,0,0,-1,0\n");
   ASSERT_TRUE(motor_nvh::runConfiguredOuterBoundaryVelocity(mesh.get()));
   const auto nodes = csvRows("motor_nvh_outer_velocity.csv");
   ASSERT_EQ(nodes.size(), 3u);
@@ -253,13 +256,13 @@ TEST_F(OuterVelocity, AResponseCellThatDoesNotReadWholeEndsTheRunNamingIt) {
     const char* lines;
     const char* reason;
   } cases[] = {
-      {"1,1,1,0,0,0\nnan,1,1,0,0,0\n", "line 3: column h \"nan\" is not a number"},
-      {"1,3,1,0,0,inf\n", "line 2: column 6 \"inf\" is not a number"},
-      {"1,3x,1,0,0,0\n", "line 2: column 2 \"3x\" is not an integer"},
+      {"1,1,1,0,0,0\nnan,1,1,0,0,0\n", "line 3: column frequency_hz \"nan\" is not a number"},
+      {"1,3,1,0,0,inf\n", "line 2: column velocity_imag \"inf\" is not a number"},
+      {"1,3x,1,0,0,0\n", "line 2: column dof_id \"3x\" is not an integer"},
       {"1,3,1,0,0\n", "line 2: it holds 5 cells; the link reads the first 6: the row is cut short"},
   };
   for (const auto& c : cases) {
-    writeFile("motor_nvh_response_reduced_vectors.csv", std::string("h\n") + c.lines);
+    writeFile("motor_nvh_response_reduced_vectors.csv", std::string(RESPONSE_HEADER "\n") + c.lines);
     for (const char* name : motor_nvh::kOuterVelocityFiles) writeFile(name, "earlier run\n");
     try {
       motor_nvh::runConfiguredOuterBoundaryVelocity(mesh.get());
@@ -274,7 +277,7 @@ TEST_F(OuterVelocity, AResponseCellThatDoesNotReadWholeEndsTheRunNamingIt) {
 
 TEST_F(OuterVelocity, FailuresSayWhyAndLeaveNoEarlierRunsFiles) {
   ring(4, 1.0);
-  writeFile("empty.csv", "h\n");
+  writeFile("empty.csv", RESPONSE_HEADER "\n");
   struct Case {
     bool nullMesh;
     const char* response;

@@ -422,8 +422,8 @@ def test_a_vouched_table_whose_cell_does_not_read_whole_ends_the_link_naming_it(
 def test_both_force_mappings_vouch_for_their_reduced_vectors_and_a_response_without_them_checks_its_own(tmp_path):
     """The tooth and the nodal force mapping of one whole chain run each
     vouch for their reduced vectors beside the chain's tables; a response
-    started later on a cut tooth table is refused, naming the switch that
-    maps it anew, before anything is removed."""
+    started later on the tooth table, a report no link reads, is refused by
+    its kind before anything is removed."""
     import hashlib
     f3 = ring_frequency(3)
     write_ring_and_forces(tmp_path, [int(0.5 * f3), int(round(f3))])
@@ -444,8 +444,11 @@ def test_both_force_mappings_vouch_for_their_reduced_vectors_and_a_response_with
     doc["13_Boundary_Conditions"]["MOTOR_NVH_FREQUENCY_RESPONSE"]["REDUCED_FORCE_FILE"] = table
     before = {name: (tmp_path / name).read_bytes() for name in CHAIN_FILES + ["vibration_fingerprint"]}
     result = sm.run_main(tmp_path, doc, expect_success=False)
-    reason = ("MOTOR_NVH_FREQUENCY_RESPONSE: the reduced forces on disk cannot be used (turn on TOOTH_FORCE_MAPPING "
-              "to compute this model's reduced forces): " + table + VOUCHED)
+    reason = ("MOTOR_NVH_FREQUENCY_RESPONSE: REDUCED_FORCE_FILE \"" + table + "\" is the tooth force mapping's reduced "
+              "vectors (a report that no link reads) of TOOTH_FORCE_MAPPING; the link reads the reduced force vectors "
+              "of MOTOR_NVH_NODAL_FORCE (of the time steps, or of the harmonics with TIME_FFT) under this key, a table "
+              "whose header is \"step_no,sub_step_no,block_step_no,time,dof_id,value_real,value_imag\", and no other "
+              "kind")
     assert result.returncode == 255
     assert result.stderr.splitlines() == [reason]
     assert reason in (tmp_path / "check").read_text().splitlines()

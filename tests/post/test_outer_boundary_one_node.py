@@ -89,9 +89,11 @@ def test_the_radiation_refuses_a_boundary_of_no_length(tmp_path, center):
         assert "has no length" not in done.stderr
         return
     assert done.returncode == 255, done.stderr
-    reason = ("MOTOR_NVH_ACOUSTIC_RADIATION: the outer boundary in motor_nvh_outer_velocity.csv is one place (node %d) "
-              "about CENTER (0, 0) of MOTOR_NVH_OUTER_VELOCITY: a boundary of no length radiates no sound power its "
-              "velocity could give; give CENTER the point of the machine's axis" % farthest_from_origin(g))
+    x, y, _ = g.nodes[farthest_from_origin(g)]
+    reason = ("MOTOR_NVH_ACOUSTIC_RADIATION: the outer boundary in motor_nvh_outer_velocity.csv is one place, "
+              "(%.9g, %.9g), about CENTER (0, 0) of MOTOR_NVH_OUTER_VELOCITY: a boundary of no length radiates no "
+              "sound power its velocity could give; give CENTER the point of the machine's axis"
+              % (x + AXIS[0], y + AXIS[1]))
     assert done.stderr.strip().splitlines()[-1].endswith(reason)
     assert reason in (tmp_path / "check").read_text()
     assert not (tmp_path / "motor_nvh_acoustic_radiation_summary.csv").exists()
