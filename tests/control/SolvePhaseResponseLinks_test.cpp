@@ -123,7 +123,8 @@ TEST_F(SolvePhaseResponseLinks, ALinkOutOfSpaceNamesTheFileAndTheReason) {
   if (mount("tmpfs", "disk", "tmpfs", 0, "size=64k") != 0) GTEST_SKIP() << "no tmpfs can be mounted here";
   ASSERT_EQ(chdir("disk"), 0);
   testsupport::writeFile("motor_nvh_response_reduced_vectors.csv",
-                         "h\n1000,1,0,0,0.01,0\n1000,4,0,0,0.01,0\n1000,5,0,0,-0.01,0\n1000,8,0,0,-0.01,0\n");
+                         "frequency_hz,dof_id,displacement_real,displacement_imag,velocity_real,velocity_imag\n"
+                         "1000,1,0,0,0.01,0\n1000,4,0,0,0.01,0\n1000,5,0,0,-0.01,0\n1000,8,0,0,-0.01,0\n");
   controller::ModelFingerprint vouched = controller::currentModel("", "");
   vouched.settings = controller::linkSettings(conditions, controller::VibrationLink::FREQUENCY_RESPONSE, {});
   controller::vouchFor(vouched, {"motor_nvh_response_reduced_vectors.csv"});
