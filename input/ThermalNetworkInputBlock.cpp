@@ -47,6 +47,19 @@ void refuseNegativeFirst(const Json::Value& object, const std::string& at, std::
     io::refuseInput(where, numberText(value) + " is below 0; " + meaning);
 }
 
+// The layer a gap coupling or an interface may name (its area resistance,
+// or its conductivity and thickness) is refused where read when a value of
+// it is negative: no layer passes heat against its temperature drop.
+template <class Spec>
+void refuseNegativeLayer(const Json::Value& e, const std::string& at, const Spec& spec) {
+  refuseNegativeFirst(e, at, {"area_resistance", "AREA_RESISTANCE"}, spec.area_resistance,
+                      "an area resistance is not negative");
+  refuseNegativeFirst(e, at, {"layer_thermal_conductivity", "LAYER_THERMAL_CONDUCTIVITY", "k_layer", "K_LAYER"},
+                      spec.layer_thermal_conductivity, "a thermal conductivity is not negative");
+  refuseNegativeFirst(e, at, {"layer_thickness", "LAYER_THICKNESS", "thickness", "THICKNESS"},
+                      spec.layer_thickness, "a thickness is not negative");
+}
+
 template <class Read>
 double firstNumber(const Json::Value& object, const std::string& at, std::initializer_list<const char*> keys,
                    double fallback, Read read) {
@@ -270,12 +283,7 @@ config::GapThermalCouplingSpec readGapCoupling(const Json::Value& e, const std::
                       spec.air_thermal_conductivity, "a thermal conductivity is not negative");
   refuseNegativeFirst(e, at, {"gap_thickness", "GAP_THICKNESS"}, spec.gap_thickness,
                       "a thickness is not negative");
-  refuseNegativeFirst(e, at, {"area_resistance", "AREA_RESISTANCE"}, spec.area_resistance,
-                      "an area resistance is not negative");
-  refuseNegativeFirst(e, at, {"layer_thermal_conductivity", "LAYER_THERMAL_CONDUCTIVITY", "k_layer", "K_LAYER"},
-                      spec.layer_thermal_conductivity, "a thermal conductivity is not negative");
-  refuseNegativeFirst(e, at, {"layer_thickness", "LAYER_THICKNESS", "thickness", "THICKNESS"},
-                      spec.layer_thickness, "a thickness is not negative");
+  refuseNegativeLayer(e, at, spec);
   spec.assembly = lowerAscii(firstText(e, at, {"assembly", "ASSEMBLY"}, "node_pair_lumped"));
   spec.node_match_tolerance =
       firstDouble(e, at, {"node_match_tolerance", "NODE_MATCH_TOLERANCE"}, 1e-9);
@@ -325,12 +333,7 @@ config::InterfaceThermalResistanceSpec readInterfaceResistance(const Json::Value
   spec.layer_thickness =
       firstDouble(e, at, {"layer_thickness", "LAYER_THICKNESS", "thickness", "THICKNESS"}, 0.0);
   refuseNegativeFirst(e, at, {"h", "H"}, spec.h, "a film coefficient is not negative");
-  refuseNegativeFirst(e, at, {"area_resistance", "AREA_RESISTANCE"}, spec.area_resistance,
-                      "an area resistance is not negative");
-  refuseNegativeFirst(e, at, {"layer_thermal_conductivity", "LAYER_THERMAL_CONDUCTIVITY", "k_layer", "K_LAYER"},
-                      spec.layer_thermal_conductivity, "a thermal conductivity is not negative");
-  refuseNegativeFirst(e, at, {"layer_thickness", "LAYER_THICKNESS", "thickness", "THICKNESS"},
-                      spec.layer_thickness, "a thickness is not negative");
+  refuseNegativeLayer(e, at, spec);
   spec.assembly = lowerAscii(firstText(e, at, {"assembly", "ASSEMBLY"}, "shared_node_pair_lumped"));
   return spec;
 }

@@ -6,6 +6,8 @@
 #include <string>
 #include <unordered_set>
 
+#include "core/io/Error.h"
+
 namespace py = pybind11;
 
 namespace controller::python_api {
@@ -177,6 +179,15 @@ py::object jsonToPyObject(const Json::Value& value) {
     result[utf8Text(begin, end)] = std::move(member);
   }
   return std::move(result);
+}
+
+py::dict refusedInputRecord(const std::string& reason) {
+  utility::Error::printError("%s\n", reason.c_str());
+  py::dict result;
+  result["success"] = false;
+  result["error_code"] = static_cast<int>(utility::Error::INPUT_ERROR);
+  result["message"] = reason;
+  return result;
 }
 
 }  // namespace controller::python_api

@@ -43,4 +43,8 @@ pybind11::object jsonToPyObject(const Json::Value& value);
 // recursion here nor JsonCpp's reader (which stops at 1000 levels) gives out.
 constexpr int kMaxJsonNesting = 512;
 
+// The failed record of a document refused before it runs: an input error,
+// its reason on standard error as a run's is.
+pybind11::dict refusedInputRecord(const std::string& reason);
+
 }  // namespace controller::python_api

@@ -26,24 +26,9 @@ namespace {
 py::object refusedKind(const Json::Value& value, bool isWanted, const std::string& where,
                        const std::string& wanted) {
   if (isWanted) return py::none();
-  const std::string reason = "ERROR: " + where + ": it is " + io::jsonKindOf(value) + "; it must be " + wanted;
-  utility::Error::printError("%s\n", reason.c_str());
-  py::dict result;
-  result["success"] = false;
-  result["error_code"] = static_cast<int>(utility::Error::INPUT_ERROR);
-  result["message"] = reason;
-  return std::move(result);
+  return refusedInputRecord("ERROR: " + where + ": it is " + io::jsonKindOf(value) + "; it must be " + wanted);
 }
 
-// The record of a call refused for a reason already worded.
-py::dict refusedRecord(const std::string& reason) {
-  utility::Error::printError("%s\n", reason.c_str());
-  py::dict result;
-  result["success"] = false;
-  result["error_code"] = static_cast<int>(utility::Error::INPUT_ERROR);
-  result["message"] = reason;
-  return result;
-}
 
 py::object refusedNonObject(const Json::Value& value, const std::string& where, const std::string& what) {
   return refusedKind(value, value.isObject(), where, "an object (a dict" + what + ")");
@@ -57,7 +42,7 @@ py::object PyVelostraSession::initialize(const py::object& inputJson,
   try {
     document = pyObjectToJson(inputJson);
   } catch (const NotJsonName& refusal) {
-    return refusedRecord(refusal.what());
+    return refusedInputRecord(refusal.what());
   }
   const py::object refused = refusedNonObject(document, "Session.initialize/input_json", " holding the input document");
   if (!refused.is_none()) return refused;
@@ -78,7 +63,7 @@ py::object PyVelostraSession::updateInput(const py::object& patch) {
   try {
     converted = pyObjectToJson(patch);
   } catch (const NotJsonName& refusal) {
-    return refusedRecord(refusal.what());
+    return refusedInputRecord(refusal.what());
   }
   const py::object refused = refusedNonObject(converted, "Session.update_input/patch", " of the members to set");
   if (!refused.is_none()) return refused;
@@ -113,7 +98,7 @@ py::object PyVelostraSession::updateVolumeHeatSources(const py::object& sources)
   try {
     converted = pyObjectToJson(sources, "thermal_volume_heat_sources");
   } catch (const NotJsonName& refusal) {
-    return refusedRecord(refusal.what());
+    return refusedInputRecord(refusal.what());
   }
   // The member is a list of requests: anything else stored would report an
   // update and fail only at the next solve.
@@ -134,7 +119,7 @@ py::dict PyVelostraSession::solve() {
   const Json::Value document = input;
   const std::string directory = run_directory;
   const std::string nonFinite = nonFiniteNumber(document);
-  if (!nonFinite.empty()) return refusedRecord(nonFinite);
+  if (!nonFinite.empty()) return refusedInputRecord(nonFinite);
   Json::Value result;
   {
     const py::gil_scoped_release released;

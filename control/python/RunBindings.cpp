@@ -10,30 +10,15 @@ namespace py = pybind11;
 
 namespace controller::python_api {
 
-namespace {
-
-// A document refused before it is written for the run: the record of an
-// input error, its reason on standard error as a run's is.
-py::dict refusedDocument(const std::string& reason) {
-  utility::Error::printError("%s\n", reason.c_str());
-  py::dict result;
-  result["success"] = false;
-  result["error_code"] = static_cast<int>(utility::Error::INPUT_ERROR);
-  result["message"] = reason;
-  return result;
-}
-
-}  // namespace
-
 py::dict runPyObject(const py::object& inputJson, const std::string& runDirectory) {
   Json::Value document;
   try {
     document = pyObjectToJson(inputJson);
   } catch (const NotJsonName& refusal) {
-    return refusedDocument(refusal.what());
+    return refusedInputRecord(refusal.what());
   }
   const std::string nonFinite = nonFiniteNumber(document);
-  if (!nonFinite.empty()) return refusedDocument(nonFinite);
+  if (!nonFinite.empty()) return refusedInputRecord(nonFinite);
   Json::Value result;
   {
     const py::gil_scoped_release released;
