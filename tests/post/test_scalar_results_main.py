@@ -80,14 +80,23 @@ def check_every_report_parses(directory):
 L, W, H, K = 0.2, 0.1, 0.05, 25.0
 
 
-def test_thermal_slab_gives_fourier_flux(tmp_path):
-    t1, t2 = 40.0, 60.0
+SLAB_ENDS = (40.0, 60.0)  # K, at x = 0 and x = L
+
+
+def slab_run(tmp_path):
+    """The box of conductivity K held at its two ends' temperatures; the check log."""
+    t1, t2 = SLAB_ENDS
     box_mesh(tmp_path / "box.orm", (8, 2, 2), (L, W, H), {11: (0, 0), 12: (0, 1)})
     write_input(tmp_path / "input.json", 1, {"ThermalProperty": {"CONDUCTIVITY": K}},
                 [{"TPOTSUF": {"SERIES_ID": 1, "SMAT_ID": 11, "POT_OR_CHARGE": 1, "TIME_ID": 1, "UNIT_TYPE": 0}},
                  {"TPOTSUF": {"SERIES_ID": 2, "SMAT_ID": 12, "POT_OR_CHARGE": 1, "TIME_ID": 2, "UNIT_TYPE": 0}}],
                 {1: t1, 2: t2})
-    check = run_main(tmp_path)
+    return run_main(tmp_path)
+
+
+def test_thermal_slab_gives_fourier_flux(tmp_path):
+    t1, t2 = SLAB_ENDS
+    check = slab_run(tmp_path)
     assert "Post data written: thermal_result.vtk" in check.splitlines()
     assert "Post data written: thermal.orm" in check.splitlines()
 
@@ -287,13 +296,8 @@ def test_thermal_result_arrays_are_documented_with_what_they_hold(tmp_path):
     """Every array VTK's reader finds in thermal_result.vtk is in the
     reference's table, as point or cell data and in its unit; the heat flux
     of the slab is k times element_field, not element_field."""
-    t1, t2 = 40.0, 60.0
-    box_mesh(tmp_path / "box.orm", (8, 2, 2), (L, W, H), {11: (0, 0), 12: (0, 1)})
-    write_input(tmp_path / "input.json", 1, {"ThermalProperty": {"CONDUCTIVITY": K}},
-                [{"TPOTSUF": {"SERIES_ID": 1, "SMAT_ID": 11, "POT_OR_CHARGE": 1, "TIME_ID": 1, "UNIT_TYPE": 0}},
-                 {"TPOTSUF": {"SERIES_ID": 2, "SMAT_ID": 12, "POT_OR_CHARGE": 1, "TIME_ID": 2, "UNIT_TYPE": 0}}],
-                {1: t1, 2: t2})
-    run_main(tmp_path)
+    t1, t2 = SLAB_ENDS
+    slab_run(tmp_path)
     grid = read_grid(tmp_path / "thermal_result.vtk")
     found = {}
     for data, kind in ((grid.GetPointData(), "point"), (grid.GetCellData(), "cell")):
