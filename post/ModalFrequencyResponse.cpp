@@ -19,6 +19,7 @@
 #include "core/mesh/Mesh.h"
 #include "linalg/CyclicModeExpansion.h"
 #include "post/CyclicSignFamilies.h"
+#include "post/SectorForceParity.h"
 #include "linalg/CircleAngle.h"
 #include "post/ChainTables.h"
 #include "post/MotorNvhCsv.h"
@@ -335,6 +336,8 @@ bool runModalFrequencyResponse(fem::Mesh* mesh) {
   const double lastModeFrequency = modes.back().frequency_hz;
   const bool split = cyclicSectorDetected() && assignCyclicSigns(s.MODAL_FREQUENCY_FILE, modes);
   if (split) leaveOutModesOfTheSectorOnly(modes);
+  std::unique_ptr<SectorForceParity> parity;
+  if (split) parity = std::make_unique<SectorForceParity>(*mesh);
   if (modes.empty()) {
     utility::report("%s: every mode of %s has cyclic_sign 0 in %s: none is a mode of the whole machine to "
                     "respond\n",
@@ -397,10 +400,14 @@ bool runModalFrequencyResponse(fem::Mesh* mesh) {
     double energy = 0.0;
     std::vector<ModalContribution> contributions;
     contributions.reserve(modes.size());
+    // A sector's mode is driven by the force's part of its family's parity.
+    std::map<int, Complex> byParity[2];
+    if (parity) parity->split(fc.forces, byParity[0], byParity[1]);
     for (const ModalMode& mode : modes) {
       const double zeta = dampingRatio(s, mode);
       Complex force;
-      for (const auto& entry : fc.forces) force += mode.shape[entry.first] * entry.second;
+      for (const auto& entry : parity ? byParity[mode.cyclic_sign > 0 ? 0 : 1] : fc.forces)
+        force += mode.shape[entry.first] * entry.second;
       const double M = mode.generalized_mass;
       const Complex D((mode.lambda - omega * omega) * M, 2.0 * zeta * mode.omega_rad_s * omega * M);
       Complex q;
