@@ -31,6 +31,8 @@ Vec cross(const Vec& a, const Vec& b) {
   return {a[1] * b[2] - a[2] * b[1], a[2] * b[0] - a[0] * b[2], a[0] * b[1] - a[1] * b[0]};
 }
 double norm(const Vec& a) { return std::sqrt(dot(a, a)); }
+Vec operator+(const Vec& a, const Vec& b) { return plus(a, b); }
+Vec operator*(double s, const Vec& a) { return times(s, a); }
 Vec product(const Mat& m, const Vec& v) {
   return {m[0] * v[0] + m[1] * v[1] + m[2] * v[2], m[3] * v[0] + m[4] * v[1] + m[5] * v[2],
           m[6] * v[0] + m[7] * v[1] + m[8] * v[2]};
@@ -433,10 +435,22 @@ struct SectorLoadMirror::Data {
   Frames frames(const std::vector<Vec>& force, bool acrossCuts) const {
     const std::size_t count = ids.size();
     Frames f;
+    // A node carries load where it has a force, or where the field passes
+    // through 0 at it: every other node of its pieces has one.
+    std::vector<bool> carries(count, false);
+    for (std::size_t k = 0; k < count; ++k) carries[k] = force[k] != Vec{};
+    for (std::size_t k = 0; k < count; ++k) {
+      if (carries[k] || piecesOf[k].empty()) continue;
+      bool between = true;
+      for (int e : piecesOf[k])
+        for (int j : pieces[static_cast<std::size_t>(e)].nodes)
+          between = between && (static_cast<std::size_t>(j) == k || force[static_cast<std::size_t>(j)] != Vec{});
+      carries[k] = between;
+    }
     f.loadedPiece.assign(pieces.size(), false);
     for (std::size_t e = 0; e < pieces.size(); ++e) {
       bool all = true;
-      for (int k : pieces[e].nodes) all = all && force[static_cast<std::size_t>(k)] != Vec{};
+      for (int k : pieces[e].nodes) all = all && carries[static_cast<std::size_t>(k)];
       f.loadedPiece[e] = all;
     }
     f.weight.assign(count, 0.0);
@@ -464,8 +478,11 @@ struct SectorLoadMirror::Data {
     f.field.assign(count, false);
     f.polarField.assign(count, false);
     for (std::size_t k = 0; k < count; ++k) {
-      f.field[k] = boundarySolvable(f, k);
-      f.polarField[k] = polarSolvable(f, k);
+      // A loaded node none of whose pieces is loaded carries a point force.
+      bool pointForce = force[k] != Vec{};
+      for (int e : piecesOf[k]) pointForce = pointForce && !f.loadedPiece[static_cast<std::size_t>(e)];
+      f.field[k] = !pointForce && boundarySolvable(f, k);
+      f.polarField[k] = !pointForce && polarSolvable(f, k);
     }
     return f;
   }
@@ -567,6 +584,31 @@ struct SectorLoadMirror::Data {
     }
     const double det = det3(g[0], g[1], g[2]);
     return {det3(f, g[1], g[2]) / det, det3(g[0], f, g[2]) / det, det3(g[0], g[1], f) / det};
+  }
+
+  // A node that stands for no field (the corners of 6- and 8-node faces,
+  // whose share of a uniform field is 0 or less) takes, where a field is
+  // interpolated across its pieces, the mean of the field at the nodes of
+  // its pieces that do.
+  template <typename T>
+  void fillAcross(const Frames& fr, const std::vector<bool>& field, std::vector<T>& values) const {
+    const std::vector<T> given = values;
+    for (std::size_t k = 0; k < values.size(); ++k) {
+      if (field[k] || piecesOf[k].empty()) continue;
+      bool anyLoaded = false;
+      for (int e : piecesOf[k]) anyLoaded = anyLoaded || fr.loadedPiece[static_cast<std::size_t>(e)];
+      T sum{};
+      int count = 0;
+      for (int e : piecesOf[k]) {
+        if (anyLoaded && !fr.loadedPiece[static_cast<std::size_t>(e)]) continue;
+        for (int j : pieces[static_cast<std::size_t>(e)].nodes)
+          if (field[static_cast<std::size_t>(j)]) {
+            sum = sum + given[static_cast<std::size_t>(j)];
+            ++count;
+          }
+      }
+      if (count > 0) values[k] = (1.0 / count) * sum;
+    }
   }
 
   // Where node k's mirror point falls on a loaded piece, or null: there
@@ -719,9 +761,6 @@ std::vector<std::size_t> SectorLoadMirror::gather(const std::vector<PointLoad>& 
 
 namespace {
 
-Vec operator+(const Vec& a, const Vec& b) { return plus(a, b); }
-Vec operator*(double s, const Vec& a) { return times(s, a); }
-
 // The interpolated value of a nodal field at a node's mirror point; 0
 // where it falls on no loaded piece.
 template <typename T>
@@ -759,6 +798,9 @@ SectorLoadMirror::Reading SectorLoadMirror::mirroredForces(const std::vector<Vec
       d.pressureAt(fr, k, force[k], pressure[k], shear[k]);
       traction[k] = d.polarAt(fr, k, force[k]);
     }
+    d.fillAcross(fr, fr.field, pressure);
+    d.fillAcross(fr, fr.field, shear);
+    d.fillAcross(fr, fr.polarField, traction);
     Reading readings[2];
     readings[0].field = fr.field;
     readings[1].field = fr.polarField;

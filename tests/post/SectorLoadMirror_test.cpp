@@ -113,7 +113,18 @@ struct Sector {
 };
 
 const std::vector<double> kGraded60 = {0, 4, 11, 19, 30, 37, 46, 52, 60};
-const std::vector<double> kGraded45 = {0, 3, 8, 15, 22.5, 27, 33, 40, 45};
+
+// Rays from 0 to sweep at t = sweep (u + 0.08 sin(pi u)), u = j / n: no
+// ray is the mirror image of another about the middle. Fine enough to
+// resolve order 8 on 45 degrees.
+std::vector<double> graded(double sweep, int n) {
+  std::vector<double> rays;
+  for (int j = 0; j <= n; ++j) {
+    const double u = static_cast<double>(j) / n;
+    rays.push_back(sweep * (u + 0.08 * std::sin(kPi * u)));
+  }
+  return rays;
+}
 
 TEST(SectorLoadMirror, UniformPressureIsItsOwnMirrorImageOnAGradedSector) {
   for (const auto& [start, cx, cy] : {std::tuple{0.0, 0.0, 0.0}, {37.0, 0.0, 0.0}, {170.0, 0.3, -0.2}}) {
@@ -125,10 +136,10 @@ TEST(SectorLoadMirror, UniformPressureIsItsOwnMirrorImageOnAGradedSector) {
 TEST(SectorLoadMirror, OrderPressuresAndShearsSplitByTheirParity) {
   // About the middle ray (30 and 22.5 degrees) cos 3t and the tangential
   // cos 8t change sign, sin 3t and sin 8t keep it.
-  const Sector sixty(kGraded60);
+  const Sector sixty(graded(60.0, 36));
   EXPECT_GT(sixty.share([](double t) { return std::pair{std::cos(3 * t), 0.0}; }), 0.95);
   EXPECT_LT(sixty.share([](double t) { return std::pair{std::sin(3 * t), 0.0}; }), 0.02);
-  const Sector fortyFive(kGraded45);
+  const Sector fortyFive(graded(45.0, 48));
   EXPECT_GT(fortyFive.share([](double t) { return std::pair{0.0, std::cos(8 * t)}; }), 0.95);
   EXPECT_LT(fortyFive.share([](double t) { return std::pair{0.0, std::sin(8 * t)}; }), 0.02);
 }
