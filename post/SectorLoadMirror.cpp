@@ -11,6 +11,7 @@
 
 #include "core/config/Conditions.h"
 #include "core/mesh/BoundaryPieces.h"
+#include "core/mesh/BoxCells.h"
 #include "core/mesh/Mesh.h"
 #include "core/mesh/Node.h"
 #include "core/mesh/NodeSet.h"
@@ -262,75 +263,6 @@ struct FieldPiece {
     }
     return out;
   }
-};
-
-// Cells of a uniform grid listing the pieces whose widened box reaches
-// into them.
-class PieceCells {
- public:
-  PieceCells(const std::vector<FieldPiece>& pieces, double cell) : cell_(cell) {
-    for (std::size_t k = 0; k < pieces.size(); ++k) {
-      std::int64_t a[3], b[3];
-      for (int c = 0; c < 3; ++c) {
-        a[c] = index(pieces[k].lo[c]);
-        b[c] = index(pieces[k].hi[c]);
-      }
-      for (std::int64_t i = a[0]; i <= b[0]; ++i)
-        for (std::int64_t j = a[1]; j <= b[1]; ++j)
-          for (std::int64_t l = a[2]; l <= b[2]; ++l) cells_[key(i, j, l)].push_back(static_cast<int>(k));
-    }
-  }
-  const std::vector<int>* near(const Vec& p) const {
-    const auto found = cells_.find(key(index(p[0]), index(p[1]), index(p[2])));
-    return found == cells_.end() ? nullptr : &found->second;
-  }
-
- private:
-  std::int64_t index(double v) const { return static_cast<std::int64_t>(std::floor(v / cell_)); }
-  static std::int64_t key(std::int64_t i, std::int64_t j, std::int64_t l) {
-    return (i & 0x1FFFFF) | ((j & 0x1FFFFF) << 21) | ((l & 0x1FFFFF) << 42);
-  }
-  double cell_;
-  std::unordered_map<std::int64_t, std::vector<int>> cells_;
-};
-
-// Nodes by the cell of a grid of the given spacing, to find the node at a
-// point within that spacing.
-class NodeCells {
- public:
-  NodeCells(const std::vector<Vec>& at, double cell) : at_(at), cell_(cell) {
-    for (std::size_t k = 0; k < at.size(); ++k)
-      cells_[key(index(at[k][0]), index(at[k][1]), index(at[k][2]))].push_back(static_cast<int>(k));
-  }
-  // The node nearest p within reach, or -1.
-  int nodeAt(const Vec& p, double reach) const {
-    int best = -1;
-    double bestDistance = reach;
-    const std::int64_t i0 = index(p[0]), j0 = index(p[1]), l0 = index(p[2]);
-    for (std::int64_t i = i0 - 1; i <= i0 + 1; ++i)
-      for (std::int64_t j = j0 - 1; j <= j0 + 1; ++j)
-        for (std::int64_t l = l0 - 1; l <= l0 + 1; ++l) {
-          const auto found = cells_.find(key(i, j, l));
-          if (found == cells_.end()) continue;
-          for (int k : found->second) {
-            const double d = norm(minus(at_[static_cast<std::size_t>(k)], p));
-            if (d <= bestDistance) {
-              best = k;
-              bestDistance = d;
-            }
-          }
-        }
-    return best;
-  }
-
- private:
-  std::int64_t index(double v) const { return static_cast<std::int64_t>(std::floor(v / cell_)); }
-  static std::int64_t key(std::int64_t i, std::int64_t j, std::int64_t l) {
-    return (i & 0x1FFFFF) | ((j & 0x1FFFFF) << 21) | ((l & 0x1FFFFF) << 42);
-  }
-  const std::vector<Vec>& at_;
-  double cell_;
-  std::unordered_map<std::int64_t, std::vector<int>> cells_;
 };
 
 }  // namespace
@@ -702,10 +634,26 @@ SectorLoadMirror::SectorLoadMirror(fem::Mesh& mesh, const SectorPlace& place, co
   // there, the node that stands at it. A cut node's is the other cut's node
   // that the sector's turn brings onto it.
   const double reachAt = place.angleTolerance * size + floor;
-  const NodeCells nodeCells(d.at, std::max(2.0 * reachAt, floor));
+  std::vector<fem::Box> nodeBoxes(count);
+  for (std::size_t k = 0; k < count; ++k)
+    for (std::size_t c = 0; c < 3; ++c) {
+      nodeBoxes[k].lo[c] = d.at[k][c] - reachAt;
+      nodeBoxes[k].hi[c] = d.at[k][c] + reachAt;
+    }
+  const fem::BoxCells nodeCells(nodeBoxes, std::max(2.0 * reachAt, floor));
   for (std::size_t k = 0; k < count; ++k) {
     const Vec image = d.mirrorPoint(d.at[k]);
-    d.mirrorNode[k] = nodeCells.nodeAt(image, place.angleTolerance * d.radius(image) + floor);
+    // The node nearest the image within the angle allowed at its radius.
+    const double reach = place.angleTolerance * d.radius(image) + floor;
+    double nearest = reach;
+    if (const std::vector<int>* near = nodeCells.near(image))
+      for (int j : *near) {
+        const double distance = norm(minus(d.at[static_cast<std::size_t>(j)], image));
+        if (distance <= nearest) {
+          nearest = distance;
+          d.mirrorNode[k] = j;
+        }
+      }
     const int q = d.mirrorNode[k];
     if (d.cutSide[k] >= 0 && q >= 0 && d.cutSide[static_cast<std::size_t>(q)] >= 0 &&
         d.cutSide[static_cast<std::size_t>(q)] != d.cutSide[k])
@@ -723,7 +671,9 @@ SectorLoadMirror::SectorLoadMirror(fem::Mesh& mesh, const SectorPlace& place, co
       piece.hi[a] += widen;
     }
   }
-  const PieceCells grid(geometry, cell > 0.0 ? cell : 1.0);
+  std::vector<fem::Box> pieceBoxes;
+  for (const FieldPiece& piece : geometry) pieceBoxes.push_back({piece.lo, piece.hi});
+  const fem::BoxCells grid(pieceBoxes, cell > 0.0 ? cell : 1.0);
   for (std::size_t k = 0; k < count; ++k) {
     if (d.piecesOf[k].empty()) continue;
     const Vec image = d.mirrorPoint(d.at[k]);

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "core/mesh/BoundaryPieces.h"
+#include "core/mesh/BoxCells.h"
 #include "core/mesh/Mesh.h"
 #include "core/mesh/Node.h"
 #include "core/mesh/NodeSet.h"
@@ -91,37 +92,6 @@ int cornerCount(const BoundaryPiece& piece) {
 }
 
 Point at(const Node& node) { return {node.x, node.y, node.z}; }
-
-// Cells of a uniform grid, each listing the pieces whose box, widened by
-// what they allow, reaches into it.
-class PieceGrid {
- public:
-  PieceGrid(const std::vector<Piece>& pieces, double cell) : cell_(cell) {
-    for (std::size_t k = 0; k < pieces.size(); ++k) {
-      const Piece& piece = pieces[k];
-      std::int64_t a[3], b[3];
-      for (int c = 0; c < 3; ++c) {
-        a[c] = index(piece.lo[c]);
-        b[c] = index(piece.hi[c]);
-      }
-      for (std::int64_t i = a[0]; i <= b[0]; ++i)
-        for (std::int64_t j = a[1]; j <= b[1]; ++j)
-          for (std::int64_t l = a[2]; l <= b[2]; ++l) cells_[key(i, j, l)].push_back(static_cast<int>(k));
-    }
-  }
-  const std::vector<int>* near(const Point& p) const {
-    const auto found = cells_.find(key(index(p[0]), index(p[1]), index(p[2])));
-    return found == cells_.end() ? nullptr : &found->second;
-  }
-
- private:
-  std::int64_t index(double v) const { return static_cast<std::int64_t>(std::floor(v / cell_)); }
-  static std::int64_t key(std::int64_t i, std::int64_t j, std::int64_t l) {
-    return (i & 0x1FFFFF) | ((j & 0x1FFFFF) << 21) | ((l & 0x1FFFFF) << 42);
-  }
-  double cell_;
-  std::unordered_map<std::int64_t, std::vector<int>> cells_;
-};
 
 // Comparisons below this share of the model's size are round-off.
 constexpr double kRoundingShare = 1e-9;
@@ -267,7 +237,7 @@ struct Mirror {
 // The boundary nodes whose mirror image no piece near it takes within what
 // it allows: their index and image.
 std::vector<std::pair<int, Point>> imagesOffTheBoundary(const NodeSet& nodes, const Boundary& boundary,
-                                                        const PieceGrid& grid, const Mirror& mirror,
+                                                        const BoxCells& grid, const Mirror& mirror,
                                                         double angleTolerance) {
   std::vector<std::pair<int, Point>> off;
   for (int i = 0; i < nodes.no_nodes; ++i) {
@@ -336,7 +306,16 @@ MirrorMismatch boundaryMirrorMismatch(Mesh& mesh, double cx, double cy, double a
   double lengthSum = 0.0;
   for (const Piece& piece : boundary.pieces) lengthSum += longestSide(piece);
   const double cell = std::max(lengthSum / static_cast<double>(boundary.pieces.size()), kSmallestCellShare * size);
-  const PieceGrid grid(boundary.pieces, cell > 0.0 ? cell : 1.0);
+  std::vector<Box> boxes;
+  for (const Piece& piece : boundary.pieces) {
+    Box box;
+    for (int c = 0; c < 3; ++c) {
+      box.lo[static_cast<std::size_t>(c)] = piece.lo[c];
+      box.hi[static_cast<std::size_t>(c)] = piece.hi[c];
+    }
+    boxes.push_back(box);
+  }
+  const BoxCells grid(boxes, cell > 0.0 ? cell : 1.0);
   const Mirror mirror{cx, cy, std::cos(angle), std::sin(angle)};
   const std::vector<std::pair<int, Point>> off = imagesOffTheBoundary(nodes, boundary, grid, mirror, angleTolerance);
   return farthestBeyond(nodes, boundary.pieces, off, mirror, angleTolerance);

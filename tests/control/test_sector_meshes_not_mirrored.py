@@ -18,7 +18,10 @@ import pytest
 
 SOURCE = Path(os.environ["VELOSTRA_SOURCE_DIR"])
 sys.path.insert(0, str(Path(__file__).resolve().parents[1] / "post"))
+sys.path.insert(0, str(Path(__file__).resolve().parent))
 import structural_models as sm  # noqa: E402
+from sector_meshes import gmsh_ring_sector  # noqa: E402
+from test_sector_vibration_chain import order_spectra  # noqa: E402
 
 RI, RO, THICKNESS = 0.08, 0.1, 0.01
 PRESSURE = 1.0e4
@@ -45,45 +48,13 @@ def graded_quads(angles, layers=2):
     return nodes, elements, outer
 
 
-def unstructured_triangles(size=0.006):
+def unstructured_triangles():
     """A 60 degree ring sector of 6-node triangles from gmsh, its two cut
-    lines meshed alike (one the other turned): (nodes, elements, outer
-    edges as (corner, corner, mid-side node))."""
-    import gmsh
-    gmsh.initialize()
-    try:
-        gmsh.option.setNumber("General.Terminal", 0)
-        gmsh.model.add("sector")
-        geo = gmsh.model.geo
-        t = math.radians(60)
-        centre = geo.addPoint(0, 0, 0, size)
-        a, b = geo.addPoint(RI, 0, 0, size), geo.addPoint(RO, 0, 0, size)
-        c, d = geo.addPoint(RO * math.cos(t), RO * math.sin(t), 0, size), geo.addPoint(RI * math.cos(t),
-                                                                                    RI * math.sin(t), 0, size)
-        low, outer, high, inner = geo.addLine(a, b), geo.addCircleArc(b, centre, c), geo.addLine(c, d), \
-            geo.addCircleArc(d, centre, a)
-        geo.addPlaneSurface([geo.addCurveLoop([low, outer, high, inner])])
-        geo.synchronize()
-        turn = [math.cos(t), -math.sin(t), 0, 0, math.sin(t), math.cos(t), 0, 0, 0, 0, 1, 0, 0, 0, 0, 1]
-        gmsh.model.mesh.setPeriodic(1, [high], [low], turn)
-        gmsh.model.mesh.generate(2)
-        gmsh.model.mesh.setOrder(2)
-        tags, coordinates, _ = gmsh.model.mesh.getNodes()
-        place = {int(k): tuple(v) for k, v in zip(tags, coordinates.reshape(-1, 3))}
-        types, _, connectivity = gmsh.model.mesh.getElements(2)
-        [at] = [i for i, kind in enumerate(types) if kind == 9]
-        triangles = connectivity[at].reshape(-1, 6).astype(int).tolist()
-        _, _, edge_nodes = gmsh.model.mesh.getElements(1, outer)
-        edges = [tuple(e) for e in edge_nodes[0].reshape(-1, 3).astype(int).tolist()]
-    finally:
-        gmsh.finalize()
-    used = sorted({n for tri in triangles for n in tri})
-    number = {n: k + 1 for k, n in enumerate(used)}
-    nodes = {number[n]: place[n] for n in used}
-    elements = [(206, 1, [number[tri[0]], number[tri[3]], number[tri[1]], number[tri[4]], number[tri[2]],
-                          number[tri[5]]]) for tri in triangles]
-    outer_edges = [(number[a], number[b], number[m]) for a, b, m in edges]
-    return nodes, elements, outer_edges
+    lines meshed alike (one the other turned)."""
+    nodes, triangles, outer = gmsh_ring_sector(60, RI, RO, 0.006, order=2)
+    # gmsh's corners then mid-side nodes, in ORMEL's corner, mid-side order.
+    elements = [(206, 1, [t[0], t[3], t[1], t[4], t[2], t[5]]) for t in triangles]
+    return nodes, elements, outer
 
 
 def edge_forces(points, traction):
@@ -180,14 +151,6 @@ def chain_run(directory, nodes, elements, forces, sector):
         orders.update({"EXPAND_TO_FULL_CIRCLE": 1, "SOURCE_ANGLE_DEG": 60})
         bc["STRUCTURAL_CYCLIC_SECTOR_BC"] = {"ENABLED": 1, "AUTO_DETECT": 1}
     return sm.run_main(directory, sm.solve_document("mesh.orm", bc), expect_success=False)
-
-
-def order_spectra(directory):
-    spectra = {}
-    for r in sm.read_csv(directory / "motor_nvh_circumferential_orders.csv"):
-        spectra.setdefault(float(r["frequency_hz"]), {})[int(r["order"])] = complex(float(r["value_real"]),
-                                                                                  float(r["value_imag"]))
-    return spectra
 
 
 def sound_power(directory):

@@ -20,8 +20,10 @@ import pytest
 SOURCE = Path(os.environ["VELOSTRA_SOURCE_DIR"])
 sys.path.insert(0, str(SOURCE / "examples"))
 sys.path.insert(0, str(Path(__file__).resolve().parents[1] / "post"))
+sys.path.insert(0, str(Path(__file__).resolve().parent))
 from ormel_mesh import Grid, hexahedra, quadratic_face, write_ormel  # noqa: E402
 import structural_models as sm  # noqa: E402
+from sector_meshes import gmsh_ring_sector  # noqa: E402
 
 PLANE = {"ENABLED": 1, "MODE": "PLANE_STRESS", "THICKNESS": 0.01}
 UNPAIRED = "do not map onto each other by its turn of "
@@ -87,36 +89,9 @@ def unpaired_reason(done):
 
 
 def test_cut_faces_meshed_apart_are_named_with_their_nearest_nodes(tmp_path):
-    import gmsh
-    gmsh.initialize()
-    try:
-        gmsh.option.setNumber("General.Terminal", 0)
-        gmsh.model.add("sector")
-        geo = gmsh.model.geo
-        t = math.radians(45)
-        centre = geo.addPoint(0, 0, 0, 0.004)
-        a, b = geo.addPoint(0.06, 0, 0, 0.004), geo.addPoint(0.1, 0, 0, 0.004)
-        c, d = geo.addPoint(0.1 * math.cos(t), 0.1 * math.sin(t), 0, 0.004), geo.addPoint(
-            0.06 * math.cos(t), 0.06 * math.sin(t), 0, 0.004)
-        low, high = geo.addLine(a, b), geo.addLine(c, d)
-        loop = geo.addCurveLoop([low, geo.addCircleArc(b, centre, c), high, geo.addCircleArc(d, centre, a)])
-        geo.addPlaneSurface([loop])
-        geo.synchronize()
-        # The two cuts meshed apart: 7 and 9 nodes.
-        gmsh.model.mesh.setTransfiniteCurve(low, 7)
-        gmsh.model.mesh.setTransfiniteCurve(high, 9)
-        gmsh.model.mesh.generate(2)
-        tags, coordinates, _ = gmsh.model.mesh.getNodes()
-        place = {int(k): tuple(v) for k, v in zip(tags, coordinates.reshape(-1, 3))}
-        types, _, connectivity = gmsh.model.mesh.getElements(2)
-        [at] = [i for i, kind in enumerate(types) if kind == 2]
-        triangles = connectivity[at].reshape(-1, 3).astype(int).tolist()
-    finally:
-        gmsh.finalize()
-    used = sorted({n for tri in triangles for n in tri})
-    number = {n: k + 1 for k, n in enumerate(used)}
-    nodes = {number[n]: place[n] for n in used}
-    write_ormel(tmp_path / "sector.orm", nodes, [(203, 1, [number[n] for n in tri]) for tri in triangles])
+    # 45 degrees of 3-node triangles, the two cuts meshed apart: 7 and 9 nodes.
+    nodes, triangles, _ = gmsh_ring_sector(45, 0.06, 0.1, 0.004, cut_nodes=(7, 9))
+    write_ormel(tmp_path / "sector.orm", nodes, [(203, 1, tri) for tri in triangles])
     node, partner, off = unpaired_reason(modal_run(tmp_path, {}))
     # Both lie on their cuts; the partner is the nearest of the other cut's
     # nodes, turned by 45 degrees, to the node named.
