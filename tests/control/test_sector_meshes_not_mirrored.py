@@ -2,7 +2,7 @@
 mirrored one to one (graded or unstructured meshes) stands for the ring
 made of its turned copies. Under a uniform outer pressure or radial
 traction (consistent nodal forces, the cut nodes carrying half the ring's
-force) the load is its own mirror image, so the chain runs without a word
+force, with or without its tangential part, which the cut takes) the load is its own mirror image, so the chain runs without a word
 about antisymmetry, and the sector's expansion equals that ring: order 0
 and the sound power to 2e-5 (3e-5 on coarse graded quadrilaterals), and no
 order the ring does not have (those not multiples of 6) above 1e-4 of
@@ -112,8 +112,10 @@ def outer_forces(nodes, outer, traction):
     return forces
 
 
-def sector_forces(nodes, elements, outer, traction):
-    """The sector's share of the ring's forces: a cut node half its force."""
+def sector_forces(nodes, elements, outer, traction, cut_tangentials=True):
+    """The sector's share of the ring's forces: a cut node half its force
+    (without its tangential part, which the cut takes, when cut_tangentials
+    is False)."""
     ring_nodes, _, ring_outer = turned_copies(nodes, elements, outer)
     ring = outer_forces(ring_nodes, ring_outer, traction)
     at = {(round(x, 9) + 0.0, round(y, 9) + 0.0): nid for nid, (x, y, _) in ring_nodes.items()}
@@ -123,8 +125,11 @@ def sector_forces(nodes, elements, outer, traction):
         if ring_id not in ring:
             continue
         t = math.degrees(math.atan2(y, x))
-        share = 0.5 if abs(t) < 1e-6 or abs(t - 60) < 1e-6 else 1.0
-        forces[nid] = share * ring[ring_id]
+        on_cut = abs(t) < 1e-6 or abs(t - 60) < 1e-6
+        forces[nid] = (0.5 if on_cut else 1.0) * ring[ring_id]
+        if on_cut and not cut_tangentials:
+            radial = np.array([x, y]) / math.hypot(x, y)
+            forces[nid] = (forces[nid] @ radial) * radial
     return forces
 
 
@@ -179,14 +184,15 @@ MESHES = {
 ORDER_0 = {"graded quadrilaterals": 3e-5, "unstructured triangles": 2e-5, "mirrored quadrilaterals": 2e-5}
 
 
-@pytest.mark.parametrize("kind,load", [(kind, uniform) for kind in sorted(MESHES)] +
-                         [("graded quadrilaterals", uniform_radial)])
-def test_a_sector_under_uniform_pressure_equals_the_ring_of_its_copies(tmp_path, kind, load):
+@pytest.mark.parametrize("kind,load,cut_tangentials", [(kind, uniform, True) for kind in sorted(MESHES)] +
+                         [("graded quadrilaterals", uniform_radial, True), ("graded quadrilaterals", uniform, False)])
+def test_a_sector_under_uniform_pressure_equals_the_ring_of_its_copies(tmp_path, kind, load, cut_tangentials):
     nodes, elements, outer = MESHES[kind]()
     ring_nodes, ring_elements, ring_outer = turned_copies(nodes, elements, outer)
     ring = chain_run(tmp_path / "ring", ring_nodes, ring_elements, outer_forces(ring_nodes, ring_outer, load), False)
     assert ring.returncode == 0, ring.stderr
-    done = chain_run(tmp_path / "sector", nodes, elements, sector_forces(nodes, elements, outer, load), True)
+    done = chain_run(tmp_path / "sector", nodes, elements, sector_forces(nodes, elements, outer, load,
+                                                                          cut_tangentials), True)
     assert done.returncode == 0, done.stderr
     assert ANTISYMMETRIC not in done.stderr and "mirror-symmetric" not in done.stderr
     whole, copied = order_spectra(tmp_path / "ring"), order_spectra(tmp_path / "sector")
