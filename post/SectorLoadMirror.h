@@ -6,14 +6,18 @@
 // the latter is the machine's load only where the machine's load does
 // change sign from copy to copy.
 //
-// The nodal forces are read as the field they stand for: at each boundary
-// node a pressure along the boundary's normal and a shear along it (the
-// pair whose consistent nodal force on the pieces around the node is the
-// force given), so that the load is compared with its mirror image point
-// by point however the nodes lie: at each node against the mirrored field
-// at its mirror point, interpolated on the boundary piece the point falls
-// on. A uniform pressure is its own mirror image on any mesh of a
-// mirror-half outline.
+// The nodal forces are read as the field they stand for on the pieces
+// they load: at each boundary node a pressure along the boundary's normal
+// and a shear along it, or a radial, tangential and axial traction about
+// the axis (those whose consistent nodal force on the loaded pieces around
+// the node is the force given), so that the load is compared with its
+// mirror image point by point however the nodes lie: at each node against
+// the mirrored field at its mirror point, interpolated on the loaded piece
+// the point falls on. The two readings differ on the chords of a curve by
+// as much as the chords turn, and a cut node may carry half the machine's
+// force or its own pieces' share: the reading nearest its mirror image
+// speaks for the load. A uniform pressure or radial traction is its own
+// mirror image on any mesh of a mirror-half outline.
 #include <array>
 #include <cstddef>
 #include <memory>
@@ -66,11 +70,11 @@ class SectorLoadMirror {
   SectorLoadMirror& operator=(const SectorLoadMirror&) = delete;
 
   // The loads' antisymmetric part: at every boundary node that stands for
-  // the field (loaded or not) the given force less the consistent force of
-  // the mirrored field there; a load on a node that stands for none (inside
-  // the model, or where the pieces around it give no normal) against the
-  // mirrored force at the node at its mirror point, counted twice where no
-  // node stands there. The force normal to a cut, which the cut constraint
+  // the field (loaded or not) half the given force less the consistent
+  // force of the mirrored field there; a load on a node that stands for
+  // none (inside the model, a point force on unloaded pieces, or where the
+  // pieces around it give no normal) against the mirrored force at the
+  // node at its mirror point, counted twice where no node stands there. The force normal to a cut, which the cut constraint
   // takes, is left out of both the antisymmetric part and `borne`.
   LoadMirrorParts parts(const std::vector<PointLoad>& loads) const;
 
