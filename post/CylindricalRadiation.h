@@ -7,6 +7,8 @@
 #include <map>
 #include <vector>
 
+#include "post/StandingWave.h"
+
 namespace motor_nvh {
 
 struct OrderSpectrum {
@@ -53,7 +55,8 @@ double aWeightingDb(double frequency);
 // or c is not positive, or when the table is empty.
 bool computeRadiation(const SpectrumTable& table, double R, double L, double rho, double c, double wRef,
                       int useAWeighting, int rms, std::vector<FrequencySummary>& summaries,
-                      std::vector<OrderContribution>& contributions);
+                      std::vector<OrderContribution>& contributions,
+                      const StandingWaveTie& tie = StandingWaveTie());
 
 // True when switched off or when all outputs were written. A failure names
 // its reason on the check log and standard error.

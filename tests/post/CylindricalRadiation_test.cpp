@@ -156,7 +156,7 @@ TEST_F(Radiation, RadiusFromTheOuterVelocityFileAboutCenter) {
 
 TEST_F(Radiation, PeaksBandAndCount) {
   settings().RADIUS = 0.1;
-  writeFile("motor_nvh_circumferential_orders.csv", ORDERS_HEADER "\n10,0,1,0,1\n100,0,1,0,1\n200,0,2,0,2\n30000,0,9,0,9\n");
+  writeFile("motor_nvh_circumferential_orders.csv", ORDERS_HEADER "\n10,0,1,0,1,0,vn\n100,0,1,0,1,0,vn\n200,0,2,0,2,0,vn\n30000,0,9,0,9,0,vn\n");
   struct Case {
     int numPeaks;
     std::vector<std::string> frequencies;
@@ -186,17 +186,17 @@ TEST_F(Radiation, ACellThatDoesNotReadWholeEndsTheRunNamingIt) {
     double radius;
     const char* reason;
   } cases[] = {
-      {"orders.csv", ORDERS_HEADER "\nnan,0,1,0,1\n", 0.1,
+      {"orders.csv", ORDERS_HEADER "\nnan,0,1,0,1,0,vn\n", 0.1,
        "orders.csv, line 2: column frequency_hz \"nan\" is not a number"},
-      {"orders.csv", ORDERS_HEADER "\n100,0,1,0,inf\n", 0.1,
+      {"orders.csv", ORDERS_HEADER "\n100,0,1,0,inf,0,vn\n", 0.1,
        "orders.csv, line 2: column value_abs \"inf\" is not a number"},
-      {"orders.csv", ORDERS_HEADER "\n100,2.0,1,0,1\n", 0.1,
+      {"orders.csv", ORDERS_HEADER "\n100,2.0,1,0,1,0,vn\n", 0.1,
        "orders.csv, line 2: column order \"2.0\" is not an integer"},
       {"outer.csv", OUTER_HEADER "\n1,2,0,inf,0,1,0,0,0,0,0,0\n", 0.0,
        "outer.csv, line 2: column x \"inf\" is not a number"},
   };
   for (const auto& c : cases) {
-    writeFile("orders.csv", ORDERS_HEADER "\n100,0,1,0,1\n");
+    writeFile("orders.csv", ORDERS_HEADER "\n100,0,1,0,1,0,vn\n");
     writeFile(c.file, c.text);
     settings().ORDER_SPECTRUM_FILE = "orders.csv";
     settings().OUTER_VELOCITY_FILE = "outer.csv";
@@ -213,7 +213,7 @@ TEST_F(Radiation, ACellThatDoesNotReadWholeEndsTheRunNamingIt) {
 }
 
 TEST_F(Radiation, FailuresSayWhyAndLeaveNoEarlierRunsFiles) {
-  writeFile("orders.csv", ORDERS_HEADER "\n100,0,1,0,1\n");
+  writeFile("orders.csv", ORDERS_HEADER "\n100,0,1,0,1,0,vn\n");
   writeFile("none.csv", ORDERS_HEADER "\n");
   struct Case {
     const char* orders;
