@@ -38,6 +38,9 @@ const char kTag[] = "MOTOR_NVH_FREQUENCY_RESPONSE";
 // Mode shapes are held densely, one value per unknown and mode; beyond this
 // many values the mode file cannot be meant for this model.
 const double kMaxShapeValues = 5e8;
+// A mode's generalized mass divides its force: one of 0 or below (a table
+// not of mass-normalized modes) is held at this.
+const double kSmallestModalMass = 1e-300;
 // Both modal tables print a mode's frequency to 16 digits: a row of the
 // expansion table further from it than rounding belongs to other modes.
 const double kSameModeFrequency = 1e-12;
@@ -107,7 +110,7 @@ bool readModeTable(const std::string& path, std::vector<ModalMode>& modes) {
     mode.frequency_hz = cells.real(3);
     mode.generalized_mass = cells.real(4);
     if (mode.mode_id <= 0) return;
-    mode.generalized_mass = std::max(mode.generalized_mass, 1e-300);
+    mode.generalized_mass = std::max(mode.generalized_mass, kSmallestModalMass);
     modes.push_back(mode);
   });
   return opened && !modes.empty();
