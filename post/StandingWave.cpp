@@ -3,9 +3,10 @@
 #include <algorithm>
 #include <cmath>
 #include <complex>
-#include <fstream>
+#include <filesystem>
 
 #include "core/config/Conditions.h"
+#include "core/io/TextLines.h"
 #include "linalg/CircleAngle.h"
 #include "post/ChainTables.h"
 #include "post/ModalFrequencyResponse.h"
@@ -50,14 +51,12 @@ double StandingWaveTie::at(double frequencyHz) const {
 StandingWaveTie StandingWaveTie::ofResponseModes() {
   const config::MOTOR_NVH_FREQUENCY_RESPONSE& s = conditions.motor_nvh_input.motor_nvh_frequency_response;
   StandingWaveTie tie;
-  if (!std::ifstream(s.MODAL_FREQUENCY_FILE)) return tie;
+  // Only a mode table judges the tie: any other file, or none, leaves it
+  // at rounding.
+  std::error_code error;
+  if (!std::filesystem::is_regular_file(s.MODAL_FREQUENCY_FILE, error)) return tie;
   std::string header;
-  {
-    std::ifstream in(s.MODAL_FREQUENCY_FILE);
-    std::getline(in, header);
-    if (!header.empty() && header.back() == '\r') header.pop_back();
-  }
-  if (!isHeaderOf(kModeTable, header)) return tie;
+  if (!io::TextLines(s.MODAL_FREQUENCY_FILE).next(header) || !isHeaderOf(kModeTable, header)) return tie;
   std::vector<std::pair<double, double>> modes;  // lambda, zeta
   readTable(kModeTableKey, s.MODAL_FREQUENCY_FILE, {"mode_id", "lambda", "omega_rad_s"}, [&](const CsvRow& cells) {
     if (cells.integer(0) <= 0) return;
