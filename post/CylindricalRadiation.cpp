@@ -88,8 +88,8 @@ bool computeRadiation(const SpectrumTable& table, double R, double L, double rho
       const double W = v * v * C * sigma;
       contributions.push_back({f, component.order, kR, sigma, v, W, decibels(W, reference)});
       total += W;
-      if (halvesOfAStandingWave(component.order, v, dominantOrder, dominantAmplitude, tieWidth) ? component.order > 0
-                                                                                      : W > dominantIndex) {
+      const bool halves = halvesOfAStandingWave(component.order, v, dominantOrder, dominantAmplitude, tieWidth);
+      if (halves ? component.order > 0 : W > dominantIndex) {
         dominantIndex = W;
         dominantAmplitude = v;
         dominantOrder = component.order;
@@ -183,8 +183,9 @@ bool runCylindricalRadiation() {
     row.value_abs = cells.empty(4) ? 0.0 : cells.real(4);
     const OrderQuantity quantity = orderQuantityOf(cells.text(5));
     if (quantity == OrderQuantity::UNKNOWN)
-      cells.refuseCell(5, "is neither \"vn\" (normal velocity) nor \"un\" (normal displacement, QUANTITY \"UN\" "
-                          "of MOTOR_NVH_CIRCUMFERENTIAL_FFT): the radiation cannot tell which quantity the order holds");
+      cells.refuseCell(5, "is neither \"vn\" (normal velocity) nor \"un\" (normal displacement, QUANTITY "
+                          "\"UN\" of MOTOR_NVH_CIRCUMFERENTIAL_FFT): the radiation cannot tell which quantity the "
+                          "order holds");
     if (s.MAX_ORDER >= 0 && std::abs(static_cast<long long>(row.order)) > s.MAX_ORDER) return;
     if (!(row.value_abs > 0.0)) row.value_abs = std::hypot(row.value_real, row.value_imag);
     if (quantity == OrderQuantity::DISPLACEMENT) {

@@ -302,7 +302,8 @@ void warnOfTimeStepsBesideTheirSpectrum(const config::MOTOR_NVH_INPUT& nvh) {
   utility::warn(std::string(kTag) + ": TIME_FFT of MOTOR_NVH_NODAL_FORCE writes the force harmonics to " +
                 kNodalForceSpectrumFile + ", but REDUCED_FORCE_FILE names the time steps " + s.REDUCED_FORCE_FILE +
                 ": the response takes each time step as a force case at the frequency FREQUENCY_SOURCE " +
-                kSourceNames[sourceIndex(s.FREQUENCY_SOURCE)] + " gives it; for the response to the harmonics, set REDUCED_FORCE_FILE \"" +
+                kSourceNames[sourceIndex(s.FREQUENCY_SOURCE)] +
+                " gives it; for the response to the harmonics, set REDUCED_FORCE_FILE \"" +
                 kNodalForceSpectrumFile + "\" and FREQUENCY_SOURCE \"TIME\"");
 }
 

@@ -156,7 +156,8 @@ TEST_F(Radiation, RadiusFromTheOuterVelocityFileAboutCenter) {
 
 TEST_F(Radiation, PeaksBandAndCount) {
   settings().RADIUS = 0.1;
-  writeFile("motor_nvh_circumferential_orders.csv", ORDERS_HEADER "\n10,0,1,0,1,0,vn\n100,0,1,0,1,0,vn\n200,0,2,0,2,0,vn\n30000,0,9,0,9,0,vn\n");
+  writeFile("motor_nvh_circumferential_orders.csv",
+            ORDERS_HEADER "\n10,0,1,0,1,0,vn\n100,0,1,0,1,0,vn\n200,0,2,0,2,0,vn\n30000,0,9,0,9,0,vn\n");
   struct Case {
     int numPeaks;
     std::vector<std::string> frequencies;
