@@ -2,6 +2,8 @@
 
 #include <unistd.h>
 
+#include <filesystem>
+#include <system_error>
 #include <utility>
 
 #include "core/config/MotorNvhInput.h"
@@ -114,11 +116,23 @@ std::vector<OutputSwitchedOff> outputsSwitchedOff(const config::MOTOR_NVH_INPUT&
   return off;
 }
 
+namespace {
+
+bool readByStep(const utility::StepFiles& step, const std::string& path) {
+  for (const std::string& read : step.reads) {
+    std::error_code ec;
+    if (read == path || std::filesystem::equivalent(read, path, ec)) return true;
+  }
+  return false;
+}
+
+}  // namespace
+
 void removeWrittenFiles(const utility::StepFiles& step) {
-  // The run's plan decides: it refused any name that is both a file the run
-  // reads and one it writes, and guards every file it reads, which no
-  // removal reaches.
-  for (const std::string& name : step.writes) io::removeRunFile(name);
+  // A name the step also reads is its input, refused by the step, never
+  // removed.
+  for (const std::string& name : step.writes)
+    if (!readByStep(step, name)) io::removeRunFile(name);
 }
 
 StepRun::StepRun(utility::StepFiles stepFiles) : files(std::move(stepFiles)) { removeWrittenFiles(files); }

@@ -47,7 +47,7 @@ std::vector<OutputSwitchedOff> outputsSwitchedOff(const config::MOTOR_NVH_INPUT&
 
 // Removes the step's written files from the working directory; a file that
 // is not there is no error, and a directory of that name stays, as does a
-// file the run reads (its plan guards them).
+// file the step reads.
 void removeWrittenFiles(const utility::StepFiles& step);
 
 // One run of a step: its earlier files are removed when it starts, and the
