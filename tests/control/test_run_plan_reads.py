@@ -6,7 +6,7 @@ link, every file the plan reads and a start at each link: each such name is
 refused naming the file and both its parts before any byte of the folder
 changes. An empty file key, a missing earlier table and a directory standing
 at an output's name are refused as early. Each chain runs whole once; every
-case runs through `main` on a copy of its folder."""
+case runs through `main` on a copy of its folder, and two through the module."""
 import json
 import math
 import os
@@ -229,3 +229,21 @@ def test_a_sectors_cyclic_signs_are_never_written_over_by_an_output_key(tmp_path
     directory = tmp_path / "run"
     shutil.copytree(sector, directory)
     refused_unchanged(directory, later_document(directory / "input.json", start, expanded=CYCLIC), reason)
+
+
+@pytest.mark.parametrize("start,expanded,reason", [
+    (OUTER, "forces.orm", clash(*FORCE_FILE)),
+    (RESPONSE, None, None),
+], ids=["force_file_of_a_later_start", "missing_mode_shapes"])
+def test_the_module_refuses_as_main_does_before_any_byte_changes(copy, start, expanded, reason):
+    import Velostra
+    if expanded is None:
+        (copy / "modal_modes.csv").unlink()
+        reason = ("ERROR: \"modal_modes.csv\", MODAL_MODE_FILE of %s, cannot be read: No such file or directory; a "
+                  "run opens every file it reads before it removes or writes anything" % RESPONSE)
+    before = contents(copy)
+    record = Velostra.run(later_document(copy / "input.json", start, expanded=expanded), str(copy))
+    assert (record["success"], record["message"], record["error_code"]) == (False, reason, 2)
+    after = contents(copy)
+    after.pop("_velostra_input.json", None)  # the module's copy of the document it was given
+    assert after == before
