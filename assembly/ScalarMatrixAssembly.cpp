@@ -5,6 +5,7 @@
 #include <cmath>
 
 #include "assembly/ElementMatrixRecords.h"
+#include "assembly/GivenValueElimination.h"
 #include "assembly/MatrixProfile.h"
 #include "assembly/SourceFaces.h"
 #include "assembly/VolumeElementMatrix.h"
@@ -103,6 +104,9 @@ std::optional<std::vector<double>> MatrixProfile::assembleHmatrix() {
   requireReadable(records);
   utility::Checker::printCheck("DEBUG: no_volumeElements=%d\n", volumeCount);
   int processed = 0;
+  // The right-hand side's share of the given values, from the same records:
+  // the file is read once for both.
+  givenValueShares.emplace(static_cast<std::size_t>(n), 0.0);
   while (records.next()) {
     ++processed;
     if (records.elementNumber < 1 || records.elementNumber > volumeCount) {
@@ -115,6 +119,7 @@ std::optional<std::vector<double>> MatrixProfile::assembleHmatrix() {
     const int n = element->elementType->no_nodes;
     if (records.count < n * (n + 1) / 2) continue;  // a record cut short by a damaged file
     scatterElement(*element, records.values(), values, *this);
+    eliminateGivenValues(*element, records.values(), *givenValueShares);
   }
   requireReadable(records);
   utility::Checker::printCheck("DEBUG: EOF reached, nRead=%d, v_element_no=%d\n", records.itemsRead,
