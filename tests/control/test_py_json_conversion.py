@@ -201,7 +201,11 @@ def nested(depth):
 def test_nesting_depth_is_bounded_as_a_files():
     """The root is level 1 and the innermost 0 of nested(n) level n + 1: the
     1000 levels a document file may have."""
-    assert conv.round_trip(nested(999)) == nested(999)
+    back = conv.round_trip(nested(999))
+    for _ in range(999):  # Python's own comparison stops short of this depth
+        assert type(back) is list and len(back) == 1
+        back = back[0]
+    assert back == 0
     for depth in (1000, 200000):
         with pytest.raises(ValueError) as err:
             conv.to_json_text(nested(depth))
