@@ -50,6 +50,7 @@ void requireFiniteEntries(const fem::VolumeElement& element, const double* value
   if (finite) return;
   const fem::MaterialProperty& material = *element.materialProperty;
   const double constant = material.hCoefficient ? material.hCoefficient->coefficient() : 0.0;
+  if (!std::isfinite(constant)) return;  // refused as such by the model checks
   const char* name = conditions.ANALYSIS_TYPE == 1 ? "conductivity" : "permittivity";
   char shown[64];
   std::snprintf(shown, sizeof shown, "%.15g", constant);
@@ -114,14 +115,14 @@ void VolumeElementMatrix::calculateVolumeElementMatrix(fem::VolumeElement* eleme
     }
   }
 
-  requireFiniteEntries(*element, values, *count);
-
   if (!(volume > 0.0) && !std::isnan(volume)) {
     char text[160];
     std::snprintf(text, sizeof text, "**** Volume of the element No. %d is nagative. volume=%e, no_nodes=%d, no_gauss=%d ****",
                   element->id, volume, n, g);
     refuseElement(text);
   }
+  // Only a sound element's entries speak of its constant.
+  if (std::isfinite(volume) && volume > 0.0) requireFiniteEntries(*element, values, *count);
   element->volume = volume;
 }
 

@@ -478,7 +478,8 @@ void ORMELMeshReader::readElements(fem::NodeSet* nodes, fem::ElementSet* element
       const fem::ElementType* type = element->elementType;
       scatterToInternal(type->ORMEL_nodes, type->no_ORMEL_nodes, type->no_nodes, ids.data(),
                         internal);
-      refuseCornersFirst(nodes, *element, code, recordLine, ids.data(), internal);
+      // Surface elements are judged against the faces of the volume elements.
+      if (isVolumeTopology(code)) refuseCornersFirst(nodes, *element, code, recordLine, ids.data(), internal);
     }
     for (int i = 0; i < element->elementType->no_nodes; ++i) {
       const int at = nodeIndex.find(internal[i]);
@@ -516,8 +517,7 @@ void ORMELMeshReader::refuseCornersFirst(fem::NodeSet* nodes, const fem::Element
       into[k][i][2] = places[k]->z;
     }
   }
-  const int dimension = isVolumeTopology(code) ? 3 : 2;
-  if (midSideNodesOnTheirEdges(type, dimension, internalPlaces) ||
+  if (midSideNodesOnTheirEdges(type, 3, internalPlaces) ||
       !listedCornersFirst(first->no_nodes, type.no_nodes, given))
     return;
   refuseAt(line, "CONC",

@@ -1,16 +1,15 @@
 """Mesh files refused for the cause they show, through `main`: an ORMEL
-second-order record (a 20-node hexahedron, an 8-node quadrilateral face)
-that lists its corners first and its mid-side nodes
-after them names that order, while the same element in ORMEL's order runs;
-a FEMAP header whose version is not above 0 names the version."""
+second-order volume record (a 20-node hexahedron) that lists its corners
+first and its mid-side nodes after them names that order, while the same
+element in ORMEL's order runs (surface records are judged against the
+faces of the volume elements, which name a face's order themselves); a
+FEMAP header whose version is not above 0 names the version."""
 import sys
 from pathlib import Path
 
-import pytest
-
 sys.path.insert(0, str(Path(__file__).resolve().parents[1]))
 sys.path.insert(0, str(Path(__file__).resolve().parent))
-from ormel_text import hexahedron20, quadratic_face, write_ormel  # noqa: E402
+from ormel_text import hexahedron20, write_ormel  # noqa: E402
 from test_mesh_record_layouts import FEMAP, document, file_route, refusal_prefix, run  # noqa: E402
 
 # A 2 x 1 x 1 box of one 20-node hexahedron on a half-step lattice, its ends
@@ -36,7 +35,6 @@ def corners_first(ids, ring_corners):
 
 
 HEX_CORNERS = [0, 2, 4, 6, 12, 14, 16, 18]
-FACE_CORNERS = [0, 2, 4, 6]
 USED = set(HEX) | set(END_0) | set(END_2)
 
 
@@ -60,13 +58,9 @@ def test_the_box_in_ormel_order_runs(tmp_path):
     assert done.returncode == 0, done.stderr
 
 
-@pytest.mark.parametrize("which, element, code, corners", [
-    ("hexahedron", 1, 320, 8), ("face", 2, 208, 4)])
-def test_a_second_order_record_listed_corners_first_is_refused_naming_that_order(tmp_path, which, element, code,
-                                                                              corners):
-    hexa = corners_first(HEX, HEX_CORNERS) if which == "hexahedron" else HEX
-    end0 = corners_first(END_0, FACE_CORNERS) if which == "face" else END_0
-    write(tmp_path / "files", hexa, end0, END_2)
+def test_a_second_order_record_listed_corners_first_is_refused_naming_that_order(tmp_path):
+    element, code, corners = 1, 320, 8
+    write(tmp_path / "files", corners_first(HEX, HEX_CORNERS), END_0, END_2)
     text = (tmp_path / "files" / "box.orm").read_text()
     done = run(tmp_path / "run", document(file_route("ORMEL", "box.orm")), {"box.orm": text})
     assert done.returncode == 255
