@@ -478,8 +478,10 @@ void ORMELMeshReader::readElements(fem::NodeSet* nodes, fem::ElementSet* element
       const fem::ElementType* type = element->elementType;
       scatterToInternal(type->ORMEL_nodes, type->no_ORMEL_nodes, type->no_nodes, ids.data(),
                         internal);
-      // Surface elements are judged against the faces of the volume elements.
-      if (isVolumeTopology(code)) refuseCornersFirst(nodes, *element, code, recordLine, ids.data(), internal);
+      // Surface elements of a solid are judged against the faces of its
+      // volume elements; in a plane model they are the elements.
+      if (isVolumeTopology(code) || elements->no_volumeElements() == 0)
+        refuseCornersFirst(nodes, *element, code, recordLine, ids.data(), internal);
     }
     for (int i = 0; i < element->elementType->no_nodes; ++i) {
       const int at = nodeIndex.find(internal[i]);
@@ -517,7 +519,7 @@ void ORMELMeshReader::refuseCornersFirst(fem::NodeSet* nodes, const fem::Element
       into[k][i][2] = places[k]->z;
     }
   }
-  if (midSideNodesOnTheirEdges(type, 3, internalPlaces) ||
+  if (midSideNodesOnTheirEdges(type, isVolumeTopology(code) ? 3 : 2, internalPlaces) ||
       !listedCornersFirst(first->no_nodes, type.no_nodes, given))
     return;
   refuseAt(line, "CONC",

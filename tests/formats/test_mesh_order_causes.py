@@ -1,16 +1,22 @@
 """Mesh files refused for the cause they show, through `main`: an ORMEL
-second-order volume record (a 20-node hexahedron) that lists its corners
-first and its mid-side nodes after them names that order, while the same
-element in ORMEL's order runs (surface records are judged against the
-faces of the volume elements, which name a face's order themselves); a
-FEMAP header whose version is not above 0 names the version."""
+second-order record (a 20-node hexahedron; an 8-node quadrilateral of a
+plane model) that lists its corners first and its mid-side nodes after
+them names that order, while the same element in ORMEL's order runs
+(surface records of a solid are judged against the faces of its volume
+elements, which name a face's order themselves); a FEMAP header whose
+version is not above 0 names the version."""
 import sys
 from pathlib import Path
 
 sys.path.insert(0, str(Path(__file__).resolve().parents[1]))
+sys.path.insert(0, str(Path(__file__).resolve().parents[1] / "post"))
+sys.path.insert(0, str(Path(__file__).resolve().parents[1] / "assembly"))
 sys.path.insert(0, str(Path(__file__).resolve().parent))
 from ormel_text import hexahedron20, write_ormel  # noqa: E402
 from test_mesh_record_layouts import FEMAP, document, file_route, refusal_prefix, run  # noqa: E402
+import structural_models as sm  # noqa: E402
+import test_free_and_held_models as plane  # noqa: E402
+import test_modal_runs_from_input as modal  # noqa: E402
 
 # A 2 x 1 x 1 box of one 20-node hexahedron on a half-step lattice, its ends
 # x = 0 (surface 11) and x = 2 (surface 12) as 8-node quadrilaterals.
@@ -69,6 +75,19 @@ def test_a_second_order_record_listed_corners_first_is_refused_naming_that_order
     line = int(last.split(", line ")[1].split(",")[0])
     assert text.splitlines()[line - 1].split()[:2] == [str(element), str(code)]
     assert last.endswith(refused_for_order(element, code, corners).format(line=line))
+
+
+def test_a_plane_record_listed_corners_first_is_refused_naming_that_order(tmp_path):
+    g = plane.strip_mesh(tmp_path, 0.1, 0.01, 2)
+    elements = [(208, 1, ids) for i in range(2) for ids in modal.cell_elements(g.node, 2 * i, 0, 2, False)]
+    given = elements[0][2]
+    elements[0] = (208, 1, given[0::2] + given[1::2])
+    sm.write_ormel(tmp_path / "strip.orm", g.nodes, elements)
+    done = sm.run_main(tmp_path, plane.static_document({}), expect_success=False)
+    assert done.returncode == 255
+    last = done.stderr.splitlines()[-1]
+    assert last.startswith('ERROR: the ORMEL mesh file "')
+    assert last.endswith(refused_for_order(1, 208, 4).format(line=last.split(", line ")[1].split(",")[0]))
 
 
 def test_a_femap_version_not_above_0_is_refused_naming_the_version(tmp_path):
