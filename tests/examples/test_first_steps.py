@@ -1,8 +1,9 @@
 """What the examples' notes and the input reference tell a new user, done as
 they say: the VTK snippet reads the nodal temperatures, the skeleton with
 its sources runs the ring, a force file's block numbers become frequencies
-through FREQUENCY_SCALE and FREQUENCY_OFFSET, and run_file takes a relative
-input path in its run directory."""
+through FREQUENCY_SCALE and FREQUENCY_OFFSET, run_file takes a relative
+input path in its run directory, and 4-node quadrilaterals are stiff in
+bending where second order is not."""
 import csv
 import json
 import math
@@ -127,3 +128,41 @@ def test_run_file_takes_a_relative_input_path_in_its_run_directory(tmp_path, mon
     assert Path(record["input_json_path"]) == run / RING_INPUT
     assert (run / "thermal_result.vtk").is_file()
     assert not any(elsewhere.iterdir())
+
+
+def thin_ring_f2(radius=0.1, h=0.002, young=210e9, density=7850.0):
+    """The n = 2 in-plane bending frequency of a thin free ring."""
+    n = 2
+    return n * (n * n - 1) / math.sqrt(n * n + 1) * math.sqrt(young * h * h / 12 / (density * radius ** 4)) / (
+        2 * math.pi)
+
+
+def test_four_node_quadrilaterals_are_stiff_in_bending_and_second_order_mends_it(tmp_path):
+    """The modal ring as 2 x 240 4-node quadrilaterals: its n = 2 mode lies
+    30 % high; with ELEMENT_ORDER 2 it meets the thin-ring value."""
+    sys.path.insert(0, str(SOURCE / "examples"))
+    from ormel_mesh import Grid, write_ormel
+    radius, h, across, around = 0.1, 0.002, 2, 240
+
+    def place(i, j, k):
+        r, t = radius - h / 2 + h * i / across, 2 * math.pi * j / around
+        return (r * math.cos(t), r * math.sin(t), 0.0)
+
+    grid = Grid(place, wrap_j=around)
+    quads = [(204, 1, [grid.node(i, j), grid.node(i + 1, j), grid.node(i + 1, j + 1), grid.node(i, j + 1)])
+             for j in range(around) for i in range(across)]
+    document = json.loads((SOURCE / "examples" / "modal_ring" / "input.json").read_text())
+    document["10_1_Input_Files"]["MESH_FILE"] = "ring4.orm"
+    found = {}
+    for order in (1, 2):
+        folder = tmp_path / str(order)
+        folder.mkdir()
+        write_ormel(folder / "ring4.orm", grid.nodes, quads)
+        document["6_Gaussian_Integral_Point"] = {"ELEMENT_ORDER": order}
+        (folder / "input.json").write_text(json.dumps(document))
+        result = run_main(folder, "input.json")
+        assert result.returncode == 0, result.stderr
+        found[order] = float(rows(folder / "modal_frequencies.csv")[0]["frequency_hz"])
+    assert found[1] == pytest.approx(165.50, abs=0.01)
+    assert found[1] / thin_ring_f2() == pytest.approx(1.30, abs=0.01)
+    assert found[2] == pytest.approx(thin_ring_f2(), rel=1e-3)
