@@ -211,6 +211,20 @@ std::vector<Block> makeBlocks() {
        section("MOTOR_NVH_FREQUENCY_RESPONSE", O), section("MOTOR_NVH_OUTER_VELOCITY", O),
        section("MOTOR_NVH_CIRCUMFERENTIAL_FFT", O), section("MOTOR_NVH_ACOUSTIC_RADIATION", O),
        section("CONTACT_SETTINGS", O), section("CONTACT_PAIRS", A)}));
+  blocks.push_back(block(
+      "13_Boundary_Conditions/CONTACT_SETTINGS",
+      {onOff(integer("ENABLED", "int", "0 (1 when pairs are given without it)", "contact on")),
+       onOff(integer("USE_RIGID_MASTER_PENALTY", "int", "0", "must be 1: 0 assembles no contact penalty")),
+       real("PENALTY_STIFFNESS", "real, N/m, 0 or more", "0", "spring stiffness per slave node"),
+       real("PENALTY_STIFFNESS_PER_AREA", "real, N/m³, 0 or more", "0", "added stiffness per tributary area"),
+       real("DEFAULT_CONTACT_TOLERANCE", "real, m, 0 or more", "0", "gap below which the first pass gives a spring"),
+       real("DEFAULT_SEARCH_DISTANCE", "real, m, 0 or more", "0 (no limit)", "farthest master face searched"),
+       onOff(integer("USE_DEFORMED_CONFIGURATION", "int", "1", "search the displaced slave nodes")),
+       integer("MAX_CONTACT_ITERATIONS", "int, 1 or more", "50 passes when not given", "most contact passes"),
+       integer("NUM_LOAD_STEPS", "int, 1 or more", "1", noEffect),
+       real("RELAXATION_FACTOR", "real", "1.0", noEffect),
+       real("PENETRATION_TOLERANCE", "real, 0 or more", "0", noEffect),
+       onOff(integer("USE_NODE_TO_SURFACE_PENALTY", "int", "0", noEffect))}));
   return blocks;
 }
 

@@ -4,6 +4,7 @@
 // values) and default; the defaults are the record's own.
 #include <gtest/gtest.h>
 
+#include <cctype>
 #include <cstdlib>
 #include <fstream>
 #include <map>
@@ -180,8 +181,9 @@ TEST(SettingsDeclaration, EachTypeNamesItsKindsAndValues) {
         for (std::size_t i = 0; i < key.values.size(); ++i) listed += (i ? "/" : "") + std::to_string(key.values[i]);
         EXPECT_EQ(type, listed) << where;
       }
+      const bool listsValues = type.rfind("int ", 0) == 0 && type.size() > 4 && std::isdigit(type[4]);
       if (key.values.empty() || key.outside != Outside::kRefused) {
-        EXPECT_EQ(type.find('/'), std::string::npos) << where << ": lists values it does not refuse others of";
+        EXPECT_FALSE(listsValues) << where << ": lists values it does not refuse others of";
       }
     }
   }

@@ -37,10 +37,9 @@ def test_every_declared_key_is_known_where_it_is_declared(tmp_path):
             if key in ("POST_DATA_FILE", "5_2_Nonlinear_Convergence_Condition"):
                 continue
             value = [] if key in ("NO_STEPS", "DELTA_TIME", "OUTPUT_STEP_SET") else 0
-            if key in ("ICCG_CONV",):
-                value = 1e-6
-            if key in ("ELEMENT_ORDER",):
-                value = 1
+            # Keys whose domain leaves out 0.
+            value = {"ICCG_CONV": 1e-6, "ELEMENT_ORDER": 1, "MAX_CONTACT_ITERATIONS": 1,
+                     "NUM_LOAD_STEPS": 1}.get(key, value)
             place(doc, path, key, value)
             placed.append(f"{path}/{key}")
     assert len(placed) > 45
