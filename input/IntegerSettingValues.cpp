@@ -67,7 +67,6 @@ Table makeTable() {
   add(bc + "/MOTOR_NVH_OUTER_VELOCITY", {"ENABLED", "FULL_CIRCLE"}, onOff());
   add(bc + "/MOTOR_NVH_CIRCUMFERENTIAL_FFT",
       {"ENABLED", "USE_VELOCITY", "EXPAND_TO_FULL_CIRCLE", "FULL_CIRCLE", "WRITE_EXPANDED_OUTER_VELOCITY"}, onOff());
-  add(bc + "/MOTOR_NVH_ACOUSTIC_RADIATION", {"ENABLED", "USE_A_WEIGHTING", "A_WEIGHTING"}, onOff());
   add(bc + "/CONTACT_PAIRS[]", {"USE_DEFORMED_CONFIGURATION"}, onOff());
   add("bdf_import", {"qvol_enabled", "QVOL_ENABLED"}, onOff());
   // POT_OR_CHARGE is no switch: 1 holds the surface, and every other number

@@ -225,6 +225,25 @@ std::vector<Block> makeBlocks() {
        real("RELAXATION_FACTOR", "real", "1.0", noEffect),
        real("PENETRATION_TOLERANCE", "real, 0 or more", "0", noEffect),
        onOff(integer("USE_NODE_TO_SURFACE_PENALTY", "int", "0", noEffect))}));
+  blocks.push_back(block(
+      "13_Boundary_Conditions/MOTOR_NVH_ACOUSTIC_RADIATION",
+      {onOff(integer("ENABLED", "int", "0", "radiate the orders' sound")),
+       real("RADIUS", "real, m, 0 or more", "0: the outer velocity's radius", "radiating cylinder"),
+       real("OUTER_RADIUS", "real, m, 0 or more", "0: the outer velocity's radius", "another spelling of RADIUS"),
+       real("AXIAL_LENGTH", "real, m, 0 or more", "0: the plane thickness", "the cylinder's length"),
+       real("LENGTH", "real, m, 0 or more", "0: the plane thickness", "another spelling of AXIAL_LENGTH"),
+       real("AIR_DENSITY", "real, kg/m³, above 0", "1.2041", "density of the air"),
+       real("SOUND_SPEED", "real, m/s, above 0", "343", "speed of sound"),
+       real("REFERENCE_POWER", "real, W, above 0", "1e-12", "reference of the dB levels"),
+       onOff(integer("USE_A_WEIGHTING", "int", "1", "add the A-weighting column")),
+       onOff(integer("A_WEIGHTING", "int", "1", "another spelling of USE_A_WEIGHTING")),
+       key("PHASOR_CONVENTION", T | I, "text or int", "0", "amplitudes as peak (0) or RMS (1) values"),
+       integer("MAX_ORDER", "int", "50", "largest order radiated"),
+       integer("NUM_PEAKS", "int", "10", "peaks listed"),
+       real("MIN_PEAK_FREQUENCY", "real, Hz, 0 or more", "20", "least frequency of a peak"),
+       real("MAX_PEAK_FREQUENCY", "real, Hz, not below `MIN_PEAK_FREQUENCY`", "20000", "greatest frequency of a peak"),
+       key("ORDER_SPECTRUM_FILE", T, "text", "the previous links' files", "the orders read"),
+       key("OUTER_VELOCITY_FILE", T, "text", "the previous links' files", "the outer velocity read")}));
   return blocks;
 }
 

@@ -75,7 +75,9 @@ struct Documented {
 std::map<std::string, Documented> documentedKeys(const std::vector<std::string>& lines, const std::string& name) {
   std::map<std::string, Documented> keys;
   std::size_t at = 0;
-  while (at < lines.size() && !(lines[at].rfind("#", 0) == 0 && lines[at].find("`" + name + "`") != std::string::npos))
+  // A heading that names it, or a paragraph of its name alone ("`NAME`:").
+  while (at < lines.size() && !(lines[at].rfind("#", 0) == 0 && lines[at].find("`" + name + "`") != std::string::npos) &&
+         lines[at] != "`" + name + "`:")
     ++at;
   if (at == lines.size()) return keys;
   ++at;

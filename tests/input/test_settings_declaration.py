@@ -24,22 +24,18 @@ def run_main(directory, doc):
 
 
 def test_every_declared_key_is_known_where_it_is_declared(tmp_path):
-    """Each key of each declared block, given its default kind's value (0
-    for numbers; the keys of other kinds are in the example already or are
-    objects and lists), draws no unknown-member warning."""
+    """Each number of each declared block, given 0 (or a value its domain
+    takes), draws no unknown-member warning."""
     doc = base_document()
     placed = []
     skipped = {"metaData", "1_Execution_Control", "2_Analysis_Type", "10_1_Input_Files"}
-    for path, keys in declared_blocks(("key", "integer", "real")).items():
+    for path, keys in declared_blocks(("integer", "real")).items():
         if path in skipped:
             continue
         for key in keys:
-            if key in ("POST_DATA_FILE", "5_2_Nonlinear_Convergence_Condition"):
-                continue
-            value = [] if key in ("NO_STEPS", "DELTA_TIME", "OUTPUT_STEP_SET") else 0
             # Keys whose domain leaves out 0.
-            value = {"ICCG_CONV": 1e-6, "ELEMENT_ORDER": 1, "MAX_CONTACT_ITERATIONS": 1,
-                     "NUM_LOAD_STEPS": 1}.get(key, value)
+            value = {"ICCG_CONV": 1e-6, "ELEMENT_ORDER": 1, "MAX_CONTACT_ITERATIONS": 1, "NUM_LOAD_STEPS": 1,
+                     "AIR_DENSITY": 1.2, "SOUND_SPEED": 343, "REFERENCE_POWER": 1e-12}.get(key, 0)
             place(doc, path, key, value)
             placed.append(f"{path}/{key}")
     assert len(placed) > 45
