@@ -11,13 +11,7 @@ namespace {
 constexpr unsigned N = kNumber, I = kInteger, T = kText, O = kObject, A = kArray, J = kJsonNumber;
 
 Key key(const char* name, unsigned kinds, const char* type, const char* byDefault, const char* meaning) {
-  Key k;
-  k.name = name;
-  k.kinds = kinds;
-  k.type = type;
-  k.byDefault = byDefault;
-  k.meaning = meaning;
-  return k;
+  return Key(name, kinds, type, byDefault, meaning);
 }
 
 Key integer(const char* name, const char* type, const char* byDefault, const char* meaning,

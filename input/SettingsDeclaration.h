@@ -8,6 +8,7 @@
 // one of them accepts the others accept too; docs/input_reference.md gives
 // the same keys, types and defaults (a test holds the two together).
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "core/config/Conditions.h"
@@ -39,6 +40,10 @@ enum class Outside {
 using Params = config::Conditions::JSON_RUNTIME_PARAMETERS;
 
 struct Key {
+  Key(std::string name, unsigned kinds, std::string type, std::string byDefault, std::string meaning)
+      : name(std::move(name)), kinds(kinds), type(std::move(type)), byDefault(std::move(byDefault)),
+        meaning(std::move(meaning)) {}
+
   std::string name;
   unsigned kinds = 0;
   std::string type;       // as the reference's Type column gives it ("int 0/1/2", "real in (0, 1)")
