@@ -238,6 +238,22 @@ std::vector<Block> makeBlocks() {
        real("MAX_PEAK_FREQUENCY", "real, Hz, not below `MIN_PEAK_FREQUENCY`", "20000", "greatest frequency of a peak"),
        key("ORDER_SPECTRUM_FILE", T, "text", "the previous links' files", "the orders read"),
        key("OUTER_VELOCITY_FILE", T, "text", "the previous links' files", "the outer velocity read")}));
+  blocks.push_back(block(
+      "13_Boundary_Conditions/MOTOR_NVH_FREQUENCY_RESPONSE",
+      {onOff(integer("ENABLED", "int", "0", "modal superposition at each force frequency")),
+       real("DAMPING_RATIO", "real, 0 or more", "0.02", "modal damping ratio of every mode"),
+       real("ZETA", "real, 0 or more", "0.02", "another spelling of DAMPING_RATIO"),
+       key("DAMPING_TYPE", T | I, "text or int", "0", "constant ratio (0) or Rayleigh damping (1)"),
+       real("RAYLEIGH_ALPHA", "real", "0", "mass coefficient of Rayleigh damping"),
+       real("RAYLEIGH_BETA", "real", "0", "stiffness coefficient of Rayleigh damping"),
+       key("FREQUENCY_SOURCE", T | I, "text or int", "2", "the number a force block's frequency comes from"),
+       real("FREQUENCY_SCALE", "real, above 0", "1", "a force block's frequency per unit of its number"),
+       real("FREQUENCY_OFFSET", "real", "0", "added to every force block's frequency"),
+       integer("TOP_MODES", "int", "8", "modes listed per frequency"),
+       onOff(integer("WRITE_REDUCED_RESPONSE", "int", "1", "write the modal response")),
+       key("MODAL_FREQUENCY_FILE", T, "text", "the previous links' files", "the modes' frequencies read"),
+       key("MODAL_MODE_FILE", T, "text", "the previous links' files", "the mode shapes read"),
+       key("REDUCED_FORCE_FILE", T, "text", "the previous links' files", "the reduced forces read")}));
   return blocks;
 }
 
