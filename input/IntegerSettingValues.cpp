@@ -43,8 +43,6 @@ Table makeTable() {
         table[{block.path, key.name}] = {key.values, key.outside, key.used, key.outsideMeaning.c_str(), false};
   const std::string bc = "13_Boundary_Conditions";
   add(bc + "/STRUCTURAL_DISPLACEMENT_BC[]", {"FIX_UX", "FIX_UY", "FIX_UZ"}, onOff());
-  add(bc + "/STRUCTURAL_CYCLIC_SECTOR_BC",
-      {"ENABLED", "AUTO_DETECT", "FIX_RADIAL", "FIX_TANGENTIAL", "FIX_THETA", "FIX_UT", "FIX_UZ"}, onOff());
   add(bc + "/STRUCTURAL_RADIAL_SUPPORT_BC",
       {"ENABLED", "AUTO_DETECT", "EXCLUDE_CYCLIC_SECTOR_NODES", "EXCLUDE_PERIODIC_NODES", "FIX_RADIAL",
        "FIX_TANGENTIAL", "FIX_THETA", "FIX_UT", "FIX_UZ"},

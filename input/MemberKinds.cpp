@@ -77,10 +77,6 @@ std::map<std::string, Members> localTable() {
       // The blocks declared in input/SettingsDeclaration.cpp join below.
       {"STRUCTURAL_DISPLACEMENT_BC",
        {{"NODE_ID", I}, {"FIX_UX", I}, {"FIX_UY", I}, {"FIX_UZ", I}, {"UX", N}, {"UY", N}, {"UZ", N}}},
-      {"STRUCTURAL_CYCLIC_SECTOR_BC",
-       {{"ENABLED", I}, {"AUTO_DETECT", I}, {"ANGLE_TOLERANCE_DEG", N}, {"MIN_RADIUS", N}, {"PENALTY_STIFFNESS", N},
-        {"FIX_RADIAL", I}, {"FIX_TANGENTIAL", I}, {"FIX_THETA", I}, {"FIX_UT", I}, {"FIX_UZ", I},
-        {"RADIAL_VALUE", N}, {"UR", N}, {"TANGENTIAL_VALUE", N}, {"THETA_VALUE", N}, {"UT", N}, {"UZ", N}}},
       {"STRUCTURAL_RADIAL_SUPPORT_BC",
        {{"ENABLED", I}, {"AUTO_DETECT", I}, {"EXCLUDE_CYCLIC_SECTOR_NODES", I}, {"EXCLUDE_PERIODIC_NODES", I},
         {"FIX_RADIAL", I}, {"FIX_TANGENTIAL", I}, {"FIX_THETA", I}, {"FIX_UT", I}, {"FIX_UZ", I},

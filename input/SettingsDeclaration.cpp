@@ -254,6 +254,28 @@ std::vector<Block> makeBlocks() {
        key("MODAL_FREQUENCY_FILE", T, "text", "the previous links' files", "the modes' frequencies read"),
        key("MODAL_MODE_FILE", T, "text", "the previous links' files", "the mode shapes read"),
        key("REDUCED_FORCE_FILE", T, "text", "the previous links' files", "the reduced forces read")}));
+  {
+    const char* held = "hold the circumferential displacement of the cut-face nodes";
+    const char* given = "a given value of a held component";
+    // The axis point is judged by its reader, which says how many numbers it needs.
+    const auto axis = [](const char* name) {
+      return ownChecks(key(name, A, "[2 or 3 reals]", "0, 0, 0", "a point of the axis"));
+    };
+    blocks.push_back(block(
+        "13_Boundary_Conditions/STRUCTURAL_CYCLIC_SECTOR_BC",
+        {onOff(integer("ENABLED", "int", "0", "build the constraints")),
+         onOff(integer("AUTO_DETECT", "int", "1", "find the two cut faces from the nodes' polar angles")),
+         onOff(integer("FIX_TANGENTIAL", "int", "1", held)), onOff(integer("FIX_THETA", "int", "1", held)),
+         onOff(integer("FIX_UT", "int", "1", held)),
+         onOff(integer("FIX_RADIAL", "int", "0", "hold the radial displacement")),
+         onOff(integer("FIX_UZ", "int", "0", "hold the axial displacement")),
+         real("TANGENTIAL_VALUE", "real, m", "0", given), real("THETA_VALUE", "real, m", "0", given),
+         real("UT", "real, m", "0", given), real("RADIAL_VALUE", "real, m", "0", given),
+         real("UR", "real, m", "0", given), real("UZ", "real, m", "0", given), axis("AXIS_POINT"), axis("CENTER"),
+         real("MIN_RADIUS", "real, m, 0 or more", "1e-12", "nodes nearer the axis are left out of the cut faces"),
+         real("ANGLE_TOLERANCE_DEG", "real, deg, above 0", "0.1", "angular tolerance of the cut-face detection"),
+         real("PENALTY_STIFFNESS", "real, N/m, above 0", "1e15", "penalty of each constraint")}));
+  }
   return blocks;
 }
 

@@ -75,9 +75,12 @@ struct Documented {
 std::map<std::string, Documented> documentedKeys(const std::vector<std::string>& lines, const std::string& name) {
   std::map<std::string, Documented> keys;
   std::size_t at = 0;
-  // A heading that names it, or a paragraph of its name alone ("`NAME`:").
+  // A heading that names it, or a line that introduces it ("`NAME`:", "`NAME` (...):").
+  const auto introduces = [&name](const std::string& line) {
+    return line.rfind("`" + name + "`", 0) == 0 && !line.empty() && line.back() == ':';
+  };
   while (at < lines.size() && !(lines[at].rfind("#", 0) == 0 && lines[at].find("`" + name + "`") != std::string::npos) &&
-         lines[at] != "`" + name + "`:")
+         !introduces(lines[at]))
     ++at;
   if (at == lines.size()) return keys;
   ++at;
@@ -166,7 +169,7 @@ TEST(SettingsDeclaration, EachTypeNamesItsKindsAndValues) {
       if (key.kinds & kText) {
         EXPECT_EQ(type.rfind("text", 0) == 0 || type.rfind("int or text", 0) == 0, true) << where;
       } else if (key.kinds & kArray) {
-        EXPECT_EQ(type.rfind("array", 0), 0u) << where;
+        EXPECT_TRUE(type.rfind("array", 0) == 0 || type.rfind("[", 0) == 0) << where;
       } else if (key.kinds & kObject) {
         EXPECT_EQ(type, "object") << where;
       } else if (key.kinds & (kInteger | kJsonNumber)) {

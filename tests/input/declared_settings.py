@@ -7,7 +7,7 @@ from pathlib import Path
 SOURCE = Path(os.environ.get("VELOSTRA_SOURCE_DIR", Path(__file__).resolve().parents[2]))
 
 
-def declared_blocks(kinds=("key", "integer", "real", "section")):
+def declared_blocks(kinds=("key", "integer", "real", "section", "axis")):
     """Keys declared by the given constructors (section: an object or list
     with a section of its own in the reference)."""
     text = (SOURCE / "input" / "SettingsDeclaration.cpp").read_text(encoding="utf-8")
