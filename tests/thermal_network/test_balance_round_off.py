@@ -73,8 +73,8 @@ def test_a_balance_left_open_by_round_off_fails_naming_it(tmp_path, conductivity
     result = run(tmp_path / "run", conductivity)
     cause, relative, _ = refused_for_round_off(tmp_path / "run", result)
     assert relative > 0.1
-    assert re.fullmatch(rf"conductances this large \(the conductivity {conductivity:g} W/\(m\*K\) of material 1, in "
-                        r"the row of node \d+, temperature\)", cause), cause
+    assert re.fullmatch(r"conductances this large \(the conductivity " + re.escape(f"{conductivity:g}") +
+                        r" W/\(m\*K\) of material 1, in the row of node \d+, temperature\)", cause), cause
 
 
 def test_round_off_from_a_film_names_the_film_not_the_conductivity(tmp_path):
