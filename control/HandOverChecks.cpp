@@ -12,6 +12,7 @@
 #include "linalg/LinearSolveFiles.h"
 
 #include "control/ChainSettings.h"
+#include "control/RecordedSector.h"
 #include "control/RunFileRoles.h"
 #include "control/SolvePhase.h"
 #include "control/SolveSteps.h"
@@ -254,6 +255,7 @@ void requireChainHandOverOf(const config::Conditions& record, VibrationLink firs
       requireHandOverOf("MOTOR_NVH_CIRCUMFERENTIAL_FFT: the outer velocity on disk", kVibrationFingerprintFile, now,
                         "turn on MOTOR_NVH_OUTER_VELOCITY to compute this model's outer velocity",
                         {nvh.motor_nvh_circumferential_fft.OUTER_VELOCITY_FILE});
+      refuseSourceAngleOffRecordedSector(record);
       return;
     case VibrationLink::RADIATION:
       requireChainSettingsOf("MOTOR_NVH_ACOUSTIC_RADIATION: the orders on disk", record,
