@@ -2,7 +2,6 @@
 // the solve carried further from it, against a direct factorisation.
 #include "linalg/SystemResidual.h"
 
-#include <Eigen/SparseCholesky>
 #include <cmath>
 #include <limits>
 
@@ -15,30 +14,11 @@ using testsupport::ScratchDir;
 
 namespace {
 
-struct System {
-  SparseSymmetricMatrix matrix;
-  std::vector<double> rhs;
-  Eigen::VectorXd exact;
-};
+using System = linalgtest::DirectlySolved;
 
-System makeSystem() {
-  System s;
-  s.matrix = linalgtest::laplacian3d(6, 5, 4, true);
-  s.rhs = linalgtest::randomVector(s.matrix.dim, 5);
-  Eigen::SimplicialLDLT<Eigen::SparseMatrix<double>> direct(linalgtest::toEigen(s.matrix));
-  s.exact = direct.solve(Eigen::Map<const Eigen::VectorXd>(s.rhs.data(), s.matrix.dim));
-  return s;
-}
+System makeSystem() { return linalgtest::directlySolved(linalgtest::laplacian3d(6, 5, 4, true), 5); }
 
-void writeSystem(const System& s, bool binary) {
-  if (binary) {
-    matrixfiles::writeMatrixBinary(s.matrix, "system_matrices");
-    matrixfiles::writeVectorBinary(s.rhs.data(), s.matrix.dim, "load_vector");
-  } else {
-    matrixfiles::writeMatrixMarket(s.matrix, "matrix.mm");
-    matrixfiles::writeRhsMatrixMarket(s.rhs.data(), s.matrix.dim, "RHS.mm");
-  }
-}
+void writeSystem(const System& s, bool binary) { linalgtest::writeSystemFiles(s, binary, !binary); }
 
 // The exact solution with a smooth error added.
 std::vector<double> perturbed(const System& s, double size) {
