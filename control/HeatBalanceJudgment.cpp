@@ -134,7 +134,7 @@ double heatPassingThroughRows(const thermal_network::ThermalFEMVolumeHeatReport&
 }
 
 HeatBalanceVerdict judgeHeatBalance(fem::Mesh* mesh, const thermal_network::GlobalHeatResidual& global,
-                                    double heatPassing, const std::vector<double>& solution, bool lastRound) {
+                                    double heatPassing, const std::vector<double>& solution, FurtherSolve further) {
   const double tolerance = std::max(conditions.ICCG_CONV, 1e-6);
   const double allowed = tolerance * heatPassing;
   const double imbalance = global.residual;
@@ -164,11 +164,20 @@ HeatBalanceVerdict judgeHeatBalance(fem::Mesh* mesh, const thermal_network::Glob
     utility::failRun(figures + ". Round-off in " + causeInRow(mesh, residual) +
                      " beside the heat the model passes outweighs the heat flows" + text);
   }
-  if (lastRound) {
+  if (further == FurtherSolve::kRoundsSpent) {
     std::snprintf(text, sizeof text,
                   "; the solve's residual summed over the system's rows leaves %.6g W of it, and carrying the "
                   "solve further did not close it: a smaller ICCG_CONV or a larger MAX_ITERATIONS solves it to "
                   "what the reports need; no result is reported",
+                  residual.sum);
+    utility::failRun(figures + text);
+  }
+  if (further == FurtherSolve::kEarlierRunsSolution) {
+    std::snprintf(text, sizeof text,
+                  "; the solve's residual summed over the system's rows leaves %.6g W of it, and the solution is "
+                  "an earlier run's, which this run reads and does not write over: a run with SOLVE_EQUATION 1 "
+                  "carries the solve further, or a smaller ICCG_CONV solves it to what the reports need; no "
+                  "result is reported",
                   residual.sum);
     utility::failRun(figures + text);
   }

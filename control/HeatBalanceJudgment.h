@@ -33,9 +33,14 @@ struct HeatBalanceVerdict {
   double furtherTolerance = 0.0;
 };
 
-// Returns closed, or asks to carry the solve further (not on the last of
-// the rounds the caller allows); otherwise ends the run naming the cause.
+// Whether the caller may carry the solve further: not once its rounds are
+// spent, and never on a solution an earlier run wrote, which this run only
+// reads and so does not write over.
+enum class FurtherSolve { kAllowed, kRoundsSpent, kEarlierRunsSolution };
+
+// Returns closed, or asks to carry the solve further (where allowed);
+// otherwise ends the run naming the cause.
 HeatBalanceVerdict judgeHeatBalance(fem::Mesh* mesh, const thermal_network::GlobalHeatResidual& global,
-                                    double heatPassing, const std::vector<double>& solution, bool lastRound);
+                                    double heatPassing, const std::vector<double>& solution, FurtherSolve further);
 
 }  // namespace controller

@@ -218,7 +218,7 @@ std::map<std::pair<int, int>, double> couplingFaceHeat(fem::Mesh* mesh, const st
 
 // The thermal results, written; the heat balance's verdict on them (on the
 // last round a balance left open ends the run).
-HeatBalanceVerdict postprocessThermal(fem::Mesh* mesh, const std::vector<double>& solution, bool lastRound) {
+HeatBalanceVerdict postprocessThermal(fem::Mesh* mesh, const std::vector<double>& solution, FurtherSolve further) {
   HeatBalanceVerdict verdict;
   post::ElectroStaticPostProcessor processor;
   thermal_network::ThermalFEMVolumeHeatReport volumeReport;
@@ -300,7 +300,7 @@ HeatBalanceVerdict postprocessThermal(fem::Mesh* mesh, const std::vector<double>
         thermal_network::globalHeatResidual(volumeReport, boundaryReport, networkOutcome.result.balance,
                                             networkOutcome.heatInput),
         heatPassingThroughRows(volumeReport, boundaryReport, networkOutcome.result.balance, networkOutcome.heatInput),
-        solution, lastRound);
+        solution, further);
     if (!verdict.closed) return verdict;
   }
 
@@ -342,7 +342,10 @@ void writeCarriedSolution(const std::vector<double>& solution) {
 void postprocessThermalClosed(fem::Mesh* mesh, std::vector<double>& solution) {
   constexpr int kFurtherRounds = 3;
   for (int round = 0;; ++round) {
-    const HeatBalanceVerdict verdict = postprocessThermal(mesh, solution, round == kFurtherRounds);
+    const FurtherSolve further = conditions.SOLVE_EQUATION == 0 ? FurtherSolve::kEarlierRunsSolution
+                                 : round == kFurtherRounds    ? FurtherSolve::kRoundsSpent
+                                                              : FurtherSolve::kAllowed;
+    const HeatBalanceVerdict verdict = postprocessThermal(mesh, solution, further);
     if (verdict.closed) {
       if (round > 0) writeCarriedSolution(solution);
       return;

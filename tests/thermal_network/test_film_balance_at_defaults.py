@@ -129,3 +129,27 @@ def test_a_solve_carried_further_leaves_its_solution_on_disk(tmp_path):
     assert done.returncode == 0 and done.stderr == "", done.stderr
     assert CARRIED not in (tmp_path / "run" / "check").read_text()
     assert np.array_equal(temperatures(tmp_path / "run"), t)
+
+
+def test_an_earlier_runs_solution_that_leaves_the_balance_open_is_refused_and_left_as_it_is(tmp_path):
+    # Solved without post-processing, the h = 1e5 solution is the converged
+    # one the balance finds open; post-processing it alone may not write
+    # over the earlier run's solution, so it refuses naming what to change.
+    run = tmp_path / "run"
+    shutil.copytree(GMSH_ROUTE, run)
+    doc = json.loads((run / "input.json").read_text())
+    doc["17_Field_Source"][1]["TCONV"].update({"H": 1e5, "T_INF": 20.0})
+    doc["18_Time_Function"][0]["C0"] = 100.0
+    doc = at_defaults(doc, None)
+    for switches in ({"PRE_PROCESSING": 1, "MAKE_SYSTEM_MATRICES": 1, "SOLVE_EQUATION": 1, "POST_PROCESSING": 0},
+                     {"PRE_PROCESSING": 1, "MAKE_SYSTEM_MATRICES": 0, "SOLVE_EQUATION": 0, "POST_PROCESSING": 1}):
+        doc["1_Execution_Control"] = switches
+        (run / "input.json").write_text(json.dumps(doc))
+        solved = {name: (run / name).read_bytes() for name in ("solution", "solution.mm", "solution_fingerprint")
+                  if (run / name).exists()}
+        done = subprocess.run([MAIN, "input.json", str(run)], cwd=run, capture_output=True, text=True, timeout=300)
+    assert done.returncode == 255
+    assert ("and the solution is an earlier run's, which this run reads and does not write over: a run with "
+            "SOLVE_EQUATION 1 carries the solve further") in done.stderr
+    assert CARRIED not in (run / "check").read_text()
+    assert {name: (run / name).read_bytes() for name in solved} == solved
