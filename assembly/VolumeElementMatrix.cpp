@@ -15,6 +15,7 @@
 #include "core/io/RunRefusal.h"
 #include "core/mesh/VolumeElement.h"
 #include "core/elements/VolumeElementType.h"
+#include "input/MaterialConstantPaths.h"
 
 namespace matrix {
 
@@ -67,6 +68,29 @@ void addPoint(const double (*g)[fem::ShapeFunctions::MAX_NODES], int n, double h
     }
     if (j == i) row[j] += (gx[j] * f0 + gy[j] * f1 + gz[j] * f2) * dV;
   }
+}
+
+// Every entry of the system's matrix is a number the solve can use: a finite
+// constant so large that its products with the element's gradients leave
+// the range of a double is refused naming where the input gives it, not
+// left to the solve as a diagonal that is no number.
+void requireFiniteEntries(const fem::VolumeElement& element, const double* values, int count) {
+  bool finite = true;
+  for (int k = 0; k < count; ++k) finite = finite && std::isfinite(values[k]);
+  if (finite) return;
+  const fem::MaterialProperty& material = *element.materialProperty;
+  const double constant = material.hCoefficient ? material.hCoefficient->coefficient() : 0.0;
+  if (!std::isfinite(constant)) return;  // refused as such by the model checks
+  const char* name = conditions.ANALYSIS_TYPE == 1 ? "conductivity" : "permittivity";
+  char shown[64];
+  std::snprintf(shown, sizeof shown, "%.15g", constant);
+  const std::string& given = io::materialConstantPath(material.id);
+  const std::string what = given.empty() ? "material " + std::to_string(material.id) + " has " + name + " " + shown
+                                         : given + ": " + shown;
+  utility::refuse(utility::Error::INPUT_ERROR,
+                  "ERROR: " + what + ", whose products in the matrix of element " + std::to_string(element.id) +
+                      " leave the range of a double (at most 1.79769e+308); give the " + name +
+                      " in units that keep it within range");
 }
 
 }  // namespace
@@ -127,6 +151,8 @@ void VolumeElementMatrix::calculateVolumeElementMatrix(fem::VolumeElement* eleme
                   element->id, volume, n, g);
     refuseElement(text);
   }
+  // Only a sound element's entries speak of its constant.
+  if (std::isfinite(volume) && volume > 0.0) requireFiniteEntries(*element, values, *count);
   element->volume = volume;
 }
 

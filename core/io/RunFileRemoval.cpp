@@ -16,6 +16,8 @@ std::string removeRunFile(const std::string& path) {
   if (path.empty() || (::lstat(path.c_str(), &status) != 0 && errno == ENOENT)) return "";
   if (readByRun(path))
     return "Cannot remove the earlier file " + path + ": " + kReadByRunReason;
+  // A run removes only the files it writes again, and it writes no directory.
+  if (S_ISDIR(status.st_mode)) return "Cannot remove the earlier file " + path + ": " + std::strerror(EISDIR);
   if (std::remove(path.c_str()) == 0 || errno == ENOENT) return "";
   return "Cannot remove the earlier file " + path + ": " + std::strerror(errno);
 }

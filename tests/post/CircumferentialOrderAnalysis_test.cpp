@@ -306,7 +306,7 @@ TEST_F(OrderAnalysis, FailuresSayWhyAndLeaveNoEarlierRunsFiles) {
       {"empty.csv", 180, 256, "expanded.d", "MOTOR_NVH_CIRCUMFERENTIAL_FFT: cannot create expanded.d\n"},
   };
   // A directory where the file should go, holding a user's file: no run
-  // removes it (an empty one goes as an earlier file would).
+  // removes it, nor an empty one: a run writes no directory.
   ASSERT_EQ(mkdir("expanded.d", 0700), 0);
   writeFile("expanded.d/kept", "a user's file\n");
   settings().EXPAND_TO_FULL_CIRCLE = 1;
