@@ -276,6 +276,39 @@ std::vector<Block> makeBlocks() {
          real("ANGLE_TOLERANCE_DEG", "real, deg, above 0", "0.1", "angular tolerance of the cut-face detection"),
          real("PENALTY_STIFFNESS", "real, N/m, above 0", "1e15", "penalty of each constraint")}));
   }
+  // The vibration chain's force input.
+  {
+    const char* spelling = "another spelling of the key before it";
+    blocks.push_back(block(
+        "13_Boundary_Conditions/MOTOR_NVH_NODAL_FORCE",
+        {onOff(integer("ENABLED", "int", "0", "read FORCE_FILE")),
+         key("FORCE_FILE", T, "text", "—", "node force file"),
+         key("BLOCK_NAME", T, "text", "`STRE`", "block name in that file"),
+         onOff(integer("FORCE_MAPPING_ONLY", "int", "0", "stop after the force mappings")),
+         onOff(integer("TIME_FFT", "int", "0", "the blocks are time steps: transform them to harmonics")),
+         onOff(integer("TIME_FFT_ENABLED", "int", "0", spelling)),
+         onOff(integer("FFT_REMOVE_DC", "int", "0", "leave out the mean load")),
+         onOff(integer("FFT_ONE_SIDED", "int", "1", "one-sided spectrum")),
+         integer("FFT_MAX_HARMONIC", "int", "0 (all)", "last harmonic kept"),
+         key("FFT_WINDOW", T | I, "text or int", "0", "rectangular (0) or Hann (1) window"),
+         real("FFT_FUNDAMENTAL_FREQUENCY", "real, Hz, 0 or more", "0", "explicit frequency grid's fundamental"),
+         real("FUNDAMENTAL_FREQUENCY", "real, Hz, 0 or more", "0", spelling),
+         real("FUNDAMENTAL_FREQUENCY_HZ", "real, Hz, 0 or more", "0", spelling),
+         integer("FFT_SAMPLES_PER_PERIOD", "int, 0 or more", "0", "explicit frequency grid's samples per period"),
+         integer("SAMPLES_PER_PERIOD", "int, 0 or more", "0", spelling),
+         real("FFT_FREQUENCY_SCALE", "real, above 0", "1", "a harmonic's frequency per unit of its own"),
+         real("FFT_FREQUENCY_OFFSET", "real", "0", "added to every harmonic's frequency"),
+         onOff(integer("FORCE_CIRCUMFERENTIAL_ORDER", "int", "0", "also write the forces' circumferential orders")),
+         onOff(integer("FORCE_ORDER_ENABLED", "int", "0", spelling)),
+         integer("FORCE_ORDER_NUM_ANGLE_SAMPLES", "int", "360", "points of the angle grid"),
+         integer("FORCE_ORDER_MAX_ORDER", "int", "60", "largest order analysed"),
+         onOff(integer("FORCE_ORDER_EXPAND_TO_FULL_CIRCLE", "int", "0", "expand a modelled sector first")),
+         real("FORCE_ORDER_SOURCE_ANGLE_DEG", "real, deg, above 0", "180", "angle of the modelled sector"),
+         real("FORCE_ORDER_TARGET_ANGLE_DEG", "real, deg, above 0", "360", "angle its copies fill"),
+         key("FORCE_ORDER_EXPANSION_SIGN", T | I, "int or text", "1", "periodic (1) or anti-periodic (-1) copies"),
+         ownChecks(key("FORCE_ORDER_CENTER", A, "[2 reals]", "0, 0", "the centre of the angle grid")),
+         onOff(integer("FORCE_ORDER_WRITE_GRID", "int", "1", "write the angle grid"))}));
+  }
   return blocks;
 }
 

@@ -36,7 +36,9 @@ def test_every_declared_key_is_known_where_it_is_declared(tmp_path):
             # Keys whose domain leaves out 0.
             value = {"ICCG_CONV": 1e-6, "ELEMENT_ORDER": 1, "MAX_CONTACT_ITERATIONS": 1, "NUM_LOAD_STEPS": 1,
                      "AIR_DENSITY": 1.2, "SOUND_SPEED": 343, "REFERENCE_POWER": 1e-12,
-                     "FREQUENCY_SCALE": 1, "ANGLE_TOLERANCE_DEG": 0.1, "PENALTY_STIFFNESS": 1e15}.get(key, 0)
+                     "FREQUENCY_SCALE": 1, "ANGLE_TOLERANCE_DEG": 0.1, "PENALTY_STIFFNESS": 1e15,
+                     "FFT_FREQUENCY_SCALE": 1, "FORCE_ORDER_SOURCE_ANGLE_DEG": 180,
+                     "FORCE_ORDER_TARGET_ANGLE_DEG": 360}.get(key, 0)
             place(doc, path, key, value)
             placed.append(f"{path}/{key}")
     assert len(placed) > 45
