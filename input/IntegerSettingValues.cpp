@@ -56,7 +56,6 @@ Table makeTable() {
   add(bc + "/STRUCTURAL_MODAL", {"SOLVER"},
       {{0, 1, 2}, Outside::kAsValue, 1, "the sparse solver in shift-invert mode: any other number runs it", true});
   add(bc + "/TOOTH_FORCE_MAPPING", {"ENABLED"}, onOff());
-  add(bc + "/MOTOR_NVH_OUTER_VELOCITY", {"ENABLED", "FULL_CIRCLE"}, onOff());
   add(bc + "/MOTOR_NVH_CIRCUMFERENTIAL_FFT",
       {"ENABLED", "USE_VELOCITY", "EXPAND_TO_FULL_CIRCLE", "FULL_CIRCLE", "WRITE_EXPANDED_OUTER_VELOCITY"}, onOff());
   add(bc + "/CONTACT_PAIRS[]", {"USE_DEFORMED_CONFIGURATION"}, onOff());
