@@ -317,6 +317,22 @@ std::vector<Block> makeBlocks() {
        real("RADIUS_TOLERANCE_REL", "real, 0 or more", "0.001", "width of the outer band per largest radius"),
        onOff(integer("FULL_CIRCLE", "int", "1", "the outer nodes close the circle")),
        key("RESPONSE_FILE", T, "text", "`motor_nvh_response_reduced_vectors.csv`", "the modal response read")}));
+  blocks.push_back(block(
+      "13_Boundary_Conditions/MOTOR_NVH_CIRCUMFERENTIAL_FFT",
+      {onOff(integer("ENABLED", "int", "0", "the circumferential orders of the outer velocity")),
+       integer("NUM_ANGLE_SAMPLES", "int", "256", "points of the angle grid"),
+       integer("MAX_ORDER", "int", "50", "largest order analysed"),
+       onOff(integer("USE_VELOCITY", "int", "1", "velocity (1) or displacement (0)")),
+       key("QUANTITY", T, "text", "—", "the same choice as a word"),
+       onOff(integer("FULL_CIRCLE", "int", "1", "the outer velocity closes the circle")),
+       onOff(integer("EXPAND_TO_FULL_CIRCLE", "int", "0", "copy a modelled sector around the circle first")),
+       real("SOURCE_ANGLE_DEG", "real, deg, above 0", "180", "angle of the modelled sector"),
+       real("TARGET_ANGLE_DEG", "real, deg, above 0", "360", "angle its copies fill"),
+       key("EXPANSION_SIGN", T | I, "int or text", "1", "periodic (1) or anti-periodic (-1) copies"),
+       onOff(integer("WRITE_EXPANDED_OUTER_VELOCITY", "int", "1", "write the expanded outer velocity")),
+       key("OUTER_VELOCITY_FILE", T, "text", "`motor_nvh_outer_velocity.csv`", "the outer velocity read"),
+       key("EXPANDED_OUTER_VELOCITY_FILE", T, "text", "`motor_nvh_outer_velocity_expanded.csv`",
+           "the expanded outer velocity written")}));
   return blocks;
 }
 

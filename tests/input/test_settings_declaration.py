@@ -38,7 +38,7 @@ def test_every_declared_key_is_known_where_it_is_declared(tmp_path):
                      "AIR_DENSITY": 1.2, "SOUND_SPEED": 343, "REFERENCE_POWER": 1e-12,
                      "FREQUENCY_SCALE": 1, "ANGLE_TOLERANCE_DEG": 0.1, "PENALTY_STIFFNESS": 1e15,
                      "FFT_FREQUENCY_SCALE": 1, "FORCE_ORDER_SOURCE_ANGLE_DEG": 180,
-                     "FORCE_ORDER_TARGET_ANGLE_DEG": 360}.get(key, 0)
+                     "FORCE_ORDER_TARGET_ANGLE_DEG": 360, "SOURCE_ANGLE_DEG": 180, "TARGET_ANGLE_DEG": 360}.get(key, 0)
             place(doc, path, key, value)
             placed.append(f"{path}/{key}")
     assert len(placed) > 45
