@@ -333,6 +333,24 @@ std::vector<Block> makeBlocks() {
        key("OUTER_VELOCITY_FILE", T, "text", "`motor_nvh_outer_velocity.csv`", "the outer velocity read"),
        key("EXPANDED_OUTER_VELOCITY_FILE", T, "text", "`motor_nvh_outer_velocity_expanded.csv`",
            "the expanded outer velocity written")}));
+  blocks.push_back(block(
+      "13_Boundary_Conditions/TOOTH_FORCE_MAPPING",
+      {onOff(integer("ENABLED", "int", "0", "map the tooth forces")),
+       key("FORCE_FILE", T, "text", "—", "tooth force table"),
+       ownChecks(key("CENTER", A, "[2 reals]", "0, 0", "the machine's axis")),
+       key("DISTRIBUTION", T, "text", "`\"UNIFORM\"`", "how a tooth's force is spread over its nodes"),
+       key("TEETH", A, "array of objects", "—", "the teeth, each an entry below")}));
+  // An entry of the list TEETH; an entry without TOOTH_ID or a boundary is left out.
+  {
+    const char* boundary = "another spelling of SMAT_ID";
+    blocks.push_back(block(
+        "13_Boundary_Conditions/TOOTH_FORCE_MAPPING/TEETH",
+        {integer("TOOTH_ID", "int", "—", "the tooth's number in the force table"),
+         integer("SMAT_ID", "int, 0 or more", "—", "the surface group of the tooth's boundary"),
+         integer("BOUNDARY_SMAT_ID", "int, 0 or more", "—", boundary),
+         integer("BOUNDARY", "int, 0 or more", "—", boundary),
+         real("ANGLE_RAD", "real, rad", "—", "the angle of the tooth's axis")}));
+  }
   return blocks;
 }
 

@@ -39,7 +39,8 @@ def test_every_declared_key_is_known_where_it_is_declared(tmp_path):
                      "FREQUENCY_SCALE": 1, "ANGLE_TOLERANCE_DEG": 0.1, "PENALTY_STIFFNESS": 1e15,
                      "FFT_FREQUENCY_SCALE": 1, "FORCE_ORDER_SOURCE_ANGLE_DEG": 180,
                      "FORCE_ORDER_TARGET_ANGLE_DEG": 360, "SOURCE_ANGLE_DEG": 180, "TARGET_ANGLE_DEG": 360}.get(key, 0)
-            place(doc, path, key, value)
+            # The entries of a list are declared by the list's name.
+            place(doc, path + "[0]" if path.endswith("/TEETH") else path, key, value)
             placed.append(f"{path}/{key}")
     assert len(placed) > 45
     result = run_main(tmp_path, doc)
