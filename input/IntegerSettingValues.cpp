@@ -56,7 +56,6 @@ Table makeTable() {
   add(bc + "/STRUCTURAL_MODAL", {"SOLVER"},
       {{0, 1, 2}, Outside::kAsValue, 1, "the sparse solver in shift-invert mode: any other number runs it", true});
   add(bc + "/CONTACT_PAIRS[]", {"USE_DEFORMED_CONFIGURATION"}, onOff());
-  add("bdf_import", {"qvol_enabled", "QVOL_ENABLED"}, onOff());
   // POT_OR_CHARGE is no switch: 1 holds the surface, and every other number
   // gives a flux, as documented, so it takes every number as written.
   return table;

@@ -351,6 +351,27 @@ std::vector<Block> makeBlocks() {
          integer("BOUNDARY", "int, 0 or more", "—", boundary),
          real("ANGLE_RAD", "real, rad", "—", "the angle of the tooth's axis")}));
   }
+  // The bulk-data import reads each key in lower or upper case.
+  {
+    const char* upper = "the upper-case spelling of the key before it";
+    blocks.push_back(block(
+        "bdf_import",
+        {onOff(integer("qvol_enabled", "int", "1", "apply the deck's QVOL heat")),
+         onOff(integer("QVOL_ENABLED", "int", "1", upper)),
+         key("material_source", T, "text", "`json`", "where the conductivities come from"),
+         key("MATERIAL_SOURCE", T, "text", "`json`", upper),
+         key("bdf_material_fallback", T, "text", "`error`", "what a property without the deck's material takes"),
+         key("BDF_MATERIAL_FALLBACK", T, "text", "`error`", upper),
+         key("property_to_material", O, "object", "identity", "material number of each PSOLID property"),
+         key("PROPERTY_TO_MATERIAL", O, "object", "identity", upper),
+         key("property_to_region", O, "object", "identity", "region number of each property"),
+         key("PROPERTY_TO_REGION", O, "object", "identity", upper),
+         key("bulk_sections", O, "object", "—", "names of the deck's BEGIN BULK sections"),
+         key("BULK_SECTIONS", O, "object", "—", upper),
+         key("exclude_property_ids", A, "array of int", "—", "properties left out of the mesh"),
+         key("ignored_property_ids", A, "array of int", "—", "another spelling of exclude_property_ids"),
+         key("EXCLUDE_PROPERTY_IDS", A, "array of int", "—", upper)}));
+  }
   return blocks;
 }
 

@@ -105,9 +105,7 @@ const std::map<std::string, Names> kByParent = {
      {"property_ids"}},
     {"SIDE_B",
      {"property_ids"}},
-    // The bulk-data import, the mesh object and the volume heat requests.
-    {"bdf_import",
-     {"qvol_enabled", "QVOL_ENABLED", "material_source", "MATERIAL_SOURCE", "bdf_material_fallback", "BDF_MATERIAL_FALLBACK", "property_to_material", "PROPERTY_TO_MATERIAL", "property_to_region", "PROPERTY_TO_REGION", "bulk_sections", "BULK_SECTIONS", "exclude_property_ids", "ignored_property_ids", "EXCLUDE_PROPERTY_IDS"}},
+    // The mesh object and the volume heat requests.
     {"mesh",
      {"format", "FORMAT", "file", "FILE"}},
     {"thermal_volume_heat_sources",
