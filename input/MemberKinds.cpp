@@ -164,7 +164,6 @@ std::map<std::string, Members> localTable() {
       {"SIDE_A", kSide},
       {"side_b", kSide},
       {"SIDE_B", kSide},
-      {"mesh", bothCases({{"format", T}, {"file", T}})},
       {"thermal_volume_heat_sources",
        {{"name", T}, {"mode", T}, {"current_waveform", T}, {"frequency", N}, {"total_heat", N}, {"qvol", N},
         {"modeled_fraction", N}, {"modeled_length_ratio", N}, {"coil_fill_factor", N}, {"turns_per_slot", I},

@@ -372,6 +372,12 @@ std::vector<Block> makeBlocks() {
          key("ignored_property_ids", A, "array of int", "—", "another spelling of exclude_property_ids"),
          key("EXCLUDE_PROPERTY_IDS", A, "array of int", "—", upper)}));
   }
+  blocks.push_back(block(
+      "mesh",
+      {key("format", T, "text", "— (required)", "`\"nastran_bdf\"`, `\"bdf\"` or `\"nastran\"`"),
+       key("FORMAT", T, "text", "— (required)", "the upper-case spelling of format"),
+       key("file", T, "text", "— (required)", "the deck, relative to the input document"),
+       key("FILE", T, "text", "— (required)", "the upper-case spelling of file")}));
   return blocks;
 }
 
