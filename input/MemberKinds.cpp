@@ -164,10 +164,6 @@ std::map<std::string, Members> localTable() {
       {"SIDE_A", kSide},
       {"side_b", kSide},
       {"SIDE_B", kSide},
-      {"thermal_volume_heat_sources",
-       {{"name", T}, {"mode", T}, {"current_waveform", T}, {"frequency", N}, {"total_heat", N}, {"qvol", N},
-        {"modeled_fraction", N}, {"modeled_length_ratio", N}, {"coil_fill_factor", N}, {"turns_per_slot", I},
-        {"slots", I}, {"poles", I}, {"target", O}, {"distribution", T}, {"phases", A}}},
       {"phases", {{"name", T}, {"property_ids", A}, {"current_rms", N}, {"phase_resistance", N}}},
       {"target", {{"property_ids", A}}},
   };

@@ -378,6 +378,25 @@ std::vector<Block> makeBlocks() {
        key("FORMAT", T, "text", "— (required)", "the upper-case spelling of format"),
        key("file", T, "text", "— (required)", "the deck, relative to the input document"),
        key("FILE", T, "text", "— (required)", "the upper-case spelling of file")}));
+  // An entry of the list of volume heat requests.
+  {
+    const char* reported = "reported; no effect on the heat";
+    blocks.push_back(block(
+        "thermal_volume_heat_sources",
+        {key("name", T, "text", "— (required)", "the request's name"),
+         key("mode", T, "text", "—", "total_heat, heat_density or coil_copper_loss"),
+         key("target", O, "object", "—", "elements that take the heat, spread by volume"),
+         real("total_heat", "real, 0 or more", "0", "heat of the request, W"),
+         real("qvol", "real, 0 or more", "0", "heat density, W/m³"),
+         real("modeled_fraction", "real", "1", "share of the machine the model holds"),
+         real("modeled_length_ratio", "real", "1", "share of the machine's length the model holds"),
+         real("coil_fill_factor", "real", "1", "coil fill factor"),
+         key("phases", A, "array of objects", "—", "phases of coil_copper_loss"),
+         key("distribution", T, "text", "`uniform_by_target_volume`", "the only one"),
+         key("current_waveform", T, "text", "—", reported), real("frequency", "real", "0", reported),
+         integer("turns_per_slot", "int", "0", reported), integer("slots", "int", "0", reported),
+         integer("poles", "int", "0", reported)}));
+  }
   return blocks;
 }
 

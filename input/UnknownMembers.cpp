@@ -105,9 +105,7 @@ const std::map<std::string, Names> kByParent = {
      {"property_ids"}},
     {"SIDE_B",
      {"property_ids"}},
-    // The volume heat requests.
-    {"thermal_volume_heat_sources",
-     {"name", "mode", "current_waveform", "frequency", "total_heat", "qvol", "modeled_fraction", "modeled_length_ratio", "coil_fill_factor", "turns_per_slot", "slots", "poles", "target", "distribution", "phases"}},
+    // The phases and target of a volume heat request.
     {"phases",
      {"name", "property_ids", "current_rms", "phase_resistance"}},
     {"target",
