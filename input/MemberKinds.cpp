@@ -124,7 +124,6 @@ std::map<std::string, Members> localTable() {
         {"SERIES", I}, {"VMAT", I}, {"MAT", I}, {"UNIT", I}}},
       {"THFLUX", {{"SERIES_ID", I}, {"SMAT_ID", I}, {"TIME_ID", I}}},
       {"TCONV", {{"SERIES_ID", I}, {"SMAT_ID", I}, {"TIME_ID", I}, {"H", N}, {"T_INF", N}}},
-      {"18_Time_Function", {{"TIME_ID", I}, {"C0", N}}},
       {"13_Electrostatic_Sources", kSourcesObject},
       {"13_Electric_Sources", kSourcesObject},
       {"ElectrostaticSources", kSourcesObject},

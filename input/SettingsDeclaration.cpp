@@ -397,6 +397,10 @@ std::vector<Block> makeBlocks() {
          integer("turns_per_slot", "int", "0", reported), integer("slots", "int", "0", reported),
          integer("poles", "int", "0", reported)}));
   }
+  // An entry of the list of time functions: both keys are required.
+  blocks.push_back(block("18_Time_Function",
+                         {integer("TIME_ID", "int, 1 or more", "— (required)", "the number sources name it by"),
+                          real("C0", "real", "— (required)", "the value it gives")}));
   return blocks;
 }
 

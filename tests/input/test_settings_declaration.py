@@ -28,9 +28,10 @@ def test_every_declared_key_is_known_where_it_is_declared(tmp_path):
     takes), draws no unknown-member warning."""
     doc = base_document()
     placed = []
-    # A volume heat request needs its name, mode and target before its numbers mean anything.
+    # A volume heat request needs its name, mode and target before its numbers mean anything, and a
+    # time function its number.
     skipped = {"metaData", "1_Execution_Control", "2_Analysis_Type", "10_1_Input_Files",
-               "thermal_volume_heat_sources"}
+               "thermal_volume_heat_sources", "18_Time_Function"}
     for path, keys in declared_blocks(("integer", "real")).items():
         if path in skipped:
             continue
