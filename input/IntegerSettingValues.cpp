@@ -40,15 +40,9 @@ Table makeTable() {
   for (const settings::Block& block : settings::declaredBlocks())
     for (const settings::Key& key : block.keys)
       if (!key.values.empty() && !key.ownChecks)
-        table[{block.path, key.name}] = {key.values, key.outside, key.used, key.outsideMeaning.c_str(), false};
+        table[{block.path + (block.entries ? "[]" : ""), key.name}] = {
+            key.values, key.outside, key.used, key.outsideMeaning.c_str(), (key.kinds & settings::kText) != 0};
   const std::string bc = "13_Boundary_Conditions";
-  add(bc + "/STRUCTURAL_DISPLACEMENT_BC[]", {"FIX_UX", "FIX_UY", "FIX_UZ"}, onOff());
-  add(bc + "/STRUCTURAL_RADIAL_SUPPORT_BC",
-      {"ENABLED", "AUTO_DETECT", "EXCLUDE_CYCLIC_SECTOR_NODES", "EXCLUDE_PERIODIC_NODES", "FIX_RADIAL",
-       "FIX_TANGENTIAL", "FIX_THETA", "FIX_UT", "FIX_UZ"},
-      onOff());
-  add(bc + "/STRUCTURAL_RADIAL_SUPPORT_BC", {"SIDE"},
-      {{0, 1}, Outside::kAsValue, 1, "the outer side: any value but 0 is the outer side", true});
   add(bc + "/CENTRIFUGAL_LOAD", {"ENABLED"}, onOff());
   add(bc + "/STRUCTURAL_2D", {"ENABLED", "PLANE_STRESS"}, onOff());
   add(bc + "/STRUCTURAL_MODAL", {"ENABLED", "MASS_NORMALIZE", "REMOVE_RIGID_BODY_MODES", "MASS_MATRIX_LUMPED"},

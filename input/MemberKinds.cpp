@@ -75,18 +75,6 @@ const Members kSourcesObject = {{"EPOTSUF", A}, {"TPOTSUF", A}, {"POTNODE", A},
 std::map<std::string, Members> localTable() {
   return {
       // The blocks declared in input/SettingsDeclaration.cpp join below.
-      {"STRUCTURAL_DISPLACEMENT_BC",
-       {{"NODE_ID", I}, {"FIX_UX", I}, {"FIX_UY", I}, {"FIX_UZ", I}, {"UX", N}, {"UY", N}, {"UZ", N}}},
-      {"STRUCTURAL_RADIAL_SUPPORT_BC",
-       {{"ENABLED", I}, {"AUTO_DETECT", I}, {"EXCLUDE_CYCLIC_SECTOR_NODES", I}, {"EXCLUDE_PERIODIC_NODES", I},
-        {"FIX_RADIAL", I}, {"FIX_TANGENTIAL", I}, {"FIX_THETA", I}, {"FIX_UT", I}, {"FIX_UZ", I},
-        {"RADIAL_VALUE", N}, {"UR", N}, {"TANGENTIAL_VALUE", N}, {"THETA_VALUE", N}, {"UT", N}, {"UZ", N},
-        {"SIDE", TI}, {"MIN_RADIUS", N}, {"TARGET_RADIUS", N}, {"RADIUS", N}, {"RADIUS_TOLERANCE_ABS", N},
-        {"RADIUS_TOLERANCE_REL", N}, {"PENALTY_STIFFNESS", N}}},
-      {"STRUCTURAL_NODAL_LOADS", {{"NODE_ID", I}, {"FX", N}, {"FY", N}, {"FZ", N}}},
-      {"STRUCTURAL_SURFACE_TRACTIONS",
-       {{"SMAT_ID", I}, {"TX", N}, {"TY", N}, {"TZ", N}, {"FX", N}, {"FY", N}, {"FZ", N}}},
-      {"STRUCTURAL_SURFACE_PRESSURES", {{"SMAT_ID", I}, {"PRESSURE", N}, {"P", N}}},
       {"CENTRIFUGAL_LOAD", {{"ENABLED", I}, {"CENTER", A}}},
       {"STRUCTURAL_2D", {{"ENABLED", I}, {"PLANE_STRESS", I}, {"THICKNESS", N}, {"MODE", T}}},
       {"STRUCTURAL_MODAL",

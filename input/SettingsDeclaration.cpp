@@ -77,7 +77,10 @@ Key section(const char* name, unsigned kinds) {
   return k;
 }
 
-Block block(const char* path, std::vector<Key> keys) { return Block{path, std::move(keys)}; }
+Block block(const char* path, std::vector<Key> keys) { return Block{path, std::move(keys), false}; }
+
+// A list whose entries each take the keys.
+Block entries(const char* path, std::vector<Key> keys) { return Block{path, std::move(keys), true}; }
 
 std::vector<Block> makeBlocks() {
   const char* noEffect = "no effect";
@@ -275,6 +278,67 @@ std::vector<Block> makeBlocks() {
          real("MIN_RADIUS", "real, m, 0 or more", "1e-12", "nodes nearer the axis are left out of the cut faces"),
          real("ANGLE_TOLERANCE_DEG", "real, deg, above 0", "0.1", "angular tolerance of the cut-face detection"),
          real("PENALTY_STIFFNESS", "real, N/m, above 0", "1e15", "penalty of each constraint")}));
+  }
+  {
+    // The structural loads and supports, the plane model, the modes and the
+    // contact pairs.
+    const char* bc = "13_Boundary_Conditions/";
+    const auto path = [bc](const char* name) { return std::string(bc) + name; };
+    // A list of numbers, judged by its reader, which says how many it needs.
+    const auto axis = [](const char* name, const char* type, const char* meaning) {
+      return ownChecks(key(name, A, type, "0, 0, 0", meaning));
+    };
+    const char* node = "the node; an entry without one above 0 is ignored with a warning";
+    const char* group = "the surface group; an entry without one of 0 or more is ignored with a warning";
+    blocks.push_back(entries(
+        path("STRUCTURAL_DISPLACEMENT_BC").c_str(),
+        {integer("NODE_ID", "int, above 0", "— (required)", node),
+         onOff(integer("FIX_UX", "int", "0", "hold the x displacement")),
+         onOff(integer("FIX_UY", "int", "0", "hold the y displacement")),
+         onOff(integer("FIX_UZ", "int", "0", "hold the z displacement")),
+         real("UX", "real, m", "0", "the held x displacement"), real("UY", "real, m", "0", "the held y displacement"),
+         real("UZ", "real, m", "0", "the held z displacement")}));
+    const char* radialHeld = "hold the circumferential displacement";
+    blocks.push_back(block(
+        path("STRUCTURAL_RADIAL_SUPPORT_BC").c_str(),
+        {onOff(integer("ENABLED", "int", "0", "build the constraints")),
+         onOff(integer("AUTO_DETECT", "int", "1", "find the supported circle of boundary nodes")),
+         codeActingAs(key("SIDE", T | I, "int or text", "0", "the inner (0) or outer (1) circle"), {0, 1}, 1,
+                      "the outer side: any value but 0 is the outer side"),
+         onOff(integer("EXCLUDE_CYCLIC_SECTOR_NODES", "int", "1", "leave out the cut faces' constrained nodes")),
+         onOff(integer("EXCLUDE_PERIODIC_NODES", "int", "1", "another spelling of EXCLUDE_CYCLIC_SECTOR_NODES")),
+         onOff(integer("FIX_RADIAL", "int", "1", "hold the radial displacement")),
+         onOff(integer("FIX_TANGENTIAL", "int", "0", radialHeld)),
+         onOff(integer("FIX_THETA", "int", "0", radialHeld)), onOff(integer("FIX_UT", "int", "0", radialHeld)),
+         onOff(integer("FIX_UZ", "int", "0", "hold the axial displacement")),
+         real("RADIAL_VALUE", "real, m", "0", "a given value of a held component"),
+         real("UR", "real, m", "0", "another spelling of RADIAL_VALUE"),
+         real("TANGENTIAL_VALUE", "real, m", "0", "a given value of a held component"),
+         real("UT", "real, m", "0", "another spelling of TANGENTIAL_VALUE"),
+         real("UZ", "real, m", "0", "a given value of a held component"),
+         axis("AXIS_POINT", "[2 or 3 reals]", "a point of the axis"),
+         axis("CENTER", "[2 or 3 reals]", "another spelling of AXIS_POINT"),
+         real("MIN_RADIUS", "real, m, 0 or more", "1e-12", "nodes nearer the axis are not supported"),
+         real("TARGET_RADIUS", "real, m", "−1", "radius of the supported circle; 0 or less: the boundary's own"),
+         real("RADIUS", "real, m", "−1", "another spelling of TARGET_RADIUS"),
+         real("RADIUS_TOLERANCE_ABS", "real, m, 0 or more", "1e-8", "absolute width of the radius band"),
+         real("RADIUS_TOLERANCE_REL", "real, 0 or more", "1e-4", "width of the radius band per unit radius"),
+         real("PENALTY_STIFFNESS", "real, N/m, above 0", "1e15", "penalty of each constraint")}));
+    blocks.push_back(entries(path("STRUCTURAL_NODAL_LOADS").c_str(),
+                             {integer("NODE_ID", "int, above 0", "— (required)", node),
+                              real("FX", "real, N", "0", "force along x"), real("FY", "real, N", "0", "force along y"),
+                              real("FZ", "real, N", "0", "force along z")}));
+    blocks.push_back(entries(
+        path("STRUCTURAL_SURFACE_TRACTIONS").c_str(),
+        {integer("SMAT_ID", "int, 0 or more", "— (required)", group),
+         real("TX", "real, Pa", "0", "force per area along x"), real("FX", "real, Pa", "0", "another spelling of TX"),
+         real("TY", "real, Pa", "0", "force per area along y"), real("FY", "real, Pa", "0", "another spelling of TY"),
+         real("TZ", "real, Pa", "0", "force per area along z"),
+         real("FZ", "real, Pa", "0", "another spelling of TZ")}));
+    blocks.push_back(entries(path("STRUCTURAL_SURFACE_PRESSURES").c_str(),
+                             {integer("SMAT_ID", "int, 0 or more", "— (required)", group),
+                              real("PRESSURE", "real, Pa", "0", "pressure pushing into the body"),
+                              real("P", "real, Pa", "0", "another spelling of PRESSURE")}));
   }
   return blocks;
 }

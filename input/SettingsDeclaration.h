@@ -69,6 +69,9 @@ struct Key {
 struct Block {
   std::string path;  // its members' path in a document: "5_Convergence_Conditions/5_2_..."
   std::vector<Key> keys;
+  // The block is a list and its keys are those of each of its entries
+  // ("13_Boundary_Conditions/STRUCTURAL_NODAL_LOADS[0]/FX").
+  bool entries = false;
 
   // The last name of the path: the name of the member that holds the block.
   std::string name() const;

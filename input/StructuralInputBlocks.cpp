@@ -73,6 +73,19 @@ void mergeInto(config::STRUCTURAL_BOUNDARY_CONDITION& node, std::array<Json::Arr
   }
 }
 
+// A surface load that names no group applies to nothing: it is dropped
+// with a warning naming the entry.
+bool namesGroup(const Json::Value& element, const char* list, Json::ArrayIndex index) {
+  const std::string name = entryPath(list, index);
+  if (!element.isObject()) {
+    utility::warn(name + " is not an object; it is ignored");
+    return false;
+  }
+  if (member(element, "SMAT_ID") != nullptr && intOr(element, name, "SMAT_ID", -1) >= 0) return true;
+  utility::warn(name + " names no surface group (SMAT_ID 0 or more); it is ignored");
+  return false;
+}
+
 void readDisplacements(const Json::Value& bc, config::STRUCTURAL_INPUT& input) {
   input.STRUCTURAL_DISPLACEMENT_BC.clear();
   const Json::Value* list = member(bc, "STRUCTURAL_DISPLACEMENT_BC");
@@ -199,7 +212,7 @@ void readTractions(const Json::Value& bc, config::STRUCTURAL_INPUT& input) {
   if (list == nullptr || !list->isArray()) return;
   for (Json::ArrayIndex i = 0; i < list->size(); ++i) {
     const Json::Value& element = (*list)[i];
-    if (member(element, "SMAT_ID") == nullptr) continue;
+    if (!namesGroup(element, "STRUCTURAL_SURFACE_TRACTIONS", i)) continue;
     const std::string name = entryPath("STRUCTURAL_SURFACE_TRACTIONS", i);
     config::STRUCTURAL_SURFACE_TRACTION entry;
     entry.SMAT_ID = intOr(element, name, "SMAT_ID", 0);
@@ -216,7 +229,7 @@ void readPressures(const Json::Value& bc, config::STRUCTURAL_INPUT& input) {
   if (list == nullptr || !list->isArray()) return;
   for (Json::ArrayIndex i = 0; i < list->size(); ++i) {
     const Json::Value& element = (*list)[i];
-    if (member(element, "SMAT_ID") == nullptr) continue;
+    if (!namesGroup(element, "STRUCTURAL_SURFACE_PRESSURES", i)) continue;
     const std::string name = entryPath("STRUCTURAL_SURFACE_PRESSURES", i);
     config::STRUCTURAL_SURFACE_PRESSURE entry;
     entry.SMAT_ID = intOr(element, name, "SMAT_ID", 0);

@@ -38,15 +38,6 @@ const Names kBlocks = {
 // misspelt one. The blocks declared in input/SettingsDeclaration.cpp join
 // them (byParent()).
 const std::map<std::string, Names> kByParent = {
-    {"STRUCTURAL_DISPLACEMENT_BC", {"NODE_ID", "FIX_UX", "FIX_UY", "FIX_UZ", "UX", "UY", "UZ"}},
-    {"STRUCTURAL_RADIAL_SUPPORT_BC",
-     {"ENABLED", "AUTO_DETECT", "EXCLUDE_CYCLIC_SECTOR_NODES", "EXCLUDE_PERIODIC_NODES", "FIX_RADIAL",
-      "FIX_TANGENTIAL", "FIX_THETA", "FIX_UT", "FIX_UZ", "RADIAL_VALUE", "UR", "TANGENTIAL_VALUE", "THETA_VALUE",
-      "UT", "UZ", "SIDE", "MIN_RADIUS", "TARGET_RADIUS", "RADIUS", "RADIUS_TOLERANCE_ABS", "RADIUS_TOLERANCE_REL",
-      "PENALTY_STIFFNESS", "AXIS_POINT", "CENTER"}},
-    {"STRUCTURAL_NODAL_LOADS", {"NODE_ID", "FX", "FY", "FZ"}},
-    {"STRUCTURAL_SURFACE_TRACTIONS", {"SMAT_ID", "TX", "TY", "TZ", "FX", "FY", "FZ"}},
-    {"STRUCTURAL_SURFACE_PRESSURES", {"SMAT_ID", "PRESSURE", "P"}},
     {"CENTRIFUGAL_LOAD", {"ENABLED", "OMEGA", "AXIS_POINT", "CENTER"}},
     {"STRUCTURAL_2D", {"ENABLED", "PLANE_STRESS", "THICKNESS", "MODE"}},
     {"STRUCTURAL_MODAL",

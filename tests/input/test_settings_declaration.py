@@ -36,7 +36,9 @@ def test_every_declared_key_is_known_where_it_is_declared(tmp_path):
             # Keys whose domain leaves out 0.
             value = {"ICCG_CONV": 1e-6, "ELEMENT_ORDER": 1, "MAX_CONTACT_ITERATIONS": 1, "NUM_LOAD_STEPS": 1,
                      "AIR_DENSITY": 1.2, "SOUND_SPEED": 343, "REFERENCE_POWER": 1e-12,
-                     "FREQUENCY_SCALE": 1, "ANGLE_TOLERANCE_DEG": 0.1, "PENALTY_STIFFNESS": 1e15}.get(key, 0)
+                     "FREQUENCY_SCALE": 1, "ANGLE_TOLERANCE_DEG": 0.1, "PENALTY_STIFFNESS": 1e15,
+                     "NODE_ID": 1, "NUM_MODES": 1, "MAX_ITERATIONS": 1, "TOLERANCE": 1e-10,
+                     "THICKNESS": 1}.get(key, 0)
             place(doc, path, key, value)
             placed.append(f"{path}/{key}")
     assert len(placed) > 45
@@ -88,3 +90,34 @@ def test_an_execution_switch_outside_0_and_1_ends_the_run(tmp_path, key, value):
     assert "WARNING" not in result.stderr
     check = (tmp_path / "check").read_text()
     assert f"ERROR: in input json file.\n check key {key}" in check
+
+
+@pytest.mark.parametrize("block", ["STRUCTURAL_SURFACE_TRACTIONS", "STRUCTURAL_SURFACE_PRESSURES"])
+@pytest.mark.parametrize("entry", [{}, {"SMAT_ID": -2}, 7])
+def test_a_surface_load_naming_no_group_is_ignored_with_a_warning(tmp_path, block, entry):
+    """A load entry without a group of 0 or more applies to nothing; it was
+    dropped in silence."""
+    doc = base_document()
+    doc["13_Boundary_Conditions"][block] = [{"SMAT_ID": 3}, entry]
+    result = run_main(tmp_path, doc)
+    assert result.returncode == 0, result.stderr
+    said = (f"13_Boundary_Conditions/{block}[1] is not an object; it is ignored" if entry == 7 else
+            f"13_Boundary_Conditions/{block}[1] names no surface group (SMAT_ID 0 or more); it is ignored")
+    assert result.stderr.splitlines() == [f"WARNING: {said}"]
+
+
+@pytest.mark.parametrize("block,key,read_in", [
+    ("STRUCTURAL_RADIAL_SUPPORT_BC", "THETA_VALUE", "STRUCTURAL_CYCLIC_SECTOR_BC"),
+])
+def test_a_key_the_block_does_not_read_is_warned(tmp_path, block, key, read_in):
+    """The radial support reads no THETA_VALUE and the centrifugal load no
+    CENTER: given there, they were taken as known and read by no one."""
+    doc = base_document()
+    doc["13_Boundary_Conditions"][block] = {key: [0, 0, 0] if key == "CENTER" else 0.001}
+    result = run_main(tmp_path, doc)
+    assert result.returncode == 0, result.stderr
+    said = (f"WARNING: input member 13_Boundary_Conditions/{block}/{key} is ignored: {block} does not take "
+            f"{key}; it is read in ")
+    lines = [line for line in result.stderr.splitlines() if line.startswith(said)]
+    assert len(lines) == 1, result.stderr
+    assert read_in in lines[0]
