@@ -43,12 +43,6 @@ Table makeTable() {
         table[{block.path + (block.entries ? "[]" : ""), key.name}] = {
             key.values, key.outside, key.used, key.outsideMeaning.c_str(), (key.kinds & settings::kText) != 0};
   const std::string bc = "13_Boundary_Conditions";
-  add(bc + "/CENTRIFUGAL_LOAD", {"ENABLED"}, onOff());
-  add(bc + "/STRUCTURAL_2D", {"ENABLED", "PLANE_STRESS"}, onOff());
-  add(bc + "/STRUCTURAL_MODAL", {"ENABLED", "MASS_NORMALIZE", "REMOVE_RIGID_BODY_MODES", "MASS_MATRIX_LUMPED"},
-      onOff());
-  add(bc + "/STRUCTURAL_MODAL", {"SOLVER"},
-      {{0, 1, 2}, Outside::kAsValue, 1, "the sparse solver in shift-invert mode: any other number runs it", true});
   add(bc + "/TOOTH_FORCE_MAPPING", {"ENABLED"}, onOff());
   add(bc + "/MOTOR_NVH_NODAL_FORCE",
       {"ENABLED", "FORCE_MAPPING_ONLY", "TIME_FFT", "TIME_FFT_ENABLED", "FFT_REMOVE_DC", "FFT_ONE_SIDED",
@@ -58,7 +52,6 @@ Table makeTable() {
   add(bc + "/MOTOR_NVH_OUTER_VELOCITY", {"ENABLED", "FULL_CIRCLE"}, onOff());
   add(bc + "/MOTOR_NVH_CIRCUMFERENTIAL_FFT",
       {"ENABLED", "USE_VELOCITY", "EXPAND_TO_FULL_CIRCLE", "FULL_CIRCLE", "WRITE_EXPANDED_OUTER_VELOCITY"}, onOff());
-  add(bc + "/CONTACT_PAIRS[]", {"USE_DEFORMED_CONFIGURATION"}, onOff());
   add("bdf_import", {"qvol_enabled", "QVOL_ENABLED"}, onOff());
   // POT_OR_CHARGE is no switch: 1 holds the surface, and every other number
   // gives a flux, as documented, so it takes every number as written.

@@ -75,12 +75,6 @@ const Members kSourcesObject = {{"EPOTSUF", A}, {"TPOTSUF", A}, {"POTNODE", A},
 std::map<std::string, Members> localTable() {
   return {
       // The blocks declared in input/SettingsDeclaration.cpp join below.
-      {"CENTRIFUGAL_LOAD", {{"ENABLED", I}, {"CENTER", A}}},
-      {"STRUCTURAL_2D", {{"ENABLED", I}, {"PLANE_STRESS", I}, {"THICKNESS", N}, {"MODE", T}}},
-      {"STRUCTURAL_MODAL",
-       {{"ENABLED", I}, {"NUM_MODES", I}, {"MASS_NORMALIZE", I}, {"REMOVE_RIGID_BODY_MODES", I},
-        {"MAX_ITERATIONS", I}, {"MIN_FREQUENCY", N}, {"MAX_FREQUENCY", N}, {"RIGID_BODY_FREQUENCY_THRESHOLD", N},
-        {"TOLERANCE", N}, {"SPECTRAL_SHIFT", N}, {"MASS_MATRIX", T}, {"SOLVER", TI}, {"MASS_MATRIX_LUMPED", I}}},
       {"TOOTH_FORCE_MAPPING",
        {{"ENABLED", I}, {"FORCE_FILE", T}, {"DISTRIBUTION", T}, {"TEETH", A}}},
       {"TEETH", {{"TOOTH_ID", I}, {"SMAT_ID", I}, {"BOUNDARY_SMAT_ID", I}, {"BOUNDARY", I}, {"ANGLE_RAD", N}}},
@@ -101,10 +95,6 @@ std::map<std::string, Members> localTable() {
         {"EXPAND_TO_FULL_CIRCLE", I}, {"FULL_CIRCLE", I}, {"SOURCE_ANGLE_DEG", N}, {"TARGET_ANGLE_DEG", N},
         {"EXPANSION_SIGN", TI}, {"OUTER_VELOCITY_FILE", T}, {"EXPANDED_OUTER_VELOCITY_FILE", T},
         {"WRITE_EXPANDED_OUTER_VELOCITY", I}}},
-      {"CONTACT_PAIRS",
-       {{"NAME", T}, {"SLAVE_SMAT_ID", I}, {"SLAVE_SMAT", I}, {"SLAVE_SURFACE", I}, {"SLAVE_SURFACE_ID", I},
-        {"MASTER_SMAT_ID", I}, {"MASTER_SMAT", I}, {"MASTER_SURFACE", I}, {"MASTER_SURFACE_ID", I},
-        {"SEARCH_DISTANCE", N}, {"CONTACT_TOLERANCE", N}, {"USE_DEFORMED_CONFIGURATION", I}}},
       {"16_Material_Properties", {{"16_1_3D_Element_Properties", A}}},
       {"16_1_3D_Element_Properties",
        {{"MAT_ID", I}, {"ElectricProperty", O}, {"ThermalProperty", O}, {"ElasticProperty", O}}},

@@ -339,6 +339,50 @@ std::vector<Block> makeBlocks() {
                              {integer("SMAT_ID", "int, 0 or more", "— (required)", group),
                               real("PRESSURE", "real, Pa", "0", "pressure pushing into the body"),
                               real("P", "real, Pa", "0", "another spelling of PRESSURE")}));
+    blocks.push_back(block(
+        path("CENTRIFUGAL_LOAD").c_str(),
+        {onOff(integer("ENABLED", "int", "1 when the object is given", "apply the body force")),
+         axis("OMEGA", "[3 reals]", "angular velocity vector, rad/s; the axis runs along it"),
+         axis("AXIS_POINT", "[3 reals]", "a point of the axis, m")}));
+    blocks.push_back(block(
+        path("STRUCTURAL_2D").c_str(),
+        {onOff(integer("ENABLED", "int", "0", "plane model in the x-y plane")),
+         onOff(integer("PLANE_STRESS", "int", "1", "plane stress; 0: plane strain")),
+         key("MODE", T, "text", "—", "\"PLANE_STRESS\" or \"PLANE_STRAIN\": sets PLANE_STRESS"),
+         real("THICKNESS", "real, m", "1.0", "the depth; 0 or less: 1.0 is used, with a warning")}));
+    blocks.push_back(block(
+        path("STRUCTURAL_MODAL").c_str(),
+        {onOff(integer("ENABLED", "int", "0", "compute modes instead of the static solve")),
+         integer("NUM_MODES", "int", "10", "number of modes; below 1, one mode, with a warning"),
+         codeActingAs(key("SOLVER", T | I, "text or int", "`\"DENSE\"` (0)", "dense (0), sparse (1) or Cholesky (2)"),
+                      {0, 1, 2}, 1, "the sparse solver in shift-invert mode: any other number runs it"),
+         key("MASS_MATRIX", T, "text", "`\"CONSISTENT\"`", "\"LUMPED\" for a lumped mass"),
+         onOff(integer("MASS_MATRIX_LUMPED", "int", "0", "1: a lumped mass, as MASS_MATRIX \"LUMPED\"")),
+         onOff(integer("MASS_NORMALIZE", "int", "1", "mode shapes scaled to unit modal mass")),
+         onOff(integer("REMOVE_RIGID_BODY_MODES", "int", "1", "drop rigid-body modes")),
+         real("RIGID_BODY_FREQUENCY_THRESHOLD", "real, Hz, 0 or more", "1e-6", "rigid shapes below it are rigid modes"),
+         real("MIN_FREQUENCY", "real, Hz, 0 or more", "0 (no bound)", "least frequency kept"),
+         real("MAX_FREQUENCY", "real, Hz, 0 or more", "0 (no bound)", "greatest frequency kept"),
+         integer("MAX_ITERATIONS", "int, 1 or more", "1000", "iteration limit of the sparse eigen solver"),
+         real("TOLERANCE", "real, above 0", "1e-10", "tolerance of the sparse eigen solver"),
+         real("SPECTRAL_SHIFT", "real, rad²/s²", "−1", "shift of the shift-invert solver; −1: the lowest modes")}));
+    const char* slave = "the slave surface group; an entry without one is left out with a warning";
+    const char* master = "the master surface group; an entry without one is left out with a warning";
+    blocks.push_back(entries(
+        path("CONTACT_PAIRS").c_str(),
+        {key("NAME", T, "text", "`contact_pair_n`", "the pair's name in reports"),
+         integer("SLAVE_SMAT_ID", "int, 0 or more", "— (required)", slave),
+         integer("SLAVE_SMAT", "int, 0 or more", "— (required)", slave),
+         integer("SLAVE_SURFACE", "int, 0 or more", "— (required)", slave),
+         integer("SLAVE_SURFACE_ID", "int, 0 or more", "— (required)", slave),
+         integer("MASTER_SMAT_ID", "int, 0 or more", "— (required)", master),
+         integer("MASTER_SMAT", "int, 0 or more", "— (required)", master),
+         integer("MASTER_SURFACE", "int, 0 or more", "— (required)", master),
+         integer("MASTER_SURFACE_ID", "int, 0 or more", "— (required)", master),
+         real("CONTACT_TOLERANCE", "real, m, 0 or more", "`DEFAULT_CONTACT_TOLERANCE`", "the pair's gap tolerance"),
+         real("SEARCH_DISTANCE", "real, m, 0 or more", "`DEFAULT_SEARCH_DISTANCE`", "the pair's search distance"),
+         onOff(integer("USE_DEFORMED_CONFIGURATION", "int", "`USE_DEFORMED_CONFIGURATION`",
+                       "search the displaced slave nodes"))}));
   }
   return blocks;
 }

@@ -38,12 +38,6 @@ const Names kBlocks = {
 // misspelt one. The blocks declared in input/SettingsDeclaration.cpp join
 // them (byParent()).
 const std::map<std::string, Names> kByParent = {
-    {"CENTRIFUGAL_LOAD", {"ENABLED", "OMEGA", "AXIS_POINT", "CENTER"}},
-    {"STRUCTURAL_2D", {"ENABLED", "PLANE_STRESS", "THICKNESS", "MODE"}},
-    {"STRUCTURAL_MODAL",
-     {"ENABLED", "NUM_MODES", "MASS_NORMALIZE", "REMOVE_RIGID_BODY_MODES", "MAX_ITERATIONS", "MIN_FREQUENCY",
-      "MAX_FREQUENCY", "RIGID_BODY_FREQUENCY_THRESHOLD", "TOLERANCE", "SPECTRAL_SHIFT", "MASS_MATRIX", "SOLVER",
-      "MASS_MATRIX_LUMPED"}},
     {"TOOTH_FORCE_MAPPING", {"ENABLED", "FORCE_FILE", "CENTER", "DISTRIBUTION", "TEETH"}},
     {"TEETH", {"TOOTH_ID", "SMAT_ID", "BOUNDARY_SMAT_ID", "BOUNDARY", "ANGLE_RAD"}},
     {"MOTOR_NVH_NODAL_FORCE",
@@ -60,9 +54,6 @@ const std::map<std::string, Names> kByParent = {
      {"ENABLED", "MAX_ORDER", "USE_VELOCITY", "QUANTITY", "NUM_ANGLE_SAMPLES", "EXPAND_TO_FULL_CIRCLE",
       "FULL_CIRCLE", "SOURCE_ANGLE_DEG", "TARGET_ANGLE_DEG", "EXPANSION_SIGN", "OUTER_VELOCITY_FILE",
       "EXPANDED_OUTER_VELOCITY_FILE", "WRITE_EXPANDED_OUTER_VELOCITY"}},
-    {"CONTACT_PAIRS",
-     {"NAME", "SLAVE_SMAT_ID", "SLAVE_SMAT", "SLAVE_SURFACE", "SLAVE_SURFACE_ID", "MASTER_SMAT_ID", "MASTER_SMAT",
-      "MASTER_SURFACE", "MASTER_SURFACE_ID", "SEARCH_DISTANCE", "CONTACT_TOLERANCE", "USE_DEFORMED_CONFIGURATION"}},
     {"16_Material_Properties", {"16_1_3D_Element_Properties"}},
     {"16_1_3D_Element_Properties", {"MAT_ID", "ElectricProperty", "ThermalProperty", "ElasticProperty"}},
     {"ThermalProperty", {"CONDUCTIVITY", "K", "k", "conductivity"}},

@@ -108,6 +108,7 @@ def test_a_surface_load_naming_no_group_is_ignored_with_a_warning(tmp_path, bloc
 
 @pytest.mark.parametrize("block,key,read_in", [
     ("STRUCTURAL_RADIAL_SUPPORT_BC", "THETA_VALUE", "STRUCTURAL_CYCLIC_SECTOR_BC"),
+    ("CENTRIFUGAL_LOAD", "CENTER", "STRUCTURAL_CYCLIC_SECTOR_BC, STRUCTURAL_RADIAL_SUPPORT_BC"),
 ])
 def test_a_key_the_block_does_not_read_is_warned(tmp_path, block, key, read_in):
     """The radial support reads no THETA_VALUE and the centrifugal load no
