@@ -62,6 +62,13 @@ Key onOff(Key k) {
   return k;
 }
 
+// A number refused below its least, for the reason given.
+Key least(Key k, Least atLeast, const char* reason) {
+  k.least = atLeast;
+  k.leastReason = reason;
+  return k;
+}
+
 // Judged by its block's own reader (the required blocks' integers take JSON
 // numbers alone and refuse in their own words).
 Key ownChecks(Key k) {
@@ -212,15 +219,15 @@ std::vector<Block> makeBlocks() {
       "13_Boundary_Conditions/CONTACT_SETTINGS",
       {onOff(integer("ENABLED", "int", "0 (1 when pairs are given without it)", "contact on")),
        onOff(integer("USE_RIGID_MASTER_PENALTY", "int", "0", "must be 1: 0 assembles no contact penalty")),
-       real("PENALTY_STIFFNESS", "real, N/m, 0 or more", "0", "spring stiffness per slave node"),
-       real("PENALTY_STIFFNESS_PER_AREA", "real, N/m³, 0 or more", "0", "added stiffness per tributary area"),
-       real("DEFAULT_CONTACT_TOLERANCE", "real, m, 0 or more", "0", "gap below which the first pass gives a spring"),
-       real("DEFAULT_SEARCH_DISTANCE", "real, m, 0 or more", "0 (no limit)", "farthest master face searched"),
+       least(real("PENALTY_STIFFNESS", "real, N/m, 0 or more", "0", "spring stiffness per slave node"), Least::kZero, "a spring stiffness is not negative (a negative one pushes the slave in)"),
+       least(real("PENALTY_STIFFNESS_PER_AREA", "real, N/m³, 0 or more", "0", "added stiffness per tributary area"), Least::kZero, "a spring stiffness is not negative (a negative one pushes the slave in)"),
+       least(real("DEFAULT_CONTACT_TOLERANCE", "real, m, 0 or more", "0", "gap below which the first pass gives a spring"), Least::kZero, "a gap tolerance is not negative"),
+       least(real("DEFAULT_SEARCH_DISTANCE", "real, m, 0 or more", "0 (no limit)", "farthest master face searched"), Least::kZero, "a distance is not negative (0: no limit)"),
        onOff(integer("USE_DEFORMED_CONFIGURATION", "int", "1", "search the displaced slave nodes")),
        integer("MAX_CONTACT_ITERATIONS", "int, 1 or more", "50 passes when not given", "most contact passes"),
-       integer("NUM_LOAD_STEPS", "int, 1 or more", "1", noEffect),
+       least(integer("NUM_LOAD_STEPS", "int, 1 or more", "1", noEffect), Least::kOne, "a load is applied in one step at least"),
        real("RELAXATION_FACTOR", "real", "1.0", noEffect),
-       real("PENETRATION_TOLERANCE", "real, 0 or more", "0", noEffect),
+       least(real("PENETRATION_TOLERANCE", "real, 0 or more", "0", noEffect), Least::kZero, "a tolerance is not negative"),
        onOff(integer("USE_NODE_TO_SURFACE_PENALTY", "int", "0", noEffect))}));
   blocks.push_back(block(
       "13_Boundary_Conditions/MOTOR_NVH_ACOUSTIC_RADIATION",
@@ -275,9 +282,9 @@ std::vector<Block> makeBlocks() {
          real("TANGENTIAL_VALUE", "real, m", "0", given), real("THETA_VALUE", "real, m", "0", given),
          real("UT", "real, m", "0", given), real("RADIAL_VALUE", "real, m", "0", given),
          real("UR", "real, m", "0", given), real("UZ", "real, m", "0", given), axis("AXIS_POINT"), axis("CENTER"),
-         real("MIN_RADIUS", "real, m, 0 or more", "1e-12", "nodes nearer the axis are left out of the cut faces"),
-         real("ANGLE_TOLERANCE_DEG", "real, deg, above 0", "0.1", "angular tolerance of the cut-face detection"),
-         real("PENALTY_STIFFNESS", "real, N/m, above 0", "1e15", "penalty of each constraint")}));
+         least(real("MIN_RADIUS", "real, m, 0 or more", "1e-12", "nodes nearer the axis are left out of the cut faces"), Least::kZero, "a radius is not negative"),
+         least(real("ANGLE_TOLERANCE_DEG", "real, deg, above 0", "0.1", "angular tolerance of the cut-face detection"), Least::kAboveZero, "an angular tolerance is positive (no two angles of a mesh are equal to the last bit)"),
+         least(real("PENALTY_STIFFNESS", "real, N/m, above 0", "1e15", "penalty of each constraint"), Least::kAboveZero, "a penalty stiffness is positive (0 holds nothing, a negative one pushes away)")}));
   }
   {
     // The structural loads and supports, the plane model, the modes and the
@@ -318,12 +325,12 @@ std::vector<Block> makeBlocks() {
          real("UZ", "real, m", "0", "a given value of a held component"),
          axis("AXIS_POINT", "[2 or 3 reals]", "a point of the axis"),
          axis("CENTER", "[2 or 3 reals]", "another spelling of AXIS_POINT"),
-         real("MIN_RADIUS", "real, m, 0 or more", "1e-12", "nodes nearer the axis are not supported"),
+         least(real("MIN_RADIUS", "real, m, 0 or more", "1e-12", "nodes nearer the axis are not supported"), Least::kZero, "a radius is not negative"),
          real("TARGET_RADIUS", "real, m", "−1", "radius of the supported circle; 0 or less: the boundary's own"),
          real("RADIUS", "real, m", "−1", "another spelling of TARGET_RADIUS"),
-         real("RADIUS_TOLERANCE_ABS", "real, m, 0 or more", "1e-8", "absolute width of the radius band"),
-         real("RADIUS_TOLERANCE_REL", "real, 0 or more", "1e-4", "width of the radius band per unit radius"),
-         real("PENALTY_STIFFNESS", "real, N/m, above 0", "1e15", "penalty of each constraint")}));
+         least(real("RADIUS_TOLERANCE_ABS", "real, m, 0 or more", "1e-8", "absolute width of the radius band"), Least::kZero, "a width of the radius band is not negative"),
+         least(real("RADIUS_TOLERANCE_REL", "real, 0 or more", "1e-4", "width of the radius band per unit radius"), Least::kZero, "a width of the radius band is not negative"),
+         least(real("PENALTY_STIFFNESS", "real, N/m, above 0", "1e15", "penalty of each constraint"), Least::kAboveZero, "a penalty stiffness is positive (0 holds nothing, a negative one pushes away)")}));
     blocks.push_back(entries(path("STRUCTURAL_NODAL_LOADS").c_str(),
                              {integer("NODE_ID", "int, above 0", "— (required)", node),
                               real("FX", "real, N", "0", "force along x"), real("FY", "real, N", "0", "force along y"),
@@ -360,11 +367,11 @@ std::vector<Block> makeBlocks() {
          onOff(integer("MASS_MATRIX_LUMPED", "int", "0", "1: a lumped mass, as MASS_MATRIX \"LUMPED\"")),
          onOff(integer("MASS_NORMALIZE", "int", "1", "mode shapes scaled to unit modal mass")),
          onOff(integer("REMOVE_RIGID_BODY_MODES", "int", "1", "drop rigid-body modes")),
-         real("RIGID_BODY_FREQUENCY_THRESHOLD", "real, Hz, 0 or more", "1e-6", "rigid shapes below it are rigid modes"),
-         real("MIN_FREQUENCY", "real, Hz, 0 or more", "0 (no bound)", "least frequency kept"),
-         real("MAX_FREQUENCY", "real, Hz, 0 or more", "0 (no bound)", "greatest frequency kept"),
-         integer("MAX_ITERATIONS", "int, 1 or more", "1000", "iteration limit of the sparse eigen solver"),
-         real("TOLERANCE", "real, above 0", "1e-10", "tolerance of the sparse eigen solver"),
+         least(real("RIGID_BODY_FREQUENCY_THRESHOLD", "real, Hz, 0 or more", "1e-6", "rigid shapes below it are rigid modes"), Least::kZero, "a frequency is not negative"),
+         least(real("MIN_FREQUENCY", "real, Hz, 0 or more", "0 (no bound)", "least frequency kept"), Least::kZero, "a frequency is not negative (0: no bound)"),
+         least(real("MAX_FREQUENCY", "real, Hz, 0 or more", "0 (no bound)", "greatest frequency kept"), Least::kZero, "a frequency is not negative (0: no bound)"),
+         least(integer("MAX_ITERATIONS", "int, 1 or more", "1000", "iteration limit of the sparse eigen solver"), Least::kOne, "the eigen solver needs one iteration at least"),
+         least(real("TOLERANCE", "real, above 0", "1e-10", "tolerance of the sparse eigen solver"), Least::kAboveZero, "a convergence tolerance is positive (no residual falls to 0 or below)"),
          real("SPECTRAL_SHIFT", "real, rad²/s²", "−1", "shift of the shift-invert solver; −1: the lowest modes")}));
     const char* slave = "the slave surface group; an entry without one is left out with a warning";
     const char* master = "the master surface group; an entry without one is left out with a warning";
@@ -379,8 +386,8 @@ std::vector<Block> makeBlocks() {
          integer("MASTER_SMAT", "int, 0 or more", "— (required)", master),
          integer("MASTER_SURFACE", "int, 0 or more", "— (required)", master),
          integer("MASTER_SURFACE_ID", "int, 0 or more", "— (required)", master),
-         real("CONTACT_TOLERANCE", "real, m, 0 or more", "`DEFAULT_CONTACT_TOLERANCE`", "the pair's gap tolerance"),
-         real("SEARCH_DISTANCE", "real, m, 0 or more", "`DEFAULT_SEARCH_DISTANCE`", "the pair's search distance"),
+         least(real("CONTACT_TOLERANCE", "real, m, 0 or more", "`DEFAULT_CONTACT_TOLERANCE`", "the pair's gap tolerance"), Least::kZero, "a gap tolerance is not negative"),
+         least(real("SEARCH_DISTANCE", "real, m, 0 or more", "`DEFAULT_SEARCH_DISTANCE`", "the pair's search distance"), Least::kZero, "a distance is not negative (0: no limit)"),
          onOff(integer("USE_DEFORMED_CONFIGURATION", "int", "`USE_DEFORMED_CONFIGURATION`",
                        "search the displaced slave nodes"))}));
   }

@@ -9,6 +9,7 @@
 #include "core/config/Conditions.h"
 #include "core/io/ValueGivenTwice.h"
 #include "core/io/Warning.h"
+#include "input/DeclaredDomains.h"
 #include "input/JsonBlockReaders.h"
 #include "input/JsonFieldReaders.h"
 
@@ -31,6 +32,11 @@ double doubleOr(const Json::Value& object, const std::string& at, const char* ke
 int intOr(const Json::Value& object, const std::string& at, const char* key, int fallback) {
   const Json::Value* value = member(object, key);
   return value != nullptr ? _json_to_int(*value, fallback, at + "/" + key) : fallback;
+}
+
+// The block's numbers below their declared least end the run.
+void refuseBelowDeclared(const Json::Value& object, const std::string& at, const char* block) {
+  io::refuseBelowDeclaredLeast(object, at, *io::settings::declaredBlock(keyPath(kBoundaryConditions, block)));
 }
 
 std::string entryPath(const char* list, Json::ArrayIndex index) {
@@ -135,11 +141,7 @@ void readCyclicSector(const Json::Value& bc, config::STRUCTURAL_INPUT& input) {
   assignDouble(*object, at, "ANGLE_TOLERANCE_DEG", s.ANGLE_TOLERANCE_DEG);
   assignDouble(*object, at, "PENALTY_STIFFNESS", s.PENALTY_STIFFNESS);
   assignAxisPoint(*object, at, s.AXIS_POINT);
-  refuseNegative(*object, at, {"MIN_RADIUS"}, s.MIN_RADIUS, "a radius is not negative");
-  refuseNotPositive(*object, at, {"ANGLE_TOLERANCE_DEG"}, s.ANGLE_TOLERANCE_DEG,
-                    "an angular tolerance is positive (no two angles of a mesh are equal to the last bit)");
-  refuseNotPositive(*object, at, {"PENALTY_STIFFNESS"}, s.PENALTY_STIFFNESS,
-                    "a penalty stiffness is positive (0 holds nothing, a negative one pushes away)");
+  refuseBelowDeclared(*object, at, "STRUCTURAL_CYCLIC_SECTOR_BC");
 }
 
 void readRadialSupport(const Json::Value& bc, config::STRUCTURAL_INPUT& input) {
@@ -173,13 +175,7 @@ void readRadialSupport(const Json::Value& bc, config::STRUCTURAL_INPUT& input) {
     if (word == "OUTER" || word == "MAX" || word == "MAX_RADIUS") s.SIDE = 1;
   }
   assignAxisPoint(*object, at, s.AXIS_POINT);
-  refuseNegative(*object, at, {"MIN_RADIUS"}, s.MIN_RADIUS, "a radius is not negative");
-  refuseNegative(*object, at, {"RADIUS_TOLERANCE_ABS"}, s.RADIUS_TOLERANCE_ABS,
-                 "a width of the radius band is not negative");
-  refuseNegative(*object, at, {"RADIUS_TOLERANCE_REL"}, s.RADIUS_TOLERANCE_REL,
-                 "a width of the radius band is not negative");
-  refuseNotPositive(*object, at, {"PENALTY_STIFFNESS"}, s.PENALTY_STIFFNESS,
-                    "a penalty stiffness is positive (0 holds nothing, a negative one pushes away)");
+  refuseBelowDeclared(*object, at, "STRUCTURAL_RADIAL_SUPPORT_BC");
 }
 
 void readNodalLoads(const Json::Value& bc, config::STRUCTURAL_INPUT& input) {
@@ -295,17 +291,10 @@ void readModal(const Json::Value& bc, config::STRUCTURAL_MODAL& modal) {
   }
   assignInt(*object, at, "MASS_MATRIX_LUMPED", modal.MASS_MATRIX);
   warnRaisedToLeast(*object, at, "NUM_MODES", modal.NUM_MODES, 1, "one mode is computed at least");
-  refuseBelowLeast(*object, at, "MAX_ITERATIONS", modal.MAX_ITERATIONS, 1,
-                   "the eigen solver needs one iteration at least");
-  refuseNegative(*object, at, {"MIN_FREQUENCY"}, modal.MIN_FREQUENCY, "a frequency is not negative (0: no bound)");
-  refuseNegative(*object, at, {"MAX_FREQUENCY"}, modal.MAX_FREQUENCY, "a frequency is not negative (0: no bound)");
+  refuseBelowDeclared(*object, at, "STRUCTURAL_MODAL");
   if (modal.MAX_FREQUENCY > 0.0)
     refuseBoundsCrossed(*object, at, "MIN_FREQUENCY", modal.MIN_FREQUENCY, "MAX_FREQUENCY", modal.MAX_FREQUENCY,
                         "the band would hold no mode");
-  refuseNegative(*object, at, {"RIGID_BODY_FREQUENCY_THRESHOLD"}, modal.RIGID_BODY_FREQUENCY_THRESHOLD,
-                 "a frequency is not negative");
-  refuseNotPositive(*object, at, {"TOLERANCE"}, modal.TOLERANCE,
-                    "a convergence tolerance is positive (no residual falls to 0 or below)");
 }
 
 }  // namespace

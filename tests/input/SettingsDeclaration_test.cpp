@@ -214,6 +214,30 @@ TEST(SettingsDeclaration, DefaultsAreTheRecordsOwn) {
   EXPECT_GT(members, 40);
 }
 
+// A number refused below its least says so in its type, as the reference
+// gives it ("real, m, 0 or more"), and gives its reason.
+TEST(SettingsDeclaration, TheLeastOfANumberIsInItsType) {
+  using namespace io::settings;
+  const std::map<Least, std::string> phrase = {
+      {Least::kZero, "0 or more"}, {Least::kAboveZero, "above 0"}, {Least::kOne, "1 or more"}};
+  int keys = 0;
+  for (const Block& block : declaredBlocks()) {
+    for (const Key& key : block.keys) {
+      if (key.least == Least::kAny) continue;
+      ++keys;
+      const std::string& said = phrase.at(key.least);
+      EXPECT_EQ(key.type.size() >= said.size() && key.type.compare(key.type.size() - said.size(), said.size(), said) == 0,
+                true)
+          << block.path << "/" << key.name << ": " << key.type;
+      EXPECT_FALSE(key.leastReason.empty()) << block.path << "/" << key.name;
+      if (key.least == Least::kOne) {
+        EXPECT_NE(key.kinds & kInteger, 0u) << block.path << "/" << key.name;
+      }
+    }
+  }
+  EXPECT_GE(keys, 20);
+}
+
 // The structural blocks' declared defaults are the values a fresh record of
 // each holds (a number followed by words reads as that number).
 TEST(SettingsDeclaration, StructuralDefaultsAreTheRecordsOwn) {

@@ -122,3 +122,47 @@ def test_a_key_the_block_does_not_read_is_warned(tmp_path, block, key, read_in):
     lines = [line for line in result.stderr.splitlines() if line.startswith(said)]
     assert len(lines) == 1, result.stderr
     assert read_in in lines[0]
+
+
+SPRING = "a spring stiffness is not negative (a negative one pushes the slave in)"
+PENALTY = "a penalty stiffness is positive (0 holds nothing, a negative one pushes away)"
+NEGATIVE, NOT_POSITIVE, BELOW_ONE = "is below 0; ", "is not above 0; ", "is below 1; "
+BELOW_LEAST = [
+    ("CONTACT_SETTINGS", "PENALTY_STIFFNESS", -1, NEGATIVE + SPRING),
+    ("CONTACT_SETTINGS", "PENALTY_STIFFNESS_PER_AREA", -1, NEGATIVE + SPRING),
+    ("CONTACT_SETTINGS", "DEFAULT_CONTACT_TOLERANCE", -1, NEGATIVE + "a gap tolerance is not negative"),
+    ("CONTACT_SETTINGS", "DEFAULT_SEARCH_DISTANCE", -1, NEGATIVE + "a distance is not negative (0: no limit)"),
+    ("CONTACT_SETTINGS", "PENETRATION_TOLERANCE", -1, NEGATIVE + "a tolerance is not negative"),
+    ("CONTACT_SETTINGS", "NUM_LOAD_STEPS", 0, BELOW_ONE + "a load is applied in one step at least"),
+    ("STRUCTURAL_CYCLIC_SECTOR_BC", "MIN_RADIUS", -1, NEGATIVE + "a radius is not negative"),
+    ("STRUCTURAL_CYCLIC_SECTOR_BC", "ANGLE_TOLERANCE_DEG", 0, NOT_POSITIVE +
+     "an angular tolerance is positive (no two angles of a mesh are equal to the last bit)"),
+    ("STRUCTURAL_CYCLIC_SECTOR_BC", "PENALTY_STIFFNESS", 0, NOT_POSITIVE + PENALTY),
+    ("STRUCTURAL_RADIAL_SUPPORT_BC", "MIN_RADIUS", -1, NEGATIVE + "a radius is not negative"),
+    ("STRUCTURAL_RADIAL_SUPPORT_BC", "RADIUS_TOLERANCE_ABS", -1, NEGATIVE + "a width of the radius band is not negative"),
+    ("STRUCTURAL_RADIAL_SUPPORT_BC", "RADIUS_TOLERANCE_REL", -1, NEGATIVE + "a width of the radius band is not negative"),
+    ("STRUCTURAL_RADIAL_SUPPORT_BC", "PENALTY_STIFFNESS", -1, NOT_POSITIVE + PENALTY),
+    ("STRUCTURAL_MODAL", "MAX_ITERATIONS", 0, BELOW_ONE + "the eigen solver needs one iteration at least"),
+    ("STRUCTURAL_MODAL", "MIN_FREQUENCY", -1, NEGATIVE + "a frequency is not negative (0: no bound)"),
+    ("STRUCTURAL_MODAL", "MAX_FREQUENCY", -1, NEGATIVE + "a frequency is not negative (0: no bound)"),
+    ("STRUCTURAL_MODAL", "RIGID_BODY_FREQUENCY_THRESHOLD", -1, NEGATIVE + "a frequency is not negative"),
+    ("STRUCTURAL_MODAL", "TOLERANCE", 0, NOT_POSITIVE +
+     "a convergence tolerance is positive (no residual falls to 0 or below)"),
+    ("CONTACT_PAIRS[0]", "SEARCH_DISTANCE", -1, NEGATIVE + "a distance is not negative (0: no limit)"),
+    ("CONTACT_PAIRS[0]", "CONTACT_TOLERANCE", -1, NEGATIVE + "a gap tolerance is not negative"),
+]
+
+
+@pytest.mark.parametrize("block,key,value,why", BELOW_LEAST, ids=[f"{b}/{k}" for b, k, _, _ in BELOW_LEAST])
+def test_a_number_below_its_declared_least_is_refused_in_its_own_words(tmp_path, block, key, value, why):
+    doc = base_document()
+    at = f"13_Boundary_Conditions/{block}"
+    if block.startswith("CONTACT_PAIRS"):
+        doc["13_Boundary_Conditions"]["CONTACT_PAIRS"] = [{"SLAVE_SMAT_ID": 1, "MASTER_SMAT_ID": 2, key: value}]
+    else:
+        doc["13_Boundary_Conditions"][block] = {key: value}
+    result = run_main(tmp_path, doc)
+    refusal = f"ERROR: {at}/{key}: {value} {why}"
+    assert result.returncode == 255
+    assert result.stderr == refusal + "\n"
+    assert refusal in (tmp_path / "check").read_text().splitlines()
