@@ -8,6 +8,7 @@
 #include "core/config/Conditions.h"
 #include "core/io/Logs.h"
 #include "core/io/RunFailure.h"
+#include "core/io/RunFiles.h"
 #include "core/io/WrittenFile.h"
 
 namespace controller {
@@ -33,31 +34,26 @@ void timedPhase(const char* startLine, const char* completedLine, Phase phase) {
 
 namespace {
 
-void runPhases(MainController& controller);
+void runPhases(MainController& controller, io::RunFiles& files);
 
-// The gate guards a run's files from outside, and keeps its failed writes,
-// only while the run lasts.
-class GuardedReadsOfRun {
- public:
-  GuardedReadsOfRun() {
-    io::beginRunWrites();
-    io::guardReadFiles({});
-  }
-  ~GuardedReadsOfRun() {
-    io::guardReadFiles({});
-    io::endRunWrites();
-  }
-  GuardedReadsOfRun(const GuardedReadsOfRun&) = delete;
-  GuardedReadsOfRun& operator=(const GuardedReadsOfRun&) = delete;
-};
+// A failed run leaves nothing it wrote beside its logs as if it were a
+// result: what it put in place since its plan goes, as its earlier copies
+// went before its first phase.
+void abandonFailedRun(io::RunFiles& files) {
+  for (const std::string& left : files.abandonRun())
+    utility::Checker::printCheck("%s; it is no result of this failed run\n", left.c_str());
+}
 
 }  // namespace
 
 void runPhaseSequence(MainController& controller) {
-  const GuardedReadsOfRun guard;
+  // The owner guards a run's files from outside, and keeps its failed
+  // writes and what it put in place, only while the run lasts.
+  io::RunFiles files;
   try {
-    runPhases(controller);
+    runPhases(controller, files);
   } catch (...) {
+    abandonFailedRun(files);
     // A run ended before it knew its files still holds its logs.
     releaseHeldLogsOfEndedRun(controller.inputFileName != nullptr ? controller.inputFileName : "",
                               controller.meshFileName != nullptr ? controller.meshFileName : "",
@@ -68,15 +64,16 @@ void runPhaseSequence(MainController& controller) {
 
 namespace {
 
-void runPhases(MainController& controller) {
+void runPhases(MainController& controller, io::RunFiles& files) {
   watch.reset();
   timedPhase("start readInputData\n", "readInputData has been completed\n",
              [&] { controller.readInputData(); });
   // The switches are read after phase 1: they are this run's own.
   // A run that cannot do what it asks is refused before it removes anything.
   // From then on no write or removal of the run reaches a file it reads.
-  io::guardReadFiles(refuseSharedRunFiles(
-      conditions, {controller.inputDocumentName(), controller.meshFileName, controller.logDirectory}));
+  const std::vector<std::string> reads = refuseSharedRunFiles(
+      conditions, {controller.inputDocumentName(), controller.meshFileName, controller.logDirectory});
+  io::guardReadFiles(reads);
   // No file the run reads carries a log's name: the logs it holds open now.
   // A run that cannot keep its logs fails before it removes or writes
   // anything else.
@@ -87,6 +84,8 @@ void runPhases(MainController& controller) {
   refuseUnopenedInputs(conditions, controller.meshFileName);
   refuseUnrunnablePlan(conditions, controller.inputDocumentName(), controller.meshFileName);
   controller.earlierChainTablesFound = readFingerprint(kVibrationFingerprintFile, controller.earlierChainTables);
+  // From here on what the run puts in place is its result, abandoned if it fails.
+  files.plan(reads, earlierResults(conditions, {controller.inputFileName, controller.meshFileName}));
   removeEarlierResults(conditions, {controller.inputFileName, controller.meshFileName});
   if (conditions.PRE_PROCESSING == 1) {
     timedPhase("start preprocessing\n", "preprocessing has been completed\n",

@@ -22,6 +22,7 @@
 #include "core/mesh/JacobianCheck.h"
 #include "core/mesh/Mesh.h"
 #include "core/io/RunFailure.h"
+#include "core/io/RunFiles.h"
 #include "formats/BdfImportDetailReports.h"
 #include "formats/BdfImportSummaryCsv.h"
 #include "post/ElectroStaticPostProcessor.h"
@@ -333,6 +334,9 @@ void postprocessThermal(fem::Mesh* mesh, const std::vector<double>& solution) {
                                 "thermal_global_heat_balance.csv", volumeReport, boundaryReport,
                                 networkOutcome.result.balance, networkOutcome.heatInput),
                             "thermal_global_heat_balance.csv");
+    // The balance refusal names this report: it stays when the run fails,
+    // marked in the check log as the failed run's.
+    io::RunFiles::keepForFailure("thermal_global_heat_balance.csv");
     utility::Checker::printCheck(
         "Thermal FEM boundary/global heat balance files written: thermal_fem_boundary_heat.csv, "
         "thermal_global_heat_balance.csv\n");
