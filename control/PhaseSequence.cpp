@@ -18,7 +18,8 @@ namespace {
 // One phase between its stopwatch lines; the elapsed time is the total of
 // the phases so far.
 template <typename Phase>
-void timedPhase(const char* startLine, const char* completedLine, Phase phase) {
+void timedPhase(io::RunFiles& files, const char* startLine, const char* completedLine, Phase phase) {
+  files.beginPhase();
   watch.start(startLine);
   phase();
   // A file of the phase not written whole fails the run: nothing of it is
@@ -36,9 +37,10 @@ namespace {
 
 void runPhases(MainController& controller, io::RunFiles& files);
 
-// A failed run leaves nothing it wrote beside its logs as if it were a
-// result: what it put in place since its plan goes, as its earlier copies
-// went before its first phase.
+// A failed run leaves nothing its failing phase wrote beside its logs as if
+// it were a result: what that phase put in place goes, as its earlier
+// copies went before the first phase. The completed phases' hand-overs stay,
+// vouched for by their fingerprints.
 void abandonFailedRun(io::RunFiles& files) {
   for (const std::string& left : files.abandonRun())
     utility::Checker::printCheck("%s; it is no result of this failed run\n", left.c_str());
@@ -66,7 +68,7 @@ namespace {
 
 void runPhases(MainController& controller, io::RunFiles& files) {
   watch.reset();
-  timedPhase("start readInputData\n", "readInputData has been completed\n",
+  timedPhase(files, "start readInputData\n", "readInputData has been completed\n",
              [&] { controller.readInputData(); });
   // The switches are read after phase 1: they are this run's own.
   // A run that cannot do what it asks is refused before it removes anything.
@@ -88,19 +90,19 @@ void runPhases(MainController& controller, io::RunFiles& files) {
   files.plan(reads, earlierResults(conditions, {controller.inputFileName, controller.meshFileName}));
   removeEarlierResults(conditions, {controller.inputFileName, controller.meshFileName});
   if (conditions.PRE_PROCESSING == 1) {
-    timedPhase("start preprocessing\n", "preprocessing has been completed\n",
+    timedPhase(files, "start preprocessing\n", "preprocessing has been completed\n",
                [&] { controller.preprocess(); });
   }
   if (conditions.MAKE_SYSTEM_MATRICES == 1) {
-    timedPhase("start makingSystemMatrices\n", "makingSystemMatrices has been completed\n",
+    timedPhase(files, "start makingSystemMatrices\n", "makingSystemMatrices has been completed\n",
                [&] { controller.makeSystemMatrices(); });
   }
   if (conditions.SOLVE_EQUATION == 1) {
-    timedPhase("start solvingEquations\n", "solvingEquations has been completed\n",
+    timedPhase(files, "start solvingEquations\n", "solvingEquations has been completed\n",
                [&] { controller.solveEquations(); });
   }
   if (conditions.POST_PROCESSING == 1) {
-    timedPhase("start postprocessing\n", "postprocessing has been completed\n",
+    timedPhase(files, "start postprocessing\n", "postprocessing has been completed\n",
                [&] { controller.postprocess(); });
   }
 }

@@ -2,6 +2,7 @@
 
 #include <cerrno>
 #include <cstdio>
+#include <filesystem>
 #include <memory>
 #include <sstream>
 
@@ -47,7 +48,13 @@ void writeInputJson(Json::Value& value, Json::Value& echo, std::string name,
     const std::string fileName = (dot == std::string::npos ? name : name.substr(0, dot)) + ".json";
     std::string text;
     const std::string path = directory + fileName;
-    if (documentText(value, text)) utility::requireWritten(replaceFile(path, text), path.c_str());
+    // The echo is no result: a name it cannot take (a directory there, or no
+    // directory) is passed over without a word; a write begun that fails
+    // fails the run, as every write of a run does.
+    std::error_code ec;
+    const bool placeable = (directory.empty() || std::filesystem::is_directory(directory, ec)) &&
+                           io::unwritableFileCause(path).empty();
+    if (placeable && documentText(value, text)) utility::requireWritten(replaceFile(path, text), path.c_str());
   }
   utility::Checker::flushFile();
 }

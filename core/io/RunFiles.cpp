@@ -39,6 +39,7 @@ struct Record {
   dev_t device = 0;
   ino_t inode = 0;
   int descriptor = -1;
+  std::string directory;
 };
 
 // The state of the run in progress (runs are serialised).
@@ -200,13 +201,64 @@ std::string removalFailure(const std::string& path, const std::string& reason) {
   return "Cannot remove the earlier file " + path + ": " + reason;
 }
 
+// Reads the record of temporaries in the lock file, forgets those no longer
+// there (put in place or given up) and, with removeLeft, removes those no
+// writer holds any more (a stopped run's); rewrites the record when it
+// changed. Returns the paths removed.
+std::vector<std::string> compactRecord(const std::string& directory, int lockDescriptor, bool removeLeft) {
+  std::vector<std::string> removed;
+  std::string text, chunk(4096, '\0');
+  off_t at = 0;
+  for (;;) {
+    const ssize_t got = ::pread(lockDescriptor, &chunk[0], chunk.size(), at);
+    if (got < 0 && errno == EINTR) continue;
+    if (got <= 0) break;
+    text.append(chunk, 0, static_cast<size_t>(got));
+    at += got;
+  }
+  if (text.empty()) return removed;
+  std::string kept;
+  std::istringstream lines(text);
+  std::string line;
+  while (std::getline(lines, line)) {
+    const size_t space = line.find(' ');
+    if (space == std::string::npos || space == 0) continue;
+    const std::string name = line.substr(space + 1);
+    if (!isTemporaryName(name) || name.find('/') != std::string::npos) continue;
+    const std::string path = directory.empty() ? name : directory + "/" + name;
+    struct stat status {};
+    // Only the regular file that was recorded: anything that took its name
+    // since is not the engine's.
+    if (::lstat(path.c_str(), &status) != 0 || !S_ISREG(status.st_mode) ||
+        std::to_string(status.st_ino) != line.substr(0, space))
+      continue;
+    if (removeLeft && !temporaryInUse(path) && ::unlink(path.c_str()) == 0) {
+      removed.push_back(path);
+      continue;
+    }
+    kept += line + "\n";
+  }
+  // A lock file this run could open only for reading keeps its record as it
+  // was.
+  if (kept != text && ::ftruncate(lockDescriptor, 0) == 0) {
+    ::lseek(lockDescriptor, 0, SEEK_SET);
+    writeAll(lockDescriptor, kept);
+  }
+  std::sort(removed.begin(), removed.end());
+  return removed;
+}
+
 }  // namespace
 
 // ---- the run
 
-RunFiles::RunFiles() {
+namespace {
+
+// The owner's state at the start (inProgress) and the end of a run: no
+// failure, no plan, nothing put in place yet.
+void resetRun(bool inProgress) {
   std::lock_guard<std::mutex> lock(owner().mutex);
-  owner().runInProgress = true;
+  owner().runInProgress = inProgress;
   owner().resultsBegun = false;
   owner().runFailure.clear();
   owner().readFiles.clear();
@@ -216,23 +268,22 @@ RunFiles::RunFiles() {
   owner().removedModes.clear();
 }
 
-RunFiles::~RunFiles() {
-  std::lock_guard<std::mutex> lock(owner().mutex);
-  owner().runInProgress = false;
-  owner().resultsBegun = false;
-  owner().runFailure.clear();
-  owner().readFiles.clear();
-  owner().plannedWrites.clear();
-  owner().results.clear();
-  owner().keptForFailure.clear();
-  owner().removedModes.clear();
-}
+}  // namespace
+
+RunFiles::RunFiles() { resetRun(true); }
+
+RunFiles::~RunFiles() { resetRun(false); }
 
 void RunFiles::plan(const std::vector<std::string>& reads, const std::vector<std::string>& writes) {
   guardReadFiles(reads);
   std::lock_guard<std::mutex> lock(owner().mutex);
   owner().plannedWrites = std::set<std::string>(writes.begin(), writes.end());
   owner().resultsBegun = true;
+  owner().results.clear();
+}
+
+void RunFiles::beginPhase() {
+  std::lock_guard<std::mutex> lock(owner().mutex);
   owner().results.clear();
 }
 
@@ -410,58 +461,27 @@ void RunFiles::recordTemporariesIn(const std::string& directory, int lockDescrip
   struct stat status {};
   if (::stat(directory.empty() ? "." : directory.c_str(), &status) != 0) return;
   std::lock_guard<std::mutex> lock(owner().mutex);
-  owner().records.push_back({status.st_dev, status.st_ino, lockDescriptor});
+  owner().records.push_back({status.st_dev, status.st_ino, lockDescriptor, directory});
 }
 
 void RunFiles::stopRecording(int lockDescriptor) {
-  std::lock_guard<std::mutex> lock(owner().mutex);
-  auto& records = owner().records;
-  records.erase(std::remove_if(records.begin(), records.end(),
-                               [&](const Record& record) { return record.descriptor == lockDescriptor; }),
-                records.end());
+  std::string directory;
+  {
+    std::lock_guard<std::mutex> lock(owner().mutex);
+    auto& records = owner().records;
+    const auto found = std::find_if(records.begin(), records.end(),
+                                    [&](const Record& record) { return record.descriptor == lockDescriptor; });
+    if (found == records.end()) return;
+    directory = found->directory;
+    records.erase(found);
+  }
+  // A run that ends leaves its lock file as it found it: the temporaries it
+  // put in place or gave up are forgotten.
+  compactRecord(directory, lockDescriptor, false);
 }
 
 std::vector<std::string> RunFiles::sweepLeftTemporaries(const std::string& directory, int lockDescriptor) {
-  std::vector<std::string> removed;
-  std::string text, chunk(4096, '\0');
-  off_t at = 0;
-  for (;;) {
-    const ssize_t got = ::pread(lockDescriptor, &chunk[0], chunk.size(), at);
-    if (got < 0 && errno == EINTR) continue;
-    if (got <= 0) break;
-    text.append(chunk, 0, static_cast<size_t>(got));
-    at += got;
-  }
-  if (text.empty()) return removed;
-  std::string kept;
-  std::istringstream lines(text);
-  std::string line;
-  while (std::getline(lines, line)) {
-    const size_t space = line.find(' ');
-    if (space == std::string::npos || space == 0) continue;
-    const std::string name = line.substr(space + 1);
-    if (!isTemporaryName(name) || name.find('/') != std::string::npos) continue;
-    const std::string path = directory.empty() ? name : directory + "/" + name;
-    struct stat status {};
-    // Only the regular file that was recorded: anything that took its name
-    // since is not the engine's.
-    if (::lstat(path.c_str(), &status) != 0 || !S_ISREG(status.st_mode) ||
-        std::to_string(status.st_ino) != line.substr(0, space))
-      continue;
-    if (temporaryInUse(path)) {
-      kept += line + "\n";
-      continue;
-    }
-    if (::unlink(path.c_str()) == 0) removed.push_back(path);
-  }
-  // The record keeps only what is still being written; a lock file this
-  // run could open only for reading keeps its record as it was.
-  if (::ftruncate(lockDescriptor, 0) == 0) {
-    ::lseek(lockDescriptor, 0, SEEK_SET);
-    writeAll(lockDescriptor, kept);
-  }
-  std::sort(removed.begin(), removed.end());
-  return removed;
+  return compactRecord(directory, lockDescriptor, true);
 }
 
 // ---- the gate's record of the run (WrittenFile.h)

@@ -20,9 +20,10 @@
 // temporary form that no run of the engine recorded is a user's.
 //
 // A run that fails after it began writing its results asks the owner to
-// abandon them (abandonRun): every file it put in place since its plan goes,
+// abandon them (abandonRun): every file its failing phase put in place goes,
 // save a report its failure names (keepForFailure), which stays marked in
-// the check log as the failed run's.
+// the check log as the failed run's; the hand-overs of the phases it
+// completed stay, as a later start reads them.
 #include <cstdio>
 #include <string>
 #include <vector>
@@ -44,10 +45,15 @@ class RunFiles {
   void plan(const std::vector<std::string>& reads, const std::vector<std::string>& writes);
   // Whether path is one of the plan's writes (by name as given).
   [[nodiscard]] bool planned(const std::string& path) const;
+  // A phase begins: the files put in place before it are those of completed
+  // phases, which stay as their hand-overs (fingerprinted) when a later
+  // phase fails.
+  void beginPhase();
 
-  // Removes every file the run put in place since its plan, save those kept
-  // for the failure; returns why each one that stays could not go
-  // ("Cannot remove <path>: <reason>"), empty when all went.
+  // Removes every file the failing phase put in place (since its start and
+  // the plan), save those kept for the failure; returns why each one that
+  // stays could not go ("Cannot remove <path>: <reason>"), empty when all
+  // went.
   [[nodiscard]] std::vector<std::string> abandonRun();
 
   // ---- the operations every writer of the engine goes through

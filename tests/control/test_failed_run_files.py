@@ -1,6 +1,7 @@
 """Through `main` and the module: a run that fails after it began writing
-leaves nothing it wrote beside its logs, save the report its refusal names,
-which the check log marks as the failed run's; a rewrite keeps a result's
+leaves nothing its failing phase wrote beside its logs, save the report its
+refusal names, which the check log marks as the failed run's (the completed
+phases' hand-overs stay); a rewrite keeps a result's
 permission bits; a lock file that is a link is refused, naming it; a run
 whose check log cannot be created leaves no empty output log; a self test
 without a directory of its own names the reason on standard error."""
@@ -49,6 +50,13 @@ def names(directory):
 # the run is refused by its heat balance after it wrote its field results.
 REFUSED = 1e200
 KEPT = "thermal_global_heat_balance.csv"
+# What the refused post-processing had written before its refusal.
+POSTPROCESS_FILES = ["output_thermal_file", "thermal_result.vtk", "boundary_heat_flux.csv",
+                     "boundary_heat_flux_by_group.csv", "thermal_fem_volume_heat.csv", "thermal_fem_boundary_heat.csv",
+                     "thermal.orm"]
+# The completed phases' hand-overs, which a later start reads.
+HAND_OVERS = ["mesh.vtk", "element_h_matrices", "system_matrices", "system_fingerprint", "solution",
+              "solution_fingerprint"]
 
 
 @pytest.mark.parametrize("earlier_run", [False, True], ids=["fresh", "after a whole run"])
@@ -66,7 +74,9 @@ def test_a_run_refused_by_its_balance_leaves_only_its_logs_and_the_named_report(
     done = main(run)
     assert done.returncode == 255
     assert "heat balance" in done.stderr.splitlines()[-1]
-    assert names(run) == sorted(given + ["check", "output", LOCK, KEPT])
+    left = names(run)
+    assert not set(POSTPROCESS_FILES) & set(left)
+    assert set(given + ["check", "output", LOCK, KEPT] + HAND_OVERS) <= set(left)
     check = (run / "check").read_text()
     assert f"Kept {run.resolve() / KEPT}: the report this failed run's refusal names; it is no result\n" in check
 
@@ -76,8 +86,8 @@ def test_the_module_record_of_a_refused_run_lists_only_the_kept_report(tmp_path)
     record = Velostra.run_file(str(run / "input.json"))
     assert record["success"] is False
     assert "heat balance" in record["message"]
-    assert record["output_files"] == {KEPT: str(run.resolve() / KEPT)}
-    assert not (run / "thermal_result.vtk").exists() and not (run / "solution").exists()
+    assert list(record["output_files"]) == ["solution", "solution.mm", "matrix.mm", "RHS.mm", KEPT]
+    assert not any((run / name).exists() for name in POSTPROCESS_FILES)
 
 
 # ---- what a rewrite keeps
@@ -129,7 +139,7 @@ def test_a_run_whose_check_log_cannot_be_created_leaves_no_output_log(tmp_path):
     assert done.returncode == 255
     assert '"check"' in done.stderr and "cannot be created: Is a directory" in done.stderr
     assert not (run / "output").exists()
-    assert not (run / "solution").exists()
+    assert not (run / "mesh.vtk").exists()
 
 
 # ---- a self test's directory

@@ -1,6 +1,6 @@
 // The run's file owner: a rewrite keeps the earlier file's permission bits
 // (also of one the run removed before it wrote), an append is whole or
-// absent, and a failed run abandons what it put in place since its plan,
+// absent, and a failed run abandons what its failing phase put in place,
 // save a report its failure names.
 #include "core/io/RunFiles.h"
 
@@ -81,16 +81,20 @@ TEST(RunFiles, AnAppendIsWholeOrAbsent) {
   EXPECT_EQ(testsupport::readFile("fresh.csv"), "only\n");
 }
 
-TEST(RunFiles, AFailedRunAbandonsWhatItPutInPlaceSinceItsPlan) {
+TEST(RunFiles, AFailedRunAbandonsWhatItsFailingPhasePutInPlace) {
   testsupport::ScratchDir dir;
   testsupport::writeFile("input.json", "{}");
   testsupport::writeFile("user.csv", "the user's");
   io::RunFiles run;
   // Before the plan: the run's echo of its input, no result.
   ASSERT_TRUE(written("echo.json", "{}"));
-  run.plan({"input.json"}, {"result.vtk", "balance.csv"});
+  run.plan({"input.json"}, {"handover", "result.vtk", "balance.csv"});
   EXPECT_TRUE(run.planned("result.vtk"));
   EXPECT_FALSE(run.planned("user.csv"));
+  // A completed phase's hand-over stays; the failing phase's files go.
+  run.beginPhase();
+  ASSERT_TRUE(written("handover", "matrices"));
+  run.beginPhase();
   ASSERT_TRUE(written("result.vtk", "field"));
   ASSERT_TRUE(written("balance.csv", "residual"));
   io::RunFiles::keepForFailure("balance.csv");
@@ -104,6 +108,7 @@ TEST(RunFiles, AFailedRunAbandonsWhatItPutInPlaceSinceItsPlan) {
   EXPECT_NE(::stat("result.vtk", &status), 0);
   EXPECT_EQ(testsupport::readFile("balance.csv"), "residual");
   EXPECT_EQ(testsupport::readFile("echo.json"), "{}");
+  EXPECT_EQ(testsupport::readFile("handover"), "matrices");
   EXPECT_EQ(testsupport::readFile("input.json"), "{}");
   EXPECT_EQ(testsupport::readFile("user.csv"), "the user's");
   EXPECT_EQ(testsupport::readFile("moved.csv"), "someone else's");
