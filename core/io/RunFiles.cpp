@@ -6,6 +6,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cctype>
 #include <cerrno>
 #include <climits>
 #include <cstring>
@@ -201,30 +202,54 @@ std::string removalFailure(const std::string& path, const std::string& reason) {
   return "Cannot remove the earlier file " + path + ": " + reason;
 }
 
+// One line of the record: "<inode> <temporary name>".
+bool isRecordLine(const std::string& line) {
+  const size_t space = line.find(' ');
+  if (space == std::string::npos || space == 0) return false;
+  for (size_t i = 0; i < space; ++i)
+    if (!std::isdigit(static_cast<unsigned char>(line[i]))) return false;
+  const std::string name = line.substr(space + 1);
+  return isTemporaryName(name) && name.find('/') == std::string::npos;
+}
+
+// The lock file's text into text; true when it is a record (empty, or
+// whole lines of the record's form).
+bool readRecord(int lockDescriptor, std::string& text) {
+  std::string chunk(4096, '\0');
+  off_t at = 0;
+  for (;;) {
+    const ssize_t got = ::pread(lockDescriptor, &chunk[0], chunk.size(), at);
+    if (got < 0 && errno == EINTR) continue;
+    if (got < 0) return false;
+    if (got == 0) break;
+    text.append(chunk, 0, static_cast<size_t>(got));
+    at += got;
+  }
+  if (text.empty()) return true;
+  if (text.back() != '\n') return false;
+  std::istringstream lines(text);
+  std::string line;
+  while (std::getline(lines, line))
+    if (!isRecordLine(line)) return false;
+  return true;
+}
+
 // Reads the record of temporaries in the lock file, forgets those no longer
 // there (put in place or given up) and, with removeLeft, removes those no
 // writer holds any more (a stopped run's); rewrites the record when it
 // changed. Returns the paths removed.
 std::vector<std::string> compactRecord(const std::string& directory, int lockDescriptor, bool removeLeft) {
   std::vector<std::string> removed;
-  std::string text, chunk(4096, '\0');
-  off_t at = 0;
-  for (;;) {
-    const ssize_t got = ::pread(lockDescriptor, &chunk[0], chunk.size(), at);
-    if (got < 0 && errno == EINTR) continue;
-    if (got <= 0) break;
-    text.append(chunk, 0, static_cast<size_t>(got));
-    at += got;
-  }
-  if (text.empty()) return removed;
+  std::string text;
+  // Only a record is read, and only a record rewritten: a lock file holding
+  // anything else is a user's file of that name, left as it is.
+  if (!readRecord(lockDescriptor, text) || text.empty()) return removed;
   std::string kept;
   std::istringstream lines(text);
   std::string line;
   while (std::getline(lines, line)) {
     const size_t space = line.find(' ');
-    if (space == std::string::npos || space == 0) continue;
     const std::string name = line.substr(space + 1);
-    if (!isTemporaryName(name) || name.find('/') != std::string::npos) continue;
     const std::string path = directory.empty() ? name : directory + "/" + name;
     struct stat status {};
     // Only the regular file that was recorded: anything that took its name
@@ -460,6 +485,9 @@ void RunFiles::keepForFailure(const std::string& path) {
 void RunFiles::recordTemporariesIn(const std::string& directory, int lockDescriptor) {
   struct stat status {};
   if (::stat(directory.empty() ? "." : directory.c_str(), &status) != 0) return;
+  // A lock file that holds anything but a record is written to by no run.
+  std::string text;
+  if (!readRecord(lockDescriptor, text)) return;
   std::lock_guard<std::mutex> lock(owner().mutex);
   owner().records.push_back({status.st_dev, status.st_ino, lockDescriptor, directory});
 }

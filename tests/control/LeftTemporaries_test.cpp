@@ -86,6 +86,23 @@ TEST(LeftTemporaries, AKilledRunsTemporariesGoAndAUsersLookAlikesStay) {
   EXPECT_EQ(testsupport::readFile(directory + "/.velostra.lock"), "");
 }
 
+TEST(LeftTemporaries, ALockFileHoldingAUsersTextIsNeitherWrittenNorSwept) {
+  testsupport::ScratchDir scratch;
+  const std::string text = "the user's own table\n12 .notes.writing-Ab12Cd\n";
+  testsupport::writeFile(".velostra.lock", text);
+  testsupport::writeFile(".notes.writing-Ab12Cd", "the user's");
+  {
+    const controller::RunDirectoryLock lock("");
+    ASSERT_TRUE(lock.held());
+    std::FILE* out = io::openWritten("a.csv");
+    ASSERT_NE(out, nullptr);
+    std::fputs("a\n", out);
+    ASSERT_TRUE(io::closeWritten(out, "a.csv"));
+  }
+  EXPECT_EQ(testsupport::readFile(".velostra.lock"), text);
+  EXPECT_EQ(testsupport::readFile(".notes.writing-Ab12Cd"), "the user's");
+}
+
 TEST(RunLockFile, ALinkAtTheLockFileIsRefusedNamingItAndNotFollowed) {
   testsupport::ScratchDir scratch;
   ASSERT_EQ(::mkdir("elsewhere", 0755), 0);
