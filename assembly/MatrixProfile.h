@@ -43,9 +43,13 @@ class MatrixProfile {
 
   // The conduction (permittivity) matrix, film-coefficient terms included,
   // from the element-matrix scratch file. Nothing when the file cannot be read.
+  // Keeps the right-hand side's share of the given values, moved over from
+  // the same records, for assembleRhsVector.
   std::optional<std::vector<double>> assembleHmatrix();
   // The right-hand side: eliminated given values and every source load.
-  // Nothing when the element-matrix scratch file cannot be read.
+  // The given values come from the share assembleHmatrix kept (the file is
+  // then not read again), else from the element-matrix scratch file.
+  // Nothing when that file cannot be read.
   std::optional<std::vector<double>> assembleRhsVector();
 
   // The stiffness matrix of a structural run: volume elements from the
@@ -106,6 +110,9 @@ class MatrixProfile {
   // keeping every row sorted while elements arrive.
   std::vector<int> pendingRows;
   std::vector<int> pendingColumns;
+  // What assembleHmatrix moved over of the given values, until
+  // assembleRhsVector takes it.
+  std::optional<std::vector<double>> givenValueShares;
 };
 
 }  // namespace matrix

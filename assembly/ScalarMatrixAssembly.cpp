@@ -5,6 +5,7 @@
 #include <cmath>
 
 #include "assembly/ElementMatrixRecords.h"
+#include "assembly/GivenValueElimination.h"
 #include "assembly/MatrixProfile.h"
 #include "assembly/SourceFaces.h"
 #include "assembly/VolumeElementMatrix.h"
@@ -40,33 +41,18 @@ void addThermalNNdaToMatrix(fem::Node* const* nodes, int n, const double* M, dou
   }
 }
 
+// The element's couplings of two unknowns into the matrix, and those of an
+// unknown with a given value into the right-hand side's share, in one walk.
 void scatterElement(const fem::VolumeElement& element, const double* K, std::vector<double>& values,
-                    const MatrixProfile& profile) {
-  const int n = element.elementType->no_nodes < element.no_nodes() ? element.elementType->no_nodes
-                                                                   : element.no_nodes();
-  for (int a = 0; a < n; ++a) {
-    const fem::Node* nodeA = element.nodes[a];
-    if (nodeA == nullptr || !nodeA->potential) continue;
-    const auto& rowVariables = nodeA->potential->variables;
-    for (int b = 0; b <= a; ++b) {
-      const fem::Node* nodeB = element.nodes[b];
-      if (nodeB == nullptr || !nodeB->potential) continue;
-      const auto& colVariables = nodeB->potential->variables;
-      const double k = K[a * (a + 1) / 2 + b];
-      for (size_t l = 0; l < rowVariables.size(); ++l) {
-        const fem::Variable& P = rowVariables[l];
-        if (P.type != fem::Variable::SCALAR_UNKNOWN) continue;
-        const size_t last = b == a ? l + 1 : colVariables.size();
-        for (size_t m = 0; m < last; ++m) {
-          const fem::Variable& R = colVariables[m];
-          if (R.type != fem::Variable::SCALAR_UNKNOWN) continue;
-          // Every pair but a variable with itself lies off the element's
-          // diagonal, also where the element lists one node twice.
-          profile.addElementEntry(values, P.number(), R.number(), b != a || m != l, P.value * R.value * k);
-        }
-      }
-    }
-  }
+                    const MatrixProfile& profile, std::vector<double>& givenShares) {
+  forEachVariablePair(element, K, [&](const fem::Variable& P, const fem::Variable& R, double k, bool offDiagonal) {
+    if (P.type == fem::Variable::SCALAR_UNKNOWN && R.type == fem::Variable::SCALAR_UNKNOWN)
+      // Every pair but a variable with itself lies off the element's
+      // diagonal, also where the element lists one node twice.
+      profile.addElementEntry(values, P.number(), R.number(), offDiagonal, P.value * R.value * k);
+    else
+      eliminateGivenValue(P, R, k, givenShares);
+  });
 }
 
 void addFilmCoefficientTerms(fem::Mesh* mesh, std::vector<double>& values, const MatrixProfile& profile) {
@@ -103,6 +89,9 @@ std::optional<std::vector<double>> MatrixProfile::assembleHmatrix() {
   requireReadable(records);
   utility::Checker::printCheck("DEBUG: no_volumeElements=%d\n", volumeCount);
   int processed = 0;
+  // The right-hand side's share of the given values, from the same records:
+  // the file is read once for both.
+  givenValueShares.emplace(static_cast<std::size_t>(n), 0.0);
   while (records.next()) {
     ++processed;
     if (records.elementNumber < 1 || records.elementNumber > volumeCount) {
@@ -114,7 +103,7 @@ std::optional<std::vector<double>> MatrixProfile::assembleHmatrix() {
     if (element == nullptr) continue;
     const int n = element->elementType->no_nodes;
     if (records.count < n * (n + 1) / 2) continue;  // a record cut short by a damaged file
-    scatterElement(*element, records.values(), values, *this);
+    scatterElement(*element, records.values(), values, *this, *givenValueShares);
   }
   requireReadable(records);
   utility::Checker::printCheck("DEBUG: EOF reached, nRead=%d, v_element_no=%d\n", records.itemsRead,

@@ -3,6 +3,7 @@
 // the convection faces, and the loads of every source kind and of the
 // per-element volume heat density.
 #include "assembly/ElementMatrixRecords.h"
+#include "assembly/GivenValueElimination.h"
 #include "assembly/MatrixProfile.h"
 #include "assembly/NodalLoads.h"
 #include "assembly/VolumeElementMatrix.h"
@@ -50,54 +51,32 @@ class RhsBuilder {
 
 void RhsBuilder::eliminateGivenValues(ElementMatrixRecords& records) {
   fem::ElementSet* elements = mesh != nullptr ? mesh->elementSet.get() : nullptr;
-  const int size = static_cast<int>(b.size());
   while (records.next()) {
     const fem::VolumeElement* element = recordElement(elements, records.elementNumber);
     if (element == nullptr) continue;
-    int n = element->elementType->no_nodes;
+    const int n = element->elementType->no_nodes;
     if (records.count < n * (n + 1) / 2) continue;
-    if (element->no_nodes() < n) n = element->no_nodes();
-    const double* K = records.values();
-    for (int a = 0; a < n; ++a) {
-      const fem::Node* nodeA = element->nodes[a];
-      if (nodeA == nullptr || !nodeA->potential) continue;
-      const auto& rowVariables = nodeA->potential->variables;
-      for (int bIndex = 0; bIndex <= a; ++bIndex) {
-        const fem::Node* nodeB = element->nodes[bIndex];
-        if (nodeB == nullptr || !nodeB->potential) continue;
-        const auto& colVariables = nodeB->potential->variables;
-        const double k = K[a * (a + 1) / 2 + bIndex];
-        for (size_t l = 0; l < rowVariables.size(); ++l) {
-          const fem::Variable& P = rowVariables[l];
-          const size_t last = bIndex == a ? l + 1 : colVariables.size();
-          for (size_t m = 0; m < last; ++m) {
-            const fem::Variable& R = colVariables[m];
-            const fem::Variable* unknown = nullptr;
-            if (P.type == fem::Variable::SCALAR_GIVEN && R.type == fem::Variable::SCALAR_UNKNOWN)
-              unknown = &R;
-            else if (P.type == fem::Variable::SCALAR_UNKNOWN && R.type == fem::Variable::SCALAR_GIVEN)
-              unknown = &P;
-            if (unknown == nullptr) continue;
-            const int row = unknown->number();
-            if (row < 1 || row > size) continue;
-            b[row - 1] -= P.value * k * R.value;
-          }
-        }
-      }
-    }
+    matrix::eliminateGivenValues(*element, records.values(), b);
   }
 }
 
 }  // namespace
 
 std::optional<std::vector<double>> MatrixProfile::assembleRhsVector() {
-  std::vector<double> rhs(n, 0.0);
-  ElementMatrixRecords records(ELEMENT_H_MATRICES_FILE, MAX_ELEMENT_MATRIX_VALUES);
-  requireReadable(records);
+  std::vector<double> rhs;
   fem::Mesh* mesh = conditions.mesh;
   RhsBuilder builder(rhs, mesh);
-  builder.eliminateGivenValues(records);
-  requireReadable(records);
+  if (givenValueShares && givenValueShares->size() == static_cast<std::size_t>(n)) {
+    // The matrix assembly moved the given values over as it read the records.
+    rhs = std::move(*givenValueShares);
+  } else {
+    rhs.assign(n, 0.0);
+    ElementMatrixRecords records(ELEMENT_H_MATRICES_FILE, MAX_ELEMENT_MATRIX_VALUES);
+    requireReadable(records);
+    builder.eliminateGivenValues(records);
+    requireReadable(records);
+  }
+  givenValueShares.reset();
   NodalLoads loads(
       mesh, [&](const fem::Node* node, double amount) { builder.share(node, amount); },
       [&](double h, fem::Node* const* nodes, int count, const double* M) {

@@ -2,17 +2,20 @@
 
 #include <cmath>
 #include <cstdio>
+#include <cstring>
 #include <string>
 
 #include "core/config/Conditions.h"
 #include "core/io/Error.h"
 #include "core/io/RunRefusal.h"
 #include "core/elements/GaussIntegrator.h"
+#include "core/elements/PairedShapeGradients.h"
 #include "core/config/MaterialProperty.h"
 #include "core/mesh/Node.h"
 #include "core/io/RunRefusal.h"
 #include "core/mesh/VolumeElement.h"
 #include "core/elements/VolumeElementType.h"
+#include "input/MaterialConstantPaths.h"
 
 namespace matrix {
 
@@ -39,6 +42,57 @@ bool hasAllNodes(const fem::VolumeElement& element, int n) {
   return true;
 }
 
+typedef fem::PairedShapeGradients::Pair Pair;
+
+// One point's terms: entry (i, j) += (g_j . h g_i) dV, row by row, two
+// entries of a row side by side (each lane the same operations as one entry
+// alone, so the same bits).
+void addPoint(const double (*g)[fem::ShapeFunctions::MAX_NODES], int n, double h, double dV, double* values) {
+  const double* gx = g[0];
+  const double* gy = g[1];
+  const double* gz = g[2];
+  const Pair volume = {dV, dV};
+  for (int i = 0; i < n; ++i) {
+    const double f0 = gx[i] * h, f1 = gy[i] * h, f2 = gz[i] * h;
+    const Pair F0 = {f0, f0}, F1 = {f1, f1}, F2 = {f2, f2};
+    double* row = values + i * (i + 1) / 2;
+    int j = 0;
+    for (; j < i; j += 2) {
+      Pair x, y, z, v;
+      std::memcpy(&x, gx + j, sizeof x);
+      std::memcpy(&y, gy + j, sizeof y);
+      std::memcpy(&z, gz + j, sizeof z);
+      std::memcpy(&v, row + j, sizeof v);
+      v += (x * F0 + y * F1 + z * F2) * volume;
+      std::memcpy(row + j, &v, sizeof v);
+    }
+    if (j == i) row[j] += (gx[j] * f0 + gy[j] * f1 + gz[j] * f2) * dV;
+  }
+}
+
+// Every entry of the system's matrix is a number the solve can use: a finite
+// constant so large that its products with the element's gradients leave
+// the range of a double is refused naming where the input gives it, not
+// left to the solve as a diagonal that is no number.
+void requireFiniteEntries(const fem::VolumeElement& element, const double* values, int count) {
+  bool finite = true;
+  for (int k = 0; k < count; ++k) finite = finite && std::isfinite(values[k]);
+  if (finite) return;
+  const fem::MaterialProperty& material = *element.materialProperty;
+  const double constant = material.hCoefficient ? material.hCoefficient->coefficient() : 0.0;
+  if (!std::isfinite(constant)) return;  // refused as such by the model checks
+  const char* name = conditions.ANALYSIS_TYPE == 1 ? "conductivity" : "permittivity";
+  char shown[64];
+  std::snprintf(shown, sizeof shown, "%.15g", constant);
+  const std::string& given = io::materialConstantPath(material.id);
+  const std::string what = given.empty() ? "material " + std::to_string(material.id) + " has " + name + " " + shown
+                                         : given + ": " + shown;
+  utility::refuse(utility::Error::INPUT_ERROR,
+                  "ERROR: " + what + ", whose products in the matrix of element " + std::to_string(element.id) +
+                      " leave the range of a double (at most 1.79769e+308); give the " + name +
+                      " in units that keep it within range");
+}
+
 }  // namespace
 
 VolumeElementMatrix::VolumeElementMatrix() : gradients{} {}
@@ -63,22 +117,22 @@ void VolumeElementMatrix::calculateVolumeElementMatrix(fem::VolumeElement* eleme
   // An element with missing nodes has nothing to integrate: it ends up with
   // no volume and stops the run below instead of reading through null nodes.
   if (rule != nullptr && n > 0 && n <= fem::ShapeFunctions::MAX_NODES && hasAllNodes(*element, n)) {
-    // The coordinates are gathered once for all points of the rule.
+    // The coordinates are gathered once for all points of the rule, whose
+    // Jacobians are formed two points at a time; the points are then added
+    // one after the other, in the rule's order.
     double X[fem::ShapeFunctions::MAX_NODES][3];
     fem::ShapeFunctions::gatherCoordinates(n, element->nodes.data(), X);
-    for (int p = 0; p < rule->no_points; ++p) {
-      const double detJ = shapeFunctions.Jacobian_and_gradients(element->elementType, X, rule->xi[p], rule->eta[p],
-                                                                rule->zeta[p], gradients);
-      const double dV = std::fabs(detJ * rule->weight[p]);
-      for (int i = 0; i < n; ++i) {
-        double flux[3];
-        material->setHmatCoeffAnisotropy(gradients[i], flux);
-        for (int j = 0; j <= i; ++j) {
-          const double* gj = gradients[j];
-          values[i * (i + 1) / 2 + j] += (gj[0] * flux[0] + gj[1] * flux[1] + gj[2] * flux[2]) * dV;
-        }
+    const fem::PairedShapeGradients paired(element->elementType, rule->xi, rule->eta, rule->zeta, rule->no_points);
+    // The conductivity that setHmatCoeffAnisotropy multiplies each gradient by.
+    const double h = material->hCoefficient ? material->hCoefficient->coefficient() : 0.0;
+    double det[2];
+    for (int q = 0; q < paired.pairs(); ++q) {
+      paired.evaluate(q, X, det, gradients);
+      for (int lane = 0; lane < 2 && 2 * q + lane < rule->no_points; ++lane) {
+        const double dV = std::fabs(det[lane] * rule->weight[2 * q + lane]);
+        addPoint(gradients[lane], n, h, dV, values);
+        volume += dV;
       }
-      volume += dV;
     }
   }
 
@@ -97,6 +151,8 @@ void VolumeElementMatrix::calculateVolumeElementMatrix(fem::VolumeElement* eleme
                   element->id, volume, n, g);
     refuseElement(text);
   }
+  // Only a sound element's entries speak of its constant.
+  if (std::isfinite(volume) && volume > 0.0) requireFiniteEntries(*element, values, *count);
   element->volume = volume;
 }
 

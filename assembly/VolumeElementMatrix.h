@@ -25,8 +25,8 @@ class VolumeElementMatrix {
   void calculateVolumeElementMatrix(fem::VolumeElement* element, double* values, int* count);
 
  private:
-  double gradients[fem::ShapeFunctions::MAX_NODES][3];
-  fem::ShapeFunctions shapeFunctions;
+  // dN_i/dx_c of the two points of a pair: gradients[lane][c][i].
+  double gradients[2][3][fem::ShapeFunctions::MAX_NODES];
 };
 
 }  // namespace matrix

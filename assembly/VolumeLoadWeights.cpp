@@ -5,6 +5,7 @@
 #include <memory>
 
 #include "core/elements/GaussIntegrator.h"
+#include "core/elements/PairedShapeGradients.h"
 #include "core/elements/ShapeFunctions.h"
 #include "core/elements/VolumeElementType.h"
 #include "core/mesh/Mesh.h"
@@ -38,18 +39,17 @@ const math::GaussIntegrator3D* ruleOf(const fem::VolumeElement& element) {
 struct RuleTable {
   const fem::VolumeElementType* type = nullptr;
   std::vector<double> N;   // per point, no_nodes values
-  std::vector<double> dN;  // per point, no_nodes rows of three
+  fem::PairedShapeGradients paired;  // the local gradients, for det J
 
-  explicit RuleTable(const fem::VolumeElementType* t) : type(t) {
+  explicit RuleTable(const fem::VolumeElementType* t)
+      : type(t),
+        paired(t, t->gaussIntegrator->xi, t->gaussIntegrator->eta, t->gaussIntegrator->zeta,
+               t->gaussIntegrator->no_points) {
     const math::GaussIntegrator3D& rule = *t->gaussIntegrator;
     const int n = t->no_nodes;
     N.resize(static_cast<std::size_t>(rule.no_points * n));
-    dN.resize(static_cast<std::size_t>(rule.no_points * n * 3));
-    for (int p = 0; p < rule.no_points; ++p) {
+    for (int p = 0; p < rule.no_points; ++p)
       t->shapeFunctions(rule.xi[p], rule.eta[p], rule.zeta[p], &N[static_cast<std::size_t>(p * n)]);
-      t->localGradients(rule.xi[p], rule.eta[p], rule.zeta[p],
-                        reinterpret_cast<double(*)[3]>(&dN[static_cast<std::size_t>(p * n * 3)]));
-    }
   }
 };
 
@@ -85,15 +85,18 @@ bool consistentWeights(const fem::VolumeElement& element, const RuleTable& table
   fem::ShapeFunctions::gatherCoordinates(n, element.nodes.data(), X);
   double sum[MAX_NODES] = {};
   double volume = 0.0;
-  double J[3][3];
-  for (int p = 0; p < rule.no_points; ++p) {
-    // Only det J enters: the weights need no gradients.
-    const auto* dN = reinterpret_cast<const double(*)[3]>(&table.dN[static_cast<std::size_t>(p * n * 3)]);
-    const double detJ = fem::ShapeFunctions::Jacobian_matrix(n, X, dN, J);
-    const double dV = std::fabs(detJ * rule.weight[p]);
-    const double* N = &table.N[static_cast<std::size_t>(p * n)];
-    for (int i = 0; i < n; ++i) sum[i] += N[i] * dV;
-    volume += dV;
+  // Only det J enters: the weights need no gradients. It is formed two
+  // points at a time; the points are added one after the other.
+  double det[2];
+  for (int q = 0; q < table.paired.pairs(); ++q) {
+    table.paired.determinants(q, X, det);
+    for (int lane = 0; lane < 2 && 2 * q + lane < rule.no_points; ++lane) {
+      const int p = 2 * q + lane;
+      const double dV = std::fabs(det[lane] * rule.weight[p]);
+      const double* N = &table.N[static_cast<std::size_t>(p * n)];
+      for (int i = 0; i < n; ++i) sum[i] += N[i] * dV;
+      volume += dV;
+    }
   }
   if (!(volume > 0.0) || !std::isfinite(volume)) return false;
   for (int i = 0; i < n; ++i) w[i] = sum[i] / volume;

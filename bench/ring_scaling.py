@@ -127,6 +127,9 @@ def run_once(main, workdir):
 
 
 def main(argv):
+    if len(argv) == 5 and argv[1] == "--write-ring":
+        print(build_ring(argv[2], argv[3], argv[4]))
+        return 0
     ap = argparse.ArgumentParser()
     ap.add_argument("--main", default=os.path.join(HERE, "..", "build", "main"))
     ap.add_argument("--sizes", default="10k,394k")
@@ -152,7 +155,11 @@ def main(argv):
                     film_as_port(deck)
                 with open(os.path.join(workdir, "input_sample_3D_ring.json"), "w") as f:
                     json.dump(deck, f, indent=2)
-                n = build_ring(size, order, os.path.join(workdir, "ring.orm"))
+                # Made by a child: a parent grown by a large ring would hand
+                # its size on to the peak memory of every later run.
+                n = int(subprocess.run([sys.executable, os.path.abspath(__file__), "--write-ring", size, order,
+                                        os.path.join(workdir, "ring.orm")],
+                                       check=True, capture_output=True, text=True).stdout)
                 best = None
                 for _ in range(args.repeat):
                     wall, peak = run_once(main_exe, workdir)

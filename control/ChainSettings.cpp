@@ -5,6 +5,7 @@
 #include <filesystem>
 #include <utility>
 
+#include "control/RecordedSector.h"
 #include "core/config/Conditions.h"
 #include "core/io/Sha256.h"
 #include "post/CircumferentialOrderAnalysis.h"
@@ -225,7 +226,8 @@ std::map<std::string, std::string> linkSettings(const config::Conditions& record
       return {{kMassMatrixSetting, settingOf(record, kMassMatrixSetting)},
               {kModalSolveSetting, settingOf(record, kModalSolveSetting)},
               {kResponseForcesSetting, responseForcesText(record, forcesText)},
-              {kFrequencyResponseSetting, frequencyResponseText(nvh.motor_nvh_frequency_response)}};
+              {kFrequencyResponseSetting, frequencyResponseText(nvh.motor_nvh_frequency_response)},
+              {kCyclicSectorSetting, cyclicSectorText(record)}};
     }
     case VibrationLink::OUTER_VELOCITY:
       return {{kOuterVelocitySetting, outerVelocityText(nvh.motor_nvh_outer_velocity)}};

@@ -10,6 +10,7 @@
 
 #include "core/mesh/BoundaryMirror.h"
 #include "core/mesh/BoundaryPieces.h"
+#include "control/RecordedSector.h"
 #include "control/SolvePhase.h"
 #include "core/config/Conditions.h"
 #include "core/io/Error.h"
@@ -288,23 +289,10 @@ void refuseSectorNotDividingCircle(const config::Conditions& record) {
 void refuseMismatchedSectorOrders(const config::Conditions& record) {
   const config::STRUCTURAL_CYCLIC_SECTOR_BC& cyclic = record.structural_input.structural_cyclic_sector_bc;
   const auto& orders = record.motor_nvh_input.motor_nvh_circumferential_fft;
-  const double sector = cyclic.detected_sector_deg;
   if (!sectorDetected(record) || record.SOLVE_EQUATION != 1 || orders.EXPAND_TO_FULL_CIRCLE == 0 ||
       !planSolvePhase(record).inChain(VibrationLink::CIRCUMFERENTIAL_ORDERS))
     return;
-  const double source = orders.SOURCE_ANGLE_DEG;
-  const int copies = solver::cyclicSectorCount(cyclic.ENABLED, sector);
-  // The detection matched the cut faces within this angle (at least 1e-12 rad).
-  const double tolerance = solver::cyclicAngleToleranceDeg(cyclic.ANGLE_TOLERANCE_DEG);
-  if (copies * std::fabs(source - sector) <= tolerance) return;
-  char text[640];
-  std::snprintf(text, sizeof text,
-                "MOTOR_NVH_CIRCUMFERENTIAL_FFT: SOURCE_ANGLE_DEG %.15g differs from the angle of the detected "
-                "cyclic sector, %.15g deg (STRUCTURAL_CYCLIC_SECTOR_BC): with EXPAND_TO_FULL_CIRCLE 1 the "
-                "sector's copies, turned by SOURCE_ANGLE_DEG, would not tile the circle once as its %d copies "
-                "turned by %.15g deg do",
-                source, sector, copies, sector);
-  utility::refuse(utility::Error::INPUT_ERROR, text);
+  refuseSourceAngleOffSector(record, cyclic.detected_sector_deg, "the detected cyclic sector");
 }
 
 namespace {

@@ -12,6 +12,8 @@
 #include "linalg/LinearSolveFiles.h"
 
 #include "control/ChainSettings.h"
+#include "control/PhaseOutputFiles.h"
+#include "control/RecordedSector.h"
 #include "control/RunFileRoles.h"
 #include "control/SolvePhase.h"
 #include "control/SolveSteps.h"
@@ -45,10 +47,6 @@ std::string handOverReason(const char* fingerprintFile, const ModelFingerprint& 
   ModelFingerprint stored;
   const bool found = readFingerprint(fingerprintFile, stored);
   return handOverReason(found ? &stored : nullptr, fingerprintFile, now, reads);
-}
-
-bool writtenBy(const utility::StepFiles& link, const std::string& path) {
-  return std::find(link.writes.begin(), link.writes.end(), path) != link.writes.end();
 }
 
 bool present(const char* path) {
@@ -115,13 +113,13 @@ void refuseUnexpandedSectorOrders(const config::Conditions& record, const SolveP
 // from another response, with other settings or for another model. Only
 // the chain's first link reads an earlier run's tables, as vouched for.
 // The reduced forces are the force links' hand-over, checked on their own.
-void refuseChainReadsNotMadeByThisRun(const config::Conditions& record, const SolvePlan& plan) {
-  if (plan.chain.empty()) return;
+void refuseChainReadsNotMadeByThisRun(const config::Conditions& record, const SolveStepFiles& steps) {
+  if (steps.chain.empty()) return;
   const config::MOTOR_NVH_INPUT& nvh = record.motor_nvh_input;
-  std::vector<std::string> handed = solve_steps::linkFiles(record, plan.chain.front()).reads;
+  std::vector<std::string> handed = steps.chain.front().reads;
   std::vector<std::pair<std::string, motor_nvh::OutputSwitchedOff>> switchedOff;
-  for (size_t i = 0; i < plan.chain.size(); ++i) {
-    const utility::StepFiles link = solve_steps::linkFiles(record, plan.chain[i]);
+  for (size_t i = 0; i < steps.chain.size(); ++i) {
+    const utility::StepFiles& link = steps.chain[i];
     for (const utility::KeyedFile& read : link.keyedReads) {
       if (i == 0 || read.key == "REDUCED_FORCE_FILE" || namesOneOf(handed, read.path)) continue;
       const std::string what = link.step + ": " + read.key + " \"" + read.path + "\" is no table of this run: ";
@@ -154,15 +152,11 @@ const motor_nvh::ChainTable* tableWrittenAs(const utility::StepFiles& step, cons
 // when its header is no header of such a table, and one naming no file by
 // the name of a table of another kind. Before anything is removed, so a
 // wrong name costs no earlier result.
-void refuseTablesOfAnotherKind(const config::Conditions& record, const SolvePlan& plan) {
-  if (plan.chain.empty()) return;
-  const config::MOTOR_NVH_INPUT& nvh = record.motor_nvh_input;
-  std::vector<utility::StepFiles> steps;
-  if (plan.toothForceMapping) steps.push_back(motor_nvh::toothForceMappingFiles(nvh));
-  if (plan.nodalForceMapping) steps.push_back(motor_nvh::nodalForceMappingFiles(nvh));
-  for (const VibrationLink link : plan.chain) steps.push_back(solve_steps::linkFiles(record, link));
-  for (const VibrationLink link : plan.chain) {
-    const utility::StepFiles reader = solve_steps::linkFiles(record, link);
+void refuseTablesOfAnotherKind(const SolveStepFiles& planned) {
+  if (planned.chain.empty()) return;
+  std::vector<utility::StepFiles> steps = planned.forceMappings;
+  steps.insert(steps.end(), planned.chain.begin(), planned.chain.end());
+  for (const utility::StepFiles& reader : planned.chain) {
     for (const utility::KeyedFile& read : reader.keyedReads) {
       const motor_nvh::TableKey* key = motor_nvh::chainTableKey(reader.step, read.key);
       if (key == nullptr) continue;
@@ -233,8 +227,7 @@ std::vector<std::string> frequencyResponseModeReads(const config::Conditions& re
   const config::MOTOR_NVH_FREQUENCY_RESPONSE& response = record.motor_nvh_input.motor_nvh_frequency_response;
   std::vector<std::string> reads{response.MODAL_FREQUENCY_FILE, response.MODAL_MODE_FILE};
   // A sector's response takes each mode's cyclic sign from the modal run.
-  const config::STRUCTURAL_CYCLIC_SECTOR_BC& cyclic = record.structural_input.structural_cyclic_sector_bc;
-  if (cyclic.ENABLED != 0 && cyclic.AUTO_DETECT != 0) reads.push_back(solver::kCyclicExpansionTable);
+  if (solve_steps::readsCyclicSigns(record)) reads.push_back(solver::kCyclicExpansionTable);
   return reads;
 }
 
@@ -254,6 +247,7 @@ void requireChainHandOverOf(const config::Conditions& record, VibrationLink firs
       requireHandOverOf("MOTOR_NVH_CIRCUMFERENTIAL_FFT: the outer velocity on disk", kVibrationFingerprintFile, now,
                         "turn on MOTOR_NVH_OUTER_VELOCITY to compute this model's outer velocity",
                         {nvh.motor_nvh_circumferential_fft.OUTER_VELOCITY_FILE});
+      refuseSourceAngleOffRecordedSector(record);
       return;
     case VibrationLink::RADIATION:
       requireChainSettingsOf("MOTOR_NVH_ACOUSTIC_RADIATION: the orders on disk", record,
@@ -269,14 +263,7 @@ void requireChainHandOverOf(const config::Conditions& record, VibrationLink firs
 }
 
 std::string reducedForcesFromEarlierRun(const config::Conditions& record) {
-  const SolvePlan plan = planSolvePhase(record);
-  if (!plan.inChain(VibrationLink::FREQUENCY_RESPONSE)) return "";
-  const config::MOTOR_NVH_INPUT& nvh = record.motor_nvh_input;
-  const std::string& forces = nvh.motor_nvh_frequency_response.REDUCED_FORCE_FILE;
-  if ((plan.nodalForceMapping && writtenBy(motor_nvh::nodalForceMappingFiles(nvh), forces)) ||
-      (plan.toothForceMapping && writtenBy(motor_nvh::toothForceMappingFiles(nvh), forces)))
-    return "";
-  return forces;
+  return solveStepFiles(record, planSolvePhase(record)).earlierReducedForces;
 }
 
 void requireReducedForceHandOver(const config::Conditions& record, const ModelFingerprint* stored,
@@ -322,8 +309,10 @@ void refuseUnrunnablePlan(const config::Conditions& record, const std::string& i
   for (const VibrationLink link : plan.chain)
     meshLinks = meshLinks || link == VibrationLink::FREQUENCY_RESPONSE || link == VibrationLink::OUTER_VELOCITY;
   if (record.ANALYSIS_TYPE == 2) refuseUnexpandedSectorOrders(record, plan);
-  if (solve) refuseTablesOfAnotherKind(record, plan);
-  if (solve) refuseChainReadsNotMadeByThisRun(record, plan);
+  // The solve phase's files as planned, asked for once.
+  const SolveStepFiles steps = solveStepFiles(record, plan);
+  if (solve) refuseTablesOfAnotherKind(steps);
+  if (solve) refuseChainReadsNotMadeByThisRun(record, steps);
 
   if (!pre) {
     if (make)
@@ -346,6 +335,9 @@ void refuseUnrunnablePlan(const config::Conditions& record, const std::string& i
   refuseIrregularEarlierFiles(record);
   const ModelFingerprint now = currentModel(inputPath, meshPath);
   if (pre && now.mesh.empty()) return;  // preprocessing ends the run with the mesh's reason
+  // Every table the run takes from an earlier run is there before its
+  // fingerprint is asked whether it vouches for it.
+  refuseUnopenedReads(record);
   const bool modalFirst = !plan.chain.empty() && plan.chain.front() == VibrationLink::MODAL_SOLVE;
   const bool solutionWritten = solve && plan.linearSolve;
   // A run without preprocessing ties no mesh to the system: one that no

@@ -33,7 +33,7 @@ namespace controller {
 namespace {
 
 std::string format(const char* pattern, double value, int id) {
-  char text[256];
+  char text[512];
   std::snprintf(text, sizeof text, pattern, id, value);
   return text;
 }
@@ -247,9 +247,15 @@ void checkMaterialConstants(const fem::Mesh& mesh) {
                           std::to_string(material->id) + ", which volume elements carry, needs a " + name +
                           " that is finite and greater than 0");
     }
+    // The default material is no number the user wrote: say where it comes from.
+    const bool fallback = io::isDefaultMaterial(material->id) && material->propertyKind == 0;
     utility::refuse(utility::Error::MESH_ERROR,
-                    format((std::string("ERROR: material %d has ") + name +
-                            " %g; it must be finite and greater than 0")
+                    format((std::string("ERROR: material %d") +
+                            (fallback ? ", the default one (the input accepts no entry of "
+                                        "16_Material_Properties/16_1_3D_Element_Properties, so every element "
+                                        "takes material 1),"
+                                      : "") +
+                            " has " + name + " %g; it must be finite and greater than 0")
                                .c_str(),
                            value, material->id));
   }

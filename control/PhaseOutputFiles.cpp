@@ -1,11 +1,12 @@
 #include "control/PhaseOutputFiles.h"
 
+#include <algorithm>
 #include <filesystem>
 #include <iterator>
 #include <set>
-#include <system_error>
 
 #include "assembly/ElementMatrixRecords.h"
+#include "control/ChainSettings.h"
 #include "control/RunFingerprint.h"
 #include "control/SolvePhase.h"
 #include "control/SolveSteps.h"
@@ -23,42 +24,65 @@ namespace {
 namespace fs = std::filesystem;
 
 // A file's name as written, "./a" as "a". Links and absolute paths are
-// compared on the file system when the files are removed.
+// compared on the file system by the run's plan and its gate.
 std::string normalName(const std::string& path) { return fs::path(path).lexically_normal().string(); }
-
-bool sameFileAsOneOf(const std::vector<std::string>& files, const std::string& path) {
-  for (const std::string& file : files) {
-    std::error_code ec;
-    if (fs::equivalent(file, path, ec)) return true;
-  }
-  return false;
-}
 
 template <typename Names>
 std::vector<std::string> names(const Names& list) {
   return std::vector<std::string>(std::begin(list), std::end(list));
 }
 
-// The solve phase's steps as the phase plans them: the force links, the
-// vibration chain, or the linear solve; each with the list the step itself
-// removes its earlier files from. The steps read the chain settings from
-// the run's record, which is the one planned here.
+bool writtenByOneOf(const std::vector<StepFiles>& steps, const std::string& path) {
+  for (const StepFiles& step : steps)
+    if (std::find(step.writes.begin(), step.writes.end(), path) != step.writes.end()) return true;
+  return false;
+}
+
+// A chain started on an earlier run's tables shaped by reduced forces (the
+// response's, or the reduced forces themselves) reads the force file that
+// the mapping read: its bytes are a recorded setting of those tables, so it
+// is one of the run's reads, taken from outside, under the mapping's key.
+std::vector<StepFiles> recordedForceFile(const config::Conditions& record, const SolvePlan& plan,
+                                         const SolveStepFiles& files) {
+  if (plan.chain.empty() || plan.chain.front() == VibrationLink::MODAL_SOLVE) return {};
+  if (plan.chain.front() == VibrationLink::FREQUENCY_RESPONSE && files.earlierReducedForces.empty()) return {};
+  const config::MOTOR_NVH_INPUT& nvh = record.motor_nvh_input;
+  const std::string setting = settingShapingForces(nvh.motor_nvh_frequency_response.REDUCED_FORCE_FILE);
+  const bool tooth = setting == kToothForcesSetting;
+  if (setting.empty() || (tooth ? plan.toothForceMapping : plan.nodalForceMapping)) return {};
+  const StepFiles mapping = tooth ? motor_nvh::toothForceMappingFiles(nvh) : motor_nvh::nodalForceMappingFiles(nvh);
+  StepFiles forceFile{{}, {}, mapping.step};
+  // Empty, it is no file; the recorded setting then differs and says so.
+  for (const utility::KeyedFile& read : mapping.keyedReads)
+    if (!read.path.empty()) forceFile.readKeyed(read.key.c_str(), read.path);
+  return {forceFile};
+}
+
+// The solve phase's steps in run order: the force links, the force file of
+// a later start, the vibration chain, or the linear solve.
 void appendSolveSteps(const config::Conditions& record, std::vector<StepFiles>& steps) {
   const SolvePlan plan = planSolvePhase(record);
-  const config::MOTOR_NVH_INPUT& nvh = record.motor_nvh_input;
-  if (plan.toothForceMapping) steps.push_back(motor_nvh::toothForceMappingFiles(nvh));
-  if (plan.nodalForceMapping) steps.push_back(motor_nvh::nodalForceMappingFiles(nvh));
-  if (plan.endAfterNodalForceMapping) return;
-  for (const VibrationLink link : plan.chain) {
-    if (link == VibrationLink::MODAL_SOLVE)
-      steps.push_back(solve_steps::modalSolveFiles());
-    else
-      steps.push_back(solve_steps::linkFiles(record, link));
-  }
-  if (plan.linearSolve) steps.push_back(solve_steps::linearSolveFiles());
+  const SolveStepFiles files = solveStepFiles(record, plan);
+  for (const std::vector<StepFiles>* part : {&files.forceMappings, &files.recordedSettings, &files.chain})
+    steps.insert(steps.end(), part->begin(), part->end());
+  if (plan.linearSolve && !plan.endAfterNodalForceMapping) steps.push_back(solve_steps::linearSolveFiles());
 }
 
 }  // namespace
+
+SolveStepFiles solveStepFiles(const config::Conditions& record, const SolvePlan& plan) {
+  SolveStepFiles files;
+  const config::MOTOR_NVH_INPUT& nvh = record.motor_nvh_input;
+  if (plan.toothForceMapping) files.forceMappings.push_back(motor_nvh::toothForceMappingFiles(nvh));
+  if (plan.nodalForceMapping) files.forceMappings.push_back(motor_nvh::nodalForceMappingFiles(nvh));
+  if (plan.endAfterNodalForceMapping) return files;
+  const std::string& forces = nvh.motor_nvh_frequency_response.REDUCED_FORCE_FILE;
+  if (plan.inChain(VibrationLink::FREQUENCY_RESPONSE) && !writtenByOneOf(files.forceMappings, forces))
+    files.earlierReducedForces = forces;
+  files.recordedSettings = recordedForceFile(record, plan, files);
+  for (const VibrationLink link : plan.chain) files.chain.push_back(solve_steps::linkFiles(record, link));
+  return files;
+}
 
 const std::vector<const char*>& phaseOutputFiles(RunPhase phase) {
   // The element loads of a structural run are written beside the element
@@ -175,8 +199,9 @@ void removeEarlierResults(const config::Conditions& record, const std::vector<co
   // Every result that can go goes, even after one that cannot: the run then
   // fails, and what it leaves of an earlier run must not pass for current.
   std::string firstLeft;
+  // Another spelling of a file the run reads was refused by the plan, and
+  // the gate keeps every such file from removal.
   for (const std::string& path : files.results) {
-    if (sameFileAsOneOf(files.inputs, path)) continue;
     const std::string left = io::removeRunFile(path);
     if (firstLeft.empty()) firstLeft = left;
   }

@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "control/SolvePhase.h"
 #include "core/io/StepFiles.h"
 
 namespace config {
@@ -23,6 +24,20 @@ const std::vector<const char*>& phaseOutputFiles(RunPhase phase);
 // What one step of a run reads from the working directory and which files
 // it writes.
 using StepFiles = utility::StepFiles;
+
+// The solve phase's steps as planned from the run's switches, made once:
+// the force mappings that run, the force file a chain started on an
+// earlier run's tables reads as a recorded setting of them (read, never
+// written), and the chain's links, one per link of SolvePlan::chain.
+struct SolveStepFiles {
+  std::vector<StepFiles> forceMappings;
+  std::vector<StepFiles> recordedSettings;
+  std::vector<StepFiles> chain;
+  // REDUCED_FORCE_FILE when the chain's response reads reduced forces that
+  // no force mapping of this run writes, an earlier run's; else empty.
+  std::string earlierReducedForces;
+};
+SolveStepFiles solveStepFiles(const config::Conditions& record, const SolvePlan& plan);
 
 // The steps the switches of record turn on, in run order.
 std::vector<StepFiles> switchedOnSteps(const config::Conditions& record);

@@ -31,6 +31,7 @@
 #include "thermal_analysis/GapCouplingsOfPhase.h"
 #include "thermal_analysis/InterfaceHeatFlows.h"
 #include "thermal_analysis/NodeTemperature.h"
+#include "thermal_network/BoundaryFaceHeat.h"
 #include "thermal_network/FEMHSurfaceDataBuilder.h"
 #include "thermal_network/ThermalBoundaryHeatFlux.h"
 #include "thermal_network/ThermalFEMHCoupledResult.h"
@@ -288,16 +289,19 @@ void postprocessThermal(fem::Mesh* mesh, const std::vector<double>& solution) {
   const GapBoundaryHeat gap = gapCouplingBoundaryHeat(mesh, gapCouplings, solution);
   for (const auto& [id, q] : gap.heldNodes) ports.drawAtFixedNodes[id] += q;
 
+  // The heat of every boundary face, for the flux file and the boundary report alike.
+  thermal_network::boundary_result_detail::BoundaryFaceHeat faceHeat;
   if (processor.compute(mesh, solution)) {
     fieldsDone = true;
     utility::requireWritten(processor.writeTotalThermalResultFile("output_thermal_file"), "output_thermal_file");
     processor.printTotalThermalResultToOutput();
     logPostDataWritten(processor.writeVtkFieldFile("thermal_result.vtk", mesh, "temperature"),
                        "thermal_result.vtk");
+    faceHeat = thermal_network::boundary_result_detail::computeMeshBoundaryFaceHeat(mesh, solution, sources, ports);
     utility::requireWritten(
         thermal_network::writeThermalBoundaryHeatFluxCsv("boundary_heat_flux.csv", "boundary_heat_flux_by_group.csv",
                                                          mesh, solution, sources, ports,
-                                                         couplingFaceHeat(mesh, solution, gap)),
+                                                         couplingFaceHeat(mesh, solution, gap), &faceHeat),
         "boundary_heat_flux.csv");
     std::string error;
     if (thermal_network::computeThermalFEMVolumeHeat(mesh, sources, volumeReport, error)) {
@@ -315,8 +319,8 @@ void postprocessThermal(fem::Mesh* mesh, const std::vector<double>& solution) {
   // conductive rows carry it too, for information. The network block's
   // balances count every path out of the model, so the report comes first.
   const bool boundaryReportDone =
-      fieldsDone && thermal_network::computeThermalFEMBoundaryHeatReport(mesh, solution, sources,
-                                                                         network.surface_groups, boundaryReport, ports);
+      fieldsDone && thermal_network::computeThermalFEMBoundaryHeatReport(
+                        mesh, solution, sources, network.surface_groups, boundaryReport, ports, &faceHeat);
   if (boundaryReportDone && networkOutcome.evaluated)
     thermal_network::appendThermalFEMHBoundaryRows(boundaryReport, networkOutcome.result.portResults,
                                                    network.surface_groups, network.thermal_surface_groups);

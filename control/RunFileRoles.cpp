@@ -2,6 +2,7 @@
 
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <cctype>
 #include <cstring>
 #include <filesystem>
@@ -88,6 +89,7 @@ struct RunFile {
   fs::path where;
   FileIdentity identity;
   std::string step;  // the step that writes or reads it
+  bool required = false;  // a read the step cannot do without
 
   bool fromOutside() const { return origin == Origin::NAMED_INPUT || origin == Origin::EARLIER_RUN; }
 };
@@ -110,10 +112,10 @@ class RunFiles {
  public:
   // Relative names are taken in directory.
   void add(const std::string& name, std::string part, Origin origin, const fs::path& directory,
-           std::string step = "") {
+           std::string step = "", bool required = false) {
     if (name.empty()) return;
     const fs::path where = directory / name;
-    files.push_back({name, std::move(part), origin, where, identityOf(where), std::move(step)});
+    files.push_back({name, std::move(part), origin, where, identityOf(where), std::move(step), required});
   }
 
   // Whether a step added so far writes the file, which a later step then
@@ -136,6 +138,44 @@ class RunFiles {
       if (S_ISREG(file.identity.mode) || S_ISDIR(file.identity.mode)) continue;
       return "ERROR: \"" + file.name + "\", " + file.part + ", cannot be read: " +
              io::unreadableFileCause(file.where.string()) + "; a run reads its files whole";
+    }
+    return "";
+  }
+
+  // A key of a switched-on step that names no file: the first is kept.
+  void refuseEmptyName(const std::string& step, const std::string& key, bool written) {
+    if (!emptyName.empty()) return;
+    // A force mapping says it in its own words, which its runs have always said.
+    emptyName = key == kForceFileKey ? step + ": skipped because FORCE_FILE is empty."
+                                     : "ERROR: " + key + " of " + step + " is empty: the key names the file the " +
+                                           "step " + (written ? "writes" : "reads") +
+                                           "; give it a file name";
+  }
+  const std::string& emptyNameReason() const { return emptyName; }
+
+  // The first read taken from outside that the run cannot do without and
+  // cannot open: refused before anything is removed, so a missing table
+  // costs no earlier result.
+  std::string unopened() const {
+    for (const RunFile& file : files) {
+      if (!file.required || !file.fromOutside()) continue;
+      const std::string cause = io::unreadableFileCause(file.where.string());
+      if (cause.empty()) continue;
+      return "ERROR: \"" + file.name + "\", " + file.part + ", cannot be read: " + cause +
+             "; a run opens every file it reads before it removes or writes anything";
+    }
+    return "";
+  }
+
+  // The first output of a step that stands as a directory: a run removes
+  // only files it writes again, and a directory is none.
+  std::string directoryAtOutput() const {
+    for (const RunFile& file : files) {
+      if (file.origin != Origin::STEP_OUTPUT) continue;
+      struct stat status {};
+      if (::lstat(file.where.c_str(), &status) != 0 || !S_ISDIR(status.st_mode)) continue;
+      return "ERROR: \"" + file.name + "\", " + file.part + ", is a directory: a run removes only the files it " +
+             "writes again, never a directory; move it away or give the output another name";
     }
     return "";
   }
@@ -209,6 +249,7 @@ class RunFiles {
 
  private:
   std::vector<RunFile> files;
+  std::string emptyName;
 };
 
 fs::path workingDirectory() {
@@ -252,7 +293,11 @@ void addSteps(RunFiles& files, const config::Conditions& record, const fs::path&
       // phase, the others from a link of the chain, never from a force
       // mapping. A force file is the user's: one of a name a step writes is
       // a clash, not a hand-over.
-      if (read.empty()) continue;
+      if (read.empty()) {
+        if (!key.empty()) files.refuseEmptyName(step.step, key, false);
+        continue;
+      }
+      const bool required = std::find(step.required.begin(), step.required.end(), read) != step.required.end();
       const std::set<std::string> noTableOfKey =
           key.empty() ? std::set<std::string>{}
           : key == kReducedForceFileKey
@@ -260,9 +305,10 @@ void addSteps(RunFiles& files, const config::Conditions& record, const fs::path&
               : std::set<std::string>{kPreprocessingStep, kSystemBuildStep, kNodalForceStep, kToothForceStep};
       if (key != kForceFileKey && files.writtenByAStep(here / read, noTableOfKey)) continue;
       if (key.empty())
-        files.add(read, "an earlier run's file that " + step.step + " reads", Origin::EARLIER_RUN, here);
+        files.add(read, "an earlier run's file that " + step.step + " reads", Origin::EARLIER_RUN, here, "",
+                  required);
       else
-        files.add(read, key + " of " + step.step, Origin::NAMED_INPUT, here);
+        files.add(read, key + " of " + step.step, Origin::NAMED_INPUT, here, "", required);
       // A link started after the response extends the chain's fingerprint
       // it reads: the run writes it, though the step lists it as a read.
       if (read == kVibrationFingerprintFile)
@@ -270,6 +316,7 @@ void addSteps(RunFiles& files, const config::Conditions& record, const fs::path&
     }
     for (const std::string& write : step.writes) {
       const std::string key = keyOf(keyedWrites, write);
+      if (write.empty() && !key.empty()) files.refuseEmptyName(step.step, key, true);
       files.add(write, key.empty() ? "a result of " + step.step : key + " of " + step.step, Origin::STEP_OUTPUT,
                 here, step.step);
     }
@@ -288,8 +335,8 @@ std::vector<std::string> refuseSharedRunFiles(const config::Conditions& record, 
   // A held log of a file's name the run reads is never opened: the refusal
   // then stands on stderr and in the other log.
   for (const std::string& log : files.logsOverFilesRead()) utility::dropHeldLog(log.c_str());
-  for (const std::string& reason :
-       {files.notRegular(Origin::NAMED_INPUT), files.logNotCreatable(), files.shared()})
+  for (const std::string& reason : {files.emptyNameReason(), files.notRegular(Origin::NAMED_INPUT),
+                                    files.logNotCreatable(), files.shared(), files.directoryAtOutput()})
     if (!reason.empty()) utility::refuse(utility::Error::INPUT_ERROR, reason);
   return files.readFromOutside();
 }
@@ -298,6 +345,13 @@ void refuseIrregularEarlierFiles(const config::Conditions& record) {
   RunFiles files;
   addSteps(files, record, workingDirectory());
   const std::string reason = files.notRegular(Origin::EARLIER_RUN);
+  if (!reason.empty()) utility::refuse(utility::Error::INPUT_ERROR, reason);
+}
+
+void refuseUnopenedReads(const config::Conditions& record) {
+  RunFiles files;
+  addSteps(files, record, workingDirectory());
+  const std::string reason = files.unopened();
   if (!reason.empty()) utility::refuse(utility::Error::INPUT_ERROR, reason);
 }
 

@@ -28,7 +28,11 @@ struct RunFileNames {
 };
 
 // After the input is read and before anything is removed: ends the run
-// (code 2) when a file the run takes from outside itself is one it writes,
+// (code 2) when a file key of a switched-on step names no file (a force
+// mapping's FORCE_FILE in the mapping's words: "MOTOR_NVH_NODAL_FORCE:
+// skipped because FORCE_FILE is empty."), or an output of a step stands as
+// a directory (a run removes only files it writes again), or when a file
+// the run takes from outside itself is one it writes,
 // or two of its outputs are one file, naming the file and both its parts;
 // or when the input document, the mesh or a file the document names for a
 // step to read is there but no regular file (a device, a FIFO), whose
@@ -41,6 +45,12 @@ std::vector<std::string> refuseSharedRunFiles(const config::Conditions& record, 
 // Before an earlier run's files are read: ends the run (code 2) when a file
 // of an earlier run that a step reads is there but no regular file.
 void refuseIrregularEarlierFiles(const config::Conditions& record);
+
+// Before anything is removed: ends the run (code 2) when a read a step
+// cannot do without (a table a key names, a force file whose bytes are a
+// recorded setting of the tables a later start reads) that no step of the
+// run hands over cannot be opened, naming the path and the system's reason.
+void refuseUnopenedReads(const config::Conditions& record);
 
 // When a run ends before it knew its files (its document refused while it
 // was read, or the plan refused): each log still held is created in

@@ -12,6 +12,7 @@
 #include "core/io/RunRefusal.h"
 #include "core/io/Warning.h"
 #include "core/io/WrittenFile.h"
+#include "linalg/CyclicModeExpansion.h"
 #include "linalg/EquationNames.h"
 #include "linalg/LinearSolveFiles.h"
 #include "linalg/StructuralModalSolver.h"
@@ -96,6 +97,11 @@ utility::StepFiles modalSolveFiles() {
   return files;
 }
 
+bool readsCyclicSigns(const config::Conditions& record) {
+  const config::STRUCTURAL_CYCLIC_SECTOR_BC& cyclic = record.structural_input.structural_cyclic_sector_bc;
+  return cyclic.ENABLED != 0 && cyclic.AUTO_DETECT != 0;
+}
+
 utility::StepFiles linkFiles(const config::Conditions& record, VibrationLink link) {
   const config::MOTOR_NVH_INPUT& nvh = record.motor_nvh_input;
   switch (link) {
@@ -104,6 +110,9 @@ utility::StepFiles linkFiles(const config::Conditions& record, VibrationLink lin
     case VibrationLink::FREQUENCY_RESPONSE: {
       utility::StepFiles files = motor_nvh::frequencyResponseFiles(nvh);
       files.reads.push_back(kModalFingerprintFile);
+      // A sector's response splits by the modes' cyclic signs; without the
+      // table it warns and stays whole, so its absence is no refusal.
+      if (readsCyclicSigns(record)) files.reads.push_back(solver::kCyclicExpansionTable);
       // The response starts the chain's tables anew; a chain started
       // after it reads their fingerprint.
       files.writes.push_back(kVibrationFingerprintFile);

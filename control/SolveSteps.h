@@ -33,6 +33,9 @@ void runLinearSolve(fem::Mesh* mesh, int matrixType);
 // for the run's file plan (control/PhaseOutputFiles.h).
 utility::StepFiles modalSolveFiles();
 utility::StepFiles linkFiles(const config::Conditions& record, VibrationLink link);
+// Whether the frequency response of record reads the cyclic signs of a
+// sector's modes (modal_cyclic_full_expansion.csv) that the modal run wrote.
+bool readsCyclicSigns(const config::Conditions& record);
 utility::StepFiles linearSolveFiles();
 
 // Before the first link of the chain runs: removes the files of every

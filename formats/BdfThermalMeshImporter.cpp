@@ -356,7 +356,9 @@ bool BdfImport::handleCard(const std::vector<std::string>& fields) {
 bool BdfImport::readGrid(const std::vector<std::string>& fields) {
   BdfGrid grid;
   int system = 0;
-  const std::string id = readMeshId(fields[1], "GRID id", grid.id);
+  // The tokenizer drops trailing blank fields: a field the card does not
+  // reach is blank, and never read from past the card's end.
+  const std::string id = readMeshId(fields.size() > 1 ? fields[1] : std::string(), "GRID id", grid.id);
   if (!id.empty()) return fail("failed to parse GRID card: " + id + ".");
   // Each field is read whole or the card is refused naming it: its leading
   // part is not its value.

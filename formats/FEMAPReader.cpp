@@ -54,6 +54,11 @@ bool FEMAPReader::readVersion() {
       badVersion = "the version \"" + fields[0] + "\" " + wholeFault(fields[0], false);
     else if (fields.size() > 1)
       badVersion = "field 2 \"" + fields[1] + "\" follows the version, the only field of its line";
+    else if (!(version > 0.0))
+      // No layout belongs to it: the records below would be read by the
+      // layout of another version and refused for a field they do not hold.
+      badVersion = "the version \"" + fields[0] + "\" is not above 0; a FEMAP version is a positive number such as "
+                   "4.41 or 8.3";
     if (!badVersion.empty()) {
       version = 0.0;
       badVersionLine = getLineCount();

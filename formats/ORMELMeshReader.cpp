@@ -12,6 +12,7 @@
 #include "core/io/ControlCharacters.h"
 #include "core/io/Error.h"
 #include "core/io/RunRefusal.h"
+#include "formats/SecondOrderNodeOrder.h"
 
 namespace io {
 
@@ -477,6 +478,10 @@ void ORMELMeshReader::readElements(fem::NodeSet* nodes, fem::ElementSet* element
       const fem::ElementType* type = element->elementType;
       scatterToInternal(type->ORMEL_nodes, type->no_ORMEL_nodes, type->no_nodes, ids.data(),
                         internal);
+      // Surface elements of a solid are judged against the faces of its
+      // volume elements; in a plane model they are the elements.
+      if (isVolumeTopology(code) || elements->no_volumeElements() == 0)
+        refuseCornersFirst(nodes, *element, code, recordLine, ids.data(), internal);
     }
     for (int i = 0; i < element->elementType->no_nodes; ++i) {
       const int at = nodeIndex.find(internal[i]);
@@ -488,6 +493,47 @@ void ORMELMeshReader::readElements(fem::NodeSet* nodes, fem::ElementSet* element
     }
     setNodesOfElementAt(recordLine, "CONC", nodes, internal, element);
   }
+}
+
+// A second-order element whose list holds its corners first and its
+// mid-side nodes after them would be read folded over itself and refused for
+// its shape; the cause is the order, and the refusal says so.
+void ORMELMeshReader::refuseCornersFirst(fem::NodeSet* nodes, const fem::Element& element, int code, int line,
+                                         const int* fileIds, const int* internal) {
+  const fem::ElementType& type = *element.elementType;
+  const fem::ElementType* first = type.firstOrderElementType;
+  if (first == nullptr || first == &type || first->no_nodes >= type.no_nodes ||
+      type.no_ORMEL_nodes != type.no_nodes || type.no_nodes > 27)
+    return;
+  double given[27][3];
+  double internalPlaces[27][3];
+  for (int i = 0; i < type.no_nodes; ++i) {
+    const fem::Node* byFile = nodeById(nodes, fileIds[i]);
+    const fem::Node* byInternal = nodeById(nodes, internal[i]);
+    if (byFile == nullptr || byInternal == nullptr) return;  // refused below, naming the node
+    const fem::Node* places[2] = {byFile, byInternal};
+    double(*into[2])[3] = {given, internalPlaces};
+    for (int k = 0; k < 2; ++k) {
+      into[k][i][0] = places[k]->x;
+      into[k][i][1] = places[k]->y;
+      into[k][i][2] = places[k]->z;
+    }
+  }
+  if (midSideNodesOnTheirEdges(type, isVolumeTopology(code) ? 3 : 2, internalPlaces) ||
+      !listedCornersFirst(first->no_nodes, type.no_nodes, given))
+    return;
+  refuseAt(line, "CONC",
+           "element " + std::to_string(element.id) + " (code " + std::to_string(code) + ") lists its " +
+               std::to_string(first->no_nodes) + " corners first and its mid-side nodes after them; an ORMEL record "
+               "lists a second-order element's nodes in turn, corner, mid-side node, corner, ..., around each face "
+               "as the code's node order gives, so read as written the element folds over itself");
+}
+
+const fem::Node* ORMELMeshReader::nodeById(fem::NodeSet* nodes, int id) const {
+  const int at = nodeIndex.find(id);
+  if (at >= 0 && at < nodes->no_nodes && nodes->nodes[at].id == id) return &nodes->nodes[at];
+  const int found = nodes->indexOf(id);
+  return found >= 0 ? &nodes->nodes[found] : nullptr;
 }
 
 std::string ORMELMeshReader::placed(int line, const std::string& block, const std::string& reason) const {

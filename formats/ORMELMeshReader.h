@@ -10,7 +10,10 @@
 #include "formats/MeshReader.h"
 
 namespace fem {
+class Element;
 class ElementType;
+class Node;
+class NodeSet;
 }
 
 namespace io {
@@ -62,6 +65,12 @@ class ORMELMeshReader : public MeshReader, public FreeFormattedReader {
   void controlCharacter(std::size_t column) override;
   // Ends the load: the block reaches the end of the file unclosed.
   [[noreturn]] void refuseCutShort(const std::string& block) const;
+  // Ends the load when a second-order element lists its corners first (the
+  // given ids) where its internal order (internal) folds it over itself.
+  void refuseCornersFirst(fem::NodeSet* nodes, const fem::Element& element, int code, int line,
+                          const int* fileIds, const int* internal);
+  // The node of the id, or null when the GRID block holds none.
+  const fem::Node* nodeById(fem::NodeSet* nodes, int id) const;
   // Two element records of one id end the load, naming both lines.
   void requireDistinctElementIds();
   std::vector<std::pair<int, int>> elementLines;  // (element id, line) of the counted records

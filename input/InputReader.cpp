@@ -14,6 +14,7 @@
 #include "core/io/RunRefusal.h"
 #include "core/io/TextLines.h"
 #include "core/io/Warning.h"
+#include "input/DocumentNesting.h"
 #include "input/BlockTypes.h"
 #include "input/MemberKinds.h"
 #include "input/ExpressionEvaluator.h"
@@ -132,6 +133,7 @@ void InputReader::readControlInput() {
         builder["allowTrailingCommas"] = false;
         builder["failIfExtra"] = true;
         builder["rejectDupKeys"] = true;
+        builder["stackLimit"] = kMaxDocumentNesting;
         Json::Value document;
         std::string errors;
         // A document that was meant as JSON never falls back to cards: the

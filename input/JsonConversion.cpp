@@ -1,6 +1,7 @@
 #include "input/JsonConversion.h"
 
 #include <climits>
+#include <cerrno>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -22,6 +23,29 @@ int truncateToInt(double value) {
   return static_cast<int>(t);
 }
 
+// The first number written in the text whose size no double holds ("1e400"
+// in "2*1e400"), which the expression parser refuses like a fault of syntax;
+// empty when there is none. A number is a run of digits, a point and an
+// exponent that does not continue a name.
+std::string numberBeyondDouble(const std::string& text) {
+  const auto isDigit = [](char c) { return c >= '0' && c <= '9'; };
+  const auto isNamePart = [&](char c) {
+    return isDigit(c) || c == '_' || (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z');
+  };
+  for (std::size_t at = 0; at < text.size(); ++at) {
+    const bool starts = isDigit(text[at]) || (text[at] == '.' && at + 1 < text.size() && isDigit(text[at + 1]));
+    if (!starts) continue;
+    if (at > 0 && (isNamePart(text[at - 1]) || text[at - 1] == '.')) continue;
+    const char* begin = text.c_str() + at;
+    char* end = nullptr;
+    errno = 0;
+    const double number = std::strtod(begin, &end);
+    if (errno == ERANGE && std::isinf(number)) return std::string(begin, static_cast<std::size_t>(end - begin));
+    at += static_cast<std::size_t>(end - begin);
+  }
+  return "";
+}
+
 // A number given as text is an expression that must parse whole: a leading
 // number taken from "25 W/mK" or "20*pi" would run a model the user did not
 // write.
@@ -31,10 +55,15 @@ double evaluatedText(const std::string& where, const std::string& text) {
     io::refuseInput(where, "the text has " + std::to_string(text.size()) + " characters; an expression has at most " +
                                std::to_string(longestExpression()));
   double value = 0.0;
-  if (!tryEvaluateExpression(text, value))
+  if (!tryEvaluateExpression(text, value)) {
+    const std::string beyond = numberBeyondDouble(text);
+    if (!beyond.empty())
+      io::refuseInput(where, "\"" + text + "\" holds the number " + beyond +
+                                 ", which is beyond the range of a double (1.79769e+308 at most in size)");
     io::refuseInput(where, "\"" + text +
                                "\" is neither a number nor an expression that parses whole (an expression "
                                "knows numbers, operators and functions; no names such as pi, no units)");
+  }
   return value;
 }
 

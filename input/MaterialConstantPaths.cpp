@@ -11,9 +11,19 @@ std::map<int, std::string>& paths() {
   return byMaterial;
 }
 
+int& defaultMaterial() {
+  static int id = 0;
+  return id;
+}
+
 }  // namespace
 
-void setMaterialConstantPaths(std::map<int, std::string> given) { paths() = std::move(given); }
+void setMaterialConstantPaths(std::map<int, std::string> given, int defaultId) {
+  paths() = std::move(given);
+  defaultMaterial() = defaultId;
+}
+
+bool isDefaultMaterial(int materialId) { return materialId != 0 && materialId == defaultMaterial(); }
 
 const std::string& materialConstantPath(int materialId) {
   static const std::string none;

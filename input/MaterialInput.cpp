@@ -172,7 +172,13 @@ void InputReader::readMaterialProperties() {
         const auto path = [&at](const std::string& key) { return at + key; };
         if (!_json_has(entry, "MAT_ID")) continue;
         const int id = jsonToInt(entry["MAT_ID"], path("MAT_ID").c_str());
-        if (id < 1) continue;
+        // Material numbers start at 1: the entry is ignored whole, and a
+        // message about material 1 must not be the first the user hears of it.
+        if (id < 1) {
+          utility::warn(path("MAT_ID") + " " + std::to_string(id) +
+                        " is ignored with its whole entry: a material number is 1 or more");
+          continue;
+        }
         // Two entries for one material would leave one of them unused.
         const auto earlier = entryOf.emplace(id, index);
         if (!earlier.second)
@@ -227,7 +233,8 @@ void InputReader::readMaterialProperties() {
     surfaceIds = collectSurfaceIds(inputJson);
   }
 
-  if (volumeIds.empty()) volumeIds.push_back(1);
+  const bool defaultOnly = volumeIds.empty();
+  if (defaultOnly) volumeIds.push_back(1);
 
   std::vector<fem::MaterialProperty> volumes(volumeIds.size());
   for (size_t i = 0; i < volumeIds.size(); ++i) {
@@ -254,7 +261,7 @@ void InputReader::readMaterialProperties() {
       property.elasticGiven = true;
     }
   }
-  setMaterialConstantPaths(std::move(constantPath));
+  setMaterialConstantPaths(std::move(constantPath), defaultOnly ? 1 : 0);
   conditions.volume_properties = std::move(volumes);
   fem::MaterialProperty::no_volumeProperties = static_cast<int>(conditions.volume_properties.size());
 

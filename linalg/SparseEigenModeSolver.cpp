@@ -311,9 +311,11 @@ EigenModeResult SparseEigenModeSolver::solve(const SparseEigenModeProblem& probl
     result.rigidFrequencies.push_back(std::sqrt(std::max(lambda, 0.0)) * kInverseTwoPi);
   }
   const int room = n - static_cast<int>(space.rank());
-  int nev = settings.removeRigidBodyModes != 0 ? settings.numModes + 6 : settings.numModes;
+  // In a wider type: a count near the int's limit asks for every mode the
+  // model has and must not wrap to a few.
+  const long long asked = static_cast<long long>(settings.numModes) + (settings.removeRigidBodyModes != 0 ? 6 : 0);
   // Spectra needs nev < n; the complement of the free motions holds room pairs.
-  nev = std::min({std::max(nev, 1), room, n - 1});
+  const int nev = static_cast<int>(std::min<long long>({std::max(asked, 1LL), room, n - 1}));
   if (nev < 1) return result;
   const int ncv = std::min(std::max(nev + 12, 2 * nev + 1), n);
   const int maxIterations = std::max(1, settings.maxIterations);

@@ -90,11 +90,13 @@ bool StructuralModalSolver::solveFromFiles(const char* stiffnessPath, const char
   }
   if (dense) {
     utility::Checker::printCheck("STRUCTURAL_MODAL: dense generalized eigen solve started, dimension=%d\n", n);
+    // Minutes where the sparse solver takes a fraction of a second: the user
+    // must see it while waiting, not only in the log afterwards.
     if (n >= 1201)
-      utility::Checker::printCheck(
-          "STRUCTURAL_MODAL: warning dense eigensolver is intended for small verification models; dimension=%d may "
-          "be slow. Use STRUCTURAL_MODAL.SOLVER=\"SPARSE\" for large models.\n",
-          n);
+      utility::warn("STRUCTURAL_MODAL: the dense eigensolver is intended for small verification models; dimension=" +
+                    std::to_string(n) +
+                    " may be slow. \"SOLVER\": \"SPARSE\" in 13_Boundary_Conditions/STRUCTURAL_MODAL chooses the "
+                    "sparse solver for large models");
     if (!DenseEigenModeSolver::fitsInMemory(n)) {
       utility::report("STRUCTURAL_MODAL: dense eigensolver refused: dimension=%d needs %.1f GB of dense arrays (limit 2 GB). "
               "Use STRUCTURAL_MODAL.SOLVER=\"SPARSE\" for large models.\n",

@@ -21,6 +21,9 @@ const char kOuter[] = "MOTOR_NVH_OUTER_VELOCITY";
 const char kOrders[] = "MOTOR_NVH_CIRCUMFERENTIAL_FFT";
 const char kRadiation[] = "MOTOR_NVH_ACOUSTIC_RADIATION";
 
+// The switch of the nodal force mapping that writes the force orders.
+const char kForceOrderSwitch[] = "FORCE_CIRCUMFERENTIAL_ORDER";
+
 // The reduced force vectors of a time step and of a harmonic share one
 // header, so that either may be handed to the frequency response.
 const char kReducedForceHeader[] = "step_no,sub_step_no,block_step_no,time,dof_id,value_real,value_imag";
@@ -51,15 +54,18 @@ const ChainTable kNodalForceReducedTable{kNodalForceReducedFile, kNodal,
                                          kReducedForceHeader};
 const ChainTable kNodalForceSpectrumTable{kNodalForceSpectrumFile, kNodal,
                                           "the nodal force mapping's reduced force vectors of the harmonics (TIME_FFT)",
-                                          kReducedForceHeader};
+                                          kReducedForceHeader, nullptr, "TIME_FFT"};
 const ChainTable kForceOrdersTable{kForceOrdersFile, kNodal, "the force circumferential orders",
-                                   "frequency_hz,component,order,value_real,value_imag,value_abs,phase_rad"};
+                                   "frequency_hz,component,order,value_real,value_imag,value_abs,phase_rad", nullptr,
+                                   kForceOrderSwitch};
 const ChainTable kForceOrderSummaryTable{kForceOrderSummaryFile, kNodal, "the force circumferential order summary",
                                          "frequency_hz,component,dominant_order,dominant_order_abs,order0_abs,"
                                          "order2_abs,order6_abs,order12_abs,total_order_energy,num_angle_samples,"
-                                         "num_source_nodes"};
+                                         "num_source_nodes",
+                                         nullptr, kForceOrderSwitch};
 const ChainTable kForceOrderGridTable{kForceOrderGridFile, kNodal, "the force circumferential grid",
-                                      "frequency_hz,theta_rad,fr_real,fr_imag,ft_real,ft_imag,fxy_abs"};
+                                      "frequency_hz,theta_rad,fr_real,fr_imag,ft_real,ft_imag,fxy_abs", nullptr,
+                                      kForceOrderSwitch};
 const ChainTable kResponseSummaryTable{kFrequencyResponseFiles[0], kResponse, "the frequency response's summary",
                                        "frequency_hz,step_no,sub_step_no,block_step_no,source_value,"
                                        "max_displacement_abs,max_velocity_abs,modal_energy_sum,dominant_mode_id,"
@@ -71,7 +77,7 @@ const ChainTable kModalParticipationTable{kFrequencyResponseFiles[1], kResponse,
 const ChainTable kResponseVectorsTable{kFrequencyResponseFiles[2], kResponse, "the response vectors",
                                        "frequency_hz,dof_id,displacement_real,displacement_imag,velocity_real,"
                                        "velocity_imag",
-                                       kResponseSplitColumns};
+                                       kResponseSplitColumns, "WRITE_REDUCED_RESPONSE"};
 const ChainTable kOuterVelocityTable{kOuterVelocityFiles[0], kOuter, "the outer velocity",
                                      "frequency_hz,node_id,theta_rad,x,y,nx,ny,un_real,un_imag,vn_real,vn_imag,"
                                      "vn_abs",
@@ -88,7 +94,9 @@ const ChainTable kCircumferentialOrderSummaryTable{
 const ChainTable kExpandedOuterVelocityTable{"motor_nvh_outer_velocity_expanded.csv", kOrders,
                                              "the expanded outer velocity",
                                              "frequency_hz,expanded_point_id,copy_index,theta_rad,x,y,nx,ny,un_real,"
-                                             "un_imag,vn_real,vn_imag,vn_abs,un_abs"};
+                                             "un_imag,vn_real,vn_imag,vn_abs,un_abs",
+                                             nullptr, "WRITE_EXPANDED_OUTER_VELOCITY",
+                                             "EXPANDED_OUTER_VELOCITY_FILE"};
 const ChainTable kRadiationSummaryTable{kRadiationFiles[0], kRadiation, "the acoustic radiation summary",
                                         "frequency_hz,total_index,total_index_db,relative_to_max_db,dominant_order,"
                                         "dominant_order_index,dominant_order_db,a_weighting_db,a_weighted_db"};
@@ -109,6 +117,13 @@ const std::vector<const ChainTable*>& chainTables() {
       &kOuterVelocityTable,  &kOuterVelocitySummaryTable,
       &kCircumferentialOrdersTable, &kCircumferentialOrderSummaryTable, &kExpandedOuterVelocityTable,
       &kRadiationSummaryTable, &kRadiationContributionsTable, &kRadiationPeaksTable};
+  return tables;
+}
+
+std::vector<const ChainTable*> chainTablesOf(const std::string& step) {
+  std::vector<const ChainTable*> tables;
+  for (const ChainTable* table : chainTables())
+    if (step == table->step) tables.push_back(table);
   return tables;
 }
 

@@ -18,6 +18,12 @@ struct ChainTable {
   // The columns a cyclic sector's response appends to the header, split by
   // sign family, or null for a table without them.
   const char* splitColumns = nullptr;
+  // The switch of the step's block that turns writing it on
+  // ("WRITE_REDUCED_RESPONSE"), or null for a table the step always writes.
+  const char* switchKey = nullptr;
+  // The key of the step's block that names the file it is written to
+  // ("EXPANDED_OUTER_VELOCITY_FILE"), or null for one written under `file`.
+  const char* nameKey = nullptr;
 };
 
 extern const ChainTable kModeTable;
@@ -46,6 +52,9 @@ extern const ChainTable kRadiationPeaksTable;
 
 // All of them, in the order of the steps.
 const std::vector<const ChainTable*>& chainTables();
+
+// The tables the step `step` (its switch) writes, in the order it writes them.
+std::vector<const ChainTable*> chainTablesOf(const std::string& step);
 
 // The table written under the default name `file`; null for another name.
 const ChainTable* chainTableNamed(const std::string& file);

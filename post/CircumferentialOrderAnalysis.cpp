@@ -57,6 +57,7 @@ struct Analysis {
   int K = 0;
   std::string quantity;
   std::vector<Complex> turns;  // e^{-i 2 pi j / Q}
+  StandingWaveTie tie;
 };
 
 // Points within kSameAngle of each other become one with averaged values;
@@ -185,6 +186,7 @@ void processFrequency(const Analysis& a, double frequency, std::vector<OuterVelo
   int dominant = 0;
   double dominantAbs = 0.0, energy = 0.0;
   const std::string quantity = io::csvCell(a.quantity);
+  const double tie = a.tie.at(frequency);
   for (const int m : written) {
     Complex X;
     const long long step = ((static_cast<long long>(m) % a.Q) + a.Q) % a.Q;
@@ -195,7 +197,7 @@ void processFrequency(const Analysis& a, double frequency, std::vector<OuterVelo
                  std::atan2(X.imag(), X.real()), quantity.c_str());
     if (m >= 0) magnitude[m] = abs;
     energy += abs * abs;
-    if (halvesOfAStandingWave(m, abs, dominant, dominantAbs) ? m > 0 : abs > dominantAbs) {
+    if (halvesOfAStandingWave(m, abs, dominant, dominantAbs, tie) ? m > 0 : abs > dominantAbs) {
       dominant = m;
       dominantAbs = abs;
     }
@@ -244,7 +246,7 @@ bool runCircumferentialOrderAnalysis() {
   }
 
   Analysis a{s, {}, false, conditions.motor_nvh_input.motor_nvh_outer_velocity.CENTER[0],
-             conditions.motor_nvh_input.motor_nvh_outer_velocity.CENTER[1], 4, 0, "", {}};
+             conditions.motor_nvh_input.motor_nvh_outer_velocity.CENTER[1], 4, 0, "", {}, {}};
   const std::string reason = sectorCopies(s.SOURCE_ANGLE_DEG, s.TARGET_ANGLE_DEG, s.EXPANSION_SIGN,
                                           s.EXPAND_TO_FULL_CIRCLE != 0, "SOURCE_ANGLE_DEG", "TARGET_ANGLE_DEG", a.copies,
                                           sectorToleranceDeg());
@@ -272,7 +274,8 @@ bool runCircumferentialOrderAnalysis() {
     utility::report("%s: failed to read %s\n", kTag, s.OUTER_VELOCITY_FILE.c_str());
     return false;
   }
-  a.split = headerCarriesSplit(s.OUTER_VELOCITY_FILE, 12, kOuterVelocitySplitColumns);
+  a.tie = StandingWaveTie::ofResponseModes();
+  a.split = headerCarriesSplit(s.OUTER_VELOCITY_FILE, kOuterVelocitySplitColumns);
   CsvOutput orders(kCircumferentialOrderFiles[0]);
   CsvOutput summary(kCircumferentialOrderFiles[1]);
   for (const CsvOutput* out : {&orders, &summary}) {

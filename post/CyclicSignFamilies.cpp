@@ -3,8 +3,6 @@
 #include <cmath>
 
 #include "core/config/Conditions.h"
-#include "core/io/TextLines.h"
-#include "core/io/ReadableFile.h"
 #include "post/MotorNvhCsv.h"
 
 namespace motor_nvh {
@@ -19,7 +17,8 @@ const char kOuterVelocitySplitColumns[] =
 
 bool readModeCyclicSigns(const std::string& path, std::vector<ModeCyclicSign>& rows) {
   rows.clear();
-  return readDataLines("MOTOR_NVH_FREQUENCY_RESPONSE", path, 3, [&](const CsvRow& cells) {
+  return readColumns("MOTOR_NVH_FREQUENCY_RESPONSE", path, {"mode_id", "frequency_hz", "cyclic_sign"},
+                     [&](const CsvRow& cells) {
     ModeCyclicSign row;
     row.mode_id = cells.integer(0);
     row.frequency_hz = cells.real(1);
@@ -34,17 +33,6 @@ bool cyclicSectorDetected() {
   return cyclic.ENABLED != 0 && cyclic.detected_sector_deg > 0.0;
 }
 
-bool headerCarriesSplit(const std::string& path, std::size_t firstColumn, const char* columns) {
-  io::requireRegularIfPresent(path);
-  io::TextLines in(path);
-  std::string header;
-  if (!in.next(header)) return false;
-  const std::vector<std::string> cells = splitCsvLine(header);
-  const std::vector<std::string> wanted = splitCsvLine(columns);
-  if (cells.size() < firstColumn + wanted.size()) return false;
-  for (std::size_t k = 0; k < wanted.size(); ++k)
-    if (cells[firstColumn + k] != wanted[k]) return false;
-  return true;
-}
+bool headerCarriesSplit(const std::string& path, const char* columns) { return headerNames(path, columns); }
 
 }  // namespace motor_nvh

@@ -20,7 +20,8 @@ struct ModeCyclicSign {
   int sign = 0;  // +1, -1 or 0
 };
 
-// The rows of the expansion table (mode_id, frequency_hz, cyclic_sign);
+// The rows of the expansion table, its columns mode_id, frequency_hz and
+// cyclic_sign taken by name;
 // rows whose values do not read whole are left out. False when the table
 // cannot be opened.
 bool readModeCyclicSigns(const std::string& path, std::vector<ModeCyclicSign>& rows);
@@ -35,8 +36,8 @@ extern const char kResponseSplitColumns[];
 extern const char kOuterVelocitySplitColumns[];
 constexpr std::size_t kSplitColumnCount = 8;
 
-// True when the header line of the file at path holds `columns` from cell
-// firstColumn on: the file carries the split.
-bool headerCarriesSplit(const std::string& path, std::size_t firstColumn, const char* columns);
+// True when the header line of the file at path names every one of
+// `columns`: the file carries the split.
+bool headerCarriesSplit(const std::string& path, const char* columns);
 
 }  // namespace motor_nvh

@@ -29,6 +29,25 @@ const double kTwoPiExact = 6.283185307179586;
 
 double decibels(double power, double reference) { return 10.0 * std::log10(std::max(power, 1e-300) / reference); }
 
+// The quantity an order of the order table holds, by its `quantity` cell.
+enum class OrderQuantity { VELOCITY, DISPLACEMENT, UNKNOWN };
+
+OrderQuantity orderQuantityOf(const std::string& cell) {
+  if (cell == "vn") return OrderQuantity::VELOCITY;
+  if (cell == "un") return OrderQuantity::DISPLACEMENT;
+  return OrderQuantity::UNKNOWN;
+}
+
+// v = i omega u: the phasor of a value Re(u e^(i omega t)) turned by a
+// quarter period and scaled by omega.
+void displacementToVelocity(OrderSpectrum& row) {
+  const double omega = kTwoPiExact * row.frequency_hz;
+  const double re = row.value_real;
+  row.value_real = -omega * row.value_imag;
+  row.value_imag = omega * re;
+  row.value_abs = std::fabs(omega) * row.value_abs;
+}
+
 }  // namespace
 
 double radiationEfficiency(int order, double kR) {
@@ -51,7 +70,7 @@ double aWeightingDb(double f) {
 
 bool computeRadiation(const SpectrumTable& table, double R, double L, double rho, double c, double wRef,
                       int useAWeighting, int rms, std::vector<FrequencySummary>& summaries,
-                      std::vector<OrderContribution>& contributions) {
+                      std::vector<OrderContribution>& contributions, const StandingWaveTie& tie) {
   if (!(R > 0.0) || !(L > 0.0) || !(rho > 0.0) || !(c > 0.0)) return false;
   const double phasor = rms != 0 ? 1.0 : 0.5;
   const double C = rho * c * (kTwoPiExact * R * L) * phasor;
@@ -62,6 +81,7 @@ bool computeRadiation(const SpectrumTable& table, double R, double L, double rho
     const double f = entry.first;
     const double kR = kTwoPiExact * R * f / c;
     double total = 0.0, dominantIndex = 0.0, dominantAmplitude = 0.0;
+    const double tieWidth = tie.at(f);
     int dominantOrder = 0;
     for (const OrderSpectrum& component : entry.second) {
       const double sigma = radiationEfficiency(component.order, kR);
@@ -69,8 +89,8 @@ bool computeRadiation(const SpectrumTable& table, double R, double L, double rho
       const double W = v * v * C * sigma;
       contributions.push_back({f, component.order, kR, sigma, v, W, decibels(W, reference)});
       total += W;
-      if (halvesOfAStandingWave(component.order, v, dominantOrder, dominantAmplitude) ? component.order > 0
-                                                                                      : W > dominantIndex) {
+      const bool halves = halvesOfAStandingWave(component.order, v, dominantOrder, dominantAmplitude, tieWidth);
+      if (halves ? component.order > 0 : W > dominantIndex) {
         dominantIndex = W;
         dominantAmplitude = v;
         dominantOrder = component.order;
@@ -102,7 +122,10 @@ namespace {
 // from the outer velocity's CENTER over its rows (the radius is measured
 // about the axis the velocities were taken about, wherever the model lies;
 // 0 when the file cannot be read), and the places of its first frequency:
-// how many distinct ones, and the first.
+// how many distinct ones, and the first. Of an expanded outer velocity
+// the places are those of the modelled sector (copy 0): its turned copies
+// are no length of boundary the model has. A place met by another copy's
+// is merged (copy -1), so a sector with one stands for more than one place.
 struct OuterBoundaryRows {
   bool read = false;
   double radius = 0.0;
@@ -112,16 +135,24 @@ struct OuterBoundaryRows {
 
 OuterBoundaryRows outerBoundaryRows(const std::string& path) {
   const auto& center = conditions.motor_nvh_input.motor_nvh_outer_velocity.CENTER;
+  const bool expanded = headerNames(path, "copy_index");
+  std::vector<std::string> columns{"frequency_hz", "x", "y"};
+  if (expanded) columns.push_back("copy_index");
   OuterBoundaryRows rows;
   std::vector<std::pair<double, double>> places;
+  bool merged = false, seen = false;
   double firstFrequency = 0.0;
-  rows.read = readTable(kRadiusOuterVelocityKey, path, {"frequency_hz", "x", "y"}, [&](const CsvRow& cells) {
+  rows.read = readTable(kRadiusOuterVelocityKey, path, columns, [&](const CsvRow& cells) {
     rows.radius = std::max(rows.radius, std::hypot(cells.real(1) - center[0], cells.real(2) - center[1]));
-    if (places.empty()) firstFrequency = cells.real(0);
-    if (cells.real(0) == firstFrequency) places.emplace_back(cells.real(1), cells.real(2));
+    if (!seen) firstFrequency = cells.real(0), seen = true;
+    if (cells.real(0) != firstFrequency) return;
+    const int copy = expanded ? cells.integer(3) : 0;
+    if (copy == 0) places.emplace_back(cells.real(1), cells.real(2));
+    merged = merged || copy < 0;
   });
   std::sort(places.begin(), places.end());
   rows.places = static_cast<int>(std::unique(places.begin(), places.end()) - places.begin());
+  if (merged) rows.places = std::max(rows.places, 2);
   if (!places.empty()) rows.first = places.front();
   return rows;
 }
@@ -136,10 +167,13 @@ bool runCylindricalRadiation() {
   const config::MOTOR_NVH_ACOUSTIC_RADIATION& s = conditions.motor_nvh_input.motor_nvh_acoustic_radiation;
 
   // A wave of order -n is order n travelling the other way: the limit is on
-  // |order|.
+  // |order|. Sound is radiated by velocity: each row says which quantity it
+  // holds, and an order of normal displacement u is the velocity i omega u
+  // at its own frequency.
   SpectrumTable table;
+  bool displacement = false;
   const bool opened = readTable(kOrderSpectrumKey, s.ORDER_SPECTRUM_FILE,
-                                {"frequency_hz", "order", "value_real", "value_imag", "value_abs"},
+                                {"frequency_hz", "order", "value_real", "value_imag", "value_abs", "quantity"},
                                 [&](const CsvRow& cells) {
     OrderSpectrum row;
     row.frequency_hz = cells.real(0);
@@ -148,8 +182,17 @@ bool runCylindricalRadiation() {
     row.value_imag = cells.real(3);
     // An empty amplitude (or 0) is that of the complex value.
     row.value_abs = cells.empty(4) ? 0.0 : cells.real(4);
+    const OrderQuantity quantity = orderQuantityOf(cells.text(5));
+    if (quantity == OrderQuantity::UNKNOWN)
+      cells.refuseCell(5, "is neither \"vn\" (normal velocity) nor \"un\" (normal displacement, QUANTITY "
+                          "\"UN\" of MOTOR_NVH_CIRCUMFERENTIAL_FFT): the radiation cannot tell which quantity the "
+                          "order holds");
     if (s.MAX_ORDER >= 0 && std::abs(static_cast<long long>(row.order)) > s.MAX_ORDER) return;
     if (!(row.value_abs > 0.0)) row.value_abs = std::hypot(row.value_real, row.value_imag);
+    if (quantity == OrderQuantity::DISPLACEMENT) {
+      displacementToVelocity(row);
+      displacement = true;
+    }
     table[row.frequency_hz].push_back(row);
   });
   if (!opened || table.empty()) {
@@ -171,13 +214,17 @@ bool runCylindricalRadiation() {
                     outerVelocity.CENTER[1]);
     return false;
   }
+  if (displacement)
+    utility::Checker::printCheck("%s: %s holds orders of the normal displacement (quantity un): each is taken as the "
+                                 "velocity i 2 pi f u at its frequency f\n",
+                                 kTag, s.ORDER_SPECTRUM_FILE.c_str());
   const double R = s.RADIUS > 0.0 ? s.RADIUS : boundary.radius;
   const double L = s.AXIAL_LENGTH > 0.0 ? s.AXIAL_LENGTH : matrix::structural2DThickness();
   std::vector<FrequencySummary> summaries;
   std::vector<OrderContribution> contributions;
   if (!std::isfinite(R) || !std::isfinite(L) ||
       !computeRadiation(table, R, L, s.AIR_DENSITY, s.SOUND_SPEED, s.REFERENCE_POWER, s.USE_A_WEIGHTING,
-                        s.PHASOR_CONVENTION, summaries, contributions)) {
+                        s.PHASOR_CONVENTION, summaries, contributions, StandingWaveTie::ofResponseModes())) {
     utility::report("%s: skipped because acoustic parameters are invalid. radius=% .8e axial_length=% .8e\n", kTag,
                     R, L);
     return false;

@@ -7,6 +7,8 @@
 #include <map>
 #include <vector>
 
+#include "post/StandingWave.h"
+
 namespace motor_nvh {
 
 struct OrderSpectrum {
@@ -50,10 +52,12 @@ double radiationEfficiency(int order, double kR);
 double aWeightingDb(double frequency);
 
 // The model over the whole table; false, appending nothing, when R, L, rho
-// or c is not positive, or when the table is empty.
+// or c is not positive, or when the table is empty. `tie` judges whether
+// orders n and -n of one frequency are the halves of a standing wave.
 bool computeRadiation(const SpectrumTable& table, double R, double L, double rho, double c, double wRef,
                       int useAWeighting, int rms, std::vector<FrequencySummary>& summaries,
-                      std::vector<OrderContribution>& contributions);
+                      std::vector<OrderContribution>& contributions,
+                      const StandingWaveTie& tie = StandingWaveTie());
 
 // True when switched off or when all outputs were written. A failure names
 // its reason on the check log and standard error.

@@ -45,11 +45,14 @@ int CsvRow::integer(std::size_t column) const {
 }
 
 void CsvRow::refuse(std::size_t column, bool integer) const {
+  refuseCell(column, io::Converter::wholeFault(cells[at(column)], integer));
+}
+
+void CsvRow::refuseCell(std::size_t column, const std::string& reason) const {
   const std::size_t cell = at(column);
   const std::string name = cell < header.size() ? header[cell] : std::to_string(cell + 1);
-  utility::refuse(utility::Error::MATRIX_ERROR,
-                  std::string(tag) + ": " + path + ", line " + std::to_string(line) + ": " +
-                      io::Converter::fieldFault("column " + name, cells[cell], integer));
+  utility::refuse(utility::Error::MATRIX_ERROR, std::string(tag) + ": " + path + ", line " + std::to_string(line) +
+                                                    ": column " + name + " \"" + cells[cell] + "\" " + reason);
 }
 
 namespace {
@@ -101,6 +104,48 @@ bool readDataLines(const char* tag, const std::string& path, size_t minCells,
       tag, path, [minCells](const std::string&, const std::vector<std::string>&) { return minCells; }, nullptr, row);
 }
 
+namespace {
+
+// The position of each of `columns` in `header`, and the cells a line needs
+// for the last of them; a column the header lacks is refused as `missing`
+// says.
+size_t columnsOf(const std::vector<std::string>& header, const std::vector<std::string>& columns,
+                 std::vector<std::size_t>& at, const std::function<void(const std::string&)>& missing) {
+  size_t cells = 0;
+  for (const std::string& name : columns) {
+    const auto found = std::find(header.begin(), header.end(), name);
+    if (found == header.end()) missing(name);
+    at.push_back(static_cast<std::size_t>(found - header.begin()));
+    cells = std::max(cells, at.back() + 1);
+  }
+  return cells;
+}
+
+}  // namespace
+
+bool headerNames(const std::string& path, const char* columns) {
+  io::requireRegularIfPresent(path);
+  io::TextLines in(path);
+  std::string header;
+  if (!in.next(header)) return false;
+  const std::vector<std::string> cells = splitCsvLine(header);
+  for (const std::string& wanted : splitCsvLine(columns))
+    if (std::find(cells.begin(), cells.end(), wanted) == cells.end()) return false;
+  return true;
+}
+
+bool readColumns(const char* tag, const std::string& path, const std::vector<std::string>& columns,
+                 const std::function<void(const CsvRow&)>& row) {
+  std::vector<std::size_t> at;
+  const auto onHeader = [&](const std::string& line, const std::vector<std::string>& header) {
+    return columnsOf(header, columns, at, [&](const std::string& name) {
+      utility::refuse(utility::Error::INPUT_ERROR,
+                      std::string(tag) + ": " + path + " has no column " + name + " (its header is \"" + line + "\")");
+    });
+  };
+  return readLines(tag, path, onHeader, &at, row);
+}
+
 bool readTable(const TableKey& key, const std::string& path, const std::vector<std::string>& columns,
                const std::function<void(const CsvRow&)>& row) {
   std::vector<std::size_t> at;
@@ -110,17 +155,11 @@ bool readTable(const TableKey& key, const std::string& path, const std::vector<s
     if (!known)
       utility::refuse(utility::Error::INPUT_ERROR,
                       wrongTableReason(key, path, chainTableOfHeader(line, path), line));
-    size_t cells = 0;
-    for (const std::string& name : columns) {
-      const auto found = std::find(header.begin(), header.end(), name);
-      // Every column a link asks for is in the header of each kind it reads.
-      if (found == header.end())
-        utility::refuse(utility::Error::INPUT_ERROR, std::string(key.step) + ": " + key.key + " \"" + path +
-                                                         "\" has no column " + name);
-      at.push_back(static_cast<std::size_t>(found - header.begin()));
-      cells = std::max(cells, at.back() + 1);
-    }
-    return cells;
+    // Every column a link asks for is in the header of each kind it reads.
+    return columnsOf(header, columns, at, [&](const std::string& name) {
+      utility::refuse(utility::Error::INPUT_ERROR,
+                      std::string(key.step) + ": " + key.key + " \"" + path + "\" has no column " + name);
+    });
   };
   return readLines(key.step, path, onHeader, &at, row);
 }

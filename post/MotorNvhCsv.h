@@ -30,6 +30,10 @@ class CsvRow {
   bool empty(std::size_t column) const { return cells[at(column)].empty(); }
   double real(std::size_t column) const;
   int integer(std::size_t column) const;
+  const std::string& text(std::size_t column) const { return cells[at(column)]; }
+  // Ends the run naming the link, the file, the line, the column and its
+  // cell, followed by `reason`: what is wrong with the cell.
+  [[noreturn]] void refuseCell(std::size_t column, const std::string& reason) const;
 
  private:
   [[noreturn]] void refuse(std::size_t column, bool integer) const;
@@ -61,6 +65,17 @@ bool readDataLines(const char* tag, const std::string& path, size_t minCells,
 // opened.
 bool readTable(const TableKey& key, const std::string& path, const std::vector<std::string>& columns,
                const std::function<void(const CsvRow&)>& row);
+
+// True when the header line of the file at path names every one of
+// `columns` (comma-separated), wherever they stand.
+bool headerNames(const std::string& path, const char* columns);
+
+// Calls row with every data line of the table `path` as readTable does,
+// with its columns taken by name from its header line: for a table the
+// chain reads under no key of its own. A column the header lacks ends the
+// run naming the link by its tag, the file and the column.
+bool readColumns(const char* tag, const std::string& path, const std::vector<std::string>& columns,
+                 const std::function<void(const CsvRow&)>& row);
 
 // Removes the named files of the working directory; a file that is not there
 // is no error, and a directory of that name stays.

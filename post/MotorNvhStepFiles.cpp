@@ -8,6 +8,7 @@
 
 #include "core/config/MotorNvhInput.h"
 #include "core/io/RunFailure.h"
+#include "post/ChainTables.h"
 #include "post/CircumferentialOrderAnalysis.h"
 #include "post/CylindricalRadiation.h"
 #include "post/ModalFrequencyResponse.h"
@@ -26,58 +27,80 @@ const char kForceOrdersFile[] = "motor_nvh_force_circumferential_orders.csv";
 const char kForceOrderSummaryFile[] = "motor_nvh_force_circumferential_order_summary.csv";
 const char kForceOrderGridFile[] = "motor_nvh_force_circumferential_grid.csv";
 
+namespace {
+
+// Whether the switch `key` of a chain block (a table's switchKey) is on.
+bool switchedOn(const config::MOTOR_NVH_INPUT& nvh, const std::string& key) {
+  if (key == "TIME_FFT") return nvh.motor_nvh_nodal_force.TIME_FFT != 0;
+  if (key == "FORCE_CIRCUMFERENTIAL_ORDER") return nvh.motor_nvh_nodal_force.FORCE_CIRCUMFERENTIAL_ORDER != 0;
+  if (key == "WRITE_REDUCED_RESPONSE") return nvh.motor_nvh_frequency_response.WRITE_REDUCED_RESPONSE != 0;
+  if (key == "WRITE_EXPANDED_OUTER_VELOCITY")
+    return nvh.motor_nvh_circumferential_fft.WRITE_EXPANDED_OUTER_VELOCITY != 0;
+  return true;
+}
+
+// The name the document gives under `key` (a table's nameKey).
+const std::string& nameGiven(const config::MOTOR_NVH_INPUT& nvh, const std::string& key) {
+  static const std::string none;
+  if (key == "EXPANDED_OUTER_VELOCITY_FILE") return nvh.motor_nvh_circumferential_fft.EXPANDED_OUTER_VELOCITY_FILE;
+  return none;
+}
+
+// The step's files: the tables the chain's table declares for it, those
+// its switches turn on, under the names they are written to.
+utility::StepFiles stepTables(const config::MOTOR_NVH_INPUT& nvh, const char* step) {
+  utility::StepFiles files{{}, {}, step};
+  for (const ChainTable* table : chainTablesOf(step)) {
+    if (table->switchKey != nullptr && !switchedOn(nvh, table->switchKey)) continue;
+    if (table->nameKey != nullptr)
+      files.writeKeyed(table->nameKey, nameGiven(nvh, table->nameKey));
+    else
+      files.writes.push_back(table->file);
+  }
+  return files;
+}
+
+}  // namespace
+
 utility::StepFiles toothForceMappingFiles(const config::MOTOR_NVH_INPUT& nvh) {
-  utility::StepFiles files{
-      {}, {kToothForceNodesFile, kToothForceSummaryFile, kToothForceReducedFile}, "TOOTH_FORCE_MAPPING"};
+  utility::StepFiles files = stepTables(nvh, "TOOTH_FORCE_MAPPING");
   files.readKeyed("FORCE_FILE", nvh.tooth_force_mapping.FORCE_FILE);
   return files;
 }
 
 utility::StepFiles nodalForceMappingFiles(const config::MOTOR_NVH_INPUT& nvh) {
-  const config::MOTOR_NVH_NODAL_FORCE& s = nvh.motor_nvh_nodal_force;
-  utility::StepFiles files{
-      {}, {kNodalForceSummaryFile, kNodalForceNodesFile, kNodalForceReducedFile}, "MOTOR_NVH_NODAL_FORCE"};
-  files.readKeyed("FORCE_FILE", s.FORCE_FILE);
-  if (s.TIME_FFT != 0) files.writes.push_back(kNodalForceSpectrumFile);
-  if (s.FORCE_CIRCUMFERENTIAL_ORDER != 0)
-    files.writes.insert(files.writes.end(), {kForceOrdersFile, kForceOrderSummaryFile, kForceOrderGridFile});
+  utility::StepFiles files = stepTables(nvh, "MOTOR_NVH_NODAL_FORCE");
+  files.readKeyed("FORCE_FILE", nvh.motor_nvh_nodal_force.FORCE_FILE);
   return files;
 }
 
 utility::StepFiles frequencyResponseFiles(const config::MOTOR_NVH_INPUT& nvh) {
   const config::MOTOR_NVH_FREQUENCY_RESPONSE& s = nvh.motor_nvh_frequency_response;
-  utility::StepFiles files{
-      {}, {kFrequencyResponseFiles[0], kFrequencyResponseFiles[1]}, "MOTOR_NVH_FREQUENCY_RESPONSE"};
+  // Not written, the response vectors of an earlier run are the input a
+  // later link may read.
+  utility::StepFiles files = stepTables(nvh, "MOTOR_NVH_FREQUENCY_RESPONSE");
   files.readKeyed("MODAL_FREQUENCY_FILE", s.MODAL_FREQUENCY_FILE);
   files.readKeyed("MODAL_MODE_FILE", s.MODAL_MODE_FILE);
   files.readKeyed("REDUCED_FORCE_FILE", s.REDUCED_FORCE_FILE);
-  // Not written, the response vectors of an earlier run are the input a
-  // later link may read.
-  if (s.WRITE_REDUCED_RESPONSE != 0) files.writes.push_back(kFrequencyResponseFiles[2]);
   return files;
 }
 
 utility::StepFiles outerVelocityFiles(const config::MOTOR_NVH_INPUT& nvh) {
-  utility::StepFiles files{{}, {kOuterVelocityFiles[0], kOuterVelocityFiles[1]}, "MOTOR_NVH_OUTER_VELOCITY"};
+  utility::StepFiles files = stepTables(nvh, "MOTOR_NVH_OUTER_VELOCITY");
   files.readKeyed("RESPONSE_FILE", nvh.motor_nvh_outer_velocity.RESPONSE_FILE);
   return files;
 }
 
 utility::StepFiles circumferentialOrderFiles(const config::MOTOR_NVH_INPUT& nvh) {
-  const config::MOTOR_NVH_CIRCUMFERENTIAL_FFT& s = nvh.motor_nvh_circumferential_fft;
-  utility::StepFiles files{
-      {}, {kCircumferentialOrderFiles[0], kCircumferentialOrderFiles[1]}, "MOTOR_NVH_CIRCUMFERENTIAL_FFT"};
-  files.readKeyed("OUTER_VELOCITY_FILE", s.OUTER_VELOCITY_FILE);
-  if (s.WRITE_EXPANDED_OUTER_VELOCITY != 0)
-    files.writeKeyed("EXPANDED_OUTER_VELOCITY_FILE", s.EXPANDED_OUTER_VELOCITY_FILE);
+  utility::StepFiles files = stepTables(nvh, "MOTOR_NVH_CIRCUMFERENTIAL_FFT");
+  files.readKeyed("OUTER_VELOCITY_FILE", nvh.motor_nvh_circumferential_fft.OUTER_VELOCITY_FILE);
   return files;
 }
 
 utility::StepFiles radiationFiles(const config::MOTOR_NVH_INPUT& nvh) {
   const config::MOTOR_NVH_ACOUSTIC_RADIATION& s = nvh.motor_nvh_acoustic_radiation;
-  utility::StepFiles files{{},
-                           {kRadiationFiles[0], kRadiationFiles[1], kRadiationFiles[2], kRadiationFiles[3]},
-                           "MOTOR_NVH_ACOUSTIC_RADIATION"};
+  utility::StepFiles files = stepTables(nvh, "MOTOR_NVH_ACOUSTIC_RADIATION");
+  files.writes.push_back(kRadiationFiles[3]);  // the warning of a radius out of range, no table
   files.readKeyed("ORDER_SPECTRUM_FILE", s.ORDER_SPECTRUM_FILE);
   files.readKeyed("OUTER_VELOCITY_FILE", s.OUTER_VELOCITY_FILE);
   return files;
@@ -85,19 +108,10 @@ utility::StepFiles radiationFiles(const config::MOTOR_NVH_INPUT& nvh) {
 
 std::vector<OutputSwitchedOff> outputsSwitchedOff(const config::MOTOR_NVH_INPUT& nvh, const std::string& step) {
   std::vector<OutputSwitchedOff> off;
-  if (step == nodalForceMappingFiles(nvh).step) {
-    const config::MOTOR_NVH_NODAL_FORCE& s = nvh.motor_nvh_nodal_force;
-    if (s.TIME_FFT == 0) off.push_back({kNodalForceSpectrumFile, "TIME_FFT"});
-    if (s.FORCE_CIRCUMFERENTIAL_ORDER == 0)
-      for (const char* file : {kForceOrdersFile, kForceOrderSummaryFile, kForceOrderGridFile})
-        off.push_back({file, "FORCE_CIRCUMFERENTIAL_ORDER"});
-  } else if (step == frequencyResponseFiles(nvh).step) {
-    if (nvh.motor_nvh_frequency_response.WRITE_REDUCED_RESPONSE == 0)
-      off.push_back({kFrequencyResponseFiles[2], "WRITE_REDUCED_RESPONSE"});
-  } else if (step == circumferentialOrderFiles(nvh).step) {
-    const config::MOTOR_NVH_CIRCUMFERENTIAL_FFT& s = nvh.motor_nvh_circumferential_fft;
-    if (s.WRITE_EXPANDED_OUTER_VELOCITY == 0 && !s.EXPANDED_OUTER_VELOCITY_FILE.empty())
-      off.push_back({s.EXPANDED_OUTER_VELOCITY_FILE, "WRITE_EXPANDED_OUTER_VELOCITY"});
+  for (const ChainTable* table : chainTablesOf(step)) {
+    if (table->switchKey == nullptr || switchedOn(nvh, table->switchKey)) continue;
+    const std::string file = table->nameKey != nullptr ? nameGiven(nvh, table->nameKey) : table->file;
+    if (!file.empty()) off.push_back({file, table->switchKey});
   }
   return off;
 }

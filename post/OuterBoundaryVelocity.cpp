@@ -248,7 +248,7 @@ bool runOuterBoundaryVelocity(fem::Mesh* mesh) {
   }
   probe.close();
   // A cyclic sector's response split by sign family is handed on so.
-  const bool split = headerCarriesSplit(s.RESPONSE_FILE, 6, kResponseSplitColumns);
+  const bool split = headerCarriesSplit(s.RESPONSE_FILE, kResponseSplitColumns);
   CsvOutput nodeFile(kOuterVelocityFiles[0]);
   CsvOutput summaryFile(kOuterVelocityFiles[1]);
   for (const CsvOutput* out : {&nodeFile, &summaryFile}) {

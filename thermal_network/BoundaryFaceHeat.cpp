@@ -178,5 +178,13 @@ BoundaryFaceHeat computeBoundaryFaceHeat(fem::Mesh* mesh, const std::vector<fem:
   return result;
 }
 
+BoundaryFaceHeat computeMeshBoundaryFaceHeat(fem::Mesh* mesh, const std::vector<double>& solution,
+                                             const fem::PotentialSourceSet* sources,
+                                             const PortBoundaryHeat& ports) {
+  if (mesh == nullptr || !mesh->elementSet) return BoundaryFaceHeat();
+  const auto held = fem::boundaryFacesOf(mesh);
+  return computeBoundaryFaceHeat(mesh, *held, mapVolumeElementsById(mesh), solution, sources, ports);
+}
+
 }  // namespace boundary_result_detail
 }  // namespace thermal_network

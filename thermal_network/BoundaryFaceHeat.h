@@ -68,5 +68,11 @@ BoundaryFaceHeat computeBoundaryFaceHeat(fem::Mesh* mesh, const std::vector<fem:
                                          const fem::PotentialSourceSet* sources,
                                          const PortBoundaryHeat& ports = {});
 
+// The same for the mesh's own boundary faces and volume elements: what the
+// flux file and the boundary heat report both read, computed once for both.
+BoundaryFaceHeat computeMeshBoundaryFaceHeat(fem::Mesh* mesh, const std::vector<double>& solution,
+                                             const fem::PotentialSourceSet* sources,
+                                             const PortBoundaryHeat& ports = {});
+
 }  // namespace boundary_result_detail
 }  // namespace thermal_network

@@ -1,5 +1,6 @@
 #include "thermal_network/ElementScalarGradient.h"
 
+#include "core/elements/PairedShapeGradients.h"
 #include "core/elements/ShapeFunctions.h"
 #include "core/elements/VolumeElementType.h"
 #include "core/mesh/Node.h"
@@ -34,49 +35,64 @@ bool evaluableVolumeElement(const fem::VolumeElement* element) {
 GradientRule meanScalarGradient(const fem::VolumeElement& element, const double* values, double gradient[3]) {
   const fem::VolumeElementType* type = element.volumeType();
   const int n = type->no_nodes;
-  fem::ShapeFunctions shapes;
-  double dNdx[fem::ShapeFunctions::MAX_NODES][3];
-  // Three running sums in registers: term by term the sums of g[c] +=
-  // values[l] dNdx[l][c], which the compiler kept in memory (g might alias).
-  const auto pointGradient = [&](double g[3]) {
-    double g0 = 0.0, g1 = 0.0, g2 = 0.0;
-    for (int l = 0; l < n; ++l) {
-      const double v = values[l];
-      g0 += v * dNdx[l][0];
-      g1 += v * dNdx[l][1];
-      g2 += v * dNdx[l][2];
-    }
-    g[0] = g0;
-    g[1] = g1;
-    g[2] = g2;
-  };
-
-  // The coordinates are gathered once for all points of the rule.
+  // The coordinates are gathered once for all points of the rule, whose
+  // Jacobians are formed two points at a time; the points are then added
+  // one after the other, in the rule's order.
   double X[fem::ShapeFunctions::MAX_NODES][3];
   fem::ShapeFunctions::gatherCoordinates(n, element.nodes.data(), X);
   double sum[3] = {0.0, 0.0, 0.0};
   double total = 0.0;
   const math::GaussIntegrator3D* rule = type->gaussIntegrator.get();
   const int points = rule != nullptr ? rule->no_points : 0;
-  for (int g = 0; g < points; ++g) {
-    const double det = shapes.Jacobian_and_gradients(type, X, rule->xi[g], rule->eta[g], rule->zeta[g], dNdx);
-    const double w = det * rule->weight[g];
-    if (!(w > 0.0)) continue;
-    double point[3];
-    pointGradient(point);
-    for (int c = 0; c < 3; ++c) sum[c] += w * point[c];
-    total += w;
+  if (points > 0) {
+    const fem::PairedShapeGradients paired(type, rule->xi, rule->eta, rule->zeta, points);
+    double det[2];
+    double dNdx[2][3][fem::ShapeFunctions::MAX_NODES];
+    for (int q = 0; q < paired.pairs(); ++q) {
+      paired.evaluate(q, X, det, dNdx);
+      for (int lane = 0; lane < 2 && 2 * q + lane < points; ++lane) {
+        const double w = det[lane] * rule->weight[2 * q + lane];
+        if (!(w > 0.0)) continue;
+        // Three running sums in registers: term by term the sums of g[c] +=
+        // values[l] dNdx[l][c].
+        const double* gx = dNdx[lane][0];
+        const double* gy = dNdx[lane][1];
+        const double* gz = dNdx[lane][2];
+        double g0 = 0.0, g1 = 0.0, g2 = 0.0;
+        for (int l = 0; l < n; ++l) {
+          const double v = values[l];
+          g0 += v * gx[l];
+          g1 += v * gy[l];
+          g2 += v * gz[l];
+        }
+        sum[0] += w * g0;
+        sum[1] += w * g1;
+        sum[2] += w * g2;
+        total += w;
+      }
+    }
   }
   if (total > 0.0) {
     for (int c = 0; c < 3; ++c) gradient[c] = sum[c] / total;
     return GradientRule::GaussMean;
   }
+  fem::ShapeFunctions shapes;
+  double dNdx[fem::ShapeFunctions::MAX_NODES][3];
   const double det = shapes.Jacobian_and_gradients(type, X, 0.0, 0.0, 0.0, dNdx);
   if (!(det > 0.0)) {
     gradient[0] = gradient[1] = gradient[2] = 0.0;
     return GradientRule::Degenerate;
   }
-  pointGradient(gradient);
+  double g0 = 0.0, g1 = 0.0, g2 = 0.0;
+  for (int l = 0; l < n; ++l) {
+    const double v = values[l];
+    g0 += v * dNdx[l][0];
+    g1 += v * dNdx[l][1];
+    g2 += v * dNdx[l][2];
+  }
+  gradient[0] = g0;
+  gradient[1] = g1;
+  gradient[2] = g2;
   return GradientRule::CentrePoint;
 }
 

@@ -16,14 +16,18 @@ bool writeThermalBoundaryHeatFluxCsv(const char* facePath, const char* groupPath
                                      const std::vector<double>& solution,
                                      const fem::PotentialSourceSet* sources,
                                      const PortBoundaryHeat& ports,
-                                     const std::map<std::pair<int, int>, double>& couplingHeat) {
+                                     const std::map<std::pair<int, int>, double>& couplingHeat,
+                                     const boundary_result_detail::BoundaryFaceHeat* faceHeat) {
   if (facePath == nullptr || groupPath == nullptr || mesh == nullptr || !mesh->elementSet) return false;
   const auto held = fem::boundaryFacesOf(mesh);
   const std::vector<fem::BoundaryFace>& faces = *held;
   if (faces.empty()) return false;
   const boundary_result_detail::ElementMap elements = boundary_result_detail::mapVolumeElementsById(mesh);
-  const boundary_result_detail::BoundaryFaceHeat faceHeat =
-      boundary_result_detail::computeBoundaryFaceHeat(mesh, faces, elements, solution, sources, ports);
+  boundary_result_detail::BoundaryFaceHeat computed;
+  if (faceHeat == nullptr) {
+    computed = boundary_result_detail::computeBoundaryFaceHeat(mesh, faces, elements, solution, sources, ports);
+    faceHeat = &computed;
+  }
 
   FILE* f = io::openWritten(facePath);
   if (f == nullptr) return false;
@@ -43,7 +47,7 @@ bool writeThermalBoundaryHeatFluxCsv(const char* facePath, const char* groupPath
       if (parent == elements.end()) continue;
       double q[3];
       if (!boundary_result_detail::computeElementConductiveFlux(parent->second, solution, q)) continue;
-      double heat = faceHeat.total(i);
+      double heat = faceHeat->total(i);
       const auto coupled = couplingHeat.find({face.parent_element_id, face.local_face_id});
       if (coupled != couplingHeat.end()) heat += coupled->second;
       const double normalFlux = face.area > 0.0 ? heat / face.area : 0.0;

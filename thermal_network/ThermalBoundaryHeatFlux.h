@@ -27,12 +27,16 @@ namespace thermal_network {
 // index); a face they bring heat in through has it negative, so a
 // coupling's faces add up to zero, a gap's source surface group carries the
 // gap's flow and an interface's side-A faces its flow from A to B.
+// faceHeat: the faces' heat as computeMeshBoundaryFaceHeat gives it for the
+// same solution, sources and ports, when the caller has it; computed here
+// otherwise.
 // False, without a line in the check log, for a missing mesh or element
 // set, a mesh without boundary faces, or a file that cannot be written.
 bool writeThermalBoundaryHeatFluxCsv(const char* facePath, const char* groupPath, fem::Mesh* mesh,
                                      const std::vector<double>& solution,
                                      const fem::PotentialSourceSet* sources,
                                      const PortBoundaryHeat& ports = {},
-                                     const std::map<std::pair<int, int>, double>& couplingHeat = {});
+                                     const std::map<std::pair<int, int>, double>& couplingHeat = {},
+                                     const boundary_result_detail::BoundaryFaceHeat* faceHeat = nullptr);
 
 }  // namespace thermal_network

@@ -44,14 +44,18 @@ bool computeThermalFEMBoundaryHeatReport(fem::Mesh* mesh, const std::vector<doub
                                          const fem::PotentialSourceSet* sources,
                                          const std::map<std::string, int>& surfaceGroups,
                                          ThermalFEMBoundaryHeatReport& report,
-                                         const PortBoundaryHeat& ports) {
+                                         const PortBoundaryHeat& ports,
+                                         const boundary_result_detail::BoundaryFaceHeat* computed) {
   report = ThermalFEMBoundaryHeatReport();
   if (mesh == nullptr || !mesh->elementSet) return false;
   const auto held = fem::boundaryFacesOf(mesh);
   const std::vector<fem::BoundaryFace>& faces = *held;
   const boundary_result_detail::ElementMap elements = boundary_result_detail::mapVolumeElementsById(mesh);
 
-  report.face_heat = boundary_result_detail::computeBoundaryFaceHeat(mesh, faces, elements, solution, sources, ports);
+  report.face_heat = computed != nullptr
+                         ? *computed
+                         : boundary_result_detail::computeBoundaryFaceHeat(mesh, faces, elements, solution, sources,
+                                                                           ports);
   const boundary_result_detail::BoundaryFaceHeat& faceHeat = report.face_heat;
   thermal_network::HeatPassingThrough conditions, portFaces;
   for (const auto& [node, heat] : faceHeat.fixedNodeHeat) conditions.outflow(heat);

@@ -61,11 +61,15 @@ struct ThermalFEMBoundaryHeatReport {
 // with the heat their faces pass, films and ports included.
 // ports: what network ports take (see BoundaryFaceHeat.h and
 // portBoundaryHeat), counted in their "femh" rows.
+// faceHeat: the faces' heat as computeMeshBoundaryFaceHeat gives it for the
+// same solution, sources and ports, when the caller has it; computed here
+// otherwise.
 bool computeThermalFEMBoundaryHeatReport(fem::Mesh* mesh, const std::vector<double>& solution,
                                          const fem::PotentialSourceSet* sources,
                                          const std::map<std::string, int>& surfaceGroups,
                                          ThermalFEMBoundaryHeatReport& report,
-                                         const PortBoundaryHeat& ports = {});
+                                         const PortBoundaryHeat& ports = {},
+                                         const boundary_result_detail::BoundaryFaceHeat* faceHeat = nullptr);
 
 // Node id -> h * (the node's row of the port's face matrix times the
 // temperatures - weight * T_circuit), on lumped faces h * weight * (T_node -

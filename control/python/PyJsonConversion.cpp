@@ -4,9 +4,11 @@
 #include <cstdint>
 #include <stdexcept>
 #include <string>
-#include <unordered_set>
+#include <limits>
+#include <unordered_map>
 
 #include "core/io/Error.h"
+#include "input/DocumentNesting.h"
 
 namespace py = pybind11;
 
@@ -14,22 +16,20 @@ namespace controller::python_api {
 
 namespace {
 
-// The containers on the path from the root to the value being converted.
-// Seeing one again means the structure contains itself, which would recurse
-// until the stack overflows; a container shared by two siblings is fine.
+// The containers on the path from the root to the value being converted,
+// each with its path. Seeing one again means the structure contains itself,
+// which would recurse without end; a container shared by two siblings is
+// fine. The depth is bounded as a document file's is.
 class ContainerPath {
  public:
   class Entry {
    public:
-    Entry(ContainerPath& path, PyObject* container) : path(path), container(container) {
-      if (!path.open.insert(container).second) {
-        throw py::value_error("circular reference in JSON conversion");
-      }
-      if (static_cast<int>(path.open.size()) > kMaxJsonNesting) {
-        path.open.erase(container);
-        PyErr_SetString(PyExc_RecursionError,
-                        "maximum nesting depth exceeded in JSON conversion");
-        throw py::error_already_set();
+    Entry(ContainerPath& path, PyObject* container, const std::string& at) : path(path), container(container) {
+      const auto opened = path.open.emplace(container, at);
+      if (!opened.second) {
+        const std::string& outer = opened.first->second;
+        throw NotJsonDocument("ERROR: " + shownPath(at) + ": this " + Py_TYPE(container)->tp_name + " is the one at " +
+                              shownPath(outer) + ", which contains it: a document cannot contain itself");
       }
     }
     ~Entry() { path.open.erase(container); }
@@ -41,8 +41,13 @@ class ContainerPath {
     PyObject* container;
   };
 
+  // The level of a value whose containers are open: the root is level 1.
+  int level() const { return static_cast<int>(open.size()) + 1; }
+
+  static std::string shownPath(const std::string& at) { return at.empty() ? "the document's root" : at; }
+
  private:
-  std::unordered_set<PyObject*> open;
+  std::unordered_map<PyObject*, std::string> open;
 };
 
 // An int as JSON keeps it: within 64 bits as the integer, beyond them as
@@ -62,7 +67,14 @@ Json::Value integer(const py::handle& object) {
     PyErr_Clear();
   }
   const double real = PyLong_AsDouble(ptr);
-  if (real == -1.0 && PyErr_Occurred()) throw py::error_already_set();  // beyond any double
+  if (real == -1.0 && PyErr_Occurred()) {
+    // Beyond any double: its digits read as an infinite real, which the
+    // run refuses naming where it stands.
+    if (!PyErr_ExceptionMatches(PyExc_OverflowError)) throw py::error_already_set();
+    PyErr_Clear();
+    return Json::Value(overflow > 0 ? std::numeric_limits<double>::infinity()
+                                    : -std::numeric_limits<double>::infinity());
+  }
   return Json::Value(real);
 }
 
@@ -76,14 +88,17 @@ bool isText(const py::handle& key) {
 std::string memberName(const py::handle& key, const std::string& at) {
   PyObject* ptr = key.ptr();
   if (isText(key)) return key.cast<std::string>();
-  throw NotJsonName("ERROR: " + (at.empty() ? std::string() : at + ": ") + "the member name " + py::repr(key).cast<std::string>() + " is " +
+  throw NotJsonDocument("ERROR: " + (at.empty() ? std::string() : at + ": ") + "the member name " + py::repr(key).cast<std::string>() + " is " +
                     Py_TYPE(ptr)->tp_name + "; a member name is a text");
 }
 
 std::string memberPath(const std::string& at, const std::string& name) { return at.empty() ? name : at + "/" + name; }
 
-Json::Value convert(const py::handle& object, ContainerPath& path, const std::string& at) {
+Json::Value convert(const py::handle& object, ContainerPath& path, const std::string& at, const std::string& name) {
   PyObject* ptr = object.ptr();
+  if (path.level() > io::kMaxDocumentNesting)
+    throw NotJsonDocument("ERROR: " + name + " nests objects and arrays deeper than the " +
+                          std::to_string(io::kMaxDocumentNesting) + " levels a document may have");
   if (object.is_none()) return Json::Value(Json::nullValue);
   // bool first: it is an int subclass but must not become 1 or 0.
   if (PyBool_Check(ptr)) return Json::Value(ptr == Py_True);
@@ -91,7 +106,7 @@ Json::Value convert(const py::handle& object, ContainerPath& path, const std::st
   if (PyFloat_Check(ptr)) return Json::Value(PyFloat_AsDouble(ptr));
   if (PyUnicode_Check(ptr)) return Json::Value(object.cast<std::string>());
   if (PyDict_Check(ptr)) {
-    ContainerPath::Entry entry(path, ptr);
+    ContainerPath::Entry entry(path, ptr, at);
     Json::Value result(Json::objectValue);
     for (const auto& item : py::reinterpret_borrow<py::dict>(object)) {
       // Own the entry: converting a value may run Python code that alters the dict.
@@ -101,17 +116,17 @@ Json::Value convert(const py::handle& object, ContainerPath& path, const std::st
       // bytearray their bytes.
       const bool text = isText(key);
       Json::Value member =
-          convert(value, path, memberPath(at, text ? key.cast<std::string>() : py::repr(key).cast<std::string>()));
+          convert(value, path, memberPath(at, text ? key.cast<std::string>() : py::repr(key).cast<std::string>()), name);
       result[memberName(key, at)] = std::move(member);
     }
     return result;
   }
   if (PyList_Check(ptr) || PyTuple_Check(ptr)) {
-    ContainerPath::Entry entry(path, ptr);
+    ContainerPath::Entry entry(path, ptr, at);
     Json::Value result(Json::arrayValue);
     Json::ArrayIndex index = 0;
     for (const auto& element : object)
-      result.append(convert(element, path, at + "[" + std::to_string(index++) + "]"));
+      result.append(convert(element, path, at + "[" + std::to_string(index++) + "]", name));
     return result;
   }
   throw std::runtime_error("unsupported Python object in JSON conversion");
@@ -125,7 +140,7 @@ py::str utf8Text(const char* begin, const char* end) {
 
 Json::Value pyObjectToJson(const py::handle& object, const std::string& at) {
   ContainerPath path;
-  return convert(object, path, at);
+  return convert(object, path, at, at.empty() ? "the input document" : at);
 }
 
 namespace {

@@ -9,9 +9,11 @@
 
 namespace controller::python_api {
 
-// A dict key that is no text: "ERROR: <at>/<path>: the member name 1 is int;
-// a member name is a text". The bindings turn it into a refused record.
-class NotJsonName : public std::invalid_argument {
+// A Python object that is no document, named where it stands: a dict key
+// that is no text ("ERROR: <at>/<path>: the member name 1 is int; a member
+// name is a text"), a dict or list that contains itself, nesting deeper than
+// a document may. The bindings turn it into a refused record.
+class NotJsonDocument : public std::invalid_argument {
  public:
   using std::invalid_argument::invalid_argument;
 };
@@ -19,13 +21,12 @@ class NotJsonName : public std::invalid_argument {
 // None, bool, int, float, str, dict, list and tuple (and their subclasses)
 // become JSON; anything else raises RuntimeError "unsupported Python object in
 // JSON conversion". An int within 64 bits (signed or unsigned) stays an
-// integer, a larger one becomes the real its digits read as (an int beyond
-// any double raises OverflowError). A dict key that is neither text nor
-// bytes throws NotJsonName naming its path from `at`; text that is not
-// encodable as UTF-8 raises pybind11's cast error. A list or dict that
-// contains itself raises ValueError "circular reference in JSON conversion";
-// nesting deeper than kMaxJsonNesting raises RecursionError "maximum nesting
-// depth exceeded in JSON conversion".
+// integer, a larger one becomes the real its digits read as (infinite beyond
+// any double, which nonFiniteNumber names). A dict key that is neither text
+// nor bytes, a list or dict that contains itself (named by the path where
+// the loop closes) and a value below the levels io::kMaxDocumentNesting
+// allows throw NotJsonDocument; text that is not encodable as UTF-8 raises
+// pybind11's cast error.
 Json::Value pyObjectToJson(const pybind11::handle& object, const std::string& at = "");
 
 // The refusal of the first real that is not finite (float('nan'),
@@ -38,10 +39,6 @@ std::string nonFiniteNumber(const Json::Value& document);
 // reals without a fraction) become int, other numbers float; objects become
 // dicts in member order. A string that is not UTF-8 raises UnicodeDecodeError.
 pybind11::object jsonToPyObject(const Json::Value& value);
-
-// Deep enough for any input document, shallow enough that neither the
-// recursion here nor JsonCpp's reader (which stops at 1000 levels) gives out.
-constexpr int kMaxJsonNesting = 512;
 
 // The failed record of a document refused before it runs: an input error,
 // its reason on standard error as a run's is.

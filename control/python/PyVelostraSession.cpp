@@ -41,7 +41,7 @@ py::object PyVelostraSession::initialize(const py::object& inputJson,
   Json::Value document;
   try {
     document = pyObjectToJson(inputJson);
-  } catch (const NotJsonName& refusal) {
+  } catch (const NotJsonDocument& refusal) {
     return refusedInputRecord(refusal.what());
   }
   const py::object refused = refusedNonObject(document, "Session.initialize/input_json", " holding the input document");
@@ -62,7 +62,7 @@ py::object PyVelostraSession::updateInput(const py::object& patch) {
   Json::Value converted;
   try {
     converted = pyObjectToJson(patch);
-  } catch (const NotJsonName& refusal) {
+  } catch (const NotJsonDocument& refusal) {
     return refusedInputRecord(refusal.what());
   }
   const py::object refused = refusedNonObject(converted, "Session.update_input/patch", " of the members to set");
@@ -97,7 +97,7 @@ py::object PyVelostraSession::updateVolumeHeatSources(const py::object& sources)
   Json::Value converted;
   try {
     converted = pyObjectToJson(sources, "thermal_volume_heat_sources");
-  } catch (const NotJsonName& refusal) {
+  } catch (const NotJsonDocument& refusal) {
     return refusedInputRecord(refusal.what());
   }
   // The member is a list of requests: anything else stored would report an

@@ -14,7 +14,7 @@ py::dict runPyObject(const py::object& inputJson, const std::string& runDirector
   Json::Value document;
   try {
     document = pyObjectToJson(inputJson);
-  } catch (const NotJsonName& refusal) {
+  } catch (const NotJsonDocument& refusal) {
     return refusedInputRecord(refusal.what());
   }
   const std::string nonFinite = nonFiniteNumber(document);

@@ -436,6 +436,8 @@ std::string RunFiles::remove(const std::string& path) {
   struct stat status {};
   if (path.empty() || (::lstat(path.c_str(), &status) != 0 && errno == ENOENT)) return "";
   if (readByRun(path)) return removalFailure(path, kReadByRunReason);
+  // A run removes only the files it writes again, and it writes no directory.
+  if (S_ISDIR(status.st_mode)) return removalFailure(path, std::strerror(EISDIR));
   if (std::remove(path.c_str()) != 0 && errno != ENOENT) return removalFailure(path, std::strerror(errno));
   if (S_ISREG(status.st_mode)) {
     std::lock_guard<std::mutex> lock(owner().mutex);

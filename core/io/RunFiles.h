@@ -68,8 +68,8 @@ class RunFiles {
   static void abandon(std::FILE* stream);
   // Removes path unless the run reads it: empty when it is gone (or never
   // was), otherwise "Cannot remove the earlier file <path>: <reason>". A
-  // directory goes only when empty. Its permission bits are kept for the
-  // file the run writes there next.
+  // directory stays, empty or not: the run writes none. A removed file's
+  // permission bits are kept for the file the run writes there next.
   [[nodiscard]] static std::string remove(const std::string& path);
   // A log: created anew in place (its earlier copy removed as remove() does,
   // its permission bits kept) and written as the run goes. nullptr on

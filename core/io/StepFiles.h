@@ -29,10 +29,20 @@ struct StepFiles {
   // others are the step's own names.
   std::vector<KeyedFile> keyedReads;
   std::vector<KeyedFile> keyedWrites;
+  // The reads the step cannot do without (every keyed read among them): one
+  // no step of the run hands over is opened, or its absence refused, before
+  // anything is removed. The others are hand-overs that a fingerprint
+  // vouches for, or alternatives of which the step takes the first there.
+  std::vector<std::string> required;
 
   void readKeyed(const char* key, const std::string& path) {
     reads.push_back(path);
     keyedReads.push_back({key, path});
+    required.push_back(path);
+  }
+  void readRequired(const std::string& path) {
+    reads.push_back(path);
+    required.push_back(path);
   }
   void writeKeyed(const char* key, const std::string& path) {
     writes.push_back(path);

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "core/elements/GaussIntegrator.h"
+#include "core/elements/PairedShapeGradients.h"
 #include "core/elements/ShapeFunctions.h"
 #include "core/elements/VolumeElementType.h"
 #include "core/mesh/Node.h"
@@ -14,81 +15,8 @@ namespace fem {
 
 namespace {
 
-// Two points' values side by side: the products and sums of det J are done
-// for two Gauss points at once, lane by lane the same operations in the same
-// order as ShapeFunctions::Jacobian_matrix, so the same bits.
-typedef double Pair __attribute__((vector_size(16)));
-
+// Rules of more points are checked point by point.
 constexpr int MAX_POINTS = 64;
-
-// Local gradients of one type at the points it is checked at, laid out by
-// (point pair, node, direction) for the paired sums.
-struct PairedGradients {
-  const ElementType* type = nullptr;
-  int points = 0;
-  std::vector<double> where;  // xi, eta, zeta of each point: a replaced rule is noticed
-  std::vector<Pair> table;    // [(pair * nodes + i) * 3 + r]
-};
-
-bool samePoints(const PairedGradients& entry, const double* xi, const double* eta,
-                const double* zeta, int points) {
-  if (entry.points != points) return false;
-  for (int p = 0; p < points; ++p)
-    if (entry.where[3 * p] != xi[p] || entry.where[3 * p + 1] != eta[p] ||
-        entry.where[3 * p + 2] != zeta[p])
-      return false;
-  return true;
-}
-
-const PairedGradients& gradientsFor(const ElementType* type, const double* xi, const double* eta,
-                                    const double* zeta, int points) {
-  thread_local std::vector<PairedGradients> known;
-  PairedGradients* entry = nullptr;
-  for (PairedGradients& candidate : known) {
-    if (candidate.type != type) continue;
-    if (samePoints(candidate, xi, eta, zeta, points)) return candidate;
-    entry = &candidate;
-    break;
-  }
-  if (entry == nullptr) {
-    known.emplace_back();
-    entry = &known.back();
-  }
-  const int n = type->no_nodes;
-  const int pairs = (points + 1) / 2;
-  entry->type = type;
-  entry->points = points;
-  entry->where.resize(3 * static_cast<std::size_t>(points));
-  entry->table.assign(static_cast<std::size_t>(pairs) * n * 3, Pair{0.0, 0.0});
-  ShapeFunctions shapes;  // the gradients every evaluation of the type uses
-  for (int p = 0; p < points; ++p) {
-    entry->where[3 * p] = xi[p];
-    entry->where[3 * p + 1] = eta[p];
-    entry->where[3 * p + 2] = zeta[p];
-    type->localGradientsAt(xi[p], eta[p], zeta[p], shapes.nextRulePoint, shapes.localGradientBuffer);
-    for (int i = 0; i < n; ++i)
-      for (int r = 0; r < 3; ++r)
-        entry->table[(static_cast<std::size_t>(p / 2) * n + i) * 3 + r][p % 2] =
-            shapes.localGradientBuffer[i][r];
-  }
-  return *entry;
-}
-
-// det J at every point, two points per step.
-void determinants(const PairedGradients& gradients, int n, const double (*X)[3], double* detJ) {
-  const int pairs = (gradients.points + 1) / 2;
-  Pair coordinates[ShapeFunctions::MAX_NODES][3];  // each coordinate in both lanes
-  for (int i = 0; i < n; ++i)
-    for (int c = 0; c < 3; ++c) coordinates[i][c] = Pair{X[i][c], X[i][c]};
-  for (int q = 0; q < pairs; ++q) {
-    const Pair* g = &gradients.table[static_cast<std::size_t>(q) * n * 3];
-    const Pair det = ShapeFunctions::Jacobian_sums<Pair>(
-        n, [g](int i, int r) { return g[3 * i + r]; },
-        [&coordinates](int i, int c) { return coordinates[i][c]; }, [](int, int, Pair) {});
-    detJ[2 * q] = det[0];
-    detJ[2 * q + 1] = det[1];
-  }
-}
 
 // det J of the element's corners as the first-order partner's element, at
 // that type's centre; 0 for a type that is its own first-order partner.
@@ -132,10 +60,10 @@ JacobianCheck checkJacobian(const VolumeElement& element) {
   ShapeFunctions::gatherCoordinates(n, element.nodes.data(), X);
   double detJ[MAX_POINTS + 1];
   if (points <= MAX_POINTS) {
-    const PairedGradients& gradients =
-        hasRule ? gradientsFor(element.elementType, rule->xi, rule->eta, rule->zeta, points)
-                : gradientsFor(element.elementType, &centre[0], &centre[1], &centre[2], 1);
-    determinants(gradients, n, X, detJ);
+    const PairedShapeGradients paired =
+        hasRule ? PairedShapeGradients(element.elementType, rule->xi, rule->eta, rule->zeta, points)
+                : PairedShapeGradients(element.elementType, &centre[0], &centre[1], &centre[2], 1);
+    for (int q = 0; q < paired.pairs(); ++q) paired.determinants(q, X, detJ + 2 * q);
   }
   ShapeFunctions shapes;
   double J[3][3];

@@ -1,7 +1,12 @@
 // Source loads of the scalar right-hand side, node by node.
+#include <cstring>
+#include <optional>
+#include <vector>
+
 #include <gtest/gtest.h>
 
 #include "ScalarProblems.h"
+#include "assembly/MatrixProfile.h"
 #include "TestSupport.h"
 
 using fem::PotentialSource;
@@ -79,3 +84,25 @@ TEST_F(ScalarRhs, VolumeSourceAndHeatDensityAddUp) {
 }
 
 }  // namespace
+
+// The matrix pass moves the given temperatures over as it reads the element
+// records, so the build reads the scratch file once: the load vector it
+// writes has the bits of the right-hand side assembled alone from the file,
+// first and second order, with a volume source beside the fixed face.
+TEST_F(ScalarRhs, GivenValuesMovedOverInTheMatrixPassMatchThoseReadFromTheScratchFile) {
+  for (bool secondOrder : {false, true}) {
+    resetRun(1, 3.0, {11});
+    setSources({{PotentialSource::POTENTIAL_GIVEN_SURFACE, 11, 40.0}, {PotentialSource::VOLUME_SOURCE, 1, 2.5e4}});
+    meshbuilders::Box box;
+    auto mesh = boxWithFaces(box, {{0, 0.0, 11}}, secondOrder);
+    buildSystem(mesh.get());
+    std::vector<double> built;
+    ASSERT_EQ(matrixfiles::readVectorBinary("load_vector", built), matrixfiles::ReadResult::OK);
+    matrix::MatrixProfile profile(static_cast<int>(built.size()));
+    profile.setGlobalMatrixProfile(mesh->elementSet.get());
+    const std::optional<std::vector<double>> alone = profile.assembleRhsVector();
+    ASSERT_TRUE(alone.has_value());
+    ASSERT_EQ(alone->size(), built.size());
+    EXPECT_EQ(std::memcmp(alone->data(), built.data(), built.size() * sizeof(double)), 0);
+  }
+}

@@ -131,7 +131,7 @@ TEST_F(PostprocessPhase, AnEarlierResultThatCannotBeRemovedEndsThePhase) {
   ASSERT_EQ(mkdir("thermal_result.vtk", 0755), 0);
   testsupport::writeFile("thermal_result.vtk/inside", "x");
   const std::string check = runPhase();
-  EXPECT_EQ(failure, "Cannot remove the earlier file thermal_result.vtk: Directory not empty");
+  EXPECT_EQ(failure, "Cannot remove the earlier file thermal_result.vtk: Is a directory");
   EXPECT_FALSE(contains(check, "Post data written:"));
   EXPECT_FALSE(fileExists("output_thermal_file"));
 }

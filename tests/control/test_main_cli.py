@@ -478,12 +478,15 @@ def test_solve_phase_alone_solves_the_system_files(tmp_path):
 
 def test_report_files_that_cannot_be_replaced_end_the_run(example):
     ring = example / "ThermalExample" / "ring"
-    (ring / "boundary_faces.csv").mkdir()  # an earlier file that cannot be removed
+    (ring / "boundary_faces.csv").mkdir()  # no file the run writes again: it stays, whole
     (ring / "boundary_faces.csv" / "inside").write_text("x")
     result = run([], example)
     assert result.returncode == 255
-    assert "Cannot remove the earlier file boundary_faces.csv: Directory not empty" in result.stderr
+    reason = ('ERROR: "boundary_faces.csv", a result of PRE_PROCESSING, is a directory: a run removes only the files '
+              'it writes again, never a directory; move it away or give the output another name')
+    assert result.stderr.endswith(reason + "\n")
     check = (ring / "check").read_text()
-    assert "Cannot remove the earlier file boundary_faces.csv: Directory not empty\n" in check
+    assert reason + "\n" in check
     assert "start preprocessing" not in check
+    assert (ring / "boundary_faces.csv" / "inside").read_text() == "x"
 

@@ -121,9 +121,11 @@ def test_ints_beyond_64_bits_are_kept_as_a_json_text_of_their_digits_reads_them(
     assert read == number and type(read) is type(number)
 
 
-def test_an_int_beyond_any_double_raises_overflow():
-    with pytest.raises(OverflowError):
-        conv.to_json_text(10**400)
+def test_an_int_beyond_any_double_is_the_infinite_real_its_digits_read_as():
+    """As float() of its digits' text would, were it not refused: the run
+    names it as a value that is not finite."""
+    assert conv.round_trip([10**400, -(10**400)]) == [float(f"{10**400}"), float(f"-{10**400}")]
+    assert conv.round_trip([10**400]) == [float("inf")]
 
 
 @pytest.mark.parametrize(
@@ -167,10 +169,20 @@ def through_tuple():
     return t
 
 
-@pytest.mark.parametrize("make", [self_list, self_dict, indirect, through_tuple])
-def test_self_containing_structures_raise_instead_of_crashing(make):
-    with pytest.raises(ValueError, match="^circular reference in JSON conversion$"):
+LOOP = ", which contains it: a document cannot contain itself"
+
+
+@pytest.mark.parametrize("make, message", [
+    (self_list, "ERROR: [0]: this list is the one at the document's root" + LOOP),
+    (self_dict, "ERROR: self: this dict is the one at the document's root" + LOOP),
+    (indirect, "ERROR: list[0]/back: this dict is the one at the document's root" + LOOP),
+    (through_tuple, "ERROR: [0][0]: this tuple is the one at the document's root" + LOOP),
+    (lambda: {"a": {"b": self_list()}}, "ERROR: a/b[0]: this list is the one at a/b" + LOOP),
+])
+def test_self_containing_structures_are_refused_naming_where_the_loop_closes(make, message):
+    with pytest.raises(ValueError) as err:
         conv.to_json_text(make())
+    assert str(err.value) == message
 
 
 def test_shared_containers_are_not_cycles():
@@ -186,12 +198,19 @@ def nested(depth):
     return value
 
 
-def test_nesting_depth_is_bounded():
-    assert conv.round_trip(nested(512)) == nested(512)
-    for depth in (513, 200000):
-        with pytest.raises(RecursionError,
-                           match="^maximum nesting depth exceeded in JSON conversion$"):
+def test_nesting_depth_is_bounded_as_a_files():
+    """The root is level 1 and the innermost 0 of nested(n) level n + 1: the
+    1000 levels a document file may have."""
+    back = conv.round_trip(nested(999))
+    for _ in range(999):  # Python's own comparison stops short of this depth
+        assert type(back) is list and len(back) == 1
+        back = back[0]
+    assert back == 0
+    for depth in (1000, 200000):
+        with pytest.raises(ValueError) as err:
             conv.to_json_text(nested(depth))
+        assert str(err.value) == ("ERROR: the input document nests objects and arrays deeper than the 1000 levels "
+                                  "a document may have")
     # Nothing is left half-open: the same structure converts again afterwards.
     assert conv.to_json_text({"a": nested(3)}) == '{"a":[[[0]]]}'
 

@@ -158,24 +158,25 @@ def test_the_preconditioner_log_is_a_result_of_the_linear_solve(tmp_path):
     assert not (directory / "checkCoeff.dat").exists()
 
 
-def test_a_run_that_cannot_remove_one_earlier_result_removes_the_others(tmp_path):
-    """What a failed run leaves of an earlier run is at most the result it
-    could not remove: each result its steps write, before or after that one
-    in the run's list, is gone."""
+def test_a_directory_at_an_earlier_results_name_is_refused_before_anything_is_removed(tmp_path):
+    """A run removes only files it writes again: a directory standing at the
+    name of one of its results is no such file, so the run is refused naming
+    it before it removes anything, and every earlier result stays."""
     directory = ring(tmp_path / "run")
     assert run_main(directory, RING_INPUT).returncode == 0
-    earlier = sorted(set(contents(directory)) - {"ring.orm", RING_INPUT, ".velostra.lock"})
     blocked = "thermal.orm"
     os.remove(directory / blocked)
     (directory / blocked).mkdir()
     (directory / blocked / "kept").write_text("a user's file\n")
+    earlier = {name: data for name, data in contents(directory).items() if name != ".velostra.lock"}
     done = run_main(directory, RING_INPUT)
     assert done.returncode == 255
-    reason = "Cannot remove the earlier file thermal.orm: Directory not empty"
+    reason = ('ERROR: "thermal.orm", a result of POST_PROCESSING, is a directory: a run removes only the files it '
+              'writes again, never a directory; move it away or give the output another name')
     assert done.stderr.strip().splitlines() == [reason]
     assert (directory / "check").read_text().count(reason) == 1
-    assert [name for name in earlier if (directory / name).exists()] == [blocked]
-    assert (directory / "ring.orm").read_bytes() == (RING / "ring.orm").read_bytes()
+    assert {name: data for name, data in contents(directory).items() if name in earlier} == earlier
+    assert (directory / blocked / "kept").read_text() == "a user's file\n"
     record = module_run(directory / RING_INPUT)
     assert (record["success"], record["message"], record["output_files"]) == (False, reason, {})
 

@@ -186,10 +186,11 @@ def test_failed_updates_leave_the_document_unchanged(run_dir):
         session.update_input({"a": {"x": {1, 2}}})
     with pytest.raises(RuntimeError, match="^unsupported Python object in JSON conversion$"):
         session.update_volume_heat_sources([b"bytes"])
-    with pytest.raises(ValueError, match="^circular reference in JSON conversion$"):
-        loop = []
-        loop.append(loop)
-        session.update_input({"b": loop})
+    loop = []
+    loop.append(loop)
+    assert session.update_input({"b": loop}) == {
+        "success": False, "error_code": 2,
+        "message": "ERROR: b[0]: this list is the one at b, which contains it: a document cannot contain itself"}
     with pytest.raises(RuntimeError, match="^unsupported Python object in JSON conversion$"):
         session.initialize({"k": 1.5j}, str(run_dir))
     assert session.initialize({1.5j: 1}, str(run_dir)) == {

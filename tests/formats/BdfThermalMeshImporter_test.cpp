@@ -87,6 +87,16 @@ TEST(BdfThermalMeshImporter, EveryErrorText) {
       {"BEGIN BULK\n" + kTet + "PSOLID,1,1,2x\n",
        "failed to parse PSOLID card: PSOLID 1, field CORDM \"2x\" is not an integer."},
       {"BEGIN BULK\n" + kTet + "MAT5\n", "failed to parse MAT5 card."},
+      // A card of its name alone: the tokenizer drops trailing blank fields,
+      // so no field past the name is there to read.
+      {"BEGIN BULK\nGRID\nENDDATA\n", "failed to parse GRID card: the GRID id is blank."},
+      {"BEGIN BULK\n" + kTet + "GRID\n", "failed to parse GRID card: the GRID id is blank."},
+      {"BEGIN BULK\n" + kTet + "CTETRA\n", "CTETRA card has too few fields."},
+      {"BEGIN BULK\n" + kTet + "CHEXA\n", "CHEXA card has too few fields."},
+      {"BEGIN BULK\n" + kTet + "QVOL\n", "QVOL card has too few fields."},
+      {"BEGIN BULK\n" + kTet + "PSOLID\n", "failed to parse PSOLID card."},
+      {"BEGIN BULK\n" + kTet + "MAT1\n", "failed to parse MAT1 card."},
+      {"BEGIN BULK\n" + kTet + "MAT4\n", "failed to parse MAT4 card."},
       // GRID cards outside a bulk section are not read, and the message says why.
       {kTet,
        "BDF import found no GRID cards. The deck has no BEGIN BULK line: its 4 GRID cards are not read, since "

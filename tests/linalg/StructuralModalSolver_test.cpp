@@ -165,12 +165,14 @@ TEST_F(StructuralModalSolve, DenseSizeWarningStartsAt1201) {
     writeEmpty("system_matrices", n);
     writeEmpty("mass_matrix", n);
     EXPECT_FALSE(solve());
-    const bool warned = check.find("STRUCTURAL_MODAL: warning dense eigensolver is intended for small verification "
-                                   "models; dimension=" +
-                                   std::to_string(n) +
-                                   " may be slow. Use STRUCTURAL_MODAL.SOLVER=\"SPARSE\" for large models.\n") !=
-                        std::string::npos;
-    EXPECT_EQ(warned, n == 1201);
+    // On standard error too: the user waits on it while the run goes on.
+    const std::string warning = "WARNING: STRUCTURAL_MODAL: the dense eigensolver is intended for small verification "
+                                "models; dimension=" +
+                                std::to_string(n) +
+                                " may be slow. \"SOLVER\": \"SPARSE\" in 13_Boundary_Conditions/STRUCTURAL_MODAL "
+                                "chooses the sparse solver for large models\n";
+    EXPECT_EQ(check.find(warning) != std::string::npos, n == 1201);
+    EXPECT_EQ(stderrText.find(warning) != std::string::npos, n == 1201);
   }
 }
 

@@ -321,8 +321,8 @@ TEST_F(OrderAnalysis, FailuresSayWhyAndLeaveNoEarlierRunsFiles) {
   }
   EXPECT_EQ(readFile("empty.csv"), OUTER_HEADER "\n");  // the input named as output is untouched
   // The expanded file was asked for, and a directory holding a user's file
-  // stands where it goes: no run removes it (an empty one goes as an
-  // earlier file would); the link ends naming it and the system's reason.
+  // stands where it goes: no run removes it, nor an empty one (a run writes
+  // no directory); the link ends naming it and the system's reason.
   ASSERT_EQ(mkdir("expanded.d", 0700), 0);
   writeFile("expanded.d/kept", "a user's file\n");
   settings().OUTER_VELOCITY_FILE = "empty.csv";
@@ -333,7 +333,7 @@ TEST_F(OrderAnalysis, FailuresSayWhyAndLeaveNoEarlierRunsFiles) {
     motor_nvh::runConfiguredCircumferentialOrderAnalysis();
     ADD_FAILURE() << "the link ran over a directory of its output's name";
   } catch (const utility::RunFailure& failure) {
-    EXPECT_STREQ(failure.what(), "Cannot remove the earlier file expanded.d: Directory not empty");
+    EXPECT_STREQ(failure.what(), "Cannot remove the earlier file expanded.d: Is a directory");
   }
   EXPECT_EQ(readFile("expanded.d/kept"), "a user's file\n");
 }

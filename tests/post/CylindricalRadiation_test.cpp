@@ -156,7 +156,8 @@ TEST_F(Radiation, RadiusFromTheOuterVelocityFileAboutCenter) {
 
 TEST_F(Radiation, PeaksBandAndCount) {
   settings().RADIUS = 0.1;
-  writeFile("motor_nvh_circumferential_orders.csv", ORDERS_HEADER "\n10,0,1,0,1\n100,0,1,0,1\n200,0,2,0,2\n30000,0,9,0,9\n");
+  writeFile("motor_nvh_circumferential_orders.csv",
+            ORDERS_HEADER "\n10,0,1,0,1,0,vn\n100,0,1,0,1,0,vn\n200,0,2,0,2,0,vn\n30000,0,9,0,9,0,vn\n");
   struct Case {
     int numPeaks;
     std::vector<std::string> frequencies;
@@ -186,17 +187,17 @@ TEST_F(Radiation, ACellThatDoesNotReadWholeEndsTheRunNamingIt) {
     double radius;
     const char* reason;
   } cases[] = {
-      {"orders.csv", ORDERS_HEADER "\nnan,0,1,0,1\n", 0.1,
+      {"orders.csv", ORDERS_HEADER "\nnan,0,1,0,1,0,vn\n", 0.1,
        "orders.csv, line 2: column frequency_hz \"nan\" is not a number"},
-      {"orders.csv", ORDERS_HEADER "\n100,0,1,0,inf\n", 0.1,
+      {"orders.csv", ORDERS_HEADER "\n100,0,1,0,inf,0,vn\n", 0.1,
        "orders.csv, line 2: column value_abs \"inf\" is not a number"},
-      {"orders.csv", ORDERS_HEADER "\n100,2.0,1,0,1\n", 0.1,
+      {"orders.csv", ORDERS_HEADER "\n100,2.0,1,0,1,0,vn\n", 0.1,
        "orders.csv, line 2: column order \"2.0\" is not an integer"},
       {"outer.csv", OUTER_HEADER "\n1,2,0,inf,0,1,0,0,0,0,0,0\n", 0.0,
        "outer.csv, line 2: column x \"inf\" is not a number"},
   };
   for (const auto& c : cases) {
-    writeFile("orders.csv", ORDERS_HEADER "\n100,0,1,0,1\n");
+    writeFile("orders.csv", ORDERS_HEADER "\n100,0,1,0,1,0,vn\n");
     writeFile(c.file, c.text);
     settings().ORDER_SPECTRUM_FILE = "orders.csv";
     settings().OUTER_VELOCITY_FILE = "outer.csv";
@@ -212,8 +213,49 @@ TEST_F(Radiation, ACellThatDoesNotReadWholeEndsTheRunNamingIt) {
   }
 }
 
+// Sound is radiated by velocity: an order of normal displacement u is the
+// velocity i 2 pi f u at its frequency, and a row that does not say which
+// it holds ends the run naming its line.
+TEST_F(Radiation, OrdersOfDisplacementRadiateAsTheirVelocity) {
+  settings().RADIUS = 0.1;
+  settings().AXIAL_LENGTH = 0.05;
+  const double f[2] = {200.0, 3000.0};
+  const double u[2][2] = {{1e-6, -2e-7}, {3e-9, 4e-9}};
+  std::string displacement = ORDERS_HEADER "\n", velocity = ORDERS_HEADER "\n";
+  char line[256];
+  for (int k = 0; k < 2; ++k) {
+    const double w = 2 * kPi * f[k];
+    std::snprintf(line, sizeof line, "%.17g,%d,%.17g,%.17g,%.17g,0,un\n", f[k], 2 * k, u[k][0], u[k][1],
+                  std::hypot(u[k][0], u[k][1]));
+    displacement += line;
+    std::snprintf(line, sizeof line, "%.17g,%d,%.17g,%.17g,%.17g,0,vn\n", f[k], 2 * k, -w * u[k][1], w * u[k][0],
+                  w * std::hypot(u[k][0], u[k][1]));
+    velocity += line;
+  }
+  std::vector<std::vector<std::string>> rows[2];
+  for (int run = 0; run < 2; ++run) {
+    writeFile("motor_nvh_circumferential_orders.csv", run == 0 ? displacement : velocity);
+    ASSERT_TRUE(motor_nvh::runConfiguredCylindricalRadiation());
+    rows[run] = csvRows("motor_nvh_acoustic_order_contributions.csv");
+  }
+  ASSERT_EQ(rows[0].size(), 2u);
+  for (size_t i = 0; i < 2; ++i)
+    for (size_t column = 0; column < rows[0][i].size(); ++column)
+      EXPECT_NEAR(num(rows[0][i][column]), num(rows[1][i][column]), 1e-14 * std::fabs(num(rows[1][i][column])));
+  writeFile("motor_nvh_circumferential_orders.csv", ORDERS_HEADER "\n100,0,1,0,1,0,vn\n100,1,1,0,1,0,xn\n");
+  try {
+    motor_nvh::runConfiguredCylindricalRadiation();
+    ADD_FAILURE();
+  } catch (const utility::RunRefusal& refusal) {
+    EXPECT_EQ(std::string(refusal.what()),
+              "MOTOR_NVH_ACOUSTIC_RADIATION: motor_nvh_circumferential_orders.csv, line 3: column quantity \"xn\" is "
+              "neither \"vn\" (normal velocity) nor \"un\" (normal displacement, QUANTITY \"UN\" of "
+              "MOTOR_NVH_CIRCUMFERENTIAL_FFT): the radiation cannot tell which quantity the order holds");
+  }
+}
+
 TEST_F(Radiation, FailuresSayWhyAndLeaveNoEarlierRunsFiles) {
-  writeFile("orders.csv", ORDERS_HEADER "\n100,0,1,0,1\n");
+  writeFile("orders.csv", ORDERS_HEADER "\n100,0,1,0,1,0,vn\n");
   writeFile("none.csv", ORDERS_HEADER "\n");
   struct Case {
     const char* orders;

@@ -7,11 +7,14 @@
 #include <cstdlib>
 #include <filesystem>
 #include <string>
+#include <tuple>
 #include <utility>
 #include <vector>
 
 #include "TestSupport.h"
 #include "core/io/RunRefusal.h"
+#include "post/ChainTables.h"
+#include "post/CyclicSignFamilies.h"
 
 namespace {
 
@@ -91,6 +94,62 @@ TEST(MotorNvhCsv, ACellOrRowThatDoesNotReadWholeIsRefusedNamingIt) {
       EXPECT_EQ(std::string(refusal.what()), c.reason) << c.table;
     }
   }
+}
+
+// Every key reads a table by its header: each table of the run named under
+// a key that does not take its kind ends the run as it is read, naming the
+// key, the file and the kind it is; each kind the key takes is read by its
+// columns' names. (A link that read the wrong table once passed for right
+// where only the check before the run caught it.)
+TEST(MotorNvhCsv, EachKeyReadsOnlyTheKindsItTakes) {
+  testsupport::ScratchDir scratch;
+  for (const motor_nvh::TableKey* key : motor_nvh::chainTableKeys()) {
+    for (const motor_nvh::ChainTable* table : motor_nvh::chainTables()) {
+      const std::string header = table->header;
+      testsupport::writeFile("t.csv", header + "\n");
+      const std::vector<std::string> firstColumn{motor_nvh::splitCsvLine(key->reads.front()->header).front()};
+      const bool reads = motor_nvh::readsKindOf(*key, *table);
+      try {
+        EXPECT_TRUE(motor_nvh::readTable(*key, "t.csv", firstColumn, [](const motor_nvh::CsvRow&) {}));
+        EXPECT_TRUE(reads) << key->key << " read " << table->file;
+      } catch (const utility::RunRefusal& refusal) {
+        EXPECT_FALSE(reads) << key->key << " refused " << table->file;
+        EXPECT_EQ(std::string(refusal.what()),
+                  motor_nvh::wrongTableReason(*key, "t.csv", motor_nvh::chainTableOfHeader(header), header));
+        EXPECT_NE(std::string(refusal.what()).find(std::string(key->step) + ": " + key->key + " \"t.csv\" is "),
+                  std::string::npos);
+      }
+    }
+  }
+}
+
+// A table of no key is read by its header's names wherever the columns
+// stand, and one without a column asked for is refused naming it; so is
+// the cyclic sign table, and the split columns are found by name.
+TEST(MotorNvhCsv, ColumnsAreTakenByTheirHeaderNames) {
+  testsupport::ScratchDir scratch;
+  testsupport::writeFile("signs.csv", "sector_count,cyclic_sign,frequency_hz,mode_id\n4,-1,12.5,3\n4,1,20,5\n");
+  std::vector<motor_nvh::ModeCyclicSign> signs;
+  ASSERT_TRUE(motor_nvh::readModeCyclicSigns("signs.csv", signs));
+  ASSERT_EQ(signs.size(), 2u);
+  EXPECT_EQ(std::make_tuple(signs[0].mode_id, signs[0].frequency_hz, signs[0].sign), std::make_tuple(3, 12.5, -1));
+  EXPECT_EQ(std::make_tuple(signs[1].mode_id, signs[1].frequency_hz, signs[1].sign), std::make_tuple(5, 20.0, 1));
+  testsupport::writeFile("signs.csv", "mode_id,frequency_hz,sign\n3,12.5,-1\n");
+  try {
+    motor_nvh::readModeCyclicSigns("signs.csv", signs);
+    ADD_FAILURE();
+  } catch (const utility::RunRefusal& refusal) {
+    EXPECT_EQ(std::string(refusal.what()), "MOTOR_NVH_FREQUENCY_RESPONSE: signs.csv has no column cyclic_sign (its "
+                                           "header is \"mode_id,frequency_hz,sign\")");
+  }
+  const std::string split = motor_nvh::kResponseSplitColumns;
+  const std::string base = motor_nvh::kResponseVectorsTable.header;
+  testsupport::writeFile("r.csv", base + "," + split + "\n");
+  EXPECT_TRUE(motor_nvh::headerCarriesSplit("r.csv", motor_nvh::kResponseSplitColumns));
+  testsupport::writeFile("r.csv", split + "," + base + "\n");
+  EXPECT_TRUE(motor_nvh::headerCarriesSplit("r.csv", motor_nvh::kResponseSplitColumns));
+  testsupport::writeFile("r.csv", base + "," + split.substr(0, split.rfind(',')) + "\n");
+  EXPECT_FALSE(motor_nvh::headerCarriesSplit("r.csv", motor_nvh::kResponseSplitColumns));
 }
 
 TEST(MotorNvhCsv, OutputsReportAFailedWrite) {

@@ -25,7 +25,7 @@ R, H, AXIS = 0.1, 0.002, (0.3, -0.2)
 FREQUENCY = 127
 
 
-def chain(directory, center, radiation):
+def chain(directory, center, radiation, radiation_outer=None, source_angle=90):
     g, elements = quadratic_annulus(R - H / 2, R + H / 2, 1, 36, math.pi / 2)
     nodes = {nid: (x + AXIS[0], y + AXIS[1], z) for nid, (x, y, z) in g.nodes.items()}
     write_ormel(directory / "sector.orm", nodes, elements)
@@ -47,9 +47,12 @@ def chain(directory, center, radiation):
         "MOTOR_NVH_OUTER_VELOCITY": outer,
     }
     if radiation:
-        blocks["MOTOR_NVH_CIRCUMFERENTIAL_FFT"] = {"ENABLED": 1, "EXPAND_TO_FULL_CIRCLE": 1, "SOURCE_ANGLE_DEG": 90,
-                                                   "NUM_ANGLE_SAMPLES": 144, "MAX_ORDER": 12}
+        blocks["MOTOR_NVH_CIRCUMFERENTIAL_FFT"] = {"ENABLED": 1, "EXPAND_TO_FULL_CIRCLE": 1,
+                                                   "SOURCE_ANGLE_DEG": source_angle, "NUM_ANGLE_SAMPLES": 144,
+                                                   "MAX_ORDER": 12}
         blocks["MOTOR_NVH_ACOUSTIC_RADIATION"] = {"ENABLED": 1}
+        if radiation_outer is not None:
+            blocks["MOTOR_NVH_ACOUSTIC_RADIATION"]["OUTER_VELOCITY_FILE"] = radiation_outer
     (directory / "input.json").write_text(json.dumps(sm.solve_document("sector.orm", blocks), indent=1))
     return subprocess.run([MAIN, "input.json", str(directory)], capture_output=True, text=True, timeout=300), g
 
@@ -76,9 +79,13 @@ def test_one_outer_node_keeps_its_outputs_with_a_warning_naming_center(tmp_path)
     assert [int(r["node_id"]) for r in sm.read_csv(tmp_path / "motor_nvh_outer_velocity.csv")] == [node]
 
 
-@pytest.mark.parametrize("center", [None, AXIS])
-def test_the_radiation_refuses_a_boundary_of_no_length(tmp_path, center):
-    done, g = chain(tmp_path, center, radiation=True)
+# The radiation takes its radius from the outer velocity or from the
+# expanded one: the copies of one place around the circle are no more a
+# boundary of length than the place itself.
+@pytest.mark.parametrize("center,outer", [(None, "motor_nvh_outer_velocity.csv"), (AXIS, None),
+                                          (None, "motor_nvh_outer_velocity_expanded.csv")])
+def test_the_radiation_refuses_a_boundary_of_no_length(tmp_path, center, outer):
+    done, g = chain(tmp_path, center, radiation=True, radiation_outer=outer)
     if center is not None:
         # About the axis the boundary is the quarter's arc: 73 nodes of 36 quadratic edges.
         assert done.returncode == 0, done.stderr
@@ -90,10 +97,10 @@ def test_the_radiation_refuses_a_boundary_of_no_length(tmp_path, center):
         return
     assert done.returncode == 255, done.stderr
     x, y, _ = g.nodes[farthest_from_origin(g)]
-    reason = ("MOTOR_NVH_ACOUSTIC_RADIATION: the outer boundary in motor_nvh_outer_velocity.csv is one place, "
+    reason = ("MOTOR_NVH_ACOUSTIC_RADIATION: the outer boundary in %s is one place, "
               "(%.9g, %.9g), about CENTER (0, 0) of MOTOR_NVH_OUTER_VELOCITY: a boundary of no length radiates no "
               "sound power its velocity could give; give CENTER the point of the machine's axis"
-              % (x + AXIS[0], y + AXIS[1]))
+              % (outer, x + AXIS[0], y + AXIS[1]))
     assert done.stderr.strip().splitlines()[-1].endswith(reason)
     assert reason in (tmp_path / "check").read_text()
     assert not (tmp_path / "motor_nvh_acoustic_radiation_summary.csv").exists()

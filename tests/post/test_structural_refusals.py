@@ -107,8 +107,8 @@ CASES = {
     # refused at its key: read as 0 it would end as "E = 0", a reason the user did not write
     "E gives no number": (annulus, {}, with_elastic(E="1e400"), [],
                           'ERROR: 16_Material_Properties/16_1_3D_Element_Properties[0]/ElasticProperty/E: "1e400" '
-                          "is neither a number nor an expression that parses whole (an expression knows numbers, "
-                          "operators and functions; no names such as pi, no units)"),
+                          "holds the number 1e400, which is beyond the range of a double (1.79769e+308 at most in "
+                          "size)"),
     "no elastic data": (ring, {}, without_elastic, [],
                         "Structural material 1 has no ElasticProperty: without Young's modulus its elements would "
                         "have no stiffness"),

@@ -7,12 +7,15 @@
 #include <algorithm>
 #include <cmath>
 #include <fstream>
+#include <iterator>
 #include <map>
 #include <sstream>
 #include <tuple>
 
 #include "TestSupport.h"
 #include "assembly/ScalarProblems.h"
+#include "core/mesh/BoundaryFace.h"
+#include "thermal_network/BoundaryFaceHeat.h"
 #include "thermal_network/ThermalBoundaryHeatFlux.h"
 #include "thermal_network/ThermalFEMBoundaryHeatReport.h"
 #include "thermal_network/ThermalFEMVolumeHeat.h"
@@ -185,6 +188,41 @@ TEST_F(ThermalHeatReports, FilmBesideFixedTemperatureIsCountedOnceAndHeatIsConse
 // "dirichlet" when one of its faces has only fixed nodes; a fixed node on no
 // such face gives its heat to the faces it lies on, and one on no boundary
 // face at all to group 0, so the balance still closes.
+// The flux file and the boundary report given the faces' heat computed once
+// for both write and report what each computes on its own.
+TEST_F(ThermalHeatReports, FaceHeatComputedOnceServesTheFluxFileAndTheReport) {
+  HeatedBlock block = heatedBlock(4);
+  const fem::PotentialSourceSet* sources = conditions.potential_source_set.get();
+  const auto once =
+      thermal_network::boundary_result_detail::computeMeshBoundaryFaceHeat(block.mesh.get(), block.solution, sources);
+  ASSERT_EQ(once.fixedHeat.size(), fem::boundaryFacesOf(block.mesh.get())->size());
+  ASSERT_TRUE(thermal_network::writeThermalBoundaryHeatFluxCsv("own.csv", "own_groups.csv", block.mesh.get(),
+                                                               block.solution, sources));
+  ASSERT_TRUE(thermal_network::writeThermalBoundaryHeatFluxCsv("given.csv", "given_groups.csv", block.mesh.get(),
+                                                               block.solution, sources, {}, {}, &once));
+  const auto bytes = [](const char* path) {
+    std::ifstream in(path, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+  };
+  EXPECT_EQ(bytes("given.csv"), bytes("own.csv"));
+  EXPECT_EQ(bytes("given_groups.csv"), bytes("own_groups.csv"));
+  EXPECT_GT(bytes("own.csv").size(), 200u);
+
+  thermal_network::ThermalFEMBoundaryHeatReport own, given;
+  ASSERT_TRUE(thermal_network::computeThermalFEMBoundaryHeatReport(block.mesh.get(), block.solution, sources, {}, own));
+  ASSERT_TRUE(thermal_network::computeThermalFEMBoundaryHeatReport(block.mesh.get(), block.solution, sources, {},
+                                                                   given, {}, &once));
+  ASSERT_EQ(given.rows.size(), own.rows.size());
+  for (std::size_t i = 0; i < own.rows.size(); ++i) {
+    EXPECT_EQ(given.rows[i].boundary_type, own.rows[i].boundary_type);
+    EXPECT_EQ(given.rows[i].total_heat, own.rows[i].total_heat);
+    EXPECT_EQ(given.rows[i].average_temperature, own.rows[i].average_temperature);
+  }
+  EXPECT_EQ(given.dirichlet_outflow_heat, own.dirichlet_outflow_heat);
+  EXPECT_EQ(given.positive_condition_outflow_heat, own.positive_condition_outflow_heat);
+  EXPECT_EQ(given.face_heat.fixedNodeHeat, own.face_heat.fixedNodeHeat);
+}
+
 TEST_F(ThermalHeatReports, NodalFixedTemperaturesStillCloseTheBalance) {
   const double q = 2.0e5, h = 400.0, ambient = 20.0;
   resetRun(1, K, {FIXED, FILM});

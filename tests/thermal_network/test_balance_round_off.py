@@ -53,6 +53,9 @@ def test_a_conductivity_no_double_sums_is_named_as_an_overflow(tmp_path):
     result = run(tmp_path / "run", 1.7e308)
     assert result.returncode == 255
     assert "not anchored" not in result.stderr
-    assert ("has the diagonal -nan: a solvable system needs every diagonal finite and above 0, and the model's "
-            "coefficients (a conductivity, modulus, film or coupling near the largest number a double holds) "
-            "overflow where they are summed") in result.stderr
+    # Named at its key before any sum: its element matrices already overflow.
+    last = result.stderr.splitlines()[-1]
+    assert last.startswith("ERROR: 16_Material_Properties/16_1_3D_Element_Properties[0]/ThermalProperty/"
+                           "CONDUCTIVITY: 1.7e+308, whose products in the matrix of element ")
+    assert last.endswith(" leave the range of a double (at most 1.79769e+308); give the conductivity in units that "
+                         "keep it within range")

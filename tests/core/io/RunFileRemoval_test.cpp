@@ -42,6 +42,18 @@ TEST(RunFileRemoval, AFileTheRunReadsStaysByEveryNameAndOthersGo) {
   EXPECT_EQ(testsupport::readFile("mesh.orm"), "the user's mesh");
 }
 
+TEST(RunFileRemoval, ADirectoryStaysEmptyOrNot) {
+  testsupport::ScratchDir dir;
+  io::guardReadFiles({});
+  ASSERT_EQ(mkdir("empty.csv", 0755), 0);
+  ASSERT_EQ(mkdir("full.csv", 0755), 0);
+  testsupport::writeFile("full.csv/inside", "x");
+  for (const char* name : {"empty.csv", "full.csv"}) {
+    EXPECT_EQ(io::removeRunFile(name), std::string("Cannot remove the earlier file ") + name + ": Is a directory");
+    EXPECT_TRUE(exists(name)) << name;
+  }
+}
+
 TEST(RunFileRemoval, WithoutARunNothingIsGuarded) {
   testsupport::ScratchDir dir;
   io::guardReadFiles({});

@@ -194,7 +194,7 @@ TEST(WrittenFile, AnEarlierFileThatCannotBeRemovedEndsTheRun) {
     utility::removeEarlierFile("busy");
     FAIL() << "no failure";
   } catch (const utility::RunFailure& failure) {
-    EXPECT_STREQ(failure.what(), "Cannot remove the earlier file busy: Directory not empty");
+    EXPECT_STREQ(failure.what(), "Cannot remove the earlier file busy: Is a directory");
   }
 }
 
