@@ -1,8 +1,6 @@
 // Phase 5: reads the solved vector back, hands it with the mesh to the field
 // post-processing of the analysis and writes the result files; thermal runs
 // add the volume-heat, boundary-heat and global heat-balance reports.
-#include <algorithm>
-#include <cmath>
 #include <cstdio>
 #include <map>
 #include <string>
@@ -11,6 +9,7 @@
 
 #include "assembly/ContactPenalty.h"
 #include "control/HandOverChecks.h"
+#include "control/HeatBalanceJudgment.h"
 #include "control/MainController.h"
 #include "control/PhaseOutputFiles.h"
 #include "control/PostprocessSteps.h"
@@ -18,13 +17,14 @@
 #include "control/ThermalNetworkReports.h"
 #include "core/config/Conditions.h"
 #include "core/io/Logs.h"
-#include "core/io/Warning.h"
-#include "core/mesh/JacobianCheck.h"
 #include "core/mesh/Mesh.h"
 #include "core/io/RunFailure.h"
 #include "core/io/RunFiles.h"
 #include "formats/BdfImportDetailReports.h"
 #include "formats/BdfImportSummaryCsv.h"
+#include "linalg/LinearSolveFiles.h"
+#include "linalg/MatrixFiles.h"
+#include "linalg/SystemResidual.h"
 #include "post/ElectroStaticPostProcessor.h"
 #include "post/SolutionVector.h"
 #include "post/StructuralPostProcessor.h"
@@ -217,55 +217,10 @@ std::map<std::pair<int, int>, double> couplingFaceHeat(fem::Mesh* mesh, const st
   return heat;
 }
 
-// Heat out = heat in: a solution whose heat flows do not close the balance
-// to the tolerance the solve was given (and no finer than the default
-// tolerance, 1e-6 of the heat passing through, which round-off alone may
-// take) is no result. Where the conductances are so large beside the heat
-// the model passes that round-off in them outweighs it, the flows are
-// noise; the run fails naming the balance instead of reporting them. A
-// model that passes no heat (every part at one temperature) has only
-// round-off to balance: a residual below a nanowatt is no heat of any
-// machine's model and is not judged.
-void requireClosedBalance(const fem::Mesh* mesh, const thermal_network::GlobalHeatResidual& global) {
-  const double tolerance = std::max(conditions.ICCG_CONV, 1e-6);
-  constexpr double kRoundOffHeat = 1e-9;  // W
-  if (std::fabs(global.relative) <= tolerance || std::fabs(global.residual) <= kRoundOffHeat) return;
-  // The face reports of elements numbered inside out take their faces as
-  // numbered, so their balance is open whatever the solve: told, not failed.
-  int inverted = 0;
-  if (mesh != nullptr && mesh->elementSet)
-    for (const fem::VolumeElement& element : mesh->elementSet->volumeElements)
-      inverted += fem::checkJacobian(element).state == fem::JacobianState::INVERTED;
-  if (inverted > 0) {
-    char text[320];
-    std::snprintf(text, sizeof text,
-                  "the heat balance does not close (residual %.6g W, %.3g of the heat passing through); the model "
-                  "has %d volume elements numbered inside out, whose faces the heat reports take as numbered",
-                  global.residual, global.relative, inverted);
-    utility::warn(text);
-    return;
-  }
-  double largest = 0.0;
-  int material = 0;
-  for (const fem::MaterialProperty& property : conditions.volume_properties) {
-    const double k = property.hCoefficient ? property.hCoefficient->coefficient() : 0.0;
-    if (k > largest) {
-      largest = k;
-      material = property.id;
-    }
-  }
-  char text[640];
-  std::snprintf(text, sizeof text,
-                "ERROR: the solved temperatures do not close the heat balance: heat in %.6g W, heat out %.6g W, "
-                "residual %.6g W, %.3g of the heat passing through the model (thermal_global_heat_balance.csv, "
-                "global_balance_relative_error), above the tolerance %.3g. Round-off in conductances this large "
-                "beside the heat the model passes (the largest conductivity, %.6g W/(m*K) of material %d) "
-                "outweighs the heat flows; no result is reported",
-                global.input, global.output, global.residual, global.relative, tolerance, largest, material);
-  utility::failRun(text);
-}
-
-void postprocessThermal(fem::Mesh* mesh, const std::vector<double>& solution) {
+// The thermal results, written; the heat balance's verdict on them (on the
+// last round a balance left open ends the run).
+HeatBalanceVerdict postprocessThermal(fem::Mesh* mesh, const std::vector<double>& solution, FurtherSolve further) {
+  HeatBalanceVerdict verdict;
   post::ElectroStaticPostProcessor processor;
   thermal_network::ThermalFEMVolumeHeatReport volumeReport;
   thermal_network::ThermalFEMBoundaryHeatReport boundaryReport;
@@ -344,9 +299,13 @@ void postprocessThermal(fem::Mesh* mesh, const std::vector<double>& solution) {
     utility::Checker::printCheck(
         "Thermal FEM boundary/global heat balance files written: thermal_fem_boundary_heat.csv, "
         "thermal_global_heat_balance.csv\n");
-    requireClosedBalance(mesh, thermal_network::globalHeatResidual(volumeReport, boundaryReport,
-                                                             networkOutcome.result.balance,
-                                                             networkOutcome.heatInput));
+    verdict = judgeHeatBalance(
+        mesh,
+        thermal_network::globalHeatResidual(volumeReport, boundaryReport, networkOutcome.result.balance,
+                                            networkOutcome.heatInput),
+        heatPassingThroughRows(volumeReport, boundaryReport, networkOutcome.result.balance, networkOutcome.heatInput),
+        solution, further);
+    if (!verdict.closed) return verdict;
   }
 
   // The gap reports of the network block, after the balances that the gap
@@ -362,6 +321,50 @@ void postprocessThermal(fem::Mesh* mesh, const std::vector<double>& solution) {
     logPostDataWritten(processor.writeFemapThermalFile("thermal.neu", 1, kResultTime), "thermal.neu");
   else if (conditions.POST_DATA_FILE == io::ORMEL)
     logPostDataWritten(processor.writeOrmelThermalFile("thermal.orm", 1, 1, kResultTime), "thermal.orm");
+  return verdict;
+}
+
+// The solution carried further replaces the solve's on disk, vouched for
+// as the solve vouches for its own: the solution files and the results
+// are of one solution.
+void writeCarriedSolution(const std::vector<double>& solution) {
+  using linear_solve_files::kSolution;
+  using linear_solve_files::kSolutionMatrixMarket;
+  const int n = static_cast<int>(solution.size());
+  utility::requireWritten(matrixfiles::writeVectorBinary(solution.data(), n, kSolution), kSolution);
+  utility::requireWritten(matrixfiles::writeSolutionMatrixMarket(solution.data(), n, kSolutionMatrixMarket),
+                          kSolutionMatrixMarket);
+  ModelFingerprint fingerprint;
+  if (!readFingerprint(kSolutionFingerprintFile, fingerprint)) return;
+  fingerprint.files.clear();
+  vouchFor(fingerprint, solutionHandOverFiles());
+  writeFingerprint(kSolutionFingerprintFile, fingerprint);
+}
+
+// A balance the solve's residual leaves open is closed by carrying the
+// solve further, a few times at most.
+void postprocessThermalClosed(fem::Mesh* mesh, std::vector<double>& solution) {
+  constexpr int kFurtherRounds = 3;
+  for (int round = 0;; ++round) {
+    const FurtherSolve further = conditions.SOLVE_EQUATION == 0 ? FurtherSolve::kEarlierRunsSolution
+                                 : round == kFurtherRounds    ? FurtherSolve::kRoundsSpent
+                                                              : FurtherSolve::kAllowed;
+    const HeatBalanceVerdict verdict = postprocessThermal(mesh, solution, further);
+    if (verdict.closed) {
+      if (round > 0) writeCarriedSolution(solution);
+      return;
+    }
+    utility::Checker::printCheck(
+        "The solve's residual leaves the heat balance open: the solve is carried further to a relative residual "
+        "of %.3g\n",
+        verdict.furtherTolerance);
+    std::string why;
+    const int maxIterations = conditions.MAX_ITERATIONS >= 1 ? conditions.MAX_ITERATIONS : 1000;
+    if (!matrix::solveFurther(solution, verdict.furtherTolerance, maxIterations, why))
+      utility::failRun("ERROR: the solve's residual leaves the heat balance open, and the solve cannot be carried "
+                       "further (" + why + "): a smaller ICCG_CONV solves it to what the reports need; no result "
+                       "is reported");
+  }
 }
 
 void postprocessStructural(fem::Mesh* mesh, const std::vector<double>& solution) {
@@ -420,7 +423,7 @@ void MainController::postprocess() {
       postprocessElectrostatic(mesh, solution);
       break;
     case 1:
-      postprocessThermal(mesh, solution);
+      postprocessThermalClosed(mesh, solution);
       break;
     case 2:
       postprocessStructural(mesh, solution);

@@ -15,6 +15,7 @@
 #include "control/PostMeshExport.h"
 #include "control/PreprocessSteps.h"
 #include "core/mesh/BoundaryFace.h"
+#include "core/mesh/InsideOutElements.h"
 #include "core/config/Conditions.h"
 #include "core/elements/ElementType.h"
 #include "core/io/Error.h"
@@ -103,6 +104,18 @@ void convertToSecondOrder(fem::Mesh* mesh) {
   utility::Checker::printCheck("preprocess: second-order mesh conversion start\n");
   fem::SecondOrderMeshConverter::convert(mesh);
   utility::Checker::printCheck("preprocess: second-order mesh conversion completed\n");
+}
+
+// An element numbered inside out names the same body as its mirror
+// numbering: renumbered before its faces are matched against its
+// neighbours', so every face, volume and report is the body's.
+void renumberInsideOutElements(fem::Mesh* mesh) {
+  const int renumbered = fem::renumberInsideOutElements(*mesh);
+  if (renumbered > 0)
+    utility::Checker::printCheck(
+        "preprocess: %d volume elements numbered inside out (det J < 0 at every Gauss point) are renumbered as "
+        "their mirror images\n",
+        renumbered);
 }
 
 // Define the mesh: bind materials, classify nodes and faces, set the
@@ -206,6 +219,7 @@ void MainController::preprocess() {
   loadMesh(*this, std::move(reader));
   fem::Mesh* const loaded = mesh.get();
   convertToSecondOrder(loaded);
+  renumberInsideOutElements(loaded);
   PostMeshExport postMesh(conditions.POST_DATA_FILE);
   defineMesh(loaded);
   warnUnusedNodes(*loaded, meshFileName);

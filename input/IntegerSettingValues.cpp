@@ -9,18 +9,13 @@
 #include "core/io/Warning.h"
 #include "input/InputRefusal.h"
 #include "input/JsonConversion.h"
+#include "input/SettingsDeclaration.h"
 
 namespace io {
 
 namespace {
 
-// How a number outside a key's values is taken.
-enum class Outside {
-  kRefused,    // it has no meaning: the run ends
-  kOn,         // a switch: any value but 0 is on, so it acts as 1
-  kAsValue,    // every other number acts as one value, `used`
-  kClamped,    // below the least it acts as the least, above the greatest as the greatest
-};
+using settings::Outside;
 
 struct Values {
   std::vector<int> values;
@@ -29,8 +24,6 @@ struct Values {
   const char* meaning = "";
   bool words = false;  // a text is a word the key's reader judges, not a number
 };
-
-Values refused(std::initializer_list<int> values) { return {values, Outside::kRefused, 0, "", false}; }
 
 Values onOff() { return {{0, 1}, Outside::kOn, 1, "on: any value but 0 switches it on", false}; }
 
@@ -42,18 +35,14 @@ Table makeTable() {
   const auto add = [&table](const std::string& at, std::initializer_list<const char*> keys, const Values& values) {
     for (const char* key : keys) table[{at, key}] = values;
   };
+  // The declared blocks' codes and switches, but those their own readers
+  // judge.
+  for (const settings::Block& block : settings::declaredBlocks())
+    for (const settings::Key& key : block.keys)
+      if (!key.values.empty() && !key.ownChecks)
+        table[{block.path, key.name}] = {key.values, key.outside, key.used, key.outsideMeaning.c_str(), false};
   const std::string bc = "13_Boundary_Conditions";
-  add("3_Potential_Gauge_Conditions", {"RENUMBERING"},
-      {{0, 1, 2}, Outside::kAsValue, 1, "reverse Cuthill-McKee: any other number renumbers so", false});
-  add("4_Shape_Function_Order_Added_Features", {"NODE_ORDER"}, refused({0, 1, 2}));
-  add("5_Convergence_Conditions", {"SOLVER"}, refused({0, 1, 2, 3, 4, 10, 11, 20}));
-  add("6_Gaussian_Integral_Point", {"ELEMENT_ORDER"}, refused({1, 2}));
-  add("6_Gaussian_Integral_Point", {"CONVERT_TO_SECOND_ORDER"}, onOff());
-  add(bc, {"FAR_BOUNDARY_CONDITION"},
-      {{0, 1, 2}, Outside::kClamped, 0, "2 or more skips the open-face checks as 2 does; below 0 is as 0", false});
   add(bc + "/STRUCTURAL_DISPLACEMENT_BC[]", {"FIX_UX", "FIX_UY", "FIX_UZ"}, onOff());
-  add(bc + "/STRUCTURAL_CYCLIC_SECTOR_BC",
-      {"ENABLED", "AUTO_DETECT", "FIX_RADIAL", "FIX_TANGENTIAL", "FIX_THETA", "FIX_UT", "FIX_UZ"}, onOff());
   add(bc + "/STRUCTURAL_RADIAL_SUPPORT_BC",
       {"ENABLED", "AUTO_DETECT", "EXCLUDE_CYCLIC_SECTOR_NODES", "EXCLUDE_PERIODIC_NODES", "FIX_RADIAL",
        "FIX_TANGENTIAL", "FIX_THETA", "FIX_UT", "FIX_UZ"},
@@ -72,13 +61,9 @@ Table makeTable() {
        "FORCE_CIRCUMFERENTIAL_ORDER", "FORCE_ORDER_ENABLED", "FORCE_ORDER_EXPAND_TO_FULL_CIRCLE",
        "FORCE_ORDER_WRITE_GRID"},
       onOff());
-  add(bc + "/MOTOR_NVH_FREQUENCY_RESPONSE", {"ENABLED", "WRITE_REDUCED_RESPONSE"}, onOff());
   add(bc + "/MOTOR_NVH_OUTER_VELOCITY", {"ENABLED", "FULL_CIRCLE"}, onOff());
   add(bc + "/MOTOR_NVH_CIRCUMFERENTIAL_FFT",
       {"ENABLED", "USE_VELOCITY", "EXPAND_TO_FULL_CIRCLE", "FULL_CIRCLE", "WRITE_EXPANDED_OUTER_VELOCITY"}, onOff());
-  add(bc + "/MOTOR_NVH_ACOUSTIC_RADIATION", {"ENABLED", "USE_A_WEIGHTING", "A_WEIGHTING"}, onOff());
-  add(bc + "/CONTACT_SETTINGS",
-      {"ENABLED", "USE_DEFORMED_CONFIGURATION", "USE_NODE_TO_SURFACE_PENALTY", "USE_RIGID_MASTER_PENALTY"}, onOff());
   add(bc + "/CONTACT_PAIRS[]", {"USE_DEFORMED_CONFIGURATION"}, onOff());
   add("bdf_import", {"qvol_enabled", "QVOL_ENABLED"}, onOff());
   // POT_OR_CHARGE is no switch: 1 holds the surface, and every other number

@@ -14,6 +14,7 @@
 #include "input/JsonConversion.h"
 #include "input/JsonFileType.h"
 #include "input/JsonInputErrors.h"
+#include "input/SettingsDeclaration.h"
 
 namespace {
 
@@ -88,6 +89,7 @@ bool _readBlock1_Execution_Control() {
   };
   for (const auto& entry : switches) {
     const char* key = entry.first;
+    const io::settings::Key& declared = io::settings::declaredKey("1_Execution_Control", key);
     if (!block.isMember(key)) rejectSwitch("No %s key found.", key);
     const Json::Value& value = block[key];
     if (!value.isInt())
@@ -95,9 +97,10 @@ bool _readBlock1_Execution_Control() {
                    std::string(" 1_Execution_Control/") + key + " is " +
                        (value.isNumeric() ? std::string("the fraction ") + value.asString()
                                           : std::string(io::jsonKindOf(value))) +
-                       "; it must be the integer 0 or 1.");
+                       "; it must be the integer " + io::settings::valuesText(declared) + ".");
     const int number = value.asInt();
-    if (number != 0 && number != 1) errorJsonReader("in input json file.", key);
+    // A switch has no third state: another number is refused, not taken as on.
+    if (!io::settings::takesValue(declared, number)) errorJsonReader("in input json file.", key);
     *entry.second = number;
   }
   validJson["1_Execution_Control"] = block;
@@ -114,25 +117,24 @@ bool _readBlock2_Analysis_Type() {
   // A key counts when it is present; it must be a JSON integer (no
   // expression here), and its range is checked at once. Another value read
   // as absent would run another analysis than the one written.
-  const auto take = [&block](const char* key, int& value, std::initializer_list<int> accepted) {
+  const auto take = [&block](const char* key, int& value) {
     if (!block.isMember(key)) return false;
-    value = headerInteger(block[key], std::string("2_Analysis_Type/") + key);
-    bool ok = false;
-    for (int a : accepted) ok = ok || value == a;
-    if (!ok)
-      io::refuseOutsideValues(std::string("2_Analysis_Type/") + key, std::to_string(value),
-                              io::acceptedNumbers(accepted));
+    const std::string where = std::string("2_Analysis_Type/") + key;
+    value = headerInteger(block[key], where);
+    const io::settings::Key& declared = io::settings::declaredKey("2_Analysis_Type", key);
+    if (!io::settings::takesValue(declared, value))
+      io::refuseOutsideValues(where, std::to_string(value), io::settings::valuesText(declared));
     return true;
   };
   int staticFlag = 0, ac = 0, wave = 0, dofPerNode = 1, nodeOrder = 1;
-  const bool hasStatic = take("STATIC", staticFlag, {0, 1});
-  const bool hasAc = take("AC", ac, {0, 1, 2});
-  const bool hasWave = take("WAVE", wave, {0, 1});
+  const bool hasStatic = take("STATIC", staticFlag);
+  const bool hasAc = take("AC", ac);
+  const bool hasWave = take("WAVE", wave);
   if (!hasStatic && !hasAc && !hasWave) errorJsonReader(" No STATIC or AC or WAVE keys found.", block);
   int dofValue = 0;
-  if (take("DOF_PER_NODE", dofValue, {0, 3})) dofPerNode = dofValue == 3 ? 3 : 1;
+  if (take("DOF_PER_NODE", dofValue)) dofPerNode = dofValue == 3 ? 3 : 1;
   int orderValue = 1;
-  if (take("NODE_ORDER", orderValue, {0, 1, 2})) nodeOrder = orderValue == 0 ? 1 : orderValue;
+  if (take("NODE_ORDER", orderValue)) nodeOrder = orderValue == 0 ? 1 : orderValue;
 
   Json::Value& echo = validJson["2_Analysis_Type"];
   if (hasStatic) echo["STATIC"] = block["STATIC"];
@@ -208,8 +210,9 @@ bool _readBlock10_1_Input_Files() {
     bool hasUnit = false;
     if (block.isMember("UNIT")) {
       unit = headerInteger(block["UNIT"], "10_1_Input_Files/UNIT");
-      if (unit < 0 || unit > 2)
-        io::refuseOutsideValues("10_1_Input_Files/UNIT", std::to_string(unit), io::acceptedNumbers({0, 1, 2}));
+      const io::settings::Key& declared = io::settings::declaredKey("10_1_Input_Files", "UNIT");
+      if (!io::settings::takesValue(declared, unit))
+        io::refuseOutsideValues("10_1_Input_Files/UNIT", std::to_string(unit), io::settings::valuesText(declared));
       hasUnit = true;
     }
     if (!hasMeshType && !hasUnit) errorJsonReader("No INPUT_MESH_FILE or UNIT keys found.", block);

@@ -8,23 +8,13 @@
 #include "input/InputRefusal.h"
 #include "input/JsonConversion.h"
 #include "input/JsonFieldReaders.h"
+#include "input/SettingsDeclaration.h"
 
 namespace io {
 
 namespace {
 
-// What a member may be. A number given as text counts as a number where a
-// number is read (an expression); a text where a word is read is taken as
-// it is.
-enum Kind : unsigned {
-  kNumber = 1u,          // a real: a JSON number or an expression text
-  kInteger = 2u,         // an integer: likewise, whole and within the int range
-  kText = 4u,            // a JSON string
-  kSwitch = 8u,          // true, false or a number (0 is off)
-  kObject = 16u,
-  kArray = 32u,
-  kJsonNumber = 128u,    // a JSON number alone, no expression
-};
+using namespace settings;
 
 constexpr unsigned N = kNumber, I = kInteger, T = kText, B = kSwitch, O = kObject, A = kArray, J = kJsonNumber;
 constexpr unsigned TI = kText | kInteger;  // a word or its number
@@ -82,51 +72,11 @@ const Members kSourcesObject = {{"EPOTSUF", A}, {"TPOTSUF", A}, {"POTNODE", A},
 // that holds it (array entries by the name of their array), with the kinds
 // of its keys. The lists of coordinates (AXIS_POINT, CENTER, OMEGA, ...) are
 // judged by their readers, which say how many numbers they need.
-const std::map<std::string, Members>& byParent() {
-  static const std::map<std::string, Members> table = {
-      // "1_Execution_Control", "2_Analysis_Type" and the unit have readers
-      // of their own that take JSON integers alone and refuse any other
-      // value naming the key; the file types' readers judge their numbers.
-      {"metaData", {{"type", T}, {"VelostraVersion", T | J}, {"releaseDate", T}, {"creationDate", T},
-                    {"comments", T}}},
-      {"00_Sample", {{"SAMPLE1", N}, {"SAMPLE2", N}}},
-      {"3_Potential_Gauge_Conditions",
-       {{"RENUMBERING", I}, {"SCALING", I}, {"LINE_SEARCH", I}, {"MATRIX_ASYMMETRICITY", I}}},
-      {"4_Shape_Function_Order_Added_Features",
-       {{"NODE_ORDER", I}, {"QUAD_TRI", I}, {"PARALLEL_NO", I}, {"PARALLEL_OPTION", I}}},
-      {"5_Convergence_Conditions",
-       {{"ICCG_CONV", N}, {"ACCEL_FACTOR", N}, {"DIV_FACTOR", N}, {"DIV_ITERATIONS", I}, {"SOLVER", I},
-        {"THETA", N}, {"MAX_ITERATIONS", I}, {"5_2_Nonlinear_Convergence_Condition", O}}},
-      {"5_2_Nonlinear_Convergence_Condition",
-       {{"NON_LINEAR_CONV", N}, {"RELAXATION", N}, {"NO_ITERATIONS", I}, {"INIT_OPTION", I},
-        {"ICCG_CONV_RATIO", N}, {"CHECK_B", N}, {"NON_LINEAR_METHOD", I}}},
-      {"6_Gaussian_Integral_Point",
-       {{"POINTS_IN_1D", I}, {"POINT_IN_TRIANGLE", I}, {"ELEMENT_ORDER", I}, {"CONVERT_TO_SECOND_ORDER", I}}},
-      {"7_Initial_Conditions",
-       {{"INITIAL_STEP", I}, {"DATA_TYPE", I}, {"INITIAL_PHASE", N}, {"MULTI", I}, {"OUTPUT_STEP_NO", I}}},
-      {"8_Calculation_Step", {{"NO_STEPS", A}, {"DELTA_TIME", A}, {"INITIAL_TIME", N}}},
-      {"9_Output_Step", {{"TIME_DIFF", I}, {"RESTART_FILE_OPTION", I}, {"ALL_STEP_OUTPUT", I}, {"OUTPUT_STEP_SET", A}}},
-      {"10_1_Input_Files",
-       {{"INPUT_MESH_FILE", T | J}, {"POST_DATA_FILE", T | J}, {"MESH_FILE", T}, {"INPUT_MESH_NAME", T},
-        {"INPUT_MESH_PATH", T}}},
-      {"10_2_Output_Files", {{"POST_DATA_FILE", T | J}, {"ELEM_OUT", I}, {"NODE_OUT", I}, {"AVERAGE", I}, {"WIDE", I}}},
-      {"10_3_Post_Files", {{"MESH", I}, {"ELECTRIC", I}}},
-      {"11_Print_Output", {{"CURRENT", I}}},
-      {"12_Geometry", {{"GEOMETRY", I}, {"DELTA_Z_THETA", N}}},
-      {"13_Boundary_Conditions",
-       {{"FAR_BOUNDARY_CONDITION", I}, {"PHI_BOUNDARY_CONDITION", N}, {"DISTANCE_JUDGE", N},
-        {"STRUCTURAL_DISPLACEMENT_BC", A}, {"STRUCTURAL_CYCLIC_SECTOR_BC", O}, {"STRUCTURAL_RADIAL_SUPPORT_BC", O},
-        {"STRUCTURAL_NODAL_LOADS", A}, {"STRUCTURAL_SURFACE_TRACTIONS", A}, {"STRUCTURAL_SURFACE_PRESSURES", A},
-        {"CENTRIFUGAL_LOAD", O}, {"STRUCTURAL_2D", O}, {"STRUCTURAL_MODAL", O}, {"TOOTH_FORCE_MAPPING", O},
-        {"MOTOR_NVH_NODAL_FORCE", O}, {"MOTOR_NVH_FREQUENCY_RESPONSE", O}, {"MOTOR_NVH_OUTER_VELOCITY", O},
-        {"MOTOR_NVH_CIRCUMFERENTIAL_FFT", O}, {"MOTOR_NVH_ACOUSTIC_RADIATION", O}, {"CONTACT_SETTINGS", O},
-        {"CONTACT_PAIRS", A}}},
+std::map<std::string, Members> localTable() {
+  return {
+      // The blocks declared in input/SettingsDeclaration.cpp join below.
       {"STRUCTURAL_DISPLACEMENT_BC",
        {{"NODE_ID", I}, {"FIX_UX", I}, {"FIX_UY", I}, {"FIX_UZ", I}, {"UX", N}, {"UY", N}, {"UZ", N}}},
-      {"STRUCTURAL_CYCLIC_SECTOR_BC",
-       {{"ENABLED", I}, {"AUTO_DETECT", I}, {"ANGLE_TOLERANCE_DEG", N}, {"MIN_RADIUS", N}, {"PENALTY_STIFFNESS", N},
-        {"FIX_RADIAL", I}, {"FIX_TANGENTIAL", I}, {"FIX_THETA", I}, {"FIX_UT", I}, {"FIX_UZ", I},
-        {"RADIAL_VALUE", N}, {"UR", N}, {"TANGENTIAL_VALUE", N}, {"THETA_VALUE", N}, {"UT", N}, {"UZ", N}}},
       {"STRUCTURAL_RADIAL_SUPPORT_BC",
        {{"ENABLED", I}, {"AUTO_DETECT", I}, {"EXCLUDE_CYCLIC_SECTOR_NODES", I}, {"EXCLUDE_PERIODIC_NODES", I},
         {"FIX_RADIAL", I}, {"FIX_TANGENTIAL", I}, {"FIX_THETA", I}, {"FIX_UT", I}, {"FIX_UZ", I},
@@ -155,11 +105,6 @@ const std::map<std::string, Members>& byParent() {
         {"FORCE_ORDER_MAX_ORDER", I}, {"FORCE_ORDER_NUM_ANGLE_SAMPLES", I},
         {"FORCE_ORDER_EXPAND_TO_FULL_CIRCLE", I}, {"FORCE_ORDER_EXPANSION_SIGN", TI},
         {"FORCE_ORDER_SOURCE_ANGLE_DEG", N}, {"FORCE_ORDER_TARGET_ANGLE_DEG", N}, {"FORCE_ORDER_WRITE_GRID", I}}},
-      {"MOTOR_NVH_FREQUENCY_RESPONSE",
-       {{"ENABLED", I}, {"DAMPING_RATIO", N}, {"ZETA", N}, {"RAYLEIGH_ALPHA", N}, {"RAYLEIGH_BETA", N},
-        {"TOP_MODES", I}, {"WRITE_REDUCED_RESPONSE", I}, {"FREQUENCY_SCALE", N}, {"FREQUENCY_OFFSET", N},
-        {"MODAL_FREQUENCY_FILE", T}, {"MODAL_MODE_FILE", T}, {"REDUCED_FORCE_FILE", T}, {"DAMPING_TYPE", TI},
-        {"FREQUENCY_SOURCE", TI}}},
       {"MOTOR_NVH_OUTER_VELOCITY",
        {{"ENABLED", I}, {"RADIUS_TOLERANCE_ABS", N}, {"RADIUS_TOLERANCE_REL", N}, {"FULL_CIRCLE", I},
         {"RESPONSE_FILE", T}}},
@@ -168,16 +113,6 @@ const std::map<std::string, Members>& byParent() {
         {"EXPAND_TO_FULL_CIRCLE", I}, {"FULL_CIRCLE", I}, {"SOURCE_ANGLE_DEG", N}, {"TARGET_ANGLE_DEG", N},
         {"EXPANSION_SIGN", TI}, {"OUTER_VELOCITY_FILE", T}, {"EXPANDED_OUTER_VELOCITY_FILE", T},
         {"WRITE_EXPANDED_OUTER_VELOCITY", I}}},
-      {"MOTOR_NVH_ACOUSTIC_RADIATION",
-       {{"ENABLED", I}, {"MAX_ORDER", I}, {"OUTER_RADIUS", N}, {"RADIUS", N}, {"AXIAL_LENGTH", N}, {"LENGTH", N},
-        {"AIR_DENSITY", N}, {"SOUND_SPEED", N}, {"REFERENCE_POWER", N}, {"USE_A_WEIGHTING", I},
-        {"A_WEIGHTING", I}, {"NUM_PEAKS", I}, {"MIN_PEAK_FREQUENCY", N}, {"MAX_PEAK_FREQUENCY", N},
-        {"ORDER_SPECTRUM_FILE", T}, {"OUTER_VELOCITY_FILE", T}, {"PHASOR_CONVENTION", TI}}},
-      {"CONTACT_SETTINGS",
-       {{"ENABLED", I}, {"PENALTY_STIFFNESS", N}, {"PENALTY_STIFFNESS_PER_AREA", N},
-        {"DEFAULT_SEARCH_DISTANCE", N}, {"DEFAULT_CONTACT_TOLERANCE", N}, {"PENETRATION_TOLERANCE", N},
-        {"MAX_CONTACT_ITERATIONS", I}, {"NUM_LOAD_STEPS", I}, {"RELAXATION_FACTOR", N},
-        {"USE_DEFORMED_CONFIGURATION", I}, {"USE_NODE_TO_SURFACE_PENALTY", I}, {"USE_RIGID_MASTER_PENALTY", I}}},
       {"CONTACT_PAIRS",
        {{"NAME", T}, {"SLAVE_SMAT_ID", I}, {"SLAVE_SMAT", I}, {"SLAVE_SURFACE", I}, {"SLAVE_SURFACE_ID", I},
         {"MASTER_SMAT_ID", I}, {"MASTER_SMAT", I}, {"MASTER_SURFACE", I}, {"MASTER_SURFACE_ID", I},
@@ -262,6 +197,22 @@ const std::map<std::string, Members>& byParent() {
       {"phases", {{"name", T}, {"property_ids", A}, {"current_rms", N}, {"phase_resistance", N}}},
       {"target", {{"property_ids", A}}},
   };
+}
+
+// The table with the declared blocks' keys, but those their own readers
+// judge.
+std::map<std::string, Members> makeByParent() {
+  std::map<std::string, Members> table = localTable();
+  for (const Block& block : declaredBlocks()) {
+    Members& members = table[block.name()];
+    for (const Key& key : block.keys)
+      if (!key.ownChecks) members[key.name] = key.kinds;
+  }
+  return table;
+}
+
+const std::map<std::string, Members>& byParent() {
+  static const std::map<std::string, Members> table = makeByParent();
   return table;
 }
 

@@ -1,7 +1,8 @@
 // The optional runtime blocks "3_Potential_Gauge_Conditions" to
 // "12_Geometry" and the head of "13_Boundary_Conditions", then the readers
-// of the remaining blocks in their fixed order. Nothing here rejects input:
-// absent blocks and keys, and values of unsuitable types, keep the settings.
+// of the remaining blocks in their fixed order. The keys of the blocks 3 to
+// 12 are those declared in input/SettingsDeclaration.cpp. Absent blocks and
+// keys keep the settings.
 #include <sstream>
 #include <string>
 
@@ -12,6 +13,7 @@
 #include "input/JsonConversion.h"
 #include "input/JsonFileType.h"
 #include "input/JsonInputErrors.h"
+#include "input/SettingsDeclaration.h"
 
 namespace {
 
@@ -28,12 +30,17 @@ std::string number(double value) {
   return text.str();
 }
 
-void readInt(const Json::Value& block, const char* key, int& target) {
-  if (_json_has(block, key)) target = _json_to_int(block[key], target, pathOf(key));
-}
-
-void readDouble(const Json::Value& block, const char* key, double& target) {
-  if (_json_has(block, key)) target = _json_to_double(block[key], target, pathOf(key));
+// The declared keys of the block at path that go to a member of the
+// record, in their declared order.
+void readDeclared(const Json::Value& block, const std::string& path, Params& p) {
+  const io::settings::Block* declared = io::settings::declaredBlock(path);
+  if (declared == nullptr) return;
+  for (const io::settings::Key& key : declared->keys) {
+    if (!_json_has(block, key.name.c_str())) continue;
+    const std::string where = path + "/" + key.name;
+    if (key.intMember != nullptr) p.*key.intMember = _json_to_int(block[key.name], p.*key.intMember, where);
+    if (key.realMember != nullptr) p.*key.realMember = _json_to_double(block[key.name], p.*key.realMember, where);
+  }
 }
 
 // The block when the document has it as an object, else null.
@@ -45,31 +52,19 @@ const Json::Value* objectBlock(const char* name) {
 void echo(const char* name, const Json::Value& block) { validJson[name] = block; }
 
 void readGaugeBlock(const Json::Value& block, Params& p) {
-  readInt(block, "RENUMBERING", p.RENUMBERING);
-  readInt(block, "SCALING", p.SCALING);
-  readInt(block, "LINE_SEARCH", p.LINE_SEARCH);
-  readInt(block, "MATRIX_ASYMMETRICITY", p.MATRIX_ASYMMETRICITY);
+  readDeclared(block, readingBlock, p);
   echo("3_Potential_Gauge_Conditions", block);
   conditions.RENUMBERING = p.RENUMBERING;
 }
 
 void readShapeFunctionBlock(const Json::Value& block, Params& p) {
-  readInt(block, "NODE_ORDER", p.NODE_ORDER);
-  readInt(block, "QUAD_TRI", p.QUAD_TRI);
-  readInt(block, "PARALLEL_NO", p.PARALLEL_NO);
-  readInt(block, "PARALLEL_OPTION", p.PARALLEL_OPTION);
+  readDeclared(block, readingBlock, p);
   echo("4_Shape_Function_Order_Added_Features", block);
   if (p.NODE_ORDER > 0) conditions.ELEMENT_ORDER = p.NODE_ORDER;
 }
 
 void readConvergenceBlock(const Json::Value& block, Params& p) {
-  readDouble(block, "ICCG_CONV", p.ICCG_CONV);
-  readDouble(block, "ACCEL_FACTOR", p.ACCEL_FACTOR);
-  readDouble(block, "DIV_FACTOR", p.DIV_FACTOR);
-  readInt(block, "DIV_ITERATIONS", p.DIV_ITERATIONS);
-  readInt(block, "SOLVER", p.SOLVER);
-  readDouble(block, "THETA", p.THETA);
-  readInt(block, "MAX_ITERATIONS", p.MAX_ITERATIONS);
+  readDeclared(block, readingBlock, p);
   // Values the solver cannot work with: a tolerance that no residual reaches
   // or always passes, a negative iteration limit (0 takes the default). A
   // solver number that names none is refused with the other codes' values
@@ -81,15 +76,7 @@ void readConvergenceBlock(const Json::Value& block, Params& p) {
                                                   " is negative; it must be 0 (the default of 1000) or more");
   const Json::Value& nonlinear = _json_member(block, "5_2_Nonlinear_Convergence_Condition");
   readingBlock = "5_Convergence_Conditions/5_2_Nonlinear_Convergence_Condition";
-  if (nonlinear.isObject()) {
-    readDouble(nonlinear, "NON_LINEAR_CONV", p.NON_LINEAR_CONV);
-    readDouble(nonlinear, "RELAXATION", p.RELAXATION);
-    readInt(nonlinear, "NO_ITERATIONS", p.NO_ITERATIONS);
-    readInt(nonlinear, "INIT_OPTION", p.INIT_OPTION);
-    readDouble(nonlinear, "ICCG_CONV_RATIO", p.ICCG_CONV_RATIO);
-    readDouble(nonlinear, "CHECK_B", p.CHECK_B);
-    readInt(nonlinear, "NON_LINEAR_METHOD", p.NON_LINEAR_METHOD);
-  }
+  if (nonlinear.isObject()) readDeclared(nonlinear, readingBlock, p);
   readingBlock = "5_Convergence_Conditions";
   echo("5_Convergence_Conditions", block);
   conditions.ICCG_CONV = p.ICCG_CONV;
@@ -97,12 +84,9 @@ void readConvergenceBlock(const Json::Value& block, Params& p) {
 }
 
 void readGaussBlock(const Json::Value& block, Params& p) {
-  readInt(block, "POINTS_IN_1D", p.POINTS_IN_1D);
-  readInt(block, "POINT_IN_TRIANGLE", p.POINT_IN_TRIANGLE);
-  readInt(block, "ELEMENT_ORDER", p.ELEMENT_ORDER);
-  // Any other order would run as first order, not the order written.
-  if (block.isMember("ELEMENT_ORDER") && p.ELEMENT_ORDER != 1 && p.ELEMENT_ORDER != 2)
-    io::refuseOutsideValues(pathOf("ELEMENT_ORDER"), std::to_string(p.ELEMENT_ORDER), io::acceptedNumbers({1, 2}));
+  // An order other than 1 and 2 is refused with the other codes' values
+  // before any block is read.
+  readDeclared(block, readingBlock, p);
   if (block.isMember("CONVERT_TO_SECOND_ORDER") &&
       _json_to_int(block["CONVERT_TO_SECOND_ORDER"], 0, "6_Gaussian_Integral_Point/CONVERT_TO_SECOND_ORDER") != 0) {
     p.ELEMENT_ORDER = 2;
@@ -118,11 +102,7 @@ void readGaussBlock(const Json::Value& block, Params& p) {
 }
 
 void readInitialBlock(const Json::Value& block, Params& p) {
-  readInt(block, "INITIAL_STEP", p.INITIAL_STEP);
-  readInt(block, "DATA_TYPE", p.DATA_TYPE);
-  readDouble(block, "INITIAL_PHASE", p.INITIAL_PHASE);
-  readInt(block, "MULTI", p.MULTI);
-  readInt(block, "OUTPUT_STEP_NO", p.OUTPUT_STEP_NO);
+  readDeclared(block, readingBlock, p);
   echo("7_Initial_Conditions", block);
 }
 
@@ -137,14 +117,12 @@ void readCalculationStepBlock(const Json::Value& block, Params& p) {
           _json_to_double(deltaTime[i], 0.0, "8_Calculation_Step/DELTA_TIME[" + std::to_string(i) + "]"));
   }
   if (!delta.empty()) p.DELTA_TIME = std::move(delta);
-  readDouble(block, "INITIAL_TIME", p.INITIAL_TIME);
+  readDeclared(block, readingBlock, p);
   echo("8_Calculation_Step", block);
 }
 
 void readOutputStepBlock(const Json::Value& block, Params& p) {
-  readInt(block, "TIME_DIFF", p.TIME_DIFF);
-  readInt(block, "RESTART_FILE_OPTION", p.RESTART_FILE_OPTION);
-  readInt(block, "ALL_STEP_OUTPUT", p.ALL_STEP_OUTPUT);
+  readDeclared(block, readingBlock, p);
   const Json::Value& sets = _json_member(block, "OUTPUT_STEP_SET");
   if (sets.isArray()) {
     p.OUTPUT_STEP_SET.clear();
@@ -170,35 +148,28 @@ void readOutputFilesBlock(const Json::Value& block, Params& p) {
     if (!detail.empty()) errorJsonReader(postDataFileRefusal(detail), block);
     p.POST_DATA_FILE = type;
   }
-  readInt(block, "ELEM_OUT", p.ELEM_OUT);
-  readInt(block, "NODE_OUT", p.NODE_OUT);
-  readInt(block, "AVERAGE", p.AVERAGE);
-  readInt(block, "WIDE", p.WIDE);
+  readDeclared(block, readingBlock, p);
   echo("10_2_Output_Files", block);
   conditions.POST_DATA_FILE = p.POST_DATA_FILE;
 }
 
 void readPostFilesBlock(const Json::Value& block, Params& p) {
-  readInt(block, "MESH", p.MESH);
-  readInt(block, "ELECTRIC", p.ELECTRIC);
+  readDeclared(block, readingBlock, p);
   echo("10_3_Post_Files", block);
 }
 
 void readPrintOutputBlock(const Json::Value& block, Params& p) {
-  readInt(block, "CURRENT", p.CURRENT);
+  readDeclared(block, readingBlock, p);
   echo("11_Print_Output", block);
 }
 
 void readGeometryBlock(const Json::Value& block, Params& p) {
-  readInt(block, "GEOMETRY", p.GEOMETRY);
-  readDouble(block, "DELTA_Z_THETA", p.DELTA_Z_THETA);
+  readDeclared(block, readingBlock, p);
   echo("12_Geometry", block);
 }
 
 void readBoundaryHead(const Json::Value& block, Params& p) {
-  readInt(block, "FAR_BOUNDARY_CONDITION", p.FAR_BOUNDARY_CONDITION);
-  readDouble(block, "PHI_BOUNDARY_CONDITION", p.PHI_BOUNDARY_CONDITION);
-  readDouble(block, "DISTANCE_JUDGE", p.DISTANCE_JUDGE);
+  readDeclared(block, readingBlock, p);
   if (_json_has(block, "DISTANCE_JUDGE") && p.DISTANCE_JUDGE < 0.0)
     io::refuseInput(pathOf("DISTANCE_JUDGE"), number(p.DISTANCE_JUDGE) + " is below 0; a distance is not negative");
   echo("13_Boundary_Conditions", block);

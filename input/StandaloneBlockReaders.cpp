@@ -10,6 +10,7 @@
 #include "input/JsonFieldReaders.h"
 #include "input/JsonFileType.h"
 #include "input/JsonInputErrors.h"
+#include "input/SettingsDeclaration.h"
 
 using io::json_fields::member;
 
@@ -79,7 +80,7 @@ bool _readBlock5_Convergence_Conditions() {
     block.real("DIV_FACTOR", values.DIV_FACTOR, [](double v) { return v > 0.0; });
     block.integer("DIV_ITERATIONS", values.DIV_ITERATIONS, [](int v) { return v >= 3; });
     block.integer("SOLVER", values.SOLVER, [](int v) {
-      return v == 0 || v == 1 || v == 2 || v == 3 || v == 4 || v == 10 || v == 11 || v == 20;
+      return io::settings::takesValue(io::settings::declaredKey("5_Convergence_Conditions", "SOLVER"), v);
     });
     block.integer("MAX_ITERATIONS", values.MAX_ITERATIONS, [](int v) { return v >= 0; });
   }
@@ -103,7 +104,9 @@ bool _readBlock6_Gaussian_Integral_Point() {
     block.integer("POINT_IN_TRIANGLE", values.POINT_IN_TRIANGLE, [](int v) {
       return v == -3 || v == 1 || v == 3 || v == 4 || v == 6 || v == 7 || v == 12;
     });
-    block.integer("ELEMENT_ORDER", values.ELEMENT_ORDER, [](int v) { return v == 1 || v == 2; });
+    block.integer("ELEMENT_ORDER", values.ELEMENT_ORDER, [](int v) {
+      return io::settings::takesValue(io::settings::declaredKey("6_Gaussian_Integral_Point", "ELEMENT_ORDER"), v);
+    });
     if (const Json::Value* convert = member(block.value(), "CONVERT_TO_SECOND_ORDER")) {
       block.echo("CONVERT_TO_SECOND_ORDER", *convert);
       if (_json_to_int(*convert, 0, "6_Gaussian_Integral_Point/CONVERT_TO_SECOND_ORDER") != 0) {

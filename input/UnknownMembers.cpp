@@ -9,6 +9,7 @@
 
 #include "core/io/Warning.h"
 #include "input/JsonFieldReaders.h"
+#include "input/SettingsDeclaration.h"
 
 namespace io {
 
@@ -34,42 +35,10 @@ const Names kBlocks = {
 // Each block and object the readers read member by member, with the members
 // they look up there (array elements are known by the name of their array).
 // A key in the wrong block is read by nobody, so it is warned like a
-// misspelt one.
+// misspelt one. The blocks declared in input/SettingsDeclaration.cpp join
+// them (byParent()).
 const std::map<std::string, Names> kByParent = {
-    {"metaData", {"type", "VelostraVersion", "releaseDate", "creationDate", "comments"}},
-    {"00_Sample", {"SAMPLE1", "SAMPLE2"}},
-    {"1_Execution_Control", {"PRE_PROCESSING", "MAKE_SYSTEM_MATRICES", "SOLVE_EQUATION", "POST_PROCESSING"}},
-    {"2_Analysis_Type", {"STATIC", "AC", "WAVE", "DOF_PER_NODE", "NODE_ORDER", "ANALYSIS_TYPE"}},
-    {"3_Potential_Gauge_Conditions", {"RENUMBERING", "SCALING", "LINE_SEARCH", "MATRIX_ASYMMETRICITY"}},
-    {"4_Shape_Function_Order_Added_Features", {"NODE_ORDER", "QUAD_TRI", "PARALLEL_NO", "PARALLEL_OPTION"}},
-    {"5_Convergence_Conditions",
-     {"ICCG_CONV", "ACCEL_FACTOR", "DIV_FACTOR", "DIV_ITERATIONS", "SOLVER", "THETA", "MAX_ITERATIONS",
-      "5_2_Nonlinear_Convergence_Condition"}},
-    {"5_2_Nonlinear_Convergence_Condition",
-     {"NON_LINEAR_CONV", "RELAXATION", "NO_ITERATIONS", "INIT_OPTION", "ICCG_CONV_RATIO", "CHECK_B",
-      "NON_LINEAR_METHOD"}},
-    {"6_Gaussian_Integral_Point", {"POINTS_IN_1D", "POINT_IN_TRIANGLE", "ELEMENT_ORDER", "CONVERT_TO_SECOND_ORDER"}},
-    {"7_Initial_Conditions", {"INITIAL_STEP", "DATA_TYPE", "INITIAL_PHASE", "MULTI", "OUTPUT_STEP_NO"}},
-    {"8_Calculation_Step", {"NO_STEPS", "DELTA_TIME", "INITIAL_TIME"}},
-    {"9_Output_Step", {"TIME_DIFF", "RESTART_FILE_OPTION", "ALL_STEP_OUTPUT", "OUTPUT_STEP_SET"}},
-    {"10_1_Input_Files",
-     {"INPUT_MESH_FILE", "POST_DATA_FILE", "UNIT", "MESH_FILE", "INPUT_MESH_NAME", "INPUT_MESH_PATH"}},
-    {"10_2_Output_Files", {"POST_DATA_FILE", "ELEM_OUT", "NODE_OUT", "AVERAGE", "WIDE"}},
-    {"10_3_Post_Files", {"MESH", "ELECTRIC"}},
-    {"11_Print_Output", {"CURRENT"}},
-    {"12_Geometry", {"GEOMETRY", "DELTA_Z_THETA"}},
-    {"13_Boundary_Conditions",
-     {"FAR_BOUNDARY_CONDITION", "PHI_BOUNDARY_CONDITION", "DISTANCE_JUDGE", "STRUCTURAL_DISPLACEMENT_BC",
-      "STRUCTURAL_CYCLIC_SECTOR_BC", "STRUCTURAL_RADIAL_SUPPORT_BC", "STRUCTURAL_NODAL_LOADS",
-      "STRUCTURAL_SURFACE_TRACTIONS", "STRUCTURAL_SURFACE_PRESSURES", "CENTRIFUGAL_LOAD", "STRUCTURAL_2D",
-      "STRUCTURAL_MODAL", "TOOTH_FORCE_MAPPING", "MOTOR_NVH_NODAL_FORCE", "MOTOR_NVH_FREQUENCY_RESPONSE",
-      "MOTOR_NVH_OUTER_VELOCITY", "MOTOR_NVH_CIRCUMFERENTIAL_FFT", "MOTOR_NVH_ACOUSTIC_RADIATION",
-      "CONTACT_SETTINGS", "CONTACT_PAIRS"}},
     {"STRUCTURAL_DISPLACEMENT_BC", {"NODE_ID", "FIX_UX", "FIX_UY", "FIX_UZ", "UX", "UY", "UZ"}},
-    {"STRUCTURAL_CYCLIC_SECTOR_BC",
-     {"ENABLED", "AUTO_DETECT", "ANGLE_TOLERANCE_DEG", "MIN_RADIUS", "PENALTY_STIFFNESS", "FIX_RADIAL",
-      "FIX_TANGENTIAL", "FIX_THETA", "FIX_UT", "FIX_UZ", "RADIAL_VALUE", "UR", "TANGENTIAL_VALUE", "THETA_VALUE",
-      "UT", "UZ", "AXIS_POINT", "CENTER"}},
     {"STRUCTURAL_RADIAL_SUPPORT_BC",
      {"ENABLED", "AUTO_DETECT", "EXCLUDE_CYCLIC_SECTOR_NODES", "EXCLUDE_PERIODIC_NODES", "FIX_RADIAL",
       "FIX_TANGENTIAL", "FIX_THETA", "FIX_UT", "FIX_UZ", "RADIAL_VALUE", "UR", "TANGENTIAL_VALUE", "THETA_VALUE",
@@ -94,24 +63,12 @@ const std::map<std::string, Names> kByParent = {
       "FORCE_ORDER_MAX_ORDER", "FORCE_ORDER_NUM_ANGLE_SAMPLES", "FORCE_ORDER_EXPAND_TO_FULL_CIRCLE",
       "FORCE_ORDER_EXPANSION_SIGN", "FORCE_ORDER_SOURCE_ANGLE_DEG", "FORCE_ORDER_TARGET_ANGLE_DEG",
       "FORCE_ORDER_WRITE_GRID"}},
-    {"MOTOR_NVH_FREQUENCY_RESPONSE",
-     {"ENABLED", "DAMPING_RATIO", "ZETA", "RAYLEIGH_ALPHA", "RAYLEIGH_BETA", "TOP_MODES", "WRITE_REDUCED_RESPONSE",
-      "FREQUENCY_SCALE", "FREQUENCY_OFFSET", "MODAL_FREQUENCY_FILE", "MODAL_MODE_FILE", "REDUCED_FORCE_FILE",
-      "DAMPING_TYPE", "FREQUENCY_SOURCE"}},
     {"MOTOR_NVH_OUTER_VELOCITY",
      {"ENABLED", "RADIUS_TOLERANCE_ABS", "RADIUS_TOLERANCE_REL", "CENTER", "FULL_CIRCLE", "RESPONSE_FILE"}},
     {"MOTOR_NVH_CIRCUMFERENTIAL_FFT",
      {"ENABLED", "MAX_ORDER", "USE_VELOCITY", "QUANTITY", "NUM_ANGLE_SAMPLES", "EXPAND_TO_FULL_CIRCLE",
       "FULL_CIRCLE", "SOURCE_ANGLE_DEG", "TARGET_ANGLE_DEG", "EXPANSION_SIGN", "OUTER_VELOCITY_FILE",
       "EXPANDED_OUTER_VELOCITY_FILE", "WRITE_EXPANDED_OUTER_VELOCITY"}},
-    {"MOTOR_NVH_ACOUSTIC_RADIATION",
-     {"ENABLED", "MAX_ORDER", "OUTER_RADIUS", "RADIUS", "AXIAL_LENGTH", "LENGTH", "AIR_DENSITY", "SOUND_SPEED",
-      "REFERENCE_POWER", "USE_A_WEIGHTING", "A_WEIGHTING", "NUM_PEAKS", "MIN_PEAK_FREQUENCY", "MAX_PEAK_FREQUENCY",
-      "ORDER_SPECTRUM_FILE", "OUTER_VELOCITY_FILE", "PHASOR_CONVENTION"}},
-    {"CONTACT_SETTINGS",
-     {"ENABLED", "PENALTY_STIFFNESS", "PENALTY_STIFFNESS_PER_AREA", "DEFAULT_SEARCH_DISTANCE",
-      "DEFAULT_CONTACT_TOLERANCE", "PENETRATION_TOLERANCE", "MAX_CONTACT_ITERATIONS", "NUM_LOAD_STEPS",
-      "RELAXATION_FACTOR", "USE_DEFORMED_CONFIGURATION", "USE_NODE_TO_SURFACE_PENALTY", "USE_RIGID_MASTER_PENALTY"}},
     {"CONTACT_PAIRS",
      {"NAME", "SLAVE_SMAT_ID", "SLAVE_SMAT", "SLAVE_SURFACE", "SLAVE_SURFACE_ID", "MASTER_SMAT_ID", "MASTER_SMAT",
       "MASTER_SURFACE", "MASTER_SURFACE_ID", "SEARCH_DISTANCE", "CONTACT_TOLERANCE", "USE_DEFORMED_CONFIGURATION"}},
@@ -176,6 +133,16 @@ const std::map<std::string, Names> kByParent = {
     {"target",
      {"property_ids"}},
 };
+
+const std::map<std::string, Names>& byParent() {
+  static const std::map<std::string, Names> table = [] {
+    std::map<std::string, Names> names = kByParent;
+    for (const settings::Block& block : settings::declaredBlocks())
+      for (const settings::Key& key : block.keys) names[block.name()].insert(key.name);
+    return names;
+  }();
+  return table;
+}
 
 // Every other member name some reader looks up.
 const Names kAnywhere = {
@@ -298,8 +265,8 @@ bool isIdName(const std::string& name) {
 bool known(const std::string& parent, const std::string& name, bool top) {
   if (top) return kBlocks.count(name) != 0;
   if (isIdName(name) || kMaps.count(parent) != 0) return true;
-  const auto precise = kByParent.find(parent);
-  if (precise != kByParent.end()) return precise->second.count(name) != 0;
+  const auto precise = byParent().find(parent);
+  if (precise != byParent().end()) return precise->second.count(name) != 0;
   return kAnywhere.count(name) != 0;
 }
 
@@ -310,8 +277,8 @@ std::string ignored(const std::string& parent, const std::string& name, const st
   // First the same letters in another case among the keys this very block
   // takes: that is the key the user meant, whatever another block reads
   // under the name written.
-  const auto precise = kByParent.find(parent);
-  const Names* own = top ? &kBlocks : precise != kByParent.end() ? &precise->second : nullptr;
+  const auto precise = byParent().find(parent);
+  const Names* own = top ? &kBlocks : precise != byParent().end() ? &precise->second : nullptr;
   if (own != nullptr) {
     const std::string folded = json_fields::lowerAscii(name);
     for (const std::string& key : *own)
@@ -321,7 +288,7 @@ std::string ignored(const std::string& parent, const std::string& name, const st
   }
   std::string blocks;
   if (!top) {
-    for (const auto& [block, names] : kByParent) {
+    for (const auto& [block, names] : byParent()) {
       if (block == parent || names.count(name) == 0) continue;
       blocks += (blocks.empty() ? "" : ", ") + block;
     }

@@ -361,8 +361,9 @@ def temperatures(directory):
     return array(read_grid(directory / "thermal_result.vtk").GetPointData(), "temperature")
 
 
-INSIDE_OUT = ("WARNING: 1 volume elements are numbered inside out (det J < 0 at every Gauss point); they are "
-              "integrated with |det J|")
+INSIDE_OUT = "numbered inside out"
+RENUMBERED = ("preprocess: 1 volume elements numbered inside out (det J < 0 at every Gauss point) are renumbered as "
+              "their mirror images")
 
 
 def test_a_tetrahedron_turned_by_its_mid_side_nodes_is_refused_and_a_mirrored_one_is_not(tmp_path):
@@ -375,8 +376,10 @@ def test_a_tetrahedron_turned_by_its_mid_side_nodes_is_refused_and_a_mirrored_on
         nodes, elements = tetrahedron(order)
         write_ormel(tmp_path / name / "m.orm", nodes, elements, coordinate="%.17e")
         runs[name] = run_document(tmp_path / name, document(), succeeds=name != "AB and CD exchanged")
-    assert INSIDE_OUT not in runs["as written"].stderr
-    assert INSIDE_OUT in warnings(runs["mirrored"].stderr)
+    assert INSIDE_OUT not in runs["as written"].stderr + (tmp_path / "as written" / "check").read_text()
+    # Renumbered where it is read, and said so once in check.
+    assert runs["mirrored"].stderr == ""
+    assert (tmp_path / "mirrored" / "check").read_text().count(RENUMBERED) == 1
     # A mirrored element is the same element numbered the other way round.
     assert temperatures(tmp_path / "mirrored") == pytest.approx(temperatures(tmp_path / "as written"), rel=1e-12)
     # The corners alone give det J = 6 V = 1e-6 m^3, the element -1e-6 at every point.

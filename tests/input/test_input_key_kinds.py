@@ -16,6 +16,7 @@ import Velostra
 
 sys.path.insert(0, str(Path(__file__).resolve().parent))
 from input_key_kinds import KINDS  # noqa: E402
+from declared_settings import declared_by_parent  # noqa: E402
 
 SOURCE = Path(os.environ.get("VELOSTRA_SOURCE_DIR", Path(__file__).resolve().parents[2]))
 RING = SOURCE / "ThermalExample" / "ring" / "input_sample_3D_ring.json"
@@ -129,7 +130,8 @@ def test_a_mesh_file_of_another_kind_is_refused_by_main(tmp_path):
         assert result.stderr == f"ERROR: 10_1_Input_Files/MESH_FILE: it is {shown}; it must be a text\n"
 
 
-# The names the readers know (input/UnknownMembers.cpp) by the object that
+# The names the readers know (input/UnknownMembers.cpp and the blocks
+# declared in input/SettingsDeclaration.cpp) by the object that
 # holds them; the table must give each of them a kind.
 ALIASES = {"14_Thermal_Network": "thermal_network", "THERMAL_DIAGNOSTIC": "thermal_diagnostic",
            "ROTATING_GAP": "rotating_gap", "CORRELATION": "correlation", "SIDE_A": "side_a", "SIDE_B": "side_b"}
@@ -138,8 +140,11 @@ ALIASES = {"14_Thermal_Network": "thermal_network", "THERMAL_DIAGNOSTIC": "therm
 def known_names():
     text = (SOURCE / "input" / "UnknownMembers.cpp").read_text(encoding="utf-8")
     body = re.search(r"kByParent = \{(.*?)\n\};", text, re.S).group(1)
-    return {parent: set(re.findall(r'"([^"]*)"', names))
-            for parent, names in re.findall(r'\{"([^"]+)", \{([^}]*)\}\}', body)}
+    names = {parent: set(re.findall(r'"([^"]*)"', names))
+             for parent, names in re.findall(r'\{"([^"]+)", \{([^}]*)\}\}', body)}
+    for parent, declared in declared_by_parent().items():
+        names.setdefault(parent, set()).update(declared)
+    return names
 
 
 def table_by_parent():

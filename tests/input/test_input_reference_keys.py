@@ -1,14 +1,19 @@
 """Every input key that the readers accept and that an example or a test
 fixture uses is documented in docs/input_reference.md (written there in
 backquotes). The accepted names are the readers' own list, the one the
-unknown-member warnings use (input/UnknownMembers.cpp); keys outside it
+unknown-member warnings use (input/UnknownMembers.cpp, with the blocks
+declared in input/SettingsDeclaration.cpp); keys outside it
 draw a warning and are not meant. Member names that are the user's own
 (ids, names in the maps of bulk sections, properties and surface groups)
 are no keys."""
 import json
 import os
 import re
+import sys
 from pathlib import Path
+
+sys.path.insert(0, str(Path(__file__).resolve().parent))
+from declared_settings import declared_by_parent  # noqa: E402
 
 SOURCE = Path(os.environ.get("VELOSTRA_SOURCE_DIR", Path(__file__).resolve().parents[2]))
 
@@ -25,6 +30,8 @@ def accepted_names():
     body = re.search(r"kByParent = \{(.*?)\n\};", text, re.S).group(1)
     for parent, names in re.findall(r'\{"([^"]+)", \{([^}]*)\}\}', body):
         by_parent[parent] = set(re.findall(r'"([^"]*)"', names))
+    for parent, names in declared_by_parent().items():
+        by_parent.setdefault(parent, set()).update(names)
     return name_set(text, "kBlocks"), by_parent, name_set(text, "kAnywhere"), name_set(text, "kMaps")
 
 

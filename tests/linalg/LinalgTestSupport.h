@@ -4,14 +4,17 @@
 // for independent checks.
 #include <Eigen/Dense>
 #include <Eigen/Sparse>
+#include <Eigen/SparseCholesky>
 
 #include <cmath>
 #include <map>
 #include <random>
+#include <utility>
 #include <vector>
 
 #include <gtest/gtest.h>
 
+#include "linalg/MatrixFiles.h"
 #include "linalg/SparseSymmetricMatrix.h"
 #include "linalg/Vector.h"
 
@@ -176,6 +179,35 @@ inline SparseSymmetricMatrix weaklyAnchoredGrid(int nx, int ny, int nz, int reac
             }
   for (int i = 0; i < n; ++i) e[{i, i}] = diag[i];
   return fromLower(n, e);
+}
+
+// A system and its solution by a direct factorisation, which the solves
+// are checked against; written as the system build hands it over.
+struct DirectlySolved {
+  SparseSymmetricMatrix matrix;
+  std::vector<double> rhs;
+  Eigen::VectorXd exact;
+};
+
+inline DirectlySolved directlySolved(SparseSymmetricMatrix matrix, unsigned seed) {
+  DirectlySolved s;
+  s.matrix = std::move(matrix);
+  s.rhs = randomVector(s.matrix.dim, seed);
+  Eigen::SimplicialLDLT<Eigen::SparseMatrix<double>> direct(toEigen(s.matrix));
+  s.exact = direct.solve(Eigen::Map<const Eigen::VectorXd>(s.rhs.data(), s.matrix.dim));
+  return s;
+}
+
+// "system_matrices" and "load_vector", "matrix.mm" and "RHS.mm", as asked.
+inline void writeSystemFiles(const DirectlySolved& s, bool binary, bool matrixMarket) {
+  if (binary) {
+    matrixfiles::writeMatrixBinary(s.matrix, "system_matrices");
+    matrixfiles::writeVectorBinary(s.rhs.data(), s.matrix.dim, "load_vector");
+  }
+  if (matrixMarket) {
+    matrixfiles::writeMatrixMarket(s.matrix, "matrix.mm");
+    matrixfiles::writeRhsMatrixMarket(s.rhs.data(), s.matrix.dim, "RHS.mm");
+  }
 }
 
 }  // namespace linalgtest

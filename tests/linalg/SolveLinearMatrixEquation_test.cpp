@@ -19,30 +19,12 @@ using testsupport::writeFile;
 
 namespace {
 
-struct System {
-  SparseSymmetricMatrix matrix;
-  std::vector<double> rhs;
-  Eigen::VectorXd exact;
-};
+using System = linalgtest::DirectlySolved;
 
-System makeSystem() {
-  System s;
-  s.matrix = linalgtest::laplacian3d(7, 6, 5, true);
-  s.rhs = linalgtest::randomVector(s.matrix.dim, 21);
-  Eigen::SimplicialLDLT<Eigen::SparseMatrix<double>> direct(linalgtest::toEigen(s.matrix));
-  s.exact = direct.solve(Eigen::Map<const Eigen::VectorXd>(s.rhs.data(), s.matrix.dim));
-  return s;
-}
+System makeSystem() { return linalgtest::directlySolved(linalgtest::laplacian3d(7, 6, 5, true), 21); }
 
 void writeSystem(const System& s, bool binary, bool matrixMarket) {
-  if (binary) {
-    matrixfiles::writeMatrixBinary(s.matrix, "system_matrices");
-    matrixfiles::writeVectorBinary(s.rhs.data(), s.matrix.dim, "load_vector");
-  }
-  if (matrixMarket) {
-    matrixfiles::writeMatrixMarket(s.matrix, "matrix.mm");
-    matrixfiles::writeRhsMatrixMarket(s.rhs.data(), s.matrix.dim, "RHS.mm");
-  }
+  linalgtest::writeSystemFiles(s, binary, matrixMarket);
 }
 
 // Runs the solve with the logs open; returns the error code of the

@@ -214,7 +214,11 @@ def test_mirrored_node_order_gives_the_same_displacements(tmp_path):
         sm.run_main(d, sm.structural_document("box.orm", STEEL, cantilever_boundary(g)))
         results.append(sm.read_displacements(d / "structural_displacement.vtk")[2])
         if mirrored:
-            assert "6 with mirrored node order" in (d / "check").read_text()
+            # Renumbered where the mesh is read: the stiffness sees none mirrored.
+            check = (d / "check").read_text()
+            assert ("preprocess: 6 volume elements numbered inside out (det J < 0 at every Gauss point) are "
+                    "renumbered as their mirror images") in check
+            assert "0 with mirrored node order" in check
     assert np.abs(results[0] - results[1]).max() <= 1e-9 * np.abs(results[0]).max()
 
 

@@ -1,0 +1,328 @@
+#include "input/SettingsDeclaration.h"
+
+#include <stdexcept>
+#include <utility>
+
+namespace io {
+namespace settings {
+
+namespace {
+
+constexpr unsigned N = kNumber, I = kInteger, T = kText, O = kObject, A = kArray, J = kJsonNumber;
+
+Key key(const char* name, unsigned kinds, const char* type, const char* byDefault, const char* meaning) {
+  return Key(name, kinds, type, byDefault, meaning);
+}
+
+Key integer(const char* name, const char* type, const char* byDefault, const char* meaning,
+            int Params::*member = nullptr) {
+  Key k = key(name, I, type, byDefault, meaning);
+  k.intMember = member;
+  return k;
+}
+
+Key real(const char* name, const char* type, const char* byDefault, const char* meaning,
+         double Params::*member = nullptr) {
+  Key k = key(name, N, type, byDefault, meaning);
+  k.realMember = member;
+  return k;
+}
+
+// A code whose other numbers have no meaning: they end the run.
+Key code(Key k, std::vector<int> values) {
+  k.values = std::move(values);
+  k.outside = Outside::kRefused;
+  return k;
+}
+
+// A code where every other number acts as one of its values.
+Key codeActingAs(Key k, std::vector<int> values, int used, const char* meaning) {
+  k.values = std::move(values);
+  k.outside = Outside::kAsValue;
+  k.used = used;
+  k.outsideMeaning = meaning;
+  return k;
+}
+
+// A code where a number below its least value acts as the least, one above
+// its greatest as the greatest.
+Key clamped(Key k, std::vector<int> values, const char* meaning) {
+  k.values = std::move(values);
+  k.outside = Outside::kClamped;
+  k.outsideMeaning = meaning;
+  return k;
+}
+
+// A switch: any value but 0 is on.
+Key onOff(Key k) {
+  k.values = {0, 1};
+  k.outside = Outside::kOn;
+  k.used = 1;
+  k.outsideMeaning = "on: any value but 0 switches it on";
+  return k;
+}
+
+// Judged by its block's own reader (the required blocks' integers take JSON
+// numbers alone and refuse in their own words).
+Key ownChecks(Key k) {
+  k.ownChecks = true;
+  return k;
+}
+
+// An object or list of the block that its own section of the reference
+// describes, with its own readers.
+Key section(const char* name, unsigned kinds) {
+  Key k = key(name, kinds, kinds == A ? "array" : "object", "—", "described in its own section");
+  k.ownSection = true;
+  return k;
+}
+
+Block block(const char* path, std::vector<Key> keys) { return Block{path, std::move(keys)}; }
+
+std::vector<Block> makeBlocks() {
+  const char* noEffect = "no effect";
+  std::vector<Block> blocks;
+  blocks.push_back(block(
+      "metaData",
+      {key("type", T, "text", "— (required)", "must be \"VelostraInput\""),
+       key("VelostraVersion", T | J, "text or number", "— (required)", "any text or number; not examined"),
+       key("releaseDate", T, "text", "—", "free text; no effect"),
+       key("creationDate", T, "text", "—", "free text; no effect"),
+       key("comments", T, "text", "—", "free text; no effect")}));
+  blocks.push_back(block("00_Sample", {integer("SAMPLE1", "int", "0", noEffect),
+                                       integer("SAMPLE2", "int", "0", noEffect)}));
+  // A phase runs only when its switch is 1; a switch has no third state.
+  blocks.push_back(block(
+      "1_Execution_Control",
+      {ownChecks(code(key("PRE_PROCESSING", J, "int 0/1", "— (required)", "read and check the mesh"), {0, 1})),
+       ownChecks(code(key("MAKE_SYSTEM_MATRICES", J, "int 0/1", "— (required)", "assemble the system"), {0, 1})),
+       ownChecks(code(key("SOLVE_EQUATION", J, "int 0/1", "— (required)", "solve"), {0, 1})),
+       ownChecks(code(key("POST_PROCESSING", J, "int 0/1", "— (required)", "write the results"), {0, 1}))}));
+  blocks.push_back(block(
+      "2_Analysis_Type",
+      {ownChecks(code(key("STATIC", J, "int 0/1", "—", "one of STATIC, AC, WAVE must be present"), {0, 1})),
+       ownChecks(code(key("AC", J, "int 0/1/2", "0", noEffect), {0, 1, 2})),
+       ownChecks(code(key("WAVE", J, "int 0/1", "0", noEffect), {0, 1})),
+       ownChecks(code(key("DOF_PER_NODE", J, "int 0/3", "— (absent)", noEffect), {0, 3})),
+       ownChecks(code(key("NODE_ORDER", J, "int 0/1/2", "1", "2 converts a first-order mesh to second order"),
+                      {0, 1, 2})),
+       ownChecks(key("ANALYSIS_TYPE", T | J, "int or text", "0", "electrostatic, thermal or structural"))}));
+  blocks.push_back(block(
+      "3_Potential_Gauge_Conditions",
+      {codeActingAs(integer("RENUMBERING", "int", "1", "renumbering of the linear solve", &Params::RENUMBERING),
+                    {0, 1, 2}, 1, "reverse Cuthill-McKee: any other number renumbers so"),
+       integer("SCALING", "int", "1", noEffect, &Params::SCALING),
+       integer("LINE_SEARCH", "int", "0", noEffect, &Params::LINE_SEARCH),
+       integer("MATRIX_ASYMMETRICITY", "int", "0", "must stay 0", &Params::MATRIX_ASYMMETRICITY)}));
+  blocks.push_back(block(
+      "4_Shape_Function_Order_Added_Features",
+      {code(integer("NODE_ORDER", "int 0/1/2", "1", "1 or 2 sets the element order; 0 keeps it",
+                    &Params::NODE_ORDER),
+            {0, 1, 2}),
+       integer("QUAD_TRI", "int", "0", noEffect, &Params::QUAD_TRI),
+       integer("PARALLEL_NO", "int", "1", noEffect, &Params::PARALLEL_NO),
+       integer("PARALLEL_OPTION", "int", "0", noEffect, &Params::PARALLEL_OPTION)}));
+  blocks.push_back(block(
+      "5_Convergence_Conditions",
+      {real("ICCG_CONV", "real in (0, 1)", "1e-6", "relative residual at which the ICCG solve stops",
+            &Params::ICCG_CONV),
+       real("ACCEL_FACTOR", "real", "1.0", noEffect, &Params::ACCEL_FACTOR),
+       real("DIV_FACTOR", "real", "10", noEffect, &Params::DIV_FACTOR),
+       integer("DIV_ITERATIONS", "int", "10", noEffect, &Params::DIV_ITERATIONS),
+       code(integer("SOLVER", "int 0/1/2/3/4/10/11/20", "0", noEffect, &Params::SOLVER),
+            {0, 1, 2, 3, 4, 10, 11, 20}),
+       real("THETA", "real", "0", noEffect, &Params::THETA),
+       integer("MAX_ITERATIONS", "int, 0 or more", "1000", "iteration limit of the ICCG solve (0: 1000)",
+               &Params::MAX_ITERATIONS),
+       key("5_2_Nonlinear_Convergence_Condition", O, "object", "—", "the nonlinear settings")}));
+  blocks.push_back(block(
+      "5_Convergence_Conditions/5_2_Nonlinear_Convergence_Condition",
+      {real("NON_LINEAR_CONV", "real", "0.001", noEffect, &Params::NON_LINEAR_CONV),
+       real("RELAXATION", "real", "1.0", noEffect, &Params::RELAXATION),
+       integer("NO_ITERATIONS", "int", "20", noEffect, &Params::NO_ITERATIONS),
+       integer("INIT_OPTION", "int", "0", noEffect, &Params::INIT_OPTION),
+       real("ICCG_CONV_RATIO", "real", "0", noEffect, &Params::ICCG_CONV_RATIO),
+       real("CHECK_B", "real", "0", noEffect, &Params::CHECK_B),
+       integer("NON_LINEAR_METHOD", "int", "0", noEffect, &Params::NON_LINEAR_METHOD)}));
+  blocks.push_back(block(
+      "6_Gaussian_Integral_Point",
+      {integer("POINTS_IN_1D", "int", "3", noEffect, &Params::POINTS_IN_1D),
+       integer("POINT_IN_TRIANGLE", "int", "7", noEffect, &Params::POINT_IN_TRIANGLE),
+       code(integer("ELEMENT_ORDER", "int 1/2", "1", "element order; 2 converts a first-order mesh",
+                    &Params::ELEMENT_ORDER),
+            {1, 2}),
+       onOff(integer("CONVERT_TO_SECOND_ORDER", "int", "0", "non-zero: as ELEMENT_ORDER 2"))}));
+  blocks.push_back(block("7_Initial_Conditions",
+                         {integer("INITIAL_STEP", "int", "-1", noEffect, &Params::INITIAL_STEP),
+                          integer("DATA_TYPE", "int", "0", noEffect, &Params::DATA_TYPE),
+                          real("INITIAL_PHASE", "real", "0", noEffect, &Params::INITIAL_PHASE),
+                          integer("MULTI", "int", "0", noEffect, &Params::MULTI),
+                          integer("OUTPUT_STEP_NO", "int", "0", noEffect, &Params::OUTPUT_STEP_NO)}));
+  blocks.push_back(block("8_Calculation_Step",
+                         {key("NO_STEPS", A, "array of ints", "empty", noEffect),
+                          key("DELTA_TIME", A, "array of reals", "empty", noEffect),
+                          real("INITIAL_TIME", "real", "0", noEffect, &Params::INITIAL_TIME)}));
+  blocks.push_back(block("9_Output_Step",
+                         {integer("TIME_DIFF", "int", "0", noEffect, &Params::TIME_DIFF),
+                          integer("RESTART_FILE_OPTION", "int", "0", noEffect, &Params::RESTART_FILE_OPTION),
+                          integer("ALL_STEP_OUTPUT", "int", "0", noEffect, &Params::ALL_STEP_OUTPUT),
+                          key("OUTPUT_STEP_SET", A, "array of arrays of ints", "empty", noEffect)}));
+  blocks.push_back(block(
+      "10_1_Input_Files",
+      {key("INPUT_MESH_FILE", T | J, "text or int", "FEMAP when the block lacks it", "mesh format"),
+       key("MESH_FILE", T, "text", "`pre_geom.neu`", "mesh file, relative to the input document's directory"),
+       key("INPUT_MESH_NAME", T, "text", "`pre_geom.neu`", "another spelling of MESH_FILE"),
+       key("INPUT_MESH_PATH", T, "text", "`pre_geom.neu`", "another spelling of MESH_FILE"),
+       ownChecks(code(key("UNIT", J, "int 0/1/2", "0", noEffect), {0, 1, 2})),
+       key("POST_DATA_FILE", T | J, "text or int", "—", "checked and echoed only")}));
+  blocks.push_back(block("10_2_Output_Files",
+                         {key("POST_DATA_FILE", T | J, "text or int", "`\"ORMEL\"`", "result files besides VTK"),
+                          integer("ELEM_OUT", "int", "1", noEffect, &Params::ELEM_OUT),
+                          integer("NODE_OUT", "int", "1", noEffect, &Params::NODE_OUT),
+                          integer("AVERAGE", "int", "0", noEffect, &Params::AVERAGE),
+                          integer("WIDE", "int", "0", noEffect, &Params::WIDE),
+                          integer("SUF_OPTION", "int", "0", noEffect),
+                          integer("POST_COORDINATE", "int", "0", noEffect)}));
+  blocks.push_back(block("10_3_Post_Files", {integer("MESH", "int", "0", noEffect, &Params::MESH),
+                                             integer("ELECTRIC", "int", "0", noEffect, &Params::ELECTRIC)}));
+  blocks.push_back(block("11_Print_Output", {integer("CURRENT", "int", "0", noEffect, &Params::CURRENT)}));
+  blocks.push_back(block("12_Geometry", {integer("GEOMETRY", "int", "0", noEffect, &Params::GEOMETRY),
+                                         real("DELTA_Z_THETA", "real", "0", noEffect, &Params::DELTA_Z_THETA)}));
+  blocks.push_back(block(
+      "13_Boundary_Conditions",
+      {clamped(integer("FAR_BOUNDARY_CONDITION", "int", "0",
+                       "1 holds the open boundary at 0; 2 skips the open-face checks",
+                       &Params::FAR_BOUNDARY_CONDITION),
+               {0, 1, 2}, "2 or more skips the open-face checks as 2 does; below 0 is as 0"),
+       real("PHI_BOUNDARY_CONDITION", "real", "0.0", noEffect, &Params::PHI_BOUNDARY_CONDITION),
+       real("DISTANCE_JUDGE", "real, m, 0 or more", "1e-4", "distance within which a node lies on a plane",
+            &Params::DISTANCE_JUDGE),
+       section("STRUCTURAL_DISPLACEMENT_BC", A), section("STRUCTURAL_CYCLIC_SECTOR_BC", O),
+       section("STRUCTURAL_RADIAL_SUPPORT_BC", O), section("STRUCTURAL_NODAL_LOADS", A),
+       section("STRUCTURAL_SURFACE_TRACTIONS", A), section("STRUCTURAL_SURFACE_PRESSURES", A),
+       section("CENTRIFUGAL_LOAD", O), section("STRUCTURAL_2D", O), section("STRUCTURAL_MODAL", O),
+       section("TOOTH_FORCE_MAPPING", O), section("MOTOR_NVH_NODAL_FORCE", O),
+       section("MOTOR_NVH_FREQUENCY_RESPONSE", O), section("MOTOR_NVH_OUTER_VELOCITY", O),
+       section("MOTOR_NVH_CIRCUMFERENTIAL_FFT", O), section("MOTOR_NVH_ACOUSTIC_RADIATION", O),
+       section("CONTACT_SETTINGS", O), section("CONTACT_PAIRS", A)}));
+  blocks.push_back(block(
+      "13_Boundary_Conditions/CONTACT_SETTINGS",
+      {onOff(integer("ENABLED", "int", "0 (1 when pairs are given without it)", "contact on")),
+       onOff(integer("USE_RIGID_MASTER_PENALTY", "int", "0", "must be 1: 0 assembles no contact penalty")),
+       real("PENALTY_STIFFNESS", "real, N/m, 0 or more", "0", "spring stiffness per slave node"),
+       real("PENALTY_STIFFNESS_PER_AREA", "real, N/m³, 0 or more", "0", "added stiffness per tributary area"),
+       real("DEFAULT_CONTACT_TOLERANCE", "real, m, 0 or more", "0", "gap below which the first pass gives a spring"),
+       real("DEFAULT_SEARCH_DISTANCE", "real, m, 0 or more", "0 (no limit)", "farthest master face searched"),
+       onOff(integer("USE_DEFORMED_CONFIGURATION", "int", "1", "search the displaced slave nodes")),
+       integer("MAX_CONTACT_ITERATIONS", "int, 1 or more", "50 passes when not given", "most contact passes"),
+       integer("NUM_LOAD_STEPS", "int, 1 or more", "1", noEffect),
+       real("RELAXATION_FACTOR", "real", "1.0", noEffect),
+       real("PENETRATION_TOLERANCE", "real, 0 or more", "0", noEffect),
+       onOff(integer("USE_NODE_TO_SURFACE_PENALTY", "int", "0", noEffect))}));
+  blocks.push_back(block(
+      "13_Boundary_Conditions/MOTOR_NVH_ACOUSTIC_RADIATION",
+      {onOff(integer("ENABLED", "int", "0", "radiate the orders' sound")),
+       real("RADIUS", "real, m, 0 or more", "0: the outer velocity's radius", "radiating cylinder"),
+       real("OUTER_RADIUS", "real, m, 0 or more", "0: the outer velocity's radius", "another spelling of RADIUS"),
+       real("AXIAL_LENGTH", "real, m, 0 or more", "0: the plane thickness", "the cylinder's length"),
+       real("LENGTH", "real, m, 0 or more", "0: the plane thickness", "another spelling of AXIAL_LENGTH"),
+       real("AIR_DENSITY", "real, kg/m³, above 0", "1.2041", "density of the air"),
+       real("SOUND_SPEED", "real, m/s, above 0", "343", "speed of sound"),
+       real("REFERENCE_POWER", "real, W, above 0", "1e-12", "reference of the dB levels"),
+       onOff(integer("USE_A_WEIGHTING", "int", "1", "add the A-weighting column")),
+       onOff(integer("A_WEIGHTING", "int", "1", "another spelling of USE_A_WEIGHTING")),
+       key("PHASOR_CONVENTION", T | I, "text or int", "0", "amplitudes as peak (0) or RMS (1) values"),
+       integer("MAX_ORDER", "int", "50", "largest order radiated"),
+       integer("NUM_PEAKS", "int", "10", "peaks listed"),
+       real("MIN_PEAK_FREQUENCY", "real, Hz, 0 or more", "20", "least frequency of a peak"),
+       real("MAX_PEAK_FREQUENCY", "real, Hz, not below `MIN_PEAK_FREQUENCY`", "20000", "greatest frequency of a peak"),
+       key("ORDER_SPECTRUM_FILE", T, "text", "the previous links' files", "the orders read"),
+       key("OUTER_VELOCITY_FILE", T, "text", "the previous links' files", "the outer velocity read")}));
+  blocks.push_back(block(
+      "13_Boundary_Conditions/MOTOR_NVH_FREQUENCY_RESPONSE",
+      {onOff(integer("ENABLED", "int", "0", "modal superposition at each force frequency")),
+       real("DAMPING_RATIO", "real, 0 or more", "0.02", "modal damping ratio of every mode"),
+       real("ZETA", "real, 0 or more", "0.02", "another spelling of DAMPING_RATIO"),
+       key("DAMPING_TYPE", T | I, "text or int", "0", "constant ratio (0) or Rayleigh damping (1)"),
+       real("RAYLEIGH_ALPHA", "real", "0", "mass coefficient of Rayleigh damping"),
+       real("RAYLEIGH_BETA", "real", "0", "stiffness coefficient of Rayleigh damping"),
+       key("FREQUENCY_SOURCE", T | I, "text or int", "2", "the number a force block's frequency comes from"),
+       real("FREQUENCY_SCALE", "real, above 0", "1", "a force block's frequency per unit of its number"),
+       real("FREQUENCY_OFFSET", "real", "0", "added to every force block's frequency"),
+       integer("TOP_MODES", "int", "8", "modes listed per frequency"),
+       onOff(integer("WRITE_REDUCED_RESPONSE", "int", "1", "write the modal response")),
+       key("MODAL_FREQUENCY_FILE", T, "text", "the previous links' files", "the modes' frequencies read"),
+       key("MODAL_MODE_FILE", T, "text", "the previous links' files", "the mode shapes read"),
+       key("REDUCED_FORCE_FILE", T, "text", "the previous links' files", "the reduced forces read")}));
+  {
+    const char* held = "hold the circumferential displacement of the cut-face nodes";
+    const char* given = "a given value of a held component";
+    // The axis point is judged by its reader, which says how many numbers it needs.
+    const auto axis = [](const char* name) {
+      return ownChecks(key(name, A, "[2 or 3 reals]", "0, 0, 0", "a point of the axis"));
+    };
+    blocks.push_back(block(
+        "13_Boundary_Conditions/STRUCTURAL_CYCLIC_SECTOR_BC",
+        {onOff(integer("ENABLED", "int", "0", "build the constraints")),
+         onOff(integer("AUTO_DETECT", "int", "1", "find the two cut faces from the nodes' polar angles")),
+         onOff(integer("FIX_TANGENTIAL", "int", "1", held)), onOff(integer("FIX_THETA", "int", "1", held)),
+         onOff(integer("FIX_UT", "int", "1", held)),
+         onOff(integer("FIX_RADIAL", "int", "0", "hold the radial displacement")),
+         onOff(integer("FIX_UZ", "int", "0", "hold the axial displacement")),
+         real("TANGENTIAL_VALUE", "real, m", "0", given), real("THETA_VALUE", "real, m", "0", given),
+         real("UT", "real, m", "0", given), real("RADIAL_VALUE", "real, m", "0", given),
+         real("UR", "real, m", "0", given), real("UZ", "real, m", "0", given), axis("AXIS_POINT"), axis("CENTER"),
+         real("MIN_RADIUS", "real, m, 0 or more", "1e-12", "nodes nearer the axis are left out of the cut faces"),
+         real("ANGLE_TOLERANCE_DEG", "real, deg, above 0", "0.1", "angular tolerance of the cut-face detection"),
+         real("PENALTY_STIFFNESS", "real, N/m, above 0", "1e15", "penalty of each constraint")}));
+  }
+  return blocks;
+}
+
+}  // namespace
+
+std::string Block::name() const {
+  const std::size_t slash = path.rfind('/');
+  return slash == std::string::npos ? path : path.substr(slash + 1);
+}
+
+const Key* Block::key(const std::string& keyName) const {
+  for (const Key& k : keys)
+    if (k.name == keyName) return &k;
+  return nullptr;
+}
+
+const std::vector<Block>& declaredBlocks() {
+  static const std::vector<Block> blocks = makeBlocks();
+  return blocks;
+}
+
+const Block* declaredBlock(const std::string& path) {
+  for (const Block& b : declaredBlocks())
+    if (b.path == path) return &b;
+  return nullptr;
+}
+
+const Key& declaredKey(const std::string& path, const std::string& keyName) {
+  const Block* b = declaredBlock(path);
+  const Key* k = b == nullptr ? nullptr : b->key(keyName);
+  if (k == nullptr) throw std::logic_error("the setting " + path + "/" + keyName + " is not declared");
+  return *k;
+}
+
+std::string valuesText(const Key& key) {
+  std::string text;
+  for (std::size_t i = 0; i < key.values.size(); ++i)
+    text += (i == 0 ? "" : i + 1 == key.values.size() ? " or " : ", ") + std::to_string(key.values[i]);
+  return text;
+}
+
+bool takesValue(const Key& key, int value) {
+  if (key.values.empty()) return true;
+  for (int v : key.values)
+    if (v == value) return true;
+  return false;
+}
+
+}  // namespace settings
+}  // namespace io

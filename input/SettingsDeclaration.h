@@ -1,0 +1,95 @@
+#pragma once
+// The settings of the input document, declared once per block: each key
+// with the JSON kinds it takes, its values or domain, its default and its
+// meaning. The readers take their keys and value checks from here, the kind
+// check its kinds (input/MemberKinds.cpp), the unknown-member warning its
+// names (input/UnknownMembers.cpp) and the value check of the integer codes
+// and switches their values (input/IntegerSettingValues.cpp), so that what
+// one of them accepts the others accept too; docs/input_reference.md gives
+// the same keys, types and defaults (a test holds the two together).
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "core/config/Conditions.h"
+
+namespace io {
+namespace settings {
+
+// What a member may be. A number given as text counts as a number where a
+// number is read (an expression); a text where a word is read is taken as
+// it is.
+enum Kind : unsigned {
+  kNumber = 1u,        // a real: a JSON number or an expression text
+  kInteger = 2u,       // an integer: likewise, whole and within the int range
+  kText = 4u,          // a JSON string
+  kSwitch = 8u,        // true, false or a number (0 is off)
+  kObject = 16u,
+  kArray = 32u,
+  kJsonNumber = 128u,  // a JSON number alone, no expression
+};
+
+// How an integer outside a key's values is taken.
+enum class Outside {
+  kRefused,  // it has no meaning: the run ends
+  kOn,       // a switch: any value but 0 is on, so it acts as 1
+  kAsValue,  // every other number acts as one value, `used`
+  kClamped,  // below the least it acts as the least, above the greatest as the greatest
+};
+
+using Params = config::Conditions::JSON_RUNTIME_PARAMETERS;
+
+struct Key {
+  Key(std::string name, unsigned kinds, std::string type, std::string byDefault, std::string meaning)
+      : name(std::move(name)), kinds(kinds), type(std::move(type)), byDefault(std::move(byDefault)),
+        meaning(std::move(meaning)) {}
+
+  std::string name;
+  unsigned kinds = 0;
+  std::string type;       // as the reference's Type column gives it ("int 0/1/2", "real in (0, 1)")
+  std::string byDefault;  // as the reference's Default column gives it
+  std::string meaning;    // one line
+  // The values of an integer code or switch (empty: any number of its kind)
+  // and how a number outside them is taken.
+  std::vector<int> values;
+  Outside outside = Outside::kRefused;
+  int used = 0;
+  std::string outsideMeaning;
+  // Its block's reader judges its kind and values itself, in the messages
+  // that block has always given; the document-wide checks leave it alone.
+  bool ownChecks = false;
+  // An object or list with a section of its own in the reference, not a
+  // row of its block's table.
+  bool ownSection = false;
+  // The runtime-parameter member it is read into, if any.
+  int Params::*intMember = nullptr;
+  double Params::*realMember = nullptr;
+};
+
+struct Block {
+  std::string path;  // its members' path in a document: "5_Convergence_Conditions/5_2_..."
+  std::vector<Key> keys;
+
+  // The last name of the path: the name of the member that holds the block.
+  std::string name() const;
+  const Key* key(const std::string& keyName) const;
+};
+
+// Every declared block, in document order.
+const std::vector<Block>& declaredBlocks();
+
+// The declared block at a path, or null.
+const Block* declaredBlock(const std::string& path);
+
+// The key of a declared block; a key that is not declared there is a
+// programming error (std::logic_error).
+const Key& declaredKey(const std::string& path, const std::string& keyName);
+
+// The values of a key joined: "0, 1 or 2".
+std::string valuesText(const Key& key);
+
+// Whether value is one of the key's values (any value when it lists none).
+bool takesValue(const Key& key, int value);
+
+}  // namespace settings
+}  // namespace io

@@ -1,0 +1,222 @@
+// The declared settings against the input reference and the record: every
+// declared block has a table in docs/input_reference.md that lists each of
+// its keys, and only those, with the declared type (kind and domain or
+// values) and default; the defaults are the record's own.
+#include <gtest/gtest.h>
+
+#include <cctype>
+#include <cstdlib>
+#include <fstream>
+#include <map>
+#include <set>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "core/config/Conditions.h"
+#include "input/SettingsDeclaration.h"
+
+namespace {
+
+using io::settings::Block;
+using io::settings::Key;
+
+std::vector<std::string> referenceLines() {
+  std::ifstream in(std::string(VELOSTRA_SOURCE_DIR) + "/docs/input_reference.md");
+  std::vector<std::string> lines;
+  for (std::string line; std::getline(in, line);) lines.push_back(line);
+  return lines;
+}
+
+std::string trimmed(const std::string& text) {
+  const auto first = text.find_first_not_of(' ');
+  if (first == std::string::npos) return "";
+  return text.substr(first, text.find_last_not_of(' ') - first + 1);
+}
+
+std::vector<std::string> cellsOf(const std::string& row) {
+  std::vector<std::string> cells;
+  std::string cell;
+  // The outer bars bound the row; a bar inside backquotes is text.
+  bool quoted = false;
+  for (std::size_t i = 1; i + 1 < row.size(); ++i) {
+    const char c = row[i];
+    if (c == '`') quoted = !quoted;
+    if (c == '|' && !quoted) {
+      cells.push_back(trimmed(cell));
+      cell.clear();
+    } else {
+      cell += c;
+    }
+  }
+  cells.push_back(trimmed(cell));
+  return cells;
+}
+
+std::vector<std::string> split(const std::string& text, const std::string& by) {
+  std::vector<std::string> parts;
+  std::size_t at = 0;
+  for (std::size_t next; (next = text.find(by, at)) != std::string::npos; at = next + by.size())
+    parts.push_back(text.substr(at, next - at));
+  parts.push_back(text.substr(at));
+  return parts;
+}
+
+struct Documented {
+  std::string type;
+  std::string byDefault;
+};
+
+// The keys of the first table after the first heading that names the block:
+// the backquoted names of a row's first cell, those in parentheses being
+// other spellings of the name before them, with the same type and default.
+// A row of several keys gives them one type and, when its default cell has
+// as many parts as keys (", " between them), one default each.
+std::map<std::string, Documented> documentedKeys(const std::vector<std::string>& lines, const std::string& name) {
+  std::map<std::string, Documented> keys;
+  std::size_t at = 0;
+  // A heading that names it, or a line that introduces it ("`NAME`:", "`NAME` (...):").
+  const auto introduces = [&name](const std::string& line) {
+    return line.rfind("`" + name + "`", 0) == 0 && !line.empty() && line.back() == ':';
+  };
+  while (at < lines.size() && !(lines[at].rfind("#", 0) == 0 && lines[at].find("`" + name + "`") != std::string::npos) &&
+         !introduces(lines[at]))
+    ++at;
+  if (at == lines.size()) return keys;
+  ++at;
+  while (at < lines.size() && lines[at].rfind("|", 0) != 0 && lines[at].rfind("#", 0) != 0) ++at;
+  if (at == lines.size() || lines[at].rfind("#", 0) == 0) return keys;
+  const std::vector<std::string> header = cellsOf(lines[at]);
+  std::size_t typeColumn = 0, defaultColumn = 0;
+  for (std::size_t i = 0; i < header.size(); ++i) {
+    if (header[i] == "Type") typeColumn = i;
+    if (header[i] == "Default") defaultColumn = i;
+  }
+  EXPECT_GT(typeColumn, 0u) << name;
+  EXPECT_GT(defaultColumn, 0u) << name;
+  for (at += 2; at < lines.size() && lines[at].rfind("|", 0) == 0; ++at) {
+    const std::vector<std::string> cells = cellsOf(lines[at]);
+    if (cells.size() <= std::max(typeColumn, defaultColumn)) {
+      ADD_FAILURE() << lines[at];
+      continue;
+    }
+    std::vector<std::vector<std::string>> rowKeys;  // each key with its other spellings
+    int depth = 0;
+    const std::string& first = cells[0];
+    for (std::size_t i = 0; i < first.size(); ++i) {
+      if (first[i] == '(') ++depth;
+      if (first[i] == ')') --depth;
+      if (first[i] != '`') continue;
+      const std::size_t end = first.find('`', i + 1);
+      const std::string keyName = first.substr(i + 1, end - i - 1);
+      if (depth == 0 || rowKeys.empty())
+        rowKeys.push_back({keyName});
+      else
+        rowKeys.back().push_back(keyName);
+      i = end;
+    }
+    const std::vector<std::string> defaults = split(cells[defaultColumn], ", ");
+    for (std::size_t k = 0; k < rowKeys.size(); ++k) {
+      const std::string byDefault = defaults.size() == rowKeys.size() ? defaults[k] : cells[defaultColumn];
+      for (const std::string& keyName : rowKeys[k]) {
+        EXPECT_EQ(keys.count(keyName), 0u) << name << ": " << keyName << " in two rows";
+        keys[keyName] = {cells[typeColumn], byDefault};
+      }
+    }
+  }
+  return keys;
+}
+
+TEST(SettingsDeclaration, EveryDeclaredBlockIsTheReferenceTable) {
+  const std::vector<std::string> lines = referenceLines();
+  ASSERT_GT(lines.size(), 500u);
+  ASSERT_GE(io::settings::declaredBlocks().size(), 18u);
+  for (const Block& block : io::settings::declaredBlocks()) {
+    const std::map<std::string, Documented> documented = documentedKeys(lines, block.name());
+    std::set<std::string> declared;
+    for (const Key& key : block.keys) {
+      if (key.ownSection) {
+        EXPECT_EQ(documented.count(key.name), 0u) << block.path << "/" << key.name;
+        bool described = false;
+        for (const std::string& line : lines)
+          described = described || (line.rfind("#", 0) == 0 && line.find("`" + key.name + "`") != std::string::npos) ||
+                      line.rfind("| `" + key.name + "`", 0) == 0 || line.rfind("`" + key.name + "`", 0) == 0;
+        EXPECT_TRUE(described) << block.path << "/" << key.name << " has no section, row or paragraph of its own";
+        continue;
+      }
+      declared.insert(key.name);
+      const auto found = documented.find(key.name);
+      if (found == documented.end()) {
+        ADD_FAILURE() << block.path << "/" << key.name << " is not in the reference's table";
+        continue;
+      }
+      EXPECT_EQ(found->second.type, key.type) << block.path << "/" << key.name;
+      EXPECT_EQ(found->second.byDefault, key.byDefault) << block.path << "/" << key.name;
+    }
+    for (const auto& [name, row] : documented)
+      EXPECT_EQ(declared.count(name), 1u) << block.path << "/" << name << " is documented but not declared";
+  }
+}
+
+// The type names the kinds a key takes, and a code that refuses other
+// numbers lists its values ("int 0/1/2").
+TEST(SettingsDeclaration, EachTypeNamesItsKindsAndValues) {
+  using namespace io::settings;
+  for (const Block& block : declaredBlocks()) {
+    for (const Key& key : block.keys) {
+      const std::string where = block.path + "/" + key.name;
+      const std::string& type = key.type;
+      if (key.kinds & kText) {
+        EXPECT_EQ(type.rfind("text", 0) == 0 || type.rfind("int or text", 0) == 0, true) << where;
+      } else if (key.kinds & kArray) {
+        EXPECT_TRUE(type.rfind("array", 0) == 0 || type.rfind("[", 0) == 0) << where;
+      } else if (key.kinds & kObject) {
+        EXPECT_EQ(type, "object") << where;
+      } else if (key.kinds & (kInteger | kJsonNumber)) {
+        EXPECT_EQ(type.rfind("int", 0), 0u) << where;
+        EXPECT_EQ(key.intMember == nullptr || key.realMember == nullptr, true) << where;
+        EXPECT_EQ(key.realMember, nullptr) << where;
+      } else {
+        EXPECT_EQ(key.kinds, static_cast<unsigned>(kNumber)) << where;
+        EXPECT_EQ(type.rfind("real", 0), 0u) << where;
+        EXPECT_EQ(key.intMember, nullptr) << where;
+      }
+      if (!key.values.empty() && key.outside == Outside::kRefused) {
+        std::string listed = "int ";
+        for (std::size_t i = 0; i < key.values.size(); ++i) listed += (i ? "/" : "") + std::to_string(key.values[i]);
+        EXPECT_EQ(type, listed) << where;
+      }
+      const bool listsValues = type.rfind("int ", 0) == 0 && type.size() > 4 && std::isdigit(type[4]);
+      if (key.values.empty() || key.outside != Outside::kRefused) {
+        EXPECT_FALSE(listsValues) << where << ": lists values it does not refuse others of";
+      }
+    }
+  }
+}
+
+// A declared default is the value a fresh record holds.
+TEST(SettingsDeclaration, DefaultsAreTheRecordsOwn) {
+  const io::settings::Params fresh;
+  int members = 0;
+  for (const Block& block : io::settings::declaredBlocks()) {
+    for (const Key& key : block.keys) {
+      if (key.intMember == nullptr && key.realMember == nullptr) continue;
+      ++members;
+      const std::string where = block.path + "/" + key.name;
+      char* end = nullptr;
+      const double byDefault = std::strtod(key.byDefault.c_str(), &end);
+      ASSERT_EQ(*end, '\0') << where << ": " << key.byDefault;
+      const double held = key.intMember != nullptr ? fresh.*key.intMember : fresh.*key.realMember;
+      EXPECT_EQ(held, byDefault) << where;
+    }
+  }
+  EXPECT_GT(members, 40);
+}
+
+TEST(SettingsDeclaration, AnUndeclaredKeyIsAProgrammingError) {
+  EXPECT_EQ(io::settings::declaredKey("1_Execution_Control", "SOLVE_EQUATION").values, (std::vector<int>{0, 1}));
+  EXPECT_THROW(io::settings::declaredKey("1_Execution_Control", "SOLVE"), std::logic_error);
+  EXPECT_EQ(io::settings::declaredBlock("99_None"), nullptr);
+}
+
+}  // namespace
