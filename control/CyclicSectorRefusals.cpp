@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "assembly/StructuralSurfaceLoads.h"
 #include "core/mesh/BoundaryMirror.h"
 #include "core/mesh/BoundaryPieces.h"
 #include "control/RecordedSector.h"
@@ -40,6 +41,7 @@ bool sectorDetected(const config::Conditions& record) {
 struct CutNode {
   int id;
   double r, x, y, z;
+  double off;  // radians from its cut's half-plane
 };
 
 struct CutFaces {
@@ -60,10 +62,11 @@ CutFaces cutFacesOf(const config::Conditions& record, const fem::Mesh& mesh) {
     if (index < 0 || (constraint.side != 0 && constraint.side != 1)) continue;
     const fem::Node& node = nodes->nodes[index];
     const double dx = node.x - cx, dy = node.y - cy;
+    const double off = math::signedAngle(std::atan2(dy, dx) - constraint.theta);
     if (constraint.side == 0)
-      faces.low.push_back({node.id, constraint.radius, cx + dx * c - dy * s, cy + dx * s + dy * c, node.z});
+      faces.low.push_back({node.id, constraint.radius, cx + dx * c - dy * s, cy + dx * s + dy * c, node.z, off});
     else
-      faces.high.push_back({node.id, constraint.radius, node.x, node.y, node.z});
+      faces.high.push_back({node.id, constraint.radius, node.x, node.y, node.z, off});
   }
   return faces;
 }
@@ -182,14 +185,28 @@ void refuseCutSidesOffTheirHalfPlanes(const config::Conditions& record, fem::Mes
     return index < 0 || onHalfPlane(nodes.nodes[index], cx, cy, cyclic.MIN_RADIUS, theta, tolerance, angle);
   };
   const std::vector<fem::BoundaryPiece> pieces = fem::boundaryPiecesHolding(mesh, ids);
-  std::set<int> onCutFace;  // cut nodes a cut face holds
+  std::map<int, std::vector<const fem::BoundaryPiece*>> onCutFace;  // cut nodes a cut face holds: those faces
   for (const fem::BoundaryPiece& piece : pieces) {
     const config::STRUCTURAL_CYLINDRICAL_CONSTRAINT* cut = firstCut(piece);
     double angle = 0.0;
     bool whole = true;
     for (int id : piece.node_ids) whole = whole && inHalfPlane(id, cut->theta, angle);
-    if (whole) onCutFace.insert(piece.node_ids.begin(), piece.node_ids.end());
+    if (whole)
+      for (int id : piece.node_ids) onCutFace[id].push_back(&piece);
   }
+  // A piece in the plane of a cut face it meets carries that face on: the
+  // cut goes on in it, off the half-plane, where a hole's edge would turn
+  // away from the face.
+  const auto carriesOn = [&](const fem::BoundaryPiece& piece, int id) {
+    const auto faces = onCutFace.find(id);
+    if (faces == onCutFace.end()) return false;
+    for (const fem::BoundaryPiece* face : faces->second) {
+      const double c = piece.normal[0] * face->normal[0] + piece.normal[1] * face->normal[1] +
+                       piece.normal[2] * face->normal[2];
+      if (std::fabs(c) >= std::cos(tolerance)) return true;
+    }
+    return false;
+  };
   for (const fem::BoundaryPiece& piece : pieces) {
     if (!facesTangentially(piece, cx, cy)) continue;
     const config::STRUCTURAL_CYLINDRICAL_CONSTRAINT* cut = firstCut(piece);
@@ -215,7 +232,7 @@ void refuseCutSidesOffTheirHalfPlanes(const config::Conditions& record, fem::Mes
     for (int id : touching) {
       const int index = nodes.indexOf(id);
       const double reach = tolerance * std::hypot(nodes.nodes[first].x - cx, nodes.nodes[first].y - cy);
-      merelyTouches = merelyTouches && onCutFace.count(id) != 0 && index >= 0 && first >= 0 &&
+      merelyTouches = merelyTouches && onCutFace.count(id) != 0 && !carriesOn(piece, id) && index >= 0 && first >= 0 &&
                       std::hypot(nodes.nodes[index].x - nodes.nodes[first].x,
                                  nodes.nodes[index].y - nodes.nodes[first].y) <= reach;
     }
@@ -238,6 +255,41 @@ void refuseCutSidesOffTheirHalfPlanes(const config::Conditions& record, fem::Mes
   }
 }
 
+namespace {
+
+// The node of `others` nearest p, and how far.
+const CutNode* nearestOf(const std::vector<CutNode>& others, const CutNode& p, double& distance) {
+  const CutNode* best = nullptr;
+  for (const CutNode& q : others) {
+    const double d = std::sqrt((q.x - p.x) * (q.x - p.x) + (q.y - p.y) * (q.y - p.y) + (q.z - p.z) * (q.z - p.z));
+    if (best == nullptr || d < distance) {
+      best = &q;
+      distance = d;
+    }
+  }
+  return best;
+}
+
+// The radii and heights a face spans.
+struct FaceSpan {
+  double lo[2] = {1e300, 1e300}, hi[2] = {-1e300, -1e300};
+  explicit FaceSpan(const std::vector<CutNode>& face) {
+    for (const CutNode& n : face) {
+      lo[0] = std::min(lo[0], n.r);
+      hi[0] = std::max(hi[0], n.r);
+      lo[1] = std::min(lo[1], n.z);
+      hi[1] = std::max(hi[1], n.z);
+    }
+  }
+  bool matches(const FaceSpan& other, double reach) const {
+    for (int c = 0; c < 2; ++c)
+      if (std::fabs(lo[c] - other.lo[c]) > reach || std::fabs(hi[c] - other.hi[c]) > reach) return false;
+    return true;
+  }
+};
+
+}  // namespace
+
 void refuseUnpairedCutFaces(const config::Conditions& record, const fem::Mesh& mesh) {
   if (!sectorDetected(record)) return;
   const config::STRUCTURAL_CYCLIC_SECTOR_BC& cyclic = record.structural_input.structural_cyclic_sector_bc;
@@ -247,17 +299,46 @@ void refuseUnpairedCutFaces(const config::Conditions& record, const fem::Mesh& m
   const double reach = 2.0 * solver::cyclicAngleToleranceDeg(cyclic.ANGLE_TOLERANCE_DEG) * kPi / 180.0;
   const std::vector<int> unpaired = unpairedCutNodes(faces, reach);
   if (unpaired.empty()) return;
-  char text[1024];
+  // The first unpaired node and the nearest node of the other face turned
+  // onto it: what keeps them apart says where the fault lies.
+  const bool firstLow = std::any_of(faces.low.begin(), faces.low.end(),
+                                    [&](const CutNode& n) { return n.id == unpaired.front(); });
+  const std::vector<CutNode>& own = firstLow ? faces.low : faces.high;
+  const std::vector<CutNode>& other = firstLow ? faces.high : faces.low;
+  const CutNode& lone = *std::find_if(own.begin(), own.end(), [&](const CutNode& n) { return n.id == unpaired.front(); });
+  double distance = 0.0;
+  const CutNode* nearest = nearestOf(other, lone, distance);
+  char partner[512] = "";
+  if (nearest != nullptr)
+    std::snprintf(partner, sizeof partner,
+                  ": node %d (radius %.9g, z %.9g, %.6g deg off its cut) lies %.6g m from node %d of the other face "
+                  "turned onto it (radius %.9g, z %.9g, %.6g deg off its cut), beyond the %.6g m the tolerance "
+                  "allows there",
+                  lone.id, lone.r, lone.z, lone.off * 180.0 / kPi, distance, nearest->id, nearest->r, nearest->z,
+                  nearest->off * 180.0 / kPi, reach * lone.r);
+  // Cut faces that span the same radii and heights are cuts of the axis
+  // whose nodes differ; faces of other spans are no two rays of that axis.
+  const double spanReach = reach * std::max(FaceSpan(faces.low).hi[0], FaceSpan(faces.high).hi[0]);
+  const bool sameSpan = !faces.low.empty() && !faces.high.empty() &&
+                        FaceSpan(faces.low).matches(FaceSpan(faces.high), spanReach);
+  const char* cause =
+      sameSpan ? "so the two cut faces are not meshed alike (the nodes of one, turned by the sector's angle, are "
+                 "not the other's; a node off a cut but within ANGLE_TOLERANCE_DEG of it counts as one of its "
+                 "nodes): mesh the second cut as the first turned, or give an ANGLE_TOLERANCE_DEG below the angle "
+                 "off of the nodes that do not belong to a cut"
+               : "so the sector is not cut along two rays of that axis; give AXIS_POINT the point of the machine's "
+                 "axis";
+  char text[2048];
   std::snprintf(text, sizeof text,
                 "STRUCTURAL_CYCLIC_SECTOR_BC is on, but the cut faces of the detected sector (theta from %.6f deg "
                 "to %.6f deg, sector=%.6f deg, about AXIS_POINT (%.15g, %.15g)) do not map onto each other by its "
                 "turn of %.6f deg: %d of their %d nodes find no partner within ANGLE_TOLERANCE_DEG (%g deg) "
-                "(nodes %s), so the sector is not cut along two rays of that axis; give AXIS_POINT the point of "
-                "the machine's axis",
+                "(nodes %s)%s, %s",
                 cyclic.detected_theta_min_deg, cyclic.detected_theta_max_deg, cyclic.detected_sector_deg,
                 cyclic.AXIS_POINT[0], cyclic.AXIS_POINT[1], cyclic.detected_sector_deg,
                 static_cast<int>(unpaired.size()), static_cast<int>(faces.low.size() + faces.high.size()),
-                solver::cyclicAngleToleranceDeg(cyclic.ANGLE_TOLERANCE_DEG), firstIds(unpaired, 10).c_str());
+                solver::cyclicAngleToleranceDeg(cyclic.ANGLE_TOLERANCE_DEG), firstIds(unpaired, 10).c_str(),
+                partner, cause);
   utility::refuse(utility::Error::INPUT_ERROR, text);
 }
 
@@ -348,7 +429,7 @@ void checkSectorOutlineMirror(const config::Conditions& record, fem::Mesh& mesh)
   utility::warn(text);
 }
 
-void warnAntisymmetricSectorLoads(const config::Conditions& record, const fem::Mesh& mesh) {
+void warnAntisymmetricSectorLoads(const config::Conditions& record, fem::Mesh& mesh) {
   if (!sectorDetected(record) || record.structural_input.structural_modal.ENABLED != 0 || !mesh.nodeSet) return;
   const config::STRUCTURAL_CYCLIC_SECTOR_BC& cyclic = record.structural_input.structural_cyclic_sector_bc;
   std::map<int, motor_nvh::PointLoad> byNode;  // a node given twice carries the sum
@@ -365,23 +446,47 @@ void warnAntisymmetricSectorLoads(const config::Conditions& record, const fem::M
     load.f[1] += given.FY;
     load.f[2] += given.FZ;
   }
+  // Pressures and tractions as the consistent nodal forces the solve puts
+  // on the nodes of their faces.
+  const config::STRUCTURAL_INPUT& input = record.structural_input;
+  std::string kinds = input.STRUCTURAL_NODAL_LOADS.empty() ? "" : "STRUCTURAL_NODAL_LOADS";
+  if (!input.STRUCTURAL_SURFACE_TRACTIONS.empty() || !input.STRUCTURAL_SURFACE_PRESSURES.empty()) {
+    const matrix::StructuralSurfaceLoads surface(&mesh);
+    const auto add = [&](const fem::Node* node, int k, double force) {
+      if (node == nullptr || k < 0 || k > 2) return;
+      motor_nvh::PointLoad& load = byNode[node->id];
+      load.node_id = node->id;
+      load.x = node->x;
+      load.y = node->y;
+      load.z = node->z;
+      load.f[k] += force;
+    };
+    for (const config::STRUCTURAL_SURFACE_TRACTION& given : input.STRUCTURAL_SURFACE_TRACTIONS)
+      surface.integrate(given.SMAT_ID, matrix::StructuralSurfaceLoads::constantTraction(given.TX, given.TY, given.TZ),
+                        add);
+    for (const config::STRUCTURAL_SURFACE_PRESSURE& given : input.STRUCTURAL_SURFACE_PRESSURES)
+      surface.integrate(given.SMAT_ID, matrix::StructuralSurfaceLoads::pressure(given.PRESSURE), add);
+    for (const auto& [kind, given] : {std::pair{"STRUCTURAL_SURFACE_TRACTIONS", !input.STRUCTURAL_SURFACE_TRACTIONS.empty()},
+                                      std::pair{"STRUCTURAL_SURFACE_PRESSURES", !input.STRUCTURAL_SURFACE_PRESSURES.empty()}})
+      if (given) kinds += (kinds.empty() ? "" : ", ") + std::string(kind);
+  }
+  if (byNode.empty()) return;
   std::vector<motor_nvh::PointLoad> loads;
   for (const auto& entry : byNode) loads.push_back(entry.second);
   const double tolerance = solver::cyclicAngleToleranceDeg(cyclic.ANGLE_TOLERANCE_DEG) * kPi / 180.0;
   const double middle = middleRay(cyclic);
-  const motor_nvh::LoadMirrorParts parts =
-      motor_nvh::loadMirrorParts(loads, cyclic.AXIS_POINT[0], cyclic.AXIS_POINT[1], middle, tolerance);
+  const motor_nvh::LoadMirrorParts parts = motor_nvh::detectedSectorLoadMirror(record, mesh)->parts(loads);
   // Forces placed within the detection's angle of their mirror points may
   // differ by that angle's share; beyond it the load is no mirror image.
-  if (!(parts.antisymmetric > tolerance * parts.whole)) return;
+  if (!(parts.antisymmetric > tolerance * parts.borne)) return;
   char text[1024];
   std::snprintf(text, sizeof text,
-                "STRUCTURAL_CYCLIC_SECTOR_BC: the load on the detected sector (STRUCTURAL_NODAL_LOADS) has a part "
+                "STRUCTURAL_CYCLIC_SECTOR_BC: the load on the detected sector (%s) has a part "
                 "antisymmetric about the sector's middle ray at %.6f deg of %.3g %% of the whole load (2-norm of "
                 "the nodal forces; its largest share at node %d): the cut constraints make the sector stand for the "
                 "machine mirrored at its cuts, in which that part changes sign from copy to copy, not for %d copies "
                 "that carry the same load",
-                middle * 180.0 / kPi, 100.0 * parts.antisymmetric / parts.whole, parts.largest_node,
+                kinds.c_str(), middle * 180.0 / kPi, 100.0 * parts.antisymmetric / parts.borne, parts.largest_node,
                 solver::cyclicSectorCount(cyclic.ENABLED, cyclic.detected_sector_deg));
   utility::warn(text);
 }

@@ -66,6 +66,6 @@ void checkSectorOutlineMirror(const config::Conditions& record, fem::Mesh& mesh)
 // A static run's nodal loads with a part antisymmetric about the middle
 // ray are warned about, naming that part's size against the whole load:
 // in the mirrored machine it changes sign from copy to copy.
-void warnAntisymmetricSectorLoads(const config::Conditions& record, const fem::Mesh& mesh);
+void warnAntisymmetricSectorLoads(const config::Conditions& record, fem::Mesh& mesh);
 
 }  // namespace controller

@@ -389,6 +389,9 @@ std::unique_ptr<fem::Mesh> ORMELMeshReader::inputGeometry() {
   // several sections keeps every entry and resolves against all nodes.
   for (int pass = 0; pass < 2; ++pass) {
     while ((currentLine = readLine()) != nullptr) {
+      // Once every counted node is in place the rest of the file holds none
+      // (the count read all of it): the node pass ends there.
+      if (pass == 0 && nodesFilled == no_nodes) break;
       if (pass == 0 && std::strncmp(currentLine, nodeHeader, 4) == 0)
         readNodes(mesh->nodeSet.get());
       else if (pass == 1 && std::strncmp(currentLine, elementHeader, 4) == 0)

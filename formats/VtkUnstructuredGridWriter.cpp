@@ -1,6 +1,8 @@
 #include "formats/VtkUnstructuredGridWriter.h"
 
+#include <algorithm>
 #include <cstdio>
+#include <limits>
 
 #include "core/io/Error.h"
 #include "core/mesh/Mesh.h"
@@ -90,22 +92,53 @@ class AscendingLookup {
   int previous_ = 0;
 };
 
-void writeScalarLines(BlockWriter& out, const VtkScalarData& field, const std::vector<int>& ids) {
-  AscendingLookup<std::map<int, double>> lookup(field.values);
+// The last entry of `values` (pairs ordered by ascending id) for each of a
+// run of ids, or null: while the ids ascend a cursor walks the entries once.
+template <class Value>
+class SortedLookup {
+ public:
+  explicit SortedLookup(const std::vector<std::pair<int, Value>>& values) : values_(values) {}
+  const Value* find(int id) {
+    const auto after = [](int key, const std::pair<int, Value>& entry) { return key < entry.first; };
+    if (id < previous_) cursor_ = static_cast<std::size_t>(
+        std::upper_bound(values_.begin(), values_.end(), id, after) - values_.begin());
+    previous_ = id;
+    while (cursor_ < values_.size() && values_[cursor_].first <= id) ++cursor_;
+    return cursor_ > 0 && values_[cursor_ - 1].first == id ? &values_[cursor_ - 1].second : nullptr;
+  }
+
+ private:
+  const std::vector<std::pair<int, Value>>& values_;
+  std::size_t cursor_ = 0;
+  int previous_ = std::numeric_limits<int>::min();
+};
+
+template <class Field, class Put>
+void writeFieldLines(const Field& field, const std::vector<int>& ids, Put put) {
+  if (!field.byId.empty()) {
+    SortedLookup<typename decltype(field.byId)::value_type::second_type> lookup(field.byId);
+    for (int id : ids) {
+      const auto* value = lookup.find(id);
+      put(value != nullptr ? *value : field.default_value);
+    }
+    return;
+  }
+  AscendingLookup<decltype(field.values)> lookup(field.values);
   for (int id : ids) {
     auto it = lookup.find(id);
-    out.exp(it != field.values.end() ? it->second : field.default_value, 15);
-    out.put('\n');
+    put(it != field.values.end() ? it->second : field.default_value);
   }
 }
 
+void writeScalarLines(BlockWriter& out, const VtkScalarData& field, const std::vector<int>& ids) {
+  writeFieldLines(field, ids, [&](double v) {
+    out.exp(v, 15);
+    out.put('\n');
+  });
+}
+
 void writeVectorLines(BlockWriter& out, const VtkVectorData& field, const std::vector<int>& ids) {
-  AscendingLookup<std::map<int, std::array<double, 3>>> lookup(field.values);
-  for (int id : ids) {
-    auto it = lookup.find(id);
-    const std::array<double, 3>& v = it != field.values.end() ? it->second : field.default_value;
-    out.expLine({v[0], v[1], v[2]}, 15);
-  }
+  writeFieldLines(field, ids, [&](const std::array<double, 3>& v) { out.expLine({v[0], v[1], v[2]}, 15); });
 }
 
 void writeIntArray(BlockWriter& out, const char* name, const std::vector<int>& values) {

@@ -4,6 +4,7 @@
 #include <array>
 #include <map>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace fem {
@@ -14,17 +15,22 @@ class Mesh;
 namespace io {
 
 // A named scalar field keyed by node id (point data) or element id (cell
-// data); ids missing from the map take default_value.
+// data); ids missing from the map take default_value. A field of every node
+// or element may come as `byId` instead, ordered by ascending id (a repeated
+// id gives its last entry, as a repeated insert into the map would): when
+// not empty it is taken in place of the map, without a tree node per entry.
 struct VtkScalarData {
   std::string name;
   std::map<int, double> values;
   double default_value = 0.0;
+  std::vector<std::pair<int, double>> byId{};
 };
 
 struct VtkVectorData {
   std::string name;
   std::map<int, std::array<double, 3>> values;
   std::array<double, 3> default_value{{0.0, 0.0, 0.0}};
+  std::vector<std::pair<int, std::array<double, 3>>> byId{};
 };
 
 namespace vtk_detail {

@@ -19,6 +19,7 @@
 #include "core/mesh/Mesh.h"
 #include "linalg/CyclicModeExpansion.h"
 #include "post/CyclicSignFamilies.h"
+#include "post/SectorForceParity.h"
 #include "linalg/CircleAngle.h"
 #include "post/ChainTables.h"
 #include "post/MotorNvhCsv.h"
@@ -329,6 +330,9 @@ struct ModeSet {
   std::vector<ModalMode> modes;
   double lastModeFrequency = 0.0;
   bool split = false;
+  // On a sector, each mode is driven by the force's part of its family's
+  // parity about the middle ray.
+  std::unique_ptr<SectorForceParity> parity;
 };
 
 bool readModeSet(const config::MOTOR_NVH_FREQUENCY_RESPONSE& s, fem::Mesh& mesh, int N, ModeSet& set) {
@@ -351,6 +355,7 @@ bool readModeSet(const config::MOTOR_NVH_FREQUENCY_RESPONSE& s, fem::Mesh& mesh,
   set.lastModeFrequency = modes.back().frequency_hz;
   set.split = cyclicSectorDetected() && assignCyclicSigns(s.MODAL_FREQUENCY_FILE, modes);
   if (set.split) leaveOutModesOfTheSectorOnly(modes);
+  if (set.split) set.parity = std::make_unique<SectorForceParity>(mesh);
   if (!modes.empty()) return true;
   utility::report("%s: every mode of %s has cyclic_sign 0 in %s: none is a mode of the whole machine to respond\n",
                   kTag, s.MODAL_FREQUENCY_FILE.c_str(), solver::kCyclicExpansionTable);
@@ -471,10 +476,13 @@ CaseResponse superposeModes(const config::MOTOR_NVH_FREQUENCY_RESPONSE& s, const
   r.u.assign(N, Complex());
   if (set.split) r.family[0].assign(N, Complex()), r.family[1].assign(N, Complex());
   r.contributions.reserve(set.modes.size());
+  std::map<int, Complex> byParity[2];
+  if (set.parity) set.parity->split(fc.forces, byParity[0], byParity[1]);
   for (const ModalMode& mode : set.modes) {
     const double zeta = dampingRatio(s, mode);
     Complex force;
-    for (const auto& entry : fc.forces) force += mode.shape[entry.first] * entry.second;
+    for (const auto& entry : set.parity ? byParity[mode.cyclic_sign > 0 ? 0 : 1] : fc.forces)
+      force += mode.shape[entry.first] * entry.second;
     const double M = mode.generalized_mass;
     const Complex D((mode.lambda - omega * omega) * M, 2.0 * zeta * mode.omega_rad_s * omega * M);
     Complex q;

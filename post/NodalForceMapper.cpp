@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstdio>
 #include <map>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -114,11 +115,11 @@ namespace {
 // chain turns the sector into its S copies, a load with both is no load of
 // that machine (the copies would change sign where the machine's forces
 // repeat), and the run ends.
-void judgeSectorForces(const std::vector<io::ORMELNodeVectorBlock>& blocks, const std::map<int, fem::Node*>& index) {
+void judgeSectorForces(const std::vector<io::ORMELNodeVectorBlock>& blocks, const std::map<int, fem::Node*>& index,
+                       fem::Mesh& mesh) {
   const config::STRUCTURAL_CYCLIC_SECTOR_BC& cyclic = conditions.structural_input.structural_cyclic_sector_bc;
   if (cyclic.ENABLED == 0 || !(cyclic.detected_sector_deg > 0.0)) return;
   const double kPi = std::acos(-1.0);
-  const double cx = cyclic.AXIS_POINT[0], cy = cyclic.AXIS_POINT[1];
   const double middle = 0.5 * (cyclic.detected_theta_min_deg + cyclic.detected_theta_max_deg) * kPi / 180.0;
   const double tolerance = solver::cyclicAngleToleranceDeg(cyclic.ANGLE_TOLERANCE_DEG) * kPi / 180.0;
   std::map<int, const config::STRUCTURAL_CYLINDRICAL_CONSTRAINT*> cut;
@@ -130,6 +131,7 @@ void judgeSectorForces(const std::vector<io::ORMELNodeVectorBlock>& blocks, cons
                       nvh.motor_nvh_frequency_response.ENABLED != 0 &&
                       (nvh.motor_nvh_outer_velocity.ENABLED != 0 || nvh.motor_nvh_circumferential_fft.ENABLED != 0 ||
                        nvh.motor_nvh_acoustic_radiation.ENABLED != 0);
+  const std::unique_ptr<SectorLoadMirror> mirror = detectedSectorLoadMirror(conditions, mesh);
   // The block with the largest antisymmetric share speaks for the file.
   double worstShare = 0.0, worstTangential = 0.0;
   int worstStep = 0, worstNode = 0, tangentialNode = 0;
@@ -161,9 +163,9 @@ void judgeSectorForces(const std::vector<io::ORMELNodeVectorBlock>& blocks, cons
         largestAt = entry.first;
       }
     }
-    const LoadMirrorParts parts = loadMirrorParts(loads, cx, cy, middle, tolerance);
-    if (!(parts.whole > 0.0)) continue;
-    const double share = parts.antisymmetric / parts.whole;
+    const LoadMirrorParts parts = mirror->parts(loads);
+    if (!(parts.borne > 0.0)) continue;
+    const double share = parts.antisymmetric / parts.borne;
     if (share > worstShare) {
       worstShare = share;
       worstStep = block.step_no;
@@ -261,7 +263,7 @@ bool runNodalForceMapping(fem::Mesh* mesh) {
   }
   const std::map<int, fem::Node*> index = nodeIndex(*mesh);
   warnReadings(settings.FORCE_FILE, blockName, blocks, index);
-  judgeSectorForces(blocks, index);
+  judgeSectorForces(blocks, index, *mesh);
 
   CsvOutput summary(kNodalForceSummaryFile);
   CsvOutput nodes(kNodalForceNodesFile);

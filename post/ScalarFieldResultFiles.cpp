@@ -1,6 +1,7 @@
 // The result files of the scalar field post-processing. Electrostatic and
 // thermal runs print the same five element and five node columns; only
 // titles, labels and FEMAP vector ids differ.
+#include <algorithm>
 #include <cstdio>
 #include <string>
 
@@ -48,6 +49,18 @@ void nodeColumns(const Processor& p, std::vector<int>& ids, std::vector<std::vec
   }
 }
 
+// The rows in ascending order of their ids, rows of one id in their own
+// order (so that the last of them gives the id's value): results come in id
+// order, and are then taken as they are.
+template <class Row, class Id>
+std::vector<std::size_t> rowsById(const std::vector<Row>& rows, Id id) {
+  std::vector<std::size_t> order(rows.size());
+  for (std::size_t i = 0; i < order.size(); ++i) order[i] = i;
+  const auto before = [&](std::size_t a, std::size_t b) { return id(rows[a]) < id(rows[b]); };
+  if (!std::is_sorted(order.begin(), order.end(), before)) std::stable_sort(order.begin(), order.end(), before);
+  return order;
+}
+
 // Closes the file; false when a write or the close failed (a full disk
 // must not pass for a written result, and the cut file is removed).
 bool closedCleanly(io::File& file) { return file.closeWritten(); }
@@ -69,24 +82,23 @@ bool ElectroStaticPostProcessor::writeVtkFieldFile(const char* path, fem::Mesh* 
   io::VtkScalarData scalar{scalarName != nullptr ? scalarName : "potential", {}, 0.0};
   io::VtkScalarData fieldAbs{"field_abs", {}, 0.0};
   io::VtkVectorData field{"field", {}, {{0.0, 0.0, 0.0}}};
-  // Results come in id order: inserting at the end is then constant time
-  // (a later repeat of an id still replaces the earlier value).
-  for (const NodeFieldResult& r : nodeResults_) {
-    scalar.values.insert_or_assign(scalar.values.end(), r.nodeId, r.potential);
-    fieldAbs.values.insert_or_assign(fieldAbs.values.end(), r.nodeId, r.fieldAbs);
-    field.values.insert_or_assign(field.values.end(), r.nodeId,
-                                  std::array<double, 3>{{r.fieldX, r.fieldY, r.fieldZ}});
+  for (const std::size_t row : rowsById(nodeResults_, [](const NodeFieldResult& r) { return r.nodeId; })) {
+    const NodeFieldResult& r = nodeResults_[row];
+    scalar.byId.emplace_back(r.nodeId, r.potential);
+    fieldAbs.byId.emplace_back(r.nodeId, r.fieldAbs);
+    field.byId.emplace_back(r.nodeId, std::array<double, 3>{{r.fieldX, r.fieldY, r.fieldZ}});
   }
   io::VtkScalarData elementAbs{"element_field_abs", {}, 0.0};
   io::VtkScalarData elementEnergy{"element_energy", {}, 0.0};
   io::VtkVectorData elementField{"element_field", {}, {{0.0, 0.0, 0.0}}};
-  for (const ElementFieldResult& r : elementResults_) {
-    elementAbs.values.insert_or_assign(elementAbs.values.end(), r.elementId, r.fieldAbs);
-    elementEnergy.values.insert_or_assign(elementEnergy.values.end(), r.elementId, r.energyDensity);
-    elementField.values.insert_or_assign(elementField.values.end(), r.elementId,
-                                         std::array<double, 3>{{r.fieldX, r.fieldY, r.fieldZ}});
+  for (const std::size_t row :
+       rowsById(elementResults_, [](const ElementFieldResult& r) { return r.elementId; })) {
+    const ElementFieldResult& r = elementResults_[row];
+    elementAbs.byId.emplace_back(r.elementId, r.fieldAbs);
+    elementEnergy.byId.emplace_back(r.elementId, r.energyDensity);
+    elementField.byId.emplace_back(r.elementId, std::array<double, 3>{{r.fieldX, r.fieldY, r.fieldZ}});
   }
-  // Moved, not copied, into the writer's lists: each holds a map per node.
+  // Moved, not copied, into the writer's lists.
   std::vector<io::VtkScalarData> pointScalars, cellScalars;
   std::vector<io::VtkVectorData> pointVectors, cellVectors;
   pointScalars.push_back(std::move(scalar));

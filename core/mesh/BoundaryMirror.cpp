@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "core/mesh/BoundaryPieces.h"
+#include "core/mesh/BoxCells.h"
 #include "core/mesh/Mesh.h"
 #include "core/mesh/Node.h"
 #include "core/mesh/NodeSet.h"
@@ -92,49 +93,21 @@ int cornerCount(const BoundaryPiece& piece) {
 
 Point at(const Node& node) { return {node.x, node.y, node.z}; }
 
-// Cells of a uniform grid, each listing the pieces whose box, widened by
-// what they allow, reaches into it.
-class PieceGrid {
- public:
-  PieceGrid(const std::vector<Piece>& pieces, double cell) : cell_(cell) {
-    for (std::size_t k = 0; k < pieces.size(); ++k) {
-      const Piece& piece = pieces[k];
-      std::int64_t a[3], b[3];
-      for (int c = 0; c < 3; ++c) {
-        a[c] = index(piece.lo[c]);
-        b[c] = index(piece.hi[c]);
-      }
-      for (std::int64_t i = a[0]; i <= b[0]; ++i)
-        for (std::int64_t j = a[1]; j <= b[1]; ++j)
-          for (std::int64_t l = a[2]; l <= b[2]; ++l) cells_[key(i, j, l)].push_back(static_cast<int>(k));
-    }
-  }
-  const std::vector<int>* near(const Point& p) const {
-    const auto found = cells_.find(key(index(p[0]), index(p[1]), index(p[2])));
-    return found == cells_.end() ? nullptr : &found->second;
-  }
+// Comparisons below this share of the model's size are round-off.
+constexpr double kRoundingShare = 1e-9;
+// A circle's chord subtending a turn sags by about length * turn / 8;
+// twice that covers a chord between unevenly spaced nodes.
+constexpr double kChordSagPerTurn = 1.0 / 4.0;
+// The grid's cells are no smaller than this share of the model's size, so
+// a mesh of a few tiny pieces does not make the grid endless.
+constexpr double kSmallestCellShare = 1e-6;
+// Images off the boundary judged against every piece to name the worst:
+// the first of them suffice to name one, and the search costs a pass over
+// all pieces each.
+constexpr std::size_t kJudgedImages = 64;
 
- private:
-  std::int64_t index(double v) const { return static_cast<std::int64_t>(std::floor(v / cell_)); }
-  static std::int64_t key(std::int64_t i, std::int64_t j, std::int64_t l) {
-    return (i & 0x1FFFFF) | ((j & 0x1FFFFF) << 21) | ((l & 0x1FFFFF) << 42);
-  }
-  double cell_;
-  std::unordered_map<std::int64_t, std::vector<int>> cells_;
-};
-
-}  // namespace
-
-MirrorMismatch boundaryMirrorMismatch(Mesh& mesh, double cx, double cy, double angle, double angleTolerance) {
-  MirrorMismatch worst;
-  if (!mesh.nodeSet || mesh.nodeSet->nodes == nullptr) return worst;
-  const NodeSet& nodes = *mesh.nodeSet;
-  std::set<int> all;
-  for (int i = 0; i < nodes.no_nodes; ++i) all.insert(nodes.nodes[i].id);
-  const std::vector<BoundaryPiece> raw = boundaryPiecesHolding(mesh, all);
-  if (raw.empty()) return worst;
-
-  // The model's size sets the rounding floor of every comparison.
+// The diagonal of the box the nodes fill.
+double modelSize(const NodeSet& nodes) {
   double lo[3] = {1e300, 1e300, 1e300}, hi[3] = {-1e300, -1e300, -1e300};
   for (int i = 0; i < nodes.no_nodes; ++i) {
     const Point p = at(nodes.nodes[i]);
@@ -143,14 +116,30 @@ MirrorMismatch boundaryMirrorMismatch(Mesh& mesh, double cx, double cy, double a
       hi[c] = std::max(hi[c], p[c]);
     }
   }
-  const double size = std::sqrt((hi[0] - lo[0]) * (hi[0] - lo[0]) + (hi[1] - lo[1]) * (hi[1] - lo[1]) +
-                                (hi[2] - lo[2]) * (hi[2] - lo[2]));
-  const double floor = 1e-9 * size;
+  return std::sqrt((hi[0] - lo[0]) * (hi[0] - lo[0]) + (hi[1] - lo[1]) * (hi[1] - lo[1]) +
+                   (hi[2] - lo[2]) * (hi[2] - lo[2]));
+}
 
+double longestSide(const Piece& piece) {
+  double length = 0.0;
+  for (const Point& a : piece.corners)
+    for (const Point& b : piece.corners) length = std::max(length, norm(minus(a, b)));
+  return length;
+}
+
+// The model's boundary pieces with their corners, the pieces at each corner
+// node and the ids of the nodes they hold.
+struct Boundary {
   std::vector<Piece> pieces;
   std::map<int, std::vector<int>> atCorner;  // node id: pieces with that corner
-  std::set<int> boundaryIds;
-  for (const BoundaryPiece& b : raw) {
+  std::set<int> nodeIds;
+};
+
+Boundary boundaryOf(Mesh& mesh, const NodeSet& nodes) {
+  Boundary boundary;
+  std::set<int> all;
+  for (int i = 0; i < nodes.no_nodes; ++i) all.insert(nodes.nodes[i].id);
+  for (const BoundaryPiece& b : boundaryPiecesHolding(mesh, all)) {
     Piece piece;
     piece.edge = b.edge;
     const int corners = cornerCount(b);
@@ -165,24 +154,18 @@ MirrorMismatch boundaryMirrorMismatch(Mesh& mesh, double cx, double cy, double a
     }
     if (!complete || static_cast<int>(piece.corners.size()) < (b.edge ? 2 : 3)) continue;
     for (int c = 0; c < 3; ++c) piece.normal[c] = b.normal[c];
-    for (int k = 0; k < corners; ++k) atCorner[b.node_ids[static_cast<std::size_t>(k)]].push_back(static_cast<int>(pieces.size()));
-    boundaryIds.insert(b.node_ids.begin(), b.node_ids.end());
-    pieces.push_back(std::move(piece));
+    for (int k = 0; k < corners; ++k)
+      boundary.atCorner[b.node_ids[static_cast<std::size_t>(k)]].push_back(static_cast<int>(boundary.pieces.size()));
+    boundary.nodeIds.insert(b.node_ids.begin(), b.node_ids.end());
+    boundary.pieces.push_back(std::move(piece));
   }
-  if (pieces.empty()) return worst;
+  return boundary;
+}
 
-  // Each piece's chords may lie off the curve they draw by their sag: that
-  // its mid-side nodes show (here), and that of a circle turning by the
-  // angle to its neighbours over the piece's length (below: the gentler of
-  // its corners', so a sharp corner of the outline does not pass for
-  // curvature).
-  double lengthSum = 0.0;
-  for (std::size_t k = 0; k < pieces.size(); ++k) {
-    Piece& piece = pieces[k];
-    double length = 0.0;
-    for (const Point& a : piece.corners)
-      for (const Point& b : piece.corners) length = std::max(length, norm(minus(a, b)));
-    lengthSum += length;
+// Each piece's chords may lie off the curve they draw by the sag its
+// mid-side nodes show; the box it fills.
+void allowMidSideSag(std::vector<Piece>& pieces, double floor) {
+  for (Piece& piece : pieces) {
     double own = 0.0;
     for (const Point& p : piece.others) own = std::max(own, piece.flatDistance(p));
     piece.allowance = own + floor;
@@ -195,9 +178,15 @@ MirrorMismatch boundaryMirrorMismatch(Mesh& mesh, double cx, double cy, double a
           piece.hi[c] = std::max(piece.hi[c], p[c]);
         }
   }
-  // Turn to the neighbours at each corner.
+}
+
+// The turn from each piece to its neighbours: at each of its corners the
+// steepest, and of its corners the gentler, so that a sharp corner of the
+// outline does not pass for curvature. Zero for a piece without neighbours.
+std::vector<double> gentlestTurns(const Boundary& boundary) {
+  const std::vector<Piece>& pieces = boundary.pieces;
   std::vector<double> gentlest(pieces.size(), 1e300);
-  for (const auto& entry : atCorner) {
+  for (const auto& entry : boundary.atCorner) {
     const std::vector<int>& around = entry.second;
     for (int k : around) {
       double steepest = 0.0;
@@ -210,15 +199,19 @@ MirrorMismatch boundaryMirrorMismatch(Mesh& mesh, double cx, double cy, double a
       gentlest[static_cast<std::size_t>(k)] = std::min(gentlest[static_cast<std::size_t>(k)], steepest);
     }
   }
+  for (double& turn : gentlest)
+    if (turn >= 1e299) turn = 0.0;
+  return gentlest;
+}
+
+// The sag of a circle turning by the piece's turn over its length, and
+// the box widened by all a piece allows (the angle at its farthest radius
+// about the axis among it).
+void allowCurvatureSag(std::vector<Piece>& pieces, const std::vector<double>& turns, double cx, double cy,
+                       double angleTolerance) {
   for (std::size_t k = 0; k < pieces.size(); ++k) {
     Piece& piece = pieces[k];
-    double length = 0.0;
-    for (const Point& a : piece.corners)
-      for (const Point& b : piece.corners) length = std::max(length, norm(minus(a, b)));
-    const double turn = gentlest[k] < 1e299 ? gentlest[k] : 0.0;
-    // A circle's chord subtending the turn sags by about length * turn / 8;
-    // twice that covers a chord between unevenly spaced nodes.
-    piece.allowance += length * turn / 4.0;
+    piece.allowance += longestSide(piece) * turns[k] * kChordSagPerTurn;
     double reach = 0.0;
     for (const auto* list : {&piece.corners, &piece.others})
       for (const Point& p : *list) reach = std::max(reach, std::hypot(p[0] - cx, p[1] - cy));
@@ -228,22 +221,34 @@ MirrorMismatch boundaryMirrorMismatch(Mesh& mesh, double cx, double cy, double a
       piece.hi[c] += widen;
     }
   }
-  const double cell = std::max(lengthSum / static_cast<double>(pieces.size()), 1e-6 * size);
-  const PieceGrid grid(pieces, cell > 0.0 ? cell : 1.0);
+}
 
-  const double ux = std::cos(angle), uy = std::sin(angle);
-  std::vector<std::pair<int, Point>> off;  // node index, image
-  for (int i = 0; i < nodes.no_nodes; ++i) {
-    const Node& node = nodes.nodes[i];
-    if (boundaryIds.count(node.id) == 0) continue;
+// Reflection in the plane through (cx, cy) at polar angle `angle` and z.
+struct Mirror {
+  double cx, cy, ux, uy;
+  Point image(const Node& node) const {
     const double dx = node.x - cx, dy = node.y - cy;
     const double along = dx * ux + dy * uy;
-    const Point image = {cx + 2.0 * along * ux - dx, cy + 2.0 * along * uy - dy, node.z};
-    const double allowedAngle = angleTolerance * std::hypot(dx, dy);
+    return {cx + 2.0 * along * ux - dx, cy + 2.0 * along * uy - dy, node.z};
+  }
+  double radius(const Node& node) const { return std::hypot(node.x - cx, node.y - cy); }
+};
+
+// The boundary nodes whose mirror image no piece near it takes within what
+// it allows: their index and image.
+std::vector<std::pair<int, Point>> imagesOffTheBoundary(const NodeSet& nodes, const Boundary& boundary,
+                                                        const BoxCells& grid, const Mirror& mirror,
+                                                        double angleTolerance) {
+  std::vector<std::pair<int, Point>> off;
+  for (int i = 0; i < nodes.no_nodes; ++i) {
+    const Node& node = nodes.nodes[i];
+    if (boundary.nodeIds.count(node.id) == 0) continue;
+    const Point image = mirror.image(node);
+    const double allowedAngle = angleTolerance * mirror.radius(node);
     bool on = false;
     if (const std::vector<int>* near = grid.near(image))
       for (int k : *near) {
-        const Piece& piece = pieces[static_cast<std::size_t>(k)];
+        const Piece& piece = boundary.pieces[static_cast<std::size_t>(k)];
         if (piece.distance(image) <= piece.allowance + allowedAngle) {
           on = true;
           break;
@@ -251,10 +256,17 @@ MirrorMismatch boundaryMirrorMismatch(Mesh& mesh, double cx, double cy, double a
       }
     if (!on) off.emplace_back(i, image);
   }
-  // Named: of the first images off the boundary, the one farthest beyond
-  // what its nearest piece allows.
+  return off;
+}
+
+// Of the first images off the boundary, the one farthest beyond what its
+// nearest piece allows.
+MirrorMismatch farthestBeyond(const NodeSet& nodes, const std::vector<Piece>& pieces,
+                              const std::vector<std::pair<int, Point>>& off, const Mirror& mirror,
+                              double angleTolerance) {
+  MirrorMismatch worst;
   double worstExcess = -1.0;
-  const std::size_t judged = std::min<std::size_t>(off.size(), 64);
+  const std::size_t judged = std::min(off.size(), kJudgedImages);
   for (std::size_t k = 0; k < judged; ++k) {
     const Node& node = nodes.nodes[off[k].first];
     const Point& image = off[k].second;
@@ -263,7 +275,7 @@ MirrorMismatch boundaryMirrorMismatch(Mesh& mesh, double cx, double cy, double a
       const double d = piece.distance(image);
       if (d < best) {
         best = d;
-        allowed = piece.allowance + angleTolerance * std::hypot(node.x - cx, node.y - cy);
+        allowed = piece.allowance + angleTolerance * mirror.radius(node);
       }
     }
     if (best - allowed > worstExcess) {
@@ -279,6 +291,34 @@ MirrorMismatch boundaryMirrorMismatch(Mesh& mesh, double cx, double cy, double a
     }
   }
   return worst;
+}
+
+}  // namespace
+
+MirrorMismatch boundaryMirrorMismatch(Mesh& mesh, double cx, double cy, double angle, double angleTolerance) {
+  if (!mesh.nodeSet || mesh.nodeSet->nodes == nullptr) return MirrorMismatch();
+  const NodeSet& nodes = *mesh.nodeSet;
+  Boundary boundary = boundaryOf(mesh, nodes);
+  if (boundary.pieces.empty()) return MirrorMismatch();
+  const double size = modelSize(nodes);
+  allowMidSideSag(boundary.pieces, kRoundingShare * size);
+  allowCurvatureSag(boundary.pieces, gentlestTurns(boundary), cx, cy, angleTolerance);
+  double lengthSum = 0.0;
+  for (const Piece& piece : boundary.pieces) lengthSum += longestSide(piece);
+  const double cell = std::max(lengthSum / static_cast<double>(boundary.pieces.size()), kSmallestCellShare * size);
+  std::vector<Box> boxes;
+  for (const Piece& piece : boundary.pieces) {
+    Box box;
+    for (int c = 0; c < 3; ++c) {
+      box.lo[static_cast<std::size_t>(c)] = piece.lo[c];
+      box.hi[static_cast<std::size_t>(c)] = piece.hi[c];
+    }
+    boxes.push_back(box);
+  }
+  const BoxCells grid(boxes, cell > 0.0 ? cell : 1.0);
+  const Mirror mirror{cx, cy, std::cos(angle), std::sin(angle)};
+  const std::vector<std::pair<int, Point>> off = imagesOffTheBoundary(nodes, boundary, grid, mirror, angleTolerance);
+  return farthestBeyond(nodes, boundary.pieces, off, mirror, angleTolerance);
 }
 
 }  // namespace fem

@@ -123,6 +123,38 @@ TEST(VtkUnstructuredGridWriter, FieldsNamesDefaultsAndTitles) {
   EXPECT_EQ(after(l, "SCALARS q double 1", 2), "4.000000000000000e+00");
 }
 
+// Values listed by ascending id: the last entry of a repeated id, the
+// default for an id not listed, whatever the order of the mesh's own ids;
+// the same file as the same values in the maps.
+TEST(VtkUnstructuredGridWriter, FieldsListedByIdMatchTheMaps) {
+  testsupport::ScratchDir scratch;
+  auto mesh = singleElementMesh(allTypes()[6]);  // nodes 19 16 13 10 in the array
+  const int element = mesh->elementSet->volumeElements[0].id;
+  io::VtkScalarData listed{"t", {}, -1.0};
+  listed.byId = {{10, 1.0}, {13, 2.0}, {13, 3.0}, {17, 9.0}, {19, 4.0}};
+  io::VtkVectorData vectors{"u", {}, {{0.0, 0.0, 0.0}}};
+  vectors.byId = {{10, {{1.0, 2.0, 3.0}}}, {16, {{4.0, 5.0, 6.0}}}, {16, {{7.0, 8.0, 9.0}}}};
+  io::VtkScalarData cells{"q", {}, 0.0};
+  cells.byId = {{element - 1, 5.0}, {element, 6.0}};
+  ASSERT_TRUE(io::vtk_detail::writeUnstructuredGrid("listed.vtk", mesh.get(), "t", {listed}, {vectors}, {cells}, {}));
+  const auto l = lines(testsupport::readFile("listed.vtk"));
+  EXPECT_EQ(after(l, "SCALARS t double 1", 2), "4.000000000000000e+00");
+  EXPECT_EQ(after(l, "SCALARS t double 1", 3), "-1.000000000000000e+00");
+  EXPECT_EQ(after(l, "SCALARS t double 1", 4), "3.000000000000000e+00");
+  EXPECT_EQ(after(l, "SCALARS t double 1", 5), "1.000000000000000e+00");
+  EXPECT_EQ(after(l, "VECTORS u double", 1), "0.000000000000000e+00 0.000000000000000e+00 0.000000000000000e+00");
+  EXPECT_EQ(after(l, "VECTORS u double", 2), "7.000000000000000e+00 8.000000000000000e+00 9.000000000000000e+00");
+  EXPECT_EQ(after(l, "VECTORS u double", 4), "1.000000000000000e+00 2.000000000000000e+00 3.000000000000000e+00");
+  EXPECT_EQ(after(l, "SCALARS q double 1", 2), "6.000000000000000e+00");
+
+  io::VtkScalarData mapped{"t", {{10, 1.0}, {13, 3.0}, {17, 9.0}, {19, 4.0}}, -1.0};
+  io::VtkVectorData mappedVectors{"u", {{10, {{1.0, 2.0, 3.0}}}, {16, {{7.0, 8.0, 9.0}}}}, {{0.0, 0.0, 0.0}}};
+  io::VtkScalarData mappedCells{"q", {{element - 1, 5.0}, {element, 6.0}}, 0.0};
+  ASSERT_TRUE(io::vtk_detail::writeUnstructuredGrid("mapped.vtk", mesh.get(), "t", {mapped}, {mappedVectors},
+                                                    {mappedCells}, {}));
+  EXPECT_EQ(testsupport::readFile("listed.vtk"), testsupport::readFile("mapped.vtk"));
+}
+
 TEST(VtkUnstructuredGridWriter, SurfaceCellsFollowVolumeCells) {
   auto mesh = singleElementMesh(allTypes()[0]);
   auto& set = *mesh->elementSet;
