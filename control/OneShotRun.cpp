@@ -113,6 +113,18 @@ std::string documentDirectory(const std::string& inputJsonPath, const std::strin
   return input.has_parent_path() ? toString(input.parent_path()) : std::string();
 }
 
+// A run whose directory's lock file cannot serve: nothing is touched.
+Json::Value refusedLock(const RunDirectoryLock& lock, const std::string& input, const std::string& directory) {
+  std::fprintf(stderr, "%s\n", lock.refused().c_str());
+  Json::Value result(Json::objectValue);
+  result["success"] = false;
+  result["message"] = lock.refused();
+  result["error_code"] = static_cast<int>(utility::Error::FILE_OPEN_ERROR);
+  result["input_json_path"] = toString(fs::absolute(input));
+  result["run_directory"] = toString(fs::absolute(directory.empty() ? fs::current_path() : fs::path(directory)));
+  return result;
+}
+
 // runFile's work; the caller holds the run mutex and the directory lock.
 Json::Value runFileLocked(const std::string& inputJsonPath, const std::string& runDirectoryText) {
   fs::path input(inputJsonPath);
@@ -209,6 +221,7 @@ Json::Value runFile(const std::string& inputJsonPath, const std::string& runDire
   const std::lock_guard<std::mutex> lock(runMutex());
   const RunDirectoryLock directoryLock(settledRunDirectory(inputJsonPath, runDirectory),
                                        documentDirectory(inputJsonPath, runDirectory));
+  if (!directoryLock.refused().empty()) return refusedLock(directoryLock, inputJsonPath, runDirectory);
   return runFileLocked(inputJsonPath, runDirectory);
 }
 
@@ -224,6 +237,8 @@ Json::Value runJson(const Json::Value& input, const std::string& runDirectory) {
   // Taken before the input file is written: another process's run there
   // reads its own input file first.
   const RunDirectoryLock directoryLock(toString(directory));
+  if (!directoryLock.refused().empty())
+    return refusedLock(directoryLock, toString(directory / kInputFileName), toString(directory));
 
   const fs::path file = directory / kInputFileName;
   // The document may name a file of that name for the run to read.

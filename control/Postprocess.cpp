@@ -19,6 +19,7 @@
 #include "core/io/Logs.h"
 #include "core/mesh/Mesh.h"
 #include "core/io/RunFailure.h"
+#include "core/io/RunFiles.h"
 #include "formats/BdfImportDetailReports.h"
 #include "formats/BdfImportSummaryCsv.h"
 #include "linalg/LinearSolveFiles.h"
@@ -292,6 +293,9 @@ HeatBalanceVerdict postprocessThermal(fem::Mesh* mesh, const std::vector<double>
                                 "thermal_global_heat_balance.csv", volumeReport, boundaryReport,
                                 networkOutcome.result.balance, networkOutcome.heatInput),
                             "thermal_global_heat_balance.csv");
+    // The balance refusal names this report: it stays when the run fails,
+    // marked in the check log as the failed run's.
+    io::RunFiles::keepForFailure("thermal_global_heat_balance.csv");
     utility::Checker::printCheck(
         "Thermal FEM boundary/global heat balance files written: thermal_fem_boundary_heat.csv, "
         "thermal_global_heat_balance.csv\n");

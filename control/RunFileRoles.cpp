@@ -22,6 +22,8 @@
 #include "core/io/ReadableFile.h"
 #include "core/io/RunRefusal.h"
 #include "core/io/WrittenFile.h"
+#include "linalg/CyclicModeExpansion.h"
+#include "post/ChainTables.h"
 
 namespace controller {
 
@@ -153,6 +155,26 @@ class RunFiles {
   }
   const std::string& emptyNameReason() const { return emptyName; }
 
+  // A file the document names for a step to write that stands where another
+  // step writes a table of its own under its own name: written over, that
+  // table would no longer be the one its fingerprint vouches for, and a
+  // later start that reads it would take the wrong table. The first is kept.
+  void refuseAnotherStepsTable(const std::string& step, const std::string& key, const std::string& name,
+                               const fs::path& here) {
+    if (!othersTable.empty()) return;
+    const FileIdentity named = identityOf(here / name);
+    auto clash = [&](const char* file, const std::string& writer, const std::string& what) {
+      if (!othersTable.empty() || !identityOf(here / file).sameFileAs(named)) return;
+      othersTable = "ERROR: the file \"" + name + "\", " + key + " of " + step + ", is where " + writer +
+                    " writes " + what + " (\"" + file + "\"): a run never writes over a table another step " +
+                    "makes, which a later start reads; give " + key + " another name";
+    };
+    for (const motor_nvh::ChainTable* table : motor_nvh::chainTables())
+      if (table->nameKey == nullptr || key != table->nameKey) clash(table->file, table->step, table->what);
+    clash(solver::kCyclicExpansionTable, "STRUCTURAL_MODAL", "the cyclic sector's sign families");
+  }
+  const std::string& anotherStepsTableReason() const { return othersTable; }
+
   // The first read taken from outside that the run cannot do without and
   // cannot open: refused before anything is removed, so a missing table
   // costs no earlier result.
@@ -250,6 +272,7 @@ class RunFiles {
  private:
   std::vector<RunFile> files;
   std::string emptyName;
+  std::string othersTable;
 };
 
 fs::path workingDirectory() {
@@ -317,6 +340,7 @@ void addSteps(RunFiles& files, const config::Conditions& record, const fs::path&
     for (const std::string& write : step.writes) {
       const std::string key = keyOf(keyedWrites, write);
       if (write.empty() && !key.empty()) files.refuseEmptyName(step.step, key, true);
+      if (!write.empty() && !key.empty()) files.refuseAnotherStepsTable(step.step, key, write, here);
       files.add(write, key.empty() ? "a result of " + step.step : key + " of " + step.step, Origin::STEP_OUTPUT,
                 here, step.step);
     }
@@ -336,7 +360,8 @@ std::vector<std::string> refuseSharedRunFiles(const config::Conditions& record, 
   // then stands on stderr and in the other log.
   for (const std::string& log : files.logsOverFilesRead()) utility::dropHeldLog(log.c_str());
   for (const std::string& reason : {files.emptyNameReason(), files.notRegular(Origin::NAMED_INPUT),
-                                    files.logNotCreatable(), files.shared(), files.directoryAtOutput()})
+                                    files.logNotCreatable(), files.shared(), files.directoryAtOutput(),
+                                    files.anotherStepsTableReason()})
     if (!reason.empty()) utility::refuse(utility::Error::INPUT_ERROR, reason);
   return files.readFromOutside();
 }

@@ -13,8 +13,8 @@
 #include <tuple>
 #include <utility>
 
-#include "core/io/LeftTemporaries.h"
 #include "core/io/Logs.h"
+#include "core/io/RunFiles.h"
 
 namespace controller {
 
@@ -45,11 +45,20 @@ std::string shownLockPath(const std::string& directory) {
 }
 
 // The lock of one directory, held until the descriptor closes; -1 where
-// none can be had.
-int lockDirectory(const std::string& directory) {
+// none can be had. The lock file is opened where it is, never through a
+// link: a link there is refused (refusal), so no run creates or locks a
+// file wherever a link points.
+int lockDirectory(const std::string& directory, std::string& refusal) {
   const std::string path = lockPath(directory);
-  int descriptor = ::open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NONBLOCK, 0644);
-  if (descriptor < 0) descriptor = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
+  constexpr int kFlags = O_CLOEXEC | O_NONBLOCK | O_NOFOLLOW;
+  int descriptor = ::open(path.c_str(), O_RDWR | O_CREAT | kFlags, 0644);
+  if (descriptor < 0 && errno != ELOOP) descriptor = ::open(path.c_str(), O_RDONLY | kFlags);
+  if (descriptor < 0 && errno == ELOOP) {
+    refusal = "ERROR: the lock file " + shownLockPath(directory) +
+              " is a symbolic link; a run locks its directory only through a file of its own, never through a "
+              "link: remove the link";
+    return -1;
+  }
   if (descriptor < 0) return -1;
   if (::flock(descriptor, LOCK_EX | LOCK_NB) == 0) return descriptor;
   if (errno == EWOULDBLOCK)
@@ -65,10 +74,10 @@ int lockDirectory(const std::string& directory) {
 // With the directory's lock held, no other run of this system writes there,
 // and a writer that still writes there (this process's, or one whose files
 // reach the directory by another name) holds the lock of its temporary; so
-// a temporary nobody holds was left by a run that was stopped while it
-// wrote, and nothing will ever put it in place.
-void removeLeftTemporaries(const std::string& directory) {
-  std::vector<std::string> removed = io::removeLeftTemporaries(directory);
+// a recorded temporary nobody holds was left by a run that was stopped
+// while it wrote, and nothing will ever put it in place.
+void removeLeftTemporaries(const std::string& directory, int descriptor) {
+  std::vector<std::string> removed = io::RunFiles::sweepLeftTemporaries(directory, descriptor);
   const std::lock_guard<std::mutex> lock(removalsMutex);
   removals.insert(removals.end(), removed.begin(), removed.end());
 }
@@ -99,15 +108,21 @@ RunDirectoryLock::RunDirectoryLock(const std::string& directory, const std::stri
     removals.clear();
   }
   for (const auto& entry : directories) {
-    const int descriptor = lockDirectory(std::get<2>(entry));
+    std::string refused;
+    const int descriptor = lockDirectory(std::get<2>(entry), refused);
+    if (refusal.empty()) refusal = refused;
     if (descriptor < 0) continue;
     descriptors.push_back(descriptor);
-    removeLeftTemporaries(std::get<2>(entry));
+    removeLeftTemporaries(std::get<2>(entry), descriptor);
+    io::RunFiles::recordTemporariesIn(std::get<2>(entry), descriptor);
   }
 }
 
 RunDirectoryLock::~RunDirectoryLock() {
-  for (const int descriptor : descriptors) ::close(descriptor);  // closing releases the lock
+  for (const int descriptor : descriptors) {
+    io::RunFiles::stopRecording(descriptor);
+    ::close(descriptor);  // closing releases the lock
+  }
 }
 
 void reportRemovedTemporaries() {

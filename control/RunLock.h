@@ -25,7 +25,8 @@ class RunDirectoryLock {
   // another run holds it. A directory where the lock file can be neither
   // created nor opened (read-only, without one) gets no lock: no run can
   // write there either. Once a directory's lock is held, the temporaries
-  // that stopped runs left there are removed (reportRemovedTemporaries).
+  // that stopped runs left there are removed (reportRemovedTemporaries),
+  // and every temporary made there is recorded in its lock file.
   explicit RunDirectoryLock(const std::string& directory);
   // The locks of the directory where the run's logs go and of the one its
   // other files go to (the input document's), each once: two runs whose
@@ -36,9 +37,13 @@ class RunDirectoryLock {
   RunDirectoryLock& operator=(const RunDirectoryLock&) = delete;
 
   bool held() const { return !descriptors.empty(); }
+  // Why a lock file cannot serve (one that is a symbolic link), naming it;
+  // empty when none was refused. A run that finds one fails with it.
+  const std::string& refused() const { return refusal; }
 
  private:
   std::vector<int> descriptors;
+  std::string refusal;
 };
 
 // Writes to the check log which left temporaries the last lock taken

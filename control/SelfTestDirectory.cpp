@@ -22,10 +22,12 @@ SelfTestDirectory::SelfTestDirectory() {
   // The system's temporary directory as the environment names it; one that
   // is not there fails the test rather than send it elsewhere.
   const char* named = std::getenv("TMPDIR");
-  const fs::path temporary = named != nullptr && *named != '\0' ? fs::path(named) : fs::path("/tmp");
+  const bool fromEnvironment = named != nullptr && *named != '\0';
+  const fs::path temporary = fromEnvironment ? fs::path(named) : fs::path("/tmp");
   std::string pattern = (temporary / "velostra-self-test-XXXXXX").string();
   if (::mkdtemp(&pattern[0]) == nullptr) {
-    reason = "cannot make a directory for the self test in " + temporary.string() + ": " + std::strerror(errno);
+    reason = "cannot make a directory for the self test in " + temporary.string() +
+             (fromEnvironment ? " (the directory TMPDIR names)" : "") + ": " + std::strerror(errno);
     return;
   }
   own = pattern;

@@ -55,6 +55,8 @@ bool inOwnDirectory(bool (*group)()) {
   const SelfTestDirectory directory;
   if (!directory.ready()) {
     std::printf("self test: %s\n", directory.failure().c_str());
+    // The reason on standard error too: a failed self test never ends silent there.
+    std::fprintf(stderr, "self test: %s\n", directory.failure().c_str());
     return false;
   }
   return group();

@@ -103,6 +103,10 @@ int main(int argc, char** argv) {
   const std::string filesDirectory =
       separator == std::string::npos ? "" : separator == 0 ? "/" : inputPath.substr(0, separator);
   const controller::RunDirectoryLock directoryLock("", filesDirectory);
+  if (!directoryLock.refused().empty()) {
+    std::fprintf(stderr, "%s\n", directoryLock.refused().c_str());
+    return -1;
+  }
   // The logs are held until the run knows the files it reads; a document
   // of a log's name is refused before it is read.
   const std::string documentIsALog = controller::inputDocumentIsALog(input);

@@ -10,6 +10,7 @@
 #include "core/io/Error.h"
 #include "core/io/RunRefusal.h"
 #include "core/io/Warning.h"
+#include "input/DeclaredDomains.h"
 #include "input/JsonBlockReaders.h"
 #include "input/JsonFieldReaders.h"
 
@@ -44,15 +45,7 @@ bool readSettings(const Json::Value& bc, config::CONTACT_INPUT& s) {
   assignDouble(o, at, "RELAXATION_FACTOR", s.RELAXATION_FACTOR);
   assignInt(o, at, "USE_RIGID_MASTER_PENALTY", s.USE_RIGID_MASTER_PENALTY);
   assignInt(o, at, "USE_NODE_TO_SURFACE_PENALTY", s.USE_NODE_TO_SURFACE_PENALTY);
-  refuseNegative(o, at, {"DEFAULT_SEARCH_DISTANCE"}, s.DEFAULT_SEARCH_DISTANCE,
-                 "a distance is not negative (0: no limit)");
-  refuseNegative(o, at, {"DEFAULT_CONTACT_TOLERANCE"}, s.DEFAULT_CONTACT_TOLERANCE, "a gap tolerance is not negative");
-  refuseNegative(o, at, {"PENALTY_STIFFNESS"}, s.PENALTY_STIFFNESS,
-                 "a spring stiffness is not negative (a negative one pushes the slave in)");
-  refuseNegative(o, at, {"PENALTY_STIFFNESS_PER_AREA"}, s.PENALTY_STIFFNESS_PER_AREA,
-                 "a spring stiffness is not negative (a negative one pushes the slave in)");
-  refuseNegative(o, at, {"PENETRATION_TOLERANCE"}, s.PENETRATION_TOLERANCE, "a tolerance is not negative");
-  refuseBelowLeast(o, at, "NUM_LOAD_STEPS", s.NUM_LOAD_STEPS, 1, "a load is applied in one step at least");
+  io::refuseBelowDeclaredLeast(o, at, *io::settings::declaredBlock(at));
   return member(o, "ENABLED") != nullptr;
 }
 
@@ -97,10 +90,8 @@ bool readPair(const Json::Value& entry, int position, const config::CONTACT_INPU
   };
   pair.SEARCH_DISTANCE = real("SEARCH_DISTANCE", s.DEFAULT_SEARCH_DISTANCE);
   pair.CONTACT_TOLERANCE = real("CONTACT_TOLERANCE", s.DEFAULT_CONTACT_TOLERANCE);
-  refuseNegative(entry, at.substr(0, at.size() - 1), {"SEARCH_DISTANCE"}, pair.SEARCH_DISTANCE,
-                 "a distance is not negative (0: no limit)");
-  refuseNegative(entry, at.substr(0, at.size() - 1), {"CONTACT_TOLERANCE"}, pair.CONTACT_TOLERANCE,
-                 "a gap tolerance is not negative");
+  io::refuseBelowDeclaredLeast(entry, at.substr(0, at.size() - 1),
+                               *io::settings::declaredBlock(keyPath(kBoundaryConditions, "CONTACT_PAIRS")));
   const Json::Value* deformed = member(entry, "USE_DEFORMED_CONFIGURATION");
   pair.USE_DEFORMED_CONFIGURATION =
       deformed != nullptr ? _json_to_int(*deformed, 0, at + "USE_DEFORMED_CONFIGURATION")

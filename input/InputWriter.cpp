@@ -1,14 +1,14 @@
 #include "input/InputWriter.h"
 
-#include <fcntl.h>
-#include <unistd.h>
-
 #include <cerrno>
 #include <cstdio>
+#include <filesystem>
 #include <memory>
 #include <sstream>
 
 #include "core/io/Logs.h"
+#include "core/io/RunFailure.h"
+#include "core/io/WrittenFile.h"
 #include "input/InputDocument.h"
 #include "input/JsonInputErrors.h"
 
@@ -28,37 +28,13 @@ bool documentText(const Json::Value& value, std::string& text) {
   return true;
 }
 
-bool writeAll(int fd, const std::string& text) {
-  const char* at = text.data();
-  std::size_t left = text.size();
-  while (left > 0) {
-    const ssize_t written = ::write(fd, at, left);
-    if (written < 0) {
-      if (errno == EINTR) continue;
-      return false;
-    }
-    at += written;
-    left -= static_cast<std::size_t>(written);
-  }
-  return true;
-}
-
-// Writes `text` to a new file beside `path` and renames it over `path`, so
-// `path` holds either its old content or the whole new text.
-void replaceFile(const std::string& path, const std::string& text) {
-  std::string temporary;
-  int fd = -1;
-  for (int attempt = 0; attempt < 100 && fd < 0; ++attempt) {
-    temporary = path + ".tmp" + std::to_string(::getpid()) + "_" + std::to_string(attempt);
-    fd = ::open(temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL, 0666);
-    if (fd < 0 && errno != EEXIST) return;
-  }
-  if (fd < 0) return;
-  const bool written = writeAll(fd, text);
-  const bool closed = ::close(fd) == 0;
-  if (!written || !closed || std::rename(temporary.c_str(), path.c_str()) != 0) {
-    std::remove(temporary.c_str());
-  }
+// Written as every file of a run, so `path` holds either its old content or
+// the whole new text.
+bool replaceFile(const std::string& path, const std::string& text) {
+  std::FILE* out = io::openWritten(path.c_str());
+  if (out == nullptr) return false;
+  const bool written = std::fwrite(text.data(), 1, text.size(), out) == text.size();
+  return io::closeWritten(out, path.c_str(), written ? 0 : EIO);
 }
 
 }  // namespace
@@ -71,7 +47,14 @@ void writeInputJson(Json::Value& value, Json::Value& echo, std::string name,
     const std::string::size_type dot = name.rfind('.');
     const std::string fileName = (dot == std::string::npos ? name : name.substr(0, dot)) + ".json";
     std::string text;
-    if (documentText(value, text)) replaceFile(directory + fileName, text);
+    const std::string path = directory + fileName;
+    // The echo is no result: a name it cannot take (a directory there, or no
+    // directory) is passed over without a word; a write begun that fails
+    // fails the run, as every write of a run does.
+    std::error_code ec;
+    const bool placeable = (directory.empty() || std::filesystem::is_directory(directory, ec)) &&
+                           io::unwritableFileCause(path).empty();
+    if (placeable && documentText(value, text)) utility::requireWritten(replaceFile(path, text), path.c_str());
   }
   utility::Checker::flushFile();
 }

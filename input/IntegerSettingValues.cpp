@@ -1,6 +1,5 @@
 #include "input/IntegerSettingValues.h"
 
-#include <initializer_list>
 #include <map>
 #include <string>
 #include <utility>
@@ -25,37 +24,18 @@ struct Values {
   bool words = false;  // a text is a word the key's reader judges, not a number
 };
 
-Values onOff() { return {{0, 1}, Outside::kOn, 1, "on: any value but 0 switches it on", false}; }
-
 using Table = std::map<std::pair<std::string, std::string>, Values>;
 
 // Each object's path as the document gives it, with list positions as "[]".
 Table makeTable() {
   Table table;
-  const auto add = [&table](const std::string& at, std::initializer_list<const char*> keys, const Values& values) {
-    for (const char* key : keys) table[{at, key}] = values;
-  };
   // The declared blocks' codes and switches, but those their own readers
   // judge.
   for (const settings::Block& block : settings::declaredBlocks())
     for (const settings::Key& key : block.keys)
       if (!key.values.empty() && !key.ownChecks)
-        table[{block.path, key.name}] = {key.values, key.outside, key.used, key.outsideMeaning.c_str(), false};
-  const std::string bc = "13_Boundary_Conditions";
-  add(bc + "/STRUCTURAL_DISPLACEMENT_BC[]", {"FIX_UX", "FIX_UY", "FIX_UZ"}, onOff());
-  add(bc + "/STRUCTURAL_RADIAL_SUPPORT_BC",
-      {"ENABLED", "AUTO_DETECT", "EXCLUDE_CYCLIC_SECTOR_NODES", "EXCLUDE_PERIODIC_NODES", "FIX_RADIAL",
-       "FIX_TANGENTIAL", "FIX_THETA", "FIX_UT", "FIX_UZ"},
-      onOff());
-  add(bc + "/STRUCTURAL_RADIAL_SUPPORT_BC", {"SIDE"},
-      {{0, 1}, Outside::kAsValue, 1, "the outer side: any value but 0 is the outer side", true});
-  add(bc + "/CENTRIFUGAL_LOAD", {"ENABLED"}, onOff());
-  add(bc + "/STRUCTURAL_2D", {"ENABLED", "PLANE_STRESS"}, onOff());
-  add(bc + "/STRUCTURAL_MODAL", {"ENABLED", "MASS_NORMALIZE", "REMOVE_RIGID_BODY_MODES", "MASS_MATRIX_LUMPED"},
-      onOff());
-  add(bc + "/STRUCTURAL_MODAL", {"SOLVER"},
-      {{0, 1, 2}, Outside::kAsValue, 1, "the sparse solver in shift-invert mode: any other number runs it", true});
-  add(bc + "/CONTACT_PAIRS[]", {"USE_DEFORMED_CONFIGURATION"}, onOff());
+        table[{block.path + (block.entries ? "[]" : ""), key.name}] = {
+            key.values, key.outside, key.used, key.outsideMeaning.c_str(), (key.kinds & settings::kText) != 0};
   // POT_OR_CHARGE is no switch: 1 holds the surface, and every other number
   // gives a flux, as documented, so it takes every number as written.
   return table;

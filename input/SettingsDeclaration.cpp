@@ -62,6 +62,13 @@ Key onOff(Key k) {
   return k;
 }
 
+// A number refused below its least, for the reason given.
+Key least(Key k, Least atLeast, const char* reason) {
+  k.least = atLeast;
+  k.leastReason = reason;
+  return k;
+}
+
 // Judged by its block's own reader (the required blocks' integers take JSON
 // numbers alone and refuse in their own words).
 Key ownChecks(Key k) {
@@ -77,7 +84,10 @@ Key section(const char* name, unsigned kinds) {
   return k;
 }
 
-Block block(const char* path, std::vector<Key> keys) { return Block{path, std::move(keys)}; }
+Block block(const char* path, std::vector<Key> keys) { return Block{path, std::move(keys), false}; }
+
+// A list whose entries each take the keys.
+Block entries(const char* path, std::vector<Key> keys) { return Block{path, std::move(keys), true}; }
 
 std::vector<Block> makeBlocks() {
   const char* noEffect = "no effect";
@@ -209,15 +219,15 @@ std::vector<Block> makeBlocks() {
       "13_Boundary_Conditions/CONTACT_SETTINGS",
       {onOff(integer("ENABLED", "int", "0 (1 when pairs are given without it)", "contact on")),
        onOff(integer("USE_RIGID_MASTER_PENALTY", "int", "0", "must be 1: 0 assembles no contact penalty")),
-       real("PENALTY_STIFFNESS", "real, N/m, 0 or more", "0", "spring stiffness per slave node"),
-       real("PENALTY_STIFFNESS_PER_AREA", "real, N/m³, 0 or more", "0", "added stiffness per tributary area"),
-       real("DEFAULT_CONTACT_TOLERANCE", "real, m, 0 or more", "0", "gap below which the first pass gives a spring"),
-       real("DEFAULT_SEARCH_DISTANCE", "real, m, 0 or more", "0 (no limit)", "farthest master face searched"),
+       least(real("PENALTY_STIFFNESS", "real, N/m, 0 or more", "0", "spring stiffness per slave node"), Least::kZero, "a spring stiffness is not negative (a negative one pushes the slave in)"),
+       least(real("PENALTY_STIFFNESS_PER_AREA", "real, N/m³, 0 or more", "0", "added stiffness per tributary area"), Least::kZero, "a spring stiffness is not negative (a negative one pushes the slave in)"),
+       least(real("DEFAULT_CONTACT_TOLERANCE", "real, m, 0 or more", "0", "gap below which the first pass gives a spring"), Least::kZero, "a gap tolerance is not negative"),
+       least(real("DEFAULT_SEARCH_DISTANCE", "real, m, 0 or more", "0 (no limit)", "farthest master face searched"), Least::kZero, "a distance is not negative (0: no limit)"),
        onOff(integer("USE_DEFORMED_CONFIGURATION", "int", "1", "search the displaced slave nodes")),
        integer("MAX_CONTACT_ITERATIONS", "int, 1 or more", "50 passes when not given", "most contact passes"),
-       integer("NUM_LOAD_STEPS", "int, 1 or more", "1", noEffect),
+       least(integer("NUM_LOAD_STEPS", "int, 1 or more", "1", noEffect), Least::kOne, "a load is applied in one step at least"),
        real("RELAXATION_FACTOR", "real", "1.0", noEffect),
-       real("PENETRATION_TOLERANCE", "real, 0 or more", "0", noEffect),
+       least(real("PENETRATION_TOLERANCE", "real, 0 or more", "0", noEffect), Least::kZero, "a tolerance is not negative"),
        onOff(integer("USE_NODE_TO_SURFACE_PENALTY", "int", "0", noEffect))}));
   blocks.push_back(block(
       "13_Boundary_Conditions/MOTOR_NVH_ACOUSTIC_RADIATION",
@@ -272,9 +282,114 @@ std::vector<Block> makeBlocks() {
          real("TANGENTIAL_VALUE", "real, m", "0", given), real("THETA_VALUE", "real, m", "0", given),
          real("UT", "real, m", "0", given), real("RADIAL_VALUE", "real, m", "0", given),
          real("UR", "real, m", "0", given), real("UZ", "real, m", "0", given), axis("AXIS_POINT"), axis("CENTER"),
-         real("MIN_RADIUS", "real, m, 0 or more", "1e-12", "nodes nearer the axis are left out of the cut faces"),
-         real("ANGLE_TOLERANCE_DEG", "real, deg, above 0", "0.1", "angular tolerance of the cut-face detection"),
-         real("PENALTY_STIFFNESS", "real, N/m, above 0", "1e15", "penalty of each constraint")}));
+         least(real("MIN_RADIUS", "real, m, 0 or more", "1e-12", "nodes nearer the axis are left out of the cut faces"), Least::kZero, "a radius is not negative"),
+         least(real("ANGLE_TOLERANCE_DEG", "real, deg, above 0", "0.1", "angular tolerance of the cut-face detection"), Least::kAboveZero, "an angular tolerance is positive (no two angles of a mesh are equal to the last bit)"),
+         least(real("PENALTY_STIFFNESS", "real, N/m, above 0", "1e15", "penalty of each constraint"), Least::kAboveZero, "a penalty stiffness is positive (0 holds nothing, a negative one pushes away)")}));
+  }
+  {
+    // The structural loads and supports, the plane model, the modes and the
+    // contact pairs.
+    const char* bc = "13_Boundary_Conditions/";
+    const auto path = [bc](const char* name) { return std::string(bc) + name; };
+    // A list of numbers, judged by its reader, which says how many it needs.
+    const auto axis = [](const char* name, const char* type, const char* meaning) {
+      return ownChecks(key(name, A, type, "0, 0, 0", meaning));
+    };
+    const char* node = "the node; an entry without one above 0 is ignored with a warning";
+    const char* group = "the surface group; an entry without one of 0 or more is ignored with a warning";
+    blocks.push_back(entries(
+        path("STRUCTURAL_DISPLACEMENT_BC").c_str(),
+        {integer("NODE_ID", "int, above 0", "— (required)", node),
+         onOff(integer("FIX_UX", "int", "0", "hold the x displacement")),
+         onOff(integer("FIX_UY", "int", "0", "hold the y displacement")),
+         onOff(integer("FIX_UZ", "int", "0", "hold the z displacement")),
+         real("UX", "real, m", "0", "the held x displacement"), real("UY", "real, m", "0", "the held y displacement"),
+         real("UZ", "real, m", "0", "the held z displacement")}));
+    const char* radialHeld = "hold the circumferential displacement";
+    blocks.push_back(block(
+        path("STRUCTURAL_RADIAL_SUPPORT_BC").c_str(),
+        {onOff(integer("ENABLED", "int", "0", "build the constraints")),
+         onOff(integer("AUTO_DETECT", "int", "1", "find the supported circle of boundary nodes")),
+         codeActingAs(key("SIDE", T | I, "int or text", "0", "the inner (0) or outer (1) circle"), {0, 1}, 1,
+                      "the outer side: any value but 0 is the outer side"),
+         onOff(integer("EXCLUDE_CYCLIC_SECTOR_NODES", "int", "1", "leave out the cut faces' constrained nodes")),
+         onOff(integer("EXCLUDE_PERIODIC_NODES", "int", "1", "another spelling of EXCLUDE_CYCLIC_SECTOR_NODES")),
+         onOff(integer("FIX_RADIAL", "int", "1", "hold the radial displacement")),
+         onOff(integer("FIX_TANGENTIAL", "int", "0", radialHeld)),
+         onOff(integer("FIX_THETA", "int", "0", radialHeld)), onOff(integer("FIX_UT", "int", "0", radialHeld)),
+         onOff(integer("FIX_UZ", "int", "0", "hold the axial displacement")),
+         real("RADIAL_VALUE", "real, m", "0", "a given value of a held component"),
+         real("UR", "real, m", "0", "another spelling of RADIAL_VALUE"),
+         real("TANGENTIAL_VALUE", "real, m", "0", "a given value of a held component"),
+         real("UT", "real, m", "0", "another spelling of TANGENTIAL_VALUE"),
+         real("UZ", "real, m", "0", "a given value of a held component"),
+         axis("AXIS_POINT", "[2 or 3 reals]", "a point of the axis"),
+         axis("CENTER", "[2 or 3 reals]", "another spelling of AXIS_POINT"),
+         least(real("MIN_RADIUS", "real, m, 0 or more", "1e-12", "nodes nearer the axis are not supported"), Least::kZero, "a radius is not negative"),
+         real("TARGET_RADIUS", "real, m", "−1", "radius of the supported circle; 0 or less: the boundary's own"),
+         real("RADIUS", "real, m", "−1", "another spelling of TARGET_RADIUS"),
+         least(real("RADIUS_TOLERANCE_ABS", "real, m, 0 or more", "1e-8", "absolute width of the radius band"), Least::kZero, "a width of the radius band is not negative"),
+         least(real("RADIUS_TOLERANCE_REL", "real, 0 or more", "1e-4", "width of the radius band per unit radius"), Least::kZero, "a width of the radius band is not negative"),
+         least(real("PENALTY_STIFFNESS", "real, N/m, above 0", "1e15", "penalty of each constraint"), Least::kAboveZero, "a penalty stiffness is positive (0 holds nothing, a negative one pushes away)")}));
+    blocks.push_back(entries(path("STRUCTURAL_NODAL_LOADS").c_str(),
+                             {integer("NODE_ID", "int, above 0", "— (required)", node),
+                              real("FX", "real, N", "0", "force along x"), real("FY", "real, N", "0", "force along y"),
+                              real("FZ", "real, N", "0", "force along z")}));
+    blocks.push_back(entries(
+        path("STRUCTURAL_SURFACE_TRACTIONS").c_str(),
+        {integer("SMAT_ID", "int, 0 or more", "— (required)", group),
+         real("TX", "real, Pa", "0", "force per area along x"), real("FX", "real, Pa", "0", "another spelling of TX"),
+         real("TY", "real, Pa", "0", "force per area along y"), real("FY", "real, Pa", "0", "another spelling of TY"),
+         real("TZ", "real, Pa", "0", "force per area along z"),
+         real("FZ", "real, Pa", "0", "another spelling of TZ")}));
+    blocks.push_back(entries(path("STRUCTURAL_SURFACE_PRESSURES").c_str(),
+                             {integer("SMAT_ID", "int, 0 or more", "— (required)", group),
+                              real("PRESSURE", "real, Pa", "0", "pressure pushing into the body"),
+                              real("P", "real, Pa", "0", "another spelling of PRESSURE")}));
+    blocks.push_back(block(
+        path("CENTRIFUGAL_LOAD").c_str(),
+        {onOff(integer("ENABLED", "int", "1 when the object is given", "apply the body force")),
+         axis("OMEGA", "[3 reals]", "angular velocity vector, rad/s; the axis runs along it"),
+         axis("AXIS_POINT", "[3 reals]", "a point of the axis, m")}));
+    blocks.push_back(block(
+        path("STRUCTURAL_2D").c_str(),
+        {onOff(integer("ENABLED", "int", "0", "plane model in the x-y plane")),
+         onOff(integer("PLANE_STRESS", "int", "1", "plane stress; 0: plane strain")),
+         key("MODE", T, "text", "—", "\"PLANE_STRESS\" or \"PLANE_STRAIN\": sets PLANE_STRESS"),
+         real("THICKNESS", "real, m", "1.0", "the depth; 0 or less: 1.0 is used, with a warning")}));
+    blocks.push_back(block(
+        path("STRUCTURAL_MODAL").c_str(),
+        {onOff(integer("ENABLED", "int", "0", "compute modes instead of the static solve")),
+         integer("NUM_MODES", "int", "10", "number of modes; below 1, one mode, with a warning"),
+         codeActingAs(key("SOLVER", T | I, "text or int", "`\"DENSE\"` (0)", "dense (0), sparse (1) or Cholesky (2)"),
+                      {0, 1, 2}, 1, "the sparse solver in shift-invert mode: any other number runs it"),
+         key("MASS_MATRIX", T, "text", "`\"CONSISTENT\"`", "\"LUMPED\" for a lumped mass"),
+         onOff(integer("MASS_MATRIX_LUMPED", "int", "0", "1: a lumped mass, as MASS_MATRIX \"LUMPED\"")),
+         onOff(integer("MASS_NORMALIZE", "int", "1", "mode shapes scaled to unit modal mass")),
+         onOff(integer("REMOVE_RIGID_BODY_MODES", "int", "1", "drop rigid-body modes")),
+         least(real("RIGID_BODY_FREQUENCY_THRESHOLD", "real, Hz, 0 or more", "1e-6", "rigid shapes below it are rigid modes"), Least::kZero, "a frequency is not negative"),
+         least(real("MIN_FREQUENCY", "real, Hz, 0 or more", "0 (no bound)", "least frequency kept"), Least::kZero, "a frequency is not negative (0: no bound)"),
+         least(real("MAX_FREQUENCY", "real, Hz, 0 or more", "0 (no bound)", "greatest frequency kept"), Least::kZero, "a frequency is not negative (0: no bound)"),
+         least(integer("MAX_ITERATIONS", "int, 1 or more", "1000", "iteration limit of the sparse eigen solver"), Least::kOne, "the eigen solver needs one iteration at least"),
+         least(real("TOLERANCE", "real, above 0", "1e-10", "tolerance of the sparse eigen solver"), Least::kAboveZero, "a convergence tolerance is positive (no residual falls to 0 or below)"),
+         real("SPECTRAL_SHIFT", "real, rad²/s²", "−1", "shift of the shift-invert solver; −1: the lowest modes")}));
+    const char* slave = "the slave surface group; an entry without one is left out with a warning";
+    const char* master = "the master surface group; an entry without one is left out with a warning";
+    blocks.push_back(entries(
+        path("CONTACT_PAIRS").c_str(),
+        {key("NAME", T, "text", "`contact_pair_n`", "the pair's name in reports"),
+         integer("SLAVE_SMAT_ID", "int, 0 or more", "— (required)", slave),
+         integer("SLAVE_SMAT", "int, 0 or more", "— (required)", slave),
+         integer("SLAVE_SURFACE", "int, 0 or more", "— (required)", slave),
+         integer("SLAVE_SURFACE_ID", "int, 0 or more", "— (required)", slave),
+         integer("MASTER_SMAT_ID", "int, 0 or more", "— (required)", master),
+         integer("MASTER_SMAT", "int, 0 or more", "— (required)", master),
+         integer("MASTER_SURFACE", "int, 0 or more", "— (required)", master),
+         integer("MASTER_SURFACE_ID", "int, 0 or more", "— (required)", master),
+         least(real("CONTACT_TOLERANCE", "real, m, 0 or more", "`DEFAULT_CONTACT_TOLERANCE`", "the pair's gap tolerance"), Least::kZero, "a gap tolerance is not negative"),
+         least(real("SEARCH_DISTANCE", "real, m, 0 or more", "`DEFAULT_SEARCH_DISTANCE`", "the pair's search distance"), Least::kZero, "a distance is not negative (0: no limit)"),
+         onOff(integer("USE_DEFORMED_CONFIGURATION", "int", "`USE_DEFORMED_CONFIGURATION`",
+                       "search the displaced slave nodes"))}));
   }
   // The vibration chain's force input.
   {
@@ -343,7 +458,7 @@ std::vector<Block> makeBlocks() {
   // An entry of the list TEETH; an entry without TOOTH_ID or a boundary is left out.
   {
     const char* boundary = "another spelling of SMAT_ID";
-    blocks.push_back(block(
+    blocks.push_back(entries(
         "13_Boundary_Conditions/TOOTH_FORCE_MAPPING/TEETH",
         {integer("TOOTH_ID", "int", "—", "the tooth's number in the force table"),
          integer("SMAT_ID", "int, 0 or more", "—", "the surface group of the tooth's boundary"),
@@ -381,7 +496,7 @@ std::vector<Block> makeBlocks() {
   // An entry of the list of volume heat requests.
   {
     const char* reported = "reported; no effect on the heat";
-    blocks.push_back(block(
+    blocks.push_back(entries(
         "thermal_volume_heat_sources",
         {key("name", T, "text", "— (required)", "the request's name"),
          key("mode", T, "text", "—", "total_heat, heat_density or coil_copper_loss"),
@@ -398,7 +513,7 @@ std::vector<Block> makeBlocks() {
          integer("poles", "int", "0", reported)}));
   }
   // An entry of the list of time functions: both keys are required.
-  blocks.push_back(block("18_Time_Function",
+  blocks.push_back(entries("18_Time_Function",
                          {integer("TIME_ID", "int, 1 or more", "— (required)", "the number sources name it by"),
                           real("C0", "real", "— (required)", "the value it gives")}));
   return blocks;

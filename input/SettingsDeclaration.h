@@ -39,6 +39,15 @@ enum class Outside {
 
 using Params = config::Conditions::JSON_RUNTIME_PARAMETERS;
 
+// The least a number may be; a number below it is refused with the key's
+// reason (input/DeclaredDomains.cpp).
+enum class Least {
+  kAny,
+  kZero,       // 0 or more
+  kAboveZero,  // above 0
+  kOne,        // an integer, 1 or more
+};
+
 struct Key {
   Key(std::string name, unsigned kinds, std::string type, std::string byDefault, std::string meaning)
       : name(std::move(name)), kinds(kinds), type(std::move(type)), byDefault(std::move(byDefault)),
@@ -61,6 +70,8 @@ struct Key {
   // An object or list with a section of its own in the reference, not a
   // row of its block's table.
   bool ownSection = false;
+  Least least = Least::kAny;
+  std::string leastReason;  // why, as the refusal gives it
   // The runtime-parameter member it is read into, if any.
   int Params::*intMember = nullptr;
   double Params::*realMember = nullptr;
@@ -69,6 +80,9 @@ struct Key {
 struct Block {
   std::string path;  // its members' path in a document: "5_Convergence_Conditions/5_2_..."
   std::vector<Key> keys;
+  // The block is a list and its keys are those of each of its entries
+  // ("13_Boundary_Conditions/STRUCTURAL_NODAL_LOADS[0]/FX").
+  bool entries = false;
 
   // The last name of the path: the name of the member that holds the block.
   std::string name() const;

@@ -9,6 +9,7 @@
 #include "core/config/Conditions.h"
 #include "core/io/ValueGivenTwice.h"
 #include "core/io/Warning.h"
+#include "input/DeclaredDomains.h"
 #include "input/JsonBlockReaders.h"
 #include "input/JsonFieldReaders.h"
 
@@ -31,6 +32,11 @@ double doubleOr(const Json::Value& object, const std::string& at, const char* ke
 int intOr(const Json::Value& object, const std::string& at, const char* key, int fallback) {
   const Json::Value* value = member(object, key);
   return value != nullptr ? _json_to_int(*value, fallback, at + "/" + key) : fallback;
+}
+
+// The block's numbers below their declared least end the run.
+void refuseBelowDeclared(const Json::Value& object, const std::string& at, const char* block) {
+  io::refuseBelowDeclaredLeast(object, at, *io::settings::declaredBlock(keyPath(kBoundaryConditions, block)));
 }
 
 std::string entryPath(const char* list, Json::ArrayIndex index) {
@@ -71,6 +77,19 @@ void mergeInto(config::STRUCTURAL_BOUNDARY_CONDITION& node, std::array<Json::Arr
     *values[k] = entryValues[k];
     fixedBy[k] = index;
   }
+}
+
+// A surface load that names no group applies to nothing: it is dropped
+// with a warning naming the entry.
+bool namesGroup(const Json::Value& element, const char* list, Json::ArrayIndex index) {
+  const std::string name = entryPath(list, index);
+  if (!element.isObject()) {
+    utility::warn(name + " is not an object; it is ignored");
+    return false;
+  }
+  if (member(element, "SMAT_ID") != nullptr && intOr(element, name, "SMAT_ID", -1) >= 0) return true;
+  utility::warn(name + " names no surface group (SMAT_ID 0 or more); it is ignored");
+  return false;
 }
 
 void readDisplacements(const Json::Value& bc, config::STRUCTURAL_INPUT& input) {
@@ -122,11 +141,7 @@ void readCyclicSector(const Json::Value& bc, config::STRUCTURAL_INPUT& input) {
   assignDouble(*object, at, "ANGLE_TOLERANCE_DEG", s.ANGLE_TOLERANCE_DEG);
   assignDouble(*object, at, "PENALTY_STIFFNESS", s.PENALTY_STIFFNESS);
   assignAxisPoint(*object, at, s.AXIS_POINT);
-  refuseNegative(*object, at, {"MIN_RADIUS"}, s.MIN_RADIUS, "a radius is not negative");
-  refuseNotPositive(*object, at, {"ANGLE_TOLERANCE_DEG"}, s.ANGLE_TOLERANCE_DEG,
-                    "an angular tolerance is positive (no two angles of a mesh are equal to the last bit)");
-  refuseNotPositive(*object, at, {"PENALTY_STIFFNESS"}, s.PENALTY_STIFFNESS,
-                    "a penalty stiffness is positive (0 holds nothing, a negative one pushes away)");
+  refuseBelowDeclared(*object, at, "STRUCTURAL_CYCLIC_SECTOR_BC");
 }
 
 void readRadialSupport(const Json::Value& bc, config::STRUCTURAL_INPUT& input) {
@@ -160,13 +175,7 @@ void readRadialSupport(const Json::Value& bc, config::STRUCTURAL_INPUT& input) {
     if (word == "OUTER" || word == "MAX" || word == "MAX_RADIUS") s.SIDE = 1;
   }
   assignAxisPoint(*object, at, s.AXIS_POINT);
-  refuseNegative(*object, at, {"MIN_RADIUS"}, s.MIN_RADIUS, "a radius is not negative");
-  refuseNegative(*object, at, {"RADIUS_TOLERANCE_ABS"}, s.RADIUS_TOLERANCE_ABS,
-                 "a width of the radius band is not negative");
-  refuseNegative(*object, at, {"RADIUS_TOLERANCE_REL"}, s.RADIUS_TOLERANCE_REL,
-                 "a width of the radius band is not negative");
-  refuseNotPositive(*object, at, {"PENALTY_STIFFNESS"}, s.PENALTY_STIFFNESS,
-                    "a penalty stiffness is positive (0 holds nothing, a negative one pushes away)");
+  refuseBelowDeclared(*object, at, "STRUCTURAL_RADIAL_SUPPORT_BC");
 }
 
 void readNodalLoads(const Json::Value& bc, config::STRUCTURAL_INPUT& input) {
@@ -199,7 +208,7 @@ void readTractions(const Json::Value& bc, config::STRUCTURAL_INPUT& input) {
   if (list == nullptr || !list->isArray()) return;
   for (Json::ArrayIndex i = 0; i < list->size(); ++i) {
     const Json::Value& element = (*list)[i];
-    if (member(element, "SMAT_ID") == nullptr) continue;
+    if (!namesGroup(element, "STRUCTURAL_SURFACE_TRACTIONS", i)) continue;
     const std::string name = entryPath("STRUCTURAL_SURFACE_TRACTIONS", i);
     config::STRUCTURAL_SURFACE_TRACTION entry;
     entry.SMAT_ID = intOr(element, name, "SMAT_ID", 0);
@@ -216,7 +225,7 @@ void readPressures(const Json::Value& bc, config::STRUCTURAL_INPUT& input) {
   if (list == nullptr || !list->isArray()) return;
   for (Json::ArrayIndex i = 0; i < list->size(); ++i) {
     const Json::Value& element = (*list)[i];
-    if (member(element, "SMAT_ID") == nullptr) continue;
+    if (!namesGroup(element, "STRUCTURAL_SURFACE_PRESSURES", i)) continue;
     const std::string name = entryPath("STRUCTURAL_SURFACE_PRESSURES", i);
     config::STRUCTURAL_SURFACE_PRESSURE entry;
     entry.SMAT_ID = intOr(element, name, "SMAT_ID", 0);
@@ -282,17 +291,10 @@ void readModal(const Json::Value& bc, config::STRUCTURAL_MODAL& modal) {
   }
   assignInt(*object, at, "MASS_MATRIX_LUMPED", modal.MASS_MATRIX);
   warnRaisedToLeast(*object, at, "NUM_MODES", modal.NUM_MODES, 1, "one mode is computed at least");
-  refuseBelowLeast(*object, at, "MAX_ITERATIONS", modal.MAX_ITERATIONS, 1,
-                   "the eigen solver needs one iteration at least");
-  refuseNegative(*object, at, {"MIN_FREQUENCY"}, modal.MIN_FREQUENCY, "a frequency is not negative (0: no bound)");
-  refuseNegative(*object, at, {"MAX_FREQUENCY"}, modal.MAX_FREQUENCY, "a frequency is not negative (0: no bound)");
+  refuseBelowDeclared(*object, at, "STRUCTURAL_MODAL");
   if (modal.MAX_FREQUENCY > 0.0)
     refuseBoundsCrossed(*object, at, "MIN_FREQUENCY", modal.MIN_FREQUENCY, "MAX_FREQUENCY", modal.MAX_FREQUENCY,
                         "the band would hold no mode");
-  refuseNegative(*object, at, {"RIGID_BODY_FREQUENCY_THRESHOLD"}, modal.RIGID_BODY_FREQUENCY_THRESHOLD,
-                 "a frequency is not negative");
-  refuseNotPositive(*object, at, {"TOLERANCE"}, modal.TOLERANCE,
-                    "a convergence tolerance is positive (no residual falls to 0 or below)");
 }
 
 }  // namespace

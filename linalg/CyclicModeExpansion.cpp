@@ -9,6 +9,7 @@
 #include "core/config/Conditions.h"
 #include "core/config/MaterialProperty.h"
 #include "core/io/Logs.h"
+#include "core/io/RunFailure.h"
 #include "core/io/WrittenFile.h"
 #include "core/mesh/Element.h"
 #include "core/mesh/ElementSet.h"
@@ -289,7 +290,9 @@ bool writeModalCyclicFullExpansion(const std::vector<EigenMode>& modes, fem::Mes
       for (int i = 0; i < n; ++i) std::fprintf(f, "%d\n", factor);
     }
   }
-  if (table != nullptr) io::closeWritten(table, kCyclicExpansionTable);
+  if (table != nullptr)
+    utility::requireWritten(io::closeWritten(table, kCyclicExpansionTable),
+                            kCyclicExpansionTable);
 
   std::vector<int> elementIds, propertyIds, kinds, types, sectorIds;
   for (const ExpandedCell& cell : cells) {

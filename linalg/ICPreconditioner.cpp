@@ -8,6 +8,7 @@
 
 #include "core/io/Error.h"
 #include "core/io/Logs.h"
+#include "core/io/RunFailure.h"
 #include "linalg/SparseSymmetricMatrix.h"
 
 ICPreconditioner::ICPreconditioner(SparseSymmetricMatrix& m, Form f)
@@ -110,7 +111,10 @@ bool ICPreconditioner::decompose() {
       std::fprintf(log, "Incomplete Cholesky factorisation failed after %d shifts\n", MAX_ATTEMPTS);
     utility::Checker::printCheck("Incomplete Cholesky factorisation failed after %d shifts\n", MAX_ATTEMPTS);
   }
-  if (log != nullptr) io::closeWritten(log, linear_solve_files::kPreconditionerLog);
+  if (log != nullptr)
+    utility::requireWritten(
+        io::closeWritten(log, linear_solve_files::kPreconditionerLog),
+        linear_solve_files::kPreconditionerLog);
   return done;
 }
 
@@ -165,5 +169,5 @@ void ICPreconditioner::writeLower(const char* path) {
     std::snprintf(number, sizeof number, "%.6e", v);
     std::fprintf(out, "%24s\n", number);
   }
-  io::closeWritten(out, path);
+  utility::requireWritten(io::closeWritten(out, path), path);
 }

@@ -7,6 +7,7 @@
 #include <cstdio>
 
 #include "core/io/Logs.h"
+#include "core/io/RunFailure.h"
 #include "linalg/SparseAsymmetricMatrix.h"
 
 ILUPreconditioner::ILUPreconditioner(SparseAsymmetricMatrix& m)
@@ -56,7 +57,10 @@ bool ILUPreconditioner::decompose() {
     int badRow = 0;
     double badPivot = 0.0;
     if (dim <= 0 || factorise(alpha, badRow, badPivot)) {
-      if (log != nullptr) io::closeWritten(log, linear_solve_files::kPreconditionerLog);
+      if (log != nullptr)
+        utility::requireWritten(
+            io::closeWritten(log, linear_solve_files::kPreconditionerLog),
+            linear_solve_files::kPreconditionerLog);
       return true;
     }
     if (log != nullptr) std::fprintf(log, "Warning d(%d) = (1./%lf)\n", badRow + 1, badPivot);
@@ -64,7 +68,8 @@ bool ILUPreconditioner::decompose() {
   }
   if (log != nullptr) {
     std::fprintf(log, "Incomplete LU factorisation failed after %d shifts\n", MAX_ATTEMPTS);
-    io::closeWritten(log, linear_solve_files::kPreconditionerLog);
+    utility::requireWritten(io::closeWritten(log, linear_solve_files::kPreconditionerLog),
+                            linear_solve_files::kPreconditionerLog);
   }
   utility::Checker::printCheck("Incomplete LU factorisation failed after %d shifts\n", MAX_ATTEMPTS);
   return false;
@@ -103,5 +108,5 @@ void ILUPreconditioner::writeLower(const char* path) {
     std::snprintf(b, sizeof b, "%.6e", upperFactor[k]);
     std::fprintf(out, "%24s%24s\n", a, b);
   }
-  io::closeWritten(out, path);
+  utility::requireWritten(io::closeWritten(out, path), path);
 }

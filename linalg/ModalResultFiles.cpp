@@ -5,6 +5,7 @@
 
 #include "core/io/File.h"
 #include "core/io/WrittenFile.h"
+#include "core/io/RunFailure.h"
 #include "core/mesh/Mesh.h"
 #include "core/mesh/NodeSet.h"
 #include "formats/FEMAPPostWriter.h"
@@ -60,7 +61,7 @@ void writeModalModesCsv(const std::vector<EigenMode>& modes, fem::Mesh* mesh) {
         std::fprintf(f, "%d,%d,%.15e,%.15e,%.15e\n", m.modeId, nodes.nodes[i].id, u[0], u[1], u[2]);
       }
   }
-  io::closeWritten(f, "modal_modes.csv");
+  utility::requireWritten(io::closeWritten(f, "modal_modes.csv"), "modal_modes.csv");
 }
 
 bool writeModalModesVtk(const std::vector<EigenMode>& modes, fem::Mesh* mesh) {

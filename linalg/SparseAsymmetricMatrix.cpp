@@ -5,6 +5,7 @@
 
 #include "core/io/Error.h"
 #include "core/io/WrittenFile.h"
+#include "core/io/RunFailure.h"
 #include "linalg/DiagonalScaler.h"
 #include "linalg/CountedItems.h"
 #include "linalg/ILUPreconditioner.h"
@@ -135,7 +136,7 @@ void SparseAsymmetricMatrix::writeMatrixData(const char* path) {
       if (col[k] != i) std::fprintf(f, " %d   %d   %e\n", col[k] + 1, i + 1, upper[k]);
     }
   }
-  io::closeWritten(f, path);
+  utility::requireWritten(io::closeWritten(f, path), path);
 }
 
 std::unique_ptr<Preconditioner> SparseAsymmetricMatrix::getPreconditioner() {

@@ -7,7 +7,7 @@
 #include "core/config/Conditions.h"
 #include "core/io/Error.h"
 #include "core/io/Logs.h"
-#include "core/io/RunFileRemoval.h"
+#include "core/io/RunFailure.h"
 #include "core/io/Warning.h"
 #include "core/mesh/Mesh.h"
 #include "linalg/CyclicModeExpansion.h"
@@ -77,7 +77,7 @@ EigenModeSolverSettings StructuralModalSolver::settingsFromConditions() {
 
 bool StructuralModalSolver::solveFromFiles(const char* stiffnessPath, const char* massPath) {
   // A failed solve must not leave an earlier run's modes looking current.
-  for (const char* path : kOutputFiles) io::removeRunFile(path);
+  for (const char* path : kOutputFiles) utility::removeEarlierFile(path);
 
   EigenModeSolverSettings settings = settingsFromConditions();
   const bool dense = settings.solverKind == 0;

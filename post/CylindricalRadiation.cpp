@@ -10,6 +10,7 @@
 #include "core/io/Warning.h"
 #include "assembly/StructuralModel.h"
 #include "core/io/WrittenFile.h"
+#include "core/io/RunFailure.h"
 #include "post/ChainTables.h"
 #include "post/MotorNvhCsv.h"
 #include "post/MotorNvhStepFiles.h"
@@ -269,7 +270,7 @@ bool runCylindricalRadiation() {
         "Use this result mainly for relative comparison, resonance screening, and identification of risky "
         "frequency/order components.\n",
         warning);
-    io::closeWritten(warning, kRadiationFiles[3]);
+    utility::requireWritten(io::closeWritten(warning, kRadiationFiles[3]), kRadiationFiles[3]);
   }
   utility::Outputter::printOutput("%s: frequencies = %d\n", kTag, static_cast<int>(summaries.size()));
   utility::Checker::printCheck(

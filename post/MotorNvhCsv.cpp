@@ -6,7 +6,7 @@
 #include "core/io/Converter.h"
 #include "core/io/Error.h"
 #include "core/io/ReadableFile.h"
-#include "core/io/RunFileRemoval.h"
+#include "core/io/RunFailure.h"
 #include "core/io/RunRefusal.h"
 #include "core/io/TextLines.h"
 #include "core/io/Logs.h"
@@ -165,7 +165,7 @@ bool readTable(const TableKey& key, const std::string& path, const std::vector<s
 }
 
 void removeOutputFiles(std::initializer_list<const char*> names) {
-  for (const char* name : names) io::removeRunFile(name);
+  for (const char* name : names) utility::removeEarlierFile(name);
 }
 
 CsvOutput::CsvOutput(const char* name) : path(name), file(io::openWritten(name)) {}
@@ -192,7 +192,7 @@ bool closeOutputs(const char* tag, std::initializer_list<CsvOutput*> outputs) {
     written = false;
   }
   if (!written)
-    for (CsvOutput* out : outputs) io::removeRunFile(out->name());
+    for (CsvOutput* out : outputs) utility::removeEarlierFile(out->name());
   return written;
 }
 

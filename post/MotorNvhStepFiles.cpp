@@ -7,7 +7,7 @@
 #include <utility>
 
 #include "core/config/MotorNvhInput.h"
-#include "core/io/RunFileRemoval.h"
+#include "core/io/RunFailure.h"
 #include "post/ChainTables.h"
 #include "post/CircumferentialOrderAnalysis.h"
 #include "post/CylindricalRadiation.h"
@@ -132,7 +132,7 @@ void removeWrittenFiles(const utility::StepFiles& step) {
   // A name the step also reads is its input, refused by the step, never
   // removed.
   for (const std::string& name : step.writes)
-    if (!readByStep(step, name)) io::removeRunFile(name);
+    if (!readByStep(step, name)) utility::removeEarlierFile(name.c_str());
 }
 
 StepRun::StepRun(utility::StepFiles stepFiles) : files(std::move(stepFiles)) { removeWrittenFiles(files); }

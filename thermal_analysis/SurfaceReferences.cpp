@@ -8,6 +8,7 @@
 #include "core/config/Conditions.h"
 #include "core/io/CsvCell.h"
 #include "core/io/WrittenFile.h"
+#include "core/io/RunFailure.h"
 #include "thermal_analysis/ReportLine.h"
 #include "thermal_network/ThermalMeshFaces.h"
 
@@ -94,7 +95,7 @@ bool writeThermalSurfaceFacesCsv(const char* path, const std::vector<ThermalSurf
                     r.face_class);
     error = out.flush() ? 0 : out.error();
   }
-  io::closeWritten(f, path, error);
+  utility::requireWritten(io::closeWritten(f, path, error), path);
   return true;
 }
 

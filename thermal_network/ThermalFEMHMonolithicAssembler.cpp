@@ -8,6 +8,7 @@
 #include <functional>
 
 #include "core/io/WrittenFile.h"
+#include "core/io/RunFailure.h"
 #include "linalg/EquationNames.h"
 #include "linalg/SparseSymmetricMatrix.h"
 #include "linalg/Vector.h"
@@ -52,7 +53,7 @@ void writeRowSums(const std::vector<double>& sums, const std::vector<double>* rh
     std::fprintf(file, "%d,%s,%.15e,%.15e\n", static_cast<int>(i) + 1,
                  static_cast<int>(i) < nFem ? "fem" : "network", sums[i], b);
   }
-  io::closeWritten(file, kRowSumFile);
+  utility::requireWritten(io::closeWritten(file, kRowSumFile), kRowSumFile);
 }
 
 bool checkFemBlock(int nFem, bool matrixFits, std::size_t rhsSize, std::string& error) {

@@ -1,5 +1,7 @@
 #include "control/python/CsvReaders.h"
 
+#include <cerrno>
+#include <cstring>
 #include <filesystem>
 #include <stdexcept>
 #include <vector>
@@ -14,6 +16,15 @@ namespace controller::python_api {
 
 namespace {
 
+// The text names the file; the system's reason comes as its chained cause
+// (an OSError with errno, reason and path), so the message stays as it was
+// and the reason is never lost.
+[[noreturn]] void failedToOpen(const std::string& csvPath, int error) {
+  PyErr_SetObject(PyExc_OSError, py::make_tuple(error, std::strerror(error), csvPath).ptr());
+  py::raise_from(PyExc_RuntimeError, ("failed to open CSV: " + csvPath).c_str());
+  throw py::error_already_set();
+}
+
 // The records of the file, each keyed by the header above it. With
 // tablesAfterEmptyLines, an empty line ends a table and the next line is the
 // header of the next; otherwise empty lines are skipped and the first line
@@ -22,13 +33,14 @@ py::list readCsvRows(const std::string& csvPath, bool tablesAfterEmptyLines) {
   // The read gate every reader of the run passes: a FIFO or a device is
   // refused at once rather than read for ever or waited on.
   io::requireRegularIfPresent(csvPath);
+  errno = 0;
   io::TextLines in(csvPath);
+  const int openError = errno != 0 ? errno : EIO;
   // A directory opens as a stream on Linux and then reads as empty; it is no
   // report either.
   std::error_code ignored;
-  if (!in.isOpen() || std::filesystem::is_directory(csvPath, ignored)) {
-    throw std::runtime_error("failed to open CSV: " + csvPath);
-  }
+  if (std::filesystem::is_directory(csvPath, ignored)) failedToOpen(csvPath, EISDIR);
+  if (!in.isOpen()) failedToOpen(csvPath, openError);
   py::list rows;
   std::string line;
   if (!in.next(line)) return rows;

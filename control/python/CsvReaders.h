@@ -11,7 +11,7 @@ namespace controller::python_api {
 // string, cells beyond the header are dropped, one trailing carriage return
 // is removed from every line, and empty lines give no record. Raises
 // RuntimeError "failed to open CSV: <path>" when the file cannot be opened,
-// and at once (without opening it) when it is a FIFO or a device.
+// its cause an OSError with the system's reason, and at once (without opening it) when it is a FIFO or a device.
 pybind11::list getCsvRows(const std::string& csvPath);
 
 // The records of a file that holds several tables one after another, each

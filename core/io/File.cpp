@@ -1,12 +1,9 @@
 #include "core/io/File.h"
 
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
 #include <cerrno>
 #include <cstdarg>
 
+#include "core/io/RunFiles.h"
 #include "core/io/WrittenFile.h"
 
 namespace io {
@@ -78,22 +75,8 @@ bool File::createAnew() {
   writeError = 0;
   dropStream();
   openState = 2;
-  struct stat status {};
   int error = 0;
-  if (::lstat(full.c_str(), &status) == 0) {
-    if (!S_ISREG(status.st_mode) && !S_ISLNK(status.st_mode))
-      error = S_ISDIR(status.st_mode) ? EISDIR : EINVAL;
-    else if (::unlink(full.c_str()) != 0)
-      error = errno;
-  }
-  if (error == 0) {
-    const int descriptor = ::open(full.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
-    if (descriptor < 0) error = errno;
-    else if ((stream = ::fdopen(descriptor, "w")) == nullptr) {
-      error = errno;
-      ::close(descriptor);
-    }
-  }
+  stream = RunFiles::createLog(full, error);
   if (stream == nullptr) {
     noteWriteFailure(error);
     std::fprintf(stderr, "The file %s was not opened\n", full.c_str());

@@ -133,10 +133,17 @@ std::string heldLogPath(const char* name) {
 }
 
 std::string openHeldLogs() {
-  // Both are tried: one that can be created carries the other's reason.
+  // The output log only beside a check log: a run that cannot keep its
+  // check (one that cannot be created, or whose name is no file a log may
+  // take) leaves no empty output either. One created carries the other's
+  // reason.
+  const bool checkDropped = check_held.held && check_held.dropped;
   const std::string check = release(check_file);
-  const std::string output = release(output_file);
-  return check.empty() ? output : check;
+  if (!check.empty() || checkDropped) {
+    discardHeld(output_file);
+    return check;
+  }
+  return release(output_file);
 }
 
 Checker::Checker() { openOrHold(check_file, kCheckLogFile); }

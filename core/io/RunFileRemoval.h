@@ -10,6 +10,6 @@ namespace io {
 // Removes path unless the run reads it. Empty when path is gone (or never
 // was); otherwise why it is left: "Cannot remove the earlier file <path>:
 // <reason>". A directory stays, empty or not: the run writes none.
-std::string removeRunFile(const std::string& path);
+[[nodiscard]] std::string removeRunFile(const std::string& path);
 
 }  // namespace io

@@ -1,5 +1,6 @@
 #pragma once
-// Writing a file whole or not at all. A file is written under a name of its
+// The writes every step of a run makes, through the run's file owner
+// (RunFiles), which holds the rules. Writing a file whole or not at all. A file is written under a name of its
 // own beside it (created exclusively, so no other file is ever written
 // through) and put in place by a rename only once every byte was handed to
 // the system without error (flushed; not synced to the disk: every other
@@ -17,16 +18,17 @@
 
 namespace io {
 
-// fopen for writing through the rules above ("w", "wb"; "a" appends to the
-// file itself, which must be a regular file); a failure is noted for
-// takeWriteFailure() and for the run.
-std::FILE* openWritten(const char* path, const char* mode = "w");
+// fopen for writing through the rules above ("w", "wb"; "a" appends: the
+// file's earlier rows are copied into the temporary, so a cut append leaves
+// them as they were); a failure is noted for takeWriteFailure() and for the
+// run.
+[[nodiscard]] std::FILE* openWritten(const char* path, const char* mode = "w");
 
 // Closes stream (which was written to path); a non-zero earlierError is
 // the errno of a write the caller already saw fail. True when everything
 // reached the file, which is then in place; on failure nothing of it is
 // left and the reason is kept for takeWriteFailure() and for the run.
-bool closeWritten(std::FILE* stream, const char* path, int earlierError = 0);
+[[nodiscard]] bool closeWritten(std::FILE* stream, const char* path, int earlierError = 0);
 
 // Closes a stream of openWritten without keeping what was written (a write
 // given up); any other stream is closed as fclose does.

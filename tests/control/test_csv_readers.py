@@ -115,6 +115,21 @@ def test_missing_file_and_directory_raise(tmp_path):
         assert str(err.value) == "failed to open CSV: " + path
 
 
+def test_the_reason_a_csv_cannot_be_opened_is_the_chained_cause(tmp_path):
+    cases = [(str(tmp_path / "none.csv"), 2), (str(tmp_path), 21)]
+    if os.geteuid() != 0:  # root reads a file of any mode
+        shut = write(tmp_path / "shut.csv", "a\n1\n")
+        os.chmod(shut, 0)
+        cases.append((shut, 13))
+    for path, code in cases:
+        with pytest.raises(RuntimeError) as err:
+            Velostra.get_csv_rows(path)
+        assert str(err.value) == "failed to open CSV: " + path
+        cause = err.value.__cause__
+        assert isinstance(cause, OSError)
+        assert (cause.errno, cause.strerror, cause.filename) == (code, os.strerror(code), path)
+
+
 @pytest.mark.parametrize("reader, name", READERS)
 def test_named_readers_read_their_report(tmp_path, reader, name):
     write(tmp_path / name, "component,q_w\nstator,\"1,5\"\nrotor,2\n")

@@ -1,12 +1,14 @@
 """Through `main`: a file is put in place only by its writer's close, so a
 run stopped while it writes leaves the earlier file as it was; an export
-that is skipped creates no file; temporaries a stopped run left are removed
-by the next run holding the directory's lock; a run waiting for that lock
+that is skipped creates no file; temporaries a killed run left are removed
+by the next run holding the directory's lock, a user's look-alike kept; a run waiting for that lock
 says so once; a link that runs out of space names the system's reason."""
 import fcntl
 import json
 import os
+import resource
 import shutil
+import signal
 import struct
 import subprocess
 import sys
@@ -111,32 +113,49 @@ def test_a_skipped_post_mesh_export_creates_no_file_and_warns(tmp_path, earlier)
 
 # ---- temporaries a stopped run left
 
-def test_the_next_run_holding_the_lock_removes_left_temporaries_and_says_so(tmp_path):
+def killed_while_writing(run, document):
+    """A run of main that the system kills (SIGXFSZ) the moment a file it
+    writes grows past 64 KiB: it leaves that file's temporary behind."""
+    def limited():
+        resource.setrlimit(resource.RLIMIT_FSIZE, (1 << 16, 1 << 16))
+    done = subprocess.run([MAIN, document, str(run)], cwd=run, capture_output=True, text=True,
+                          timeout=NEVER_ENDS, preexec_fn=limited)
+    assert done.returncode == -signal.SIGXFSZ, done.stderr
+
+
+# A user's files of the temporary's form: no run of the engine made them.
+LOOK_ALIKES = [".ring.orm.writing-mesh01", ".input.json.writing-json01", ".thesis.writing-backup",
+               ".matrix.mm.writing-Ab12Cd"]
+
+
+def test_the_next_run_removes_a_killed_runs_temporaries_and_keeps_a_users_look_alikes(tmp_path):
     run = tmp_path / "run"
     copy_example(run, RING)
     (run / "files").mkdir()
     shutil.move(str(run / RING_INPUT), str(run / "files" / RING_INPUT))
     shutil.move(str(run / "ring.orm"), str(run / "files" / "ring.orm"))
-    left = [run / ".matrix.mm.writing-Ab12Cd", run / "files" / ".solution.writing-00zZ99"]
-    for path in left:
-        path.write_bytes(b"%%MatrixMarket cut short")
-    # A temporary some writer still holds is not left over: it stays.
+    killed_while_writing(run, "files/" + RING_INPUT)
+    left = temporaries(run / "files")
+    assert left, "the killed run left the temporary of the file it was writing"
+    for directory in (run, run / "files"):
+        for name in LOOK_ALIKES:
+            (directory / name).write_bytes(b"the user's")
+    done = subprocess.run([MAIN, "files/" + RING_INPUT, str(run)], cwd=run, capture_output=True,
+                          text=True, timeout=NEVER_ENDS)
+    assert done.returncode == 0, done.stderr
+    assert temporaries(run) == temporaries(run / "files") == sorted(LOOK_ALIKES)
+    for directory in (run, run / "files"):
+        assert all((directory / name).read_bytes() == b"the user's" for name in LOOK_ALIKES)
+    check = (run / "check").read_text().splitlines()
+    removed = [line for line in check if line.startswith("Removed ")]
+    assert removed == [f"Removed files/{name}: the temporary of a file a stopped run was writing" for name in left]
+    # A user's file held by a writer of its own is no business of the run either.
     held = run / ".notes.csv.writing-Hh11hH"
     held.write_bytes(b"being written")
     with open(held, "rb") as holder:
         fcntl.flock(holder, fcntl.LOCK_EX)
-        done = subprocess.run([MAIN, "files/" + RING_INPUT, str(run)], cwd=run, capture_output=True,
-                              text=True, timeout=NEVER_ENDS)
-    assert done.returncode == 0, done.stderr
-    assert not any(path.exists() for path in left)
-    assert held.exists()
-    check = (run / "check").read_text().splitlines()
-    removed = [line for line in check if line.startswith("Removed ")]
-    assert removed == [
-        "Removed .matrix.mm.writing-Ab12Cd: the temporary of a file a stopped run was writing",
-        "Removed files/.solution.writing-00zZ99: the temporary of a file a stopped run was writing",
-    ]
-    assert temporaries(run) == [held.name] and temporaries(run / "files") == []
+        assert main(run, "files/" + RING_INPUT).returncode == 0
+    assert held.read_bytes() == b"being written"
 
 
 # ---- a run waiting for another run's lock

@@ -224,7 +224,11 @@ CYCLIC = "modal_cyclic_full_expansion.csv"
     (None, "ERROR: the file \"%s\" is both a result of STRUCTURAL_MODAL and EXPANDED_OUTER_VELOCITY_FILE of "
            "MOTOR_NVH_CIRCUMFERENTIAL_FFT, which this run writes: one file cannot hold two of a run's outputs; give "
            "one of them another name" % CYCLIC),
-], ids=["started_at_the_response", "whole"])
+    (OUTER, "ERROR: the file \"%s\", EXPANDED_OUTER_VELOCITY_FILE of MOTOR_NVH_CIRCUMFERENTIAL_FFT, is where "
+            "STRUCTURAL_MODAL writes the cyclic sector's sign families (\"%s\"): a run never writes over a table "
+            "another step makes, which a later start reads; give EXPANDED_OUTER_VELOCITY_FILE another name"
+            % (CYCLIC, CYCLIC)),
+], ids=["started_at_the_response", "whole", "started_at_the_outer_velocity"])
 def test_a_sectors_cyclic_signs_are_never_written_over_by_an_output_key(tmp_path, sector, start, reason):
     directory = tmp_path / "run"
     shutil.copytree(sector, directory)
@@ -247,3 +251,26 @@ def test_the_module_refuses_as_main_does_before_any_byte_changes(copy, start, ex
     after = contents(copy)
     after.pop("_velostra_input.json", None)  # the module's copy of the document it was given
     assert after == before
+
+
+# Tables the chain started at the order analysis neither reads nor writes: another step's, which a later start
+# would read, so no output key of this run may stand where they do.
+OTHER_STEPS_TABLES = [("modal_frequencies.csv", "STRUCTURAL_MODAL"), ("modal_modes.csv", "STRUCTURAL_MODAL"),
+                      ("motor_nvh_nodal_force_reduced_vectors.csv", "MOTOR_NVH_NODAL_FORCE"),
+                      ("motor_nvh_response_reduced_vectors.csv", "MOTOR_NVH_FREQUENCY_RESPONSE"),
+                      ("motor_nvh_acoustic_radiation_summary.csv", "MOTOR_NVH_ACOUSTIC_RADIATION")]
+
+
+@pytest.mark.parametrize("name,writer", OTHER_STEPS_TABLES, ids=[name for name, _ in OTHER_STEPS_TABLES])
+def test_an_output_key_naming_another_steps_table_is_refused_before_any_byte_changes(copy, name, writer):
+    doc = later_document(copy / "input.json", ORDERS, expanded=name)
+    doc["13_Boundary_Conditions"][RADIATION]["ENABLED"] = 0
+    before = contents(copy)
+    done = run(copy, doc)
+    assert done.returncode == 255
+    prefix = ("ERROR: the file \"%s\", EXPANDED_OUTER_VELOCITY_FILE of MOTOR_NVH_CIRCUMFERENTIAL_FFT, is where %s "
+              "writes " % (name, writer))
+    assert done.stderr.startswith(prefix), done.stderr
+    assert done.stderr.endswith("(\"%s\"): a run never writes over a table another step makes, which a later start "
+                                "reads; give EXPANDED_OUTER_VELOCITY_FILE another name\n" % name)
+    assert contents(copy) == before

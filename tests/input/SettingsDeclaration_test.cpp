@@ -11,6 +11,7 @@
 #include <set>
 #include <sstream>
 #include <string>
+#include <tuple>
 #include <vector>
 
 #include "core/config/Conditions.h"
@@ -211,6 +212,85 @@ TEST(SettingsDeclaration, DefaultsAreTheRecordsOwn) {
     }
   }
   EXPECT_GT(members, 40);
+}
+
+// A number refused below its least says so in its type, as the reference
+// gives it ("real, m, 0 or more"), and gives its reason.
+TEST(SettingsDeclaration, TheLeastOfANumberIsInItsType) {
+  using namespace io::settings;
+  const std::map<Least, std::string> phrase = {
+      {Least::kZero, "0 or more"}, {Least::kAboveZero, "above 0"}, {Least::kOne, "1 or more"}};
+  int keys = 0;
+  for (const Block& block : declaredBlocks()) {
+    for (const Key& key : block.keys) {
+      if (key.least == Least::kAny) continue;
+      ++keys;
+      const std::string& said = phrase.at(key.least);
+      EXPECT_EQ(key.type.size() >= said.size() && key.type.compare(key.type.size() - said.size(), said.size(), said) == 0,
+                true)
+          << block.path << "/" << key.name << ": " << key.type;
+      EXPECT_FALSE(key.leastReason.empty()) << block.path << "/" << key.name;
+      if (key.least == Least::kOne) {
+        EXPECT_NE(key.kinds & kInteger, 0u) << block.path << "/" << key.name;
+      }
+    }
+  }
+  EXPECT_GE(keys, 20);
+}
+
+// The structural blocks' declared defaults are the values a fresh record of
+// each holds (a number followed by words reads as that number).
+TEST(SettingsDeclaration, StructuralDefaultsAreTheRecordsOwn) {
+  const config::STRUCTURAL_RADIAL_SUPPORT_BC radial;
+  const config::STRUCTURAL_2D plane;
+  const config::STRUCTURAL_MODAL modal;
+  const config::STRUCTURAL_BOUNDARY_CONDITION held;
+  const config::STRUCTURAL_NODAL_LOAD load;
+  const config::STRUCTURAL_SURFACE_PRESSURE pressure;
+  const config::STRUCTURAL_SURFACE_TRACTION traction;
+  const std::string bc = "13_Boundary_Conditions/";
+  const std::vector<std::tuple<std::string, std::string, double>> fresh = {
+      {"STRUCTURAL_RADIAL_SUPPORT_BC", "ENABLED", radial.ENABLED},
+      {"STRUCTURAL_RADIAL_SUPPORT_BC", "AUTO_DETECT", radial.AUTO_DETECT},
+      {"STRUCTURAL_RADIAL_SUPPORT_BC", "SIDE", radial.SIDE},
+      {"STRUCTURAL_RADIAL_SUPPORT_BC", "EXCLUDE_CYCLIC_SECTOR_NODES", radial.EXCLUDE_CYCLIC_SECTOR_NODES},
+      {"STRUCTURAL_RADIAL_SUPPORT_BC", "FIX_RADIAL", radial.FIX_RADIAL},
+      {"STRUCTURAL_RADIAL_SUPPORT_BC", "FIX_TANGENTIAL", radial.FIX_TANGENTIAL},
+      {"STRUCTURAL_RADIAL_SUPPORT_BC", "FIX_UZ", radial.FIX_UZ},
+      {"STRUCTURAL_RADIAL_SUPPORT_BC", "RADIAL_VALUE", radial.RADIAL_VALUE},
+      {"STRUCTURAL_RADIAL_SUPPORT_BC", "TANGENTIAL_VALUE", radial.TANGENTIAL_VALUE},
+      {"STRUCTURAL_RADIAL_SUPPORT_BC", "UZ", radial.UZ},
+      {"STRUCTURAL_RADIAL_SUPPORT_BC", "MIN_RADIUS", radial.MIN_RADIUS},
+      {"STRUCTURAL_RADIAL_SUPPORT_BC", "TARGET_RADIUS", radial.TARGET_RADIUS},
+      {"STRUCTURAL_RADIAL_SUPPORT_BC", "RADIUS_TOLERANCE_ABS", radial.RADIUS_TOLERANCE_ABS},
+      {"STRUCTURAL_RADIAL_SUPPORT_BC", "RADIUS_TOLERANCE_REL", radial.RADIUS_TOLERANCE_REL},
+      {"STRUCTURAL_RADIAL_SUPPORT_BC", "PENALTY_STIFFNESS", radial.PENALTY_STIFFNESS},
+      {"STRUCTURAL_DISPLACEMENT_BC", "FIX_UX", held.FIX_UX},
+      {"STRUCTURAL_DISPLACEMENT_BC", "UX", held.UX},
+      {"STRUCTURAL_NODAL_LOADS", "FX", load.FX},
+      {"STRUCTURAL_SURFACE_TRACTIONS", "TX", traction.TX},
+      {"STRUCTURAL_SURFACE_PRESSURES", "PRESSURE", pressure.PRESSURE},
+      {"STRUCTURAL_2D", "ENABLED", plane.ENABLED},
+      {"STRUCTURAL_2D", "PLANE_STRESS", plane.PLANE_STRESS},
+      {"STRUCTURAL_2D", "THICKNESS", plane.THICKNESS},
+      {"STRUCTURAL_MODAL", "ENABLED", modal.ENABLED},
+      {"STRUCTURAL_MODAL", "NUM_MODES", modal.NUM_MODES},
+      {"STRUCTURAL_MODAL", "MASS_MATRIX_LUMPED", modal.MASS_MATRIX},
+      {"STRUCTURAL_MODAL", "MASS_NORMALIZE", modal.MASS_NORMALIZE},
+      {"STRUCTURAL_MODAL", "REMOVE_RIGID_BODY_MODES", modal.REMOVE_RIGID_BODY_MODES},
+      {"STRUCTURAL_MODAL", "MAX_ITERATIONS", modal.MAX_ITERATIONS},
+      {"STRUCTURAL_MODAL", "MIN_FREQUENCY", modal.MIN_FREQUENCY},
+      {"STRUCTURAL_MODAL", "MAX_FREQUENCY", modal.MAX_FREQUENCY},
+      {"STRUCTURAL_MODAL", "RIGID_BODY_FREQUENCY_THRESHOLD", modal.RIGID_BODY_FREQUENCY_THRESHOLD},
+      {"STRUCTURAL_MODAL", "TOLERANCE", modal.TOLERANCE},
+      {"STRUCTURAL_MODAL", "SPECTRAL_SHIFT", modal.SPECTRAL_SHIFT},
+  };
+  for (const auto& [block, keyName, value] : fresh) {
+    std::string text = io::settings::declaredKey(bc + block, keyName).byDefault;
+    const std::string minus = "\u2212";
+    if (text.rfind(minus, 0) == 0) text = "-" + text.substr(minus.size());
+    EXPECT_EQ(std::strtod(text.c_str(), nullptr), value) << block << "/" << keyName << ": " << text;
+  }
 }
 
 TEST(SettingsDeclaration, AnUndeclaredKeyIsAProgrammingError) {

@@ -1,5 +1,6 @@
 """The blocks declared in input/SettingsDeclaration.cpp with the names of
-their keys, read from the source: {block path: set of key names}."""
+their keys, read from the source: {block path: set of key names}; a list's
+path is that of its first entry ("13_Boundary_Conditions/X[0]")."""
 import os
 import re
 from pathlib import Path
@@ -14,13 +15,16 @@ def declared_blocks(kinds=("key", "integer", "real", "section", "axis")):
     body = text[text.index("std::vector<Block> makeBlocks()"):]
     blocks = {}
     pattern = r'\b(?:%s)\(\s*"([^"]+)"' % "|".join(kinds)
-    for chunk in re.split(r"\bblock\(\s*", body)[1:]:
-        path = re.match(r'"([^"]+)"', chunk).group(1)
-        blocks[path] = set(re.findall(pattern, chunk))
+    parts = re.split(r"\b(block|entries)\(\s*", body)[1:]
+    for constructor, chunk in zip(parts[0::2], parts[1::2]):
+        found = re.match(r'"([^"]+)"', chunk) or re.match(r'path\("([^"]+)"\)', chunk)
+        path = found.group(1) if found.re.pattern.startswith('"') else "13_Boundary_Conditions/" + found.group(1)
+        # A list's keys are those of each of its entries: its first entry's path.
+        blocks[path + ("[0]" if constructor == "entries" else "")] = set(re.findall(pattern, chunk))
     assert len(blocks) >= 18, blocks
     return blocks
 
 
 def declared_by_parent():
     """The declared names by the name of the member that holds them."""
-    return {path.split("/")[-1]: names for path, names in declared_blocks().items()}
+    return {path.split("/")[-1].split("[")[0]: names for path, names in declared_blocks().items()}

@@ -31,7 +31,7 @@ def test_every_declared_key_is_known_where_it_is_declared(tmp_path):
     # A volume heat request needs its name, mode and target before its numbers mean anything, and a
     # time function its number.
     skipped = {"metaData", "1_Execution_Control", "2_Analysis_Type", "10_1_Input_Files",
-               "thermal_volume_heat_sources", "18_Time_Function"}
+               "thermal_volume_heat_sources[0]", "18_Time_Function[0]"}
     for path, keys in declared_blocks(("integer", "real")).items():
         if path in skipped:
             continue
@@ -41,9 +41,10 @@ def test_every_declared_key_is_known_where_it_is_declared(tmp_path):
                      "AIR_DENSITY": 1.2, "SOUND_SPEED": 343, "REFERENCE_POWER": 1e-12,
                      "FREQUENCY_SCALE": 1, "ANGLE_TOLERANCE_DEG": 0.1, "PENALTY_STIFFNESS": 1e15,
                      "FFT_FREQUENCY_SCALE": 1, "FORCE_ORDER_SOURCE_ANGLE_DEG": 180,
-                     "FORCE_ORDER_TARGET_ANGLE_DEG": 360, "SOURCE_ANGLE_DEG": 180, "TARGET_ANGLE_DEG": 360}.get(key, 0)
-            # The entries of a list are declared by the list's name.
-            place(doc, path + "[0]" if path.endswith("/TEETH") else path, key, value)
+                     "FORCE_ORDER_TARGET_ANGLE_DEG": 360, "SOURCE_ANGLE_DEG": 180, "TARGET_ANGLE_DEG": 360,
+                     "NODE_ID": 1, "NUM_MODES": 1, "MAX_ITERATIONS": 1, "TOLERANCE": 1e-10,
+                     "THICKNESS": 1}.get(key, 0)
+            place(doc, path, key, value)
             placed.append(f"{path}/{key}")
     assert len(placed) > 45
     result = run_main(tmp_path, doc)
@@ -94,3 +95,79 @@ def test_an_execution_switch_outside_0_and_1_ends_the_run(tmp_path, key, value):
     assert "WARNING" not in result.stderr
     check = (tmp_path / "check").read_text()
     assert f"ERROR: in input json file.\n check key {key}" in check
+
+
+@pytest.mark.parametrize("block", ["STRUCTURAL_SURFACE_TRACTIONS", "STRUCTURAL_SURFACE_PRESSURES"])
+@pytest.mark.parametrize("entry", [{}, {"SMAT_ID": -2}, 7])
+def test_a_surface_load_naming_no_group_is_ignored_with_a_warning(tmp_path, block, entry):
+    """A load entry without a group of 0 or more applies to nothing; it was
+    dropped in silence."""
+    doc = base_document()
+    doc["13_Boundary_Conditions"][block] = [{"SMAT_ID": 3}, entry]
+    result = run_main(tmp_path, doc)
+    assert result.returncode == 0, result.stderr
+    said = (f"13_Boundary_Conditions/{block}[1] is not an object; it is ignored" if entry == 7 else
+            f"13_Boundary_Conditions/{block}[1] names no surface group (SMAT_ID 0 or more); it is ignored")
+    assert result.stderr.splitlines() == [f"WARNING: {said}"]
+
+
+@pytest.mark.parametrize("block,key,read_in", [
+    ("STRUCTURAL_RADIAL_SUPPORT_BC", "THETA_VALUE", "STRUCTURAL_CYCLIC_SECTOR_BC"),
+    ("CENTRIFUGAL_LOAD", "CENTER", "STRUCTURAL_CYCLIC_SECTOR_BC, STRUCTURAL_RADIAL_SUPPORT_BC"),
+])
+def test_a_key_the_block_does_not_read_is_warned(tmp_path, block, key, read_in):
+    """The radial support reads no THETA_VALUE and the centrifugal load no
+    CENTER: given there, they were taken as known and read by no one."""
+    doc = base_document()
+    doc["13_Boundary_Conditions"][block] = {key: [0, 0, 0] if key == "CENTER" else 0.001}
+    result = run_main(tmp_path, doc)
+    assert result.returncode == 0, result.stderr
+    said = (f"WARNING: input member 13_Boundary_Conditions/{block}/{key} is ignored: {block} does not take "
+            f"{key}; it is read in ")
+    lines = [line for line in result.stderr.splitlines() if line.startswith(said)]
+    assert len(lines) == 1, result.stderr
+    assert read_in in lines[0]
+
+
+SPRING = "a spring stiffness is not negative (a negative one pushes the slave in)"
+PENALTY = "a penalty stiffness is positive (0 holds nothing, a negative one pushes away)"
+NEGATIVE, NOT_POSITIVE, BELOW_ONE = "is below 0; ", "is not above 0; ", "is below 1; "
+BELOW_LEAST = [
+    ("CONTACT_SETTINGS", "PENALTY_STIFFNESS", -1, NEGATIVE + SPRING),
+    ("CONTACT_SETTINGS", "PENALTY_STIFFNESS_PER_AREA", -1, NEGATIVE + SPRING),
+    ("CONTACT_SETTINGS", "DEFAULT_CONTACT_TOLERANCE", -1, NEGATIVE + "a gap tolerance is not negative"),
+    ("CONTACT_SETTINGS", "DEFAULT_SEARCH_DISTANCE", -1, NEGATIVE + "a distance is not negative (0: no limit)"),
+    ("CONTACT_SETTINGS", "PENETRATION_TOLERANCE", -1, NEGATIVE + "a tolerance is not negative"),
+    ("CONTACT_SETTINGS", "NUM_LOAD_STEPS", 0, BELOW_ONE + "a load is applied in one step at least"),
+    ("STRUCTURAL_CYCLIC_SECTOR_BC", "MIN_RADIUS", -1, NEGATIVE + "a radius is not negative"),
+    ("STRUCTURAL_CYCLIC_SECTOR_BC", "ANGLE_TOLERANCE_DEG", 0, NOT_POSITIVE +
+     "an angular tolerance is positive (no two angles of a mesh are equal to the last bit)"),
+    ("STRUCTURAL_CYCLIC_SECTOR_BC", "PENALTY_STIFFNESS", 0, NOT_POSITIVE + PENALTY),
+    ("STRUCTURAL_RADIAL_SUPPORT_BC", "MIN_RADIUS", -1, NEGATIVE + "a radius is not negative"),
+    ("STRUCTURAL_RADIAL_SUPPORT_BC", "RADIUS_TOLERANCE_ABS", -1, NEGATIVE + "a width of the radius band is not negative"),
+    ("STRUCTURAL_RADIAL_SUPPORT_BC", "RADIUS_TOLERANCE_REL", -1, NEGATIVE + "a width of the radius band is not negative"),
+    ("STRUCTURAL_RADIAL_SUPPORT_BC", "PENALTY_STIFFNESS", -1, NOT_POSITIVE + PENALTY),
+    ("STRUCTURAL_MODAL", "MAX_ITERATIONS", 0, BELOW_ONE + "the eigen solver needs one iteration at least"),
+    ("STRUCTURAL_MODAL", "MIN_FREQUENCY", -1, NEGATIVE + "a frequency is not negative (0: no bound)"),
+    ("STRUCTURAL_MODAL", "MAX_FREQUENCY", -1, NEGATIVE + "a frequency is not negative (0: no bound)"),
+    ("STRUCTURAL_MODAL", "RIGID_BODY_FREQUENCY_THRESHOLD", -1, NEGATIVE + "a frequency is not negative"),
+    ("STRUCTURAL_MODAL", "TOLERANCE", 0, NOT_POSITIVE +
+     "a convergence tolerance is positive (no residual falls to 0 or below)"),
+    ("CONTACT_PAIRS[0]", "SEARCH_DISTANCE", -1, NEGATIVE + "a distance is not negative (0: no limit)"),
+    ("CONTACT_PAIRS[0]", "CONTACT_TOLERANCE", -1, NEGATIVE + "a gap tolerance is not negative"),
+]
+
+
+@pytest.mark.parametrize("block,key,value,why", BELOW_LEAST, ids=[f"{b}/{k}" for b, k, _, _ in BELOW_LEAST])
+def test_a_number_below_its_declared_least_is_refused_in_its_own_words(tmp_path, block, key, value, why):
+    doc = base_document()
+    at = f"13_Boundary_Conditions/{block}"
+    if block.startswith("CONTACT_PAIRS"):
+        doc["13_Boundary_Conditions"]["CONTACT_PAIRS"] = [{"SLAVE_SMAT_ID": 1, "MASTER_SMAT_ID": 2, key: value}]
+    else:
+        doc["13_Boundary_Conditions"][block] = {key: value}
+    result = run_main(tmp_path, doc)
+    refusal = f"ERROR: {at}/{key}: {value} {why}"
+    assert result.returncode == 255
+    assert result.stderr == refusal + "\n"
+    assert refusal in (tmp_path / "check").read_text().splitlines()

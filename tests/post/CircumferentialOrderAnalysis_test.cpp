@@ -11,6 +11,7 @@
 
 #include "MotorNvhTestSupport.h"
 #include "core/config/Conditions.h"
+#include "core/io/RunFailure.h"
 #include "core/io/RunRefusal.h"
 
 // The header line of the table the link reads, as its writer writes it.
@@ -302,13 +303,7 @@ TEST_F(OrderAnalysis, FailuresSayWhyAndLeaveNoEarlierRunsFiles) {
        "MOTOR_NVH_CIRCUMFERENTIAL_FFT: skipped because NUM_ANGLE_SAMPLES = 2000000 is more than 1000000.\n"},
       {"empty.csv", 180, 256, "empty.csv",
        "MOTOR_NVH_CIRCUMFERENTIAL_FFT: EXPANDED_OUTER_VELOCITY_FILE empty.csv is the input file.\n"},
-      // The expanded file was asked for: a run without it has not done what it was asked.
-      {"empty.csv", 180, 256, "expanded.d", "MOTOR_NVH_CIRCUMFERENTIAL_FFT: cannot create expanded.d\n"},
   };
-  // A directory where the file should go, holding a user's file: no run
-  // removes it, nor an empty one: a run writes no directory.
-  ASSERT_EQ(mkdir("expanded.d", 0700), 0);
-  writeFile("expanded.d/kept", "a user's file\n");
   settings().EXPAND_TO_FULL_CIRCLE = 1;
   for (const Case& c : cases) {
     for (const char* name : motor_nvh::kCircumferentialOrderFiles) writeFile(name, "earlier run\n");
@@ -325,6 +320,22 @@ TEST_F(OrderAnalysis, FailuresSayWhyAndLeaveNoEarlierRunsFiles) {
     }
   }
   EXPECT_EQ(readFile("empty.csv"), OUTER_HEADER "\n");  // the input named as output is untouched
+  // The expanded file was asked for, and a directory holding a user's file
+  // stands where it goes: no run removes it, nor an empty one (a run writes
+  // no directory); the link ends naming it and the system's reason.
+  ASSERT_EQ(mkdir("expanded.d", 0700), 0);
+  writeFile("expanded.d/kept", "a user's file\n");
+  settings().OUTER_VELOCITY_FILE = "empty.csv";
+  settings().SOURCE_ANGLE_DEG = 180;
+  settings().NUM_ANGLE_SAMPLES = 256;
+  settings().EXPANDED_OUTER_VELOCITY_FILE = "expanded.d";
+  try {
+    motor_nvh::runConfiguredCircumferentialOrderAnalysis();
+    ADD_FAILURE() << "the link ran over a directory of its output's name";
+  } catch (const utility::RunFailure& failure) {
+    EXPECT_STREQ(failure.what(), "Cannot remove the earlier file expanded.d: Is a directory");
+  }
+  EXPECT_EQ(readFile("expanded.d/kept"), "a user's file\n");
 }
 
 }  // namespace

@@ -13,6 +13,7 @@
 #include "MotorNvhTestSupport.h"
 #include "core/config/Conditions.h"
 #include "core/io/Logs.h"
+#include "core/io/RunFailure.h"
 
 namespace {
 
@@ -198,13 +199,17 @@ TEST_F(NodalForceMapping, EarlyFailuresSayWhyAndLeaveNoEarlierRunsFiles) {
 TEST_F(NodalForceMapping, AnOutputThatCannotBeCreatedIsNamed) {
   writeFile("forces.orm", nvhtest::ormelForceFile({{1, 1, 0.0, 1, {{1, 1.0, 1.0, 1.0}}}}));
   // A directory where the file should go, holding a user's file: no run
-  // removes it (an empty one goes as an earlier file would).
+  // removes it, nor an empty one (a run writes no directory), and the link
+  // ends naming it and the system's reason.
   ASSERT_EQ(mkdir("motor_nvh_nodal_force_nodes.csv", 0700), 0);
   writeFile("motor_nvh_nodal_force_nodes.csv/kept", "a user's file\n");
-  EXPECT_FALSE(motor_nvh::runConfiguredNodalForceMapping(mesh.get()));
-  EXPECT_NE(check().find("MOTOR_NVH_NODAL_FORCE: failed to open output CSV files.\n"
-                         "MOTOR_NVH_NODAL_FORCE: cannot create motor_nvh_nodal_force_nodes.csv\n"),
-            std::string::npos);
+  try {
+    motor_nvh::runConfiguredNodalForceMapping(mesh.get());
+    ADD_FAILURE() << "the link ran over a directory of its output's name";
+  } catch (const utility::RunFailure& failure) {
+    EXPECT_STREQ(failure.what(), "Cannot remove the earlier file motor_nvh_nodal_force_nodes.csv: Is a directory");
+  }
+  EXPECT_EQ(readFile("motor_nvh_nodal_force_nodes.csv/kept"), "a user's file\n");
 }
 
 // Values absent at the end of a record read as 0.

@@ -1,0 +1,30 @@
+#include "input/DeclaredDomains.h"
+
+#include "input/JsonFieldReaders.h"
+
+namespace io {
+
+void refuseBelowDeclaredLeast(const Json::Value& object, const std::string& at, const settings::Block& block) {
+  using namespace json_fields;
+  for (const settings::Key& key : block.keys) {
+    const Json::Value* value = member(object, key.name.c_str());
+    if (value == nullptr || key.least == settings::Least::kAny) continue;
+    const char* name = key.name.c_str();
+    const std::string path = keyPath(at, name);
+    switch (key.least) {
+      case settings::Least::kZero:
+        refuseNegative(object, at, {name}, _json_to_double(*value, 0.0, path), key.leastReason.c_str());
+        break;
+      case settings::Least::kAboveZero:
+        refuseNotPositive(object, at, {name}, _json_to_double(*value, 0.0, path), key.leastReason.c_str());
+        break;
+      case settings::Least::kOne:
+        refuseBelowLeast(object, at, name, _json_to_int(*value, 0, path), 1, key.leastReason.c_str());
+        break;
+      case settings::Least::kAny:
+        break;
+    }
+  }
+}
+
+}  // namespace io
