@@ -8,6 +8,7 @@
 
 #include "core/config/Conditions.h"
 #include "core/io/Converter.h"
+#include "input/DeclaredDomains.h"
 #include "input/InputRefusal.h"
 #include "input/JsonBlockReaders.h"
 #include "input/JsonFieldReaders.h"
@@ -207,10 +208,7 @@ void readOuterVelocity(const Json::Value& bc, config::MOTOR_NVH_OUTER_VELOCITY& 
   assignInt(*object, at, "FULL_CIRCLE", s.FULL_CIRCLE);
   assignString(*object, at, "RESPONSE_FILE", s.RESPONSE_FILE);
   assignReals(*object, at, "CENTER", 2, s.CENTER.data(), 2);
-  refuseNegative(*object, at, {"RADIUS_TOLERANCE_ABS"}, s.RADIUS_TOLERANCE_ABS,
-                 "a width of the outer band is not negative");
-  refuseNegative(*object, at, {"RADIUS_TOLERANCE_REL"}, s.RADIUS_TOLERANCE_REL,
-                 "a width of the outer band is not negative");
+  io::refuseBelowDeclaredLeast(*object, at, *io::settings::declaredBlock(at));
 }
 
 void readCircumferentialFft(const Json::Value& bc, config::MOTOR_NVH_CIRCUMFERENTIAL_FFT& s) {

@@ -428,8 +428,10 @@ std::vector<Block> makeBlocks() {
       "13_Boundary_Conditions/MOTOR_NVH_OUTER_VELOCITY",
       {onOff(integer("ENABLED", "int", "0", "the normal velocity on the outer boundary")),
        ownChecks(key("CENTER", A, "[2 reals]", "0, 0", "the machine's axis")),
-       real("RADIUS_TOLERANCE_ABS", "real, m, 0 or more", "0", "least width of the outer band"),
-       real("RADIUS_TOLERANCE_REL", "real, 0 or more", "0.001", "width of the outer band per largest radius"),
+       least(real("RADIUS_TOLERANCE_ABS", "real, m, 0 or more", "0", "least width of the outer band"), Least::kZero,
+             "a width of the outer band is not negative"),
+       least(real("RADIUS_TOLERANCE_REL", "real, 0 or more", "0.001", "width of the outer band per largest radius"),
+             Least::kZero, "a width of the outer band is not negative"),
        onOff(integer("FULL_CIRCLE", "int", "1", "the outer nodes close the circle")),
        key("RESPONSE_FILE", T, "text", "`motor_nvh_response_reduced_vectors.csv`", "the modal response read")}));
   blocks.push_back(block(
