@@ -234,9 +234,7 @@ void readCircumferentialFft(const Json::Value& bc, config::MOTOR_NVH_CIRCUMFEREN
   if (choiceWord(o, at, "QUANTITY", {"UN", "DISPLACEMENT", "VN", "VELOCITY"}, word)) {
     s.USE_VELOCITY = (word == "UN" || word == "DISPLACEMENT") ? 0 : 1;
   }
-  refuseNotPositive(o, at, {"SOURCE_ANGLE_DEG"}, s.SOURCE_ANGLE_DEG, "the angle of the modelled sector is positive");
-  refuseNotPositive(o, at, {"TARGET_ANGLE_DEG"}, s.TARGET_ANGLE_DEG,
-                    "the angle the sector is expanded to is positive");
+  io::refuseBelowDeclaredLeast(o, at, *io::settings::declaredBlock(at));
   warnRaisedToLeast(o, at, "NUM_ANGLE_SAMPLES", s.NUM_ANGLE_SAMPLES, 4, "the angle grid has 4 points at least");
   warnRaisedToLeast(o, at, "MAX_ORDER", s.MAX_ORDER, 0, "only order 0 is analysed");
   warnAboveHalfTheGrid(o, at, "MAX_ORDER", s.MAX_ORDER, std::max(4, s.NUM_ANGLE_SAMPLES), "NUM_ANGLE_SAMPLES");

@@ -45,6 +45,8 @@ REFUSED = [
     (RESPONSE, "FREQUENCY_SCALE", -1, NOT_POSITIVE + "the factor from the force file's column to Hz is positive"),
     (OUTER, "RADIUS_TOLERANCE_REL", -0.001, NEGATIVE + "a width of the outer band is not negative"),
     (OUTER, "RADIUS_TOLERANCE_ABS", -1e-6, NEGATIVE + "a width of the outer band is not negative"),
+    (ORDERS, "SOURCE_ANGLE_DEG", 0, NOT_POSITIVE + "the angle of the modelled sector is positive"),
+    (ORDERS, "TARGET_ANGLE_DEG", -360, NOT_POSITIVE + "the angle the sector is expanded to is positive"),
     (RADIATION, "RADIUS", -0.1, NEGATIVE + "a radius is not negative (0 takes it from the outer velocity table)"),
     (RADIATION, "OUTER_RADIUS", -0.1,
      NEGATIVE + "a radius is not negative (0 takes it from the outer velocity table)"),
