@@ -141,12 +141,7 @@ void readNodalForce(const Json::Value& bc, config::MOTOR_NVH_NODAL_FORCE& s) {
                    "a count of samples is not negative (0 takes the grid from the block times)");
   refuseBelowLeast(o, at, "SAMPLES_PER_PERIOD", s.FFT_SAMPLES_PER_PERIOD, 0,
                    "a count of samples is not negative (0 takes the grid from the block times)");
-  refuseNotPositive(o, at, {"FFT_FREQUENCY_SCALE"}, s.FFT_FREQUENCY_SCALE,
-                    "the factor on the frequency of each harmonic is positive");
-  refuseNotPositive(o, at, {"FORCE_ORDER_SOURCE_ANGLE_DEG"}, s.FORCE_ORDER_SOURCE_ANGLE_DEG,
-                    "the angle of the modelled sector is positive");
-  refuseNotPositive(o, at, {"FORCE_ORDER_TARGET_ANGLE_DEG"}, s.FORCE_ORDER_TARGET_ANGLE_DEG,
-                    "the angle the sector is expanded to is positive");
+  io::refuseBelowDeclaredLeast(o, at, *io::settings::declaredBlock(at));
   warnRaisedToLeast(o, at, "FORCE_ORDER_NUM_ANGLE_SAMPLES", s.FORCE_ORDER_NUM_ANGLE_SAMPLES, 8,
                     "the angle grid has 8 points at least");
   warnRaisedToLeast(o, at, "FORCE_ORDER_MAX_ORDER", s.FORCE_ORDER_MAX_ORDER, 0, "only order 0 is analysed");

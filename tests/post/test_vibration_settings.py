@@ -1,7 +1,8 @@
 """Vibration settings without physical meaning, through `main` on the plane
 ring chain of test_motor_nvh_chain_from_input. A negative damping ratio,
 a frequency scale, reference power, air density or sound speed that is not
-positive, a negative radius, axial length or outer-band width is refused
+positive, a sector angle that is not positive, a negative radius, axial length
+or outer-band width is refused
 where it is read, naming its key path (the spelling given), before the run
 removes anything; Rayleigh coefficients that give a mode a negative ratio
 are refused naming the mode and its ratio, while negative coefficients that
@@ -47,6 +48,9 @@ REFUSED = [
     (OUTER, "RADIUS_TOLERANCE_ABS", -1e-6, NEGATIVE + "a width of the outer band is not negative"),
     (ORDERS, "SOURCE_ANGLE_DEG", 0, NOT_POSITIVE + "the angle of the modelled sector is positive"),
     (ORDERS, "TARGET_ANGLE_DEG", -360, NOT_POSITIVE + "the angle the sector is expanded to is positive"),
+    (FORCE, "FFT_FREQUENCY_SCALE", 0, NOT_POSITIVE + "the factor on the frequency of each harmonic is positive"),
+    (FORCE, "FORCE_ORDER_SOURCE_ANGLE_DEG", -45, NOT_POSITIVE + "the angle of the modelled sector is positive"),
+    (FORCE, "FORCE_ORDER_TARGET_ANGLE_DEG", 0, NOT_POSITIVE + "the angle the sector is expanded to is positive"),
     (RADIATION, "RADIUS", -0.1, NEGATIVE + "a radius is not negative (0 takes it from the outer velocity table)"),
     (RADIATION, "OUTER_RADIUS", -0.1,
      NEGATIVE + "a radius is not negative (0 takes it from the outer velocity table)"),
