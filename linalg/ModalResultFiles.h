@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "core/io/StepFileTable.h"
 #include "linalg/EigenModeRecords.h"
 
 namespace fem {
@@ -16,9 +17,8 @@ class Node;
 namespace solver {
 
 // The header lines of the mode table and of the mode shapes, as written.
-inline constexpr char kModalFrequenciesHeader[] =
-    "mode_id,lambda,omega_rad_s,frequency_hz,generalized_mass,residual,normalization_type,solver";
-inline constexpr char kModalModesHeader[] = "mode_id,node_id,ux,uy,uz";
+using io::kModalFrequenciesHeader;
+using io::kModalModesHeader;
 
 // (ux, uy, uz) of the node in the mode; a direction without an unknown, or
 // whose equation number lies outside the shape, is 0.

@@ -8,9 +8,13 @@
 #include <string>
 #include <vector>
 
+namespace io {
+struct TableKey;
+}  // namespace io
+
 namespace motor_nvh {
 
-struct TableKey;
+using io::TableKey;
 
 // Cells of a line cut at every comma, as the chain's writers write them: no
 // trimming, no quotes; a trailing comma gives no empty last cell and an empty

@@ -132,11 +132,13 @@ def test_every_writer_header_is_a_documented_column_list():
         assert columns in lists, f"{path}: {','.join(columns)} is not documented"
 
 
-def test_every_phase_output_file_is_named():
+def test_every_step_output_file_is_named():
     text, _ = documented()
-    plan = (SOURCE / "control" / "PhaseOutputFiles.cpp").read_text(encoding="utf-8")
-    body = plan[plan.index("phaseOutputFiles(RunPhase phase)"):plan.index("switch (phase)")]
-    for name in re.findall(r'"([A-Za-z_.]+)"', body):
+    table = (SOURCE / "core" / "io" / "StepFileTable.cpp").read_text(encoding="utf-8")
+    # The entries of the steps' files that no link reads by a header.
+    names = re.findall(r'^\s*\{"([A-Za-z_.]+)", k\w+Step\}', table, re.MULTILINE)
+    assert "thermal_result.vtk" in names and "mesh.vtk" in names
+    for name in names:
         assert f"`{name}`" in text, name
 
 
