@@ -207,12 +207,12 @@ void requireChainSettingsOf(const char* what, const config::Conditions& record, 
 
 std::vector<std::string> linearSolveReads() {
   std::vector<std::string> reads;
-  addFirstPresent(reads, {"system_matrices", "matrix.mm"});
-  addFirstPresent(reads, {"load_vector", "RHS.mm", "RHS.dat"});
+  addFirstPresent(reads, {io::kSystemMatricesFile, io::kMatrixMarketFile});
+  addFirstPresent(reads, {io::kLoadVectorFile, io::kLoadMatrixMarketFile, "RHS.dat"});
   return reads;
 }
 
-std::vector<std::string> modalSolveReads() { return {"system_matrices", "mass_matrix"}; }
+std::vector<std::string> modalSolveReads() { return {io::kSystemMatricesFile, io::kMassMatrixFile}; }
 
 std::vector<std::string> solutionReads() {
   std::vector<std::string> reads;

@@ -32,8 +32,8 @@ namespace controller::solve_steps {
 namespace {
 
 // The hand-over files the modal solve reads.
-const char kModalStiffnessFile[] = "system_matrices";
-const char kModalMassFile[] = "mass_matrix";
+const char* const kModalStiffnessFile = io::kSystemMatricesFile;
+const char* const kModalMassFile = io::kMassMatrixFile;
 
 // A switched-on link that fails has not done what the input asks: the run
 // ends, and the reasons the link gave (on the check log already) become the

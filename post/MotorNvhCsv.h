@@ -81,10 +81,6 @@ bool headerNames(const std::string& path, const char* columns);
 bool readColumns(const char* tag, const std::string& path, const std::vector<std::string>& columns,
                  const std::function<void(const CsvRow&)>& row);
 
-// Removes the named files of the working directory; a file that is not there
-// is no error, and a directory of that name stays.
-void removeOutputFiles(std::initializer_list<const char*> names);
-
 // One report file, put in place by close() only: destroyed before it, the
 // file is given up and an earlier one stays as it was.
 class CsvOutput {

@@ -10,90 +10,87 @@ namespace {
 // The other files of the steps, which no link reads by a header. The
 // element loads of a structural run are written beside the element
 // matrices.
-const StepFile kPreprocessFiles[] = {
-    {"element_h_matrices", kPreprocessingStep},
-    {"element_rhs_structural", kPreprocessingStep},
-    {"boundary_faces.csv", kPreprocessingStep},
-    {"boundary_faces.vtk", kPreprocessingStep},
-    {"mesh.vtk", kPreprocessingStep},
-    {"post_geom.neu", kPreprocessingStep},
-    {"post_geom.orm", kPreprocessingStep},
-    {"thermal_volume_heat_sources.csv", kPreprocessingStep},
-    {"structural_cyclic_sector_constraints.csv", kPreprocessingStep},
-    {"structural_radial_support_constraints.csv", kPreprocessingStep}};
-const StepFile kSystemBuildFiles[] = {
-    {"system_matrices", kSystemBuildStep},
-    {"load_vector", kSystemBuildStep},
-    {"matrix.mm", kSystemBuildStep},
-    {"RHS.mm", kSystemBuildStep},
-    {"mass_matrix", kSystemBuildStep},
-    {"thermal_matrix_diagnostics.csv", kSystemBuildStep},
-    {"thermal_coupled_dense_row_sums.csv", kSystemBuildStep},
-    {"thermal_gap_coupling_assembly.csv", kSystemBuildStep},
-    {"thermal_gap_coupling_summary.csv", kSystemBuildStep},
-    {"thermal_interface_resistance_node_pairs.csv", kSystemBuildStep},
-    {"thermal_interface_resistance_node_splits.csv", kSystemBuildStep},
-    {"thermal_interface_resistance_summary.csv", kSystemBuildStep},
-    {"contact_penalty_assembly.csv", kSystemBuildStep}};
-const StepFile kLinearSolveFiles[] = {
-    {kSolutionFile, kLinearSolveStep}, {kSolutionMatrixMarketFile, kLinearSolveStep},
-    {kPreconditionerLogFile, kLinearSolveStep}};
+const StepFile kPreprocessFiles[] = {{kElementMatricesFile, kPreprocessingStep},
+                                     {kElementLoadsFile, kPreprocessingStep},
+                                     {"boundary_faces.csv", kPreprocessingStep},
+                                     {"boundary_faces.vtk", kPreprocessingStep},
+                                     {"mesh.vtk", kPreprocessingStep},
+                                     {"post_geom.neu", kPreprocessingStep},
+                                     {"post_geom.orm", kPreprocessingStep},
+                                     {"thermal_volume_heat_sources.csv", kPreprocessingStep},
+                                     {"structural_cyclic_sector_constraints.csv", kPreprocessingStep},
+                                     {"structural_radial_support_constraints.csv", kPreprocessingStep}};
+const StepFile kSystemBuildFiles[] = {{kSystemMatricesFile, kSystemBuildStep},
+                                      {kLoadVectorFile, kSystemBuildStep},
+                                      {kMatrixMarketFile, kSystemBuildStep},
+                                      {kLoadMatrixMarketFile, kSystemBuildStep},
+                                      {kMassMatrixFile, kSystemBuildStep},
+                                      {"thermal_matrix_diagnostics.csv", kSystemBuildStep},
+                                      {"thermal_coupled_dense_row_sums.csv", kSystemBuildStep},
+                                      {"thermal_gap_coupling_assembly.csv", kSystemBuildStep},
+                                      {"thermal_gap_coupling_summary.csv", kSystemBuildStep},
+                                      {"thermal_interface_resistance_node_pairs.csv", kSystemBuildStep},
+                                      {"thermal_interface_resistance_node_splits.csv", kSystemBuildStep},
+                                      {"thermal_interface_resistance_summary.csv", kSystemBuildStep},
+                                      {"contact_penalty_assembly.csv", kSystemBuildStep}};
+const StepFile kLinearSolveFiles[] = {{kSolutionFile, kLinearSolveStep},
+                                      {kSolutionMatrixMarketFile, kLinearSolveStep},
+                                      {kPreconditionerLogFile, kLinearSolveStep}};
 const StepFile kModalSolveFiles[] = {
     {"modal_modes.vtk", kModalSolveStep},
     {"modal_modes.neu", kModalSolveStep},
     {"modal_modes_cyclic_full.vtk", kModalSolveStep},
     {kCyclicExpansionTable, kModalSolveStep, "the cyclic sector's sign families", kCyclicExpansionHeader}};
 const StepFile kRadiationWarning{kRadiationWarningFile, kRadiationStep};
-const StepFile kPostprocessFiles[] = {
-    {"output_electric_file", kPostprocessingStep},
-    {"electric_result.vtk", kPostprocessingStep},
-    {"electric.neu", kPostprocessingStep},
-    {"electric.orm", kPostprocessingStep},
-    {"output_thermal_file", kPostprocessingStep},
-    {"thermal_result.vtk", kPostprocessingStep},
-    {"thermal.neu", kPostprocessingStep},
-    {"thermal.orm", kPostprocessingStep},
-    {"boundary_heat_flux.csv", kPostprocessingStep},
-    {"boundary_heat_flux_by_group.csv", kPostprocessingStep},
-    {"thermal_fem_volume_heat.csv", kPostprocessingStep},
-    {"thermal_fem_boundary_heat.csv", kPostprocessingStep},
-    {"thermal_global_heat_balance.csv", kPostprocessingStep},
-    {"thermal_bdf_import_summary.csv", kPostprocessingStep},
-    {"thermal_bdf_element_type_summary.csv", kPostprocessingStep},
-    {"thermal_bdf_property_material_summary.csv", kPostprocessingStep},
-    {"thermal_bdf_material_cards.csv", kPostprocessingStep},
-    {"thermal_bdf_card_summary.csv", kPostprocessingStep},
-    {"thermal_network_nodes.csv", kPostprocessingStep},
-    {"thermal_network_element_flows.csv", kPostprocessingStep},
-    {"thermal_femh_ports.csv", kPostprocessingStep},
-    {"thermal_network_balance.csv", kPostprocessingStep},
-    {"thermal_coupled_heat_balance.csv", kPostprocessingStep},
-    {"thermal_component_heat_balance.csv", kPostprocessingStep},
-    {"thermal_cooling_path_summary.csv", kPostprocessingStep},
-    {"thermal_interface_resistance_flows.csv", kPostprocessingStep},
-    {"thermal_interface_resistance_flow_summary.csv", kPostprocessingStep},
-    {"thermal_gap_face_pairs.csv", kPostprocessingStep},
-    {"thermal_gap_pair_summary.csv", kPostprocessingStep},
-    {"thermal_gap_thermal_diagnostics.csv", kPostprocessingStep},
-    {"thermal_gap_thermal_summary.csv", kPostprocessingStep},
-    {"thermal_gap_coupling_flows.csv", kPostprocessingStep},
-    {"thermal_gap_coupling_flow_summary.csv", kPostprocessingStep},
-    {"thermal_gap_h_model_summary.csv", kPostprocessingStep},
-    {"thermal_gap_coupling_case_summary.csv", kPostprocessingStep},
-    {"thermal_boundary_coverage.csv", kPostprocessingStep},
-    {"thermal_mesh_connectivity.csv", kPostprocessingStep},
-    {"thermal_surface_assignment.csv", kPostprocessingStep},
-    {"thermal_surface_assignment_summary.csv", kPostprocessingStep},
-    {"thermal_surface_faces.csv", kPostprocessingStep},
-    {"thermal_surface_geometry_summary.csv", kPostprocessingStep},
-    {"thermal_surface_groups.csv", kPostprocessingStep},
-    {"thermal_surface_temperature_summary.csv", kPostprocessingStep},
-    {"structural_displacement.vtk", kPostprocessingStep},
-    {"structural_load_balance.csv", kPostprocessingStep},
-    {"displacement.neu", kPostprocessingStep},
-    {"displacement.orm", kPostprocessingStep},
-    {"contact_state.csv", kPostprocessingStep},
-    {"contact_debug.vtk", kPostprocessingStep}};
+const StepFile kPostprocessFiles[] = {{"output_electric_file", kPostprocessingStep},
+                                      {"electric_result.vtk", kPostprocessingStep},
+                                      {"electric.neu", kPostprocessingStep},
+                                      {"electric.orm", kPostprocessingStep},
+                                      {"output_thermal_file", kPostprocessingStep},
+                                      {"thermal_result.vtk", kPostprocessingStep},
+                                      {"thermal.neu", kPostprocessingStep},
+                                      {"thermal.orm", kPostprocessingStep},
+                                      {"boundary_heat_flux.csv", kPostprocessingStep},
+                                      {"boundary_heat_flux_by_group.csv", kPostprocessingStep},
+                                      {"thermal_fem_volume_heat.csv", kPostprocessingStep},
+                                      {"thermal_fem_boundary_heat.csv", kPostprocessingStep},
+                                      {"thermal_global_heat_balance.csv", kPostprocessingStep},
+                                      {"thermal_bdf_import_summary.csv", kPostprocessingStep},
+                                      {"thermal_bdf_element_type_summary.csv", kPostprocessingStep},
+                                      {"thermal_bdf_property_material_summary.csv", kPostprocessingStep},
+                                      {"thermal_bdf_material_cards.csv", kPostprocessingStep},
+                                      {"thermal_bdf_card_summary.csv", kPostprocessingStep},
+                                      {"thermal_network_nodes.csv", kPostprocessingStep},
+                                      {"thermal_network_element_flows.csv", kPostprocessingStep},
+                                      {"thermal_femh_ports.csv", kPostprocessingStep},
+                                      {"thermal_network_balance.csv", kPostprocessingStep},
+                                      {"thermal_coupled_heat_balance.csv", kPostprocessingStep},
+                                      {"thermal_component_heat_balance.csv", kPostprocessingStep},
+                                      {"thermal_cooling_path_summary.csv", kPostprocessingStep},
+                                      {"thermal_interface_resistance_flows.csv", kPostprocessingStep},
+                                      {"thermal_interface_resistance_flow_summary.csv", kPostprocessingStep},
+                                      {"thermal_gap_face_pairs.csv", kPostprocessingStep},
+                                      {"thermal_gap_pair_summary.csv", kPostprocessingStep},
+                                      {"thermal_gap_thermal_diagnostics.csv", kPostprocessingStep},
+                                      {"thermal_gap_thermal_summary.csv", kPostprocessingStep},
+                                      {"thermal_gap_coupling_flows.csv", kPostprocessingStep},
+                                      {"thermal_gap_coupling_flow_summary.csv", kPostprocessingStep},
+                                      {"thermal_gap_h_model_summary.csv", kPostprocessingStep},
+                                      {"thermal_gap_coupling_case_summary.csv", kPostprocessingStep},
+                                      {"thermal_boundary_coverage.csv", kPostprocessingStep},
+                                      {"thermal_mesh_connectivity.csv", kPostprocessingStep},
+                                      {"thermal_surface_assignment.csv", kPostprocessingStep},
+                                      {"thermal_surface_assignment_summary.csv", kPostprocessingStep},
+                                      {"thermal_surface_faces.csv", kPostprocessingStep},
+                                      {"thermal_surface_geometry_summary.csv", kPostprocessingStep},
+                                      {"thermal_surface_groups.csv", kPostprocessingStep},
+                                      {"thermal_surface_temperature_summary.csv", kPostprocessingStep},
+                                      {"structural_displacement.vtk", kPostprocessingStep},
+                                      {"structural_load_balance.csv", kPostprocessingStep},
+                                      {"displacement.neu", kPostprocessingStep},
+                                      {"displacement.orm", kPostprocessingStep},
+                                      {"contact_state.csv", kPostprocessingStep},
+                                      {"contact_debug.vtk", kPostprocessingStep}};
 
 // The record of each step's hand-over that the run writes after the step:
 // the system build's, the linear solve's, the modal solve's and the chain's
@@ -111,15 +108,29 @@ void append(std::vector<const StepFile*>& list, const Files& files) {
 }  // namespace
 
 const std::vector<const StepFile*>& chainTables() {
-  static const std::vector<const StepFile*> tables{
-      &kModeTable,           &kModeShapeTable,
-      &kToothForceNodesTable, &kToothForceSummaryTable, &kToothForceReducedTable,
-      &kNodalForceSummaryTable, &kNodalForceNodesTable, &kNodalForceReducedTable, &kNodalForceSpectrumTable,
-      &kForceOrdersTable,    &kForceOrderSummaryTable, &kForceOrderGridTable,
-      &kResponseSummaryTable, &kModalParticipationTable, &kResponseVectorsTable,
-      &kOuterVelocityTable,  &kOuterVelocitySummaryTable,
-      &kCircumferentialOrdersTable, &kCircumferentialOrderSummaryTable, &kExpandedOuterVelocityTable,
-      &kRadiationSummaryTable, &kRadiationContributionsTable, &kRadiationPeaksTable};
+  static const std::vector<const StepFile*> tables{&kModeTable,
+                                                   &kModeShapeTable,
+                                                   &kToothForceNodesTable,
+                                                   &kToothForceSummaryTable,
+                                                   &kToothForceReducedTable,
+                                                   &kNodalForceSummaryTable,
+                                                   &kNodalForceNodesTable,
+                                                   &kNodalForceReducedTable,
+                                                   &kNodalForceSpectrumTable,
+                                                   &kForceOrdersTable,
+                                                   &kForceOrderSummaryTable,
+                                                   &kForceOrderGridTable,
+                                                   &kResponseSummaryTable,
+                                                   &kModalParticipationTable,
+                                                   &kResponseVectorsTable,
+                                                   &kOuterVelocityTable,
+                                                   &kOuterVelocitySummaryTable,
+                                                   &kCircumferentialOrdersTable,
+                                                   &kCircumferentialOrderSummaryTable,
+                                                   &kExpandedOuterVelocityTable,
+                                                   &kRadiationSummaryTable,
+                                                   &kRadiationContributionsTable,
+                                                   &kRadiationPeaksTable};
   return tables;
 }
 
@@ -155,27 +166,26 @@ bool isFingerprintFile(const std::string& name) {
 
 namespace {
 
-const StepRead kStepReads[] = {
-    {kSystemBuildStep, "element_h_matrices"},
-    {kSystemBuildStep, "element_rhs_structural"},
-    {kModalSolveStep, "system_matrices"},
-    {kModalSolveStep, "mass_matrix"},
-    {kModalSolveStep, kSystemFingerprintFile},
-    {kResponseStep, kModalFingerprintFile},
-    {kResponseStep, kCyclicExpansionTable, StepRead::CYCLIC_SECTOR},
-    {kOuterVelocityStep, kVibrationFingerprintFile},
-    {kOrdersStep, kVibrationFingerprintFile},
-    {kRadiationStep, kVibrationFingerprintFile},
-    // The binary system first, the MatrixMarket files when those do not load.
-    {kLinearSolveStep, "system_matrices"},
-    {kLinearSolveStep, "matrix.mm"},
-    {kLinearSolveStep, "load_vector"},
-    {kLinearSolveStep, "RHS.mm"},
-    {kLinearSolveStep, kSystemFingerprintFile},
-    {kPostprocessingStep, kSolutionFile},
-    {kPostprocessingStep, kSolutionMatrixMarketFile},
-    {kPostprocessingStep, kSolutionFingerprintFile},
-    {kPostprocessingStep, "element_rhs_structural"}};
+const StepRead kStepReads[] = {{kSystemBuildStep, kElementMatricesFile},
+                               {kSystemBuildStep, kElementLoadsFile},
+                               {kModalSolveStep, kSystemMatricesFile},
+                               {kModalSolveStep, kMassMatrixFile},
+                               {kModalSolveStep, kSystemFingerprintFile},
+                               {kResponseStep, kModalFingerprintFile},
+                               {kResponseStep, kCyclicExpansionTable, StepRead::CYCLIC_SECTOR},
+                               {kOuterVelocityStep, kVibrationFingerprintFile},
+                               {kOrdersStep, kVibrationFingerprintFile},
+                               {kRadiationStep, kVibrationFingerprintFile},
+                               // The binary system first, the MatrixMarket files when those do not load.
+                               {kLinearSolveStep, kSystemMatricesFile},
+                               {kLinearSolveStep, kMatrixMarketFile},
+                               {kLinearSolveStep, kLoadVectorFile},
+                               {kLinearSolveStep, kLoadMatrixMarketFile},
+                               {kLinearSolveStep, kSystemFingerprintFile},
+                               {kPostprocessingStep, kSolutionFile},
+                               {kPostprocessingStep, kSolutionMatrixMarketFile},
+                               {kPostprocessingStep, kSolutionFingerprintFile},
+                               {kPostprocessingStep, kElementLoadsFile}};
 
 }  // namespace
 
@@ -216,23 +226,29 @@ const StepFile* chainTableOfHeader(const std::string& line, const std::string& f
   return first;
 }
 
-const TableKey kModeTableKey{kResponseStep, "MODAL_FREQUENCY_FILE", "the mode table of STRUCTURAL_MODAL", {&kModeTable}};
-const TableKey kModeShapeKey{kResponseStep, "MODAL_MODE_FILE", "the mode shapes of STRUCTURAL_MODAL",
-                             {&kModeShapeTable}};
-const TableKey kReducedForceKey{kResponseStep, "REDUCED_FORCE_FILE",
+const TableKey kModeTableKey{
+    kResponseStep, "MODAL_FREQUENCY_FILE", "the mode table of STRUCTURAL_MODAL", {&kModeTable}};
+const TableKey kModeShapeKey{
+    kResponseStep, "MODAL_MODE_FILE", "the mode shapes of STRUCTURAL_MODAL", {&kModeShapeTable}};
+const TableKey kReducedForceKey{kResponseStep,
+                                "REDUCED_FORCE_FILE",
                                 "the reduced force vectors of MOTOR_NVH_NODAL_FORCE (of the time steps, or of the "
                                 "harmonics with TIME_FFT)",
                                 {&kNodalForceReducedTable, &kNodalForceSpectrumTable}};
-const TableKey kResponseKey{kOuterVelocityStep, "RESPONSE_FILE", "the response vectors of MOTOR_NVH_FREQUENCY_RESPONSE",
+const TableKey kResponseKey{kOuterVelocityStep,
+                            "RESPONSE_FILE",
+                            "the response vectors of MOTOR_NVH_FREQUENCY_RESPONSE",
                             {&kResponseVectorsTable}};
-const TableKey kOrderOuterVelocityKey{kOrdersStep, "OUTER_VELOCITY_FILE",
-                                      "the outer velocity of MOTOR_NVH_OUTER_VELOCITY", {&kOuterVelocityTable}};
-const TableKey kOrderSpectrumKey{kRadiationStep, "ORDER_SPECTRUM_FILE",
+const TableKey kOrderOuterVelocityKey{
+    kOrdersStep, "OUTER_VELOCITY_FILE", "the outer velocity of MOTOR_NVH_OUTER_VELOCITY", {&kOuterVelocityTable}};
+const TableKey kOrderSpectrumKey{kRadiationStep,
+                                 "ORDER_SPECTRUM_FILE",
                                  "the circumferential orders of MOTOR_NVH_CIRCUMFERENTIAL_FFT",
                                  {&kCircumferentialOrdersTable}};
 // The radius is the largest of the points' distances from the axis: the
 // expanded points lie on the same circle, by their own x and y columns.
-const TableKey kRadiusOuterVelocityKey{kRadiationStep, "OUTER_VELOCITY_FILE",
+const TableKey kRadiusOuterVelocityKey{kRadiationStep,
+                                       "OUTER_VELOCITY_FILE",
                                        "the outer velocity of MOTOR_NVH_OUTER_VELOCITY or the expanded outer velocity "
                                        "of MOTOR_NVH_CIRCUMFERENTIAL_FFT",
                                        {&kOuterVelocityTable, &kExpandedOuterVelocityTable}};
@@ -246,9 +262,8 @@ const TableKey kNodalForceFileKey{kNodalForceStep, "FORCE_FILE", "the nodal forc
 }  // namespace
 
 const std::vector<const TableKey*>& chainTableKeys() {
-  static const std::vector<const TableKey*> keys{&kModeTableKey,          &kModeShapeKey,
-                                                 &kReducedForceKey,       &kResponseKey,
-                                                 &kOrderOuterVelocityKey, &kOrderSpectrumKey,
+  static const std::vector<const TableKey*> keys{&kModeTableKey,          &kModeShapeKey,          &kReducedForceKey,
+                                                 &kResponseKey,           &kOrderOuterVelocityKey, &kOrderSpectrumKey,
                                                  &kRadiusOuterVelocityKey};
   return keys;
 }
@@ -282,8 +297,7 @@ std::string wrongTableReason(const TableKey& key, const std::string& path, const
   const std::string is = found != nullptr ? "is " + std::string(found->what) + " of " + found->step
                                           : "holds no table of the run (its header is \"" + shown + "\")";
   return std::string(key.step) + ": " + key.key + " \"" + path + "\" " + is + "; the link reads " + key.wants +
-         " under this key, a table whose header is \"" + key.reads.front()->header +
-         "\", and no other kind";
+         " under this key, a table whose header is \"" + key.reads.front()->header + "\", and no other kind";
 }
 
 }  // namespace io

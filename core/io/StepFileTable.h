@@ -37,6 +37,15 @@ inline constexpr char kModalFingerprintFile[] = "modal_fingerprint";
 // The chain's fingerprint: written by the response, extended by each link
 // after it and by the force mappings, whose reduced forces it vouches for.
 inline constexpr char kVibrationFingerprintFile[] = "vibration_fingerprint";
+// The element matrices and loads preprocessing writes for the system build.
+inline constexpr char kElementMatricesFile[] = "element_h_matrices";
+inline constexpr char kElementLoadsFile[] = "element_rhs_structural";
+// The system the build hands to the solves: binary, and as MatrixMarket text.
+inline constexpr char kSystemMatricesFile[] = "system_matrices";
+inline constexpr char kLoadVectorFile[] = "load_vector";
+inline constexpr char kMatrixMarketFile[] = "matrix.mm";
+inline constexpr char kLoadMatrixMarketFile[] = "RHS.mm";
+inline constexpr char kMassMatrixFile[] = "mass_matrix";
 inline constexpr char kSolutionFile[] = "solution";
 inline constexpr char kSolutionMatrixMarketFile[] = "solution.mm";
 // The incomplete factorisation's log of diagonal shifts.
@@ -62,8 +71,8 @@ inline constexpr char kRadiationWarningFile[] = "motor_nvh_acoustic_radiation_wa
 
 // One file a step writes.
 struct StepFile {
-  const char* file;    // the name the step writes it under (a key may rename it)
-  const char* step;    // the switch of the step that writes it
+  const char* file;  // the name the step writes it under (a key may rename it)
+  const char* step;  // the switch of the step that writes it
   // For a table a link reads by its header: what it is, for messages ("the
   // frequency response's summary"), and the header line it is written
   // with, without the line end; null for any other file.
@@ -88,94 +97,115 @@ inline constexpr char kForceOrderSwitch[] = "FORCE_CIRCUMFERENTIAL_ORDER";
 // header, so that either may be handed to the frequency response.
 inline constexpr char kReducedForceHeader[] = "step_no,sub_step_no,block_step_no,time,dof_id,value_real,value_imag";
 
-inline constexpr StepFile kModeTable{"modal_frequencies.csv", kModalSolveStep, "the mode table", kModalFrequenciesHeader};
+inline constexpr StepFile kModeTable{"modal_frequencies.csv", kModalSolveStep, "the mode table",
+                                     kModalFrequenciesHeader};
 inline constexpr StepFile kModeShapeTable{"modal_modes.csv", kModalSolveStep, "the mode shapes", kModalModesHeader};
-inline constexpr StepFile kToothForceNodesTable{"tooth_force_mapping_nodes.csv", kToothForceStep,
-                                     "the tooth force mapping's node forces",
-                                     "frequency_hz,tooth_id,smat_id,node_id,theta_rad,fx_real,fx_imag,fy_real,"
-                                     "fy_imag,weight"};
+inline constexpr StepFile kToothForceNodesTable{
+    "tooth_force_mapping_nodes.csv", kToothForceStep, "the tooth force mapping's node forces",
+    "frequency_hz,tooth_id,smat_id,node_id,theta_rad,fx_real,fx_imag,fy_real,"
+    "fy_imag,weight"};
 inline constexpr StepFile kToothForceSummaryTable{
     "tooth_force_mapping_summary.csv", kToothForceStep, "the tooth force mapping's summary",
     "frequency_hz,tooth_id,smat_id,distribution,matched_segments,matched_nodes,boundary_length,theta_rad,"
     "input_fx_real,input_fx_imag,input_fy_real,input_fy_imag,mapped_fx_real,mapped_fx_imag,mapped_fy_real,"
     "mapped_fy_imag"};
-inline constexpr StepFile kToothForceReducedTable{"tooth_force_reduced_vectors.csv", kToothForceStep,
-                                       "the tooth force mapping's reduced vectors (a report that no link reads)",
-                                       "frequency_hz,dof_id,value_real,value_imag"};
-inline constexpr StepFile kNodalForceSummaryTable{"motor_nvh_nodal_force_summary.csv", kNodalForceStep,
-                                       "the nodal force mapping's summary",
-                                       "step_no,sub_step_no,block_step_no,time,num_records,matched_nodes,"
-                                       "missing_nodes,total_fx,total_fy,total_fz,mapped_fx,mapped_fy,mapped_fz,"
-                                       "reduced_dofs"};
+inline constexpr StepFile kToothForceReducedTable{
+    "tooth_force_reduced_vectors.csv", kToothForceStep,
+    "the tooth force mapping's reduced vectors (a report that no link reads)",
+    "frequency_hz,dof_id,value_real,value_imag"};
+inline constexpr StepFile kNodalForceSummaryTable{
+    "motor_nvh_nodal_force_summary.csv", kNodalForceStep, "the nodal force mapping's summary",
+    "step_no,sub_step_no,block_step_no,time,num_records,matched_nodes,"
+    "missing_nodes,total_fx,total_fy,total_fz,mapped_fx,mapped_fy,mapped_fz,"
+    "reduced_dofs"};
 inline constexpr StepFile kNodalForceNodesTable{"motor_nvh_nodal_force_nodes.csv", kNodalForceStep,
-                                     "the nodal force mapping's node forces",
-                                     "step_no,sub_step_no,block_step_no,time,node_id,matched,fx,fy,fz"};
+                                                "the nodal force mapping's node forces",
+                                                "step_no,sub_step_no,block_step_no,time,node_id,matched,fx,fy,fz"};
 inline constexpr StepFile kNodalForceReducedTable{"motor_nvh_nodal_force_reduced_vectors.csv", kNodalForceStep,
-                                       "the nodal force mapping's reduced force vectors of the time steps",
-                                       kReducedForceHeader};
-inline constexpr StepFile kNodalForceSpectrumTable{"motor_nvh_nodal_force_fft_reduced_vectors.csv", kNodalForceStep,
-                                        "the nodal force mapping's reduced force vectors of the harmonics (TIME_FFT)",
-                                        kReducedForceHeader, nullptr, "TIME_FFT"};
-inline constexpr StepFile kForceOrdersTable{"motor_nvh_force_circumferential_orders.csv", kNodalForceStep,
-                                 "the force circumferential orders",
-                                 "frequency_hz,component,order,value_real,value_imag,value_abs,phase_rad", nullptr,
-                                 kForceOrderSwitch};
-inline constexpr StepFile kForceOrderSummaryTable{"motor_nvh_force_circumferential_order_summary.csv", kNodalForceStep,
-                                       "the force circumferential order summary",
-                                       "frequency_hz,component,dominant_order,dominant_order_abs,order0_abs,"
-                                       "order2_abs,order6_abs,order12_abs,total_order_energy,num_angle_samples,"
-                                       "num_source_nodes",
-                                       nullptr, kForceOrderSwitch};
-inline constexpr StepFile kForceOrderGridTable{"motor_nvh_force_circumferential_grid.csv", kNodalForceStep,
-                                    "the force circumferential grid",
-                                    "frequency_hz,theta_rad,fr_real,fr_imag,ft_real,ft_imag,fxy_abs", nullptr,
-                                    kForceOrderSwitch};
-inline constexpr StepFile kResponseSummaryTable{"motor_nvh_frequency_response_summary.csv", kResponseStep,
-                                     "the frequency response's summary",
-                                     "frequency_hz,step_no,sub_step_no,block_step_no,source_value,"
-                                     "max_displacement_abs,max_velocity_abs,modal_energy_sum,dominant_mode_id,"
-                                     "dominant_mode_frequency_hz,warning"};
-inline constexpr StepFile kModalParticipationTable{"motor_nvh_modal_participation.csv", kResponseStep,
-                                        "the modal participation",
-                                        "frequency_hz,mode_id,modal_frequency_hz,zeta,modal_force_real,"
-                                        "modal_force_imag,modal_force_abs,modal_coordinate_real,"
-                                        "modal_coordinate_imag,modal_coordinate_abs,participation_abs,phase_rad"};
-inline constexpr StepFile kResponseVectorsTable{"motor_nvh_response_reduced_vectors.csv", kResponseStep, "the response vectors",
-                                     "frequency_hz,dof_id,displacement_real,displacement_imag,velocity_real,"
-                                     "velocity_imag",
-                                     kResponseSplitColumns, "WRITE_REDUCED_RESPONSE"};
-inline constexpr StepFile kOuterVelocityTable{"motor_nvh_outer_velocity.csv", kOuterVelocityStep, "the outer velocity",
-                                   "frequency_hz,node_id,theta_rad,x,y,nx,ny,un_real,un_imag,vn_real,vn_imag,"
-                                   "vn_abs",
-                                   kOuterVelocitySplitColumns};
+                                                  "the nodal force mapping's reduced force vectors of the time steps",
+                                                  kReducedForceHeader};
+inline constexpr StepFile kNodalForceSpectrumTable{
+    "motor_nvh_nodal_force_fft_reduced_vectors.csv",
+    kNodalForceStep,
+    "the nodal force mapping's reduced force vectors of the harmonics (TIME_FFT)",
+    kReducedForceHeader,
+    nullptr,
+    "TIME_FFT"};
+inline constexpr StepFile kForceOrdersTable{"motor_nvh_force_circumferential_orders.csv",
+                                            kNodalForceStep,
+                                            "the force circumferential orders",
+                                            "frequency_hz,component,order,value_real,value_imag,value_abs,phase_rad",
+                                            nullptr,
+                                            kForceOrderSwitch};
+inline constexpr StepFile kForceOrderSummaryTable{
+    "motor_nvh_force_circumferential_order_summary.csv",
+    kNodalForceStep,
+    "the force circumferential order summary",
+    "frequency_hz,component,dominant_order,dominant_order_abs,order0_abs,"
+    "order2_abs,order6_abs,order12_abs,total_order_energy,num_angle_samples,"
+    "num_source_nodes",
+    nullptr,
+    kForceOrderSwitch};
+inline constexpr StepFile kForceOrderGridTable{"motor_nvh_force_circumferential_grid.csv",
+                                               kNodalForceStep,
+                                               "the force circumferential grid",
+                                               "frequency_hz,theta_rad,fr_real,fr_imag,ft_real,ft_imag,fxy_abs",
+                                               nullptr,
+                                               kForceOrderSwitch};
+inline constexpr StepFile kResponseSummaryTable{
+    "motor_nvh_frequency_response_summary.csv", kResponseStep, "the frequency response's summary",
+    "frequency_hz,step_no,sub_step_no,block_step_no,source_value,"
+    "max_displacement_abs,max_velocity_abs,modal_energy_sum,dominant_mode_id,"
+    "dominant_mode_frequency_hz,warning"};
+inline constexpr StepFile kModalParticipationTable{
+    "motor_nvh_modal_participation.csv", kResponseStep, "the modal participation",
+    "frequency_hz,mode_id,modal_frequency_hz,zeta,modal_force_real,"
+    "modal_force_imag,modal_force_abs,modal_coordinate_real,"
+    "modal_coordinate_imag,modal_coordinate_abs,participation_abs,phase_rad"};
+inline constexpr StepFile kResponseVectorsTable{"motor_nvh_response_reduced_vectors.csv",
+                                                kResponseStep,
+                                                "the response vectors",
+                                                "frequency_hz,dof_id,displacement_real,displacement_imag,velocity_real,"
+                                                "velocity_imag",
+                                                kResponseSplitColumns,
+                                                "WRITE_REDUCED_RESPONSE"};
+inline constexpr StepFile kOuterVelocityTable{
+    "motor_nvh_outer_velocity.csv", kOuterVelocityStep, "the outer velocity",
+    "frequency_hz,node_id,theta_rad,x,y,nx,ny,un_real,un_imag,vn_real,vn_imag,"
+    "vn_abs",
+    kOuterVelocitySplitColumns};
 inline constexpr StepFile kOuterVelocitySummaryTable{"motor_nvh_outer_velocity_summary.csv", kOuterVelocityStep,
-                                          "the outer velocity's summary",
-                                          "frequency_hz,max_un_abs,max_vn_abs,rms_vn_abs,integral_vn2_ds,"
-                                          "total_weight,num_outer_nodes"};
-inline constexpr StepFile kCircumferentialOrdersTable{"motor_nvh_circumferential_orders.csv", kOrdersStep,
-                                           "the circumferential orders",
-                                           "frequency_hz,order,value_real,value_imag,value_abs,phase_rad,quantity"};
+                                                     "the outer velocity's summary",
+                                                     "frequency_hz,max_un_abs,max_vn_abs,rms_vn_abs,integral_vn2_ds,"
+                                                     "total_weight,num_outer_nodes"};
+inline constexpr StepFile kCircumferentialOrdersTable{
+    "motor_nvh_circumferential_orders.csv", kOrdersStep, "the circumferential orders",
+    "frequency_hz,order,value_real,value_imag,value_abs,phase_rad,quantity"};
 inline constexpr StepFile kCircumferentialOrderSummaryTable{
     "motor_nvh_circumferential_order_summary.csv", kOrdersStep, "the circumferential order summary",
     "frequency_hz,dominant_order,dominant_order_abs,order0_abs,order2_abs,order6_abs,order12_abs,"
     "total_order_energy,num_angle_samples,num_source_points,quantity"};
-inline constexpr StepFile kExpandedOuterVelocityTable{"motor_nvh_outer_velocity_expanded.csv", kOrdersStep,
-                                           "the expanded outer velocity",
-                                           "frequency_hz,expanded_point_id,copy_index,theta_rad,x,y,nx,ny,un_real,"
-                                           "un_imag,vn_real,vn_imag,vn_abs,un_abs",
-                                           nullptr, "WRITE_EXPANDED_OUTER_VELOCITY", "EXPANDED_OUTER_VELOCITY_FILE"};
-inline constexpr StepFile kRadiationSummaryTable{"motor_nvh_acoustic_radiation_summary.csv", kRadiationStep,
-                                      "the acoustic radiation summary",
-                                      "frequency_hz,total_index,total_index_db,relative_to_max_db,dominant_order,"
-                                      "dominant_order_index,dominant_order_db,a_weighting_db,a_weighted_db"};
+inline constexpr StepFile kExpandedOuterVelocityTable{
+    "motor_nvh_outer_velocity_expanded.csv",
+    kOrdersStep,
+    "the expanded outer velocity",
+    "frequency_hz,expanded_point_id,copy_index,theta_rad,x,y,nx,ny,un_real,"
+    "un_imag,vn_real,vn_imag,vn_abs,un_abs",
+    nullptr,
+    "WRITE_EXPANDED_OUTER_VELOCITY",
+    "EXPANDED_OUTER_VELOCITY_FILE"};
+inline constexpr StepFile kRadiationSummaryTable{
+    "motor_nvh_acoustic_radiation_summary.csv", kRadiationStep, "the acoustic radiation summary",
+    "frequency_hz,total_index,total_index_db,relative_to_max_db,dominant_order,"
+    "dominant_order_index,dominant_order_db,a_weighting_db,a_weighted_db"};
 inline constexpr StepFile kRadiationContributionsTable{"motor_nvh_acoustic_order_contributions.csv", kRadiationStep,
-                                            "the acoustic order contributions",
-                                            "frequency_hz,order,kR,sigma,velocity_order_abs,power_index,"
-                                            "power_index_db"};
+                                                       "the acoustic order contributions",
+                                                       "frequency_hz,order,kR,sigma,velocity_order_abs,power_index,"
+                                                       "power_index_db"};
 inline constexpr StepFile kRadiationPeaksTable{"motor_nvh_acoustic_radiation_peaks.csv", kRadiationStep,
-                                    "the acoustic radiation peaks",
-                                    "rank,frequency_hz,total_index,total_index_db,relative_to_max_db,"
-                                    "dominant_order,dominant_order_index,dominant_order_db,a_weighted_db"};
+                                               "the acoustic radiation peaks",
+                                               "rank,frequency_hz,total_index,total_index_db,relative_to_max_db,"
+                                               "dominant_order,dominant_order_index,dominant_order_db,a_weighted_db"};
 
 // Every file any step writes, in run order: the step's own files first,
 // then the fingerprint the run writes for its hand-over.
@@ -210,13 +240,13 @@ struct TableKey {
   std::vector<const StepFile*> reads;
 };
 
-extern const TableKey kModeTableKey;           // MOTOR_NVH_FREQUENCY_RESPONSE MODAL_FREQUENCY_FILE
-extern const TableKey kModeShapeKey;           // MOTOR_NVH_FREQUENCY_RESPONSE MODAL_MODE_FILE
-extern const TableKey kReducedForceKey;        // MOTOR_NVH_FREQUENCY_RESPONSE REDUCED_FORCE_FILE
-extern const TableKey kResponseKey;            // MOTOR_NVH_OUTER_VELOCITY RESPONSE_FILE
-extern const TableKey kOrderOuterVelocityKey;  // MOTOR_NVH_CIRCUMFERENTIAL_FFT OUTER_VELOCITY_FILE
-extern const TableKey kOrderSpectrumKey;       // MOTOR_NVH_ACOUSTIC_RADIATION ORDER_SPECTRUM_FILE
-extern const TableKey kRadiusOuterVelocityKey; // MOTOR_NVH_ACOUSTIC_RADIATION OUTER_VELOCITY_FILE
+extern const TableKey kModeTableKey;            // MOTOR_NVH_FREQUENCY_RESPONSE MODAL_FREQUENCY_FILE
+extern const TableKey kModeShapeKey;            // MOTOR_NVH_FREQUENCY_RESPONSE MODAL_MODE_FILE
+extern const TableKey kReducedForceKey;         // MOTOR_NVH_FREQUENCY_RESPONSE REDUCED_FORCE_FILE
+extern const TableKey kResponseKey;             // MOTOR_NVH_OUTER_VELOCITY RESPONSE_FILE
+extern const TableKey kOrderOuterVelocityKey;   // MOTOR_NVH_CIRCUMFERENTIAL_FFT OUTER_VELOCITY_FILE
+extern const TableKey kOrderSpectrumKey;        // MOTOR_NVH_ACOUSTIC_RADIATION ORDER_SPECTRUM_FILE
+extern const TableKey kRadiusOuterVelocityKey;  // MOTOR_NVH_ACOUSTIC_RADIATION OUTER_VELOCITY_FILE
 
 // The keys under which step reads files, tables or the user's, in the order
 // it takes them.
