@@ -261,15 +261,9 @@ void readAcousticRadiation(const Json::Value& bc, config::MOTOR_NVH_ACOUSTIC_RAD
   } else {
     assignInt(o, at, "PHASOR_CONVENTION", s.PHASOR_CONVENTION);
   }
-  refuseNegative(o, at, {"RADIUS", "OUTER_RADIUS"}, s.RADIUS,
-                 "a radius is not negative (0 takes it from the outer velocity table)");
-  refuseNegative(o, at, {"AXIAL_LENGTH", "LENGTH"}, s.AXIAL_LENGTH,
-                 "a length is not negative (0 takes the plane model's thickness)");
-  refuseNotPositive(o, at, {"AIR_DENSITY"}, s.AIR_DENSITY, "the density of the air is positive");
-  refuseNotPositive(o, at, {"SOUND_SPEED"}, s.SOUND_SPEED, "the speed of sound is positive");
-  refuseNotPositive(o, at, {"REFERENCE_POWER"}, s.REFERENCE_POWER,
-                    "the reference power of a level in decibels is positive");
-  refuseNegative(o, at, {"MIN_PEAK_FREQUENCY"}, s.MIN_PEAK_FREQUENCY, "a frequency is not negative");
+  // Each spelling given is judged on its own value, so a meaningless one is
+  // refused even where another spelling overrides it.
+  io::refuseBelowDeclaredLeast(o, at, *io::settings::declaredBlock(at));
   refuseBoundsCrossed(o, at, "MIN_PEAK_FREQUENCY", s.MIN_PEAK_FREQUENCY, "MAX_PEAK_FREQUENCY", s.MAX_PEAK_FREQUENCY,
                       "the peak search would have no frequency to search");
   warnRaisedToLeast(o, at, "NUM_PEAKS", s.NUM_PEAKS, 0, "no peak is listed");

@@ -293,6 +293,35 @@ TEST(SettingsDeclaration, StructuralDefaultsAreTheRecordsOwn) {
   }
 }
 
+// The declared defaults of the blocks below are the values a fresh record
+// of each holds, which their readers keep for a key not given (a number
+// followed by words reads as that number).
+TEST(SettingsDeclaration, DefaultsTheReadersKeepAreTheRecordsOwn) {
+  const config::MOTOR_NVH_ACOUSTIC_RADIATION radiation;
+  const std::string radiate = "13_Boundary_Conditions/MOTOR_NVH_ACOUSTIC_RADIATION";
+  const std::vector<std::tuple<std::string, std::string, double>> fresh = {
+      {radiate, "ENABLED", radiation.ENABLED},
+      {radiate, "RADIUS", radiation.RADIUS},
+      {radiate, "OUTER_RADIUS", radiation.RADIUS},
+      {radiate, "AXIAL_LENGTH", radiation.AXIAL_LENGTH},
+      {radiate, "LENGTH", radiation.AXIAL_LENGTH},
+      {radiate, "AIR_DENSITY", radiation.AIR_DENSITY},
+      {radiate, "SOUND_SPEED", radiation.SOUND_SPEED},
+      {radiate, "REFERENCE_POWER", radiation.REFERENCE_POWER},
+      {radiate, "USE_A_WEIGHTING", radiation.USE_A_WEIGHTING},
+      {radiate, "A_WEIGHTING", radiation.USE_A_WEIGHTING},
+      {radiate, "PHASOR_CONVENTION", radiation.PHASOR_CONVENTION},
+      {radiate, "MAX_ORDER", radiation.MAX_ORDER},
+      {radiate, "NUM_PEAKS", radiation.NUM_PEAKS},
+      {radiate, "MIN_PEAK_FREQUENCY", radiation.MIN_PEAK_FREQUENCY},
+      {radiate, "MAX_PEAK_FREQUENCY", radiation.MAX_PEAK_FREQUENCY},
+  };
+  for (const auto& [block, keyName, value] : fresh) {
+    const std::string text = io::settings::declaredKey(block, keyName).byDefault;
+    EXPECT_EQ(std::strtod(text.c_str(), nullptr), value) << block << "/" << keyName << ": " << text;
+  }
+}
+
 TEST(SettingsDeclaration, AnUndeclaredKeyIsAProgrammingError) {
   EXPECT_EQ(io::settings::declaredKey("1_Execution_Control", "SOLVE_EQUATION").values, (std::vector<int>{0, 1}));
   EXPECT_THROW(io::settings::declaredKey("1_Execution_Control", "SOLVE"), std::logic_error);
