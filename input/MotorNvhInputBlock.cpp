@@ -184,9 +184,7 @@ void readFrequencyResponse(const Json::Value& bc, config::MOTOR_NVH_FREQUENCY_RE
   } else {
     assignInt(o, at, "FREQUENCY_SOURCE", s.FREQUENCY_SOURCE);
   }
-  refuseNegative(o, at, {"DAMPING_RATIO", "ZETA"}, s.DAMPING_RATIO, "a damping ratio is not negative");
-  refuseNotPositive(o, at, {"FREQUENCY_SCALE"}, s.FREQUENCY_SCALE,
-                    "the factor from the force file's column to Hz is positive");
+  io::refuseBelowDeclaredLeast(o, at, *io::settings::declaredBlock(at));
   warnRaisedToLeast(o, at, "TOP_MODES", s.TOP_MODES, 1, "one mode, the leading one, is listed per frequency");
   warnOtherChoice(o, at, "DAMPING_TYPE", s.DAMPING_TYPE, {0, 1}, 0, "a constant ratio, DAMPING_RATIO, for every mode");
   warnOtherChoice(o, at, "FREQUENCY_SOURCE", s.FREQUENCY_SOURCE, {0, 1, 2}, 2,

@@ -298,7 +298,9 @@ TEST(SettingsDeclaration, StructuralDefaultsAreTheRecordsOwn) {
 // followed by words reads as that number).
 TEST(SettingsDeclaration, DefaultsTheReadersKeepAreTheRecordsOwn) {
   const config::MOTOR_NVH_ACOUSTIC_RADIATION radiation;
+  const config::MOTOR_NVH_FREQUENCY_RESPONSE response;
   const std::string radiate = "13_Boundary_Conditions/MOTOR_NVH_ACOUSTIC_RADIATION";
+  const std::string respond = "13_Boundary_Conditions/MOTOR_NVH_FREQUENCY_RESPONSE";
   const std::vector<std::tuple<std::string, std::string, double>> fresh = {
       {radiate, "ENABLED", radiation.ENABLED},
       {radiate, "RADIUS", radiation.RADIUS},
@@ -315,6 +317,17 @@ TEST(SettingsDeclaration, DefaultsTheReadersKeepAreTheRecordsOwn) {
       {radiate, "NUM_PEAKS", radiation.NUM_PEAKS},
       {radiate, "MIN_PEAK_FREQUENCY", radiation.MIN_PEAK_FREQUENCY},
       {radiate, "MAX_PEAK_FREQUENCY", radiation.MAX_PEAK_FREQUENCY},
+      {respond, "ENABLED", response.ENABLED},
+      {respond, "DAMPING_RATIO", response.DAMPING_RATIO},
+      {respond, "ZETA", response.DAMPING_RATIO},
+      {respond, "DAMPING_TYPE", response.DAMPING_TYPE},
+      {respond, "RAYLEIGH_ALPHA", response.RAYLEIGH_ALPHA},
+      {respond, "RAYLEIGH_BETA", response.RAYLEIGH_BETA},
+      {respond, "FREQUENCY_SOURCE", response.FREQUENCY_SOURCE},
+      {respond, "FREQUENCY_SCALE", response.FREQUENCY_SCALE},
+      {respond, "FREQUENCY_OFFSET", response.FREQUENCY_OFFSET},
+      {respond, "TOP_MODES", response.TOP_MODES},
+      {respond, "WRITE_REDUCED_RESPONSE", response.WRITE_REDUCED_RESPONSE},
   };
   for (const auto& [block, keyName, value] : fresh) {
     const std::string text = io::settings::declaredKey(block, keyName).byDefault;

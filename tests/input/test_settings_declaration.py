@@ -135,7 +135,7 @@ SPRING = "a spring stiffness is not negative (a negative one pushes the slave in
 PENALTY = "a penalty stiffness is positive (0 holds nothing, a negative one pushes away)"
 NEGATIVE, NOT_POSITIVE, BELOW_ONE = "is below 0; ", "is not above 0; ", "is below 1; "
 BC = "13_Boundary_Conditions/"
-RADIATION = BC + "MOTOR_NVH_ACOUSTIC_RADIATION"
+RADIATION, RESPONSE = BC + "MOTOR_NVH_ACOUSTIC_RADIATION", BC + "MOTOR_NVH_FREQUENCY_RESPONSE"
 RADIUS = "a radius is not negative (0 takes it from the outer velocity table)"
 LENGTH = "a length is not negative (0 takes the plane model's thickness)"
 # (block path, key, value, what follows "ERROR: <path>/<key>: " on stderr).
@@ -187,6 +187,9 @@ BELOW_LEAST = [
     (RADIATION, "SOUND_SPEED", -343, "-343 " + NOT_POSITIVE + "the speed of sound is positive"),
     (RADIATION, "REFERENCE_POWER", 0, "0 " + NOT_POSITIVE + "the reference power of a level in decibels is positive"),
     (RADIATION, "MIN_PEAK_FREQUENCY", -20, "-20 " + NEGATIVE + "a frequency is not negative"),
+    (RESPONSE, "DAMPING_RATIO", -0.01, "-0.01 " + NEGATIVE + "a damping ratio is not negative"),
+    (RESPONSE, "ZETA", -1, "-1 " + NEGATIVE + "a damping ratio is not negative"),
+    (RESPONSE, "FREQUENCY_SCALE", 0, "0 " + NOT_POSITIVE + "the factor from the force file's column to Hz is positive"),
 ]
 
 
@@ -213,6 +216,7 @@ def test_a_number_below_its_declared_least_is_refused_in_its_own_words(tmp_path,
 @pytest.mark.parametrize("block,keys", [
     ("MOTOR_NVH_ACOUSTIC_RADIATION", ("RADIUS", "OUTER_RADIUS")),
     ("MOTOR_NVH_ACOUSTIC_RADIATION", ("AXIAL_LENGTH", "LENGTH")),
+    ("MOTOR_NVH_FREQUENCY_RESPONSE", ("DAMPING_RATIO", "ZETA")),
 ])
 def test_a_spelling_below_its_least_is_refused_though_another_overrides_it(tmp_path, block, keys):
     """Each spelling given is judged on its own value: a meaningless one
