@@ -4,11 +4,13 @@
 #include <string>
 
 #include "core/config/Conditions.h"
+#include "input/DeclaredDomains.h"
 #include "input/InputDocument.h"
 #include "input/InputRefusal.h"
 #include "input/JsonBlockReaders.h"
 #include "input/JsonFieldReaders.h"
 #include "input/JsonInputErrors.h"
+#include "input/SettingsDeclaration.h"
 
 using namespace io::json_fields;
 
@@ -46,8 +48,8 @@ double doubleOr(const Json::Value& object, const std::string& at, const char* ke
   return value != nullptr ? _json_to_double(*value, fallback, at + "/" + key) : fallback;
 }
 
-// A heat, a share or a current below 0 has no meaning: refused where it is
-// written, before the request is applied to the mesh.
+// A phase's current or resistance below 0 has no meaning: refused where it
+// is written, before the request is applied to the mesh.
 double notNegativeOr(const Json::Value& object, const std::string& at, const char* key, double fallback,
                      const char* meaning) {
   const double value = doubleOr(object, at, key, fallback);
@@ -129,32 +131,37 @@ config::THERMAL_VOLUME_HEAT_SOURCE_PHASE readPhase(const Json::Value& phase, con
   config::THERMAL_VOLUME_HEAT_SOURCE_PHASE entry;
   entry.name = _json_string_or_empty(phase, "name");
   entry.property_ids = _json_to_int_vector(phase, "property_ids", at + "/property_ids");
-  entry.current_rms = notNegativeOr(phase, at, "current_rms", 0.0, "an RMS current is not negative");
-  entry.phase_resistance = notNegativeOr(phase, at, "phase_resistance", 0.0, "a resistance is not negative");
+  entry.current_rms = notNegativeOr(phase, at, "current_rms", entry.current_rms, "an RMS current is not negative");
+  entry.phase_resistance =
+      notNegativeOr(phase, at, "phase_resistance", entry.phase_resistance, "a resistance is not negative");
   return entry;
 }
 
 config::THERMAL_VOLUME_HEAT_SOURCE readHeatSource(const Json::Value& element, const std::string& at) {
   if (!element.isObject())
     errorJsonReader("thermal_volume_heat_sources entry must be an object.", element);
+  // An absent key keeps the fresh request's default, the declared one.
   config::THERMAL_VOLUME_HEAT_SOURCE request;
   request.name = _json_string_or_empty(element, "name");
   request.mode = _json_string_or_empty(element, "mode");
   request.current_waveform = _json_string_or_empty(element, "current_waveform");
-  request.frequency = doubleOr(element, at, "frequency", 0.0);
-  request.total_heat = notNegativeOr(element, at, "total_heat", 0.0, "a heat source gives heat, not negative heat");
-  request.qvol = notNegativeOr(element, at, "qvol", 0.0, "a heat source gives heat, not negative heat");
-  request.modeled_fraction = notNegativeOr(element, at, "modeled_fraction", 1.0, "a share of the machine is not negative");
-  request.modeled_length_ratio = doubleOr(element, at, "modeled_length_ratio", 1.0);
-  request.coil_fill_factor = doubleOr(element, at, "coil_fill_factor", 1.0);
-  request.turns_per_slot = intOr(element, at, "turns_per_slot", 0);
-  request.slots = intOr(element, at, "slots", 0);
-  request.poles = intOr(element, at, "poles", 0);
+  assignDouble(element, at, "frequency", request.frequency);
+  assignDouble(element, at, "total_heat", request.total_heat);
+  assignDouble(element, at, "qvol", request.qvol);
+  assignDouble(element, at, "modeled_fraction", request.modeled_fraction);
+  // A heat or a share below 0 has no meaning: refused where it is written,
+  // before the request is applied to the mesh.
+  io::refuseBelowDeclaredLeast(element, at, *io::settings::declaredBlock("thermal_volume_heat_sources"));
+  assignDouble(element, at, "modeled_length_ratio", request.modeled_length_ratio);
+  assignDouble(element, at, "coil_fill_factor", request.coil_fill_factor);
+  assignInt(element, at, "turns_per_slot", request.turns_per_slot);
+  assignInt(element, at, "slots", request.slots);
+  assignInt(element, at, "poles", request.poles);
   if (const Json::Value* target = objectMember(element, "target")) {
     request.target_property_ids = _json_to_int_vector(*target, "property_ids", at + "/target/property_ids");
   }
-  request.distribution = _json_string_or_empty(element, "distribution");
-  if (request.distribution.empty()) request.distribution = "uniform_by_target_volume";
+  const std::string distribution = _json_string_or_empty(element, "distribution");
+  if (!distribution.empty()) request.distribution = distribution;
   const Json::Value* phases = member(element, "phases");
   if (phases != nullptr && phases->isArray()) {
     for (Json::ArrayIndex i = 0; i < phases->size(); ++i)

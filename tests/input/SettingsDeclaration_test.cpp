@@ -299,8 +299,10 @@ TEST(SettingsDeclaration, StructuralDefaultsAreTheRecordsOwn) {
 TEST(SettingsDeclaration, DefaultsTheReadersKeepAreTheRecordsOwn) {
   const config::MOTOR_NVH_ACOUSTIC_RADIATION radiation;
   const config::MOTOR_NVH_FREQUENCY_RESPONSE response;
+  const config::THERMAL_VOLUME_HEAT_SOURCE heat;
   const std::string radiate = "13_Boundary_Conditions/MOTOR_NVH_ACOUSTIC_RADIATION";
   const std::string respond = "13_Boundary_Conditions/MOTOR_NVH_FREQUENCY_RESPONSE";
+  const std::string request = "thermal_volume_heat_sources";
   const std::vector<std::tuple<std::string, std::string, double>> fresh = {
       {radiate, "ENABLED", radiation.ENABLED},
       {radiate, "RADIUS", radiation.RADIUS},
@@ -328,11 +330,26 @@ TEST(SettingsDeclaration, DefaultsTheReadersKeepAreTheRecordsOwn) {
       {respond, "FREQUENCY_OFFSET", response.FREQUENCY_OFFSET},
       {respond, "TOP_MODES", response.TOP_MODES},
       {respond, "WRITE_REDUCED_RESPONSE", response.WRITE_REDUCED_RESPONSE},
+      {request, "total_heat", heat.total_heat},
+      {request, "qvol", heat.qvol},
+      {request, "modeled_fraction", heat.modeled_fraction},
+      {request, "modeled_length_ratio", heat.modeled_length_ratio},
+      {request, "coil_fill_factor", heat.coil_fill_factor},
+      {request, "frequency", heat.frequency},
+      {request, "turns_per_slot", heat.turns_per_slot},
+      {request, "slots", heat.slots},
+      {request, "poles", heat.poles},
   };
   for (const auto& [block, keyName, value] : fresh) {
     const std::string text = io::settings::declaredKey(block, keyName).byDefault;
     EXPECT_EQ(std::strtod(text.c_str(), nullptr), value) << block << "/" << keyName << ": " << text;
   }
+  // The texts' defaults, backquoted in the declaration as in the reference.
+  const std::vector<std::tuple<std::string, std::string, std::string>> texts = {
+      {request, "distribution", "`" + heat.distribution + "`"},
+  };
+  for (const auto& [block, keyName, text] : texts)
+    EXPECT_EQ(io::settings::declaredKey(block, keyName).byDefault, text) << block << "/" << keyName;
 }
 
 TEST(SettingsDeclaration, AnUndeclaredKeyIsAProgrammingError) {

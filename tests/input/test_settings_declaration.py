@@ -136,6 +136,7 @@ PENALTY = "a penalty stiffness is positive (0 holds nothing, a negative one push
 NEGATIVE, NOT_POSITIVE, BELOW_ONE = "is below 0; ", "is not above 0; ", "is below 1; "
 BC = "13_Boundary_Conditions/"
 RADIATION, RESPONSE = BC + "MOTOR_NVH_ACOUSTIC_RADIATION", BC + "MOTOR_NVH_FREQUENCY_RESPONSE"
+HEAT = "thermal_volume_heat_sources[0]"
 RADIUS = "a radius is not negative (0 takes it from the outer velocity table)"
 LENGTH = "a length is not negative (0 takes the plane model's thickness)"
 # (block path, key, value, what follows "ERROR: <path>/<key>: " on stderr).
@@ -190,6 +191,9 @@ BELOW_LEAST = [
     (RESPONSE, "DAMPING_RATIO", -0.01, "-0.01 " + NEGATIVE + "a damping ratio is not negative"),
     (RESPONSE, "ZETA", -1, "-1 " + NEGATIVE + "a damping ratio is not negative"),
     (RESPONSE, "FREQUENCY_SCALE", 0, "0 " + NOT_POSITIVE + "the factor from the force file's column to Hz is positive"),
+    (HEAT, "total_heat", -5, "-5 " + NEGATIVE + "a heat source gives heat, not negative heat"),
+    (HEAT, "qvol", -1e6, "-1000000 " + NEGATIVE + "a heat source gives heat, not negative heat"),
+    (HEAT, "modeled_fraction", -0.5, "-0.5 " + NEGATIVE + "a share of the machine is not negative"),
 ]
 
 
@@ -204,6 +208,8 @@ def test_a_number_below_its_declared_least_is_refused_in_its_own_words(tmp_path,
     doc = base_document()
     if path.startswith(BC + "CONTACT_PAIRS"):
         doc["13_Boundary_Conditions"]["CONTACT_PAIRS"] = [{"SLAVE_SMAT_ID": 1, "MASTER_SMAT_ID": 2, key: value}]
+    elif path == HEAT:
+        doc["thermal_volume_heat_sources"] = [{"name": "coil", "mode": "total_heat", key: value}]
     else:
         place(doc, path, key, value)
     result = run_main(tmp_path, doc)
