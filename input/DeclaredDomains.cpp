@@ -27,4 +27,20 @@ void refuseBelowDeclaredLeast(const Json::Value& object, const std::string& at, 
   }
 }
 
+bool belowDeclaredLeast(const settings::Key& key, double value) {
+  switch (key.least) {
+    case settings::Least::kZero:
+      return value < 0.0;
+    case settings::Least::kAboveZero:
+      return !(value > 0.0);
+    case settings::Least::kOne:
+      return value < 1.0;
+    case settings::Least::kAny:
+      break;
+  }
+  return false;
+}
+
+bool declaredRequired(const settings::Key& key) { return key.byDefault == "\u2014 (required)"; }
+
 }  // namespace io

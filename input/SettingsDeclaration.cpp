@@ -535,7 +535,8 @@ std::vector<Block> makeBlocks() {
   }
   // An entry of the list of time functions: both keys are required.
   blocks.push_back(entries("18_Time_Function",
-                         {integer("TIME_ID", "int, 1 or more", "— (required)", "the number sources name it by"),
+                         {least(integer("TIME_ID", "int, 1 or more", "— (required)", "the number sources name it by"),
+                                Least::kOne, "a source names a time function by a number above 0"),
                           real("C0", "real", "— (required)", "the value it gives")}));
   return blocks;
 }

@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "core/config/Conditions.h"
+#include "input/DeclaredDomains.h"
 #include "input/SettingsDeclaration.h"
 
 namespace {
@@ -350,6 +351,26 @@ TEST(SettingsDeclaration, DefaultsTheReadersKeepAreTheRecordsOwn) {
   };
   for (const auto& [block, keyName, text] : texts)
     EXPECT_EQ(io::settings::declaredKey(block, keyName).byDefault, text) << block << "/" << keyName;
+}
+
+// A key is required when its default says it has none.
+TEST(SettingsDeclaration, RequiredKeysAreThoseWithoutADefault) {
+  EXPECT_TRUE(io::declaredRequired(io::settings::declaredKey("18_Time_Function", "TIME_ID")));
+  EXPECT_TRUE(io::declaredRequired(io::settings::declaredKey("18_Time_Function", "C0")));
+  EXPECT_FALSE(io::declaredRequired(io::settings::declaredKey("thermal_volume_heat_sources", "mode")));
+}
+
+// Below the least: 0 or more takes 0, above 0 does not, 1 or more takes 1.
+TEST(SettingsDeclaration, BelowTheDeclaredLeast) {
+  using io::belowDeclaredLeast;
+  const io::settings::Key& density =
+      io::settings::declaredKey("13_Boundary_Conditions/MOTOR_NVH_ACOUSTIC_RADIATION", "AIR_DENSITY");
+  EXPECT_TRUE(belowDeclaredLeast(density, 0.0));
+  EXPECT_FALSE(belowDeclaredLeast(density, 1e-300));
+  const io::settings::Key& id = io::settings::declaredKey("18_Time_Function", "TIME_ID");
+  EXPECT_TRUE(belowDeclaredLeast(id, 0));
+  EXPECT_FALSE(belowDeclaredLeast(id, 1));
+  EXPECT_FALSE(belowDeclaredLeast(io::settings::declaredKey("18_Time_Function", "C0"), -1e300));
 }
 
 TEST(SettingsDeclaration, AnUndeclaredKeyIsAProgrammingError) {

@@ -194,6 +194,9 @@ BELOW_LEAST = [
     (HEAT, "total_heat", -5, "-5 " + NEGATIVE + "a heat source gives heat, not negative heat"),
     (HEAT, "qvol", -1e6, "-1000000 " + NEGATIVE + "a heat source gives heat, not negative heat"),
     (HEAT, "modeled_fraction", -0.5, "-0.5 " + NEGATIVE + "a share of the machine is not negative"),
+    # Its own words, kept from before the declaration gave the least.
+    ("18_Time_Function[0]", "TIME_ID", 0, "TIME_ID 0 is not above 0"),
+    ("18_Time_Function[0]", "TIME_ID", -3, "TIME_ID -3 is not above 0"),
 ]
 
 
@@ -210,6 +213,8 @@ def test_a_number_below_its_declared_least_is_refused_in_its_own_words(tmp_path,
         doc["13_Boundary_Conditions"]["CONTACT_PAIRS"] = [{"SLAVE_SMAT_ID": 1, "MASTER_SMAT_ID": 2, key: value}]
     elif path == HEAT:
         doc["thermal_volume_heat_sources"] = [{"name": "coil", "mode": "total_heat", key: value}]
+    elif path.startswith("18_Time_Function"):
+        doc["18_Time_Function"] = [{"TIME_ID": value, "C0": 1.0}]
     else:
         place(doc, path, key, value)
     result = run_main(tmp_path, doc)
