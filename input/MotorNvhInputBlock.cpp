@@ -77,23 +77,26 @@ void readToothForceMapping(const Json::Value& bc, config::TOOTH_FORCE_MAPPING& s
     s.DISTRIBUTION = word == "NEAREST_NODE" ? 1 : 0;
   const Json::Value* teeth = member(*object, "TEETH");
   if (teeth == nullptr || !teeth->isArray()) return;
+  const io::settings::Block& declared = *io::settings::declaredBlock(at + "/TEETH");
   for (Json::ArrayIndex i = 0; i < teeth->size(); ++i) {
     const Json::Value& element = (*teeth)[i];
-    const Json::Value* id = member(element, "TOOTH_ID");
-    if (id == nullptr) continue;
+    if (member(element, "TOOTH_ID") == nullptr) continue;
     // A value refused names its path in the document.
-    const std::string entry = at + "/TEETH[" + std::to_string(i) + "]/";
+    const std::string entry = at + "/TEETH[" + std::to_string(i) + "]";
     config::TOOTH_FORCE_TOOTH tooth;
-    tooth.TOOTH_ID = _json_to_int(*id, 0, entry + "TOOTH_ID");
+    assignInt(element, entry, "TOOTH_ID", tooth.TOOTH_ID);
+    // The first boundary spelling given names the tooth's surface group; a
+    // tooth without one, or with one below the declared least, is left out.
     const char* boundaryKey = nullptr;
     for (const char* key : {"SMAT_ID", "BOUNDARY_SMAT_ID", "BOUNDARY"})
       if (boundaryKey == nullptr && member(element, key) != nullptr) boundaryKey = key;
-    tooth.SMAT_ID = boundaryKey != nullptr ? _json_to_int(*member(element, boundaryKey), -1, entry + boundaryKey) : -1;
-    if (const Json::Value* angle = member(element, "ANGLE_RAD")) {
-      tooth.ANGLE_RAD = _json_to_double(*angle, 0.0, entry + "ANGLE_RAD");
+    if (boundaryKey != nullptr) assignInt(element, entry, boundaryKey, tooth.SMAT_ID);
+    if (member(element, "ANGLE_RAD") != nullptr) {
+      assignDouble(element, entry, "ANGLE_RAD", tooth.ANGLE_RAD);
       tooth.has_angle = 1;
     }
-    if (tooth.SMAT_ID >= 0) s.TEETH.push_back(tooth);
+    if (boundaryKey != nullptr && !io::belowDeclaredLeast(*declared.key(boundaryKey), tooth.SMAT_ID))
+      s.TEETH.push_back(tooth);
   }
 }
 

@@ -476,12 +476,14 @@ std::vector<Block> makeBlocks() {
   // An entry of the list TEETH; an entry without TOOTH_ID or a boundary is left out.
   {
     const char* boundary = "another spelling of SMAT_ID";
+    const char* leftOut = "a tooth without a surface group of 0 or more is left out";
     blocks.push_back(entries(
         "13_Boundary_Conditions/TOOTH_FORCE_MAPPING/TEETH",
         {integer("TOOTH_ID", "int", "—", "the tooth's number in the force table"),
-         integer("SMAT_ID", "int, 0 or more", "—", "the surface group of the tooth's boundary"),
-         integer("BOUNDARY_SMAT_ID", "int, 0 or more", "—", boundary),
-         integer("BOUNDARY", "int, 0 or more", "—", boundary),
+         least(integer("SMAT_ID", "int, 0 or more", "—", "the surface group of the tooth's boundary"), Least::kZero,
+               leftOut),
+         least(integer("BOUNDARY_SMAT_ID", "int, 0 or more", "—", boundary), Least::kZero, leftOut),
+         least(integer("BOUNDARY", "int, 0 or more", "—", boundary), Least::kZero, leftOut),
          real("ANGLE_RAD", "real, rad", "—", "the angle of the tooth's axis")}));
   }
   // The bulk-data import reads each key in lower or upper case.

@@ -300,9 +300,11 @@ TEST(SettingsDeclaration, StructuralDefaultsAreTheRecordsOwn) {
 TEST(SettingsDeclaration, DefaultsTheReadersKeepAreTheRecordsOwn) {
   const config::MOTOR_NVH_ACOUSTIC_RADIATION radiation;
   const config::MOTOR_NVH_FREQUENCY_RESPONSE response;
+  const config::TOOTH_FORCE_MAPPING teeth;
   const config::THERMAL_VOLUME_HEAT_SOURCE heat;
   const std::string radiate = "13_Boundary_Conditions/MOTOR_NVH_ACOUSTIC_RADIATION";
   const std::string respond = "13_Boundary_Conditions/MOTOR_NVH_FREQUENCY_RESPONSE";
+  const std::string tooth = "13_Boundary_Conditions/TOOTH_FORCE_MAPPING";
   const std::string request = "thermal_volume_heat_sources";
   const std::vector<std::tuple<std::string, std::string, double>> fresh = {
       {radiate, "ENABLED", radiation.ENABLED},
@@ -331,6 +333,7 @@ TEST(SettingsDeclaration, DefaultsTheReadersKeepAreTheRecordsOwn) {
       {respond, "FREQUENCY_OFFSET", response.FREQUENCY_OFFSET},
       {respond, "TOP_MODES", response.TOP_MODES},
       {respond, "WRITE_REDUCED_RESPONSE", response.WRITE_REDUCED_RESPONSE},
+      {tooth, "ENABLED", teeth.ENABLED},
       {request, "total_heat", heat.total_heat},
       {request, "qvol", heat.qvol},
       {request, "modeled_fraction", heat.modeled_fraction},
@@ -347,10 +350,12 @@ TEST(SettingsDeclaration, DefaultsTheReadersKeepAreTheRecordsOwn) {
   }
   // The texts' defaults, backquoted in the declaration as in the reference.
   const std::vector<std::tuple<std::string, std::string, std::string>> texts = {
+      {tooth, "DISTRIBUTION", "`\"UNIFORM\"`"},
       {request, "distribution", "`" + heat.distribution + "`"},
   };
   for (const auto& [block, keyName, text] : texts)
     EXPECT_EQ(io::settings::declaredKey(block, keyName).byDefault, text) << block << "/" << keyName;
+  EXPECT_EQ(teeth.DISTRIBUTION, 0);  // UNIFORM
 }
 
 // A key is required when its default says it has none.
@@ -363,6 +368,10 @@ TEST(SettingsDeclaration, RequiredKeysAreThoseWithoutADefault) {
 // Below the least: 0 or more takes 0, above 0 does not, 1 or more takes 1.
 TEST(SettingsDeclaration, BelowTheDeclaredLeast) {
   using io::belowDeclaredLeast;
+  const io::settings::Key& boundary =
+      io::settings::declaredKey("13_Boundary_Conditions/TOOTH_FORCE_MAPPING/TEETH", "BOUNDARY");
+  EXPECT_FALSE(belowDeclaredLeast(boundary, 0));
+  EXPECT_TRUE(belowDeclaredLeast(boundary, -1));
   const io::settings::Key& density =
       io::settings::declaredKey("13_Boundary_Conditions/MOTOR_NVH_ACOUSTIC_RADIATION", "AIR_DENSITY");
   EXPECT_TRUE(belowDeclaredLeast(density, 0.0));

@@ -198,12 +198,16 @@ BELOW_LEAST = [
     ("18_Time_Function[0]", "TIME_ID", 0, "TIME_ID 0 is not above 0"),
     ("18_Time_Function[0]", "TIME_ID", -3, "TIME_ID -3 is not above 0"),
 ]
+# Entries below the least that are left out, not refused (their reader's
+# own tests hold that).
+LEFT_OUT = {(BC + "TOOTH_FORCE_MAPPING/TEETH[0]", key) for key in ("SMAT_ID", "BOUNDARY_SMAT_ID", "BOUNDARY")}
 
 
 def test_every_declared_least_has_a_refusal_case():
     cases = {(path, key) for path, key, _, _ in BELOW_LEAST}
     declared = set(declared_leasts())
-    assert declared == cases
+    assert declared - LEFT_OUT == cases
+    assert LEFT_OUT <= declared
 
 
 @pytest.mark.parametrize("path,key,value,said", BELOW_LEAST, ids=[f"{p}/{k}={v}" for p, k, v, _ in BELOW_LEAST])
