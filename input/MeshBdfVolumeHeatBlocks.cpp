@@ -58,11 +58,6 @@ double notNegativeOr(const Json::Value& object, const std::string& at, const cha
   return value;
 }
 
-int intOr(const Json::Value& object, const std::string& at, const char* key, int fallback) {
-  const Json::Value* value = member(object, key);
-  return value != nullptr ? _json_to_int(*value, fallback, at + "/" + key) : fallback;
-}
-
 void resetBdfImport(config::BDF_IMPORT_INPUT& bdf) {
   bdf.property_to_material.clear();
   bdf.property_to_region.clear();
@@ -81,8 +76,11 @@ void resetBdfImport(config::BDF_IMPORT_INPUT& bdf) {
   bdf.analysis_material_source.clear();
   bdf.imported_property_ids.clear();
   bdf.warnings.clear();
-  bdf.material_source = "json";
-  bdf.bdf_material_fallback = "error";
+  // The texts take the fresh record's defaults, the declared ones; the
+  // switch and the exclusions are left as they are.
+  const config::BDF_IMPORT_INPUT fresh;
+  bdf.material_source = fresh.material_source;
+  bdf.bdf_material_fallback = fresh.bdf_material_fallback;
   bdf.import_summary = io::BdfImportSummary();
 }
 
@@ -104,8 +102,10 @@ void readBdfImport(const Json::Value& document) {
   const Json::Value& o = *object;
   config::BDF_IMPORT_INPUT& bdf = conditions.bdf_import_input;
   bdf.enabled = 1;
+  // The lower-case spelling is read first; neither given is the default.
   const char* qvolKey = member(o, "qvol_enabled") != nullptr ? "qvol_enabled" : "QVOL_ENABLED";
-  bdf.qvol_enabled = intOr(o, "bdf_import", qvolKey, 1);
+  bdf.qvol_enabled = config::BDF_IMPORT_INPUT().qvol_enabled;
+  assignInt(o, "bdf_import", qvolKey, bdf.qvol_enabled);
   const std::string source = textOf(o, "material_source", "MATERIAL_SOURCE");
   if (!source.empty()) bdf.material_source = source;
   const std::string fallback = textOf(o, "bdf_material_fallback", "BDF_MATERIAL_FALLBACK");

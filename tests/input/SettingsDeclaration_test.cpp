@@ -302,6 +302,7 @@ TEST(SettingsDeclaration, DefaultsTheReadersKeepAreTheRecordsOwn) {
   const config::MOTOR_NVH_FREQUENCY_RESPONSE response;
   const config::TOOTH_FORCE_MAPPING teeth;
   const config::THERMAL_VOLUME_HEAT_SOURCE heat;
+  const config::BDF_IMPORT_INPUT bdf;
   const std::string radiate = "13_Boundary_Conditions/MOTOR_NVH_ACOUSTIC_RADIATION";
   const std::string respond = "13_Boundary_Conditions/MOTOR_NVH_FREQUENCY_RESPONSE";
   const std::string tooth = "13_Boundary_Conditions/TOOTH_FORCE_MAPPING";
@@ -343,6 +344,8 @@ TEST(SettingsDeclaration, DefaultsTheReadersKeepAreTheRecordsOwn) {
       {request, "turns_per_slot", heat.turns_per_slot},
       {request, "slots", heat.slots},
       {request, "poles", heat.poles},
+      {"bdf_import", "qvol_enabled", bdf.qvol_enabled},
+      {"bdf_import", "QVOL_ENABLED", bdf.qvol_enabled},
   };
   for (const auto& [block, keyName, value] : fresh) {
     const std::string text = io::settings::declaredKey(block, keyName).byDefault;
@@ -352,6 +355,10 @@ TEST(SettingsDeclaration, DefaultsTheReadersKeepAreTheRecordsOwn) {
   const std::vector<std::tuple<std::string, std::string, std::string>> texts = {
       {tooth, "DISTRIBUTION", "`\"UNIFORM\"`"},
       {request, "distribution", "`" + heat.distribution + "`"},
+      {"bdf_import", "material_source", "`" + bdf.material_source + "`"},
+      {"bdf_import", "MATERIAL_SOURCE", "`" + bdf.material_source + "`"},
+      {"bdf_import", "bdf_material_fallback", "`" + bdf.bdf_material_fallback + "`"},
+      {"bdf_import", "BDF_MATERIAL_FALLBACK", "`" + bdf.bdf_material_fallback + "`"},
   };
   for (const auto& [block, keyName, text] : texts)
     EXPECT_EQ(io::settings::declaredKey(block, keyName).byDefault, text) << block << "/" << keyName;
@@ -363,6 +370,7 @@ TEST(SettingsDeclaration, RequiredKeysAreThoseWithoutADefault) {
   EXPECT_TRUE(io::declaredRequired(io::settings::declaredKey("18_Time_Function", "TIME_ID")));
   EXPECT_TRUE(io::declaredRequired(io::settings::declaredKey("18_Time_Function", "C0")));
   EXPECT_FALSE(io::declaredRequired(io::settings::declaredKey("thermal_volume_heat_sources", "mode")));
+  EXPECT_FALSE(io::declaredRequired(io::settings::declaredKey("bdf_import", "bulk_sections")));
 }
 
 // Below the least: 0 or more takes 0, above 0 does not, 1 or more takes 1.
