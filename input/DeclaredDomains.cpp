@@ -43,4 +43,12 @@ bool belowDeclaredLeast(const settings::Key& key, double value) {
 
 bool declaredRequired(const settings::Key& key) { return key.byDefault == "\u2014 (required)"; }
 
+bool declaredWord(const settings::Key& key, const std::string& text) {
+  if (key.words.empty()) return true;
+  const std::string lower = json_fields::lowerAscii(text);
+  for (const std::string& word : key.words)
+    if (word == lower) return true;
+  return false;
+}
+
 }  // namespace io

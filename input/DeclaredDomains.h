@@ -23,4 +23,8 @@ bool belowDeclaredLeast(const settings::Key& key, double value);
 // ("— (required)").
 bool declaredRequired(const settings::Key& key);
 
+// Whether a text is one of the key's declared words, in any letter case
+// (any text for a key declared without words).
+bool declaredWord(const settings::Key& key, const std::string& text);
+
 }  // namespace io

@@ -87,8 +87,10 @@ void resetBdfImport(config::BDF_IMPORT_INPUT& bdf) {
 void readMesh(const Json::Value& document) {
   const Json::Value* mesh = objectMember(document, "mesh");
   if (mesh == nullptr) return;
-  const std::string format = lowerAscii(textOf(*mesh, "format", "FORMAT"));
-  if (format != "bdf" && format != "nastran" && format != "nastran_bdf") return;
+  // Another format is left to the input-files reader, which refuses it when
+  // the mesh object names the mesh.
+  const std::string format = textOf(*mesh, "format", "FORMAT");
+  if (format.empty() || !io::declaredWord(io::settings::declaredKey("mesh", "format"), format)) return;
   conditions.INPUT_MESH_FILE = io::NASTRAN;
   conditions.bdf_import_input.enabled = 1;
   const std::string file = io::requireNoNul("mesh/file", textOf(*mesh, "file", "FILE"));

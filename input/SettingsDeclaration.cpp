@@ -62,6 +62,12 @@ Key onOff(Key k) {
   return k;
 }
 
+// A text that takes the given words alone (any letter case).
+Key oneOf(Key k, std::vector<std::string> words) {
+  k.words = std::move(words);
+  return k;
+}
+
 // A number refused below its least, for the reason given.
 Key least(Key k, Least atLeast, const char* reason) {
   k.least = atLeast;
@@ -507,10 +513,11 @@ std::vector<Block> makeBlocks() {
          key("ignored_property_ids", A, "array of int", "—", "another spelling of exclude_property_ids"),
          key("EXCLUDE_PROPERTY_IDS", A, "array of int", "—", upper)}));
   }
+  const std::vector<std::string> bulkData = {"nastran_bdf", "bdf", "nastran"};
   blocks.push_back(block(
       "mesh",
-      {key("format", T, "text", "— (required)", "`\"nastran_bdf\"`, `\"bdf\"` or `\"nastran\"`"),
-       key("FORMAT", T, "text", "— (required)", "the upper-case spelling of format"),
+      {oneOf(key("format", T, "text", "— (required)", "`\"nastran_bdf\"`, `\"bdf\"` or `\"nastran\"`"), bulkData),
+       oneOf(key("FORMAT", T, "text", "— (required)", "the upper-case spelling of format"), bulkData),
        key("file", T, "text", "— (required)", "the deck, relative to the input document"),
        key("FILE", T, "text", "— (required)", "the upper-case spelling of file")}));
   // An entry of the list of volume heat requests.

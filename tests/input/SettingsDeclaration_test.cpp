@@ -365,6 +365,18 @@ TEST(SettingsDeclaration, DefaultsTheReadersKeepAreTheRecordsOwn) {
   EXPECT_EQ(teeth.DISTRIBUTION, 0);  // UNIFORM
 }
 
+// The bulk-data mesh's format takes its declared words in any letter case,
+// in both its spellings; a text without words takes any text.
+TEST(SettingsDeclaration, AFormatTakesItsDeclaredWordsInAnyCase) {
+  for (const char* spelling : {"format", "FORMAT"}) {
+    const io::settings::Key& format = io::settings::declaredKey("mesh", spelling);
+    for (const char* word : {"nastran_bdf", "NASTRAN_BDF", "Bdf", "nastran"})
+      EXPECT_TRUE(io::declaredWord(format, word)) << word;
+    for (const char* word : {"femap", "bdf ", "", "nastran_bd"}) EXPECT_FALSE(io::declaredWord(format, word)) << word;
+  }
+  EXPECT_TRUE(io::declaredWord(io::settings::declaredKey("mesh", "file"), "anything.bdf"));
+}
+
 // A key is required when its default says it has none.
 TEST(SettingsDeclaration, RequiredKeysAreThoseWithoutADefault) {
   EXPECT_TRUE(io::declaredRequired(io::settings::declaredKey("18_Time_Function", "TIME_ID")));
