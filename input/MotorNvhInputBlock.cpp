@@ -271,8 +271,6 @@ void readAcousticRadiation(const Json::Value& bc, config::MOTOR_NVH_ACOUSTIC_RAD
   if (member(o, "MAX_ORDER") != nullptr && s.MAX_ORDER < 0)
     utility::warn(keyPath(at, "MAX_ORDER") + " is " + std::to_string(s.MAX_ORDER) +
                   ", below 0: no bound is used (every order of ORDER_SPECTRUM_FILE radiates)");
-  warnOtherChoice(o, at, "PHASOR_CONVENTION", s.PHASOR_CONVENTION, {0, 1}, s.PHASOR_CONVENTION != 0 ? 1 : 0,
-                  s.PHASOR_CONVENTION != 0 ? "RMS amplitudes" : "peak amplitudes");
 }
 
 }  // namespace

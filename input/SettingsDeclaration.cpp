@@ -62,6 +62,13 @@ Key onOff(Key k) {
   return k;
 }
 
+// A code of 0 and 1 where any value but 0 acts as 1, which means `meaning`.
+Key onAs(Key k, const char* meaning) {
+  k = onOff(std::move(k));
+  k.outsideMeaning = meaning;
+  return k;
+}
+
 // A text that takes the given words alone (any letter case).
 Key oneOf(Key k, std::vector<std::string> words) {
   k.words = std::move(words);
@@ -254,7 +261,8 @@ std::vector<Block> makeBlocks() {
              "the reference power of a level in decibels is positive"),
        onOff(integer("USE_A_WEIGHTING", "int", "1", "add the A-weighting column")),
        onOff(integer("A_WEIGHTING", "int", "1", "another spelling of USE_A_WEIGHTING")),
-       key("PHASOR_CONVENTION", T | I, "text or int", "0", "amplitudes as peak (0) or RMS (1) values"),
+       onAs(key("PHASOR_CONVENTION", T | I, "text or int", "0", "amplitudes as peak (0) or RMS (1) values"),
+            "RMS amplitudes"),
        integer("MAX_ORDER", "int", "50", "largest order radiated"),
        integer("NUM_PEAKS", "int", "10", "peaks listed"),
        least(real("MIN_PEAK_FREQUENCY", "real, Hz, 0 or more", "20", "least frequency of a peak"), Least::kZero,
