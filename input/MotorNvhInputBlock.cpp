@@ -189,9 +189,6 @@ void readFrequencyResponse(const Json::Value& bc, config::MOTOR_NVH_FREQUENCY_RE
   }
   io::refuseBelowDeclaredLeast(o, at, *io::settings::declaredBlock(at));
   warnRaisedToLeast(o, at, "TOP_MODES", s.TOP_MODES, 1, "one mode, the leading one, is listed per frequency");
-  warnOtherChoice(o, at, "DAMPING_TYPE", s.DAMPING_TYPE, {0, 1}, 0, "a constant ratio, DAMPING_RATIO, for every mode");
-  warnOtherChoice(o, at, "FREQUENCY_SOURCE", s.FREQUENCY_SOURCE, {0, 1, 2}, 2,
-                  "the block step number gives the frequency");
 }
 
 void readOuterVelocity(const Json::Value& bc, config::MOTOR_NVH_OUTER_VELOCITY& s) {
