@@ -533,17 +533,17 @@ std::vector<Block> makeBlocks() {
   // An entry of the list of volume heat requests.
   {
     const char* reported = "reported; no effect on the heat";
+    const char* heat = "a heat source gives heat, not negative heat";
+    const char* share = "a share of the machine is not negative";
     blocks.push_back(entries(
         "thermal_volume_heat_sources",
         {key("name", T, "text", "— (required)", "the request's name"),
          key("mode", T, "text", "—", "total_heat, heat_density or coil_copper_loss"),
          key("target", O, "object", "—", "elements that take the heat, spread by volume"),
-         least(real("total_heat", "real, 0 or more", "0", "heat of the request, W"), Least::kZero,
-               "a heat source gives heat, not negative heat"),
-         least(real("qvol", "real, 0 or more", "0", "heat density, W/m³"), Least::kZero,
-               "a heat source gives heat, not negative heat"),
+         least(real("total_heat", "real, 0 or more", "0", "heat of the request, W"), Least::kZero, heat),
+         least(real("qvol", "real, 0 or more", "0", "heat density, W/m³"), Least::kZero, heat),
          least(real("modeled_fraction", "real, 0 or more", "1", "share of the machine the model holds"), Least::kZero,
-               "a share of the machine is not negative"),
+               share),
          real("modeled_length_ratio", "real", "1", "share of the machine's length the model holds"),
          real("coil_fill_factor", "real", "1", "coil fill factor"),
          key("phases", A, "array of objects", "—", "phases of coil_copper_loss"),
