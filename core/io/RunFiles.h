@@ -19,6 +19,10 @@
 // lock removes those (sweepLeftTemporaries) and nothing else: a file of the
 // temporary form that no run of the engine recorded is a user's.
 //
+// A step of the run begins through the owner too (beginStep): the earlier
+// copies of the files it writes go, never a file the run reads, and a step
+// that fails abandons what it put in place (abandonStep).
+//
 // A run that fails after it began writing its results asks the owner to
 // abandon them (abandonRun): every file its failing phase put in place goes,
 // save a report its failure names (keepForFailure), which stays marked in
