@@ -6,7 +6,6 @@
 #include <string>
 #include <vector>
 
-#include "core/io/StepFileTable.h"
 #include "linalg/EigenModeRecords.h"
 
 namespace fem {
@@ -15,10 +14,6 @@ class Node;
 }  // namespace fem
 
 namespace solver {
-
-// The header lines of the mode table and of the mode shapes, as written.
-using io::kModalFrequenciesHeader;
-using io::kModalModesHeader;
 
 // (ux, uy, uz) of the node in the mode; a direction without an unknown, or
 // whose equation number lies outside the shape, is 0.

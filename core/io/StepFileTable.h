@@ -54,9 +54,6 @@ inline constexpr char kPreconditionerLogFile[] = "checkCoeff.dat";
 inline constexpr char kCyclicExpansionTable[] = "modal_cyclic_full_expansion.csv";
 inline constexpr char kCyclicExpansionHeader[] =
     "mode_id,frequency_hz,cyclic_sign,sector_count,sector_angle_deg,boundary_pair_count,boundary_dot_sum";
-inline constexpr char kModalFrequenciesHeader[] =
-    "mode_id,lambda,omega_rad_s,frequency_hz,generalized_mass,residual,normalization_type,solver";
-inline constexpr char kModalModesHeader[] = "mode_id,node_id,ux,uy,uz";
 // The columns a cyclic sector's response and outer velocity append to their
 // headers, split by sign family.
 inline constexpr char kResponseSplitColumns[] =
@@ -97,9 +94,11 @@ inline constexpr char kForceOrderSwitch[] = "FORCE_CIRCUMFERENTIAL_ORDER";
 // header, so that either may be handed to the frequency response.
 inline constexpr char kReducedForceHeader[] = "step_no,sub_step_no,block_step_no,time,dof_id,value_real,value_imag";
 
-inline constexpr StepFile kModeTable{"modal_frequencies.csv", kModalSolveStep, "the mode table",
-                                     kModalFrequenciesHeader};
-inline constexpr StepFile kModeShapeTable{"modal_modes.csv", kModalSolveStep, "the mode shapes", kModalModesHeader};
+inline constexpr StepFile kModeTable{
+    "modal_frequencies.csv", kModalSolveStep, "the mode table",
+    "mode_id,lambda,omega_rad_s,frequency_hz,generalized_mass,residual,normalization_type,solver"};
+inline constexpr StepFile kModeShapeTable{"modal_modes.csv", kModalSolveStep, "the mode shapes",
+                                          "mode_id,node_id,ux,uy,uz"};
 inline constexpr StepFile kToothForceNodesTable{
     "tooth_force_mapping_nodes.csv", kToothForceStep, "the tooth force mapping's node forces",
     "frequency_hz,tooth_id,smat_id,node_id,theta_rad,fx_real,fx_imag,fy_real,"
