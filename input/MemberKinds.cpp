@@ -75,16 +75,6 @@ const Members kSourcesObject = {{"EPOTSUF", A}, {"TPOTSUF", A}, {"POTNODE", A},
 std::map<std::string, Members> localTable() {
   return {
       // The blocks declared in input/SettingsDeclaration.cpp join below.
-      {"16_Material_Properties", {{"16_1_3D_Element_Properties", A}}},
-      {"16_1_3D_Element_Properties",
-       {{"MAT_ID", I}, {"ElectricProperty", O}, {"ThermalProperty", O}, {"ElasticProperty", O}}},
-      // A plain number under "conductivity" is for the material reader to
-      // judge: beside another spelling of the conductivity it is set aside.
-      {"ThermalProperty", {{"CONDUCTIVITY", N}, {"K", N}, {"k", N}, {"conductivity", O | J}}},
-      {"ElectricProperty", {{"permittivity", O}, {"conductivity", O}}},
-      {"ElasticProperty", {{"E", N}, {"nu", N}, {"rho", N}}},
-      {"permittivity", {{"EPS", N}}},
-      {"conductivity", {{"K", N}, {"k", N}, {"SIGMA", N}}},
       {"17_Field_Source",
        {{"EPOTSUF", O}, {"TPOTSUF", O}, {"POTNODE", O}, {"TPOTNODE", O}, {"EPOTVOL", O}, {"TPOTVOL", O},
         {"THFLUX", O}, {"TCONV", O}}},
@@ -151,11 +141,26 @@ std::map<std::string, Members> localTable() {
 std::map<std::string, Members> makeByParent() {
   std::map<std::string, Members> table = localTable();
   for (const Block& block : declaredBlocks()) {
+    if (block.atItsPaths) continue;
     Members& members = table[block.name()];
     for (const Key& key : block.keys)
       if (!key.ownChecks) members[key.name] = key.kinds;
   }
   return table;
+}
+
+// The kinds of the keys of each block found by its path
+// (settings::blockAtPath).
+const Members& membersOf(const Block& block) {
+  static const std::map<const Block*, Members> table = [] {
+    std::map<const Block*, Members> members;
+    for (const Block& b : declaredBlocks())
+      if (b.atItsPaths)
+        for (const Key& key : b.keys)
+          if (!key.ownChecks) members[&b][key.name] = key.kinds;
+    return members;
+  }();
+  return table.at(&block);
 }
 
 const std::map<std::string, Members>& byParent() {
@@ -250,7 +255,11 @@ void walk(const Json::Value& value, const std::string& parent, const std::string
   }
   const auto& table = byParent();
   const auto found = table.find(parentOf(parent));
-  const Members* members = top ? &kTopLevel : found != table.end() ? &found->second : nullptr;
+  const Block* declared = top ? nullptr : blockAtPath(at);
+  const Members* members = top              ? &kTopLevel
+                           : declared       ? &membersOf(*declared)
+                           : found != table.end() ? &found->second
+                                                  : nullptr;
   for (auto it = value.begin(); it != value.end(); ++it) {
     const std::string name = it.name();
     const std::string where = pathOf(at, name);

@@ -1,5 +1,6 @@
 #include "input/SettingsDeclaration.h"
 
+#include <cstdlib>
 #include <stdexcept>
 #include <utility>
 
@@ -84,10 +85,17 @@ Key section(const char* name, unsigned kinds) {
   return k;
 }
 
-Block block(const char* path, std::vector<Key> keys) { return Block{path, std::move(keys), false}; }
+Block block(const char* path, std::vector<Key> keys) { return Block{path, std::move(keys), false, false, {}}; }
 
 // A list whose entries each take the keys.
-Block entries(const char* path, std::vector<Key> keys) { return Block{path, std::move(keys), true}; }
+Block entries(const char* path, std::vector<Key> keys) { return Block{path, std::move(keys), true, false, {}}; }
+
+// A block found by its path and the other spellings of that path.
+Block byPath(Block b, std::vector<std::string> alsoAt = {}) {
+  b.atItsPaths = true;
+  b.alsoAt = std::move(alsoAt);
+  return b;
+}
 
 std::vector<Block> makeBlocks() {
   const char* noEffect = "no effect";
@@ -519,6 +527,41 @@ std::vector<Block> makeBlocks() {
          integer("turns_per_slot", "int", "0", reported), integer("slots", "int", "0", reported),
          integer("poles", "int", "0", reported)}));
   }
+  // The materials. "conductivity" is an object of a thermal and of an
+  // electric property, with other keys in each: every object of a material
+  // is found by its path.
+  {
+    const char* other = "another spelling of CONDUCTIVITY";
+    blocks.push_back(byPath(block(
+        "16_Material_Properties",
+        {key("16_1_3D_Element_Properties", A, "array of objects", "—", "the materials, each an entry below")})));
+    blocks.push_back(byPath(entries(
+        "16_Material_Properties/16_1_3D_Element_Properties",
+        {least(integer("MAT_ID", "int, 1 or more", "— (required)", "the material's number, which elements carry"),
+               Least::kOne, "a material number is 1 or more"),
+         key("ThermalProperty", O, "object", "—", "the thermal conductivity"),
+         key("ElectricProperty", O, "object", "—", "the permittivity and the electric conductivity"),
+         key("ElasticProperty", O, "object", "—", "the elastic constants and the density")})));
+    blocks.push_back(byPath(block(
+        "16_Material_Properties/16_1_3D_Element_Properties/ThermalProperty",
+        {real("CONDUCTIVITY", "real, W/(m·K)", "—", "thermal conductivity"), real("K", "real, W/(m·K)", "—", other),
+         real("k", "real, W/(m·K)", "—", other),
+         key("conductivity", O | J, "object", "—", "{K} or {k}: other spellings of CONDUCTIVITY")})));
+    blocks.push_back(byPath(block("16_Material_Properties/16_1_3D_Element_Properties/ThermalProperty/conductivity",
+                                  {real("K", "real, W/(m·K)", "—", other), real("k", "real, W/(m·K)", "—", other)})));
+    blocks.push_back(byPath(block(
+        "16_Material_Properties/16_1_3D_Element_Properties/ElectricProperty",
+        {key("permittivity", O, "object", "—", "the relative permittivity"),
+         key("conductivity", O, "object", "—", "the electric conductivity")})));
+    blocks.push_back(byPath(block("16_Material_Properties/16_1_3D_Element_Properties/ElectricProperty/permittivity",
+                                  {real("EPS", "real, relative", "—", "relative permittivity (× ε0)")})));
+    blocks.push_back(byPath(block("16_Material_Properties/16_1_3D_Element_Properties/ElectricProperty/conductivity",
+                                  {real("SIGMA", "real, S/m", "0", "electric conductivity; stored, no result uses it")})));
+    blocks.push_back(byPath(block(
+        "16_Material_Properties/16_1_3D_Element_Properties/ElasticProperty",
+        {real("E", "real, Pa", "0", "Young's modulus"), real("nu", "real", "— (required)", "Poisson's ratio"),
+         real("rho", "real, kg/m³", "0", "density")})));
+  }
   // An entry of the list of time functions: both keys are required.
   blocks.push_back(entries("18_Time_Function",
                          {integer("TIME_ID", "int, 1 or more", "— (required)", "the number sources name it by"),
@@ -531,6 +574,14 @@ std::vector<Block> makeBlocks() {
 std::string Block::name() const {
   const std::size_t slash = path.rfind('/');
   return slash == std::string::npos ? path : path.substr(slash + 1);
+}
+
+std::string Block::title() const {
+  if (!atItsPaths) return name();
+  const std::size_t last = path.rfind('/');
+  if (last == std::string::npos) return path;
+  const std::size_t before = path.rfind('/', last - 1);
+  return before == std::string::npos ? path : path.substr(before + 1);
 }
 
 const Key* Block::key(const std::string& keyName) const {
@@ -550,6 +601,24 @@ const Block* declaredBlock(const std::string& path) {
   return nullptr;
 }
 
+const Block* blockAtPath(const std::string& documentPath) {
+  std::string path;
+  for (std::size_t i = 0; i < documentPath.size(); ++i) {
+    const std::size_t close = documentPath[i] == '[' ? documentPath.find(']', i) : std::string::npos;
+    if (close == std::string::npos)
+      path += documentPath[i];
+    else
+      i = close;
+  }
+  for (const Block& b : declaredBlocks()) {
+    if (!b.atItsPaths) continue;
+    if (b.path == path) return &b;
+    for (const std::string& other : b.alsoAt)
+      if (other == path) return &b;
+  }
+  return nullptr;
+}
+
 const Key& declaredKey(const std::string& path, const std::string& keyName) {
   const Block* b = declaredBlock(path);
   const Key* k = b == nullptr ? nullptr : b->key(keyName);
@@ -562,6 +631,16 @@ std::string valuesText(const Key& key) {
   for (std::size_t i = 0; i < key.values.size(); ++i)
     text += (i == 0 ? "" : i + 1 == key.values.size() ? " or " : ", ") + std::to_string(key.values[i]);
   return text;
+}
+
+double numericDefault(const Key& key) {
+  std::string text = key.byDefault;
+  const std::string minus = "\u2212";
+  if (text.rfind(minus, 0) == 0) text = "-" + text.substr(minus.size());
+  char* end = nullptr;
+  const double value = std::strtod(text.c_str(), &end);
+  if (text.empty() || *end != '\0') throw std::logic_error("the default of " + key.name + " is no number");
+  return value;
 }
 
 bool takesValue(const Key& key, int value) {

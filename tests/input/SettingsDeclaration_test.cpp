@@ -133,7 +133,8 @@ TEST(SettingsDeclaration, EveryDeclaredBlockIsTheReferenceTable) {
   ASSERT_GT(lines.size(), 500u);
   ASSERT_GE(io::settings::declaredBlocks().size(), 18u);
   for (const Block& block : io::settings::declaredBlocks()) {
-    const std::map<std::string, Documented> documented = documentedKeys(lines, block.name());
+    // A block found by its path is introduced by the last names of its path.
+    const std::map<std::string, Documented> documented = documentedKeys(lines, block.title());
     std::set<std::string> declared;
     for (const Key& key : block.keys) {
       if (key.ownSection) {
@@ -290,6 +291,30 @@ TEST(SettingsDeclaration, StructuralDefaultsAreTheRecordsOwn) {
     const std::string minus = "\u2212";
     if (text.rfind(minus, 0) == 0) text = "-" + text.substr(minus.size());
     EXPECT_EQ(std::strtod(text.c_str(), nullptr), value) << block << "/" << keyName << ": " << text;
+  }
+}
+
+// A block whose name another object shares is found by its path, list
+// positions left out; no other path finds it.
+TEST(SettingsDeclaration, ABlockIsFoundByEachSpellingOfItsPath) {
+  using io::settings::blockAtPath;
+  const std::string entry = "16_Material_Properties/16_1_3D_Element_Properties[3]";
+  const Block* thermal = blockAtPath(entry + "/ThermalProperty/conductivity");
+  const Block* electric = blockAtPath(entry + "/ElectricProperty/conductivity");
+  ASSERT_NE(thermal, nullptr);
+  ASSERT_NE(electric, nullptr);
+  EXPECT_NE(thermal->key("K"), nullptr);
+  EXPECT_EQ(thermal->key("SIGMA"), nullptr);
+  EXPECT_NE(electric->key("SIGMA"), nullptr);
+  EXPECT_EQ(electric->key("K"), nullptr);
+  EXPECT_EQ(thermal->title(), "ThermalProperty/conductivity");
+  EXPECT_EQ(blockAtPath("ThermalProperty/conductivity"), nullptr);
+  EXPECT_EQ(blockAtPath("13_Boundary_Conditions/STRUCTURAL_MODAL"), nullptr);  // found by its name
+  for (const Block& block : io::settings::declaredBlocks()) {
+    if (!block.atItsPaths) continue;
+    for (const Key& key : block.keys) {
+      EXPECT_TRUE(key.values.empty()) << block.path << "/" << key.name;
+    }
   }
 }
 

@@ -43,7 +43,7 @@ def test_every_declared_key_is_known_where_it_is_declared(tmp_path):
                      "FFT_FREQUENCY_SCALE": 1, "FORCE_ORDER_SOURCE_ANGLE_DEG": 180,
                      "FORCE_ORDER_TARGET_ANGLE_DEG": 360, "SOURCE_ANGLE_DEG": 180, "TARGET_ANGLE_DEG": 360,
                      "NODE_ID": 1, "NUM_MODES": 1, "MAX_ITERATIONS": 1, "TOLERANCE": 1e-10,
-                     "THICKNESS": 1}.get(key, 0)
+                     "THICKNESS": 1, "MAT_ID": 1}.get(key, 0)
             place(doc, path, key, value)
             placed.append(f"{path}/{key}")
     assert len(placed) > 45
@@ -171,3 +171,36 @@ def test_a_number_below_its_declared_least_is_refused_in_its_own_words(tmp_path,
     assert result.returncode == 255
     assert result.stderr == refusal + "\n"
     assert refusal in (tmp_path / "check").read_text().splitlines()
+
+
+ENTRY = "16_Material_Properties/16_1_3D_Element_Properties"
+LIKE_NAMED = [
+    # The conductivity of a thermal and of an electric property take other keys.
+    (f"{ENTRY}[0]/ThermalProperty/conductivity", "SIGMA", 3.0, f"{ENTRY}/ElectricProperty/conductivity"),
+    (f"{ENTRY}[0]/ElectricProperty/conductivity", "K", 3.0, f"{ENTRY}/ThermalProperty/conductivity"),
+]
+
+
+@pytest.mark.parametrize("at,key,value,read_in", LIKE_NAMED, ids=[f"{a}/{k}" for a, k, _, _ in LIKE_NAMED])
+def test_a_key_of_a_like_named_object_is_warned_naming_where_it_is_read(tmp_path, at, key, value, read_in):
+    """Each of these objects took the keys of every object of its name, so
+    the key was taken as known and read by no one."""
+    doc = base_document()
+    place(doc, at, key, value)
+    result = run_main(tmp_path, doc)
+    assert result.returncode == 0, result.stderr
+    name = at.split("/")[-1].split("[")[0]
+    said = f"WARNING: input member {at}/{key} is ignored: {name} does not take {key}; it is read in "
+    lines = [line for line in result.stderr.splitlines() if line.startswith(said)]
+    assert len(lines) == 1, result.stderr
+    assert read_in in lines[0].split("; it is read in ")[1].split(", ")
+
+
+@pytest.mark.parametrize("entry", [{"ThermalProperty": {"K": 1.0}}, 7])
+def test_a_material_entry_without_a_number_is_ignored_with_a_warning(tmp_path, entry):
+    """Its constants reached no element, and nothing said so."""
+    doc = base_document()
+    doc["16_Material_Properties"]["16_1_3D_Element_Properties"].append(entry)
+    result = run_main(tmp_path, doc)
+    assert result.returncode == 0, result.stderr
+    assert result.stderr.splitlines() == [f"WARNING: {ENTRY}[1] has no MAT_ID; it is ignored with its whole entry"]
