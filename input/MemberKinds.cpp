@@ -65,9 +65,6 @@ const Members kThermalDiagnostic =
 
 const Members kSide = {{"property_ids", A}};
 
-const Members kSourcesObject = {{"EPOTSUF", A}, {"TPOTSUF", A}, {"POTNODE", A},
-                                {"TPOTNODE", A}, {"EPOTVOL", A}, {"TPOTVOL", A}};
-
 // Each object the readers read member by member, by the name of the member
 // that holds it (array entries by the name of their array), with the kinds
 // of its keys. The lists of coordinates (AXIS_POINT, CENTER, OMEGA, ...) are
@@ -75,27 +72,6 @@ const Members kSourcesObject = {{"EPOTSUF", A}, {"TPOTSUF", A}, {"POTNODE", A},
 std::map<std::string, Members> localTable() {
   return {
       // The blocks declared in input/SettingsDeclaration.cpp join below.
-      {"17_Field_Source",
-       {{"EPOTSUF", O}, {"TPOTSUF", O}, {"POTNODE", O}, {"TPOTNODE", O}, {"EPOTVOL", O}, {"TPOTVOL", O},
-        {"THFLUX", O}, {"TCONV", O}}},
-      // The surface, nodal and volume sources of "17_Field_Source" and the
-      // entries of the sources object's lists of the same names.
-      {"TPOTSUF",
-       {{"SERIES_ID", I}, {"SMAT_ID", I}, {"POT_OR_CHARGE", I}, {"TIME_ID", I}, {"UNIT_TYPE", I}, {"SERIES", I},
-        {"SMAT", I}, {"TYPE", I}, {"UNIT", I}}},
-      {"TPOTNODE",
-       {{"SERIES_ID", I}, {"SMAT_ID", I}, {"TIME_ID", I}, {"NODAL_DATA", A}, {"SERIES", I}, {"SMAT", I},
-        {"DATA", A}, {"NODE_IDS", A}, {"VALUES", A}}},
-      {"NODAL_DATA", {{"NODE_ID", I}, {"VALUE", N}}},
-      {"TPOTVOL",
-       {{"SERIES_ID", I}, {"VMAT_ID", I}, {"MAT_ID", I}, {"TIME_ID", I}, {"UNIT_TYPE", I}, {"DATA", A},
-        {"SERIES", I}, {"VMAT", I}, {"MAT", I}, {"UNIT", I}}},
-      {"THFLUX", {{"SERIES_ID", I}, {"SMAT_ID", I}, {"TIME_ID", I}}},
-      {"TCONV", {{"SERIES_ID", I}, {"SMAT_ID", I}, {"TIME_ID", I}, {"H", N}, {"T_INF", N}}},
-      {"13_Electrostatic_Sources", kSourcesObject},
-      {"13_Electric_Sources", kSourcesObject},
-      {"ElectrostaticSources", kSourcesObject},
-      {"PotentialSources", kSourcesObject},
       {"thermal_network", kNetwork},
       {"14_Thermal_Network", kNetwork},
       {"elements", bothCases({{"type", T}, {"name", T}, {"node1", TN}, {"node2", TN}, {"node", TN}, {"value", N},
@@ -166,16 +142,6 @@ const Members& membersOf(const Block& block) {
 const std::map<std::string, Members>& byParent() {
   static const std::map<std::string, Members> table = makeByParent();
   return table;
-}
-
-// The lists of the sources object and the sources of "17_Field_Source" are
-// known by one name per kind: the electrostatic and thermal spellings name
-// the same keys.
-std::string parentOf(const std::string& name) {
-  if (name == "EPOTSUF") return "TPOTSUF";
-  if (name == "POTNODE") return "TPOTNODE";
-  if (name == "EPOTVOL") return "TPOTVOL";
-  return name;
 }
 
 // Objects whose member names are the user's own (ids, section and group
@@ -254,7 +220,7 @@ void walk(const Json::Value& value, const std::string& parent, const std::string
     return;
   }
   const auto& table = byParent();
-  const auto found = table.find(parentOf(parent));
+  const auto found = table.find(parent);
   const Block* declared = top ? nullptr : blockAtPath(at);
   const Members* members = top              ? &kTopLevel
                            : declared       ? &membersOf(*declared)

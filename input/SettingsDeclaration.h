@@ -70,6 +70,8 @@ struct Key {
   // An object or list with a section of its own in the reference, not a
   // row of its block's table.
   bool ownSection = false;
+  // Another spelling of that key, read when it is absent.
+  std::string insteadOf;
   Least least = Least::kAny;
   std::string leastReason;  // why, as the refusal gives it
   // The runtime-parameter member it is read into, if any.
@@ -116,6 +118,10 @@ const Key& declaredKey(const std::string& path, const std::string& keyName);
 
 // The values of a key joined: "0, 1 or 2".
 std::string valuesText(const Key& key);
+
+// The keys of a block that have no default ("— (required)"), each with its
+// other spellings, in declared order.
+std::vector<std::vector<std::string>> requiredKeys(const Block& block);
 
 // The number a key's default gives ("1", "−1"); a default that is no
 // number is a programming error (std::logic_error).

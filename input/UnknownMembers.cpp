@@ -38,9 +38,6 @@ const Names kBlocks = {
 // misspelt one. The blocks declared in input/SettingsDeclaration.cpp join
 // them (byParent()).
 const std::map<std::string, Names> kByParent = {
-    {"17_Field_Source", {"EPOTSUF", "TPOTSUF", "POTNODE", "TPOTNODE", "EPOTVOL", "TPOTVOL", "THFLUX", "TCONV"}},
-    {"THFLUX", {"SERIES_ID", "SMAT_ID", "TIME_ID"}},
-    {"TCONV", {"SERIES_ID", "SMAT_ID", "TIME_ID", "H", "T_INF"}},
     // The thermal network and its requests (lower- or upper-case spellings).
     {"thermal_network",
      {"elements", "nodes", "surface_groups", "auto_surface_groups", "gap_pairing_diagnostics", "gap_thermal_couplings", "surface_thermal_couplings", "interface_thermal_resistances"}},

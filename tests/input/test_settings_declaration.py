@@ -178,6 +178,12 @@ LIKE_NAMED = [
     # The conductivity of a thermal and of an electric property take other keys.
     (f"{ENTRY}[0]/ThermalProperty/conductivity", "SIGMA", 3.0, f"{ENTRY}/ElectricProperty/conductivity"),
     (f"{ENTRY}[0]/ElectricProperty/conductivity", "K", 3.0, f"{ENTRY}/ThermalProperty/conductivity"),
+    # A source of "17_Field_Source" and the sources object's list of its name too.
+    ("17_Field_Source[0]/TPOTSUF", "SERIES", 1, "PotentialSources/TPOTSUF"),
+    ("17_Field_Source[0]/TPOTSUF", "TYPE", 1, "PotentialSources/TPOTSUF"),
+    ("17_Field_Source[2]/TPOTVOL", "VMAT", 1, "PotentialSources/TPOTVOL"),
+    ("PotentialSources/TPOTSUF[0]", "SMAT_ID", 11, "17_Field_Source/TPOTSUF"),
+    ("PotentialSources/TPOTNODE[0]", "NODAL_DATA", [], "17_Field_Source/TPOTNODE"),
 ]
 
 
@@ -186,6 +192,7 @@ def test_a_key_of_a_like_named_object_is_warned_naming_where_it_is_read(tmp_path
     """Each of these objects took the keys of every object of its name, so
     the key was taken as known and read by no one."""
     doc = base_document()
+    doc["PotentialSources"] = {"TPOTSUF": [{"SMAT": 11, "TIME_ID": 1}], "TPOTNODE": [{"DATA": []}]}
     place(doc, at, key, value)
     result = run_main(tmp_path, doc)
     assert result.returncode == 0, result.stderr
@@ -194,6 +201,30 @@ def test_a_key_of_a_like_named_object_is_warned_naming_where_it_is_read(tmp_path
     lines = [line for line in result.stderr.splitlines() if line.startswith(said)]
     assert len(lines) == 1, result.stderr
     assert read_in in lines[0].split("; it is read in ")[1].split(", ")
+
+
+SOURCES_OBJECTS = ["PotentialSources", "13_Electrostatic_Sources", "13_Electric_Sources", "ElectrostaticSources"]
+
+
+@pytest.mark.parametrize("name", SOURCES_OBJECTS)
+@pytest.mark.parametrize("thermal", [True, False], ids=["thermal names", "electrostatic names"])
+def test_every_spelling_of_the_sources_object_takes_its_keys(tmp_path, name, thermal):
+    surface, nodes, volume = ("TPOTSUF", "TPOTNODE", "TPOTVOL") if thermal else ("EPOTSUF", "POTNODE", "EPOTVOL")
+    doc = base_document()
+    doc[name] = {
+        surface: [{"SERIES": 1, "SMAT": 11, "POT_OR_CHARGE": 1, "TYPE": 1, "TIME_ID": 1, "UNIT": 0}],
+        nodes: [{"SERIES": 2, "SMAT": 0, "TIME_ID": 0, "DATA": [{"NODE": 1, "NODE_ID": 1, "VALUE": 5.0}]},
+                {"SERIES": 3, "NODE_IDS": [2], "VALUES": [5.0]}],
+        volume: [{"SERIES": 4, "VMAT": 1, "MAT": 1, "TIME_ID": 2, "UNIT": 1, "DATA": []}],
+    }
+    result = run_main(tmp_path, doc)
+    assert result.returncode == 0, result.stderr
+    assert "is ignored" not in result.stderr, result.stderr
+    doc[name][nodes][0]["DATA"][0]["NODE"] = "fast"
+    result = run_main(tmp_path, doc)
+    assert result.returncode == 255
+    assert result.stderr.startswith(f'ERROR: {name}/{nodes}[0]/DATA[0]/NODE: "fast" is neither a number'), \
+        result.stderr
 
 
 @pytest.mark.parametrize("entry", [{"ThermalProperty": {"K": 1.0}}, 7])
