@@ -1,6 +1,7 @@
 #include "input/SettingsDeclaration.h"
 
 #include <cstdlib>
+#include <map>
 #include <stdexcept>
 #include <utility>
 
@@ -722,13 +723,17 @@ const Block* blockAtPath(const std::string& documentPath) {
     else
       i = close;
   }
-  for (const Block& b : declaredBlocks()) {
-    if (!b.atItsPaths) continue;
-    if (b.path == path) return &b;
-    for (const std::string& other : b.alsoAt)
-      if (other == path) return &b;
-  }
-  return nullptr;
+  static const std::map<std::string, const Block*> byPaths = [] {
+    std::map<std::string, const Block*> blocks;
+    for (const Block& b : declaredBlocks()) {
+      if (!b.atItsPaths) continue;
+      blocks[b.path] = &b;
+      for (const std::string& other : b.alsoAt) blocks[other] = &b;
+    }
+    return blocks;
+  }();
+  const auto found = byPaths.find(path);
+  return found != byPaths.end() ? found->second : nullptr;
 }
 
 const Key& declaredKey(const std::string& path, const std::string& keyName) {

@@ -323,8 +323,12 @@ TEST(SettingsDeclaration, ABlockIsFoundByEachSpellingOfItsPath) {
   EXPECT_EQ(blockAtPath("PotentialSources/TPOTVOL[0]/DATA[0]"), nullptr);
   EXPECT_EQ(blockAtPath("ThermalProperty/conductivity"), nullptr);
   EXPECT_EQ(blockAtPath("13_Boundary_Conditions/STRUCTURAL_MODAL"), nullptr);  // found by its name
+  std::set<std::string> paths;
   for (const Block& block : io::settings::declaredBlocks()) {
     if (!block.atItsPaths) continue;
+    EXPECT_TRUE(paths.insert(block.path).second) << block.path << " is declared twice";
+    for (const std::string& other : block.alsoAt)
+      EXPECT_TRUE(paths.insert(other).second) << other << " is declared twice";
     for (const Key& key : block.keys) {
       EXPECT_TRUE(key.values.empty()) << block.path << "/" << key.name;
     }
