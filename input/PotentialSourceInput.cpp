@@ -10,6 +10,7 @@
 #include "core/config/Conditions.h"
 #include "core/io/Error.h"
 #include "core/io/RunRefusal.h"
+#include "core/io/Warning.h"
 #include "input/InputDocument.h"
 #include "input/InputReader.h"
 #include "input/InputRefusal.h"
@@ -143,10 +144,27 @@ void checkNumberTexts(const Json::Value& object, const std::string& where) {
   }
 }
 
+// Of the two spellings of a source (the electrostatic one first) the reader
+// takes the first given as an object or list; the other, given beside it,
+// would act nowhere unnoticed. at ends with a slash.
+void warnSpellingsSetAside(const Json::Value& object, const std::string& at, bool lists) {
+  const std::pair<const char*, const char*> spellings[] = {
+      {"EPOTSUF", "TPOTSUF"}, {"POTNODE", "TPOTNODE"}, {"EPOTVOL", "TPOTVOL"}};
+  const auto given = [&](const char* name) {
+    const Json::Value& value = _json_member(object, name);
+    return lists ? value.isArray() : value.isObject();
+  };
+  for (const auto& [first, second] : spellings)
+    if (given(first) && given(second))
+      utility::warn(at + second + " is ignored: " + at + first + " is read in its place (a source is read from " +
+                    first + " when it is given, else from " + second + ")");
+}
+
 // The members of a "17_Field_Source" entry that have no default.
 void checkFieldSourceEntry(const Json::Value& entry, Json::ArrayIndex index) {
   const std::string at = "17_Field_Source[" + std::to_string(index) + "]/";
   for (auto it = entry.begin(); it != entry.end(); ++it) checkNumberTexts(*it, at + it.name());
+  warnSpellingsSetAside(entry, at, false);
   // Each source object with the declared block of its keys.
   const std::pair<const char*, const char*> objects[] = {
       {"TPOTSUF", "17_Field_Source/TPOTSUF"}, {"EPOTSUF", "17_Field_Source/TPOTSUF"},
@@ -169,6 +187,7 @@ void checkFieldSourceEntry(const Json::Value& entry, Json::ArrayIndex index) {
 // number text parses whole, and the members with no default are given.
 void checkSourcesObject(const Json::Value& sources, const std::string& name) {
   checkNumberTexts(sources, name);
+  warnSpellingsSetAside(sources, name + "/", true);
   for (const char* kind : {"EPOTSUF", "TPOTSUF", "EPOTVOL", "TPOTVOL", "POTNODE", "TPOTNODE"}) {
     const Json::Value& list = _json_member(sources, kind);
     if (!list.isArray()) continue;

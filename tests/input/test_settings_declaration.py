@@ -235,3 +235,31 @@ def test_a_material_entry_without_a_number_is_ignored_with_a_warning(tmp_path, e
     result = run_main(tmp_path, doc)
     assert result.returncode == 0, result.stderr
     assert result.stderr.splitlines() == [f"WARNING: {ENTRY}[1] has no MAT_ID; it is ignored with its whole entry"]
+
+
+@pytest.mark.parametrize("first,second", [("EPOTSUF", "TPOTSUF"), ("POTNODE", "TPOTNODE"), ("EPOTVOL", "TPOTVOL")])
+@pytest.mark.parametrize("where", ["17_Field_Source[0]", "PotentialSources"])
+def test_a_source_given_in_both_spellings_warns_of_the_one_set_aside(tmp_path, first, second, where):
+    """Only the first spelling is read: the other acted nowhere, and nothing
+    said so."""
+    surface = {"SMAT_ID": 11, "TIME_ID": 1} if where != "PotentialSources" else {"SMAT": 11, "TIME_ID": 1}
+    volume = {"VMAT_ID": 1, "TIME_ID": 2} if where != "PotentialSources" else {"VMAT": 1, "TIME_ID": 2}
+    nodes = {"NODAL_DATA": [{"NODE_ID": 1, "VALUE": 5.0}]} if where != "PotentialSources" else {
+        "DATA": [{"NODE": 1, "VALUE": 5.0}]}
+    source = {"EPOTSUF": surface, "POTNODE": nodes, "EPOTVOL": volume}[first]
+    doc = base_document()
+    if where == "PotentialSources":
+        doc["PotentialSources"] = {first: [source], second: [source]}
+    else:
+        doc["17_Field_Source"][0] = {first: source, second: source}
+    result = run_main(tmp_path, doc)
+    assert result.returncode == 0, result.stderr
+    assert result.stderr.splitlines() == [
+        f"WARNING: {where}/{second} is ignored: {where}/{first} is read in its place (a source is read from "
+        f"{first} when it is given, else from {second})"]
+    doc = base_document()
+    if where == "PotentialSources":
+        doc["PotentialSources"] = {first: [source]}
+    else:
+        doc["17_Field_Source"][0] = {first: source}
+    assert run_main(tmp_path, doc).stderr == ""
