@@ -10,6 +10,7 @@
 #include "core/config/Conditions.h"
 #include "core/io/Converter.h"
 #include "core/io/Warning.h"
+#include "input/DeclaredDomains.h"
 #include "input/InputDocument.h"
 #include "input/InputReader.h"
 #include "input/MaterialConstantPaths.h"
@@ -187,7 +188,7 @@ void InputReader::readMaterialProperties() {
         // ignored whole, and a message about material 1 must not be the
         // first the user hears of it.
         const settings::Key& number = settings::declaredKey(kEntries, "MAT_ID");
-        if (id < 1) {
+        if (belowDeclaredLeast(number, id)) {
           utility::warn(path("MAT_ID") + " " + std::to_string(id) + " is ignored with its whole entry: " +
                         number.leastReason);
           continue;

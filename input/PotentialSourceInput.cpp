@@ -11,6 +11,7 @@
 #include "core/io/Error.h"
 #include "core/io/RunRefusal.h"
 #include "core/io/Warning.h"
+#include "input/DeclaredDomains.h"
 #include "input/InputDocument.h"
 #include "input/InputReader.h"
 #include "input/InputRefusal.h"
@@ -106,7 +107,7 @@ void requireMember(const Json::Value& object, const std::string& where, const st
 
 // Every member its declared block gives no default, in declared order.
 void requireDeclared(const Json::Value& object, const std::string& where, const char* block) {
-  for (const std::vector<std::string>& spellings : settings::requiredKeys(*settings::declaredBlock(block)))
+  for (const std::vector<std::string>& spellings : declaredRequiredKeys(*settings::declaredBlock(block)))
     requireMember(object, where, spellings);
 }
 
@@ -115,14 +116,15 @@ void requireDeclared(const Json::Value& object, const std::string& where, const 
 void checkTimeFunctions() {
   const Json::Value& table = _json_member(inputJson, "18_Time_Function");
   if (!table.isArray()) return;
+  const settings::Block& declared = *settings::declaredBlock("18_Time_Function");
   std::map<int, Json::ArrayIndex> entryOf;
   for (Json::ArrayIndex i = 0; i < table.size(); ++i) {
     const std::string where = "18_Time_Function[" + std::to_string(i) + "]";
     const Json::Value& entry = table[i];
-    requireMember(entry, where, {"TIME_ID"});
-    requireMember(entry, where, {"C0"});
+    requireDeclared(entry, where, "18_Time_Function");
     const int id = InputReader::jsonToInt(entry["TIME_ID"], (where + "/TIME_ID").c_str());
-    if (id < 1) refuseInput(where + "/TIME_ID", "TIME_ID " + std::to_string(id) + " is not above 0");
+    if (belowDeclaredLeast(*declared.key("TIME_ID"), id))
+      refuseInput(where + "/TIME_ID", "TIME_ID " + std::to_string(id) + " is not above 0");
     const auto earlier = entryOf.emplace(id, i);
     if (!earlier.second)
       refuseInput(where + "/TIME_ID", "TIME_ID " + std::to_string(id) + " is given again; entry " +

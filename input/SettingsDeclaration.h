@@ -64,6 +64,8 @@ struct Key {
   Outside outside = Outside::kRefused;
   int used = 0;
   std::string outsideMeaning;
+  // The words a text takes, in lower case (empty: any text).
+  std::vector<std::string> words;
   // Its block's reader judges its kind and values itself, in the messages
   // that block has always given; the document-wide checks leave it alone.
   bool ownChecks = false;
@@ -118,10 +120,6 @@ const Key& declaredKey(const std::string& path, const std::string& keyName);
 
 // The values of a key joined: "0, 1 or 2".
 std::string valuesText(const Key& key);
-
-// The keys of a block that have no default ("— (required)"), each with its
-// other spellings, in declared order.
-std::vector<std::vector<std::string>> requiredKeys(const Block& block);
 
 // The number a key's default gives ("1", "−1"); a default that is no
 // number is a programming error (std::logic_error).
