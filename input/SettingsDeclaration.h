@@ -72,7 +72,7 @@ struct Key {
   // An object or list with a section of its own in the reference, not a
   // row of its block's table.
   bool ownSection = false;
-  // Another spelling of that key, read when it is absent.
+  // The key it is another spelling of: it is read when that one is absent.
   std::string insteadOf;
   Least least = Least::kAny;
   std::string leastReason;  // why, as the refusal gives it
@@ -87,13 +87,13 @@ struct Block {
   // The block is a list and its keys are those of each of its entries
   // ("13_Boundary_Conditions/STRUCTURAL_NODAL_LOADS[0]/FX").
   bool entries = false;
-  // Its keys are those of the objects at its paths alone: another object of
-  // its name takes other keys (the "conductivity" of a thermal and of an
-  // electric property), so it is found by its path, not by its name. The
-  // other spellings of its path ("17_Field_Source/EPOTSUF" beside
-  // "17_Field_Source/TPOTSUF"). Such a block lists no values of an integer
-  // code: the value check finds codes by a path without other spellings.
+  // Found by its path, not by its name: another object of its name takes
+  // other keys (the "conductivity" of a thermal and of an electric
+  // property). Such a block lists no values of an integer code, since the
+  // value check finds codes by one path alone.
   bool atItsPaths = false;
+  // The other spellings of its path ("17_Field_Source/EPOTSUF" beside
+  // "17_Field_Source/TPOTSUF").
   std::vector<std::string> alsoAt;
 
   // The last name of the path: the name of the member that holds the block.
