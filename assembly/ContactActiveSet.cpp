@@ -11,6 +11,7 @@
 #include "core/config/Conditions.h"
 #include "core/io/Logs.h"
 #include "core/io/RunFailure.h"
+#include "core/io/StepFileTable.h"
 #include "core/mesh/Mesh.h"
 #include "linalg/MatrixFiles.h"
 #include "linalg/SparseSymmetricMatrix.h"
@@ -84,8 +85,8 @@ SpringVerdict judgeSprings(fem::Mesh* mesh, const std::vector<ContactState>& sta
 
 void moveAssembledSprings(fem::Mesh* mesh, const std::vector<ContactState>& states, const SpringSet& from,
                           const SpringSet& to) {
-  static const char* const kMatrix = "system_matrices";
-  static const char* const kLoads = "load_vector";
+  static const char* const kMatrix = io::kSystemMatricesFile;
+  static const char* const kLoads = io::kLoadVectorFile;
   SparseSymmetricMatrix matrix;
   std::vector<double> rhs;
   if (!matrix.readMatrixBinaryData(kMatrix))
@@ -118,8 +119,9 @@ void moveAssembledSprings(fem::Mesh* mesh, const std::vector<ContactState>& stat
 
   utility::requireWritten(matrixfiles::writeMatrixBinary(matrix, kMatrix), kMatrix);
   utility::requireWritten(matrixfiles::writeVectorBinary(rhs.data(), dimension, kLoads), kLoads);
-  utility::requireWritten(matrixfiles::writeMatrixMarket(matrix, "matrix.mm"), "matrix.mm");
-  utility::requireWritten(matrixfiles::writeRhsMatrixMarket(rhs.data(), dimension, "RHS.mm"), "RHS.mm");
+  utility::requireWritten(matrixfiles::writeMatrixMarket(matrix, io::kMatrixMarketFile), io::kMatrixMarketFile);
+  utility::requireWritten(matrixfiles::writeRhsMatrixMarket(rhs.data(), dimension, io::kLoadMatrixMarketFile),
+                          io::kLoadMatrixMarketFile);
   writeContactPenaltyReport(assembled);
   conditions.contact_input.assembled_springs = to;
   conditions.contact_input.springs_assembled = true;

@@ -18,6 +18,7 @@
 #include "core/io/CsvCell.h"
 #include "core/io/Logs.h"
 #include "core/io/RunFailure.h"
+#include "core/io/StepFileTable.h"
 #include "core/io/Warning.h"
 #include "core/io/WrittenFile.h"
 #include "core/mesh/Mesh.h"
@@ -26,7 +27,7 @@ namespace matrix {
 
 namespace {
 
-constexpr const char* kPenaltyAssemblyFile = "contact_penalty_assembly.csv";
+constexpr const char* kPenaltyAssemblyFile = io::kContactPenaltyAssemblyTable;
 
 const fem::Node* slaveNode(const contact::NodeMap& nodes, int id) {
   const auto it = nodes.find(id);

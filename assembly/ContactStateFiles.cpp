@@ -16,6 +16,7 @@
 #include "core/io/CsvCell.h"
 #include "core/io/Logs.h"
 #include "core/io/RunFailure.h"
+#include "core/io/StepFileTable.h"
 #include "core/io/Warning.h"
 #include "core/io/WrittenFile.h"
 
@@ -239,8 +240,8 @@ bool runConfiguredContactSearch(fem::Mesh* mesh, const std::vector<double>& disp
 }
 
 void writeContactStateReports(fem::Mesh* mesh, const std::vector<double>& solution) {
-  static const char* const kStateFile = "contact_state.csv";
-  static const char* const kDebugFile = "contact_debug.vtk";
+  static const char* const kStateFile = io::kContactStateTable;
+  static const char* const kDebugFile = io::kContactDebugVtkFile;
   std::vector<ContactState> searched;
   if (!computeConfiguredContactStates(mesh, solution, searched, true)) return;
   const SolvedReport report = reportSolvedStates(mesh, solution, std::move(searched));

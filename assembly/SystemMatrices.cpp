@@ -46,7 +46,7 @@ void SystemMatrices::writeMassMatrix(MatrixProfile& profile) {
   if (summary.elements == 0)
     utility::failRun(
         "STRUCTURAL_MODAL: no plane element has a material with a density above 0, so the model has no mass");
-  writeMatrixBinaryFile(mass.data(), &profile, "mass_matrix");
+  writeMatrixBinaryFile(mass.data(), &profile, io::kMassMatrixFile);
 }
 
 void SystemMatrices::numberUnknowns(const ThermalSystemSteps& thermal) {
@@ -98,12 +98,12 @@ void SystemMatrices::makingSystemMatrices(const ThermalSystemSteps& thermal) {
     thermal.buildNetworkSystem(*this, profile, *matrix, *rhs);
   } else {
     if (conditions.ANALYSIS_TYPE == 1) thermal.writeConductionDiagnostics(profile, *matrix, no_unknowns);
-    writeMatrixBinaryFile(matrix->data(), &profile, "system_matrices");
-    writeRhsBinaryFile(rhs->data(), no_unknowns, "load_vector");
+    writeMatrixBinaryFile(matrix->data(), &profile, io::kSystemMatricesFile);
+    writeRhsBinaryFile(rhs->data(), no_unknowns, io::kLoadVectorFile);
   }
   if (structural && conditions.structural_input.structural_modal.ENABLED != 0) writeMassMatrix(profile);
-  writeMatrixMarketFile(matrix->data(), &profile, "matrix.mm");
-  writeRhsMatrixMarketFile(rhs->data(), no_unknowns, "RHS.mm");
+  writeMatrixMarketFile(matrix->data(), &profile, io::kMatrixMarketFile);
+  writeRhsMatrixMarketFile(rhs->data(), no_unknowns, io::kLoadMatrixMarketFile);
   utility::Checker::printCheck("Matrix file write completed.\n");
   printPotentialInfo(mesh != nullptr ? mesh->nodeSet.get() : nullptr);
   utility::Checker::printCheck("makingSystemMatrices completed.\n");

@@ -7,6 +7,7 @@
 #include <set>
 #include <vector>
 
+#include "core/io/StepFileTable.h"
 #include "core/io/WrittenFile.h"
 #include "core/config/Conditions.h"
 #include "core/io/Logs.h"
@@ -21,7 +22,7 @@ using HeatSourcePhase = config::Conditions::THERMAL_VOLUME_HEAT_SOURCE_PHASE;
 using HeatSourceRow = config::Conditions::THERMAL_VOLUME_HEAT_SOURCE_RESULT;
 
 const char kDistribution[] = "uniform_by_target_volume";
-const char kReport[] = "thermal_volume_heat_sources.csv";
+const char* const kReport = io::kVolumeHeatSourcesTable;
 
 std::string lowerAscii(std::string text) {
   for (char& c : text)

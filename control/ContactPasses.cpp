@@ -9,6 +9,7 @@
 #include "core/config/Conditions.h"
 #include "core/io/Logs.h"
 #include "core/io/RunFailure.h"
+#include "core/io/StepFileTable.h"
 #include "core/io/Warning.h"
 #include "linalg/MatrixFiles.h"
 
@@ -18,7 +19,7 @@ namespace {
 
 std::vector<double> readSolution() {
   std::vector<double> solution;
-  if (matrixfiles::readVectorBinary("solution", solution) != matrixfiles::ReadResult::OK)
+  if (matrixfiles::readVectorBinary(io::kSolutionFile, solution) != matrixfiles::ReadResult::OK)
     utility::failRun("Contact pass: cannot read the solution the linear solve wrote to solution");
   return solution;
 }

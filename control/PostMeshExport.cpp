@@ -1,5 +1,6 @@
 #include "control/PostMeshExport.h"
 
+#include "core/io/StepFileTable.h"
 #include "formats/FEMAPMeshWriter.h"
 #include "formats/ORMELMeshWriter.h"
 
@@ -7,7 +8,7 @@ namespace controller {
 
 PostMeshExport::PostMeshExport(io::file_type type) : postType(type) {
   if (type != io::FEMAP && type != io::ORMEL) return;
-  path = type == io::FEMAP ? "post_geom.neu" : "post_geom.orm";
+  path = type == io::FEMAP ? io::kPostMeshFemapFile : io::kPostMeshOrmelFile;
   file = std::make_unique<io::File>(path.c_str(), io::File::TEXT_FILE);
   if (type == io::FEMAP)
     writer = std::make_unique<io::FEMAPMeshWriter>(file.get());

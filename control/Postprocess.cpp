@@ -53,38 +53,38 @@ void writeBdfImportSummaries(fem::Mesh* mesh) {
   // The densities the preprocessing applied, else those of the import.
   const std::map<int, double>& qvol = bdf.element_qvol.empty() ? bdf.element_bdf_qvol : bdf.element_qvol;
   utility::requireWritten(
-      io::writeBdfImportSummaryCsv("thermal_bdf_import_summary.csv", mesh, bdf.import_summary,
-                                   bdf.bulk_section_summaries, bdf.element_metadata, bdf.element_property_ids,
-                                   qvol),
-      "thermal_bdf_import_summary.csv");
+      io::writeBdfImportSummaryCsv(io::kBdfImportSummaryTable, mesh, bdf.import_summary, bdf.bulk_section_summaries,
+                                   bdf.element_metadata, bdf.element_property_ids, qvol),
+      io::kBdfImportSummaryTable);
   utility::requireWritten(
-      io::writeBdfElementTypeSummaryCsv("thermal_bdf_element_type_summary.csv", mesh, bdf.bulk_section_summaries,
+      io::writeBdfElementTypeSummaryCsv(io::kBdfElementTypeSummaryTable, mesh, bdf.bulk_section_summaries,
                                         bdf.element_metadata, bdf.element_property_ids, qvol),
-      "thermal_bdf_element_type_summary.csv");
+      io::kBdfElementTypeSummaryTable);
   utility::requireWritten(
       io::writeBdfPropertyMaterialSummaryCsv(
-          "thermal_bdf_property_material_summary.csv", mesh, bdf.bulk_section_summaries, bdf.element_metadata,
+          io::kBdfPropertyMaterialSummaryTable, mesh, bdf.bulk_section_summaries, bdf.element_metadata,
           bdf.element_property_ids, qvol, bdf.property_to_material, bdf.property_cards, bdf.material_cards,
           bdf.material_source, bdf.analysis_thermal_conductivity, bdf.analysis_material_source),
-      "thermal_bdf_property_material_summary.csv");
-  utility::requireWritten(io::writeBdfMaterialCardsCsv("thermal_bdf_material_cards.csv", bdf.material_cards),
-                          "thermal_bdf_material_cards.csv");
-  utility::requireWritten(io::writeBdfCardSummaryCsv("thermal_bdf_card_summary.csv", bdf.card_summaries),
-                          "thermal_bdf_card_summary.csv");
+      io::kBdfPropertyMaterialSummaryTable);
+  utility::requireWritten(io::writeBdfMaterialCardsCsv(io::kBdfMaterialCardsTable, bdf.material_cards),
+                          io::kBdfMaterialCardsTable);
+  utility::requireWritten(io::writeBdfCardSummaryCsv(io::kBdfCardSummaryTable, bdf.card_summaries),
+                          io::kBdfCardSummaryTable);
 }
 
 void postprocessElectrostatic(fem::Mesh* mesh, const std::vector<double>& solution) {
   post::ElectroStaticPostProcessor processor;
   if (processor.compute(mesh, solution)) {
-    utility::requireWritten(processor.writeTotalResultFile("output_electric_file"), "output_electric_file");
+    utility::requireWritten(processor.writeTotalResultFile(io::kElectricResultFile), io::kElectricResultFile);
     processor.printTotalResultToOutput();
-    logPostDataWritten(processor.writeVtkFieldFile("electric_result.vtk", mesh, "potential"),
-                       "electric_result.vtk");
+    logPostDataWritten(processor.writeVtkFieldFile(io::kElectricVtkFile, mesh, "potential"), io::kElectricVtkFile);
   }
   if (conditions.POST_DATA_FILE == io::FEMAP)
-    logPostDataWritten(processor.writeFemapElectricFile("electric.neu", 1, kResultTime), "electric.neu");
+    logPostDataWritten(processor.writeFemapElectricFile(io::kElectricFemapFile, 1, kResultTime),
+                       io::kElectricFemapFile);
   else if (conditions.POST_DATA_FILE == io::ORMEL)
-    logPostDataWritten(processor.writeOrmelElectricFile("electric.orm", 1, 1, kResultTime), "electric.orm");
+    logPostDataWritten(processor.writeOrmelElectricFile(io::kElectricOrmelFile, 1, 1, kResultTime),
+                       io::kElectricOrmelFile);
 }
 
 // What the network's HEAT elements put into it (a HEAT on a fixed node
@@ -140,23 +140,21 @@ void postprocessThermalNetwork(fem::Mesh* mesh, const std::vector<double>& solut
   const config::THERMAL_NETWORK_INPUT& network = conditions.thermal_network_input;
   const thermal_network::ThermalFEMHCoupledResult& result = outcome.result;
   utility::requireWritten(thermal_network::writeThermalNetworkNodeTemperaturesCsv(
-                              "thermal_network_nodes.csv", network.network_model, result.circuitTemperatures),
-                          "thermal_network_nodes.csv");
+                              io::kNetworkNodesTable, network.network_model, result.circuitTemperatures),
+                          io::kNetworkNodesTable);
   utility::requireWritten(
-      thermal_network::writeThermalNetworkElementFlowsCsv("thermal_network_element_flows.csv", result.elementFlows),
-      "thermal_network_element_flows.csv");
-  utility::requireWritten(thermal_network::writeFEMHPortResultsCsv("thermal_femh_ports.csv", result.portResults),
-                          "thermal_femh_ports.csv");
-  utility::requireWritten(
-      thermal_network::writeThermalNetworkBalanceCsv("thermal_network_balance.csv", result.balance),
-      "thermal_network_balance.csv");
+      thermal_network::writeThermalNetworkElementFlowsCsv(io::kNetworkElementFlowsTable, result.elementFlows),
+      io::kNetworkElementFlowsTable);
+  utility::requireWritten(thermal_network::writeFEMHPortResultsCsv(io::kFemhPortsTable, result.portResults),
+                          io::kFemhPortsTable);
+  utility::requireWritten(thermal_network::writeThermalNetworkBalanceCsv(io::kNetworkBalanceTable, result.balance),
+                          io::kNetworkBalanceTable);
   outcome.heatInput = networkHeatInput(network.network_model);
   const thermal_network::ThermalFEMBoundaryHeatReport noBoundary;
-  utility::requireWritten(
-      thermal_network::writeThermalCoupledHeatBalanceCsv("thermal_coupled_heat_balance.csv", volumeReport,
-                                                         boundary != nullptr ? *boundary : noBoundary, result,
-                                                         outcome.heatInput),
-      "thermal_coupled_heat_balance.csv");
+  utility::requireWritten(thermal_network::writeThermalCoupledHeatBalanceCsv(
+                              io::kCoupledHeatBalanceTable, volumeReport, boundary != nullptr ? *boundary : noBoundary,
+                              result, outcome.heatInput),
+                          io::kCoupledHeatBalanceTable);
   utility::Checker::printCheck(
       "Thermal network post files written: thermal_network_nodes.csv, thermal_network_element_flows.csv, "
       "thermal_femh_ports.csv, thermal_network_balance.csv, thermal_coupled_heat_balance.csv\n");
@@ -249,21 +247,18 @@ HeatBalanceVerdict postprocessThermal(fem::Mesh* mesh, const std::vector<double>
   thermal_network::boundary_result_detail::BoundaryFaceHeat faceHeat;
   if (processor.compute(mesh, solution)) {
     fieldsDone = true;
-    utility::requireWritten(processor.writeTotalThermalResultFile("output_thermal_file"), "output_thermal_file");
+    utility::requireWritten(processor.writeTotalThermalResultFile(io::kThermalResultFile), io::kThermalResultFile);
     processor.printTotalThermalResultToOutput();
-    logPostDataWritten(processor.writeVtkFieldFile("thermal_result.vtk", mesh, "temperature"),
-                       "thermal_result.vtk");
+    logPostDataWritten(processor.writeVtkFieldFile(io::kThermalVtkFile, mesh, "temperature"), io::kThermalVtkFile);
     faceHeat = thermal_network::boundary_result_detail::computeMeshBoundaryFaceHeat(mesh, solution, sources, ports);
-    utility::requireWritten(
-        thermal_network::writeThermalBoundaryHeatFluxCsv("boundary_heat_flux.csv", "boundary_heat_flux_by_group.csv",
-                                                         mesh, solution, sources, ports,
-                                                         couplingFaceHeat(mesh, solution, gap), &faceHeat),
-        "boundary_heat_flux.csv");
+    utility::requireWritten(thermal_network::writeThermalBoundaryHeatFluxCsv(
+                                io::kBoundaryHeatFluxTable, io::kBoundaryHeatFluxByGroupTable, mesh, solution, sources,
+                                ports, couplingFaceHeat(mesh, solution, gap), &faceHeat),
+                            io::kBoundaryHeatFluxTable);
     std::string error;
     if (thermal_network::computeThermalFEMVolumeHeat(mesh, sources, volumeReport, error)) {
-      utility::requireWritten(
-          thermal_network::writeThermalFEMVolumeHeatCsv("thermal_fem_volume_heat.csv", volumeReport),
-          "thermal_fem_volume_heat.csv");
+      utility::requireWritten(thermal_network::writeThermalFEMVolumeHeatCsv(io::kFemVolumeHeatTable, volumeReport),
+                              io::kFemVolumeHeatTable);
       utility::Checker::printCheck("Thermal FEM volume heat file written: thermal_fem_volume_heat.csv\n");
       if (conditions.bdf_import_input.enabled != 0) writeBdfImportSummaries(mesh);
     } else {
@@ -287,16 +282,15 @@ HeatBalanceVerdict postprocessThermal(fem::Mesh* mesh, const std::vector<double>
                               networkOutcome, gapCouplings);
 
   if (boundaryReportDone) {
+    utility::requireWritten(thermal_network::writeThermalFEMBoundaryHeatCsv(io::kFemBoundaryHeatTable, boundaryReport),
+                            io::kFemBoundaryHeatTable);
     utility::requireWritten(
-        thermal_network::writeThermalFEMBoundaryHeatCsv("thermal_fem_boundary_heat.csv", boundaryReport),
-        "thermal_fem_boundary_heat.csv");
-    utility::requireWritten(thermal_network::writeThermalGlobalHeatBalanceCsv(
-                                "thermal_global_heat_balance.csv", volumeReport, boundaryReport,
-                                networkOutcome.result.balance, networkOutcome.heatInput),
-                            "thermal_global_heat_balance.csv");
+        thermal_network::writeThermalGlobalHeatBalanceCsv(io::kGlobalHeatBalanceTable, volumeReport, boundaryReport,
+                                                          networkOutcome.result.balance, networkOutcome.heatInput),
+        io::kGlobalHeatBalanceTable);
     // The balance refusal names this report: it stays when the run fails,
     // marked in the check log as the failed run's.
-    io::RunFiles::keepForFailure("thermal_global_heat_balance.csv");
+    io::RunFiles::keepForFailure(io::kGlobalHeatBalanceTable);
     utility::Checker::printCheck(
         "Thermal FEM boundary/global heat balance files written: thermal_fem_boundary_heat.csv, "
         "thermal_global_heat_balance.csv\n");
@@ -319,9 +313,10 @@ HeatBalanceVerdict postprocessThermal(fem::Mesh* mesh, const std::vector<double>
                            gapCouplings);
 
   if (conditions.POST_DATA_FILE == io::FEMAP)
-    logPostDataWritten(processor.writeFemapThermalFile("thermal.neu", 1, kResultTime), "thermal.neu");
+    logPostDataWritten(processor.writeFemapThermalFile(io::kThermalFemapFile, 1, kResultTime), io::kThermalFemapFile);
   else if (conditions.POST_DATA_FILE == io::ORMEL)
-    logPostDataWritten(processor.writeOrmelThermalFile("thermal.orm", 1, 1, kResultTime), "thermal.orm");
+    logPostDataWritten(processor.writeOrmelThermalFile(io::kThermalOrmelFile, 1, 1, kResultTime),
+                       io::kThermalOrmelFile);
   return verdict;
 }
 
@@ -372,15 +367,15 @@ void postprocessStructural(fem::Mesh* mesh, const std::vector<double>& solution)
   post::StructuralPostProcessor processor;
   if (!processor.compute(mesh, solution)) return;
   processor.printSummaryToOutput();
-  utility::requireWritten(post::writeStructuralLoadBalanceCsv("structural_load_balance.csv", mesh),
-                          "structural_load_balance.csv");
+  utility::requireWritten(post::writeStructuralLoadBalanceCsv(io::kLoadBalanceTable, mesh), io::kLoadBalanceTable);
   contact::writeContactStateReports(mesh, solution);
-  logPostDataWritten(processor.writeVtkDisplacementFile("structural_displacement.vtk", mesh),
-                     "structural_displacement.vtk");
+  logPostDataWritten(processor.writeVtkDisplacementFile(io::kDisplacementVtkFile, mesh), io::kDisplacementVtkFile);
   if (conditions.POST_DATA_FILE == io::ORMEL)
-    logPostDataWritten(processor.writeOrmelDisplacementFile("displacement.orm", 1, 0.0), "displacement.orm");
+    logPostDataWritten(processor.writeOrmelDisplacementFile(io::kDisplacementOrmelFile, 1, 0.0),
+                       io::kDisplacementOrmelFile);
   else if (conditions.POST_DATA_FILE == io::FEMAP)
-    logPostDataWritten(processor.writeFemapDisplacementFile("displacement.neu", 1, 0.0), "displacement.neu");
+    logPostDataWritten(processor.writeFemapDisplacementFile(io::kDisplacementFemapFile, 1, 0.0),
+                       io::kDisplacementFemapFile);
 }
 
 }  // namespace

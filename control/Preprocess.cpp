@@ -23,6 +23,7 @@
 #include "core/io/Logs.h"
 #include "core/io/RunFailure.h"
 #include "core/io/RunRefusal.h"
+#include "core/io/StepFileTable.h"
 #include "core/io/Warning.h"
 #include "core/io/WrittenFile.h"
 #include "core/mesh/SecondOrderMeshConverter.h"
@@ -145,18 +146,18 @@ void checkImportedVolumes(fem::Mesh* mesh, bool volumesComputed) {
 // the run; one that cannot be written does, like every other file of the run.
 void writeBoundaryFaces(fem::Mesh* mesh, const std::vector<fem::BoundaryFace>& faces) {
   io::takeWriteFailure();  // a reason kept from before is not this step's
-  std::FILE* csv = io::openWritten("boundary_faces.csv");
+  std::FILE* csv = io::openWritten(io::kBoundaryFacesTable);
   const int csvError = csv != nullptr ? writeBoundaryFaceLines(csv, faces) : 0;
-  utility::requireWritten(io::closeWritten(csv, "boundary_faces.csv", csvError), "boundary_faces.csv");
-  const bool facesWritten = fem::writeBoundaryFacesVtk("boundary_faces.vtk", mesh, faces);
-  utility::requireNoWriteFailure(facesWritten, "boundary_faces.vtk");
+  utility::requireWritten(io::closeWritten(csv, io::kBoundaryFacesTable, csvError), io::kBoundaryFacesTable);
+  const bool facesWritten = fem::writeBoundaryFacesVtk(io::kBoundaryFacesVtkFile, mesh, faces);
+  utility::requireNoWriteFailure(facesWritten, io::kBoundaryFacesVtkFile);
   if (facesWritten)
     utility::Checker::printCheck("Boundary face files written: %d faces\n",
                                  static_cast<int>(faces.size()));
   else
     utility::Checker::printCheck("Boundary face file output skipped or failed.\n");
-  const bool meshWritten = io::writeMeshVtk("mesh.vtk", mesh, "Velostra mesh");
-  utility::requireNoWriteFailure(meshWritten, "mesh.vtk");
+  const bool meshWritten = io::writeMeshVtk(io::kMeshVtkFile, mesh, "Velostra mesh");
+  utility::requireNoWriteFailure(meshWritten, io::kMeshVtkFile);
   if (meshWritten)
     utility::Checker::printCheck("VTK mesh file written: mesh.vtk\n");
   else
@@ -180,7 +181,8 @@ bool exportPostMesh(PostMeshExport& postMesh, fem::Mesh* mesh) {
     postMesh.skip();
     return false;
   }
-  utility::requireWritten(postMesh.write(mesh), postMesh.type() == io::FEMAP ? "post_geom.neu" : "post_geom.orm");
+  utility::requireWritten(postMesh.write(mesh),
+                          postMesh.type() == io::FEMAP ? io::kPostMeshFemapFile : io::kPostMeshOrmelFile);
   return postMesh.type() == io::FEMAP;
 }
 
@@ -193,11 +195,11 @@ void writeSupplementalModalMesh(fem::Mesh* mesh, bool femapWritten) {
     return;
   bool written = false;
   if (mesh != nullptr) {
-    io::File file("post_geom.neu", io::File::TEXT_FILE);
+    io::File file(io::kPostMeshFemapFile, io::File::TEXT_FILE);
     io::FEMAPMeshWriter writer(&file);
     written = writer.writeMesh(mesh);
     written = writer.close() && written;
-    utility::requireNoWriteFailure(written, "post_geom.neu");
+    utility::requireNoWriteFailure(written, io::kPostMeshFemapFile);
   }
   if (written)
     utility::Checker::printCheck(

@@ -19,6 +19,7 @@
 #include "core/io/ReadableFile.h"
 #include "core/io/RunFailure.h"
 #include "core/io/Sha256.h"
+#include "core/io/StepFileTable.h"
 #include "core/io/TextLines.h"
 #include "core/io/WrittenFile.h"
 #include "core/mesh/Mesh.h"
@@ -261,7 +262,7 @@ std::vector<std::pair<std::string, std::string>> settingKeyValues(const std::str
 std::vector<std::string> systemHandOverFiles() {
   std::vector<std::string> files;
   for (const char* name : matrix::HAND_OVER_FILES)
-    if (std::string(name) != "matrix.mm") files.push_back(name);
+    if (std::string(name) != io::kMatrixMarketFile) files.push_back(name);
   return files;
 }
 

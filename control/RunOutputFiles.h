@@ -10,24 +10,26 @@
 
 #include <json/json.h>
 
+#include "core/io/StepFileTable.h"
+
 namespace controller::python_api {
 
 // The output-file table, in the order of the result's "output_files".
 constexpr std::array<const char*, 14> kOutputFileNames = {
-    "solution",
-    "solution.mm",
-    "matrix.mm",
-    "RHS.mm",
-    "thermal_global_heat_balance.csv",
-    "thermal_fem_volume_heat.csv",
-    "thermal_bdf_import_summary.csv",
-    "thermal_component_heat_balance.csv",
-    "thermal_cooling_path_summary.csv",
-    "thermal_interface_resistance_summary.csv",
-    "thermal_interface_resistance_flows.csv",
-    "thermal_interface_resistance_flow_summary.csv",
-    "thermal_gap_coupling_summary.csv",
-    "thermal_gap_h_model_summary.csv",
+    io::kSolutionFile,
+    io::kSolutionMatrixMarketFile,
+    io::kMatrixMarketFile,
+    io::kLoadMatrixMarketFile,
+    io::kGlobalHeatBalanceTable,
+    io::kFemVolumeHeatTable,
+    io::kBdfImportSummaryTable,
+    io::kComponentHeatBalanceTable,
+    io::kCoolingPathSummaryTable,
+    io::kInterfaceResistanceSummaryTable,
+    io::kInterfaceFlowsTable,
+    io::kInterfaceFlowSummaryTable,
+    io::kGapCouplingSummaryTable,
+    io::kGapHModelSummaryTable,
 };
 
 // The state of the table's files in a run directory when a run starts. A

@@ -23,9 +23,6 @@
 
 namespace controller {
 
-const char kCyclicSectorConstraintsCsv[] = "structural_cyclic_sector_constraints.csv";
-const char kRadialSupportConstraintsCsv[] = "structural_radial_support_constraints.csv";
-
 namespace {
 
 const double kPi = std::acos(-1.0);

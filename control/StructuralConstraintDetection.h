@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "core/config/StructuralInput.h"
+#include "core/io/StepFileTable.h"
 #include "core/mesh/BoundaryFace.h"
 
 namespace fem {
@@ -21,8 +22,8 @@ class Mesh;
 
 namespace controller {
 
-extern const char kCyclicSectorConstraintsCsv[];
-extern const char kRadialSupportConstraintsCsv[];
+inline constexpr const char* kCyclicSectorConstraintsCsv = io::kCyclicSectorConstraintsTable;
+inline constexpr const char* kRadialSupportConstraintsCsv = io::kRadialSupportConstraintsTable;
 
 // Rebuilds the cyclic-sector list and the detected sector (theta_min,
 // theta_max, sector angle) when the block's ENABLED and AUTO_DETECT are on;

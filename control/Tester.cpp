@@ -14,6 +14,7 @@
 #include "core/io/File.h"
 #include "core/io/FreeFormattedWriter.h"
 #include "core/io/Logs.h"
+#include "core/io/StepFileTable.h"
 #include "core/mesh/LinkedList.h"
 #include "core/mesh/Mesh.h"
 #include "formats/FEMAPMeshReader.h"
@@ -54,7 +55,7 @@ bool Tester::testFEMAPMeshReader() {
     std::printf("pre_geom.neu: no mesh read\n");
     return true;
   }
-  io::File output("post_geom.neu", io::File::TEXT_FILE);
+  io::File output(io::kPostMeshFemapFile, io::File::TEXT_FILE);
   {
     io::FEMAPMeshWriter writer(&output);
     if (writer.writeMesh(mesh.get())) writer.close();

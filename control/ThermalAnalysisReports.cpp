@@ -9,6 +9,7 @@
 #include "core/config/Conditions.h"
 #include "core/io/Logs.h"
 #include "core/io/RunFailure.h"
+#include "core/io/StepFileTable.h"
 #include "thermal_analysis/ComponentHeatBalance.h"
 #include "thermal_analysis/CoolingPathSummary.h"
 #include "thermal_analysis/InterfaceHeatFlows.h"
@@ -28,8 +29,8 @@ void writeSurfaceFaces(fem::Mesh* mesh) {
     utility::Checker::printCheck("Thermal surface face diagnostics skipped: %s\n", error.c_str());
     return;
   }
-  utility::requireWritten(thermal_analysis::writeThermalSurfaceFacesCsv("thermal_surface_faces.csv", rows),
-                          "thermal_surface_faces.csv");
+  utility::requireWritten(thermal_analysis::writeThermalSurfaceFacesCsv(io::kSurfaceFacesTable, rows),
+                          io::kSurfaceFacesTable);
 }
 
 // The node pairs that the interface resistances and the gap couplings join
@@ -59,8 +60,8 @@ void writeConnectivity(fem::Mesh* mesh, const thermal_analysis::GapCouplingsOfPh
     return;
   }
   utility::requireWritten(
-      thermal_analysis::writeThermalMeshConnectivityCsv("thermal_mesh_connectivity.csv", components),
-      "thermal_mesh_connectivity.csv");
+      thermal_analysis::writeThermalMeshConnectivityCsv(io::kMeshConnectivityTable, components),
+      io::kMeshConnectivityTable);
 }
 
 void writeCoolingPaths(const std::vector<thermal_network::FEMHPortResult>& ports,
@@ -72,8 +73,8 @@ void writeCoolingPaths(const std::vector<thermal_network::FEMHPortResult>& ports
           ports, conditions.thermal_network_input.interface_resistance_summaries, flows, flowSummaries, totalQvol,
           rows))
     return;
-  utility::requireWritten(thermal_analysis::writeThermalCoolingPathSummaryCsv("thermal_cooling_path_summary.csv", rows),
-                          "thermal_cooling_path_summary.csv");
+  utility::requireWritten(thermal_analysis::writeThermalCoolingPathSummaryCsv(io::kCoolingPathSummaryTable, rows),
+                          io::kCoolingPathSummaryTable);
 }
 
 // The interface flows, then (when they gave face rows) the component
@@ -92,19 +93,19 @@ void writeInterfaceReports(fem::Mesh* mesh, const std::vector<double>& solution,
     return;
   }
   utility::requireWritten(
-      thermal_analysis::writeInterfaceThermalResistanceFlowsCsv("thermal_interface_resistance_flows.csv", flows),
-      "thermal_interface_resistance_flows.csv");
+      thermal_analysis::writeInterfaceThermalResistanceFlowsCsv(io::kInterfaceFlowsTable, flows),
+      io::kInterfaceFlowsTable);
   utility::requireWritten(thermal_analysis::writeInterfaceThermalResistanceFlowSummaryCsv(
-                              "thermal_interface_resistance_flow_summary.csv", summaries),
-                          "thermal_interface_resistance_flow_summary.csv");
+                              io::kInterfaceFlowSummaryTable, summaries),
+                          io::kInterfaceFlowSummaryTable);
   if (flows.empty()) return;
 
   std::vector<thermal_analysis::ThermalComponentHeatBalanceRow> balance;
   if (thermal_analysis::computeThermalComponentHeatBalance(mesh, network.surface_groups, network.thermal_surface_groups,
                                                            ports, {}, flows, solution, balance, error, boundary))
     utility::requireWritten(
-        thermal_analysis::writeThermalComponentHeatBalanceCsv("thermal_component_heat_balance.csv", balance),
-        "thermal_component_heat_balance.csv");
+        thermal_analysis::writeThermalComponentHeatBalanceCsv(io::kComponentHeatBalanceTable, balance),
+        io::kComponentHeatBalanceTable);
   else
     utility::Checker::printCheck("Thermal component heat balance skipped: %s\n", error.c_str());
   writeCoolingPaths(ports, flows, summaries, totalQvol);

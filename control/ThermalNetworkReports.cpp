@@ -9,6 +9,7 @@
 #include "core/config/Conditions.h"
 #include "core/io/Logs.h"
 #include "core/io/RunFailure.h"
+#include "core/io/StepFileTable.h"
 #include "thermal_analysis/ComponentHeatBalance.h"
 #include "thermal_analysis/CoolingPathSummary.h"
 #include "thermal_analysis/GapFacePairing.h"
@@ -39,16 +40,16 @@ void writeThermalSurfaceSummaries(fem::Mesh* mesh) {
   if (thermal_analysis::computeThermalBoundaryCoverage(mesh, in.network_model, in.surface_groups,
                                                        in.thermal_surface_groups, coverage, error))
     utility::requireWritten(
-        thermal_analysis::writeThermalBoundaryCoverageCsv("thermal_boundary_coverage.csv", coverage),
-        "thermal_boundary_coverage.csv");
+        thermal_analysis::writeThermalBoundaryCoverageCsv(io::kBoundaryCoverageTable, coverage),
+        io::kBoundaryCoverageTable);
   else
     skipped("Thermal boundary coverage skipped: %s\n", error);
 
   std::vector<thermal_analysis::ThermalSurfaceGroupSummary> groups;
   if (thermal_analysis::computeThermalSurfaceGroupSummaries(mesh, in.network_model, in.surface_groups,
                                                             in.thermal_surface_groups, groups, error))
-    utility::requireWritten(thermal_analysis::writeThermalSurfaceGroupsCsv("thermal_surface_groups.csv", groups),
-                            "thermal_surface_groups.csv");
+    utility::requireWritten(thermal_analysis::writeThermalSurfaceGroupsCsv(io::kSurfaceGroupsTable, groups),
+                            io::kSurfaceGroupsTable);
   else
     skipped("Thermal surface group summary skipped: %s\n", error);
 
@@ -56,8 +57,8 @@ void writeThermalSurfaceSummaries(fem::Mesh* mesh) {
   if (thermal_analysis::computeThermalSurfaceGeometrySummaries(mesh, in.surface_groups, in.thermal_surface_groups,
                                                                geometry, error))
     utility::requireWritten(
-        thermal_analysis::writeThermalSurfaceGeometrySummaryCsv("thermal_surface_geometry_summary.csv", geometry),
-        "thermal_surface_geometry_summary.csv");
+        thermal_analysis::writeThermalSurfaceGeometrySummaryCsv(io::kSurfaceGeometrySummaryTable, geometry),
+        io::kSurfaceGeometrySummaryTable);
   else
     skipped("Thermal surface geometry summary skipped: %s\n", error);
 }
@@ -73,11 +74,11 @@ void writeThermalSurfaceUses(fem::Mesh* mesh, const std::vector<double>& solutio
                                                          in.gap_thermal_couplings, in.surface_groups,
                                                          in.thermal_surface_groups, assignments, categories, error)) {
     utility::requireWritten(
-        thermal_analysis::writeThermalSurfaceAssignmentsCsv("thermal_surface_assignment.csv", assignments),
-        "thermal_surface_assignment.csv");
+        thermal_analysis::writeThermalSurfaceAssignmentsCsv(io::kSurfaceAssignmentTable, assignments),
+        io::kSurfaceAssignmentTable);
     utility::requireWritten(
-        thermal_analysis::writeThermalSurfaceAssignmentSummaryCsv("thermal_surface_assignment_summary.csv", categories),
-        "thermal_surface_assignment_summary.csv");
+        thermal_analysis::writeThermalSurfaceAssignmentSummaryCsv(io::kSurfaceAssignmentSummaryTable, categories),
+        io::kSurfaceAssignmentSummaryTable);
   } else {
     skipped("Thermal surface assignment diagnostics skipped: %s\n", error);
   }
@@ -87,8 +88,8 @@ void writeThermalSurfaceUses(fem::Mesh* mesh, const std::vector<double>& solutio
           mesh, in.network_model, in.gap_pairing_diagnostics, in.gap_thermal_couplings, in.surface_groups,
           in.thermal_surface_groups, solution, temperatures, error))
     utility::requireWritten(thermal_analysis::writeThermalSurfaceTemperatureSummaryCsv(
-                                "thermal_surface_temperature_summary.csv", temperatures),
-                            "thermal_surface_temperature_summary.csv");
+                                io::kSurfaceTemperatureSummaryTable, temperatures),
+                            io::kSurfaceTemperatureSummaryTable);
   else
     skipped("Thermal surface temperature summary skipped: %s\n", error);
 }
@@ -106,22 +107,22 @@ void writeThermalGapReports(fem::Mesh* mesh, const std::vector<double>& solution
     return;
   }
   const std::vector<thermal_analysis::GapFacePairRow>& pairs = gap.pairs;
-  utility::requireWritten(thermal_analysis::writeGapFacePairsCsv("thermal_gap_face_pairs.csv", pairs),
-                          "thermal_gap_face_pairs.csv");
+  utility::requireWritten(thermal_analysis::writeGapFacePairsCsv(io::kGapFacePairsTable, pairs),
+                          io::kGapFacePairsTable);
   utility::requireWritten(
-      thermal_analysis::writeGapPairSummaryCsv("thermal_gap_pair_summary.csv", gap.pairSummaries),
-      "thermal_gap_pair_summary.csv");
+      thermal_analysis::writeGapPairSummaryCsv(io::kGapPairSummaryTable, gap.pairSummaries),
+      io::kGapPairSummaryTable);
 
   std::vector<thermal_analysis::GapThermalDiagnosticRow> estimates;
   std::vector<thermal_analysis::GapThermalSummary> estimateSummaries;
   if (thermal_analysis::computeGapThermalDiagnostics(in.gap_pairing_diagnostics, pairs, estimates, estimateSummaries,
                                                      error)) {
     utility::requireWritten(
-        thermal_analysis::writeGapThermalDiagnosticsCsv("thermal_gap_thermal_diagnostics.csv", estimates),
-        "thermal_gap_thermal_diagnostics.csv");
+        thermal_analysis::writeGapThermalDiagnosticsCsv(io::kGapThermalDiagnosticsTable, estimates),
+        io::kGapThermalDiagnosticsTable);
     utility::requireWritten(
-        thermal_analysis::writeGapThermalSummaryCsv("thermal_gap_thermal_summary.csv", estimateSummaries),
-        "thermal_gap_thermal_summary.csv");
+        thermal_analysis::writeGapThermalSummaryCsv(io::kGapThermalSummaryTable, estimateSummaries),
+        io::kGapThermalSummaryTable);
   } else {
     skipped("Thermal gap thermal diagnostics skipped: %s\n", error);
   }
@@ -136,13 +137,13 @@ void writeThermalGapReports(fem::Mesh* mesh, const std::vector<double>& solution
   const thermal_analysis::GapCouplingRows& assembly = gap.rows;
   const std::vector<thermal_analysis::GapThermalCouplingSummary>& couplings = gap.summaries;
   utility::requireWritten(
-      thermal_analysis::writeGapThermalCouplingAssemblyCsv("thermal_gap_coupling_assembly.csv", assembly),
-      "thermal_gap_coupling_assembly.csv");
+      thermal_analysis::writeGapThermalCouplingAssemblyCsv(io::kGapCouplingAssemblyTable, assembly),
+      io::kGapCouplingAssemblyTable);
   utility::requireWritten(
-      thermal_analysis::writeGapThermalCouplingSummaryCsv("thermal_gap_coupling_summary.csv", couplings),
-      "thermal_gap_coupling_summary.csv");
-  utility::requireWritten(thermal_analysis::writeGapHModelSummaryCsv("thermal_gap_h_model_summary.csv", couplings),
-                          "thermal_gap_h_model_summary.csv");
+      thermal_analysis::writeGapThermalCouplingSummaryCsv(io::kGapCouplingSummaryTable, couplings),
+      io::kGapCouplingSummaryTable);
+  utility::requireWritten(thermal_analysis::writeGapHModelSummaryCsv(io::kGapHModelSummaryTable, couplings),
+                          io::kGapHModelSummaryTable);
 
   std::vector<thermal_analysis::GapThermalCouplingFlowRow> flows;
   std::vector<thermal_analysis::GapThermalCouplingFlowSummary> flowSummaries;
@@ -150,11 +151,11 @@ void writeThermalGapReports(fem::Mesh* mesh, const std::vector<double>& solution
     skipped("Thermal gap coupling flows skipped: %s\n", error);
     return;
   }
-  utility::requireWritten(thermal_analysis::writeGapThermalCouplingFlowsCsv("thermal_gap_coupling_flows.csv", flows),
-                          "thermal_gap_coupling_flows.csv");
+  utility::requireWritten(thermal_analysis::writeGapThermalCouplingFlowsCsv(io::kGapCouplingFlowsTable, flows),
+                          io::kGapCouplingFlowsTable);
   utility::requireWritten(
-      thermal_analysis::writeGapThermalCouplingFlowSummaryCsv("thermal_gap_coupling_flow_summary.csv", flowSummaries),
-      "thermal_gap_coupling_flow_summary.csv");
+      thermal_analysis::writeGapThermalCouplingFlowSummaryCsv(io::kGapCouplingFlowSummaryTable, flowSummaries),
+      io::kGapCouplingFlowSummaryTable);
 
   // The component balance and the cooling paths again, now with the gaps
   // beside the interfaces (whose flows are taken from the solution again).
@@ -176,8 +177,8 @@ void writeThermalGapReports(fem::Mesh* mesh, const std::vector<double>& solution
                                                            exchanges, interfaceFlows, solution, balance, error,
                                                            caseInputs.boundary))
     utility::requireWritten(
-        thermal_analysis::writeThermalComponentHeatBalanceCsv("thermal_component_heat_balance.csv", balance),
-        "thermal_component_heat_balance.csv");
+        thermal_analysis::writeThermalComponentHeatBalanceCsv(io::kComponentHeatBalanceTable, balance),
+        io::kComponentHeatBalanceTable);
   else
     skipped("Thermal component heat balance skipped: %s\n", error);
   std::vector<thermal_analysis::ThermalCoolingPathSummaryRow> paths;
@@ -186,14 +187,14 @@ void writeThermalGapReports(fem::Mesh* mesh, const std::vector<double>& solution
           ports, in.interface_resistance_summaries, interfaceFlows, interfaceSummaries, totalQvol, paths,
           {&in.gap_pairing_diagnostics, &couplings, &flows, &flowSummaries}))
     utility::requireWritten(
-        thermal_analysis::writeThermalCoolingPathSummaryCsv("thermal_cooling_path_summary.csv", paths),
-        "thermal_cooling_path_summary.csv");
+        thermal_analysis::writeThermalCoolingPathSummaryCsv(io::kCoolingPathSummaryTable, paths),
+        io::kCoolingPathSummaryTable);
   utility::requireWritten(
       thermal_analysis::writeGapThermalCouplingCaseSummaryCsv(
-          "thermal_gap_coupling_case_summary.csv", caseInputs, in.gap_thermal_couplings, couplings, flowSummaries,
+          io::kGapCouplingCaseSummaryTable, caseInputs, in.gap_thermal_couplings, couplings, flowSummaries,
           thermal_analysis::gapSideTemperatures(mesh, couplings, in.gap_pairing_diagnostics, in.surface_groups,
                                                 in.thermal_surface_groups, solution)),
-      "thermal_gap_coupling_case_summary.csv");
+      io::kGapCouplingCaseSummaryTable);
   utility::Checker::printCheck("Thermal gap coupling reports written: %d couplings\n",
                                static_cast<int>(couplings.size()));
 }

@@ -9,6 +9,7 @@
 #include "control/python/CsvReaders.h"
 #include "control/python/PyVelostraSession.h"
 #include "control/python/RunBindings.h"
+#include "core/io/StepFileTable.h"
 
 namespace py = pybind11;
 using controller::joinPath;
@@ -22,7 +23,7 @@ using controller::python_api::runPyObject;
 namespace {
 
 py::object globalHeatBalance(const std::string& run_directory) {
-  return getCsvFirstRow(joinPath(run_directory, "thermal_global_heat_balance.csv"));
+  return getCsvFirstRow(joinPath(run_directory, io::kGlobalHeatBalanceTable));
 }
 
 void defRun(py::module_& m, const char* name, const char* doc = nullptr) {
@@ -52,25 +53,25 @@ PYBIND11_MODULE(Velostra, m) {
       "get_bdf_import_summary",
       [](const std::string& run_directory) {
         // Four tables, one after another: each row keyed by its own table's header.
-        return getCsvTableRows(joinPath(run_directory, "thermal_bdf_import_summary.csv"));
+        return getCsvTableRows(joinPath(run_directory, io::kBdfImportSummaryTable));
       },
       py::arg("run_directory"));
   m.def(
       "get_component_heat_balance",
       [](const std::string& run_directory) {
-        return getCsvRows(joinPath(run_directory, "thermal_component_heat_balance.csv"));
+        return getCsvRows(joinPath(run_directory, io::kComponentHeatBalanceTable));
       },
       py::arg("run_directory"));
   m.def(
       "get_cooling_path_summary",
       [](const std::string& run_directory) {
-        return getCsvRows(joinPath(run_directory, "thermal_cooling_path_summary.csv"));
+        return getCsvRows(joinPath(run_directory, io::kCoolingPathSummaryTable));
       },
       py::arg("run_directory"));
   m.def(
       "get_gap_coupling_summary",
       [](const std::string& run_directory) {
-        return getCsvRows(joinPath(run_directory, "thermal_gap_coupling_summary.csv"));
+        return getCsvRows(joinPath(run_directory, io::kGapCouplingSummaryTable));
       },
       py::arg("run_directory"));
 

@@ -10,6 +10,7 @@
 #include "core/config/MaterialProperty.h"
 #include "core/io/Logs.h"
 #include "core/io/RunFailure.h"
+#include "core/io/StepFileTable.h"
 #include "core/io/WrittenFile.h"
 #include "core/mesh/Element.h"
 #include "core/mesh/ElementSet.h"
@@ -191,7 +192,7 @@ bool writeModalCyclicFullExpansion(const std::vector<EigenMode>& modes, fem::Mes
   for (int s = 0; s < sectors; ++s)
     for (int i = 0; i < n; ++i) pointOf[nodes.nodes[i].id + s * nodeOffset] = s * n + i;
 
-  FILE* f = io::openWritten("modal_modes_cyclic_full.vtk");
+  FILE* f = io::openWritten(io::kCyclicModeShapeVtkFile);
   if (f == nullptr) return false;
   const int points = sectors * n;
   std::fprintf(f, "# vtk DataFile Version 3.0\nVelostra cyclic full-circle modal mode shapes\nASCII\n"
@@ -307,7 +308,7 @@ bool writeModalCyclicFullExpansion(const std::vector<EigenMode>& modes, fem::Mes
   writeIntField(f, "element_kind", kinds);
   writeIntField(f, "vtk_cell_type", types);
   writeIntField(f, "sector_id", sectorIds);
-  return io::closeWritten(f, "modal_modes_cyclic_full.vtk");
+  return io::closeWritten(f, io::kCyclicModeShapeVtkFile);
 }
 
 }  // namespace solver

@@ -88,14 +88,14 @@ bool writeModalModesVtk(const std::vector<EigenMode>& modes, fem::Mesh* mesh) {
     displacements.push_back(std::move(vectors));
     magnitudes.push_back(std::move(scalars));
   }
-  return io::vtk_detail::writeUnstructuredGrid("modal_modes.vtk", mesh, "Velostra modal mode shapes", magnitudes,
+  return io::vtk_detail::writeUnstructuredGrid(io::kModeShapeVtkFile, mesh, "Velostra modal mode shapes", magnitudes,
                                                displacements, {}, {});
 }
 
 bool writeModalModesNeu(const std::vector<EigenMode>& modes, fem::Mesh* mesh) {
   if (!hasNodes(mesh)) return false;
   const fem::NodeSet& nodes = *mesh->nodeSet;
-  io::File file("modal_modes.neu", io::File::TEXT_FILE);
+  io::File file(io::kModeShapeFemapFile, io::File::TEXT_FILE);
   io::FEMAPPostWriter writer(&file);
   if (!file.isOpen()) return false;
   std::vector<int> ids;

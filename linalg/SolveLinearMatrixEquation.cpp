@@ -78,20 +78,20 @@ void loadRhs(Vector& rhs, int dim) {
   std::vector<double> values;
   const char* source = nullptr;
   const char* message = nullptr;
-  if (canOpen("load_vector")) {
+  if (canOpen(io::kLoadVectorFile)) {
     Checker::printCheck("SolveLinearMatrixEquation: loading binary RHS\n");
     std::string why;
-    if (matrixfiles::readVectorBinary("load_vector", values, &why) != ReadResult::OK)
-      refuseHandOver("load_vector", "the right-hand side", "RHS.mm", why);
-    source = "load_vector";
+    if (matrixfiles::readVectorBinary(io::kLoadVectorFile, values, &why) != ReadResult::OK)
+      refuseHandOver(io::kLoadVectorFile, "the right-hand side", io::kLoadMatrixMarketFile, why);
+    source = io::kLoadVectorFile;
     message = "Loaded RHS from load_vector (binary)\n";
   }
-  if (source == nullptr && canOpen("RHS.mm")) {
+  if (source == nullptr && canOpen(io::kLoadMatrixMarketFile)) {
     Checker::printCheck("SolveLinearMatrixEquation: loading matrix market RHS\n");
     std::string why;
-    if (matrixfiles::readVectorMatrixMarket("RHS.mm", values, &why) != ReadResult::OK)
+    if (matrixfiles::readVectorMatrixMarket(io::kLoadMatrixMarketFile, values, &why) != ReadResult::OK)
       fail("SolveLinearMatrixEquation: RHS.mm is refused: " + why);
-    source = "RHS.mm";
+    source = io::kLoadMatrixMarketFile;
     message = "Loaded RHS from RHS.mm\n";
   }
   if (source == nullptr) {
@@ -135,16 +135,16 @@ void SolveLinearMatrixEquation(int matrix_type, const LinearSolveSettings& setti
   auto matrix = std::make_unique<SparseSymmetricMatrix>();
   const char* loaded = nullptr;
   std::string why;
-  if (canOpen("system_matrices")) {
+  if (canOpen(io::kSystemMatricesFile)) {
     Checker::printCheck("SolveLinearMatrixEquation: loading binary matrix\n");
-    if (!matrix->readMatrixBinaryData("system_matrices", why))
-      refuseHandOver("system_matrices", "the matrix", "matrix.mm", why);
+    if (!matrix->readMatrixBinaryData(io::kSystemMatricesFile, why))
+      refuseHandOver(io::kSystemMatricesFile, "the matrix", io::kMatrixMarketFile, why);
     loaded = "Loaded matrix from system_matrices (binary)\n";
   }
-  if (loaded == nullptr && canOpen("matrix.mm")) {
+  if (loaded == nullptr && canOpen(io::kMatrixMarketFile)) {
     matrix = std::make_unique<SparseSymmetricMatrix>();
     Checker::printCheck("SolveLinearMatrixEquation: loading matrix market matrix\n");
-    if (!matrix->readMatrixMarketData("matrix.mm", why))
+    if (!matrix->readMatrixMarketData(io::kMatrixMarketFile, why))
       fail("SolveLinearMatrixEquation: matrix.mm is refused: " + (why.empty() ? std::string("a read error") : why));
     loaded = "Loaded matrix from matrix.mm\n";
   }

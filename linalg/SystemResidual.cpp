@@ -4,6 +4,7 @@
 #include <limits>
 #include <memory>
 
+#include "core/io/StepFileTable.h"
 #include "linalg/ICCGSolver.h"
 #include "linalg/ICPreconditioner.h"
 #include "linalg/MatrixFiles.h"
@@ -17,15 +18,15 @@ namespace {
 
 bool readSystem(SparseSymmetricMatrix& a, std::vector<double>& b, std::string& why) {
   std::string reason;
-  if (!a.readMatrixBinaryData("system_matrices", reason)) {
+  if (!a.readMatrixBinaryData(io::kSystemMatricesFile, reason)) {
     a = SparseSymmetricMatrix();
-    if (!a.readMatrixMarketData("matrix.mm", reason)) {
+    if (!a.readMatrixMarketData(io::kMatrixMarketFile, reason)) {
       why = "the system matrix cannot be read" + (reason.empty() ? std::string() : ": " + reason);
       return false;
     }
   }
-  if (matrixfiles::readVectorBinary("load_vector", b, &reason) != matrixfiles::ReadResult::OK &&
-      matrixfiles::readVectorMatrixMarket("RHS.mm", b, &reason) != matrixfiles::ReadResult::OK) {
+  if (matrixfiles::readVectorBinary(io::kLoadVectorFile, b, &reason) != matrixfiles::ReadResult::OK &&
+      matrixfiles::readVectorMatrixMarket(io::kLoadMatrixMarketFile, b, &reason) != matrixfiles::ReadResult::OK) {
     why = "the right-hand side cannot be read" + (reason.empty() ? std::string() : ": " + reason);
     return false;
   }

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "core/io/ReadableFile.h"
+#include "core/io/StepFileTable.h"
 #include "linalg/MatrixFiles.h"
 
 namespace post {
@@ -28,15 +29,15 @@ using FileHandle = std::unique_ptr<FILE, FileCloser>;
 bool SolutionVector::read(std::vector<double>& values, std::string* reason) {
   std::string binary;
   std::string text;
-  if (readBinary("solution", values, &binary)) return true;
+  if (readBinary(io::kSolutionFile, values, &binary)) return true;
   // A "solution" that is there but not whole says the solve's hand-over is
   // damaged: its twin is not read in its place.
-  if (std::FILE* present = io::openRead("solution")) {
+  if (std::FILE* present = io::openRead(io::kSolutionFile)) {
     std::fclose(present);
     if (reason != nullptr) *reason = "solution is refused, and solution.mm is not read in its place: " + binary;
     return false;
   }
-  const bool read = readMatrixMarket("solution.mm", values, &text);
+  const bool read = readMatrixMarket(io::kSolutionMatrixMarketFile, values, &text);
   if (!read && reason != nullptr) *reason = "solution: " + binary + "; solution.mm: " + text;
   return read;
 }

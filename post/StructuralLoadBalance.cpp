@@ -15,6 +15,7 @@
 #include "core/config/Conditions.h"
 #include "core/io/Logs.h"
 #include "core/io/ReadableFile.h"
+#include "core/io/StepFileTable.h"
 #include "core/io/WrittenFile.h"
 #include "core/mesh/Mesh.h"
 #include "post/StructuralPostProcessor.h"
@@ -30,7 +31,7 @@ void addTo(double* sum, const double* v) {
 // Every complete triple of every record of "element_rhs_structural"; a
 // missing or cut-short file stops the sum where it ends.
 void addCentrifugalRecords(double* sum) {
-  std::FILE* file = io::openRead("element_rhs_structural");
+  std::FILE* file = io::openRead(io::kElementLoadsFile);
   if (file == nullptr) return;
   int32_t number = 0;
   while (std::fread(&number, sizeof number, 1, file) == 1 && number != -1) {

@@ -8,6 +8,7 @@
 #include "core/io/Error.h"
 #include "core/io/Logs.h"
 #include "core/io/RunRefusal.h"
+#include "core/io/StepFileTable.h"
 #include "core/io/Warning.h"
 #include "thermal_analysis/GapThermalCoupling.h"
 #include "thermal_network/CoupledSystemRows.h"
@@ -104,8 +105,8 @@ void stampGapThermalCouplings(fem::Mesh* mesh, thermal_network::CoupledSystemRow
                                    input.surface_groups, input.thermal_surface_groups, block.dimension(), &block,
                                    rows, summaries, error, nullptr, &rhs))
     utility::refuse(utility::Error::MATRIX_ERROR, "Thermal gap coupling assembly failed: " + error);
-  writeGapThermalCouplingAssemblyCsv("thermal_gap_coupling_assembly.csv", rows);
-  writeGapThermalCouplingSummaryCsv("thermal_gap_coupling_summary.csv", summaries);
+  writeGapThermalCouplingAssemblyCsv(io::kGapCouplingAssemblyTable, rows);
+  writeGapThermalCouplingSummaryCsv(io::kGapCouplingSummaryTable, summaries);
   checkCouplingsStamped(summaries);
   diagnostics.push_back(block.diagnostics("fem_dense_after_gap_thermal_coupling"));
   utility::Checker::printCheck("Thermal gap couplings stamped: %d couplings\n", static_cast<int>(summaries.size()));

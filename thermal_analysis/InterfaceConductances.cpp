@@ -14,6 +14,7 @@
 #include "core/config/Conditions.h"
 #include "core/io/CsvCell.h"
 #include "core/io/RunFailure.h"
+#include "core/io/StepFileTable.h"
 #include "core/io/WrittenFile.h"
 #include "core/mesh/Mesh.h"
 #include "thermal_analysis/InterfaceNodeSplit.h"
@@ -253,9 +254,9 @@ bool stampInterfaceThermalResistancesOfRun(fem::Mesh* mesh, int n, thermal_netwo
                                            input.interface_resistance_node_pairs,
                                            input.interface_resistance_summaries, error))
     return false;
-  const char* pairsFile = "thermal_interface_resistance_node_pairs.csv";
-  const char* splitsFile = "thermal_interface_resistance_node_splits.csv";
-  const char* summaryFile = "thermal_interface_resistance_summary.csv";
+  const char* pairsFile = io::kInterfaceNodePairsTable;
+  const char* splitsFile = io::kInterfaceNodeSplitsTable;
+  const char* summaryFile = io::kInterfaceResistanceSummaryTable;
   utility::requireWritten(writeInterfaceThermalResistanceNodePairsCsv(pairsFile, input.interface_resistance_node_pairs),
                           pairsFile);
   utility::requireWritten(

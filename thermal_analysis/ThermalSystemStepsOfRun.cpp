@@ -12,6 +12,7 @@
 #include "core/io/Error.h"
 #include "core/io/Logs.h"
 #include "core/io/RunRefusal.h"
+#include "core/io/StepFileTable.h"
 #include "linalg/SparseSymmetricMatrix.h"
 #include "linalg/Vector.h"
 #include "thermal_analysis/GapCouplingStamp.h"
@@ -25,7 +26,7 @@ namespace thermal_analysis {
 
 namespace {
 
-const char kDiagnosticsFile[] = "thermal_matrix_diagnostics.csv";
+const char* const kDiagnosticsFile = io::kMatrixDiagnosticsTable;
 constexpr int kMaxDiagnosticsUnknowns = 5000;
 
 // The step's name and its error: the reason the run is refused with.
@@ -111,8 +112,8 @@ void ThermalSystemStepsOfRun::buildNetworkSystem(matrix::SystemMatrices& system,
                                                                   coupled, coupledRhs, dofMap, error))
     failNetworkStep("Thermal network coupled assembly", error);
   matrix::refuseUnanchoredCoupledParts(conditions.mesh, *coupled, n, input.network_model, dofMap);
-  system.writeSparseSymmetricMatrixBinaryFile(coupled.get(), "system_matrices");
-  system.writeVectorBinaryFile(coupledRhs.get(), "load_vector");
+  system.writeSparseSymmetricMatrixBinaryFile(coupled.get(), io::kSystemMatricesFile);
+  system.writeVectorBinaryFile(coupledRhs.get(), io::kLoadVectorFile);
   system.no_nonZeroElements = static_cast<int>(coupled->col.size());
   utility::Checker::printCheck(
       "Thermal FEMH coupled matrix written: fem_unknowns=%d, circuit_unknowns=%d, total=%d, femh_ports=%d\n", n,

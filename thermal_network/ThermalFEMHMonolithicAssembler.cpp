@@ -7,6 +7,7 @@
 #include <cstdio>
 #include <functional>
 
+#include "core/io/StepFileTable.h"
 #include "core/io/WrittenFile.h"
 #include "core/io/RunFailure.h"
 #include "linalg/EquationNames.h"
@@ -42,7 +43,7 @@ std::unique_ptr<SparseSymmetricMatrix> makeSparseSymmetricMatrixFromDense(const 
 
 namespace {
 
-const char kRowSumFile[] = "thermal_coupled_dense_row_sums.csv";
+const char* const kRowSumFile = io::kCoupledRowSumsTable;
 
 void writeRowSums(const std::vector<double>& sums, const std::vector<double>* rhs, int nFem) {
   std::FILE* file = io::openWritten(kRowSumFile);
@@ -327,7 +328,7 @@ bool ThermalFEMHMonolithicAssembler::assemble(CoupledSystemRows system, const st
   for (const FEMHSurfaceData& port : ports)
     if (!stampPort(port, model, dofMap, system, b, error)) return false;
 
-  writeThermalMatrixDiagnosticsCsv("thermal_matrix_diagnostics.csv",
+  writeThermalMatrixDiagnosticsCsv(io::kMatrixDiagnosticsTable,
                                    {system.diagnostics("coupled_dense_before_sparse")}, true);
   writeCoupledDenseRowSumDebug(system, &b, nFem);
   matrix = system.toSparse();

@@ -6,6 +6,8 @@
 #include <string>
 #include <vector>
 
+#include "core/io/StepFileTable.h"
+
 namespace config {
 
 struct TOOTH_FORCE_TOOTH {
@@ -50,9 +52,9 @@ struct MOTOR_NVH_NODAL_FORCE {
 
 struct MOTOR_NVH_FREQUENCY_RESPONSE {
   int ENABLED = 0;
-  std::string MODAL_FREQUENCY_FILE = "modal_frequencies.csv";
-  std::string MODAL_MODE_FILE = "modal_modes.csv";
-  std::string REDUCED_FORCE_FILE = "motor_nvh_nodal_force_reduced_vectors.csv";
+  std::string MODAL_FREQUENCY_FILE = io::kModeTable.file;
+  std::string MODAL_MODE_FILE = io::kModeShapeTable.file;
+  std::string REDUCED_FORCE_FILE = io::kNodalForceReducedTable.file;
   double DAMPING_RATIO = 0.02;
   double RAYLEIGH_ALPHA = 0.0;
   double RAYLEIGH_BETA = 0.0;
@@ -66,7 +68,7 @@ struct MOTOR_NVH_FREQUENCY_RESPONSE {
 
 struct MOTOR_NVH_OUTER_VELOCITY {
   int ENABLED = 0;
-  std::string RESPONSE_FILE = "motor_nvh_response_reduced_vectors.csv";
+  std::string RESPONSE_FILE = io::kResponseVectorsTable.file;
   std::array<double, 2> CENTER{{0.0, 0.0}};
   double RADIUS_TOLERANCE_ABS = 0.0;
   double RADIUS_TOLERANCE_REL = 0.001;
@@ -75,7 +77,7 @@ struct MOTOR_NVH_OUTER_VELOCITY {
 
 struct MOTOR_NVH_CIRCUMFERENTIAL_FFT {
   int ENABLED = 0;
-  std::string OUTER_VELOCITY_FILE = "motor_nvh_outer_velocity.csv";
+  std::string OUTER_VELOCITY_FILE = io::kOuterVelocityTable.file;
   int NUM_ANGLE_SAMPLES = 256;
   int MAX_ORDER = 50;
   int USE_VELOCITY = 1;
@@ -88,13 +90,13 @@ struct MOTOR_NVH_CIRCUMFERENTIAL_FFT {
   // carry their own signs) is then worth a warning.
   int expansion_sign_given = 0;
   int WRITE_EXPANDED_OUTER_VELOCITY = 1;
-  std::string EXPANDED_OUTER_VELOCITY_FILE = "motor_nvh_outer_velocity_expanded.csv";
+  std::string EXPANDED_OUTER_VELOCITY_FILE = io::kExpandedOuterVelocityTable.file;
 };
 
 struct MOTOR_NVH_ACOUSTIC_RADIATION {
   int ENABLED = 0;
-  std::string ORDER_SPECTRUM_FILE = "motor_nvh_circumferential_orders.csv";
-  std::string OUTER_VELOCITY_FILE = "motor_nvh_outer_velocity.csv";
+  std::string ORDER_SPECTRUM_FILE = io::kCircumferentialOrdersTable.file;
+  std::string OUTER_VELOCITY_FILE = io::kOuterVelocityTable.file;
   double RADIUS = 0.0;
   double AXIAL_LENGTH = 0.0;
   double AIR_DENSITY = 1.2041;

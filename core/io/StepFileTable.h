@@ -65,6 +65,78 @@ inline constexpr char kOuterVelocitySplitColumns[] =
     "antiperiodic_vn_real,antiperiodic_vn_imag";
 // The radiation's warning of a radius out of range, no table.
 inline constexpr char kRadiationWarningFile[] = "motor_nvh_acoustic_radiation_warning.txt";
+// Preprocessing's reports and meshes.
+inline constexpr char kBoundaryFacesTable[] = "boundary_faces.csv";
+inline constexpr char kBoundaryFacesVtkFile[] = "boundary_faces.vtk";
+inline constexpr char kMeshVtkFile[] = "mesh.vtk";
+inline constexpr char kPostMeshFemapFile[] = "post_geom.neu";
+inline constexpr char kPostMeshOrmelFile[] = "post_geom.orm";
+inline constexpr char kVolumeHeatSourcesTable[] = "thermal_volume_heat_sources.csv";
+inline constexpr char kCyclicSectorConstraintsTable[] = "structural_cyclic_sector_constraints.csv";
+inline constexpr char kRadialSupportConstraintsTable[] = "structural_radial_support_constraints.csv";
+// The system build's reports.
+inline constexpr char kMatrixDiagnosticsTable[] = "thermal_matrix_diagnostics.csv";
+inline constexpr char kCoupledRowSumsTable[] = "thermal_coupled_dense_row_sums.csv";
+inline constexpr char kGapCouplingAssemblyTable[] = "thermal_gap_coupling_assembly.csv";
+inline constexpr char kGapCouplingSummaryTable[] = "thermal_gap_coupling_summary.csv";
+inline constexpr char kInterfaceNodePairsTable[] = "thermal_interface_resistance_node_pairs.csv";
+inline constexpr char kInterfaceNodeSplitsTable[] = "thermal_interface_resistance_node_splits.csv";
+inline constexpr char kInterfaceResistanceSummaryTable[] = "thermal_interface_resistance_summary.csv";
+inline constexpr char kContactPenaltyAssemblyTable[] = "contact_penalty_assembly.csv";
+// The modal solve's mode shapes.
+inline constexpr char kModeShapeVtkFile[] = "modal_modes.vtk";
+inline constexpr char kModeShapeFemapFile[] = "modal_modes.neu";
+inline constexpr char kCyclicModeShapeVtkFile[] = "modal_modes_cyclic_full.vtk";
+// Postprocessing's results and reports.
+inline constexpr char kElectricResultFile[] = "output_electric_file";
+inline constexpr char kElectricVtkFile[] = "electric_result.vtk";
+inline constexpr char kElectricFemapFile[] = "electric.neu";
+inline constexpr char kElectricOrmelFile[] = "electric.orm";
+inline constexpr char kThermalResultFile[] = "output_thermal_file";
+inline constexpr char kThermalVtkFile[] = "thermal_result.vtk";
+inline constexpr char kThermalFemapFile[] = "thermal.neu";
+inline constexpr char kThermalOrmelFile[] = "thermal.orm";
+inline constexpr char kBoundaryHeatFluxTable[] = "boundary_heat_flux.csv";
+inline constexpr char kBoundaryHeatFluxByGroupTable[] = "boundary_heat_flux_by_group.csv";
+inline constexpr char kFemVolumeHeatTable[] = "thermal_fem_volume_heat.csv";
+inline constexpr char kFemBoundaryHeatTable[] = "thermal_fem_boundary_heat.csv";
+inline constexpr char kGlobalHeatBalanceTable[] = "thermal_global_heat_balance.csv";
+inline constexpr char kBdfImportSummaryTable[] = "thermal_bdf_import_summary.csv";
+inline constexpr char kBdfElementTypeSummaryTable[] = "thermal_bdf_element_type_summary.csv";
+inline constexpr char kBdfPropertyMaterialSummaryTable[] = "thermal_bdf_property_material_summary.csv";
+inline constexpr char kBdfMaterialCardsTable[] = "thermal_bdf_material_cards.csv";
+inline constexpr char kBdfCardSummaryTable[] = "thermal_bdf_card_summary.csv";
+inline constexpr char kNetworkNodesTable[] = "thermal_network_nodes.csv";
+inline constexpr char kNetworkElementFlowsTable[] = "thermal_network_element_flows.csv";
+inline constexpr char kFemhPortsTable[] = "thermal_femh_ports.csv";
+inline constexpr char kNetworkBalanceTable[] = "thermal_network_balance.csv";
+inline constexpr char kCoupledHeatBalanceTable[] = "thermal_coupled_heat_balance.csv";
+inline constexpr char kComponentHeatBalanceTable[] = "thermal_component_heat_balance.csv";
+inline constexpr char kCoolingPathSummaryTable[] = "thermal_cooling_path_summary.csv";
+inline constexpr char kInterfaceFlowsTable[] = "thermal_interface_resistance_flows.csv";
+inline constexpr char kInterfaceFlowSummaryTable[] = "thermal_interface_resistance_flow_summary.csv";
+inline constexpr char kGapFacePairsTable[] = "thermal_gap_face_pairs.csv";
+inline constexpr char kGapPairSummaryTable[] = "thermal_gap_pair_summary.csv";
+inline constexpr char kGapThermalDiagnosticsTable[] = "thermal_gap_thermal_diagnostics.csv";
+inline constexpr char kGapThermalSummaryTable[] = "thermal_gap_thermal_summary.csv";
+inline constexpr char kGapCouplingFlowsTable[] = "thermal_gap_coupling_flows.csv";
+inline constexpr char kGapCouplingFlowSummaryTable[] = "thermal_gap_coupling_flow_summary.csv";
+inline constexpr char kGapHModelSummaryTable[] = "thermal_gap_h_model_summary.csv";
+inline constexpr char kGapCouplingCaseSummaryTable[] = "thermal_gap_coupling_case_summary.csv";
+inline constexpr char kBoundaryCoverageTable[] = "thermal_boundary_coverage.csv";
+inline constexpr char kMeshConnectivityTable[] = "thermal_mesh_connectivity.csv";
+inline constexpr char kSurfaceAssignmentTable[] = "thermal_surface_assignment.csv";
+inline constexpr char kSurfaceAssignmentSummaryTable[] = "thermal_surface_assignment_summary.csv";
+inline constexpr char kSurfaceFacesTable[] = "thermal_surface_faces.csv";
+inline constexpr char kSurfaceGeometrySummaryTable[] = "thermal_surface_geometry_summary.csv";
+inline constexpr char kSurfaceGroupsTable[] = "thermal_surface_groups.csv";
+inline constexpr char kSurfaceTemperatureSummaryTable[] = "thermal_surface_temperature_summary.csv";
+inline constexpr char kDisplacementVtkFile[] = "structural_displacement.vtk";
+inline constexpr char kLoadBalanceTable[] = "structural_load_balance.csv";
+inline constexpr char kDisplacementFemapFile[] = "displacement.neu";
+inline constexpr char kDisplacementOrmelFile[] = "displacement.orm";
+inline constexpr char kContactStateTable[] = "contact_state.csv";
+inline constexpr char kContactDebugVtkFile[] = "contact_debug.vtk";
 
 // One file a step writes.
 struct StepFile {
