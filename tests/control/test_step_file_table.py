@@ -4,10 +4,12 @@ each in a copy of its own files. Generated over the steps: each file a run
 writes (beside its logs) stands in the table under one step, that step is one
 the example's document switches on, each such step writes files of its own,
 and each link of the vibration chain writes every table the table gives it
-that no switch turns off. The table is read from the engine's tests
-(StepFileTable.Export), not from the run."""
+that no switch turns off; and each name of the table stands once in the
+engine's code, in the table itself. The table is read from the engine's
+tests (StepFileTable.Export), not from the run."""
 import csv
 import os
+import re
 import shutil
 import subprocess
 import sys
@@ -149,3 +151,52 @@ def test_each_header_is_the_one_written(table, written):
             assert next(csv.reader(stream)) == row["header"].split(","), row["file"]
         checked += 1
     assert checked >= 10
+
+
+# ---- each file name the run writes stands once in the engine's sources
+
+sys.path.insert(0, str(SOURCE / "tests" / "layout"))
+from include_order import engine_files  # noqa: E402
+
+# The table's own files, where each name is declared.
+TABLE_SOURCES = {"core/io/StepFileTable.h", "core/io/StepFileTable.cpp"}
+# Literals spelled like a file of the table that name something else.
+NOT_FILES = {("control/RunFingerprint.h", "mass_matrix")}  # the setting a fingerprint records, a key
+# What a C++ source holds besides code: comments, character literals and
+# string literals (raw ones first), so a name quoted in a comment is no use.
+TOKEN = re.compile(r'R"(?P<delim>[^()\\\s]{0,16})\((?P<raw>.*?)\)(?P=delim)"'
+                   r'|"(?P<text>(?:[^"\\\n]|\\.)*)"'
+                   r"|//[^\n]*|/\*.*?\*/|'(?:[^'\\\n]|\\.)*'", re.S)
+
+
+def string_literals(text):
+    """(line, value) of each string literal of a C++ source, comments skipped."""
+    for match in TOKEN.finditer(text):
+        value = match.group("raw") if match.group("delim") is not None else match.group("text")
+        if value is not None:
+            yield text.count("\n", 0, match.start()) + 1, value
+
+
+def test_literals_are_found_in_code_only():
+    source = 'f("mesh.vtk"); // g("boundary_faces.csv")\n/* "solution" */ h(R"x(solution.mm)x", \'"\');\n'
+    assert list(string_literals(source)) == [(1, "mesh.vtk"), (2, "solution.mm")]
+
+
+def test_each_file_name_the_run_writes_stands_once_in_the_engine(table):
+    """Generated over every file of the table: its name stands as a string
+    literal once, in the table's own sources, and nowhere else in the
+    engine's code; every writer and reader takes it from there."""
+    names = {row["file"] for row in table if row["use"] == "writes"}
+    declared = {name: [] for name in names}
+    elsewhere = []
+    for path in engine_files(str(SOURCE)):
+        text = (SOURCE / path).read_text(encoding="utf-8", errors="replace")
+        for line, value in string_literals(text):
+            if value not in names or (path, value) in NOT_FILES:
+                continue
+            if path in TABLE_SOURCES:
+                declared[value].append(f"{path}:{line}")
+            else:
+                elsewhere.append(f"{path}:{line}: \"{value}\"")
+    assert not elsewhere, "file names written outside the table of step files:\n" + "\n".join(elsewhere)
+    assert {name: places for name, places in declared.items() if len(places) != 1} == {}
