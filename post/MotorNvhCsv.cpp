@@ -7,6 +7,7 @@
 #include "core/io/Error.h"
 #include "core/io/ReadableFile.h"
 #include "core/io/RunFailure.h"
+#include "core/io/RunFiles.h"
 #include "core/io/RunRefusal.h"
 #include "core/io/TextLines.h"
 #include "core/io/Logs.h"
@@ -187,8 +188,11 @@ bool closeOutputs(const char* tag, std::initializer_list<CsvOutput*> outputs) {
     utility::report("%s: failed to write %s%s\n", tag, out->name(), reason.empty() ? "" : (": " + reason).c_str());
     written = false;
   }
+  // The step these outputs belong to fails: what it put in place goes with
+  // it, through the run's owner of files, so no report of a failed write
+  // stands beside the others as a result.
   if (!written)
-    for (CsvOutput* out : outputs) utility::removeEarlierFile(out->name());
+    for (const std::string& left : io::RunFiles::abandonStep()) utility::failRun(left);
   return written;
 }
 

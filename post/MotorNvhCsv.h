@@ -102,8 +102,10 @@ class CsvOutput {
 };
 
 // Closes the outputs; when any write failed, logs "<tag>: failed to write
-// <file>: <reason>" for each failed one and removes them all, so no half-written report
-// stays behind. True when every file was written.
+// <file>: <reason>" for each failed one and abandons the step they belong
+// to (io::RunFiles::abandonStep): every file it put in place goes, these
+// among them, so no half-written report stays behind. True when every file
+// was written.
 bool closeOutputs(const char* tag, std::initializer_list<CsvOutput*> outputs);
 
 }  // namespace motor_nvh

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "TestSupport.h"
+#include "core/io/RunFiles.h"
 #include "core/io/RunRefusal.h"
 #include "post/ChainTables.h"
 #include "post/CyclicSignFamilies.h"
@@ -174,6 +175,10 @@ TEST(MotorNvhCsv, ClosingOutputsNamesTheFileAndTheReason) {
   testsupport::ScratchDir scratch;
   testsupport::FullDisk disk;
   if (!disk.available()) GTEST_SKIP() << "no tmpfs can be mounted here";
+  // As a link closes them: within its step, begun through the run's owner.
+  io::RunFiles owner;
+  owner.plan({}, {"disk/orders.csv", "disk/summary.csv"});
+  ASSERT_EQ(io::RunFiles::beginStep({"disk/orders.csv", "disk/summary.csv"}), "");
   motor_nvh::CsvOutput orders("disk/orders.csv");
   motor_nvh::CsvOutput summary("disk/summary.csv");
   ASSERT_TRUE(orders.isOpen() && summary.isOpen());
