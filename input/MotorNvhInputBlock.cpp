@@ -144,12 +144,8 @@ void readNodalForce(const Json::Value& bc, config::MOTOR_NVH_NODAL_FORCE& s) {
   } else {
     assignInt(o, at, "FFT_WINDOW", s.FFT_WINDOW);
   }
-  refuseNegative(o, at, {"FFT_FUNDAMENTAL_FREQUENCY", "FUNDAMENTAL_FREQUENCY", "FUNDAMENTAL_FREQUENCY_HZ"},
-                 s.FFT_FUNDAMENTAL_FREQUENCY, "a frequency is not negative (0 takes the grid from the block times)");
-  refuseBelowLeast(o, at, "FFT_SAMPLES_PER_PERIOD", s.FFT_SAMPLES_PER_PERIOD, 0,
-                   "a count of samples is not negative (0 takes the grid from the block times)");
-  refuseBelowLeast(o, at, "SAMPLES_PER_PERIOD", s.FFT_SAMPLES_PER_PERIOD, 0,
-                   "a count of samples is not negative (0 takes the grid from the block times)");
+  // Each spelling given is judged on its own value, so a meaningless one is
+  // refused even where another spelling overrides it.
   io::refuseBelowDeclaredLeast(o, at, *io::settings::declaredBlock(at));
   warnBelowFloor(o, at, "FORCE_ORDER_NUM_ANGLE_SAMPLES", s.FORCE_ORDER_NUM_ANGLE_SAMPLES);
   warnBelowFloor(o, at, "FORCE_ORDER_MAX_ORDER", s.FORCE_ORDER_MAX_ORDER);

@@ -440,6 +440,8 @@ std::vector<Block> makeBlocks() {
   // The vibration chain's force input.
   {
     const char* spelling = "another spelling of the key before it";
+    const char* frequency = "a frequency is not negative (0 takes the grid from the block times)";
+    const char* samples = "a count of samples is not negative (0 takes the grid from the block times)";
     blocks.push_back(block(
         "13_Boundary_Conditions/MOTOR_NVH_NODAL_FORCE",
         {onOff(integer("ENABLED", "int", "0", "read FORCE_FILE")),
@@ -453,11 +455,13 @@ std::vector<Block> makeBlocks() {
          raisedTo(integer("FFT_MAX_HARMONIC", "int, 0 or more", "0 (all)", "last harmonic kept"), 0,
                   "every harmonic the samples resolve"),
          key("FFT_WINDOW", T | I, "text or int", "0", "rectangular (0) or Hann (1) window"),
-         real("FFT_FUNDAMENTAL_FREQUENCY", "real, Hz, 0 or more", "0", "explicit frequency grid's fundamental"),
-         real("FUNDAMENTAL_FREQUENCY", "real, Hz, 0 or more", "0", spelling),
-         real("FUNDAMENTAL_FREQUENCY_HZ", "real, Hz, 0 or more", "0", spelling),
-         integer("FFT_SAMPLES_PER_PERIOD", "int, 0 or more", "0", "explicit frequency grid's samples per period"),
-         integer("SAMPLES_PER_PERIOD", "int, 0 or more", "0", spelling),
+         least(real("FFT_FUNDAMENTAL_FREQUENCY", "real, Hz, 0 or more", "0", "explicit frequency grid's fundamental"),
+               Least::kZero, frequency),
+         least(real("FUNDAMENTAL_FREQUENCY", "real, Hz, 0 or more", "0", spelling), Least::kZero, frequency),
+         least(real("FUNDAMENTAL_FREQUENCY_HZ", "real, Hz, 0 or more", "0", spelling), Least::kZero, frequency),
+         least(integer("FFT_SAMPLES_PER_PERIOD", "int, 0 or more", "0", "explicit frequency grid's samples per period"),
+               Least::kZero, samples),
+         least(integer("SAMPLES_PER_PERIOD", "int, 0 or more", "0", spelling), Least::kZero, samples),
          least(real("FFT_FREQUENCY_SCALE", "real, above 0", "1", "a harmonic's frequency per unit of its own"),
                Least::kAboveZero, "the factor on the frequency of each harmonic is positive"),
          real("FFT_FREQUENCY_OFFSET", "real", "0", "added to every harmonic's frequency"),

@@ -141,6 +141,8 @@ RADIATION, RESPONSE = BC + "MOTOR_NVH_ACOUSTIC_RADIATION", BC + "MOTOR_NVH_FREQU
 HEAT = "thermal_volume_heat_sources[0]"
 RADIUS = "a radius is not negative (0 takes it from the outer velocity table)"
 LENGTH = "a length is not negative (0 takes the plane model's thickness)"
+GRID_FREQUENCY = "a frequency is not negative (0 takes the grid from the block times)"
+GRID_SAMPLES = "a count of samples is not negative (0 takes the grid from the block times)"
 # (block path, key, value, what follows "ERROR: <path>/<key>: " on stderr).
 BELOW_LEAST = [
     (BC + "CONTACT_SETTINGS", "PENALTY_STIFFNESS", -1, "-1 " + NEGATIVE + SPRING),
@@ -168,6 +170,11 @@ BELOW_LEAST = [
      "a convergence tolerance is positive (no residual falls to 0 or below)"),
     (BC + "CONTACT_PAIRS[0]", "SEARCH_DISTANCE", -1, "-1 " + NEGATIVE + "a distance is not negative (0: no limit)"),
     (BC + "CONTACT_PAIRS[0]", "CONTACT_TOLERANCE", -1, "-1 " + NEGATIVE + "a gap tolerance is not negative"),
+    (BC + "MOTOR_NVH_NODAL_FORCE", "FFT_FUNDAMENTAL_FREQUENCY", -50, "-50 " + NEGATIVE + GRID_FREQUENCY),
+    (BC + "MOTOR_NVH_NODAL_FORCE", "FUNDAMENTAL_FREQUENCY", -0.5, "-0.5 " + NEGATIVE + GRID_FREQUENCY),
+    (BC + "MOTOR_NVH_NODAL_FORCE", "FUNDAMENTAL_FREQUENCY_HZ", -1e-9, "-1e-09 " + NEGATIVE + GRID_FREQUENCY),
+    (BC + "MOTOR_NVH_NODAL_FORCE", "FFT_SAMPLES_PER_PERIOD", -1, "-1 " + NEGATIVE + GRID_SAMPLES),
+    (BC + "MOTOR_NVH_NODAL_FORCE", "SAMPLES_PER_PERIOD", -64, "-64 " + NEGATIVE + GRID_SAMPLES),
     (BC + "MOTOR_NVH_NODAL_FORCE", "FFT_FREQUENCY_SCALE", 0,
      "0 " + NOT_POSITIVE + "the factor on the frequency of each harmonic is positive"),
     (BC + "MOTOR_NVH_NODAL_FORCE", "FORCE_ORDER_SOURCE_ANGLE_DEG", -45,
@@ -230,16 +237,20 @@ def test_a_number_below_its_declared_least_is_refused_in_its_own_words(tmp_path,
     assert refusal in (tmp_path / "check").read_text().splitlines()
 
 
-@pytest.mark.parametrize("block,keys", [
-    ("MOTOR_NVH_ACOUSTIC_RADIATION", ("RADIUS", "OUTER_RADIUS")),
-    ("MOTOR_NVH_ACOUSTIC_RADIATION", ("AXIAL_LENGTH", "LENGTH")),
-    ("MOTOR_NVH_FREQUENCY_RESPONSE", ("DAMPING_RATIO", "ZETA")),
+@pytest.mark.parametrize("block,keys,used", [
+    ("MOTOR_NVH_ACOUSTIC_RADIATION", ("RADIUS", "OUTER_RADIUS"), 0.5),
+    ("MOTOR_NVH_ACOUSTIC_RADIATION", ("AXIAL_LENGTH", "LENGTH"), 0.5),
+    ("MOTOR_NVH_FREQUENCY_RESPONSE", ("DAMPING_RATIO", "ZETA"), 0.5),
+    ("MOTOR_NVH_NODAL_FORCE", ("FFT_FUNDAMENTAL_FREQUENCY", "FUNDAMENTAL_FREQUENCY"), 50),
+    ("MOTOR_NVH_NODAL_FORCE", ("FFT_FUNDAMENTAL_FREQUENCY", "FUNDAMENTAL_FREQUENCY_HZ"), 50),
+    ("MOTOR_NVH_NODAL_FORCE", ("FUNDAMENTAL_FREQUENCY", "FUNDAMENTAL_FREQUENCY_HZ"), 50),
+    ("MOTOR_NVH_NODAL_FORCE", ("FFT_SAMPLES_PER_PERIOD", "SAMPLES_PER_PERIOD"), 64),
 ])
-def test_a_spelling_below_its_least_is_refused_though_another_overrides_it(tmp_path, block, keys):
+def test_a_spelling_below_its_least_is_refused_though_another_overrides_it(tmp_path, block, keys, used):
     """Each spelling given is judged on its own value: a meaningless one
     read first, then overridden by the other, ran before with the other's."""
     doc = base_document()
-    doc["13_Boundary_Conditions"][block] = {keys[0]: -1, keys[1]: 0.5}
+    doc["13_Boundary_Conditions"][block] = {keys[0]: -1, keys[1]: used}
     result = run_main(tmp_path, doc)
     assert result.returncode == 255
     assert result.stderr.startswith(f"ERROR: {BC}{block}/{keys[0]}: -1 is below 0; "), result.stderr
