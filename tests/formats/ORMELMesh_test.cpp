@@ -127,6 +127,44 @@ TEST(ORMELMesh, EverySectionIsKept) {
   EXPECT_EQ(mesh->elementSet->volumeElements[1].getNodeIds(), (std::vector<int>{2, 3, 4, 5}));
 }
 
+// Elements may stand before the nodes they name and nodes in any order;
+// each element keeps its place in the file's order among its kind, and a
+// degenerate prism is turned into its pyramid.
+TEST(ORMELMesh, ElementsBeforeTheirNodesKeepTheFilesOrder) {
+  testsupport::ScratchDir scratch;
+  fem::ElementType::initializeElementType();
+  testsupport::writeFile("o.orm",
+                         "CONC\n"
+                         "       1      306        3       1       2       3       4       2\n"
+                         "       6\n"
+                         "       2      204        7       1       2       5       4\n"
+                         "      -1\n"
+                         "GRID\n       6 1 1 1\n       5 0 1 1\n       4 0 0 1\n"
+                         "       3 1 1 0\n       2 1 0 0\n       1 0 0 0\n      -1\n"
+                         "CONC\n       3      304        9       1       2       3       6\n      -1\n");
+  auto mesh = readOrmel("o.orm");
+  ASSERT_NE(mesh, nullptr);
+  ASSERT_EQ(mesh->no_nodes, 6);
+  for (int i = 0; i < 6; ++i) EXPECT_EQ(mesh->nodeSet->nodes[i].id, i + 1);
+  EXPECT_DOUBLE_EQ(mesh->nodeSet->nodes[4].y, 1.0);
+  ASSERT_EQ(mesh->elementSet->no_volumeElements(), 2);
+  ASSERT_EQ(mesh->elementSet->no_surfaceElements(), 1);
+  const fem::VolumeElement& pyramid = mesh->elementSet->volumeElements[0];
+  EXPECT_EQ(pyramid.id, 1);
+  EXPECT_EQ(pyramid.elementType, &VolumeElementType::PYRAMID_N5E8);
+  EXPECT_EQ(pyramid.getNodeIds(), (std::vector<int>{2, 1, 3, 6, 4}));
+  EXPECT_EQ(pyramid.materialNumber, 3);
+  const fem::VolumeElement& tetrahedron = mesh->elementSet->volumeElements[1];
+  EXPECT_EQ(tetrahedron.id, 3);
+  EXPECT_EQ(tetrahedron.getNodeIds(), (std::vector<int>{1, 2, 3, 6}));
+  EXPECT_EQ(tetrahedron.materialNumber, 9);
+  const fem::SurfaceElement& quadrilateral = mesh->elementSet->surfaceElements[0];
+  EXPECT_EQ(quadrilateral.id, 2);
+  EXPECT_EQ(quadrilateral.elementType, &SurfaceElementType::QUAD_N4E4);
+  EXPECT_EQ(quadrilateral.getNodeIds(), (std::vector<int>{1, 2, 5, 4}));
+  EXPECT_EQ(quadrilateral.materialNumber, 7);
+}
+
 TEST(ORMELMesh, RecordCutShortLoadsNoMesh) {
   testsupport::ScratchDir scratch;
   fem::ElementType::initializeElementType();
