@@ -46,18 +46,18 @@ typedef fem::PairedShapeGradients::Pair Pair;
 
 // One point's terms: entry (i, j) += (g_j . h g_i) dV, row by row, two
 // entries of a row side by side (each lane the same operations as one entry
-// alone, so the same bits).
-void addPoint(const double (*g)[fem::ShapeFunctions::MAX_NODES], int n, double h, double dV, double* values) {
+// alone, so the same bits). N as fem::forEachNode takes it.
+template <int N>
+void addPoint(const double (*g)[fem::ShapeFunctions::MAX_NODES], int nodes, double h, double dV, double* values) {
   const double* gx = g[0];
   const double* gy = g[1];
   const double* gz = g[2];
   const Pair volume = {dV, dV};
-  for (int i = 0; i < n; ++i) {
+  const auto addRow = [&](int i) {
     const double f0 = gx[i] * h, f1 = gy[i] * h, f2 = gz[i] * h;
     const Pair F0 = {f0, f0}, F1 = {f1, f1}, F2 = {f2, f2};
     double* row = values + i * (i + 1) / 2;
-    int j = 0;
-    for (; j < i; j += 2) {
+    const auto addPair = [&](int j) {
       Pair x, y, z, v;
       std::memcpy(&x, gx + j, sizeof x);
       std::memcpy(&y, gy + j, sizeof y);
@@ -65,9 +65,17 @@ void addPoint(const double (*g)[fem::ShapeFunctions::MAX_NODES], int n, double h
       std::memcpy(&v, row + j, sizeof v);
       v += (x * F0 + y * F1 + z * F2) * volume;
       std::memcpy(row + j, &v, sizeof v);
+    };
+    // The entries j < i two at a time (the last pair of an odd row ends on
+    // the diagonal), then the diagonal of an even row alone.
+    if constexpr (N > 0) {
+      _Pragma("GCC unroll 16") for (int j = 0; j < i; j += 2) addPair(j);
+    } else {
+      for (int j = 0; j < i; j += 2) addPair(j);
     }
-    if (j == i) row[j] += (gx[j] * f0 + gy[j] * f1 + gz[j] * f2) * dV;
-  }
+    if (i % 2 == 0) row[i] += (gx[i] * f0 + gy[i] * f1 + gz[i] * f2) * dV;
+  };
+  fem::forEachNode<N>(nodes, addRow);
 }
 
 // Every entry of the system's matrix is a number the solve can use: a finite
@@ -95,10 +103,22 @@ void requireFiniteEntries(const fem::VolumeElement& element, const double* value
 
 }  // namespace
 
+class PairedRule {
+ public:
+  PairedRule(const fem::ElementType* type, const math::GaussIntegrator3D* rule)
+      : type(type), rule(rule), gradients(type, rule->xi, rule->eta, rule->zeta, rule->no_points) {}
+
+  const fem::ElementType* const type;
+  const math::GaussIntegrator3D* const rule;
+  const fem::PairedShapeGradients gradients;
+};
+
 VolumeElementMatrix::VolumeElementMatrix() : gradients{} {}
 
-void VolumeElementMatrix::calculateVolumeElementMatrix(fem::VolumeElement* element, double* values,
-                                                       int* count) {
+VolumeElementMatrix::~VolumeElementMatrix() = default;
+
+void VolumeElementMatrix::calculateVolumeElementMatrix(fem::VolumeElement* element, double* values, int* count,
+                                                       const double* shapeValues, double* integrals) {
   const fem::VolumeElementType* type = element->volumeType();
   const int n = element->elementType != nullptr ? element->elementType->no_nodes : 0;
   const math::GaussIntegrator3D* rule = type != nullptr ? type->gaussIntegrator.get() : nullptr;
@@ -114,6 +134,8 @@ void VolumeElementMatrix::calculateVolumeElementMatrix(fem::VolumeElement* eleme
   for (int k = 0; k < *count; ++k) values[k] = 0.0;
 
   double volume = 0.0;
+  if (shapeValues != nullptr)
+    for (int i = 0; i < n; ++i) integrals[i] = 0.0;
   // An element with missing nodes has nothing to integrate: it ends up with
   // no volume and stops the run below instead of reading through null nodes.
   if (rule != nullptr && n > 0 && n <= fem::ShapeFunctions::MAX_NODES && hasAllNodes(*element, n)) {
@@ -122,16 +144,25 @@ void VolumeElementMatrix::calculateVolumeElementMatrix(fem::VolumeElement* eleme
     // one after the other, in the rule's order.
     double X[fem::ShapeFunctions::MAX_NODES][3];
     fem::ShapeFunctions::gatherCoordinates(n, element->nodes.data(), X);
-    const fem::PairedShapeGradients paired(element->elementType, rule->xi, rule->eta, rule->zeta, rule->no_points);
+    // Held for the object's life: a rule is not replaced within a pass.
+    if (!paired || paired->type != element->elementType || paired->rule != rule)
+      paired = std::make_unique<PairedRule>(element->elementType, rule);
+    const fem::PairedShapeGradients& pairs = paired->gradients;
     // The conductivity that setHmatCoeffAnisotropy multiplies each gradient by.
     const double h = material->hCoefficient ? material->hCoefficient->coefficient() : 0.0;
     double det[2];
-    for (int q = 0; q < paired.pairs(); ++q) {
-      paired.evaluate(q, X, det, gradients);
+    for (int q = 0; q < pairs.pairs(); ++q) {
+      pairs.evaluate(q, X, det, gradients);
       for (int lane = 0; lane < 2 && 2 * q + lane < rule->no_points; ++lane) {
-        const double dV = std::fabs(det[lane] * rule->weight[2 * q + lane]);
-        addPoint(gradients[lane], n, h, dV, values);
+        const int p = 2 * q + lane;
+        const double dV = std::fabs(det[lane] * rule->weight[p]);
+        if (n == 8) addPoint<8>(gradients[lane], n, h, dV, values);
+        else if (n == 20) addPoint<20>(gradients[lane], n, h, dV, values);
+        else addPoint<0>(gradients[lane], n, h, dV, values);
         volume += dV;
+        if (shapeValues == nullptr) continue;
+        const double* N = shapeValues + static_cast<std::size_t>(p) * n;
+        for (int i = 0; i < n; ++i) integrals[i] += N[i] * dV;
       }
     }
   }
