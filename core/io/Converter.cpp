@@ -110,10 +110,13 @@ bool Converter::wholeInt(std::string_view text, long long& value) {
   const unsigned long long limit =
       negative ? static_cast<unsigned long long>(LLONG_MAX) + 1ULL : static_cast<unsigned long long>(LLONG_MAX);
   unsigned long long magnitude = 0;
+  // Eighteen digits stay below either limit: only longer texts (rare) are
+  // checked digit by digit.
+  const bool wide = end - p > 18;
   for (; p < end; ++p) {
     if (!isDigit(*p)) return false;
     const unsigned digit = static_cast<unsigned>(*p - '0');
-    if (magnitude > (limit - digit) / 10) return false;
+    if (wide && magnitude > (limit - digit) / 10) return false;
     magnitude = magnitude * 10 + digit;
   }
   value = negative ? static_cast<long long>(0ULL - magnitude) : static_cast<long long>(magnitude);

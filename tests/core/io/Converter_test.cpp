@@ -50,6 +50,8 @@ TEST(Converter, WholeFieldLongIntegers) {
       {"9223372036854775807", true, LLONG_MAX},        {"9223372036854775808", false, 0},
       {"-9223372036854775809", false, 0},              {"12x", false, 0},
       {"1e12", false, 0},                              {"", false, 0},
+      {"999999999999999999", true, 999999999999999999LL}, {"-1000000000000000000", true, -1000000000000000000LL},
+      {"99999999999999999999", false, 0},
   };
   for (const auto& c : cases) {
     long long value = -99;
