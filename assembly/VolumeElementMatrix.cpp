@@ -78,6 +78,58 @@ void addPoint(const double (*g)[fem::ShapeFunctions::MAX_NODES], int nodes, doub
   fem::forEachNode<N>(nodes, addRow);
 }
 
+typedef double Quad __attribute__((vector_size(32)));
+
+// addPoint for N nodes (8 or 20) four entries of a row at a time where the
+// processor has the 256-bit registers for it: the same operations on each
+// entry, so the same bits. Plain loops: a lambda would not take the target.
+template <int N>
+__attribute__((target("avx"))) void addPointWide(const double (*g)[fem::ShapeFunctions::MAX_NODES], double h,
+                                                 double dV, double* values) {
+  const double* gx = g[0];
+  const double* gy = g[1];
+  const double* gz = g[2];
+  const Quad volume = {dV, dV, dV, dV};
+  const Pair halfVolume = {dV, dV};
+#pragma GCC unroll 32
+  for (int i = 0; i < N; ++i) {
+    const double f0 = gx[i] * h, f1 = gy[i] * h, f2 = gz[i] * h;
+    double* row = values + i * (i + 1) / 2;
+    int j = 0;
+    {
+      const Quad F0 = {f0, f0, f0, f0}, F1 = {f1, f1, f1, f1}, F2 = {f2, f2, f2, f2};
+#pragma GCC unroll 8
+      for (; j + 3 <= i; j += 4) {
+        Quad x, y, z, v;
+        std::memcpy(&x, gx + j, sizeof x);
+        std::memcpy(&y, gy + j, sizeof y);
+        std::memcpy(&z, gz + j, sizeof z);
+        std::memcpy(&v, row + j, sizeof v);
+        v += (x * F0 + y * F1 + z * F2) * volume;
+        std::memcpy(row + j, &v, sizeof v);
+      }
+    }
+    if (j + 1 <= i) {
+      const Pair F0 = {f0, f0}, F1 = {f1, f1}, F2 = {f2, f2};
+      Pair x, y, z, v;
+      std::memcpy(&x, gx + j, sizeof x);
+      std::memcpy(&y, gy + j, sizeof y);
+      std::memcpy(&z, gz + j, sizeof z);
+      std::memcpy(&v, row + j, sizeof v);
+      v += (x * F0 + y * F1 + z * F2) * halfVolume;
+      std::memcpy(row + j, &v, sizeof v);
+      j += 2;
+    }
+    if (j == i) row[j] += (gx[j] * f0 + gy[j] * f1 + gz[j] * f2) * dV;
+  }
+}
+
+// Whether addPointWide can run here.
+bool wideRegisters() {
+  static const bool avx = __builtin_cpu_supports("avx");
+  return avx;
+}
+
 // Every entry of the system's matrix is a number the solve can use: a finite
 // constant so large that its products with the element's gradients leave
 // the range of a double is refused naming where the input gives it, not
@@ -150,13 +202,16 @@ void VolumeElementMatrix::calculateVolumeElementMatrix(fem::VolumeElement* eleme
     const fem::PairedShapeGradients& pairs = paired->gradients;
     // The conductivity that setHmatCoeffAnisotropy multiplies each gradient by.
     const double h = material->hCoefficient ? material->hCoefficient->coefficient() : 0.0;
+    const bool wide = wideRegisters();
     double det[2];
     for (int q = 0; q < pairs.pairs(); ++q) {
       pairs.evaluate(q, X, det, gradients);
       for (int lane = 0; lane < 2 && 2 * q + lane < rule->no_points; ++lane) {
         const int p = 2 * q + lane;
         const double dV = std::fabs(det[lane] * rule->weight[p]);
-        if (n == 8) addPoint<8>(gradients[lane], n, h, dV, values);
+        if (n == 8 && wide) addPointWide<8>(gradients[lane], h, dV, values);
+        else if (n == 20 && wide) addPointWide<20>(gradients[lane], h, dV, values);
+        else if (n == 8) addPoint<8>(gradients[lane], n, h, dV, values);
         else if (n == 20) addPoint<20>(gradients[lane], n, h, dV, values);
         else addPoint<0>(gradients[lane], n, h, dV, values);
         volume += dV;

@@ -81,7 +81,7 @@ struct PairInverse {
   Pair m00, m01, m02, m10, m11, m12, m20, m21, m22;
   Pair det;
 
-  PairInverse(const Pair* g, int n, const double (*X)[3]) {
+  __attribute__((always_inline)) PairInverse(const Pair* g, int n, const double (*X)[3]) {
     Pair J[3][3];
     det = ShapeFunctions::Jacobian_sums<Pair>(
         n, [g](int i, int r) { return g[3 * i + r]; }, [X](int i, int c) { return Pair{X[i][c], X[i][c]}; },
