@@ -102,7 +102,7 @@ struct PairInverse {
 // evaluate for N nodes as forEachNode takes N (the gradient loop of the
 // common hexahedra laid out in full).
 template <int N>
-void evaluateOf(const Pair* g, int n, const double (*X)[3], double det[2],
+__attribute__((always_inline)) inline void evaluateOf(const Pair* g, int n, const double (*X)[3], double det[2],
                 double (*gradient)[3][ShapeFunctions::MAX_NODES]) {
   const PairInverse m(g, n, X);
   forEachNode<N>(n, [&](int i) {
@@ -123,6 +123,7 @@ void evaluateOf(const Pair* g, int n, const double (*X)[3], double det[2],
 
 }  // namespace
 
+__attribute__((target_clones("avx", "default")))
 void PairedShapeGradients::evaluate(int q, const double (*X)[3], double det[2],
                                     double (*gradient)[3][ShapeFunctions::MAX_NODES]) const {
   const Pair* g = table_->data() + static_cast<std::size_t>(q) * nodes_ * 3;
@@ -133,6 +134,7 @@ void PairedShapeGradients::evaluate(int q, const double (*X)[3], double det[2],
   }
 }
 
+__attribute__((target_clones("avx", "default")))
 void PairedShapeGradients::valueGradients(int q, const double (*X)[3], const double* values, double det[2],
                                           double (*gradient)[3]) const {
   const int n = nodes_;
@@ -155,6 +157,7 @@ void PairedShapeGradients::valueGradients(int q, const double (*X)[3], const dou
   }
 }
 
+__attribute__((target_clones("avx", "default")))
 void PairedShapeGradients::determinants(int q, const double (*X)[3], double det[2]) const {
   const Pair* g = table_->data() + static_cast<std::size_t>(q) * nodes_ * 3;
   const Pair d = ShapeFunctions::Jacobian_sums<Pair>(
