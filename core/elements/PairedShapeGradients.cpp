@@ -123,6 +123,10 @@ __attribute__((always_inline)) inline void evaluateOf(const Pair* g, int n, cons
 
 }  // namespace
 
+// The three evaluations below are built twice, plainly and for processors
+// with 256-bit registers (whose three-operand instructions need fewer
+// copies), and the run takes the one its processor has. Both add and
+// multiply the same numbers in the same order, never fused: the same bits.
 __attribute__((target_clones("avx", "default")))
 void PairedShapeGradients::evaluate(int q, const double (*X)[3], double det[2],
                                     double (*gradient)[3][ShapeFunctions::MAX_NODES]) const {
