@@ -44,6 +44,21 @@ bool hasAllNodes(const fem::VolumeElement& element, int n) {
 
 typedef fem::PairedShapeGradients::Pair Pair;
 
+// The terms (g_j . f) dV of the entries j, j + 1, ... of a row, as many as
+// Vector holds side by side, f = h g_i and dV in every lane.
+template <class Vector>
+__attribute__((always_inline)) inline void addEntries(const double* gx, const double* gy, const double* gz,
+                                                      double* row, int j, const Vector& F0, const Vector& F1,
+                                                      const Vector& F2, const Vector& volume) {
+  Vector x, y, z, v;
+  std::memcpy(&x, gx + j, sizeof x);
+  std::memcpy(&y, gy + j, sizeof y);
+  std::memcpy(&z, gz + j, sizeof z);
+  std::memcpy(&v, row + j, sizeof v);
+  v += (x * F0 + y * F1 + z * F2) * volume;
+  std::memcpy(row + j, &v, sizeof v);
+}
+
 // One point's terms: entry (i, j) += (g_j . h g_i) dV, row by row, two
 // entries of a row side by side (each lane the same operations as one entry
 // alone, so the same bits). N as fem::forEachNode takes it.
@@ -57,15 +72,7 @@ void addPoint(const double (*g)[fem::ShapeFunctions::MAX_NODES], int nodes, doub
     const double f0 = gx[i] * h, f1 = gy[i] * h, f2 = gz[i] * h;
     const Pair F0 = {f0, f0}, F1 = {f1, f1}, F2 = {f2, f2};
     double* row = values + i * (i + 1) / 2;
-    const auto addPair = [&](int j) {
-      Pair x, y, z, v;
-      std::memcpy(&x, gx + j, sizeof x);
-      std::memcpy(&y, gy + j, sizeof y);
-      std::memcpy(&z, gz + j, sizeof z);
-      std::memcpy(&v, row + j, sizeof v);
-      v += (x * F0 + y * F1 + z * F2) * volume;
-      std::memcpy(row + j, &v, sizeof v);
-    };
+    const auto addPair = [&](int j) { addEntries(gx, gy, gz, row, j, F0, F1, F2, volume); };
     // The entries j < i two at a time (the last pair of an odd row ends on
     // the diagonal), then the diagonal of an even row alone.
     if constexpr (N > 0) {
@@ -99,25 +106,11 @@ __attribute__((target("avx"))) void addPointWide(const double (*g)[fem::ShapeFun
     {
       const Quad F0 = {f0, f0, f0, f0}, F1 = {f1, f1, f1, f1}, F2 = {f2, f2, f2, f2};
 #pragma GCC unroll 8
-      for (; j + 3 <= i; j += 4) {
-        Quad x, y, z, v;
-        std::memcpy(&x, gx + j, sizeof x);
-        std::memcpy(&y, gy + j, sizeof y);
-        std::memcpy(&z, gz + j, sizeof z);
-        std::memcpy(&v, row + j, sizeof v);
-        v += (x * F0 + y * F1 + z * F2) * volume;
-        std::memcpy(row + j, &v, sizeof v);
-      }
+      for (; j + 3 <= i; j += 4) addEntries(gx, gy, gz, row, j, F0, F1, F2, volume);
     }
     if (j + 1 <= i) {
       const Pair F0 = {f0, f0}, F1 = {f1, f1}, F2 = {f2, f2};
-      Pair x, y, z, v;
-      std::memcpy(&x, gx + j, sizeof x);
-      std::memcpy(&y, gy + j, sizeof y);
-      std::memcpy(&z, gz + j, sizeof z);
-      std::memcpy(&v, row + j, sizeof v);
-      v += (x * F0 + y * F1 + z * F2) * halfVolume;
-      std::memcpy(row + j, &v, sizeof v);
+      addEntries(gx, gy, gz, row, j, F0, F1, F2, halfVolume);
       j += 2;
     }
     if (j == i) row[j] += (gx[j] * f0 + gy[j] * f1 + gz[j] * f2) * dV;
