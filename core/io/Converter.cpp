@@ -124,6 +124,17 @@ bool Converter::wholeInt(std::string_view text, long long& value) {
 }
 
 bool Converter::wholeInt(std::string_view text, int& value) {
+  // Up to nine digits without a sign (every id of a mesh file) lie within
+  // the range: read at once.
+  if (!text.empty() && text.size() <= 9) {
+    int digits = 0;
+    std::size_t k = 0;
+    for (; k < text.size() && isDigit(text[k]); ++k) digits = digits * 10 + (text[k] - '0');
+    if (k == text.size()) {
+      value = digits;
+      return true;
+    }
+  }
   long long wide = 0;
   if (!wholeInt(text, wide) || wide < INT_MIN || wide > INT_MAX) return false;
   value = static_cast<int>(wide);
