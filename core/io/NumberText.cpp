@@ -68,12 +68,31 @@ inline bool scaled(std::uint64_t significand, int binary, int k, std::uint64_t& 
   using Wide = unsigned __int128;
   const Wide low = static_cast<Wide>(significand) * power.low;
   const Wide high = static_cast<Wide>(significand) * power.high + static_cast<std::uint64_t>(low >> 64);
-  // The product is high 2^64 + (low mod 2^64), times 2^(binary + b).
-  const int shift = 127 - floorLog2OfPowerOfTen(k) - binary - 64;  // bits of high below the point
-  if (shift < 67 || shift > 127) return false;
-  whole = static_cast<std::uint64_t>(high >> shift);
-  fraction = static_cast<std::uint64_t>((high << (128 - shift)) >> 64);
+  // The product is high 2^64 + (low mod 2^64), times 2^(binary + b): its
+  // point lies `shift` bits into the lower word of high.
+  const int shift = 127 - floorLog2OfPowerOfTen(k) - binary - 128;
+  if (shift < 3 || shift > 63) return false;
+  const std::uint64_t upper = static_cast<std::uint64_t>(high >> 64);
+  const std::uint64_t lower = static_cast<std::uint64_t>(high);
+  whole = upper >> shift;
+  fraction = (upper << (64 - shift)) | (lower >> shift);
   return true;
+}
+
+// 10^n as a double's bits (the double below its 128-bit significand), n
+// from kLeastDecimalPower: a near bound whose compare with a value's bits
+// guesses the value's decimal exponent without a branch.
+const std::uint64_t* decimalPowerBits() {
+  static const std::uint64_t* const table = [] {
+    static std::uint64_t values[kGreatestDecimalPower - kLeastDecimalPower + 1];
+    for (int n = kLeastDecimalPower; n <= kGreatestDecimalPower; ++n) {
+      const DecimalPower& power = kDecimalPowers[n - kLeastDecimalPower];
+      const double near = std::ldexp(static_cast<double>(power.high >> 11), floorLog2OfPowerOfTen(n) - 52);
+      std::memcpy(&values[n - kLeastDecimalPower], &near, sizeof near);
+    }
+    return values;
+  }();
+  return table - kLeastDecimalPower;
 }
 
 // The decimal digits (precision + 1 of them) and exponent of "%.*e" of a
@@ -101,13 +120,20 @@ bool scientificDigits(double value, int precision, std::uint64_t& digits, int& e
     significand = (significand | (std::uint64_t{1} << 52)) << 11;
     binary = biased - 1075 - 11;
   }
-  // 10^guess <= 2^(binary + 63) <= value < 2^(binary + 64) < 10^(guess + 2):
-  // the decimal exponent is guess or guess + 1.
-  int guess = ((binary + 63) * 78913) >> 18;
+  // 10^e <= 2^(binary + 63) <= value < 2^(binary + 64) < 10^(e + 2): the
+  // decimal exponent is e or e + 1, which the compare with a near 10^(e + 1)
+  // tells but for values within a rounding of it; the digits' count shows
+  // the rare wrong guess, which is then redone.
+  const int least = ((binary + 63) * 78913) >> 18;
+  const int next = least + 1 < kLeastDecimalPower ? kLeastDecimalPower : least + 1;  // deep subnormals
+  int guess = least + static_cast<int>(bits >= decimalPowerBits()[next]);
   std::uint64_t whole, fraction;
   if (!scaled(significand, binary, precision - guess, whole, fraction)) return false;
   if (whole >= kPowers[precision + 1]) {
     ++guess;
+    if (!scaled(significand, binary, precision - guess, whole, fraction)) return false;
+  } else if (whole < kPowers[precision] && guess > least) {
+    --guess;
     if (!scaled(significand, binary, precision - guess, whole, fraction)) return false;
   }
   // The exact fraction lies in [fraction, fraction + 1.25) units of 2^-64:
@@ -124,22 +150,28 @@ bool scientificDigits(double value, int precision, std::uint64_t& digits, int& e
 }
 
 // "%*.*e" of a finite value with precision <= kMaxFastPrecision at out,
-// prefix (' ' or '+', or 0 for none) standing for the absent minus sign; or
+// sign (' ' or '+', or 0 for none) standing for an absent minus sign; or
 // null where scientificDigits leaves it to the exact path. Writes up to
 // kMaxNumberText characters past the padding, beyond the text's end too.
-char* putScientific(char* out, double value, int precision, int width, char prefix) {
+char* putScientific(char* out, double value, int precision, int width, char sign) {
   std::uint64_t digits;
   int exponent;
   if (!scientificDigits(value, precision, digits, exponent)) return nullptr;
-  const bool negative = std::signbit(value);
-  const unsigned magnitude = static_cast<unsigned>(exponent < 0 ? -exponent : exponent);
-  const int length = (negative || prefix != 0 ? 1 : 0) + 1 + (precision > 0 ? precision + 1 : 0) + (magnitude >= 100 ? 5 : 4);
-  char* at = out;
-  for (int pad = width - length; pad > 0; --pad) *at++ = ' ';
-  // Random signs would defeat a branch: the sign place is written always
+  // Random signs would defeat a branch: the sign's place is written always
   // and kept when there is a sign.
-  at[0] = negative ? '-' : prefix;
-  at += negative || prefix != 0 ? 1 : 0;
+  std::uint64_t bits;
+  std::memcpy(&bits, &value, sizeof bits);
+  const int negative = static_cast<int>(bits >> 63);
+  const char signText = static_cast<char>(sign + negative * ('-' - sign));
+  const int signLength = static_cast<int>(signText != 0);
+  const unsigned magnitude = static_cast<unsigned>(exponent < 0 ? -exponent : exponent);
+  char* at = out;
+  if (width > 0) {
+    const int length = signLength + 1 + (precision > 0 ? precision + 1 : 0) + (magnitude >= 100 ? 5 : 4);
+    for (int pad = width - length; pad > 0; --pad) *at++ = ' ';
+  }
+  at[0] = signText;
+  at += signLength;
   // Seventeen places: the first digit, then sixteen more, of which the
   // first precision stay (the exponent is written over the rest).
   const std::uint64_t places = digits * kPowers[kMaxFastPrecision - precision];
@@ -198,14 +230,13 @@ char* putFixed(char* out, double value, int precision, int width) {
 }
 
 char* putExp(char* out, double value, int precision, int width, char sign) {
+  if (precision >= 0 && precision <= kMaxFastPrecision && std::isfinite(value)) {
+    if (char* end = putScientific(out, value, precision, width, sign)) return end;
+  }
   // The sign flag applies to every value without a minus sign, NaN and
   // infinity included, as printf does.
-  const char prefix = sign != 0 && !std::signbit(value) ? sign : 0;
-  if (precision >= 0 && precision <= kMaxFastPrecision && std::isfinite(value)) {
-    if (char* end = putScientific(out, value, precision, width, prefix)) return end;
-  }
   char* at = out;
-  if (prefix != 0) *at++ = prefix;
+  if (sign != 0 && !std::signbit(value)) *at++ = sign;
   char* end = std::to_chars(at, out + kMaxNumberText, value, std::chars_format::scientific, precision).ptr;
   return padLeft(out, end, width);
 }
