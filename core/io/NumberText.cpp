@@ -54,6 +54,15 @@ inline std::uint64_t eightDigits(std::uint32_t value) {
 
 inline void putWord(char* out, std::uint64_t word) { std::memcpy(out, &word, sizeof word); }
 
+// pad (at most kMaxPad) spaces at out; writes kMaxPad characters. The count
+// changes from number to number (a sign, one digit more): one fixed store
+// where a loop of that count would be mispredicted.
+constexpr int kMaxPad = 16;
+inline char* putSpaces(char* out, int pad) {
+  std::memset(out, ' ', kMaxPad);
+  return out + pad;
+}
+
 constexpr int kMaxFastPrecision = 16;
 
 // |value| 10^k (value = significand 2^binary) as an integer part and the
@@ -168,7 +177,9 @@ char* putScientific(char* out, double value, int precision, int width, char sign
   char* at = out;
   if (width > 0) {
     const int length = signLength + 1 + (precision > 0 ? precision + 1 : 0) + (magnitude >= 100 ? 5 : 4);
-    for (int pad = width - length; pad > 0; --pad) *at++ = ' ';
+    const int pad = width - length;
+    if (pad > 0 && width <= kMaxPad) at = putSpaces(at, pad);
+    else for (int n = pad; n > 0; --n) *at++ = ' ';
   }
   at[0] = signText;
   at += signLength;
@@ -209,10 +220,16 @@ inline char* putPadded(char* out, const char* text, const char* end, int width) 
 char* putInt(char* out, long long value, int width) {
   if (value >= 0 && value < 100000000) {  // ids and counts: up to eight digits, written in place
     const std::uint32_t v = static_cast<std::uint32_t>(value);
-    const int length = v < 10 ? 1 : v < 100 ? 2 : v < 1000 ? 3 : v < 10000 ? 4 : v < 100000 ? 5
-                     : v < 1000000 ? 6 : v < 10000000 ? 7 : 8;
+    // The digit count without a chain of compares (ids of a file differ in
+    // their counts): log10 from the bit length, then one correction. The
+    // powers of ten are even, so v | 1 compares as v does, and 0 has a digit.
+    const std::uint32_t odd = v | 1u;
+    const int estimate = ((32 - __builtin_clz(odd)) * 1233) >> 12;
+    const int length = estimate + 1 - static_cast<int>(odd < kPowers[estimate]);
     char* at = out;
-    for (int pad = width - length; pad > 0; --pad) *at++ = ' ';
+    const int pad = width - length;
+    if (pad > 0 && width <= kMaxPad) at = putSpaces(at, pad);
+    else for (int n = pad; n > 0; --n) *at++ = ' ';
     // The eight places with the leading zeros shifted out: the number's
     // digits first, then zero bytes past its end.
     putWord(at, eightDigits(v) >> (8 * (8 - length)));
