@@ -12,6 +12,10 @@
 
 #include <unistd.h>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 #include "core/io/DecimalPowers.h"
 
 namespace io {
@@ -53,6 +57,39 @@ inline std::uint64_t eightDigits(std::uint32_t value) {
 }
 
 inline void putWord(char* out, std::uint64_t word) { std::memcpy(out, &word, sizeof word); }
+
+// The sixteen digits of high and low (each below 10^8, leading zeros kept)
+// at out, high's first.
+#if defined(__SSE2__)
+// The eight digits of value as the eight 16-bit lanes of a vector: value
+// splits into its halves by 10^4, each half is spread over four lanes, and
+// multiplying the high halves of the lanes by reciprocals of 1000, 100, 10
+// and 1 (scaled to be exact for numbers below 10^4) gives a, ab, abc, abcd;
+// taking ten times the lane before from each leaves the digits.
+inline __m128i eightDigitLanes(std::uint32_t value) {
+  const __m128i whole = _mm_cvtsi32_si128(static_cast<int>(value));
+  const __m128i high = _mm_srli_epi64(_mm_mul_epu32(whole, _mm_set1_epi32(static_cast<int>(0xd1b71759u))), 45);
+  const __m128i low = _mm_sub_epi32(whole, _mm_mul_epu32(high, _mm_set1_epi32(10000)));
+  const __m128i quadrupled = _mm_slli_epi64(_mm_unpacklo_epi16(high, low), 2);
+  const __m128i pairs = _mm_unpacklo_epi16(quadrupled, quadrupled);
+  const __m128i spread = _mm_unpacklo_epi32(pairs, pairs);
+  const short kHalf = static_cast<short>(1 << 15);
+  const __m128i divided = _mm_mulhi_epu16(spread, _mm_setr_epi16(8389, 5243, 13108, kHalf, 8389, 5243, 13108, kHalf));
+  const __m128i prefixes = _mm_mulhi_epu16(divided, _mm_setr_epi16(1 << 7, 1 << 11, 1 << 13, kHalf, 1 << 7, 1 << 11, 1 << 13, kHalf));
+  const __m128i tens = _mm_slli_epi64(_mm_mullo_epi16(prefixes, _mm_set1_epi16(10)), 16);
+  return _mm_sub_epi16(prefixes, tens);
+}
+
+inline void putSixteenDigits(char* out, std::uint32_t high, std::uint32_t low) {
+  const __m128i digits = _mm_packus_epi16(eightDigitLanes(high), eightDigitLanes(low));
+  _mm_storeu_si128(reinterpret_cast<__m128i*>(out), _mm_add_epi8(digits, _mm_set1_epi8('0')));
+}
+#else
+inline void putSixteenDigits(char* out, std::uint32_t high, std::uint32_t low) {
+  putWord(out, eightDigits(high));
+  putWord(out + 8, eightDigits(low));
+}
+#endif
 
 // pad (at most kMaxPad) spaces at out; writes kMaxPad characters. The count
 // changes from number to number (a sign, one digit more): one fixed store
@@ -189,8 +226,7 @@ char* putScientific(char* out, double value, int precision, int width, char sign
   const std::uint64_t rest = places % 10000000000000000ull;
   at[0] = static_cast<char>('0' + places / 10000000000000000ull);
   at[1] = '.';
-  putWord(at + 2, eightDigits(static_cast<std::uint32_t>(rest / 100000000u)));
-  putWord(at + 10, eightDigits(static_cast<std::uint32_t>(rest % 100000000u)));
+  putSixteenDigits(at + 2, static_cast<std::uint32_t>(rest / 100000000u), static_cast<std::uint32_t>(rest % 100000000u));
   at += precision > 0 ? precision + 2 : 1;
   at[0] = 'e';
   at[1] = exponent < 0 ? '-' : '+';

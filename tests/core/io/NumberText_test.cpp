@@ -143,6 +143,19 @@ TEST(NumberText, ExponentFormsMatchPrintfForEveryBinaryExponentAndPrecision) {
   }
 }
 
+// Integers of sixteen digits are exact doubles whose "%.15e" shows their own
+// digits: every digit in every place, in both halves of the digit string.
+TEST(NumberText, ExponentFormsOfIntegersShowEveryDigitInEveryPlace) {
+  for (std::uint64_t i = 0; i < 300000; ++i) {
+    const std::uint64_t n = 1000000000000000ull + (i * 1234567891ull * 7919ull) % 8000000000000000ull;
+    const double value = static_cast<double>(n);
+    char mine[io::kMaxNumberText];
+    char reference[64];
+    std::snprintf(reference, sizeof reference, "%.15e", value);
+    ASSERT_EQ(std::string(mine, io::putExp(mine, value, 15)), reference) << n;
+  }
+}
+
 // Small integers and halves are exact in binary: their texts at a precision
 // that cuts them in the middle are the ties that printf settles to even.
 TEST(NumberText, ExponentFormsSettleExactTiesAsPrintfDoes) {
