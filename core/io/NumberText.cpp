@@ -256,12 +256,12 @@ inline char* putPadded(char* out, const char* text, const char* end, int width) 
 char* putInt(char* out, long long value, int width) {
   if (value >= 0 && value < 100000000) {  // ids and counts: up to eight digits, written in place
     const std::uint32_t v = static_cast<std::uint32_t>(value);
-    // The digit count without a chain of compares (ids of a file differ in
-    // their counts): log10 from the bit length, then one correction. The
-    // powers of ten are even, so v | 1 compares as v does, and 0 has a digit.
-    const std::uint32_t odd = v | 1u;
-    const int estimate = ((32 - __builtin_clz(odd)) * 1233) >> 12;
-    const int length = estimate + 1 - static_cast<int>(odd < kPowers[estimate]);
+    // The digit count by compares: the ids of a file mostly share their
+    // count, so the compares are foreseen and the text's end is known early
+    // (a count computed from the bit length would make every next number
+    // wait for this one's).
+    const int length = v < 10 ? 1 : v < 100 ? 2 : v < 1000 ? 3 : v < 10000 ? 4 : v < 100000 ? 5
+                     : v < 1000000 ? 6 : v < 10000000 ? 7 : 8;
     char* at = out;
     const int pad = width - length;
     if (pad > 0 && width <= kMaxPad) at = putSpaces(at, pad);
