@@ -115,7 +115,8 @@ inline bool scaled(std::uint64_t significand, int binary, int k, std::uint64_t& 
   const Wide low = static_cast<Wide>(significand) * power.low;
   const Wide high = static_cast<Wide>(significand) * power.high + static_cast<std::uint64_t>(low >> 64);
   // The product is high 2^64 + (low mod 2^64), times 2^(binary + b): its
-  // point lies `shift` bits into the lower word of high.
+  // integer part is the upper word of high without its last `shift` bits,
+  // which begin the fraction.
   const int shift = 127 - floorLog2OfPowerOfTen(k) - binary - 128;
   if (shift < 3 || shift > 63) return false;
   const std::uint64_t upper = static_cast<std::uint64_t>(high >> 64);
@@ -125,8 +126,8 @@ inline bool scaled(std::uint64_t significand, int binary, int k, std::uint64_t& 
   return true;
 }
 
-// 10^n as a double's bits (the double below its 128-bit significand), n
-// from kLeastDecimalPower: a near bound whose compare with a value's bits
+// The bits of a double near 10^n, n from kLeastDecimalPower: a bound whose
+// compare with a value's bits (positive doubles order as their bits do)
 // guesses the value's decimal exponent without a branch.
 const std::uint64_t* decimalPowerBits() {
   static const std::uint64_t* const table = [] {
