@@ -280,5 +280,10 @@ def test_the_readme_names_every_file_a_run_reports_in_output_files():
     start = readme.index("wrote:", readme.index("`output_files`"))
     paragraph = readme[start:readme.index("`input_json_path`", start)]
     table = (SOURCE / "control" / "RunOutputFiles.h").read_text(encoding="utf-8")
-    names = re.findall(r'"([^"]+)"', table[table.index("kOutputFileNames"):table.index("};")])
+    # The list names each file by its entry of the table of step files.
+    declared = dict(re.findall(r'inline constexpr char (k\w+)\[\] = "([^"]+)";',
+                               (SOURCE / "core" / "io" / "StepFileTable.h").read_text(encoding="utf-8")))
+    entries = re.findall(r"io::(k\w+)", table[table.index("kOutputFileNames"):table.index("};")])
+    names = [declared[entry] for entry in entries]
+    assert len(names) == 14
     assert re.findall(r"`([a-zA-Z_.]+)`", paragraph) == names
