@@ -126,9 +126,10 @@ struct FaceEntry {
 };
 
 // Sorts the entries by (key, walk). Keys compare by their smallest id
-// first, so when those ids are compact the entries are placed by it
-// (counting, linear) and only each short run of one smallest id is sorted:
-// the order of one global sort at a fraction of its cost.
+// first, so when those ids are compact the entries are moved to the place
+// of that id in the array itself (counting, linear, no second array) and
+// only each short run of one smallest id is sorted: the order of one global
+// sort at a fraction of its cost.
 void sortFaceEntries(std::vector<FaceEntry>& entries) {
   if (entries.size() < 2) return;
   int low = entries[0].key.ids[0], high = low;
@@ -141,18 +142,30 @@ void sortFaceEntries(std::vector<FaceEntry>& entries) {
     std::sort(entries.begin(), entries.end());
     return;
   }
+  const auto bucketOf = [low](const FaceEntry& entry) { return static_cast<std::size_t>(entry.key.ids[0] - low); };
   std::vector<int> start(static_cast<std::size_t>(range) + 1, 0);
-  for (const FaceEntry& entry : entries) ++start[static_cast<std::size_t>(entry.key.ids[0] - low) + 1];
+  for (const FaceEntry& entry : entries) ++start[bucketOf(entry) + 1];
   for (std::size_t b = 1; b < start.size(); ++b) start[b] += start[b - 1];
-  std::vector<FaceEntry> placed(entries.size());
+  // Every swap puts one entry into its bucket for good.
   std::vector<int> next(start.begin(), start.end() - 1);
-  for (const FaceEntry& entry : entries)
-    placed[static_cast<std::size_t>(next[static_cast<std::size_t>(entry.key.ids[0] - low)]++)] = entry;
-  // Runs hold the few faces around one node: insertion sort (the walk
-  // order they arrive in is already the order of equal keys).
   for (std::size_t b = 0; b + 1 < start.size(); ++b) {
-    FaceEntry* first = placed.data() + start[b];
-    FaceEntry* last = placed.data() + start[b + 1];
+    while (next[b] < start[b + 1]) {
+      FaceEntry& at = entries[static_cast<std::size_t>(next[b])];
+      const std::size_t home = bucketOf(at);
+      if (home == b)
+        ++next[b];
+      else
+        std::swap(at, entries[static_cast<std::size_t>(next[home]++)]);
+    }
+  }
+  // Runs hold the few faces around one node.
+  for (std::size_t b = 0; b + 1 < start.size(); ++b) {
+    FaceEntry* first = entries.data() + start[b];
+    FaceEntry* last = entries.data() + start[b + 1];
+    if (last - first > 24) {
+      std::sort(first, last);
+      continue;
+    }
     for (FaceEntry* at = first + 1; at < last; ++at) {
       if (!(*at < at[-1])) continue;
       const FaceEntry moving = *at;
@@ -161,7 +174,6 @@ void sortFaceEntries(std::vector<FaceEntry>& entries) {
       *to = moving;
     }
   }
-  entries.swap(placed);
 }
 
 // Every volume face with a type and a corner key, sorted by key. Only keys
