@@ -49,7 +49,7 @@ void MatrixProfile::setGlobalMatrixProfile(fem::ElementSet* elements) {
 
 int MatrixProfile::setProfileIndex() {
   // The sets holding each unknown (counting, linear). A row is then the
-  // unknowns below it in its sets, each taken once by a stamp: no list of
+  // unknowns below it in its sets, each taken once: no list of
   // every pair is built or sorted, and the work per row stays that of the
   // few elements around it, however large the model.
   const auto inRange = [this](int number) { return number >= 1 && number <= n; };
@@ -69,38 +69,35 @@ int MatrixProfile::setProfileIndex() {
     }
   }
   // Calls take(c) once for every unknown c below row r that shares a set
-  // with it; stamp tells this walk's marks from an earlier one's.
+  // with it: a column is marked with the row that took it.
   std::vector<int> mark(static_cast<std::size_t>(n) + 1, 0);
-  const auto forEachColumn = [&](int r, int stamp, auto take) {
+  const auto forEachColumn = [&](int r, auto take) {
     for (int h = holderStart[r - 1]; h < holderStart[r]; ++h) {
       const int set = holders[static_cast<std::size_t>(h)];
       const std::size_t first = set > 0 ? pendingEnds[static_cast<std::size_t>(set) - 1] : 0;
       for (std::size_t k = first; k < pendingEnds[static_cast<std::size_t>(set)]; ++k) {
         const int c = pendingNumbers[k];
-        if (c < 1 || c >= r || mark[static_cast<std::size_t>(c)] == stamp) continue;
-        mark[static_cast<std::size_t>(c)] = stamp;
+        if (c < 1 || c >= r || mark[static_cast<std::size_t>(c)] == r) continue;
+        mark[static_cast<std::size_t>(c)] = r;
         take(c);
       }
     }
   };
 
-  no_entries = 0;
+  // One walk per row, the row written where it ends up; the array is made
+  // to measure once the rows are known.
+  column.clear();
   for (int r = 1; r <= n; ++r) {
-    int count = 1;  // the diagonal
-    forEachColumn(r, r, [&count](int) { ++count; });
-    rowCount[r - 1] = count;
-    rowStart[r - 1] = no_entries;
-    no_entries += count;
+    const std::size_t first = column.size();
+    forEachColumn(r, [this](int c) { column.push_back(c); });
+    std::sort(column.begin() + static_cast<std::ptrdiff_t>(first), column.end());
+    column.push_back(r);
+    rowStart[r - 1] = static_cast<int>(first);
+    rowCount[r - 1] = static_cast<int>(column.size() - first);
   }
+  column.shrink_to_fit();
+  no_entries = static_cast<int>(column.size());
   rowStart[n] = no_entries;
-  column.resize(static_cast<std::size_t>(no_entries));
-  for (int r = 1; r <= n; ++r) {
-    int* first = column.data() + rowStart[r - 1];
-    int* at = first;
-    forEachColumn(r, -r, [&at](int c) { *at++ = c; });
-    std::sort(first, at);
-    *at = r;
-  }
   std::vector<int>().swap(pendingNumbers);
   std::vector<std::size_t>().swap(pendingEnds);
   return no_entries;
