@@ -72,6 +72,8 @@ struct Key {
   // An object or list with a section of its own in the reference, not a
   // row of its block's table.
   bool ownSection = false;
+  // The key it is another spelling of: it is read when that one is absent.
+  std::string insteadOf;
   Least least = Least::kAny;
   std::string leastReason;  // why, as the refusal gives it
   // The runtime-parameter member it is read into, if any.
@@ -85,9 +87,20 @@ struct Block {
   // The block is a list and its keys are those of each of its entries
   // ("13_Boundary_Conditions/STRUCTURAL_NODAL_LOADS[0]/FX").
   bool entries = false;
+  // Found by its path, not by its name: another object of its name takes
+  // other keys (the "conductivity" of a thermal and of an electric
+  // property). Such a block lists no values of an integer code, since the
+  // value check finds codes by one path alone.
+  bool atItsPaths = false;
+  // The other spellings of its path ("17_Field_Source/EPOTSUF" beside
+  // "17_Field_Source/TPOTSUF").
+  std::vector<std::string> alsoAt;
 
   // The last name of the path: the name of the member that holds the block.
   std::string name() const;
+  // The name the reference introduces its table by: a block found by its
+  // path by the last two names of its path ("ThermalProperty/conductivity").
+  std::string title() const;
   const Key* key(const std::string& keyName) const;
 };
 
@@ -97,12 +110,20 @@ const std::vector<Block>& declaredBlocks();
 // The declared block at a path, or null.
 const Block* declaredBlock(const std::string& path);
 
+// The block found by its path that holds the object at a document path
+// ("17_Field_Source[2]/EPOTSUF": list positions are left out), or null.
+const Block* blockAtPath(const std::string& documentPath);
+
 // The key of a declared block; a key that is not declared there is a
 // programming error (std::logic_error).
 const Key& declaredKey(const std::string& path, const std::string& keyName);
 
 // The values of a key joined: "0, 1 or 2".
 std::string valuesText(const Key& key);
+
+// The number a key's default gives ("1", "−1"); a default that is no
+// number is a programming error (std::logic_error).
+double numericDefault(const Key& key);
 
 // Whether value is one of the key's values (any value when it lists none).
 bool takesValue(const Key& key, int value);
