@@ -245,6 +245,46 @@ TEST_F(BoundaryFaces, SurfaceElementsMeetTheirVolumeFacesWhateverTheIds) {
   }
 }
 
+// The face index against a map of every face by its corner key: the groups
+// are the map's, in its order, and the unpaired faces its single ones, with
+// the same element, face and nodes; ids rising, falling or spread.
+TEST_F(BoundaryFaces, FaceGroupsAndUnpairedFacesAreThoseOfTheKeyMap) {
+  namespace detail = fem::boundary_face_detail;
+  for (Cells cells : {Cells::Hexahedra, Cells::Tetrahedra, Cells::Prisms})
+    for (const int step : {1, -3, 400000}) {
+      Box box{3, 2, 4};
+      box.cells = cells;
+      box.firstId = step < 0 ? 1000 : 1;
+      box.idStep = step;
+      auto mesh = buildBox(box);
+      const auto map = detail::buildVolumeFaceReferenceMap(mesh.get());
+      const auto groups = detail::groupVolumeFacesByKey(mesh.get());
+      const auto unpaired = detail::unpairedVolumeFaces(mesh.get());
+      ASSERT_EQ(groups.size(), map.size()) << nameOf(cells) << " step " << step;
+      std::size_t g = 0, u = 0;
+      for (const auto& entry : map) {
+        const auto& references = entry.second;
+        ASSERT_EQ(groups[g].size(), references.size());
+        for (std::size_t k = 0; k < references.size(); ++k) {
+          const auto& slot = groups[g][k];
+          EXPECT_EQ(mesh->elementSet->volumeElements[static_cast<std::size_t>(slot.element_index)].id,
+                    references[k].element_id);
+          EXPECT_EQ(slot.local_face_id, references[k].local_face_id);
+        }
+        if (references.size() == 1) {
+          ASSERT_LT(u, unpaired.size());
+          const auto described = detail::describeVolumeFaceReference(mesh.get(), unpaired[u++]);
+          EXPECT_EQ(described.element_id, references[0].element_id);
+          EXPECT_EQ(described.local_face_id, references[0].local_face_id);
+          EXPECT_EQ(described.node_ids, references[0].node_ids);
+        }
+        ++g;
+      }
+      EXPECT_EQ(u, unpaired.size());
+      EXPECT_EQ(unpaired.size(), fem::extractBoundaryFaces(mesh.get()).size());
+    }
+}
+
 TEST_F(BoundaryFaces, FaceGeometryWithAndWithoutAGaussRule) {
   fem::ElementType::initializeElementType();
   std::vector<fem::Node> nodes;
