@@ -14,6 +14,7 @@
 #include "core/mesh/Mesh.h"
 #include "core/io/RunFailure.h"
 #include "core/io/StepFileTable.h"
+#include "linalg/SparseSymmetricMatrix.h"
 
 namespace matrix {
 
@@ -46,7 +47,7 @@ void SystemMatrices::writeMassMatrix(MatrixProfile& profile) {
   if (summary.elements == 0)
     utility::failRun(
         "STRUCTURAL_MODAL: no plane element has a material with a density above 0, so the model has no mass");
-  writeMatrixBinaryFile(mass.data(), &profile, io::kMassMatrixFile);
+  writeMatrixBinaryFile(mass.data(), &profile, "mass_matrix");
 }
 
 void SystemMatrices::numberUnknowns(const ThermalSystemSteps& thermal) {
@@ -90,19 +91,28 @@ void SystemMatrices::makingSystemMatrices(const ThermalSystemSteps& thermal) {
   utility::Checker::printCheck("Starting assembleHmatrix...\n");
 
   using Values = std::optional<std::vector<double>>;
-  const Values matrix = structural ? profile.assembleHmatrixStructural() : profile.assembleHmatrix();
+  Values matrix = structural ? profile.assembleHmatrixStructural() : profile.assembleHmatrix();
   const Values rhs = !matrix ? Values() : structural ? profile.assembleRhsVectorStructural() : profile.assembleRhsVector();
   if (!matrix || !rhs) utility::failRun("Failed to assemble matrix or RHS");
   utility::Checker::printCheck("Matrix assembled successfully, writing matrix outputs...\n");
-  if (conditions.ANALYSIS_TYPE == 1 && conditions.thermal_network_input.enabled != 0) {
+  const bool networked = conditions.ANALYSIS_TYPE == 1 && conditions.thermal_network_input.enabled != 0;
+  if (networked)
     thermal.buildNetworkSystem(*this, profile, *matrix, *rhs);
-  } else {
-    if (conditions.ANALYSIS_TYPE == 1) thermal.writeConductionDiagnostics(profile, *matrix, no_unknowns);
-    writeMatrixBinaryFile(matrix->data(), &profile, io::kSystemMatricesFile);
+  else if (conditions.ANALYSIS_TYPE == 1)
+    thermal.writeConductionDiagnostics(profile, *matrix, no_unknowns);
+  // Both matrix files take the matrix with 0-based columns: made once, from
+  // the assembled values themselves, which nothing reads after them.
+  std::optional<SparseSymmetricMatrix> handOver;
+  const auto handedOver = [&]() -> const SparseSymmetricMatrix& {
+    if (!handOver) handOver.emplace(handOverMatrix(std::move(*matrix), profile));
+    return *handOver;
+  };
+  if (!networked) {
+    writeMatrixBinaryFile(handedOver(), io::kSystemMatricesFile);
     writeRhsBinaryFile(rhs->data(), no_unknowns, io::kLoadVectorFile);
   }
   if (structural && conditions.structural_input.structural_modal.ENABLED != 0) writeMassMatrix(profile);
-  writeMatrixMarketFile(matrix->data(), &profile, io::kMatrixMarketFile);
+  writeMatrixMarketFile(handedOver(), io::kMatrixMarketFile);
   writeRhsMatrixMarketFile(rhs->data(), no_unknowns, io::kLoadMatrixMarketFile);
   utility::Checker::printCheck("Matrix file write completed.\n");
   printPotentialInfo(mesh != nullptr ? mesh->nodeSet.get() : nullptr);
