@@ -47,7 +47,7 @@ void SystemMatrices::writeMassMatrix(MatrixProfile& profile) {
   if (summary.elements == 0)
     utility::failRun(
         "STRUCTURAL_MODAL: no plane element has a material with a density above 0, so the model has no mass");
-  writeMatrixBinaryFile(mass.data(), &profile, "mass_matrix");
+  writeMatrixBinaryFile(mass.data(), &profile, io::kMassMatrixFile);
 }
 
 void SystemMatrices::numberUnknowns(const ThermalSystemSteps& thermal) {
