@@ -48,11 +48,6 @@ const Members kGapCoupling = bothCases({
     {"area_resistance", N}, {"layer_thermal_conductivity", N}, {"k_layer", N}, {"layer_thickness", N},
     {"thickness", N}, {"assembly", T}, {"node_match_tolerance", N}, {"rotating_gap", O}});
 
-const Members kNetwork = {
-    {"elements", A}, {"nodes", A}, {"surface_groups", O | A}, {"auto_surface_groups", A},
-    {"gap_pairing_diagnostics", A}, {"gap_thermal_couplings", A}, {"surface_thermal_couplings", A},
-    {"interface_thermal_resistances", A}};
-
 const Members kRotatingGap = bothCases({{"gap_thickness", N}, {"rotor_radius", N}, {"axial_length", N},
                                         {"speed_rpm", N}, {"air_thermal_conductivity", N}, {"air_density", N},
                                         {"air_dynamic_viscosity", N}, {"air_prandtl", N}, {"correlation", O}});
@@ -106,12 +101,6 @@ std::map<std::string, Members> localTable() {
       {"13_Electric_Sources", kSourcesObject},
       {"ElectrostaticSources", kSourcesObject},
       {"PotentialSources", kSourcesObject},
-      {"thermal_network", kNetwork},
-      {"14_Thermal_Network", kNetwork},
-      {"elements", bothCases({{"type", T}, {"name", T}, {"node1", TN}, {"node2", TN}, {"node", TN}, {"value", N},
-                              {"temperature", N}, {"heat", N}, {"h", N}, {"surface", TN}})},
-      {"nodes", bothCases({{"name", TN}})},
-      {"surface_groups", bothCases({{"name", T}, {"id", I}})},
       {"auto_surface_groups",
        merged(bothCases({{"name", T}, {"type", T}, {"region", I}, {"region1", I}, {"region2", I},
                          {"material_id", I}, {"material_id1", I}, {"material_id2", I}, {"property_id", I},
@@ -151,9 +140,12 @@ std::map<std::string, Members> localTable() {
 std::map<std::string, Members> makeByParent() {
   std::map<std::string, Members> table = localTable();
   for (const Block& block : declaredBlocks()) {
-    Members& members = table[block.name()];
-    for (const Key& key : block.keys)
-      if (!key.ownChecks) members[key.name] = key.kinds;
+    for (const std::string& parent : block.names()) {
+      Members& members = table[parent];
+      for (const Key& key : block.keys)
+        if (!key.ownChecks)
+          for (const std::string& spelling : block.spellings(key)) members[spelling] = key.kinds;
+    }
   }
   return table;
 }

@@ -1,5 +1,6 @@
 #include "input/SettingsDeclaration.h"
 
+#include <cstdlib>
 #include <stdexcept>
 #include <utility>
 
@@ -84,10 +85,21 @@ Key section(const char* name, unsigned kinds) {
   return k;
 }
 
-Block block(const char* path, std::vector<Key> keys) { return Block{path, std::move(keys), false}; }
+Block block(const char* path, std::vector<Key> keys) {
+  Block b;
+  b.path = path;
+  b.keys = std::move(keys);
+  return b;
+}
 
 // A list whose entries each take the keys.
-Block entries(const char* path, std::vector<Key> keys) { return Block{path, std::move(keys), true}; }
+Block entries(const char* path, std::vector<Key> keys) {
+  Block b = block(path, std::move(keys));
+  b.entries = true;
+  return b;
+}
+
+void addNetworkBlocks(std::vector<Block>& blocks);
 
 std::vector<Block> makeBlocks() {
   const char* noEffect = "no effect";
@@ -523,7 +535,58 @@ std::vector<Block> makeBlocks() {
   blocks.push_back(entries("18_Time_Function",
                          {integer("TIME_ID", "int, 1 or more", "— (required)", "the number sources name it by"),
                           real("C0", "real", "— (required)", "the value it gives")}));
+  addNetworkBlocks(blocks);
   return blocks;
+}
+
+// A block whose keys are read in upper case too.
+Block upperCase(Block b) {
+  b.upperCase = true;
+  return b;
+}
+
+// A block its holder also names otherwise.
+Block alsoNamed(Block b, std::vector<std::string> names) {
+  b.otherNames = std::move(names);
+  return b;
+}
+
+// The thermal network object and the requests that may stand in it or at
+// the document's top level.
+void addNetworkBlocks(std::vector<Block>& blocks) {
+  constexpr unsigned TN = kText | kNumber;
+  const char* request = "a list of requests, each an entry below";
+  blocks.push_back(alsoNamed(
+      block("thermal_network",
+            {key("surface_groups", O | A, "object or array", "—", "names of the mesh's surface groups"),
+             key("nodes", A, "array", "—", "network nodes listed first, in this order"),
+             key("elements", A, "array", "— (required)", "the network elements"),
+             key("auto_surface_groups", A, "array", "—", request),
+             key("gap_pairing_diagnostics", A, "array", "—", request),
+             key("gap_thermal_couplings", A, "array", "—", request),
+             key("surface_thermal_couplings", A, "array", "—", request),
+             key("interface_thermal_resistances", A, "array", "—", request)}),
+      {"14_Thermal_Network"}));
+  blocks.push_back(upperCase(entries(
+      "thermal_network/surface_groups",
+      {key("name", T, "text", "— (required)", "the name ports and gaps use"),
+       integer("id", "int", "0", "the surface group's number in the mesh")})));
+  blocks.push_back(upperCase(entries(
+      "thermal_network/nodes", {key("name", TN, "text or number", "— (required)", "the node's name")})));
+  {
+    const char* twoNode = "a node of a two-node element (RTH, GTH, CPS, VPS, R, L, C)";
+    const char* ownValue = "its type's own spelling of value";
+    blocks.push_back(upperCase(entries(
+        "thermal_network/elements",
+        {key("type", T, "text", "— (required)", "RTH, GTH, TEMP, HEAT, FEMH, CPS, VPS, R, L or C, in any case"),
+         key("name", T, "text", "`TYPE_n`", "the element's name in reports; one name, one element"),
+         key("node1", TN, "text or number", "—", twoNode), key("node2", TN, "text or number", "—", twoNode),
+         key("node", TN, "text or number", "—", "the node of a TEMP, HEAT or FEMH"),
+         real("value", "real", "—", "the element's value, in its type's unit"),
+         real("temperature", "real", "`value`", ownValue), real("heat", "real", "`value`", ownValue),
+         real("h", "real", "`value`", ownValue),
+         key("surface", TN, "text or number", "—", "the surface group of a FEMH port")})));
+  }
 }
 
 }  // namespace
@@ -531,6 +594,32 @@ std::vector<Block> makeBlocks() {
 std::string Block::name() const {
   const std::size_t slash = path.rfind('/');
   return slash == std::string::npos ? path : path.substr(slash + 1);
+}
+
+std::vector<std::string> Block::names() const {
+  std::vector<std::string> all{name()};
+  all.insert(all.end(), otherNames.begin(), otherNames.end());
+  return all;
+}
+
+std::vector<std::string> Block::spellings(const Key& k) const {
+  std::vector<std::string> all;
+  const auto add = [&all](const std::string& spelling) {
+    for (const std::string& given : all)
+      if (given == spelling) return;
+    all.push_back(spelling);
+  };
+  std::vector<std::string> written{k.name};
+  written.insert(written.end(), k.aliases.begin(), k.aliases.end());
+  for (const std::string& spelling : written) {
+    add(spelling);
+    if (!upperCase) continue;
+    std::string upper = spelling;
+    for (char& c : upper)
+      if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
+    add(upper);
+  }
+  return all;
 }
 
 const Key* Block::key(const std::string& keyName) const {
@@ -569,6 +658,29 @@ bool takesValue(const Key& key, int value) {
   for (int v : key.values)
     if (v == value) return true;
   return false;
+}
+
+double defaultNumber(const Key& key) {
+  const char* text = key.byDefault.c_str();
+  char* end = nullptr;
+  const double value = std::strtod(text, &end);
+  if (key.byDefault.empty() || *end != '\0')
+    throw std::logic_error("the default of " + key.name + " is no number: " + key.byDefault);
+  return value;
+}
+
+std::string defaultWord(const Key& key) {
+  const std::string& text = key.byDefault;
+  if (text.size() < 3 || text.front() != '`' || text.back() != '`' ||
+      text.find('`', 1) != text.size() - 1)
+    throw std::logic_error("the default of " + key.name + " is no word: " + text);
+  return text.substr(1, text.size() - 2);
+}
+
+bool defaultSwitch(const Key& key) {
+  if (key.byDefault != "true" && key.byDefault != "false")
+    throw std::logic_error("the default of " + key.name + " is no switch: " + key.byDefault);
+  return key.byDefault == "true";
 }
 
 }  // namespace settings

@@ -75,6 +75,10 @@ struct Key {
   // The runtime-parameter member it is read into, if any.
   int Params::*intMember = nullptr;
   double Params::*realMember = nullptr;
+  // Other spellings of the setting, each read when the ones before it are
+  // absent ("nusselt_number" after "nu"); the reference gives them beside
+  // the name.
+  std::vector<std::string> aliases;
 };
 
 struct Block {
@@ -83,10 +87,19 @@ struct Block {
   // The block is a list and its keys are those of each of its entries
   // ("13_Boundary_Conditions/STRUCTURAL_NODAL_LOADS[0]/FX").
   bool entries = false;
+  // Each name and alias of its keys is read in upper case too, right after
+  // it ("NAME" after "name").
+  bool upperCase = false;
+  // Other names of the member that holds the block ("14_Thermal_Network").
+  std::vector<std::string> otherNames;
 
   // The last name of the path: the name of the member that holds the block.
   std::string name() const;
+  // That name and the other names.
+  std::vector<std::string> names() const;
   const Key* key(const std::string& keyName) const;
+  // Every spelling of a key, in the order its reader tries them.
+  std::vector<std::string> spellings(const Key& key) const;
 };
 
 // Every declared block, in document order.
@@ -104,6 +117,13 @@ std::string valuesText(const Key& key);
 
 // Whether value is one of the key's values (any value when it lists none).
 bool takesValue(const Key& key, int value);
+
+// A key's default as its reader takes it: a number ("0", "1e-9"), a word
+// ("`h`") or a switch ("true", "false"). A default of another form is a
+// programming error (std::logic_error).
+double defaultNumber(const Key& key);
+std::string defaultWord(const Key& key);
+bool defaultSwitch(const Key& key);
 
 }  // namespace settings
 }  // namespace io

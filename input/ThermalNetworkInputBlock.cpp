@@ -6,6 +6,7 @@
 #include <initializer_list>
 #include <map>
 #include <set>
+#include <stdexcept>
 #include <string>
 #include <utility>
 #include <vector>
@@ -13,22 +14,55 @@
 #include "core/config/Conditions.h"
 #include "core/io/Warning.h"
 #include "input/InputDocument.h"
+#include "input/DeclaredDomains.h"
 #include "input/InputRefusal.h"
 #include "input/JsonBlockReaders.h"
 #include "input/JsonFieldReaders.h"
 #include "input/JsonInputErrors.h"
+#include "input/SettingsDeclaration.h"
 
 using namespace io::json_fields;
 using namespace config;
 
 namespace {
 
+using Spellings = std::vector<std::string>;
+using io::settings::Block;
+using io::settings::Key;
+
+// The declared block of the network's objects at path.
+const Block& declared(const char* path) {
+  const Block* block = io::settings::declaredBlock(path);
+  if (block == nullptr) throw std::logic_error(std::string("the block ") + path + " is not declared");
+  return *block;
+}
+
+// The spellings of a declared key, in the order they are read.
+Spellings spelt(const char* path, const char* key) {
+  return declared(path).spellings(io::settings::declaredKey(path, key));
+}
+
+const Key& declaredKey(const char* path, const char* key) { return io::settings::declaredKey(path, key); }
+
+// The spellings joined for a message: "A, B and C".
+std::string joined(const Spellings& keys) {
+  std::string text;
+  for (std::size_t i = 0; i < keys.size(); ++i)
+    text += (i == 0 ? "" : i + 1 == keys.size() ? " and " : ", ") + keys[i];
+  return text;
+}
+
+// A required text of the first two spellings (the name and its upper case).
+std::string requiredText(const Json::Value& object, const std::string& at, const Spellings& keys) {
+  return _json_required_string(object, keys[0].c_str(), keys.size() > 1 ? keys[1].c_str() : nullptr, at);
+}
+
 // The first of keys that object has, with its path below at ("at/key"),
 // so that a value refused names where it stands.
-const Json::Value* firstKeyed(const Json::Value& object, const std::string& at,
-                              std::initializer_list<const char*> keys, std::string& where) {
-  for (const char* key : keys) {
-    if (const Json::Value* value = member(object, key)) {
+const Json::Value* firstKeyed(const Json::Value& object, const std::string& at, const Spellings& keys,
+                              std::string& where) {
+  for (const std::string& key : keys) {
+    if (const Json::Value* value = member(object, key.c_str())) {
       where = at + "/" + key;
       return value;
     }
@@ -40,8 +74,8 @@ const Json::Value* firstKeyed(const Json::Value& object, const std::string& at,
 // given with different values draw a warning naming each and the value used.
 // A value below 0 of a setting read from its first spelling given, refused
 // naming that spelling.
-void refuseNegativeFirst(const Json::Value& object, const std::string& at, std::initializer_list<const char*> keys,
-                         double value, const char* meaning) {
+void refuseNegativeFirst(const Json::Value& object, const std::string& at, const Spellings& keys, double value,
+                         const char* meaning) {
   std::string where;
   if (firstKeyed(object, at, keys, where) != nullptr && value < 0.0)
     io::refuseInput(where, numberText(value) + " is below 0; " + meaning);
@@ -61,26 +95,24 @@ void refuseNegativeLayer(const Json::Value& e, const std::string& at, const Spec
 }
 
 template <class Read>
-double firstNumber(const Json::Value& object, const std::string& at, std::initializer_list<const char*> keys,
-                   double fallback, Read read) {
+double firstNumber(const Json::Value& object, const std::string& at, const Spellings& keys, double fallback,
+                   Read read) {
   std::vector<std::pair<std::string, double>> given;
-  for (const char* key : keys)
-    if (const Json::Value* value = member(object, key)) given.emplace_back(key, read(*value, at + "/" + key));
+  for (const std::string& key : keys)
+    if (const Json::Value* value = member(object, key.c_str())) given.emplace_back(key, read(*value, at + "/" + key));
   if (given.empty()) return fallback;
   // The first is the one used: it goes last for the warning.
   std::rotate(given.begin(), given.begin() + 1, given.end());
-  warnSpellingsDiffer(at, given, spellingOrder(keys), "the first one given");
+  warnSpellingsDiffer(at, given, joined(keys), "the first one given");
   return given.back().second;
 }
 
-double firstDouble(const Json::Value& object, const std::string& at,
-                   std::initializer_list<const char*> keys, double fallback) {
+double firstDouble(const Json::Value& object, const std::string& at, const Spellings& keys, double fallback) {
   return firstNumber(object, at, keys, fallback,
                      [](const Json::Value& value, const std::string& where) { return _json_to_double(value, 0.0, where); });
 }
 
-int firstInt(const Json::Value& object, const std::string& at, std::initializer_list<const char*> keys,
-             int fallback) {
+int firstInt(const Json::Value& object, const std::string& at, const Spellings& keys, int fallback) {
   return static_cast<int>(firstNumber(object, at, keys, fallback, [](const Json::Value& value, const std::string& where) {
     return static_cast<double>(_json_to_int(value, 0, where));
   }));
@@ -88,7 +120,7 @@ int firstInt(const Json::Value& object, const std::string& at, std::initializer_
 
 // The library's text conversion of the first present spelling. An array or
 // object has no text form: the refusal names where it stands.
-std::string firstText(const Json::Value& object, const std::string& at, std::initializer_list<const char*> keys,
+std::string firstText(const Json::Value& object, const std::string& at, const Spellings& keys,
                       const std::string& fallback) {
   std::string where;
   const Json::Value* value = firstKeyed(object, at, keys, where);
@@ -101,8 +133,7 @@ std::string firstText(const Json::Value& object, const std::string& at, std::ini
 // A switch: true or false, or a number (0 is off). Another value, which the
 // library would turn into a switch of its own choosing (null as off) or
 // refuse in words of its own, is refused naming its path and type.
-bool firstBool(const Json::Value& object, const std::string& at, std::initializer_list<const char*> keys,
-               bool fallback) {
+bool firstBool(const Json::Value& object, const std::string& at, const Spellings& keys, bool fallback) {
   std::string where;
   const Json::Value* value = firstKeyed(object, at, keys, where);
   if (value == nullptr) return fallback;
@@ -354,8 +385,10 @@ void readSurfaceGroups(const Json::Value& network, const std::string& networkAt,
       const Json::Value& element = (*given)[i];
       if (!element.isObject()) continue;
       const std::string entryAt = at + "[" + std::to_string(i) + "]";
-      const std::string name = _json_required_string(element, "name", "NAME", entryAt);
-      const int id = firstInt(element, entryAt, {"id", "ID"}, 0);
+      const char* entries = "thermal_network/surface_groups";
+      const std::string name = requiredText(element, entryAt, spelt(entries, "name"));
+      const int id = firstInt(element, entryAt, spelt(entries, "id"),
+                              static_cast<int>(io::settings::defaultNumber(declaredKey(entries, "id"))));
       const auto [earlier, fresh] = entryOf.emplace(name, i);
       if (!fresh && groups[name] != id)
         io::refuseInput(entryAt, "it gives the surface group \"" + name + "\" the id " + std::to_string(id) + ", but " +
@@ -374,7 +407,7 @@ void registerListedNodes(const Json::Value& network, const std::string& at, conf
     const Json::Value& element = (*list)[i];
     std::string name;
     if (element.isObject()) {
-      name = _json_required_string(element, "name", "NAME", at + "/nodes[" + std::to_string(i) + "]");
+      name = requiredText(element, at + "/nodes[" + std::to_string(i) + "]", spelt("thermal_network/nodes", "name"));
     } else if (element.isString()) {
       name = element.asString();
     } else if (element.isInt()) {
@@ -394,13 +427,15 @@ struct ElementKind {
 constexpr ElementKind kTwoNodeKinds[] = {{"RTH", RTH}, {"GTH", GTH}, {"CPS", CPS}, {"VPS", VPS},
                                          {"R", R},     {"L", L},     {"C", C}};
 
-// The element's value: its kind's own key (lower and upper null for none),
-// else "value"; the checked reader refuses a value that is no finite number.
-double elementValue(const Json::Value& e, const std::string& at, const char* lower = nullptr,
-                    const char* upper = nullptr, std::string* givenAt = nullptr) {
+constexpr const char* kElements = "thermal_network/elements";
+
+// The element's value: its kind's own key (null for none), else "value";
+// the checked reader refuses a value that is no finite number.
+double elementValue(const Json::Value& e, const std::string& at, const char* ownKey = nullptr,
+                    std::string* givenAt = nullptr) {
   std::string where;
-  const Json::Value* own = lower != nullptr ? firstKeyed(e, at, {lower, upper}, where) : nullptr;
-  if (own == nullptr) firstKeyed(e, at, {"value", "VALUE"}, where);
+  const Json::Value* own = ownKey != nullptr ? firstKeyed(e, at, spelt(kElements, ownKey), where) : nullptr;
+  if (own == nullptr) firstKeyed(e, at, spelt(kElements, "value"), where);
   if (givenAt != nullptr) *givenAt = where;
   return own != nullptr ? _json_to_double(*own, 0.0, where) : _json_required_double(e, at);
 }
@@ -419,37 +454,37 @@ void refuseElementValue(config::NetworkElementType type, double value, const std
 config::NetworkElement readNetworkElement(const Json::Value& e, const std::string& at, Json::ArrayIndex index,
                                           config::NetworkModel& model) {
   if (!e.isObject()) errorJsonReader("thermal_network elements must be objects.", e);
-  const std::string type = upperAscii(_json_required_string(e, "type", "TYPE", at));
+  const std::string type = upperAscii(requiredText(e, at, spelt(kElements, "type")));
   config::NetworkElement element;
-  element.name = _json_string_or_empty(e, "name");
-  if (element.name.empty()) element.name = _json_string_or_empty(e, "NAME");
+  for (const std::string& key : spelt(kElements, "name"))
+    if (element.name.empty()) element.name = _json_string_or_empty(e, key.c_str());
+  // Unnamed, it is named by its type and place ("TYPE_n").
   if (element.name.empty()) element.name = type + "_" + std::to_string(index + 1);
 
   for (const ElementKind& kind : kTwoNodeKinds) {
     if (type != kind.type) continue;
     element.type = kind.kind;
-    const std::string node1 = _json_required_string(e, "node1", "NODE1", at);
-    const std::string node2 = _json_required_string(e, "node2", "NODE2", at);
+    const std::string node1 = requiredText(e, at, spelt(kElements, "node1"));
+    const std::string node2 = requiredText(e, at, spelt(kElements, "node2"));
     element.node1 = model.nodes.getOrCreateNodeId(node1);
     element.node2 = model.nodes.getOrCreateNodeId(node2);
     std::string where;
-    element.value = elementValue(e, at, nullptr, nullptr, &where);
+    element.value = elementValue(e, at, nullptr, &where);
     refuseElementValue(element.type, element.value, where);
     return element;
   }
   if (type == "TEMP" || type == "HEAT") {
     element.type = type == "TEMP" ? TEMP : HEAT;
-    element.node1 = model.nodes.getOrCreateNodeId(_json_required_string(e, "node", "NODE", at));
-    element.value = type == "TEMP" ? elementValue(e, at, "temperature", "TEMPERATURE")
-                                   : elementValue(e, at, "heat", "HEAT");
+    element.node1 = model.nodes.getOrCreateNodeId(requiredText(e, at, spelt(kElements, "node")));
+    element.value = elementValue(e, at, type == "TEMP" ? "temperature" : "heat");
     return element;
   }
   if (type == "FEMH") {
     element.type = FEMH;
-    element.surface = _json_required_string(e, "surface", "SURFACE", at);
-    element.node1 = model.nodes.getOrCreateNodeId(_json_required_string(e, "node", "NODE", at));
+    element.surface = requiredText(e, at, spelt(kElements, "surface"));
+    element.node1 = model.nodes.getOrCreateNodeId(requiredText(e, at, spelt(kElements, "node")));
     std::string where;
-    element.value = elementValue(e, at, "h", "H", &where);
+    element.value = elementValue(e, at, "h", &where);
     refuseElementValue(element.type, element.value, where);
     return element;
   }

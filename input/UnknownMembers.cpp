@@ -47,15 +47,7 @@ const std::map<std::string, Names> kByParent = {
     {"17_Field_Source", {"EPOTSUF", "TPOTSUF", "POTNODE", "TPOTNODE", "EPOTVOL", "TPOTVOL", "THFLUX", "TCONV"}},
     {"THFLUX", {"SERIES_ID", "SMAT_ID", "TIME_ID"}},
     {"TCONV", {"SERIES_ID", "SMAT_ID", "TIME_ID", "H", "T_INF"}},
-    // The thermal network and its requests (lower- or upper-case spellings).
-    {"thermal_network",
-     {"elements", "nodes", "surface_groups", "auto_surface_groups", "gap_pairing_diagnostics", "gap_thermal_couplings", "surface_thermal_couplings", "interface_thermal_resistances"}},
-    {"14_Thermal_Network",
-     {"elements", "nodes", "surface_groups", "auto_surface_groups", "gap_pairing_diagnostics", "gap_thermal_couplings", "surface_thermal_couplings", "interface_thermal_resistances"}},
-    {"elements",
-     {"type", "TYPE", "name", "NAME", "node1", "NODE1", "node2", "NODE2", "node", "NODE", "value", "VALUE", "temperature", "TEMPERATURE", "heat", "HEAT", "h", "H", "surface", "SURFACE"}},
-    {"nodes",
-     {"name", "NAME"}},
+    // The thermal network's requests (lower- or upper-case spellings).
     {"auto_surface_groups",
      {"name", "NAME", "type", "TYPE", "region", "REGION", "region1", "REGION1", "region2", "REGION2", "material_id", "MATERIAL_ID", "material_id1", "MATERIAL_ID1", "material_id2", "MATERIAL_ID2", "property_id", "PROPERTY_ID", "bulk_section", "BULK_SECTION", "radius_min", "RADIUS_MIN", "radius_max", "RADIUS_MAX", "z_min", "Z_MIN", "z_max", "Z_MAX", "abs_normal_radial_min", "ABS_NORMAL_RADIAL_MIN", "abs_normal_radial_max", "ABS_NORMAL_RADIAL_MAX", "abs_normal_z_min", "ABS_NORMAL_Z_MIN", "abs_normal_z_max", "ABS_NORMAL_Z_MAX", "normal_radial_min", "NORMAL_RADIAL_MIN", "normal_radial_max", "NORMAL_RADIAL_MAX", "face_class", "FACE_CLASS", "base", "BASE", "exclude_surfaces", "EXCLUDE_SURFACES", "exclude", "EXCLUDE", "MAT_ID", "MAT_ID1", "MAT_ID2"}},
     {"gap_pairing_diagnostics",
@@ -97,7 +89,9 @@ const std::map<std::string, Names>& byParent() {
   static const std::map<std::string, Names> table = [] {
     std::map<std::string, Names> names = kByParent;
     for (const settings::Block& block : settings::declaredBlocks())
-      for (const settings::Key& key : block.keys) names[block.name()].insert(key.name);
+      for (const std::string& parent : block.names())
+        for (const settings::Key& key : block.keys)
+          for (const std::string& spelling : block.spellings(key)) names[parent].insert(spelling);
     return names;
   }();
   return table;

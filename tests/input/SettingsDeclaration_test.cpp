@@ -9,6 +9,7 @@
 #include <fstream>
 #include <map>
 #include <set>
+#include <stdexcept>
 #include <sstream>
 #include <string>
 #include <tuple>
@@ -145,14 +146,20 @@ TEST(SettingsDeclaration, EveryDeclaredBlockIsTheReferenceTable) {
         EXPECT_TRUE(described) << block.path << "/" << key.name << " has no section, row or paragraph of its own";
         continue;
       }
-      declared.insert(key.name);
-      const auto found = documented.find(key.name);
-      if (found == documented.end()) {
-        ADD_FAILURE() << block.path << "/" << key.name << " is not in the reference's table";
-        continue;
+      // The name and each alias has its row or stands beside the name;
+      // the upper-case spellings of a block read so are said once in prose.
+      std::vector<std::string> names{key.name};
+      names.insert(names.end(), key.aliases.begin(), key.aliases.end());
+      for (const std::string& name : names) {
+        declared.insert(name);
+        const auto found = documented.find(name);
+        if (found == documented.end()) {
+          ADD_FAILURE() << block.path << "/" << name << " is not in the reference's table";
+          continue;
+        }
+        EXPECT_EQ(found->second.type, key.type) << block.path << "/" << name;
+        EXPECT_EQ(found->second.byDefault, key.byDefault) << block.path << "/" << name;
       }
-      EXPECT_EQ(found->second.type, key.type) << block.path << "/" << key.name;
-      EXPECT_EQ(found->second.byDefault, key.byDefault) << block.path << "/" << key.name;
     }
     for (const auto& [name, row] : documented)
       EXPECT_EQ(declared.count(name), 1u) << block.path << "/" << name << " is documented but not declared";
@@ -169,10 +176,14 @@ TEST(SettingsDeclaration, EachTypeNamesItsKindsAndValues) {
       const std::string& type = key.type;
       if (key.kinds & kText) {
         EXPECT_EQ(type.rfind("text", 0) == 0 || type.rfind("int or text", 0) == 0, true) << where;
+      } else if ((key.kinds & kArray) && (key.kinds & kObject)) {
+        EXPECT_EQ(type, "object or array") << where;
       } else if (key.kinds & kArray) {
         EXPECT_TRUE(type.rfind("array", 0) == 0 || type.rfind("[", 0) == 0) << where;
       } else if (key.kinds & kObject) {
         EXPECT_EQ(type, "object") << where;
+      } else if (key.kinds == kSwitch) {
+        EXPECT_EQ(type, "bool") << where;
       } else if (key.kinds & (kInteger | kJsonNumber)) {
         EXPECT_EQ(type.rfind("int", 0), 0u) << where;
         EXPECT_EQ(key.intMember == nullptr || key.realMember == nullptr, true) << where;
@@ -291,6 +302,37 @@ TEST(SettingsDeclaration, StructuralDefaultsAreTheRecordsOwn) {
     if (text.rfind(minus, 0) == 0) text = "-" + text.substr(minus.size());
     EXPECT_EQ(std::strtod(text.c_str(), nullptr), value) << block << "/" << keyName << ": " << text;
   }
+}
+
+// A block read in upper case too tries each spelling right after its
+// lower-case form, the aliases after the name; the holder's other names
+// follow its own.
+TEST(SettingsDeclaration, SpellingsComeInTheOrderRead) {
+  using namespace io::settings;
+  Block block;
+  block.path = "thermal_network/x";
+  Key key("nu", kNumber, "real", "0", "m");
+  key.aliases = {"nusselt_number", "MAT_ID"};
+  block.keys = {key};
+  EXPECT_EQ(block.spellings(key), (std::vector<std::string>{"nu", "nusselt_number", "MAT_ID"}));
+  block.upperCase = true;
+  EXPECT_EQ(block.spellings(key), (std::vector<std::string>{"nu", "NU", "nusselt_number", "NUSSELT_NUMBER", "MAT_ID"}));
+  block.otherNames = {"X"};
+  EXPECT_EQ(block.names(), (std::vector<std::string>{"x", "X"}));
+}
+
+// The defaults a reader takes from the declaration are read as written,
+// and one of another form is refused, not read as 0.
+TEST(SettingsDeclaration, DefaultsReadAsTheirReadersTakeThem) {
+  using namespace io::settings;
+  EXPECT_EQ(defaultNumber(Key("a", kNumber, "real", "1e-9", "m")), 1e-9);
+  EXPECT_EQ(defaultWord(Key("a", kText, "text", "`h`", "m")), "h");
+  EXPECT_TRUE(defaultSwitch(Key("a", kSwitch, "bool", "true", "m")));
+  EXPECT_FALSE(defaultSwitch(Key("a", kSwitch, "bool", "false", "m")));
+  EXPECT_THROW(defaultNumber(Key("a", kNumber, "real", "0 (no limit)", "m")), std::logic_error);
+  EXPECT_THROW(defaultNumber(Key("a", kNumber, "real", "", "m")), std::logic_error);
+  EXPECT_THROW(defaultWord(Key("a", kText, "text", "`gap` / `surface`", "m")), std::logic_error);
+  EXPECT_THROW(defaultSwitch(Key("a", kSwitch, "bool", "1", "m")), std::logic_error);
 }
 
 TEST(SettingsDeclaration, AnUndeclaredKeyIsAProgrammingError) {

@@ -28,3 +28,44 @@ def declared_blocks(kinds=("key", "integer", "real", "section", "axis")):
 def declared_by_parent():
     """The declared names by the name of the member that holds them."""
     return {path.split("/")[-1].split("[")[0]: names for path, names in declared_blocks().items()}
+
+
+KIND_OF = {"T": "text", "N": "number", "I": "number", "TN": "text|number", "TI": "text|number", "S": "switch",
+           "O": "object", "A": "array", "O | A": "object|array"}
+
+
+def declared_spellings(prefix):
+    """The blocks whose path starts with prefix, read from the source: {path:
+    (entries, upper case, other names, {key: (kind, [its spellings in the
+    order read])})}; kind as input_key_kinds.py names it."""
+    text = (SOURCE / "input" / "SettingsDeclaration.cpp").read_text(encoding="utf-8")
+    body = text[text.index("std::vector<Block> makeBlocks()"):]
+    found = {}
+    starts = [m for m in re.finditer(r'\b(block|entries)\(\s*"([^"]+)"', body)]
+    for n, start in enumerate(starts):
+        constructor, path = start.group(1), start.group(2)
+        if not path.startswith(prefix):
+            continue
+        end = starts[n + 1].start() if n + 1 < len(starts) else len(body)
+        chunk = body[start.end():end]
+        before = body[max(0, start.start() - 40):start.start()]
+        upper = "upperCase(" in before
+        others = re.search(r'\}\)\)?,\s*\{((?:"[^"]+"(?:,\s*)?)+)\}\)\);', chunk)
+        keys = {}
+        for key in re.finditer(r'\b(key|integer|real)\(\s*"([^"]+)"(?:,\s*([A-Z| ]+?),)?', chunk):
+            function, name, kinds = key.groups()
+            kind = {"integer": "number", "real": "number"}.get(function) or KIND_OF[kinds.strip()]
+            tail = chunk[key.end():]
+            aliases = []
+            alias = re.match(r'[^()]*\)\s*,\s*\{((?:"[^"]+"(?:,\s*)?)+)\}\)', tail)
+            if alias and "aliased(" in chunk[max(0, key.start() - 30):key.start()]:
+                aliases = re.findall(r'"([^"]+)"', alias.group(1))
+            spellings = []
+            for spelling in [name] + aliases:
+                for each in ([spelling, spelling.upper()] if upper else [spelling]):
+                    if each not in spellings:
+                        spellings.append(each)
+            keys[name] = (kind, spellings)
+        found[path] = (constructor == "entries", upper,
+                       re.findall(r'"([^"]+)"', others.group(1)) if others else [], keys)
+    return found

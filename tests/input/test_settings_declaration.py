@@ -2,6 +2,7 @@
 is read there without a warning and checked for its kind (the output
 files' SUF_OPTION and POST_COORDINATE as WIDE is), and a switch of
 1_Execution_Control outside 0 and 1 ends the run in its own words."""
+import copy
 import json
 import os
 import subprocess
@@ -33,7 +34,8 @@ def test_every_declared_key_is_known_where_it_is_declared(tmp_path):
     skipped = {"metaData", "1_Execution_Control", "2_Analysis_Type", "10_1_Input_Files",
                "thermal_volume_heat_sources[0]", "18_Time_Function[0]"}
     for path, keys in declared_blocks(("integer", "real")).items():
-        if path in skipped:
+        # The network's entries need their type, names and nodes before their numbers mean anything.
+        if path in skipped or path.startswith("thermal_network"):
             continue
         for key in keys:
             # Keys whose domain leaves out 0.
@@ -171,3 +173,68 @@ def test_a_number_below_its_declared_least_is_refused_in_its_own_words(tmp_path,
     assert result.returncode == 255
     assert result.stderr == refusal + "\n"
     assert refusal in (tmp_path / "check").read_text().splitlines()
+
+
+# The network objects, generated from their declaration: every spelling of
+# every key (upper case and aliases too) given each JSON kind it does not
+# take is refused naming its path, and given a kind it takes draws no
+# unknown-member warning.
+from test_input_key_kinds import NOT_WHOLE, TAKES, VALUES, WANTED  # noqa: E402
+from declared_settings import declared_spellings  # noqa: E402
+
+NETWORK = declared_spellings("thermal_network")
+
+
+def document_path(path):
+    """The path of a declared block's object in a document: [0] after each list."""
+    parts, at = path.split("/"), []
+    for n in range(len(parts)):
+        at.append(parts[n] + ("[0]" if NETWORK["/".join(parts[:n + 1])][0] else ""))
+    return "/".join(at)
+
+
+def network_cases():
+    for path, (_, _, _, keys) in NETWORK.items():
+        for kind, spellings in keys.values():
+            for spelling in spellings:
+                yield document_path(path), spelling, kind
+
+
+def test_the_network_declaration_is_read_whole():
+    assert len(NETWORK) >= 4
+    assert NETWORK["thermal_network"][2] == ["14_Thermal_Network"]
+    assert NETWORK["thermal_network/elements"][3]["node1"] == ("text|number", ["node1", "NODE1"])
+
+
+@pytest.mark.parametrize("at,key,kind", list(network_cases()), ids=[f"{a}/{k}" for a, k, _ in network_cases()])
+def test_a_network_key_of_another_kind_is_refused_naming_its_path(tmp_path, capfd, at, key, kind):
+    import Velostra
+    for shown, value in VALUES.items():
+        if shown in TAKES[kind] and not (kind == "number" and value == "fast"):
+            continue
+        doc = base_document()
+        place(doc, at, key, value)
+        record = Velostra.run(doc, str(tmp_path))
+        assert record["success"] is False, (at, key, value)
+        if shown == "a string" and kind == "number":
+            assert record["message"] == f'ERROR: {at}/{key}: "fast" {NOT_WHOLE}'
+        else:
+            assert record["message"] == f"ERROR: {at}/{key}: it is {shown}; it must be {WANTED[kind]}", value
+    capfd.readouterr()
+
+
+def test_every_network_spelling_is_known_where_it_is_declared(tmp_path):
+    """Each spelling, given a value of its kind in the network object and
+    under 14_Thermal_Network, draws no unknown-member warning (the run may
+    refuse the entries, which name nothing)."""
+    value = {"number": 1, "text": "x", "text|number": "x", "switch": True, "object": {}, "array": [],
+             "object|array": {}}
+    for top in ("thermal_network", "14_Thermal_Network"):
+        doc = base_document()
+        placed = 0
+        for at, key, kind in network_cases():
+            place(doc, top + at[len("thermal_network"):], key, copy.deepcopy(value[kind]))
+            placed += 1
+        assert placed > 20
+        result = run_main(tmp_path, doc)
+        assert "is ignored" not in result.stderr, result.stderr
