@@ -17,8 +17,6 @@ namespace {
 using namespace settings;
 
 constexpr unsigned N = kNumber, I = kInteger, T = kText, B = kSwitch, O = kObject, A = kArray, J = kJsonNumber;
-constexpr unsigned TI = kText | kInteger;  // a word or its number
-constexpr unsigned TN = kText | kNumber;   // a name, which may be written as a number
 
 using Members = std::map<std::string, unsigned>;
 
@@ -30,11 +28,6 @@ Members bothCases(std::initializer_list<std::pair<const char*, unsigned>> keys) 
     members[json_fields::upperAscii(key)] = kinds;
   }
   return members;
-}
-
-Members merged(Members a, const Members& b) {
-  a.insert(b.begin(), b.end());
-  return a;
 }
 
 const Members kTopLevel = {
@@ -101,14 +94,6 @@ std::map<std::string, Members> localTable() {
       {"13_Electric_Sources", kSourcesObject},
       {"ElectrostaticSources", kSourcesObject},
       {"PotentialSources", kSourcesObject},
-      {"auto_surface_groups",
-       merged(bothCases({{"name", T}, {"type", T}, {"region", I}, {"region1", I}, {"region2", I},
-                         {"material_id", I}, {"material_id1", I}, {"material_id2", I}, {"property_id", I},
-                         {"bulk_section", TI}, {"radius_min", N}, {"radius_max", N}, {"z_min", N}, {"z_max", N},
-                         {"abs_normal_radial_min", N}, {"abs_normal_radial_max", N}, {"abs_normal_z_min", N},
-                         {"abs_normal_z_max", N}, {"normal_radial_min", N}, {"normal_radial_max", N},
-                         {"face_class", T}, {"base", T}, {"exclude_surfaces", A}, {"exclude", A}}),
-              {{"MAT_ID", I}, {"MAT_ID1", I}, {"MAT_ID2", I}})},
       {"gap_pairing_diagnostics",
        bothCases({{"name", T}, {"source_surface", T}, {"target_surface", T}, {"coordinate_system", T},
                   {"max_gap_distance", N}, {"max_theta_distance", N}, {"max_z_distance", N},

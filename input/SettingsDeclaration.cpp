@@ -539,6 +539,12 @@ std::vector<Block> makeBlocks() {
   return blocks;
 }
 
+// Other spellings of a key, each read when the ones before it are absent.
+Key aliased(Key k, std::vector<std::string> aliases) {
+  k.aliases = std::move(aliases);
+  return k;
+}
+
 // A block whose keys are read in upper case too.
 Block upperCase(Block b) {
   b.upperCase = true;
@@ -554,7 +560,7 @@ Block alsoNamed(Block b, std::vector<std::string> names) {
 // The thermal network object and the requests that may stand in it or at
 // the document's top level.
 void addNetworkBlocks(std::vector<Block>& blocks) {
-  constexpr unsigned TN = kText | kNumber;
+  constexpr unsigned TN = kText | kNumber, TI = kText | kInteger;
   const char* request = "a list of requests, each an entry below";
   blocks.push_back(alsoNamed(
       block("thermal_network",
@@ -586,6 +592,32 @@ void addNetworkBlocks(std::vector<Block>& blocks) {
          real("temperature", "real", "`value`", ownValue), real("heat", "real", "`value`", ownValue),
          real("h", "real", "`value`", ownValue),
          key("surface", TN, "text or number", "—", "the surface group of a FEMH port")})));
+  }
+  {
+    const char* filter = "a bound of the face centroid";
+    const char* normal = "a bound of the face normal's component";
+    const char* material = "stands in for the region when that is missing or 0";
+    blocks.push_back(upperCase(entries(
+        "thermal_network/auto_surface_groups",
+        {key("name", T, "text", "— (required)", "the group's name"),
+         key("type", T, "text", "— (required)", "how its faces are found"),
+         integer("region", "int", "0", "material number of region_external"),
+         integer("region1", "int", "0", "first material of region_interface"),
+         integer("region2", "int", "0", "second material of region_interface"),
+         aliased(integer("material_id", "int", "0", material), {"MAT_ID"}),
+         aliased(integer("material_id1", "int", "0", material), {"MAT_ID1"}),
+         aliased(integer("material_id2", "int", "0", material), {"MAT_ID2"}),
+         integer("property_id", "int", "0", "bulk-data property of bulk_property_external"),
+         key("bulk_section", TI, "int or text", "—", "bulk-data section, by its index or its name"),
+         real("radius_min", "real, m", "—", filter), real("radius_max", "real, m", "—", filter),
+         real("z_min", "real, m", "—", filter), real("z_max", "real, m", "—", filter),
+         real("abs_normal_radial_min", "real", "—", normal), real("abs_normal_radial_max", "real", "—", normal),
+         real("abs_normal_z_min", "real", "—", normal), real("abs_normal_z_max", "real", "—", normal),
+         real("normal_radial_min", "real", "—", normal), real("normal_radial_max", "real", "—", normal),
+         key("face_class", T, "text", "—", "radial_like, axial_like or other"),
+         key("base", T, "text", "—", "the base group of surface_difference"),
+         aliased(key("exclude_surfaces", A, "array of texts", "—", "the groups taken out of the base group"),
+                 {"exclude"})})));
   }
 }
 

@@ -151,63 +151,67 @@ void forEachObject(const Json::Value& array, const std::string& at, Read read) {
   }
 }
 
-// An id of "region" / "REGION", falling back to the material-id spellings
-// when it is missing or 0.
-int regionOf(const Json::Value& element, const std::string& at, const char* lower, const char* upper, const char* material,
-             const char* materialUpper) {
-  int region = firstInt(element, at, {lower, upper}, 0);
-  if (region == 0) region = firstInt(element, at, {material, materialUpper}, 0);
-  return region;
+constexpr const char* kAutoGroups = "thermal_network/auto_surface_groups";
+
+int declaredInt(const char* path, const char* key) {
+  return static_cast<int>(io::settings::defaultNumber(declaredKey(path, key)));
 }
 
-void readFilter(const Json::Value& element, const std::string& at, const char* lower,
-                const char* upper, bool& has, double& value) {
+// A region's material number, falling back to its material spellings when
+// it is missing or 0.
+int regionOf(const Json::Value& element, const std::string& at, const char* region, const char* material) {
+  const int number = firstInt(element, at, spelt(kAutoGroups, region), declaredInt(kAutoGroups, region));
+  if (number != 0) return number;
+  return firstInt(element, at, spelt(kAutoGroups, material), declaredInt(kAutoGroups, material));
+}
+
+void readFilter(const Json::Value& element, const std::string& at, const char* key, bool& has, double& value) {
   std::string where;
-  const Json::Value* given = firstKeyed(element, at, {lower, upper}, where);
+  const Json::Value* given = firstKeyed(element, at, spelt(kAutoGroups, key), where);
   if (given == nullptr) return;
   has = true;
   value = _json_to_double(*given, 0.0, where);
 }
 
+// The first spelling that gives a text that is not empty.
+std::string firstNonEmptyText(const Json::Value& element, const Spellings& keys) {
+  for (const std::string& key : keys) {
+    std::string text = _json_string_or_empty(element, key.c_str());
+    if (!text.empty()) return text;
+  }
+  return "";
+}
+
 config::AutoSurfaceGroupSpec readAutoSurfaceGroup(const Json::Value& e, const std::string& at) {
   config::AutoSurfaceGroupSpec spec;
-  spec.name = _json_required_string(e, "name", "NAME", at);
-  spec.type = lowerAscii(_json_required_string(e, "type", "TYPE", at));
-  spec.region = regionOf(e, at, "region", "REGION", "material_id", "MAT_ID");
-  spec.region1 = regionOf(e, at, "region1", "REGION1", "material_id1", "MAT_ID1");
-  spec.region2 = regionOf(e, at, "region2", "REGION2", "material_id2", "MAT_ID2");
-  spec.property_id = firstInt(e, at, {"property_id", "PROPERTY_ID"}, 0);
+  spec.name = requiredText(e, at, spelt(kAutoGroups, "name"));
+  spec.type = lowerAscii(requiredText(e, at, spelt(kAutoGroups, "type")));
+  spec.region = regionOf(e, at, "region", "material_id");
+  spec.region1 = regionOf(e, at, "region1", "material_id1");
+  spec.region2 = regionOf(e, at, "region2", "material_id2");
+  spec.property_id = firstInt(e, at, spelt(kAutoGroups, "property_id"), declaredInt(kAutoGroups, "property_id"));
   std::string sectionAt;
-  if (const Json::Value* section = firstKeyed(e, at, {"bulk_section", "BULK_SECTION"}, sectionAt)) {
+  if (const Json::Value* section = firstKeyed(e, at, spelt(kAutoGroups, "bulk_section"), sectionAt)) {
     if (section->isString()) {
       spec.bulk_section_name = section->asString();
     } else {
       spec.bulk_section = _json_to_int(*section, -1, sectionAt);
     }
   }
-  readFilter(e, at, "radius_min", "RADIUS_MIN", spec.has_radius_min, spec.radius_min);
-  readFilter(e, at, "radius_max", "RADIUS_MAX", spec.has_radius_max, spec.radius_max);
-  readFilter(e, at, "z_min", "Z_MIN", spec.has_z_min, spec.z_min);
-  readFilter(e, at, "z_max", "Z_MAX", spec.has_z_max, spec.z_max);
-  readFilter(e, at, "abs_normal_radial_min", "ABS_NORMAL_RADIAL_MIN", spec.has_abs_normal_radial_min,
-             spec.abs_normal_radial_min);
-  readFilter(e, at, "abs_normal_radial_max", "ABS_NORMAL_RADIAL_MAX", spec.has_abs_normal_radial_max,
-             spec.abs_normal_radial_max);
-  readFilter(e, at, "abs_normal_z_min", "ABS_NORMAL_Z_MIN", spec.has_abs_normal_z_min,
-             spec.abs_normal_z_min);
-  readFilter(e, at, "abs_normal_z_max", "ABS_NORMAL_Z_MAX", spec.has_abs_normal_z_max,
-             spec.abs_normal_z_max);
-  readFilter(e, at, "normal_radial_min", "NORMAL_RADIAL_MIN", spec.has_normal_radial_min,
-             spec.normal_radial_min);
-  readFilter(e, at, "normal_radial_max", "NORMAL_RADIAL_MAX", spec.has_normal_radial_max,
-             spec.normal_radial_max);
-  std::string faceClass = _json_string_or_empty(e, "face_class");
-  if (faceClass.empty()) faceClass = _json_string_or_empty(e, "FACE_CLASS");
-  spec.face_class = lowerAscii(faceClass);
-  spec.base = _json_string_or_empty(e, "base");
-  if (spec.base.empty()) spec.base = _json_string_or_empty(e, "BASE");
-  for (const char* key : {"exclude_surfaces", "EXCLUDE_SURFACES", "exclude", "EXCLUDE"}) {
-    const Json::Value* list = member(e, key);
+  readFilter(e, at, "radius_min", spec.has_radius_min, spec.radius_min);
+  readFilter(e, at, "radius_max", spec.has_radius_max, spec.radius_max);
+  readFilter(e, at, "z_min", spec.has_z_min, spec.z_min);
+  readFilter(e, at, "z_max", spec.has_z_max, spec.z_max);
+  readFilter(e, at, "abs_normal_radial_min", spec.has_abs_normal_radial_min, spec.abs_normal_radial_min);
+  readFilter(e, at, "abs_normal_radial_max", spec.has_abs_normal_radial_max, spec.abs_normal_radial_max);
+  readFilter(e, at, "abs_normal_z_min", spec.has_abs_normal_z_min, spec.abs_normal_z_min);
+  readFilter(e, at, "abs_normal_z_max", spec.has_abs_normal_z_max, spec.abs_normal_z_max);
+  readFilter(e, at, "normal_radial_min", spec.has_normal_radial_min, spec.normal_radial_min);
+  readFilter(e, at, "normal_radial_max", spec.has_normal_radial_max, spec.normal_radial_max);
+  spec.face_class = lowerAscii(firstNonEmptyText(e, spelt(kAutoGroups, "face_class")));
+  spec.base = firstNonEmptyText(e, spelt(kAutoGroups, "base"));
+  for (const std::string& key : spelt(kAutoGroups, "exclude_surfaces")) {
+    const Json::Value* list = member(e, key.c_str());
     if (list == nullptr || !list->isArray()) continue;
     for (Json::ArrayIndex i = 0; i < list->size(); ++i) {
       const Json::Value& surface = (*list)[i];
@@ -387,8 +391,7 @@ void readSurfaceGroups(const Json::Value& network, const std::string& networkAt,
       const std::string entryAt = at + "[" + std::to_string(i) + "]";
       const char* entries = "thermal_network/surface_groups";
       const std::string name = requiredText(element, entryAt, spelt(entries, "name"));
-      const int id = firstInt(element, entryAt, spelt(entries, "id"),
-                              static_cast<int>(io::settings::defaultNumber(declaredKey(entries, "id"))));
+      const int id = firstInt(element, entryAt, spelt(entries, "id"), declaredInt(entries, "id"));
       const auto [earlier, fresh] = entryOf.emplace(name, i);
       if (!fresh && groups[name] != id)
         io::refuseInput(entryAt, "it gives the surface group \"" + name + "\" the id " + std::to_string(id) + ", but " +

@@ -48,8 +48,6 @@ const std::map<std::string, Names> kByParent = {
     {"THFLUX", {"SERIES_ID", "SMAT_ID", "TIME_ID"}},
     {"TCONV", {"SERIES_ID", "SMAT_ID", "TIME_ID", "H", "T_INF"}},
     // The thermal network's requests (lower- or upper-case spellings).
-    {"auto_surface_groups",
-     {"name", "NAME", "type", "TYPE", "region", "REGION", "region1", "REGION1", "region2", "REGION2", "material_id", "MATERIAL_ID", "material_id1", "MATERIAL_ID1", "material_id2", "MATERIAL_ID2", "property_id", "PROPERTY_ID", "bulk_section", "BULK_SECTION", "radius_min", "RADIUS_MIN", "radius_max", "RADIUS_MAX", "z_min", "Z_MIN", "z_max", "Z_MAX", "abs_normal_radial_min", "ABS_NORMAL_RADIAL_MIN", "abs_normal_radial_max", "ABS_NORMAL_RADIAL_MAX", "abs_normal_z_min", "ABS_NORMAL_Z_MIN", "abs_normal_z_max", "ABS_NORMAL_Z_MAX", "normal_radial_min", "NORMAL_RADIAL_MIN", "normal_radial_max", "NORMAL_RADIAL_MAX", "face_class", "FACE_CLASS", "base", "BASE", "exclude_surfaces", "EXCLUDE_SURFACES", "exclude", "EXCLUDE", "MAT_ID", "MAT_ID1", "MAT_ID2"}},
     {"gap_pairing_diagnostics",
      {"name", "NAME", "source_surface", "SOURCE_SURFACE", "target_surface", "TARGET_SURFACE", "coordinate_system", "COORDINATE_SYSTEM", "max_gap_distance", "MAX_GAP_DISTANCE", "max_theta_distance", "MAX_THETA_DISTANCE", "max_z_distance", "MAX_Z_DISTANCE", "require_opposite_normals", "REQUIRE_OPPOSITE_NORMALS", "normal_dot_max", "NORMAL_DOT_MAX", "thermal_diagnostic", "THERMAL_DIAGNOSTIC"}},
     {"thermal_diagnostic",

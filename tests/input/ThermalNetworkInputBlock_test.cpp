@@ -343,3 +343,32 @@ TEST_F(ThermalNetworkBlock, UnlistedNodesAreNumberedInOrderOfUse) {
 }
 
 }  // namespace
+
+namespace {
+
+// Each material spelling of a region stands in for it when it is missing or
+// 0, in upper case too: MATERIAL_ID was known to the warnings but read by
+// no one, so the group took no region in silence.
+TEST_F(ThermalNetworkBlock, EveryMaterialSpellingOfARegionStandsInForIt) {
+  const std::pair<const char*, int> cases[] = {
+      {R"({"material_id": 4})", 4},           {R"({"MATERIAL_ID": 4})", 4},
+      {R"({"MAT_ID": 4})", 4},                {R"({"region": 0, "MATERIAL_ID": 4})", 4},
+      {R"({"REGION": 2, "MATERIAL_ID": 4})", 2}, {R"({"material_id": 3, "MAT_ID": 4})", 3},
+      {R"({})", 0},
+  };
+  for (const auto& [keys, region] : cases) {
+    SCOPED_TRACE(keys);
+    config::resetConditions();
+    Json::Value group = inputtest::parse(keys);
+    group["name"] = "g";
+    group["type"] = "region_external";
+    Json::Value document(Json::objectValue);
+    document["thermal_network"]["elements"] = Json::Value(Json::arrayValue);
+    document["thermal_network"]["auto_surface_groups"].append(group);
+    settingstest::readThermalNetwork(document);
+    ASSERT_EQ(input.auto_surface_groups.size(), 1u);
+    EXPECT_EQ(input.auto_surface_groups[0].region, region);
+  }
+}
+
+}  // namespace
