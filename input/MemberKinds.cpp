@@ -48,9 +48,6 @@ const Members kRotatingGap = bothCases({{"gap_thickness", N}, {"rotor_radius", N
 const Members kCorrelation = bothCases(
     {{"type", T}, {"nu_min", N}, {"c0", N}, {"c1", N}, {"re_exponent", N}, {"pr_exponent", N}});
 
-const Members kThermalDiagnostic =
-    bothCases({{"enabled", B}, {"mode", T}, {"h", N}, {"k", N}, {"gap_thickness", N}});
-
 const Members kSide = {{"property_ids", A}};
 
 const Members kSourcesObject = {{"EPOTSUF", A}, {"TPOTSUF", A}, {"POTNODE", A},
@@ -94,12 +91,6 @@ std::map<std::string, Members> localTable() {
       {"13_Electric_Sources", kSourcesObject},
       {"ElectrostaticSources", kSourcesObject},
       {"PotentialSources", kSourcesObject},
-      {"gap_pairing_diagnostics",
-       bothCases({{"name", T}, {"source_surface", T}, {"target_surface", T}, {"coordinate_system", T},
-                  {"max_gap_distance", N}, {"max_theta_distance", N}, {"max_z_distance", N},
-                  {"require_opposite_normals", B}, {"normal_dot_max", N}, {"thermal_diagnostic", O}})},
-      {"thermal_diagnostic", kThermalDiagnostic},
-      {"THERMAL_DIAGNOSTIC", kThermalDiagnostic},
       {"gap_thermal_couplings", kGapCoupling},
       {"surface_thermal_couplings", kGapCoupling},
       {"rotating_gap", kRotatingGap},

@@ -560,7 +560,7 @@ Block alsoNamed(Block b, std::vector<std::string> names) {
 // The thermal network object and the requests that may stand in it or at
 // the document's top level.
 void addNetworkBlocks(std::vector<Block>& blocks) {
-  constexpr unsigned TN = kText | kNumber, TI = kText | kInteger;
+  constexpr unsigned S = kSwitch, TN = kText | kNumber, TI = kText | kInteger;
   const char* request = "a list of requests, each an entry below";
   blocks.push_back(alsoNamed(
       block("thermal_network",
@@ -618,6 +618,32 @@ void addNetworkBlocks(std::vector<Block>& blocks) {
          key("base", T, "text", "—", "the base group of surface_difference"),
          aliased(key("exclude_surfaces", A, "array of texts", "—", "the groups taken out of the base group"),
                  {"exclude"})})));
+  }
+  {
+    const char* unbounded = "0 (no limit)";
+    blocks.push_back(upperCase(entries(
+        "thermal_network/gap_pairing_diagnostics",
+        {key("name", T, "text", "— (required)", "the pairing's name, used by the couplings"),
+         key("source_surface", T, "text", "— (required)", "surface group name"),
+         key("target_surface", T, "text", "— (required)", "surface group name"),
+         key("coordinate_system", T, "text", "`cylindrical_z`", "the only one accepted"),
+         least(real("max_gap_distance", "real, m, 0 or more", unbounded, "largest normal gap of a pair"),
+               Least::kZero, "a distance is not negative (0: no limit)"),
+         least(real("max_theta_distance", "real, rad, 0 or more", unbounded, "largest angular offset of a pair"),
+               Least::kZero, "an angle between places is not negative (0: no limit)"),
+         least(real("max_z_distance", "real, m, 0 or more", unbounded, "largest axial offset of a pair"),
+               Least::kZero, "a distance is not negative (0: no limit)"),
+         key("require_opposite_normals", S, "bool", "false", "pairs need facing normals"),
+         real("normal_dot_max", "real", "—", "largest dot product of the two normals"),
+         key("thermal_diagnostic", O, "object", "—", "an estimate of the gap heat flow, reported only")})));
+    blocks.push_back(alsoNamed(
+        upperCase(block("thermal_network/gap_pairing_diagnostics/thermal_diagnostic",
+                        {key("enabled", S, "bool", "true", "estimate the gap heat flow"),
+                         key("mode", T, "text", "`h`", "h or k_over_gap"),
+                         real("h", "real", "0", "the gap's film coefficient, W/(m²·K)"),
+                         real("k", "real", "0", "the gap's conductivity, W/(m·K)"),
+                         real("gap_thickness", "real", "0", "the gap's width, m")})),
+        {"THERMAL_DIAGNOSTIC"}));
   }
 }
 
@@ -696,7 +722,9 @@ double defaultNumber(const Key& key) {
   const char* text = key.byDefault.c_str();
   char* end = nullptr;
   const double value = std::strtod(text, &end);
-  if (key.byDefault.empty() || *end != '\0')
+  // A number may be followed by what it means: "0 (no limit)".
+  const bool explained = end != text && end[0] == ' ' && end[1] == '(' && key.byDefault.back() == ')';
+  if (end == text || (*end != '\0' && !explained))
     throw std::logic_error("the default of " + key.name + " is no number: " + key.byDefault);
   return value;
 }

@@ -118,7 +118,8 @@ std::string valuesText(const Key& key);
 // Whether value is one of the key's values (any value when it lists none).
 bool takesValue(const Key& key, int value);
 
-// A key's default as its reader takes it: a number ("0", "1e-9"), a word
+// A key's default as its reader takes it: a number ("0", "1e-9", "0 (no
+// limit)"), a word
 // ("`h`") or a switch ("true", "false"). A default of another form is a
 // programming error (std::logic_error).
 double defaultNumber(const Key& key);

@@ -227,39 +227,59 @@ config::AutoSurfaceGroupSpec readAutoSurfaceGroup(const Json::Value& e, const st
   return spec;
 }
 
+constexpr const char* kPairings = "thermal_network/gap_pairing_diagnostics";
+constexpr const char* kDiagnostic = "thermal_network/gap_pairing_diagnostics/thermal_diagnostic";
+
+double declaredReal(const char* path, const char* key) {
+  return io::settings::defaultNumber(declaredKey(path, key));
+}
+
+std::string declaredWord(const char* path, const char* key) {
+  return io::settings::defaultWord(declaredKey(path, key));
+}
+
+bool declaredSwitch(const char* path, const char* key) {
+  return io::settings::defaultSwitch(declaredKey(path, key));
+}
+
+// A real of a declared block, its default the declared one.
+double declaredDouble(const Json::Value& object, const std::string& at, const char* path, const char* key) {
+  return firstDouble(object, at, spelt(path, key), declaredReal(path, key));
+}
+
+// A word of a declared block in lower case, its default the declared one.
+std::string declaredText(const Json::Value& object, const std::string& at, const char* path, const char* key) {
+  return lowerAscii(firstText(object, at, spelt(path, key), declaredWord(path, key)));
+}
+
 config::GapPairingDiagnosticSpec readGapPairing(const Json::Value& e, const std::string& at) {
   config::GapPairingDiagnosticSpec spec;
-  spec.name = _json_required_string(e, "name", "NAME", at);
-  spec.source_surface = _json_required_string(e, "source_surface", "SOURCE_SURFACE", at);
-  spec.target_surface = _json_required_string(e, "target_surface", "TARGET_SURFACE", at);
-  spec.coordinate_system =
-      lowerAscii(firstText(e, at, {"coordinate_system", "COORDINATE_SYSTEM"}, "cylindrical_z"));
-  spec.max_gap_distance = firstDouble(e, at, {"max_gap_distance", "MAX_GAP_DISTANCE"}, 0.0);
-  spec.max_theta_distance = firstDouble(e, at, {"max_theta_distance", "MAX_THETA_DISTANCE"}, 0.0);
-  spec.max_z_distance = firstDouble(e, at, {"max_z_distance", "MAX_Z_DISTANCE"}, 0.0);
-  // A negative bound was taken as none: a distance is not negative (0: no limit).
-  refuseNegativeFirst(e, at, {"max_gap_distance", "MAX_GAP_DISTANCE"}, spec.max_gap_distance,
-                      "a distance is not negative (0: no limit)");
-  refuseNegativeFirst(e, at, {"max_theta_distance", "MAX_THETA_DISTANCE"}, spec.max_theta_distance,
-                      "an angle between places is not negative (0: no limit)");
-  refuseNegativeFirst(e, at, {"max_z_distance", "MAX_Z_DISTANCE"}, spec.max_z_distance,
-                      "a distance is not negative (0: no limit)");
-  spec.require_opposite_normals =
-      firstBool(e, at, {"require_opposite_normals", "REQUIRE_OPPOSITE_NORMALS"}, false);
+  spec.name = requiredText(e, at, spelt(kPairings, "name"));
+  spec.source_surface = requiredText(e, at, spelt(kPairings, "source_surface"));
+  spec.target_surface = requiredText(e, at, spelt(kPairings, "target_surface"));
+  spec.coordinate_system = declaredText(e, at, kPairings, "coordinate_system");
+  spec.max_gap_distance = declaredDouble(e, at, kPairings, "max_gap_distance");
+  spec.max_theta_distance = declaredDouble(e, at, kPairings, "max_theta_distance");
+  spec.max_z_distance = declaredDouble(e, at, kPairings, "max_z_distance");
+  // A negative bound was taken as none.
+  io::refuseBelowDeclaredLeast(e, at, declared(kPairings));
+  spec.require_opposite_normals = firstBool(e, at, spelt(kPairings, "require_opposite_normals"),
+                                            declaredSwitch(kPairings, "require_opposite_normals"));
   std::string dotAt;
-  if (const Json::Value* dot = firstKeyed(e, at, {"normal_dot_max", "NORMAL_DOT_MAX"}, dotAt)) {
+  if (const Json::Value* dot = firstKeyed(e, at, spelt(kPairings, "normal_dot_max"), dotAt)) {
     spec.has_normal_dot_max = true;
     spec.normal_dot_max = _json_to_double(*dot, 0.0, dotAt);
   }
   std::string dAt;
-  const Json::Value* diagnostic = firstKeyed(e, at, {"thermal_diagnostic", "THERMAL_DIAGNOSTIC"}, dAt);
+  const Json::Value* diagnostic = firstKeyed(e, at, spelt(kPairings, "thermal_diagnostic"), dAt);
   if (diagnostic != nullptr && diagnostic->isObject()) {
     const Json::Value& d = *diagnostic;
-    spec.thermal_diagnostic.enabled = firstBool(d, dAt, {"enabled", "ENABLED"}, true);
-    spec.thermal_diagnostic.mode = lowerAscii(firstText(d, dAt, {"mode", "MODE"}, "h"));
-    spec.thermal_diagnostic.h = firstDouble(d, dAt, {"h", "H"}, 0.0);
-    spec.thermal_diagnostic.k = firstDouble(d, dAt, {"k", "K"}, 0.0);
-    spec.thermal_diagnostic.gap_thickness = firstDouble(d, dAt, {"gap_thickness", "GAP_THICKNESS"}, 0.0);
+    config::ThermalDiagnosticSettings& estimate = spec.thermal_diagnostic;
+    estimate.enabled = firstBool(d, dAt, spelt(kDiagnostic, "enabled"), declaredSwitch(kDiagnostic, "enabled"));
+    estimate.mode = declaredText(d, dAt, kDiagnostic, "mode");
+    estimate.h = declaredDouble(d, dAt, kDiagnostic, "h");
+    estimate.k = declaredDouble(d, dAt, kDiagnostic, "k");
+    estimate.gap_thickness = declaredDouble(d, dAt, kDiagnostic, "gap_thickness");
   }
   return spec;
 }

@@ -48,12 +48,6 @@ const std::map<std::string, Names> kByParent = {
     {"THFLUX", {"SERIES_ID", "SMAT_ID", "TIME_ID"}},
     {"TCONV", {"SERIES_ID", "SMAT_ID", "TIME_ID", "H", "T_INF"}},
     // The thermal network's requests (lower- or upper-case spellings).
-    {"gap_pairing_diagnostics",
-     {"name", "NAME", "source_surface", "SOURCE_SURFACE", "target_surface", "TARGET_SURFACE", "coordinate_system", "COORDINATE_SYSTEM", "max_gap_distance", "MAX_GAP_DISTANCE", "max_theta_distance", "MAX_THETA_DISTANCE", "max_z_distance", "MAX_Z_DISTANCE", "require_opposite_normals", "REQUIRE_OPPOSITE_NORMALS", "normal_dot_max", "NORMAL_DOT_MAX", "thermal_diagnostic", "THERMAL_DIAGNOSTIC"}},
-    {"thermal_diagnostic",
-     {"enabled", "ENABLED", "mode", "MODE", "h", "H", "k", "K", "gap_thickness", "GAP_THICKNESS"}},
-    {"THERMAL_DIAGNOSTIC",
-     {"enabled", "ENABLED", "mode", "MODE", "h", "H", "k", "K", "gap_thickness", "GAP_THICKNESS"}},
     {"gap_thermal_couplings",
      {"name", "NAME", "pairing", "PAIRING", "coupling_category", "COUPLING_CATEGORY", "enabled", "ENABLED", "mode", "MODE", "h", "H", "k", "K", "nu", "NU", "nusselt_number", "NUSSELT_NUMBER", "air_thermal_conductivity", "AIR_THERMAL_CONDUCTIVITY", "k_air", "K_AIR", "gap_thickness", "GAP_THICKNESS", "area_resistance", "AREA_RESISTANCE", "layer_thermal_conductivity", "LAYER_THERMAL_CONDUCTIVITY", "k_layer", "K_LAYER", "layer_thickness", "LAYER_THICKNESS", "thickness", "THICKNESS", "assembly", "ASSEMBLY", "node_match_tolerance", "NODE_MATCH_TOLERANCE", "rotating_gap", "ROTATING_GAP"}},
     {"surface_thermal_couplings",

@@ -329,7 +329,9 @@ TEST(SettingsDeclaration, DefaultsReadAsTheirReadersTakeThem) {
   EXPECT_EQ(defaultWord(Key("a", kText, "text", "`h`", "m")), "h");
   EXPECT_TRUE(defaultSwitch(Key("a", kSwitch, "bool", "true", "m")));
   EXPECT_FALSE(defaultSwitch(Key("a", kSwitch, "bool", "false", "m")));
-  EXPECT_THROW(defaultNumber(Key("a", kNumber, "real", "0 (no limit)", "m")), std::logic_error);
+  EXPECT_EQ(defaultNumber(Key("a", kNumber, "real", "0 (no limit)", "m")), 0.0);
+  EXPECT_THROW(defaultNumber(Key("a", kNumber, "real", "— (required)", "m")), std::logic_error);
+  EXPECT_THROW(defaultNumber(Key("a", kNumber, "real", "0 when absent", "m")), std::logic_error);
   EXPECT_THROW(defaultNumber(Key("a", kNumber, "real", "", "m")), std::logic_error);
   EXPECT_THROW(defaultWord(Key("a", kText, "text", "`gap` / `surface`", "m")), std::logic_error);
   EXPECT_THROW(defaultSwitch(Key("a", kSwitch, "bool", "1", "m")), std::logic_error);
