@@ -35,19 +35,6 @@ const Members kTopLevel = {
     {"surface_thermal_couplings", A},     {"interface_thermal_resistances", A},
 };
 
-const Members kGapCoupling = bothCases({
-    {"name", T}, {"pairing", T}, {"coupling_category", T}, {"enabled", B}, {"mode", T}, {"h", N}, {"k", N},
-    {"nu", N}, {"nusselt_number", N}, {"air_thermal_conductivity", N}, {"k_air", N}, {"gap_thickness", N},
-    {"area_resistance", N}, {"layer_thermal_conductivity", N}, {"k_layer", N}, {"layer_thickness", N},
-    {"thickness", N}, {"assembly", T}, {"node_match_tolerance", N}, {"rotating_gap", O}});
-
-const Members kRotatingGap = bothCases({{"gap_thickness", N}, {"rotor_radius", N}, {"axial_length", N},
-                                        {"speed_rpm", N}, {"air_thermal_conductivity", N}, {"air_density", N},
-                                        {"air_dynamic_viscosity", N}, {"air_prandtl", N}, {"correlation", O}});
-
-const Members kCorrelation = bothCases(
-    {{"type", T}, {"nu_min", N}, {"c0", N}, {"c1", N}, {"re_exponent", N}, {"pr_exponent", N}});
-
 const Members kSide = {{"property_ids", A}};
 
 const Members kSourcesObject = {{"EPOTSUF", A}, {"TPOTSUF", A}, {"POTNODE", A},
@@ -91,12 +78,6 @@ std::map<std::string, Members> localTable() {
       {"13_Electric_Sources", kSourcesObject},
       {"ElectrostaticSources", kSourcesObject},
       {"PotentialSources", kSourcesObject},
-      {"gap_thermal_couplings", kGapCoupling},
-      {"surface_thermal_couplings", kGapCoupling},
-      {"rotating_gap", kRotatingGap},
-      {"ROTATING_GAP", kRotatingGap},
-      {"correlation", kCorrelation},
-      {"CORRELATION", kCorrelation},
       {"interface_thermal_resistances",
        bothCases({{"name", T}, {"enabled", B}, {"side_a", O}, {"side_a_property_ids", A}, {"side_b", O},
                   {"side_b_property_ids", A}, {"split_side", T}, {"mode", T}, {"h", N}, {"area_resistance", N},

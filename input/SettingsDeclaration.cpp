@@ -645,6 +645,62 @@ void addNetworkBlocks(std::vector<Block>& blocks) {
                          real("gap_thickness", "real", "0", "the gap's width, m")})),
         {"THERMAL_DIAGNOSTIC"}));
   }
+  {
+    // The surface couplings take the same keys as the gap couplings; only
+    // their category differs.
+    blocks.push_back(alsoNamed(
+        upperCase(entries(
+            "thermal_network/gap_thermal_couplings",
+            {key("name", T, "text", "— (required)", "the coupling's name"),
+             key("pairing", T, "text", "— (required)", "the pairing it couples"),
+             key("coupling_category", T, "text", "`gap` / `surface`", "label in the reports"),
+             key("enabled", S, "bool", "true", "false: reported, not stamped"),
+             key("mode", T, "text", "`h`", "how the film coefficient is found"),
+             least(real("h", "real, W/(m²·K), 0 or more", "0", "gap film coefficient"), Least::kZero,
+                   "a film coefficient is not negative"),
+             least(real("k", "real, W/(m·K), 0 or more", "0", "conductivity of k_over_gap"), Least::kZero,
+                   "a thermal conductivity is not negative"),
+             least(aliased(real("nu", "real, 0 or more", "0", "Nusselt number of nu"), {"nusselt_number"}),
+                   Least::kZero, "a Nusselt number is not negative"),
+             least(aliased(real("air_thermal_conductivity", "real, W/(m·K), 0 or more", "0", "air conductivity of nu"),
+                           {"k_air"}),
+                   Least::kZero, "a thermal conductivity is not negative"),
+             least(real("gap_thickness", "real, m, 0 or more", "0", "the gap's width"), Least::kZero,
+                   "a thickness is not negative"),
+             least(real("area_resistance", "real, m²·K/W, 0 or more", "0", "resistance of area_resistance"),
+                   Least::kZero, "an area resistance is not negative"),
+             least(aliased(real("layer_thermal_conductivity", "real, W/(m·K), 0 or more", "0",
+                                "layer conductivity of thin_layer"),
+                           {"k_layer"}),
+                   Least::kZero, "a thermal conductivity is not negative"),
+             least(aliased(real("layer_thickness", "real, m, 0 or more", "0", "layer thickness of thin_layer"),
+                           {"thickness"}),
+                   Least::kZero, "a thickness is not negative"),
+             key("assembly", T, "text", "`node_pair_lumped`", "node_pair_lumped or surface_projection"),
+             real("node_match_tolerance", "real, m", "—", "ignored, with a warning: no node is matched"),
+             key("rotating_gap", O, "object", "—", "the gap of rotating_gap_power_law")})),
+        {"surface_thermal_couplings"}));
+    blocks.push_back(alsoNamed(
+        upperCase(block("thermal_network/gap_thermal_couplings/rotating_gap",
+                        {real("gap_thickness", "real, m", "0", "the air gap's width"),
+                         real("rotor_radius", "real, m", "0", "the rotor's outer radius"),
+                         real("axial_length", "real, m", "0", "the gap's length"),
+                         real("speed_rpm", "real, 1/min", "0", "the rotor's speed"),
+                         real("air_thermal_conductivity", "real, W/(m·K)", "0", "the air's conductivity"),
+                         real("air_density", "real, kg/m³", "0", "the air's density"),
+                         real("air_dynamic_viscosity", "real, Pa·s", "0", "the air's dynamic viscosity"),
+                         real("air_prandtl", "real", "0", "the air's Prandtl number"),
+                         key("correlation", O, "object", "—", "the Nusselt number's law")})),
+        {"ROTATING_GAP"}));
+    blocks.push_back(alsoNamed(
+        upperCase(block("thermal_network/gap_thermal_couplings/rotating_gap/correlation",
+                        {key("type", T, "text", "`re_power_law`", "the only one"),
+                         real("nu_min", "real", "1", "the least Nusselt number"),
+                         real("c0", "real", "1", "the constant term"), real("c1", "real", "0", "the power term's factor"),
+                         real("re_exponent", "real", "0", "the Reynolds number's exponent"),
+                         real("pr_exponent", "real", "0", "the Prandtl number's exponent")})),
+        {"CORRELATION"}));
+  }
 }
 
 }  // namespace

@@ -284,70 +284,64 @@ config::GapPairingDiagnosticSpec readGapPairing(const Json::Value& e, const std:
   return spec;
 }
 
+constexpr const char* kRotatingGap = "thermal_network/gap_thermal_couplings/rotating_gap";
+constexpr const char* kCorrelation = "thermal_network/gap_thermal_couplings/rotating_gap/correlation";
+
 void readRotatingGap(const Json::Value& r, const std::string& at, config::RotatingGapSettings& gap) {
-  gap.gap_thickness = firstDouble(r, at, {"gap_thickness", "GAP_THICKNESS"}, 0.0);
-  gap.rotor_radius = firstDouble(r, at, {"rotor_radius", "ROTOR_RADIUS"}, 0.0);
-  gap.axial_length = firstDouble(r, at, {"axial_length", "AXIAL_LENGTH"}, 0.0);
-  gap.speed_rpm = firstDouble(r, at, {"speed_rpm", "SPEED_RPM"}, 0.0);
-  gap.air_thermal_conductivity =
-      firstDouble(r, at, {"air_thermal_conductivity", "AIR_THERMAL_CONDUCTIVITY"}, 0.0);
-  gap.air_density = firstDouble(r, at, {"air_density", "AIR_DENSITY"}, 0.0);
-  gap.air_dynamic_viscosity =
-      firstDouble(r, at, {"air_dynamic_viscosity", "AIR_DYNAMIC_VISCOSITY"}, 0.0);
-  gap.air_prandtl = firstDouble(r, at, {"air_prandtl", "AIR_PRANDTL"}, 0.0);
+  const auto real = [&r, &at](const char* key) { return declaredDouble(r, at, kRotatingGap, key); };
+  gap.gap_thickness = real("gap_thickness");
+  gap.rotor_radius = real("rotor_radius");
+  gap.axial_length = real("axial_length");
+  gap.speed_rpm = real("speed_rpm");
+  gap.air_thermal_conductivity = real("air_thermal_conductivity");
+  gap.air_density = real("air_density");
+  gap.air_dynamic_viscosity = real("air_dynamic_viscosity");
+  gap.air_prandtl = real("air_prandtl");
   std::string cAt;
-  const Json::Value* correlation = firstKeyed(r, at, {"correlation", "CORRELATION"}, cAt);
+  const Json::Value* correlation = firstKeyed(r, at, spelt(kRotatingGap, "correlation"), cAt);
   if (correlation == nullptr || !correlation->isObject()) return;
   const Json::Value& c = *correlation;
   config::RotatingGapCorrelation& law = gap.correlation;
-  law.type = lowerAscii(firstText(c, cAt, {"type", "TYPE"}, "re_power_law"));
-  law.nu_min = firstDouble(c, cAt, {"nu_min", "NU_MIN"}, 1.0);
-  law.c0 = firstDouble(c, cAt, {"c0", "C0"}, 1.0);
-  law.c1 = firstDouble(c, cAt, {"c1", "C1"}, 0.0);
-  law.re_exponent = firstDouble(c, cAt, {"re_exponent", "RE_EXPONENT"}, 0.0);
-  law.pr_exponent = firstDouble(c, cAt, {"pr_exponent", "PR_EXPONENT"}, 0.0);
+  law.type = declaredText(c, cAt, kCorrelation, "type");
+  law.nu_min = declaredDouble(c, cAt, kCorrelation, "nu_min");
+  law.c0 = declaredDouble(c, cAt, kCorrelation, "c0");
+  law.c1 = declaredDouble(c, cAt, kCorrelation, "c1");
+  law.re_exponent = declaredDouble(c, cAt, kCorrelation, "re_exponent");
+  law.pr_exponent = declaredDouble(c, cAt, kCorrelation, "pr_exponent");
 }
 
 config::GapThermalCouplingSpec readGapCoupling(const Json::Value& e, const std::string& at,
                                                const std::string& category) {
+  // The surface couplings take the gap couplings' keys.
+  const char* path = "thermal_network/gap_thermal_couplings";
+  const auto real = [&e, &at, path](const char* key) { return declaredDouble(e, at, path, key); };
   config::GapThermalCouplingSpec spec;
-  spec.name = _json_required_string(e, "name", "NAME", at);
-  spec.pairing = _json_required_string(e, "pairing", "PAIRING", at);
-  spec.coupling_category =
-      lowerAscii(firstText(e, at, {"coupling_category", "COUPLING_CATEGORY"}, category));
-  spec.enabled = firstBool(e, at, {"enabled", "ENABLED"}, true);
-  spec.mode = lowerAscii(firstText(e, at, {"mode", "MODE"}, "h"));
-  spec.h = firstDouble(e, at, {"h", "H"}, 0.0);
-  spec.k = firstDouble(e, at, {"k", "K"}, 0.0);
-  spec.nu = firstDouble(e, at, {"nu", "NU", "nusselt_number", "NUSSELT_NUMBER"}, 0.0);
-  spec.air_thermal_conductivity = firstDouble(
-      e, at, {"air_thermal_conductivity", "AIR_THERMAL_CONDUCTIVITY", "k_air", "K_AIR"}, 0.0);
-  spec.gap_thickness = firstDouble(e, at, {"gap_thickness", "GAP_THICKNESS"}, 0.0);
-  spec.area_resistance = firstDouble(e, at, {"area_resistance", "AREA_RESISTANCE"}, 0.0);
-  spec.layer_thermal_conductivity = firstDouble(
-      e, at, {"layer_thermal_conductivity", "LAYER_THERMAL_CONDUCTIVITY", "k_layer", "K_LAYER"}, 0.0);
-  spec.layer_thickness =
-      firstDouble(e, at, {"layer_thickness", "LAYER_THICKNESS", "thickness", "THICKNESS"}, 0.0);
+  spec.name = requiredText(e, at, spelt(path, "name"));
+  spec.pairing = requiredText(e, at, spelt(path, "pairing"));
+  spec.coupling_category = lowerAscii(firstText(e, at, spelt(path, "coupling_category"), category));
+  spec.enabled = firstBool(e, at, spelt(path, "enabled"), declaredSwitch(path, "enabled"));
+  spec.mode = declaredText(e, at, path, "mode");
+  spec.h = real("h");
+  spec.k = real("k");
+  spec.nu = real("nu");
+  spec.air_thermal_conductivity = real("air_thermal_conductivity");
+  spec.gap_thickness = real("gap_thickness");
+  spec.area_resistance = real("area_resistance");
+  spec.layer_thermal_conductivity = real("layer_thermal_conductivity");
+  spec.layer_thickness = real("layer_thickness");
   // No coefficient, conductivity or thickness of a gap is negative: refused
   // where it is written, before the coupling that would use it is built.
-  refuseNegativeFirst(e, at, {"h", "H"}, spec.h, "a film coefficient is not negative");
-  refuseNegativeFirst(e, at, {"k", "K"}, spec.k, "a thermal conductivity is not negative");
-  refuseNegativeFirst(e, at, {"nu", "NU", "nusselt_number", "NUSSELT_NUMBER"}, spec.nu,
-                      "a Nusselt number is not negative");
-  refuseNegativeFirst(e, at, {"air_thermal_conductivity", "AIR_THERMAL_CONDUCTIVITY", "k_air", "K_AIR"},
-                      spec.air_thermal_conductivity, "a thermal conductivity is not negative");
-  refuseNegativeFirst(e, at, {"gap_thickness", "GAP_THICKNESS"}, spec.gap_thickness,
-                      "a thickness is not negative");
-  refuseNegativeLayer(e, at, spec);
-  spec.assembly = lowerAscii(firstText(e, at, {"assembly", "ASSEMBLY"}, "node_pair_lumped"));
-  spec.node_match_tolerance =
-      firstDouble(e, at, {"node_match_tolerance", "NODE_MATCH_TOLERANCE"}, 1e-9);
+  io::refuseBelowDeclaredLeast(e, at, declared(path));
+  spec.assembly = declaredText(e, at, path, "assembly");
   // The coupling meets the target surface on the radius through each point
   // of the source surface: no node is matched, so no tolerance applies.
-  if (firstMember(e, {"node_match_tolerance", "NODE_MATCH_TOLERANCE"}) != nullptr)
+  std::string toleranceAt;
+  if (firstKeyed(e, at, spelt(path, "node_match_tolerance"), toleranceAt) != nullptr) {
+    spec.node_match_tolerance = firstDouble(e, at, spelt(path, "node_match_tolerance"), spec.node_match_tolerance);
     utility::warn("input member " + at + "/node_match_tolerance is ignored: gap couplings do not match nodes");
+  }
   std::string rotatingAt;
-  const Json::Value* rotating = firstKeyed(e, at, {"rotating_gap", "ROTATING_GAP"}, rotatingAt);
+  const Json::Value* rotating = firstKeyed(e, at, spelt(path, "rotating_gap"), rotatingAt);
   if (rotating != nullptr && rotating->isObject()) readRotatingGap(*rotating, rotatingAt, spec.rotating_gap);
   return spec;
 }

@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "core/config/Conditions.h"
+#include "core/config/ThermalAnalysisSpecs.h"
 #include "input/SettingsDeclaration.h"
 
 namespace {
@@ -335,6 +336,49 @@ TEST(SettingsDeclaration, DefaultsReadAsTheirReadersTakeThem) {
   EXPECT_THROW(defaultNumber(Key("a", kNumber, "real", "", "m")), std::logic_error);
   EXPECT_THROW(defaultWord(Key("a", kText, "text", "`gap` / `surface`", "m")), std::logic_error);
   EXPECT_THROW(defaultSwitch(Key("a", kSwitch, "bool", "1", "m")), std::logic_error);
+}
+
+// The network requests' declared defaults, which their reader takes, are
+// the values a fresh record of each holds, so that a record built without
+// the reader means what the reference says.
+TEST(SettingsDeclaration, NetworkDefaultsAreTheRecordsOwn) {
+  using io::settings::declaredKey;
+  using io::settings::defaultNumber;
+  const config::GapThermalCouplingSpec gap;
+  const config::RotatingGapSettings rotating;
+  const config::RotatingGapCorrelation law;
+  const std::string couplings = "thermal_network/gap_thermal_couplings";
+  const std::string rotatingGap = couplings + "/rotating_gap";
+  const std::string correlation = rotatingGap + "/correlation";
+  const std::vector<std::tuple<std::string, std::string, double>> numbers = {
+      {couplings, "h", gap.h},
+      {couplings, "k", gap.k},
+      {couplings, "nu", gap.nu},
+      {couplings, "air_thermal_conductivity", gap.air_thermal_conductivity},
+      {couplings, "gap_thickness", gap.gap_thickness},
+      {couplings, "area_resistance", gap.area_resistance},
+      {couplings, "layer_thermal_conductivity", gap.layer_thermal_conductivity},
+      {couplings, "layer_thickness", gap.layer_thickness},
+      {rotatingGap, "gap_thickness", rotating.gap_thickness},
+      {rotatingGap, "rotor_radius", rotating.rotor_radius},
+      {rotatingGap, "axial_length", rotating.axial_length},
+      {rotatingGap, "speed_rpm", rotating.speed_rpm},
+      {rotatingGap, "air_thermal_conductivity", rotating.air_thermal_conductivity},
+      {rotatingGap, "air_density", rotating.air_density},
+      {rotatingGap, "air_dynamic_viscosity", rotating.air_dynamic_viscosity},
+      {rotatingGap, "air_prandtl", rotating.air_prandtl},
+      {correlation, "nu_min", law.nu_min},
+      {correlation, "c0", law.c0},
+      {correlation, "c1", law.c1},
+      {correlation, "re_exponent", law.re_exponent},
+      {correlation, "pr_exponent", law.pr_exponent},
+  };
+  for (const auto& [path, keyName, value] : numbers)
+    EXPECT_EQ(defaultNumber(declaredKey(path, keyName)), value) << path << "/" << keyName;
+  EXPECT_EQ(io::settings::defaultWord(declaredKey(couplings, "mode")), gap.mode);
+  EXPECT_EQ(io::settings::defaultWord(declaredKey(couplings, "assembly")), gap.assembly);
+  EXPECT_EQ(io::settings::defaultSwitch(declaredKey(couplings, "enabled")), gap.enabled);
+  EXPECT_EQ(io::settings::defaultWord(declaredKey(correlation, "type")), law.type);
 }
 
 TEST(SettingsDeclaration, AnUndeclaredKeyIsAProgrammingError) {

@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include "core/io/RunRefusal.h"
+#include "input/SettingsDeclaration.h"
 
 #include "SettingsBlocksSupport.h"
 
@@ -369,6 +370,49 @@ TEST_F(ThermalNetworkBlock, EveryMaterialSpellingOfARegionStandsInForIt) {
     ASSERT_EQ(input.auto_surface_groups.size(), 1u);
     EXPECT_EQ(input.auto_surface_groups[0].region, region);
   }
+}
+
+// Every declared least of the network requests, in every spelling and in
+// every list that takes the keys, refuses a value below it naming the
+// spelling given and the key's reason; the other spellings of the same key,
+// given after it, do not change what is judged.
+TEST_F(ThermalNetworkBlock, EveryDeclaredLeastIsRefusedInEachSpelling) {
+  struct List {
+    const char* path;     // the declared block
+    const char* holder;   // a name of the list in the network object
+    const char* entry;    // an entry the key is added to
+  };
+  const List lists[] = {
+      {"thermal_network/gap_pairing_diagnostics", "gap_pairing_diagnostics",
+       R"({"name": "p", "source_surface": "a", "target_surface": "b"})"},
+      {"thermal_network/gap_thermal_couplings", "gap_thermal_couplings", R"({"name": "g", "pairing": "p"})"},
+      {"thermal_network/gap_thermal_couplings", "surface_thermal_couplings", R"({"name": "g", "pairing": "p"})"},
+  };
+  int judged = 0;
+  for (const List& list : lists) {
+    const io::settings::Block& block = *io::settings::declaredBlock(list.path);
+    for (const io::settings::Key& key : block.keys) {
+      if (key.least != io::settings::Least::kZero) continue;
+      for (const std::string& spelling : block.spellings(key)) {
+        SCOPED_TRACE(std::string(list.holder) + "/" + spelling);
+        config::resetConditions();
+        Json::Value entry = inputtest::parse(list.entry);
+        entry[spelling] = -2;
+        Json::Value document(Json::objectValue);
+        document["thermal_network"]["elements"] = Json::Value(Json::arrayValue);
+        document["thermal_network"][list.holder].append(entry);
+        try {
+          settingstest::readThermalNetwork(document);
+          ADD_FAILURE() << "read";
+        } catch (const utility::RunRefusal& refusal) {
+          EXPECT_EQ(std::string(refusal.what()), "ERROR: thermal_network/" + std::string(list.holder) + "[0]/" +
+                                                     spelling + ": -2 is below 0; " + key.leastReason);
+        }
+        ++judged;
+      }
+    }
+  }
+  EXPECT_GE(judged, 40);
 }
 
 }  // namespace

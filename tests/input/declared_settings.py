@@ -52,12 +52,14 @@ def declared_spellings(prefix):
         upper = "upperCase(" in before
         others = re.search(r'\}\)\)?,\s*\{((?:"[^"]+"(?:,\s*)?)+)\}\)\);', chunk)
         keys = {}
-        for key in re.finditer(r'\b(key|integer|real)\(\s*"([^"]+)"(?:,\s*([A-Z| ]+?),)?', chunk):
+        found_keys = list(re.finditer(r'\b(key|integer|real)\(\s*"([^"]+)"(?:,\s*([A-Z| ]+?),)?', chunk))
+        for k, key in enumerate(found_keys):
             function, name, kinds = key.groups()
             kind = {"integer": "number", "real": "number"}.get(function) or KIND_OF[kinds.strip()]
-            tail = chunk[key.end():]
+            # Up to the next key: its aliases follow the key's own call.
+            tail = chunk[key.end():found_keys[k + 1].start() if k + 1 < len(found_keys) else len(chunk)]
             aliases = []
-            alias = re.match(r'[^()]*\)\s*,\s*\{((?:"[^"]+"(?:,\s*)?)+)\}\)', tail)
+            alias = re.search(r'\)\s*,\s*\{((?:"[^"]+"(?:,\s*)?)+)\}\)', tail)
             if alias and "aliased(" in chunk[max(0, key.start() - 30):key.start()]:
                 aliases = re.findall(r'"([^"]+)"', alias.group(1))
             spellings = []

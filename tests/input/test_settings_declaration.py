@@ -194,16 +194,24 @@ def document_path(path):
 
 
 def network_cases():
-    for path, (_, _, _, keys) in NETWORK.items():
-        for kind, spellings in keys.values():
-            for spelling in spellings:
-                yield document_path(path), spelling, kind
+    """Each spelling of each key, in the object of each name its holder gives
+    it (the surface couplings are the gap couplings' keys)."""
+    for path, (entries, _, others, keys) in NETWORK.items():
+        at = document_path(path)
+        cut = len(path.split("/")[-1]) + (3 if entries else 0)
+        for holder in [at] + [at[:len(at) - cut] + name + ("[0]" if entries else "") for name in others]:
+            for kind, spellings in keys.values():
+                for spelling in spellings:
+                    yield holder, spelling, kind
 
 
 def test_the_network_declaration_is_read_whole():
     assert len(NETWORK) >= 4
     assert NETWORK["thermal_network"][2] == ["14_Thermal_Network"]
     assert NETWORK["thermal_network/elements"][3]["node1"] == ("text|number", ["node1", "NODE1"])
+    assert NETWORK["thermal_network/gap_thermal_couplings"][2] == ["surface_thermal_couplings"]
+    assert NETWORK["thermal_network/gap_thermal_couplings"][3]["air_thermal_conductivity"] == (
+        "number", ["air_thermal_conductivity", "AIR_THERMAL_CONDUCTIVITY", "k_air", "K_AIR"])
 
 
 @pytest.mark.parametrize("at,key,kind", list(network_cases()), ids=[f"{a}/{k}" for a, k, _ in network_cases()])
@@ -233,8 +241,11 @@ def test_every_network_spelling_is_known_where_it_is_declared(tmp_path):
         doc = base_document()
         placed = 0
         for at, key, kind in network_cases():
-            place(doc, top + at[len("thermal_network"):], key, copy.deepcopy(value[kind]))
+            if at.startswith("thermal_network"):
+                place(doc, top + at[len("thermal_network"):], key, copy.deepcopy(value[kind]))
             placed += 1
         assert placed > 20
         result = run_main(tmp_path, doc)
-        assert "is ignored" not in result.stderr, result.stderr
+        unknown = [line for line in result.stderr.splitlines()
+                   if "unknown input member" in line or "does not take" in line or "in that letter case" in line]
+        assert not unknown, unknown
