@@ -20,22 +20,10 @@ constexpr unsigned N = kNumber, I = kInteger, T = kText, B = kSwitch, O = kObjec
 
 using Members = std::map<std::string, unsigned>;
 
-// The network and import objects take each key also in upper case.
-Members bothCases(std::initializer_list<std::pair<const char*, unsigned>> keys) {
-  Members members;
-  for (const auto& [key, kinds] : keys) {
-    members[key] = kinds;
-    members[json_fields::upperAscii(key)] = kinds;
-  }
-  return members;
-}
-
 const Members kTopLevel = {
     {"auto_surface_groups", A},           {"gap_pairing_diagnostics", A}, {"gap_thermal_couplings", A},
     {"surface_thermal_couplings", A},     {"interface_thermal_resistances", A},
 };
-
-const Members kSide = {{"property_ids", A}};
 
 const Members kSourcesObject = {{"EPOTSUF", A}, {"TPOTSUF", A}, {"POTNODE", A},
                                 {"TPOTNODE", A}, {"EPOTVOL", A}, {"TPOTVOL", A}};
@@ -78,15 +66,6 @@ std::map<std::string, Members> localTable() {
       {"13_Electric_Sources", kSourcesObject},
       {"ElectrostaticSources", kSourcesObject},
       {"PotentialSources", kSourcesObject},
-      {"interface_thermal_resistances",
-       bothCases({{"name", T}, {"enabled", B}, {"side_a", O}, {"side_a_property_ids", A}, {"side_b", O},
-                  {"side_b_property_ids", A}, {"split_side", T}, {"mode", T}, {"h", N}, {"area_resistance", N},
-                  {"layer_thermal_conductivity", N}, {"k_layer", N}, {"layer_thickness", N}, {"thickness", N},
-                  {"assembly", T}})},
-      {"side_a", kSide},
-      {"SIDE_A", kSide},
-      {"side_b", kSide},
-      {"SIDE_B", kSide},
       {"phases", {{"name", T}, {"property_ids", A}, {"current_rms", N}, {"phase_resistance", N}}},
       {"target", {{"property_ids", A}}},
   };

@@ -701,6 +701,36 @@ void addNetworkBlocks(std::vector<Block>& blocks) {
                          real("pr_exponent", "real", "0", "the Prandtl number's exponent")})),
         {"CORRELATION"}));
   }
+  {
+    const char* side = "material numbers of a side, as a flat list";
+    blocks.push_back(upperCase(entries(
+        "thermal_network/interface_thermal_resistances",
+        {key("name", T, "text", "— (required)", "the resistance's name"),
+         key("enabled", S, "bool", "true", "false: reported, not stamped"),
+         key("side_a", O, "object", "—", "the first side: {property_ids}"),
+         key("side_a_property_ids", A, "array of int", "—", side),
+         key("side_b", O, "object", "—", "the second side: {property_ids}"),
+         key("side_b_property_ids", A, "array of int", "—", side),
+         key("split_side", T, "text", "`side_b`", "the side whose interface nodes are duplicated"),
+         key("mode", T, "text", "`area_resistance`", "area_resistance, h or thin_layer"),
+         least(real("h", "real, W/(m²·K), 0 or more", "0", "film coefficient of h"), Least::kZero,
+               "a film coefficient is not negative"),
+         least(real("area_resistance", "real, m²·K/W, 0 or more", "0", "resistance of area_resistance"),
+               Least::kZero, "an area resistance is not negative"),
+         least(aliased(real("layer_thermal_conductivity", "real, W/(m·K), 0 or more", "0",
+                            "layer conductivity of thin_layer"),
+                       {"k_layer"}),
+               Least::kZero, "a thermal conductivity is not negative"),
+         least(aliased(real("layer_thickness", "real, m, 0 or more", "0", "layer thickness of thin_layer"),
+                       {"thickness"}),
+               Least::kZero, "a thickness is not negative"),
+         key("assembly", T, "text", "`shared_node_pair_lumped`", "the only one")})));
+    // Both sides take the same key, in lower case alone.
+    blocks.push_back(alsoNamed(block("thermal_network/interface_thermal_resistances/side_a",
+                                     {key("property_ids", A, "array of int", "— (required)",
+                                          "material numbers of the side's elements")}),
+                               {"SIDE_A", "side_b", "SIDE_B"}));
+  }
 }
 
 }  // namespace

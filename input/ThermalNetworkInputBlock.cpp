@@ -72,28 +72,6 @@ const Json::Value* firstKeyed(const Json::Value& object, const std::string& at, 
 
 // Several spellings of one value: the first present one is used. Others
 // given with different values draw a warning naming each and the value used.
-// A value below 0 of a setting read from its first spelling given, refused
-// naming that spelling.
-void refuseNegativeFirst(const Json::Value& object, const std::string& at, const Spellings& keys, double value,
-                         const char* meaning) {
-  std::string where;
-  if (firstKeyed(object, at, keys, where) != nullptr && value < 0.0)
-    io::refuseInput(where, numberText(value) + " is below 0; " + meaning);
-}
-
-// The layer a gap coupling or an interface may name (its area resistance,
-// or its conductivity and thickness) is refused where read when a value of
-// it is negative: no layer passes heat against its temperature drop.
-template <class Spec>
-void refuseNegativeLayer(const Json::Value& e, const std::string& at, const Spec& spec) {
-  refuseNegativeFirst(e, at, {"area_resistance", "AREA_RESISTANCE"}, spec.area_resistance,
-                      "an area resistance is not negative");
-  refuseNegativeFirst(e, at, {"layer_thermal_conductivity", "LAYER_THERMAL_CONDUCTIVITY", "k_layer", "K_LAYER"},
-                      spec.layer_thermal_conductivity, "a thermal conductivity is not negative");
-  refuseNegativeFirst(e, at, {"layer_thickness", "LAYER_THICKNESS", "thickness", "THICKNESS"},
-                      spec.layer_thickness, "a thickness is not negative");
-}
-
 template <class Read>
 double firstNumber(const Json::Value& object, const std::string& at, const Spellings& keys, double fallback,
                    Read read) {
@@ -346,16 +324,21 @@ config::GapThermalCouplingSpec readGapCoupling(const Json::Value& e, const std::
   return spec;
 }
 
+constexpr const char* kInterfaces = "thermal_network/interface_thermal_resistances";
+constexpr const char* kSide = "thermal_network/interface_thermal_resistances/side_a";
+
 // The property ids of one side: the side object's list, else the flat key;
 // then the same with the upper-case spellings when that gave nothing.
-std::vector<int> sideIds(const Json::Value& e, const std::string& at, const char* side, const char* flat,
-                         const char* sideUpper, const char* flatUpper) {
+std::vector<int> sideIds(const Json::Value& e, const std::string& at, const char* side, const char* flat) {
+  const Spellings objects = spelt(kInterfaces, side);
+  const Spellings lists = spelt(kInterfaces, flat);
+  const std::string idsKey = spelt(kSide, "property_ids").front();
   std::vector<int> ids;
-  for (const auto& keys : {std::make_pair(side, flat), std::make_pair(sideUpper, flatUpper)}) {
-    const Json::Value* object = member(e, keys.first);
+  for (std::size_t i = 0; i < objects.size() && i < lists.size(); ++i) {
+    const Json::Value* object = member(e, objects[i].c_str());
     ids = object != nullptr && object->isObject()
-              ? _json_to_int_vector(*object, "property_ids", at + "/" + keys.first + "/property_ids")
-              : _json_to_int_vector(e, keys.second, at + "/" + keys.second);
+              ? _json_to_int_vector(*object, idsKey.c_str(), at + "/" + objects[i] + "/" + idsKey)
+              : _json_to_int_vector(e, lists[i].c_str(), at + "/" + lists[i]);
     if (!ids.empty()) break;
   }
   return ids;
@@ -363,27 +346,24 @@ std::vector<int> sideIds(const Json::Value& e, const std::string& at, const char
 
 config::InterfaceThermalResistanceSpec readInterfaceResistance(const Json::Value& e, const std::string& at) {
   config::InterfaceThermalResistanceSpec spec;
-  spec.name = _json_required_string(e, "name", "NAME", at);
-  spec.enabled = firstBool(e, at, {"enabled", "ENABLED"}, true);
-  spec.side_a_property_ids =
-      sideIds(e, at, "side_a", "side_a_property_ids", "SIDE_A", "SIDE_A_PROPERTY_IDS");
-  spec.side_b_property_ids =
-      sideIds(e, at, "side_b", "side_b_property_ids", "SIDE_B", "SIDE_B_PROPERTY_IDS");
+  spec.name = requiredText(e, at, spelt(kInterfaces, "name"));
+  spec.enabled = firstBool(e, at, spelt(kInterfaces, "enabled"), declaredSwitch(kInterfaces, "enabled"));
+  spec.side_a_property_ids = sideIds(e, at, "side_a", "side_a_property_ids");
+  spec.side_b_property_ids = sideIds(e, at, "side_b", "side_b_property_ids");
   if (spec.side_a_property_ids.empty() || spec.side_b_property_ids.empty()) {
     errorJsonReader(
         "interface_thermal_resistances requires side_a.property_ids and side_b.property_ids", e);
   }
-  spec.split_side = lowerAscii(firstText(e, at, {"split_side", "SPLIT_SIDE"}, "side_b"));
-  spec.mode = lowerAscii(firstText(e, at, {"mode", "MODE"}, "area_resistance"));
-  spec.h = firstDouble(e, at, {"h", "H"}, 0.0);
-  spec.area_resistance = firstDouble(e, at, {"area_resistance", "AREA_RESISTANCE"}, 0.0);
-  spec.layer_thermal_conductivity = firstDouble(
-      e, at, {"layer_thermal_conductivity", "LAYER_THERMAL_CONDUCTIVITY", "k_layer", "K_LAYER"}, 0.0);
-  spec.layer_thickness =
-      firstDouble(e, at, {"layer_thickness", "LAYER_THICKNESS", "thickness", "THICKNESS"}, 0.0);
-  refuseNegativeFirst(e, at, {"h", "H"}, spec.h, "a film coefficient is not negative");
-  refuseNegativeLayer(e, at, spec);
-  spec.assembly = lowerAscii(firstText(e, at, {"assembly", "ASSEMBLY"}, "shared_node_pair_lumped"));
+  spec.split_side = declaredText(e, at, kInterfaces, "split_side");
+  spec.mode = declaredText(e, at, kInterfaces, "mode");
+  spec.h = declaredDouble(e, at, kInterfaces, "h");
+  spec.area_resistance = declaredDouble(e, at, kInterfaces, "area_resistance");
+  spec.layer_thermal_conductivity = declaredDouble(e, at, kInterfaces, "layer_thermal_conductivity");
+  spec.layer_thickness = declaredDouble(e, at, kInterfaces, "layer_thickness");
+  // No film, resistance, conductivity or thickness of an interface is
+  // negative: no layer passes heat against its temperature drop.
+  io::refuseBelowDeclaredLeast(e, at, declared(kInterfaces));
+  spec.assembly = declaredText(e, at, kInterfaces, "assembly");
   return spec;
 }
 

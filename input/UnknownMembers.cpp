@@ -47,17 +47,6 @@ const std::map<std::string, Names> kByParent = {
     {"17_Field_Source", {"EPOTSUF", "TPOTSUF", "POTNODE", "TPOTNODE", "EPOTVOL", "TPOTVOL", "THFLUX", "TCONV"}},
     {"THFLUX", {"SERIES_ID", "SMAT_ID", "TIME_ID"}},
     {"TCONV", {"SERIES_ID", "SMAT_ID", "TIME_ID", "H", "T_INF"}},
-    // The thermal network's requests (lower- or upper-case spellings).
-    {"interface_thermal_resistances",
-     {"name", "NAME", "enabled", "ENABLED", "side_a", "SIDE_A", "side_a_property_ids", "SIDE_A_PROPERTY_IDS", "side_b", "SIDE_B", "side_b_property_ids", "SIDE_B_PROPERTY_IDS", "split_side", "SPLIT_SIDE", "mode", "MODE", "h", "H", "area_resistance", "AREA_RESISTANCE", "layer_thermal_conductivity", "LAYER_THERMAL_CONDUCTIVITY", "k_layer", "K_LAYER", "layer_thickness", "LAYER_THICKNESS", "thickness", "THICKNESS", "assembly", "ASSEMBLY"}},
-    {"side_a",
-     {"property_ids"}},
-    {"SIDE_A",
-     {"property_ids"}},
-    {"side_b",
-     {"property_ids"}},
-    {"SIDE_B",
-     {"property_ids"}},
     // The phases and target of a volume heat request.
     {"phases",
      {"name", "property_ids", "current_rms", "phase_resistance"}},

@@ -379,6 +379,26 @@ TEST(SettingsDeclaration, NetworkDefaultsAreTheRecordsOwn) {
   EXPECT_EQ(io::settings::defaultWord(declaredKey(couplings, "assembly")), gap.assembly);
   EXPECT_EQ(io::settings::defaultSwitch(declaredKey(couplings, "enabled")), gap.enabled);
   EXPECT_EQ(io::settings::defaultWord(declaredKey(correlation, "type")), law.type);
+
+  const config::GapPairingDiagnosticSpec pairing;
+  const std::string pairings = "thermal_network/gap_pairing_diagnostics";
+  EXPECT_EQ(io::settings::defaultWord(declaredKey(pairings, "coordinate_system")), pairing.coordinate_system);
+  EXPECT_EQ(defaultNumber(declaredKey(pairings, "max_gap_distance")), pairing.max_gap_distance);
+  EXPECT_EQ(defaultNumber(declaredKey(pairings, "max_theta_distance")), pairing.max_theta_distance);
+  EXPECT_EQ(defaultNumber(declaredKey(pairings, "max_z_distance")), pairing.max_z_distance);
+  EXPECT_EQ(io::settings::defaultSwitch(declaredKey(pairings, "require_opposite_normals")),
+            pairing.require_opposite_normals);
+
+  const config::InterfaceThermalResistanceSpec contact;
+  const std::string interfaces = "thermal_network/interface_thermal_resistances";
+  EXPECT_EQ(io::settings::defaultSwitch(declaredKey(interfaces, "enabled")), contact.enabled);
+  EXPECT_EQ(io::settings::defaultWord(declaredKey(interfaces, "split_side")), contact.split_side);
+  EXPECT_EQ(io::settings::defaultWord(declaredKey(interfaces, "mode")), contact.mode);
+  EXPECT_EQ(defaultNumber(declaredKey(interfaces, "h")), contact.h);
+  EXPECT_EQ(defaultNumber(declaredKey(interfaces, "area_resistance")), contact.area_resistance);
+  EXPECT_EQ(defaultNumber(declaredKey(interfaces, "layer_thermal_conductivity")), contact.layer_thermal_conductivity);
+  EXPECT_EQ(defaultNumber(declaredKey(interfaces, "layer_thickness")), contact.layer_thickness);
+  EXPECT_EQ(io::settings::defaultWord(declaredKey(interfaces, "assembly")), contact.assembly);
 }
 
 TEST(SettingsDeclaration, AnUndeclaredKeyIsAProgrammingError) {

@@ -387,6 +387,8 @@ TEST_F(ThermalNetworkBlock, EveryDeclaredLeastIsRefusedInEachSpelling) {
        R"({"name": "p", "source_surface": "a", "target_surface": "b"})"},
       {"thermal_network/gap_thermal_couplings", "gap_thermal_couplings", R"({"name": "g", "pairing": "p"})"},
       {"thermal_network/gap_thermal_couplings", "surface_thermal_couplings", R"({"name": "g", "pairing": "p"})"},
+      {"thermal_network/interface_thermal_resistances", "interface_thermal_resistances",
+       R"({"name": "i", "side_a": {"property_ids": [1]}, "SIDE_B_PROPERTY_IDS": [2]})"},
   };
   int judged = 0;
   for (const List& list : lists) {
@@ -412,7 +414,7 @@ TEST_F(ThermalNetworkBlock, EveryDeclaredLeastIsRefusedInEachSpelling) {
       }
     }
   }
-  EXPECT_GE(judged, 40);
+  EXPECT_GE(judged, 50);
 }
 
 }  // namespace
