@@ -545,6 +545,12 @@ Key aliased(Key k, std::vector<std::string> aliases) {
   return k;
 }
 
+// A key only entries of the given types read.
+Key readBy(Key k, std::vector<std::string> types) {
+  k.forTypes = std::move(types);
+  return k;
+}
+
 // A block whose keys are read in upper case too.
 Block upperCase(Block b) {
   b.upperCase = true;
@@ -580,18 +586,21 @@ void addNetworkBlocks(std::vector<Block>& blocks) {
   blocks.push_back(upperCase(entries(
       "thermal_network/nodes", {key("name", TN, "text or number", "— (required)", "the node's name")})));
   {
-    const char* twoNode = "a node of a two-node element (RTH, GTH, CPS, VPS, R, L, C)";
+    // Each type reads its own keys; a key of another type is read by no one.
+    const std::vector<std::string> twoNodes = {"RTH", "GTH", "CPS", "VPS", "R", "L", "C"};
+    const char* twoNode = "a node of a two-node element";
     const char* ownValue = "its type's own spelling of value";
     blocks.push_back(upperCase(entries(
         "thermal_network/elements",
         {key("type", T, "text", "— (required)", "RTH, GTH, TEMP, HEAT, FEMH, CPS, VPS, R, L or C, in any case"),
          key("name", T, "text", "`TYPE_n`", "the element's name in reports; one name, one element"),
-         key("node1", TN, "text or number", "—", twoNode), key("node2", TN, "text or number", "—", twoNode),
-         key("node", TN, "text or number", "—", "the node of a TEMP, HEAT or FEMH"),
+         readBy(key("node1", TN, "text or number", "—", twoNode), twoNodes),
+         readBy(key("node2", TN, "text or number", "—", twoNode), twoNodes),
+         readBy(key("node", TN, "text or number", "—", "the node of a TEMP, HEAT or FEMH"), {"TEMP", "HEAT", "FEMH"}),
          real("value", "real", "—", "the element's value, in its type's unit"),
-         real("temperature", "real", "`value`", ownValue), real("heat", "real", "`value`", ownValue),
-         real("h", "real", "`value`", ownValue),
-         key("surface", TN, "text or number", "—", "the surface group of a FEMH port")})));
+         readBy(real("temperature", "real", "`value`", ownValue), {"TEMP"}),
+         readBy(real("heat", "real", "`value`", ownValue), {"HEAT"}), readBy(real("h", "real", "`value`", ownValue), {"FEMH"}),
+         readBy(key("surface", TN, "text or number", "—", "the surface group of a FEMH port"), {"FEMH"})})));
   }
   {
     const char* filter = "a bound of the face centroid";
@@ -766,6 +775,13 @@ std::vector<std::string> Block::spellings(const Key& k) const {
   return all;
 }
 
+const Key* Block::keySpelt(const std::string& spelling) const {
+  for (const Key& k : keys)
+    for (const std::string& each : spellings(k))
+      if (each == spelling) return &k;
+  return nullptr;
+}
+
 const Key* Block::key(const std::string& keyName) const {
   for (const Key& k : keys)
     if (k.name == keyName) return &k;
@@ -780,6 +796,13 @@ const std::vector<Block>& declaredBlocks() {
 const Block* declaredBlock(const std::string& path) {
   for (const Block& b : declaredBlocks())
     if (b.path == path) return &b;
+  return nullptr;
+}
+
+const Block* declaredBlockNamed(const std::string& name) {
+  for (const Block& b : declaredBlocks())
+    for (const std::string& each : b.names())
+      if (each == name) return &b;
   return nullptr;
 }
 

@@ -79,6 +79,8 @@ struct Key {
   // absent ("nusselt_number" after "nu"); the reference gives them beside
   // the name.
   std::vector<std::string> aliases;
+  // The values of its entry's `type` that read it (empty: every entry does).
+  std::vector<std::string> forTypes;
 };
 
 struct Block {
@@ -100,6 +102,8 @@ struct Block {
   const Key* key(const std::string& keyName) const;
   // Every spelling of a key, in the order its reader tries them.
   std::vector<std::string> spellings(const Key& key) const;
+  // The key one of whose spellings is given, or null.
+  const Key* keySpelt(const std::string& spelling) const;
 };
 
 // Every declared block, in document order.
@@ -107,6 +111,9 @@ const std::vector<Block>& declaredBlocks();
 
 // The declared block at a path, or null.
 const Block* declaredBlock(const std::string& path);
+
+// The declared block held by a member of that name, or null.
+const Block* declaredBlockNamed(const std::string& name);
 
 // The key of a declared block; a key that is not declared there is a
 // programming error (std::logic_error).

@@ -220,6 +220,35 @@ std::string ignored(const std::string& parent, const std::string& name, const st
   return "unknown input member " + at + " is ignored";
 }
 
+// The type of an entry whose block has keys only some types read, upper
+// cased, when it is one of the types named there; else empty (an entry
+// without a type, or of a type no one reads, is refused by its reader).
+std::string typeOf(const Json::Value& entry, const settings::Block* block) {
+  if (block == nullptr) return "";
+  const settings::Key* typeKey = block->key("type");
+  if (typeKey == nullptr) return "";
+  for (const std::string& spelling : block->spellings(*typeKey)) {
+    const Json::Value* given = json_fields::member(entry, spelling.c_str());
+    if (given == nullptr || !given->isString()) continue;
+    const std::string type = json_fields::upperAscii(given->asString());
+    for (const settings::Key& key : block->keys)
+      for (const std::string& reader : key.forTypes)
+        if (reader == type) return type;
+    return "";
+  }
+  return "";
+}
+
+// A key the entry's type does not read: the warning names the type.
+bool readByOtherTypes(const settings::Block* block, const std::string& type, const std::string& name) {
+  if (type.empty()) return false;
+  const settings::Key* key = block->keySpelt(name);
+  if (key == nullptr || key->forTypes.empty()) return false;
+  for (const std::string& reader : key->forTypes)
+    if (reader == type) return false;
+  return true;
+}
+
 void walk(const Json::Value& value, const std::string& parent, const std::string& path, bool top,
           int& count) {
   if (value.isArray()) {
@@ -228,11 +257,18 @@ void walk(const Json::Value& value, const std::string& parent, const std::string
     return;
   }
   if (!value.isObject()) return;
+  const settings::Block* block = top ? nullptr : settings::declaredBlockNamed(parent);
+  const std::string type = typeOf(value, block);
   for (auto it = value.begin(); it != value.end(); ++it) {
     const std::string name = it.name();
     const std::string at = path.empty() ? name : path + "/" + name;
     if (!known(parent, name, top)) {
       utility::warn(ignored(parent, name, at, top));
+      ++count;
+      continue;
+    }
+    if (readByOtherTypes(block, type, name)) {
+      utility::warn("input member " + at + " is ignored: elements of type " + type + " do not take " + name);
       ++count;
       continue;
     }

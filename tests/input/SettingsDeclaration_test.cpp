@@ -338,6 +338,47 @@ TEST(SettingsDeclaration, DefaultsReadAsTheirReadersTakeThem) {
   EXPECT_THROW(defaultSwitch(Key("a", kSwitch, "bool", "1", "m")), std::logic_error);
 }
 
+// The types that read each network element key are those whose row of the
+// reference's table of types lists it; a key every type reads is in each.
+TEST(SettingsDeclaration, EachElementTypeReadsTheKeysItsRowLists) {
+  const std::vector<std::string> lines = referenceLines();
+  std::map<std::string, std::set<std::string>> typesOf;  // key -> types whose row lists it
+  std::set<std::string> types;
+  bool inTable = false;
+  for (const std::string& line : lines) {
+    if (line.rfind("| `type` | Keys |", 0) == 0) {
+      inTable = true;
+      continue;
+    }
+    if (!inTable) continue;
+    if (line.rfind("|", 0) != 0) break;
+    if (line.rfind("|---", 0) == 0) continue;
+    const std::vector<std::string> cells = cellsOf(line);
+    ASSERT_GE(cells.size(), 2u) << line;
+    const auto quoted = [](const std::string& cell) {
+      std::vector<std::string> names;
+      for (std::size_t at = cell.find('`'); at != std::string::npos; at = cell.find('`', at + 1)) {
+        const std::size_t end = cell.find('`', at + 1);
+        names.push_back(cell.substr(at + 1, end - at - 1));
+        at = end;
+      }
+      return names;
+    };
+    for (const std::string& type : quoted(cells[0])) {
+      types.insert(type);
+      for (const std::string& key : quoted(cells[1])) typesOf[key].insert(type);
+    }
+  }
+  ASSERT_EQ(types.size(), 10u);
+  for (const Key& key : io::settings::declaredBlock("thermal_network/elements")->keys) {
+    if (key.name == "type" || key.name == "name") continue;
+    const std::set<std::string> readers = key.forTypes.empty()
+                                              ? types
+                                              : std::set<std::string>(key.forTypes.begin(), key.forTypes.end());
+    EXPECT_EQ(typesOf[key.name], readers) << key.name;
+  }
+}
+
 // The network requests' declared defaults, which their reader takes, are
 // the values a fresh record of each holds, so that a record built without
 // the reader means what the reference says.

@@ -249,3 +249,23 @@ def test_every_network_spelling_is_known_where_it_is_declared(tmp_path):
         unknown = [line for line in result.stderr.splitlines()
                    if "unknown input member" in line or "does not take" in line or "in that letter case" in line]
         assert not unknown, unknown
+
+
+@pytest.mark.parametrize("element,key", [
+    ({"type": "RTH", "node1": "a", "node2": "b", "value": 1}, "heat"),
+    ({"type": "gth", "node1": "a", "node2": "b", "value": 1}, "SURFACE"),
+    ({"type": "HEAT", "node": "b", "heat": 1}, "node1"),
+    ({"TYPE": "TEMP", "node": "b", "value": 30}, "h"),
+])
+def test_a_key_of_another_element_type_is_warned(tmp_path, element, key):
+    """A network element's key that its type does not read was passed over
+    in silence."""
+    doc = base_document()
+    given = dict(element, **{key: 5})
+    doc["thermal_network"] = {"elements": [{"type": "TEMP", "node": "a", "temperature": 20}, given]}
+    result = run_main(tmp_path, doc)
+    assert result.returncode == 0, result.stderr
+    kind = (element.get("type") or element["TYPE"]).upper()
+    assert result.stderr.splitlines() == [
+        f"WARNING: input member thermal_network/elements[1]/{key} is ignored: elements of type {kind} do not take "
+        f"{key}"]
