@@ -184,9 +184,11 @@ bool isIdName(const std::string& name) {
   return true;
 }
 
-bool known(const std::string& parent, const std::string& name, bool top) {
+// An entry of a list is no map, though the list has a map's name: the
+// named surfaces' entries take their declared keys.
+bool known(const std::string& parent, const std::string& name, bool top, bool entry) {
   if (top) return kBlocks.count(name) != 0;
-  if (isIdName(name) || kMaps.count(parent) != 0) return true;
+  if (isIdName(name) || (kMaps.count(parent) != 0 && !entry)) return true;
   const auto precise = byParent().find(parent);
   if (precise != byParent().end()) return precise->second.count(name) != 0;
   return kAnywhere.count(name) != 0;
@@ -259,10 +261,11 @@ void walk(const Json::Value& value, const std::string& parent, const std::string
   if (!value.isObject()) return;
   const settings::Block* block = top ? nullptr : settings::declaredBlockNamed(parent);
   const std::string type = typeOf(value, block);
+  const bool entry = !path.empty() && path.back() == ']';
   for (auto it = value.begin(); it != value.end(); ++it) {
     const std::string name = it.name();
     const std::string at = path.empty() ? name : path + "/" + name;
-    if (!known(parent, name, top)) {
+    if (!known(parent, name, top, entry)) {
       utility::warn(ignored(parent, name, at, top));
       ++count;
       continue;

@@ -64,6 +64,11 @@ TEST(UnknownMembers, OneWarningPerUnknownMemberWithItsPath) {
        "WARNING: input member 14_Thermal_Network/elements[1]/node2 is ignored: elements of type FEMH do not take "
        "node2\n"
        "WARNING: input member 14_Thermal_Network/elements[2]/H is ignored: elements of type TEMP do not take H\n"},
+      // The named surfaces' object form takes the user's names; an entry of
+      // their list form takes its keys alone (a misspelt id left the group 0).
+      {R"({"thermal_network": {"surface_groups": {"bore": 3, "id": 4}},
+           "14_Thermal_Network": {"surface_groups": [{"name": "bore", "ID": 3}, {"name": "end", "idd": 4}]}})",
+       "WARNING: unknown input member 14_Thermal_Network/surface_groups[1]/idd is ignored\n"},
   };
   for (const auto& c : cases) {
     LoggedRun run;
