@@ -551,6 +551,22 @@ Key readBy(Key k, std::vector<std::string> types) {
   return k;
 }
 
+// Keys of a block declared before, as they are there.
+std::vector<Key> keysOf(const std::vector<Block>& blocks, const char* path, const std::vector<std::string>& names) {
+  std::vector<Key> taken;
+  for (const Block& b : blocks)
+    if (b.path == path)
+      for (const std::string& name : names) taken.push_back(*b.key(name));
+  if (taken.size() != names.size()) throw std::logic_error(std::string("the keys of ") + path + " are not declared");
+  return taken;
+}
+
+// The keys of a, then those of b.
+std::vector<Key> joined(std::vector<Key> a, const std::vector<Key>& b) {
+  a.insert(a.end(), b.begin(), b.end());
+  return a;
+}
+
 // A block whose keys are read in upper case too.
 Block upperCase(Block b) {
   b.upperCase = true;
@@ -714,26 +730,20 @@ void addNetworkBlocks(std::vector<Block>& blocks) {
     const char* side = "material numbers of a side, as a flat list";
     blocks.push_back(upperCase(entries(
         "thermal_network/interface_thermal_resistances",
-        {key("name", T, "text", "— (required)", "the resistance's name"),
-         key("enabled", S, "bool", "true", "false: reported, not stamped"),
-         key("side_a", O, "object", "—", "the first side: {property_ids}"),
-         key("side_a_property_ids", A, "array of int", "—", side),
-         key("side_b", O, "object", "—", "the second side: {property_ids}"),
-         key("side_b_property_ids", A, "array of int", "—", side),
-         key("split_side", T, "text", "`side_b`", "the side whose interface nodes are duplicated"),
-         key("mode", T, "text", "`area_resistance`", "area_resistance, h or thin_layer"),
-         least(real("h", "real, W/(m²·K), 0 or more", "0", "film coefficient of h"), Least::kZero,
-               "a film coefficient is not negative"),
-         least(real("area_resistance", "real, m²·K/W, 0 or more", "0", "resistance of area_resistance"),
-               Least::kZero, "an area resistance is not negative"),
-         least(aliased(real("layer_thermal_conductivity", "real, W/(m·K), 0 or more", "0",
-                            "layer conductivity of thin_layer"),
-                       {"k_layer"}),
-               Least::kZero, "a thermal conductivity is not negative"),
-         least(aliased(real("layer_thickness", "real, m, 0 or more", "0", "layer thickness of thin_layer"),
-                       {"thickness"}),
-               Least::kZero, "a thickness is not negative"),
-         key("assembly", T, "text", "`shared_node_pair_lumped`", "the only one")})));
+        joined({key("name", T, "text", "— (required)", "the resistance's name"),
+                key("enabled", S, "bool", "true", "false: reported, not stamped"),
+                key("side_a", O, "object", "—", "the first side: {property_ids}"),
+                key("side_a_property_ids", A, "array of int", "—", side),
+                key("side_b", O, "object", "—", "the second side: {property_ids}"),
+                key("side_b_property_ids", A, "array of int", "—", side),
+                key("split_side", T, "text", "`side_b`", "the side whose interface nodes are duplicated"),
+                key("mode", T, "text", "`area_resistance`", "area_resistance, h or thin_layer"),
+                least(real("h", "real, W/(m²·K), 0 or more", "0", "film coefficient of h"), Least::kZero,
+                      "a film coefficient is not negative")},
+               // The layer an interface may name is a gap coupling's.
+               joined(keysOf(blocks, "thermal_network/gap_thermal_couplings",
+                             {"area_resistance", "layer_thermal_conductivity", "layer_thickness"}),
+                      {key("assembly", T, "text", "`shared_node_pair_lumped`", "the only one")})))));
     // Both sides take the same key, in lower case alone.
     blocks.push_back(alsoNamed(block("thermal_network/interface_thermal_resistances/side_a",
                                      {key("property_ids", A, "array of int", "— (required)",

@@ -265,48 +265,60 @@ config::GapPairingDiagnosticSpec readGapPairing(const Json::Value& e, const std:
 constexpr const char* kRotatingGap = "thermal_network/gap_thermal_couplings/rotating_gap";
 constexpr const char* kCorrelation = "thermal_network/gap_thermal_couplings/rotating_gap/correlation";
 
+// The reals of a record, each under the key of its declared block that
+// names it.
+template <class Record>
+void readReals(const Json::Value& object, const std::string& at, const char* path, Record& record,
+               std::initializer_list<std::pair<double Record::*, const char*>> reals) {
+  for (const auto& [field, key] : reals) record.*field = declaredDouble(object, at, path, key);
+}
+
 void readRotatingGap(const Json::Value& r, const std::string& at, config::RotatingGapSettings& gap) {
-  const auto real = [&r, &at](const char* key) { return declaredDouble(r, at, kRotatingGap, key); };
-  gap.gap_thickness = real("gap_thickness");
-  gap.rotor_radius = real("rotor_radius");
-  gap.axial_length = real("axial_length");
-  gap.speed_rpm = real("speed_rpm");
-  gap.air_thermal_conductivity = real("air_thermal_conductivity");
-  gap.air_density = real("air_density");
-  gap.air_dynamic_viscosity = real("air_dynamic_viscosity");
-  gap.air_prandtl = real("air_prandtl");
+  using Gap = config::RotatingGapSettings;
+  readReals<Gap>(r, at, kRotatingGap, gap,
+                 {{&Gap::gap_thickness, "gap_thickness"},
+                  {&Gap::rotor_radius, "rotor_radius"},
+                  {&Gap::axial_length, "axial_length"},
+                  {&Gap::speed_rpm, "speed_rpm"},
+                  {&Gap::air_thermal_conductivity, "air_thermal_conductivity"},
+                  {&Gap::air_density, "air_density"},
+                  {&Gap::air_dynamic_viscosity, "air_dynamic_viscosity"},
+                  {&Gap::air_prandtl, "air_prandtl"}});
   std::string cAt;
   const Json::Value* correlation = firstKeyed(r, at, spelt(kRotatingGap, "correlation"), cAt);
   if (correlation == nullptr || !correlation->isObject()) return;
   const Json::Value& c = *correlation;
   config::RotatingGapCorrelation& law = gap.correlation;
   law.type = declaredText(c, cAt, kCorrelation, "type");
-  law.nu_min = declaredDouble(c, cAt, kCorrelation, "nu_min");
-  law.c0 = declaredDouble(c, cAt, kCorrelation, "c0");
-  law.c1 = declaredDouble(c, cAt, kCorrelation, "c1");
-  law.re_exponent = declaredDouble(c, cAt, kCorrelation, "re_exponent");
-  law.pr_exponent = declaredDouble(c, cAt, kCorrelation, "pr_exponent");
+  using Law = config::RotatingGapCorrelation;
+  readReals<Law>(c, cAt, kCorrelation, law,
+                 {{&Law::nu_min, "nu_min"},
+                  {&Law::c0, "c0"},
+                  {&Law::c1, "c1"},
+                  {&Law::re_exponent, "re_exponent"},
+                  {&Law::pr_exponent, "pr_exponent"}});
 }
 
 config::GapThermalCouplingSpec readGapCoupling(const Json::Value& e, const std::string& at,
                                                const std::string& category) {
   // The surface couplings take the gap couplings' keys.
   const char* path = "thermal_network/gap_thermal_couplings";
-  const auto real = [&e, &at, path](const char* key) { return declaredDouble(e, at, path, key); };
   config::GapThermalCouplingSpec spec;
   spec.name = requiredText(e, at, spelt(path, "name"));
   spec.pairing = requiredText(e, at, spelt(path, "pairing"));
   spec.coupling_category = lowerAscii(firstText(e, at, spelt(path, "coupling_category"), category));
   spec.enabled = firstBool(e, at, spelt(path, "enabled"), declaredSwitch(path, "enabled"));
   spec.mode = declaredText(e, at, path, "mode");
-  spec.h = real("h");
-  spec.k = real("k");
-  spec.nu = real("nu");
-  spec.air_thermal_conductivity = real("air_thermal_conductivity");
-  spec.gap_thickness = real("gap_thickness");
-  spec.area_resistance = real("area_resistance");
-  spec.layer_thermal_conductivity = real("layer_thermal_conductivity");
-  spec.layer_thickness = real("layer_thickness");
+  using Gap = config::GapThermalCouplingSpec;
+  readReals<Gap>(e, at, path, spec,
+                 {{&Gap::h, "h"},
+                  {&Gap::k, "k"},
+                  {&Gap::nu, "nu"},
+                  {&Gap::air_thermal_conductivity, "air_thermal_conductivity"},
+                  {&Gap::gap_thickness, "gap_thickness"},
+                  {&Gap::area_resistance, "area_resistance"},
+                  {&Gap::layer_thermal_conductivity, "layer_thermal_conductivity"},
+                  {&Gap::layer_thickness, "layer_thickness"}});
   // No coefficient, conductivity or thickness of a gap is negative: refused
   // where it is written, before the coupling that would use it is built.
   io::refuseBelowDeclaredLeast(e, at, declared(path));
@@ -356,10 +368,12 @@ config::InterfaceThermalResistanceSpec readInterfaceResistance(const Json::Value
   }
   spec.split_side = declaredText(e, at, kInterfaces, "split_side");
   spec.mode = declaredText(e, at, kInterfaces, "mode");
-  spec.h = declaredDouble(e, at, kInterfaces, "h");
-  spec.area_resistance = declaredDouble(e, at, kInterfaces, "area_resistance");
-  spec.layer_thermal_conductivity = declaredDouble(e, at, kInterfaces, "layer_thermal_conductivity");
-  spec.layer_thickness = declaredDouble(e, at, kInterfaces, "layer_thickness");
+  using Contact = config::InterfaceThermalResistanceSpec;
+  readReals<Contact>(e, at, kInterfaces, spec,
+                     {{&Contact::h, "h"},
+                      {&Contact::area_resistance, "area_resistance"},
+                      {&Contact::layer_thermal_conductivity, "layer_thermal_conductivity"},
+                      {&Contact::layer_thickness, "layer_thickness"}});
   // No film, resistance, conductivity or thickness of an interface is
   // negative: no layer passes heat against its temperature drop.
   io::refuseBelowDeclaredLeast(e, at, declared(kInterfaces));

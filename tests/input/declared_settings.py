@@ -68,6 +68,10 @@ def declared_spellings(prefix):
                     if each not in spellings:
                         spellings.append(each)
             keys[name] = (kind, spellings)
+        # Keys taken as they are from a block declared before.
+        for taken in re.finditer(r'keysOf\(\s*blocks,\s*"([^"]+)",\s*\{([^}]*)\}\)', chunk):
+            for name in re.findall(r'"([^"]+)"', taken.group(2)):
+                keys[name] = found[taken.group(1)][3][name]
         found[path] = (constructor == "entries", upper,
                        re.findall(r'"([^"]+)"', others.group(1)) if others else [], keys)
     return found

@@ -212,22 +212,24 @@ def test_the_network_declaration_is_read_whole():
     assert NETWORK["thermal_network/gap_thermal_couplings"][2] == ["surface_thermal_couplings"]
     assert NETWORK["thermal_network/gap_thermal_couplings"][3]["air_thermal_conductivity"] == (
         "number", ["air_thermal_conductivity", "AIR_THERMAL_CONDUCTIVITY", "k_air", "K_AIR"])
+    assert NETWORK["thermal_network/interface_thermal_resistances"][3]["layer_thickness"] == (
+        "number", ["layer_thickness", "LAYER_THICKNESS", "thickness", "THICKNESS"])
 
 
 @pytest.mark.parametrize("at,key,kind", list(network_cases()), ids=[f"{a}/{k}" for a, k, _ in network_cases()])
 def test_a_network_key_of_another_kind_is_refused_naming_its_path(tmp_path, capfd, at, key, kind):
     import Velostra
-    for shown, value in VALUES.items():
-        if shown in TAKES[kind] and not (kind == "number" and value == "fast"):
-            continue
+    # A number takes an expression, and "fast" is none.
+    refused = (set(VALUES) - TAKES[kind]) | ({"a string"} if kind == "number" else set())
+    assert refused
+    for shown in sorted(refused):
         doc = base_document()
-        place(doc, at, key, value)
+        place(doc, at, key, VALUES[shown])
         record = Velostra.run(doc, str(tmp_path))
-        assert record["success"] is False, (at, key, value)
-        if shown == "a string" and kind == "number":
-            assert record["message"] == f'ERROR: {at}/{key}: "fast" {NOT_WHOLE}'
-        else:
-            assert record["message"] == f"ERROR: {at}/{key}: it is {shown}; it must be {WANTED[kind]}", value
+        assert record["success"] is False, (at, key, shown)
+        said = f'"fast" {NOT_WHOLE}' if kind == "number" and shown == "a string" else (
+            f"it is {shown}; it must be {WANTED[kind]}")
+        assert record["message"] == f"ERROR: {at}/{key}: {said}"
     capfd.readouterr()
 
 
