@@ -35,4 +35,28 @@ void refuseBelowDeclaredLeast(const Json::Value& object, const std::string& at, 
   }
 }
 
+bool belowDeclaredLeast(const settings::Key& key, double value) {
+  switch (key.least) {
+    case settings::Least::kZero:
+      return value < 0.0;
+    case settings::Least::kAboveZero:
+      return !(value > 0.0);
+    case settings::Least::kOne:
+      return value < 1.0;
+    case settings::Least::kAny:
+      break;
+  }
+  return false;
+}
+
+bool declaredRequired(const settings::Key& key) { return key.byDefault == "\u2014 (required)"; }
+
+bool declaredWord(const settings::Key& key, const std::string& text) {
+  if (key.words.empty()) return true;
+  const std::string lower = json_fields::lowerAscii(text);
+  for (const std::string& word : key.words)
+    if (word == lower) return true;
+  return false;
+}
+
 }  // namespace io

@@ -14,4 +14,17 @@ namespace io {
 // the key's reason. The object's kinds are judged before.
 void refuseBelowDeclaredLeast(const Json::Value& object, const std::string& at, const settings::Block& block);
 
+// Whether value lies below the key's declared least (never for a key
+// declared without one), for a reader that leaves such an entry out or
+// refuses it in words of its own.
+bool belowDeclaredLeast(const settings::Key& key, double value);
+
+// Whether the key is declared required: its default says there is none
+// ("— (required)").
+bool declaredRequired(const settings::Key& key);
+
+// Whether a text is one of the key's declared words, in any letter case
+// (any text for a key declared without words).
+bool declaredWord(const settings::Key& key, const std::string& text);
+
 }  // namespace io

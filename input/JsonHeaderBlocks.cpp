@@ -8,6 +8,7 @@
 #include "core/config/Conditions.h"
 #include "core/io/Error.h"
 #include "core/io/Logs.h"
+#include "input/DeclaredDomains.h"
 #include "input/InputDocument.h"
 #include "input/InputRefusal.h"
 #include "input/JsonBlockReaders.h"
@@ -23,11 +24,6 @@ bool documentHas(const char* key) { return _json_has(inputJson, key); }
 
 std::string upper(std::string text) {
   for (char& c : text) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
-  return text;
-}
-
-std::string lower(std::string text) {
-  for (char& c : text) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
   return text;
 }
 
@@ -232,8 +228,7 @@ bool _readBlock10_1_Input_Files() {
     const Json::Value& mesh = inputJson["mesh"];
     std::string format = _json_string_or_empty(mesh, "format");
     if (format.empty()) format = _json_string_or_empty(mesh, "FORMAT");
-    format = lower(format);
-    if (format != "bdf" && format != "nastran_bdf" && format != "nastran") {
+    if (format.empty() || !io::declaredWord(io::settings::declaredKey("mesh", "format"), format)) {
       errorJsonReader("Unsupported mesh.format. Use nastran_bdf for BDF import.", mesh);
     }
     meshType = io::NASTRAN;

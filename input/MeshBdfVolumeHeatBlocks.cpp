@@ -4,11 +4,13 @@
 #include <string>
 
 #include "core/config/Conditions.h"
+#include "input/DeclaredDomains.h"
 #include "input/InputDocument.h"
 #include "input/InputRefusal.h"
 #include "input/JsonBlockReaders.h"
 #include "input/JsonFieldReaders.h"
 #include "input/JsonInputErrors.h"
+#include "input/SettingsDeclaration.h"
 
 using namespace io::json_fields;
 
@@ -46,19 +48,14 @@ double doubleOr(const Json::Value& object, const std::string& at, const char* ke
   return value != nullptr ? _json_to_double(*value, fallback, at + "/" + key) : fallback;
 }
 
-// A heat, a share or a current below 0 has no meaning: refused where it is
-// written, before the request is applied to the mesh.
+// A phase's current or resistance below 0 has no meaning: refused where it
+// is written, before the request is applied to the mesh.
 double notNegativeOr(const Json::Value& object, const std::string& at, const char* key, double fallback,
                      const char* meaning) {
   const double value = doubleOr(object, at, key, fallback);
   if (member(object, key) != nullptr && value < 0.0)
     io::refuseInput(at + "/" + key, io::json_fields::numberText(value) + " is below 0; " + meaning);
   return value;
-}
-
-int intOr(const Json::Value& object, const std::string& at, const char* key, int fallback) {
-  const Json::Value* value = member(object, key);
-  return value != nullptr ? _json_to_int(*value, fallback, at + "/" + key) : fallback;
 }
 
 void resetBdfImport(config::BDF_IMPORT_INPUT& bdf) {
@@ -79,16 +76,21 @@ void resetBdfImport(config::BDF_IMPORT_INPUT& bdf) {
   bdf.analysis_material_source.clear();
   bdf.imported_property_ids.clear();
   bdf.warnings.clear();
-  bdf.material_source = "json";
-  bdf.bdf_material_fallback = "error";
+  // The texts take the fresh record's defaults, the declared ones; the
+  // switch and the exclusions are left as they are.
+  const config::BDF_IMPORT_INPUT fresh;
+  bdf.material_source = fresh.material_source;
+  bdf.bdf_material_fallback = fresh.bdf_material_fallback;
   bdf.import_summary = io::BdfImportSummary();
 }
 
 void readMesh(const Json::Value& document) {
   const Json::Value* mesh = objectMember(document, "mesh");
   if (mesh == nullptr) return;
-  const std::string format = lowerAscii(textOf(*mesh, "format", "FORMAT"));
-  if (format != "bdf" && format != "nastran" && format != "nastran_bdf") return;
+  // Another format is left to the input-files reader, which refuses it when
+  // the mesh object names the mesh.
+  const std::string format = textOf(*mesh, "format", "FORMAT");
+  if (format.empty() || !io::declaredWord(io::settings::declaredKey("mesh", "format"), format)) return;
   conditions.INPUT_MESH_FILE = io::NASTRAN;
   conditions.bdf_import_input.enabled = 1;
   const std::string file = io::requireNoNul("mesh/file", textOf(*mesh, "file", "FILE"));
@@ -102,8 +104,10 @@ void readBdfImport(const Json::Value& document) {
   const Json::Value& o = *object;
   config::BDF_IMPORT_INPUT& bdf = conditions.bdf_import_input;
   bdf.enabled = 1;
+  // The lower-case spelling is read first; neither given is the default.
   const char* qvolKey = member(o, "qvol_enabled") != nullptr ? "qvol_enabled" : "QVOL_ENABLED";
-  bdf.qvol_enabled = intOr(o, "bdf_import", qvolKey, 1);
+  bdf.qvol_enabled = config::BDF_IMPORT_INPUT().qvol_enabled;
+  assignInt(o, "bdf_import", qvolKey, bdf.qvol_enabled);
   const std::string source = textOf(o, "material_source", "MATERIAL_SOURCE");
   if (!source.empty()) bdf.material_source = source;
   const std::string fallback = textOf(o, "bdf_material_fallback", "BDF_MATERIAL_FALLBACK");
@@ -129,32 +133,37 @@ config::THERMAL_VOLUME_HEAT_SOURCE_PHASE readPhase(const Json::Value& phase, con
   config::THERMAL_VOLUME_HEAT_SOURCE_PHASE entry;
   entry.name = _json_string_or_empty(phase, "name");
   entry.property_ids = _json_to_int_vector(phase, "property_ids", at + "/property_ids");
-  entry.current_rms = notNegativeOr(phase, at, "current_rms", 0.0, "an RMS current is not negative");
-  entry.phase_resistance = notNegativeOr(phase, at, "phase_resistance", 0.0, "a resistance is not negative");
+  entry.current_rms = notNegativeOr(phase, at, "current_rms", entry.current_rms, "an RMS current is not negative");
+  entry.phase_resistance =
+      notNegativeOr(phase, at, "phase_resistance", entry.phase_resistance, "a resistance is not negative");
   return entry;
 }
 
 config::THERMAL_VOLUME_HEAT_SOURCE readHeatSource(const Json::Value& element, const std::string& at) {
   if (!element.isObject())
     errorJsonReader("thermal_volume_heat_sources entry must be an object.", element);
+  // An absent key keeps the fresh request's default, the declared one.
   config::THERMAL_VOLUME_HEAT_SOURCE request;
   request.name = _json_string_or_empty(element, "name");
   request.mode = _json_string_or_empty(element, "mode");
   request.current_waveform = _json_string_or_empty(element, "current_waveform");
-  request.frequency = doubleOr(element, at, "frequency", 0.0);
-  request.total_heat = notNegativeOr(element, at, "total_heat", 0.0, "a heat source gives heat, not negative heat");
-  request.qvol = notNegativeOr(element, at, "qvol", 0.0, "a heat source gives heat, not negative heat");
-  request.modeled_fraction = notNegativeOr(element, at, "modeled_fraction", 1.0, "a share of the machine is not negative");
-  request.modeled_length_ratio = doubleOr(element, at, "modeled_length_ratio", 1.0);
-  request.coil_fill_factor = doubleOr(element, at, "coil_fill_factor", 1.0);
-  request.turns_per_slot = intOr(element, at, "turns_per_slot", 0);
-  request.slots = intOr(element, at, "slots", 0);
-  request.poles = intOr(element, at, "poles", 0);
+  assignDouble(element, at, "frequency", request.frequency);
+  assignDouble(element, at, "total_heat", request.total_heat);
+  assignDouble(element, at, "qvol", request.qvol);
+  assignDouble(element, at, "modeled_fraction", request.modeled_fraction);
+  // A heat or a share below 0 has no meaning: refused where it is written,
+  // before the request is applied to the mesh.
+  io::refuseBelowDeclaredLeast(element, at, *io::settings::declaredBlock("thermal_volume_heat_sources"));
+  assignDouble(element, at, "modeled_length_ratio", request.modeled_length_ratio);
+  assignDouble(element, at, "coil_fill_factor", request.coil_fill_factor);
+  assignInt(element, at, "turns_per_slot", request.turns_per_slot);
+  assignInt(element, at, "slots", request.slots);
+  assignInt(element, at, "poles", request.poles);
   if (const Json::Value* target = objectMember(element, "target")) {
     request.target_property_ids = _json_to_int_vector(*target, "property_ids", at + "/target/property_ids");
   }
-  request.distribution = _json_string_or_empty(element, "distribution");
-  if (request.distribution.empty()) request.distribution = "uniform_by_target_volume";
+  const std::string distribution = _json_string_or_empty(element, "distribution");
+  if (!distribution.empty()) request.distribution = distribution;
   const Json::Value* phases = member(element, "phases");
   if (phases != nullptr && phases->isArray()) {
     for (Json::ArrayIndex i = 0; i < phases->size(); ++i)

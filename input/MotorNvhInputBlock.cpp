@@ -77,23 +77,26 @@ void readToothForceMapping(const Json::Value& bc, config::TOOTH_FORCE_MAPPING& s
     s.DISTRIBUTION = word == "NEAREST_NODE" ? 1 : 0;
   const Json::Value* teeth = member(*object, "TEETH");
   if (teeth == nullptr || !teeth->isArray()) return;
+  const io::settings::Block& declared = *io::settings::declaredBlock(at + "/TEETH");
   for (Json::ArrayIndex i = 0; i < teeth->size(); ++i) {
     const Json::Value& element = (*teeth)[i];
-    const Json::Value* id = member(element, "TOOTH_ID");
-    if (id == nullptr) continue;
+    if (member(element, "TOOTH_ID") == nullptr) continue;
     // A value refused names its path in the document.
-    const std::string entry = at + "/TEETH[" + std::to_string(i) + "]/";
+    const std::string entry = at + "/TEETH[" + std::to_string(i) + "]";
     config::TOOTH_FORCE_TOOTH tooth;
-    tooth.TOOTH_ID = _json_to_int(*id, 0, entry + "TOOTH_ID");
+    assignInt(element, entry, "TOOTH_ID", tooth.TOOTH_ID);
+    // The first boundary spelling given names the tooth's surface group; a
+    // tooth without one, or with one below the declared least, is left out.
     const char* boundaryKey = nullptr;
     for (const char* key : {"SMAT_ID", "BOUNDARY_SMAT_ID", "BOUNDARY"})
       if (boundaryKey == nullptr && member(element, key) != nullptr) boundaryKey = key;
-    tooth.SMAT_ID = boundaryKey != nullptr ? _json_to_int(*member(element, boundaryKey), -1, entry + boundaryKey) : -1;
-    if (const Json::Value* angle = member(element, "ANGLE_RAD")) {
-      tooth.ANGLE_RAD = _json_to_double(*angle, 0.0, entry + "ANGLE_RAD");
+    if (boundaryKey != nullptr) assignInt(element, entry, boundaryKey, tooth.SMAT_ID);
+    if (member(element, "ANGLE_RAD") != nullptr) {
+      assignDouble(element, entry, "ANGLE_RAD", tooth.ANGLE_RAD);
       tooth.has_angle = 1;
     }
-    if (tooth.SMAT_ID >= 0) s.TEETH.push_back(tooth);
+    if (boundaryKey != nullptr && !io::belowDeclaredLeast(*declared.key(boundaryKey), tooth.SMAT_ID))
+      s.TEETH.push_back(tooth);
   }
 }
 
@@ -184,13 +187,8 @@ void readFrequencyResponse(const Json::Value& bc, config::MOTOR_NVH_FREQUENCY_RE
   } else {
     assignInt(o, at, "FREQUENCY_SOURCE", s.FREQUENCY_SOURCE);
   }
-  refuseNegative(o, at, {"DAMPING_RATIO", "ZETA"}, s.DAMPING_RATIO, "a damping ratio is not negative");
-  refuseNotPositive(o, at, {"FREQUENCY_SCALE"}, s.FREQUENCY_SCALE,
-                    "the factor from the force file's column to Hz is positive");
+  io::refuseBelowDeclaredLeast(o, at, *io::settings::declaredBlock(at));
   warnRaisedToLeast(o, at, "TOP_MODES", s.TOP_MODES, 1, "one mode, the leading one, is listed per frequency");
-  warnOtherChoice(o, at, "DAMPING_TYPE", s.DAMPING_TYPE, {0, 1}, 0, "a constant ratio, DAMPING_RATIO, for every mode");
-  warnOtherChoice(o, at, "FREQUENCY_SOURCE", s.FREQUENCY_SOURCE, {0, 1, 2}, 2,
-                  "the block step number gives the frequency");
 }
 
 void readOuterVelocity(const Json::Value& bc, config::MOTOR_NVH_OUTER_VELOCITY& s) {
@@ -261,23 +259,15 @@ void readAcousticRadiation(const Json::Value& bc, config::MOTOR_NVH_ACOUSTIC_RAD
   } else {
     assignInt(o, at, "PHASOR_CONVENTION", s.PHASOR_CONVENTION);
   }
-  refuseNegative(o, at, {"RADIUS", "OUTER_RADIUS"}, s.RADIUS,
-                 "a radius is not negative (0 takes it from the outer velocity table)");
-  refuseNegative(o, at, {"AXIAL_LENGTH", "LENGTH"}, s.AXIAL_LENGTH,
-                 "a length is not negative (0 takes the plane model's thickness)");
-  refuseNotPositive(o, at, {"AIR_DENSITY"}, s.AIR_DENSITY, "the density of the air is positive");
-  refuseNotPositive(o, at, {"SOUND_SPEED"}, s.SOUND_SPEED, "the speed of sound is positive");
-  refuseNotPositive(o, at, {"REFERENCE_POWER"}, s.REFERENCE_POWER,
-                    "the reference power of a level in decibels is positive");
-  refuseNegative(o, at, {"MIN_PEAK_FREQUENCY"}, s.MIN_PEAK_FREQUENCY, "a frequency is not negative");
+  // Each spelling given is judged on its own value, so a meaningless one is
+  // refused even where another spelling overrides it.
+  io::refuseBelowDeclaredLeast(o, at, *io::settings::declaredBlock(at));
   refuseBoundsCrossed(o, at, "MIN_PEAK_FREQUENCY", s.MIN_PEAK_FREQUENCY, "MAX_PEAK_FREQUENCY", s.MAX_PEAK_FREQUENCY,
                       "the peak search would have no frequency to search");
   warnRaisedToLeast(o, at, "NUM_PEAKS", s.NUM_PEAKS, 0, "no peak is listed");
   if (member(o, "MAX_ORDER") != nullptr && s.MAX_ORDER < 0)
     utility::warn(keyPath(at, "MAX_ORDER") + " is " + std::to_string(s.MAX_ORDER) +
                   ", below 0: no bound is used (every order of ORDER_SPECTRUM_FILE radiates)");
-  warnOtherChoice(o, at, "PHASOR_CONVENTION", s.PHASOR_CONVENTION, {0, 1}, s.PHASOR_CONVENTION != 0 ? 1 : 0,
-                  s.PHASOR_CONVENTION != 0 ? "RMS amplitudes" : "peak amplitudes");
 }
 
 }  // namespace

@@ -10,6 +10,7 @@
 #include "core/config/Conditions.h"
 #include "core/io/Error.h"
 #include "core/io/RunRefusal.h"
+#include "input/DeclaredDomains.h"
 #include "input/InputDocument.h"
 #include "input/InputReader.h"
 #include "input/InputRefusal.h"
@@ -103,14 +104,16 @@ void requireMember(const Json::Value& object, const std::string& where,
 void checkTimeFunctions() {
   const Json::Value& table = _json_member(inputJson, "18_Time_Function");
   if (!table.isArray()) return;
+  const settings::Block& declared = *settings::declaredBlock("18_Time_Function");
   std::map<int, Json::ArrayIndex> entryOf;
   for (Json::ArrayIndex i = 0; i < table.size(); ++i) {
     const std::string where = "18_Time_Function[" + std::to_string(i) + "]";
     const Json::Value& entry = table[i];
-    requireMember(entry, where, {"TIME_ID"});
-    requireMember(entry, where, {"C0"});
+    for (const settings::Key& key : declared.keys)
+      if (declaredRequired(key)) requireMember(entry, where, {key.name.c_str()});
     const int id = InputReader::jsonToInt(entry["TIME_ID"], (where + "/TIME_ID").c_str());
-    if (id < 1) refuseInput(where + "/TIME_ID", "TIME_ID " + std::to_string(id) + " is not above 0");
+    if (belowDeclaredLeast(*declared.key("TIME_ID"), id))
+      refuseInput(where + "/TIME_ID", "TIME_ID " + std::to_string(id) + " is not above 0");
     const auto earlier = entryOf.emplace(id, i);
     if (!earlier.second)
       refuseInput(where + "/TIME_ID", "TIME_ID " + std::to_string(id) + " is given again; entry " +

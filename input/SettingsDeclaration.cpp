@@ -63,6 +63,19 @@ Key onOff(Key k) {
   return k;
 }
 
+// A code of 0 and 1 where any value but 0 acts as 1, which means `meaning`.
+Key onAs(Key k, const char* meaning) {
+  k = onOff(std::move(k));
+  k.outsideMeaning = meaning;
+  return k;
+}
+
+// A text that takes the given words alone (any letter case).
+Key oneOf(Key k, std::vector<std::string> words) {
+  k.words = std::move(words);
+  return k;
+}
+
 // A number refused below its least, for the reason given.
 Key least(Key k, Least atLeast, const char* reason) {
   k.least = atLeast;
@@ -244,32 +257,46 @@ std::vector<Block> makeBlocks() {
   blocks.push_back(block(
       "13_Boundary_Conditions/MOTOR_NVH_ACOUSTIC_RADIATION",
       {onOff(integer("ENABLED", "int", "0", "radiate the orders' sound")),
-       real("RADIUS", "real, m, 0 or more", "0: the outer velocity's radius", "radiating cylinder"),
-       real("OUTER_RADIUS", "real, m, 0 or more", "0: the outer velocity's radius", "another spelling of RADIUS"),
-       real("AXIAL_LENGTH", "real, m, 0 or more", "0: the plane thickness", "the cylinder's length"),
-       real("LENGTH", "real, m, 0 or more", "0: the plane thickness", "another spelling of AXIAL_LENGTH"),
-       real("AIR_DENSITY", "real, kg/m³, above 0", "1.2041", "density of the air"),
-       real("SOUND_SPEED", "real, m/s, above 0", "343", "speed of sound"),
-       real("REFERENCE_POWER", "real, W, above 0", "1e-12", "reference of the dB levels"),
+       least(real("RADIUS", "real, m, 0 or more", "0: the outer velocity's radius", "radiating cylinder"),
+             Least::kZero, "a radius is not negative (0 takes it from the outer velocity table)"),
+       least(real("OUTER_RADIUS", "real, m, 0 or more", "0: the outer velocity's radius", "another spelling of RADIUS"),
+             Least::kZero, "a radius is not negative (0 takes it from the outer velocity table)"),
+       least(real("AXIAL_LENGTH", "real, m, 0 or more", "0: the plane thickness", "the cylinder's length"),
+             Least::kZero, "a length is not negative (0 takes the plane model's thickness)"),
+       least(real("LENGTH", "real, m, 0 or more", "0: the plane thickness", "another spelling of AXIAL_LENGTH"),
+             Least::kZero, "a length is not negative (0 takes the plane model's thickness)"),
+       least(real("AIR_DENSITY", "real, kg/m³, above 0", "1.2041", "density of the air"), Least::kAboveZero,
+             "the density of the air is positive"),
+       least(real("SOUND_SPEED", "real, m/s, above 0", "343", "speed of sound"), Least::kAboveZero,
+             "the speed of sound is positive"),
+       least(real("REFERENCE_POWER", "real, W, above 0", "1e-12", "reference of the dB levels"), Least::kAboveZero,
+             "the reference power of a level in decibels is positive"),
        onOff(integer("USE_A_WEIGHTING", "int", "1", "add the A-weighting column")),
        onOff(integer("A_WEIGHTING", "int", "1", "another spelling of USE_A_WEIGHTING")),
-       key("PHASOR_CONVENTION", T | I, "text or int", "0", "amplitudes as peak (0) or RMS (1) values"),
+       onAs(key("PHASOR_CONVENTION", T | I, "text or int", "0", "amplitudes as peak (0) or RMS (1) values"),
+            "RMS amplitudes"),
        integer("MAX_ORDER", "int", "50", "largest order radiated"),
        integer("NUM_PEAKS", "int", "10", "peaks listed"),
-       real("MIN_PEAK_FREQUENCY", "real, Hz, 0 or more", "20", "least frequency of a peak"),
+       least(real("MIN_PEAK_FREQUENCY", "real, Hz, 0 or more", "20", "least frequency of a peak"), Least::kZero,
+             "a frequency is not negative"),
        real("MAX_PEAK_FREQUENCY", "real, Hz, not below `MIN_PEAK_FREQUENCY`", "20000", "greatest frequency of a peak"),
        key("ORDER_SPECTRUM_FILE", T, "text", "the previous links' files", "the orders read"),
        key("OUTER_VELOCITY_FILE", T, "text", "the previous links' files", "the outer velocity read")}));
   blocks.push_back(block(
       "13_Boundary_Conditions/MOTOR_NVH_FREQUENCY_RESPONSE",
       {onOff(integer("ENABLED", "int", "0", "modal superposition at each force frequency")),
-       real("DAMPING_RATIO", "real, 0 or more", "0.02", "modal damping ratio of every mode"),
-       real("ZETA", "real, 0 or more", "0.02", "another spelling of DAMPING_RATIO"),
-       key("DAMPING_TYPE", T | I, "text or int", "0", "constant ratio (0) or Rayleigh damping (1)"),
+       least(real("DAMPING_RATIO", "real, 0 or more", "0.02", "modal damping ratio of every mode"), Least::kZero,
+             "a damping ratio is not negative"),
+       least(real("ZETA", "real, 0 or more", "0.02", "another spelling of DAMPING_RATIO"), Least::kZero,
+             "a damping ratio is not negative"),
+       codeActingAs(key("DAMPING_TYPE", T | I, "text or int", "0", "constant ratio (0) or Rayleigh damping (1)"),
+                    {0, 1}, 0, "a constant ratio, DAMPING_RATIO, for every mode"),
        real("RAYLEIGH_ALPHA", "real", "0", "mass coefficient of Rayleigh damping"),
        real("RAYLEIGH_BETA", "real", "0", "stiffness coefficient of Rayleigh damping"),
-       key("FREQUENCY_SOURCE", T | I, "text or int", "2", "the number a force block's frequency comes from"),
-       real("FREQUENCY_SCALE", "real, above 0", "1", "a force block's frequency per unit of its number"),
+       codeActingAs(key("FREQUENCY_SOURCE", T | I, "text or int", "2", "the number a force block's frequency comes from"),
+                    {0, 1, 2}, 2, "the block step number gives the frequency"),
+       least(real("FREQUENCY_SCALE", "real, above 0", "1", "a force block's frequency per unit of its number"),
+             Least::kAboveZero, "the factor from the force file's column to Hz is positive"),
        real("FREQUENCY_OFFSET", "real", "0", "added to every force block's frequency"),
        integer("TOP_MODES", "int", "8", "modes listed per frequency"),
        onOff(integer("WRITE_REDUCED_RESPONSE", "int", "1", "write the modal response")),
@@ -477,12 +504,14 @@ std::vector<Block> makeBlocks() {
   // An entry of the list TEETH; an entry without TOOTH_ID or a boundary is left out.
   {
     const char* boundary = "another spelling of SMAT_ID";
+    const char* leftOut = "a tooth without a surface group of 0 or more is left out";
     blocks.push_back(entries(
         "13_Boundary_Conditions/TOOTH_FORCE_MAPPING/TEETH",
         {integer("TOOTH_ID", "int", "—", "the tooth's number in the force table"),
-         integer("SMAT_ID", "int, 0 or more", "—", "the surface group of the tooth's boundary"),
-         integer("BOUNDARY_SMAT_ID", "int, 0 or more", "—", boundary),
-         integer("BOUNDARY", "int, 0 or more", "—", boundary),
+         least(integer("SMAT_ID", "int, 0 or more", "—", "the surface group of the tooth's boundary"), Least::kZero,
+               leftOut),
+         least(integer("BOUNDARY_SMAT_ID", "int, 0 or more", "—", boundary), Least::kZero, leftOut),
+         least(integer("BOUNDARY", "int, 0 or more", "—", boundary), Least::kZero, leftOut),
          real("ANGLE_RAD", "real, rad", "—", "the angle of the tooth's axis")}));
   }
   // The bulk-data import reads each key in lower or upper case.
@@ -506,23 +535,27 @@ std::vector<Block> makeBlocks() {
          key("ignored_property_ids", A, "array of int", "—", "another spelling of exclude_property_ids"),
          key("EXCLUDE_PROPERTY_IDS", A, "array of int", "—", upper)}));
   }
+  const std::vector<std::string> bulkData = {"nastran_bdf", "bdf", "nastran"};
   blocks.push_back(block(
       "mesh",
-      {key("format", T, "text", "— (required)", "`\"nastran_bdf\"`, `\"bdf\"` or `\"nastran\"`"),
-       key("FORMAT", T, "text", "— (required)", "the upper-case spelling of format"),
+      {oneOf(key("format", T, "text", "— (required)", "`\"nastran_bdf\"`, `\"bdf\"` or `\"nastran\"`"), bulkData),
+       oneOf(key("FORMAT", T, "text", "— (required)", "the upper-case spelling of format"), bulkData),
        key("file", T, "text", "— (required)", "the deck, relative to the input document"),
        key("FILE", T, "text", "— (required)", "the upper-case spelling of file")}));
   // An entry of the list of volume heat requests.
   {
     const char* reported = "reported; no effect on the heat";
+    const char* heat = "a heat source gives heat, not negative heat";
+    const char* share = "a share of the machine is not negative";
     blocks.push_back(entries(
         "thermal_volume_heat_sources",
         {key("name", T, "text", "— (required)", "the request's name"),
          key("mode", T, "text", "—", "total_heat, heat_density or coil_copper_loss"),
          key("target", O, "object", "—", "elements that take the heat, spread by volume"),
-         real("total_heat", "real, 0 or more", "0", "heat of the request, W"),
-         real("qvol", "real, 0 or more", "0", "heat density, W/m³"),
-         real("modeled_fraction", "real", "1", "share of the machine the model holds"),
+         least(real("total_heat", "real, 0 or more", "0", "heat of the request, W"), Least::kZero, heat),
+         least(real("qvol", "real, 0 or more", "0", "heat density, W/m³"), Least::kZero, heat),
+         least(real("modeled_fraction", "real, 0 or more", "1", "share of the machine the model holds"), Least::kZero,
+               share),
          real("modeled_length_ratio", "real", "1", "share of the machine's length the model holds"),
          real("coil_fill_factor", "real", "1", "coil fill factor"),
          key("phases", A, "array of objects", "—", "phases of coil_copper_loss"),
@@ -533,7 +566,8 @@ std::vector<Block> makeBlocks() {
   }
   // An entry of the list of time functions: both keys are required.
   blocks.push_back(entries("18_Time_Function",
-                         {integer("TIME_ID", "int, 1 or more", "— (required)", "the number sources name it by"),
+                         {least(integer("TIME_ID", "int, 1 or more", "— (required)", "the number sources name it by"),
+                                Least::kOne, "a source names a time function by a number above 0"),
                           real("C0", "real", "— (required)", "the value it gives")}));
   addNetworkBlocks(blocks);
   return blocks;

@@ -64,6 +64,8 @@ struct Key {
   Outside outside = Outside::kRefused;
   int used = 0;
   std::string outsideMeaning;
+  // The words a text takes, in lower case (empty: any text).
+  std::vector<std::string> words;
   // Its block's reader judges its kind and values itself, in the messages
   // that block has always given; the document-wide checks leave it alone.
   bool ownChecks = false;

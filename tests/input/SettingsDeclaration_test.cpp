@@ -17,6 +17,7 @@
 
 #include "core/config/Conditions.h"
 #include "core/config/ThermalAnalysisSpecs.h"
+#include "input/DeclaredDomains.h"
 #include "input/SettingsDeclaration.h"
 
 namespace {
@@ -250,9 +251,17 @@ TEST(SettingsDeclaration, TheLeastOfANumberIsInItsType) {
   EXPECT_GE(keys, 20);
 }
 
-// The structural blocks' declared defaults are the values a fresh record of
-// each holds (a number followed by words reads as that number).
-TEST(SettingsDeclaration, StructuralDefaultsAreTheRecordsOwn) {
+// The declared defaults of the structural, vibration, volume heat and
+// bulk-data blocks are the values a fresh record of each holds, which their
+// readers keep for a key not given (a number followed by words reads as that
+// number; a block not declared at the top of the document is one of
+// 13_Boundary_Conditions).
+TEST(SettingsDeclaration, BlockDefaultsAreTheRecordsOwn) {
+  const config::MOTOR_NVH_ACOUSTIC_RADIATION radiation;
+  const config::MOTOR_NVH_FREQUENCY_RESPONSE response;
+  const config::TOOTH_FORCE_MAPPING teeth;
+  const config::THERMAL_VOLUME_HEAT_SOURCE heat;
+  const config::BDF_IMPORT_INPUT bdf;
   const config::STRUCTURAL_RADIAL_SUPPORT_BC radial;
   const config::STRUCTURAL_2D plane;
   const config::STRUCTURAL_MODAL modal;
@@ -296,13 +305,102 @@ TEST(SettingsDeclaration, StructuralDefaultsAreTheRecordsOwn) {
       {"STRUCTURAL_MODAL", "RIGID_BODY_FREQUENCY_THRESHOLD", modal.RIGID_BODY_FREQUENCY_THRESHOLD},
       {"STRUCTURAL_MODAL", "TOLERANCE", modal.TOLERANCE},
       {"STRUCTURAL_MODAL", "SPECTRAL_SHIFT", modal.SPECTRAL_SHIFT},
+      {"MOTOR_NVH_ACOUSTIC_RADIATION", "ENABLED", radiation.ENABLED},
+      {"MOTOR_NVH_ACOUSTIC_RADIATION", "RADIUS", radiation.RADIUS},
+      {"MOTOR_NVH_ACOUSTIC_RADIATION", "OUTER_RADIUS", radiation.RADIUS},
+      {"MOTOR_NVH_ACOUSTIC_RADIATION", "AXIAL_LENGTH", radiation.AXIAL_LENGTH},
+      {"MOTOR_NVH_ACOUSTIC_RADIATION", "LENGTH", radiation.AXIAL_LENGTH},
+      {"MOTOR_NVH_ACOUSTIC_RADIATION", "AIR_DENSITY", radiation.AIR_DENSITY},
+      {"MOTOR_NVH_ACOUSTIC_RADIATION", "SOUND_SPEED", radiation.SOUND_SPEED},
+      {"MOTOR_NVH_ACOUSTIC_RADIATION", "REFERENCE_POWER", radiation.REFERENCE_POWER},
+      {"MOTOR_NVH_ACOUSTIC_RADIATION", "USE_A_WEIGHTING", radiation.USE_A_WEIGHTING},
+      {"MOTOR_NVH_ACOUSTIC_RADIATION", "A_WEIGHTING", radiation.USE_A_WEIGHTING},
+      {"MOTOR_NVH_ACOUSTIC_RADIATION", "PHASOR_CONVENTION", radiation.PHASOR_CONVENTION},
+      {"MOTOR_NVH_ACOUSTIC_RADIATION", "MAX_ORDER", radiation.MAX_ORDER},
+      {"MOTOR_NVH_ACOUSTIC_RADIATION", "NUM_PEAKS", radiation.NUM_PEAKS},
+      {"MOTOR_NVH_ACOUSTIC_RADIATION", "MIN_PEAK_FREQUENCY", radiation.MIN_PEAK_FREQUENCY},
+      {"MOTOR_NVH_ACOUSTIC_RADIATION", "MAX_PEAK_FREQUENCY", radiation.MAX_PEAK_FREQUENCY},
+      {"MOTOR_NVH_FREQUENCY_RESPONSE", "ENABLED", response.ENABLED},
+      {"MOTOR_NVH_FREQUENCY_RESPONSE", "DAMPING_RATIO", response.DAMPING_RATIO},
+      {"MOTOR_NVH_FREQUENCY_RESPONSE", "ZETA", response.DAMPING_RATIO},
+      {"MOTOR_NVH_FREQUENCY_RESPONSE", "DAMPING_TYPE", response.DAMPING_TYPE},
+      {"MOTOR_NVH_FREQUENCY_RESPONSE", "RAYLEIGH_ALPHA", response.RAYLEIGH_ALPHA},
+      {"MOTOR_NVH_FREQUENCY_RESPONSE", "RAYLEIGH_BETA", response.RAYLEIGH_BETA},
+      {"MOTOR_NVH_FREQUENCY_RESPONSE", "FREQUENCY_SOURCE", response.FREQUENCY_SOURCE},
+      {"MOTOR_NVH_FREQUENCY_RESPONSE", "FREQUENCY_SCALE", response.FREQUENCY_SCALE},
+      {"MOTOR_NVH_FREQUENCY_RESPONSE", "FREQUENCY_OFFSET", response.FREQUENCY_OFFSET},
+      {"MOTOR_NVH_FREQUENCY_RESPONSE", "TOP_MODES", response.TOP_MODES},
+      {"MOTOR_NVH_FREQUENCY_RESPONSE", "WRITE_REDUCED_RESPONSE", response.WRITE_REDUCED_RESPONSE},
+      {"TOOTH_FORCE_MAPPING", "ENABLED", teeth.ENABLED},
+      {"thermal_volume_heat_sources", "total_heat", heat.total_heat},
+      {"thermal_volume_heat_sources", "qvol", heat.qvol},
+      {"thermal_volume_heat_sources", "modeled_fraction", heat.modeled_fraction},
+      {"thermal_volume_heat_sources", "modeled_length_ratio", heat.modeled_length_ratio},
+      {"thermal_volume_heat_sources", "coil_fill_factor", heat.coil_fill_factor},
+      {"thermal_volume_heat_sources", "frequency", heat.frequency},
+      {"thermal_volume_heat_sources", "turns_per_slot", heat.turns_per_slot},
+      {"thermal_volume_heat_sources", "slots", heat.slots},
+      {"thermal_volume_heat_sources", "poles", heat.poles},
+      {"bdf_import", "qvol_enabled", bdf.qvol_enabled},
+      {"bdf_import", "QVOL_ENABLED", bdf.qvol_enabled},
   };
   for (const auto& [block, keyName, value] : fresh) {
-    std::string text = io::settings::declaredKey(bc + block, keyName).byDefault;
+    const std::string path = io::settings::declaredBlock(block) != nullptr ? block : bc + block;
+    std::string text = io::settings::declaredKey(path, keyName).byDefault;
     const std::string minus = "\u2212";
     if (text.rfind(minus, 0) == 0) text = "-" + text.substr(minus.size());
     EXPECT_EQ(std::strtod(text.c_str(), nullptr), value) << block << "/" << keyName << ": " << text;
   }
+
+  // The texts' defaults, backquoted in the declaration as in the reference.
+  const std::vector<std::tuple<std::string, std::string, std::string>> texts = {
+      {bc + "TOOTH_FORCE_MAPPING", "DISTRIBUTION", "`\"UNIFORM\"`"},
+      {"thermal_volume_heat_sources", "distribution", "`" + heat.distribution + "`"},
+      {"bdf_import", "material_source", "`" + bdf.material_source + "`"},
+      {"bdf_import", "MATERIAL_SOURCE", "`" + bdf.material_source + "`"},
+      {"bdf_import", "bdf_material_fallback", "`" + bdf.bdf_material_fallback + "`"},
+      {"bdf_import", "BDF_MATERIAL_FALLBACK", "`" + bdf.bdf_material_fallback + "`"},
+  };
+  for (const auto& [block, keyName, text] : texts)
+    EXPECT_EQ(io::settings::declaredKey(block, keyName).byDefault, text) << block << "/" << keyName;
+  EXPECT_EQ(teeth.DISTRIBUTION, 0);  // UNIFORM
+}
+
+// The bulk-data mesh's format takes its declared words in any letter case,
+// in both its spellings; a text without words takes any text.
+TEST(SettingsDeclaration, AFormatTakesItsDeclaredWordsInAnyCase) {
+  for (const char* spelling : {"format", "FORMAT"}) {
+    const io::settings::Key& format = io::settings::declaredKey("mesh", spelling);
+    for (const char* word : {"nastran_bdf", "NASTRAN_BDF", "Bdf", "nastran"})
+      EXPECT_TRUE(io::declaredWord(format, word)) << word;
+    for (const char* word : {"femap", "bdf ", "", "nastran_bd"}) EXPECT_FALSE(io::declaredWord(format, word)) << word;
+  }
+  EXPECT_TRUE(io::declaredWord(io::settings::declaredKey("mesh", "file"), "anything.bdf"));
+}
+
+// A key is required when its default says it has none.
+TEST(SettingsDeclaration, RequiredKeysAreThoseWithoutADefault) {
+  EXPECT_TRUE(io::declaredRequired(io::settings::declaredKey("18_Time_Function", "TIME_ID")));
+  EXPECT_TRUE(io::declaredRequired(io::settings::declaredKey("18_Time_Function", "C0")));
+  EXPECT_FALSE(io::declaredRequired(io::settings::declaredKey("thermal_volume_heat_sources", "mode")));
+  EXPECT_FALSE(io::declaredRequired(io::settings::declaredKey("bdf_import", "bulk_sections")));
+}
+
+// Below the least: 0 or more takes 0, above 0 does not, 1 or more takes 1.
+TEST(SettingsDeclaration, BelowTheDeclaredLeast) {
+  using io::belowDeclaredLeast;
+  const io::settings::Key& boundary =
+      io::settings::declaredKey("13_Boundary_Conditions/TOOTH_FORCE_MAPPING/TEETH", "BOUNDARY");
+  EXPECT_FALSE(belowDeclaredLeast(boundary, 0));
+  EXPECT_TRUE(belowDeclaredLeast(boundary, -1));
+  const io::settings::Key& density =
+      io::settings::declaredKey("13_Boundary_Conditions/MOTOR_NVH_ACOUSTIC_RADIATION", "AIR_DENSITY");
+  EXPECT_TRUE(belowDeclaredLeast(density, 0.0));
+  EXPECT_FALSE(belowDeclaredLeast(density, 1e-300));
+  const io::settings::Key& id = io::settings::declaredKey("18_Time_Function", "TIME_ID");
+  EXPECT_TRUE(belowDeclaredLeast(id, 0));
+  EXPECT_FALSE(belowDeclaredLeast(id, 1));
+  EXPECT_FALSE(belowDeclaredLeast(io::settings::declaredKey("18_Time_Function", "C0"), -1e300));
 }
 
 // A block read in upper case too tries each spelling right after its

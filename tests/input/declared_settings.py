@@ -75,3 +75,23 @@ def declared_spellings(prefix):
         found[path] = (constructor == "entries", upper,
                        re.findall(r'"([^"]+)"', others.group(1)) if others else [], keys)
     return found
+
+
+def declared_leasts():
+    """The numbers declared with a least value: {(block path, key): (least,
+    reason)}, least being "Zero", "AboveZero" or "One"."""
+    text = (SOURCE / "input" / "SettingsDeclaration.cpp").read_text(encoding="utf-8")
+    body = text[text.index("std::vector<Block> makeBlocks()"):]
+    found = {}
+    parts = re.split(r"\b(block|entries)\(\s*", body)[1:]
+    for constructor, chunk in zip(parts[0::2], parts[1::2]):
+        named = re.match(r'"([^"]+)"', chunk) or re.match(r'path\("([^"]+)"\)', chunk)
+        path = named.group(1) if named.re.pattern.startswith('"') else "13_Boundary_Conditions/" + named.group(1)
+        path += "[0]" if constructor == "entries" else ""
+        # The reason is a text or a name the block gives it.
+        for key, least, reason, name in re.findall(
+                r'\bleast\(\s*(?:aliased\(\s*)?(?:real|integer)\(\s*"([^"]+)".*?\),\s*Least::k(\w+),\s*(?:"([^"]*)"|(\w+))\)',
+                chunk,
+                re.S):
+            found[(path, key)] = (least, reason or name)
+    return found

@@ -73,6 +73,11 @@ ACTS_AS = [(at, key, (0, 1), lambda v: 1, ON) for at, keys in SWITCHES.items() f
      "the sparse solver in shift-invert mode: any other number runs it"),
     (f"{BC}/STRUCTURAL_RADIAL_SUPPORT_BC", "SIDE", (0, 1), lambda v: 1,
      "the outer side: any value but 0 is the outer side"),
+    (f"{BC}/MOTOR_NVH_ACOUSTIC_RADIATION", "PHASOR_CONVENTION", (0, 1), lambda v: 1, "RMS amplitudes"),
+    (f"{BC}/MOTOR_NVH_FREQUENCY_RESPONSE", "DAMPING_TYPE", (0, 1), lambda v: 0,
+     "a constant ratio, DAMPING_RATIO, for every mode"),
+    (f"{BC}/MOTOR_NVH_FREQUENCY_RESPONSE", "FREQUENCY_SOURCE", (0, 1, 2), lambda v: 2,
+     "the block step number gives the frequency"),
 ]
 
 

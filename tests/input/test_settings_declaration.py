@@ -1,7 +1,9 @@
 """The declared settings through `main`: every key a declared block takes
 is read there without a warning and checked for its kind (the output
-files' SUF_OPTION and POST_COORDINATE as WIDE is), and a switch of
-1_Execution_Control outside 0 and 1 ends the run in its own words."""
+files' SUF_OPTION and POST_COORDINATE as WIDE is), a switch of
+1_Execution_Control outside 0 and 1 ends the run in its own words, and a
+number below its declared least is refused in its block's words (every
+declared least has a case below)."""
 import copy
 import json
 import os
@@ -12,7 +14,7 @@ from pathlib import Path
 import pytest
 
 sys.path.insert(0, str(Path(__file__).resolve().parent))
-from declared_settings import declared_blocks  # noqa: E402
+from declared_settings import declared_blocks, declared_leasts  # noqa: E402
 from test_input_key_kinds import base_document, place  # noqa: E402
 
 MAIN = os.environ["VELOSTRA_MAIN"]
@@ -134,45 +136,136 @@ def test_a_key_the_block_does_not_read_is_warned(tmp_path, block, key, read_in):
 SPRING = "a spring stiffness is not negative (a negative one pushes the slave in)"
 PENALTY = "a penalty stiffness is positive (0 holds nothing, a negative one pushes away)"
 NEGATIVE, NOT_POSITIVE, BELOW_ONE = "is below 0; ", "is not above 0; ", "is below 1; "
+BC = "13_Boundary_Conditions/"
+RADIATION, RESPONSE = BC + "MOTOR_NVH_ACOUSTIC_RADIATION", BC + "MOTOR_NVH_FREQUENCY_RESPONSE"
+HEAT = "thermal_volume_heat_sources[0]"
+RADIUS = "a radius is not negative (0 takes it from the outer velocity table)"
+LENGTH = "a length is not negative (0 takes the plane model's thickness)"
+PAIRING = "thermal_network/gap_pairing_diagnostics[0]"
+GAP = "thermal_network/gap_thermal_couplings[0]"
+CONTACT = "thermal_network/interface_thermal_resistances[0]"
+CONDUCTIVITY = "a thermal conductivity is not negative"
+# The keys a network request needs before its numbers are judged.
+REQUEST = {PAIRING: {"name": "p", "source_surface": "a", "target_surface": "b"},
+           GAP: {"name": "g", "pairing": "p"},
+           CONTACT: {"name": "i", "side_a_property_ids": [1], "side_b_property_ids": [2]}}
+# (block path, key, value, what follows "ERROR: <path>/<key>: " on stderr).
 BELOW_LEAST = [
-    ("CONTACT_SETTINGS", "PENALTY_STIFFNESS", -1, NEGATIVE + SPRING),
-    ("CONTACT_SETTINGS", "PENALTY_STIFFNESS_PER_AREA", -1, NEGATIVE + SPRING),
-    ("CONTACT_SETTINGS", "DEFAULT_CONTACT_TOLERANCE", -1, NEGATIVE + "a gap tolerance is not negative"),
-    ("CONTACT_SETTINGS", "DEFAULT_SEARCH_DISTANCE", -1, NEGATIVE + "a distance is not negative (0: no limit)"),
-    ("CONTACT_SETTINGS", "PENETRATION_TOLERANCE", -1, NEGATIVE + "a tolerance is not negative"),
-    ("CONTACT_SETTINGS", "NUM_LOAD_STEPS", 0, BELOW_ONE + "a load is applied in one step at least"),
-    ("STRUCTURAL_CYCLIC_SECTOR_BC", "MIN_RADIUS", -1, NEGATIVE + "a radius is not negative"),
-    ("STRUCTURAL_CYCLIC_SECTOR_BC", "ANGLE_TOLERANCE_DEG", 0, NOT_POSITIVE +
+    (BC + "CONTACT_SETTINGS", "PENALTY_STIFFNESS", -1, "-1 " + NEGATIVE + SPRING),
+    (BC + "CONTACT_SETTINGS", "PENALTY_STIFFNESS_PER_AREA", -1, "-1 " + NEGATIVE + SPRING),
+    (BC + "CONTACT_SETTINGS", "DEFAULT_CONTACT_TOLERANCE", -1, "-1 " + NEGATIVE + "a gap tolerance is not negative"),
+    (BC + "CONTACT_SETTINGS", "DEFAULT_SEARCH_DISTANCE", -1,
+     "-1 " + NEGATIVE + "a distance is not negative (0: no limit)"),
+    (BC + "CONTACT_SETTINGS", "PENETRATION_TOLERANCE", -1, "-1 " + NEGATIVE + "a tolerance is not negative"),
+    (BC + "CONTACT_SETTINGS", "NUM_LOAD_STEPS", 0, "0 " + BELOW_ONE + "a load is applied in one step at least"),
+    (BC + "STRUCTURAL_CYCLIC_SECTOR_BC", "MIN_RADIUS", -1, "-1 " + NEGATIVE + "a radius is not negative"),
+    (BC + "STRUCTURAL_CYCLIC_SECTOR_BC", "ANGLE_TOLERANCE_DEG", 0, "0 " + NOT_POSITIVE +
      "an angular tolerance is positive (no two angles of a mesh are equal to the last bit)"),
-    ("STRUCTURAL_CYCLIC_SECTOR_BC", "PENALTY_STIFFNESS", 0, NOT_POSITIVE + PENALTY),
-    ("STRUCTURAL_RADIAL_SUPPORT_BC", "MIN_RADIUS", -1, NEGATIVE + "a radius is not negative"),
-    ("STRUCTURAL_RADIAL_SUPPORT_BC", "RADIUS_TOLERANCE_ABS", -1, NEGATIVE + "a width of the radius band is not negative"),
-    ("STRUCTURAL_RADIAL_SUPPORT_BC", "RADIUS_TOLERANCE_REL", -1, NEGATIVE + "a width of the radius band is not negative"),
-    ("STRUCTURAL_RADIAL_SUPPORT_BC", "PENALTY_STIFFNESS", -1, NOT_POSITIVE + PENALTY),
-    ("STRUCTURAL_MODAL", "MAX_ITERATIONS", 0, BELOW_ONE + "the eigen solver needs one iteration at least"),
-    ("STRUCTURAL_MODAL", "MIN_FREQUENCY", -1, NEGATIVE + "a frequency is not negative (0: no bound)"),
-    ("STRUCTURAL_MODAL", "MAX_FREQUENCY", -1, NEGATIVE + "a frequency is not negative (0: no bound)"),
-    ("STRUCTURAL_MODAL", "RIGID_BODY_FREQUENCY_THRESHOLD", -1, NEGATIVE + "a frequency is not negative"),
-    ("STRUCTURAL_MODAL", "TOLERANCE", 0, NOT_POSITIVE +
+    (BC + "STRUCTURAL_CYCLIC_SECTOR_BC", "PENALTY_STIFFNESS", 0, "0 " + NOT_POSITIVE + PENALTY),
+    (BC + "STRUCTURAL_RADIAL_SUPPORT_BC", "MIN_RADIUS", -1, "-1 " + NEGATIVE + "a radius is not negative"),
+    (BC + "STRUCTURAL_RADIAL_SUPPORT_BC", "RADIUS_TOLERANCE_ABS", -1,
+     "-1 " + NEGATIVE + "a width of the radius band is not negative"),
+    (BC + "STRUCTURAL_RADIAL_SUPPORT_BC", "RADIUS_TOLERANCE_REL", -1,
+     "-1 " + NEGATIVE + "a width of the radius band is not negative"),
+    (BC + "STRUCTURAL_RADIAL_SUPPORT_BC", "PENALTY_STIFFNESS", -1, "-1 " + NOT_POSITIVE + PENALTY),
+    (BC + "STRUCTURAL_MODAL", "MAX_ITERATIONS", 0, "0 " + BELOW_ONE + "the eigen solver needs one iteration at least"),
+    (BC + "STRUCTURAL_MODAL", "MIN_FREQUENCY", -1, "-1 " + NEGATIVE + "a frequency is not negative (0: no bound)"),
+    (BC + "STRUCTURAL_MODAL", "MAX_FREQUENCY", -1, "-1 " + NEGATIVE + "a frequency is not negative (0: no bound)"),
+    (BC + "STRUCTURAL_MODAL", "RIGID_BODY_FREQUENCY_THRESHOLD", -1, "-1 " + NEGATIVE + "a frequency is not negative"),
+    (BC + "STRUCTURAL_MODAL", "TOLERANCE", 0, "0 " + NOT_POSITIVE +
      "a convergence tolerance is positive (no residual falls to 0 or below)"),
-    ("CONTACT_PAIRS[0]", "SEARCH_DISTANCE", -1, NEGATIVE + "a distance is not negative (0: no limit)"),
-    ("CONTACT_PAIRS[0]", "CONTACT_TOLERANCE", -1, NEGATIVE + "a gap tolerance is not negative"),
+    (BC + "CONTACT_PAIRS[0]", "SEARCH_DISTANCE", -1, "-1 " + NEGATIVE + "a distance is not negative (0: no limit)"),
+    (BC + "CONTACT_PAIRS[0]", "CONTACT_TOLERANCE", -1, "-1 " + NEGATIVE + "a gap tolerance is not negative"),
+    (BC + "MOTOR_NVH_NODAL_FORCE", "FFT_FREQUENCY_SCALE", 0,
+     "0 " + NOT_POSITIVE + "the factor on the frequency of each harmonic is positive"),
+    (BC + "MOTOR_NVH_NODAL_FORCE", "FORCE_ORDER_SOURCE_ANGLE_DEG", -45,
+     "-45 " + NOT_POSITIVE + "the angle of the modelled sector is positive"),
+    (BC + "MOTOR_NVH_NODAL_FORCE", "FORCE_ORDER_TARGET_ANGLE_DEG", 0,
+     "0 " + NOT_POSITIVE + "the angle the sector is expanded to is positive"),
+    (BC + "MOTOR_NVH_OUTER_VELOCITY", "RADIUS_TOLERANCE_ABS", -1e-6,
+     "-1e-06 " + NEGATIVE + "a width of the outer band is not negative"),
+    (BC + "MOTOR_NVH_OUTER_VELOCITY", "RADIUS_TOLERANCE_REL", -1,
+     "-1 " + NEGATIVE + "a width of the outer band is not negative"),
+    (BC + "MOTOR_NVH_CIRCUMFERENTIAL_FFT", "SOURCE_ANGLE_DEG", 0,
+     "0 " + NOT_POSITIVE + "the angle of the modelled sector is positive"),
+    (BC + "MOTOR_NVH_CIRCUMFERENTIAL_FFT", "TARGET_ANGLE_DEG", -360,
+     "-360 " + NOT_POSITIVE + "the angle the sector is expanded to is positive"),
+    (RADIATION, "RADIUS", -0.1, "-0.1 " + NEGATIVE + RADIUS),
+    (RADIATION, "OUTER_RADIUS", -2, "-2 " + NEGATIVE + RADIUS),
+    (RADIATION, "AXIAL_LENGTH", -0.05, "-0.05 " + NEGATIVE + LENGTH),
+    (RADIATION, "LENGTH", -1, "-1 " + NEGATIVE + LENGTH),
+    (RADIATION, "AIR_DENSITY", 0, "0 " + NOT_POSITIVE + "the density of the air is positive"),
+    (RADIATION, "SOUND_SPEED", -343, "-343 " + NOT_POSITIVE + "the speed of sound is positive"),
+    (RADIATION, "REFERENCE_POWER", 0, "0 " + NOT_POSITIVE + "the reference power of a level in decibels is positive"),
+    (RADIATION, "MIN_PEAK_FREQUENCY", -20, "-20 " + NEGATIVE + "a frequency is not negative"),
+    (RESPONSE, "DAMPING_RATIO", -0.01, "-0.01 " + NEGATIVE + "a damping ratio is not negative"),
+    (RESPONSE, "ZETA", -1, "-1 " + NEGATIVE + "a damping ratio is not negative"),
+    (RESPONSE, "FREQUENCY_SCALE", 0, "0 " + NOT_POSITIVE + "the factor from the force file's column to Hz is positive"),
+    (HEAT, "total_heat", -5, "-5 " + NEGATIVE + "a heat source gives heat, not negative heat"),
+    (HEAT, "qvol", -1e6, "-1000000 " + NEGATIVE + "a heat source gives heat, not negative heat"),
+    (HEAT, "modeled_fraction", -0.5, "-0.5 " + NEGATIVE + "a share of the machine is not negative"),
+    # Its own words, kept from before the declaration gave the least.
+    ("18_Time_Function[0]", "TIME_ID", 0, "TIME_ID 0 is not above 0"),
+    ("18_Time_Function[0]", "TIME_ID", -3, "TIME_ID -3 is not above 0"),
+    (PAIRING, "max_gap_distance", -1, "-1 " + NEGATIVE + "a distance is not negative (0: no limit)"),
+    (PAIRING, "max_theta_distance", -0.1, "-0.1 " + NEGATIVE + "an angle between places is not negative (0: no limit)"),
+    (PAIRING, "max_z_distance", -1, "-1 " + NEGATIVE + "a distance is not negative (0: no limit)"),
+    (GAP, "h", -3, "-3 " + NEGATIVE + "a film coefficient is not negative"),
+    (GAP, "k", -1, "-1 " + NEGATIVE + CONDUCTIVITY),
+    (GAP, "nu", -2, "-2 " + NEGATIVE + "a Nusselt number is not negative"),
+    (GAP, "air_thermal_conductivity", -0.03, "-0.03 " + NEGATIVE + CONDUCTIVITY),
+    (GAP, "gap_thickness", -1e-3, "-0.001 " + NEGATIVE + "a thickness is not negative"),
+    (GAP, "area_resistance", -1e-4, "-0.0001 " + NEGATIVE + "an area resistance is not negative"),
+    (GAP, "layer_thermal_conductivity", -0.2, "-0.2 " + NEGATIVE + CONDUCTIVITY),
+    (GAP, "layer_thickness", -1, "-1 " + NEGATIVE + "a thickness is not negative"),
+    (CONTACT, "h", -5, "-5 " + NEGATIVE + "a film coefficient is not negative"),
 ]
+# Entries below the least that are left out, not refused (their reader's
+# own tests hold that).
+LEFT_OUT = {(BC + "TOOTH_FORCE_MAPPING/TEETH[0]", key) for key in ("SMAT_ID", "BOUNDARY_SMAT_ID", "BOUNDARY")}
 
 
-@pytest.mark.parametrize("block,key,value,why", BELOW_LEAST, ids=[f"{b}/{k}" for b, k, _, _ in BELOW_LEAST])
-def test_a_number_below_its_declared_least_is_refused_in_its_own_words(tmp_path, block, key, value, why):
+def test_every_declared_least_has_a_refusal_case():
+    cases = {(path, key) for path, key, _, _ in BELOW_LEAST}
+    declared = set(declared_leasts())
+    assert declared - LEFT_OUT == cases
+    assert LEFT_OUT <= declared
+
+
+@pytest.mark.parametrize("path,key,value,said", BELOW_LEAST, ids=[f"{p}/{k}={v}" for p, k, v, _ in BELOW_LEAST])
+def test_a_number_below_its_declared_least_is_refused_in_its_own_words(tmp_path, path, key, value, said):
     doc = base_document()
-    at = f"13_Boundary_Conditions/{block}"
-    if block.startswith("CONTACT_PAIRS"):
+    if path.startswith(BC + "CONTACT_PAIRS"):
         doc["13_Boundary_Conditions"]["CONTACT_PAIRS"] = [{"SLAVE_SMAT_ID": 1, "MASTER_SMAT_ID": 2, key: value}]
+    elif path == HEAT:
+        doc["thermal_volume_heat_sources"] = [{"name": "coil", "mode": "total_heat", key: value}]
+    elif path.startswith("18_Time_Function"):
+        doc["18_Time_Function"] = [{"TIME_ID": value, "C0": 1.0}]
+    elif path in REQUEST:
+        for needed, given in dict(REQUEST[path], **{key: value}).items():
+            place(doc, path, needed, given)
     else:
-        doc["13_Boundary_Conditions"][block] = {key: value}
+        place(doc, path, key, value)
     result = run_main(tmp_path, doc)
-    refusal = f"ERROR: {at}/{key}: {value} {why}"
+    refusal = f"ERROR: {path}/{key}: {said}"
     assert result.returncode == 255
     assert result.stderr == refusal + "\n"
     assert refusal in (tmp_path / "check").read_text().splitlines()
+
+
+@pytest.mark.parametrize("block,keys", [
+    ("MOTOR_NVH_ACOUSTIC_RADIATION", ("RADIUS", "OUTER_RADIUS")),
+    ("MOTOR_NVH_ACOUSTIC_RADIATION", ("AXIAL_LENGTH", "LENGTH")),
+    ("MOTOR_NVH_FREQUENCY_RESPONSE", ("DAMPING_RATIO", "ZETA")),
+])
+def test_a_spelling_below_its_least_is_refused_though_another_overrides_it(tmp_path, block, keys):
+    """Each spelling given is judged on its own value: a meaningless one
+    read first, then overridden by the other, ran before with the other's."""
+    doc = base_document()
+    doc["13_Boundary_Conditions"][block] = {keys[0]: -1, keys[1]: 0.5}
+    result = run_main(tmp_path, doc)
+    assert result.returncode == 255
+    assert result.stderr.startswith(f"ERROR: {BC}{block}/{keys[0]}: -1 is below 0; "), result.stderr
 
 
 # The network objects, generated from their declaration: every spelling of
