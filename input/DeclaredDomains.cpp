@@ -51,6 +51,17 @@ bool belowDeclaredLeast(const settings::Key& key, double value) {
 
 bool declaredRequired(const settings::Key& key) { return key.byDefault == "\u2014 (required)"; }
 
+std::vector<std::vector<std::string>> declaredRequiredKeys(const settings::Block& block) {
+  std::vector<std::vector<std::string>> required;
+  for (const settings::Key& key : block.keys) {
+    if (!declaredRequired(key) || !key.insteadOf.empty()) continue;
+    required.push_back({key.name});
+    for (const settings::Key& other : block.keys)
+      if (other.insteadOf == key.name) required.back().push_back(other.name);
+  }
+  return required;
+}
+
 bool declaredWord(const settings::Key& key, const std::string& text) {
   if (key.words.empty()) return true;
   const std::string lower = json_fields::lowerAscii(text);

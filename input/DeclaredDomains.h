@@ -2,6 +2,7 @@
 // The least values the declared settings take (input/SettingsDeclaration.h),
 // judged where a block's reader reads them.
 #include <string>
+#include <vector>
 
 #include <json/json.h>
 
@@ -22,6 +23,10 @@ bool belowDeclaredLeast(const settings::Key& key, double value);
 // Whether the key is declared required: its default says there is none
 // ("— (required)").
 bool declaredRequired(const settings::Key& key);
+
+// The keys of a block declared required, each with the spellings read in
+// its place when it is absent, in declared order.
+std::vector<std::vector<std::string>> declaredRequiredKeys(const settings::Block& block);
 
 // Whether a text is one of the key's declared words, in any letter case
 // (any text for a key declared without words).

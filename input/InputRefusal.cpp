@@ -34,12 +34,14 @@ const char* jsonKindOf(const Json::Value& value) {
 }
 
 std::string acceptedWords(std::initializer_list<const char*> words) {
+  return acceptedWords(std::vector<std::string>(words.begin(), words.end()));
+}
+
+std::string acceptedWords(const std::vector<std::string>& words) {
   std::string text;
-  std::size_t i = 0;
-  for (const char* word : words) {
+  for (std::size_t i = 0; i < words.size(); ++i) {
     if (i > 0) text += i + 1 == words.size() ? " or " : ", ";
-    text += std::string("\"") + word + "\"";
-    ++i;
+    text += "\"" + words[i] + "\"";
   }
   return text;
 }

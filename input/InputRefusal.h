@@ -6,6 +6,7 @@
 
 #include <initializer_list>
 #include <string>
+#include <vector>
 
 namespace io {
 
@@ -23,6 +24,7 @@ const char* jsonKindOf(const Json::Value& value);
 
 // The words quoted and joined: "\"A\", \"B\" or \"C\"".
 std::string acceptedWords(std::initializer_list<const char*> words);
+std::string acceptedWords(const std::vector<std::string>& words);
 
 // The numbers joined: "0, 1 or 2".
 std::string acceptedNumbers(std::initializer_list<int> numbers);

@@ -10,18 +10,25 @@
 #include "core/config/Conditions.h"
 #include "core/io/Converter.h"
 #include "core/io/Warning.h"
+#include "input/DeclaredDomains.h"
 #include "input/InputDocument.h"
 #include "input/InputReader.h"
 #include "input/MaterialConstantPaths.h"
 #include "input/InputRefusal.h"
 #include "input/JsonConversion.h"
 #include "input/JsonFieldReaders.h"
+#include "input/SettingsDeclaration.h"
 
 namespace io {
 
 namespace {
 
 const double kVacuumPermittivity = 8.854187817e-12;
+
+// The declared blocks of a material entry.
+const char* const kEntries = "16_Material_Properties/16_1_3D_Element_Properties";
+const char* const kElastic = "16_Material_Properties/16_1_3D_Element_Properties/ElasticProperty";
+const char* const kSigma = "16_Material_Properties/16_1_3D_Element_Properties/ElectricProperty/conductivity";
 
 struct ElasticProps {
   double E = 0.0;
@@ -170,13 +177,20 @@ void InputReader::readMaterialProperties() {
         const Json::Value& entry = entries[index];
         const std::string at = "16_Material_Properties/16_1_3D_Element_Properties[" + std::to_string(index) + "]/";
         const auto path = [&at](const std::string& key) { return at + key; };
-        if (!_json_has(entry, "MAT_ID")) continue;
+        // An entry without a number is no material: it is ignored whole,
+        // and said so, since its constants reach no element.
+        if (!_json_has(entry, "MAT_ID")) {
+          utility::warn(at.substr(0, at.size() - 1) + " has no MAT_ID; it is ignored with its whole entry");
+          continue;
+        }
         const int id = jsonToInt(entry["MAT_ID"], path("MAT_ID").c_str());
-        // Material numbers start at 1: the entry is ignored whole, and a
-        // message about material 1 must not be the first the user hears of it.
-        if (id < 1) {
-          utility::warn(path("MAT_ID") + " " + std::to_string(id) +
-                        " is ignored with its whole entry: a material number is 1 or more");
+        // Material numbers start at 1, their declared least: the entry is
+        // ignored whole, and a message about material 1 must not be the
+        // first the user hears of it.
+        const settings::Key& number = settings::declaredKey(kEntries, "MAT_ID");
+        if (belowDeclaredLeast(number, id)) {
+          utility::warn(path("MAT_ID") + " " + std::to_string(id) + " is ignored with its whole entry: " +
+                        number.leastReason);
           continue;
         }
         // Two entries for one material would leave one of them unused.
@@ -198,6 +212,7 @@ void InputReader::readMaterialProperties() {
             permittivity =
                 jsonToDouble(eps["EPS"], 0.0, path("ElectricProperty/permittivity/EPS").c_str()) * kVacuumPermittivity;
           const Json::Value& sigma = _json_member(electricProperty, "conductivity");
+          conductivity = settings::numericDefault(settings::declaredKey(kSigma, "SIGMA"));
           if (_json_has(sigma, "SIGMA"))
             conductivity = jsonToDouble(sigma["SIGMA"], 0.0, path("ElectricProperty/conductivity/SIGMA").c_str());
         }
@@ -219,12 +234,14 @@ void InputReader::readMaterialProperties() {
             refuseInput(path("ElasticProperty"), "it has no \"nu\", which has no default");
           ElasticProps props;
           const auto optional = [&](const char* key) {
+            const double byDefault = settings::numericDefault(settings::declaredKey(kElastic, key));
             return elasticProperty.isMember(key)
-                       ? jsonToDouble(elasticProperty[key], 0.0, path(std::string("ElasticProperty/") + key).c_str())
-                       : 0.0;
+                       ? jsonToDouble(elasticProperty[key], byDefault,
+                                      path(std::string("ElasticProperty/") + key).c_str())
+                       : byDefault;
           };
           props.E = optional("E");
-          props.nu = optional("nu");
+          props.nu = jsonToDouble(elasticProperty["nu"], 0.0, path("ElasticProperty/nu").c_str());
           props.rho = optional("rho");
           elastic[id] = props;
         }

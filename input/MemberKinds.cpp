@@ -25,9 +25,6 @@ const Members kTopLevel = {
     {"surface_thermal_couplings", A},     {"interface_thermal_resistances", A},
 };
 
-const Members kSourcesObject = {{"EPOTSUF", A}, {"TPOTSUF", A}, {"POTNODE", A},
-                                {"TPOTNODE", A}, {"EPOTVOL", A}, {"TPOTVOL", A}};
-
 // Each object the readers read member by member, by the name of the member
 // that holds it (array entries by the name of their array), with the kinds
 // of its keys. The lists of coordinates (AXIS_POINT, CENTER, OMEGA, ...) are
@@ -35,37 +32,6 @@ const Members kSourcesObject = {{"EPOTSUF", A}, {"TPOTSUF", A}, {"POTNODE", A},
 std::map<std::string, Members> localTable() {
   return {
       // The blocks declared in input/SettingsDeclaration.cpp join below.
-      {"16_Material_Properties", {{"16_1_3D_Element_Properties", A}}},
-      {"16_1_3D_Element_Properties",
-       {{"MAT_ID", I}, {"ElectricProperty", O}, {"ThermalProperty", O}, {"ElasticProperty", O}}},
-      // A plain number under "conductivity" is for the material reader to
-      // judge: beside another spelling of the conductivity it is set aside.
-      {"ThermalProperty", {{"CONDUCTIVITY", N}, {"K", N}, {"k", N}, {"conductivity", O | J}}},
-      {"ElectricProperty", {{"permittivity", O}, {"conductivity", O}}},
-      {"ElasticProperty", {{"E", N}, {"nu", N}, {"rho", N}}},
-      {"permittivity", {{"EPS", N}}},
-      {"conductivity", {{"K", N}, {"k", N}, {"SIGMA", N}}},
-      {"17_Field_Source",
-       {{"EPOTSUF", O}, {"TPOTSUF", O}, {"POTNODE", O}, {"TPOTNODE", O}, {"EPOTVOL", O}, {"TPOTVOL", O},
-        {"THFLUX", O}, {"TCONV", O}}},
-      // The surface, nodal and volume sources of "17_Field_Source" and the
-      // entries of the sources object's lists of the same names.
-      {"TPOTSUF",
-       {{"SERIES_ID", I}, {"SMAT_ID", I}, {"POT_OR_CHARGE", I}, {"TIME_ID", I}, {"UNIT_TYPE", I}, {"SERIES", I},
-        {"SMAT", I}, {"TYPE", I}, {"UNIT", I}}},
-      {"TPOTNODE",
-       {{"SERIES_ID", I}, {"SMAT_ID", I}, {"TIME_ID", I}, {"NODAL_DATA", A}, {"SERIES", I}, {"SMAT", I},
-        {"DATA", A}, {"NODE_IDS", A}, {"VALUES", A}}},
-      {"NODAL_DATA", {{"NODE_ID", I}, {"VALUE", N}}},
-      {"TPOTVOL",
-       {{"SERIES_ID", I}, {"VMAT_ID", I}, {"MAT_ID", I}, {"TIME_ID", I}, {"UNIT_TYPE", I}, {"DATA", A},
-        {"SERIES", I}, {"VMAT", I}, {"MAT", I}, {"UNIT", I}}},
-      {"THFLUX", {{"SERIES_ID", I}, {"SMAT_ID", I}, {"TIME_ID", I}}},
-      {"TCONV", {{"SERIES_ID", I}, {"SMAT_ID", I}, {"TIME_ID", I}, {"H", N}, {"T_INF", N}}},
-      {"13_Electrostatic_Sources", kSourcesObject},
-      {"13_Electric_Sources", kSourcesObject},
-      {"ElectrostaticSources", kSourcesObject},
-      {"PotentialSources", kSourcesObject},
       {"phases", {{"name", T}, {"property_ids", A}, {"current_rms", N}, {"phase_resistance", N}}},
       {"target", {{"property_ids", A}}},
   };
@@ -76,6 +42,7 @@ std::map<std::string, Members> localTable() {
 std::map<std::string, Members> makeByParent() {
   std::map<std::string, Members> table = localTable();
   for (const Block& block : declaredBlocks()) {
+    if (block.atItsPaths) continue;
     for (const std::string& parent : block.names()) {
       Members& members = table[parent];
       for (const Key& key : block.keys)
@@ -86,19 +53,24 @@ std::map<std::string, Members> makeByParent() {
   return table;
 }
 
+// The kinds of the keys of each block found by its path
+// (settings::blockAtPath).
+const Members& membersOf(const Block& block) {
+  static const std::map<const Block*, Members> table = [] {
+    std::map<const Block*, Members> members;
+    for (const Block& b : declaredBlocks())
+      if (b.atItsPaths)
+        for (const Key& key : b.keys)
+          if (!key.ownChecks)
+            for (const std::string& spelling : b.spellings(key)) members[&b][spelling] = key.kinds;
+    return members;
+  }();
+  return table.at(&block);
+}
+
 const std::map<std::string, Members>& byParent() {
   static const std::map<std::string, Members> table = makeByParent();
   return table;
-}
-
-// The lists of the sources object and the sources of "17_Field_Source" are
-// known by one name per kind: the electrostatic and thermal spellings name
-// the same keys.
-std::string parentOf(const std::string& name) {
-  if (name == "EPOTSUF") return "TPOTSUF";
-  if (name == "POTNODE") return "TPOTNODE";
-  if (name == "EPOTVOL") return "TPOTVOL";
-  return name;
 }
 
 // Objects whose member names are the user's own (ids, section and group
@@ -177,8 +149,12 @@ void walk(const Json::Value& value, const std::string& parent, const std::string
     return;
   }
   const auto& table = byParent();
-  const auto found = table.find(parentOf(parent));
-  const Members* members = top ? &kTopLevel : found != table.end() ? &found->second : nullptr;
+  const auto found = table.find(parent);
+  const Block* declared = top ? nullptr : blockAtPath(at);
+  const Members* members = top              ? &kTopLevel
+                           : declared       ? &membersOf(*declared)
+                           : found != table.end() ? &found->second
+                                                  : nullptr;
   for (auto it = value.begin(); it != value.end(); ++it) {
     const std::string name = it.name();
     const std::string where = pathOf(at, name);

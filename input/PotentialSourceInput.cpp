@@ -10,11 +10,13 @@
 #include "core/config/Conditions.h"
 #include "core/io/Error.h"
 #include "core/io/RunRefusal.h"
+#include "core/io/Warning.h"
 #include "input/DeclaredDomains.h"
 #include "input/InputDocument.h"
 #include "input/InputReader.h"
 #include "input/InputRefusal.h"
 #include "input/JsonConversion.h"
+#include "input/SettingsDeclaration.h"
 #include "input/SurfaceConditionOverlaps.h"
 
 namespace io {
@@ -42,6 +44,11 @@ int intOfEither(const Json::Value& object, const std::string& at, const char* fi
 }
 
 std::string indexed(const std::string& list, Json::ArrayIndex i) { return list + "[" + std::to_string(i) + "]"; }
+
+// The default of a source's key, as its declared block gives it.
+int byDefault(const char* block, const char* key) {
+  return static_cast<int>(settings::numericDefault(settings::declaredKey(block, key)));
+}
 
 // The member first when it has the wanted JSON type, else second when it
 // has; the name of the one taken in name.
@@ -92,11 +99,16 @@ double timedValue(const char* source, int series, const char* property, int prop
 // read as 0 (a film of 0, an ambient of 0 K, an amplitude of 0), so the run
 // is refused naming the object and the member. One of several spellings is
 // enough.
-void requireMember(const Json::Value& object, const std::string& where,
-                   std::initializer_list<const char*> spellings) {
-  for (const char* key : spellings)
-    if (_json_has(object, key)) return;
+void requireMember(const Json::Value& object, const std::string& where, const std::vector<std::string>& spellings) {
+  for (const std::string& key : spellings)
+    if (_json_has(object, key.c_str())) return;
   refuseInput(where, "it has no " + acceptedWords(spellings) + ", which has no default");
+}
+
+// Every member its declared block gives no default, in declared order.
+void requireDeclared(const Json::Value& object, const std::string& where, const char* block) {
+  for (const std::vector<std::string>& spellings : declaredRequiredKeys(*settings::declaredBlock(block)))
+    requireMember(object, where, spellings);
 }
 
 // Every entry of "18_Time_Function" has its own TIME_ID and a C0: a repeated
@@ -109,8 +121,7 @@ void checkTimeFunctions() {
   for (Json::ArrayIndex i = 0; i < table.size(); ++i) {
     const std::string where = "18_Time_Function[" + std::to_string(i) + "]";
     const Json::Value& entry = table[i];
-    for (const settings::Key& key : declared.keys)
-      if (declaredRequired(key)) requireMember(entry, where, {key.name.c_str()});
+    requireDeclared(entry, where, "18_Time_Function");
     const int id = InputReader::jsonToInt(entry["TIME_ID"], (where + "/TIME_ID").c_str());
     if (belowDeclaredLeast(*declared.key("TIME_ID"), id))
       refuseInput(where + "/TIME_ID", "TIME_ID " + std::to_string(id) + " is not above 0");
@@ -135,33 +146,42 @@ void checkNumberTexts(const Json::Value& object, const std::string& where) {
   }
 }
 
+// Of the two spellings of a source (the electrostatic one first) the reader
+// takes the first given as an object or list; the other, given beside it,
+// would act nowhere unnoticed. at ends with a slash.
+void warnSpellingsSetAside(const Json::Value& object, const std::string& at, bool lists) {
+  const std::pair<const char*, const char*> spellings[] = {
+      {"EPOTSUF", "TPOTSUF"}, {"POTNODE", "TPOTNODE"}, {"EPOTVOL", "TPOTVOL"}};
+  const auto given = [&](const char* name) {
+    const Json::Value& value = _json_member(object, name);
+    return lists ? value.isArray() : value.isObject();
+  };
+  for (const auto& [first, second] : spellings)
+    if (given(first) && given(second))
+      utility::warn(at + second + " is ignored: " + at + first + " is read in its place (a source is read from " +
+                    first + " when it is given, else from " + second + ")");
+}
+
 // The members of a "17_Field_Source" entry that have no default.
 void checkFieldSourceEntry(const Json::Value& entry, Json::ArrayIndex index) {
   const std::string at = "17_Field_Source[" + std::to_string(index) + "]/";
   for (auto it = entry.begin(); it != entry.end(); ++it) checkNumberTexts(*it, at + it.name());
-  for (const char* name : {"TPOTSUF", "EPOTSUF", "THFLUX"}) {
+  warnSpellingsSetAside(entry, at, false);
+  // Each source object with the declared block of its keys.
+  const std::pair<const char*, const char*> objects[] = {
+      {"TPOTSUF", "17_Field_Source/TPOTSUF"}, {"EPOTSUF", "17_Field_Source/TPOTSUF"},
+      {"THFLUX", "17_Field_Source/THFLUX"},   {"TPOTVOL", "17_Field_Source/TPOTVOL"},
+      {"EPOTVOL", "17_Field_Source/TPOTVOL"}, {"TCONV", "17_Field_Source/TCONV"}};
+  for (const auto& [name, block] : objects) {
     const Json::Value& source = _json_member(entry, name);
-    if (!source.isObject()) continue;
-    requireMember(source, at + name, {"SMAT_ID"});
-    requireMember(source, at + name, {"TIME_ID"});
-  }
-  for (const char* name : {"TPOTVOL", "EPOTVOL"}) {
-    const Json::Value& source = _json_member(entry, name);
-    if (!source.isObject()) continue;
-    requireMember(source, at + name, {"VMAT_ID", "MAT_ID"});
-    requireMember(source, at + name, {"TIME_ID"});
-  }
-  const Json::Value& film = _json_member(entry, "TCONV");
-  if (film.isObject()) {
-    for (const char* key : {"SMAT_ID", "H", "T_INF"}) requireMember(film, at + "TCONV", {key});
+    if (source.isObject()) requireDeclared(source, at + name, block);
   }
   for (const char* name : {"TPOTNODE", "POTNODE"}) {
     const Json::Value& data = _json_member(_json_member(entry, name), "NODAL_DATA");
     if (!data.isArray()) continue;
-    for (Json::ArrayIndex i = 0; i < data.size(); ++i) {
-      const std::string where = at + name + "/NODAL_DATA[" + std::to_string(i) + "]";
-      for (const char* key : {"NODE_ID", "VALUE"}) requireMember(data[i], where, {key});
-    }
+    for (Json::ArrayIndex i = 0; i < data.size(); ++i)
+      requireDeclared(data[i], at + name + "/NODAL_DATA[" + std::to_string(i) + "]",
+                      "17_Field_Source/TPOTNODE/NODAL_DATA");
   }
 }
 
@@ -169,6 +189,7 @@ void checkFieldSourceEntry(const Json::Value& entry, Json::ArrayIndex index) {
 // number text parses whole, and the members with no default are given.
 void checkSourcesObject(const Json::Value& sources, const std::string& name) {
   checkNumberTexts(sources, name);
+  warnSpellingsSetAside(sources, name + "/", true);
   for (const char* kind : {"EPOTSUF", "TPOTSUF", "EPOTVOL", "TPOTVOL", "POTNODE", "TPOTNODE"}) {
     const Json::Value& list = _json_member(sources, kind);
     if (!list.isArray()) continue;
@@ -177,18 +198,13 @@ void checkSourcesObject(const Json::Value& sources, const std::string& name) {
       const std::string where = name + "/" + word + "[" + std::to_string(i) + "]";
       const Json::Value& entry = list[i];
       if (word.find("SUF") != std::string::npos) {
-        requireMember(entry, where, {"SMAT"});
-        requireMember(entry, where, {"TIME_ID"});
+        requireDeclared(entry, where, "PotentialSources/TPOTSUF");
       } else if (word.find("VOL") != std::string::npos) {
-        requireMember(entry, where, {"VMAT", "MAT"});
-        requireMember(entry, where, {"TIME_ID"});
+        requireDeclared(entry, where, "PotentialSources/TPOTVOL");
       } else if (_json_member(entry, "DATA").isArray()) {
         const Json::Value& data = entry["DATA"];
-        for (Json::ArrayIndex j = 0; j < data.size(); ++j) {
-          const std::string at = where + "/DATA[" + std::to_string(j) + "]";
-          requireMember(data[j], at, {"NODE", "NODE_ID"});
-          requireMember(data[j], at, {"VALUE"});
-        }
+        for (Json::ArrayIndex j = 0; j < data.size(); ++j)
+          requireDeclared(data[j], where + "/DATA[" + std::to_string(j) + "]", "PotentialSources/TPOTNODE/DATA");
       } else if (_json_member(entry, "NODE_IDS").isArray()) {
         // Each listed node takes the value at its place: a shorter list
         // would leave the last nodes at 0.
@@ -215,6 +231,7 @@ void setEntryCount(PotentialSource& source, int count) {
 
 // Names of the keys, which differ between the two JSON places.
 struct SurfaceKeys {
+  const char* block;  // the declared block
   const char* series;
   const char* property;
   const char* potOrCharge;
@@ -228,10 +245,11 @@ void addSurfaceSource(Sources& out, const char* word, const Json::Value& entry, 
   const int series = intOf(entry, at, keys.series, position);
   const int property = intOf(entry, at, keys.property, 0);
   const int potOrCharge = keys.potOrChargeAlt != nullptr
-                              ? intOfEither(entry, at, keys.potOrCharge, keys.potOrChargeAlt, 1)
-                              : intOf(entry, at, keys.potOrCharge, 1);
+                              ? intOfEither(entry, at, keys.potOrCharge, keys.potOrChargeAlt,
+                                            byDefault(keys.block, keys.potOrCharge))
+                              : intOf(entry, at, keys.potOrCharge, byDefault(keys.block, keys.potOrCharge));
   const int timeId = intOf(entry, at, "TIME_ID", 0);
-  const int unit = intOf(entry, at, keys.unit, 0);
+  const int unit = intOf(entry, at, keys.unit, byDefault(keys.block, keys.unit));
   auto source = makeSource(series, PotentialSource::surfaceSourceType(potOrCharge, conditions.ANALYSIS_TYPE == 1));
   source->propertyNumber = property;
   source->timeId = timeId;
@@ -275,7 +293,7 @@ void readFieldSourceEntry(Sources& out, const Json::Value& entry, const std::str
   const Json::Value& surface = firstObject(entry, "EPOTSUF", "TPOTSUF", &word);
   if (surface.isObject()) {
     addSurfaceSource(out, word, surface, at + "/" + word, position,
-                     {"SERIES_ID", "SMAT_ID", "POT_OR_CHARGE", nullptr, "UNIT_TYPE"});
+                     {"17_Field_Source/TPOTSUF", "SERIES_ID", "SMAT_ID", "POT_OR_CHARGE", nullptr, "UNIT_TYPE"});
   }
   const Json::Value& nodal = firstObject(entry, "POTNODE", "TPOTNODE", &word);
   if (nodal.isObject()) {
@@ -289,9 +307,10 @@ void readFieldSourceEntry(Sources& out, const Json::Value& entry, const std::str
         nodes.push_back(intOf(data[i], node, "NODE_ID", 0));
         values.push_back(doubleOf(data[i], node, "VALUE", 0.0));
       }
+      const char* block = "17_Field_Source/TPOTNODE";
       addNodalSource(out, in, "NODAL_DATA", intOf(nodal, in, "SERIES_ID", position),
-                     intOf(nodal, in, "SMAT_ID", 0), intOf(nodal, in, "TIME_ID", 0), std::move(nodes),
-                     std::move(values));
+                     intOf(nodal, in, "SMAT_ID", byDefault(block, "SMAT_ID")),
+                     intOf(nodal, in, "TIME_ID", byDefault(block, "TIME_ID")), std::move(nodes), std::move(values));
     }
   }
   const Json::Value& volume = firstObject(entry, "EPOTVOL", "TPOTVOL", &word);
@@ -299,7 +318,8 @@ void readFieldSourceEntry(Sources& out, const Json::Value& entry, const std::str
     const std::string in = at + "/" + word;
     addVolumeSource(out, word, _json_has(volume, "VMAT_ID") ? "VMAT_ID" : "MAT_ID",
                     intOf(volume, in, "SERIES_ID", position), intOfEither(volume, in, "VMAT_ID", "MAT_ID", 0),
-                    intOf(volume, in, "TIME_ID", 0), intOf(volume, in, "UNIT_TYPE", 1),
+                    intOf(volume, in, "TIME_ID", 0),
+                    intOf(volume, in, "UNIT_TYPE", byDefault("17_Field_Source/TPOTVOL", "UNIT_TYPE")),
                     _json_member(volume, "DATA"));
   }
   const Json::Value& flux = _json_member(entry, "THFLUX");
@@ -320,7 +340,7 @@ void readFieldSourceEntry(Sources& out, const Json::Value& entry, const std::str
     const std::string in = at + "/TCONV";
     auto source = makeSource(intOf(convection, in, "SERIES_ID", position), PotentialSource::CONVECTION);
     source->propertyNumber = intOf(convection, in, "SMAT_ID", 0);
-    source->timeId = intOf(convection, in, "TIME_ID", 0);
+    source->timeId = intOf(convection, in, "TIME_ID", byDefault("17_Field_Source/TCONV", "TIME_ID"));
     source->unitType = 0;
     source->value = doubleOf(convection, in, "H", 0.0);
     source->secondValue = doubleOf(convection, in, "T_INF", 0.0);
@@ -336,7 +356,7 @@ void readSourcesObject(Sources& out, const Json::Value& sources, const std::stri
   if (surfaces.isArray()) {
     for (Json::ArrayIndex i = 0; i < surfaces.size(); ++i) {
       addSurfaceSource(out, word, surfaces[i], indexed(name + "/" + word, i), static_cast<int>(i) + 1,
-                       {"SERIES", "SMAT", "POT_OR_CHARGE", "TYPE", "UNIT"});
+                       {"PotentialSources/TPOTSUF", "SERIES", "SMAT", "POT_OR_CHARGE", "TYPE", "UNIT"});
     }
   }
   const Json::Value& nodals = firstArray(sources, "POTNODE", "TPOTNODE", &word);
@@ -365,9 +385,11 @@ void readSourcesObject(Sources& out, const Json::Value& sources, const std::stri
           }
         }
       }
+      const char* block = "PotentialSources/TPOTNODE";
       addNodalSource(out, at, data.isArray() ? "DATA" : "NODE_IDS",
-                     intOf(entry, at, "SERIES", static_cast<int>(i) + 1), intOf(entry, at, "SMAT", 0),
-                     intOf(entry, at, "TIME_ID", 0), std::move(nodes), std::move(values));
+                     intOf(entry, at, "SERIES", static_cast<int>(i) + 1),
+                     intOf(entry, at, "SMAT", byDefault(block, "SMAT")),
+                     intOf(entry, at, "TIME_ID", byDefault(block, "TIME_ID")), std::move(nodes), std::move(values));
     }
   }
   const Json::Value& volumes = firstArray(sources, "EPOTVOL", "TPOTVOL", &word);
@@ -377,7 +399,9 @@ void readSourcesObject(Sources& out, const Json::Value& sources, const std::stri
       const std::string at = indexed(name + "/" + word, i);
       addVolumeSource(out, word, _json_has(entry, "VMAT") ? "VMAT" : "MAT",
                       intOf(entry, at, "SERIES", static_cast<int>(i) + 1), intOfEither(entry, at, "VMAT", "MAT", 0),
-                      intOf(entry, at, "TIME_ID", 0), intOf(entry, at, "UNIT", 1), _json_member(entry, "DATA"));
+                      intOf(entry, at, "TIME_ID", 0),
+                      intOf(entry, at, "UNIT", byDefault("PotentialSources/TPOTVOL", "UNIT")),
+                      _json_member(entry, "DATA"));
     }
   }
 }

@@ -1,6 +1,7 @@
 #include "input/SettingsDeclaration.h"
 
 #include <cstdlib>
+#include <map>
 #include <stdexcept>
 #include <utility>
 
@@ -83,6 +84,12 @@ Key least(Key k, Least atLeast, const char* reason) {
   return k;
 }
 
+// Another spelling of the key first, read when first is absent.
+Key insteadOf(Key k, const char* first) {
+  k.insteadOf = first;
+  return k;
+}
+
 // Judged by its block's own reader (the required blocks' integers take JSON
 // numbers alone and refuse in their own words).
 Key ownChecks(Key k) {
@@ -110,6 +117,29 @@ Block entries(const char* path, std::vector<Key> keys) {
   Block b = block(path, std::move(keys));
   b.entries = true;
   return b;
+}
+
+// A block found by its path and the other spellings of that path.
+Block byPath(Block b, std::vector<std::string> alsoAt = {}) {
+  b.atItsPaths = true;
+  b.alsoAt = std::move(alsoAt);
+  return b;
+}
+
+// The names of the sources object; the first is the one its blocks are
+// declared under.
+const char* const kSourcesObjects[] = {"PotentialSources", "13_Electrostatic_Sources", "13_Electric_Sources",
+                                       "ElectrostaticSources"};
+
+// The other spellings of the path of a list of the sources object (rest:
+// what follows the list's name): each name of the object with the
+// thermal and the electrostatic name of the list.
+std::vector<std::string> sourcesPaths(const char* list, const char* other, const char* rest = "") {
+  std::vector<std::string> paths;
+  for (const char* object : kSourcesObjects)
+    for (const char* name : {list, other}) paths.push_back(std::string(object) + "/" + name + rest);
+  paths.erase(paths.begin());
+  return paths;
 }
 
 void addNetworkBlocks(std::vector<Block>& blocks);
@@ -564,6 +594,131 @@ std::vector<Block> makeBlocks() {
          integer("turns_per_slot", "int", "0", reported), integer("slots", "int", "0", reported),
          integer("poles", "int", "0", reported)}));
   }
+  // The materials. "conductivity" is an object of a thermal and of an
+  // electric property, with other keys in each: every object of a material
+  // is found by its path.
+  {
+    const char* other = "another spelling of CONDUCTIVITY";
+    blocks.push_back(byPath(block(
+        "16_Material_Properties",
+        {key("16_1_3D_Element_Properties", A, "array of objects", "—", "the materials, each an entry below")})));
+    blocks.push_back(byPath(entries(
+        "16_Material_Properties/16_1_3D_Element_Properties",
+        {least(integer("MAT_ID", "int, 1 or more", "— (required)", "the material's number, which elements carry"),
+               Least::kOne, "a material number is 1 or more"),
+         key("ThermalProperty", O, "object", "—", "the thermal conductivity"),
+         key("ElectricProperty", O, "object", "—", "the permittivity and the electric conductivity"),
+         key("ElasticProperty", O, "object", "—", "the elastic constants and the density")})));
+    blocks.push_back(byPath(block(
+        "16_Material_Properties/16_1_3D_Element_Properties/ThermalProperty",
+        {real("CONDUCTIVITY", "real, W/(m·K)", "—", "thermal conductivity"), real("K", "real, W/(m·K)", "—", other),
+         real("k", "real, W/(m·K)", "—", other),
+         key("conductivity", O | J, "object", "—", "{K} or {k}: other spellings of CONDUCTIVITY")})));
+    blocks.push_back(byPath(block("16_Material_Properties/16_1_3D_Element_Properties/ThermalProperty/conductivity",
+                                  {real("K", "real, W/(m·K)", "—", other), real("k", "real, W/(m·K)", "—", other)})));
+    blocks.push_back(byPath(block(
+        "16_Material_Properties/16_1_3D_Element_Properties/ElectricProperty",
+        {key("permittivity", O, "object", "—", "the relative permittivity"),
+         key("conductivity", O, "object", "—", "the electric conductivity")})));
+    blocks.push_back(byPath(block("16_Material_Properties/16_1_3D_Element_Properties/ElectricProperty/permittivity",
+                                  {real("EPS", "real, relative", "—", "relative permittivity (× ε0)")})));
+    blocks.push_back(byPath(block("16_Material_Properties/16_1_3D_Element_Properties/ElectricProperty/conductivity",
+                                  {real("SIGMA", "real, S/m", "0", "electric conductivity; stored, no result uses it")})));
+    blocks.push_back(byPath(block(
+        "16_Material_Properties/16_1_3D_Element_Properties/ElasticProperty",
+        {real("E", "real, Pa", "0", "Young's modulus"), real("nu", "real", "— (required)", "Poisson's ratio"),
+         real("rho", "real, kg/m³", "0", "density")})));
+  }
+  // The sources of "17_Field_Source" and of the sources object. A list of the
+  // sources object takes other keys than the object of its name in
+  // "17_Field_Source": every source is found by its path.
+  {
+    const char* position = "its entry's position, from 1";
+    const char* series = "the source's number in messages";
+    const char* surface = "the surface group: the surface elements of this property number";
+    const char* timed = "the time function whose C0 is the value (0: the value 0)";
+    const char* volume = "the material whose volume elements take the source";
+    blocks.push_back(byPath(entries(
+        "17_Field_Source",
+        {key("TPOTSUF", O, "object", "—", "a fixed temperature or a heat flux on a surface"),
+         key("EPOTSUF", O, "object", "—", "a fixed potential or a surface charge; read before TPOTSUF"),
+         key("TPOTNODE", O, "object", "—", "fixed values on single nodes"),
+         key("POTNODE", O, "object", "—", "fixed values on single nodes; read before TPOTNODE"),
+         key("TPOTVOL", O, "object", "—", "a volume heat"),
+         key("EPOTVOL", O, "object", "—", "a volume charge; read before TPOTVOL"),
+         key("THFLUX", O, "object", "—", "a heat flux into the body on a surface"),
+         key("TCONV", O, "object", "—", "a film to an ambient temperature on a surface")})));
+    blocks.push_back(byPath(
+        block("17_Field_Source/TPOTSUF",
+              {integer("SERIES_ID", "int", position, series), integer("SMAT_ID", "int", "— (required)", surface),
+               integer("POT_OR_CHARGE", "int", "1", "1: a fixed value; any other number: a flux into the body"),
+               integer("TIME_ID", "int", "— (required)", timed), integer("UNIT_TYPE", "int", "0", noEffect)}),
+        {"17_Field_Source/EPOTSUF"}));
+    blocks.push_back(byPath(
+        block("17_Field_Source/TPOTNODE",
+              {integer("SERIES_ID", "int", position, series), integer("SMAT_ID", "int", "0", noEffect),
+               integer("TIME_ID", "int", "0", noEffect),
+               key("NODAL_DATA", A, "array of objects", "—", "the held nodes, each an entry below")}),
+        {"17_Field_Source/POTNODE"}));
+    blocks.push_back(byPath(entries("17_Field_Source/TPOTNODE/NODAL_DATA",
+                                    {integer("NODE_ID", "int", "— (required)", "the node"),
+                                     real("VALUE", "real", "— (required)", "its fixed value")}),
+                            {"17_Field_Source/POTNODE/NODAL_DATA"}));
+    blocks.push_back(byPath(
+        block("17_Field_Source/TPOTVOL",
+              {integer("SERIES_ID", "int", position, series), integer("VMAT_ID", "int", "— (required)", volume),
+               insteadOf(integer("MAT_ID", "int", "— (required)", "read when VMAT_ID is absent"), "VMAT_ID"),
+               integer("TIME_ID", "int", "— (required)", timed), integer("UNIT_TYPE", "int", "1", noEffect),
+               key("DATA", A, "array", "—", noEffect)}),
+        {"17_Field_Source/EPOTVOL"}));
+    blocks.push_back(byPath(block("17_Field_Source/THFLUX",
+                                  {integer("SERIES_ID", "int", position, series),
+                                   integer("SMAT_ID", "int", "— (required)", surface),
+                                   integer("TIME_ID", "int", "— (required)", timed)})));
+    blocks.push_back(byPath(block(
+        "17_Field_Source/TCONV",
+        {integer("SERIES_ID", "int", position, series), integer("SMAT_ID", "int", "— (required)", surface),
+         real("H", "real, W/(m²·K)", "— (required)", "film coefficient; not negative"),
+         real("T_INF", "real, K or °C", "— (required)", "ambient temperature"),
+         integer("TIME_ID", "int", "0", noEffect)})));
+    blocks.push_back(byPath(
+        block("PotentialSources",
+              {key("TPOTSUF", A, "array of objects", "—", "fixed temperatures or heat fluxes on surfaces"),
+               key("EPOTSUF", A, "array of objects", "—", "fixed potentials or surface charges; read before TPOTSUF"),
+               key("TPOTNODE", A, "array of objects", "—", "fixed values on single nodes"),
+               key("POTNODE", A, "array of objects", "—", "fixed values on single nodes; read before TPOTNODE"),
+               key("TPOTVOL", A, "array of objects", "—", "volume heat"),
+               key("EPOTVOL", A, "array of objects", "—", "volume charges; read before TPOTVOL")}),
+        {kSourcesObjects[1], kSourcesObjects[2], kSourcesObjects[3]}));
+    blocks.push_back(byPath(
+        entries("PotentialSources/TPOTSUF",
+                {integer("SERIES", "int", position, series), integer("SMAT", "int", "— (required)", surface),
+                 integer("POT_OR_CHARGE", "int", "1", "1: a fixed value; any other number: a flux into the body"),
+                 insteadOf(integer("TYPE", "int", "1", "read when POT_OR_CHARGE is absent"), "POT_OR_CHARGE"),
+                 integer("TIME_ID", "int", "— (required)", timed), integer("UNIT", "int", "0", noEffect)}),
+        sourcesPaths("TPOTSUF", "EPOTSUF")));
+    blocks.push_back(byPath(
+        entries("PotentialSources/TPOTNODE",
+                {integer("SERIES", "int", position, series), integer("SMAT", "int", "0", noEffect),
+                 integer("TIME_ID", "int", "0", noEffect),
+                 key("DATA", A, "array of objects", "—", "the held nodes, each an entry below"),
+                 key("NODE_IDS", A, "array of ints", "—", "the held nodes, when DATA is absent"),
+                 key("VALUES", A, "array of reals", "—", "their values, one per entry of NODE_IDS")}),
+        sourcesPaths("TPOTNODE", "POTNODE")));
+    blocks.push_back(byPath(entries("PotentialSources/TPOTNODE/DATA",
+                                    {integer("NODE", "int", "— (required)", "the node"),
+                                     insteadOf(integer("NODE_ID", "int", "— (required)", "read when NODE is absent"),
+                                               "NODE"),
+                                     real("VALUE", "real", "— (required)", "its fixed value")}),
+                            sourcesPaths("TPOTNODE", "POTNODE", "/DATA")));
+    blocks.push_back(byPath(
+        entries("PotentialSources/TPOTVOL",
+                {integer("SERIES", "int", position, series), integer("VMAT", "int", "— (required)", volume),
+                 insteadOf(integer("MAT", "int", "— (required)", "read when VMAT is absent"), "VMAT"),
+                 integer("TIME_ID", "int", "— (required)", timed), integer("UNIT", "int", "1", noEffect),
+                 key("DATA", A, "array", "—", noEffect)}),
+        sourcesPaths("TPOTVOL", "EPOTVOL")));
+  }
   // An entry of the list of time functions: both keys are required.
   blocks.push_back(entries("18_Time_Function",
                          {least(integer("TIME_ID", "int, 1 or more", "— (required)", "the number sources name it by"),
@@ -826,6 +981,14 @@ const Key* Block::keySpelt(const std::string& spelling) const {
   return nullptr;
 }
 
+std::string Block::title() const {
+  if (!atItsPaths) return name();
+  const std::size_t last = path.rfind('/');
+  if (last == std::string::npos) return path;
+  const std::size_t before = path.rfind('/', last - 1);
+  return before == std::string::npos ? path : path.substr(before + 1);
+}
+
 const Key* Block::key(const std::string& keyName) const {
   for (const Key& k : keys)
     if (k.name == keyName) return &k;
@@ -845,9 +1008,32 @@ const Block* declaredBlock(const std::string& path) {
 
 const Block* declaredBlockNamed(const std::string& name) {
   for (const Block& b : declaredBlocks())
-    for (const std::string& each : b.names())
-      if (each == name) return &b;
+    if (!b.atItsPaths)
+      for (const std::string& each : b.names())
+        if (each == name) return &b;
   return nullptr;
+}
+
+const Block* blockAtPath(const std::string& documentPath) {
+  std::string path;
+  for (std::size_t i = 0; i < documentPath.size(); ++i) {
+    const std::size_t close = documentPath[i] == '[' ? documentPath.find(']', i) : std::string::npos;
+    if (close == std::string::npos)
+      path += documentPath[i];
+    else
+      i = close;
+  }
+  static const std::map<std::string, const Block*> byPaths = [] {
+    std::map<std::string, const Block*> blocks;
+    for (const Block& b : declaredBlocks()) {
+      if (!b.atItsPaths) continue;
+      blocks[b.path] = &b;
+      for (const std::string& other : b.alsoAt) blocks[other] = &b;
+    }
+    return blocks;
+  }();
+  const auto found = byPaths.find(path);
+  return found != byPaths.end() ? found->second : nullptr;
 }
 
 const Key& declaredKey(const std::string& path, const std::string& keyName) {
@@ -862,6 +1048,16 @@ std::string valuesText(const Key& key) {
   for (std::size_t i = 0; i < key.values.size(); ++i)
     text += (i == 0 ? "" : i + 1 == key.values.size() ? " or " : ", ") + std::to_string(key.values[i]);
   return text;
+}
+
+double numericDefault(const Key& key) {
+  std::string text = key.byDefault;
+  const std::string minus = "\u2212";
+  if (text.rfind(minus, 0) == 0) text = "-" + text.substr(minus.size());
+  char* end = nullptr;
+  const double value = std::strtod(text.c_str(), &end);
+  if (text.empty() || *end != '\0') throw std::logic_error("the default of " + key.name + " is no number");
+  return value;
 }
 
 bool takesValue(const Key& key, int value) {

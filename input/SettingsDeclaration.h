@@ -72,6 +72,8 @@ struct Key {
   // An object or list with a section of its own in the reference, not a
   // row of its block's table.
   bool ownSection = false;
+  // The key it is another spelling of: it is read when that one is absent.
+  std::string insteadOf;
   Least least = Least::kAny;
   std::string leastReason;  // why, as the refusal gives it
   // The runtime-parameter member it is read into, if any.
@@ -91,6 +93,14 @@ struct Block {
   // The block is a list and its keys are those of each of its entries
   // ("13_Boundary_Conditions/STRUCTURAL_NODAL_LOADS[0]/FX").
   bool entries = false;
+  // Found by its path, not by its name: another object of its name takes
+  // other keys (the "conductivity" of a thermal and of an electric
+  // property). Such a block lists no values of an integer code, since the
+  // value check finds codes by one path alone.
+  bool atItsPaths = false;
+  // The other spellings of its path ("17_Field_Source/EPOTSUF" beside
+  // "17_Field_Source/TPOTSUF").
+  std::vector<std::string> alsoAt;
   // Each name and alias of its keys is read in upper case too, right after
   // it ("NAME" after "name").
   bool upperCase = false;
@@ -101,6 +111,9 @@ struct Block {
   std::string name() const;
   // That name and the other names.
   std::vector<std::string> names() const;
+  // The name the reference introduces its table by: a block found by its
+  // path by the last two names of its path ("ThermalProperty/conductivity").
+  std::string title() const;
   const Key* key(const std::string& keyName) const;
   // Every spelling of a key, in the order its reader tries them.
   std::vector<std::string> spellings(const Key& key) const;
@@ -114,8 +127,13 @@ const std::vector<Block>& declaredBlocks();
 // The declared block at a path, or null.
 const Block* declaredBlock(const std::string& path);
 
-// The declared block held by a member of that name, or null.
+// The declared block held by a member of that name, or null (a block
+// found by its path is not found by its name).
 const Block* declaredBlockNamed(const std::string& name);
+
+// The block found by its path that holds the object at a document path
+// ("17_Field_Source[2]/EPOTSUF": list positions are left out), or null.
+const Block* blockAtPath(const std::string& documentPath);
 
 // The key of a declared block; a key that is not declared there is a
 // programming error (std::logic_error).
@@ -123,6 +141,10 @@ const Key& declaredKey(const std::string& path, const std::string& keyName);
 
 // The values of a key joined: "0, 1 or 2".
 std::string valuesText(const Key& key);
+
+// The number a key's default gives ("1", "−1"); a default that is no
+// number is a programming error (std::logic_error).
+double numericDefault(const Key& key);
 
 // Whether value is one of the key's values (any value when it lists none).
 bool takesValue(const Key& key, int value);

@@ -38,15 +38,6 @@ const Names kBlocks = {
 // misspelt one. The blocks declared in input/SettingsDeclaration.cpp join
 // them (byParent()).
 const std::map<std::string, Names> kByParent = {
-    {"16_Material_Properties", {"16_1_3D_Element_Properties"}},
-    {"16_1_3D_Element_Properties", {"MAT_ID", "ElectricProperty", "ThermalProperty", "ElasticProperty"}},
-    {"ThermalProperty", {"CONDUCTIVITY", "K", "k", "conductivity"}},
-    {"ElectricProperty", {"permittivity", "conductivity"}},
-    {"ElasticProperty", {"E", "nu", "rho"}},
-    {"permittivity", {"EPS"}},
-    {"17_Field_Source", {"EPOTSUF", "TPOTSUF", "POTNODE", "TPOTNODE", "EPOTVOL", "TPOTVOL", "THFLUX", "TCONV"}},
-    {"THFLUX", {"SERIES_ID", "SMAT_ID", "TIME_ID"}},
-    {"TCONV", {"SERIES_ID", "SMAT_ID", "TIME_ID", "H", "T_INF"}},
     // The phases and target of a volume heat request.
     {"phases",
      {"name", "property_ids", "current_rms", "phase_resistance"}},
@@ -58,12 +49,26 @@ const std::map<std::string, Names>& byParent() {
   static const std::map<std::string, Names> table = [] {
     std::map<std::string, Names> names = kByParent;
     for (const settings::Block& block : settings::declaredBlocks())
-      for (const std::string& parent : block.names())
-        for (const settings::Key& key : block.keys)
-          for (const std::string& spelling : block.spellings(key)) names[parent].insert(spelling);
+      if (!block.atItsPaths)
+        for (const std::string& parent : block.names())
+          for (const settings::Key& key : block.keys)
+            for (const std::string& spelling : block.spellings(key)) names[parent].insert(spelling);
     return names;
   }();
   return table;
+}
+
+// The names of each block found by its path (settings::blockAtPath).
+const Names& namesOf(const settings::Block& block) {
+  static const std::map<const settings::Block*, Names> table = [] {
+    std::map<const settings::Block*, Names> names;
+    for (const settings::Block& b : settings::declaredBlocks())
+      if (b.atItsPaths)
+        for (const settings::Key& key : b.keys)
+          for (const std::string& spelling : b.spellings(key)) names[&b].insert(spelling);
+    return names;
+  }();
+  return table.at(&block);
 }
 
 // Every other member name some reader looks up.
@@ -184,25 +189,34 @@ bool isIdName(const std::string& name) {
   return true;
 }
 
-// An entry of a list is no map, though the list has a map's name: the
-// named surfaces' entries take their declared keys.
-bool known(const std::string& parent, const std::string& name, bool top, bool entry) {
+// The names the object at path takes, when they are known precisely: those
+// of the block found by its path, else those its name is known with.
+const Names* precisely(const std::string& parent, const std::string& path) {
+  if (const settings::Block* block = settings::blockAtPath(path)) return &namesOf(*block);
+  const auto found = byParent().find(parent);
+  return found != byParent().end() ? &found->second : nullptr;
+}
+
+// path is the parent object's own. An entry of a list is no map, though
+// the list has a map's name: the named surfaces' entries take their
+// declared keys.
+bool known(const std::string& parent, const std::string& path, const std::string& name, bool top) {
   if (top) return kBlocks.count(name) != 0;
+  const bool entry = !path.empty() && path.back() == ']';
   if (isIdName(name) || (kMaps.count(parent) != 0 && !entry)) return true;
-  const auto precise = byParent().find(parent);
-  if (precise != byParent().end()) return precise->second.count(name) != 0;
+  if (const Names* names = precisely(parent, path)) return names->count(name) != 0;
   return kAnywhere.count(name) != 0;
 }
 
 // The warning for a member no reader takes where it stands: a name that some
 // other block takes says where it is read, so a key put in the wrong block is
 // told apart from a misspelt one.
-std::string ignored(const std::string& parent, const std::string& name, const std::string& at, bool top) {
+std::string ignored(const std::string& parent, const std::string& path, const std::string& name,
+                    const std::string& at, bool top) {
   // First the same letters in another case among the keys this very block
   // takes: that is the key the user meant, whatever another block reads
   // under the name written.
-  const auto precise = byParent().find(parent);
-  const Names* own = top ? &kBlocks : precise != byParent().end() ? &precise->second : nullptr;
+  const Names* own = top ? &kBlocks : precisely(parent, path);
   if (own != nullptr) {
     const std::string folded = json_fields::lowerAscii(name);
     for (const std::string& key : *own)
@@ -212,10 +226,14 @@ std::string ignored(const std::string& parent, const std::string& name, const st
   }
   std::string blocks;
   if (!top) {
-    for (const auto& [block, names] : byParent()) {
-      if (block == parent || names.count(name) == 0) continue;
-      blocks += (blocks.empty() ? "" : ", ") + block;
-    }
+    std::set<std::string> readIn;
+    for (const auto& [block, names] : byParent())
+      if (block != parent && names.count(name) != 0) readIn.insert(block);
+    // A block found by its path is named by its path.
+    const settings::Block* here = settings::blockAtPath(path);
+    for (const settings::Block& block : settings::declaredBlocks())
+      if (block.atItsPaths && &block != here && block.key(name) != nullptr) readIn.insert(block.path);
+    for (const std::string& block : readIn) blocks += (blocks.empty() ? "" : ", ") + block;
   }
   if (!blocks.empty()) return "input member " + at + " is ignored: " + parent + " does not take " + name +
                               "; it is read in " + blocks;
@@ -261,12 +279,11 @@ void walk(const Json::Value& value, const std::string& parent, const std::string
   if (!value.isObject()) return;
   const settings::Block* block = top ? nullptr : settings::declaredBlockNamed(parent);
   const std::string type = typeOf(value, block);
-  const bool entry = !path.empty() && path.back() == ']';
   for (auto it = value.begin(); it != value.end(); ++it) {
     const std::string name = it.name();
     const std::string at = path.empty() ? name : path + "/" + name;
-    if (!known(parent, name, top, entry)) {
-      utility::warn(ignored(parent, name, at, top));
+    if (!known(parent, path, name, top)) {
+      utility::warn(ignored(parent, path, name, at, top));
       ++count;
       continue;
     }

@@ -136,7 +136,8 @@ TEST(SettingsDeclaration, EveryDeclaredBlockIsTheReferenceTable) {
   ASSERT_GT(lines.size(), 500u);
   ASSERT_GE(io::settings::declaredBlocks().size(), 18u);
   for (const Block& block : io::settings::declaredBlocks()) {
-    const std::map<std::string, Documented> documented = documentedKeys(lines, block.name());
+    // A block found by its path is introduced by the last names of its path.
+    const std::map<std::string, Documented> documented = documentedKeys(lines, block.title());
     std::set<std::string> declared;
     for (const Key& key : block.keys) {
       if (key.ownSection) {
@@ -538,6 +539,59 @@ TEST(SettingsDeclaration, NetworkDefaultsAreTheRecordsOwn) {
   EXPECT_EQ(defaultNumber(declaredKey(interfaces, "layer_thermal_conductivity")), contact.layer_thermal_conductivity);
   EXPECT_EQ(defaultNumber(declaredKey(interfaces, "layer_thickness")), contact.layer_thickness);
   EXPECT_EQ(io::settings::defaultWord(declaredKey(interfaces, "assembly")), contact.assembly);
+}
+
+// A block whose name another object shares is found by its path, in each
+// spelling of it, list positions left out; no other path finds it.
+TEST(SettingsDeclaration, ABlockIsFoundByEachSpellingOfItsPath) {
+  using io::settings::blockAtPath;
+  const std::string entry = "16_Material_Properties/16_1_3D_Element_Properties[3]";
+  const Block* thermal = blockAtPath(entry + "/ThermalProperty/conductivity");
+  const Block* electric = blockAtPath(entry + "/ElectricProperty/conductivity");
+  ASSERT_NE(thermal, nullptr);
+  ASSERT_NE(electric, nullptr);
+  EXPECT_NE(thermal->key("K"), nullptr);
+  EXPECT_EQ(thermal->key("SIGMA"), nullptr);
+  EXPECT_NE(electric->key("SIGMA"), nullptr);
+  EXPECT_EQ(electric->key("K"), nullptr);
+  EXPECT_EQ(thermal->title(), "ThermalProperty/conductivity");
+  const Block* surface = blockAtPath("17_Field_Source[2]/TPOTSUF");
+  ASSERT_NE(surface, nullptr);
+  EXPECT_EQ(blockAtPath("17_Field_Source[0]/EPOTSUF"), surface);
+  EXPECT_EQ(surface->key("SMAT"), nullptr);
+  const Block* listed = blockAtPath("PotentialSources/TPOTSUF[0]");
+  ASSERT_NE(listed, nullptr);
+  EXPECT_NE(listed, surface);
+  for (const char* object :
+       {"PotentialSources", "13_Electrostatic_Sources", "13_Electric_Sources", "ElectrostaticSources"})
+    for (const char* list : {"TPOTSUF", "EPOTSUF"})
+      EXPECT_EQ(blockAtPath(std::string(object) + "/" + list + "[1]"), listed) << object << "/" << list;
+  EXPECT_EQ(blockAtPath("PotentialSources/TPOTNODE[0]/DATA[2]"), blockAtPath("13_Electric_Sources/POTNODE[1]/DATA[0]"));
+  EXPECT_EQ(blockAtPath("PotentialSources/TPOTVOL[0]/DATA[0]"), nullptr);
+  EXPECT_EQ(blockAtPath("ThermalProperty/conductivity"), nullptr);
+  EXPECT_EQ(blockAtPath("13_Boundary_Conditions/STRUCTURAL_MODAL"), nullptr);  // found by its name
+  std::set<std::string> paths;
+  for (const Block& block : io::settings::declaredBlocks()) {
+    if (!block.atItsPaths) continue;
+    EXPECT_TRUE(paths.insert(block.path).second) << block.path << " is declared twice";
+    for (const std::string& other : block.alsoAt)
+      EXPECT_TRUE(paths.insert(other).second) << other << " is declared twice";
+    for (const Key& key : block.keys) {
+      EXPECT_TRUE(key.values.empty()) << block.path << "/" << key.name;
+    }
+  }
+}
+
+// The keys without a default, each with the spellings read in its place,
+// are those a reader requires.
+TEST(SettingsDeclaration, RequiredKeysComeWithTheirOtherSpellings) {
+  using Spellings = std::vector<std::vector<std::string>>;
+  const auto required = [](const char* path) { return io::declaredRequiredKeys(*io::settings::declaredBlock(path)); };
+  EXPECT_EQ(required("17_Field_Source/TPOTVOL"), (Spellings{{"VMAT_ID", "MAT_ID"}, {"TIME_ID"}}));
+  EXPECT_EQ(required("17_Field_Source/TCONV"), (Spellings{{"SMAT_ID"}, {"H"}, {"T_INF"}}));
+  EXPECT_EQ(required("PotentialSources/TPOTNODE/DATA"), (Spellings{{"NODE", "NODE_ID"}, {"VALUE"}}));
+  EXPECT_EQ(required("PotentialSources/TPOTSUF"), (Spellings{{"SMAT"}, {"TIME_ID"}}));
+  EXPECT_EQ(required("17_Field_Source/TPOTNODE"), Spellings{});
 }
 
 TEST(SettingsDeclaration, AnUndeclaredKeyIsAProgrammingError) {

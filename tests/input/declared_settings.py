@@ -13,14 +13,23 @@ def declared_blocks(kinds=("key", "integer", "real", "section", "axis")):
     with a section of its own in the reference)."""
     text = (SOURCE / "input" / "SettingsDeclaration.cpp").read_text(encoding="utf-8")
     body = text[text.index("std::vector<Block> makeBlocks()"):]
-    blocks = {}
+    declared = {}
+    lists = set()
     pattern = r'\b(?:%s)\(\s*"([^"]+)"' % "|".join(kinds)
     parts = re.split(r"\b(block|entries)\(\s*", body)[1:]
     for constructor, chunk in zip(parts[0::2], parts[1::2]):
         found = re.match(r'"([^"]+)"', chunk) or re.match(r'path\("([^"]+)"\)', chunk)
         path = found.group(1) if found.re.pattern.startswith('"') else "13_Boundary_Conditions/" + found.group(1)
-        # A list's keys are those of each of its entries: its first entry's path.
-        blocks[path + ("[0]" if constructor == "entries" else "")] = set(re.findall(pattern, chunk))
+        declared[path] = set(re.findall(pattern, chunk))
+        if constructor == "entries":
+            lists.add(path)
+    # A list's keys are those of each of its entries: its first entry's path,
+    # and so for every list on the way ("17_Field_Source[0]/TPOTNODE/NODAL_DATA[0]").
+    blocks = {}
+    for path, keys in declared.items():
+        names = path.split("/")
+        blocks["/".join(name + ("[0]" if "/".join(names[:n + 1]) in lists else "")
+                        for n, name in enumerate(names))] = keys
     assert len(blocks) >= 18, blocks
     return blocks
 

@@ -168,6 +168,7 @@ KINDS = {
     "PotentialSources/TPOTSUF[0]": each(NUMBER, "SERIES", "SMAT", "POT_OR_CHARGE", "TYPE", "TIME_ID", "UNIT"),
     "PotentialSources/TPOTNODE[0]": {**each(NUMBER, "SERIES", "SMAT", "TIME_ID"),
                                      **each(ARRAY, "DATA", "NODE_IDS", "VALUES")},
+    "PotentialSources/TPOTNODE[0]/DATA[0]": each(NUMBER, "NODE", "NODE_ID", "VALUE"),
     "PotentialSources/TPOTVOL[0]": {**each(NUMBER, "SERIES", "VMAT", "MAT", "TIME_ID", "UNIT"), "DATA": ARRAY},
     "thermal_network": NETWORK,
     "thermal_network/elements[0]": both_cases({

@@ -47,7 +47,7 @@ def test_every_declared_key_is_known_where_it_is_declared(tmp_path):
                      "FFT_FREQUENCY_SCALE": 1, "FORCE_ORDER_SOURCE_ANGLE_DEG": 180,
                      "FORCE_ORDER_TARGET_ANGLE_DEG": 360, "SOURCE_ANGLE_DEG": 180, "TARGET_ANGLE_DEG": 360,
                      "NODE_ID": 1, "NUM_MODES": 1, "MAX_ITERATIONS": 1, "TOLERANCE": 1e-10,
-                     "THICKNESS": 1}.get(key, 0)
+                     "THICKNESS": 1, "MAT_ID": 1}.get(key, 0)
             place(doc, path, key, value)
             placed.append(f"{path}/{key}")
     assert len(placed) > 45
@@ -222,7 +222,8 @@ BELOW_LEAST = [
 ]
 # Entries below the least that are left out, not refused (their reader's
 # own tests hold that).
-LEFT_OUT = {(BC + "TOOTH_FORCE_MAPPING/TEETH[0]", key) for key in ("SMAT_ID", "BOUNDARY_SMAT_ID", "BOUNDARY")}
+LEFT_OUT = {(BC + "TOOTH_FORCE_MAPPING/TEETH[0]", key) for key in ("SMAT_ID", "BOUNDARY_SMAT_ID", "BOUNDARY")} | {
+    ("16_Material_Properties/16_1_3D_Element_Properties[0]", "MAT_ID")}
 
 
 def test_every_declared_least_has_a_refusal_case():
@@ -266,6 +267,98 @@ def test_a_spelling_below_its_least_is_refused_though_another_overrides_it(tmp_p
     result = run_main(tmp_path, doc)
     assert result.returncode == 255
     assert result.stderr.startswith(f"ERROR: {BC}{block}/{keys[0]}: -1 is below 0; "), result.stderr
+
+
+ENTRY = "16_Material_Properties/16_1_3D_Element_Properties"
+LIKE_NAMED = [
+    # The conductivity of a thermal and of an electric property take other keys.
+    (f"{ENTRY}[0]/ThermalProperty/conductivity", "SIGMA", 3.0, f"{ENTRY}/ElectricProperty/conductivity"),
+    (f"{ENTRY}[0]/ElectricProperty/conductivity", "K", 3.0, f"{ENTRY}/ThermalProperty/conductivity"),
+    # A source of "17_Field_Source" and the sources object's list of its name too.
+    ("17_Field_Source[0]/TPOTSUF", "SERIES", 1, "PotentialSources/TPOTSUF"),
+    ("17_Field_Source[0]/TPOTSUF", "TYPE", 1, "PotentialSources/TPOTSUF"),
+    ("17_Field_Source[2]/TPOTVOL", "VMAT", 1, "PotentialSources/TPOTVOL"),
+    ("PotentialSources/TPOTSUF[0]", "SMAT_ID", 11, "17_Field_Source/TPOTSUF"),
+    ("PotentialSources/TPOTNODE[0]", "NODAL_DATA", [], "17_Field_Source/TPOTNODE"),
+]
+
+
+@pytest.mark.parametrize("at,key,value,read_in", LIKE_NAMED, ids=[f"{a}/{k}" for a, k, _, _ in LIKE_NAMED])
+def test_a_key_of_a_like_named_object_is_warned_naming_where_it_is_read(tmp_path, at, key, value, read_in):
+    """Each of these objects took the keys of every object of its name, so
+    the key was taken as known and read by no one."""
+    doc = base_document()
+    doc["PotentialSources"] = {"TPOTSUF": [{"SMAT": 11, "TIME_ID": 1}], "TPOTNODE": [{"DATA": []}]}
+    place(doc, at, key, value)
+    result = run_main(tmp_path, doc)
+    assert result.returncode == 0, result.stderr
+    name = at.split("/")[-1].split("[")[0]
+    said = f"WARNING: input member {at}/{key} is ignored: {name} does not take {key}; it is read in "
+    lines = [line for line in result.stderr.splitlines() if line.startswith(said)]
+    assert len(lines) == 1, result.stderr
+    assert read_in in lines[0].split("; it is read in ")[1].split(", ")
+
+
+SOURCES_OBJECTS = ["PotentialSources", "13_Electrostatic_Sources", "13_Electric_Sources", "ElectrostaticSources"]
+
+
+@pytest.mark.parametrize("name", SOURCES_OBJECTS)
+@pytest.mark.parametrize("thermal", [True, False], ids=["thermal names", "electrostatic names"])
+def test_every_spelling_of_the_sources_object_takes_its_keys(tmp_path, name, thermal):
+    surface, nodes, volume = ("TPOTSUF", "TPOTNODE", "TPOTVOL") if thermal else ("EPOTSUF", "POTNODE", "EPOTVOL")
+    doc = base_document()
+    doc[name] = {
+        surface: [{"SERIES": 1, "SMAT": 11, "POT_OR_CHARGE": 1, "TYPE": 1, "TIME_ID": 1, "UNIT": 0}],
+        nodes: [{"SERIES": 2, "SMAT": 0, "TIME_ID": 0, "DATA": [{"NODE": 1, "NODE_ID": 1, "VALUE": 5.0}]},
+                {"SERIES": 3, "NODE_IDS": [2], "VALUES": [5.0]}],
+        volume: [{"SERIES": 4, "VMAT": 1, "MAT": 1, "TIME_ID": 2, "UNIT": 1, "DATA": []}],
+    }
+    result = run_main(tmp_path, doc)
+    assert result.returncode == 0, result.stderr
+    assert "is ignored" not in result.stderr, result.stderr
+    doc[name][nodes][0]["DATA"][0]["NODE"] = "fast"
+    result = run_main(tmp_path, doc)
+    assert result.returncode == 255
+    assert result.stderr.startswith(f'ERROR: {name}/{nodes}[0]/DATA[0]/NODE: "fast" is neither a number'), \
+        result.stderr
+
+
+@pytest.mark.parametrize("entry", [{"ThermalProperty": {"K": 1.0}}, 7])
+def test_a_material_entry_without_a_number_is_ignored_with_a_warning(tmp_path, entry):
+    """Its constants reached no element, and nothing said so."""
+    doc = base_document()
+    doc["16_Material_Properties"]["16_1_3D_Element_Properties"].append(entry)
+    result = run_main(tmp_path, doc)
+    assert result.returncode == 0, result.stderr
+    assert result.stderr.splitlines() == [f"WARNING: {ENTRY}[1] has no MAT_ID; it is ignored with its whole entry"]
+
+
+@pytest.mark.parametrize("first,second", [("EPOTSUF", "TPOTSUF"), ("POTNODE", "TPOTNODE"), ("EPOTVOL", "TPOTVOL")])
+@pytest.mark.parametrize("where", ["17_Field_Source[0]", "PotentialSources"])
+def test_a_source_given_in_both_spellings_warns_of_the_one_set_aside(tmp_path, first, second, where):
+    """Only the first spelling is read: the other acted nowhere, and nothing
+    said so."""
+    surface = {"SMAT_ID": 11, "TIME_ID": 1} if where != "PotentialSources" else {"SMAT": 11, "TIME_ID": 1}
+    volume = {"VMAT_ID": 1, "TIME_ID": 2} if where != "PotentialSources" else {"VMAT": 1, "TIME_ID": 2}
+    nodes = {"NODAL_DATA": [{"NODE_ID": 1, "VALUE": 5.0}]} if where != "PotentialSources" else {
+        "DATA": [{"NODE": 1, "VALUE": 5.0}]}
+    source = {"EPOTSUF": surface, "POTNODE": nodes, "EPOTVOL": volume}[first]
+    doc = base_document()
+    if where == "PotentialSources":
+        doc["PotentialSources"] = {first: [source], second: [source]}
+    else:
+        doc["17_Field_Source"][0] = {first: source, second: source}
+    result = run_main(tmp_path, doc)
+    assert result.returncode == 0, result.stderr
+    assert result.stderr.splitlines() == [
+        f"WARNING: {where}/{second} is ignored: {where}/{first} is read in its place (a source is read from "
+        f"{first} when it is given, else from {second})"]
+    doc = base_document()
+    if where == "PotentialSources":
+        doc["PotentialSources"] = {first: [source]}
+    else:
+        doc["17_Field_Source"][0] = {first: source}
+    assert run_main(tmp_path, doc).stderr == ""
 
 
 # The network objects, generated from their declaration: every spelling of

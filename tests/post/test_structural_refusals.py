@@ -206,8 +206,9 @@ def test_displacement_conditions_that_reach_nothing_are_warned_and_not_counted(t
     warnings = [
         # displacement conditions are given node by node: a surface group id there is read by nobody
         f"input member 13_Boundary_Conditions/STRUCTURAL_DISPLACEMENT_BC[{len(bcs) - 2}]/SMAT_ID is ignored: "
-        "STRUCTURAL_DISPLACEMENT_BC does not take SMAT_ID; it is read in STRUCTURAL_SURFACE_PRESSURES, "
-        "STRUCTURAL_SURFACE_TRACTIONS, TCONV, TEETH, THFLUX",
+        "STRUCTURAL_DISPLACEMENT_BC does not take SMAT_ID; it is read in 17_Field_Source/TCONV, "
+        "17_Field_Source/THFLUX, 17_Field_Source/TPOTNODE, 17_Field_Source/TPOTSUF, STRUCTURAL_SURFACE_PRESSURES, "
+        "STRUCTURAL_SURFACE_TRACTIONS, TEETH",
         f"13_Boundary_Conditions/STRUCTURAL_DISPLACEMENT_BC[{len(bcs) - 2}] names no node (NODE_ID above 0); it is "
         "ignored",
         f"STRUCTURAL_DISPLACEMENT_BC node {g.ids[2, 2, 0]}: ignored, it fixes no component (FIX_UX, FIX_UY and "
