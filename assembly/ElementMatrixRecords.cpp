@@ -10,9 +10,6 @@
 
 namespace matrix {
 
-const char ELEMENT_H_MATRICES_FILE[] = "element_h_matrices";
-const char ELEMENT_RHS_STRUCTURAL_FILE[] = "element_rhs_structural";
-
 ElementMatrixRecords::ElementMatrixRecords(const char* path, int capacity)
     : file(std::make_unique<io::BlockedFile>(path, io::File::BLOCKED_FILE)),
       reader(std::make_unique<io::BlockedReadWriter>(file.get(), 1)),

@@ -10,6 +10,7 @@
 
 #include "core/io/BlockedFile.h"
 #include "core/io/BlockedReadWriter.h"
+#include "core/io/StepFileTable.h"
 
 namespace fem {
 class ElementSet;
@@ -18,8 +19,9 @@ class VolumeElement;
 
 namespace matrix {
 
-extern const char ELEMENT_H_MATRICES_FILE[];     // "element_h_matrices"
-extern const char ELEMENT_RHS_STRUCTURAL_FILE[];  // "element_rhs_structural"
+// The scratch files preprocessing writes for the system build.
+inline constexpr const char* ELEMENT_H_MATRICES_FILE = io::kElementMatricesFile;
+inline constexpr const char* ELEMENT_RHS_STRUCTURAL_FILE = io::kElementLoadsFile;
 
 class ElementMatrixRecords {
  public:

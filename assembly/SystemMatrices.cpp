@@ -13,20 +13,14 @@
 #include "core/io/Logs.h"
 #include "core/mesh/Mesh.h"
 #include "core/io/RunFailure.h"
+#include "core/io/StepFileTable.h"
 
 namespace matrix {
 
-const char* const HAND_OVER_FILES[5] = {"system_matrices", "load_vector", "matrix.mm", "RHS.mm",
-                                        "mass_matrix"};
+const char* const HAND_OVER_FILES[5] = {io::kSystemMatricesFile, io::kLoadVectorFile, io::kMatrixMarketFile,
+                                        io::kLoadMatrixMarketFile, io::kMassMatrixFile};
 
 namespace {
-
-void removeHandOverFiles() {
-  for (const char* path : HAND_OVER_FILES) utility::removeEarlierFile(path);
-  // The diagnostics of an earlier build would pass for this one's.
-  utility::removeEarlierFile("thermal_matrix_diagnostics.csv");
-  utility::removeEarlierFile("thermal_coupled_dense_row_sums.csv");
-}
 
 // An empty system is nothing the solve could load: the reason is the model's.
 [[noreturn]] void refuseWithoutFreeUnknowns(bool structural, int given) {
@@ -72,7 +66,9 @@ void SystemMatrices::numberUnknowns(const ThermalSystemSteps& thermal) {
 }
 
 void SystemMatrices::makingSystemMatrices(const ThermalSystemSteps& thermal) {
-  removeHandOverFiles();
+  // The hand-overs and diagnostics of an earlier build would pass for this
+  // one's.
+  utility::removeEarlierFilesOf(io::kSystemBuildStep);
   fem::Mesh* mesh = conditions.mesh;
   // The mesh lives in memory only: without this run's preprocessing there
   // is nothing to number, and an empty system must not pass for the model's.

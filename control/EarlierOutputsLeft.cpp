@@ -8,8 +8,9 @@
 #include "control/SolveSteps.h"
 #include "core/config/Conditions.h"
 #include "core/io/Logs.h"
+#include "core/io/StepFileTable.h"
 #include "core/io/Warning.h"
-#include "post/MotorNvhStepFiles.h"
+#include "post/RunStepFiles.h"
 
 namespace controller {
 
@@ -25,16 +26,12 @@ std::string listed(const std::vector<std::string>& names) {
   return text;
 }
 
-std::string linkSwitch(const config::Conditions& record, VibrationLink link) {
-  return solve_steps::linkFiles(record, link).step;
-}
-
 // Where the chain stops before the passed-over links, and why.
-std::string chainStop(const config::Conditions& record, const SolvePlan& plan) {
+std::string chainStop(const SolvePlan& plan) {
   if (plan.endAfterNodalForceMapping)
-    return "chain stops at " + motor_nvh::nodalForceMappingFiles(record.motor_nvh_input).step +
+    return "chain stops at " + std::string(io::kNodalForceStep) +
            ", whose FORCE_MAPPING_ONLY is on";
-  return "chain stops at " + linkSwitch(record, plan.stoppedAt) + ", which is off";
+  return "chain stops at " + std::string(solve_steps::linkStep(plan.stoppedAt)) + ", which is off";
 }
 
 }  // namespace
@@ -49,23 +46,22 @@ std::vector<EarlierOutput> outputsThisRunLeaves(const config::Conditions& record
     if (!file.empty() && !fingerprint && !namesOneOf(reads, file))
       left.push_back({file, step, reason});
   };
-  const config::MOTOR_NVH_INPUT& nvh = record.motor_nvh_input;
   std::vector<std::string> steps;
-  if (plan.toothForceMapping) steps.push_back(motor_nvh::toothForceMappingFiles(nvh).step);
-  if (plan.nodalForceMapping) steps.push_back(motor_nvh::nodalForceMappingFiles(nvh).step);
+  if (plan.toothForceMapping) steps.push_back(io::kToothForceStep);
+  if (plan.nodalForceMapping) steps.push_back(io::kNodalForceStep);
   if (!plan.endAfterNodalForceMapping)
-    for (const VibrationLink link : plan.chain) steps.push_back(linkSwitch(record, link));
+    for (const VibrationLink link : plan.chain) steps.push_back(std::string(solve_steps::linkStep(link)));
   for (const std::string& step : steps)
-    for (const motor_nvh::OutputSwitchedOff& off : motor_nvh::outputsSwitchedOff(nvh, step))
+    for (const post::OutputSwitchedOff& off : post::outputsSwitchedOff(record, step))
       leave(off.file, step, off.key + " is 0");
   // After FORCE_MAPPING_ONLY the chain's tables stay as the run found
   // them: forces mapped again alike leave them vouched for.
   if (plan.passedOver.empty() || plan.endAfterNodalForceMapping) return left;
-  const std::string stop = "the " + chainStop(record, plan);
+  const std::string stop = "the " + chainStop(plan);
   for (const VibrationLink link : plan.passedOver) {
     const StepFiles files = solve_steps::linkFiles(record, link);
     for (const std::string& file : files.writes) leave(file, files.step, stop);
-    for (const motor_nvh::OutputSwitchedOff& off : motor_nvh::outputsSwitchedOff(nvh, files.step))
+    for (const post::OutputSwitchedOff& off : post::outputsSwitchedOff(record, files.step))
       leave(off.file, files.step, stop);
   }
   return left;
@@ -75,9 +71,9 @@ void disownEarlierOutputs(const config::Conditions& record, const SolvePlan& pla
                           const std::vector<std::string>& taken) {
   if (!plan.passedOver.empty()) {
     std::vector<std::string> links;
-    for (const VibrationLink link : plan.passedOver) links.push_back(linkSwitch(record, link));
+    for (const VibrationLink link : plan.passedOver) links.push_back(std::string(solve_steps::linkStep(link)));
     utility::warn(listed(links) + (links.size() == 1 ? " is" : " are") + " switched on but " +
-                  (links.size() == 1 ? "does" : "do") + " not run: the vibration " + chainStop(record, plan) +
+                  (links.size() == 1 ? "does" : "do") + " not run: the vibration " + chainStop(plan) +
                   (plan.endAfterNodalForceMapping
                        ? " (FORCE_MAPPING_ONLY ends the solve phase after the force mappings)"
                        : " (a chain runs from its first switched-on link up to the first switched-off one)"));

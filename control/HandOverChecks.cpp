@@ -7,9 +7,8 @@
 #include <utility>
 
 #include "core/io/ReadableFile.h"
+#include "core/io/StepFileTable.h"
 #include "core/io/TextLines.h"
-#include "linalg/CyclicModeExpansion.h"
-#include "linalg/LinearSolveFiles.h"
 
 #include "control/ChainSettings.h"
 #include "control/PhaseOutputFiles.h"
@@ -21,9 +20,7 @@
 #include "core/io/Error.h"
 #include "core/io/RunFailure.h"
 #include "core/io/RunRefusal.h"
-#include "post/ChainTables.h"
-#include "post/MotorNvhStepFiles.h"
-#include "post/NodalForceMapper.h"
+#include "post/RunStepFiles.h"
 
 namespace controller {
 
@@ -115,9 +112,8 @@ void refuseUnexpandedSectorOrders(const config::Conditions& record, const SolveP
 // The reduced forces are the force links' hand-over, checked on their own.
 void refuseChainReadsNotMadeByThisRun(const config::Conditions& record, const SolveStepFiles& steps) {
   if (steps.chain.empty()) return;
-  const config::MOTOR_NVH_INPUT& nvh = record.motor_nvh_input;
   std::vector<std::string> handed = steps.chain.front().reads;
-  std::vector<std::pair<std::string, motor_nvh::OutputSwitchedOff>> switchedOff;
+  std::vector<std::pair<std::string, post::OutputSwitchedOff>> switchedOff;
   for (size_t i = 0; i < steps.chain.size(); ++i) {
     const utility::StepFiles& link = steps.chain[i];
     for (const utility::KeyedFile& read : link.keyedReads) {
@@ -132,18 +128,19 @@ void refuseChainReadsNotMadeByThisRun(const config::Conditions& record, const So
                  link.step + " to read an earlier run's");
     }
     handed.insert(handed.end(), link.writes.begin(), link.writes.end());
-    for (const motor_nvh::OutputSwitchedOff& off : motor_nvh::outputsSwitchedOff(nvh, link.step))
+    for (const post::OutputSwitchedOff& off : post::outputsSwitchedOff(record, link.step))
       switchedOff.emplace_back(link.step, off);
   }
 }
 
 // The table of the run that `written`, a name a step writes, is; null for a
 // name no table is written under.
-const motor_nvh::ChainTable* tableWrittenAs(const utility::StepFiles& step, const std::string& written) {
+const io::StepFile* tableWrittenAs(const utility::StepFiles& step, const std::string& written) {
   for (const utility::KeyedFile& keyed : step.keyedWrites)
-    if (keyed.path == written && keyed.key == std::string("EXPANDED_OUTER_VELOCITY_FILE"))
-      return &motor_nvh::kExpandedOuterVelocityTable;
-  return motor_nvh::chainTableNamed(fileKey(written));
+    if (keyed.path == written)
+      for (const io::StepFile* table : io::chainTablesOf(step.step))
+        if (table->nameKey != nullptr && keyed.key == table->nameKey) return table;
+  return io::chainTableNamed(fileKey(written));
 }
 
 // A link reads a table by its header, never another kind by column
@@ -158,23 +155,23 @@ void refuseTablesOfAnotherKind(const SolveStepFiles& planned) {
   steps.insert(steps.end(), planned.chain.begin(), planned.chain.end());
   for (const utility::StepFiles& reader : planned.chain) {
     for (const utility::KeyedFile& read : reader.keyedReads) {
-      const motor_nvh::TableKey* key = motor_nvh::chainTableKey(reader.step, read.key);
+      const io::TableKey* key = io::chainTableKey(reader.step, read.key);
       if (key == nullptr) continue;
-      const motor_nvh::ChainTable* written = nullptr;
+      const io::StepFile* written = nullptr;
       for (const utility::StepFiles& step : steps)
         for (const std::string& name : step.writes)
           if (written == nullptr && namesOneOf({name}, read.path)) written = tableWrittenAs(step, name);
       if (written != nullptr) {
-        if (!motor_nvh::readsKindOf(*key, *written))
-          refusePlan(motor_nvh::wrongTableReason(*key, read.path, written, written->header));
+        if (!io::readsKindOf(*key, *written))
+          refusePlan(io::wrongTableReason(*key, read.path, written, written->header));
         continue;
       }
       std::error_code error;
       if (!std::filesystem::exists(read.path, error)) {
         // Absent, a name of one of the run's tables is that table.
-        const motor_nvh::ChainTable* named = motor_nvh::chainTableNamed(fileKey(read.path));
-        if (named != nullptr && !motor_nvh::readsKindOf(*key, *named))
-          refusePlan(motor_nvh::wrongTableReason(*key, read.path, named, named->header));
+        const io::StepFile* named = io::chainTableNamed(fileKey(read.path));
+        if (named != nullptr && !io::readsKindOf(*key, *named))
+          refusePlan(io::wrongTableReason(*key, read.path, named, named->header));
         continue;
       }
       if (!std::filesystem::is_regular_file(read.path, error)) continue;  // refused as no regular file
@@ -183,10 +180,10 @@ void refuseTablesOfAnotherKind(const SolveStepFiles& planned) {
       if (!in.isOpen()) continue;
       in.next(header);
       bool known = false;
-      for (const motor_nvh::ChainTable* table : key->reads) known = known || motor_nvh::isHeaderOf(*table, header);
+      for (const io::StepFile* table : key->reads) known = known || io::isHeaderOf(*table, header);
       if (!known)
-        refusePlan(motor_nvh::wrongTableReason(*key, read.path,
-                                               motor_nvh::chainTableOfHeader(header, fileKey(read.path)), header));
+        refusePlan(io::wrongTableReason(*key, read.path,
+                                               io::chainTableOfHeader(header, fileKey(read.path)), header));
     }
   }
 }
@@ -210,16 +207,16 @@ void requireChainSettingsOf(const char* what, const config::Conditions& record, 
 
 std::vector<std::string> linearSolveReads() {
   std::vector<std::string> reads;
-  addFirstPresent(reads, {"system_matrices", "matrix.mm"});
-  addFirstPresent(reads, {"load_vector", "RHS.mm", "RHS.dat"});
+  addFirstPresent(reads, {io::kSystemMatricesFile, io::kMatrixMarketFile});
+  addFirstPresent(reads, {io::kLoadVectorFile, io::kLoadMatrixMarketFile, "RHS.dat"});
   return reads;
 }
 
-std::vector<std::string> modalSolveReads() { return {"system_matrices", "mass_matrix"}; }
+std::vector<std::string> modalSolveReads() { return {io::kSystemMatricesFile, io::kMassMatrixFile}; }
 
 std::vector<std::string> solutionReads() {
   std::vector<std::string> reads;
-  addFirstPresent(reads, {linear_solve_files::kSolution, linear_solve_files::kSolutionMatrixMarket});
+  addFirstPresent(reads, {io::kSolutionFile, io::kSolutionMatrixMarketFile});
   return reads;
 }
 
@@ -227,7 +224,7 @@ std::vector<std::string> frequencyResponseModeReads(const config::Conditions& re
   const config::MOTOR_NVH_FREQUENCY_RESPONSE& response = record.motor_nvh_input.motor_nvh_frequency_response;
   std::vector<std::string> reads{response.MODAL_FREQUENCY_FILE, response.MODAL_MODE_FILE};
   // A sector's response takes each mode's cyclic sign from the modal run.
-  if (solve_steps::readsCyclicSigns(record)) reads.push_back(solver::kCyclicExpansionTable);
+  if (post::readsCyclicSigns(record)) reads.push_back(io::kCyclicExpansionTable);
   return reads;
 }
 
@@ -281,7 +278,7 @@ void requireReducedForceHandOver(const config::Conditions& record, const ModelFi
   }
   if (reason.empty()) reason = handOverReason(stored, kVibrationFingerprintFile, now, {forces});
   if (reason.empty()) return;
-  const char* const remedy = forces == motor_nvh::kToothForceReducedFile
+  const char* const remedy = forces == io::kToothForceReducedTable.file
                                  ? "turn on TOOTH_FORCE_MAPPING to compute this model's reduced forces"
                                  : "turn on MOTOR_NVH_NODAL_FORCE to compute this model's reduced forces";
   utility::refuse(utility::Error::INPUT_ERROR, std::string("MOTOR_NVH_FREQUENCY_RESPONSE: the reduced forces on "

@@ -5,7 +5,6 @@
 #include <iterator>
 #include <set>
 
-#include "assembly/ElementMatrixRecords.h"
 #include "control/ChainSettings.h"
 #include "control/RunFingerprint.h"
 #include "control/SolvePhase.h"
@@ -13,9 +12,8 @@
 #include "core/config/Conditions.h"
 #include "core/io/RunFailure.h"
 #include "core/io/RunFileRemoval.h"
-#include "linalg/LinearSolveFiles.h"
-#include "linalg/StructuralModalSolver.h"
-#include "post/MotorNvhStepFiles.h"
+#include "core/io/StepFileTable.h"
+#include "post/RunStepFiles.h"
 
 namespace controller {
 
@@ -26,11 +24,6 @@ namespace fs = std::filesystem;
 // A file's name as written, "./a" as "a". Links and absolute paths are
 // compared on the file system by the run's plan and its gate.
 std::string normalName(const std::string& path) { return fs::path(path).lexically_normal().string(); }
-
-template <typename Names>
-std::vector<std::string> names(const Names& list) {
-  return std::vector<std::string>(std::begin(list), std::end(list));
-}
 
 bool writtenByOneOf(const std::vector<StepFiles>& steps, const std::string& path) {
   for (const StepFiles& step : steps)
@@ -50,7 +43,7 @@ std::vector<StepFiles> recordedForceFile(const config::Conditions& record, const
   const std::string setting = settingShapingForces(nvh.motor_nvh_frequency_response.REDUCED_FORCE_FILE);
   const bool tooth = setting == kToothForcesSetting;
   if (setting.empty() || (tooth ? plan.toothForceMapping : plan.nodalForceMapping)) return {};
-  const StepFiles mapping = tooth ? motor_nvh::toothForceMappingFiles(nvh) : motor_nvh::nodalForceMappingFiles(nvh);
+  const StepFiles mapping = post::stepFilesOf(record, tooth ? io::kToothForceStep : io::kNodalForceStep);
   StepFiles forceFile{{}, {}, mapping.step};
   // Empty, it is no file; the recorded setting then differs and says so.
   for (const utility::KeyedFile& read : mapping.keyedReads)
@@ -65,7 +58,8 @@ void appendSolveSteps(const config::Conditions& record, std::vector<StepFiles>& 
   const SolveStepFiles files = solveStepFiles(record, plan);
   for (const std::vector<StepFiles>* part : {&files.forceMappings, &files.recordedSettings, &files.chain})
     steps.insert(steps.end(), part->begin(), part->end());
-  if (plan.linearSolve && !plan.endAfterNodalForceMapping) steps.push_back(solve_steps::linearSolveFiles());
+  if (plan.linearSolve && !plan.endAfterNodalForceMapping)
+    steps.push_back(post::stepFilesOf(record, io::kLinearSolveStep));
 }
 
 }  // namespace
@@ -73,8 +67,8 @@ void appendSolveSteps(const config::Conditions& record, std::vector<StepFiles>& 
 SolveStepFiles solveStepFiles(const config::Conditions& record, const SolvePlan& plan) {
   SolveStepFiles files;
   const config::MOTOR_NVH_INPUT& nvh = record.motor_nvh_input;
-  if (plan.toothForceMapping) files.forceMappings.push_back(motor_nvh::toothForceMappingFiles(nvh));
-  if (plan.nodalForceMapping) files.forceMappings.push_back(motor_nvh::nodalForceMappingFiles(nvh));
+  if (plan.toothForceMapping) files.forceMappings.push_back(post::stepFilesOf(record, io::kToothForceStep));
+  if (plan.nodalForceMapping) files.forceMappings.push_back(post::stepFilesOf(record, io::kNodalForceStep));
   if (plan.endAfterNodalForceMapping) return files;
   const std::string& forces = nvh.motor_nvh_frequency_response.REDUCED_FORCE_FILE;
   if (plan.inChain(VibrationLink::FREQUENCY_RESPONSE) && !writtenByOneOf(files.forceMappings, forces))
@@ -84,78 +78,14 @@ SolveStepFiles solveStepFiles(const config::Conditions& record, const SolvePlan&
   return files;
 }
 
-const std::vector<const char*>& phaseOutputFiles(RunPhase phase) {
-  // The element loads of a structural run are written beside the element
-  // matrices.
-  static const std::vector<const char*> preprocess = {
-      "element_h_matrices", matrix::ELEMENT_RHS_STRUCTURAL_FILE, "boundary_faces.csv", "boundary_faces.vtk", "mesh.vtk", "post_geom.neu",
-      "post_geom.orm", "thermal_volume_heat_sources.csv", "structural_cyclic_sector_constraints.csv",
-      "structural_radial_support_constraints.csv"};
-  static const std::vector<const char*> systemMatrices = {
-      "system_matrices", "load_vector", "matrix.mm", "RHS.mm", "mass_matrix",
-      "thermal_matrix_diagnostics.csv", "thermal_coupled_dense_row_sums.csv",
-      "thermal_gap_coupling_assembly.csv",
-      "thermal_gap_coupling_summary.csv", "thermal_interface_resistance_node_pairs.csv",
-      "thermal_interface_resistance_node_splits.csv", "thermal_interface_resistance_summary.csv",
-      "contact_penalty_assembly.csv"};
-  // The linear solve's files, then the modal solve's.
-  static const std::vector<const char*> solve = [] {
-    std::vector<const char*> files(std::begin(linear_solve_files::kWrites), std::end(linear_solve_files::kWrites));
-    for (const char* modal : solver::StructuralModalSolver::kOutputFiles) files.push_back(modal);
-    return files;
-  }();
-  static const std::vector<const char*> postprocess = {
-      "output_electric_file", "electric_result.vtk", "electric.neu", "electric.orm",
-      "output_thermal_file", "thermal_result.vtk", "thermal.neu", "thermal.orm",
-      "boundary_heat_flux.csv", "boundary_heat_flux_by_group.csv", "thermal_fem_volume_heat.csv",
-      "thermal_fem_boundary_heat.csv", "thermal_global_heat_balance.csv",
-      "thermal_bdf_import_summary.csv", "thermal_bdf_element_type_summary.csv",
-      "thermal_bdf_property_material_summary.csv", "thermal_bdf_material_cards.csv",
-      "thermal_bdf_card_summary.csv", "thermal_network_nodes.csv", "thermal_network_element_flows.csv",
-      "thermal_femh_ports.csv", "thermal_network_balance.csv", "thermal_coupled_heat_balance.csv",
-      "thermal_component_heat_balance.csv", "thermal_cooling_path_summary.csv",
-      "thermal_interface_resistance_flows.csv", "thermal_interface_resistance_flow_summary.csv",
-      "thermal_gap_face_pairs.csv", "thermal_gap_pair_summary.csv", "thermal_gap_thermal_diagnostics.csv",
-      "thermal_gap_thermal_summary.csv", "thermal_gap_coupling_flows.csv",
-      "thermal_gap_coupling_flow_summary.csv", "thermal_gap_h_model_summary.csv",
-      "thermal_gap_coupling_case_summary.csv", "thermal_boundary_coverage.csv",
-      "thermal_mesh_connectivity.csv", "thermal_surface_assignment.csv",
-      "thermal_surface_assignment_summary.csv", "thermal_surface_faces.csv",
-      "thermal_surface_geometry_summary.csv", "thermal_surface_groups.csv",
-      "thermal_surface_temperature_summary.csv", "structural_displacement.vtk",
-      "structural_load_balance.csv", "displacement.neu", "displacement.orm", "contact_state.csv",
-      "contact_debug.vtk"};
-  switch (phase) {
-    case RunPhase::PREPROCESS:
-      return preprocess;
-    case RunPhase::SYSTEM_MATRICES:
-      return systemMatrices;
-    case RunPhase::SOLVE:
-      return solve;
-    case RunPhase::POSTPROCESS:
-    default:
-      return postprocess;
-  }
-}
-
 std::vector<StepFiles> switchedOnSteps(const config::Conditions& record) {
   std::vector<StepFiles> steps;
-  if (record.PRE_PROCESSING == 1)
-    steps.push_back({{}, names(phaseOutputFiles(RunPhase::PREPROCESS)), "PRE_PROCESSING"});
-  if (record.MAKE_SYSTEM_MATRICES == 1) {
-    steps.push_back({{matrix::ELEMENT_H_MATRICES_FILE, matrix::ELEMENT_RHS_STRUCTURAL_FILE},
-                     names(phaseOutputFiles(RunPhase::SYSTEM_MATRICES)),
-                     "MAKE_SYSTEM_MATRICES"});
-    steps.back().writes.push_back(kSystemFingerprintFile);
-  }
+  if (record.PRE_PROCESSING == 1) steps.push_back(post::stepFilesOf(record, io::kPreprocessingStep));
+  if (record.MAKE_SYSTEM_MATRICES == 1) steps.push_back(post::stepFilesOf(record, io::kSystemBuildStep));
   if (record.SOLVE_EQUATION == 1) appendSolveSteps(record, steps);
   // A structural modal run's results are the modal files of its solve.
   const bool modalRun = record.ANALYSIS_TYPE == 2 && record.structural_input.structural_modal.ENABLED != 0;
-  if (record.POST_PROCESSING == 1 && !modalRun)
-    steps.push_back({{linear_solve_files::kSolution, linear_solve_files::kSolutionMatrixMarket,
-                      kSolutionFingerprintFile, matrix::ELEMENT_RHS_STRUCTURAL_FILE},
-                     names(phaseOutputFiles(RunPhase::POSTPROCESS)),
-                     "POST_PROCESSING"});
+  if (record.POST_PROCESSING == 1 && !modalRun) steps.push_back(post::stepFilesOf(record, io::kPostprocessingStep));
   return steps;
 }
 

@@ -1,7 +1,9 @@
 #pragma once
-// The files each phase writes into the working directory. Before the first
-// phase after reading the input, the files that the run's switched-on steps
-// write are removed, so a run that fails halfway never leaves an earlier
+// The files the switched-on steps of a run read and write, each step's taken
+// from the run's one table of step files (core/io/StepFileTable.h) as the
+// document names them (post/RunStepFiles.h). Before the first phase after
+// reading the input, the files that the run's switched-on steps write are
+// removed, so a run that fails halfway never leaves an earlier
 // run's files looking like its own. A file that a step of the run reads
 // before any step of the run writes it is the run's input and stays: a run
 // may start a chain at a later step on the files of an earlier run.
@@ -16,10 +18,6 @@ class Conditions;
 }  // namespace config
 
 namespace controller {
-
-enum class RunPhase { PREPROCESS, SYSTEM_MATRICES, SOLVE, POSTPROCESS };
-
-const std::vector<const char*>& phaseOutputFiles(RunPhase phase);
 
 // What one step of a run reads from the working directory and which files
 // it writes.

@@ -17,6 +17,7 @@
 #include "control/ThermalNetworkReports.h"
 #include "core/config/Conditions.h"
 #include "core/io/Logs.h"
+#include "core/io/StepFileTable.h"
 #include "core/mesh/Mesh.h"
 #include "core/io/RunFailure.h"
 #include "core/io/RunFiles.h"
@@ -395,7 +396,7 @@ void MainController::postprocess() {
   }
   // Results of an earlier run must not stay behind as this run's, also
   // when this phase runs alone.
-  for (const char* path : phaseOutputFiles(RunPhase::POSTPROCESS)) utility::removeEarlierFile(path);
+  utility::removeEarlierFilesOf(io::kPostprocessingStep);
   // Only a phase the input switches off is skipped; one that cannot do its
   // work fails the run.
   if (mesh == nullptr) utility::failRun("postprocess skipped: mesh is not ready.");

@@ -21,9 +21,8 @@
 #include "core/io/Logs.h"
 #include "core/io/ReadableFile.h"
 #include "core/io/RunRefusal.h"
+#include "core/io/StepFileTable.h"
 #include "core/io/WrittenFile.h"
-#include "linalg/CyclicModeExpansion.h"
-#include "post/ChainTables.h"
 
 namespace controller {
 
@@ -32,16 +31,16 @@ namespace {
 namespace fs = std::filesystem;
 
 constexpr char kRunLog[] = "the run's log";
-constexpr char kPreprocessingStep[] = "PRE_PROCESSING";
-constexpr char kSystemBuildStep[] = "MAKE_SYSTEM_MATRICES";
+using io::kPreprocessingStep;
+using io::kSystemBuildStep;
 // The key of a file the document names for a force mapping to read: always
 // the user's, never a table a step of the run hands on.
 constexpr char kForceFileKey[] = "FORCE_FILE";
 // The chain key of the force mappings' table; every other chain key names a
 // table of a link of the chain.
 constexpr char kReducedForceFileKey[] = "REDUCED_FORCE_FILE";
-constexpr char kNodalForceStep[] = "MOTOR_NVH_NODAL_FORCE";
-constexpr char kToothForceStep[] = "TOOTH_FORCE_MAPPING";
+using io::kNodalForceStep;
+using io::kToothForceStep;
 
 // The file a name stands for. A file that is there is its device and inode,
 // which every spelling and link of it shares; a file not yet there is its
@@ -96,12 +95,7 @@ struct RunFile {
   bool fromOutside() const { return origin == Origin::NAMED_INPUT || origin == Origin::EARLIER_RUN; }
 };
 
-bool isFingerprintFile(const std::string& name) {
-  for (const char* fingerprint :
-       {kSystemFingerprintFile, kSolutionFingerprintFile, kModalFingerprintFile, kVibrationFingerprintFile})
-    if (name == fingerprint) return true;
-  return false;
-}
+using io::isFingerprintFile;
 
 // Whether read is an earlier run's fingerprint that written, of its own
 // name, extends.
@@ -169,9 +163,9 @@ class RunFiles {
                     " writes " + what + " (\"" + file + "\"): a run never writes over a table another step " +
                     "makes, which a later start reads; give " + key + " another name";
     };
-    for (const motor_nvh::ChainTable* table : motor_nvh::chainTables())
-      if (table->nameKey == nullptr || key != table->nameKey) clash(table->file, table->step, table->what);
-    clash(solver::kCyclicExpansionTable, "STRUCTURAL_MODAL", "the cyclic sector's sign families");
+    for (const io::StepFile* table : io::writtenFiles())
+      if (table->what != nullptr && (table->nameKey == nullptr || key != table->nameKey))
+        clash(table->file, table->step, table->what);
   }
   const std::string& anotherStepsTableReason() const { return othersTable; }
 

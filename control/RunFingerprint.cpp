@@ -272,8 +272,7 @@ std::vector<std::string> solutionHandOverFiles() {
 // The mode table, the mode shapes and, of a cyclic sector, the modes'
 // cyclic signs: what a later run's frequency response reads.
 std::vector<std::string> modalHandOverFiles() {
-  return {solver::StructuralModalSolver::kOutputFiles[0], solver::StructuralModalSolver::kOutputFiles[1],
-          solver::kCyclicExpansionTable};
+  return {io::kModeTable.file, io::kModeShapeTable.file, io::kCyclicExpansionTable};
 }
 
 namespace {

@@ -17,6 +17,8 @@
 #include <utility>
 #include <vector>
 
+#include "core/io/StepFileTable.h"
+
 namespace config {
 class Conditions;
 }
@@ -27,11 +29,11 @@ class Mesh;
 namespace controller {
 
 // The fingerprint files, each beside the hand-over it describes.
-inline constexpr char kSystemFingerprintFile[] = "system_fingerprint";
-inline constexpr char kSolutionFingerprintFile[] = "solution_fingerprint";
-inline constexpr char kModalFingerprintFile[] = "modal_fingerprint";
+using io::kModalFingerprintFile;
+using io::kSolutionFingerprintFile;
+using io::kSystemFingerprintFile;
 // Beside the vibration chain's tables that one link hands to the next.
-inline constexpr char kVibrationFingerprintFile[] = "vibration_fingerprint";
+using io::kVibrationFingerprintFile;
 
 // Settings beyond the model that shape hand-over files, by the name the
 // fingerprint records them under: the kind of mass matrix (of a system

@@ -15,7 +15,8 @@
 #include "control/SolveSteps.h"
 #include "core/config/Conditions.h"
 #include "core/io/Logs.h"
-#include "post/MotorNvhStepFiles.h"
+#include "core/io/StepFileTable.h"
+#include "post/RunStepFiles.h"
 
 namespace controller {
 
@@ -68,7 +69,6 @@ void MainController::solveEquations() {
   const ModelFingerprint* const forceTables = earlierChainTablesFound ? &earlierChainTables : nullptr;
   if (!plan.endAfterNodalForceMapping) solve_steps::removeChainOutputs(plan.chain);
   if (conditions.ANALYSIS_TYPE == 2) disownEarlierOutputs(conditions, plan, {inputDocumentName(), meshFileName});
-  const config::MOTOR_NVH_INPUT& nvh = conditions.motor_nvh_input;
   // The force mappings sum the forces onto the unknowns' numbers: a run
   // that did not build the system numbers them as post-processing alone
   // does, which is how the build numbers them.
@@ -77,7 +77,7 @@ void MainController::solveEquations() {
     solve_steps::runToothForceMapping(runMesh());
     ModelFingerprint made = runFingerprint();
     made.settings = toothForceSettings(conditions);
-    vouchForForceTables(made, {motor_nvh::kToothForceReducedFile});
+    vouchForForceTables(made, {io::kToothForceReducedTable.file});
   }
   if (plan.nodalForceMapping) {
     numberUnknownsOnce();
@@ -85,8 +85,8 @@ void MainController::solveEquations() {
     // Only tables this run wrote: a spectrum it was not asked for may be
     // an earlier run's.
     std::vector<std::string> reduced;
-    for (const std::string& name : motor_nvh::nodalForceMappingFiles(nvh).writes)
-      if (name == motor_nvh::kNodalForceReducedFile || name == motor_nvh::kNodalForceSpectrumFile)
+    for (const std::string& name : post::stepFilesOf(conditions, io::kNodalForceStep).writes)
+      if (name == io::kNodalForceReducedTable.file || name == io::kNodalForceSpectrumTable.file)
         reduced.push_back(name);
     ModelFingerprint made = runFingerprint();
     made.settings = nodalForceSettings(conditions);

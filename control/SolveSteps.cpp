@@ -7,6 +7,7 @@
 #include "core/config/Conditions.h"
 #include "core/io/Error.h"
 #include "core/io/Logs.h"
+#include "core/io/StepFileTable.h"
 #include "linalg/SparseSymmetricMatrix.h"
 #include "core/io/RunFailure.h"
 #include "core/io/RunRefusal.h"
@@ -17,6 +18,7 @@
 #include "linalg/LinearSolveFiles.h"
 #include "linalg/StructuralModalSolver.h"
 #include "linalg/SolveLinearMatrixEquation.h"
+#include "post/RunStepFiles.h"
 #include "post/CircumferentialOrderAnalysis.h"
 #include "post/CylindricalRadiation.h"
 #include "post/ModalFrequencyResponse.h"
@@ -30,8 +32,8 @@ namespace controller::solve_steps {
 namespace {
 
 // The hand-over files the modal solve reads.
-const char kModalStiffnessFile[] = "system_matrices";
-const char kModalMassFile[] = "mass_matrix";
+const char* const kModalStiffnessFile = io::kSystemMatricesFile;
+const char* const kModalMassFile = io::kMassMatrixFile;
 
 // A switched-on link that fails has not done what the input asks: the run
 // ends, and the reasons the link gave (on the check log already) become the
@@ -87,63 +89,24 @@ void runRadiation() {
   runLink("MOTOR_NVH_ACOUSTIC_RADIATION", [] { return motor_nvh::runConfiguredCylindricalRadiation(); });
 }
 
-// Each solve passes the fingerprint of the system it read on to its result.
-utility::StepFiles modalSolveFiles() {
-  utility::StepFiles files{{kModalStiffnessFile, kModalMassFile, kSystemFingerprintFile},
-                           {std::begin(solver::StructuralModalSolver::kOutputFiles),
-                            std::end(solver::StructuralModalSolver::kOutputFiles)},
-                           "STRUCTURAL_MODAL"};
-  files.writes.push_back(kModalFingerprintFile);
-  return files;
-}
-
-bool readsCyclicSigns(const config::Conditions& record) {
-  const config::STRUCTURAL_CYCLIC_SECTOR_BC& cyclic = record.structural_input.structural_cyclic_sector_bc;
-  return cyclic.ENABLED != 0 && cyclic.AUTO_DETECT != 0;
-}
-
-utility::StepFiles linkFiles(const config::Conditions& record, VibrationLink link) {
-  const config::MOTOR_NVH_INPUT& nvh = record.motor_nvh_input;
+const char* linkStep(VibrationLink link) {
   switch (link) {
     case VibrationLink::MODAL_SOLVE:
-      return modalSolveFiles();
-    case VibrationLink::FREQUENCY_RESPONSE: {
-      utility::StepFiles files = motor_nvh::frequencyResponseFiles(nvh);
-      files.reads.push_back(kModalFingerprintFile);
-      // A sector's response splits by the modes' cyclic signs; without the
-      // table it warns and stays whole, so its absence is no refusal.
-      if (readsCyclicSigns(record)) files.reads.push_back(solver::kCyclicExpansionTable);
-      // The response starts the chain's tables anew; a chain started
-      // after it reads their fingerprint.
-      files.writes.push_back(kVibrationFingerprintFile);
-      return files;
-    }
-    case VibrationLink::OUTER_VELOCITY: {
-      utility::StepFiles files = motor_nvh::outerVelocityFiles(nvh);
-      files.reads.push_back(kVibrationFingerprintFile);
-      return files;
-    }
-    case VibrationLink::CIRCUMFERENTIAL_ORDERS: {
-      utility::StepFiles files = motor_nvh::circumferentialOrderFiles(nvh);
-      files.reads.push_back(kVibrationFingerprintFile);
-      return files;
-    }
+      return io::kModalSolveStep;
+    case VibrationLink::FREQUENCY_RESPONSE:
+      return io::kResponseStep;
+    case VibrationLink::OUTER_VELOCITY:
+      return io::kOuterVelocityStep;
+    case VibrationLink::CIRCUMFERENTIAL_ORDERS:
+      return io::kOrdersStep;
     case VibrationLink::RADIATION:
-    default: {
-      utility::StepFiles files = motor_nvh::radiationFiles(nvh);
-      files.reads.push_back(kVibrationFingerprintFile);
-      return files;
-    }
+    default:
+      return io::kRadiationStep;
   }
 }
 
-utility::StepFiles linearSolveFiles() {
-  utility::StepFiles files{{std::begin(linear_solve_files::kReads), std::end(linear_solve_files::kReads)},
-                           {std::begin(linear_solve_files::kWrites), std::end(linear_solve_files::kWrites)},
-                           "SOLVE_EQUATION"};
-  files.reads.push_back(kSystemFingerprintFile);
-  files.writes.push_back(kSolutionFingerprintFile);
-  return files;
+utility::StepFiles linkFiles(const config::Conditions& record, VibrationLink link) {
+  return post::stepFilesOf(record, linkStep(link));
 }
 
 void removeChainOutputs(const std::vector<VibrationLink>& chain) {

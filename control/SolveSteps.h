@@ -29,14 +29,11 @@ void runRadiation();
 // holds is named by its node and component in the mesh.
 void runLinearSolve(fem::Mesh* mesh, int matrixType);
 
-// The files one step of phase 4 reads and writes, one list for the step and
-// for the run's file plan (control/PhaseOutputFiles.h).
-utility::StepFiles modalSolveFiles();
+// The step (its switch) of a link of the chain.
+const char* linkStep(VibrationLink link);
+// The files a link of the chain reads and writes in the run of record, as
+// the run's one table of step files gives them.
 utility::StepFiles linkFiles(const config::Conditions& record, VibrationLink link);
-// Whether the frequency response of record reads the cyclic signs of a
-// sector's modes (modal_cyclic_full_expansion.csv) that the modal run wrote.
-bool readsCyclicSigns(const config::Conditions& record);
-utility::StepFiles linearSolveFiles();
 
 // Before the first link of the chain runs: removes the files of every
 // switched-on link, so a run that ends early leaves no earlier run's result

@@ -232,8 +232,7 @@ bool writeModalCyclicFullExpansion(const std::vector<EigenMode>& modes, fem::Mes
 
   FILE* table = io::openWritten(kCyclicExpansionTable);
   if (table != nullptr)
-    std::fprintf(table, "mode_id,frequency_hz,cyclic_sign,sector_count,sector_angle_deg,boundary_pair_count,"
-                        "boundary_dot_sum\n");
+    std::fprintf(table, "%s\n", io::kCyclicExpansionHeader);
   std::vector<std::array<double, 3>> base(n);
   const double seamCos = std::cos(delta), seamSin = std::sin(delta);
   for (const EigenMode& mode : modes) {

@@ -5,6 +5,7 @@
 // "modal_cyclic_full_expansion.csv".
 #include <vector>
 
+#include "core/io/StepFileTable.h"
 #include "linalg/EigenModeRecords.h"
 
 namespace fem {
@@ -16,7 +17,7 @@ namespace solver {
 // The table of one row per mode: the sector found and the sign with which
 // each mode is copied from sector to sector (+1, -1, or 0 for a mode that
 // cannot close around the circle). The vibration chain reads the signs.
-inline constexpr char kCyclicExpansionTable[] = "modal_cyclic_full_expansion.csv";
+using io::kCyclicExpansionTable;
 
 // S from the cyclic-sector switch and the detected sector angle (degrees):
 // 2 when the switch is off or the angle is not positive, else

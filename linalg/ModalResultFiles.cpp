@@ -6,6 +6,7 @@
 #include "core/io/File.h"
 #include "core/io/WrittenFile.h"
 #include "core/io/RunFailure.h"
+#include "core/io/StepFileTable.h"
 #include "core/mesh/Mesh.h"
 #include "core/mesh/NodeSet.h"
 #include "formats/FEMAPPostWriter.h"
@@ -38,21 +39,23 @@ std::array<double, 3> nodalModeDisplacement(const fem::Node& node, const EigenMo
 
 bool writeModalFrequenciesCsv(const std::vector<EigenMode>& modes, const std::string& solverName,
                               int massNormalize) {
-  FILE* f = io::openWritten("modal_frequencies.csv");
+  const char* const path = io::kModeTable.file;
+  FILE* f = io::openWritten(path);
   if (f == nullptr) return false;
-  std::fprintf(f, "%s\n", kModalFrequenciesHeader);
+  std::fprintf(f, "%s\n", io::kModeTable.header);
   // Both text cells are fixed words of this system (no comma, quote or line break).
   const char* normalization = massNormalize != 0 ? "mass" : "none";
   for (const EigenMode& m : modes)
     std::fprintf(f, "%d,%.15e,%.15e,%.15e,%.15e,%.15e,%s,%s\n", m.modeId, m.lambda, m.omega, m.frequencyHz,
                  m.generalizedMass, m.residual, normalization, solverName.c_str());
-  return io::closeWritten(f, "modal_frequencies.csv");
+  return io::closeWritten(f, path);
 }
 
 void writeModalModesCsv(const std::vector<EigenMode>& modes, fem::Mesh* mesh) {
-  FILE* f = io::openWritten("modal_modes.csv");
+  const char* const path = io::kModeShapeTable.file;
+  FILE* f = io::openWritten(path);
   if (f == nullptr) return;
-  std::fprintf(f, "%s\n", kModalModesHeader);
+  std::fprintf(f, "%s\n", io::kModeShapeTable.header);
   if (hasNodes(mesh)) {
     const fem::NodeSet& nodes = *mesh->nodeSet;
     for (const EigenMode& m : modes)
@@ -61,7 +64,7 @@ void writeModalModesCsv(const std::vector<EigenMode>& modes, fem::Mesh* mesh) {
         std::fprintf(f, "%d,%d,%.15e,%.15e,%.15e\n", m.modeId, nodes.nodes[i].id, u[0], u[1], u[2]);
       }
   }
-  utility::requireWritten(io::closeWritten(f, "modal_modes.csv"), "modal_modes.csv");
+  utility::requireWritten(io::closeWritten(f, path), path);
 }
 
 bool writeModalModesVtk(const std::vector<EigenMode>& modes, fem::Mesh* mesh) {

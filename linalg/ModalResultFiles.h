@@ -15,11 +15,6 @@ class Node;
 
 namespace solver {
 
-// The header lines of the mode table and of the mode shapes, as written.
-inline constexpr char kModalFrequenciesHeader[] =
-    "mode_id,lambda,omega_rad_s,frequency_hz,generalized_mass,residual,normalization_type,solver";
-inline constexpr char kModalModesHeader[] = "mode_id,node_id,ux,uy,uz";
-
 // (ux, uy, uz) of the node in the mode; a direction without an unknown, or
 // whose equation number lies outside the shape, is 0.
 std::array<double, 3> nodalModeDisplacement(const fem::Node& node, const EigenMode& mode);

@@ -13,6 +13,7 @@
 #include "core/io/ReadableFile.h"
 #include "core/io/RunFailure.h"
 #include "core/io/RunRefusal.h"
+#include "core/io/StepFileTable.h"
 #include "core/io/Warning.h"
 #include "linalg/CountedItems.h"
 #include "linalg/DiagonalScaler.h"
@@ -121,7 +122,7 @@ void loadRhs(Vector& rhs, int dim) {
 
 void SolveLinearMatrixEquation(int matrix_type, const LinearSolveSettings& settings) {
   // An earlier run's solution must never be post-processed as this run's.
-  for (const char* path : linear_solve_files::kWrites) utility::removeEarlierFile(path);
+  utility::removeEarlierFilesOf(io::kLinearSolveStep);
   if (matrix_type != 0) {
     // No asymmetric matrix file is ever written, so there is nothing this
     // solve could load: the run fails instead of going on without a solution.

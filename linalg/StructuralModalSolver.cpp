@@ -8,6 +8,7 @@
 #include "core/io/Error.h"
 #include "core/io/Logs.h"
 #include "core/io/RunFailure.h"
+#include "core/io/StepFileTable.h"
 #include "core/io/Warning.h"
 #include "core/mesh/Mesh.h"
 #include "linalg/CyclicModeExpansion.h"
@@ -20,10 +21,6 @@
 #include "linalg/SparseEigenModeSolver.h"
 
 namespace solver {
-
-const char* const StructuralModalSolver::kOutputFiles[6] = {
-    "modal_frequencies.csv", "modal_modes.csv",         "modal_modes.vtk",
-    "modal_modes.neu",       "modal_modes_cyclic_full.vtk", kCyclicExpansionTable};
 
 namespace {
 
@@ -77,7 +74,7 @@ EigenModeSolverSettings StructuralModalSolver::settingsFromConditions() {
 
 bool StructuralModalSolver::solveFromFiles(const char* stiffnessPath, const char* massPath) {
   // A failed solve must not leave an earlier run's modes looking current.
-  for (const char* path : kOutputFiles) utility::removeEarlierFile(path);
+  utility::removeEarlierFilesOf(io::kModalSolveStep);
 
   EigenModeSolverSettings settings = settingsFromConditions();
   const bool dense = settings.solverKind == 0;

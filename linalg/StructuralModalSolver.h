@@ -21,9 +21,6 @@ class StructuralModalSolver {
   // The settings of the run's STRUCTURAL_MODAL block.
   static EigenModeSolverSettings settingsFromConditions();
 
-  // The files the modal solve writes, removed when it starts.
-  static const char* const kOutputFiles[6];
-
   // Dense test, Spectra check, sparse test, then the cylindrical radiation
   // check; stops at the first failure. Prints nothing.
   static bool runUnitTests();

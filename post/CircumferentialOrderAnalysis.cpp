@@ -13,12 +13,14 @@
 #include "core/io/CsvCell.h"
 #include "core/io/Logs.h"
 #include "core/io/ReadableFile.h"
+#include "core/io/StepFileTable.h"
 #include "core/io/Warning.h"
 #include "post/CyclicSignFamilies.h"
 #include "linalg/CircleAngle.h"
 #include "post/ChainTables.h"
 #include "post/MotorNvhCsv.h"
 #include "post/MotorNvhStepFiles.h"
+#include "post/RunStepFiles.h"
 #include "post/SectorCopies.h"
 #include "post/StandingWave.h"
 
@@ -27,8 +29,8 @@ namespace motor_nvh {
 using math::kTwoPi;
 using math::wrapAngle;
 
-const char* const kCircumferentialOrderFiles[2] = {"motor_nvh_circumferential_orders.csv",
-                                                   "motor_nvh_circumferential_order_summary.csv"};
+const char* const kCircumferentialOrderFiles[2] = {io::kCircumferentialOrdersTable.file,
+                                                    io::kCircumferentialOrderSummaryTable.file};
 
 namespace {
 
@@ -363,7 +365,7 @@ bool runConfiguredCircumferentialOrderAnalysis() {
   if (conditions.motor_nvh_input.motor_nvh_circumferential_fft.ENABLED == 0) return true;
   // No earlier run's result may pass for this one's, and a failed run
   // leaves none of its own.
-  StepRun step(circumferentialOrderFiles(conditions.motor_nvh_input));
+  StepRun step(post::stepFilesOf(conditions, io::kOrdersStep, false));
   return step.finish(runCircumferentialOrderAnalysis());
 }
 

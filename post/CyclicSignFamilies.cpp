@@ -7,14 +7,6 @@
 
 namespace motor_nvh {
 
-const char kResponseSplitColumns[] =
-    "periodic_displacement_real,periodic_displacement_imag,periodic_velocity_real,periodic_velocity_imag,"
-    "antiperiodic_displacement_real,antiperiodic_displacement_imag,antiperiodic_velocity_real,"
-    "antiperiodic_velocity_imag";
-const char kOuterVelocitySplitColumns[] =
-    "periodic_un_real,periodic_un_imag,periodic_vn_real,periodic_vn_imag,antiperiodic_un_real,antiperiodic_un_imag,"
-    "antiperiodic_vn_real,antiperiodic_vn_imag";
-
 bool readModeCyclicSigns(const std::string& path, std::vector<ModeCyclicSign>& rows) {
   rows.clear();
   return readColumns("MOTOR_NVH_FREQUENCY_RESPONSE", path, {"mode_id", "frequency_hz", "cyclic_sign"},

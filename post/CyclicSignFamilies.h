@@ -11,6 +11,8 @@
 #include <string>
 #include <vector>
 
+#include "core/io/StepFileTable.h"
+
 namespace motor_nvh {
 
 // A mode's sign as the modal run's expansion table gives it.
@@ -32,8 +34,8 @@ bool cyclicSectorDetected();
 // The split's columns, after the six of the response vectors and after the
 // twelve of the outer velocity: the periodic family's part of each complex
 // value, then the anti-periodic family's.
-extern const char kResponseSplitColumns[];
-extern const char kOuterVelocitySplitColumns[];
+using io::kOuterVelocitySplitColumns;
+using io::kResponseSplitColumns;
 constexpr std::size_t kSplitColumnCount = 8;
 
 // True when the header line of the file at path names every one of

@@ -7,6 +7,7 @@
 
 #include "core/config/Conditions.h"
 #include "core/io/Logs.h"
+#include "core/io/StepFileTable.h"
 #include "core/io/Warning.h"
 #include "assembly/StructuralModel.h"
 #include "core/io/WrittenFile.h"
@@ -14,13 +15,13 @@
 #include "post/ChainTables.h"
 #include "post/MotorNvhCsv.h"
 #include "post/MotorNvhStepFiles.h"
+#include "post/RunStepFiles.h"
 #include "post/StandingWave.h"
 
 namespace motor_nvh {
 
-const char* const kRadiationFiles[4] = {
-    "motor_nvh_acoustic_radiation_summary.csv", "motor_nvh_acoustic_order_contributions.csv",
-    "motor_nvh_acoustic_radiation_peaks.csv", "motor_nvh_acoustic_radiation_warning.txt"};
+const char* const kRadiationFiles[4] = {io::kRadiationSummaryTable.file, io::kRadiationContributionsTable.file,
+                                        io::kRadiationPeaksTable.file, io::kRadiationWarningFile};
 
 namespace {
 
@@ -287,7 +288,7 @@ bool runConfiguredCylindricalRadiation() {
   if (conditions.motor_nvh_input.motor_nvh_acoustic_radiation.ENABLED == 0) return true;
   // No earlier run's result may pass for this one's, and a failed run
   // leaves none of its own.
-  StepRun step(radiationFiles(conditions.motor_nvh_input));
+  StepRun step(post::stepFilesOf(conditions, io::kRadiationStep, false));
   return step.finish(runCylindricalRadiation());
 }
 

@@ -15,6 +15,7 @@
 #include "core/elements/Potential.h"
 #include "core/io/CsvCell.h"
 #include "core/io/Logs.h"
+#include "core/io/StepFileTable.h"
 #include "core/io/Warning.h"
 #include "core/mesh/Mesh.h"
 #include "linalg/CyclicModeExpansion.h"
@@ -24,14 +25,14 @@
 #include "post/ChainTables.h"
 #include "post/MotorNvhCsv.h"
 #include "post/MotorNvhStepFiles.h"
+#include "post/RunStepFiles.h"
 
 namespace motor_nvh {
 
 using math::kTwoPi;
 
-const char* const kFrequencyResponseFiles[3] = {"motor_nvh_frequency_response_summary.csv",
-                                                "motor_nvh_modal_participation.csv",
-                                                "motor_nvh_response_reduced_vectors.csv"};
+const char* const kFrequencyResponseFiles[3] = {io::kResponseSummaryTable.file, io::kModalParticipationTable.file,
+                                                io::kResponseVectorsTable.file};
 
 namespace {
 
@@ -599,7 +600,7 @@ bool runConfiguredModalFrequencyResponse(fem::Mesh* mesh) {
   if (conditions.motor_nvh_input.motor_nvh_frequency_response.ENABLED == 0) return true;
   // No earlier run's result may pass for this one's, and a failed run
   // leaves none of its own.
-  StepRun step(frequencyResponseFiles(conditions.motor_nvh_input));
+  StepRun step(post::stepFilesOf(conditions, io::kResponseStep, false));
   return step.finish(runModalFrequencyResponse(mesh));
 }
 

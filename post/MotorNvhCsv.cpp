@@ -164,10 +164,6 @@ bool readTable(const TableKey& key, const std::string& path, const std::vector<s
   return readLines(key.step, path, onHeader, &at, row);
 }
 
-void removeOutputFiles(std::initializer_list<const char*> names) {
-  for (const char* name : names) utility::removeEarlierFile(name);
-}
-
 CsvOutput::CsvOutput(const char* name) : path(name), file(io::openWritten(name)) {}
 
 // Only close() keeps a report: a link that stopped before it (an exception

@@ -8,9 +8,13 @@
 #include <string>
 #include <vector>
 
+namespace io {
+struct TableKey;
+}  // namespace io
+
 namespace motor_nvh {
 
-struct TableKey;
+using io::TableKey;
 
 // Cells of a line cut at every comma, as the chain's writers write them: no
 // trimming, no quotes; a trailing comma gives no empty last cell and an empty
@@ -76,10 +80,6 @@ bool headerNames(const std::string& path, const char* columns);
 // run naming the link by its tag, the file and the column.
 bool readColumns(const char* tag, const std::string& path, const std::vector<std::string>& columns,
                  const std::function<void(const CsvRow&)>& row);
-
-// Removes the named files of the working directory; a file that is not there
-// is no error, and a directory of that name stays.
-void removeOutputFiles(std::initializer_list<const char*> names);
 
 // One report file, put in place by close() only: destroyed before it, the
 // file is given up and an earlier one stays as it was.

@@ -1,4 +1,5 @@
 #include "post/ChainTables.h"
+#include "core/io/StepFileTable.h"
 #include "post/NodalForceMapper.h"
 
 #include <cmath>
@@ -21,6 +22,7 @@
 #include "post/ForceTimeSpectrum.h"
 #include "post/MotorNvhCsv.h"
 #include "post/MotorNvhStepFiles.h"
+#include "post/RunStepFiles.h"
 #include "post/ReducedDof.h"
 #include "post/NodalForceBlocks.h"
 #include "post/SectorLoadMirror.h"
@@ -347,7 +349,7 @@ bool runConfiguredNodalForceMapping(fem::Mesh* mesh) {
   if (conditions.motor_nvh_input.motor_nvh_nodal_force.ENABLED == 0) return true;
   // No earlier run's result may pass for this one's, and a failed run
   // leaves none of its own.
-  StepRun step(nodalForceMappingFiles(conditions.motor_nvh_input));
+  StepRun step(post::stepFilesOf(conditions, io::kNodalForceStep, false));
   return step.finish(runNodalForceMapping(mesh));
 }
 

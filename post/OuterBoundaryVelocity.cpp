@@ -11,6 +11,7 @@
 #include "core/config/Conditions.h"
 #include "core/io/Logs.h"
 #include "core/io/ReadableFile.h"
+#include "core/io/StepFileTable.h"
 #include "core/io/Warning.h"
 #include "core/mesh/Mesh.h"
 #include "core/mesh/ModelSize.h"
@@ -20,6 +21,7 @@
 #include "post/ChainTables.h"
 #include "post/MotorNvhCsv.h"
 #include "post/MotorNvhStepFiles.h"
+#include "post/RunStepFiles.h"
 #include "post/ReducedDof.h"
 
 namespace motor_nvh {
@@ -27,7 +29,7 @@ namespace motor_nvh {
 using math::kTwoPi;
 using math::wrapAngle;
 
-const char* const kOuterVelocityFiles[2] = {"motor_nvh_outer_velocity.csv", "motor_nvh_outer_velocity_summary.csv"};
+const char* const kOuterVelocityFiles[2] = {io::kOuterVelocityTable.file, io::kOuterVelocitySummaryTable.file};
 
 namespace {
 
@@ -311,7 +313,7 @@ bool runConfiguredOuterBoundaryVelocity(fem::Mesh* mesh) {
   if (conditions.motor_nvh_input.motor_nvh_outer_velocity.ENABLED == 0) return true;
   // No earlier run's result may pass for this one's, and a failed run
   // leaves none of its own.
-  StepRun step(outerVelocityFiles(conditions.motor_nvh_input));
+  StepRun step(post::stepFilesOf(conditions, io::kOuterVelocityStep, false));
   return step.finish(runOuterBoundaryVelocity(mesh));
 }
 

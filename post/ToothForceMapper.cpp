@@ -1,4 +1,5 @@
 #include "post/ChainTables.h"
+#include "core/io/StepFileTable.h"
 #include "post/ToothForceMapper.h"
 
 #include <cmath>
@@ -19,6 +20,7 @@
 #include "core/mesh/Mesh.h"
 #include "post/MotorNvhCsv.h"
 #include "post/MotorNvhStepFiles.h"
+#include "post/RunStepFiles.h"
 #include "post/NodalForceMapper.h"
 #include "post/ReducedDof.h"
 
@@ -291,7 +293,7 @@ bool runConfiguredToothForceMapping(fem::Mesh* mesh) {
   if (conditions.motor_nvh_input.tooth_force_mapping.ENABLED == 0) return true;
   // No earlier run's result may pass for this one's, and a failed run
   // leaves none of its own.
-  StepRun step(toothForceMappingFiles(conditions.motor_nvh_input));
+  StepRun step(post::stepFilesOf(conditions, io::kToothForceStep, false));
   return step.finish(runToothForceMapping(mesh));
 }
 

@@ -3,9 +3,12 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <vector>
 
 #include "core/io/Logs.h"
 #include "core/io/RunFileRemoval.h"
+#include "core/io/RunFiles.h"
+#include "core/io/StepFileTable.h"
 #include "core/io/WrittenFile.h"
 
 namespace utility {
@@ -25,6 +28,13 @@ void requireWritten(bool written, const char* path) {
 
 void requireNoWriteFailure(bool written, const char* path) {
   if (!written && io::hasWriteFailure()) requireWritten(false, path);
+}
+
+void removeEarlierFilesOf(const char* step) {
+  std::vector<std::string> writes;
+  for (const io::StepFile* file : io::filesWrittenBy(step)) writes.push_back(file->file);
+  const std::string left = io::RunFiles::beginStep(writes);
+  if (!left.empty()) failRun(left);
 }
 
 void removeEarlierFile(const char* path) {

@@ -30,4 +30,10 @@ void requireNoWriteFailure(bool written, const char* path);
 // than pass for this run's.
 void removeEarlierFile(const char* path);
 
+// Before a step writes: the earlier copies of the files step (its switch)
+// writes, its entries of the run's one table of step files, go through the
+// run's owner of files (io::RunFiles::beginStep), save a file the run
+// reads. One that cannot go ends the run, naming it and the reason.
+void removeEarlierFilesOf(const char* step);
+
 }  // namespace utility

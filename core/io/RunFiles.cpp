@@ -28,6 +28,8 @@ namespace {
 
 thread_local std::string lastFailure;
 
+constexpr size_t kNoStep = static_cast<size_t>(-1);
+
 // A file the run put in place, as it was when it did.
 struct PutInPlace {
   std::string path;  // absolute
@@ -53,6 +55,8 @@ struct Owner {
   bool resultsBegun = false;
   std::string runFailure;
   std::vector<PutInPlace> results;
+  // Where in results the step in progress began; none outside a step.
+  size_t stepStart = kNoStep;
   std::set<std::string> keptForFailure;       // absolute
   std::map<std::string, mode_t> removedModes;  // absolute -> permission bits
   std::vector<Record> records;
@@ -289,9 +293,14 @@ void resetRun(bool inProgress) {
   owner().readFiles.clear();
   owner().plannedWrites.clear();
   owner().results.clear();
+  owner().stepStart = kNoStep;
   owner().keptForFailure.clear();
   owner().removedModes.clear();
 }
+
+// Removes each file of results that is still the one the run put there
+// (latest first), save those of kept; why each that stays could not go.
+std::vector<std::string> removePutInPlace(const std::vector<PutInPlace>& results, const std::set<std::string>& kept);
 
 }  // namespace
 
@@ -310,6 +319,41 @@ void RunFiles::plan(const std::vector<std::string>& reads, const std::vector<std
 void RunFiles::beginPhase() {
   std::lock_guard<std::mutex> lock(owner().mutex);
   owner().results.clear();
+  owner().stepStart = kNoStep;
+}
+
+bool RunFiles::inPlace() {
+  std::lock_guard<std::mutex> lock(owner().mutex);
+  return owner().runInProgress;
+}
+
+std::string RunFiles::beginStep(const std::vector<std::string>& writes) {
+  std::string firstLeft;
+  for (const std::string& path : writes) {
+    // A name the step writes that the run reads is the step's input: the
+    // step refuses it, and it stays.
+    if (path.empty() || readByRun(path)) continue;
+    const std::string left = remove(path);
+    if (firstLeft.empty()) firstLeft = left;
+  }
+  std::lock_guard<std::mutex> lock(owner().mutex);
+  owner().stepStart = owner().results.size();
+  return firstLeft;
+}
+
+std::vector<std::string> RunFiles::abandonStep() {
+  std::vector<PutInPlace> results;
+  std::set<std::string> kept;
+  {
+    std::lock_guard<std::mutex> lock(owner().mutex);
+    std::vector<PutInPlace>& all = owner().results;
+    const size_t start = std::min(owner().stepStart, all.size());
+    results.assign(all.begin() + static_cast<std::ptrdiff_t>(start), all.end());
+    all.resize(start);
+    owner().stepStart = kNoStep;
+    kept = owner().keptForFailure;
+  }
+  return removePutInPlace(results, kept);
 }
 
 bool RunFiles::planned(const std::string& path) const {
@@ -323,9 +367,16 @@ std::vector<std::string> RunFiles::abandonRun() {
   {
     std::lock_guard<std::mutex> lock(owner().mutex);
     results.swap(owner().results);
+    owner().stepStart = kNoStep;
     kept = owner().keptForFailure;
     owner().resultsBegun = false;
   }
+  return removePutInPlace(results, kept);
+}
+
+namespace {
+
+std::vector<std::string> removePutInPlace(const std::vector<PutInPlace>& results, const std::set<std::string>& kept) {
   std::vector<std::string> left;
   std::set<std::string> done;
   // The last file put at a name is the one there: latest first.
@@ -348,6 +399,8 @@ std::vector<std::string> RunFiles::abandonRun() {
   }
   return left;
 }
+
+}  // namespace
 
 // ---- the operations of every writer
 

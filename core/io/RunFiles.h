@@ -19,6 +19,10 @@
 // lock removes those (sweepLeftTemporaries) and nothing else: a file of the
 // temporary form that no run of the engine recorded is a user's.
 //
+// A step of the run begins through the owner too (beginStep): the earlier
+// copies of the files it writes go, never a file the run reads, and a step
+// that fails abandons what it put in place (abandonStep).
+//
 // A run that fails after it began writing its results asks the owner to
 // abandon them (abandonRun): every file its failing phase put in place goes,
 // save a report its failure names (keepForFailure), which stays marked in
@@ -49,6 +53,21 @@ class RunFiles {
   // phases, which stay as their hand-overs (fingerprinted) when a later
   // phase fails.
   void beginPhase();
+
+  // Whether a run's owner is in place: a step driven alone, outside a run,
+  // makes one of its own from its files.
+  [[nodiscard]] static bool inPlace();
+
+  // A step of the run begins: the earlier copies of the files it writes
+  // (writes) go, save a file the run reads, which the step refuses to write
+  // itself; what the step puts in place from now on is abandoned when it
+  // fails (abandonStep). Empty, or why the first earlier copy that stays
+  // could not go; every other one goes all the same.
+  [[nodiscard]] static std::string beginStep(const std::vector<std::string>& writes);
+  // The step that began last failed: every file it put in place goes.
+  // Returns why each one that stays could not go ("Cannot remove <path>:
+  // <reason>"), empty when all went.
+  [[nodiscard]] static std::vector<std::string> abandonStep();
 
   // Removes every file the failing phase put in place (since its start and
   // the plan), save those kept for the failure; returns why each one that

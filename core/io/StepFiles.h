@@ -1,8 +1,8 @@
 #pragma once
 // What one step of a run reads from the working directory and the files it
-// writes there. The step removes its own earlier files from the same list
-// that the run's file plan removes before the first phase, so no file name
-// is kept in two places.
+// writes there, as the document of a run names them: made from the step's
+// entries of the run's one table of step files (StepFileTable.h), so the
+// run's plan and the step's own run take the same list.
 #include <string>
 #include <utility>
 #include <vector>

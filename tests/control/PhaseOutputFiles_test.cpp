@@ -14,11 +14,10 @@
 #include "control/PhaseOutputFiles.h"
 #include "core/config/Conditions.h"
 #include "core/io/RunFailure.h"
-#include "linalg/StructuralModalSolver.h"
+#include "core/io/StepFileTable.h"
 
 namespace {
 
-using controller::RunPhase;
 using PhaseOutputFiles = testsupport::FreshConditions;
 
 TEST_F(PhaseOutputFiles, OnlyTheSwitchedOnPhasesLoseTheirFiles) {
@@ -55,19 +54,21 @@ TEST_F(PhaseOutputFiles, AFileThatCannotBeRemovedEndsTheRun) {
   EXPECT_THROW(controller::removeEarlierResults(record, {}), utility::RunFailure);
 }
 
-TEST_F(PhaseOutputFiles, EveryPhaseNamesItsFiles) {
-  for (RunPhase phase : {RunPhase::PREPROCESS, RunPhase::SYSTEM_MATRICES, RunPhase::SOLVE, RunPhase::POSTPROCESS})
-    EXPECT_FALSE(controller::phaseOutputFiles(phase).empty());
-  const std::vector<const char*>& solve = controller::phaseOutputFiles(RunPhase::SOLVE);
+TEST_F(PhaseOutputFiles, EveryStepNamesItsFiles) {
+  for (const char* step : {io::kPreprocessingStep, io::kSystemBuildStep, io::kLinearSolveStep, io::kModalSolveStep,
+                           io::kPostprocessingStep})
+    EXPECT_FALSE(io::filesWrittenBy(step).empty()) << step;
+  const std::vector<const io::StepFile*> solve = io::filesWrittenBy(io::kLinearSolveStep);
   ASSERT_GE(solve.size(), 2u);
-  EXPECT_STREQ(solve[0], "solution");
-  EXPECT_STREQ(solve[1], "solution.mm");
+  EXPECT_STREQ(solve[0]->file, "solution");
+  EXPECT_STREQ(solve[1]->file, "solution.mm");
   // A modal run that fails before its solve must not leave an earlier run's
-  // modes looking current.
-  for (const char* modal : solver::StructuralModalSolver::kOutputFiles)
-    EXPECT_NE(std::find_if(solve.begin(), solve.end(), [modal](const char* f) { return std::string(f) == modal; }),
-              solve.end())
-        << modal;
+  // modes looking current: the mode table and shapes are its files.
+  std::set<std::string> modal;
+  for (const io::StepFile* file : io::filesWrittenBy(io::kModalSolveStep)) modal.insert(file->file);
+  for (const char* file : {"modal_frequencies.csv", "modal_modes.csv", "modal_modes.vtk", "modal_modes.neu",
+                           "modal_modes_cyclic_full.vtk", "modal_cyclic_full_expansion.csv"})
+    EXPECT_EQ(modal.count(file), 1u) << file;
 }
 
 // Which earlier files a run keeps, by what its steps read and write.

@@ -132,11 +132,16 @@ def test_every_writer_header_is_a_documented_column_list():
         assert columns in lists, f"{path}: {','.join(columns)} is not documented"
 
 
-def test_every_phase_output_file_is_named():
+def test_every_step_output_file_is_named():
     text, _ = documented()
-    plan = (SOURCE / "control" / "PhaseOutputFiles.cpp").read_text(encoding="utf-8")
-    body = plan[plan.index("phaseOutputFiles(RunPhase phase)"):plan.index("switch (phase)")]
-    for name in re.findall(r'"([A-Za-z_.]+)"', body):
+    table = (SOURCE / "core" / "io" / "StepFileTable.cpp").read_text(encoding="utf-8")
+    header = (SOURCE / "core" / "io" / "StepFileTable.h").read_text(encoding="utf-8")
+    constants = dict(re.findall(r'inline constexpr char (k\w+)\[\] = "([A-Za-z_.]+)";', header))
+    # The entries of the steps' files that no link reads by a header, by name or by a named constant.
+    names = [constants.get(name, name.strip('"'))
+             for name in re.findall(r'\{("[A-Za-z_.]+"|k\w+), k\w+Step[,}]', table)]
+    assert {"thermal_result.vtk", "mesh.vtk", "element_h_matrices", "output_electric_file"} <= set(names)
+    for name in names:
         assert f"`{name}`" in text, name
 
 

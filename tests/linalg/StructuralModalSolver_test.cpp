@@ -10,6 +10,7 @@
 #include "TestSupport.h"
 #include "core/config/Conditions.h"
 #include "core/io/Logs.h"
+#include "core/io/StepFileTable.h"
 #include "linalg/EigenModeSelection.h"
 #include "linalg/ModalMatrixFiles.h"
 #include "linalg/StructuralModalSolver.h"
@@ -151,12 +152,13 @@ TEST_F(StructuralModalSolve, FailuresNameTheirReasonAndLeaveNoResultFiles) {
     std::remove("system_matrices");
     std::remove("mass_matrix");
     // An earlier run's results must not survive a failed solve.
-    for (const char* path : StructuralModalSolver::kOutputFiles) testsupport::writeFile(path, "old\n");
+    for (const io::StepFile* file : io::filesWrittenBy(io::kModalSolveStep)) testsupport::writeFile(file->file, "old\n");
     c.prepare();
     EXPECT_FALSE(solve()) << c.what;
     EXPECT_NE(check.find(c.message), std::string::npos) << c.what << "\n" << check;
     EXPECT_NE(stderrText.find(c.message), std::string::npos) << c.what;
-    for (const char* path : StructuralModalSolver::kOutputFiles) EXPECT_FALSE(fileExists(path)) << c.what << path;
+    for (const io::StepFile* file : io::filesWrittenBy(io::kModalSolveStep))
+      EXPECT_FALSE(fileExists(file->file)) << c.what << file->file;
   }
 }
 

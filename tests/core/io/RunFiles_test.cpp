@@ -1,7 +1,9 @@
 // The run's file owner: a rewrite keeps the earlier file's permission bits
 // (also of one the run removed before it wrote), an append is whole or
 // absent, and a failed run abandons what its failing phase put in place,
-// save a report its failure names.
+// save a report its failure names; a step of the run removes only the
+// earlier copies of files it writes again, never a file the run reads, and
+// a failed step abandons what it put in place.
 #include "core/io/RunFiles.h"
 
 #include <sys/stat.h>
@@ -112,6 +114,31 @@ TEST(RunFiles, AFailedRunAbandonsWhatItsFailingPhasePutInPlace) {
   EXPECT_EQ(testsupport::readFile("input.json"), "{}");
   EXPECT_EQ(testsupport::readFile("user.csv"), "the user's");
   EXPECT_EQ(testsupport::readFile("moved.csv"), "someone else's");
+}
+
+TEST(RunFiles, AStepRemovesOnlyWhatItWritesAgainAndAbandonsOnlyWhatItWrote) {
+  testsupport::ScratchDir dir;
+  testsupport::writeFile("input.csv", "the run reads it\n");
+  testsupport::writeFile("a.csv", "earlier run\n");
+  testsupport::writeFile("other.csv", "no step writes it\n");
+  ASSERT_EQ(::mkdir("dir.d", 0700), 0);
+  io::RunFiles run;
+  run.plan({"input.csv"}, {"before.csv", "a.csv", "b.csv", "input.csv", "dir.d"});
+  ASSERT_TRUE(written("before.csv", "an earlier step's\n"));
+  // Every earlier copy that can go goes; the first that cannot is named.
+  EXPECT_EQ(io::RunFiles::beginStep({"a.csv", "input.csv", "", "dir.d", "b.csv"}),
+            "Cannot remove the earlier file dir.d: Is a directory");
+  EXPECT_FALSE(testsupport::fileExists("a.csv"));
+  EXPECT_EQ(testsupport::readFile("input.csv"), "the run reads it\n");
+  EXPECT_EQ(testsupport::readFile("other.csv"), "no step writes it\n");
+  ASSERT_TRUE(written("a.csv", "this step\n"));
+  ASSERT_TRUE(written("b.csv", "this step\n"));
+  EXPECT_TRUE(io::RunFiles::abandonStep().empty());
+  EXPECT_FALSE(testsupport::fileExists("a.csv"));
+  EXPECT_FALSE(testsupport::fileExists("b.csv"));
+  EXPECT_EQ(testsupport::readFile("before.csv"), "an earlier step's\n");
+  EXPECT_EQ(testsupport::readFile("input.csv"), "the run reads it\n");
+  EXPECT_TRUE(testsupport::fileExists("dir.d"));
 }
 
 }  // namespace
