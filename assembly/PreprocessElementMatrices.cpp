@@ -2,13 +2,16 @@
 
 #include <cstdint>
 #include <cstdio>
+#include <memory>
 #include <vector>
 
 #include "assembly/ElementMatrixRecords.h"
 #include "assembly/StructuralElasticKernel.h"
 #include "assembly/StructuralMaterialCheck.h"
 #include "assembly/VolumeElementMatrix.h"
+#include "assembly/VolumeLoadWeights.h"
 #include "core/config/Conditions.h"
+#include "core/config/PotentialSource.h"
 #include "core/io/Logs.h"
 #include "core/io/RunFailure.h"
 #include "core/mesh/Mesh.h"
@@ -32,6 +35,19 @@ void appendRecord(io::BlockedReadWriter& writer, int elementNumber, int count, c
   if (count > 0) writer.writeBlockData(values, sizeof(double), static_cast<size_t>(count));
 }
 
+// Whether the run shares volume loads over element nodes: a volume source,
+// a volume heat request or heat densities of an imported mesh. Only then
+// are the shares worth keeping from the integration pass.
+bool volumeLoadsAsked() {
+  if (!conditions.thermal_volume_heat_sources_input.thermal_volume_heat_sources.empty() ||
+      !conditions.bdf_import_input.element_qvol.empty() || !conditions.bdf_import_input.element_bdf_qvol.empty())
+    return true;
+  if (!conditions.potential_source_set) return false;
+  for (const auto& source : conditions.potential_source_set->sources)
+    if (source && source->sourceType == fem::PotentialSource::VOLUME_SOURCE) return true;
+  return false;
+}
+
 }  // namespace
 
 void PreprocessElementMatrices::writeElementMatrix(int elementNumber, int count, const double* values) {
@@ -48,13 +64,19 @@ void PreprocessElementMatrices::calculateElementMatrices(fem::Mesh* mesh) {
   if (elements != nullptr && !elements->volumeElements.empty()) {
     std::vector<double> values(MAX_ELEMENT_MATRIX_VALUES, 0.0);
     VolumeElementMatrix kernel;
+    std::unique_ptr<VolumeLoadShareCollector> shares;
+    if (volumeLoadsAsked()) shares = std::make_unique<VolumeLoadShareCollector>(elements->volumeElements);
+    double integrals[fem::ShapeFunctions::MAX_NODES];
     int elementNumber = 0;
     for (fem::VolumeElement& element : elements->volumeElements) {
       ++elementNumber;
       int count = 0;
-      kernel.calculateVolumeElementMatrix(&element, values.data(), &count);
+      const double* N = shares ? shares->shapeValues(element) : nullptr;
+      kernel.calculateVolumeElementMatrix(&element, values.data(), &count, N, integrals);
+      if (shares) shares->add(element, N != nullptr ? integrals : nullptr, element.volume);
       writeElementMatrix(elementNumber, count, values.data());
     }
+    if (shares) shares->keepWith(*mesh);
   }
   writer->writeTerminater();
   // The assembly reads every record back: a scratch file cut short by a full

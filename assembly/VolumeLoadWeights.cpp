@@ -76,6 +76,15 @@ bool integrable(const fem::VolumeElement& element, int n) {
          type->localGradients != nullptr && n <= MAX_NODES && hasAllNodes(element, n);
 }
 
+// The shares from sum[i] = the integral of N_i dV and the element's volume,
+// both summed point by point in the rule's order; false when no positive
+// finite volume came out.
+bool sharesFromSums(int n, const double* sum, double volume, double* w) {
+  if (!(volume > 0.0) || !std::isfinite(volume)) return false;
+  for (int i = 0; i < n; ++i) w[i] = sum[i] / volume;
+  return true;
+}
+
 // Integrates N_i |det J| with the type's own rule, as the element matrix
 // does (the same det J, the same order of sums); false when no positive
 // finite volume comes out.
@@ -98,9 +107,7 @@ bool consistentWeights(const fem::VolumeElement& element, const RuleTable& table
       volume += dV;
     }
   }
-  if (!(volume > 0.0) || !std::isfinite(volume)) return false;
-  for (int i = 0; i < n; ++i) w[i] = sum[i] / volume;
-  return true;
+  return sharesFromSums(n, sum, volume, w);
 }
 
 // The element's weights into w; returns their count (0 for a type larger
@@ -114,29 +121,75 @@ int elementWeights(const fem::VolumeElement& element, RuleTables& tables, double
   return n;
 }
 
-std::shared_ptr<fem::VolumeLoadShareTable> integrateMesh(const std::vector<fem::VolumeElement>& elements) {
-  auto table = std::make_shared<fem::VolumeLoadShareTable>();
-  table->elements = elements.data();
-  table->count = elements.size();
-  table->start.reserve(elements.size() + 1);
-  table->types.reserve(elements.size());
-  table->rules.reserve(elements.size());
-  std::size_t total = 0;
-  for (const fem::VolumeElement& element : elements)
-    if (element.elementType != nullptr && element.elementType->no_nodes > 0)
-      total += static_cast<std::size_t>(std::min(element.elementType->no_nodes, MAX_NODES));
-  table->shares.reserve(total);
+}  // namespace
+
+// The table under construction and the rule tables of the types met.
+struct VolumeLoadShareCollector::State {
   RuleTables tables;
-  double w[MAX_NODES];
-  table->start.push_back(0);
-  for (const fem::VolumeElement& element : elements) {
-    const int n = elementWeights(element, tables, w);
+  std::shared_ptr<fem::VolumeLoadShareTable> table = std::make_shared<fem::VolumeLoadShareTable>();
+
+  explicit State(const std::vector<fem::VolumeElement>& elements) {
+    table->elements = elements.data();
+    table->count = elements.size();
+    table->start.reserve(elements.size() + 1);
+    table->types.reserve(elements.size());
+    table->rules.reserve(elements.size());
+    std::size_t total = 0;
+    for (const fem::VolumeElement& element : elements)
+      if (element.elementType != nullptr && element.elementType->no_nodes > 0)
+        total += static_cast<std::size_t>(std::min(element.elementType->no_nodes, MAX_NODES));
+    table->shares.reserve(total);
+    table->start.push_back(0);
+  }
+
+  void append(const fem::VolumeElement& element, const double* w, int n) {
     table->shares.insert(table->shares.end(), w, w + n);
     table->start.push_back(table->shares.size());
     table->types.push_back(element.elementType);
     table->rules.push_back(ruleOf(element));
   }
-  return table;
+};
+
+VolumeLoadShareCollector::VolumeLoadShareCollector(const std::vector<fem::VolumeElement>& elements)
+    : state(std::make_unique<State>(elements)) {}
+
+VolumeLoadShareCollector::~VolumeLoadShareCollector() = default;
+
+const double* VolumeLoadShareCollector::shapeValues(const fem::VolumeElement& element) {
+  const fem::ElementType* type = element.elementType;
+  if (type == nullptr || type->no_nodes <= 0 || type->no_nodes > MAX_NODES || !integrable(element, type->no_nodes))
+    return nullptr;
+  return state->tables.of(element.volumeType()).N.data();
+}
+
+void VolumeLoadShareCollector::add(const fem::VolumeElement& element, const double* integrals, double volume) {
+  const fem::ElementType* type = element.elementType;
+  double w[MAX_NODES];
+  int n = 0;
+  if (type != nullptr && type->no_nodes > 0 && type->no_nodes <= MAX_NODES) {
+    n = type->no_nodes;
+    if (integrals == nullptr || !sharesFromSums(n, integrals, volume, w)) std::fill(w, w + n, 1.0 / n);
+  }
+  state->append(element, w, n);
+}
+
+void VolumeLoadShareCollector::keepWith(fem::Mesh& mesh) {
+  const fem::VolumeLoadShareTable& table = *state->table;
+  // Only a table of every element of the mesh's own array is the mesh's.
+  if (!mesh.elementSet || mesh.elementSet->volumeElements.data() != table.elements ||
+      mesh.elementSet->volumeElements.size() != table.count || table.types.size() != table.count)
+    return;
+  std::shared_ptr<fem::VolumeLoadShareTable> made = state->table;
+  mesh.derivedData<fem::VolumeLoadShareTable>([&made] { return made; });
+}
+
+namespace {
+
+std::shared_ptr<fem::VolumeLoadShareTable> integrateMesh(const std::vector<fem::VolumeElement>& elements) {
+  VolumeLoadShareCollector::State state(elements);
+  double w[MAX_NODES];
+  for (const fem::VolumeElement& element : elements) state.append(element, w, elementWeights(element, state.tables, w));
+  return state.table;
 }
 
 }  // namespace

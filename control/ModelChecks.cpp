@@ -281,15 +281,25 @@ void checkSourceValues() {
   }
 }
 
-void checkElementJacobians(const fem::Mesh& mesh) {
+void checkElementJacobians(const fem::Mesh& mesh, const fem::VolumeJacobianVerdicts* known) {
   if (!mesh.elementSet) return;
-  int inverted = 0;
-  for (const fem::VolumeElement& element : mesh.elementSet->volumeElements) {
-    const fem::JacobianCheck check = fem::checkJacobian(element);
-    if (check.state == fem::JacobianState::DEGENERATE || check.state == fem::JacobianState::AGAINST_CORNERS)
-      utility::refuse(utility::Error::MESH_ERROR, fem::degenerateElementMessage(element, check));
-    if (check.state == fem::JacobianState::INVERTED) ++inverted;
+  const std::vector<fem::VolumeElement>& volumes = mesh.elementSet->volumeElements;
+  fem::VolumeJacobianVerdicts verdicts;
+  if (known != nullptr && known->elements == static_cast<long>(volumes.size())) {
+    verdicts = *known;
+  } else {
+    // The first element that cannot be integrated ends the run: the rest
+    // need no verdict.
+    for (const fem::VolumeElement& element : volumes) {
+      verdicts.add(fem::checkJacobian(element));
+      if (verdicts.firstUnusable >= 0) break;
+    }
   }
+  if (verdicts.firstUnusable >= 0)
+    utility::refuse(utility::Error::MESH_ERROR,
+                    fem::degenerateElementMessage(volumes[static_cast<std::size_t>(verdicts.firstUnusable)],
+                                                  verdicts.unusable));
+  const int inverted = verdicts.inverted;
   if (inverted > 0)
     utility::warn(std::to_string(inverted) +
                   " volume elements are numbered inside out (det J < 0 at every Gauss point); "

@@ -5,6 +5,7 @@
 // about.
 namespace fem {
 class Mesh;
+struct VolumeJacobianVerdicts;
 }
 
 namespace controller {
@@ -18,8 +19,10 @@ void checkSourceValues();
 
 // Elements whose det J is zero, not finite or changes sign end the run;
 // consistently inverted ones are counted in one warning. Volume elements
-// always, the plane elements of a 2D structural model too.
-void checkElementJacobians(const fem::Mesh& mesh);
+// always, the plane elements of a 2D structural model too. known, when
+// given, holds the verdicts of the mesh's volume elements as they stand
+// (renumberInsideOutElements gives them), which are then not formed again.
+void checkElementJacobians(const fem::Mesh& mesh, const fem::VolumeJacobianVerdicts* known = nullptr);
 
 // Surface conditions (fixed values, given totals, fluxes and films of
 // electrostatic and thermal runs, pressures and tractions of a structural

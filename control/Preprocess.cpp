@@ -109,8 +109,8 @@ void convertToSecondOrder(fem::Mesh* mesh) {
 // An element numbered inside out names the same body as its mirror
 // numbering: renumbered before its faces are matched against its
 // neighbours', so every face, volume and report is the body's.
-void renumberInsideOutElements(fem::Mesh* mesh) {
-  const int renumbered = fem::renumberInsideOutElements(*mesh);
+void renumberInsideOutElements(fem::Mesh* mesh, fem::VolumeJacobianVerdicts& verdicts) {
+  const int renumbered = fem::renumberInsideOutElements(*mesh, &verdicts);
   if (renumbered > 0)
     utility::Checker::printCheck(
         "preprocess: %d volume elements numbered inside out (det J < 0 at every Gauss point) are renumbered as "
@@ -219,7 +219,10 @@ void MainController::preprocess() {
   loadMesh(*this, std::move(reader));
   fem::Mesh* const loaded = mesh.get();
   convertToSecondOrder(loaded);
-  renumberInsideOutElements(loaded);
+  // The elements' verdicts as renumbered: the checks below judge the same
+  // elements, which nothing in between moves or renumbers.
+  fem::VolumeJacobianVerdicts verdicts;
+  renumberInsideOutElements(loaded, verdicts);
   PostMeshExport postMesh(conditions.POST_DATA_FILE);
   defineMesh(loaded);
   warnUnusedNodes(*loaded, meshFileName);
@@ -229,7 +232,7 @@ void MainController::preprocess() {
   checkMaterialConstants(*loaded);
   checkSourceValues();
   // An element's own shape first: its faces are judged by its node order.
-  checkElementJacobians(*loaded);
+  checkElementJacobians(*loaded, &verdicts);
   refuseSurfaceLoadsOffTheBody(*loaded);
   warnUnmatchedSources(*loaded);
   const bool volumesComputed = preprocess_steps::calculateElementMatrices(loaded);

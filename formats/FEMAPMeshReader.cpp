@@ -56,8 +56,8 @@ void FEMAPMeshReader::controlCharacter(std::size_t column) {
   refuseAt(getLineCount(), "", controlCharacterReason(line, column));
 }
 
-void FEMAPMeshReader::refuseCutShort(const std::string& block) const {
-  refuseAt(getLinesRead(), block,
+void FEMAPMeshReader::refuseCutShort(const std::string& block, int line) const {
+  refuseAt(line > 0 ? line : getLinesRead(), block,
            "the file ends inside the block, before its closing -1 line; the mesh file is cut short");
 }
 
@@ -226,6 +226,7 @@ bool FEMAPMeshReader::readElementRecord(ElementRecord& r) {
 
 bool FEMAPMeshReader::counter() {
   no_nodes = no_volumeElements = no_surfaceElements = 0;
+  cutBlock.clear();
   std::map<int, int> lineOfId;  // element id -> line of its record
   // The blocks are found as the filling pass finds them: a -1 line, the
   // block id on the next one. A node or element block whose id line lacks
@@ -266,6 +267,7 @@ bool FEMAPMeshReader::counter() {
         }
         noteNodeId(id, no_nodes == 0);
         ++no_nodes;
+        if (keepParsed) parsedNodes.push_back(ParsedNode{getLineCount(), id, {xyz[0], xyz[1], xyz[2]}});
       }
       // The block's closing -1 line, and what stood before it, is missing.
       if (line == nullptr) refuseCutShort(kFEMAPNodeBlock);
@@ -286,13 +288,19 @@ bool FEMAPMeshReader::counter() {
         if (kind == 3) ++no_volumeElements;
         else if (kind == 2) ++no_surfaceElements;
         else noteDropped(record.topology, recordLine);
+        if (keepParsed && kind != 0) parsedElements.push_back(ParsedElement{recordLine, record});
       }
       if (line == nullptr) refuseCutShort(kFEMAPElementBlock);
     } else {
       // Another block: its records are no nodes or elements, whatever they hold.
       while ((line = readLine()) != nullptr && !isDelimiter(line)) {
       }
-      if (line == nullptr) break;  // the filling pass refuses it, naming the block
+      if (line == nullptr) {
+        // Refused once the file is counted, naming the block.
+        cutBlock = closedBlock;
+        cutLine = getLinesRead();
+        break;
+      }
     }
     closedLine = getLineCount();
   }
@@ -312,35 +320,42 @@ std::unique_ptr<fem::Mesh> FEMAPMeshReader::loadMesh() {
   return inputGeometry();
 }
 
-void FEMAPMeshReader::skipBlock(const char* block) {
-  while ((currentLine = readLine()) != nullptr && !isDelimiter(currentLine)) {
-  }
-  if (currentLine == nullptr) refuseCutShort(block);
-}
-
 std::unique_ptr<fem::Mesh> FEMAPMeshReader::inputGeometry() {
-  if (!counter()) return nullptr;
+  // The parsed records live for this load only, whichever way it ends.
+  struct Forget {
+    FEMAPMeshReader& reader;
+    ~Forget() {
+      reader.keepParsed = false;
+      reader.parsedNodes = std::vector<ParsedNode>();
+      reader.parsedElements = std::vector<ParsedElement>();
+    }
+  } forget{*this};
+  parsedNodes.clear();
+  parsedElements.clear();
+  keepParsed = true;
+  const bool counted = counter();
+  keepParsed = false;
+  if (!counted) return nullptr;
+  // A block the file's end cut short loses what stood after it.
+  if (!cutBlock.empty()) refuseCutShort(cutBlock, cutLine);
   auto mesh = newMesh();
   nodesFilled = volumeFilled = surfaceFilled = 0;
   nodeLines.clear();
-  // Every node block is read before any element, wherever the blocks stand,
-  // so that all elements resolve against the complete, sorted node array.
-  for (int pass = 0; pass < 2; ++pass) {
-    while ((currentLine = readLine()) != nullptr) {
-      if (!isDelimiter(currentLine)) continue;
-      if ((currentLine = readLine()) == nullptr) break;
-      if (isBlockId(currentLine, MeshReader::nodeHeader) && pass == 0)
-        readNodes(mesh->nodeSet.get());
-      else if (isBlockId(currentLine, MeshReader::elementHeader) && pass == 1)
-        readElements(mesh->nodeSet.get(), mesh->elementSet.get());
-      else
-        skipBlock(blockId(currentLine).c_str());
-    }
-    if (pass == 0) {
-      keepFilledNodes(*mesh->nodeSet);
-      resetFile();
-    }
+  // The counting pass read and parsed every record: the mesh is filled from
+  // what it kept, in file order, without reading the file again. Every node
+  // comes before any element, wherever the blocks stand, so that all
+  // elements resolve against the complete, sorted node array.
+  fem::NodeSet* nodes = mesh->nodeSet.get();
+  nodeLines.reserve(parsedNodes.size());
+  for (const ParsedNode& node : parsedNodes) {
+    if (nodesFilled >= no_nodes) break;
+    nodes->nodes[nodesFilled++].initialize(node.id, node.xyz[0], node.xyz[1], node.xyz[2]);
+    nodeLines.push_back(node.line);
   }
+  parsedNodes = std::vector<ParsedNode>();
+  keepFilledNodes(*nodes);
+  for (const ParsedElement& element : parsedElements)
+    fillElement(nodes, mesh->elementSet.get(), element.line, element.record);
   finishMesh(*mesh);
   return mesh;
 }
@@ -418,50 +433,55 @@ void FEMAPMeshReader::readElements(fem::NodeSet* nodes, fem::ElementSet* element
     const int recordLine = getLineCount();
     ElementRecord r;
     if (!readElementRecord(r)) return;
-    const int kind = elementKind(r);
-    fem::Element* element = nullptr;
-    if (kind == 2 && surfaceFilled < elements->no_surfaceElements()) {
-      fem::SurfaceElement* e = &elements->surfaceElements[surfaceFilled];
-      if (r.topology == 0) e->elementType = &fem::SurfaceElementType::LINE_N2E1;
-      else if (r.topology == 5) e->elementType = &fem::SurfaceElementType::QUAD_N8E4;
-      else if (!readSurfaceElement(r.topology, e)) continue;
-      ++surfaceFilled;
-      element = e;
-    } else if (kind == 3 && volumeFilled < elements->no_volumeElements()) {
-      fem::VolumeElement* e = &elements->volumeElements[volumeFilled];
-      if (r.topology == 12) e->elementType = &fem::VolumeElementType::HEXA_N20E36;
-      else if (!readVolumeElement(r.topology, e)) continue;
-      ++volumeFilled;
-      element = e;
-    } else {
-      continue;
-    }
-    element->id = r.id;
-    element->materialNumber = r.propertyId;
-    element->setMaterialProperty();
-
-    fem::ElementType* type = element->elementType;
-    int internal[27] = {0};
-    if (type->FEMAP_nodes == nullptr) {
-      internal[0] = r.slots[0];
-      internal[1] = r.slots[1];
-    } else {
-      scatterToInternal(type->FEMAP_nodes, type->no_FEMAP_nodes, type->no_nodes, r.slots, internal);
-    }
-    if (r.topology == 7 || r.topology == 11) {
-      int ormel[15] = {0};
-      for (int k = 0; k < type->no_ORMEL_nodes; ++k) ormel[k] = internal[type->ORMEL_nodes[k] - 1];
-      const bool pyramid = r.topology == 7 ? checkLinearPyramidOrPrism_ORMEL(ormel)
-                                           : checkQuadraricPyramidOrPrism_ORMEL(ormel);
-      if (pyramid) {
-        element->elementType = r.topology == 7 ? &fem::VolumeElementType::PYRAMID_N5E8
-                                               : &fem::VolumeElementType::PYRAMID_N13E8;
-        type = element->elementType;
-        scatterToInternal(type->ORMEL_nodes, type->no_ORMEL_nodes, type->no_nodes, ormel, internal);
-      }
-    }
-    setNodesOfElementAt(recordLine, kFEMAPElementBlock, nodes, internal, element);
+    fillElement(nodes, elements, recordLine, r);
   }
+}
+
+void FEMAPMeshReader::fillElement(fem::NodeSet* nodes, fem::ElementSet* elements, int recordLine,
+                                  const ElementRecord& r) {
+  const int kind = elementKind(r);
+  fem::Element* element = nullptr;
+  if (kind == 2 && surfaceFilled < elements->no_surfaceElements()) {
+    fem::SurfaceElement* e = &elements->surfaceElements[surfaceFilled];
+    if (r.topology == 0) e->elementType = &fem::SurfaceElementType::LINE_N2E1;
+    else if (r.topology == 5) e->elementType = &fem::SurfaceElementType::QUAD_N8E4;
+    else if (!readSurfaceElement(r.topology, e)) return;
+    ++surfaceFilled;
+    element = e;
+  } else if (kind == 3 && volumeFilled < elements->no_volumeElements()) {
+    fem::VolumeElement* e = &elements->volumeElements[volumeFilled];
+    if (r.topology == 12) e->elementType = &fem::VolumeElementType::HEXA_N20E36;
+    else if (!readVolumeElement(r.topology, e)) return;
+    ++volumeFilled;
+    element = e;
+  } else {
+    return;
+  }
+  element->id = r.id;
+  element->materialNumber = r.propertyId;
+  element->setMaterialProperty();
+
+  fem::ElementType* type = element->elementType;
+  int internal[27] = {0};
+  if (type->FEMAP_nodes == nullptr) {
+    internal[0] = r.slots[0];
+    internal[1] = r.slots[1];
+  } else {
+    scatterToInternal(type->FEMAP_nodes, type->no_FEMAP_nodes, type->no_nodes, r.slots, internal);
+  }
+  if (r.topology == 7 || r.topology == 11) {
+    int ormel[15] = {0};
+    for (int k = 0; k < type->no_ORMEL_nodes; ++k) ormel[k] = internal[type->ORMEL_nodes[k] - 1];
+    const bool pyramid = r.topology == 7 ? checkLinearPyramidOrPrism_ORMEL(ormel)
+                                         : checkQuadraricPyramidOrPrism_ORMEL(ormel);
+    if (pyramid) {
+      element->elementType = r.topology == 7 ? &fem::VolumeElementType::PYRAMID_N5E8
+                                             : &fem::VolumeElementType::PYRAMID_N13E8;
+      type = element->elementType;
+      scatterToInternal(type->ORMEL_nodes, type->no_ORMEL_nodes, type->no_nodes, ormel, internal);
+    }
+  }
+  setNodesOfElementAt(recordLine, kFEMAPElementBlock, nodes, internal, element);
 }
 
 }  // namespace io

@@ -1,6 +1,7 @@
 #pragma once
 // Reads the node blocks 403 and element blocks 404 of a FEMAP neutral file.
 #include <string>
+#include <vector>
 
 #include "formats/FEMAPReader.h"
 #include "formats/MeshReader.h"
@@ -39,17 +40,39 @@ class FEMAPMeshReader : public MeshReader, public FEMAPReader {
 
  private:
   bool isBlockId(const char* line, const char* id) const;
-  // Reads up to the block's closing -1 line; the file ending first is refused.
-  void skipBlock(const char* block);
   // The file, line and block (when not empty) in front of the reason.
   std::string placed(int line, const std::string& block, const std::string& reason) const override;
   const char* nodeBlock() const override { return kFEMAPNodeBlock; }
   void controlCharacter(std::size_t column) override;
-  // Ends the load: the block reaches the end of the file without its
-  // closing -1 line.
-  [[noreturn]] void refuseCutShort(const std::string& block) const;
+  // Ends the load: the block reaches the end of the file (on line, when
+  // given, else on the last line read) without its closing -1 line.
+  [[noreturn]] void refuseCutShort(const std::string& block, int line = 0) const;
   // The version as the file states it ("4.41").
   std::string versionText() const;
+  // The element of a record that starts on recordLine at the next free
+  // place of its kind; a record of no readable kind leaves none.
+  void fillElement(fem::NodeSet* nodes, fem::ElementSet* elements, int recordLine, const ElementRecord& r);
+
+  // The counting pass of a load keeps the node records and the element
+  // records of a readable kind it parsed, and the mesh is filled from them
+  // instead of reading the file again.
+  struct ParsedNode {
+    int line;
+    int id;
+    double xyz[3];
+  };
+  struct ParsedElement {
+    int line;
+    ElementRecord record;
+  };
+  bool keepParsed = false;
+  std::vector<ParsedNode> parsedNodes;
+  std::vector<ParsedElement> parsedElements;
+  // A block other than nodes and elements that the file's end cut short
+  // (empty when none) and the file's last line, refused once the file is
+  // counted.
+  std::string cutBlock;
+  int cutLine = 0;
 };
 
 }  // namespace io

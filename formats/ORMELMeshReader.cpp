@@ -193,7 +193,7 @@ bool ORMELMeshReader::readRecord(const std::vector<int>& values, std::vector<int
     if (static_cast<int>(ids.size()) < count) ids.push_back(values[k]);
     else if (!recordExtra) recordExtra = values[k];
   }
-  // The line's integers kept (counting pass) or taken (filling passes).
+  // The counting pass of a load refuses an integer that does not fit.
   return continueRecord(
       *this, count, ids, continuationValues,
       [this](const char* line, std::vector<int>& values) {
@@ -205,44 +205,18 @@ bool ORMELMeshReader::readRecord(const std::vector<int>& values, std::vector<int
 
 void ORMELMeshReader::forgetParsedLines() {
   parsedNodes = std::vector<ParsedNode>();
-  parsedLines = std::vector<ParsedIntegers>();
-  parsedIntegers = std::vector<int>();
-  nodeCursor = lineCursor = 0;
+  parsedRecords = std::vector<ParsedRecord>();
+  parsedIds = std::vector<int>();
 }
 
 bool ORMELMeshReader::nodeLine(const char* line, int& id, double& x, double& y, double& z, std::string* fault) {
-  const int number = lineCount;
-  if (!keepParsed) {
-    while (nodeCursor < parsedNodes.size() && parsedNodes[nodeCursor].line < number) ++nodeCursor;
-    if (nodeCursor < parsedNodes.size() && parsedNodes[nodeCursor].line == number) {
-      const ParsedNode& kept = parsedNodes[nodeCursor];
-      id = kept.id;
-      x = kept.x;
-      y = kept.y;
-      z = kept.z;
-      return true;
-    }
-  }
   if (!parseNodeLine(line, id, x, y, z, fault)) return false;
-  if (keepParsed) parsedNodes.push_back(ParsedNode{number, id, x, y, z});
+  if (keepParsed) parsedNodes.push_back(ParsedNode{lineCount, id, x, y, z});
   return true;
 }
 
 void ORMELMeshReader::integersOf(const char* line, std::vector<int>& values) {
-  const int number = lineCount;
-  if (!keepParsed) {
-    while (lineCursor < parsedLines.size() && parsedLines[lineCursor].line < number) ++lineCursor;
-    if (lineCursor < parsedLines.size() && parsedLines[lineCursor].line == number) {
-      const ParsedIntegers& kept = parsedLines[lineCursor];
-      values.assign(parsedIntegers.begin() + kept.first, parsedIntegers.begin() + kept.first + kept.count);
-      return;
-    }
-  }
   parseIntegersFromLine(line, values, keepParsed ? &unfitInteger : nullptr, &unfitPosition);
-  if (!keepParsed) return;
-  parsedLines.push_back(ParsedIntegers{number, static_cast<int>(parsedIntegers.size()),
-                                       static_cast<int>(values.size())});
-  parsedIntegers.insert(parsedIntegers.end(), values.begin(), values.end());
 }
 
 bool ORMELMeshReader::counter() {
@@ -349,6 +323,10 @@ bool ORMELMeshReader::countLines() {
       else if (isVolumeTopology(values[1])) ++no_volumeElements;
       else continue;
       elementLines.emplace_back(values[0], recordLine);
+      if (keepParsed) {
+        parsedRecords.push_back(ParsedRecord{recordLine, {values[0], values[1], values[2]}, parsedIds.size()});
+        parsedIds.insert(parsedIds.end(), ids.begin(), ids.end());
+      }
     }
   }
   // A block still open at the end of the file lost its closing -1 line and
@@ -385,24 +363,21 @@ std::unique_ptr<fem::Mesh> ORMELMeshReader::inputGeometry() {
   auto mesh = newMesh();
   nodesFilled = volumeFilled = surfaceFilled = 0;
   nodeLines.clear();
-  // All node sections are read before any element, so that a file with
-  // several sections keeps every entry and resolves against all nodes.
-  for (int pass = 0; pass < 2; ++pass) {
-    while ((currentLine = readLine()) != nullptr) {
-      // Once every counted node is in place the rest of the file holds none
-      // (the count read all of it): the node pass ends there.
-      if (pass == 0 && nodesFilled == no_nodes) break;
-      if (pass == 0 && std::strncmp(currentLine, nodeHeader, 4) == 0)
-        readNodes(mesh->nodeSet.get());
-      else if (pass == 1 && std::strncmp(currentLine, elementHeader, 4) == 0)
-        readElements(mesh->nodeSet.get(), mesh->elementSet.get());
-    }
-    if (pass == 0) {
-      keepFilledNodes(*mesh->nodeSet);
-      resetFile();
-    }
-    nodeCursor = lineCursor = 0;
+  // The counting pass read and parsed every line: the mesh is filled from
+  // what it kept, in file order, without reading the file again. All nodes
+  // come before any element, so that a file with several sections keeps
+  // every entry and resolves against all nodes.
+  fem::NodeSet* nodes = mesh->nodeSet.get();
+  nodeLines.reserve(parsedNodes.size());
+  for (const ParsedNode& node : parsedNodes) {
+    if (nodesFilled >= no_nodes) break;
+    nodes->nodes[nodesFilled++].initialize(node.id, node.x, node.y, node.z);
+    nodeLines.push_back(node.line);
   }
+  parsedNodes = std::vector<ParsedNode>();
+  keepFilledNodes(*nodes);
+  for (const ParsedRecord& record : parsedRecords)
+    fillElement(nodes, mesh->elementSet.get(), record.line, record.head, parsedIds.data() + record.firstId);
   finishMesh(*mesh);
   return mesh;
 }
@@ -446,56 +421,60 @@ void ORMELMeshReader::readElements(fem::NodeSet* nodes, fem::ElementSet* element
     const int head[3] = {values[0], values[1], values[2]};
     const int recordLine = lineCount;
     if (!readRecord(values, ids)) return;
-
-    fem::Element* element = nullptr;
-    if (isSurfaceTopology(code) && surfaceFilled < elements->no_surfaceElements()) {
-      fem::SurfaceElement* e = &elements->surfaceElements[surfaceFilled];
-      if (code == 208) e->elementType = &fem::SurfaceElementType::QUAD_N8E4;
-      else if (!readSurfaceElement(code, e)) continue;
-      ++surfaceFilled;
-      element = e;
-    } else if (isVolumeTopology(code) && volumeFilled < elements->no_volumeElements()) {
-      fem::VolumeElement* e = &elements->volumeElements[volumeFilled];
-      if (code == 305) e->elementType = &fem::VolumeElementType::PYRAMID_N5E8;
-      else if (code == 313) e->elementType = &fem::VolumeElementType::PYRAMID_N13E8;
-      else if (code == 320) e->elementType = &fem::VolumeElementType::HEXA_N20E36;
-      else if (!readVolumeElement(code, e)) continue;
-      ++volumeFilled;
-      element = e;
-    } else {
-      continue;  // codes 101 and 102 carry no element
-    }
-    element->id = head[0];
-    element->materialNumber = head[2];
-    element->setMaterialProperty();
-
-    int internal[27] = {0};
-    if (code == 305 || code == 313) {
-      // Pyramids given by their own code list their nodes in internal order.
-      for (int i = 0; i < element->elementType->no_nodes; ++i) internal[i] = ids[i];
-    } else {
-      if (code == 306 && checkLinearPyramidOrPrism_ORMEL(ids.data()))
-        element->elementType = &fem::VolumeElementType::PYRAMID_N5E8;
-      if (code == 315 && checkQuadraricPyramidOrPrism_ORMEL(ids.data()))
-        element->elementType = &fem::VolumeElementType::PYRAMID_N13E8;
-      const fem::ElementType* type = element->elementType;
-      scatterToInternal(type->ORMEL_nodes, type->no_ORMEL_nodes, type->no_nodes, ids.data(),
-                        internal);
-      // Surface elements of a solid are judged against the faces of its
-      // volume elements; in a plane model they are the elements.
-      if (isVolumeTopology(code) || elements->no_volumeElements() == 0)
-        refuseCornersFirst(nodes, *element, code, recordLine, ids.data(), internal);
-    }
-    for (int i = 0; i < element->elementType->no_nodes; ++i) {
-      const int at = nodeIndex.find(internal[i]);
-      if (at >= 0 && at < nodes->no_nodes && nodes->nodes[at].id == internal[i]) continue;
-      if (nodes->indexOf(internal[i]) >= 0) continue;
-      refuseAt(recordLine, "CONC",
-               "element " + std::to_string(head[0]) + " (code " + std::to_string(code) + ") names node " +
-                   std::to_string(internal[i]) + ", which the GRID block does not hold");
-    }
-    setNodesOfElementAt(recordLine, "CONC", nodes, internal, element);
+    fillElement(nodes, elements, recordLine, head, ids.data());
   }
+}
+
+void ORMELMeshReader::fillElement(fem::NodeSet* nodes, fem::ElementSet* elements, int recordLine, const int* head,
+                                  int* ids) {
+  const int code = head[1];
+  fem::Element* element = nullptr;
+  if (isSurfaceTopology(code) && surfaceFilled < elements->no_surfaceElements()) {
+    fem::SurfaceElement* e = &elements->surfaceElements[surfaceFilled];
+    if (code == 208) e->elementType = &fem::SurfaceElementType::QUAD_N8E4;
+    else if (!readSurfaceElement(code, e)) return;
+    ++surfaceFilled;
+    element = e;
+  } else if (isVolumeTopology(code) && volumeFilled < elements->no_volumeElements()) {
+    fem::VolumeElement* e = &elements->volumeElements[volumeFilled];
+    if (code == 305) e->elementType = &fem::VolumeElementType::PYRAMID_N5E8;
+    else if (code == 313) e->elementType = &fem::VolumeElementType::PYRAMID_N13E8;
+    else if (code == 320) e->elementType = &fem::VolumeElementType::HEXA_N20E36;
+    else if (!readVolumeElement(code, e)) return;
+    ++volumeFilled;
+    element = e;
+  } else {
+    return;  // codes 101 and 102 carry no element
+  }
+  element->id = head[0];
+  element->materialNumber = head[2];
+  element->setMaterialProperty();
+
+  int internal[27] = {0};
+  if (code == 305 || code == 313) {
+    // Pyramids given by their own code list their nodes in internal order.
+    for (int i = 0; i < element->elementType->no_nodes; ++i) internal[i] = ids[i];
+  } else {
+    if (code == 306 && checkLinearPyramidOrPrism_ORMEL(ids))
+      element->elementType = &fem::VolumeElementType::PYRAMID_N5E8;
+    if (code == 315 && checkQuadraricPyramidOrPrism_ORMEL(ids))
+      element->elementType = &fem::VolumeElementType::PYRAMID_N13E8;
+    const fem::ElementType* type = element->elementType;
+    scatterToInternal(type->ORMEL_nodes, type->no_ORMEL_nodes, type->no_nodes, ids, internal);
+    // Surface elements of a solid are judged against the faces of its
+    // volume elements; in a plane model they are the elements.
+    if (isVolumeTopology(code) || elements->no_volumeElements() == 0)
+      refuseCornersFirst(nodes, *element, code, recordLine, ids, internal);
+  }
+  for (int i = 0; i < element->elementType->no_nodes; ++i) {
+    const int at = nodeIndex.find(internal[i]);
+    if (at >= 0 && at < nodes->no_nodes && nodes->nodes[at].id == internal[i]) continue;
+    if (nodes->indexOf(internal[i]) >= 0) continue;
+    refuseAt(recordLine, "CONC",
+             "element " + std::to_string(head[0]) + " (code " + std::to_string(code) + ") names node " +
+                 std::to_string(internal[i]) + ", which the GRID block does not hold");
+  }
+  setNodesOfElementAt(recordLine, "CONC", nodes, internal, element);
 }
 
 // A second-order element whose list holds its corners first and its

@@ -1,6 +1,7 @@
 #pragma once
 // Reads the native ORMEL text mesh: a "GRID" node section and a "CONC"
 // connectivity section, each closed by a line holding -1.
+#include <cstddef>
 #include <optional>
 #include <string>
 #include <utility>
@@ -75,9 +76,14 @@ class ORMELMeshReader : public MeshReader, public FreeFormattedReader {
   void requireDistinctElementIds();
   std::vector<std::pair<int, int>> elementLines;  // (element id, line) of the counted records
 
+  // The element of a record (its line, id, code and property id, and its
+  // node ids in the file's order, which a degenerate prism rotates) at the
+  // next free place of its kind; codes without an element leave none.
+  void fillElement(fem::NodeSet* nodes, fem::ElementSet* elements, int recordLine, const int* head, int* ids);
+
   // parseNodeLine and parseIntegersFromLine of the line just read. The
-  // counting pass keeps what it parsed by line number; the filling passes
-  // read the same text and take those results instead of parsing again.
+  // counting pass of a load keeps the nodes and element records it parsed,
+  // and the mesh is filled from them instead of reading the file again.
   bool nodeLine(const char* line, int& id, double& x, double& y, double& z, std::string* fault = nullptr);
   void integersOf(const char* line, std::vector<int>& values);
   void forgetParsedLines();
@@ -87,17 +93,15 @@ class ORMELMeshReader : public MeshReader, public FreeFormattedReader {
     int id;
     double x, y, z;
   };
-  struct ParsedIntegers {
+  struct ParsedRecord {
     int line;
-    int first;  // in parsedIntegers
-    int count;
+    int head[3];          // element id, code, property id
+    std::size_t firstId;  // its node ids in parsedIds, as many as the code has
   };
-  bool keepParsed = false;  // set during the counting pass
+  bool keepParsed = false;  // set during the counting pass of a load
   std::vector<ParsedNode> parsedNodes;
-  std::vector<ParsedIntegers> parsedLines;
-  std::vector<int> parsedIntegers;
-  std::size_t nodeCursor = 0;
-  std::size_t lineCursor = 0;
+  std::vector<ParsedRecord> parsedRecords;
+  std::vector<int> parsedIds;
   std::vector<int> continuationValues;  // scratch of readRecord
   // The field of the last line parsed in the counting pass that is no
   // integer of the int range (empty when none), and its position on the line.

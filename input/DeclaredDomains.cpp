@@ -49,6 +49,21 @@ bool belowDeclaredLeast(const settings::Key& key, double value) {
   return false;
 }
 
+int raisedToDeclaredFloor(const settings::Key& key, int value) {
+  return key.floor == settings::Floor::kRaised && value < key.floorValue ? key.floorValue : value;
+}
+
+bool belowDeclaredFloor(const settings::Key& key, int value) {
+  return key.floor != settings::Floor::kNone && value < key.floorValue;
+}
+
+void warnBelowDeclaredFloor(const Json::Value& object, const std::string& at, const settings::Key& key, int value) {
+  if (json_fields::member(object, key.name.c_str()) == nullptr || !belowDeclaredFloor(key, value)) return;
+  const std::string used = key.floor == settings::Floor::kRaised ? std::to_string(key.floorValue) : "no bound";
+  utility::warn(json_fields::keyPath(at, key.name.c_str()) + " is " + std::to_string(value) + ", below " +
+                std::to_string(key.floorValue) + ": " + used + " is used (" + key.floorMeaning + ")");
+}
+
 bool declaredRequired(const settings::Key& key) { return key.byDefault == "\u2014 (required)"; }
 
 std::vector<std::vector<std::string>> declaredRequiredKeys(const settings::Block& block) {

@@ -20,6 +20,21 @@ void refuseBelowDeclaredLeast(const Json::Value& object, const std::string& at, 
 // refuses it in words of its own.
 bool belowDeclaredLeast(const settings::Key& key, double value);
 
+// The number a link uses for a key declared with a floor: a count below
+// its floor is raised to it; any other number, and any number of a key
+// without one, is used as it is (a bound below its floor bounds nothing:
+// belowDeclaredFloor says so).
+int raisedToDeclaredFloor(const settings::Key& key, int value);
+
+// Whether value lies below the key's declared floor (never for a key
+// declared without one).
+bool belowDeclaredFloor(const settings::Key& key, int value);
+
+// Warns of the key of object when it is given below its declared floor,
+// naming its path (at/key), the value given, the value used and what it
+// stands for; the run goes on.
+void warnBelowDeclaredFloor(const Json::Value& object, const std::string& at, const settings::Key& key, int value);
+
 // Whether the key is declared required: its default says there is none
 // ("— (required)").
 bool declaredRequired(const settings::Key& key);

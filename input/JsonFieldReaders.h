@@ -194,17 +194,6 @@ inline std::string givenKeyPath(const Json::Value& object, const std::string& at
   return path;
 }
 
-// A count whose use raises it to a least value (a grid of at least so many
-// points): the run goes on with that value, and the user is told which key
-// was given what and which value is used. `meaning` says what the least
-// value stands for.
-inline void warnRaisedToLeast(const Json::Value& object, const std::string& at, const char* key, int value,
-                              int least, const char* meaning) {
-  if (member(object, key) == nullptr || value >= least) return;
-  utility::warn(keyPath(at, key) + " is " + std::to_string(value) + ", below " + std::to_string(least) + ": " +
-                std::to_string(least) + " is used (" + meaning + ")");
-}
-
 inline std::string numberText(double value) { return io::Converter::toString(value, "%.15g"); }
 
 // The domain of a setting whose values beyond a bound have no physical

@@ -59,6 +59,12 @@ void warnAboveHalfTheGrid(const Json::Value& o, const std::string& at, const cha
                 std::to_string(angles) + " angles resolves orders up to " + std::to_string(angles / 2) + ")");
 }
 
+// A number the link raises to its declared floor, or takes for no bound
+// below it: the user is told which value is used.
+void warnBelowFloor(const Json::Value& o, const std::string& at, const char* key, int value) {
+  io::warnBelowDeclaredFloor(o, at, io::settings::declaredKey(at, key), value);
+}
+
 const Json::Value* objectMember(const Json::Value& bc, const char* key) {
   const Json::Value* value = member(bc, key);
   return value != nullptr && value->isObject() ? value : nullptr;
@@ -138,19 +144,16 @@ void readNodalForce(const Json::Value& bc, config::MOTOR_NVH_NODAL_FORCE& s) {
   } else {
     assignInt(o, at, "FFT_WINDOW", s.FFT_WINDOW);
   }
-  refuseNegative(o, at, {"FFT_FUNDAMENTAL_FREQUENCY", "FUNDAMENTAL_FREQUENCY", "FUNDAMENTAL_FREQUENCY_HZ"},
-                 s.FFT_FUNDAMENTAL_FREQUENCY, "a frequency is not negative (0 takes the grid from the block times)");
-  refuseBelowLeast(o, at, "FFT_SAMPLES_PER_PERIOD", s.FFT_SAMPLES_PER_PERIOD, 0,
-                   "a count of samples is not negative (0 takes the grid from the block times)");
-  refuseBelowLeast(o, at, "SAMPLES_PER_PERIOD", s.FFT_SAMPLES_PER_PERIOD, 0,
-                   "a count of samples is not negative (0 takes the grid from the block times)");
+  // Each spelling given is judged on its own value, so a meaningless one is
+  // refused even where another spelling overrides it.
   io::refuseBelowDeclaredLeast(o, at, *io::settings::declaredBlock(at));
-  warnRaisedToLeast(o, at, "FORCE_ORDER_NUM_ANGLE_SAMPLES", s.FORCE_ORDER_NUM_ANGLE_SAMPLES, 8,
-                    "the angle grid has 8 points at least");
-  warnRaisedToLeast(o, at, "FORCE_ORDER_MAX_ORDER", s.FORCE_ORDER_MAX_ORDER, 0, "only order 0 is analysed");
+  warnBelowFloor(o, at, "FORCE_ORDER_NUM_ANGLE_SAMPLES", s.FORCE_ORDER_NUM_ANGLE_SAMPLES);
+  warnBelowFloor(o, at, "FORCE_ORDER_MAX_ORDER", s.FORCE_ORDER_MAX_ORDER);
   warnAboveHalfTheGrid(o, at, "FORCE_ORDER_MAX_ORDER", s.FORCE_ORDER_MAX_ORDER,
-                       std::max(8, s.FORCE_ORDER_NUM_ANGLE_SAMPLES), "FORCE_ORDER_NUM_ANGLE_SAMPLES");
-  warnRaisedToLeast(o, at, "FFT_MAX_HARMONIC", s.FFT_MAX_HARMONIC, 0, "every harmonic the samples resolve");
+                       io::raisedToDeclaredFloor(io::settings::declaredKey(at, "FORCE_ORDER_NUM_ANGLE_SAMPLES"),
+                                                 s.FORCE_ORDER_NUM_ANGLE_SAMPLES),
+                       "FORCE_ORDER_NUM_ANGLE_SAMPLES");
+  warnBelowFloor(o, at, "FFT_MAX_HARMONIC", s.FFT_MAX_HARMONIC);
   warnOtherChoice(o, at, "FFT_WINDOW", s.FFT_WINDOW, {0, 1}, s.FFT_WINDOW == 1 ? 1 : 0, "a rectangular window");
   warnOtherChoice(o, at, "FORCE_ORDER_EXPANSION_SIGN", s.FORCE_ORDER_EXPANSION_SIGN, {1, -1},
                   s.FORCE_ORDER_EXPANSION_SIGN < 0 ? -1 : 1,
@@ -188,7 +191,7 @@ void readFrequencyResponse(const Json::Value& bc, config::MOTOR_NVH_FREQUENCY_RE
     assignInt(o, at, "FREQUENCY_SOURCE", s.FREQUENCY_SOURCE);
   }
   io::refuseBelowDeclaredLeast(o, at, *io::settings::declaredBlock(at));
-  warnRaisedToLeast(o, at, "TOP_MODES", s.TOP_MODES, 1, "one mode, the leading one, is listed per frequency");
+  warnBelowFloor(o, at, "TOP_MODES", s.TOP_MODES);
 }
 
 void readOuterVelocity(const Json::Value& bc, config::MOTOR_NVH_OUTER_VELOCITY& s) {
@@ -228,9 +231,11 @@ void readCircumferentialFft(const Json::Value& bc, config::MOTOR_NVH_CIRCUMFEREN
     s.USE_VELOCITY = (word == "UN" || word == "DISPLACEMENT") ? 0 : 1;
   }
   io::refuseBelowDeclaredLeast(o, at, *io::settings::declaredBlock(at));
-  warnRaisedToLeast(o, at, "NUM_ANGLE_SAMPLES", s.NUM_ANGLE_SAMPLES, 4, "the angle grid has 4 points at least");
-  warnRaisedToLeast(o, at, "MAX_ORDER", s.MAX_ORDER, 0, "only order 0 is analysed");
-  warnAboveHalfTheGrid(o, at, "MAX_ORDER", s.MAX_ORDER, std::max(4, s.NUM_ANGLE_SAMPLES), "NUM_ANGLE_SAMPLES");
+  warnBelowFloor(o, at, "NUM_ANGLE_SAMPLES", s.NUM_ANGLE_SAMPLES);
+  warnBelowFloor(o, at, "MAX_ORDER", s.MAX_ORDER);
+  const int angles =
+      io::raisedToDeclaredFloor(io::settings::declaredKey(at, "NUM_ANGLE_SAMPLES"), s.NUM_ANGLE_SAMPLES);
+  warnAboveHalfTheGrid(o, at, "MAX_ORDER", s.MAX_ORDER, angles, "NUM_ANGLE_SAMPLES");
   warnOtherChoice(o, at, "EXPANSION_SIGN", s.EXPANSION_SIGN, {1, -1}, s.EXPANSION_SIGN < 0 ? -1 : 1,
                   s.EXPANSION_SIGN < 0 ? "anti-periodic copies" : "periodic copies");
 }
@@ -264,10 +269,8 @@ void readAcousticRadiation(const Json::Value& bc, config::MOTOR_NVH_ACOUSTIC_RAD
   io::refuseBelowDeclaredLeast(o, at, *io::settings::declaredBlock(at));
   refuseBoundsCrossed(o, at, "MIN_PEAK_FREQUENCY", s.MIN_PEAK_FREQUENCY, "MAX_PEAK_FREQUENCY", s.MAX_PEAK_FREQUENCY,
                       "the peak search would have no frequency to search");
-  warnRaisedToLeast(o, at, "NUM_PEAKS", s.NUM_PEAKS, 0, "no peak is listed");
-  if (member(o, "MAX_ORDER") != nullptr && s.MAX_ORDER < 0)
-    utility::warn(keyPath(at, "MAX_ORDER") + " is " + std::to_string(s.MAX_ORDER) +
-                  ", below 0: no bound is used (every order of ORDER_SPECTRUM_FILE radiates)");
+  warnBelowFloor(o, at, "NUM_PEAKS", s.NUM_PEAKS);
+  warnBelowFloor(o, at, "MAX_ORDER", s.MAX_ORDER);
 }
 
 }  // namespace

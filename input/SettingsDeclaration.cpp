@@ -84,6 +84,23 @@ Key least(Key k, Least atLeast, const char* reason) {
   return k;
 }
 
+// A count below `floor` is raised to it where it is used; `meaning` says
+// what the floor stands for.
+Key raisedTo(Key k, int floor, const char* meaning) {
+  k.floor = Floor::kRaised;
+  k.floorValue = floor;
+  k.floorMeaning = meaning;
+  return k;
+}
+
+// A bound below `floor` bounds nothing; `meaning` says what follows.
+Key noBoundBelow(Key k, int floor, const char* meaning) {
+  k.floor = Floor::kNoBound;
+  k.floorValue = floor;
+  k.floorMeaning = meaning;
+  return k;
+}
+
 // Another spelling of the key first, read when first is absent.
 Key insteadOf(Key k, const char* first) {
   k.insteadOf = first;
@@ -305,8 +322,9 @@ std::vector<Block> makeBlocks() {
        onOff(integer("A_WEIGHTING", "int", "1", "another spelling of USE_A_WEIGHTING")),
        onAs(key("PHASOR_CONVENTION", T | I, "text or int", "0", "amplitudes as peak (0) or RMS (1) values"),
             "RMS amplitudes"),
-       integer("MAX_ORDER", "int", "50", "largest order radiated"),
-       integer("NUM_PEAKS", "int", "10", "peaks listed"),
+       noBoundBelow(integer("MAX_ORDER", "int", "50", "largest order radiated"), 0,
+                    "every order of ORDER_SPECTRUM_FILE radiates"),
+       raisedTo(integer("NUM_PEAKS", "int, 0 or more", "10", "peaks listed"), 0, "no peak is listed"),
        least(real("MIN_PEAK_FREQUENCY", "real, Hz, 0 or more", "20", "least frequency of a peak"), Least::kZero,
              "a frequency is not negative"),
        real("MAX_PEAK_FREQUENCY", "real, Hz, not below `MIN_PEAK_FREQUENCY`", "20000", "greatest frequency of a peak"),
@@ -328,7 +346,8 @@ std::vector<Block> makeBlocks() {
        least(real("FREQUENCY_SCALE", "real, above 0", "1", "a force block's frequency per unit of its number"),
              Least::kAboveZero, "the factor from the force file's column to Hz is positive"),
        real("FREQUENCY_OFFSET", "real", "0", "added to every force block's frequency"),
-       integer("TOP_MODES", "int", "8", "modes listed per frequency"),
+       raisedTo(integer("TOP_MODES", "int, 1 or more", "8", "modes listed per frequency"), 1,
+                "one mode, the leading one, is listed per frequency"),
        onOff(integer("WRITE_REDUCED_RESPONSE", "int", "1", "write the modal response")),
        key("MODAL_FREQUENCY_FILE", T, "text", "the previous links' files", "the modes' frequencies read"),
        key("MODAL_MODE_FILE", T, "text", "the previous links' files", "the mode shapes read"),
@@ -429,7 +448,7 @@ std::vector<Block> makeBlocks() {
     blocks.push_back(block(
         path("STRUCTURAL_MODAL").c_str(),
         {onOff(integer("ENABLED", "int", "0", "compute modes instead of the static solve")),
-         integer("NUM_MODES", "int", "10", "number of modes; below 1, one mode, with a warning"),
+         raisedTo(integer("NUM_MODES", "int, 1 or more", "10", "number of modes"), 1, "one mode is computed at least"),
          codeActingAs(key("SOLVER", T | I, "text or int", "`\"DENSE\"` (0)", "dense (0), sparse (1) or Cholesky (2)"),
                       {0, 1, 2}, 1, "the sparse solver in shift-invert mode: any other number runs it"),
          key("MASS_MATRIX", T, "text", "`\"CONSISTENT\"`", "\"LUMPED\" for a lumped mass"),
@@ -463,6 +482,8 @@ std::vector<Block> makeBlocks() {
   // The vibration chain's force input.
   {
     const char* spelling = "another spelling of the key before it";
+    const char* frequency = "a frequency is not negative (0 takes the grid from the block times)";
+    const char* samples = "a count of samples is not negative (0 takes the grid from the block times)";
     blocks.push_back(block(
         "13_Boundary_Conditions/MOTOR_NVH_NODAL_FORCE",
         {onOff(integer("ENABLED", "int", "0", "read FORCE_FILE")),
@@ -473,20 +494,25 @@ std::vector<Block> makeBlocks() {
          onOff(integer("TIME_FFT_ENABLED", "int", "0", spelling)),
          onOff(integer("FFT_REMOVE_DC", "int", "0", "leave out the mean load")),
          onOff(integer("FFT_ONE_SIDED", "int", "1", "one-sided spectrum")),
-         integer("FFT_MAX_HARMONIC", "int", "0 (all)", "last harmonic kept"),
+         raisedTo(integer("FFT_MAX_HARMONIC", "int, 0 or more", "0 (all)", "last harmonic kept"), 0,
+                  "every harmonic the samples resolve"),
          key("FFT_WINDOW", T | I, "text or int", "0", "rectangular (0) or Hann (1) window"),
-         real("FFT_FUNDAMENTAL_FREQUENCY", "real, Hz, 0 or more", "0", "explicit frequency grid's fundamental"),
-         real("FUNDAMENTAL_FREQUENCY", "real, Hz, 0 or more", "0", spelling),
-         real("FUNDAMENTAL_FREQUENCY_HZ", "real, Hz, 0 or more", "0", spelling),
-         integer("FFT_SAMPLES_PER_PERIOD", "int, 0 or more", "0", "explicit frequency grid's samples per period"),
-         integer("SAMPLES_PER_PERIOD", "int, 0 or more", "0", spelling),
+         least(real("FFT_FUNDAMENTAL_FREQUENCY", "real, Hz, 0 or more", "0", "explicit frequency grid's fundamental"),
+               Least::kZero, frequency),
+         least(real("FUNDAMENTAL_FREQUENCY", "real, Hz, 0 or more", "0", spelling), Least::kZero, frequency),
+         least(real("FUNDAMENTAL_FREQUENCY_HZ", "real, Hz, 0 or more", "0", spelling), Least::kZero, frequency),
+         least(integer("FFT_SAMPLES_PER_PERIOD", "int, 0 or more", "0", "explicit frequency grid's samples per period"),
+               Least::kZero, samples),
+         least(integer("SAMPLES_PER_PERIOD", "int, 0 or more", "0", spelling), Least::kZero, samples),
          least(real("FFT_FREQUENCY_SCALE", "real, above 0", "1", "a harmonic's frequency per unit of its own"),
                Least::kAboveZero, "the factor on the frequency of each harmonic is positive"),
          real("FFT_FREQUENCY_OFFSET", "real", "0", "added to every harmonic's frequency"),
          onOff(integer("FORCE_CIRCUMFERENTIAL_ORDER", "int", "0", "also write the forces' circumferential orders")),
          onOff(integer("FORCE_ORDER_ENABLED", "int", "0", spelling)),
-         integer("FORCE_ORDER_NUM_ANGLE_SAMPLES", "int", "360", "points of the angle grid"),
-         integer("FORCE_ORDER_MAX_ORDER", "int", "60", "largest order analysed"),
+         raisedTo(integer("FORCE_ORDER_NUM_ANGLE_SAMPLES", "int, 8 or more", "360", "points of the angle grid"), 8,
+                  "the angle grid has 8 points at least"),
+         raisedTo(integer("FORCE_ORDER_MAX_ORDER", "int, 0 or more", "60", "largest order analysed"), 0,
+                  "only order 0 is analysed"),
          onOff(integer("FORCE_ORDER_EXPAND_TO_FULL_CIRCLE", "int", "0", "expand a modelled sector first")),
          least(real("FORCE_ORDER_SOURCE_ANGLE_DEG", "real, deg, above 0", "180", "angle of the modelled sector"),
                Least::kAboveZero, "the angle of the modelled sector is positive"),
@@ -509,8 +535,9 @@ std::vector<Block> makeBlocks() {
   blocks.push_back(block(
       "13_Boundary_Conditions/MOTOR_NVH_CIRCUMFERENTIAL_FFT",
       {onOff(integer("ENABLED", "int", "0", "the circumferential orders of the outer velocity")),
-       integer("NUM_ANGLE_SAMPLES", "int", "256", "points of the angle grid"),
-       integer("MAX_ORDER", "int", "50", "largest order analysed"),
+       raisedTo(integer("NUM_ANGLE_SAMPLES", "int, 4 or more", "256", "points of the angle grid"), 4,
+                "the angle grid has 4 points at least"),
+       raisedTo(integer("MAX_ORDER", "int, 0 or more", "50", "largest order analysed"), 0, "only order 0 is analysed"),
        onOff(integer("USE_VELOCITY", "int", "1", "velocity (1) or displacement (0)")),
        key("QUANTITY", T, "text", "—", "the same choice as a word"),
        onOff(integer("FULL_CIRCLE", "int", "1", "the outer velocity closes the circle")),

@@ -48,6 +48,15 @@ enum class Least {
   kOne,        // an integer, 1 or more
 };
 
+// How an integer below a key's floor is taken: the run goes on, and a
+// warning names the value given and the value used
+// (input/DeclaredDomains.cpp).
+enum class Floor {
+  kNone,
+  kRaised,   // a count the link raises to the floor (a grid of 4 points at least)
+  kNoBound,  // a bound below the floor bounds nothing
+};
+
 struct Key {
   Key(std::string name, unsigned kinds, std::string type, std::string byDefault, std::string meaning)
       : name(std::move(name)), kinds(kinds), type(std::move(type)), byDefault(std::move(byDefault)),
@@ -76,6 +85,9 @@ struct Key {
   std::string insteadOf;
   Least least = Least::kAny;
   std::string leastReason;  // why, as the refusal gives it
+  Floor floor = Floor::kNone;
+  int floorValue = 0;
+  std::string floorMeaning;  // what the value used stands for, as the warning gives it
   // The runtime-parameter member it is read into, if any.
   int Params::*intMember = nullptr;
   double Params::*realMember = nullptr;

@@ -290,7 +290,7 @@ void readModal(const Json::Value& bc, config::STRUCTURAL_MODAL& modal) {
     assignInt(*object, at, "SOLVER", modal.SOLVER);
   }
   assignInt(*object, at, "MASS_MATRIX_LUMPED", modal.MASS_MATRIX);
-  warnRaisedToLeast(*object, at, "NUM_MODES", modal.NUM_MODES, 1, "one mode is computed at least");
+  io::warnBelowDeclaredFloor(*object, at, io::settings::declaredKey(at, "NUM_MODES"), modal.NUM_MODES);
   refuseBelowDeclared(*object, at, "STRUCTURAL_MODAL");
   if (modal.MAX_FREQUENCY > 0.0)
     refuseBoundsCrossed(*object, at, "MIN_FREQUENCY", modal.MIN_FREQUENCY, "MAX_FREQUENCY", modal.MAX_FREQUENCY,

@@ -86,10 +86,13 @@ bool writeMatrixMarket(const SparseSymmetricMatrix& m, const char* path) {
   io::BlockWriter out(f.get());
   // "%6d %7d % .15e". Row i's entries of the lower triangle give the lines
   // (i, c) and (c, i): i's own texts ("%6d " and "%7d ") are made once per
-  // row and each value once for both of its lines.
-  char rowText[io::kMaxNumberText + 8];
-  char columnText[io::kMaxNumberText + 8];
-  char value[io::kMaxNumberText];
+  // row and each value once for both of its lines. The texts are copied
+  // whole (kText characters, the line's room holds them past its end): a
+  // fixed copy costs less than one of the text's own length.
+  constexpr std::size_t kText = 32;
+  char rowText[io::kMaxNumberText + 8] = {};
+  char columnText[io::kMaxNumberText + 8] = {};
+  char value[io::kMaxNumberText] = {};
   for (int i = 0; i < m.dim; ++i) {
     const std::size_t rowLength = static_cast<std::size_t>(io::putInt(rowText, i + 1, 6) - rowText) + 1;
     rowText[rowLength - 1] = ' ';
@@ -101,18 +104,18 @@ bool writeMatrixMarket(const SparseSymmetricMatrix& m, const char* path) {
       const int c = m.col[k];
       const std::size_t length = static_cast<std::size_t>(io::putExp(value, v, 15, 0, ' ') - value);
       char* at = out.room(4 * io::kMaxNumberText + 32);
-      std::memcpy(at, rowText, rowLength);
+      std::memcpy(at, rowText, kText);
       at = io::putInt(at + rowLength, c + 1, 7);
       *at++ = ' ';
-      std::memcpy(at, value, length);
+      std::memcpy(at, value, kText);
       at += length;
       *at++ = '\n';
       if (c != i) {
         at = io::putInt(at, c + 1, 6);
         *at++ = ' ';
-        std::memcpy(at, columnText, columnLength);
+        std::memcpy(at, columnText, kText);
         at += columnLength;
-        std::memcpy(at, value, length);
+        std::memcpy(at, value, kText);
         at += length;
         *at++ = '\n';
       }

@@ -11,6 +11,7 @@
 #include "core/io/StepFileTable.h"
 #include "core/io/Warning.h"
 #include "core/mesh/Mesh.h"
+#include "input/DeclaredDomains.h"
 #include "linalg/CyclicModeExpansion.h"
 #include "linalg/DenseEigenModeSolver.h"
 #include "linalg/EigenModeSelection.h"
@@ -58,7 +59,8 @@ void logSelection(const EigenModeResult& result, const EigenModeSolverSettings& 
 EigenModeSolverSettings StructuralModalSolver::settingsFromConditions() {
   const auto& block = conditions.structural_input.structural_modal;
   EigenModeSolverSettings s;
-  s.numModes = block.NUM_MODES < 1 ? 1 : block.NUM_MODES;
+  s.numModes = io::raisedToDeclaredFloor(
+      io::settings::declaredKey("13_Boundary_Conditions/STRUCTURAL_MODAL", "NUM_MODES"), block.NUM_MODES);
   s.massNormalize = block.MASS_NORMALIZE;
   s.removeRigidBodyModes = block.REMOVE_RIGID_BODY_MODES;
   s.solverKind = block.SOLVER;

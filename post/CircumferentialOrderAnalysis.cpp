@@ -15,6 +15,7 @@
 #include "core/io/ReadableFile.h"
 #include "core/io/StepFileTable.h"
 #include "core/io/Warning.h"
+#include "input/DeclaredDomains.h"
 #include "post/CyclicSignFamilies.h"
 #include "linalg/CircleAngle.h"
 #include "post/ChainTables.h"
@@ -265,8 +266,9 @@ bool runCircumferentialOrderAnalysis() {
     utility::report("%s: the outer velocity CENTER (%g, %g) is not a finite point.\n", kTag, a.cx, a.cy);
     return false;
   }
-  a.Q = s.NUM_ANGLE_SAMPLES < 5 ? 4 : s.NUM_ANGLE_SAMPLES;
-  a.K = std::max(std::min(a.Q / 2, s.MAX_ORDER), 0);
+  const char* block = "13_Boundary_Conditions/MOTOR_NVH_CIRCUMFERENTIAL_FFT";
+  a.Q = io::raisedToDeclaredFloor(io::settings::declaredKey(block, "NUM_ANGLE_SAMPLES"), s.NUM_ANGLE_SAMPLES);
+  a.K = std::min(a.Q / 2, io::raisedToDeclaredFloor(io::settings::declaredKey(block, "MAX_ORDER"), s.MAX_ORDER));
   a.quantity = s.USE_VELOCITY != 0 ? "vn" : "un";
   a.turns.resize(a.Q);
   for (int j = 0; j < a.Q; ++j) a.turns[j] = std::polar(1.0, -kTwoPi * j / a.Q);

@@ -9,6 +9,7 @@
 #include "core/io/Logs.h"
 #include "core/io/StepFileTable.h"
 #include "core/io/Warning.h"
+#include "input/DeclaredDomains.h"
 #include "assembly/StructuralModel.h"
 #include "core/io/WrittenFile.h"
 #include "core/io/RunFailure.h"
@@ -26,6 +27,7 @@ const char* const kRadiationFiles[4] = {io::kRadiationSummaryTable.file, io::kRa
 namespace {
 
 const char kTag[] = "MOTOR_NVH_ACOUSTIC_RADIATION";
+const char kBlock[] = "13_Boundary_Conditions/MOTOR_NVH_ACOUSTIC_RADIATION";
 const double kTwoPiExact = 6.283185307179586;
 
 double decibels(double power, double reference) { return 10.0 * std::log10(std::max(power, 1e-300) / reference); }
@@ -173,6 +175,7 @@ bool runCylindricalRadiation() {
   // at its own frequency.
   SpectrumTable table;
   bool displacement = false;
+  const bool bounded = !io::belowDeclaredFloor(io::settings::declaredKey(kBlock, "MAX_ORDER"), s.MAX_ORDER);
   const bool opened = readTable(kOrderSpectrumKey, s.ORDER_SPECTRUM_FILE,
                                 {"frequency_hz", "order", "value_real", "value_imag", "value_abs", "quantity"},
                                 [&](const CsvRow& cells) {
@@ -188,7 +191,7 @@ bool runCylindricalRadiation() {
       cells.refuseCell(5, "is neither \"vn\" (normal velocity) nor \"un\" (normal displacement, QUANTITY "
                           "\"UN\" of MOTOR_NVH_CIRCUMFERENTIAL_FFT): the radiation cannot tell which quantity the "
                           "order holds");
-    if (s.MAX_ORDER >= 0 && std::abs(static_cast<long long>(row.order)) > s.MAX_ORDER) return;
+    if (bounded && std::abs(static_cast<long long>(row.order)) > s.MAX_ORDER) return;
     if (!(row.value_abs > 0.0)) row.value_abs = std::hypot(row.value_real, row.value_imag);
     if (quantity == OrderQuantity::DISPLACEMENT) {
       displacementToVelocity(row);
@@ -252,7 +255,9 @@ bool runCylindricalRadiation() {
     if (row.frequency_hz >= s.MIN_PEAK_FREQUENCY && row.frequency_hz <= s.MAX_PEAK_FREQUENCY) band.push_back(row);
   std::stable_sort(band.begin(), band.end(),
                    [](const FrequencySummary& a, const FrequencySummary& b) { return a.total_index > b.total_index; });
-  const size_t numPeaks = std::min(static_cast<size_t>(std::max(s.NUM_PEAKS, 0)), band.size());
+  const size_t numPeaks = std::min(
+      static_cast<size_t>(io::raisedToDeclaredFloor(io::settings::declaredKey(kBlock, "NUM_PEAKS"), s.NUM_PEAKS)),
+      band.size());
   std::fprintf(peaks.get(), "%s\n", kRadiationPeaksTable.header);
   for (size_t i = 0; i < numPeaks; ++i) {
     const FrequencySummary& r = band[i];

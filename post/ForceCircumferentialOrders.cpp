@@ -9,6 +9,7 @@
 #include "core/config/Conditions.h"
 #include "core/io/Logs.h"
 #include "core/io/Warning.h"
+#include "input/DeclaredDomains.h"
 #include "linalg/CircleAngle.h"
 #include "post/ForceTimeSpectrum.h"
 #include "post/MotorNvhCsv.h"
@@ -122,12 +123,16 @@ bool writeForceCircumferentialOrders(const std::vector<NodeForceTimeBlock>& inpu
     return false;
   }
 
-  const int Q = std::max(8, settings.FORCE_ORDER_NUM_ANGLE_SAMPLES);
+  const char* block = "13_Boundary_Conditions/MOTOR_NVH_NODAL_FORCE";
+  const int Q = io::raisedToDeclaredFloor(io::settings::declaredKey(block, "FORCE_ORDER_NUM_ANGLE_SAMPLES"),
+                                          settings.FORCE_ORDER_NUM_ANGLE_SAMPLES);
   if (Q > kMaxCount) {
     utility::report("%s: skipped because FORCE_ORDER_NUM_ANGLE_SAMPLES = %d is above %.0f.\n", kTag, Q, kMaxCount);
     return false;
   }
-  const int M = std::max(0, std::min(Q / 2, settings.FORCE_ORDER_MAX_ORDER));
+  const int M = std::min(
+      Q / 2, io::raisedToDeclaredFloor(io::settings::declaredKey(block, "FORCE_ORDER_MAX_ORDER"),
+                                       settings.FORCE_ORDER_MAX_ORDER));
   SectorCopies copies;
   if (!sectorCopies(settings, copies)) return false;
 

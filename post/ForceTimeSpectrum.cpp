@@ -8,6 +8,7 @@
 #include "core/config/Conditions.h"
 #include "core/io/Logs.h"
 #include "core/io/Warning.h"
+#include "input/DeclaredDomains.h"
 #include "post/MotorNvhCsv.h"
 #include "post/MotorNvhStepFiles.h"
 
@@ -36,7 +37,11 @@ HarmonicGrid::HarmonicGrid(int sampleCount, const config::MOTOR_NVH_NODAL_FORCE&
       frequencyScale(settings.FFT_FREQUENCY_SCALE),
       frequencyOffset(settings.FFT_FREQUENCY_OFFSET) {
   H = oneSided ? N / 2 : N - 1;
-  if (settings.FFT_MAX_HARMONIC >= 1 && settings.FFT_MAX_HARMONIC < H) H = settings.FFT_MAX_HARMONIC;
+  // 0, the floor, keeps every harmonic the samples resolve.
+  const int most = io::raisedToDeclaredFloor(
+      io::settings::declaredKey("13_Boundary_Conditions/MOTOR_NVH_NODAL_FORCE", "FFT_MAX_HARMONIC"),
+      settings.FFT_MAX_HARMONIC);
+  if (most >= 1 && most < H) H = most;
   k0 = removeDc ? 1 : 0;
   const int window = settings.FFT_WINDOW;
   weights.assign(N > 0 ? N : 0, 1.0);

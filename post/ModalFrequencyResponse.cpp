@@ -18,6 +18,7 @@
 #include "core/io/StepFileTable.h"
 #include "core/io/Warning.h"
 #include "core/mesh/Mesh.h"
+#include "input/DeclaredDomains.h"
 #include "linalg/CyclicModeExpansion.h"
 #include "post/CyclicSignFamilies.h"
 #include "post/SectorForceParity.h"
@@ -571,7 +572,8 @@ bool runModalFrequencyResponse(fem::Mesh* mesh) {
 
   ResponseFiles files;
   if (!files.open(s.WRITE_REDUCED_RESPONSE != 0, set.split)) return false;
-  const int top = s.TOP_MODES < 2 ? 1 : s.TOP_MODES;
+  const int top = io::raisedToDeclaredFloor(
+      io::settings::declaredKey("13_Boundary_Conditions/MOTOR_NVH_FREQUENCY_RESPONSE", "TOP_MODES"), s.TOP_MODES);
   int resonances = 0;
   for (const ForceCase& fc : cases) {
     const CaseResponse r = superposeModes(s, set, N, fc, resonances);

@@ -47,27 +47,16 @@ GradientRule meanScalarGradient(const fem::VolumeElement& element, const double*
   if (points > 0) {
     const fem::PairedShapeGradients paired(type, rule->xi, rule->eta, rule->zeta, points);
     double det[2];
-    double dNdx[2][3][fem::ShapeFunctions::MAX_NODES];
+    double g[2][3];
     for (int q = 0; q < paired.pairs(); ++q) {
-      paired.evaluate(q, X, det, dNdx);
+      // The point's gradient, sum_l values[l] dN_l/dx node by node.
+      paired.valueGradients(q, X, values, det, g);
       for (int lane = 0; lane < 2 && 2 * q + lane < points; ++lane) {
         const double w = det[lane] * rule->weight[2 * q + lane];
         if (!(w > 0.0)) continue;
-        // Three running sums in registers: term by term the sums of g[c] +=
-        // values[l] dNdx[l][c].
-        const double* gx = dNdx[lane][0];
-        const double* gy = dNdx[lane][1];
-        const double* gz = dNdx[lane][2];
-        double g0 = 0.0, g1 = 0.0, g2 = 0.0;
-        for (int l = 0; l < n; ++l) {
-          const double v = values[l];
-          g0 += v * gx[l];
-          g1 += v * gy[l];
-          g2 += v * gz[l];
-        }
-        sum[0] += w * g0;
-        sum[1] += w * g1;
-        sum[2] += w * g2;
+        sum[0] += w * g[lane][0];
+        sum[1] += w * g[lane][1];
+        sum[2] += w * g[lane][2];
         total += w;
       }
     }

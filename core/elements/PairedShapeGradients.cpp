@@ -1,6 +1,7 @@
 #include "core/elements/PairedShapeGradients.h"
 
 #include <cstddef>
+#include <cstring>
 #include <memory>
 
 namespace fem {
@@ -13,16 +14,18 @@ typedef PairedShapeGradients::Pair Pair;
 // while the run goes on is noticed.
 struct PairedTable {
   const ElementType* type = nullptr;
-  std::vector<double> where;
+  std::vector<double> where;  // xi of every point, then eta, then zeta
   std::vector<Pair> table;
 };
 
+// Compared bit for bit: every element asks, and a rule equal in value but
+// not in bits merely gets a table of its own.
 bool samePoints(const PairedTable& entry, const double* xi, const double* eta, const double* zeta, int points) {
+  const std::size_t size = static_cast<std::size_t>(points) * sizeof(double);
   if (entry.where.size() != 3 * static_cast<std::size_t>(points)) return false;
-  for (int p = 0; p < points; ++p)
-    if (entry.where[3 * p] != xi[p] || entry.where[3 * p + 1] != eta[p] || entry.where[3 * p + 2] != zeta[p])
-      return false;
-  return true;
+  const double* where = entry.where.data();
+  return std::memcmp(where, xi, size) == 0 && std::memcmp(where + points, eta, size) == 0 &&
+         std::memcmp(where + 2 * points, zeta, size) == 0;
 }
 
 const std::vector<Pair>& tableFor(const ElementType* type, const double* xi, const double* eta, const double* zeta,
@@ -48,9 +51,9 @@ const std::vector<Pair>& tableFor(const ElementType* type, const double* xi, con
   for (int p = 0; p < 2 * pairs; ++p) {
     const int point = p < points ? p : points - 1;
     if (p < points) {
-      entry->where[3 * p] = xi[p];
-      entry->where[3 * p + 1] = eta[p];
-      entry->where[3 * p + 2] = zeta[p];
+      entry->where[p] = xi[p];
+      entry->where[points + p] = eta[p];
+      entry->where[2 * points + p] = zeta[p];
     }
     type->localGradientsAt(xi[point], eta[point], zeta[point], shapes.nextRulePoint, shapes.localGradientBuffer);
     for (int i = 0; i < n; ++i)
@@ -69,41 +72,96 @@ PairedShapeGradients::PairedShapeGradients(const ElementType* type, const double
   if (points_ > 0) table_ = &tableFor(type, xi, eta, zeta, points_);
 }
 
-void PairedShapeGradients::evaluate(int q, const double (*X)[3], double det[2],
-                                    double (*gradient)[3][ShapeFunctions::MAX_NODES]) const {
-  const int n = nodes_;
-  const Pair* g = table_->data() + static_cast<std::size_t>(q) * n * 3;
-  // The sums, determinant, inverse and gradients of Jacobian_and_gradients.
-  Pair J[3][3];
-  const Pair d = ShapeFunctions::Jacobian_sums<Pair>(
-      n, [g](int i, int r) { return g[3 * i + r]; },
-      [X](int i, int c) { return Pair{X[i][c], X[i][c]}; }, [&J](int r, int c, Pair value) { J[r][c] = value; });
-  const Pair r = 1.0 / d;
-  const Pair m00 = (J[1][1] * J[2][2] - J[1][2] * J[2][1]) * r;
-  const Pair m01 = (J[1][2] * J[2][0] - J[1][0] * J[2][2]) * r;
-  const Pair m02 = (J[1][0] * J[2][1] - J[1][1] * J[2][0]) * r;
-  const Pair m10 = (J[0][2] * J[2][1] - J[0][1] * J[2][2]) * r;
-  const Pair m11 = (J[0][0] * J[2][2] - J[0][2] * J[2][0]) * r;
-  const Pair m12 = (J[0][1] * J[2][0] - J[0][0] * J[2][1]) * r;
-  const Pair m20 = (J[0][1] * J[1][2] - J[0][2] * J[1][1]) * r;
-  const Pair m21 = (J[0][2] * J[1][0] - J[0][0] * J[1][2]) * r;
-  const Pair m22 = (J[0][0] * J[1][1] - J[0][1] * J[1][0]) * r;
-  for (int i = 0; i < n; ++i) {
+namespace {
+
+// J^-1 of the pair's Jacobian, as the columns Jacobian_and_gradients
+// multiplies each local gradient by, and det J: the sums, determinant and
+// inverse in that function's order.
+struct PairInverse {
+  Pair m00, m01, m02, m10, m11, m12, m20, m21, m22;
+  Pair det;
+
+  __attribute__((always_inline)) PairInverse(const Pair* g, int n, const double (*X)[3]) {
+    Pair J[3][3];
+    det = ShapeFunctions::Jacobian_sums<Pair>(
+        n, [g](int i, int r) { return g[3 * i + r]; }, [X](int i, int c) { return Pair{X[i][c], X[i][c]}; },
+        [&J](int r, int c, Pair value) { J[r][c] = value; });
+    const Pair r = 1.0 / det;
+    m00 = (J[1][1] * J[2][2] - J[1][2] * J[2][1]) * r;
+    m01 = (J[1][2] * J[2][0] - J[1][0] * J[2][2]) * r;
+    m02 = (J[1][0] * J[2][1] - J[1][1] * J[2][0]) * r;
+    m10 = (J[0][2] * J[2][1] - J[0][1] * J[2][2]) * r;
+    m11 = (J[0][0] * J[2][2] - J[0][2] * J[2][0]) * r;
+    m12 = (J[0][1] * J[2][0] - J[0][0] * J[2][1]) * r;
+    m20 = (J[0][1] * J[1][2] - J[0][2] * J[1][1]) * r;
+    m21 = (J[0][2] * J[1][0] - J[0][0] * J[1][2]) * r;
+    m22 = (J[0][0] * J[1][1] - J[0][1] * J[1][0]) * r;
+  }
+};
+
+// evaluate for N nodes as forEachNode takes N (the gradient loop of the
+// common hexahedra laid out in full).
+template <int N>
+__attribute__((always_inline)) inline void evaluateOf(const Pair* g, int n, const double (*X)[3], double det[2],
+                double (*gradient)[3][ShapeFunctions::MAX_NODES]) {
+  const PairInverse m(g, n, X);
+  forEachNode<N>(n, [&](int i) {
     const Pair a = g[3 * i], b = g[3 * i + 1], c = g[3 * i + 2];
-    const Pair x = m00 * a + m10 * b + m20 * c;
-    const Pair y = m01 * a + m11 * b + m21 * c;
-    const Pair z = m02 * a + m12 * b + m22 * c;
+    const Pair x = m.m00 * a + m.m10 * b + m.m20 * c;
+    const Pair y = m.m01 * a + m.m11 * b + m.m21 * c;
+    const Pair z = m.m02 * a + m.m12 * b + m.m22 * c;
     gradient[0][0][i] = x[0];
     gradient[0][1][i] = y[0];
     gradient[0][2][i] = z[0];
     gradient[1][0][i] = x[1];
     gradient[1][1][i] = y[1];
     gradient[1][2][i] = z[1];
-  }
-  det[0] = d[0];
-  det[1] = d[1];
+  });
+  det[0] = m.det[0];
+  det[1] = m.det[1];
 }
 
+}  // namespace
+
+// The three evaluations below are built twice, plainly and for processors
+// with 256-bit registers (whose three-operand instructions need fewer
+// copies), and the run takes the one its processor has. Both add and
+// multiply the same numbers in the same order, never fused: the same bits.
+__attribute__((target_clones("avx", "default")))
+void PairedShapeGradients::evaluate(int q, const double (*X)[3], double det[2],
+                                    double (*gradient)[3][ShapeFunctions::MAX_NODES]) const {
+  const Pair* g = table_->data() + static_cast<std::size_t>(q) * nodes_ * 3;
+  switch (nodes_) {
+    case 8: return evaluateOf<8>(g, nodes_, X, det, gradient);
+    case 20: return evaluateOf<20>(g, nodes_, X, det, gradient);
+    default: return evaluateOf<0>(g, nodes_, X, det, gradient);
+  }
+}
+
+__attribute__((target_clones("avx", "default")))
+void PairedShapeGradients::valueGradients(int q, const double (*X)[3], const double* values, double det[2],
+                                          double (*gradient)[3]) const {
+  const int n = nodes_;
+  const Pair* g = table_->data() + static_cast<std::size_t>(q) * n * 3;
+  const PairInverse m(g, n, X);
+  // Node by node the sums of values[i] dN_i/dx_c, each lane on its own.
+  Pair gx{}, gy{}, gz{};
+  for (int i = 0; i < n; ++i) {
+    const Pair a = g[3 * i], b = g[3 * i + 1], c = g[3 * i + 2];
+    const Pair v = {values[i], values[i]};
+    gx += v * (m.m00 * a + m.m10 * b + m.m20 * c);
+    gy += v * (m.m01 * a + m.m11 * b + m.m21 * c);
+    gz += v * (m.m02 * a + m.m12 * b + m.m22 * c);
+  }
+  for (int lane = 0; lane < 2; ++lane) {
+    gradient[lane][0] = gx[lane];
+    gradient[lane][1] = gy[lane];
+    gradient[lane][2] = gz[lane];
+    det[lane] = m.det[lane];
+  }
+}
+
+__attribute__((target_clones("avx", "default")))
 void PairedShapeGradients::determinants(int q, const double (*X)[3], double det[2]) const {
   const Pair* g = table_->data() + static_cast<std::size_t>(q) * nodes_ * 3;
   const Pair d = ShapeFunctions::Jacobian_sums<Pair>(

@@ -26,6 +26,10 @@ class PairedShapeGradients {
   // of the element whose node coordinates are X: det J of each in det[lane]
   // and dN_i/dx_c in gradient[lane][c][i].
   void evaluate(int q, const double (*X)[3], double det[2], double (*gradient)[3][ShapeFunctions::MAX_NODES]) const;
+  // det J of points 2q and 2q + 1 and the gradient of the node values
+  // there: gradient[lane][c] = sum_i values[i] dN_i/dx_c, summed node by
+  // node from evaluate's gradients, without storing them.
+  void valueGradients(int q, const double (*X)[3], const double* values, double det[2], double (*gradient)[3]) const;
   // det J alone of points 2q and 2q + 1, as evaluate gives it.
   void determinants(int q, const double (*X)[3], double det[2]) const;
 

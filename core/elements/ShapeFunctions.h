@@ -11,6 +11,18 @@ namespace fem {
 
 class VolumeElement;
 
+// step(i) for the nodes i = 0 .. n - 1 in order. N > 0 fixes n at N (the
+// node counts of the common hexahedra): the loop is then laid out in full,
+// the same steps in the same order without the loop's own instructions.
+template <int N, class Step>
+inline void forEachNode(int n, Step step) {
+  if constexpr (N > 0) {
+    _Pragma("GCC unroll 32") for (int i = 0; i < N; ++i) step(i);
+  } else {
+    for (int i = 0; i < n; ++i) step(i);
+  }
+}
+
 class ShapeFunctions {
  public:
   static constexpr int MAX_NODES = 27;

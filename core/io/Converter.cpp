@@ -110,10 +110,13 @@ bool Converter::wholeInt(std::string_view text, long long& value) {
   const unsigned long long limit =
       negative ? static_cast<unsigned long long>(LLONG_MAX) + 1ULL : static_cast<unsigned long long>(LLONG_MAX);
   unsigned long long magnitude = 0;
+  // Eighteen digits stay below either limit: only longer texts (rare) are
+  // checked digit by digit.
+  const bool wide = end - p > 18;
   for (; p < end; ++p) {
     if (!isDigit(*p)) return false;
     const unsigned digit = static_cast<unsigned>(*p - '0');
-    if (magnitude > (limit - digit) / 10) return false;
+    if (wide && magnitude > (limit - digit) / 10) return false;
     magnitude = magnitude * 10 + digit;
   }
   value = negative ? static_cast<long long>(0ULL - magnitude) : static_cast<long long>(magnitude);
@@ -121,6 +124,17 @@ bool Converter::wholeInt(std::string_view text, long long& value) {
 }
 
 bool Converter::wholeInt(std::string_view text, int& value) {
+  // Up to nine digits without a sign (every id of a mesh file) lie within
+  // the range: read at once.
+  if (!text.empty() && text.size() <= 9) {
+    int digits = 0;
+    std::size_t k = 0;
+    for (; k < text.size() && isDigit(text[k]); ++k) digits = digits * 10 + (text[k] - '0');
+    if (k == text.size()) {
+      value = digits;
+      return true;
+    }
+  }
   long long wide = 0;
   if (!wholeInt(text, wide) || wide < INT_MIN || wide > INT_MAX) return false;
   value = static_cast<int>(wide);

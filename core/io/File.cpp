@@ -64,6 +64,9 @@ bool File::openFileInDirectory(const char* mode) {
   if (stream == nullptr) {
     gated = false;
     std::fprintf(stderr, "The file %s was not opened\n", full.c_str());
+  } else {
+    if (!buffer) buffer.reset(new char[kBufferSize]);
+    std::setvbuf(stream, buffer.get(), _IOFBF, kBufferSize);
   }
   openState = (mode != nullptr && mode[0] == 'r') ? 1 : 2;
   return stream != nullptr;

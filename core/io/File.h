@@ -1,5 +1,7 @@
 #pragma once
+#include <cstddef>
 #include <cstdio>
+#include <memory>
 #include <string>
 
 namespace io {
@@ -63,6 +65,10 @@ class File {
   bool writeFailed = false;
   int writeError = 0;
   bool gated = false;  // opened by openWritten: put in place only when closed whole
+  // The stream's buffer, kept for every later open of this file: data files
+  // move through it in large pieces, so in few calls to the system.
+  std::unique_ptr<char[]> buffer;
+  static constexpr std::size_t kBufferSize = 1 << 16;
 
  private:
   std::string fullPath() const;

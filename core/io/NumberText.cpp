@@ -10,6 +10,14 @@
 #include <cstring>
 #include <limits>
 
+#include <unistd.h>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
+#include "core/io/DecimalPowers.h"
+
 namespace io {
 
 namespace {
@@ -24,23 +32,6 @@ char* padLeft(char* begin, char* end, int width) {
   return begin + width;
 }
 
-constexpr int kPowerRange = 350;
-
-// Extended-precision powers of ten 10^-350 .. 10^350, each correctly
-// rounded (the library's decimal reader rounds correctly).
-const long double* powersOfTen() {
-  static const long double* const table = [] {
-    static long double values[2 * kPowerRange + 1];
-    char text[16];
-    for (int n = -kPowerRange; n <= kPowerRange; ++n) {
-      std::snprintf(text, sizeof text, "1e%d", n);
-      values[n + kPowerRange] = std::strtold(text, nullptr);
-    }
-    return values;
-  }();
-  return table + kPowerRange;
-}
-
 const std::uint64_t kPowers[] = {
     1ull,           10ull,           100ull,           1000ull,           10000ull,           100000ull,
     1000000ull,     10000000ull,     100000000ull,     1000000000ull,     10000000000ull,     100000000000ull,
@@ -52,117 +43,196 @@ const char kDigitPairs[] =
     "40414243444546474849505152535455565758596061626364656667686970717273747576777879"
     "8081828384858687888990919293949596979899";
 
-// Eight digits, leading zeros kept; the four pairs do not wait on each other.
-inline void putEight(char* out, std::uint32_t value) {
-  const std::uint32_t high = value / 10000u, low = value % 10000u;
-  std::memcpy(out, kDigitPairs + 2 * (high / 100u), 2);
-  std::memcpy(out + 2, kDigitPairs + 2 * (high % 100u), 2);
-  std::memcpy(out + 4, kDigitPairs + 2 * (low / 100u), 2);
-  std::memcpy(out + 6, kDigitPairs + 2 * (low % 100u), 2);
+// The eight digits of value (below 10^8, leading zeros kept) as the bytes of
+// one word, the first digit lowest: stored with one 8-byte write, so a
+// following read of the text never waits on a pile of small stores. Each
+// step splits every lane of the word at once (10486 / 2^20 and 103 / 2^10
+// divide by 100 and by 10 exactly in the lanes' ranges).
+inline std::uint64_t eightDigits(std::uint32_t value) {
+  const std::uint64_t halves = (value / 10000u) | (static_cast<std::uint64_t>(value % 10000u) << 32);
+  const std::uint64_t hundreds = ((halves * 10486u) >> 20) & 0x0000007f0000007full;
+  const std::uint64_t pairs = ((halves - 100u * hundreds) << 16) | hundreds;
+  const std::uint64_t tens = ((pairs * 103u) >> 10) & 0x000f000f000f000full;
+  return (tens | ((pairs - 10u * tens) << 8)) | 0x3030303030303030ull;
+}
+
+inline void putWord(char* out, std::uint64_t word) { std::memcpy(out, &word, sizeof word); }
+
+// The sixteen digits of high and low (each below 10^8, leading zeros kept)
+// at out, high's first.
+#if defined(__SSE2__)
+// The eight digits of value as the eight 16-bit lanes of a vector: value
+// splits into its halves by 10^4, each half is spread over four lanes, and
+// multiplying the high halves of the lanes by reciprocals of 1000, 100, 10
+// and 1 (scaled to be exact for numbers below 10^4) gives a, ab, abc, abcd;
+// taking ten times the lane before from each leaves the digits.
+inline __m128i eightDigitLanes(std::uint32_t value) {
+  const __m128i whole = _mm_cvtsi32_si128(static_cast<int>(value));
+  const __m128i high = _mm_srli_epi64(_mm_mul_epu32(whole, _mm_set1_epi32(static_cast<int>(0xd1b71759u))), 45);
+  const __m128i low = _mm_sub_epi32(whole, _mm_mul_epu32(high, _mm_set1_epi32(10000)));
+  const __m128i quadrupled = _mm_slli_epi64(_mm_unpacklo_epi16(high, low), 2);
+  const __m128i pairs = _mm_unpacklo_epi16(quadrupled, quadrupled);
+  const __m128i spread = _mm_unpacklo_epi32(pairs, pairs);
+  const short kHalf = static_cast<short>(1 << 15);
+  const __m128i divided = _mm_mulhi_epu16(spread, _mm_setr_epi16(8389, 5243, 13108, kHalf, 8389, 5243, 13108, kHalf));
+  const __m128i prefixes = _mm_mulhi_epu16(divided, _mm_setr_epi16(1 << 7, 1 << 11, 1 << 13, kHalf, 1 << 7, 1 << 11, 1 << 13, kHalf));
+  const __m128i tens = _mm_slli_epi64(_mm_mullo_epi16(prefixes, _mm_set1_epi16(10)), 16);
+  return _mm_sub_epi16(prefixes, tens);
+}
+
+inline void putSixteenDigits(char* out, std::uint32_t high, std::uint32_t low) {
+  const __m128i digits = _mm_packus_epi16(eightDigitLanes(high), eightDigitLanes(low));
+  _mm_storeu_si128(reinterpret_cast<__m128i*>(out), _mm_add_epi8(digits, _mm_set1_epi8('0')));
+}
+#else
+inline void putSixteenDigits(char* out, std::uint32_t high, std::uint32_t low) {
+  putWord(out, eightDigits(high));
+  putWord(out + 8, eightDigits(low));
+}
+#endif
+
+// pad (at most kMaxPad) spaces at out; writes kMaxPad characters. The count
+// changes from number to number (a sign, one digit more): one fixed store
+// where a loop of that count would be mispredicted.
+constexpr int kMaxPad = 16;
+inline char* putSpaces(char* out, int pad) {
+  std::memset(out, ' ', kMaxPad);
+  return out + pad;
 }
 
 constexpr int kMaxFastPrecision = 16;
 
-// The short path below needs x87 extended arithmetic: a 64-bit significand
-// and nearest rounding. It is used only where long double is that format,
-// once the arithmetic was seen to carry the 64 bits (an emulator may compute
-// in double precision), and while the control word asks for extended
-// precision and nearest rounding (a library may change it).
-bool extendedArithmetic() {
-#if (defined(__x86_64__) || defined(__i386__)) && defined(__GNUC__)
-  if (std::numeric_limits<long double>::digits != 64) return false;
-  static const bool carries64Bits = [] {
-    volatile long double one = 1.0L;
-    volatile long double last = 0x1p-63L;
-    return one + last != one;
-  }();
-  unsigned short control;
-  __asm__ volatile("fnstcw %0" : "=m"(control));
-  return carries64Bits && (control & 0x0f00) == 0x0300;  // 64-bit precision, nearest
-#else
-  return false;
-#endif
+// |value| 10^k (value = significand 2^binary) as an integer part and the
+// first 64 bits of its fraction, both truncated. The power's significand is
+// at most one unit of its 128th bit below 10^k, so the exact product exceeds
+// whole + fraction / 2^64 by less than 2^-64 (the fraction's own unit)
+// plus 2^-66 whenever the integer part is below 2^60. False when k lies
+// outside the table or the product outside that range.
+inline bool scaled(std::uint64_t significand, int binary, int k, std::uint64_t& whole, std::uint64_t& fraction) {
+  if (k < kLeastDecimalPower || k > kGreatestDecimalPower) return false;
+  const DecimalPower& power = kDecimalPowers[k - kLeastDecimalPower];
+  using Wide = unsigned __int128;
+  const Wide low = static_cast<Wide>(significand) * power.low;
+  const Wide high = static_cast<Wide>(significand) * power.high + static_cast<std::uint64_t>(low >> 64);
+  // The product is high 2^64 + (low mod 2^64), times 2^(binary + b): its
+  // integer part is the upper word of high without its last `shift` bits,
+  // which begin the fraction.
+  const int shift = 127 - floorLog2OfPowerOfTen(k) - binary - 128;
+  if (shift < 3 || shift > 63) return false;
+  const std::uint64_t upper = static_cast<std::uint64_t>(high >> 64);
+  const std::uint64_t lower = static_cast<std::uint64_t>(high);
+  whole = upper >> shift;
+  fraction = (upper << (64 - shift)) | (lower >> shift);
+  return true;
 }
 
-// "%.*e" of a finite value with precision <= kMaxFastPrecision, or null
-// when the value lies too close to a rounding or decade boundary to decide
-// here (the caller then takes the exact library path).
-//
-// The digits are round(|v| 10^(precision - e)) for the decimal exponent e.
-// The product is formed in extended precision from a correctly rounded
-// power of ten: two roundings, so its relative error is below 2^-63 and its
-// absolute error below 10^(precision+1) 2^-63 -- at most 0.011 for 17
-// digits. Whenever the product lies within four times that of a half (a
-// rounding tie) or of a decade boundary (where e changes), the answer is
-// left to the exact path; everywhere else nearest rounding of the product
-// gives exactly printf's digits.
-char* putScientific(char* out, double value, int precision) {
-  const long double* power = powersOfTen();
-  char* at = out;
-  if (std::signbit(value)) *at++ = '-';
-  const double magnitude = std::fabs(value);
-  std::uint64_t digits = 0;
-  int exponent = 0;
-  if (magnitude != 0.0) {
-    std::uint64_t bits;
-    std::memcpy(&bits, &magnitude, sizeof bits);
-    int binary = static_cast<int>(bits >> 52);  // magnitude = f 2^binary, f in [0.5, 1)
-    if (binary == 0) std::frexp(magnitude, &binary);  // subnormal
-    else binary -= 1022;
-    exponent = ((binary - 1) * 78913) >> 18;  // floor((binary - 1) log10 2): e or e - 1
-    const long double low = power[precision];
-    const long double high = power[precision + 1];
-    const long double slack = high * 0x1p-61L;
-    for (int tries = 0;; ++tries) {
-      if (tries == 3) return nullptr;
-      const long double y = magnitude * power[precision - exponent];
-      if (y < low + slack) {
-        if (y > low - slack) return nullptr;
-        --exponent;
-        continue;
-      }
-      if (y >= high - slack) {
-        if (y < high + slack) return nullptr;
-        ++exponent;
-        continue;
-      }
-      // Extended numbers in [2^63, 2^64) are spaced by 1: adding 2^63
-      // rounds y to an integer (nearest), and the significand then holds
-      // 2^63 plus that integer.
-      const long double shifted = y + 0x1p63L;
-      const long double fraction = y - (shifted - 0x1p63L);
-      if (fraction > 0.5L - slack || fraction < slack - 0.5L) return nullptr;
-      std::memcpy(&digits, &shifted, sizeof digits);
-      digits -= std::uint64_t{1} << 63;
-      break;
+// The bits of a double near 10^n, n from kLeastDecimalPower: a bound whose
+// compare with a value's bits (positive doubles order as their bits do)
+// guesses the value's decimal exponent without a branch.
+const std::uint64_t* decimalPowerBits() {
+  static const std::uint64_t* const table = [] {
+    static std::uint64_t values[kGreatestDecimalPower - kLeastDecimalPower + 1];
+    for (int n = kLeastDecimalPower; n <= kGreatestDecimalPower; ++n) {
+      const DecimalPower& power = kDecimalPowers[n - kLeastDecimalPower];
+      const double near = std::ldexp(static_cast<double>(power.high >> 11), floorLog2OfPowerOfTen(n) - 52);
+      std::memcpy(&values[n - kLeastDecimalPower], &near, sizeof near);
     }
-    if (digits == kPowers[precision + 1]) {  // 9.99..95 rounds up to the next decade
-      digits = kPowers[precision];
-      ++exponent;
-    }
+    return values;
+  }();
+  return table - kLeastDecimalPower;
+}
+
+// The decimal digits (precision + 1 of them) and exponent of "%.*e" of a
+// finite value, rounded as printf rounds; false when the value lies so near
+// a rounding tie that the truncated product cannot tell the side (exact
+// ties among them), which the caller leaves to the exact library path.
+bool scientificDigits(double value, int precision, std::uint64_t& digits, int& exponent) {
+  std::uint64_t bits;
+  std::memcpy(&bits, &value, sizeof bits);
+  bits &= ~(std::uint64_t{1} << 63);
+  if (bits == 0) {
+    digits = 0;
+    exponent = 0;
+    return true;
   }
-  // All 17 places (leading zeros included), then the last precision + 1.
-  char places[40];
-  places[0] = static_cast<char>('0' + digits / 10000000000000000ull);
-  const std::uint64_t rest = digits % 10000000000000000ull;
-  putEight(places + 1, static_cast<std::uint32_t>(rest / 100000000u));
-  putEight(places + 9, static_cast<std::uint32_t>(rest % 100000000u));
-  const char* first = places + 16 - precision;
-  *at++ = *first;
-  if (precision > 0) {
-    *at = '.';
-    std::memcpy(at + 1, first + 1, 16);
-    at += precision + 1;
-  }
-  *at++ = 'e';
-  unsigned e;
-  if (exponent < 0) {
-    *at++ = '-';
-    e = static_cast<unsigned>(-exponent);
+  // value = significand 2^binary with the significand's top bit set.
+  const int biased = static_cast<int>(bits >> 52);
+  std::uint64_t significand = bits & ((std::uint64_t{1} << 52) - 1);
+  int binary;
+  if (biased == 0) {  // subnormal
+    const int lead = __builtin_clzll(significand);
+    significand <<= lead;
+    binary = -1074 - lead;
   } else {
-    *at++ = '+';
-    e = static_cast<unsigned>(exponent);
+    significand = (significand | (std::uint64_t{1} << 52)) << 11;
+    binary = biased - 1075 - 11;
   }
+  // 10^e <= 2^(binary + 63) <= value < 2^(binary + 64) < 10^(e + 2): the
+  // decimal exponent is e or e + 1, which the compare with a near 10^(e + 1)
+  // tells but for values within a rounding of it; the digits' count shows
+  // the rare wrong guess, which is then redone.
+  const int least = ((binary + 63) * 78913) >> 18;
+  const int next = least + 1 < kLeastDecimalPower ? kLeastDecimalPower : least + 1;  // deep subnormals
+  int guess = least + static_cast<int>(bits >= decimalPowerBits()[next]);
+  std::uint64_t whole, fraction;
+  if (!scaled(significand, binary, precision - guess, whole, fraction)) return false;
+  if (whole >= kPowers[precision + 1]) {
+    ++guess;
+    if (!scaled(significand, binary, precision - guess, whole, fraction)) return false;
+  } else if (whole < kPowers[precision] && guess > least) {
+    --guess;
+    if (!scaled(significand, binary, precision - guess, whole, fraction)) return false;
+  }
+  // The exact fraction lies in [fraction, fraction + 1.25) units of 2^-64:
+  // within that reach of a half the side is not known here.
+  constexpr std::uint64_t kHalf = std::uint64_t{1} << 63;
+  if (fraction - (kHalf - 4) <= 8) return false;
+  digits = whole + (fraction > kHalf ? 1 : 0);
+  if (digits == kPowers[precision + 1]) {  // 9.99..95 rounds up to the next decade
+    digits = kPowers[precision];
+    ++guess;
+  }
+  exponent = guess;
+  return true;
+}
+
+// "%*.*e" of a finite value with precision <= kMaxFastPrecision at out,
+// sign (' ' or '+', or 0 for none) standing for an absent minus sign; or
+// null where scientificDigits leaves it to the exact path. Writes up to
+// kMaxNumberText characters past the padding, beyond the text's end too.
+char* putScientific(char* out, double value, int precision, int width, char sign) {
+  std::uint64_t digits;
+  int exponent;
+  if (!scientificDigits(value, precision, digits, exponent)) return nullptr;
+  // Random signs would defeat a branch: the sign's place is written always
+  // and kept when there is a sign.
+  std::uint64_t bits;
+  std::memcpy(&bits, &value, sizeof bits);
+  const int negative = static_cast<int>(bits >> 63);
+  const char signText = static_cast<char>(sign + negative * ('-' - sign));
+  const int signLength = static_cast<int>(signText != 0);
+  const unsigned magnitude = static_cast<unsigned>(exponent < 0 ? -exponent : exponent);
+  char* at = out;
+  if (width > 0) {
+    const int length = signLength + 1 + (precision > 0 ? precision + 1 : 0) + (magnitude >= 100 ? 5 : 4);
+    const int pad = width - length;
+    if (pad > 0 && width <= kMaxPad) at = putSpaces(at, pad);
+    else for (int n = pad; n > 0; --n) *at++ = ' ';
+  }
+  at[0] = signText;
+  at += signLength;
+  // Seventeen places: the first digit, then sixteen more, of which the
+  // first precision stay (the exponent is written over the rest).
+  const std::uint64_t places = digits * kPowers[kMaxFastPrecision - precision];
+  const std::uint64_t rest = places % 10000000000000000ull;
+  at[0] = static_cast<char>('0' + places / 10000000000000000ull);
+  at[1] = '.';
+  putSixteenDigits(at + 2, static_cast<std::uint32_t>(rest / 100000000u), static_cast<std::uint32_t>(rest % 100000000u));
+  at += precision > 0 ? precision + 2 : 1;
+  at[0] = 'e';
+  at[1] = exponent < 0 ? '-' : '+';
+  at += 2;
+  unsigned e = magnitude;
   if (e >= 100) {
     *at++ = static_cast<char>('0' + e / 100);
     e %= 100;
@@ -186,20 +256,21 @@ inline char* putPadded(char* out, const char* text, const char* end, int width) 
 
 char* putInt(char* out, long long value, int width) {
   if (value >= 0 && value < 100000000) {  // ids and counts: up to eight digits, written in place
-    std::uint32_t v = static_cast<std::uint32_t>(value);
+    const std::uint32_t v = static_cast<std::uint32_t>(value);
+    // The digit count by compares: the ids of a file mostly share their
+    // count, so the compares are foreseen and the text's end is known early
+    // (a count computed from the bit length would make every next number
+    // wait for this one's).
     const int length = v < 10 ? 1 : v < 100 ? 2 : v < 1000 ? 3 : v < 10000 ? 4 : v < 100000 ? 5
                      : v < 1000000 ? 6 : v < 10000000 ? 7 : 8;
     char* at = out;
-    for (int pad = width - length; pad > 0; --pad) *at++ = ' ';
-    char* end = at + length;
-    char* digit = end;
-    while (v >= 10) {
-      digit -= 2;
-      std::memcpy(digit, kDigitPairs + 2 * (v % 100), 2);
-      v /= 100;
-    }
-    if (digit > at) *--digit = static_cast<char>('0' + v);
-    return end;
+    const int pad = width - length;
+    if (pad > 0 && width <= kMaxPad) at = putSpaces(at, pad);
+    else for (int n = pad; n > 0; --n) *at++ = ' ';
+    // The eight places with the leading zeros shifted out: the number's
+    // digits first, then zero bytes past its end.
+    putWord(at, eightDigits(v) >> (8 * (8 - length)));
+    return at + length;
   }
   char text[kMaxNumberText];
   return putPadded(out, text, std::to_chars(text, text + kMaxNumberText, value).ptr, width);
@@ -213,15 +284,14 @@ char* putFixed(char* out, double value, int precision, int width) {
 }
 
 char* putExp(char* out, double value, int precision, int width, char sign) {
-  char* at = out;
+  if (precision >= 0 && precision <= kMaxFastPrecision && std::isfinite(value)) {
+    if (char* end = putScientific(out, value, precision, width, sign)) return end;
+  }
   // The sign flag applies to every value without a minus sign, NaN and
   // infinity included, as printf does.
+  char* at = out;
   if (sign != 0 && !std::signbit(value)) *at++ = sign;
-  char* end = nullptr;
-  if (precision >= 0 && precision <= kMaxFastPrecision && std::isfinite(value) && extendedArithmetic())
-    end = putScientific(at, value, precision);
-  if (end == nullptr)
-    end = std::to_chars(at, out + kMaxNumberText, value, std::chars_format::scientific, precision).ptr;
+  char* end = std::to_chars(at, out + kMaxNumberText, value, std::chars_format::scientific, precision).ptr;
   return padLeft(out, end, width);
 }
 
@@ -243,12 +313,30 @@ void BlockWriter::print(const char* format, ...) {
   va_end(again);
 }
 
+void BlockWriter::fail(int error) {
+  if (!failed_) error_ = error != 0 ? error : EIO;
+  failed_ = true;
+}
+
 void BlockWriter::write(const char* text, size_t n) {
-  if (n == 0) return;
+  if (n == 0 || failed_) return;  // after a failed write the file is given up: nothing more goes to it
   errno = 0;
-  if (stream_ == nullptr || std::fwrite(text, 1, n, stream_) != n) {
-    if (!failed_) error_ = errno != 0 ? errno : EIO;
-    failed_ = true;
+  if (stream_ == nullptr) return fail(EIO);
+  // What the stream holds (a header printed into it) goes first. The block
+  // then reaches the file in one call: through the stream's small buffer it
+  // would take two, a buffer's worth copied and the rest.
+  if (std::fflush(stream_) != 0) return fail(errno);
+  const int descriptor = ::fileno(stream_);
+  if (descriptor < 0) {  // a stream without a file of its own
+    if (std::fwrite(text, 1, n, stream_) != n) fail(errno);
+    return;
+  }
+  while (n > 0) {
+    const ssize_t written = ::write(descriptor, text, n);
+    if (written < 0 && errno == EINTR) continue;
+    if (written <= 0) return fail(written < 0 ? errno : EIO);
+    text += written;
+    n -= static_cast<size_t>(written);
   }
 }
 

@@ -26,9 +26,12 @@ char* putFixed(char* out, double value, int precision, int width = 0);
 char* putExp(char* out, double value, int precision, int width = 0, char sign = 0);
 
 // Collects text for a stream and hands it over in large blocks: data files
-// are written in blocks, not line by line. A failed write is remembered and
-// reported by flush (and so, at the latest, when the writer goes away the
-// stream's own error state holds it for the checked close).
+// are written in blocks, not line by line. A block goes to the stream's file
+// in one write, after whatever the stream itself still held, so text printed
+// into the stream before or after the writer's keeps its place. A failed
+// write is remembered, ends the writing, and is reported by flush, failed()
+// and error(): the caller hands error() to the checked close (the stream's
+// own error state does not see it).
 class BlockWriter {
  public:
   explicit BlockWriter(FILE* stream) : stream_(stream), text_(new char[kBlock + kRoom]) {}
@@ -103,6 +106,7 @@ class BlockWriter {
  private:
   static constexpr size_t kBlock = 1 << 16;
   void write(const char* text, size_t n);
+  void fail(int error);
 
   FILE* stream_;
   std::unique_ptr<char[]> text_;

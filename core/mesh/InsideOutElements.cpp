@@ -37,21 +37,34 @@ std::vector<int> mirrorNumbering(const ElementType& type) {
 
 }  // namespace
 
-int renumberInsideOutElements(Mesh& mesh) {
+int renumberInsideOutElements(Mesh& mesh, VolumeJacobianVerdicts* verdicts) {
+  if (verdicts != nullptr) *verdicts = VolumeJacobianVerdicts();
   if (!mesh.elementSet) return 0;
   std::map<const ElementType*, std::vector<int>> mirrors;
   int renumbered = 0;
   for (VolumeElement& element : mesh.elementSet->volumeElements) {
-    if (element.elementType == nullptr || element.no_nodes() < element.elementType->no_nodes) continue;
-    if (checkJacobian(element).state != JacobianState::INVERTED) continue;
-    auto at = mirrors.find(element.elementType);
-    if (at == mirrors.end()) at = mirrors.emplace(element.elementType, mirrorNumbering(*element.elementType)).first;
-    const std::vector<int>& mirror = at->second;
-    if (mirror.empty()) continue;
+    if (element.elementType == nullptr || element.no_nodes() < element.elementType->no_nodes) {
+      if (verdicts != nullptr) verdicts->add(checkJacobian(element));
+      continue;
+    }
+    const JacobianCheck check = checkJacobian(element);
+    const std::vector<int>* mirror = nullptr;
+    if (check.state == JacobianState::INVERTED) {
+      auto known = mirrors.find(element.elementType);
+      if (known == mirrors.end())
+        known = mirrors.emplace(element.elementType, mirrorNumbering(*element.elementType)).first;
+      mirror = &known->second;
+    }
+    if (mirror == nullptr || mirror->empty()) {
+      if (verdicts != nullptr) verdicts->add(check);
+      continue;
+    }
     std::vector<Node*> nodes = element.nodes;
-    for (std::size_t k = 0; k < mirror.size(); ++k) nodes[k] = element.nodes[mirror[k]];
+    for (std::size_t k = 0; k < mirror->size(); ++k) nodes[k] = element.nodes[(*mirror)[k]];
     element.nodes = std::move(nodes);
     ++renumbered;
+    // The mirror image is judged afresh.
+    if (verdicts != nullptr) verdicts->add(checkJacobian(element));
   }
   if (renumbered > 0) mesh.nodesOrElementsChanged();
   return renumbered;

@@ -76,6 +76,25 @@ class JacobianRange {
   bool usable = true;  // until a point fails
 };
 
+// checkJacobian over a mesh's volume elements in array order, as far as a
+// verdict on the mesh needs it.
+struct VolumeJacobianVerdicts {
+  long elements = 0;        // how many were checked
+  long firstUnusable = -1;  // the first DEGENERATE or AGAINST_CORNERS one
+  JacobianCheck unusable;   // its check
+  int inverted = 0;         // how many are INVERTED
+  // The next element's check.
+  void add(const JacobianCheck& check) {
+    if (check.state == JacobianState::INVERTED) ++inverted;
+    const bool usable = check.state != JacobianState::DEGENERATE && check.state != JacobianState::AGAINST_CORNERS;
+    if (firstUnusable < 0 && !usable) {
+      firstUnusable = elements;
+      unusable = check;
+    }
+    ++elements;
+  }
+};
+
 // det J at the Gauss points of the element's type (at its centre when the
 // type has no rule), and for a second-order type that of its first-order
 // partner on the corners. An element without a volume type or with a

@@ -5,6 +5,7 @@
 #include <cmath>
 #include <cstdint>
 #include <cstring>
+#include <random>
 #include <string>
 
 #include "MeshBuilders.h"
@@ -12,8 +13,12 @@
 #include "assembly/ElementMatrixRecords.h"
 #include "assembly/PreprocessElementMatrices.h"
 #include "assembly/VolumeElementMatrix.h"
+#include "assembly/VolumeLoadWeights.h"
 #include "core/config/Conditions.h"
+#include "core/elements/GaussIntegrator.h"
+#include "core/elements/ShapeFunctions.h"
 #include "core/elements/VolumeElementType.h"
+#include "core/mesh/VolumeLoadShareTable.h"
 #include "core/io/Error.h"
 #include "core/io/RunRefusal.h"
 
@@ -54,6 +59,32 @@ std::unique_ptr<fem::Mesh> affineElement(fem::VolumeElementType* type, int mater
     ids.push_back(i + 1);
   }
   auto mesh = meshbuilders::buildMesh(nodes, {{type, ids, material}});
+  for (auto& e : mesh->elementSet->volumeElements) e.setMaterialProperty();
+  return mesh;
+}
+
+bool sameBits(double a, double b) { return std::memcmp(&a, &b, sizeof a) == 0; }
+
+// One element of every type, each its reference element with every node
+// moved at random by up to a tenth of the reference size, far from the
+// origin as a mesh's elements lie. Node ids run on from element to element.
+std::unique_ptr<fem::Mesh> distortedElements(unsigned seed) {
+  std::mt19937 random(seed);
+  std::uniform_real_distribution<double> move(-0.1, 0.1);
+  std::vector<meshbuilders::NodeSpec> nodes;
+  std::vector<meshbuilders::ElementSpec> elements;
+  for (const TypeCase& c : allTypes()) {
+    std::vector<int> ids;
+    for (int i = 0; i < c.type->no_nodes; ++i) {
+      const double* xi = c.type->nodeLocalCoordinates + 3 * i;
+      const int id = static_cast<int>(nodes.size()) + 1;
+      nodes.push_back({id, 1e-2 * (xi[0] + move(random)) + 40.0, 1e-2 * (xi[1] + move(random)) - 3.0,
+                       1e-2 * (xi[2] + move(random)) + 0.5});
+      ids.push_back(id);
+    }
+    elements.push_back({c.type, ids, 1});
+  }
+  auto mesh = meshbuilders::buildMesh(nodes, elements);
   for (auto& e : mesh->elementSet->volumeElements) e.setMaterialProperty();
   return mesh;
 }
@@ -200,6 +231,77 @@ TEST_F(ElementMatrices, MissingMaterialAndZeroVolumeStopTheRun) {
   for (auto& e : flat->elementSet->volumeElements) e.setMaterialProperty();
   EXPECT_EQ(refusal(flat->elementSet->volumeElements[0]),
             "**** Volume of the element No. 5 is nagative. volume=0.000000e+00, no_nodes=4, no_gauss=4 ****");
+}
+
+// The entries of every type's matrix on distorted elements have the bits of
+// the sums written out point by point: per point det J and the gradients of
+// the scalar evaluation, entry (i, j) += (g_j . (g_i k)) |det J w|, then the
+// rows made to sum to zero.
+TEST_F(ElementMatrices, EntriesHaveTheBitsOfThePointByPointSums) {
+  conditions.ANALYSIS_TYPE = 1;
+  auto mesh = distortedElements(11);
+  for (fem::VolumeElement& element : mesh->elementSet->volumeElements) {
+    const fem::ElementType* type = element.elementType;
+    SCOPED_TRACE(type->name);
+    const int n = type->no_nodes;
+    const math::GaussIntegrator3D& rule = *element.volumeType()->gaussIntegrator;
+    std::vector<double> expected(static_cast<std::size_t>(n * (n + 1) / 2), 0.0);
+    double X[fem::ShapeFunctions::MAX_NODES][3];
+    fem::ShapeFunctions::gatherCoordinates(n, element.nodes.data(), X);
+    fem::ShapeFunctions shapes;
+    for (int p = 0; p < rule.no_points; ++p) {
+      double g[fem::ShapeFunctions::MAX_NODES][3];
+      const double det = shapes.Jacobian_and_gradients(type, X, rule.xi[p], rule.eta[p], rule.zeta[p], g);
+      const double dV = std::fabs(det * rule.weight[p]);
+      for (int i = 0; i < n; ++i)
+        for (int j = 0; j <= i; ++j)
+          expected[static_cast<std::size_t>(i * (i + 1) / 2 + j)] +=
+              (g[j][0] * (g[i][0] * k) + g[j][1] * (g[i][1] * k) + g[j][2] * (g[i][2] * k)) * dV;
+    }
+    for (int i = 0; i < n; ++i) {
+      double sum = 0.0;
+      for (int j = 0; j < n; ++j) sum += expected[static_cast<std::size_t>(matrix::packedIndex(i, j))];
+      expected[static_cast<std::size_t>(i * (i + 1) / 2 + i)] -= sum;
+    }
+    double values[matrix::MAX_ELEMENT_MATRIX_VALUES];
+    int count = 0;
+    matrix::VolumeElementMatrix().calculateVolumeElementMatrix(&element, values, &count);
+    ASSERT_EQ(count, n * (n + 1) / 2);
+    for (int e = 0; e < count; ++e) ASSERT_TRUE(sameBits(values[e], expected[static_cast<std::size_t>(e)])) << e;
+  }
+}
+
+// With a volume load in the run, the pass that integrates the matrices
+// leaves the load shares with the mesh, each with the bits of the shares
+// integrated element by element on their own; without one it leaves none.
+TEST_F(ElementMatrices, TheIntegrationPassKeepsTheVolumeLoadShares) {
+  conditions.ANALYSIS_TYPE = 1;
+  auto plain = distortedElements(5);
+  {
+    matrix::PreprocessElementMatrices writer;
+    writer.calculateElementMatrices(plain.get());
+  }
+  EXPECT_FALSE(plain->holdsDerivedData<fem::VolumeLoadShareTable>());
+
+  conditions.bdf_import_input.element_qvol[1] = 2.0e6;
+  auto mesh = distortedElements(5);
+  {
+    matrix::PreprocessElementMatrices writer;
+    writer.calculateElementMatrices(mesh.get());
+  }
+  ASSERT_TRUE(mesh->holdsDerivedData<fem::VolumeLoadShareTable>());
+  for (const fem::VolumeElement& element : mesh->elementSet->volumeElements) {
+    SCOPED_TRACE(element.elementType->name);
+    const std::vector<double> alone = matrix::volumeLoadWeights(element);
+    double kept[fem::ShapeFunctions::MAX_NODES];
+    ASSERT_EQ(matrix::volumeLoadWeights(mesh.get(), element, kept), static_cast<int>(alone.size()));
+    double sum = 0.0;
+    for (std::size_t i = 0; i < alone.size(); ++i) {
+      EXPECT_TRUE(sameBits(kept[i], alone[i])) << i;
+      sum += kept[i];
+    }
+    EXPECT_NEAR(sum, 1.0, 1e-12);
+  }
 }
 
 }  // namespace

@@ -13,7 +13,9 @@
 #include "assembly/ScalarProblems.h"
 #include "assembly/UnanchoredParts.h"
 #include "core/elements/SurfaceElementType.h"
+#include "core/elements/VolumeElementType.h"
 #include "core/io/Logs.h"
+#include "core/mesh/InsideOutElements.h"
 #include "core/io/RunRefusal.h"
 
 namespace {
@@ -143,6 +145,69 @@ TEST_F(ModelChecks, PlaneElementsOfAStructuralModelAreCheckedLikeVolumeElements)
     std::string warnings;
     EXPECT_EQ(refusalOf([&] { controller::checkElementJacobians(*mesh); }, &warnings), c.refusal) << c.name;
     EXPECT_EQ(warnings, c.warnings) << c.name;
+  }
+}
+
+// The verdicts the renumbering pass hands over judge the mesh as the check
+// judges it alone: the same refusal naming the same element, the same
+// warning, mirror images judged as renumbered.
+TEST_F(ModelChecks, VerdictsOfTheRenumberingPassJudgeAsTheCheckAlone) {
+  using V = fem::VolumeElementType;
+  // Cube k occupies x in [2k, 2k + 1]; "mirrored" swaps its top and bottom,
+  // "flat" puts its top on its bottom, "folded" pulls a corner through it.
+  const auto cubes = [](const std::vector<std::string>& kinds) {
+    std::vector<meshbuilders::NodeSpec> nodes;
+    std::vector<meshbuilders::ElementSpec> elements;
+    for (std::size_t k = 0; k < kinds.size(); ++k) {
+      const double x0 = 2.0 * static_cast<double>(k);
+      const int first = static_cast<int>(8 * k) + 1;
+      const double corners[8][3] = {{0, 0, 0}, {1, 0, 0}, {1, 1, 0}, {0, 1, 0},
+                                    {0, 0, 1}, {1, 0, 1}, {1, 1, 1}, {0, 1, 1}};
+      for (int i = 0; i < 8; ++i) {
+        double z = corners[i][2];
+        if (kinds[k] == "flat") z = 0.0;
+        double x = x0 + corners[i][0];
+        if (kinds[k] == "folded" && i == 6) x = x0 - 3.0;
+        nodes.push_back({first + i, x, corners[i][1], z});
+      }
+      std::vector<int> order = {0, 1, 2, 3, 4, 5, 6, 7};
+      if (kinds[k] == "mirrored") order = {4, 5, 6, 7, 0, 1, 2, 3};
+      for (int& i : order) i += first;
+      elements.push_back({&V::HEXA_N8E12, order});
+    }
+    return meshbuilders::buildMesh(nodes, elements);
+  };
+  const struct {
+    std::vector<std::string> kinds;
+    std::string refusal;
+  } cases[] = {
+      {{"cube", "mirrored", "cube"}, ""},
+      {{"cube", "mirrored", "flat", "folded"},
+       "ERROR: element 3 cannot be integrated: det J ranges from 0 to 0 over its Gauss points (zero, not finite or "
+       "changing sign)"},
+      {{"mirrored", "folded", "flat"}, "ERROR: element 2 cannot be integrated: det J ranges from "},
+  };
+  for (const auto& c : cases) {
+    std::string joined;
+    for (const std::string& kind : c.kinds) joined += kind + " ";
+    SCOPED_TRACE(joined);
+    auto handed = cubes(c.kinds);
+    fem::VolumeJacobianVerdicts verdicts;
+    fem::renumberInsideOutElements(*handed, &verdicts);
+    EXPECT_EQ(verdicts.elements, static_cast<long>(c.kinds.size()));
+    EXPECT_EQ(verdicts.inverted, 0);
+    std::string handedWarnings;
+    const std::string handedRefusal =
+        refusalOf([&] { controller::checkElementJacobians(*handed, &verdicts); }, &handedWarnings);
+    auto alone = cubes(c.kinds);
+    fem::renumberInsideOutElements(*alone);
+    std::string aloneWarnings;
+    const std::string aloneRefusal = refusalOf([&] { controller::checkElementJacobians(*alone); }, &aloneWarnings);
+    EXPECT_EQ(handedRefusal, aloneRefusal);
+    EXPECT_EQ(handedWarnings, aloneWarnings);
+    // The whole refusal, or its start where the range is not round.
+    EXPECT_EQ(handedRefusal.substr(0, c.refusal.size()), c.refusal);
+    EXPECT_EQ(handedRefusal.empty(), c.refusal.empty());
   }
 }
 

@@ -247,6 +247,9 @@ TEST(CutMeshFiles, FemapBlocksCutShortAreRefusedNamingTheLine) {
   }
   testsupport::writeFile("cut.neu", wholeText.substr(0, wholeText.size() - 1));
   EXPECT_EQ(load<io::FEMAPMeshReader>("cut.neu").mesh, whole.mesh);
+  // A block of another kind after the mesh, cut short, is refused as well.
+  testsupport::writeFile("cut.neu", wholeText + "   -1\n   601\n1,2,3,\n");
+  EXPECT_EQ(load<io::FEMAPMeshReader>("cut.neu").refusal, head + "33, block 601" + kCutShort);
 
   // A topology no element type has is dropped with a warning.
   testsupport::writeFile("t.neu", femapFile(99));

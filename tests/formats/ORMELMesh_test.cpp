@@ -110,6 +110,18 @@ TEST(ORMELMesh, ContinuationCommasAndNodeOrderAreAccepted) {
   }
 }
 
+// The mesh of the file, which holds the nodes 1 to `nodes` (sorted by id
+// whatever their order in the file); null when it does not.
+std::unique_ptr<fem::Mesh> meshWithNodes(const std::string& path, int nodes) {
+  auto mesh = readOrmel(path);
+  if (mesh == nullptr || mesh->no_nodes != nodes) {
+    ADD_FAILURE() << path << ": no mesh of " << nodes << " nodes";
+    return nullptr;
+  }
+  for (int i = 0; i < nodes; ++i) EXPECT_EQ(mesh->nodeSet->nodes[i].id, i + 1) << path;
+  return mesh;
+}
+
 TEST(ORMELMesh, EverySectionIsKept) {
   testsupport::ScratchDir scratch;
   fem::ElementType::initializeElementType();
@@ -118,13 +130,50 @@ TEST(ORMELMesh, EverySectionIsKept) {
                          "CONC\n       1      304        1       1       2       3       4\n      -1\n"
                          "GRID\n       4 0 0 1\n       5 1 1 1\n      -1\n"
                          "CONC\n       2      304        1       2       3       4       5\n      -1\n");
-  auto mesh = readOrmel("s.orm");
+  auto mesh = meshWithNodes("s.orm", 5);
   ASSERT_NE(mesh, nullptr);
-  ASSERT_EQ(mesh->no_nodes, 5);
-  for (int i = 0; i < 5; ++i) EXPECT_EQ(mesh->nodeSet->nodes[i].id, i + 1);
   ASSERT_EQ(mesh->no_volumeElements, 2);
   EXPECT_EQ(mesh->elementSet->volumeElements[0].getNodeIds(), (std::vector<int>{1, 2, 3, 4}));
   EXPECT_EQ(mesh->elementSet->volumeElements[1].getNodeIds(), (std::vector<int>{2, 3, 4, 5}));
+}
+
+// Elements may stand before the nodes they name and nodes in any order;
+// each element keeps its place in the file's order among its kind, and a
+// degenerate prism is turned into its pyramid.
+TEST(ORMELMesh, ElementsBeforeTheirNodesKeepTheFilesOrder) {
+  testsupport::ScratchDir scratch;
+  fem::ElementType::initializeElementType();
+  testsupport::writeFile("o.orm",
+                         "CONC\n"
+                         "       1      306        3       1       2       3       4       2\n"
+                         "       6\n"
+                         "       2      204        7       1       2       5       4\n"
+                         "      -1\n"
+                         "GRID\n       6 1 1 1\n       5 0 1 1\n       4 0 0 1\n"
+                         "       3 1 1 0\n       2 1 0 0\n       1 0 0 0\n      -1\n"
+                         "CONC\n       3      304        9       1       2       3       6\n      -1\n");
+  auto mesh = meshWithNodes("o.orm", 6);
+  ASSERT_NE(mesh, nullptr);
+  EXPECT_DOUBLE_EQ(mesh->nodeSet->nodes[4].y, 1.0);
+  const struct {
+    const fem::Element* element;
+    int id;
+    const fem::ElementType* type;
+    std::vector<int> nodes;
+    int material;
+  } expected[] = {
+      {&mesh->elementSet->volumeElements.at(0), 1, &VolumeElementType::PYRAMID_N5E8, {2, 1, 3, 6, 4}, 3},
+      {&mesh->elementSet->volumeElements.at(1), 3, &VolumeElementType::TETRA_N4E6, {1, 2, 3, 6}, 9},
+      {&mesh->elementSet->surfaceElements.at(0), 2, &SurfaceElementType::QUAD_N4E4, {1, 2, 5, 4}, 7},
+  };
+  EXPECT_EQ(mesh->elementSet->no_volumeElements(), 2);
+  EXPECT_EQ(mesh->elementSet->no_surfaceElements(), 1);
+  for (const auto& e : expected) {
+    EXPECT_EQ(e.element->id, e.id);
+    EXPECT_EQ(e.element->elementType, e.type) << e.id;
+    EXPECT_EQ(e.element->getNodeIds(), e.nodes) << e.id;
+    EXPECT_EQ(e.element->materialNumber, e.material) << e.id;
+  }
 }
 
 TEST(ORMELMesh, RecordCutShortLoadsNoMesh) {

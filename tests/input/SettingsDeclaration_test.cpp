@@ -252,6 +252,56 @@ TEST(SettingsDeclaration, TheLeastOfANumberIsInItsType) {
   EXPECT_GE(keys, 20);
 }
 
+// A count raised to its floor names that floor in its type ("int, 4 or
+// more") as a refused least does, and the warning says what the floor
+// stands for; a bound below its floor bounds nothing, so its type names no
+// least.
+TEST(SettingsDeclaration, TheFloorOfACountIsInItsType) {
+  using namespace io::settings;
+  int raised = 0, unbounded = 0;
+  for (const Block& block : declaredBlocks()) {
+    for (const Key& key : block.keys) {
+      const std::string where = block.path + "/" + key.name;
+      if (key.floor == Floor::kNone) continue;
+      EXPECT_EQ(key.least, Least::kAny) << where;
+      EXPECT_NE(key.kinds & kInteger, 0u) << where;
+      EXPECT_FALSE(key.floorMeaning.empty()) << where;
+      if (key.floor == Floor::kRaised) {
+        ++raised;
+        EXPECT_EQ(key.type, "int, " + std::to_string(key.floorValue) + " or more") << where;
+        // The default lies at or above the floor.
+        EXPECT_GE(std::strtod(key.byDefault.c_str(), nullptr), key.floorValue) << where;
+      } else {
+        ++unbounded;
+        EXPECT_EQ(key.type, "int") << where;
+      }
+    }
+  }
+  EXPECT_GE(raised, 8);
+  EXPECT_GE(unbounded, 1);
+}
+
+// Below the floor a count takes the floor and a bound none; at or above it
+// each keeps its value, and a key without a floor keeps any.
+TEST(SettingsDeclaration, BelowTheDeclaredFloor) {
+  const std::string bc = "13_Boundary_Conditions/";
+  const io::settings::Key& samples =
+      io::settings::declaredKey(bc + "MOTOR_NVH_CIRCUMFERENTIAL_FFT", "NUM_ANGLE_SAMPLES");
+  EXPECT_EQ(io::raisedToDeclaredFloor(samples, 3), 4);
+  EXPECT_EQ(io::raisedToDeclaredFloor(samples, -2147483647 - 1), 4);
+  EXPECT_EQ(io::raisedToDeclaredFloor(samples, 4), 4);
+  EXPECT_EQ(io::raisedToDeclaredFloor(samples, 5), 5);
+  EXPECT_TRUE(io::belowDeclaredFloor(samples, 3));
+  EXPECT_FALSE(io::belowDeclaredFloor(samples, 4));
+  const io::settings::Key& bound = io::settings::declaredKey(bc + "MOTOR_NVH_ACOUSTIC_RADIATION", "MAX_ORDER");
+  EXPECT_TRUE(io::belowDeclaredFloor(bound, -1));
+  EXPECT_FALSE(io::belowDeclaredFloor(bound, 0));
+  EXPECT_EQ(io::raisedToDeclaredFloor(bound, -1), -1);
+  const io::settings::Key& plain = io::settings::declaredKey(bc + "MOTOR_NVH_NODAL_FORCE", "FFT_SAMPLES_PER_PERIOD");
+  EXPECT_FALSE(io::belowDeclaredFloor(plain, -5));
+  EXPECT_EQ(io::raisedToDeclaredFloor(plain, -5), -5);
+}
+
 // The declared defaults of the structural, vibration, volume heat and
 // bulk-data blocks are the values a fresh record of each holds, which their
 // readers keep for a key not given (a number followed by words reads as that

@@ -86,21 +86,39 @@ def declared_spellings(prefix):
     return found
 
 
-def declared_leasts():
-    """The numbers declared with a least value: {(block path, key): (least,
-    reason)}, least being "Zero", "AboveZero" or "One"."""
+def declared_chunks():
+    """The text of each declared block's keys by its path (a list's that of
+    its first entry)."""
     text = (SOURCE / "input" / "SettingsDeclaration.cpp").read_text(encoding="utf-8")
     body = text[text.index("std::vector<Block> makeBlocks()"):]
-    found = {}
     parts = re.split(r"\b(block|entries)\(\s*", body)[1:]
     for constructor, chunk in zip(parts[0::2], parts[1::2]):
         named = re.match(r'"([^"]+)"', chunk) or re.match(r'path\("([^"]+)"\)', chunk)
         path = named.group(1) if named.re.pattern.startswith('"') else "13_Boundary_Conditions/" + named.group(1)
-        path += "[0]" if constructor == "entries" else ""
+        yield path + ("[0]" if constructor == "entries" else ""), chunk
+
+
+def declared_leasts():
+    """The numbers declared with a least value: {(block path, key): (least,
+    reason)}, least being "Zero", "AboveZero" or "One"."""
+    found = {}
+    for path, chunk in declared_chunks():
         # The reason is a text or a name the block gives it.
         for key, least, reason, name in re.findall(
                 r'\bleast\(\s*(?:aliased\(\s*)?(?:real|integer)\(\s*"([^"]+)".*?\),\s*Least::k(\w+),\s*(?:"([^"]*)"|(\w+))\)',
                 chunk,
                 re.S):
             found[(path, key)] = (least, reason or name)
+    return found
+
+
+def declared_floors():
+    """The counts declared with a floor: {(block path, key): (form, floor,
+    meaning)}, form being "raisedTo" (a number below it is raised to it) or
+    "noBoundBelow" (a bound below it bounds nothing)."""
+    found = {}
+    for path, chunk in declared_chunks():
+        for form, key, floor, meaning in re.findall(
+                r'\b(raisedTo|noBoundBelow)\(\s*integer\(\s*"([^"]+)".*?\),\s*(-?\d+),\s*"([^"]*)"\)', chunk, re.S):
+            found[(path, key)] = (form, int(floor), meaning)
     return found

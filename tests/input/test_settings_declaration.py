@@ -3,7 +3,9 @@ is read there without a warning and checked for its kind (the output
 files' SUF_OPTION and POST_COORDINATE as WIDE is), a switch of
 1_Execution_Control outside 0 and 1 ends the run in its own words, and a
 number below its declared least is refused in its block's words (every
-declared least has a case below)."""
+declared least has a case below), and a count below its declared floor
+runs on with the value its link uses and a warning naming both (every
+declared floor has a case below)."""
 import copy
 import json
 import os
@@ -14,7 +16,7 @@ from pathlib import Path
 import pytest
 
 sys.path.insert(0, str(Path(__file__).resolve().parent))
-from declared_settings import declared_blocks, declared_leasts  # noqa: E402
+from declared_settings import declared_blocks, declared_floors, declared_leasts  # noqa: E402
 from test_input_key_kinds import base_document, place  # noqa: E402
 
 MAIN = os.environ["VELOSTRA_MAIN"]
@@ -141,6 +143,8 @@ RADIATION, RESPONSE = BC + "MOTOR_NVH_ACOUSTIC_RADIATION", BC + "MOTOR_NVH_FREQU
 HEAT = "thermal_volume_heat_sources[0]"
 RADIUS = "a radius is not negative (0 takes it from the outer velocity table)"
 LENGTH = "a length is not negative (0 takes the plane model's thickness)"
+GRID_FREQUENCY = "a frequency is not negative (0 takes the grid from the block times)"
+GRID_SAMPLES = "a count of samples is not negative (0 takes the grid from the block times)"
 PAIRING = "thermal_network/gap_pairing_diagnostics[0]"
 GAP = "thermal_network/gap_thermal_couplings[0]"
 CONTACT = "thermal_network/interface_thermal_resistances[0]"
@@ -176,6 +180,11 @@ BELOW_LEAST = [
      "a convergence tolerance is positive (no residual falls to 0 or below)"),
     (BC + "CONTACT_PAIRS[0]", "SEARCH_DISTANCE", -1, "-1 " + NEGATIVE + "a distance is not negative (0: no limit)"),
     (BC + "CONTACT_PAIRS[0]", "CONTACT_TOLERANCE", -1, "-1 " + NEGATIVE + "a gap tolerance is not negative"),
+    (BC + "MOTOR_NVH_NODAL_FORCE", "FFT_FUNDAMENTAL_FREQUENCY", -50, "-50 " + NEGATIVE + GRID_FREQUENCY),
+    (BC + "MOTOR_NVH_NODAL_FORCE", "FUNDAMENTAL_FREQUENCY", -0.5, "-0.5 " + NEGATIVE + GRID_FREQUENCY),
+    (BC + "MOTOR_NVH_NODAL_FORCE", "FUNDAMENTAL_FREQUENCY_HZ", -1e-9, "-1e-09 " + NEGATIVE + GRID_FREQUENCY),
+    (BC + "MOTOR_NVH_NODAL_FORCE", "FFT_SAMPLES_PER_PERIOD", -1, "-1 " + NEGATIVE + GRID_SAMPLES),
+    (BC + "MOTOR_NVH_NODAL_FORCE", "SAMPLES_PER_PERIOD", -64, "-64 " + NEGATIVE + GRID_SAMPLES),
     (BC + "MOTOR_NVH_NODAL_FORCE", "FFT_FREQUENCY_SCALE", 0,
      "0 " + NOT_POSITIVE + "the factor on the frequency of each harmonic is positive"),
     (BC + "MOTOR_NVH_NODAL_FORCE", "FORCE_ORDER_SOURCE_ANGLE_DEG", -45,
@@ -254,19 +263,60 @@ def test_a_number_below_its_declared_least_is_refused_in_its_own_words(tmp_path,
     assert refusal in (tmp_path / "check").read_text().splitlines()
 
 
-@pytest.mark.parametrize("block,keys", [
-    ("MOTOR_NVH_ACOUSTIC_RADIATION", ("RADIUS", "OUTER_RADIUS")),
-    ("MOTOR_NVH_ACOUSTIC_RADIATION", ("AXIAL_LENGTH", "LENGTH")),
-    ("MOTOR_NVH_FREQUENCY_RESPONSE", ("DAMPING_RATIO", "ZETA")),
+@pytest.mark.parametrize("block,keys,used", [
+    ("MOTOR_NVH_ACOUSTIC_RADIATION", ("RADIUS", "OUTER_RADIUS"), 0.5),
+    ("MOTOR_NVH_ACOUSTIC_RADIATION", ("AXIAL_LENGTH", "LENGTH"), 0.5),
+    ("MOTOR_NVH_FREQUENCY_RESPONSE", ("DAMPING_RATIO", "ZETA"), 0.5),
+    ("MOTOR_NVH_NODAL_FORCE", ("FFT_FUNDAMENTAL_FREQUENCY", "FUNDAMENTAL_FREQUENCY"), 50),
+    ("MOTOR_NVH_NODAL_FORCE", ("FFT_FUNDAMENTAL_FREQUENCY", "FUNDAMENTAL_FREQUENCY_HZ"), 50),
+    ("MOTOR_NVH_NODAL_FORCE", ("FUNDAMENTAL_FREQUENCY", "FUNDAMENTAL_FREQUENCY_HZ"), 50),
+    ("MOTOR_NVH_NODAL_FORCE", ("FFT_SAMPLES_PER_PERIOD", "SAMPLES_PER_PERIOD"), 64),
 ])
-def test_a_spelling_below_its_least_is_refused_though_another_overrides_it(tmp_path, block, keys):
+def test_a_spelling_below_its_least_is_refused_though_another_overrides_it(tmp_path, block, keys, used):
     """Each spelling given is judged on its own value: a meaningless one
     read first, then overridden by the other, ran before with the other's."""
     doc = base_document()
-    doc["13_Boundary_Conditions"][block] = {keys[0]: -1, keys[1]: 0.5}
+    doc["13_Boundary_Conditions"][block] = {keys[0]: -1, keys[1]: used}
     result = run_main(tmp_path, doc)
     assert result.returncode == 255
     assert result.stderr.startswith(f"ERROR: {BC}{block}/{keys[0]}: -1 is below 0; "), result.stderr
+
+
+ORDERS, FORCE = BC + "MOTOR_NVH_CIRCUMFERENTIAL_FFT", BC + "MOTOR_NVH_NODAL_FORCE"
+# (block path, key, value, other keys of the block, what follows "WARNING: <path>/<key> is " on stderr). The
+# other keys keep the order bounds within half of a raised grid, which draws a warning of its own.
+BELOW_FLOOR = [
+    (RADIATION, "MAX_ORDER", -1, {}, "-1, below 0: no bound is used (every order of ORDER_SPECTRUM_FILE radiates)"),
+    (RADIATION, "NUM_PEAKS", -4, {}, "-4, below 0: 0 is used (no peak is listed)"),
+    (RESPONSE, "TOP_MODES", 0, {}, "0, below 1: 1 is used (one mode, the leading one, is listed per frequency)"),
+    (BC + "STRUCTURAL_MODAL", "NUM_MODES", -2, {}, "-2, below 1: 1 is used (one mode is computed at least)"),
+    (FORCE, "FFT_MAX_HARMONIC", -1, {}, "-1, below 0: 0 is used (every harmonic the samples resolve)"),
+    (FORCE, "FORCE_ORDER_NUM_ANGLE_SAMPLES", 5, {"FORCE_ORDER_MAX_ORDER": 4},
+     "5, below 8: 8 is used (the angle grid has 8 points at least)"),
+    (FORCE, "FORCE_ORDER_MAX_ORDER", -1, {}, "-1, below 0: 0 is used (only order 0 is analysed)"),
+    (ORDERS, "NUM_ANGLE_SAMPLES", -7, {"MAX_ORDER": 2},
+     "-7, below 4: 4 is used (the angle grid has 4 points at least)"),
+    (ORDERS, "MAX_ORDER", -3, {}, "-3, below 0: 0 is used (only order 0 is analysed)"),
+]
+
+
+def test_every_declared_floor_has_a_case():
+    assert {(path, key) for path, key, _, _, _ in BELOW_FLOOR} == set(declared_floors())
+
+
+@pytest.mark.parametrize("path,key,value,others,said", BELOW_FLOOR,
+                         ids=[f"{p}/{k}={v}" for p, k, v, _, _ in BELOW_FLOOR])
+def test_a_count_below_its_declared_floor_runs_with_a_warning(tmp_path, path, key, value, others, said):
+    """The links' own tests hold that the run uses the value the warning
+    names (tests/post/test_vibration_settings.py)."""
+    doc = base_document()
+    for other, given in {key: value, **others}.items():
+        place(doc, path, other, given)
+    result = run_main(tmp_path, doc)
+    warning = f"WARNING: {path}/{key} is {said}"
+    assert result.returncode == 0, result.stderr
+    assert result.stderr == warning + "\n"
+    assert warning in (tmp_path / "check").read_text().splitlines()
 
 
 ENTRY = "16_Material_Properties/16_1_3D_Element_Properties"

@@ -29,7 +29,8 @@ void distortedNodes(const VolumeElementType& t, std::mt19937& random, double (*X
 }  // namespace
 
 // Every type and its rule (odd counts included, whose last pair repeats a
-// point): det J and every gradient have the bits Jacobian_and_gradients gives.
+// point): det J and every gradient have the bits Jacobian_and_gradients
+// gives, and so has the gradient of node values summed from them.
 TEST(PairedShapeGradients, EveryPointHasThePointwiseBits) {
   VolumeElementType::initializeElementType();
   std::mt19937 random(7);
@@ -43,19 +44,32 @@ TEST(PairedShapeGradients, EveryPointHasThePointwiseBits) {
     for (int element = 0; element < 3; ++element) {
       double X[27][3];
       distortedNodes(*t, random, X);
+      double values[27];
+      std::uniform_real_distribution<double> value(-50.0, 400.0);
+      for (double& v : values) v = value(random);
       ShapeFunctions one;
       for (int q = 0; q < paired.pairs(); ++q) {
         double det[2];
         double gradient[2][3][ShapeFunctions::MAX_NODES];
         paired.evaluate(q, X, det, gradient);
+        double valueDet[2];
+        double valueGradient[2][3];
+        paired.valueGradients(q, X, values, valueDet, valueGradient);
         for (int lane = 0; lane < 2 && 2 * q + lane < rule.no_points; ++lane) {
           const int p = 2 * q + lane;
           double dNdx[27][3];
           const double expected = one.Jacobian_and_gradients(t, X, rule.xi[p], rule.eta[p], rule.zeta[p], dNdx);
           ASSERT_TRUE(sameBits(det[lane], expected)) << "point " << p;
+          ASSERT_TRUE(sameBits(valueDet[lane], expected)) << "point " << p;
           for (int i = 0; i < t->no_nodes; ++i)
             for (int c = 0; c < 3; ++c)
               ASSERT_TRUE(sameBits(gradient[lane][c][i], dNdx[i][c])) << "point " << p << " node " << i;
+          // The values' gradient: node by node sum_i v_i dN_i/dx_c.
+          for (int c = 0; c < 3; ++c) {
+            double sum = 0.0;
+            for (int i = 0; i < t->no_nodes; ++i) sum += values[i] * dNdx[i][c];
+            ASSERT_TRUE(sameBits(valueGradient[lane][c], sum)) << "point " << p << " component " << c;
+          }
         }
       }
     }

@@ -50,6 +50,8 @@ TEST(Converter, WholeFieldLongIntegers) {
       {"9223372036854775807", true, LLONG_MAX},        {"9223372036854775808", false, 0},
       {"-9223372036854775809", false, 0},              {"12x", false, 0},
       {"1e12", false, 0},                              {"", false, 0},
+      {"999999999999999999", true, 999999999999999999LL}, {"-1000000000000000000", true, -1000000000000000000LL},
+      {"99999999999999999999", false, 0},
   };
   for (const auto& c : cases) {
     long long value = -99;
@@ -169,6 +171,9 @@ TEST(Converter, WholeFieldIntegers) {
       {"+3", true, 3, ""},
       {"-17", true, -17, ""},
       {"007", true, 7, ""},
+      {"999999999", true, 999999999, ""},
+      {"1000000000", true, 1000000000, ""},
+      {"12 3", false, 0, "is not an integer"},
       {"2147483647", true, INT_MAX, ""},
       {"-2147483648", true, INT_MIN, ""},
       {"2147483648", false, 0, "is outside -2147483648 to 2147483647"},

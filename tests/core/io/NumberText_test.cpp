@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cerrno>
 #include <cfloat>
 #include <charconv>
 #include <cmath>
@@ -115,13 +116,68 @@ TEST(NumberText, ExponentFormsMatchPrintfAtTiesAndDecadeEdgesOfEveryPrecision) {
   }
 }
 
+// Every binary exponent (subnormals included) at every precision and sign
+// form, with random significands of full and of short length: short ones
+// are the doubles whose decimal expansion ends early, so they reach the
+// exact ties and the values just beside them.
+TEST(NumberText, ExponentFormsMatchPrintfForEveryBinaryExponentAndPrecision) {
+  std::mt19937_64 random(75);
+  const char signs[] = {0, ' ', '+'};
+  for (std::uint64_t biased = 0; biased < 2047; ++biased) {
+    for (int precision = 0; precision <= 17; ++precision) {
+      for (int k = 0; k < 3; ++k) {
+        std::uint64_t significand = random() & ((std::uint64_t{1} << 52) - 1);
+        if (k == 1) significand &= ~((std::uint64_t{1} << (random() % 53)) - 1);  // trailing zero bits
+        const double value = fromBits((random() & (std::uint64_t{1} << 63)) | (biased << 52) | significand);
+        const char sign = signs[(biased + static_cast<std::uint64_t>(k)) % 3];
+        const int width = k == 2 ? static_cast<int>(random() % 32) : 0;
+        char format[16];
+        std::snprintf(format, sizeof format, "%%%s%d.%de", sign == 0 ? "" : sign == ' ' ? " " : "+", width, precision);
+        char reference[128];
+        std::snprintf(reference, sizeof reference, format, value);
+        char mine[io::kMaxNumberText + 32];
+        ASSERT_EQ(std::string(mine, io::putExp(mine, value, precision, width, sign)), reference)
+            << format << " of bits " << std::hex << (biased << 52 | significand);
+      }
+    }
+  }
+}
+
+// Integers of sixteen digits are exact doubles whose "%.15e" shows their own
+// digits: every digit in every place, in both halves of the digit string.
+TEST(NumberText, ExponentFormsOfIntegersShowEveryDigitInEveryPlace) {
+  for (std::uint64_t i = 0; i < 300000; ++i) {
+    const std::uint64_t n = 1000000000000000ull + (i * 1234567891ull * 7919ull) % 8000000000000000ull;
+    const double value = static_cast<double>(n);
+    char mine[io::kMaxNumberText];
+    char reference[64];
+    std::snprintf(reference, sizeof reference, "%.15e", value);
+    ASSERT_EQ(std::string(mine, io::putExp(mine, value, 15)), reference) << n;
+  }
+}
+
+// Small integers and halves are exact in binary: their texts at a precision
+// that cuts them in the middle are the ties that printf settles to even.
+TEST(NumberText, ExponentFormsSettleExactTiesAsPrintfDoes) {
+  for (int n = 0; n <= 20000; ++n) {
+    for (double value : {n + 0.5, n * 0.25, n * 1e3 + 5.0, -(n + 0.125)}) {
+      for (int precision : {0, 1, 2, 3, 4, 5}) {
+        char mine[io::kMaxNumberText];
+        char reference[64];
+        std::snprintf(reference, sizeof reference, "%.*e", precision, value);
+        ASSERT_EQ(std::string(mine, io::putExp(mine, value, precision)), reference) << precision << " " << value;
+      }
+    }
+  }
+}
+
 #if (defined(__x86_64__) || defined(__i386__)) && defined(__GNUC__)
 // A library may set the x87 unit to double precision or another rounding:
 // the numbers must stay the exactly rounded ones (those printf gives in the
 // default mode, as the tests above show).
 TEST(NumberText, ExponentFormsStayExactWhenTheFloatingUnitIsReconfigured) {
   char warm[io::kMaxNumberText];
-  io::putExp(warm, 1.0, 15);  // the formatter's one-time setup in the default mode
+  io::putExp(warm, 1.0, 15);  // a first call in the default mode
   unsigned short saved;
   __asm__ volatile("fnstcw %0" : "=m"(saved));
   std::mt19937_64 random(7);
@@ -160,6 +216,14 @@ TEST(NumberText, IntegersMatchPrintf) {
       std::snprintf(reference, sizeof reference, "%*lld", width, value);
       ASSERT_EQ(got, reference) << value << " width " << width;
     }
+  }
+  // Every id and count below 2 10^6 (the short form), without and with width.
+  for (long long value = 0; value < 2000000; ++value) {
+    char mine[io::kMaxNumberText + 8];
+    char reference[64];
+    const int width = static_cast<int>(value % 9);
+    std::snprintf(reference, sizeof reference, "%*lld", width, value);
+    ASSERT_EQ(std::string(mine, io::putInt(mine, value, width)), reference);
   }
   // Every digit count around the short form's edge (eight digits), any width.
   std::mt19937_64 random(3);
@@ -250,6 +314,48 @@ TEST(NumberText, BlockWriterWritesEverythingInOrderAndReportsFailure) {
   EXPECT_FALSE(broken.flush());
   EXPECT_TRUE(broken.failed());
   std::fclose(readOnly);
+}
+
+// Text printed into the stream before and after a writer's blocks keeps its
+// place, with blocks larger than the stream's own buffer in between.
+TEST(NumberText, BlockWriterKeepsTheStreamsOwnTextInPlace) {
+  std::FILE* f = std::tmpfile();
+  ASSERT_NE(f, nullptr);
+  std::fprintf(f, "head %d\n", 1);
+  std::string expected = "head 1\n";
+  {
+    io::BlockWriter out(f);
+    for (int i = 0; i < 300000; ++i) {
+      out.exp(i * 0.5, 15, 0, ' ');
+      out.put('\n');
+      char line[64];
+      std::snprintf(line, sizeof line, "% .15e\n", i * 0.5);
+      expected += line;
+    }
+    EXPECT_TRUE(out.flush());
+  }
+  std::fprintf(f, "tail %d\n", 2);
+  expected += "tail 2\n";
+  std::fflush(f);
+  std::rewind(f);
+  std::string read(expected.size() + 10, '\0');
+  read.resize(std::fread(&read[0], 1, read.size(), f));
+  std::fclose(f);
+  EXPECT_EQ(read, expected);
+}
+
+// A file that fills: the failure is kept with its reason, and nothing is
+// written after it (the file is given up; no later block lands past a gap).
+TEST(NumberText, BlockWriterStopsAtTheFirstFailedWrite) {
+  std::FILE* full = std::fopen("/dev/full", "w");
+  if (full == nullptr) GTEST_SKIP() << "no /dev/full";
+  io::BlockWriter out(full);
+  const std::string text(3 * io::BlockWriter::kRoom, 'x');
+  for (int i = 0; i < 40; ++i) out.put(text);
+  EXPECT_FALSE(out.flush());
+  EXPECT_TRUE(out.failed());
+  EXPECT_EQ(out.error(), ENOSPC);
+  std::fclose(full);
 }
 
 }  // namespace

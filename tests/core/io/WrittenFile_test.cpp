@@ -129,7 +129,7 @@ TEST(WrittenFile, TextWriterAndFileReportTheFailedWrite) {
   // More than the buffer holds: the write itself already reports it.
   io::File longer("disk/longer.txt", io::File::TEXT_FILE);
   ASSERT_TRUE(longer.writeOpen());
-  for (int i = 0; i < 5000; ++i) longer.writeFile("%d\n", 7);
+  for (int i = 0; i < 50000; ++i) longer.writeFile("%d\n", 7);
   EXPECT_TRUE(longer.hasWriteFailed());
   EXPECT_FALSE(longer.closeWritten());
   EXPECT_TRUE(onlyFiller("disk"));
@@ -142,7 +142,7 @@ TEST(WrittenFile, BlockedScratchWritesReportTheFailedWrite) {
   io::BlockedFile file("disk/scratch", io::File::BLOCKED_FILE);
   {
     io::BlockedReadWriter writer(&file, 0);
-    std::vector<double> values(5000, 1.0);  // more than the stream buffers
+    std::vector<double> values(10000, 1.0);  // more than the stream buffers
     testing::internal::CaptureStderr();
     writer.writeBlockData(values.data(), sizeof(double), values.size());
     testing::internal::GetCapturedStderr();
