@@ -11,32 +11,26 @@ MatrixProfile::MatrixProfile(int dimension)
     : n(dimension > 0 ? dimension : 0), rowCount(n, 0), rowStart(n + 1, 0) {}
 
 void MatrixProfile::putSymmetricNoInList(int count, const int* numbers) {
-  for (int i = 0; i < count; ++i) {
-    for (int j = 0; j < count; ++j) {
-      if (numbers[j] >= numbers[i]) continue;
-      pendingRows.push_back(numbers[i]);
-      pendingColumns.push_back(numbers[j]);
-    }
-  }
+  if (count < 2) return;  // one number couples nothing
+  pendingNumbers.insert(pendingNumbers.end(), numbers, numbers + count);
+  pendingEnds.push_back(pendingNumbers.size());
 }
 
-void MatrixProfile::reservePairs(const fem::ElementSet& elements, int unknownsPerNode) {
-  // At most one pair per two unknowns of an element (repeats included):
-  // reserved at once, the lists never move while they grow.
-  std::size_t pairs = 0;
-  for (const fem::VolumeElement& element : elements.volumeElements) {
-    const std::size_t k = element.nodes.size() * static_cast<std::size_t>(unknownsPerNode);
-    pairs += k * (k - (k > 0 ? 1 : 0)) / 2;
-  }
-  pendingRows.reserve(pendingRows.size() + pairs);
-  pendingColumns.reserve(pendingColumns.size() + pairs);
+void MatrixProfile::reserveSets(const fem::ElementSet& elements, int unknownsPerNode) {
+  // Room for every volume element's numbers at once: the lists never move
+  // while they grow.
+  std::size_t numbers = 0;
+  for (const fem::VolumeElement& element : elements.volumeElements)
+    numbers += element.nodes.size() * static_cast<std::size_t>(unknownsPerNode);
+  pendingNumbers.reserve(pendingNumbers.size() + numbers);
+  pendingEnds.reserve(pendingEnds.size() + elements.volumeElements.size());
 }
 
 void MatrixProfile::setGlobalMatrixProfile(fem::ElementSet* elements) {
-  pendingRows.clear();
-  pendingColumns.clear();
+  pendingNumbers.clear();
+  pendingEnds.clear();
   if (elements != nullptr) {
-    reservePairs(*elements, 1);
+    reserveSets(*elements, 1);
     int numbers[MAX_SCALAR_NUMBERS];
     for (const fem::VolumeElement& element : elements->volumeElements) {
       int count = 0;
@@ -54,35 +48,58 @@ void MatrixProfile::setGlobalMatrixProfile(fem::ElementSet* elements) {
 }
 
 int MatrixProfile::setProfileIndex() {
-  // Bucket the entered columns by row (counting sort), then sort and thin
-  // each short row on its own.
-  std::vector<int> bucketStart(static_cast<std::size_t>(n) + 1, 0);
-  for (int row : pendingRows) ++bucketStart[static_cast<std::size_t>(row)];
-  for (int r = 0; r < n; ++r) bucketStart[r + 1] += bucketStart[r];
-  std::vector<int> bucket(pendingColumns.size());
+  // The sets holding each unknown (counting, linear). A row is then the
+  // unknowns below it in its sets, each taken once: no list of
+  // every pair is built or sorted, and the work per row stays that of the
+  // few elements around it, however large the model.
+  const auto inRange = [this](int number) { return number >= 1 && number <= n; };
+  std::vector<int> holderStart(static_cast<std::size_t>(n) + 1, 0);
+  for (int number : pendingNumbers)
+    if (inRange(number)) ++holderStart[static_cast<std::size_t>(number)];
+  for (int r = 0; r < n; ++r) holderStart[r + 1] += holderStart[r];
+  std::vector<int> holders(static_cast<std::size_t>(holderStart[n]));
   {
-    std::vector<int> next(bucketStart.begin(), bucketStart.end() - 1);
-    for (std::size_t k = 0; k < pendingRows.size(); ++k)
-      bucket[static_cast<std::size_t>(next[pendingRows[k] - 1]++)] = pendingColumns[k];
+    std::vector<int> next(holderStart.begin(), holderStart.end() - 1);
+    std::size_t first = 0;
+    for (std::size_t set = 0; set < pendingEnds.size(); ++set) {
+      for (std::size_t k = first; k < pendingEnds[set]; ++k)
+        if (inRange(pendingNumbers[k]))
+          holders[static_cast<std::size_t>(next[pendingNumbers[k] - 1]++)] = static_cast<int>(set);
+      first = pendingEnds[set];
+    }
   }
-  std::vector<int>().swap(pendingRows);
-  std::vector<int>().swap(pendingColumns);
+  // Calls take(c) once for every unknown c below row r that shares a set
+  // with it: a column is marked with the row that took it.
+  std::vector<int> mark(static_cast<std::size_t>(n) + 1, 0);
+  const auto forEachColumn = [&](int r, auto take) {
+    for (int h = holderStart[r - 1]; h < holderStart[r]; ++h) {
+      const int set = holders[static_cast<std::size_t>(h)];
+      const std::size_t first = set > 0 ? pendingEnds[static_cast<std::size_t>(set) - 1] : 0;
+      for (std::size_t k = first; k < pendingEnds[static_cast<std::size_t>(set)]; ++k) {
+        const int c = pendingNumbers[k];
+        if (c < 1 || c >= r || mark[static_cast<std::size_t>(c)] == r) continue;
+        mark[static_cast<std::size_t>(c)] = r;
+        take(c);
+      }
+    }
+  };
 
-  no_entries = 0;
-  for (int r = 0; r < n; ++r) {
-    int* first = bucket.data() + bucketStart[r];
-    int* last = bucket.data() + bucketStart[r + 1];
-    std::sort(first, last);
-    rowCount[r] = static_cast<int>(std::unique(first, last) - first) + 1;
-    rowStart[r] = no_entries;
-    no_entries += rowCount[r];
+  // One walk per row, the row written where it ends up; the array is made
+  // to measure once the rows are known.
+  column.clear();
+  for (int r = 1; r <= n; ++r) {
+    const std::size_t first = column.size();
+    forEachColumn(r, [this](int c) { column.push_back(c); });
+    std::sort(column.begin() + static_cast<std::ptrdiff_t>(first), column.end());
+    column.push_back(r);
+    rowStart[r - 1] = static_cast<int>(first);
+    rowCount[r - 1] = static_cast<int>(column.size() - first);
   }
+  column.shrink_to_fit();
+  no_entries = static_cast<int>(column.size());
   rowStart[n] = no_entries;
-  column.assign(static_cast<std::size_t>(no_entries), 0);
-  for (int r = 0; r < n; ++r) {
-    std::copy_n(bucket.data() + bucketStart[r], rowCount[r] - 1, column.data() + rowStart[r]);
-    column[static_cast<std::size_t>(rowStart[r + 1] - 1)] = r + 1;
-  }
+  std::vector<int>().swap(pendingNumbers);
+  std::vector<std::size_t>().swap(pendingEnds);
   return no_entries;
 }
 
@@ -90,9 +107,14 @@ int MatrixProfile::locate(int p, int q) const {
   const int row = p > q ? p : q;
   const int col = p > q ? q : p;
   if (row < 1 || row > n || col < 1) return -1;
-  for (int position = rowStart[row - 1]; position < rowStart[row]; ++position)
-    if (column[position] == col) return position;
-  return p == q ? rowStart[row] - 1 : -1;
+  // A row's columns ascend and end with its diagonal.
+  const int last = rowStart[row] - 1;
+  if (last < rowStart[row - 1]) return -1;  // no pattern built yet
+  if (col == row) return last;
+  const int* first = column.data() + rowStart[row - 1];
+  const int* end = column.data() + last;
+  const int* at = std::lower_bound(first, end, col);
+  return at != end && *at == col ? static_cast<int>(at - column.data()) : -1;
 }
 
 }  // namespace matrix

@@ -103,13 +103,13 @@ class MatrixProfile {
   std::vector<int> column;    // 1-based, one per position
   std::vector<int> rowCount;  // n
   std::vector<int> rowStart;  // n + 1, 0-based positions
-  // Room for the pairs of every volume element of the set.
-  void reservePairs(const fem::ElementSet& elements, int unknownsPerNode);
-  // Pairs (row, column below the diagonal) as entered, repeats included:
-  // sorting each row once at the end costs far less time and memory than
-  // keeping every row sorted while elements arrive.
-  std::vector<int> pendingRows;
-  std::vector<int> pendingColumns;
+  // Room for the numbers of every volume element of the set.
+  void reserveSets(const fem::ElementSet& elements, int unknownsPerNode);
+  // The sets of numbers as entered, one after another, and where each ends:
+  // a set stands for all its pairs, so the pattern is built from the sets
+  // around each row rather than from a list of every pair.
+  std::vector<int> pendingNumbers;
+  std::vector<std::size_t> pendingEnds;
   // What assembleHmatrix moved over of the given values, until
   // assembleRhsVector takes it.
   std::optional<std::vector<double>> givenValueShares;

@@ -45,6 +45,32 @@ void addThermalNNdaToMatrix(fem::Node* const* nodes, int n, const double* M, dou
 // unknown with a given value into the right-hand side's share, in one walk.
 void scatterElement(const fem::VolumeElement& element, const double* K, std::vector<double>& values,
                     const MatrixProfile& profile, std::vector<double>& givenShares) {
+  // Where every node holds one variable (the usual element) the variables
+  // are looked up once per node rather than once per pair; the pairs, their
+  // order and their sums stay those of the general walk below.
+  const int n = element.elementType->no_nodes < element.no_nodes() ? element.elementType->no_nodes
+                                                                   : element.no_nodes();
+  const fem::Variable* single[MatrixProfile::MAX_SCALAR_NUMBERS];
+  bool simple = n <= MatrixProfile::MAX_SCALAR_NUMBERS;
+  for (int a = 0; a < n && simple; ++a) {
+    const fem::Node* node = element.nodes[static_cast<std::size_t>(a)];
+    simple = node != nullptr && node->potential && node->potential->variables.size() == 1;
+    if (simple) single[a] = &node->potential->variables[0];
+  }
+  if (simple) {
+    for (int a = 0; a < n; ++a) {
+      const fem::Variable& P = *single[a];
+      const double* row = K + a * (a + 1) / 2;
+      for (int b = 0; b <= a; ++b) {
+        const fem::Variable& R = *single[b];
+        if (P.type == fem::Variable::SCALAR_UNKNOWN && R.type == fem::Variable::SCALAR_UNKNOWN)
+          profile.addElementEntry(values, P.number(), R.number(), b != a, P.value * R.value * row[b]);
+        else
+          eliminateGivenValue(P, R, row[b], givenShares);
+      }
+    }
+    return;
+  }
   forEachVariablePair(element, K, [&](const fem::Variable& P, const fem::Variable& R, double k, bool offDiagonal) {
     if (P.type == fem::Variable::SCALAR_UNKNOWN && R.type == fem::Variable::SCALAR_UNKNOWN)
       // Every pair but a variable with itself lies off the element's

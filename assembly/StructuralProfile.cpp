@@ -27,11 +27,11 @@ int elementUnknowns(const fem::Element& element, int* numbers) {
 }  // namespace
 
 void MatrixProfile::setGlobalMatrixProfileStructural(fem::ElementSet* elements) {
-  pendingRows.clear();
-  pendingColumns.clear();
+  pendingNumbers.clear();
+  pendingEnds.clear();
   int numbers[MAX_STRUCTURAL_NUMBERS];
   if (elements != nullptr) {
-    reservePairs(*elements, 3);
+    reserveSets(*elements, 3);
     for (const fem::VolumeElement& element : elements->volumeElements)
       putSymmetricNoInList(elementUnknowns(element, numbers), numbers);
     if (isStructural2DModel(elements))

@@ -14,6 +14,7 @@
 #include "core/mesh/Mesh.h"
 #include "core/io/RunFailure.h"
 #include "core/io/StepFileTable.h"
+#include "linalg/SparseSymmetricMatrix.h"
 
 namespace matrix {
 
@@ -90,19 +91,28 @@ void SystemMatrices::makingSystemMatrices(const ThermalSystemSteps& thermal) {
   utility::Checker::printCheck("Starting assembleHmatrix...\n");
 
   using Values = std::optional<std::vector<double>>;
-  const Values matrix = structural ? profile.assembleHmatrixStructural() : profile.assembleHmatrix();
+  Values matrix = structural ? profile.assembleHmatrixStructural() : profile.assembleHmatrix();
   const Values rhs = !matrix ? Values() : structural ? profile.assembleRhsVectorStructural() : profile.assembleRhsVector();
   if (!matrix || !rhs) utility::failRun("Failed to assemble matrix or RHS");
   utility::Checker::printCheck("Matrix assembled successfully, writing matrix outputs...\n");
-  if (conditions.ANALYSIS_TYPE == 1 && conditions.thermal_network_input.enabled != 0) {
+  const bool networked = conditions.ANALYSIS_TYPE == 1 && conditions.thermal_network_input.enabled != 0;
+  if (networked)
     thermal.buildNetworkSystem(*this, profile, *matrix, *rhs);
-  } else {
-    if (conditions.ANALYSIS_TYPE == 1) thermal.writeConductionDiagnostics(profile, *matrix, no_unknowns);
-    writeMatrixBinaryFile(matrix->data(), &profile, "system_matrices");
+  else if (conditions.ANALYSIS_TYPE == 1)
+    thermal.writeConductionDiagnostics(profile, *matrix, no_unknowns);
+  // Both matrix files take the matrix with 0-based columns: made once, from
+  // the assembled values themselves, which nothing reads after them.
+  std::optional<SparseSymmetricMatrix> handOver;
+  const auto handedOver = [&]() -> const SparseSymmetricMatrix& {
+    if (!handOver) handOver.emplace(handOverMatrix(std::move(*matrix), profile));
+    return *handOver;
+  };
+  if (!networked) {
+    writeMatrixBinaryFile(handedOver(), "system_matrices");
     writeRhsBinaryFile(rhs->data(), no_unknowns, "load_vector");
   }
   if (structural && conditions.structural_input.structural_modal.ENABLED != 0) writeMassMatrix(profile);
-  writeMatrixMarketFile(matrix->data(), &profile, "matrix.mm");
+  writeMatrixMarketFile(handedOver(), "matrix.mm");
   writeRhsMatrixMarketFile(rhs->data(), no_unknowns, "RHS.mm");
   utility::Checker::printCheck("Matrix file write completed.\n");
   printPotentialInfo(mesh != nullptr ? mesh->nodeSet.get() : nullptr);

@@ -49,13 +49,18 @@ class SystemMatrices {
   // The numbering of every node in the output log.
   void printPotentialInfo(fem::NodeSet* nodes) const;
 
+  // The profile's rows with 0-based columns and these values, as the
+  // matrix hand-over files take them.
+  static SparseSymmetricMatrix handOverMatrix(std::vector<double> values, const MatrixProfile& profile);
   // Hand-over writers: each opens its own file, reports success to the check
   // log and an open failure to standard error, and never throws.
   void writeMatrixBinaryFile(const double* values, const MatrixProfile* profile, const char* path);
+  void writeMatrixBinaryFile(const SparseSymmetricMatrix& matrix, const char* path);
   void writeSparseSymmetricMatrixBinaryFile(const SparseSymmetricMatrix* matrix, const char* path);
   void writeVectorBinaryFile(const Vector* vector, const char* path);
   void writeRhsBinaryFile(const double* values, int n, const char* path);
   void writeMatrixMarketFile(const double* values, const MatrixProfile* profile, const char* path);
+  void writeMatrixMarketFile(const SparseSymmetricMatrix& matrix, const char* path);
   void writeRhsMatrixMarketFile(const double* values, int n, const char* path);
   void writeRhsFile(const double* values, int n, const char* path);
   void writeMatrixToFile(const double* values, const MatrixProfile* profile, const char* path);

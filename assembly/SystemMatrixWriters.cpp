@@ -17,16 +17,6 @@ namespace matrix {
 
 namespace {
 
-// The profile's rows with 0-based columns, values copied.
-SparseSymmetricMatrix profileMatrix(const double* values, const MatrixProfile& profile) {
-  std::vector<int> columns(profile.columns());
-  for (int& c : columns) --c;
-  SparseSymmetricMatrix matrix;
-  matrix.assign(profile.rowStarts(), std::move(columns),
-                std::vector<double>(values, values + profile.entryCount()));
-  return matrix;
-}
-
 // Entries "matrix.mm" lists: both triangles of every stored value that is not 0.
 long matrixMarketEntries(const SparseSymmetricMatrix& matrix) {
   long entries = 0;
@@ -38,9 +28,21 @@ long matrixMarketEntries(const SparseSymmetricMatrix& matrix) {
 
 }  // namespace
 
+SparseSymmetricMatrix SystemMatrices::handOverMatrix(std::vector<double> values, const MatrixProfile& profile) {
+  std::vector<int> columns(profile.columns());
+  for (int& c : columns) --c;
+  SparseSymmetricMatrix matrix;
+  matrix.assign(profile.rowStarts(), std::move(columns), std::move(values));
+  return matrix;
+}
+
 void SystemMatrices::writeMatrixBinaryFile(const double* values, const MatrixProfile* profile,
                                            const char* path) {
-  const SparseSymmetricMatrix matrix = profileMatrix(values, *profile);
+  writeMatrixBinaryFile(handOverMatrix(std::vector<double>(values, values + profile->entryCount()), *profile),
+                        path);
+}
+
+void SystemMatrices::writeMatrixBinaryFile(const SparseSymmetricMatrix& matrix, const char* path) {
   if (!matrixfiles::writeMatrixBinary(matrix, path)) {
     utility::requireWritten(false, path);
     return;
@@ -78,7 +80,11 @@ void SystemMatrices::writeRhsBinaryFile(const double* values, int n, const char*
 
 void SystemMatrices::writeMatrixMarketFile(const double* values, const MatrixProfile* profile,
                                            const char* path) {
-  const SparseSymmetricMatrix matrix = profileMatrix(values, *profile);
+  writeMatrixMarketFile(handOverMatrix(std::vector<double>(values, values + profile->entryCount()), *profile),
+                        path);
+}
+
+void SystemMatrices::writeMatrixMarketFile(const SparseSymmetricMatrix& matrix, const char* path) {
   if (!matrixfiles::writeMatrixMarket(matrix, path)) {
     utility::requireWritten(false, path);
     return;

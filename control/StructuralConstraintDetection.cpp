@@ -50,8 +50,11 @@ std::set<int> boundaryNodeIds(fem::Mesh* mesh, const std::vector<fem::BoundaryFa
   for (const fem::BoundaryFace& face : faces) ids.insert(face.node_ids.begin(), face.node_ids.end());
   if (mesh != nullptr && mesh->elementSet && !mesh->elementSet->volumeElements.empty() &&
       !mesh->elementSet->surfaceElements.empty()) {
-    for (const auto& entry : fem::boundary_face_detail::buildVolumeFaceReferenceMap(mesh))
-      if (entry.second.size() == 1) ids.insert(entry.second.front().node_ids.begin(), entry.second.front().node_ids.end());
+    // The faces no second element shares; only their nodes are needed.
+    for (const auto& slot : fem::boundary_face_detail::unpairedVolumeFaces(mesh)) {
+      const auto reference = fem::boundary_face_detail::describeVolumeFaceReference(mesh, slot);
+      ids.insert(reference.node_ids.begin(), reference.node_ids.end());
+    }
   }
   return ids;
 }

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <map>
 #include <memory>
+#include <utility>
 
 #include "core/elements/SurfaceElementType.h"
 #include "core/elements/VolumeElementType.h"
@@ -114,9 +115,9 @@ bool makeFaceKey(Node* const* nodes, int n, FaceKey& key) {
 // order after sorting.
 struct FaceEntry {
   FaceKey key;
-  int walk;
-  int element;  // index in the volume element vector
-  int face;
+  int walk = 0;
+  int element = 0;  // index in the volume element vector
+  int face = 0;
   bool operator<(const FaceEntry& other) const {
     if (key < other.key) return true;
     if (other.key < key) return false;
@@ -125,9 +126,10 @@ struct FaceEntry {
 };
 
 // Sorts the entries by (key, walk). Keys compare by their smallest id
-// first, so when those ids are compact the entries are placed by it
-// (counting, linear) and only each short run of one smallest id is sorted:
-// the order of one global sort at a fraction of its cost.
+// first, so when those ids are compact the entries are moved to the place
+// of that id in the array itself (counting, linear, no second array) and
+// only each short run of one smallest id is sorted: the order of one global
+// sort at a fraction of its cost.
 void sortFaceEntries(std::vector<FaceEntry>& entries) {
   if (entries.size() < 2) return;
   int low = entries[0].key.ids[0], high = low;
@@ -140,18 +142,30 @@ void sortFaceEntries(std::vector<FaceEntry>& entries) {
     std::sort(entries.begin(), entries.end());
     return;
   }
+  const auto bucketOf = [low](const FaceEntry& entry) { return static_cast<std::size_t>(entry.key.ids[0] - low); };
   std::vector<int> start(static_cast<std::size_t>(range) + 1, 0);
-  for (const FaceEntry& entry : entries) ++start[static_cast<std::size_t>(entry.key.ids[0] - low) + 1];
+  for (const FaceEntry& entry : entries) ++start[bucketOf(entry) + 1];
   for (std::size_t b = 1; b < start.size(); ++b) start[b] += start[b - 1];
-  std::vector<FaceEntry> placed(entries.size());
+  // Every swap puts one entry into its bucket for good.
   std::vector<int> next(start.begin(), start.end() - 1);
-  for (const FaceEntry& entry : entries)
-    placed[static_cast<std::size_t>(next[static_cast<std::size_t>(entry.key.ids[0] - low)]++)] = entry;
-  // Runs hold the few faces around one node: insertion sort (the walk
-  // order they arrive in is already the order of equal keys).
   for (std::size_t b = 0; b + 1 < start.size(); ++b) {
-    FaceEntry* first = placed.data() + start[b];
-    FaceEntry* last = placed.data() + start[b + 1];
+    while (next[b] < start[b + 1]) {
+      FaceEntry& at = entries[static_cast<std::size_t>(next[b])];
+      const std::size_t home = bucketOf(at);
+      if (home == b)
+        ++next[b];
+      else
+        std::swap(at, entries[static_cast<std::size_t>(next[home]++)]);
+    }
+  }
+  // Runs hold the few faces around one node.
+  for (std::size_t b = 0; b + 1 < start.size(); ++b) {
+    FaceEntry* first = entries.data() + start[b];
+    FaceEntry* last = entries.data() + start[b + 1];
+    if (last - first > 24) {
+      std::sort(first, last);
+      continue;
+    }
     for (FaceEntry* at = first + 1; at < last; ++at) {
       if (!(*at < at[-1])) continue;
       const FaceEntry moving = *at;
@@ -160,7 +174,6 @@ void sortFaceEntries(std::vector<FaceEntry>& entries) {
       *to = moving;
     }
   }
-  entries.swap(placed);
 }
 
 // Every volume face with a type and a corner key, sorted by key. Only keys
@@ -210,6 +223,114 @@ void describeVolumeFace(const Mesh& mesh, const FaceEntry& entry, BoundaryFace& 
   computeFaceGeometry(type, buffer, keyCornerCount(type), centre, face.centroid, face.normal,
                       face.area);
 }
+
+// The volume faces that carry each surface element's corner key: how many,
+// and the first in the walk over elements and faces. Only the surface keys
+// are indexed; the volume faces stream past once, and an element with fewer
+// than three nodes among the keys' corners (most of a body) is passed over
+// without its faces being made. Nothing of size of all faces is kept.
+class SurfaceKeyMatches {
+ public:
+  struct Match {
+    int count = 0;
+    FaceEntry first;
+  };
+
+  explicit SurfaceKeyMatches(const Mesh& mesh) {
+    const auto& surfaces = mesh.elementSet->surfaceElements;
+    slotOf.assign(surfaces.size(), -1);
+    std::vector<std::pair<FaceKey, std::size_t>> keyed;
+    for (std::size_t s = 0; s < surfaces.size(); ++s) {
+      const SurfaceElement& element = surfaces[s];
+      if (element.elementType == nullptr || element.nodes.empty()) continue;
+      const int n = surfaceKeyCorners(element);
+      FaceKey key;
+      // A key of fewer corners than a volume face has matches none.
+      if (n <= 1 || !makeFaceKey(element.nodes.data(), n, key) || key.n < static_cast<int>(kFaceCorners))
+        continue;
+      keyed.emplace_back(key, s);
+    }
+    if (keyed.empty()) return;
+    std::sort(keyed.begin(), keyed.end(),
+              [](const std::pair<FaceKey, std::size_t>& a, const std::pair<FaceKey, std::size_t>& b) {
+                return a.first < b.first;
+              });
+    for (const auto& entry : keyed) {
+      if (keys.empty() || !(keys.back() == entry.first)) keys.push_back(entry.first);
+      slotOf[entry.second] = static_cast<int>(keys.size()) - 1;
+    }
+    matches.resize(keys.size());
+    markCorners();
+
+    const auto& elements = mesh.elementSet->volumeElements;
+    Node* buffer[9];
+    for (std::size_t e = 0; e < elements.size(); ++e) {
+      const VolumeElement& element = elements[e];
+      if (!mayHoldKeyedFace(element)) continue;
+      const int faces = element.no_faces();
+      for (int j = 0; j < faces; ++j) {
+        SurfaceElementType* type = element.setSurfaceNodes(buffer, j, VolumeElement::OUTWARD, 0);
+        if (type == nullptr) continue;
+        FaceKey key;
+        if (!makeFaceKey(buffer, keyCornerCount(type), key) || key.n < static_cast<int>(kFaceCorners)) continue;
+        const auto at = std::lower_bound(keys.begin(), keys.end(), key);
+        if (at == keys.end() || !(*at == key)) continue;
+        Match& match = matches[static_cast<std::size_t>(at - keys.begin())];
+        if (match.count++ == 0) {
+          match.first.key = key;
+          match.first.element = static_cast<int>(e);
+          match.first.face = j;
+        }
+      }
+    }
+  }
+
+  // The match of the surface element at this position; null when its key
+  // can match no volume face.
+  const Match* of(std::size_t surface) const {
+    const int slot = surface < slotOf.size() ? slotOf[surface] : -1;
+    return slot >= 0 ? &matches[static_cast<std::size_t>(slot)] : nullptr;
+  }
+
+ private:
+  std::vector<FaceKey> keys;   // distinct, ascending
+  std::vector<Match> matches;  // one per key
+  std::vector<int> slotOf;     // key of each surface element, -1 for none
+  // The keys' corner ids, marked over their range when it is compact.
+  int lowId = 0;
+  std::vector<char> marked;
+  bool everyElement = true;
+
+  void markCorners() {
+    int low = keys.front().ids[0], high = low;
+    for (const FaceKey& key : keys) {
+      low = std::min(low, key.ids[0]);
+      high = std::max(high, key.ids[key.n - 1]);
+    }
+    const long long range = static_cast<long long>(high) - low + 1;
+    if (range > 16 * static_cast<long long>(keys.size()) + (1 << 20)) return;  // spread ids: walk all
+    lowId = low;
+    marked.assign(static_cast<std::size_t>(range), 0);
+    for (const FaceKey& key : keys)
+      for (int i = 0; i < key.n; ++i) marked[static_cast<std::size_t>(key.ids[i] - low)] = 1;
+    everyElement = false;
+  }
+
+  bool isCorner(const Node* node) const {
+    if (node == nullptr) return false;
+    const long long at = static_cast<long long>(node->id) - lowId;
+    return at >= 0 && at < static_cast<long long>(marked.size()) && marked[static_cast<std::size_t>(at)] != 0;
+  }
+
+  // A face matching a key has three distinct corners among its element's
+  // nodes, every one a key's corner.
+  bool mayHoldKeyedFace(const VolumeElement& element) const {
+    if (everyElement) return true;
+    std::size_t held = 0;
+    for (const Node* node : element.nodes) held += isCorner(node) ? 1 : 0;
+    return held >= kFaceCorners;
+  }
+};
 
 }  // namespace
 
@@ -288,8 +409,10 @@ std::vector<BoundaryFace> extractExplicitSurfaceFaces(Mesh* mesh) {
     for (double& c : centre) c /= count;
   }
 
-  const std::vector<FaceEntry> volumeFaces = sortedVolumeFaces(*mesh);
-  for (const SurfaceElement& element : mesh->elementSet->surfaceElements) {
+  const SurfaceKeyMatches matches(*mesh);
+  const auto& surfaces = mesh->elementSet->surfaceElements;
+  for (std::size_t s = 0; s < surfaces.size(); ++s) {
+    const SurfaceElement& element = surfaces[s];
     if (element.elementType == nullptr || element.nodes.empty()) continue;
     SurfaceElementType* type = element.surfaceType();
     if (type != nullptr && element.no_nodes() < type->no_nodes) type = nullptr;  // short node array
@@ -300,18 +423,12 @@ std::vector<BoundaryFace> extractExplicitSurfaceFaces(Mesh* mesh) {
     face.boundary_group_id = face.material_id = elementMaterialId(element);
     face.node_ids = idsOf(element.nodes.data(), element.no_nodes());
 
-    FaceEntry wanted;
-    wanted.walk = -1;  // before every entry of the same key
-    const bool keyed = makeFaceKey(element.nodes.data(), n, wanted.key);
-    const auto first = keyed ? std::lower_bound(volumeFaces.begin(), volumeFaces.end(), wanted)
-                             : volumeFaces.end();
-    auto last = first;
-    while (last != volumeFaces.end() && last->key == wanted.key) ++last;
-    if (first != last) {
+    const SurfaceKeyMatches::Match* match = matches.of(s);
+    if (match != nullptr && match->count > 0) {
       std::vector<int> surfaceNodeIds = std::move(face.node_ids);
-      describeVolumeFace(*mesh, *first, face);
+      describeVolumeFace(*mesh, match->first, face);
       face.node_ids = std::move(surfaceNodeIds);
-      face.adjacent_element_count = static_cast<int>(last - first);
+      face.adjacent_element_count = match->count;
     } else {
       computeFaceGeometry(type, element.nodes.data(), n, centre, face.centroid, face.normal,
                           face.area);

@@ -208,6 +208,83 @@ TEST_F(BoundaryFaces, SurfaceElementsTakeTheirVolumeFace) {
   EXPECT_NEAR(faces[2].normal[1], -1.0, 1e-14);
 }
 
+// Two cubes side by side, the second listed first: a surface element on
+// the shared face meets both and takes the first of the walk, one on an
+// outer face meets its cube alone, a triangle of three corners meets none.
+// Spread ids (no compact range to mark corners in) give the same faces.
+TEST_F(BoundaryFaces, SurfaceElementsMeetTheirVolumeFacesWhateverTheIds) {
+  for (const int step : {1, 400000}) {
+    const auto id = [step](int k) { return step == 1 ? k : -900000000 + step * (k - 1); };
+    std::vector<meshbuilders::NodeSpec> nodes = cubeNodes();
+    const double far[4][3] = {{2, 0, 0}, {2, 1, 0}, {2, 0, 1}, {2, 1, 1}};
+    for (int i = 0; i < 4; ++i) nodes.push_back({9 + i, far[i][0], far[i][1], far[i][2]});
+    for (auto& node : nodes) node.id = id(node.id);
+    const auto ids = [&id](std::vector<int> local) {
+      for (int& k : local) k = id(k);
+      return local;
+    };
+    auto mesh = buildMesh(nodes,
+                          {{&V::HEXA_N8E12, ids({2, 9, 10, 3, 6, 11, 12, 7}), 1, 41},
+                           {&V::HEXA_N8E12, ids({1, 2, 3, 4, 5, 6, 7, 8}), 1, 40}},
+                          {{&S::QUAD_N4E4, ids({2, 3, 7, 6}), 1, 90},
+                           {&S::QUAD_N4E4, ids({1, 5, 8, 4}), 1, 91},
+                           {&S::TRIANGLE_N3E3, ids({11, 12, 7}), 1, 92}});
+    const auto faces = fem::extractBoundaryFaces(mesh.get());
+    ASSERT_EQ(faces.size(), 3u) << "step " << step;
+    EXPECT_EQ(faces[0].parent_element_id, 41);
+    EXPECT_EQ(faces[0].adjacent_element_count, 2);
+    EXPECT_NEAR(faces[0].normal[0], -1.0, 1e-14);  // out of the second cube
+    EXPECT_NEAR(faces[0].centroid[0], 1.0, 1e-14);
+    EXPECT_EQ(faces[0].node_ids, ids({2, 3, 7, 6}));
+    EXPECT_EQ(faces[1].parent_element_id, 40);
+    EXPECT_EQ(faces[1].adjacent_element_count, 1);
+    EXPECT_NEAR(faces[1].normal[0], -1.0, 1e-14);
+    EXPECT_NEAR(faces[1].area, 1.0, 1e-14);
+    EXPECT_EQ(faces[2].parent_element_id, 0);
+    EXPECT_EQ(faces[2].adjacent_element_count, 0);
+  }
+}
+
+// The face index against a map of every face by its corner key: the groups
+// are the map's, in its order, and the unpaired faces its single ones, with
+// the same element, face and nodes; ids rising, falling or spread.
+TEST_F(BoundaryFaces, FaceGroupsAndUnpairedFacesAreThoseOfTheKeyMap) {
+  namespace detail = fem::boundary_face_detail;
+  for (Cells cells : {Cells::Hexahedra, Cells::Tetrahedra, Cells::Prisms})
+    for (const int step : {1, -3, 400000}) {
+      Box box{3, 2, 4};
+      box.cells = cells;
+      box.firstId = step < 0 ? 1000 : 1;
+      box.idStep = step;
+      auto mesh = buildBox(box);
+      const auto map = detail::buildVolumeFaceReferenceMap(mesh.get());
+      const auto groups = detail::groupVolumeFacesByKey(mesh.get());
+      const auto unpaired = detail::unpairedVolumeFaces(mesh.get());
+      ASSERT_EQ(groups.size(), map.size()) << nameOf(cells) << " step " << step;
+      std::size_t g = 0, u = 0;
+      for (const auto& entry : map) {
+        const auto& references = entry.second;
+        ASSERT_EQ(groups[g].size(), references.size());
+        for (std::size_t k = 0; k < references.size(); ++k) {
+          const auto& slot = groups[g][k];
+          EXPECT_EQ(mesh->elementSet->volumeElements[static_cast<std::size_t>(slot.element_index)].id,
+                    references[k].element_id);
+          EXPECT_EQ(slot.local_face_id, references[k].local_face_id);
+        }
+        if (references.size() == 1) {
+          ASSERT_LT(u, unpaired.size());
+          const auto described = detail::describeVolumeFaceReference(mesh.get(), unpaired[u++]);
+          EXPECT_EQ(described.element_id, references[0].element_id);
+          EXPECT_EQ(described.local_face_id, references[0].local_face_id);
+          EXPECT_EQ(described.node_ids, references[0].node_ids);
+        }
+        ++g;
+      }
+      EXPECT_EQ(u, unpaired.size());
+      EXPECT_EQ(unpaired.size(), fem::extractBoundaryFaces(mesh.get()).size());
+    }
+}
+
 TEST_F(BoundaryFaces, FaceGeometryWithAndWithoutAGaussRule) {
   fem::ElementType::initializeElementType();
   std::vector<fem::Node> nodes;

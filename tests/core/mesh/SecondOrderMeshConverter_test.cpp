@@ -1,7 +1,10 @@
 #include "core/mesh/SecondOrderMeshConverter.h"
 
 #include <cmath>
+#include <iterator>
+#include <map>
 #include <set>
+#include <utility>
 
 #include <gtest/gtest.h>
 
@@ -239,4 +242,78 @@ TEST_F(SecondOrder, OtherTypesKeepTheirNodesAndNothingToConvertChangesNothing) {
   fem::Mesh empty;
   EXPECT_EQ(SecondOrderMeshConverter::convert(&empty).added_nodes, 0);
   EXPECT_EQ(SecondOrderMeshConverter::convert(nullptr).added_nodes, 0);
+}
+
+// One new node per distinct edge at its middle, numbered in the order of
+// the edges' (smaller, larger) end ids and shared by every element on it,
+// whichever way the ids run through the grid (rising, falling, spread): two
+// cubes side by side and a quadrilateral on their shared face.
+TEST_F(SecondOrder, EachEdgeGetsOneMidNodeNumberedByItsEndIds) {
+  for (const int step : {1, -37, 100003}) {
+    const auto id = [step](int k) { return 500000 + step * k; };
+    std::vector<meshbuilders::NodeSpec> nodes;
+    int k = 0;
+    for (int z = 0; z < 2; ++z)
+      for (int y = 0; y < 2; ++y)
+        for (int x = 0; x < 3; ++x) nodes.push_back({id(k++), double(x), double(y), double(z)});
+    const auto grid = [&id](int x, int y, int z) { return id(x + 3 * (y + 2 * z)); };
+    const auto cube = [&grid](int x) {
+      return std::vector<int>{grid(x, 0, 0), grid(x + 1, 0, 0), grid(x + 1, 1, 0), grid(x, 1, 0),
+                              grid(x, 0, 1), grid(x + 1, 0, 1), grid(x + 1, 1, 1), grid(x, 1, 1)};
+    };
+    auto mesh = buildMesh(
+        nodes, {{&V::HEXA_N8E12, cube(1), 1, 0}, {&V::HEXA_N8E12, cube(0), 1, 0}},
+        {{&S::QUAD_N4E4, {grid(1, 0, 0), grid(1, 1, 0), grid(1, 1, 1), grid(1, 0, 1)}, 1, 0}});
+
+    // The edges as the test counts them, before the conversion.
+    std::set<std::pair<int, int>> edges;
+    std::vector<std::vector<std::pair<int, int>>> elementEdges;
+    const auto specs = SecondOrderMeshConverter::volumeEdgeSpecs(&V::HEXA_N8E12);
+    for (const fem::VolumeElement& element : mesh->elementSet->volumeElements) {
+      elementEdges.emplace_back();
+      for (const auto& spec : specs) {
+        const int a = element.nodes[spec.first]->id, b = element.nodes[spec.second]->id;
+        edges.insert({std::min(a, b), std::max(a, b)});
+        elementEdges.back().push_back({std::min(a, b), std::max(a, b)});
+      }
+    }
+    int largest = 0;
+    for (const auto& node : nodes) largest = std::max(largest, node.id);
+    const int firstId = (largest - 1) / 1000 * 1000 + 1001;
+
+    const SecondOrderMeshConverter::ConversionSummary summary = SecondOrderMeshConverter::convert(mesh.get());
+    EXPECT_EQ(summary.added_nodes, 20) << "step " << step;  // 12 + 12 - the shared face's 4
+    ASSERT_EQ(static_cast<int>(edges.size()), 20);
+    EXPECT_EQ(summary.volume_elements, 2);
+    EXPECT_EQ(summary.surface_elements, 1);
+    ASSERT_EQ(mesh->nodeSet->no_nodes, 32);
+
+    std::map<int, const fem::Node*> midOf;  // edge rank -> its node
+    for (std::size_t e = 0; e < elementEdges.size(); ++e) {
+      const fem::VolumeElement& element = mesh->elementSet->volumeElements[e];
+      ASSERT_EQ(element.elementType, &V::HEXA_N20E36);
+      for (std::size_t s = 0; s < specs.size(); ++s) {
+        const fem::Node* mid = element.nodes[specs[s].mid];
+        const fem::Node* a = element.nodes[specs[s].first];
+        const fem::Node* b = element.nodes[specs[s].second];
+        ASSERT_NE(mid, nullptr);
+        const int rank = static_cast<int>(std::distance(edges.begin(), edges.find(elementEdges[e][s])));
+        EXPECT_EQ(mid->id, firstId + rank) << "step " << step;
+        EXPECT_DOUBLE_EQ(mid->x, 0.5 * (a->x + b->x));
+        EXPECT_DOUBLE_EQ(mid->y, 0.5 * (a->y + b->y));
+        EXPECT_DOUBLE_EQ(mid->z, 0.5 * (a->z + b->z));
+        const auto kept = midOf.emplace(rank, mid);
+        EXPECT_EQ(kept.first->second, mid);  // one node per edge
+      }
+    }
+    // The quadrilateral's mid-side nodes are the cubes' own.
+    const fem::SurfaceElement& quad = mesh->elementSet->surfaceElements[0];
+    ASSERT_EQ(quad.elementType, &S::QUAD_N8E4);
+    for (int m = 4; m < 8; ++m) {
+      const fem::Node* mid = quad.nodes[m];
+      ASSERT_NE(mid, nullptr);
+      ASSERT_GE(mid->id, firstId);
+      EXPECT_EQ(midOf.at(mid->id - firstId), mid);
+    }
+  }
 }
