@@ -7,9 +7,17 @@ namespace io {
 void refuseBelowDeclaredLeast(const Json::Value& object, const std::string& at, const settings::Block& block) {
   using namespace json_fields;
   for (const settings::Key& key : block.keys) {
-    const Json::Value* value = member(object, key.name.c_str());
-    if (value == nullptr || key.least == settings::Least::kAny) continue;
-    const char* name = key.name.c_str();
+    if (key.least == settings::Least::kAny) continue;
+    // The first spelling given is the one read, and the one named.
+    const Json::Value* value = nullptr;
+    std::string spelling;
+    for (const std::string& each : block.spellings(key)) {
+      value = member(object, each.c_str());
+      spelling = each;
+      if (value != nullptr) break;
+    }
+    if (value == nullptr) continue;
+    const char* name = spelling.c_str();
     const std::string path = keyPath(at, name);
     switch (key.least) {
       case settings::Least::kZero:

@@ -11,8 +11,8 @@
 namespace io {
 
 // Refuses the first key of the block given in object below its declared
-// least, naming its path (at/key) and the key's reason. The object's kinds
-// are judged before.
+// least, naming its path (at/key, in the first of its spellings given) and
+// the key's reason. The object's kinds are judged before.
 void refuseBelowDeclaredLeast(const Json::Value& object, const std::string& at, const settings::Block& block);
 
 // Whether value lies below the key's declared least (never for a key

@@ -17,53 +17,13 @@ namespace {
 using namespace settings;
 
 constexpr unsigned N = kNumber, I = kInteger, T = kText, B = kSwitch, O = kObject, A = kArray, J = kJsonNumber;
-constexpr unsigned TI = kText | kInteger;  // a word or its number
-constexpr unsigned TN = kText | kNumber;   // a name, which may be written as a number
 
 using Members = std::map<std::string, unsigned>;
-
-// The network and import objects take each key also in upper case.
-Members bothCases(std::initializer_list<std::pair<const char*, unsigned>> keys) {
-  Members members;
-  for (const auto& [key, kinds] : keys) {
-    members[key] = kinds;
-    members[json_fields::upperAscii(key)] = kinds;
-  }
-  return members;
-}
-
-Members merged(Members a, const Members& b) {
-  a.insert(b.begin(), b.end());
-  return a;
-}
 
 const Members kTopLevel = {
     {"auto_surface_groups", A},           {"gap_pairing_diagnostics", A}, {"gap_thermal_couplings", A},
     {"surface_thermal_couplings", A},     {"interface_thermal_resistances", A},
 };
-
-const Members kGapCoupling = bothCases({
-    {"name", T}, {"pairing", T}, {"coupling_category", T}, {"enabled", B}, {"mode", T}, {"h", N}, {"k", N},
-    {"nu", N}, {"nusselt_number", N}, {"air_thermal_conductivity", N}, {"k_air", N}, {"gap_thickness", N},
-    {"area_resistance", N}, {"layer_thermal_conductivity", N}, {"k_layer", N}, {"layer_thickness", N},
-    {"thickness", N}, {"assembly", T}, {"node_match_tolerance", N}, {"rotating_gap", O}});
-
-const Members kNetwork = {
-    {"elements", A}, {"nodes", A}, {"surface_groups", O | A}, {"auto_surface_groups", A},
-    {"gap_pairing_diagnostics", A}, {"gap_thermal_couplings", A}, {"surface_thermal_couplings", A},
-    {"interface_thermal_resistances", A}};
-
-const Members kRotatingGap = bothCases({{"gap_thickness", N}, {"rotor_radius", N}, {"axial_length", N},
-                                        {"speed_rpm", N}, {"air_thermal_conductivity", N}, {"air_density", N},
-                                        {"air_dynamic_viscosity", N}, {"air_prandtl", N}, {"correlation", O}});
-
-const Members kCorrelation = bothCases(
-    {{"type", T}, {"nu_min", N}, {"c0", N}, {"c1", N}, {"re_exponent", N}, {"pr_exponent", N}});
-
-const Members kThermalDiagnostic =
-    bothCases({{"enabled", B}, {"mode", T}, {"h", N}, {"k", N}, {"gap_thickness", N}});
-
-const Members kSide = {{"property_ids", A}};
 
 // Each object the readers read member by member, by the name of the member
 // that holds it (array entries by the name of their array), with the kinds
@@ -72,41 +32,6 @@ const Members kSide = {{"property_ids", A}};
 std::map<std::string, Members> localTable() {
   return {
       // The blocks declared in input/SettingsDeclaration.cpp join below.
-      {"thermal_network", kNetwork},
-      {"14_Thermal_Network", kNetwork},
-      {"elements", bothCases({{"type", T}, {"name", T}, {"node1", TN}, {"node2", TN}, {"node", TN}, {"value", N},
-                              {"temperature", N}, {"heat", N}, {"h", N}, {"surface", TN}})},
-      {"nodes", bothCases({{"name", TN}})},
-      {"surface_groups", bothCases({{"name", T}, {"id", I}})},
-      {"auto_surface_groups",
-       merged(bothCases({{"name", T}, {"type", T}, {"region", I}, {"region1", I}, {"region2", I},
-                         {"material_id", I}, {"material_id1", I}, {"material_id2", I}, {"property_id", I},
-                         {"bulk_section", TI}, {"radius_min", N}, {"radius_max", N}, {"z_min", N}, {"z_max", N},
-                         {"abs_normal_radial_min", N}, {"abs_normal_radial_max", N}, {"abs_normal_z_min", N},
-                         {"abs_normal_z_max", N}, {"normal_radial_min", N}, {"normal_radial_max", N},
-                         {"face_class", T}, {"base", T}, {"exclude_surfaces", A}, {"exclude", A}}),
-              {{"MAT_ID", I}, {"MAT_ID1", I}, {"MAT_ID2", I}})},
-      {"gap_pairing_diagnostics",
-       bothCases({{"name", T}, {"source_surface", T}, {"target_surface", T}, {"coordinate_system", T},
-                  {"max_gap_distance", N}, {"max_theta_distance", N}, {"max_z_distance", N},
-                  {"require_opposite_normals", B}, {"normal_dot_max", N}, {"thermal_diagnostic", O}})},
-      {"thermal_diagnostic", kThermalDiagnostic},
-      {"THERMAL_DIAGNOSTIC", kThermalDiagnostic},
-      {"gap_thermal_couplings", kGapCoupling},
-      {"surface_thermal_couplings", kGapCoupling},
-      {"rotating_gap", kRotatingGap},
-      {"ROTATING_GAP", kRotatingGap},
-      {"correlation", kCorrelation},
-      {"CORRELATION", kCorrelation},
-      {"interface_thermal_resistances",
-       bothCases({{"name", T}, {"enabled", B}, {"side_a", O}, {"side_a_property_ids", A}, {"side_b", O},
-                  {"side_b_property_ids", A}, {"split_side", T}, {"mode", T}, {"h", N}, {"area_resistance", N},
-                  {"layer_thermal_conductivity", N}, {"k_layer", N}, {"layer_thickness", N}, {"thickness", N},
-                  {"assembly", T}})},
-      {"side_a", kSide},
-      {"SIDE_A", kSide},
-      {"side_b", kSide},
-      {"SIDE_B", kSide},
       {"phases", {{"name", T}, {"property_ids", A}, {"current_rms", N}, {"phase_resistance", N}}},
       {"target", {{"property_ids", A}}},
   };
@@ -118,9 +43,12 @@ std::map<std::string, Members> makeByParent() {
   std::map<std::string, Members> table = localTable();
   for (const Block& block : declaredBlocks()) {
     if (block.atItsPaths) continue;
-    Members& members = table[block.name()];
-    for (const Key& key : block.keys)
-      if (!key.ownChecks) members[key.name] = key.kinds;
+    for (const std::string& parent : block.names()) {
+      Members& members = table[parent];
+      for (const Key& key : block.keys)
+        if (!key.ownChecks)
+          for (const std::string& spelling : block.spellings(key)) members[spelling] = key.kinds;
+    }
   }
   return table;
 }
@@ -133,7 +61,8 @@ const Members& membersOf(const Block& block) {
     for (const Block& b : declaredBlocks())
       if (b.atItsPaths)
         for (const Key& key : b.keys)
-          if (!key.ownChecks) members[&b][key.name] = key.kinds;
+          if (!key.ownChecks)
+            for (const std::string& spelling : b.spellings(key)) members[&b][spelling] = key.kinds;
     return members;
   }();
   return table.at(&block);

@@ -122,10 +122,19 @@ Key section(const char* name, unsigned kinds) {
   return k;
 }
 
-Block block(const char* path, std::vector<Key> keys) { return Block{path, std::move(keys), false, false, {}}; }
+Block block(const char* path, std::vector<Key> keys) {
+  Block b;
+  b.path = path;
+  b.keys = std::move(keys);
+  return b;
+}
 
 // A list whose entries each take the keys.
-Block entries(const char* path, std::vector<Key> keys) { return Block{path, std::move(keys), true, false, {}}; }
+Block entries(const char* path, std::vector<Key> keys) {
+  Block b = block(path, std::move(keys));
+  b.entries = true;
+  return b;
+}
 
 // A block found by its path and the other spellings of that path.
 Block byPath(Block b, std::vector<std::string> alsoAt = {}) {
@@ -149,6 +158,8 @@ std::vector<std::string> sourcesPaths(const char* list, const char* other, const
   paths.erase(paths.begin());
   return paths;
 }
+
+void addNetworkBlocks(std::vector<Block>& blocks);
 
 std::vector<Block> makeBlocks() {
   const char* noEffect = "no effect";
@@ -740,7 +751,221 @@ std::vector<Block> makeBlocks() {
                          {least(integer("TIME_ID", "int, 1 or more", "— (required)", "the number sources name it by"),
                                 Least::kOne, "a source names a time function by a number above 0"),
                           real("C0", "real", "— (required)", "the value it gives")}));
+  addNetworkBlocks(blocks);
   return blocks;
+}
+
+// Other spellings of a key, each read when the ones before it are absent.
+Key aliased(Key k, std::vector<std::string> aliases) {
+  k.aliases = std::move(aliases);
+  return k;
+}
+
+// A key only entries of the given types read.
+Key readBy(Key k, std::vector<std::string> types) {
+  k.forTypes = std::move(types);
+  return k;
+}
+
+// Keys of a block declared before, as they are there.
+std::vector<Key> keysOf(const std::vector<Block>& blocks, const char* path, const std::vector<std::string>& names) {
+  std::vector<Key> taken;
+  for (const Block& b : blocks)
+    if (b.path == path)
+      for (const std::string& name : names) taken.push_back(*b.key(name));
+  if (taken.size() != names.size()) throw std::logic_error(std::string("the keys of ") + path + " are not declared");
+  return taken;
+}
+
+// The keys of a, then those of b.
+std::vector<Key> joined(std::vector<Key> a, const std::vector<Key>& b) {
+  a.insert(a.end(), b.begin(), b.end());
+  return a;
+}
+
+// A block whose keys are read in upper case too.
+Block upperCase(Block b) {
+  b.upperCase = true;
+  return b;
+}
+
+// A block its holder also names otherwise.
+Block alsoNamed(Block b, std::vector<std::string> names) {
+  b.otherNames = std::move(names);
+  return b;
+}
+
+// The thermal network object and the requests that may stand in it or at
+// the document's top level.
+void addNetworkBlocks(std::vector<Block>& blocks) {
+  constexpr unsigned S = kSwitch, TN = kText | kNumber, TI = kText | kInteger;
+  const char* request = "a list of requests, each an entry below";
+  blocks.push_back(alsoNamed(
+      block("thermal_network",
+            {key("surface_groups", O | A, "object or array", "—", "names of the mesh's surface groups"),
+             key("nodes", A, "array", "—", "network nodes listed first, in this order"),
+             key("elements", A, "array", "— (required)", "the network elements"),
+             key("auto_surface_groups", A, "array", "—", request),
+             key("gap_pairing_diagnostics", A, "array", "—", request),
+             key("gap_thermal_couplings", A, "array", "—", request),
+             key("surface_thermal_couplings", A, "array", "—", request),
+             key("interface_thermal_resistances", A, "array", "—", request)}),
+      {"14_Thermal_Network"}));
+  blocks.push_back(upperCase(entries(
+      "thermal_network/surface_groups",
+      {key("name", T, "text", "— (required)", "the name ports and gaps use"),
+       integer("id", "int", "0", "the surface group's number in the mesh")})));
+  blocks.push_back(upperCase(entries(
+      "thermal_network/nodes", {key("name", TN, "text or number", "— (required)", "the node's name")})));
+  {
+    // Each type reads its own keys; a key of another type is read by no one.
+    const std::vector<std::string> twoNodes = {"RTH", "GTH", "CPS", "VPS", "R", "L", "C"};
+    const char* twoNode = "a node of a two-node element";
+    const char* ownValue = "its type's own spelling of value";
+    blocks.push_back(upperCase(entries(
+        "thermal_network/elements",
+        {key("type", T, "text", "— (required)", "RTH, GTH, TEMP, HEAT, FEMH, CPS, VPS, R, L or C, in any case"),
+         key("name", T, "text", "`TYPE_n`", "the element's name in reports; one name, one element"),
+         readBy(key("node1", TN, "text or number", "—", twoNode), twoNodes),
+         readBy(key("node2", TN, "text or number", "—", twoNode), twoNodes),
+         readBy(key("node", TN, "text or number", "—", "the node of a TEMP, HEAT or FEMH"), {"TEMP", "HEAT", "FEMH"}),
+         real("value", "real", "—", "the element's value, in its type's unit"),
+         readBy(real("temperature", "real", "`value`", ownValue), {"TEMP"}),
+         readBy(real("heat", "real", "`value`", ownValue), {"HEAT"}), readBy(real("h", "real", "`value`", ownValue), {"FEMH"}),
+         readBy(key("surface", TN, "text or number", "—", "the surface group of a FEMH port"), {"FEMH"})})));
+  }
+  {
+    const char* filter = "a bound of the face centroid";
+    const char* normal = "a bound of the face normal's component";
+    const char* material = "stands in for the region when that is missing or 0";
+    blocks.push_back(upperCase(entries(
+        "thermal_network/auto_surface_groups",
+        {key("name", T, "text", "— (required)", "the group's name"),
+         key("type", T, "text", "— (required)", "how its faces are found"),
+         integer("region", "int", "0", "material number of region_external"),
+         integer("region1", "int", "0", "first material of region_interface"),
+         integer("region2", "int", "0", "second material of region_interface"),
+         aliased(integer("material_id", "int", "0", material), {"MAT_ID"}),
+         aliased(integer("material_id1", "int", "0", material), {"MAT_ID1"}),
+         aliased(integer("material_id2", "int", "0", material), {"MAT_ID2"}),
+         integer("property_id", "int", "0", "bulk-data property of bulk_property_external"),
+         key("bulk_section", TI, "int or text", "—", "bulk-data section, by its index or its name"),
+         real("radius_min", "real, m", "—", filter), real("radius_max", "real, m", "—", filter),
+         real("z_min", "real, m", "—", filter), real("z_max", "real, m", "—", filter),
+         real("abs_normal_radial_min", "real", "—", normal), real("abs_normal_radial_max", "real", "—", normal),
+         real("abs_normal_z_min", "real", "—", normal), real("abs_normal_z_max", "real", "—", normal),
+         real("normal_radial_min", "real", "—", normal), real("normal_radial_max", "real", "—", normal),
+         key("face_class", T, "text", "—", "radial_like, axial_like or other"),
+         key("base", T, "text", "—", "the base group of surface_difference"),
+         aliased(key("exclude_surfaces", A, "array of texts", "—", "the groups taken out of the base group"),
+                 {"exclude"})})));
+  }
+  {
+    const char* unbounded = "0 (no limit)";
+    blocks.push_back(upperCase(entries(
+        "thermal_network/gap_pairing_diagnostics",
+        {key("name", T, "text", "— (required)", "the pairing's name, used by the couplings"),
+         key("source_surface", T, "text", "— (required)", "surface group name"),
+         key("target_surface", T, "text", "— (required)", "surface group name"),
+         key("coordinate_system", T, "text", "`cylindrical_z`", "the only one accepted"),
+         least(real("max_gap_distance", "real, m, 0 or more", unbounded, "largest normal gap of a pair"),
+               Least::kZero, "a distance is not negative (0: no limit)"),
+         least(real("max_theta_distance", "real, rad, 0 or more", unbounded, "largest angular offset of a pair"),
+               Least::kZero, "an angle between places is not negative (0: no limit)"),
+         least(real("max_z_distance", "real, m, 0 or more", unbounded, "largest axial offset of a pair"),
+               Least::kZero, "a distance is not negative (0: no limit)"),
+         key("require_opposite_normals", S, "bool", "false", "pairs need facing normals"),
+         real("normal_dot_max", "real", "—", "largest dot product of the two normals"),
+         key("thermal_diagnostic", O, "object", "—", "an estimate of the gap heat flow, reported only")})));
+    blocks.push_back(alsoNamed(
+        upperCase(block("thermal_network/gap_pairing_diagnostics/thermal_diagnostic",
+                        {key("enabled", S, "bool", "true", "estimate the gap heat flow"),
+                         key("mode", T, "text", "`h`", "h or k_over_gap"),
+                         real("h", "real", "0", "the gap's film coefficient, W/(m²·K)"),
+                         real("k", "real", "0", "the gap's conductivity, W/(m·K)"),
+                         real("gap_thickness", "real", "0", "the gap's width, m")})),
+        {"THERMAL_DIAGNOSTIC"}));
+  }
+  {
+    // The surface couplings take the same keys as the gap couplings; only
+    // their category differs.
+    blocks.push_back(alsoNamed(
+        upperCase(entries(
+            "thermal_network/gap_thermal_couplings",
+            {key("name", T, "text", "— (required)", "the coupling's name"),
+             key("pairing", T, "text", "— (required)", "the pairing it couples"),
+             key("coupling_category", T, "text", "`gap` / `surface`", "label in the reports"),
+             key("enabled", S, "bool", "true", "false: reported, not stamped"),
+             key("mode", T, "text", "`h`", "how the film coefficient is found"),
+             least(real("h", "real, W/(m²·K), 0 or more", "0", "gap film coefficient"), Least::kZero,
+                   "a film coefficient is not negative"),
+             least(real("k", "real, W/(m·K), 0 or more", "0", "conductivity of k_over_gap"), Least::kZero,
+                   "a thermal conductivity is not negative"),
+             least(aliased(real("nu", "real, 0 or more", "0", "Nusselt number of nu"), {"nusselt_number"}),
+                   Least::kZero, "a Nusselt number is not negative"),
+             least(aliased(real("air_thermal_conductivity", "real, W/(m·K), 0 or more", "0", "air conductivity of nu"),
+                           {"k_air"}),
+                   Least::kZero, "a thermal conductivity is not negative"),
+             least(real("gap_thickness", "real, m, 0 or more", "0", "the gap's width"), Least::kZero,
+                   "a thickness is not negative"),
+             least(real("area_resistance", "real, m²·K/W, 0 or more", "0", "resistance of area_resistance"),
+                   Least::kZero, "an area resistance is not negative"),
+             least(aliased(real("layer_thermal_conductivity", "real, W/(m·K), 0 or more", "0",
+                                "layer conductivity of thin_layer"),
+                           {"k_layer"}),
+                   Least::kZero, "a thermal conductivity is not negative"),
+             least(aliased(real("layer_thickness", "real, m, 0 or more", "0", "layer thickness of thin_layer"),
+                           {"thickness"}),
+                   Least::kZero, "a thickness is not negative"),
+             key("assembly", T, "text", "`node_pair_lumped`", "node_pair_lumped or surface_projection"),
+             real("node_match_tolerance", "real, m", "—", "ignored, with a warning: no node is matched"),
+             key("rotating_gap", O, "object", "—", "the gap of rotating_gap_power_law")})),
+        {"surface_thermal_couplings"}));
+    blocks.push_back(alsoNamed(
+        upperCase(block("thermal_network/gap_thermal_couplings/rotating_gap",
+                        {real("gap_thickness", "real, m", "0", "the air gap's width"),
+                         real("rotor_radius", "real, m", "0", "the rotor's outer radius"),
+                         real("axial_length", "real, m", "0", "the gap's length"),
+                         real("speed_rpm", "real, 1/min", "0", "the rotor's speed"),
+                         real("air_thermal_conductivity", "real, W/(m·K)", "0", "the air's conductivity"),
+                         real("air_density", "real, kg/m³", "0", "the air's density"),
+                         real("air_dynamic_viscosity", "real, Pa·s", "0", "the air's dynamic viscosity"),
+                         real("air_prandtl", "real", "0", "the air's Prandtl number"),
+                         key("correlation", O, "object", "—", "the Nusselt number's law")})),
+        {"ROTATING_GAP"}));
+    blocks.push_back(alsoNamed(
+        upperCase(block("thermal_network/gap_thermal_couplings/rotating_gap/correlation",
+                        {key("type", T, "text", "`re_power_law`", "the only one"),
+                         real("nu_min", "real", "1", "the least Nusselt number"),
+                         real("c0", "real", "1", "the constant term"), real("c1", "real", "0", "the power term's factor"),
+                         real("re_exponent", "real", "0", "the Reynolds number's exponent"),
+                         real("pr_exponent", "real", "0", "the Prandtl number's exponent")})),
+        {"CORRELATION"}));
+  }
+  {
+    const char* side = "material numbers of a side, as a flat list";
+    blocks.push_back(upperCase(entries(
+        "thermal_network/interface_thermal_resistances",
+        joined({key("name", T, "text", "— (required)", "the resistance's name"),
+                key("enabled", S, "bool", "true", "false: reported, not stamped"),
+                key("side_a", O, "object", "—", "the first side: {property_ids}"),
+                key("side_a_property_ids", A, "array of int", "—", side),
+                key("side_b", O, "object", "—", "the second side: {property_ids}"),
+                key("side_b_property_ids", A, "array of int", "—", side),
+                key("split_side", T, "text", "`side_b`", "the side whose interface nodes are duplicated"),
+                key("mode", T, "text", "`area_resistance`", "area_resistance, h or thin_layer"),
+                least(real("h", "real, W/(m²·K), 0 or more", "0", "film coefficient of h"), Least::kZero,
+                      "a film coefficient is not negative")},
+               // The layer an interface may name is a gap coupling's.
+               joined(keysOf(blocks, "thermal_network/gap_thermal_couplings",
+                             {"area_resistance", "layer_thermal_conductivity", "layer_thickness"}),
+                      {key("assembly", T, "text", "`shared_node_pair_lumped`", "the only one")})))));
+    // Both sides take the same key, in lower case alone.
+    blocks.push_back(alsoNamed(block("thermal_network/interface_thermal_resistances/side_a",
+                                     {key("property_ids", A, "array of int", "— (required)",
+                                          "material numbers of the side's elements")}),
+                               {"SIDE_A", "side_b", "SIDE_B"}));
+  }
 }
 
 }  // namespace
@@ -748,6 +973,39 @@ std::vector<Block> makeBlocks() {
 std::string Block::name() const {
   const std::size_t slash = path.rfind('/');
   return slash == std::string::npos ? path : path.substr(slash + 1);
+}
+
+std::vector<std::string> Block::names() const {
+  std::vector<std::string> all{name()};
+  all.insert(all.end(), otherNames.begin(), otherNames.end());
+  return all;
+}
+
+std::vector<std::string> Block::spellings(const Key& k) const {
+  std::vector<std::string> all;
+  const auto add = [&all](const std::string& spelling) {
+    for (const std::string& given : all)
+      if (given == spelling) return;
+    all.push_back(spelling);
+  };
+  std::vector<std::string> written{k.name};
+  written.insert(written.end(), k.aliases.begin(), k.aliases.end());
+  for (const std::string& spelling : written) {
+    add(spelling);
+    if (!upperCase) continue;
+    std::string upper = spelling;
+    for (char& c : upper)
+      if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
+    add(upper);
+  }
+  return all;
+}
+
+const Key* Block::keySpelt(const std::string& spelling) const {
+  for (const Key& k : keys)
+    for (const std::string& each : spellings(k))
+      if (each == spelling) return &k;
+  return nullptr;
 }
 
 std::string Block::title() const {
@@ -772,6 +1030,14 @@ const std::vector<Block>& declaredBlocks() {
 const Block* declaredBlock(const std::string& path) {
   for (const Block& b : declaredBlocks())
     if (b.path == path) return &b;
+  return nullptr;
+}
+
+const Block* declaredBlockNamed(const std::string& name) {
+  for (const Block& b : declaredBlocks())
+    if (!b.atItsPaths)
+      for (const std::string& each : b.names())
+        if (each == name) return &b;
   return nullptr;
 }
 
@@ -826,6 +1092,31 @@ bool takesValue(const Key& key, int value) {
   for (int v : key.values)
     if (v == value) return true;
   return false;
+}
+
+double defaultNumber(const Key& key) {
+  const char* text = key.byDefault.c_str();
+  char* end = nullptr;
+  const double value = std::strtod(text, &end);
+  // A number may be followed by what it means: "0 (no limit)".
+  const bool explained = end != text && end[0] == ' ' && end[1] == '(' && key.byDefault.back() == ')';
+  if (end == text || (*end != '\0' && !explained))
+    throw std::logic_error("the default of " + key.name + " is no number: " + key.byDefault);
+  return value;
+}
+
+std::string defaultWord(const Key& key) {
+  const std::string& text = key.byDefault;
+  if (text.size() < 3 || text.front() != '`' || text.back() != '`' ||
+      text.find('`', 1) != text.size() - 1)
+    throw std::logic_error("the default of " + key.name + " is no word: " + text);
+  return text.substr(1, text.size() - 2);
+}
+
+bool defaultSwitch(const Key& key) {
+  if (key.byDefault != "true" && key.byDefault != "false")
+    throw std::logic_error("the default of " + key.name + " is no switch: " + key.byDefault);
+  return key.byDefault == "true";
 }
 
 }  // namespace settings

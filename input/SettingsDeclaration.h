@@ -91,6 +91,12 @@ struct Key {
   // The runtime-parameter member it is read into, if any.
   int Params::*intMember = nullptr;
   double Params::*realMember = nullptr;
+  // Other spellings of the setting, each read when the ones before it are
+  // absent ("nusselt_number" after "nu"); the reference gives them beside
+  // the name.
+  std::vector<std::string> aliases;
+  // The values of its entry's `type` that read it (empty: every entry does).
+  std::vector<std::string> forTypes;
 };
 
 struct Block {
@@ -107,13 +113,24 @@ struct Block {
   // The other spellings of its path ("17_Field_Source/EPOTSUF" beside
   // "17_Field_Source/TPOTSUF").
   std::vector<std::string> alsoAt;
+  // Each name and alias of its keys is read in upper case too, right after
+  // it ("NAME" after "name").
+  bool upperCase = false;
+  // Other names of the member that holds the block ("14_Thermal_Network").
+  std::vector<std::string> otherNames;
 
   // The last name of the path: the name of the member that holds the block.
   std::string name() const;
+  // That name and the other names.
+  std::vector<std::string> names() const;
   // The name the reference introduces its table by: a block found by its
   // path by the last two names of its path ("ThermalProperty/conductivity").
   std::string title() const;
   const Key* key(const std::string& keyName) const;
+  // Every spelling of a key, in the order its reader tries them.
+  std::vector<std::string> spellings(const Key& key) const;
+  // The key one of whose spellings is given, or null.
+  const Key* keySpelt(const std::string& spelling) const;
 };
 
 // Every declared block, in document order.
@@ -121,6 +138,10 @@ const std::vector<Block>& declaredBlocks();
 
 // The declared block at a path, or null.
 const Block* declaredBlock(const std::string& path);
+
+// The declared block held by a member of that name, or null (a block
+// found by its path is not found by its name).
+const Block* declaredBlockNamed(const std::string& name);
 
 // The block found by its path that holds the object at a document path
 // ("17_Field_Source[2]/EPOTSUF": list positions are left out), or null.
@@ -139,6 +160,14 @@ double numericDefault(const Key& key);
 
 // Whether value is one of the key's values (any value when it lists none).
 bool takesValue(const Key& key, int value);
+
+// A key's default as its reader takes it: a number ("0", "1e-9", "0 (no
+// limit)"), a word
+// ("`h`") or a switch ("true", "false"). A default of another form is a
+// programming error (std::logic_error).
+double defaultNumber(const Key& key);
+std::string defaultWord(const Key& key);
+bool defaultSwitch(const Key& key);
 
 }  // namespace settings
 }  // namespace io

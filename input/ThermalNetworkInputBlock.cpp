@@ -6,6 +6,7 @@
 #include <initializer_list>
 #include <map>
 #include <set>
+#include <stdexcept>
 #include <string>
 #include <utility>
 #include <vector>
@@ -13,22 +14,55 @@
 #include "core/config/Conditions.h"
 #include "core/io/Warning.h"
 #include "input/InputDocument.h"
+#include "input/DeclaredDomains.h"
 #include "input/InputRefusal.h"
 #include "input/JsonBlockReaders.h"
 #include "input/JsonFieldReaders.h"
 #include "input/JsonInputErrors.h"
+#include "input/SettingsDeclaration.h"
 
 using namespace io::json_fields;
 using namespace config;
 
 namespace {
 
+using Spellings = std::vector<std::string>;
+using io::settings::Block;
+using io::settings::Key;
+
+// The declared block of the network's objects at path.
+const Block& declared(const char* path) {
+  const Block* block = io::settings::declaredBlock(path);
+  if (block == nullptr) throw std::logic_error(std::string("the block ") + path + " is not declared");
+  return *block;
+}
+
+// The spellings of a declared key, in the order they are read.
+Spellings spelt(const char* path, const char* key) {
+  return declared(path).spellings(io::settings::declaredKey(path, key));
+}
+
+const Key& declaredKey(const char* path, const char* key) { return io::settings::declaredKey(path, key); }
+
+// The spellings joined for a message: "A, B and C".
+std::string joined(const Spellings& keys) {
+  std::string text;
+  for (std::size_t i = 0; i < keys.size(); ++i)
+    text += (i == 0 ? "" : i + 1 == keys.size() ? " and " : ", ") + keys[i];
+  return text;
+}
+
+// A required text of the first two spellings (the name and its upper case).
+std::string requiredText(const Json::Value& object, const std::string& at, const Spellings& keys) {
+  return _json_required_string(object, keys[0].c_str(), keys.size() > 1 ? keys[1].c_str() : nullptr, at);
+}
+
 // The first of keys that object has, with its path below at ("at/key"),
 // so that a value refused names where it stands.
-const Json::Value* firstKeyed(const Json::Value& object, const std::string& at,
-                              std::initializer_list<const char*> keys, std::string& where) {
-  for (const char* key : keys) {
-    if (const Json::Value* value = member(object, key)) {
+const Json::Value* firstKeyed(const Json::Value& object, const std::string& at, const Spellings& keys,
+                              std::string& where) {
+  for (const std::string& key : keys) {
+    if (const Json::Value* value = member(object, key.c_str())) {
       where = at + "/" + key;
       return value;
     }
@@ -38,49 +72,25 @@ const Json::Value* firstKeyed(const Json::Value& object, const std::string& at,
 
 // Several spellings of one value: the first present one is used. Others
 // given with different values draw a warning naming each and the value used.
-// A value below 0 of a setting read from its first spelling given, refused
-// naming that spelling.
-void refuseNegativeFirst(const Json::Value& object, const std::string& at, std::initializer_list<const char*> keys,
-                         double value, const char* meaning) {
-  std::string where;
-  if (firstKeyed(object, at, keys, where) != nullptr && value < 0.0)
-    io::refuseInput(where, numberText(value) + " is below 0; " + meaning);
-}
-
-// The layer a gap coupling or an interface may name (its area resistance,
-// or its conductivity and thickness) is refused where read when a value of
-// it is negative: no layer passes heat against its temperature drop.
-template <class Spec>
-void refuseNegativeLayer(const Json::Value& e, const std::string& at, const Spec& spec) {
-  refuseNegativeFirst(e, at, {"area_resistance", "AREA_RESISTANCE"}, spec.area_resistance,
-                      "an area resistance is not negative");
-  refuseNegativeFirst(e, at, {"layer_thermal_conductivity", "LAYER_THERMAL_CONDUCTIVITY", "k_layer", "K_LAYER"},
-                      spec.layer_thermal_conductivity, "a thermal conductivity is not negative");
-  refuseNegativeFirst(e, at, {"layer_thickness", "LAYER_THICKNESS", "thickness", "THICKNESS"},
-                      spec.layer_thickness, "a thickness is not negative");
-}
-
 template <class Read>
-double firstNumber(const Json::Value& object, const std::string& at, std::initializer_list<const char*> keys,
-                   double fallback, Read read) {
+double firstNumber(const Json::Value& object, const std::string& at, const Spellings& keys, double fallback,
+                   Read read) {
   std::vector<std::pair<std::string, double>> given;
-  for (const char* key : keys)
-    if (const Json::Value* value = member(object, key)) given.emplace_back(key, read(*value, at + "/" + key));
+  for (const std::string& key : keys)
+    if (const Json::Value* value = member(object, key.c_str())) given.emplace_back(key, read(*value, at + "/" + key));
   if (given.empty()) return fallback;
   // The first is the one used: it goes last for the warning.
   std::rotate(given.begin(), given.begin() + 1, given.end());
-  warnSpellingsDiffer(at, given, spellingOrder(keys), "the first one given");
+  warnSpellingsDiffer(at, given, joined(keys), "the first one given");
   return given.back().second;
 }
 
-double firstDouble(const Json::Value& object, const std::string& at,
-                   std::initializer_list<const char*> keys, double fallback) {
+double firstDouble(const Json::Value& object, const std::string& at, const Spellings& keys, double fallback) {
   return firstNumber(object, at, keys, fallback,
                      [](const Json::Value& value, const std::string& where) { return _json_to_double(value, 0.0, where); });
 }
 
-int firstInt(const Json::Value& object, const std::string& at, std::initializer_list<const char*> keys,
-             int fallback) {
+int firstInt(const Json::Value& object, const std::string& at, const Spellings& keys, int fallback) {
   return static_cast<int>(firstNumber(object, at, keys, fallback, [](const Json::Value& value, const std::string& where) {
     return static_cast<double>(_json_to_int(value, 0, where));
   }));
@@ -88,7 +98,7 @@ int firstInt(const Json::Value& object, const std::string& at, std::initializer_
 
 // The library's text conversion of the first present spelling. An array or
 // object has no text form: the refusal names where it stands.
-std::string firstText(const Json::Value& object, const std::string& at, std::initializer_list<const char*> keys,
+std::string firstText(const Json::Value& object, const std::string& at, const Spellings& keys,
                       const std::string& fallback) {
   std::string where;
   const Json::Value* value = firstKeyed(object, at, keys, where);
@@ -101,8 +111,7 @@ std::string firstText(const Json::Value& object, const std::string& at, std::ini
 // A switch: true or false, or a number (0 is off). Another value, which the
 // library would turn into a switch of its own choosing (null as off) or
 // refuse in words of its own, is refused naming its path and type.
-bool firstBool(const Json::Value& object, const std::string& at, std::initializer_list<const char*> keys,
-               bool fallback) {
+bool firstBool(const Json::Value& object, const std::string& at, const Spellings& keys, bool fallback) {
   std::string where;
   const Json::Value* value = firstKeyed(object, at, keys, where);
   if (value == nullptr) return fallback;
@@ -120,63 +129,67 @@ void forEachObject(const Json::Value& array, const std::string& at, Read read) {
   }
 }
 
-// An id of "region" / "REGION", falling back to the material-id spellings
-// when it is missing or 0.
-int regionOf(const Json::Value& element, const std::string& at, const char* lower, const char* upper, const char* material,
-             const char* materialUpper) {
-  int region = firstInt(element, at, {lower, upper}, 0);
-  if (region == 0) region = firstInt(element, at, {material, materialUpper}, 0);
-  return region;
+constexpr const char* kAutoGroups = "thermal_network/auto_surface_groups";
+
+int declaredInt(const char* path, const char* key) {
+  return static_cast<int>(io::settings::defaultNumber(declaredKey(path, key)));
 }
 
-void readFilter(const Json::Value& element, const std::string& at, const char* lower,
-                const char* upper, bool& has, double& value) {
+// A region's material number, falling back to its material spellings when
+// it is missing or 0.
+int regionOf(const Json::Value& element, const std::string& at, const char* region, const char* material) {
+  const int number = firstInt(element, at, spelt(kAutoGroups, region), declaredInt(kAutoGroups, region));
+  if (number != 0) return number;
+  return firstInt(element, at, spelt(kAutoGroups, material), declaredInt(kAutoGroups, material));
+}
+
+void readFilter(const Json::Value& element, const std::string& at, const char* key, bool& has, double& value) {
   std::string where;
-  const Json::Value* given = firstKeyed(element, at, {lower, upper}, where);
+  const Json::Value* given = firstKeyed(element, at, spelt(kAutoGroups, key), where);
   if (given == nullptr) return;
   has = true;
   value = _json_to_double(*given, 0.0, where);
 }
 
+// The first spelling that gives a text that is not empty.
+std::string firstNonEmptyText(const Json::Value& element, const Spellings& keys) {
+  for (const std::string& key : keys) {
+    std::string text = _json_string_or_empty(element, key.c_str());
+    if (!text.empty()) return text;
+  }
+  return "";
+}
+
 config::AutoSurfaceGroupSpec readAutoSurfaceGroup(const Json::Value& e, const std::string& at) {
   config::AutoSurfaceGroupSpec spec;
-  spec.name = _json_required_string(e, "name", "NAME", at);
-  spec.type = lowerAscii(_json_required_string(e, "type", "TYPE", at));
-  spec.region = regionOf(e, at, "region", "REGION", "material_id", "MAT_ID");
-  spec.region1 = regionOf(e, at, "region1", "REGION1", "material_id1", "MAT_ID1");
-  spec.region2 = regionOf(e, at, "region2", "REGION2", "material_id2", "MAT_ID2");
-  spec.property_id = firstInt(e, at, {"property_id", "PROPERTY_ID"}, 0);
+  spec.name = requiredText(e, at, spelt(kAutoGroups, "name"));
+  spec.type = lowerAscii(requiredText(e, at, spelt(kAutoGroups, "type")));
+  spec.region = regionOf(e, at, "region", "material_id");
+  spec.region1 = regionOf(e, at, "region1", "material_id1");
+  spec.region2 = regionOf(e, at, "region2", "material_id2");
+  spec.property_id = firstInt(e, at, spelt(kAutoGroups, "property_id"), declaredInt(kAutoGroups, "property_id"));
   std::string sectionAt;
-  if (const Json::Value* section = firstKeyed(e, at, {"bulk_section", "BULK_SECTION"}, sectionAt)) {
+  if (const Json::Value* section = firstKeyed(e, at, spelt(kAutoGroups, "bulk_section"), sectionAt)) {
     if (section->isString()) {
       spec.bulk_section_name = section->asString();
     } else {
       spec.bulk_section = _json_to_int(*section, -1, sectionAt);
     }
   }
-  readFilter(e, at, "radius_min", "RADIUS_MIN", spec.has_radius_min, spec.radius_min);
-  readFilter(e, at, "radius_max", "RADIUS_MAX", spec.has_radius_max, spec.radius_max);
-  readFilter(e, at, "z_min", "Z_MIN", spec.has_z_min, spec.z_min);
-  readFilter(e, at, "z_max", "Z_MAX", spec.has_z_max, spec.z_max);
-  readFilter(e, at, "abs_normal_radial_min", "ABS_NORMAL_RADIAL_MIN", spec.has_abs_normal_radial_min,
-             spec.abs_normal_radial_min);
-  readFilter(e, at, "abs_normal_radial_max", "ABS_NORMAL_RADIAL_MAX", spec.has_abs_normal_radial_max,
-             spec.abs_normal_radial_max);
-  readFilter(e, at, "abs_normal_z_min", "ABS_NORMAL_Z_MIN", spec.has_abs_normal_z_min,
-             spec.abs_normal_z_min);
-  readFilter(e, at, "abs_normal_z_max", "ABS_NORMAL_Z_MAX", spec.has_abs_normal_z_max,
-             spec.abs_normal_z_max);
-  readFilter(e, at, "normal_radial_min", "NORMAL_RADIAL_MIN", spec.has_normal_radial_min,
-             spec.normal_radial_min);
-  readFilter(e, at, "normal_radial_max", "NORMAL_RADIAL_MAX", spec.has_normal_radial_max,
-             spec.normal_radial_max);
-  std::string faceClass = _json_string_or_empty(e, "face_class");
-  if (faceClass.empty()) faceClass = _json_string_or_empty(e, "FACE_CLASS");
-  spec.face_class = lowerAscii(faceClass);
-  spec.base = _json_string_or_empty(e, "base");
-  if (spec.base.empty()) spec.base = _json_string_or_empty(e, "BASE");
-  for (const char* key : {"exclude_surfaces", "EXCLUDE_SURFACES", "exclude", "EXCLUDE"}) {
-    const Json::Value* list = member(e, key);
+  readFilter(e, at, "radius_min", spec.has_radius_min, spec.radius_min);
+  readFilter(e, at, "radius_max", spec.has_radius_max, spec.radius_max);
+  readFilter(e, at, "z_min", spec.has_z_min, spec.z_min);
+  readFilter(e, at, "z_max", spec.has_z_max, spec.z_max);
+  readFilter(e, at, "abs_normal_radial_min", spec.has_abs_normal_radial_min, spec.abs_normal_radial_min);
+  readFilter(e, at, "abs_normal_radial_max", spec.has_abs_normal_radial_max, spec.abs_normal_radial_max);
+  readFilter(e, at, "abs_normal_z_min", spec.has_abs_normal_z_min, spec.abs_normal_z_min);
+  readFilter(e, at, "abs_normal_z_max", spec.has_abs_normal_z_max, spec.abs_normal_z_max);
+  readFilter(e, at, "normal_radial_min", spec.has_normal_radial_min, spec.normal_radial_min);
+  readFilter(e, at, "normal_radial_max", spec.has_normal_radial_max, spec.normal_radial_max);
+  spec.face_class = lowerAscii(firstNonEmptyText(e, spelt(kAutoGroups, "face_class")));
+  spec.base = firstNonEmptyText(e, spelt(kAutoGroups, "base"));
+  for (const std::string& key : spelt(kAutoGroups, "exclude_surfaces")) {
+    const Json::Value* list = member(e, key.c_str());
     if (list == nullptr || !list->isArray()) continue;
     for (Json::ArrayIndex i = 0; i < list->size(); ++i) {
       const Json::Value& surface = (*list)[i];
@@ -192,121 +205,152 @@ config::AutoSurfaceGroupSpec readAutoSurfaceGroup(const Json::Value& e, const st
   return spec;
 }
 
+constexpr const char* kPairings = "thermal_network/gap_pairing_diagnostics";
+constexpr const char* kDiagnostic = "thermal_network/gap_pairing_diagnostics/thermal_diagnostic";
+
+double declaredReal(const char* path, const char* key) {
+  return io::settings::defaultNumber(declaredKey(path, key));
+}
+
+std::string declaredWord(const char* path, const char* key) {
+  return io::settings::defaultWord(declaredKey(path, key));
+}
+
+bool declaredSwitch(const char* path, const char* key) {
+  return io::settings::defaultSwitch(declaredKey(path, key));
+}
+
+// A real of a declared block, its default the declared one.
+double declaredDouble(const Json::Value& object, const std::string& at, const char* path, const char* key) {
+  return firstDouble(object, at, spelt(path, key), declaredReal(path, key));
+}
+
+// A word of a declared block in lower case, its default the declared one.
+std::string declaredText(const Json::Value& object, const std::string& at, const char* path, const char* key) {
+  return lowerAscii(firstText(object, at, spelt(path, key), declaredWord(path, key)));
+}
+
 config::GapPairingDiagnosticSpec readGapPairing(const Json::Value& e, const std::string& at) {
   config::GapPairingDiagnosticSpec spec;
-  spec.name = _json_required_string(e, "name", "NAME", at);
-  spec.source_surface = _json_required_string(e, "source_surface", "SOURCE_SURFACE", at);
-  spec.target_surface = _json_required_string(e, "target_surface", "TARGET_SURFACE", at);
-  spec.coordinate_system =
-      lowerAscii(firstText(e, at, {"coordinate_system", "COORDINATE_SYSTEM"}, "cylindrical_z"));
-  spec.max_gap_distance = firstDouble(e, at, {"max_gap_distance", "MAX_GAP_DISTANCE"}, 0.0);
-  spec.max_theta_distance = firstDouble(e, at, {"max_theta_distance", "MAX_THETA_DISTANCE"}, 0.0);
-  spec.max_z_distance = firstDouble(e, at, {"max_z_distance", "MAX_Z_DISTANCE"}, 0.0);
-  // A negative bound was taken as none: a distance is not negative (0: no limit).
-  refuseNegativeFirst(e, at, {"max_gap_distance", "MAX_GAP_DISTANCE"}, spec.max_gap_distance,
-                      "a distance is not negative (0: no limit)");
-  refuseNegativeFirst(e, at, {"max_theta_distance", "MAX_THETA_DISTANCE"}, spec.max_theta_distance,
-                      "an angle between places is not negative (0: no limit)");
-  refuseNegativeFirst(e, at, {"max_z_distance", "MAX_Z_DISTANCE"}, spec.max_z_distance,
-                      "a distance is not negative (0: no limit)");
-  spec.require_opposite_normals =
-      firstBool(e, at, {"require_opposite_normals", "REQUIRE_OPPOSITE_NORMALS"}, false);
+  spec.name = requiredText(e, at, spelt(kPairings, "name"));
+  spec.source_surface = requiredText(e, at, spelt(kPairings, "source_surface"));
+  spec.target_surface = requiredText(e, at, spelt(kPairings, "target_surface"));
+  spec.coordinate_system = declaredText(e, at, kPairings, "coordinate_system");
+  spec.max_gap_distance = declaredDouble(e, at, kPairings, "max_gap_distance");
+  spec.max_theta_distance = declaredDouble(e, at, kPairings, "max_theta_distance");
+  spec.max_z_distance = declaredDouble(e, at, kPairings, "max_z_distance");
+  // A negative bound was taken as none.
+  io::refuseBelowDeclaredLeast(e, at, declared(kPairings));
+  spec.require_opposite_normals = firstBool(e, at, spelt(kPairings, "require_opposite_normals"),
+                                            declaredSwitch(kPairings, "require_opposite_normals"));
   std::string dotAt;
-  if (const Json::Value* dot = firstKeyed(e, at, {"normal_dot_max", "NORMAL_DOT_MAX"}, dotAt)) {
+  if (const Json::Value* dot = firstKeyed(e, at, spelt(kPairings, "normal_dot_max"), dotAt)) {
     spec.has_normal_dot_max = true;
     spec.normal_dot_max = _json_to_double(*dot, 0.0, dotAt);
   }
   std::string dAt;
-  const Json::Value* diagnostic = firstKeyed(e, at, {"thermal_diagnostic", "THERMAL_DIAGNOSTIC"}, dAt);
+  const Json::Value* diagnostic = firstKeyed(e, at, spelt(kPairings, "thermal_diagnostic"), dAt);
   if (diagnostic != nullptr && diagnostic->isObject()) {
     const Json::Value& d = *diagnostic;
-    spec.thermal_diagnostic.enabled = firstBool(d, dAt, {"enabled", "ENABLED"}, true);
-    spec.thermal_diagnostic.mode = lowerAscii(firstText(d, dAt, {"mode", "MODE"}, "h"));
-    spec.thermal_diagnostic.h = firstDouble(d, dAt, {"h", "H"}, 0.0);
-    spec.thermal_diagnostic.k = firstDouble(d, dAt, {"k", "K"}, 0.0);
-    spec.thermal_diagnostic.gap_thickness = firstDouble(d, dAt, {"gap_thickness", "GAP_THICKNESS"}, 0.0);
+    config::ThermalDiagnosticSettings& estimate = spec.thermal_diagnostic;
+    estimate.enabled = firstBool(d, dAt, spelt(kDiagnostic, "enabled"), declaredSwitch(kDiagnostic, "enabled"));
+    estimate.mode = declaredText(d, dAt, kDiagnostic, "mode");
+    estimate.h = declaredDouble(d, dAt, kDiagnostic, "h");
+    estimate.k = declaredDouble(d, dAt, kDiagnostic, "k");
+    estimate.gap_thickness = declaredDouble(d, dAt, kDiagnostic, "gap_thickness");
   }
   return spec;
 }
 
+constexpr const char* kRotatingGap = "thermal_network/gap_thermal_couplings/rotating_gap";
+constexpr const char* kCorrelation = "thermal_network/gap_thermal_couplings/rotating_gap/correlation";
+
+// The reals of a record, each under the key of its declared block that
+// names it.
+template <class Record>
+void readReals(const Json::Value& object, const std::string& at, const char* path, Record& record,
+               std::initializer_list<std::pair<double Record::*, const char*>> reals) {
+  for (const auto& [field, key] : reals) record.*field = declaredDouble(object, at, path, key);
+}
+
 void readRotatingGap(const Json::Value& r, const std::string& at, config::RotatingGapSettings& gap) {
-  gap.gap_thickness = firstDouble(r, at, {"gap_thickness", "GAP_THICKNESS"}, 0.0);
-  gap.rotor_radius = firstDouble(r, at, {"rotor_radius", "ROTOR_RADIUS"}, 0.0);
-  gap.axial_length = firstDouble(r, at, {"axial_length", "AXIAL_LENGTH"}, 0.0);
-  gap.speed_rpm = firstDouble(r, at, {"speed_rpm", "SPEED_RPM"}, 0.0);
-  gap.air_thermal_conductivity =
-      firstDouble(r, at, {"air_thermal_conductivity", "AIR_THERMAL_CONDUCTIVITY"}, 0.0);
-  gap.air_density = firstDouble(r, at, {"air_density", "AIR_DENSITY"}, 0.0);
-  gap.air_dynamic_viscosity =
-      firstDouble(r, at, {"air_dynamic_viscosity", "AIR_DYNAMIC_VISCOSITY"}, 0.0);
-  gap.air_prandtl = firstDouble(r, at, {"air_prandtl", "AIR_PRANDTL"}, 0.0);
+  using Gap = config::RotatingGapSettings;
+  readReals<Gap>(r, at, kRotatingGap, gap,
+                 {{&Gap::gap_thickness, "gap_thickness"},
+                  {&Gap::rotor_radius, "rotor_radius"},
+                  {&Gap::axial_length, "axial_length"},
+                  {&Gap::speed_rpm, "speed_rpm"},
+                  {&Gap::air_thermal_conductivity, "air_thermal_conductivity"},
+                  {&Gap::air_density, "air_density"},
+                  {&Gap::air_dynamic_viscosity, "air_dynamic_viscosity"},
+                  {&Gap::air_prandtl, "air_prandtl"}});
   std::string cAt;
-  const Json::Value* correlation = firstKeyed(r, at, {"correlation", "CORRELATION"}, cAt);
+  const Json::Value* correlation = firstKeyed(r, at, spelt(kRotatingGap, "correlation"), cAt);
   if (correlation == nullptr || !correlation->isObject()) return;
   const Json::Value& c = *correlation;
   config::RotatingGapCorrelation& law = gap.correlation;
-  law.type = lowerAscii(firstText(c, cAt, {"type", "TYPE"}, "re_power_law"));
-  law.nu_min = firstDouble(c, cAt, {"nu_min", "NU_MIN"}, 1.0);
-  law.c0 = firstDouble(c, cAt, {"c0", "C0"}, 1.0);
-  law.c1 = firstDouble(c, cAt, {"c1", "C1"}, 0.0);
-  law.re_exponent = firstDouble(c, cAt, {"re_exponent", "RE_EXPONENT"}, 0.0);
-  law.pr_exponent = firstDouble(c, cAt, {"pr_exponent", "PR_EXPONENT"}, 0.0);
+  law.type = declaredText(c, cAt, kCorrelation, "type");
+  using Law = config::RotatingGapCorrelation;
+  readReals<Law>(c, cAt, kCorrelation, law,
+                 {{&Law::nu_min, "nu_min"},
+                  {&Law::c0, "c0"},
+                  {&Law::c1, "c1"},
+                  {&Law::re_exponent, "re_exponent"},
+                  {&Law::pr_exponent, "pr_exponent"}});
 }
 
 config::GapThermalCouplingSpec readGapCoupling(const Json::Value& e, const std::string& at,
                                                const std::string& category) {
+  // The surface couplings take the gap couplings' keys.
+  const char* path = "thermal_network/gap_thermal_couplings";
   config::GapThermalCouplingSpec spec;
-  spec.name = _json_required_string(e, "name", "NAME", at);
-  spec.pairing = _json_required_string(e, "pairing", "PAIRING", at);
-  spec.coupling_category =
-      lowerAscii(firstText(e, at, {"coupling_category", "COUPLING_CATEGORY"}, category));
-  spec.enabled = firstBool(e, at, {"enabled", "ENABLED"}, true);
-  spec.mode = lowerAscii(firstText(e, at, {"mode", "MODE"}, "h"));
-  spec.h = firstDouble(e, at, {"h", "H"}, 0.0);
-  spec.k = firstDouble(e, at, {"k", "K"}, 0.0);
-  spec.nu = firstDouble(e, at, {"nu", "NU", "nusselt_number", "NUSSELT_NUMBER"}, 0.0);
-  spec.air_thermal_conductivity = firstDouble(
-      e, at, {"air_thermal_conductivity", "AIR_THERMAL_CONDUCTIVITY", "k_air", "K_AIR"}, 0.0);
-  spec.gap_thickness = firstDouble(e, at, {"gap_thickness", "GAP_THICKNESS"}, 0.0);
-  spec.area_resistance = firstDouble(e, at, {"area_resistance", "AREA_RESISTANCE"}, 0.0);
-  spec.layer_thermal_conductivity = firstDouble(
-      e, at, {"layer_thermal_conductivity", "LAYER_THERMAL_CONDUCTIVITY", "k_layer", "K_LAYER"}, 0.0);
-  spec.layer_thickness =
-      firstDouble(e, at, {"layer_thickness", "LAYER_THICKNESS", "thickness", "THICKNESS"}, 0.0);
+  spec.name = requiredText(e, at, spelt(path, "name"));
+  spec.pairing = requiredText(e, at, spelt(path, "pairing"));
+  spec.coupling_category = lowerAscii(firstText(e, at, spelt(path, "coupling_category"), category));
+  spec.enabled = firstBool(e, at, spelt(path, "enabled"), declaredSwitch(path, "enabled"));
+  spec.mode = declaredText(e, at, path, "mode");
+  using Gap = config::GapThermalCouplingSpec;
+  readReals<Gap>(e, at, path, spec,
+                 {{&Gap::h, "h"},
+                  {&Gap::k, "k"},
+                  {&Gap::nu, "nu"},
+                  {&Gap::air_thermal_conductivity, "air_thermal_conductivity"},
+                  {&Gap::gap_thickness, "gap_thickness"},
+                  {&Gap::area_resistance, "area_resistance"},
+                  {&Gap::layer_thermal_conductivity, "layer_thermal_conductivity"},
+                  {&Gap::layer_thickness, "layer_thickness"}});
   // No coefficient, conductivity or thickness of a gap is negative: refused
   // where it is written, before the coupling that would use it is built.
-  refuseNegativeFirst(e, at, {"h", "H"}, spec.h, "a film coefficient is not negative");
-  refuseNegativeFirst(e, at, {"k", "K"}, spec.k, "a thermal conductivity is not negative");
-  refuseNegativeFirst(e, at, {"nu", "NU", "nusselt_number", "NUSSELT_NUMBER"}, spec.nu,
-                      "a Nusselt number is not negative");
-  refuseNegativeFirst(e, at, {"air_thermal_conductivity", "AIR_THERMAL_CONDUCTIVITY", "k_air", "K_AIR"},
-                      spec.air_thermal_conductivity, "a thermal conductivity is not negative");
-  refuseNegativeFirst(e, at, {"gap_thickness", "GAP_THICKNESS"}, spec.gap_thickness,
-                      "a thickness is not negative");
-  refuseNegativeLayer(e, at, spec);
-  spec.assembly = lowerAscii(firstText(e, at, {"assembly", "ASSEMBLY"}, "node_pair_lumped"));
-  spec.node_match_tolerance =
-      firstDouble(e, at, {"node_match_tolerance", "NODE_MATCH_TOLERANCE"}, 1e-9);
+  io::refuseBelowDeclaredLeast(e, at, declared(path));
+  spec.assembly = declaredText(e, at, path, "assembly");
   // The coupling meets the target surface on the radius through each point
   // of the source surface: no node is matched, so no tolerance applies.
-  if (firstMember(e, {"node_match_tolerance", "NODE_MATCH_TOLERANCE"}) != nullptr)
+  std::string toleranceAt;
+  if (firstKeyed(e, at, spelt(path, "node_match_tolerance"), toleranceAt) != nullptr) {
+    spec.node_match_tolerance = firstDouble(e, at, spelt(path, "node_match_tolerance"), spec.node_match_tolerance);
     utility::warn("input member " + at + "/node_match_tolerance is ignored: gap couplings do not match nodes");
+  }
   std::string rotatingAt;
-  const Json::Value* rotating = firstKeyed(e, at, {"rotating_gap", "ROTATING_GAP"}, rotatingAt);
+  const Json::Value* rotating = firstKeyed(e, at, spelt(path, "rotating_gap"), rotatingAt);
   if (rotating != nullptr && rotating->isObject()) readRotatingGap(*rotating, rotatingAt, spec.rotating_gap);
   return spec;
 }
 
+constexpr const char* kInterfaces = "thermal_network/interface_thermal_resistances";
+constexpr const char* kSide = "thermal_network/interface_thermal_resistances/side_a";
+
 // The property ids of one side: the side object's list, else the flat key;
 // then the same with the upper-case spellings when that gave nothing.
-std::vector<int> sideIds(const Json::Value& e, const std::string& at, const char* side, const char* flat,
-                         const char* sideUpper, const char* flatUpper) {
+std::vector<int> sideIds(const Json::Value& e, const std::string& at, const char* side, const char* flat) {
+  const Spellings objects = spelt(kInterfaces, side);
+  const Spellings lists = spelt(kInterfaces, flat);
+  const std::string idsKey = spelt(kSide, "property_ids").front();
   std::vector<int> ids;
-  for (const auto& keys : {std::make_pair(side, flat), std::make_pair(sideUpper, flatUpper)}) {
-    const Json::Value* object = member(e, keys.first);
+  for (std::size_t i = 0; i < objects.size() && i < lists.size(); ++i) {
+    const Json::Value* object = member(e, objects[i].c_str());
     ids = object != nullptr && object->isObject()
-              ? _json_to_int_vector(*object, "property_ids", at + "/" + keys.first + "/property_ids")
-              : _json_to_int_vector(e, keys.second, at + "/" + keys.second);
+              ? _json_to_int_vector(*object, idsKey.c_str(), at + "/" + objects[i] + "/" + idsKey)
+              : _json_to_int_vector(e, lists[i].c_str(), at + "/" + lists[i]);
     if (!ids.empty()) break;
   }
   return ids;
@@ -314,27 +358,26 @@ std::vector<int> sideIds(const Json::Value& e, const std::string& at, const char
 
 config::InterfaceThermalResistanceSpec readInterfaceResistance(const Json::Value& e, const std::string& at) {
   config::InterfaceThermalResistanceSpec spec;
-  spec.name = _json_required_string(e, "name", "NAME", at);
-  spec.enabled = firstBool(e, at, {"enabled", "ENABLED"}, true);
-  spec.side_a_property_ids =
-      sideIds(e, at, "side_a", "side_a_property_ids", "SIDE_A", "SIDE_A_PROPERTY_IDS");
-  spec.side_b_property_ids =
-      sideIds(e, at, "side_b", "side_b_property_ids", "SIDE_B", "SIDE_B_PROPERTY_IDS");
+  spec.name = requiredText(e, at, spelt(kInterfaces, "name"));
+  spec.enabled = firstBool(e, at, spelt(kInterfaces, "enabled"), declaredSwitch(kInterfaces, "enabled"));
+  spec.side_a_property_ids = sideIds(e, at, "side_a", "side_a_property_ids");
+  spec.side_b_property_ids = sideIds(e, at, "side_b", "side_b_property_ids");
   if (spec.side_a_property_ids.empty() || spec.side_b_property_ids.empty()) {
     errorJsonReader(
         "interface_thermal_resistances requires side_a.property_ids and side_b.property_ids", e);
   }
-  spec.split_side = lowerAscii(firstText(e, at, {"split_side", "SPLIT_SIDE"}, "side_b"));
-  spec.mode = lowerAscii(firstText(e, at, {"mode", "MODE"}, "area_resistance"));
-  spec.h = firstDouble(e, at, {"h", "H"}, 0.0);
-  spec.area_resistance = firstDouble(e, at, {"area_resistance", "AREA_RESISTANCE"}, 0.0);
-  spec.layer_thermal_conductivity = firstDouble(
-      e, at, {"layer_thermal_conductivity", "LAYER_THERMAL_CONDUCTIVITY", "k_layer", "K_LAYER"}, 0.0);
-  spec.layer_thickness =
-      firstDouble(e, at, {"layer_thickness", "LAYER_THICKNESS", "thickness", "THICKNESS"}, 0.0);
-  refuseNegativeFirst(e, at, {"h", "H"}, spec.h, "a film coefficient is not negative");
-  refuseNegativeLayer(e, at, spec);
-  spec.assembly = lowerAscii(firstText(e, at, {"assembly", "ASSEMBLY"}, "shared_node_pair_lumped"));
+  spec.split_side = declaredText(e, at, kInterfaces, "split_side");
+  spec.mode = declaredText(e, at, kInterfaces, "mode");
+  using Contact = config::InterfaceThermalResistanceSpec;
+  readReals<Contact>(e, at, kInterfaces, spec,
+                     {{&Contact::h, "h"},
+                      {&Contact::area_resistance, "area_resistance"},
+                      {&Contact::layer_thermal_conductivity, "layer_thermal_conductivity"},
+                      {&Contact::layer_thickness, "layer_thickness"}});
+  // No film, resistance, conductivity or thickness of an interface is
+  // negative: no layer passes heat against its temperature drop.
+  io::refuseBelowDeclaredLeast(e, at, declared(kInterfaces));
+  spec.assembly = declaredText(e, at, kInterfaces, "assembly");
   return spec;
 }
 
@@ -354,8 +397,9 @@ void readSurfaceGroups(const Json::Value& network, const std::string& networkAt,
       const Json::Value& element = (*given)[i];
       if (!element.isObject()) continue;
       const std::string entryAt = at + "[" + std::to_string(i) + "]";
-      const std::string name = _json_required_string(element, "name", "NAME", entryAt);
-      const int id = firstInt(element, entryAt, {"id", "ID"}, 0);
+      const char* entries = "thermal_network/surface_groups";
+      const std::string name = requiredText(element, entryAt, spelt(entries, "name"));
+      const int id = firstInt(element, entryAt, spelt(entries, "id"), declaredInt(entries, "id"));
       const auto [earlier, fresh] = entryOf.emplace(name, i);
       if (!fresh && groups[name] != id)
         io::refuseInput(entryAt, "it gives the surface group \"" + name + "\" the id " + std::to_string(id) + ", but " +
@@ -374,7 +418,7 @@ void registerListedNodes(const Json::Value& network, const std::string& at, conf
     const Json::Value& element = (*list)[i];
     std::string name;
     if (element.isObject()) {
-      name = _json_required_string(element, "name", "NAME", at + "/nodes[" + std::to_string(i) + "]");
+      name = requiredText(element, at + "/nodes[" + std::to_string(i) + "]", spelt("thermal_network/nodes", "name"));
     } else if (element.isString()) {
       name = element.asString();
     } else if (element.isInt()) {
@@ -394,13 +438,15 @@ struct ElementKind {
 constexpr ElementKind kTwoNodeKinds[] = {{"RTH", RTH}, {"GTH", GTH}, {"CPS", CPS}, {"VPS", VPS},
                                          {"R", R},     {"L", L},     {"C", C}};
 
-// The element's value: its kind's own key (lower and upper null for none),
-// else "value"; the checked reader refuses a value that is no finite number.
-double elementValue(const Json::Value& e, const std::string& at, const char* lower = nullptr,
-                    const char* upper = nullptr, std::string* givenAt = nullptr) {
+constexpr const char* kElements = "thermal_network/elements";
+
+// The element's value: its kind's own key (null for none), else "value";
+// the checked reader refuses a value that is no finite number.
+double elementValue(const Json::Value& e, const std::string& at, const char* ownKey = nullptr,
+                    std::string* givenAt = nullptr) {
   std::string where;
-  const Json::Value* own = lower != nullptr ? firstKeyed(e, at, {lower, upper}, where) : nullptr;
-  if (own == nullptr) firstKeyed(e, at, {"value", "VALUE"}, where);
+  const Json::Value* own = ownKey != nullptr ? firstKeyed(e, at, spelt(kElements, ownKey), where) : nullptr;
+  if (own == nullptr) firstKeyed(e, at, spelt(kElements, "value"), where);
   if (givenAt != nullptr) *givenAt = where;
   return own != nullptr ? _json_to_double(*own, 0.0, where) : _json_required_double(e, at);
 }
@@ -419,37 +465,37 @@ void refuseElementValue(config::NetworkElementType type, double value, const std
 config::NetworkElement readNetworkElement(const Json::Value& e, const std::string& at, Json::ArrayIndex index,
                                           config::NetworkModel& model) {
   if (!e.isObject()) errorJsonReader("thermal_network elements must be objects.", e);
-  const std::string type = upperAscii(_json_required_string(e, "type", "TYPE", at));
+  const std::string type = upperAscii(requiredText(e, at, spelt(kElements, "type")));
   config::NetworkElement element;
-  element.name = _json_string_or_empty(e, "name");
-  if (element.name.empty()) element.name = _json_string_or_empty(e, "NAME");
+  for (const std::string& key : spelt(kElements, "name"))
+    if (element.name.empty()) element.name = _json_string_or_empty(e, key.c_str());
+  // Unnamed, it is named by its type and place ("TYPE_n").
   if (element.name.empty()) element.name = type + "_" + std::to_string(index + 1);
 
   for (const ElementKind& kind : kTwoNodeKinds) {
     if (type != kind.type) continue;
     element.type = kind.kind;
-    const std::string node1 = _json_required_string(e, "node1", "NODE1", at);
-    const std::string node2 = _json_required_string(e, "node2", "NODE2", at);
+    const std::string node1 = requiredText(e, at, spelt(kElements, "node1"));
+    const std::string node2 = requiredText(e, at, spelt(kElements, "node2"));
     element.node1 = model.nodes.getOrCreateNodeId(node1);
     element.node2 = model.nodes.getOrCreateNodeId(node2);
     std::string where;
-    element.value = elementValue(e, at, nullptr, nullptr, &where);
+    element.value = elementValue(e, at, nullptr, &where);
     refuseElementValue(element.type, element.value, where);
     return element;
   }
   if (type == "TEMP" || type == "HEAT") {
     element.type = type == "TEMP" ? TEMP : HEAT;
-    element.node1 = model.nodes.getOrCreateNodeId(_json_required_string(e, "node", "NODE", at));
-    element.value = type == "TEMP" ? elementValue(e, at, "temperature", "TEMPERATURE")
-                                   : elementValue(e, at, "heat", "HEAT");
+    element.node1 = model.nodes.getOrCreateNodeId(requiredText(e, at, spelt(kElements, "node")));
+    element.value = elementValue(e, at, type == "TEMP" ? "temperature" : "heat");
     return element;
   }
   if (type == "FEMH") {
     element.type = FEMH;
-    element.surface = _json_required_string(e, "surface", "SURFACE", at);
-    element.node1 = model.nodes.getOrCreateNodeId(_json_required_string(e, "node", "NODE", at));
+    element.surface = requiredText(e, at, spelt(kElements, "surface"));
+    element.node1 = model.nodes.getOrCreateNodeId(requiredText(e, at, spelt(kElements, "node")));
     std::string where;
-    element.value = elementValue(e, at, "h", "H", &where);
+    element.value = elementValue(e, at, "h", &where);
     refuseElementValue(element.type, element.value, where);
     return element;
   }

@@ -38,45 +38,6 @@ const Names kBlocks = {
 // misspelt one. The blocks declared in input/SettingsDeclaration.cpp join
 // them (byParent()).
 const std::map<std::string, Names> kByParent = {
-    // The thermal network and its requests (lower- or upper-case spellings).
-    {"thermal_network",
-     {"elements", "nodes", "surface_groups", "auto_surface_groups", "gap_pairing_diagnostics", "gap_thermal_couplings", "surface_thermal_couplings", "interface_thermal_resistances"}},
-    {"14_Thermal_Network",
-     {"elements", "nodes", "surface_groups", "auto_surface_groups", "gap_pairing_diagnostics", "gap_thermal_couplings", "surface_thermal_couplings", "interface_thermal_resistances"}},
-    {"elements",
-     {"type", "TYPE", "name", "NAME", "node1", "NODE1", "node2", "NODE2", "node", "NODE", "value", "VALUE", "temperature", "TEMPERATURE", "heat", "HEAT", "h", "H", "surface", "SURFACE"}},
-    {"nodes",
-     {"name", "NAME"}},
-    {"auto_surface_groups",
-     {"name", "NAME", "type", "TYPE", "region", "REGION", "region1", "REGION1", "region2", "REGION2", "material_id", "MATERIAL_ID", "material_id1", "MATERIAL_ID1", "material_id2", "MATERIAL_ID2", "property_id", "PROPERTY_ID", "bulk_section", "BULK_SECTION", "radius_min", "RADIUS_MIN", "radius_max", "RADIUS_MAX", "z_min", "Z_MIN", "z_max", "Z_MAX", "abs_normal_radial_min", "ABS_NORMAL_RADIAL_MIN", "abs_normal_radial_max", "ABS_NORMAL_RADIAL_MAX", "abs_normal_z_min", "ABS_NORMAL_Z_MIN", "abs_normal_z_max", "ABS_NORMAL_Z_MAX", "normal_radial_min", "NORMAL_RADIAL_MIN", "normal_radial_max", "NORMAL_RADIAL_MAX", "face_class", "FACE_CLASS", "base", "BASE", "exclude_surfaces", "EXCLUDE_SURFACES", "exclude", "EXCLUDE", "MAT_ID", "MAT_ID1", "MAT_ID2"}},
-    {"gap_pairing_diagnostics",
-     {"name", "NAME", "source_surface", "SOURCE_SURFACE", "target_surface", "TARGET_SURFACE", "coordinate_system", "COORDINATE_SYSTEM", "max_gap_distance", "MAX_GAP_DISTANCE", "max_theta_distance", "MAX_THETA_DISTANCE", "max_z_distance", "MAX_Z_DISTANCE", "require_opposite_normals", "REQUIRE_OPPOSITE_NORMALS", "normal_dot_max", "NORMAL_DOT_MAX", "thermal_diagnostic", "THERMAL_DIAGNOSTIC"}},
-    {"thermal_diagnostic",
-     {"enabled", "ENABLED", "mode", "MODE", "h", "H", "k", "K", "gap_thickness", "GAP_THICKNESS"}},
-    {"THERMAL_DIAGNOSTIC",
-     {"enabled", "ENABLED", "mode", "MODE", "h", "H", "k", "K", "gap_thickness", "GAP_THICKNESS"}},
-    {"gap_thermal_couplings",
-     {"name", "NAME", "pairing", "PAIRING", "coupling_category", "COUPLING_CATEGORY", "enabled", "ENABLED", "mode", "MODE", "h", "H", "k", "K", "nu", "NU", "nusselt_number", "NUSSELT_NUMBER", "air_thermal_conductivity", "AIR_THERMAL_CONDUCTIVITY", "k_air", "K_AIR", "gap_thickness", "GAP_THICKNESS", "area_resistance", "AREA_RESISTANCE", "layer_thermal_conductivity", "LAYER_THERMAL_CONDUCTIVITY", "k_layer", "K_LAYER", "layer_thickness", "LAYER_THICKNESS", "thickness", "THICKNESS", "assembly", "ASSEMBLY", "node_match_tolerance", "NODE_MATCH_TOLERANCE", "rotating_gap", "ROTATING_GAP"}},
-    {"surface_thermal_couplings",
-     {"name", "NAME", "pairing", "PAIRING", "coupling_category", "COUPLING_CATEGORY", "enabled", "ENABLED", "mode", "MODE", "h", "H", "k", "K", "nu", "NU", "nusselt_number", "NUSSELT_NUMBER", "air_thermal_conductivity", "AIR_THERMAL_CONDUCTIVITY", "k_air", "K_AIR", "gap_thickness", "GAP_THICKNESS", "area_resistance", "AREA_RESISTANCE", "layer_thermal_conductivity", "LAYER_THERMAL_CONDUCTIVITY", "k_layer", "K_LAYER", "layer_thickness", "LAYER_THICKNESS", "thickness", "THICKNESS", "assembly", "ASSEMBLY", "node_match_tolerance", "NODE_MATCH_TOLERANCE", "rotating_gap", "ROTATING_GAP"}},
-    {"rotating_gap",
-     {"gap_thickness", "GAP_THICKNESS", "rotor_radius", "ROTOR_RADIUS", "axial_length", "AXIAL_LENGTH", "speed_rpm", "SPEED_RPM", "air_thermal_conductivity", "AIR_THERMAL_CONDUCTIVITY", "air_density", "AIR_DENSITY", "air_dynamic_viscosity", "AIR_DYNAMIC_VISCOSITY", "air_prandtl", "AIR_PRANDTL", "correlation", "CORRELATION"}},
-    {"ROTATING_GAP",
-     {"gap_thickness", "GAP_THICKNESS", "rotor_radius", "ROTOR_RADIUS", "axial_length", "AXIAL_LENGTH", "speed_rpm", "SPEED_RPM", "air_thermal_conductivity", "AIR_THERMAL_CONDUCTIVITY", "air_density", "AIR_DENSITY", "air_dynamic_viscosity", "AIR_DYNAMIC_VISCOSITY", "air_prandtl", "AIR_PRANDTL", "correlation", "CORRELATION"}},
-    {"correlation",
-     {"type", "TYPE", "nu_min", "NU_MIN", "c0", "C0", "c1", "C1", "re_exponent", "RE_EXPONENT", "pr_exponent", "PR_EXPONENT"}},
-    {"CORRELATION",
-     {"type", "TYPE", "nu_min", "NU_MIN", "c0", "C0", "c1", "C1", "re_exponent", "RE_EXPONENT", "pr_exponent", "PR_EXPONENT"}},
-    {"interface_thermal_resistances",
-     {"name", "NAME", "enabled", "ENABLED", "side_a", "SIDE_A", "side_a_property_ids", "SIDE_A_PROPERTY_IDS", "side_b", "SIDE_B", "side_b_property_ids", "SIDE_B_PROPERTY_IDS", "split_side", "SPLIT_SIDE", "mode", "MODE", "h", "H", "area_resistance", "AREA_RESISTANCE", "layer_thermal_conductivity", "LAYER_THERMAL_CONDUCTIVITY", "k_layer", "K_LAYER", "layer_thickness", "LAYER_THICKNESS", "thickness", "THICKNESS", "assembly", "ASSEMBLY"}},
-    {"side_a",
-     {"property_ids"}},
-    {"SIDE_A",
-     {"property_ids"}},
-    {"side_b",
-     {"property_ids"}},
-    {"SIDE_B",
-     {"property_ids"}},
     // The phases and target of a volume heat request.
     {"phases",
      {"name", "property_ids", "current_rms", "phase_resistance"}},
@@ -89,7 +50,9 @@ const std::map<std::string, Names>& byParent() {
     std::map<std::string, Names> names = kByParent;
     for (const settings::Block& block : settings::declaredBlocks())
       if (!block.atItsPaths)
-        for (const settings::Key& key : block.keys) names[block.name()].insert(key.name);
+        for (const std::string& parent : block.names())
+          for (const settings::Key& key : block.keys)
+            for (const std::string& spelling : block.spellings(key)) names[parent].insert(spelling);
     return names;
   }();
   return table;
@@ -101,7 +64,8 @@ const Names& namesOf(const settings::Block& block) {
     std::map<const settings::Block*, Names> names;
     for (const settings::Block& b : settings::declaredBlocks())
       if (b.atItsPaths)
-        for (const settings::Key& key : b.keys) names[&b].insert(key.name);
+        for (const settings::Key& key : b.keys)
+          for (const std::string& spelling : b.spellings(key)) names[&b].insert(spelling);
     return names;
   }();
   return table.at(&block);
@@ -233,10 +197,13 @@ const Names* precisely(const std::string& parent, const std::string& path) {
   return found != byParent().end() ? &found->second : nullptr;
 }
 
-// path is the parent object's own.
+// path is the parent object's own. An entry of a list is no map, though
+// the list has a map's name: the named surfaces' entries take their
+// declared keys.
 bool known(const std::string& parent, const std::string& path, const std::string& name, bool top) {
   if (top) return kBlocks.count(name) != 0;
-  if (isIdName(name) || kMaps.count(parent) != 0) return true;
+  const bool entry = !path.empty() && path.back() == ']';
+  if (isIdName(name) || (kMaps.count(parent) != 0 && !entry)) return true;
   if (const Names* names = precisely(parent, path)) return names->count(name) != 0;
   return kAnywhere.count(name) != 0;
 }
@@ -273,6 +240,35 @@ std::string ignored(const std::string& parent, const std::string& path, const st
   return "unknown input member " + at + " is ignored";
 }
 
+// The type of an entry whose block has keys only some types read, upper
+// cased, when it is one of the types named there; else empty (an entry
+// without a type, or of a type no one reads, is refused by its reader).
+std::string typeOf(const Json::Value& entry, const settings::Block* block) {
+  if (block == nullptr) return "";
+  const settings::Key* typeKey = block->key("type");
+  if (typeKey == nullptr) return "";
+  for (const std::string& spelling : block->spellings(*typeKey)) {
+    const Json::Value* given = json_fields::member(entry, spelling.c_str());
+    if (given == nullptr || !given->isString()) continue;
+    const std::string type = json_fields::upperAscii(given->asString());
+    for (const settings::Key& key : block->keys)
+      for (const std::string& reader : key.forTypes)
+        if (reader == type) return type;
+    return "";
+  }
+  return "";
+}
+
+// A key the entry's type does not read: the warning names the type.
+bool readByOtherTypes(const settings::Block* block, const std::string& type, const std::string& name) {
+  if (type.empty()) return false;
+  const settings::Key* key = block->keySpelt(name);
+  if (key == nullptr || key->forTypes.empty()) return false;
+  for (const std::string& reader : key->forTypes)
+    if (reader == type) return false;
+  return true;
+}
+
 void walk(const Json::Value& value, const std::string& parent, const std::string& path, bool top,
           int& count) {
   if (value.isArray()) {
@@ -281,11 +277,18 @@ void walk(const Json::Value& value, const std::string& parent, const std::string
     return;
   }
   if (!value.isObject()) return;
+  const settings::Block* block = top ? nullptr : settings::declaredBlockNamed(parent);
+  const std::string type = typeOf(value, block);
   for (auto it = value.begin(); it != value.end(); ++it) {
     const std::string name = it.name();
     const std::string at = path.empty() ? name : path + "/" + name;
     if (!known(parent, path, name, top)) {
       utility::warn(ignored(parent, path, name, at, top));
+      ++count;
+      continue;
+    }
+    if (readByOtherTypes(block, type, name)) {
+      utility::warn("input member " + at + " is ignored: elements of type " + type + " do not take " + name);
       ++count;
       continue;
     }

@@ -9,13 +9,14 @@
 #include <fstream>
 #include <map>
 #include <set>
+#include <stdexcept>
 #include <sstream>
 #include <string>
 #include <tuple>
 #include <vector>
 
 #include "core/config/Conditions.h"
-#include "input/DeclaredDomains.h"
+#include "core/config/ThermalAnalysisSpecs.h"
 #include "input/DeclaredDomains.h"
 #include "input/SettingsDeclaration.h"
 
@@ -148,14 +149,20 @@ TEST(SettingsDeclaration, EveryDeclaredBlockIsTheReferenceTable) {
         EXPECT_TRUE(described) << block.path << "/" << key.name << " has no section, row or paragraph of its own";
         continue;
       }
-      declared.insert(key.name);
-      const auto found = documented.find(key.name);
-      if (found == documented.end()) {
-        ADD_FAILURE() << block.path << "/" << key.name << " is not in the reference's table";
-        continue;
+      // The name and each alias has its row or stands beside the name;
+      // the upper-case spellings of a block read so are said once in prose.
+      std::vector<std::string> names{key.name};
+      names.insert(names.end(), key.aliases.begin(), key.aliases.end());
+      for (const std::string& name : names) {
+        declared.insert(name);
+        const auto found = documented.find(name);
+        if (found == documented.end()) {
+          ADD_FAILURE() << block.path << "/" << name << " is not in the reference's table";
+          continue;
+        }
+        EXPECT_EQ(found->second.type, key.type) << block.path << "/" << name;
+        EXPECT_EQ(found->second.byDefault, key.byDefault) << block.path << "/" << name;
       }
-      EXPECT_EQ(found->second.type, key.type) << block.path << "/" << key.name;
-      EXPECT_EQ(found->second.byDefault, key.byDefault) << block.path << "/" << key.name;
     }
     for (const auto& [name, row] : documented)
       EXPECT_EQ(declared.count(name), 1u) << block.path << "/" << name << " is documented but not declared";
@@ -172,10 +179,14 @@ TEST(SettingsDeclaration, EachTypeNamesItsKindsAndValues) {
       const std::string& type = key.type;
       if (key.kinds & kText) {
         EXPECT_EQ(type.rfind("text", 0) == 0 || type.rfind("int or text", 0) == 0, true) << where;
+      } else if ((key.kinds & kArray) && (key.kinds & kObject)) {
+        EXPECT_EQ(type, "object or array") << where;
       } else if (key.kinds & kArray) {
         EXPECT_TRUE(type.rfind("array", 0) == 0 || type.rfind("[", 0) == 0) << where;
       } else if (key.kinds & kObject) {
         EXPECT_EQ(type, "object") << where;
+      } else if (key.kinds == kSwitch) {
+        EXPECT_EQ(type, "bool") << where;
       } else if (key.kinds & (kInteger | kJsonNumber)) {
         EXPECT_EQ(type.rfind("int", 0), 0u) << where;
         EXPECT_EQ(key.intMember == nullptr || key.realMember == nullptr, true) << where;
@@ -441,6 +452,143 @@ TEST(SettingsDeclaration, BelowTheDeclaredLeast) {
   EXPECT_TRUE(belowDeclaredLeast(id, 0));
   EXPECT_FALSE(belowDeclaredLeast(id, 1));
   EXPECT_FALSE(belowDeclaredLeast(io::settings::declaredKey("18_Time_Function", "C0"), -1e300));
+}
+
+// A block read in upper case too tries each spelling right after its
+// lower-case form, the aliases after the name; the holder's other names
+// follow its own.
+TEST(SettingsDeclaration, SpellingsComeInTheOrderRead) {
+  using namespace io::settings;
+  Block block;
+  block.path = "thermal_network/x";
+  Key key("nu", kNumber, "real", "0", "m");
+  key.aliases = {"nusselt_number", "MAT_ID"};
+  block.keys = {key};
+  EXPECT_EQ(block.spellings(key), (std::vector<std::string>{"nu", "nusselt_number", "MAT_ID"}));
+  block.upperCase = true;
+  EXPECT_EQ(block.spellings(key), (std::vector<std::string>{"nu", "NU", "nusselt_number", "NUSSELT_NUMBER", "MAT_ID"}));
+  block.otherNames = {"X"};
+  EXPECT_EQ(block.names(), (std::vector<std::string>{"x", "X"}));
+}
+
+// The defaults a reader takes from the declaration are read as written,
+// and one of another form is refused, not read as 0.
+TEST(SettingsDeclaration, DefaultsReadAsTheirReadersTakeThem) {
+  using namespace io::settings;
+  EXPECT_EQ(defaultNumber(Key("a", kNumber, "real", "1e-9", "m")), 1e-9);
+  EXPECT_EQ(defaultWord(Key("a", kText, "text", "`h`", "m")), "h");
+  EXPECT_TRUE(defaultSwitch(Key("a", kSwitch, "bool", "true", "m")));
+  EXPECT_FALSE(defaultSwitch(Key("a", kSwitch, "bool", "false", "m")));
+  EXPECT_EQ(defaultNumber(Key("a", kNumber, "real", "0 (no limit)", "m")), 0.0);
+  EXPECT_THROW(defaultNumber(Key("a", kNumber, "real", "— (required)", "m")), std::logic_error);
+  EXPECT_THROW(defaultNumber(Key("a", kNumber, "real", "0 when absent", "m")), std::logic_error);
+  EXPECT_THROW(defaultNumber(Key("a", kNumber, "real", "", "m")), std::logic_error);
+  EXPECT_THROW(defaultWord(Key("a", kText, "text", "`gap` / `surface`", "m")), std::logic_error);
+  EXPECT_THROW(defaultSwitch(Key("a", kSwitch, "bool", "1", "m")), std::logic_error);
+}
+
+// The types that read each network element key are those whose row of the
+// reference's table of types lists it; a key every type reads is in each.
+TEST(SettingsDeclaration, EachElementTypeReadsTheKeysItsRowLists) {
+  const std::vector<std::string> lines = referenceLines();
+  std::map<std::string, std::set<std::string>> typesOf;  // key -> types whose row lists it
+  std::set<std::string> types;
+  bool inTable = false;
+  for (const std::string& line : lines) {
+    if (line.rfind("| `type` | Keys |", 0) == 0) {
+      inTable = true;
+      continue;
+    }
+    if (!inTable) continue;
+    if (line.rfind("|", 0) != 0) break;
+    if (line.rfind("|---", 0) == 0) continue;
+    const std::vector<std::string> cells = cellsOf(line);
+    ASSERT_GE(cells.size(), 2u) << line;
+    const auto quoted = [](const std::string& cell) {
+      std::vector<std::string> names;
+      for (std::size_t at = cell.find('`'); at != std::string::npos; at = cell.find('`', at + 1)) {
+        const std::size_t end = cell.find('`', at + 1);
+        names.push_back(cell.substr(at + 1, end - at - 1));
+        at = end;
+      }
+      return names;
+    };
+    for (const std::string& type : quoted(cells[0])) {
+      types.insert(type);
+      for (const std::string& key : quoted(cells[1])) typesOf[key].insert(type);
+    }
+  }
+  ASSERT_EQ(types.size(), 10u);
+  for (const Key& key : io::settings::declaredBlock("thermal_network/elements")->keys) {
+    if (key.name == "type" || key.name == "name") continue;
+    const std::set<std::string> readers = key.forTypes.empty()
+                                              ? types
+                                              : std::set<std::string>(key.forTypes.begin(), key.forTypes.end());
+    EXPECT_EQ(typesOf[key.name], readers) << key.name;
+  }
+}
+
+// The network requests' declared defaults, which their reader takes, are
+// the values a fresh record of each holds, so that a record built without
+// the reader means what the reference says.
+TEST(SettingsDeclaration, NetworkDefaultsAreTheRecordsOwn) {
+  using io::settings::declaredKey;
+  using io::settings::defaultNumber;
+  const config::GapThermalCouplingSpec gap;
+  const config::RotatingGapSettings rotating;
+  const config::RotatingGapCorrelation law;
+  const std::string couplings = "thermal_network/gap_thermal_couplings";
+  const std::string rotatingGap = couplings + "/rotating_gap";
+  const std::string correlation = rotatingGap + "/correlation";
+  const std::vector<std::tuple<std::string, std::string, double>> numbers = {
+      {couplings, "h", gap.h},
+      {couplings, "k", gap.k},
+      {couplings, "nu", gap.nu},
+      {couplings, "air_thermal_conductivity", gap.air_thermal_conductivity},
+      {couplings, "gap_thickness", gap.gap_thickness},
+      {couplings, "area_resistance", gap.area_resistance},
+      {couplings, "layer_thermal_conductivity", gap.layer_thermal_conductivity},
+      {couplings, "layer_thickness", gap.layer_thickness},
+      {rotatingGap, "gap_thickness", rotating.gap_thickness},
+      {rotatingGap, "rotor_radius", rotating.rotor_radius},
+      {rotatingGap, "axial_length", rotating.axial_length},
+      {rotatingGap, "speed_rpm", rotating.speed_rpm},
+      {rotatingGap, "air_thermal_conductivity", rotating.air_thermal_conductivity},
+      {rotatingGap, "air_density", rotating.air_density},
+      {rotatingGap, "air_dynamic_viscosity", rotating.air_dynamic_viscosity},
+      {rotatingGap, "air_prandtl", rotating.air_prandtl},
+      {correlation, "nu_min", law.nu_min},
+      {correlation, "c0", law.c0},
+      {correlation, "c1", law.c1},
+      {correlation, "re_exponent", law.re_exponent},
+      {correlation, "pr_exponent", law.pr_exponent},
+  };
+  for (const auto& [path, keyName, value] : numbers)
+    EXPECT_EQ(defaultNumber(declaredKey(path, keyName)), value) << path << "/" << keyName;
+  EXPECT_EQ(io::settings::defaultWord(declaredKey(couplings, "mode")), gap.mode);
+  EXPECT_EQ(io::settings::defaultWord(declaredKey(couplings, "assembly")), gap.assembly);
+  EXPECT_EQ(io::settings::defaultSwitch(declaredKey(couplings, "enabled")), gap.enabled);
+  EXPECT_EQ(io::settings::defaultWord(declaredKey(correlation, "type")), law.type);
+
+  const config::GapPairingDiagnosticSpec pairing;
+  const std::string pairings = "thermal_network/gap_pairing_diagnostics";
+  EXPECT_EQ(io::settings::defaultWord(declaredKey(pairings, "coordinate_system")), pairing.coordinate_system);
+  EXPECT_EQ(defaultNumber(declaredKey(pairings, "max_gap_distance")), pairing.max_gap_distance);
+  EXPECT_EQ(defaultNumber(declaredKey(pairings, "max_theta_distance")), pairing.max_theta_distance);
+  EXPECT_EQ(defaultNumber(declaredKey(pairings, "max_z_distance")), pairing.max_z_distance);
+  EXPECT_EQ(io::settings::defaultSwitch(declaredKey(pairings, "require_opposite_normals")),
+            pairing.require_opposite_normals);
+
+  const config::InterfaceThermalResistanceSpec contact;
+  const std::string interfaces = "thermal_network/interface_thermal_resistances";
+  EXPECT_EQ(io::settings::defaultSwitch(declaredKey(interfaces, "enabled")), contact.enabled);
+  EXPECT_EQ(io::settings::defaultWord(declaredKey(interfaces, "split_side")), contact.split_side);
+  EXPECT_EQ(io::settings::defaultWord(declaredKey(interfaces, "mode")), contact.mode);
+  EXPECT_EQ(defaultNumber(declaredKey(interfaces, "h")), contact.h);
+  EXPECT_EQ(defaultNumber(declaredKey(interfaces, "area_resistance")), contact.area_resistance);
+  EXPECT_EQ(defaultNumber(declaredKey(interfaces, "layer_thermal_conductivity")), contact.layer_thermal_conductivity);
+  EXPECT_EQ(defaultNumber(declaredKey(interfaces, "layer_thickness")), contact.layer_thickness);
+  EXPECT_EQ(io::settings::defaultWord(declaredKey(interfaces, "assembly")), contact.assembly);
 }
 
 // A block whose name another object shares is found by its path, in each

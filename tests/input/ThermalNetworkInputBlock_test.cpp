@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include "core/io/RunRefusal.h"
+#include "input/SettingsDeclaration.h"
 
 #include "SettingsBlocksSupport.h"
 
@@ -340,6 +341,80 @@ TEST_F(ThermalNetworkBlock, UnlistedNodesAreNumberedInOrderOfUse) {
   EXPECT_EQ(model.elements[2].name, "CPS_3");
   EXPECT_EQ(model.elements[2].node1, 2);
   EXPECT_EQ(model.elements[2].node2, 0);
+}
+
+}  // namespace
+
+namespace {
+
+// Each material spelling of a region stands in for it when it is missing or
+// 0, in upper case too: MATERIAL_ID was known to the warnings but read by
+// no one, so the group took no region in silence.
+TEST_F(ThermalNetworkBlock, EveryMaterialSpellingOfARegionStandsInForIt) {
+  const std::pair<const char*, int> cases[] = {
+      {R"({"material_id": 4})", 4},           {R"({"MATERIAL_ID": 4})", 4},
+      {R"({"MAT_ID": 4})", 4},                {R"({"region": 0, "MATERIAL_ID": 4})", 4},
+      {R"({"REGION": 2, "MATERIAL_ID": 4})", 2}, {R"({"material_id": 3, "MAT_ID": 4})", 3},
+      {R"({})", 0},
+  };
+  for (const auto& [keys, region] : cases) {
+    SCOPED_TRACE(keys);
+    config::resetConditions();
+    Json::Value group = inputtest::parse(keys);
+    group["name"] = "g";
+    group["type"] = "region_external";
+    Json::Value document(Json::objectValue);
+    document["thermal_network"]["elements"] = Json::Value(Json::arrayValue);
+    document["thermal_network"]["auto_surface_groups"].append(group);
+    settingstest::readThermalNetwork(document);
+    ASSERT_EQ(input.auto_surface_groups.size(), 1u);
+    EXPECT_EQ(input.auto_surface_groups[0].region, region);
+  }
+}
+
+// Every declared least of the network requests, in every spelling and in
+// every list that takes the keys, refuses a value below it naming the
+// spelling given and the key's reason; the other spellings of the same key,
+// given after it, do not change what is judged.
+TEST_F(ThermalNetworkBlock, EveryDeclaredLeastIsRefusedInEachSpelling) {
+  struct List {
+    const char* path;     // the declared block
+    const char* holder;   // a name of the list in the network object
+    const char* entry;    // an entry the key is added to
+  };
+  const List lists[] = {
+      {"thermal_network/gap_pairing_diagnostics", "gap_pairing_diagnostics",
+       R"({"name": "p", "source_surface": "a", "target_surface": "b"})"},
+      {"thermal_network/gap_thermal_couplings", "gap_thermal_couplings", R"({"name": "g", "pairing": "p"})"},
+      {"thermal_network/gap_thermal_couplings", "surface_thermal_couplings", R"({"name": "g", "pairing": "p"})"},
+      {"thermal_network/interface_thermal_resistances", "interface_thermal_resistances",
+       R"({"name": "i", "side_a": {"property_ids": [1]}, "SIDE_B_PROPERTY_IDS": [2]})"},
+  };
+  int judged = 0;
+  for (const List& list : lists) {
+    const io::settings::Block& block = *io::settings::declaredBlock(list.path);
+    for (const io::settings::Key& key : block.keys) {
+      if (key.least != io::settings::Least::kZero) continue;
+      for (const std::string& spelling : block.spellings(key)) {
+        SCOPED_TRACE(std::string(list.holder) + "/" + spelling);
+        config::resetConditions();
+        Json::Value entry = inputtest::parse(list.entry);
+        entry[spelling] = -2;
+        Json::Value document(Json::objectValue);
+        document["thermal_network"]["elements"] = Json::Value(Json::arrayValue);
+        document["thermal_network"][list.holder].append(entry);
+        try {
+          settingstest::readThermalNetwork(document);
+          ADD_FAILURE() << "read";
+        } catch (const utility::RunRefusal& refusal) {
+          EXPECT_EQ(std::string(refusal.what()), "ERROR: thermal_network/" + std::string(list.holder) + "[0]/" +
+                                                     spelling + ": -2 is below 0; " + key.leastReason);
+        }
+        ++judged;
+      }
+    }
+  }
+  EXPECT_GE(judged, 50);
 }
 
 }  // namespace

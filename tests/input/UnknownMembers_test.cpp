@@ -48,6 +48,27 @@ TEST(UnknownMembers, OneWarningPerUnknownMemberWithItsPath) {
        "MOTOR_NVH_FREQUENCY_RESPONSE does not take NUM_MODES; it is read in STRUCTURAL_MODAL\n"
        "WARNING: input member 13_Boundary_Conditions/STRUCTURAL_MODAL/DAMPING_RATIO is ignored: "
        "STRUCTURAL_MODAL does not take DAMPING_RATIO; it is read in MOTOR_NVH_FREQUENCY_RESPONSE\n"},
+      // Each network element type reads its own keys (in either case, its
+      // type in any case): another type's key is read by no one. An element
+      // of no known type is its reader's to refuse.
+      {R"({"14_Thermal_Network": {"elements": [
+           {"type": "rth", "node1": "a", "node2": "b", "value": 1, "HEAT": 3, "surface": "s"},
+           {"TYPE": "FEMH", "surface": "s", "node": "a", "h": 5, "value": 5, "node2": "b"},
+           {"type": "TEMP", "node": "a", "temperature": 20, "H": 5},
+           {"type": "HEAT", "NODE": "a", "heat": 2},
+           {"type": "CTH", "node1": "a", "heat": 2}]}})",
+       "WARNING: input member 14_Thermal_Network/elements[0]/HEAT is ignored: elements of type RTH do not take "
+       "HEAT\n"
+       "WARNING: input member 14_Thermal_Network/elements[0]/surface is ignored: elements of type RTH do not take "
+       "surface\n"
+       "WARNING: input member 14_Thermal_Network/elements[1]/node2 is ignored: elements of type FEMH do not take "
+       "node2\n"
+       "WARNING: input member 14_Thermal_Network/elements[2]/H is ignored: elements of type TEMP do not take H\n"},
+      // The named surfaces' object form takes the user's names; an entry of
+      // their list form takes its keys alone (a misspelt id left the group 0).
+      {R"({"thermal_network": {"surface_groups": {"bore": 3, "id": 4}},
+           "14_Thermal_Network": {"surface_groups": [{"name": "bore", "ID": 3}, {"name": "end", "idd": 4}]}})",
+       "WARNING: unknown input member 14_Thermal_Network/surface_groups[1]/idd is ignored\n"},
   };
   for (const auto& c : cases) {
     LoggedRun run;

@@ -39,6 +39,53 @@ def declared_by_parent():
     return {path.split("/")[-1].split("[")[0]: names for path, names in declared_blocks().items()}
 
 
+KIND_OF = {"T": "text", "N": "number", "I": "number", "TN": "text|number", "TI": "text|number", "S": "switch",
+           "O": "object", "A": "array", "O | A": "object|array"}
+
+
+def declared_spellings(prefix):
+    """The blocks whose path starts with prefix, read from the source: {path:
+    (entries, upper case, other names, {key: (kind, [its spellings in the
+    order read])})}; kind as input_key_kinds.py names it."""
+    text = (SOURCE / "input" / "SettingsDeclaration.cpp").read_text(encoding="utf-8")
+    body = text[text.index("std::vector<Block> makeBlocks()"):]
+    found = {}
+    starts = [m for m in re.finditer(r'\b(block|entries)\(\s*"([^"]+)"', body)]
+    for n, start in enumerate(starts):
+        constructor, path = start.group(1), start.group(2)
+        if not path.startswith(prefix):
+            continue
+        end = starts[n + 1].start() if n + 1 < len(starts) else len(body)
+        chunk = body[start.end():end]
+        before = body[max(0, start.start() - 40):start.start()]
+        upper = "upperCase(" in before
+        others = re.search(r'\}\)\)?,\s*\{((?:"[^"]+"(?:,\s*)?)+)\}\)\);', chunk)
+        keys = {}
+        found_keys = list(re.finditer(r'\b(key|integer|real)\(\s*"([^"]+)"(?:,\s*([A-Z| ]+?),)?', chunk))
+        for k, key in enumerate(found_keys):
+            function, name, kinds = key.groups()
+            kind = {"integer": "number", "real": "number"}.get(function) or KIND_OF[kinds.strip()]
+            # Up to the next key: its aliases follow the key's own call.
+            tail = chunk[key.end():found_keys[k + 1].start() if k + 1 < len(found_keys) else len(chunk)]
+            aliases = []
+            alias = re.search(r'\)\s*,\s*\{((?:"[^"]+"(?:,\s*)?)+)\}\)', tail)
+            if alias and "aliased(" in chunk[max(0, key.start() - 30):key.start()]:
+                aliases = re.findall(r'"([^"]+)"', alias.group(1))
+            spellings = []
+            for spelling in [name] + aliases:
+                for each in ([spelling, spelling.upper()] if upper else [spelling]):
+                    if each not in spellings:
+                        spellings.append(each)
+            keys[name] = (kind, spellings)
+        # Keys taken as they are from a block declared before.
+        for taken in re.finditer(r'keysOf\(\s*blocks,\s*"([^"]+)",\s*\{([^}]*)\}\)', chunk):
+            for name in re.findall(r'"([^"]+)"', taken.group(2)):
+                keys[name] = found[taken.group(1)][3][name]
+        found[path] = (constructor == "entries", upper,
+                       re.findall(r'"([^"]+)"', others.group(1)) if others else [], keys)
+    return found
+
+
 def declared_chunks():
     """The text of each declared block's keys by its path (a list's that of
     its first entry)."""
@@ -58,7 +105,8 @@ def declared_leasts():
     for path, chunk in declared_chunks():
         # The reason is a text or a name the block gives it.
         for key, least, reason, name in re.findall(
-                r'\bleast\(\s*(?:real|integer)\(\s*"([^"]+)".*?\),\s*Least::k(\w+),\s*(?:"([^"]*)"|(\w+))\)', chunk,
+                r'\bleast\(\s*(?:aliased\(\s*)?(?:real|integer)\(\s*"([^"]+)".*?\),\s*Least::k(\w+),\s*(?:"([^"]*)"|(\w+))\)',
+                chunk,
                 re.S):
             found[(path, key)] = (least, reason or name)
     return found

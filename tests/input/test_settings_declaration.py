@@ -6,6 +6,7 @@ number below its declared least is refused in its block's words (every
 declared least has a case below), and a count below its declared floor
 runs on with the value its link uses and a warning naming both (every
 declared floor has a case below)."""
+import copy
 import json
 import os
 import subprocess
@@ -37,7 +38,8 @@ def test_every_declared_key_is_known_where_it_is_declared(tmp_path):
     skipped = {"metaData", "1_Execution_Control", "2_Analysis_Type", "10_1_Input_Files",
                "thermal_volume_heat_sources[0]", "18_Time_Function[0]"}
     for path, keys in declared_blocks(("integer", "real")).items():
-        if path in skipped:
+        # The network's entries need their type, names and nodes before their numbers mean anything.
+        if path in skipped or path.startswith("thermal_network"):
             continue
         for key in keys:
             # Keys whose domain leaves out 0.
@@ -143,6 +145,14 @@ RADIUS = "a radius is not negative (0 takes it from the outer velocity table)"
 LENGTH = "a length is not negative (0 takes the plane model's thickness)"
 GRID_FREQUENCY = "a frequency is not negative (0 takes the grid from the block times)"
 GRID_SAMPLES = "a count of samples is not negative (0 takes the grid from the block times)"
+PAIRING = "thermal_network/gap_pairing_diagnostics[0]"
+GAP = "thermal_network/gap_thermal_couplings[0]"
+CONTACT = "thermal_network/interface_thermal_resistances[0]"
+CONDUCTIVITY = "a thermal conductivity is not negative"
+# The keys a network request needs before its numbers are judged.
+REQUEST = {PAIRING: {"name": "p", "source_surface": "a", "target_surface": "b"},
+           GAP: {"name": "g", "pairing": "p"},
+           CONTACT: {"name": "i", "side_a_property_ids": [1], "side_b_property_ids": [2]}}
 # (block path, key, value, what follows "ERROR: <path>/<key>: " on stderr).
 BELOW_LEAST = [
     (BC + "CONTACT_SETTINGS", "PENALTY_STIFFNESS", -1, "-1 " + NEGATIVE + SPRING),
@@ -206,6 +216,18 @@ BELOW_LEAST = [
     # Its own words, kept from before the declaration gave the least.
     ("18_Time_Function[0]", "TIME_ID", 0, "TIME_ID 0 is not above 0"),
     ("18_Time_Function[0]", "TIME_ID", -3, "TIME_ID -3 is not above 0"),
+    (PAIRING, "max_gap_distance", -1, "-1 " + NEGATIVE + "a distance is not negative (0: no limit)"),
+    (PAIRING, "max_theta_distance", -0.1, "-0.1 " + NEGATIVE + "an angle between places is not negative (0: no limit)"),
+    (PAIRING, "max_z_distance", -1, "-1 " + NEGATIVE + "a distance is not negative (0: no limit)"),
+    (GAP, "h", -3, "-3 " + NEGATIVE + "a film coefficient is not negative"),
+    (GAP, "k", -1, "-1 " + NEGATIVE + CONDUCTIVITY),
+    (GAP, "nu", -2, "-2 " + NEGATIVE + "a Nusselt number is not negative"),
+    (GAP, "air_thermal_conductivity", -0.03, "-0.03 " + NEGATIVE + CONDUCTIVITY),
+    (GAP, "gap_thickness", -1e-3, "-0.001 " + NEGATIVE + "a thickness is not negative"),
+    (GAP, "area_resistance", -1e-4, "-0.0001 " + NEGATIVE + "an area resistance is not negative"),
+    (GAP, "layer_thermal_conductivity", -0.2, "-0.2 " + NEGATIVE + CONDUCTIVITY),
+    (GAP, "layer_thickness", -1, "-1 " + NEGATIVE + "a thickness is not negative"),
+    (CONTACT, "h", -5, "-5 " + NEGATIVE + "a film coefficient is not negative"),
 ]
 # Entries below the least that are left out, not refused (their reader's
 # own tests hold that).
@@ -229,6 +251,9 @@ def test_a_number_below_its_declared_least_is_refused_in_its_own_words(tmp_path,
         doc["thermal_volume_heat_sources"] = [{"name": "coil", "mode": "total_heat", key: value}]
     elif path.startswith("18_Time_Function"):
         doc["18_Time_Function"] = [{"TIME_ID": value, "C0": 1.0}]
+    elif path in REQUEST:
+        for needed, given in dict(REQUEST[path], **{key: value}).items():
+            place(doc, path, needed, given)
     else:
         place(doc, path, key, value)
     result = run_main(tmp_path, doc)
@@ -384,3 +409,101 @@ def test_a_source_given_in_both_spellings_warns_of_the_one_set_aside(tmp_path, f
     else:
         doc["17_Field_Source"][0] = {first: source}
     assert run_main(tmp_path, doc).stderr == ""
+
+
+# The network objects, generated from their declaration: every spelling of
+# every key (upper case and aliases too) given each JSON kind it does not
+# take is refused naming its path, and given a kind it takes draws no
+# unknown-member warning.
+from test_input_key_kinds import NOT_WHOLE, TAKES, VALUES, WANTED  # noqa: E402
+from declared_settings import declared_spellings  # noqa: E402
+
+NETWORK = declared_spellings("thermal_network")
+
+
+def document_path(path):
+    """The path of a declared block's object in a document: [0] after each list."""
+    parts, at = path.split("/"), []
+    for n in range(len(parts)):
+        at.append(parts[n] + ("[0]" if NETWORK["/".join(parts[:n + 1])][0] else ""))
+    return "/".join(at)
+
+
+def network_cases():
+    """Each spelling of each key, in the object of each name its holder gives
+    it (the surface couplings are the gap couplings' keys)."""
+    for path, (entries, _, others, keys) in NETWORK.items():
+        at = document_path(path)
+        cut = len(path.split("/")[-1]) + (3 if entries else 0)
+        for holder in [at] + [at[:len(at) - cut] + name + ("[0]" if entries else "") for name in others]:
+            for kind, spellings in keys.values():
+                for spelling in spellings:
+                    yield holder, spelling, kind
+
+
+def test_the_network_declaration_is_read_whole():
+    assert len(NETWORK) >= 4
+    assert NETWORK["thermal_network"][2] == ["14_Thermal_Network"]
+    assert NETWORK["thermal_network/elements"][3]["node1"] == ("text|number", ["node1", "NODE1"])
+    assert NETWORK["thermal_network/gap_thermal_couplings"][2] == ["surface_thermal_couplings"]
+    assert NETWORK["thermal_network/gap_thermal_couplings"][3]["air_thermal_conductivity"] == (
+        "number", ["air_thermal_conductivity", "AIR_THERMAL_CONDUCTIVITY", "k_air", "K_AIR"])
+    assert NETWORK["thermal_network/interface_thermal_resistances"][3]["layer_thickness"] == (
+        "number", ["layer_thickness", "LAYER_THICKNESS", "thickness", "THICKNESS"])
+
+
+@pytest.mark.parametrize("at,key,kind", list(network_cases()), ids=[f"{a}/{k}" for a, k, _ in network_cases()])
+def test_a_network_key_of_another_kind_is_refused_naming_its_path(tmp_path, capfd, at, key, kind):
+    import Velostra
+    # A number takes an expression, and "fast" is none.
+    refused = (set(VALUES) - TAKES[kind]) | ({"a string"} if kind == "number" else set())
+    assert refused
+    for shown in sorted(refused):
+        doc = base_document()
+        place(doc, at, key, VALUES[shown])
+        record = Velostra.run(doc, str(tmp_path))
+        assert record["success"] is False, (at, key, shown)
+        said = f'"fast" {NOT_WHOLE}' if kind == "number" and shown == "a string" else (
+            f"it is {shown}; it must be {WANTED[kind]}")
+        assert record["message"] == f"ERROR: {at}/{key}: {said}"
+    capfd.readouterr()
+
+
+def test_every_network_spelling_is_known_where_it_is_declared(tmp_path):
+    """Each spelling, given a value of its kind in the network object and
+    under 14_Thermal_Network, draws no unknown-member warning (the run may
+    refuse the entries, which name nothing)."""
+    value = {"number": 1, "text": "x", "text|number": "x", "switch": True, "object": {}, "array": [],
+             "object|array": {}}
+    for top in ("thermal_network", "14_Thermal_Network"):
+        doc = base_document()
+        placed = 0
+        for at, key, kind in network_cases():
+            if at.startswith("thermal_network"):
+                place(doc, top + at[len("thermal_network"):], key, copy.deepcopy(value[kind]))
+            placed += 1
+        assert placed > 20
+        result = run_main(tmp_path, doc)
+        unknown = [line for line in result.stderr.splitlines()
+                   if "unknown input member" in line or "does not take" in line or "in that letter case" in line]
+        assert not unknown, unknown
+
+
+@pytest.mark.parametrize("element,key", [
+    ({"type": "RTH", "node1": "a", "node2": "b", "value": 1}, "heat"),
+    ({"type": "gth", "node1": "a", "node2": "b", "value": 1}, "SURFACE"),
+    ({"type": "HEAT", "node": "b", "heat": 1}, "node1"),
+    ({"TYPE": "TEMP", "node": "b", "value": 30}, "h"),
+])
+def test_a_key_of_another_element_type_is_warned(tmp_path, element, key):
+    """A network element's key that its type does not read was passed over
+    in silence."""
+    doc = base_document()
+    given = dict(element, **{key: 5})
+    doc["thermal_network"] = {"elements": [{"type": "TEMP", "node": "a", "temperature": 20}, given]}
+    result = run_main(tmp_path, doc)
+    assert result.returncode == 0, result.stderr
+    kind = (element.get("type") or element["TYPE"]).upper()
+    assert result.stderr.splitlines() == [
+        f"WARNING: input member thermal_network/elements[1]/{key} is ignored: elements of type {kind} do not take "
+        f"{key}"]
