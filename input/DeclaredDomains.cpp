@@ -1,5 +1,7 @@
 #include "input/DeclaredDomains.h"
 
+#include <algorithm>
+
 #include "input/JsonFieldReaders.h"
 
 namespace io {
@@ -80,9 +82,12 @@ std::vector<std::vector<std::string>> declaredRequiredKeys(const settings::Block
 bool declaredWord(const settings::Key& key, const std::string& text) {
   if (key.words.empty()) return true;
   const std::string lower = json_fields::lowerAscii(text);
-  for (const std::string& word : key.words)
-    if (word == lower) return true;
-  return false;
+  return declaredWordAsGiven(key, lower);
+}
+
+bool declaredWordAsGiven(const settings::Key& key, const std::string& text) {
+  if (key.words.empty()) return true;
+  return std::find(key.words.begin(), key.words.end(), text) != key.words.end();
 }
 
 }  // namespace io

@@ -47,4 +47,9 @@ std::vector<std::vector<std::string>> declaredRequiredKeys(const settings::Block
 // (any text for a key declared without words).
 bool declaredWord(const settings::Key& key, const std::string& text);
 
+// Whether a text is one of the key's declared words letter for letter: the
+// readers hand on a word in lower case, so a text set in another case was
+// not read and stays refused where its checker compares it as it stands.
+bool declaredWordAsGiven(const settings::Key& key, const std::string& text);
+
 }  // namespace io

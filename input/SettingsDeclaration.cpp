@@ -841,7 +841,9 @@ void addNetworkBlocks(std::vector<Block>& blocks) {
     blocks.push_back(upperCase(entries(
         "thermal_network/auto_surface_groups",
         {key("name", T, "text", "— (required)", "the group's name"),
-         key("type", T, "text", "— (required)", "how its faces are found"),
+         oneOf(key("type", T, "text", "— (required)", "how its faces are found"),
+               {"external", "bulk_external", "region_external", "region_interface", "bulk_property_external",
+                "surface_difference"}),
          integer("region", "int", "0", "material number of region_external"),
          integer("region1", "int", "0", "first material of region_interface"),
          integer("region2", "int", "0", "second material of region_interface"),
@@ -855,7 +857,8 @@ void addNetworkBlocks(std::vector<Block>& blocks) {
          real("abs_normal_radial_min", "real", "—", normal), real("abs_normal_radial_max", "real", "—", normal),
          real("abs_normal_z_min", "real", "—", normal), real("abs_normal_z_max", "real", "—", normal),
          real("normal_radial_min", "real", "—", normal), real("normal_radial_max", "real", "—", normal),
-         key("face_class", T, "text", "—", "radial_like, axial_like or other"),
+         oneOf(key("face_class", T, "text", "—", "radial_like, axial_like or other"),
+               {"radial_like", "axial_like", "other"}),
          key("base", T, "text", "—", "the base group of surface_difference"),
          aliased(key("exclude_surfaces", A, "array of texts", "—", "the groups taken out of the base group"),
                  {"exclude"})})));
@@ -867,7 +870,7 @@ void addNetworkBlocks(std::vector<Block>& blocks) {
         {key("name", T, "text", "— (required)", "the pairing's name, used by the couplings"),
          key("source_surface", T, "text", "— (required)", "surface group name"),
          key("target_surface", T, "text", "— (required)", "surface group name"),
-         key("coordinate_system", T, "text", "`cylindrical_z`", "the only one accepted"),
+         oneOf(key("coordinate_system", T, "text", "`cylindrical_z`", "the only one accepted"), {"cylindrical_z"}),
          least(real("max_gap_distance", "real, m, 0 or more", unbounded, "largest normal gap of a pair"),
                Least::kZero, "a distance is not negative (0: no limit)"),
          least(real("max_theta_distance", "real, rad, 0 or more", unbounded, "largest angular offset of a pair"),
@@ -880,7 +883,7 @@ void addNetworkBlocks(std::vector<Block>& blocks) {
     blocks.push_back(alsoNamed(
         upperCase(block("thermal_network/gap_pairing_diagnostics/thermal_diagnostic",
                         {key("enabled", S, "bool", "true", "estimate the gap heat flow"),
-                         key("mode", T, "text", "`h`", "h or k_over_gap"),
+                         oneOf(key("mode", T, "text", "`h`", "h or k_over_gap"), {"h", "k_over_gap"}),
                          real("h", "real", "0", "the gap's film coefficient, W/(m²·K)"),
                          real("k", "real", "0", "the gap's conductivity, W/(m·K)"),
                          real("gap_thickness", "real", "0", "the gap's width, m")})),
@@ -896,7 +899,8 @@ void addNetworkBlocks(std::vector<Block>& blocks) {
              key("pairing", T, "text", "— (required)", "the pairing it couples"),
              key("coupling_category", T, "text", "`gap` / `surface`", "label in the reports"),
              key("enabled", S, "bool", "true", "false: reported, not stamped"),
-             key("mode", T, "text", "`h`", "how the film coefficient is found"),
+             oneOf(key("mode", T, "text", "`h`", "how the film coefficient is found"),
+                   {"h", "nu", "k_over_gap", "thin_layer", "area_resistance", "rotating_gap_power_law"}),
              least(real("h", "real, W/(m²·K), 0 or more", "0", "gap film coefficient"), Least::kZero,
                    "a film coefficient is not negative"),
              least(real("k", "real, W/(m·K), 0 or more", "0", "conductivity of k_over_gap"), Least::kZero,
@@ -917,7 +921,8 @@ void addNetworkBlocks(std::vector<Block>& blocks) {
              least(aliased(real("layer_thickness", "real, m, 0 or more", "0", "layer thickness of thin_layer"),
                            {"thickness"}),
                    Least::kZero, "a thickness is not negative"),
-             key("assembly", T, "text", "`node_pair_lumped`", "node_pair_lumped or surface_projection"),
+             oneOf(key("assembly", T, "text", "`node_pair_lumped`", "node_pair_lumped or surface_projection"),
+                   {"node_pair_lumped", "surface_projection"}),
              real("node_match_tolerance", "real, m", "—", "ignored, with a warning: no node is matched"),
              key("rotating_gap", O, "object", "—", "the gap of rotating_gap_power_law")})),
         {"surface_thermal_couplings"}));
@@ -935,7 +940,7 @@ void addNetworkBlocks(std::vector<Block>& blocks) {
         {"ROTATING_GAP"}));
     blocks.push_back(alsoNamed(
         upperCase(block("thermal_network/gap_thermal_couplings/rotating_gap/correlation",
-                        {key("type", T, "text", "`re_power_law`", "the only one"),
+                        {oneOf(key("type", T, "text", "`re_power_law`", "the only one"), {"re_power_law"}),
                          real("nu_min", "real", "1", "the least Nusselt number"),
                          real("c0", "real", "1", "the constant term"), real("c1", "real", "0", "the power term's factor"),
                          real("re_exponent", "real", "0", "the Reynolds number's exponent"),
@@ -952,14 +957,18 @@ void addNetworkBlocks(std::vector<Block>& blocks) {
                 key("side_a_property_ids", A, "array of int", "—", side),
                 key("side_b", O, "object", "—", "the second side: {property_ids}"),
                 key("side_b_property_ids", A, "array of int", "—", side),
-                key("split_side", T, "text", "`side_b`", "the side whose interface nodes are duplicated"),
-                key("mode", T, "text", "`area_resistance`", "area_resistance, h or thin_layer"),
+                oneOf(key("split_side", T, "text", "`side_b`",
+                          "side_a (or a) or side_b (or b): the side whose interface nodes are duplicated"),
+                      {"side_a", "a", "side_b", "b"}),
+                oneOf(key("mode", T, "text", "`area_resistance`", "area_resistance, h or thin_layer"),
+                      {"area_resistance", "h", "thin_layer"}),
                 least(real("h", "real, W/(m²·K), 0 or more", "0", "film coefficient of h"), Least::kZero,
                       "a film coefficient is not negative")},
                // The layer an interface may name is a gap coupling's.
                joined(keysOf(blocks, "thermal_network/gap_thermal_couplings",
                              {"area_resistance", "layer_thermal_conductivity", "layer_thickness"}),
-                      {key("assembly", T, "text", "`shared_node_pair_lumped`", "the only one")})))));
+                      {oneOf(key("assembly", T, "text", "`shared_node_pair_lumped`", "the only one"),
+                             {"shared_node_pair_lumped"})})))));
     // Both sides take the same key, in lower case alone.
     blocks.push_back(alsoNamed(block("thermal_network/interface_thermal_resistances/side_a",
                                      {key("property_ids", A, "array of int", "— (required)",

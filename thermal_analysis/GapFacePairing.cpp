@@ -9,6 +9,8 @@
 
 #include "core/io/CsvCell.h"
 #include "core/io/WrittenFile.h"
+#include "input/DeclaredDomains.h"
+#include "input/SettingsDeclaration.h"
 #include "thermal_analysis/GapTargetIndex.h"
 #include "thermal_analysis/ReportLine.h"
 #include "thermal_network/ThermalFaceSets.h"
@@ -141,7 +143,9 @@ bool computeGapPairingDiagnostics(fem::Mesh* mesh, const std::vector<config::Gap
     return false;
   }
   for (const config::GapPairingDiagnosticSpec& p : pairings) {
-    if (p.coordinate_system != "cylindrical_z") {
+    if (!io::declaredWordAsGiven(
+            io::settings::declaredKey("thermal_network/gap_pairing_diagnostics", "coordinate_system"),
+            p.coordinate_system)) {
       error = "gap pairing diagnostic '" + p.name + "' uses unsupported coordinate_system '" + p.coordinate_system +
               "'.";
       return false;

@@ -3,6 +3,10 @@
 #include <algorithm>
 #include <cctype>
 #include <cmath>
+#include <stdexcept>
+
+#include "input/DeclaredDomains.h"
+#include "input/SettingsDeclaration.h"
 
 namespace thermal_analysis {
 
@@ -34,7 +38,8 @@ bool rotatingGap(const config::GapThermalCouplingSpec& c, GapHModelResult& m, st
       return false;
     }
   const std::string type = lowered(g.correlation.type);
-  if (type != "re_power_law") {
+  if (!io::declaredWord(
+          io::settings::declaredKey("thermal_network/gap_thermal_couplings/rotating_gap/correlation", "type"), type)) {
     error = prefix + " uses unsupported rotating_gap correlation '" + type + "'.";
     return false;
   }
@@ -68,6 +73,10 @@ bool byMode(const config::GapThermalCouplingSpec& c, GapHModelResult& m, std::st
     error = prefix + text;
     return false;
   };
+  if (!io::declaredWord(io::settings::declaredKey("thermal_network/gap_thermal_couplings", "mode"), m.mode)) {
+    error = gap + " uses unsupported mode '" + m.mode + "'.";
+    return false;
+  }
   if (m.mode == "h") {
     if (c.h < 0.0) return fail(gap, " requires h >= 0.");
     m.h_equiv = c.h;
@@ -111,8 +120,7 @@ bool byMode(const config::GapThermalCouplingSpec& c, GapHModelResult& m, std::st
     return true;
   }
   if (m.mode == "rotating_gap_power_law") return rotatingGap(c, m, error);
-  error = gap + " uses unsupported mode '" + m.mode + "'.";
-  return false;
+  throw std::logic_error("gap thermal coupling mode '" + m.mode + "' is declared but has no model");
 }
 
 }  // namespace

@@ -20,6 +20,8 @@
 #include "core/io/NumberText.h"
 #include "core/io/WrittenFile.h"
 #include "core/mesh/Mesh.h"
+#include "input/DeclaredDomains.h"
+#include "input/SettingsDeclaration.h"
 #include "thermal_analysis/GapFacePairing.h"
 #include "thermal_analysis/GapFacingPoints.h"
 #include "thermal_analysis/GapSurfaceProjection.h"
@@ -466,7 +468,8 @@ bool assembleGapThermalCouplingsOfPairs(fem::Mesh* mesh, const std::vector<confi
   }
   for (const config::GapThermalCouplingSpec& c : couplings) {
     if (!c.enabled) continue;
-    if (c.assembly != "node_pair_lumped" && c.assembly != "surface_projection") {
+    if (!io::declaredWordAsGiven(io::settings::declaredKey("thermal_network/gap_thermal_couplings", "assembly"),
+                                 c.assembly)) {
       error = "gap thermal coupling '" + c.name + "' uses unsupported assembly '" + c.assembly + "'.";
       return false;
     }

@@ -3,9 +3,12 @@
 #include <cfloat>
 #include <cmath>
 #include <cstdio>
+#include <stdexcept>
 
 #include "core/io/CsvCell.h"
 #include "core/io/WrittenFile.h"
+#include "input/DeclaredDomains.h"
+#include "input/SettingsDeclaration.h"
 #include "thermal_analysis/GapThermalCoupling.h"
 
 namespace thermal_analysis {
@@ -17,6 +20,11 @@ namespace {
 bool filmCoefficient(const config::GapPairingDiagnosticSpec& p, GapThermalSummary& s, std::string& error) {
   const config::ThermalDiagnosticSettings& d = p.thermal_diagnostic;
   const std::string prefix = "gap thermal diagnostic '" + p.name + "'";
+  if (!io::declaredWordAsGiven(
+          io::settings::declaredKey("thermal_network/gap_pairing_diagnostics/thermal_diagnostic", "mode"), d.mode)) {
+    error = prefix + " uses unsupported mode '" + d.mode + "'.";
+    return false;
+  }
   if (d.mode == "h") {
     if (d.h < 0.0) {
       error = prefix + " requires h >= 0 for mode=h.";
@@ -32,8 +40,7 @@ bool filmCoefficient(const config::GapPairingDiagnosticSpec& p, GapThermalSummar
     s.k_gap = d.k;
     s.gap_thickness = d.gap_thickness;
   } else {
-    error = prefix + " uses unsupported mode '" + d.mode + "'.";
-    return false;
+    throw std::logic_error("gap thermal diagnostic mode '" + d.mode + "' is declared but has no model");
   }
   // A NaN h passes the sign check; report it rather than print NaN rows.
   if (!std::isfinite(s.h_equiv)) {

@@ -12,6 +12,7 @@
 #include <limits>
 #include <memory>
 #include <set>
+#include <stdexcept>
 #include <unordered_map>
 
 #include "assembly/FaceMatrix.h"
@@ -22,6 +23,8 @@
 #include "core/elements/SurfaceElementType.h"
 #include "core/mesh/BoundaryFaceDetail.h"
 #include "core/mesh/Mesh.h"
+#include "input/DeclaredDomains.h"
+#include "input/SettingsDeclaration.h"
 #include "thermal_analysis/ElementAttributes.h"
 #include "thermal_network/ThermalMeshFaces.h"
 
@@ -46,9 +49,13 @@ struct CheckedSpec {
   double hEquiv = 0.0;
 };
 
+const io::settings::Key& interfaceKey(const char* keyName) {
+  return io::settings::declaredKey("thermal_network/interface_thermal_resistances", keyName);
+}
+
 bool checkSpec(const config::InterfaceThermalResistanceSpec& s, CheckedSpec& checked, std::string& error) {
   const std::string prefix = "interface thermal resistance '" + s.name + "'";
-  if (s.assembly != "shared_node_pair_lumped") {
+  if (!io::declaredWordAsGiven(interfaceKey("assembly"), s.assembly)) {
     error = prefix + " uses unsupported assembly '" + s.assembly + "'.";
     return false;
   }
@@ -56,17 +63,17 @@ bool checkSpec(const config::InterfaceThermalResistanceSpec& s, CheckedSpec& che
     error = prefix + " requires non-empty side_a and side_b property IDs.";
     return false;
   }
-  const std::string side = lowerCase(s.split_side);
-  if (isSplitSideA(s.split_side)) {
-    checked.splitA = true;
-    checked.side = "side_a";
-  } else if (side == "b" || side == "side_b") {
-    checked.side = "side_b";
-  } else {
+  if (!io::declaredWord(interfaceKey("split_side"), s.split_side)) {
     error = prefix + " split_side must be side_a or side_b.";
     return false;
   }
+  checked.splitA = isSplitSideA(s.split_side);
+  checked.side = checked.splitA ? "side_a" : "side_b";
   checked.mode = lowerCase(s.mode);
+  if (!io::declaredWord(interfaceKey("mode"), checked.mode)) {
+    error = prefix + " uses unsupported mode '" + s.mode + "'.";
+    return false;
+  }
   if (checked.mode == "h") {
     if (s.h < 0.0) {
       error = prefix + " requires h >= 0.";
@@ -90,8 +97,7 @@ bool checkSpec(const config::InterfaceThermalResistanceSpec& s, CheckedSpec& che
     }
     checked.hEquiv = 1.0 / s.area_resistance;
   } else {
-    error = prefix + " uses unsupported mode '" + s.mode + "'.";
-    return false;
+    throw std::logic_error("interface thermal resistance mode '" + checked.mode + "' is declared but has no model");
   }
   // An infinite resistance, an underflow or a NaN input would stamp nothing
   // or poison the matrix; "h" 0 is a valid open contact.

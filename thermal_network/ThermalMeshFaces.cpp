@@ -7,6 +7,7 @@
 #include <cmath>
 #include <memory>
 #include <set>
+#include <stdexcept>
 #include <string_view>
 #include <unordered_map>
 
@@ -15,6 +16,8 @@
 #include "core/mesh/BoundaryFace.h"
 #include "core/mesh/BoundaryFaceDetail.h"
 #include "core/mesh/Mesh.h"
+#include "input/DeclaredDomains.h"
+#include "input/SettingsDeclaration.h"
 #include "thermal_network/SplitFaceJoin.h"
 #include "thermal_network/ThermalFaceSets.h"
 
@@ -79,6 +82,10 @@ bool selectFaces(const config::AutoSurfaceGroupSpec& s, const std::vector<config
                  const std::map<std::string, config::ThermalSurfaceGroup>& groups, config::ThermalSurfaceGroup& group,
                  std::string& error) {
   const std::string& type = s.type;
+  if (!io::declaredWordAsGiven(io::settings::declaredKey("thermal_network/auto_surface_groups", "type"), type)) {
+    error = "unsupported auto surface group type '" + type + "' for group '" + s.name + "'.";
+    return false;
+  }
   if (type == "surface_difference") {
     if (s.base.empty()) {
       error = "auto surface group '" + s.name + "' of type surface_difference requires base.";
@@ -114,8 +121,7 @@ bool selectFaces(const config::AutoSurfaceGroupSpec& s, const std::vector<config
       return false;
     }
   } else {
-    error = "unsupported auto surface group type '" + type + "' for group '" + s.name + "'.";
-    return false;
+    throw std::logic_error("auto surface group type '" + type + "' is declared but selects no faces");
   }
   for (const config::ThermalSurfaceFace& face : faces) {
     bool selected = false;
