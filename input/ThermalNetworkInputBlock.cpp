@@ -186,7 +186,18 @@ config::AutoSurfaceGroupSpec readAutoSurfaceGroup(const Json::Value& e, const st
   readFilter(e, at, "abs_normal_z_max", spec.has_abs_normal_z_max, spec.abs_normal_z_max);
   readFilter(e, at, "normal_radial_min", spec.has_normal_radial_min, spec.normal_radial_min);
   readFilter(e, at, "normal_radial_max", spec.has_normal_radial_max, spec.normal_radial_max);
-  spec.face_class = lowerAscii(firstNonEmptyText(e, spelt(kAutoGroups, "face_class")));
+  // A filter whose word names no class would match no face: the group would
+  // come out empty without a word, so a misspelt word is refused here.
+  const Key& faceClass = declaredKey(kAutoGroups, "face_class");
+  for (const std::string& key : spelt(kAutoGroups, "face_class")) {
+    const std::string text = _json_string_or_empty(e, key.c_str());
+    if (text.empty()) continue;
+    spec.face_class = lowerAscii(text);
+    if (!io::declaredWord(faceClass, spec.face_class))
+      io::refuseInput(at + "/" + key, "\"" + text + "\" is no face class; a face class is " +
+                                          io::acceptedWords(faceClass.words));
+    break;
+  }
   spec.base = firstNonEmptyText(e, spelt(kAutoGroups, "base"));
   for (const std::string& key : spelt(kAutoGroups, "exclude_surfaces")) {
     const Json::Value* list = member(e, key.c_str());

@@ -83,7 +83,7 @@ TEST_F(ThermalNetworkBlock, ThermalRunWithNetworkPortsGapsAndInterfaces) {
   EXPECT_FALSE(bore.has_z_min);
   EXPECT_FALSE(bore.has_abs_normal_radial_max);
   EXPECT_FALSE(bore.has_normal_radial_min);
-  EXPECT_EQ(bore.face_class, "cylindrical");
+  EXPECT_EQ(bore.face_class, "radial_like");
   EXPECT_EQ(bore.base, "Bore_Faces");
   EXPECT_EQ(bore.exclude_surfaces, (Names{"slot_a", "slot_b"}));
   const config::AutoSurfaceGroupSpec& housing = input.auto_surface_groups[1];

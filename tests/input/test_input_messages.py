@@ -82,6 +82,14 @@ CASES = {
         network(auto_surface_groups=[{"name": "g", "type": "boundary", "exclude_surfaces": ["a", 5]}]),
         f"ERROR: {NET}/auto_surface_groups[0]/exclude_surfaces[1]: it is a number; it must be a text (a surface's "
         "name)"),
+    "face class that names no class": (
+        network(auto_surface_groups=[{"name": "g", "type": "external", "face_class": "Radial"}]),
+        f"ERROR: {NET}/auto_surface_groups[0]/face_class: \"Radial\" is no face class; a face class is "
+        "\"radial_like\", \"axial_like\" or \"other\""),
+    "face class upper-case key that names no class": (
+        network(auto_surface_groups=[{"name": "g", "type": "external", "FACE_CLASS": "axial"}]),
+        f"ERROR: {NET}/auto_surface_groups[0]/FACE_CLASS: \"axial\" is no face class; a face class is "
+        "\"radial_like\", \"axial_like\" or \"other\""),
     "resistance of 0": (
         element(type="RTH", node1="a", node2="b", value=0),
         f"ERROR: {NET}/elements[0]/value: 0 is not above 0; a thermal resistance (RTH, K/W) is positive"),

@@ -229,6 +229,7 @@ TEST_F(DeclaredNetworkWords, EveryNetworkKeyWithWordsIsProbed) {
     for (const io::settings::Key& key : block.keys)
       if (!key.words.empty()) declared.insert(block.path + "/" + key.name);
   }
+  // The face class is judged where the input is read (input tests).
   declared.erase(kNetwork + "auto_surface_groups/face_class");
   EXPECT_EQ(probed, declared);
 }
