@@ -35,18 +35,18 @@ void OpenFaces::canonical(const int* cycle, int count, int* key) {
 
 void OpenFaces::cancelOrOpen(Node* const* corners, int count, VolumeElement* element, int face) {
   int cycle[4] = {0, 0, 0, 0};
-  int reversed[4];
   for (int i = 0; i < count; ++i) cycle[i] = static_cast<int>(corners[i] - base);
-  // The face that cancels this one starts at the same corner and runs the other way.
-  reversed[0] = cycle[0];
-  for (int i = 1; i < count; ++i) reversed[i] = cycle[count - i];
   int key[4];
-  canonical(reversed, count, key);
+  canonical(cycle, count, key);
+  // The face that cancels this one starts at the same (smallest) corner and
+  // runs the other way.
+  int reversed[4] = {key[0], -1, -1, -1};
+  for (int i = 1; i < count; ++i) reversed[i] = key[count - i];
   int* link = &head[static_cast<std::size_t>(key[0])];
   for (int at = *link; at >= 0; at = *link) {
     Opened& open = pool[static_cast<std::size_t>(at)];
-    if (open.corner[0] == key[0] && open.corner[1] == key[1] && open.corner[2] == key[2] &&
-        open.corner[3] == key[3]) {
+    if (open.corner[0] == reversed[0] && open.corner[1] == reversed[1] && open.corner[2] == reversed[2] &&
+        open.corner[3] == reversed[3]) {
       *link = open.next;
       open.next = freeEntry;
       freeEntry = at;
@@ -55,7 +55,6 @@ void OpenFaces::cancelOrOpen(Node* const* corners, int count, VolumeElement* ele
     }
     link = &open.next;
   }
-  canonical(cycle, count, key);
   int at = freeEntry;
   if (at >= 0) {
     freeEntry = pool[static_cast<std::size_t>(at)].next;

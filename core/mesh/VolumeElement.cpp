@@ -28,10 +28,14 @@ SurfaceElementType* VolumeElement::setSurfaceNodes(Node** out, int face, FACE_DI
   const std::uint16_t* list =
       (direction == OUTWARD ? type->outwardSurfaceNodes : type->inwardSurfaceNodes)[face];
   const int m = faceType->no_nodes;
+  if (m <= 0) return faceType;
   const int n = no_nodes();
+  // The start taken modulo m once: every face of every element comes here.
+  int at = (rotation % m + m) % m;
   for (int j = 0; j < m; ++j) {
-    const int local = list[((rotation + j) % m + m) % m] - 1;
+    const int local = list[at] - 1;
     out[j] = local >= 0 && local < n ? nodes[local] : nullptr;
+    if (++at == m) at = 0;
   }
   return faceType;
 }
