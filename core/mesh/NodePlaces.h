@@ -17,6 +17,9 @@ class NodePlaces {
   bool ascending() const { return ascending_; }
   // Position of this very node in the array; -1 when it lies elsewhere.
   int ofNode(const Node* node) const;
+  // The same in the array of `count` nodes from `base`, for a loop that
+  // needs no lookup by id (and so no map of the ids).
+  static int ofNodeIn(const Node* base, int count, const Node* node);
   // Position of the (last) node with this id; -1 when there is none.
   int ofId(int id) const;
 

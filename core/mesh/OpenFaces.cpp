@@ -1,6 +1,6 @@
 #include "core/mesh/OpenFaces.h"
 
-#include <functional>
+#include <cstdint>
 
 #include "core/mesh/Node.h"
 
@@ -11,14 +11,29 @@ OpenFaces::OpenFaces(const Node* base, int nodeCount)
       head(static_cast<std::size_t>(this->nodeCount), -1) {}
 
 bool OpenFaces::accepts(Node* const* corners, int count) const {
+  int cycle[4];
+  return place(corners, count, cycle);
+}
+
+bool OpenFaces::place(Node* const* corners, int count, int* cycle) const {
   if (count < 1 || count > 4 || base == nullptr) return false;
-  const std::less<const Node*> before;
+  // One unsigned comparison holds a corner to the array: an address below
+  // it wraps round to beyond its end.
+  const std::uintptr_t start = reinterpret_cast<std::uintptr_t>(base);
+  const std::uintptr_t span = static_cast<std::uintptr_t>(nodeCount) * sizeof(Node);
   for (int i = 0; i < count; ++i) {
-    if (corners[i] == nullptr || before(corners[i], base) || !before(corners[i], base + nodeCount))
-      return false;
+    if (corners[i] == nullptr || reinterpret_cast<std::uintptr_t>(corners[i]) - start >= span) return false;
+    cycle[i] = static_cast<int>(corners[i] - base);
     for (int j = 0; j < i; ++j)
-      if (corners[j] == corners[i]) return false;
+      if (cycle[j] == cycle[i]) return false;
   }
+  return true;
+}
+
+bool OpenFaces::offer(Node* const* corners, int count, VolumeElement* element, int face) {
+  int cycle[4];
+  if (!place(corners, count, cycle)) return false;
+  cancelOrOpenPlaced(cycle, count, element, face);
   return true;
 }
 
@@ -36,6 +51,10 @@ void OpenFaces::canonical(const int* cycle, int count, int* key) {
 void OpenFaces::cancelOrOpen(Node* const* corners, int count, VolumeElement* element, int face) {
   int cycle[4] = {0, 0, 0, 0};
   for (int i = 0; i < count; ++i) cycle[i] = static_cast<int>(corners[i] - base);
+  cancelOrOpenPlaced(cycle, count, element, face);
+}
+
+void OpenFaces::cancelOrOpenPlaced(const int* cycle, int count, VolumeElement* element, int face) {
   int key[4];
   canonical(cycle, count, key);
   // The face that cancels this one starts at the same (smallest) corner and

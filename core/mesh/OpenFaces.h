@@ -22,6 +22,9 @@ class OpenFaces {
   // Cancels the newest open face with the same corners in the opposite
   // cyclic order, or opens this one as the element's local face.
   void cancelOrOpen(Node* const* corners, int count, VolumeElement* element, int face);
+  // Both at once, the corners placed in the node array once: cancels or
+  // opens the face and returns true when it is kept here, else false.
+  bool offer(Node* const* corners, int count, VolumeElement* element, int face);
 
   bool empty() const { return openCount == 0; }
   // visit(element, face) for every open face.
@@ -43,6 +46,9 @@ class OpenFaces {
   };
 
   static void canonical(const int* cycle, int count, int* key);
+  // Corner positions in the array; false as accepts() refuses.
+  bool place(Node* const* corners, int count, int* cycle) const;
+  void cancelOrOpenPlaced(const int* cycle, int count, VolumeElement* element, int face);
 
   const Node* base;
   int nodeCount;

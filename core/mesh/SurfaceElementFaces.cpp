@@ -3,13 +3,13 @@
 #include <algorithm>
 #include <array>
 #include <cstdint>
-#include <functional>
 #include <utility>
 
 #include "core/elements/SurfaceElementTables.h"
 #include "core/elements/SurfaceElementType.h"
 #include "core/mesh/BoundaryFaceDetail.h"
 #include "core/mesh/Mesh.h"
+#include "core/mesh/NodePlaces.h"
 
 namespace fem {
 
@@ -215,11 +215,7 @@ std::vector<SurfaceElementFace> findSurfaceElementFaces(const Mesh& mesh,
   // Nodes are placed in the node array by their address alone.
   const Node* base = mesh.nodeSet ? mesh.nodeSet->nodes.get() : nullptr;
   const int count = base != nullptr ? std::max(mesh.nodeSet->no_nodes, 0) : 0;
-  const auto placeOf = [base, count](const Node* node) {
-    const std::less<const Node*> before;
-    if (node == nullptr || base == nullptr || before(node, base) || !before(node, base + count)) return -1;
-    return static_cast<int>(node - base);
-  };
+  const auto placeOf = [base, count](const Node* node) { return NodePlaces::ofNodeIn(base, count, node); };
   std::vector<char> asked(static_cast<std::size_t>(count), 0);
   bool askedElsewhere = false;  // a node outside the node array: no element is passed over
   for (const FaceNodes& face : asFaces)

@@ -63,37 +63,45 @@ bool compute_surface_integration_points(const ElementType* type, Node* const* no
   const RuleShapes& shapes = shapesOf(*surface);
 
   for (int k = 0; k < rule.no_points; ++k) {
+    // Every field of the point is written: a held set is reused face after face.
     SurfaceIntegrationPoint& point = points.point[k];
-    point = SurfaceIntegrationPoint();
     point.xi = rule.xi[k];
     point.eta = rule.eta[k];
     const double* N = shapes.N[k];
     const double(*dN)[2] = shapes.dN[k];
+    double position[3] = {0.0, 0.0, 0.0};
     double tangentXi[3] = {0.0, 0.0, 0.0};
     double tangentEta[3] = {0.0, 0.0, 0.0};
     for (int i = 0; i < n; ++i) {
       const Node* node = nodes[i];
       if (node == nullptr) continue;
-      const double x[3] = {node->x, node->y, node->z};
-      for (int c = 0; c < 3; ++c) {
-        point.position[c] += N[i] * x[c];
-        tangentXi[c] += dN[i][0] * x[c];
-        tangentEta[c] += dN[i][1] * x[c];
-      }
+      const double x = node->x, y = node->y, z = node->z;
+      position[0] += N[i] * x;
+      position[1] += N[i] * y;
+      position[2] += N[i] * z;
+      tangentXi[0] += dN[i][0] * x;
+      tangentXi[1] += dN[i][0] * y;
+      tangentXi[2] += dN[i][0] * z;
+      tangentEta[0] += dN[i][1] * x;
+      tangentEta[1] += dN[i][1] * y;
+      tangentEta[2] += dN[i][1] * z;
     }
     const double cross[3] = {tangentXi[1] * tangentEta[2] - tangentXi[2] * tangentEta[1],
                              tangentXi[2] * tangentEta[0] - tangentXi[0] * tangentEta[2],
                              tangentXi[0] * tangentEta[1] - tangentXi[1] * tangentEta[0]};
     const double squared = cross[0] * cross[0] + cross[1] * cross[1] + cross[2] * cross[2];
     const double jacobian = std::sqrt(squared);
-    for (int c = 0; c < 3; ++c) point.normal[c] = squared > 0.0 ? cross[c] / jacobian : cross[c];
+    for (int c = 0; c < 3; ++c) {
+      point.position[c] = position[c];
+      point.normal[c] = squared > 0.0 ? cross[c] / jacobian : cross[c];
+    }
     point.weight = rule.weight[k] * jacobian;
     if (referenceDirection != nullptr &&
         point.normal[0] * referenceDirection[0] + point.normal[1] * referenceDirection[1] +
                 point.normal[2] * referenceDirection[2] <
             0.0)
       for (double& c : point.normal) c = -c;
-    for (int i = 0; i < n; ++i) point.shape_values[i] = N[i];
+    for (int i = 0; i < 9; ++i) point.shape_values[i] = i < n ? N[i] : 0.0;
   }
   points.count = rule.no_points > 0 ? rule.no_points : 0;
   return true;

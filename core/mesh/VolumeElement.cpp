@@ -31,11 +31,10 @@ SurfaceElementType* VolumeElement::setSurfaceNodes(Node** out, int face, FACE_DI
   if (m <= 0) return faceType;
   const int n = no_nodes();
   // The start taken modulo m once: every face of every element comes here.
-  int at = (rotation % m + m) % m;
-  for (int j = 0; j < m; ++j) {
+  const int start = (rotation % m + m) % m;
+  for (int j = 0, at = start; j < m; ++j, at = at + 1 < m ? at + 1 : 0) {
     const int local = list[at] - 1;
     out[j] = local >= 0 && local < n ? nodes[local] : nullptr;
-    if (++at == m) at = 0;
   }
   return faceType;
 }
