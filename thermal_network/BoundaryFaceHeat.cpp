@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <cmath>
-#include <functional>
 
 #include "assembly/NodalLoads.h"
 #include "core/config/Conditions.h"
@@ -10,6 +9,7 @@
 #include "core/elements/ShapeFunctions.h"
 #include "core/mesh/Mesh.h"
 #include "core/mesh/Node.h"
+#include "core/mesh/NodePlaces.h"
 #include "thermal_network/ElementMatrixProduct.h"
 #include "thermal_network/ElementScalarGradient.h"
 
@@ -38,10 +38,8 @@ class FixedNodes {
     for (int i = 0; i < count; ++i) flags[static_cast<std::size_t>(i)] = isFixed(base + i) ? 1 : 0;
   }
   bool operator()(const fem::Node* node) const {
-    const std::less<const fem::Node*> before;
-    if (base != nullptr && node != nullptr && !before(node, base) && before(node, base + count))
-      return flags[static_cast<std::size_t>(node - base)] != 0;
-    return isFixed(node);
+    const int at = fem::NodePlaces::ofNodeIn(base, count, node);
+    return at >= 0 ? flags[static_cast<std::size_t>(at)] != 0 : isFixed(node);
   }
 
  private:
@@ -86,8 +84,12 @@ std::map<int, double> fixedNodeOutflow(fem::Mesh* mesh, const std::vector<double
   // The element conduction of its row, sum_j K_ij T_j.
   double values[fem::ShapeFunctions::MAX_NODES];
   double Kv[fem::ShapeFunctions::MAX_NODES];
+  const auto isFixedNode = [&fixed](const fem::Node* node) { return fixed(node); };
   for (fem::VolumeElement& element : mesh->elementSet->volumeElements) {
-    if (!thermal_network::evaluableVolumeElement(&element)) continue;
+    // Most elements have no fixed node at all: passed over before anything else.
+    if (std::none_of(element.nodes.begin(), element.nodes.end(), isFixedNode) ||
+        !thermal_network::evaluableVolumeElement(&element))
+      continue;
     const int n = element.elementType->no_nodes;
     bool touchesFixed = false;
     for (int l = 0; l < n && !touchesFixed; ++l) touchesFixed = fixed(element.nodes[l]);
