@@ -86,9 +86,10 @@ void Mesh::defineSurfaces() {
   std::unique_ptr<FacetSet> facetSet;
   Node* buffer[9];
   for (VolumeElement& element : elementSet->volumeElements) {
-    const int faces = element.no_faces();
-    for (int j = 0; j < faces; ++j) {
-      SurfaceElementType* type = element.setSurfaceNodes(buffer, j, VolumeElement::OUTWARD, 0);
+    const VolumeElementType* volume = element.volumeType();
+    if (volume == nullptr) continue;
+    for (int j = 0; j < volume->no_surfaces; ++j) {
+      SurfaceElementType* type = element.outwardFaceNodes(*volume, j, buffer);
       if (type == nullptr) continue;
       const int m = type->no_nodes;
       const int c = type->no_vertices;

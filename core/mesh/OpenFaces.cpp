@@ -6,16 +6,12 @@
 
 namespace fem {
 
-OpenFaces::OpenFaces(const Node* base, int nodeCount)
-    : base(base), nodeCount(nodeCount > 0 ? nodeCount : 0),
-      head(static_cast<std::size_t>(this->nodeCount), -1) {}
+namespace {
 
-bool OpenFaces::accepts(Node* const* corners, int count) const {
-  int cycle[4];
-  return place(corners, count, cycle);
-}
-
-bool OpenFaces::place(Node* const* corners, int count, int* cycle) const {
+// The corners' positions in the array of `count` nodes from `base`; false,
+// as OpenFaces::accepts, for 0 or more than 4 corners, a corner that is null
+// or lies outside the array, or one repeated.
+bool placeCorners(const Node* base, int nodeCount, Node* const* corners, int count, int* cycle) {
   if (count < 1 || count > 4 || base == nullptr) return false;
   // One unsigned comparison holds a corner to the array: an address below
   // it wraps round to beyond its end.
@@ -30,14 +26,9 @@ bool OpenFaces::place(Node* const* corners, int count, int* cycle) const {
   return true;
 }
 
-bool OpenFaces::offer(Node* const* corners, int count, VolumeElement* element, int face) {
-  int cycle[4];
-  if (!place(corners, count, cycle)) return false;
-  cancelOrOpenPlaced(cycle, count, element, face);
-  return true;
-}
-
-void OpenFaces::canonical(const int* cycle, int count, int* key) {
+// An open face's key: its cycle rotated so that the smallest position comes
+// first, the direction kept; -1 pads fewer than four corners.
+void rotateToSmallest(const int* cycle, int count, int* key) {
   int first = 0;
   for (int i = 1; i < count; ++i)
     if (cycle[i] < cycle[first]) first = i;
@@ -48,6 +39,24 @@ void OpenFaces::canonical(const int* cycle, int count, int* key) {
   }
 }
 
+}  // namespace
+
+OpenFaces::OpenFaces(const Node* base, int nodeCount)
+    : base(base), nodeCount(nodeCount > 0 ? nodeCount : 0),
+      head(static_cast<std::size_t>(this->nodeCount), -1) {}
+
+bool OpenFaces::accepts(Node* const* corners, int count) const {
+  int cycle[4];
+  return placeCorners(base, nodeCount, corners, count, cycle);
+}
+
+bool OpenFaces::offer(Node* const* corners, int count, VolumeElement* element, int face) {
+  int cycle[4];
+  if (!placeCorners(base, nodeCount, corners, count, cycle)) return false;
+  cancelOrOpenPlaced(cycle, count, element, face);
+  return true;
+}
+
 void OpenFaces::cancelOrOpen(Node* const* corners, int count, VolumeElement* element, int face) {
   int cycle[4] = {0, 0, 0, 0};
   for (int i = 0; i < count; ++i) cycle[i] = static_cast<int>(corners[i] - base);
@@ -56,7 +65,7 @@ void OpenFaces::cancelOrOpen(Node* const* corners, int count, VolumeElement* ele
 
 void OpenFaces::cancelOrOpenPlaced(const int* cycle, int count, VolumeElement* element, int face) {
   int key[4];
-  canonical(cycle, count, key);
+  rotateToSmallest(cycle, count, key);
   // The face that cancels this one starts at the same (smallest) corner and
   // runs the other way.
   int reversed[4] = {key[0], -1, -1, -1};

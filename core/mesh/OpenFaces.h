@@ -45,9 +45,7 @@ class OpenFaces {
     int next;  // the next older open face of the same smallest corner, or -1
   };
 
-  static void canonical(const int* cycle, int count, int* key);
-  // Corner positions in the array; false as accepts() refuses.
-  bool place(Node* const* corners, int count, int* cycle) const;
+  // cancelOrOpen for corners given by their positions in the node array.
   void cancelOrOpenPlaced(const int* cycle, int count, VolumeElement* element, int face);
 
   const Node* base;
