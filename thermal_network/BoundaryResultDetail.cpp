@@ -7,6 +7,7 @@
 #include "core/elements/VolumeElementType.h"
 #include "core/mesh/IdIndex.h"
 #include "core/mesh/Mesh.h"
+#include "core/mesh/SurfaceIntegrationPoint.h"
 #include "thermal_network/ElementScalarGradient.h"
 
 namespace thermal_network {
@@ -83,11 +84,13 @@ int boundaryFaceWeights(const fem::BoundaryFace& face, const fem::VolumeElement*
   for (int k = 0; k < 9; ++k) weights[k] = 0.0;
   const int m = boundaryFaceNodes(face, parent, nodes);
   if (m < 0) return -1;
-  // The weights of the face's film operator at h = 1, so that a report's
-  // face integral is the one the assembled films and ports use.
-  matrix::FaceMatrix integrated;
-  matrix::integrateFace(nodes, m, 1.0, integrated);
-  for (int k = 0; k < m; ++k) weights[k] = integrated.w[k];
+  // The weights of the face's film operator at h = 1, added up point by
+  // point as integrateFace adds them, so that a report's face integral is
+  // the one the assembled films and ports use; its matrix is not needed.
+  fem::SurfaceIntegrationPoints points;
+  if (fem::compute_surface_integration_points(matrix::faceTypeOf(m), nodes, points, nullptr))
+    for (const fem::SurfaceIntegrationPoint& point : points)
+      for (int k = 0; k < m; ++k) weights[k] += point.weight * point.shape_values[k];
   return m;
 }
 

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "MeshBuilders.h"
+#include "assembly/FaceMatrix.h"
 #include "core/config/Conditions.h"
 #include "core/elements/VolumeElementType.h"
 #include "core/mesh/BoundaryFace.h"
@@ -73,6 +74,10 @@ TEST_P(BoundaryResultDetail, FaceWeightsAreTheIntegralsOfTheShapeFunctions) {
       sum += weights[k];
     }
     EXPECT_NEAR(sum, area, 1e-12 * area);
+    // The very weights of the face's film operator, which the assembly stamps.
+    matrix::FaceMatrix film;
+    matrix::integrateFace(nodes, m, 1.0, film);
+    for (int k = 0; k < m; ++k) EXPECT_EQ(weights[k], film.w[k]) << type.name << " face " << face.face_id;
   }
 }
 
