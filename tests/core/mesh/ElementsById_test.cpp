@@ -26,13 +26,13 @@ void expectLikeHashMap(const std::vector<int>& ids) {
   std::unordered_map<int, const fem::VolumeElement*> expected;
   for (const fem::VolumeElement& element : elements) expected[element.id] = &element;
   EXPECT_EQ(byId.empty(), expected.empty());
-  std::vector<int> probes = {0, 1, -1, INT_MIN, INT_MAX};
-  for (int id : ids) {
-    probes.push_back(id);
-    if (id > INT_MIN) probes.push_back(id - 1);
-    if (id < INT_MAX) probes.push_back(id + 1);
-  }
-  for (int id : probes) {
+  // Each id, its neighbours (mostly absent) and the extremes.
+  std::vector<long long> probes = {0, 1, -1, INT_MIN, INT_MAX};
+  for (int id : ids)
+    for (long long near = static_cast<long long>(id) - 1; near <= static_cast<long long>(id) + 1; ++near)
+      if (near >= INT_MIN && near <= INT_MAX) probes.push_back(near);
+  for (long long probe : probes) {
+    const int id = static_cast<int>(probe);
     const auto want = expected.find(id);
     const auto found = byId.find(id);
     if (want == expected.end()) {
