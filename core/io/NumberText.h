@@ -3,11 +3,18 @@
 // snprintf writes for the format named beside it, several times faster.
 // The caller's buffer must hold kMaxNumberText characters plus any width.
 #include <cstddef>
+#include <cstdint>
 #include <cstdio>
 #include <cstring>
 #include <initializer_list>
 #include <memory>
 #include <string>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
+#include "core/io/DecimalPowers.h"
 
 namespace io {
 
@@ -24,6 +31,27 @@ char* putFixed(char* out, double value, int precision, int width = 0);
 // "%*.*e" with the given precision (0 to 17); sign ' ' gives the "% .*e"
 // form, '+' the "%+.*e" form, 0 neither. Returns the end of the text.
 char* putExp(char* out, double value, int precision, int width = 0, char sign = 0);
+
+// putExp with the precision (1 to 16) and sign form fixed where the data
+// files' lines are composed: the common values take an inline path with no
+// choice of form left to make, the others putExp's own.
+template <int Precision, char Sign = 0>
+char* putExpAs(char* out, double value, int width = 0);
+
+// "%8d" of a value below 10^8 as the eight bytes of a word, the first
+// character lowest: the "%*d" text of a narrower width w (for a value below
+// 10^w) is the word shifted right by 8 (8 - w) bits.
+inline std::uint64_t eightPlaces(std::uint32_t value);
+
+// "%*d" of a value from 0 to 10^Width - 1 (Width 1 to 8): exactly Width
+// characters, without a count of its digits. Writes 8 characters.
+template <int Width>
+char* putIntInWidth(char* out, std::uint32_t value);
+
+// putExp, with the forms of the largest files ("%.15e", "% .15e",
+// "%.16e") on the inline path: where the form is a constant the choice
+// folds away.
+inline char* putExpInline(char* out, double value, int precision, int width, char sign);
 
 // Collects text for a stream and hands it over in large blocks: data files
 // are written in blocks, not line by line. A block goes to the stream's file
@@ -67,15 +95,14 @@ class BlockWriter {
   }
   // The number as putExp / putInt write it.
   void exp(double value, int precision, int width = 0, char sign = 0) {
-    char* at = room(kMaxNumberText + static_cast<size_t>(width > 0 ? width : 0));
-    advance(putExp(at, value, precision, width, sign));
+    advance(putExpInline(room(kMaxNumberText + static_cast<size_t>(width > 0 ? width : 0)), value, precision, width, sign));
   }
   // A few values as exp writes them, separated by `separator`, then a
   // newline (a line of a VTK point table: "%.15e %.15e %.15e\n").
   void expLine(std::initializer_list<double> values, int precision, char separator = ' ') {
     char* at = room(values.size() * (kMaxNumberText + 1) + 1);
     for (double value : values) {
-      at = putExp(at, value, precision);
+      at = putExpInline(at, value, precision, 0, 0);
       *at++ = separator;
     }
     if (values.size() == 0) *at++ = '\n';
@@ -114,5 +141,202 @@ class BlockWriter {
   bool failed_ = false;
   int error_ = 0;
 };
+
+// The inline forms' machinery.
+namespace text_detail {
+
+inline void putWord(char* out, std::uint64_t word) { std::memcpy(out, &word, sizeof word); }
+
+constexpr std::uint64_t kPowersOfTen[] = {
+    1ull,           10ull,           100ull,           1000ull,           10000ull,           100000ull,
+    1000000ull,     10000000ull,     100000000ull,     1000000000ull,     10000000000ull,     100000000000ull,
+    1000000000000ull, 10000000000000ull, 100000000000000ull, 1000000000000000ull, 10000000000000000ull,
+    100000000000000000ull};
+
+// The eight digits of value (below 10^8, leading zeros kept) as the bytes of
+// one word, the first digit lowest: stored with one 8-byte write, so a
+// following read of the text never waits on a pile of small stores. Each
+// step splits every lane of the word at once (10486 / 2^20 and 103 / 2^10
+// divide by 100 and by 10 exactly in the lanes' ranges).
+inline std::uint64_t eightDigits(std::uint32_t value) {
+  const std::uint64_t halves = (value / 10000u) | (static_cast<std::uint64_t>(value % 10000u) << 32);
+  const std::uint64_t hundreds = ((halves * 10486u) >> 20) & 0x0000007f0000007full;
+  const std::uint64_t pairs = ((halves - 100u * hundreds) << 16) | hundreds;
+  const std::uint64_t tens = ((pairs * 103u) >> 10) & 0x000f000f000f000full;
+  return (tens | ((pairs - 10u * tens) << 8)) | 0x3030303030303030ull;
+}
+
+// The sixteen digits of high and low (each below 10^8, leading zeros kept)
+// at out, high's first; returns the first digit's character.
+#if defined(__SSE2__)
+// Both numbers at once, as the halves of a vector: each splits by 10^4 into
+// two numbers below 10^4 (the multiply by 0xd1b71759 / 2^45 divides exactly
+// below 10^8), each of those by 100 (5243 / 2^19, exact below 10^4), each
+// of those by 10 (6554 / 2^16, exact below 100); the quotients and
+// remainders interleave at every step, so the digits end in their order.
+inline char putSixteenDigits(char* out, std::uint32_t high, std::uint32_t low) {
+  const __m128i both = _mm_set_epi64x(static_cast<long long>(low), static_cast<long long>(high));
+  const __m128i tenThousands = _mm_srli_epi64(_mm_mul_epu32(both, _mm_set1_epi32(static_cast<int>(0xd1b71759u))), 45);
+  const __m128i belowTenThousand = _mm_sub_epi32(both, _mm_mul_epu32(tenThousands, _mm_set1_epi32(10000)));
+  const __m128i fours = _mm_or_si128(tenThousands, _mm_slli_epi64(belowTenThousand, 32));
+  const __m128i quads = _mm_packs_epi32(fours, fours);  // four numbers below 10^4, in order
+  const __m128i hundreds = _mm_srli_epi16(_mm_mulhi_epu16(quads, _mm_set1_epi16(5243)), 3);
+  const __m128i pairs = _mm_unpacklo_epi16(hundreds, _mm_sub_epi16(quads, _mm_mullo_epi16(hundreds, _mm_set1_epi16(100))));
+  const __m128i tens = _mm_mulhi_epu16(pairs, _mm_set1_epi16(6554));
+  const __m128i ones = _mm_sub_epi16(pairs, _mm_mullo_epi16(tens, _mm_set1_epi16(10)));
+  const __m128i digits = _mm_add_epi8(_mm_or_si128(tens, _mm_slli_epi16(ones, 8)), _mm_set1_epi8('0'));
+  _mm_storeu_si128(reinterpret_cast<__m128i*>(out), digits);
+  return static_cast<char>(_mm_cvtsi128_si32(digits));
+}
+#else
+inline char putSixteenDigits(char* out, std::uint32_t high, std::uint32_t low) {
+  const std::uint64_t first = eightDigits(high);
+  putWord(out, first);
+  putWord(out + 8, eightDigits(low));
+  return static_cast<char>(first);
+}
+#endif
+
+// "e-99" to "e+99", four characters each, from exponent -99.
+struct ExponentTexts {
+  char text[199][4];
+};
+constexpr ExponentTexts makeExponentTexts() {
+  ExponentTexts texts{};
+  for (int e = -99; e <= 99; ++e) {
+    char* text = texts.text[e + 99];
+    const int magnitude = e < 0 ? -e : e;
+    text[0] = 'e';
+    text[1] = e < 0 ? '-' : '+';
+    text[2] = static_cast<char>('0' + magnitude / 10);
+    text[3] = static_cast<char>('0' + magnitude % 10);
+  }
+  return texts;
+}
+inline constexpr ExponentTexts kExponentTexts = makeExponentTexts();
+
+// putExp's way for every form and value (the inline forms' values outside
+// their path go to it).
+char* putExpGeneral(char* out, double value, int precision, int width, char sign);
+
+}  // namespace text_detail
+
+template <int Precision, char Sign>
+__attribute__((always_inline)) inline char* putExpAs(char* out, double value, int width) {
+  static_assert(Precision >= 1 && Precision <= 16, "the inline form holds precisions 1 to 16");
+  static_assert(Sign == 0 || Sign == ' ' || Sign == '+', "a sign form is none, ' ' or '+'");
+  using text_detail::kPowersOfTen;
+  std::uint64_t raw;
+  std::memcpy(&raw, &value, sizeof raw);
+  const std::uint64_t bits = raw & ~(std::uint64_t{1} << 63);
+  const std::uint64_t biased = bits >> 52;
+  // Zeros, subnormals, infinities and NaN go the general way.
+  if (biased - 1 >= 0x7fe) return text_detail::putExpGeneral(out, value, Precision, width, Sign);
+  // value = significand 2^binary with the significand's top bit set; its
+  // decimal exponent is the binary one's estimate or one more, as the
+  // compare with the bound just below that next power tells.
+  const std::uint64_t significand = (bits << 11) | (std::uint64_t{1} << 63);
+  const int binary = static_cast<int>(biased) - 1086;
+  const int least = ((binary + 63) * 78913) >> 18;
+  const int decimal = least + static_cast<int>(bits >= kDecimalBounds[least + 1 - kLeastDecimalBound]);
+  // value 10^k as the integer part whole and 64 bits of fraction, both
+  // truncated. Below the greatest precision the product takes the power's
+  // high word alone and the fraction the upper word's bits alone: each
+  // leaves out less than one unit of the upper word's last place, which is
+  // 2^(64 - shift) units of the fraction, and shift > 62 - log2 of the
+  // whole part's bound 10^(Precision + 1). So the exact fraction lies in
+  // [fraction, fraction + reach) with reach as below.
+  const int k = Precision - decimal;
+  const DecimalPower& power = kDecimalPowers[k - kLeastDecimalPower];
+  using Wide = unsigned __int128;
+  Wide product = static_cast<Wide>(significand) * power.high;
+  if (Precision >= 16) product += (static_cast<Wide>(significand) * power.low) >> 64;
+  // The integer part is the upper word less its last `shift` bits: with a
+  // whole part from 10^(Precision - 1) to below 10^(Precision + 1) (a wrong
+  // estimate is one off) and an upper word of at least 2^62, shift is 3 to 63.
+  const int shift = -1 - floorLog2OfPowerOfTen(k) - binary;
+  const std::uint64_t upper = static_cast<std::uint64_t>(product >> 64);
+  const std::uint64_t whole = upper >> shift;
+  std::uint64_t fraction = upper << (64 - shift);
+  // Both words at the greatest precision (its whole part leaves fewer bits
+  // of fraction): the exact fraction is then less than 1.25 units above.
+  if (Precision >= 16) fraction |= static_cast<std::uint64_t>(product) >> shift;
+  constexpr std::uint64_t reach = Precision >= 16 ? 3 : 8 * kPowersOfTen[Precision + 1] + 1;
+  constexpr std::uint64_t kHalf = std::uint64_t{1} << 63;
+  // A wrong estimate, or a fraction whose side of a half (the rounding) is
+  // not known here, goes the general way.
+  if (whole - kPowersOfTen[Precision] >= kPowersOfTen[Precision + 1] - kPowersOfTen[Precision] ||
+      kHalf - fraction < reach)
+    return text_detail::putExpGeneral(out, value, Precision, width, Sign);
+  std::uint64_t digits = whole + static_cast<std::uint64_t>(fraction > kHalf);
+  int exponent = decimal;
+  if (digits == kPowersOfTen[Precision + 1]) {  // 9.99..95 rounds up to the next decade
+    digits = kPowersOfTen[Precision];
+    ++exponent;
+  }
+  if (static_cast<unsigned>(exponent + 99) > 198u) return text_detail::putExpGeneral(out, value, Precision, width, Sign);
+  const int negative = static_cast<int>(raw >> 63);
+  char* at = out;
+  if (width > 0) {
+    // One store of spaces for the common widths: the count differs with
+    // the sign, and a loop of that count would be mispredicted.
+    const int pad = width - (Precision + 6 + (Sign != 0 ? 1 : negative));
+    if (width <= 16) {
+      std::memset(at, ' ', 16);
+      at += pad > 0 ? pad : 0;
+    } else {
+      for (int n = 0; n < pad; ++n) *at++ = ' ';
+    }
+  }
+  // The sign's place is written always; it is kept when there is a sign (a
+  // branch on random signs would be mispredicted).
+  if (Sign == 0) {
+    at[0] = '-';
+    at += negative;
+  } else {
+    at[0] = static_cast<char>(Sign + negative * ('-' - Sign));
+    ++at;
+  }
+  // The first digit, the point, then the others: sixteen places are made
+  // and the exponent is written over those past the precision.
+  if (Precision >= 16) {
+    const std::uint64_t rest = digits % kPowersOfTen[16];
+    at[0] = static_cast<char>('0' + digits / kPowersOfTen[16]);
+    text_detail::putSixteenDigits(at + 2, static_cast<std::uint32_t>(rest / 100000000u),
+                                  static_cast<std::uint32_t>(rest % 100000000u));
+  } else {
+    const std::uint64_t places = digits * kPowersOfTen[15 - Precision];
+    at[0] = text_detail::putSixteenDigits(at + 1, static_cast<std::uint32_t>(places / 100000000u),
+                                          static_cast<std::uint32_t>(places % 100000000u));
+  }
+  at[1] = '.';
+  at += Precision + 2;
+  std::memcpy(at, text_detail::kExponentTexts.text[exponent + 99], 4);
+  return at + 4;
+}
+
+inline std::uint64_t eightPlaces(std::uint32_t value) {
+  // The eight places, first lowest; the zeros before the first digit other
+  // than zero (the last place always counts as one) become spaces.
+  const std::uint64_t word = text_detail::eightDigits(value);
+  const std::uint64_t counted =
+      ((word - 0x3030303030303030ull + 0x7f7f7f7f7f7f7f7full) & 0x8080808080808080ull) | (std::uint64_t{1} << 63);
+  const std::uint64_t leading = (std::uint64_t{1} << (__builtin_ctzll(counted) - 7)) - 1;
+  return word - (leading & 0x1010101010101010ull);
+}
+
+template <int Width>
+inline char* putIntInWidth(char* out, std::uint32_t value) {
+  static_assert(Width >= 1 && Width <= 8, "the inline form holds widths 1 to 8");
+  text_detail::putWord(out, eightPlaces(value) >> (8 * (8 - Width)));
+  return out + Width;
+}
+
+inline char* putExpInline(char* out, double value, int precision, int width, char sign) {
+  if (precision == 15 && sign == 0) return putExpAs<15>(out, value, width);
+  if (precision == 15 && sign == ' ') return putExpAs<15, ' '>(out, value, width);
+  if (precision == 16 && sign == 0) return putExpAs<16>(out, value, width);
+  return putExp(out, value, precision, width, sign);
+}
 
 }  // namespace io
