@@ -2,9 +2,12 @@
 
 #include <unistd.h>
 
+#include <cmath>
 #include <cstdint>
 #include <cstring>
 #include <functional>
+#include <string>
+#include <vector>
 
 #include "LinalgTestSupport.h"
 #include "TestSupport.h"
@@ -60,6 +63,53 @@ TEST(MatrixFiles, MatrixMarketWriterGivesBothTrianglesAndReadsBack) {
   SparseSymmetricMatrix withZero = fromLower(2, {{{0, 0}, 1.0}, {{1, 0}, 0.0}, {{1, 1}, 1.0}});
   ASSERT_TRUE(matrixfiles::writeMatrixMarket(withZero, "zero.mm"));
   EXPECT_NE(readFile("zero.mm").find("2  2  2\n"), std::string::npos);
+}
+
+// The lines of matrices just below and at a million rows (where the ids
+// outgrow their places) against printf's, with ids of every digit count and
+// values of every kind: signs, three-digit exponents, subnormals, NaN.
+TEST(MatrixFiles, MatrixMarketLinesMatchPrintfForIdsOfEveryLength) {
+  ScratchDir scratch;
+  const std::vector<int> ids = {1, 9, 10, 99, 100, 1000, 9999, 10000, 100000, 999998, 999999};
+  const double values[] = {2.0, -1.0 / 3.0, 1e-300, -1e300, 4.9e-324, std::nan(""), 0.5, -123456.789, 1e-5, 7.0};
+  for (int dim : {999999, 1000002}) {
+    std::vector<int> places = ids;
+    if (dim > 999999) places.insert(places.end(), {1000000, 1000002});
+    std::vector<int> starts = {0}, cols;
+    std::vector<double> lower;
+    std::string lines;
+    long entries = 0;
+    std::size_t next = 0;
+    for (int row = 1; row <= dim; ++row) {
+      const bool listed = next < places.size() && places[next] == row;
+      for (std::size_t k = 0; listed && k <= next; ++k) {
+        const double v = values[(k + next) % (sizeof values / sizeof values[0])];
+        cols.push_back(places[k] - 1);
+        lower.push_back(v);
+        char line[128];
+        std::snprintf(line, sizeof line, "%6d %7d % .15e\n", row, places[k], v);
+        lines += line;
+        ++entries;
+        if (places[k] != row) {
+          std::snprintf(line, sizeof line, "%6d %7d % .15e\n", places[k], row, v);
+          lines += line;
+          ++entries;
+        }
+      }
+      if (listed) ++next;
+      else {
+        cols.push_back(row - 1);  // an empty diagonal, not written
+        lower.push_back(0.0);
+      }
+      starts.push_back(static_cast<int>(cols.size()));
+    }
+    SparseSymmetricMatrix m;
+    m.assign(starts, cols, lower);
+    ASSERT_TRUE(matrixfiles::writeMatrixMarket(m, "matrix.mm"));
+    const std::string head = "%%MatrixMarket matrix coordinate real general\n" + std::to_string(dim) + "  " +
+                             std::to_string(dim) + "  " + std::to_string(entries) + "\n";
+    EXPECT_EQ(readFile("matrix.mm"), head + lines) << dim;
+  }
 }
 
 TEST(MatrixFiles, MatrixMarketReaderCases) {
