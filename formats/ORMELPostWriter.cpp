@@ -32,10 +32,10 @@ bool ORMELPostWriter::writeValuesBlock(const char* name, int blockStep, const st
   std::vector<char> line((components.size() + 1) * (kMaxNumberText + 16));
   writer.beginBlocks();
   for (size_t i = 0; i < ids.size(); ++i) {
-    char* at = putInt(line.data(), ids[i], 8);
+    char* at = putIntInline(line.data(), ids[i], 8);
     for (const std::vector<double>& c : components) {
       *at++ = ' ';
-      at = putExp(at, c[i], 5, 14);
+      at = putExpAs<5>(at, c[i], 14);
     }
     writer.writeLine(line.data(), static_cast<size_t>(at - line.data()));
   }

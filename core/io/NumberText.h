@@ -43,6 +43,10 @@ char* putExpAs(char* out, double value, int width = 0);
 // 10^w) is the word shifted right by 8 (8 - w) bits.
 inline std::uint64_t eightPlaces(std::uint32_t value);
 
+// putInt, with ids and counts (0 to 10^8 - 1, width at most 8) on an
+// inline path that writes 8 characters.
+inline char* putIntInline(char* out, long long value, int width = 0);
+
 // "%*d" of a value from 0 to 10^Width - 1 (Width 1 to 8): exactly Width
 // characters, without a count of its digits. Writes 8 characters.
 template <int Width>
@@ -111,7 +115,28 @@ class BlockWriter {
   }
   void integer(long long value, int width = 0) {
     char* at = room(kMaxNumberText + static_cast<size_t>(width > 0 ? width : 0));
-    advance(putInt(at, value, width));
+    advance(putIntInline(at, value, width));
+  }
+  // "%d\n".
+  void integerLine(long long value) {
+    char* at = putIntInline(room(kMaxNumberText + 1), value);
+    *at++ = '\n';
+    advance(at);
+  }
+  // "%d %d ... %d\n" of first and then the values (a cell's point count
+  // and its points), composed in the block a few dozen at a time.
+  void integerLine(long long first, const int* values, size_t count) {
+    char* at = putIntInline(room(kMaxNumberText + 1), first);
+    for (size_t k = 0; k < count; ++k) {
+      if (k % kLineRun == 0) {
+        advance(at);
+        at = room(kLineRun * (kMaxNumberText + 1) + 1);
+      }
+      *at++ = ' ';
+      at = putIntInline(at, values[k]);
+    }
+    *at++ = '\n';
+    advance(at);
   }
   // Headers and other short texts, formatted as printf does.
   void print(const char* format, ...) __attribute__((format(printf, 2, 3)));
@@ -129,6 +154,7 @@ class BlockWriter {
   int error() const { return error_; }
 
   static constexpr size_t kRoom = 4096;
+  static constexpr size_t kLineRun = 64;  // kLineRun numbers fit in kRoom
 
  private:
   static constexpr size_t kBlock = 1 << 16;
@@ -315,14 +341,32 @@ __attribute__((always_inline)) inline char* putExpAs(char* out, double value, in
   return at + 4;
 }
 
-inline std::uint64_t eightPlaces(std::uint32_t value) {
-  // The eight places, first lowest; the zeros before the first digit other
-  // than zero (the last place always counts as one) become spaces.
-  const std::uint64_t word = text_detail::eightDigits(value);
+namespace text_detail {
+// The eight places of value (below 10^8), first lowest, with the zeros
+// before the first digit other than zero (the last place always counts as
+// one) made spaces; `leading` is the count of those spaces.
+inline std::uint64_t eightPlaces(std::uint32_t value, int& leading) {
+  const std::uint64_t word = eightDigits(value);
   const std::uint64_t counted =
       ((word - 0x3030303030303030ull + 0x7f7f7f7f7f7f7f7full) & 0x8080808080808080ull) | (std::uint64_t{1} << 63);
-  const std::uint64_t leading = (std::uint64_t{1} << (__builtin_ctzll(counted) - 7)) - 1;
-  return word - (leading & 0x1010101010101010ull);
+  const int first = __builtin_ctzll(counted) - 7;
+  leading = first >> 3;
+  return word - (((std::uint64_t{1} << first) - 1) & 0x1010101010101010ull);
+}
+}  // namespace text_detail
+
+inline std::uint64_t eightPlaces(std::uint32_t value) {
+  int leading;
+  return text_detail::eightPlaces(value, leading);
+}
+
+inline char* putIntInline(char* out, long long value, int width) {
+  if (value < 0 || value >= 100000000 || width > 8) return putInt(out, value, width);
+  int leading;
+  const std::uint64_t word = text_detail::eightPlaces(static_cast<std::uint32_t>(value), leading);
+  const int length = 8 - leading > width ? 8 - leading : width;
+  text_detail::putWord(out, word >> (8 * (8 - length)));
+  return out + length;
 }
 
 template <int Width>
