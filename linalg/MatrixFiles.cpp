@@ -59,14 +59,17 @@ void writeMatrixMarketLines(const SparseSymmetricMatrix& m, io::BlockWriter& out
   constexpr std::uint64_t kSixAndSpace = std::uint64_t{' '} << 48;
   constexpr std::uint64_t kSevenAndSpace = std::uint64_t{' '} << 56;
   auto put = [](char* at, std::uint64_t text) { std::memcpy(at, &text, sizeof text); };
+  const int* const rowStart = m.rowStart.data();
+  const int* const col = m.col.data();
+  const double* const lower = m.lower.data();
   for (int i = 0; i < m.dim; ++i) {
     const std::uint64_t row = io::eightPlaces(static_cast<std::uint32_t>(i + 1));
     const std::uint64_t rowSix = (row >> 16) | kSixAndSpace;
     const std::uint64_t rowSeven = (row >> 8) | kSevenAndSpace;
-    for (int k = m.rowStart[i]; k < m.rowStart[i + 1]; ++k) {
-      const double v = m.lower[k];
+    for (int k = rowStart[i]; k < rowStart[i + 1]; ++k) {
+      const double v = lower[k];
       if (v == 0.0) continue;
-      const int c = m.col[k];
+      const int c = col[k];
       const std::uint64_t column = io::eightPlaces(static_cast<std::uint32_t>(c + 1));
       char* at = out.room(2 * io::kMaxNumberText + 64);
       put(at, rowSix);
@@ -78,9 +81,12 @@ void writeMatrixMarketLines(const SparseSymmetricMatrix& m, io::BlockWriter& out
         const long length = at - 1 - value;
         put(at, (column >> 16) | kSixAndSpace);
         put(at + 7, rowSeven);
-        // The value's text is moved whole (it is at most 23 characters:
-        // a copy of a fixed length costs less than one of its own).
-        std::memmove(at + 15, value, 24);
+        // The value's text is copied whole (it is at most 23 characters:
+        // a copy of a fixed length costs less than one of its own), read
+        // before it is written (a short text's copy overlaps it).
+        char text[24];
+        std::memcpy(text, value, sizeof text);
+        std::memcpy(at + 15, text, sizeof text);
         at += 15 + length;
         *at++ = '\n';
       }

@@ -376,7 +376,8 @@ inline char* putIntInWidth(char* out, std::uint32_t value) {
   return out + Width;
 }
 
-inline char* putExpInline(char* out, double value, int precision, int width, char sign) {
+__attribute__((always_inline)) inline char* putExpInline(char* out, double value, int precision, int width,
+                                                       char sign) {
   if (precision == 15 && sign == 0) return putExpAs<15>(out, value, width);
   if (precision == 15 && sign == ' ') return putExpAs<15, ' '>(out, value, width);
   if (precision == 16 && sign == 0) return putExpAs<16>(out, value, width);
