@@ -1,8 +1,8 @@
 // How long the data files' number formats take per number: putExp in the
-// forms the large files use, putInt for ids and padded columns, and whole
-// Matrix Market lines through the block writer (to /dev/null, so the
-// kernel's copy is left out). Prints nanoseconds per number, best of
-// several passes (a shared machine disturbs single passes).
+// forms the large files use, the inline forms the writers call, putInt for
+// ids and padded columns, and a whole Matrix Market file (in the working
+// directory, removed afterwards). Prints nanoseconds per number or line,
+// best of several passes (a shared machine disturbs single passes).
 //
 // Usage: number_text_bench [numbers per form, default 2000000]
 #include <algorithm>
@@ -14,6 +14,8 @@
 #include <vector>
 
 #include "core/io/NumberText.h"
+#include "linalg/MatrixFiles.h"
+#include "linalg/SparseSymmetricMatrix.h"
 
 namespace {
 
@@ -131,27 +133,28 @@ int main(int argc, char** argv) {
     });
     std::printf("putInt %%%dd ids%-23s %6.2f ns/number\n", width, "", ns);
   }
-  // Matrix Market lines "%6d %7d % .15e\n" through the block writer.
+  // A Matrix Market file of a banded matrix (fourteen entries a row in the
+  // lower triangle, as an 8-node hexahedral mesh's), written and removed.
   {
+    const int rows = static_cast<int>(count / 56);
+    std::vector<int> starts = {0}, columns;
+    std::vector<double> lower;
     const std::vector<double> values = sampleValues(count, 1e-4, 1e2, true, 76);
-    std::FILE* null = std::fopen("/dev/null", "w");
-    if (null == nullptr) return 1;
-    const double ns = bestNanosecondsPerItem(count, [&] {
-      io::BlockWriter out(null);
-      for (std::size_t k = 0; k < count; ++k) {
-        char* at = out.room(3 * io::kMaxNumberText + 8);
-        at = io::putInt(at, static_cast<long long>(k / 27 + 1), 6);
-        *at++ = ' ';
-        at = io::putInt(at, static_cast<long long>(k / 27 + k % 27 + 1), 7);
-        *at++ = ' ';
-        at = io::putExp(at, values[k], 15, 0, ' ');
-        *at++ = '\n';
-        out.advance(at);
+    for (int i = 0; i < rows; ++i) {
+      for (int offset : {-1300, -1299, -1298, -1261, -1260, -1259, -1222, -1221, -1220, -39, -38, -37, -1, 0}) {
+        if (i + offset < 0) continue;
+        columns.push_back(i + offset);
+        lower.push_back(offset == 0 ? 1.0 : values[columns.size() % values.size()]);
       }
-      out.flush();
-    });
-    std::fclose(null);
-    std::printf("%-35s %6.2f ns/line\n", "Matrix Market line (block writer)", ns);
+      starts.push_back(static_cast<int>(columns.size()));
+    }
+    SparseSymmetricMatrix matrix;
+    matrix.assign(starts, columns, lower);
+    const std::size_t lines = 2 * columns.size() - static_cast<std::size_t>(rows);
+    const char* path = "number_text_bench.mm";
+    const double ns = bestNanosecondsPerItem(lines, [&] { matrixfiles::writeMatrixMarket(matrix, path); });
+    std::remove(path);
+    std::printf("%-35s %6.2f ns/line (%zu lines, the file's writes included)\n", "matrix.mm", ns, lines);
   }
   return sink == 1 ? 1 : 0;
 }

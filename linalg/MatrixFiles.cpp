@@ -74,20 +74,14 @@ void writeMatrixMarketLines(const SparseSymmetricMatrix& m, io::BlockWriter& out
       char* at = out.room(2 * io::kMaxNumberText + 64);
       put(at, rowSix);
       put(at + 7, (column >> 8) | kSevenAndSpace);
-      char* const value = at + 15;
-      at = io::putExpAs<15, ' '>(value, v);
+      // The value's text is made for both lines from digits found once.
+      const io::ExpText<15, ' '> text(v);
+      at = text.put(at + 15);
       *at++ = '\n';
       if (c != i) {
-        const long length = at - 1 - value;
         put(at, (column >> 16) | kSixAndSpace);
         put(at + 7, rowSeven);
-        // The value's text is copied whole (it is at most 23 characters:
-        // a copy of a fixed length costs less than one of its own), read
-        // before it is written (a short text's copy overlaps it).
-        char text[24];
-        std::memcpy(text, value, sizeof text);
-        std::memcpy(at + 15, text, sizeof text);
-        at += 15 + length;
+        at = text.put(at + 15);
         *at++ = '\n';
       }
       out.advance(at);

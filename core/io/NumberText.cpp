@@ -149,7 +149,7 @@ bool scientificDigits(double value, int precision, std::uint64_t& digits, int& e
 // sign (' ' or '+', or 0 for none) standing for an absent minus sign; or
 // null where scientificDigits leaves it to the exact path. Writes up to
 // kMaxNumberText characters past the padding, beyond the text's end too.
-char* putScientific(char* out, double value, int precision, int width, char sign) {
+char* putAnyScientific(char* out, double value, int precision, int width, char sign) {
   std::uint64_t digits;
   int exponent;
   if (!scientificDigits(value, precision, digits, exponent)) return nullptr;
@@ -234,7 +234,7 @@ char* putFixed(char* out, double value, int precision, int width) {
 
 char* text_detail::putExpGeneral(char* out, double value, int precision, int width, char sign) {
   if (precision >= 0 && precision <= kMaxFastPrecision && std::isfinite(value)) {
-    if (char* end = putScientific(out, value, precision, width, sign)) return end;
+    if (char* end = putAnyScientific(out, value, precision, width, sign)) return end;
   }
   // The sign flag applies to every value without a minus sign, NaN and
   // infinity included, as printf does.

@@ -247,17 +247,26 @@ char* putExpGeneral(char* out, double value, int precision, int width, char sign
 
 }  // namespace text_detail
 
-template <int Precision, char Sign>
-__attribute__((always_inline)) inline char* putExpAs(char* out, double value, int width) {
+namespace text_detail {
+
+// A value's "%.*e" digits (Precision + 1 of them, as one integer) and its
+// decimal exponent.
+struct Scientific {
+  std::uint64_t digits;
+  int exponent;
+};
+
+// The digits and exponent of a normal value whose exponent is below 100 in
+// magnitude, rounded as printf rounds; false for other values and for the
+// rare ones whose rounding is not known here, which go the general way.
+template <int Precision>
+__attribute__((always_inline)) inline bool scientific(double value, Scientific& result) {
   static_assert(Precision >= 1 && Precision <= 16, "the inline form holds precisions 1 to 16");
-  static_assert(Sign == 0 || Sign == ' ' || Sign == '+', "a sign form is none, ' ' or '+'");
-  using text_detail::kPowersOfTen;
   std::uint64_t raw;
   std::memcpy(&raw, &value, sizeof raw);
   const std::uint64_t bits = raw & ~(std::uint64_t{1} << 63);
   const std::uint64_t biased = bits >> 52;
-  // Zeros, subnormals, infinities and NaN go the general way.
-  if (biased - 1 >= 0x7fe) return text_detail::putExpGeneral(out, value, Precision, width, Sign);
+  if (biased - 1 >= 0x7fe) return false;  // zeros, subnormals, infinities and NaN
   // value = significand 2^binary with the significand's top bit set; its
   // decimal exponent is the binary one's estimate or one more, as the
   // compare with the bound just below that next power tells.
@@ -290,18 +299,27 @@ __attribute__((always_inline)) inline char* putExpAs(char* out, double value, in
   constexpr std::uint64_t reach = Precision >= 16 ? 3 : 8 * kPowersOfTen[Precision + 1] + 1;
   constexpr std::uint64_t kHalf = std::uint64_t{1} << 63;
   // A wrong estimate, or a fraction whose side of a half (the rounding) is
-  // not known here, goes the general way.
+  // not known here.
   if (whole - kPowersOfTen[Precision] >= kPowersOfTen[Precision + 1] - kPowersOfTen[Precision] ||
       kHalf - fraction < reach)
-    return text_detail::putExpGeneral(out, value, Precision, width, Sign);
+    return false;
   std::uint64_t digits = whole + static_cast<std::uint64_t>(fraction > kHalf);
   int exponent = decimal;
   if (digits == kPowersOfTen[Precision + 1]) {  // 9.99..95 rounds up to the next decade
     digits = kPowersOfTen[Precision];
     ++exponent;
   }
-  if (static_cast<unsigned>(exponent + 99) > 198u) return text_detail::putExpGeneral(out, value, Precision, width, Sign);
-  const int negative = static_cast<int>(raw >> 63);
+  if (static_cast<unsigned>(exponent + 99) > 198u) return false;
+  result.digits = digits;
+  result.exponent = exponent;
+  return true;
+}
+
+// The text of digits and exponent made by `scientific`, with a minus sign
+// when `negative` (0 or 1), right-justified in width characters.
+template <int Precision, char Sign>
+__attribute__((always_inline)) inline char* putScientific(char* out, const Scientific& number, int negative, int width) {
+  static_assert(Sign == 0 || Sign == ' ' || Sign == '+', "a sign form is none, ' ' or '+'");
   char* at = out;
   if (width > 0) {
     // One store of spaces for the common widths: the count differs with
@@ -326,20 +344,53 @@ __attribute__((always_inline)) inline char* putExpAs(char* out, double value, in
   // The first digit, the point, then the others: sixteen places are made
   // and the exponent is written over those past the precision.
   if (Precision >= 16) {
-    const std::uint64_t rest = digits % kPowersOfTen[16];
-    at[0] = static_cast<char>('0' + digits / kPowersOfTen[16]);
-    text_detail::putSixteenDigits(at + 2, static_cast<std::uint32_t>(rest / 100000000u),
-                                  static_cast<std::uint32_t>(rest % 100000000u));
+    const std::uint64_t rest = number.digits % kPowersOfTen[16];
+    at[0] = static_cast<char>('0' + number.digits / kPowersOfTen[16]);
+    putSixteenDigits(at + 2, static_cast<std::uint32_t>(rest / 100000000u), static_cast<std::uint32_t>(rest % 100000000u));
   } else {
-    const std::uint64_t places = digits * kPowersOfTen[15 - Precision];
-    at[0] = text_detail::putSixteenDigits(at + 1, static_cast<std::uint32_t>(places / 100000000u),
-                                          static_cast<std::uint32_t>(places % 100000000u));
+    const std::uint64_t places = number.digits * kPowersOfTen[15 - Precision];
+    at[0] = putSixteenDigits(at + 1, static_cast<std::uint32_t>(places / 100000000u),
+                             static_cast<std::uint32_t>(places % 100000000u));
   }
   at[1] = '.';
   at += Precision + 2;
-  std::memcpy(at, text_detail::kExponentTexts.text[exponent + 99], 4);
+  std::memcpy(at, kExponentTexts.text[number.exponent + 99], 4);
   return at + 4;
 }
+
+inline int signOf(double value) {
+  std::uint64_t raw;
+  std::memcpy(&raw, &value, sizeof raw);
+  return static_cast<int>(raw >> 63);
+}
+
+}  // namespace text_detail
+
+template <int Precision, char Sign>
+__attribute__((always_inline)) inline char* putExpAs(char* out, double value, int width) {
+  text_detail::Scientific number;
+  if (!text_detail::scientific<Precision>(value, number))
+    return text_detail::putExpGeneral(out, value, Precision, width, Sign);
+  return text_detail::putScientific<Precision, Sign>(out, number, text_detail::signOf(value), width);
+}
+
+// putExpAs's text of one value made once and written in several places
+// (the two lines of a symmetric matrix's entry): the digits are found once.
+template <int Precision, char Sign = 0>
+class ExpText {
+ public:
+  explicit ExpText(double value) : value_(value), inline_(text_detail::scientific<Precision>(value, number_)) {}
+  // The text at out; returns its end.
+  __attribute__((always_inline)) char* put(char* out) const {
+    if (!inline_) return text_detail::putExpGeneral(out, value_, Precision, 0, Sign);
+    return text_detail::putScientific<Precision, Sign>(out, number_, text_detail::signOf(value_), 0);
+  }
+
+ private:
+  double value_;
+  text_detail::Scientific number_{};
+  bool inline_;
+};
 
 namespace text_detail {
 // The eight places of value (below 10^8), first lowest, with the zeros
