@@ -40,6 +40,16 @@ std::string theirs(double value, const ExpFormat& format) {
   return text;
 }
 
+// What a temporary file holds (up to a little past `size` bytes); the file
+// is closed.
+std::string readBackAndClose(std::FILE* f, std::size_t size) {
+  std::rewind(f);
+  std::string read(size + 10, '\0');
+  read.resize(std::fread(&read[0], 1, read.size(), f));
+  std::fclose(f);
+  return read;
+}
+
 double fromBits(std::uint64_t bits) {
   double value;
   std::memcpy(&value, &bits, sizeof value);
@@ -311,11 +321,7 @@ TEST(NumberText, BlockWriterFormsMatchPrintf) {
     }
     EXPECT_TRUE(out.flush());
   }
-  std::rewind(f);
-  std::string read(expected.size() + 10, '\0');
-  read.resize(std::fread(&read[0], 1, read.size(), f));
-  std::fclose(f);
-  EXPECT_EQ(read, expected);
+  EXPECT_EQ(readBackAndClose(f, expected.size()), expected);
 }
 
 TEST(NumberText, FixedFormsMatchPrintfBelowTheirLimit) {
@@ -380,11 +386,7 @@ TEST(NumberText, BlockWriterWritesEverythingInOrderAndReportsFailure) {
     expected += "end\n";
     EXPECT_TRUE(out.flush());
   }
-  std::rewind(f);
-  std::string read(expected.size() + 10, '\0');
-  read.resize(std::fread(&read[0], 1, read.size(), f));
-  std::fclose(f);
-  EXPECT_EQ(read, expected);
+  EXPECT_EQ(readBackAndClose(f, expected.size()), expected);
 
   // A stream that cannot be written: the failure is kept and reported.
   std::FILE* readOnly = std::fopen("/dev/null", "r");
@@ -417,11 +419,7 @@ TEST(NumberText, BlockWriterKeepsTheStreamsOwnTextInPlace) {
   std::fprintf(f, "tail %d\n", 2);
   expected += "tail 2\n";
   std::fflush(f);
-  std::rewind(f);
-  std::string read(expected.size() + 10, '\0');
-  read.resize(std::fread(&read[0], 1, read.size(), f));
-  std::fclose(f);
-  EXPECT_EQ(read, expected);
+  EXPECT_EQ(readBackAndClose(f, expected.size()), expected);
 }
 
 // A file that fills: the failure is kept with its reason, and nothing is
