@@ -183,23 +183,31 @@ constexpr std::uint64_t kPowersOfTen[] = {
 // one word, the first digit lowest: stored with one 8-byte write, so a
 // following read of the text never waits on a pile of small stores. Each
 // step splits every lane of the word at once (10486 / 2^20 and 103 / 2^10
-// divide by 100 and by 10 exactly in the lanes' ranges).
+// divide by 100 and by 10 exactly in the lanes' ranges); a lane x split
+// into q and x - n q is taken as q + 2^b (x - n q) = 2^b x - (n 2^b - 1) q.
 inline std::uint64_t eightDigits(std::uint32_t value) {
   const std::uint64_t halves = (value / 10000u) | (static_cast<std::uint64_t>(value % 10000u) << 32);
   const std::uint64_t hundreds = ((halves * 10486u) >> 20) & 0x0000007f0000007full;
-  const std::uint64_t pairs = ((halves - 100u * hundreds) << 16) | hundreds;
+  const std::uint64_t pairs = (halves << 16) - hundreds * 6553599u;
   const std::uint64_t tens = ((pairs * 103u) >> 10) & 0x000f000f000f000full;
-  return (tens | ((pairs - 10u * tens) << 8)) | 0x3030303030303030ull;
+  return ((pairs << 8) - tens * 2559u) | 0x3030303030303030ull;
 }
 
 // The sixteen digits of high and low (each below 10^8, leading zeros kept)
 // at out, high's first; returns the first digit's character.
 #if defined(__SSE2__)
+// A constant the compiler takes as unknown: it would turn a multiply by it
+// into a longer run of shifts and adds.
+inline __m128i opaque(__m128i value) {
+  __asm__("" : "+x"(value));
+  return value;
+}
+
 // Both numbers at once, as the halves of a vector: each splits by 10^4 into
 // two numbers below 10^4 (the multiply by 0xd1b71759 / 2^45 divides exactly
 // below 10^8), each of those by 100 (5243 / 2^19, exact below 10^4), each
-// of those by 10 (6554 / 2^16, exact below 100); the quotients and
-// remainders interleave at every step, so the digits end in their order.
+// of those pairs y by 10 (6554 / 2^16, exact below 100) into q and y - 10 q;
+// a lane of two digits, q first, is q + 256 (y - 10 q) = 256 y - 2559 q.
 inline char putSixteenDigits(char* out, std::uint32_t high, std::uint32_t low) {
   const __m128i both = _mm_set_epi64x(static_cast<long long>(low), static_cast<long long>(high));
   const __m128i tenThousands = _mm_srli_epi64(_mm_mul_epu32(both, _mm_set1_epi32(static_cast<int>(0xd1b71759u))), 45);
@@ -207,10 +215,10 @@ inline char putSixteenDigits(char* out, std::uint32_t high, std::uint32_t low) {
   const __m128i fours = _mm_or_si128(tenThousands, _mm_slli_epi64(belowTenThousand, 32));
   const __m128i quads = _mm_packs_epi32(fours, fours);  // four numbers below 10^4, in order
   const __m128i hundreds = _mm_srli_epi16(_mm_mulhi_epu16(quads, _mm_set1_epi16(5243)), 3);
-  const __m128i pairs = _mm_unpacklo_epi16(hundreds, _mm_sub_epi16(quads, _mm_mullo_epi16(hundreds, _mm_set1_epi16(100))));
+  const __m128i pairs = _mm_unpacklo_epi16(hundreds, _mm_sub_epi16(quads, _mm_mullo_epi16(hundreds, opaque(_mm_set1_epi16(100)))));
   const __m128i tens = _mm_mulhi_epu16(pairs, _mm_set1_epi16(6554));
-  const __m128i ones = _mm_sub_epi16(pairs, _mm_mullo_epi16(tens, _mm_set1_epi16(10)));
-  const __m128i digits = _mm_add_epi8(_mm_or_si128(tens, _mm_slli_epi16(ones, 8)), _mm_set1_epi8('0'));
+  const __m128i lanes = _mm_sub_epi16(_mm_slli_epi16(pairs, 8), _mm_mullo_epi16(tens, opaque(_mm_set1_epi16(2559))));
+  const __m128i digits = _mm_add_epi8(lanes, _mm_set1_epi8('0'));
   _mm_storeu_si128(reinterpret_cast<__m128i*>(out), digits);
   return static_cast<char>(_mm_cvtsi128_si32(digits));
 }
@@ -256,9 +264,10 @@ struct Scientific {
   int exponent;
 };
 
-// The digits and exponent of a normal value whose exponent is below 100 in
-// magnitude, rounded as printf rounds; false for other values and for the
-// rare ones whose rounding is not known here, which go the general way.
+// The digits and exponent of a value from 2^-328 to below 2^328 (a decimal
+// exponent of two digits), rounded as printf rounds; false for other values
+// and for the rare ones whose rounding is not known here, which go the
+// general way.
 template <int Precision>
 __attribute__((always_inline)) inline bool scientific(double value, Scientific& result) {
   static_assert(Precision >= 1 && Precision <= 16, "the inline form holds precisions 1 to 16");
@@ -266,7 +275,13 @@ __attribute__((always_inline)) inline bool scientific(double value, Scientific& 
   std::memcpy(&raw, &value, sizeof raw);
   const std::uint64_t bits = raw & ~(std::uint64_t{1} << 63);
   const std::uint64_t biased = bits >> 52;
-  if (biased - 1 >= 0x7fe) return false;  // zeros, subnormals, infinities and NaN
+  // Values from 2^-328 to below 2^328: their decimal exponents lie from -98
+  // to 98, so the exponent's text has two digits even after a round up to
+  // the next decade. The others (zeros, subnormals, infinities and NaN
+  // among them) go the general way.
+  constexpr std::uint64_t kLeast = 1023 - 328;
+  constexpr std::uint64_t kBeyond = 1023 + 328;
+  if (biased - kLeast >= kBeyond - kLeast) return false;
   // value = significand 2^binary with the significand's top bit set; its
   // decimal exponent is the binary one's estimate or one more, as the
   // compare with the bound just below that next power tells.
@@ -309,7 +324,6 @@ __attribute__((always_inline)) inline bool scientific(double value, Scientific& 
     digits = kPowersOfTen[Precision];
     ++exponent;
   }
-  if (static_cast<unsigned>(exponent + 99) > 198u) return false;
   result.digits = digits;
   result.exponent = exponent;
   return true;
