@@ -179,11 +179,12 @@ bool writeRhsMatrixMarket(const double* values, int n, const char* path) {
   if (!f) return false;
   std::fprintf(f.get(), "%%%%MatrixMarket matrix coordinate real general\n%d  1  %d\n", n, n);
   io::BlockWriter out(f.get());
-  for (int i = 0; i < n; ++i) {
-    out.integer(i + 1, 7);
-    out.put(" 1 ", 3);
-    out.exp(values[i], 15, 0, ' ');
-    out.put('\n');
+  for (int i = 0; i < n; ++i) {  // "%7d 1 % .15e"
+    char* at = io::putIntInline(out.room(2 * io::kMaxNumberText + 8), i + 1, 7);
+    std::memcpy(at, " 1 ", 3);
+    at = io::putExpAs<15, ' '>(at + 3, values[i]);
+    *at++ = '\n';
+    out.advance(at);
   }
   return finishBlocks(f, path, out);
 }
@@ -195,11 +196,12 @@ bool writeSolutionMatrixMarket(const double* values, int n, const char* path) {
   std::fprintf(f.get(), "%% vector written by Vector::WriteMatrixMarket\n");
   std::fprintf(f.get(), "%d %d %d\n", n, 1, n);
   io::BlockWriter out(f.get());
-  for (int i = 0; i < n; ++i) {
-    out.integer(i + 1);
-    out.put(" 1 ", 3);
-    out.exp(values[i], 16);
-    out.put('\n');
+  for (int i = 0; i < n; ++i) {  // "%d 1 %.16e"
+    char* at = io::putIntInline(out.room(2 * io::kMaxNumberText + 8), i + 1);
+    std::memcpy(at, " 1 ", 3);
+    at = io::putExpAs<16>(at + 3, values[i]);
+    *at++ = '\n';
+    out.advance(at);
   }
   return finishBlocks(f, path, out);
 }
@@ -209,11 +211,12 @@ bool writeRhsText(const double* values, int n, const char* path) {
   if (!f) return false;
   std::fprintf(f.get(), "%d\n", n);
   io::BlockWriter out(f.get());
-  for (int i = 0; i < n; ++i) {
-    out.integer(i + 1);
-    out.put(' ');
-    out.exp(values[i], 15);
-    out.put('\n');
+  for (int i = 0; i < n; ++i) {  // "%d %.15e"
+    char* at = io::putIntInline(out.room(2 * io::kMaxNumberText + 8), i + 1);
+    *at++ = ' ';
+    at = io::putExpAs<15>(at, values[i]);
+    *at++ = '\n';
+    out.advance(at);
   }
   return finishBlocks(f, path, out);
 }

@@ -276,6 +276,44 @@ TEST(MatrixFiles, VectorFilesInTheirDialects) {
   EXPECT_EQ(matrixfiles::readVectorBinary("cut", back), ReadResult::INVALID);
 }
 
+// The vector writers' lines against printf's, for values of every kind.
+TEST(MatrixFiles, VectorLinesMatchPrintf) {
+  ScratchDir scratch;
+  std::vector<double> values = {0.0, -0.0, 1e-300, -1e300, 4.9e-324, std::nan(""), HUGE_VAL, 0.1, 2.5, -7.0};
+  std::uint64_t bits = 75;
+  while (values.size() < 3000) {
+    bits = bits * 6364136223846793005ull + 1442695040888963407ull;
+    double v;
+    std::memcpy(&v, &bits, sizeof v);
+    values.push_back(values.size() % 2 ? v : std::ldexp(static_cast<double>(bits >> 11), -60));
+  }
+  const int n = static_cast<int>(values.size());
+  const struct {
+    const char* path;
+    bool (*write)(const double*, int, const char*);
+    const char* head;
+    const char* line;
+  } writers[] = {
+      {"RHS.mm", matrixfiles::writeRhsMatrixMarket, "%%%%MatrixMarket matrix coordinate real general\n%d  1  %d\n",
+       "%7d 1 % .15e\n"},
+      {"solution.mm", matrixfiles::writeSolutionMatrixMarket,
+       "%%%%MatrixMarket matrix coordinate real general\n%% vector written by Vector::WriteMatrixMarket\n%d 1 %d\n",
+       "%d 1 %.16e\n"},
+      {"RHS.dat", matrixfiles::writeRhsText, "%d\n", "%d %.15e\n"},
+  };
+  for (const auto& writer : writers) {
+    ASSERT_TRUE(writer.write(values.data(), n, writer.path)) << writer.path;
+    char text[256];
+    std::snprintf(text, sizeof text, writer.head, n, n);
+    std::string expected = text;
+    for (int i = 0; i < n; ++i) {
+      std::snprintf(text, sizeof text, writer.line, i + 1, values[static_cast<std::size_t>(i)]);
+      expected += text;
+    }
+    EXPECT_EQ(readFile(writer.path), expected) << writer.path;
+  }
+}
+
 TEST(MatrixFiles, TextFilesAreReadAsTokensOfTheFileLayer) {
   ScratchDir scratch;
   // Commas, several blanks and carriage returns (also after a trailing blank) separate tokens.
