@@ -427,10 +427,18 @@ inline std::uint64_t eightPlaces(std::uint32_t value) {
 
 inline char* putIntInline(char* out, long long value, int width) {
   if (value < 0 || value >= 100000000 || width > 8) return putInt(out, value, width);
-  int leading;
-  const std::uint64_t word = text_detail::eightPlaces(static_cast<std::uint32_t>(value), leading);
-  const int length = 8 - leading > width ? 8 - leading : width;
-  text_detail::putWord(out, word >> (8 * (8 - length)));
+  const std::uint32_t v = static_cast<std::uint32_t>(value);
+  // The digit count by compares: the ids of a file mostly share their
+  // count, so the compares are foreseen and the text's end is known early
+  // (a count taken from the digits made would make every next number wait
+  // for this one's).
+  const int digits = v < 10 ? 1 : v < 100 ? 2 : v < 1000 ? 3 : v < 10000 ? 4 : v < 100000 ? 5
+                   : v < 1000000 ? 6 : v < 10000000 ? 7 : 8;
+  const int length = digits > width ? digits : width;
+  // The eight places with the zeros before the digits made spaces, then the
+  // places before the text shifted out.
+  const std::uint64_t zeros = ~(~std::uint64_t{0} << (8 * (8 - digits)));
+  text_detail::putWord(out, (text_detail::eightDigits(v) - (zeros & 0x1010101010101010ull)) >> (8 * (8 - length)));
   return out + length;
 }
 

@@ -275,6 +275,24 @@ TEST(NumberText, IntegersInTheirWidthMatchPrintf) {
       ASSERT_EQ(std::string(mine, io::putIntInWidth<1>(mine, v)), reference) << v;
     }
   }
+  // The inline "%*d" of every width from 0 to 10, of values in and beyond
+  // its own range (negative, 10^8 and more: those take putInt's way).
+  for (long long v : {0LL, 7LL, 42LL, 999LL, 123456LL, 9999999LL, 10000000LL, 99999999LL, 100000000LL,
+                      2147483647LL, -1LL, -99999LL, -2147483648LL}) {
+    for (int width = 0; width <= 10; ++width) {
+      char reference[32];
+      std::snprintf(reference, sizeof reference, "%*lld", width, v);
+      char mine[io::kMaxNumberText + 16];
+      ASSERT_EQ(std::string(mine, io::putIntInline(mine, v, width)), reference) << v << " width " << width;
+    }
+  }
+  for (std::size_t i = 0; i < values.size(); i += 7) {
+    char reference[32];
+    const int width = static_cast<int>(i % 9);
+    std::snprintf(reference, sizeof reference, "%*u", width, values[i]);
+    char mine[io::kMaxNumberText + 16];
+    ASSERT_EQ(std::string(mine, io::putIntInline(mine, values[i], width)), reference) << values[i];
+  }
 }
 
 // The general way, which every value off the inline path takes (zeros,
