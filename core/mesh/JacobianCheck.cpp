@@ -5,7 +5,7 @@
 #include <vector>
 
 #include "core/elements/GaussIntegrator.h"
-#include "core/elements/PairedShapeGradients.h"
+#include "core/elements/ShapeGradientLanes.h"
 #include "core/elements/ShapeFunctions.h"
 #include "core/elements/VolumeElementType.h"
 #include "core/mesh/Node.h"
@@ -55,15 +55,16 @@ JacobianCheck checkJacobian(const VolumeElement& element) {
 
   // det J alone decides the verdict: the inverse and the global gradients
   // are not needed, the coordinates are gathered once per element and the
-  // determinants come two points at a time.
+  // determinants come four points at a time.
   double X[ShapeFunctions::MAX_NODES][3];
   ShapeFunctions::gatherCoordinates(n, element.nodes.data(), X);
-  double detJ[MAX_POINTS + 1];
+  constexpr int LANES = ShapeGradientLanes::LANES;
+  ShapeGradientLanes::Values detJ[(MAX_POINTS + LANES - 1) / LANES];
   if (points <= MAX_POINTS) {
-    const PairedShapeGradients paired =
-        hasRule ? PairedShapeGradients(element.elementType, rule->xi, rule->eta, rule->zeta, points)
-                : PairedShapeGradients(element.elementType, &centre[0], &centre[1], &centre[2], 1);
-    for (int q = 0; q < paired.pairs(); ++q) paired.determinants(q, X, detJ + 2 * q);
+    const ShapeGradientLanes lanes =
+        hasRule ? ShapeGradientLanes(element.elementType, rule->xi, rule->eta, rule->zeta, points)
+                : ShapeGradientLanes(element.elementType, &centre[0], &centre[1], &centre[2], 1);
+    for (int q = 0; q < lanes.groups(); ++q) lanes.determinants(q, X, detJ[q]);
   }
   ShapeFunctions shapes;
   double J[3][3];
@@ -71,7 +72,7 @@ JacobianCheck checkJacobian(const VolumeElement& element) {
   for (int p = 0; p < points; ++p) {
     double value;
     if (points <= MAX_POINTS) {
-      value = detJ[p];
+      value = detJ[p / LANES].lane[p % LANES];
     } else {
       element.elementType->localGradientsAt(rule->xi[p], rule->eta[p], rule->zeta[p],
                                             shapes.nextRulePoint, shapes.localGradientBuffer);

@@ -1,0 +1,218 @@
+#include "core/elements/ShapeGradientLanes.h"
+
+#include <cstddef>
+#include <cstring>
+#include <memory>
+
+namespace fem {
+
+namespace {
+
+typedef ShapeGradientLanes::Lanes Lanes;
+typedef ShapeGradientLanes::Values Values;
+constexpr int LANES = ShapeGradientLanes::LANES;
+
+// One type's rule in lanes; the points are kept so that a rule replaced
+// while the run goes on is noticed.
+struct LaneTable {
+  const ElementType* type = nullptr;
+  std::vector<double> where;  // xi of every point, then eta, then zeta
+  std::vector<Values> table;
+};
+
+// Compared bit for bit: every element asks, and a rule equal in value but
+// not in bits merely gets a table of its own.
+bool samePoints(const LaneTable& entry, const double* xi, const double* eta, const double* zeta, int points) {
+  const std::size_t size = static_cast<std::size_t>(points) * sizeof(double);
+  if (entry.where.size() != 3 * static_cast<std::size_t>(points)) return false;
+  const double* where = entry.where.data();
+  return std::memcmp(where, xi, size) == 0 && std::memcmp(where + points, eta, size) == 0 &&
+         std::memcmp(where + 2 * points, zeta, size) == 0;
+}
+
+const std::vector<Values>& tableFor(const ElementType* type, const double* xi, const double* eta, const double* zeta,
+                                   int points) {
+  // Entries are never moved: a caller may hold one while another type is added.
+  thread_local std::vector<std::unique_ptr<LaneTable>> known;
+  thread_local LaneTable* last = nullptr;
+  if (last != nullptr && last->type == type && samePoints(*last, xi, eta, zeta, points)) return last->table;
+  for (const std::unique_ptr<LaneTable>& candidate : known)
+    if (candidate->type == type && samePoints(*candidate, xi, eta, zeta, points)) {
+      last = candidate.get();
+      return last->table;
+    }
+  known.push_back(std::make_unique<LaneTable>());
+  LaneTable* entry = known.back().get();
+  const int n = type->no_nodes;
+  const int groups = (points + LANES - 1) / LANES;
+  entry->type = type;
+  entry->where.resize(3 * static_cast<std::size_t>(points));
+  entry->table.assign(static_cast<std::size_t>(groups) * n * 3, Values{});
+  ShapeFunctions shapes;  // the local gradients every evaluation of the type takes
+  for (int p = 0; p < LANES * groups; ++p) {
+    const int point = p < points ? p : points - 1;
+    if (p < points) {
+      entry->where[p] = xi[p];
+      entry->where[points + p] = eta[p];
+      entry->where[2 * points + p] = zeta[p];
+    }
+    type->localGradientsAt(xi[point], eta[point], zeta[point], shapes.nextRulePoint, shapes.localGradientBuffer);
+    for (int i = 0; i < n; ++i)
+      for (int r = 0; r < 3; ++r)
+        entry->table[(static_cast<std::size_t>(p / LANES) * n + i) * 3 + r].lane[p % LANES] =
+            shapes.localGradientBuffer[i][r];
+  }
+  last = entry;
+  return entry->table;
+}
+
+}  // namespace
+
+ShapeGradientLanes::ShapeGradientLanes(const ElementType* type, const double* xi, const double* eta,
+                                       const double* zeta, int points)
+    : nodes_(type != nullptr ? type->no_nodes : 0), points_(points > 0 && type != nullptr ? points : 0) {
+  if (points_ > 0) table_ = &tableFor(type, xi, eta, zeta, points_);
+}
+
+namespace {
+
+// The sums J[r][c] = sum_i dN_i/dr X_i,c of ShapeFunctions::Jacobian_sums,
+// node by node in order, and det J in that function's order.
+struct LaneJacobian {
+  Lanes j00, j01, j02, j10, j11, j12, j20, j21, j22;
+  Lanes det;
+};
+
+// N as forEachNode takes it (the node loop of the common hexahedra laid out in full).
+template <int N>
+__attribute__((always_inline)) inline void formJacobian(const Values* g, int n, const double (*X)[3], LaneJacobian& J) {
+  Lanes j00{}, j01{}, j02{}, j10{}, j11{}, j12{}, j20{}, j21{}, j22{};
+  forEachNode<N>(n, [&](int i) {
+    Lanes a, b, c;
+    ShapeGradientLanes::load(g[3 * i], a);
+    ShapeGradientLanes::load(g[3 * i + 1], b);
+    ShapeGradientLanes::load(g[3 * i + 2], c);
+    const double xi = X[i][0], yi = X[i][1], zi = X[i][2];
+    const Lanes x = {xi, xi, xi, xi}, y = {yi, yi, yi, yi}, z = {zi, zi, zi, zi};
+    j00 += a * x;
+    j01 += a * y;
+    j02 += a * z;
+    j10 += b * x;
+    j11 += b * y;
+    j12 += b * z;
+    j20 += c * x;
+    j21 += c * y;
+    j22 += c * z;
+  });
+  J.j00 = j00, J.j01 = j01, J.j02 = j02, J.j10 = j10, J.j11 = j11, J.j12 = j12, J.j20 = j20, J.j21 = j21,
+  J.j22 = j22;
+  J.det = (j00 * j11 * j22 + j01 * j12 * j20 + j02 * j10 * j21) - (j02 * j11 * j20 + j00 * j12 * j21 + j01 * j10 * j22);
+}
+
+// J^-1 of the group's Jacobians, as the columns Jacobian_and_gradients
+// multiplies each local gradient by, and det J: the inverse in that
+// function's order.
+struct LaneInverse {
+  Lanes m00, m01, m02, m10, m11, m12, m20, m21, m22;
+  Lanes det;
+};
+
+template <int N>
+__attribute__((always_inline)) inline void formInverse(const Values* g, int n, const double (*X)[3], LaneInverse& m) {
+  LaneJacobian J;
+  formJacobian<N>(g, n, X, J);
+  const Lanes r = 1.0 / J.det;
+  m.m00 = (J.j11 * J.j22 - J.j12 * J.j21) * r;
+  m.m01 = (J.j12 * J.j20 - J.j10 * J.j22) * r;
+  m.m02 = (J.j10 * J.j21 - J.j11 * J.j20) * r;
+  m.m10 = (J.j02 * J.j21 - J.j01 * J.j22) * r;
+  m.m11 = (J.j00 * J.j22 - J.j02 * J.j20) * r;
+  m.m12 = (J.j01 * J.j20 - J.j00 * J.j21) * r;
+  m.m20 = (J.j01 * J.j12 - J.j02 * J.j11) * r;
+  m.m21 = (J.j02 * J.j10 - J.j00 * J.j12) * r;
+  m.m22 = (J.j00 * J.j11 - J.j01 * J.j10) * r;
+  m.det = J.det;
+}
+
+template <int N>
+__attribute__((always_inline)) inline void evaluateOf(const Values* g, int n, const double (*X)[3], Values& det,
+                                                      Values (*gradient)[3]) {
+  LaneInverse m;
+  formInverse<N>(g, n, X, m);
+  forEachNode<N>(n, [&](int i) {
+    Lanes a, b, c;
+    ShapeGradientLanes::load(g[3 * i], a);
+    ShapeGradientLanes::load(g[3 * i + 1], b);
+    ShapeGradientLanes::load(g[3 * i + 2], c);
+    ShapeGradientLanes::store(m.m00 * a + m.m10 * b + m.m20 * c, gradient[i][0]);
+    ShapeGradientLanes::store(m.m01 * a + m.m11 * b + m.m21 * c, gradient[i][1]);
+    ShapeGradientLanes::store(m.m02 * a + m.m12 * b + m.m22 * c, gradient[i][2]);
+  });
+  ShapeGradientLanes::store(m.det, det);
+}
+
+template <int N>
+__attribute__((always_inline)) inline void valueGradientsOf(const Values* g, int n, const double (*X)[3],
+                                                            const double* values, Values& det,
+                                                            Values* gradient) {
+  LaneInverse m;
+  formInverse<N>(g, n, X, m);
+  // Node by node the sums of values[i] dN_i/dx_c, each lane on its own.
+  Lanes gx{}, gy{}, gz{};
+  forEachNode<N>(n, [&](int i) {
+    Lanes a, b, c;
+    ShapeGradientLanes::load(g[3 * i], a);
+    ShapeGradientLanes::load(g[3 * i + 1], b);
+    ShapeGradientLanes::load(g[3 * i + 2], c);
+    const double value = values[i];
+    const Lanes v = {value, value, value, value};
+    gx += v * (m.m00 * a + m.m10 * b + m.m20 * c);
+    gy += v * (m.m01 * a + m.m11 * b + m.m21 * c);
+    gz += v * (m.m02 * a + m.m12 * b + m.m22 * c);
+  });
+  ShapeGradientLanes::store(gx, gradient[0]);
+  ShapeGradientLanes::store(gy, gradient[1]);
+  ShapeGradientLanes::store(gz, gradient[2]);
+  ShapeGradientLanes::store(m.det, det);
+}
+
+}  // namespace
+
+// The evaluations below are built twice, plainly and for processors with
+// 256-bit registers (one instruction for the four lanes), and the run
+// takes the one its processor has. Both add and multiply the same numbers
+// in the same order, never fused: the same bits.
+__attribute__((target_clones("avx", "default")))
+void ShapeGradientLanes::evaluate(int q, const double (*X)[3], Values& det, Values (*gradient)[3]) const {
+  const Values* g = table_->data() + static_cast<std::size_t>(q) * nodes_ * 3;
+  switch (nodes_) {
+    case 8: return evaluateOf<8>(g, nodes_, X, det, gradient);
+    case 20: return evaluateOf<20>(g, nodes_, X, det, gradient);
+    default: return evaluateOf<0>(g, nodes_, X, det, gradient);
+  }
+}
+
+__attribute__((target_clones("avx", "default")))
+void ShapeGradientLanes::valueGradients(int q, const double (*X)[3], const double* values, Values& det,
+                                        Values gradient[3]) const {
+  const Values* g = table_->data() + static_cast<std::size_t>(q) * nodes_ * 3;
+  switch (nodes_) {
+    case 8: return valueGradientsOf<8>(g, nodes_, X, values, det, gradient);
+    case 20: return valueGradientsOf<20>(g, nodes_, X, values, det, gradient);
+    default: return valueGradientsOf<0>(g, nodes_, X, values, det, gradient);
+  }
+}
+
+__attribute__((target_clones("avx", "default")))
+void ShapeGradientLanes::determinants(int q, const double (*X)[3], Values& det) const {
+  const Values* g = table_->data() + static_cast<std::size_t>(q) * nodes_ * 3;
+  LaneJacobian J;
+  switch (nodes_) {
+    case 8: formJacobian<8>(g, nodes_, X, J); break;
+    case 20: formJacobian<20>(g, nodes_, X, J); break;
+    default: formJacobian<0>(g, nodes_, X, J); break;
+  }
+  ShapeGradientLanes::store(J.det, det);
+}
+
+}  // namespace fem
