@@ -108,6 +108,27 @@ __attribute__((always_inline)) inline void addBlock(const Values (*g)[3], const 
   fem::ShapeGradientLanes::store(v, values[k / LANES]);
 }
 
+// LANES doubles anywhere in memory, moved at once.
+typedef double Unaligned __attribute__((vector_size(LANES * sizeof(double)), aligned(sizeof(double)), may_alias));
+
+// integrals[i] += N_i dV at the group's first `points` points, point after
+// point, four nodes side by side; shapes holds N at those points, n values
+// each.
+__attribute__((always_inline)) inline void addShapeIntegrals(const double* shapes, int n, const Values& dV,
+                                                             int points, double* integrals) {
+  int i = 0;
+  for (; i + LANES <= n; i += LANES) {
+    Lanes sum = *reinterpret_cast<const Unaligned*>(integrals + i);
+    for (int p = 0; p < points; ++p) {
+      const double v = dV.lane[p];
+      sum += *reinterpret_cast<const Unaligned*>(shapes + p * n + i) * Lanes{v, v, v, v};
+    }
+    *reinterpret_cast<Unaligned*>(integrals + i) = sum;
+  }
+  for (; i < n; ++i)
+    for (int p = 0; p < points; ++p) integrals[i] += shapes[p * n + i] * dV.lane[p];
+}
+
 // The terms of the group's first `points` points added to the packed
 // entries: entry (i, j) += (g_j . h g_i) dV point after point in the rule's
 // order, each entry with the operations it takes alone (the same bits),
@@ -115,8 +136,10 @@ __attribute__((always_inline)) inline void addBlock(const Values (*g)[3], const 
 // the group's lanes are points of the rule.
 template <int N, bool Full>
 __attribute__((always_inline)) inline void addPointsOf(const Values (*g)[3], int nodes, double h, const Values& dV,
-                                                       int points, Values* values) {
+                                                       int points, Values* values, const double* shapes,
+                                                       double* integrals) {
   const int n = N > 0 ? N : nodes;
+  if (shapes != nullptr) addShapeIntegrals(shapes, n, dV, points, integrals);
   const int count = n * (n + 1) / 2;
   Lanes f[fem::ShapeFunctions::MAX_NODES][3];
   const Lanes conductivity = {h, h, h, h};
@@ -147,14 +170,16 @@ __attribute__((always_inline)) inline void addPointsOf(const Values (*g)[3], int
 
 // Built plainly and for processors with 256-bit registers (one instruction
 // for the four lanes); the run takes the one its processor has. Both add
-// and multiply the same numbers in the same order, never fused.
+// and multiply the same numbers in the same order, never fused. With
+// shapes (N at the group's points), integrals take N_i dV as well.
 __attribute__((target_clones("avx", "default"))) void addPoints(const Values (*g)[3], int n, double h,
-                                                                const Values& dV, int points, Values* values) {
+                                                                const Values& dV, int points, Values* values,
+                                                                const double* shapes, double* integrals) {
   const bool full = points == LANES;
-  if (n == 8 && full) return addPointsOf<8, true>(g, n, h, dV, points, values);
-  if (n == 20 && full) return addPointsOf<20, true>(g, n, h, dV, points, values);
-  if (full) return addPointsOf<0, true>(g, n, h, dV, points, values);
-  addPointsOf<0, false>(g, n, h, dV, points, values);
+  if (n == 8 && full) return addPointsOf<8, true>(g, n, h, dV, points, values, shapes, integrals);
+  if (n == 20 && full) return addPointsOf<20, true>(g, n, h, dV, points, values, shapes, integrals);
+  if (full) return addPointsOf<0, true>(g, n, h, dV, points, values, shapes, integrals);
+  addPointsOf<0, false>(g, n, h, dV, points, values, shapes, integrals);
 }
 
 // Every entry of the system's matrix is a number the solve can use: a finite
@@ -163,7 +188,7 @@ __attribute__((target_clones("avx", "default"))) void addPoints(const Values (*g
 // left to the solve as a diagonal that is no number.
 void requireFiniteEntries(const fem::VolumeElement& element, const double* values, int count) {
   bool finite = true;
-  for (int k = 0; k < count; ++k) finite = finite && std::isfinite(values[k]);
+  for (int k = 0; k < count; ++k) finite &= std::isfinite(values[k]);
   if (finite) return;
   const fem::MaterialProperty& material = *element.materialProperty;
   const double constant = material.hCoefficient ? material.hCoefficient->coefficient() : 0.0;
@@ -236,22 +261,22 @@ void VolumeElementMatrix::calculateVolumeElementMatrix(fem::VolumeElement* eleme
       const int points = group.pointsIn(q);
       for (int lane = 0; lane < LANES; ++lane)
         dV.lane[lane] = lane < points ? std::fabs(det.lane[lane] * rule->weight[LANES * q + lane]) : 0.0;
-      addPoints(gradients, n, h, dV, points, sums);
-      for (int lane = 0; lane < points; ++lane) {
-        volume += dV.lane[lane];
-        if (shapeValues == nullptr) continue;
-        const double* N = shapeValues + static_cast<std::size_t>(LANES * q + lane) * n;
-        for (int i = 0; i < n; ++i) integrals[i] += N[i] * dV.lane[lane];
-      }
+      const double* N = shapeValues != nullptr ? shapeValues + static_cast<std::size_t>(LANES * q) * n : nullptr;
+      addPoints(gradients, n, h, dV, points, sums, N, integrals);
+      for (int lane = 0; lane < points; ++lane) volume += dV.lane[lane];
     }
   }
   std::memcpy(values, sums, static_cast<std::size_t>(*count) * sizeof(double));
 
   // Heat is conserved element by element: a uniform temperature carries no flux.
   if (conditions.ANALYSIS_TYPE == 1) {
+    // Row i's entries j in order: j <= i along the row's own packed entries,
+    // j > i down column i of the later rows.
     for (int i = 0; i < n; ++i) {
       double sum = 0.0;
-      for (int j = 0; j < n; ++j) sum += values[packedIndex(i, j)];
+      const double* row = values + i * (i + 1) / 2;
+      for (int j = 0; j <= i; ++j) sum += row[j];
+      for (int j = i + 1; j < n; ++j) sum += values[j * (j + 1) / 2 + i];
       values[i * (i + 1) / 2 + i] -= sum;
     }
   }

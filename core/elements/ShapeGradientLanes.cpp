@@ -77,17 +77,17 @@ ShapeGradientLanes::ShapeGradientLanes(const ElementType* type, const double* xi
 namespace {
 
 // The sums J[r][c] = sum_i dN_i/dr X_i,c of ShapeFunctions::Jacobian_sums,
-// node by node in order, and det J in that function's order.
+// node by node in order, and det J in that function's order. The node loops
+// here stay loops: laid out in full, the sums and their operands outgrow
+// the registers and go through memory.
 struct LaneJacobian {
   Lanes j00, j01, j02, j10, j11, j12, j20, j21, j22;
   Lanes det;
 };
 
-// N as forEachNode takes it (the node loop of the common hexahedra laid out in full).
-template <int N>
 __attribute__((always_inline)) inline void formJacobian(const Values* g, int n, const double (*X)[3], LaneJacobian& J) {
   Lanes j00{}, j01{}, j02{}, j10{}, j11{}, j12{}, j20{}, j21{}, j22{};
-  forEachNode<N>(n, [&](int i) {
+  for (int i = 0; i < n; ++i) {
     Lanes a, b, c;
     ShapeGradientLanes::load(g[3 * i], a);
     ShapeGradientLanes::load(g[3 * i + 1], b);
@@ -103,7 +103,7 @@ __attribute__((always_inline)) inline void formJacobian(const Values* g, int n, 
     j20 += c * x;
     j21 += c * y;
     j22 += c * z;
-  });
+  }
   J.j00 = j00, J.j01 = j01, J.j02 = j02, J.j10 = j10, J.j11 = j11, J.j12 = j12, J.j20 = j20, J.j21 = j21,
   J.j22 = j22;
   J.det = (j00 * j11 * j22 + j01 * j12 * j20 + j02 * j10 * j21) - (j02 * j11 * j20 + j00 * j12 * j21 + j01 * j10 * j22);
@@ -117,10 +117,9 @@ struct LaneInverse {
   Lanes det;
 };
 
-template <int N>
 __attribute__((always_inline)) inline void formInverse(const Values* g, int n, const double (*X)[3], LaneInverse& m) {
   LaneJacobian J;
-  formJacobian<N>(g, n, X, J);
+  formJacobian(g, n, X, J);
   const Lanes r = 1.0 / J.det;
   m.m00 = (J.j11 * J.j22 - J.j12 * J.j21) * r;
   m.m01 = (J.j12 * J.j20 - J.j10 * J.j22) * r;
@@ -134,12 +133,11 @@ __attribute__((always_inline)) inline void formInverse(const Values* g, int n, c
   m.det = J.det;
 }
 
-template <int N>
 __attribute__((always_inline)) inline void evaluateOf(const Values* g, int n, const double (*X)[3], Values& det,
                                                       Values (*gradient)[3]) {
   LaneInverse m;
-  formInverse<N>(g, n, X, m);
-  forEachNode<N>(n, [&](int i) {
+  formInverse(g, n, X, m);
+  for (int i = 0; i < n; ++i) {
     Lanes a, b, c;
     ShapeGradientLanes::load(g[3 * i], a);
     ShapeGradientLanes::load(g[3 * i + 1], b);
@@ -147,19 +145,18 @@ __attribute__((always_inline)) inline void evaluateOf(const Values* g, int n, co
     ShapeGradientLanes::store(m.m00 * a + m.m10 * b + m.m20 * c, gradient[i][0]);
     ShapeGradientLanes::store(m.m01 * a + m.m11 * b + m.m21 * c, gradient[i][1]);
     ShapeGradientLanes::store(m.m02 * a + m.m12 * b + m.m22 * c, gradient[i][2]);
-  });
+  }
   ShapeGradientLanes::store(m.det, det);
 }
 
-template <int N>
 __attribute__((always_inline)) inline void valueGradientsOf(const Values* g, int n, const double (*X)[3],
                                                             const double* values, Values& det,
                                                             Values* gradient) {
   LaneInverse m;
-  formInverse<N>(g, n, X, m);
+  formInverse(g, n, X, m);
   // Node by node the sums of values[i] dN_i/dx_c, each lane on its own.
   Lanes gx{}, gy{}, gz{};
-  forEachNode<N>(n, [&](int i) {
+  for (int i = 0; i < n; ++i) {
     Lanes a, b, c;
     ShapeGradientLanes::load(g[3 * i], a);
     ShapeGradientLanes::load(g[3 * i + 1], b);
@@ -169,7 +166,7 @@ __attribute__((always_inline)) inline void valueGradientsOf(const Values* g, int
     gx += v * (m.m00 * a + m.m10 * b + m.m20 * c);
     gy += v * (m.m01 * a + m.m11 * b + m.m21 * c);
     gz += v * (m.m02 * a + m.m12 * b + m.m22 * c);
-  });
+  }
   ShapeGradientLanes::store(gx, gradient[0]);
   ShapeGradientLanes::store(gy, gradient[1]);
   ShapeGradientLanes::store(gz, gradient[2]);
@@ -184,34 +181,19 @@ __attribute__((always_inline)) inline void valueGradientsOf(const Values* g, int
 // in the same order, never fused: the same bits.
 __attribute__((target_clones("avx", "default")))
 void ShapeGradientLanes::evaluate(int q, const double (*X)[3], Values& det, Values (*gradient)[3]) const {
-  const Values* g = table_->data() + static_cast<std::size_t>(q) * nodes_ * 3;
-  switch (nodes_) {
-    case 8: return evaluateOf<8>(g, nodes_, X, det, gradient);
-    case 20: return evaluateOf<20>(g, nodes_, X, det, gradient);
-    default: return evaluateOf<0>(g, nodes_, X, det, gradient);
-  }
+  evaluateOf(table_->data() + static_cast<std::size_t>(q) * nodes_ * 3, nodes_, X, det, gradient);
 }
 
 __attribute__((target_clones("avx", "default")))
 void ShapeGradientLanes::valueGradients(int q, const double (*X)[3], const double* values, Values& det,
                                         Values gradient[3]) const {
-  const Values* g = table_->data() + static_cast<std::size_t>(q) * nodes_ * 3;
-  switch (nodes_) {
-    case 8: return valueGradientsOf<8>(g, nodes_, X, values, det, gradient);
-    case 20: return valueGradientsOf<20>(g, nodes_, X, values, det, gradient);
-    default: return valueGradientsOf<0>(g, nodes_, X, values, det, gradient);
-  }
+  valueGradientsOf(table_->data() + static_cast<std::size_t>(q) * nodes_ * 3, nodes_, X, values, det, gradient);
 }
 
 __attribute__((target_clones("avx", "default")))
 void ShapeGradientLanes::determinants(int q, const double (*X)[3], Values& det) const {
-  const Values* g = table_->data() + static_cast<std::size_t>(q) * nodes_ * 3;
   LaneJacobian J;
-  switch (nodes_) {
-    case 8: formJacobian<8>(g, nodes_, X, J); break;
-    case 20: formJacobian<20>(g, nodes_, X, J); break;
-    default: formJacobian<0>(g, nodes_, X, J); break;
-  }
+  formJacobian(table_->data() + static_cast<std::size_t>(q) * nodes_ * 3, nodes_, X, J);
   ShapeGradientLanes::store(J.det, det);
 }
 
