@@ -177,6 +177,7 @@ __attribute__((target_clones("avx", "default"))) void addPoints(const Values (*g
                                                                 const double* shapes, double* integrals) {
   const bool full = points == LANES;
   if (n == 8 && full) return addPointsOf<8, true>(g, n, h, dV, points, values, shapes, integrals);
+  if (n == 8) return addPointsOf<8, false>(g, n, h, dV, points, values, shapes, integrals);
   if (n == 20 && full) return addPointsOf<20, true>(g, n, h, dV, points, values, shapes, integrals);
   if (full) return addPointsOf<0, true>(g, n, h, dV, points, values, shapes, integrals);
   addPointsOf<0, false>(g, n, h, dV, points, values, shapes, integrals);
