@@ -58,27 +58,25 @@ JacobianCheck checkJacobian(const VolumeElement& element) {
   // determinants come four points at a time.
   double X[ShapeFunctions::MAX_NODES][3];
   ShapeFunctions::gatherCoordinates(n, element.nodes.data(), X);
-  constexpr int LANES = ShapeGradientLanes::LANES;
-  ShapeGradientLanes::Values detJ[(MAX_POINTS + LANES - 1) / LANES];
+  JacobianRange range;
   if (points <= MAX_POINTS) {
     const ShapeGradientLanes lanes =
         hasRule ? ShapeGradientLanes(element.elementType, rule->xi, rule->eta, rule->zeta, points)
                 : ShapeGradientLanes(element.elementType, &centre[0], &centre[1], &centre[2], 1);
-    for (int q = 0; q < lanes.groups(); ++q) lanes.determinants(q, X, detJ[q]);
-  }
-  ShapeFunctions shapes;
-  double J[3][3];
-  JacobianRange range;
-  for (int p = 0; p < points; ++p) {
-    double value;
-    if (points <= MAX_POINTS) {
-      value = detJ[p / LANES].lane[p % LANES];
-    } else {
-      element.elementType->localGradientsAt(rule->xi[p], rule->eta[p], rule->zeta[p],
-                                            shapes.nextRulePoint, shapes.localGradientBuffer);
-      value = ShapeFunctions::Jacobian_matrix(n, X, shapes.localGradientBuffer, J);
+    // A group's points are judged together; an unusable one ends the check.
+    for (int q = 0; q < lanes.groups(); ++q) {
+      ShapeGradientLanes::Values detJ;
+      lanes.determinants(q, X, detJ);
+      if (!range.addAll(detJ.lane, lanes.pointsIn(q))) break;
     }
-    if (!range.add(value)) break;
+  } else {
+    ShapeFunctions shapes;
+    double J[3][3];
+    for (int p = 0; p < points; ++p) {
+      element.elementType->localGradientsAt(rule->xi[p], rule->eta[p], rule->zeta[p], shapes.nextRulePoint,
+                                            shapes.localGradientBuffer);
+      if (!range.add(ShapeFunctions::Jacobian_matrix(n, X, shapes.localGradientBuffer, J))) break;
+    }
   }
   return range.withCorners(cornerDeterminant(element));
 }
