@@ -81,55 +81,38 @@ namespace {
 // here stay loops: laid out in full, the sums and their operands outgrow
 // the registers and go through memory.
 struct LaneJacobian {
-  Lanes j00, j01, j02, j10, j11, j12, j20, j21, j22;
+  Lanes j[3][3];
   Lanes det;
 };
 
 __attribute__((always_inline)) inline void formJacobian(const Values* g, int n, const double (*X)[3], LaneJacobian& J) {
-  Lanes j00{}, j01{}, j02{}, j10{}, j11{}, j12{}, j20{}, j21{}, j22{};
-  for (int i = 0; i < n; ++i) {
-    Lanes a, b, c;
-    ShapeGradientLanes::load(g[3 * i], a);
-    ShapeGradientLanes::load(g[3 * i + 1], b);
-    ShapeGradientLanes::load(g[3 * i + 2], c);
-    const double xi = X[i][0], yi = X[i][1], zi = X[i][2];
-    const Lanes x = {xi, xi, xi, xi}, y = {yi, yi, yi, yi}, z = {zi, zi, zi, zi};
-    j00 += a * x;
-    j01 += a * y;
-    j02 += a * z;
-    j10 += b * x;
-    j11 += b * y;
-    j12 += b * z;
-    j20 += c * x;
-    j21 += c * y;
-    j22 += c * z;
-  }
-  J.j00 = j00, J.j01 = j01, J.j02 = j02, J.j10 = j10, J.j11 = j11, J.j12 = j12, J.j20 = j20, J.j21 = j21,
-  J.j22 = j22;
-  J.det = (j00 * j11 * j22 + j01 * j12 * j20 + j02 * j10 * j21) - (j02 * j11 * j20 + j00 * j12 * j21 + j01 * j10 * j22);
+  ShapeFunctions::Jacobian_sums<Lanes>(
+      n,
+      [g, X](int i, Lanes& a, Lanes& b, Lanes& c, Lanes& x, Lanes& y, Lanes& z) __attribute__((always_inline)) {
+        ShapeGradientLanes::load(g[3 * i], a);
+        ShapeGradientLanes::load(g[3 * i + 1], b);
+        ShapeGradientLanes::load(g[3 * i + 2], c);
+        // One read of each coordinate, spread over the lanes.
+        const double xi = X[i][0], yi = X[i][1], zi = X[i][2];
+        x = Lanes{xi, xi, xi, xi};
+        y = Lanes{yi, yi, yi, yi};
+        z = Lanes{zi, zi, zi, zi};
+      },
+      J.j, J.det);
 }
 
 // J^-1 of the group's Jacobians, as the columns Jacobian_and_gradients
-// multiplies each local gradient by, and det J: the inverse in that
-// function's order.
+// multiplies each local gradient by, and det J: the sums, determinant and
+// inverse in that function's order.
 struct LaneInverse {
-  Lanes m00, m01, m02, m10, m11, m12, m20, m21, m22;
+  Lanes m[3][3];
   Lanes det;
 };
 
 __attribute__((always_inline)) inline void formInverse(const Values* g, int n, const double (*X)[3], LaneInverse& m) {
   LaneJacobian J;
   formJacobian(g, n, X, J);
-  const Lanes r = 1.0 / J.det;
-  m.m00 = (J.j11 * J.j22 - J.j12 * J.j21) * r;
-  m.m01 = (J.j12 * J.j20 - J.j10 * J.j22) * r;
-  m.m02 = (J.j10 * J.j21 - J.j11 * J.j20) * r;
-  m.m10 = (J.j02 * J.j21 - J.j01 * J.j22) * r;
-  m.m11 = (J.j00 * J.j22 - J.j02 * J.j20) * r;
-  m.m12 = (J.j01 * J.j20 - J.j00 * J.j21) * r;
-  m.m20 = (J.j01 * J.j12 - J.j02 * J.j11) * r;
-  m.m21 = (J.j02 * J.j10 - J.j00 * J.j12) * r;
-  m.m22 = (J.j00 * J.j11 - J.j01 * J.j10) * r;
+  ShapeFunctions::inverse_transpose<Lanes>(J.j, J.det, m.m);
   m.det = J.det;
 }
 
@@ -142,9 +125,9 @@ __attribute__((always_inline)) inline void evaluateOf(const Values* g, int n, co
     ShapeGradientLanes::load(g[3 * i], a);
     ShapeGradientLanes::load(g[3 * i + 1], b);
     ShapeGradientLanes::load(g[3 * i + 2], c);
-    ShapeGradientLanes::store(m.m00 * a + m.m10 * b + m.m20 * c, gradient[i][0]);
-    ShapeGradientLanes::store(m.m01 * a + m.m11 * b + m.m21 * c, gradient[i][1]);
-    ShapeGradientLanes::store(m.m02 * a + m.m12 * b + m.m22 * c, gradient[i][2]);
+    ShapeGradientLanes::store(m.m[0][0] * a + m.m[1][0] * b + m.m[2][0] * c, gradient[i][0]);
+    ShapeGradientLanes::store(m.m[0][1] * a + m.m[1][1] * b + m.m[2][1] * c, gradient[i][1]);
+    ShapeGradientLanes::store(m.m[0][2] * a + m.m[1][2] * b + m.m[2][2] * c, gradient[i][2]);
   }
   ShapeGradientLanes::store(m.det, det);
 }
@@ -163,9 +146,9 @@ __attribute__((always_inline)) inline void valueGradientsOf(const Values* g, int
     ShapeGradientLanes::load(g[3 * i + 2], c);
     const double value = values[i];
     const Lanes v = {value, value, value, value};
-    gx += v * (m.m00 * a + m.m10 * b + m.m20 * c);
-    gy += v * (m.m01 * a + m.m11 * b + m.m21 * c);
-    gz += v * (m.m02 * a + m.m12 * b + m.m22 * c);
+    gx += v * (m.m[0][0] * a + m.m[1][0] * b + m.m[2][0] * c);
+    gy += v * (m.m[0][1] * a + m.m[1][1] * b + m.m[2][1] * c);
+    gz += v * (m.m[0][2] * a + m.m[1][2] * b + m.m[2][2] * c);
   }
   ShapeGradientLanes::store(gx, gradient[0]);
   ShapeGradientLanes::store(gy, gradient[1]);
