@@ -42,9 +42,11 @@ bool hasAllNodes(const fem::VolumeElement& element, int n) {
   return true;
 }
 
-typedef fem::ShapeGradientLanes::Lanes Lanes;
-typedef fem::ShapeGradientLanes::Values Values;
-constexpr int LANES = fem::ShapeGradientLanes::LANES;
+typedef fem::ShapeGradientLanes G;
+typedef G::Lanes Lanes;
+typedef G::Pair Pair;
+typedef G::Values Values;
+constexpr int LANES = G::LANES;
 
 // Row i and column j of every packed entry k = i (i + 1) / 2 + j, the same
 // for every node count.
@@ -62,15 +64,17 @@ struct PackedPlaces {
 };
 constexpr PackedPlaces packedPlaces;
 
-// Entry k's terms at the group's points, (g_j . f_i) dV lane by lane, with
-// f_i = h g_i: the products and sums of one point's entry alone.
-__attribute__((always_inline)) inline void entryTerms(const Values (*g)[3], const Lanes (*f)[3], int k,
-                                                      const Lanes& volume, Lanes& term) {
+// Entry k's terms at the points in V's lanes (from lane `first` of the
+// group on), (g_j . f_i) dV lane by lane, with f_i = h g_i: the products and
+// sums of one point's entry alone.
+template <class V>
+__attribute__((always_inline)) inline void entryTerms(const Values (*g)[3], const V (*f)[3], int k, int first,
+                                                      const V& volume, V& term) {
   const int i = packedPlaces.row[k], j = packedPlaces.column[k];
-  Lanes x, y, z;
-  fem::ShapeGradientLanes::load(g[j][0], x);
-  fem::ShapeGradientLanes::load(g[j][1], y);
-  fem::ShapeGradientLanes::load(g[j][2], z);
+  V x, y, z;
+  G::load(g[j][0], first, x);
+  G::load(g[j][1], first, y);
+  G::load(g[j][2], first, z);
   term = (x * f[i][0] + y * f[i][1] + z * f[i][2]) * volume;
 }
 
@@ -88,99 +92,132 @@ __attribute__((always_inline)) inline void transpose(Lanes& a, Lanes& b, Lanes& 
   d = __builtin_shuffle(t1, t3, Index{2, 3, 6, 7});
 }
 
-// Entries k .. k + 3 take the terms of the group's first `points` points
-// (all LANES when Full), point after point.
-template <bool Full>
-__attribute__((always_inline)) inline void addBlock(const Values (*g)[3], const Lanes (*f)[3], int k,
-                                                    const Lanes& volume, int points, Values* values) {
-  Lanes a, b, c, d;
-  entryTerms(g, f, k, volume, a);
-  entryTerms(g, f, k + 1, volume, b);
-  entryTerms(g, f, k + 2, volume, c);
-  entryTerms(g, f, k + 3, volume, d);
-  transpose(a, b, c, d);
-  Lanes v;
-  fem::ShapeGradientLanes::load(values[k / LANES], v);
-  v += a;
-  if (Full || points > 1) v += b;
-  if (Full || points > 2) v += c;
-  if (Full || points > 3) v += d;
-  fem::ShapeGradientLanes::store(v, values[k / LANES]);
+// Entries k .. k + 3 take the terms of their first `points` points (all of
+// V's lanes when Full), point after point.
+template <bool Full, class V>
+__attribute__((always_inline)) inline void addBlock(const Values (*g)[3], const V (*f)[3], int k, int first,
+                                                    const V& volume, int points, Values* values) {
+  V a, b, c, d;
+  entryTerms(g, f, k, first, volume, a);
+  entryTerms(g, f, k + 1, first, volume, b);
+  entryTerms(g, f, k + 2, first, volume, c);
+  entryTerms(g, f, k + 3, first, volume, d);
+  Values& block = values[k / LANES];
+  if constexpr (sizeof(V) == sizeof(Lanes)) {
+    transpose(a, b, c, d);
+    Lanes v;
+    G::load(block, v);
+    v += a;
+    if (Full || points > 1) v += b;
+    if (Full || points > 2) v += c;
+    if (Full || points > 3) v += d;
+    G::store(v, block);
+  } else {
+    typedef long long Index __attribute__((vector_size(2 * sizeof(long long))));
+    Pair low, high;
+    G::load(block, 0, low);
+    G::load(block, 2, high);
+    low += __builtin_shuffle(a, b, Index{0, 2});
+    high += __builtin_shuffle(c, d, Index{0, 2});
+    if (Full || points > 1) {
+      low += __builtin_shuffle(a, b, Index{1, 3});
+      high += __builtin_shuffle(c, d, Index{1, 3});
+    }
+    G::store(low, block, 0);
+    G::store(high, block, 2);
+  }
 }
 
-// LANES doubles anywhere in memory, moved at once.
-typedef double Unaligned __attribute__((vector_size(LANES * sizeof(double)), aligned(sizeof(double)), may_alias));
-
 // integrals[i] += N_i dV at the group's first `points` points, point after
-// point, four nodes side by side; shapes holds N at those points, n values
-// each.
+// point, as many nodes side by side as V holds; shapes holds N at those
+// points, n values each.
+template <class V>
 __attribute__((always_inline)) inline void addShapeIntegrals(const double* shapes, int n, const Values& dV,
                                                              int points, double* integrals) {
+  constexpr int width = sizeof(V) / sizeof(double);
   int i = 0;
-  for (; i + LANES <= n; i += LANES) {
-    Lanes sum = *reinterpret_cast<const Unaligned*>(integrals + i);
+  for (; i + width <= n; i += width) {
+    V sum;
+    std::memcpy(&sum, integrals + i, sizeof sum);
     for (int p = 0; p < points; ++p) {
-      const double v = dV.lane[p];
-      sum += *reinterpret_cast<const Unaligned*>(shapes + p * n + i) * Lanes{v, v, v, v};
+      V N, v;
+      std::memcpy(&N, shapes + p * n + i, sizeof N);
+      G::spread(dV.lane[p], v);
+      sum += N * v;
     }
-    *reinterpret_cast<Unaligned*>(integrals + i) = sum;
+    std::memcpy(integrals + i, &sum, sizeof sum);
   }
   for (; i < n; ++i)
     for (int p = 0; p < points; ++p) integrals[i] += shapes[p * n + i] * dV.lane[p];
 }
 
-// The terms of the group's first `points` points added to the packed
-// entries: entry (i, j) += (g_j . h g_i) dV point after point in the rule's
-// order, each entry with the operations it takes alone (the same bits),
-// four entries side by side. N as fem::forEachNode takes it; Full when all
-// the group's lanes are points of the rule.
-template <int N, bool Full>
+// The terms of the points in V's lanes, from lane `first` of the group on,
+// `points` of them, added to the packed entries: entry (i, j) += (g_j . h
+// g_i) dV point after point in the rule's order, each entry with the
+// operations it takes alone (the same bits), four entries side by side. N
+// as fem::forEachNode takes it; Full when all of V's lanes are points.
+template <int N, bool Full, class V>
 __attribute__((always_inline)) inline void addPointsOf(const Values (*g)[3], int nodes, double h, const Values& dV,
-                                                       int points, Values* values, const double* shapes,
-                                                       double* integrals) {
+                                                       int first, int points, Values* values) {
   const int n = N > 0 ? N : nodes;
-  if (shapes != nullptr) addShapeIntegrals(shapes, n, dV, points, integrals);
   const int count = n * (n + 1) / 2;
-  Lanes f[fem::ShapeFunctions::MAX_NODES][3];
-  const Lanes conductivity = {h, h, h, h};
+  V f[fem::ShapeFunctions::MAX_NODES][3];
+  V conductivity;
+  G::spread(h, conductivity);
   fem::forEachNode<N>(n, [&](int i) {
     for (int c = 0; c < 3; ++c) {
-      fem::ShapeGradientLanes::load(g[i][c], f[i][c]);
+      G::load(g[i][c], first, f[i][c]);
       f[i][c] *= conductivity;
     }
   });
-  Lanes volume;
-  fem::ShapeGradientLanes::load(dV, volume);
+  V volume;
+  G::load(dV, first, volume);
   const int whole = count - count % LANES;  // entries in blocks of four
   // For a known node count the blocks are laid out in full: every entry's
   // row and column are then constants.
   if constexpr (N > 0) {
     _Pragma("GCC unroll 64") for (int k = 0; k < whole; k += LANES)
-        addBlock<Full>(g, f, k, volume, points, values);
+        addBlock<Full>(g, f, k, first, volume, points, values);
   } else {
-    for (int k = 0; k < whole; k += LANES) addBlock<Full>(g, f, k, volume, points, values);
+    for (int k = 0; k < whole; k += LANES) addBlock<Full>(g, f, k, first, volume, points, values);
   }
+  constexpr int width = sizeof(V) / sizeof(double);
   for (int k = whole; k < count; ++k) {
-    Lanes term;
-    entryTerms(g, f, k, volume, term);
+    V term;
+    entryTerms(g, f, k, first, volume, term);
     double& value = values[k / LANES].lane[k % LANES];
-    for (int lane = 0; lane < (Full ? LANES : points); ++lane) value += term[lane];
+    for (int lane = 0; lane < (Full ? width : points); ++lane) value += term[lane];
   }
 }
 
-// Built plainly and for processors with 256-bit registers (one instruction
-// for the four lanes); the run takes the one its processor has. Both add
-// and multiply the same numbers in the same order, never fused. With
-// shapes (N at the group's points), integrals take N_i dV as well.
-__attribute__((target_clones("avx", "default"))) void addPoints(const Values (*g)[3], int n, double h,
-                                                                const Values& dV, int points, Values* values,
-                                                                const double* shapes, double* integrals) {
+// The group's terms with four lanes in the 256-bit registers.
+__attribute__((target("avx"))) void addPointsWide(const Values (*g)[3], int n, double h, const Values& dV,
+                                                  int points, Values* values, const double* shapes,
+                                                  double* integrals) {
+  if (shapes != nullptr) addShapeIntegrals<Lanes>(shapes, n, dV, points, integrals);
   const bool full = points == LANES;
-  if (n == 8 && full) return addPointsOf<8, true>(g, n, h, dV, points, values, shapes, integrals);
-  if (n == 8) return addPointsOf<8, false>(g, n, h, dV, points, values, shapes, integrals);
-  if (n == 20 && full) return addPointsOf<20, true>(g, n, h, dV, points, values, shapes, integrals);
-  if (full) return addPointsOf<0, true>(g, n, h, dV, points, values, shapes, integrals);
-  addPointsOf<0, false>(g, n, h, dV, points, values, shapes, integrals);
+  if (n == 8 && full) return addPointsOf<8, true, Lanes>(g, n, h, dV, 0, points, values);
+  if (n == 8) return addPointsOf<8, false, Lanes>(g, n, h, dV, 0, points, values);
+  if (n == 20 && full) return addPointsOf<20, true, Lanes>(g, n, h, dV, 0, points, values);
+  if (full) return addPointsOf<0, true, Lanes>(g, n, h, dV, 0, points, values);
+  addPointsOf<0, false, Lanes>(g, n, h, dV, 0, points, values);
+}
+
+// The terms of the group's first `points` points added to the entries and,
+// with shapes (N at the group's points), N_i dV to integrals. Built for
+// processors with 256-bit registers and plainly, two pairs of lanes one
+// after the other; the run takes the one its processor has. Both add and
+// multiply the same numbers in the same order, never fused.
+void addPoints(const Values (*g)[3], int n, double h, const Values& dV, int points, Values* values,
+               const double* shapes, double* integrals) {
+  if (G::wideRegisters()) return addPointsWide(g, n, h, dV, points, values, shapes, integrals);
+  if (shapes != nullptr) addShapeIntegrals<Pair>(shapes, n, dV, points, integrals);
+  for (int first = 0; first < points; first += 2) {
+    const int inPair = points - first < 2 ? points - first : 2;
+    if (n == 8 && inPair == 2) addPointsOf<8, true, Pair>(g, n, h, dV, first, inPair, values);
+    else if (inPair == 2) addPointsOf<0, true, Pair>(g, n, h, dV, first, inPair, values);
+    else addPointsOf<0, false, Pair>(g, n, h, dV, first, inPair, values);
+  }
 }
 
 // Every entry of the system's matrix is a number the solve can use: a finite

@@ -76,108 +76,145 @@ ShapeGradientLanes::ShapeGradientLanes(const ElementType* type, const double* xi
 
 namespace {
 
-// The sums J[r][c] = sum_i dN_i/dr X_i,c of ShapeFunctions::Jacobian_sums,
-// node by node in order, and det J in that function's order. The node loops
-// here stay loops: laid out in full, the sums and their operands outgrow
-// the registers and go through memory.
+typedef ShapeGradientLanes::Pair Pair;
+
+// The sums J[r][c] = sum_i dN_i/dr X_i,c and det J of ShapeFunctions, in
+// each lane. The node loops here stay loops: laid out in full, the sums and
+// their operands outgrow the registers and go through memory.
+template <class V>
 struct LaneJacobian {
-  Lanes j[3][3];
-  Lanes det;
+  V j[3][3];
+  V det;
 };
 
-__attribute__((always_inline)) inline void formJacobian(const Values* g, int n, const double (*X)[3], LaneJacobian& J) {
-  ShapeFunctions::Jacobian_sums<Lanes>(
+template <class V>
+__attribute__((always_inline)) inline void formJacobian(const Values* g, int n, const double (*X)[3], int first,
+                                                        LaneJacobian<V>& J) {
+  ShapeFunctions::Jacobian_sums<V>(
       n,
-      [g, X](int i, Lanes& a, Lanes& b, Lanes& c, Lanes& x, Lanes& y, Lanes& z) __attribute__((always_inline)) {
-        ShapeGradientLanes::load(g[3 * i], a);
-        ShapeGradientLanes::load(g[3 * i + 1], b);
-        ShapeGradientLanes::load(g[3 * i + 2], c);
-        // One read of each coordinate, spread over the lanes.
-        const double xi = X[i][0], yi = X[i][1], zi = X[i][2];
-        x = Lanes{xi, xi, xi, xi};
-        y = Lanes{yi, yi, yi, yi};
-        z = Lanes{zi, zi, zi, zi};
+      [g, X, first](int i, V& a, V& b, V& c, V& x, V& y, V& z) __attribute__((always_inline)) {
+        ShapeGradientLanes::load(g[3 * i], first, a);
+        ShapeGradientLanes::load(g[3 * i + 1], first, b);
+        ShapeGradientLanes::load(g[3 * i + 2], first, c);
+        ShapeGradientLanes::spread(X[i][0], x);
+        ShapeGradientLanes::spread(X[i][1], y);
+        ShapeGradientLanes::spread(X[i][2], z);
       },
       J.j, J.det);
 }
 
-// J^-1 of the group's Jacobians, as the columns Jacobian_and_gradients
+// J^-1 of the lanes' Jacobians, as the columns Jacobian_and_gradients
 // multiplies each local gradient by, and det J: the sums, determinant and
 // inverse in that function's order.
+template <class V>
 struct LaneInverse {
-  Lanes m[3][3];
-  Lanes det;
+  V m[3][3];
+  V det;
 };
 
-__attribute__((always_inline)) inline void formInverse(const Values* g, int n, const double (*X)[3], LaneInverse& m) {
-  LaneJacobian J;
-  formJacobian(g, n, X, J);
-  ShapeFunctions::inverse_transpose<Lanes>(J.j, J.det, m.m);
+template <class V>
+__attribute__((always_inline)) inline void formInverse(const Values* g, int n, const double (*X)[3], int first,
+                                                       LaneInverse<V>& m) {
+  LaneJacobian<V> J;
+  formJacobian(g, n, X, first, J);
+  ShapeFunctions::inverse_transpose<V>(J.j, J.det, m.m);
   m.det = J.det;
 }
 
-__attribute__((always_inline)) inline void evaluateOf(const Values* g, int n, const double (*X)[3], Values& det,
-                                                      Values (*gradient)[3]) {
-  LaneInverse m;
-  formInverse(g, n, X, m);
+template <class V>
+__attribute__((always_inline)) inline void evaluateOf(const Values* g, int n, const double (*X)[3], int first,
+                                                      Values& det, Values (*gradient)[3]) {
+  LaneInverse<V> m;
+  formInverse(g, n, X, first, m);
   for (int i = 0; i < n; ++i) {
-    Lanes a, b, c;
-    ShapeGradientLanes::load(g[3 * i], a);
-    ShapeGradientLanes::load(g[3 * i + 1], b);
-    ShapeGradientLanes::load(g[3 * i + 2], c);
-    ShapeGradientLanes::store(m.m[0][0] * a + m.m[1][0] * b + m.m[2][0] * c, gradient[i][0]);
-    ShapeGradientLanes::store(m.m[0][1] * a + m.m[1][1] * b + m.m[2][1] * c, gradient[i][1]);
-    ShapeGradientLanes::store(m.m[0][2] * a + m.m[1][2] * b + m.m[2][2] * c, gradient[i][2]);
+    V a, b, c;
+    ShapeGradientLanes::load(g[3 * i], first, a);
+    ShapeGradientLanes::load(g[3 * i + 1], first, b);
+    ShapeGradientLanes::load(g[3 * i + 2], first, c);
+    ShapeGradientLanes::store<V>(m.m[0][0] * a + m.m[1][0] * b + m.m[2][0] * c, gradient[i][0], first);
+    ShapeGradientLanes::store<V>(m.m[0][1] * a + m.m[1][1] * b + m.m[2][1] * c, gradient[i][1], first);
+    ShapeGradientLanes::store<V>(m.m[0][2] * a + m.m[1][2] * b + m.m[2][2] * c, gradient[i][2], first);
   }
-  ShapeGradientLanes::store(m.det, det);
+  ShapeGradientLanes::store(m.det, det, first);
 }
 
+template <class V>
 __attribute__((always_inline)) inline void valueGradientsOf(const Values* g, int n, const double (*X)[3],
-                                                            const double* values, Values& det,
+                                                            const double* values, int first, Values& det,
                                                             Values* gradient) {
-  LaneInverse m;
-  formInverse(g, n, X, m);
+  LaneInverse<V> m;
+  formInverse(g, n, X, first, m);
   // Node by node the sums of values[i] dN_i/dx_c, each lane on its own.
-  Lanes gx{}, gy{}, gz{};
+  V gx{}, gy{}, gz{};
   for (int i = 0; i < n; ++i) {
-    Lanes a, b, c;
-    ShapeGradientLanes::load(g[3 * i], a);
-    ShapeGradientLanes::load(g[3 * i + 1], b);
-    ShapeGradientLanes::load(g[3 * i + 2], c);
-    const double value = values[i];
-    const Lanes v = {value, value, value, value};
+    V a, b, c, v;
+    ShapeGradientLanes::load(g[3 * i], first, a);
+    ShapeGradientLanes::load(g[3 * i + 1], first, b);
+    ShapeGradientLanes::load(g[3 * i + 2], first, c);
+    ShapeGradientLanes::spread(values[i], v);
     gx += v * (m.m[0][0] * a + m.m[1][0] * b + m.m[2][0] * c);
     gy += v * (m.m[0][1] * a + m.m[1][1] * b + m.m[2][1] * c);
     gz += v * (m.m[0][2] * a + m.m[1][2] * b + m.m[2][2] * c);
   }
-  ShapeGradientLanes::store(gx, gradient[0]);
-  ShapeGradientLanes::store(gy, gradient[1]);
-  ShapeGradientLanes::store(gz, gradient[2]);
-  ShapeGradientLanes::store(m.det, det);
+  ShapeGradientLanes::store(gx, gradient[0], first);
+  ShapeGradientLanes::store(gy, gradient[1], first);
+  ShapeGradientLanes::store(gz, gradient[2], first);
+  ShapeGradientLanes::store(m.det, det, first);
+}
+
+template <class V>
+__attribute__((always_inline)) inline void determinantsOf(const Values* g, int n, const double (*X)[3], int first,
+                                                          Values& det) {
+  LaneJacobian<V> J;
+  formJacobian(g, n, X, first, J);
+  ShapeGradientLanes::store(J.det, det, first);
+}
+
+// The evaluations are built for processors with 256-bit registers (one
+// instruction for the four lanes) and plainly (two pairs of lanes), and the
+// run takes the one its processor has. Both add and multiply the same
+// numbers in the same order, never fused: the same bits.
+__attribute__((target("avx"))) void evaluateWide(const Values* g, int n, const double (*X)[3], Values& det,
+                                                 Values (*gradient)[3]) {
+  evaluateOf<Lanes>(g, n, X, 0, det, gradient);
+}
+
+__attribute__((target("avx"))) void valueGradientsWide(const Values* g, int n, const double (*X)[3],
+                                                       const double* values, Values& det, Values* gradient) {
+  valueGradientsOf<Lanes>(g, n, X, values, 0, det, gradient);
+}
+
+__attribute__((target("avx"))) void determinantsWide(const Values* g, int n, const double (*X)[3], Values& det) {
+  determinantsOf<Lanes>(g, n, X, 0, det);
 }
 
 }  // namespace
 
-// The evaluations below are built twice, plainly and for processors with
-// 256-bit registers (one instruction for the four lanes), and the run
-// takes the one its processor has. Both add and multiply the same numbers
-// in the same order, never fused: the same bits.
-__attribute__((target_clones("avx", "default")))
-void ShapeGradientLanes::evaluate(int q, const double (*X)[3], Values& det, Values (*gradient)[3]) const {
-  evaluateOf(table_->data() + static_cast<std::size_t>(q) * nodes_ * 3, nodes_, X, det, gradient);
+bool ShapeGradientLanes::wideRegisters() {
+  static const bool avx = __builtin_cpu_supports("avx");
+  return avx;
 }
 
-__attribute__((target_clones("avx", "default")))
+void ShapeGradientLanes::evaluate(int q, const double (*X)[3], Values& det, Values (*gradient)[3]) const {
+  const Values* g = table_->data() + static_cast<std::size_t>(q) * nodes_ * 3;
+  if (wideRegisters()) return evaluateWide(g, nodes_, X, det, gradient);
+  evaluateOf<Pair>(g, nodes_, X, 0, det, gradient);
+  evaluateOf<Pair>(g, nodes_, X, 2, det, gradient);
+}
+
 void ShapeGradientLanes::valueGradients(int q, const double (*X)[3], const double* values, Values& det,
                                         Values gradient[3]) const {
-  valueGradientsOf(table_->data() + static_cast<std::size_t>(q) * nodes_ * 3, nodes_, X, values, det, gradient);
+  const Values* g = table_->data() + static_cast<std::size_t>(q) * nodes_ * 3;
+  if (wideRegisters()) return valueGradientsWide(g, nodes_, X, values, det, gradient);
+  valueGradientsOf<Pair>(g, nodes_, X, values, 0, det, gradient);
+  valueGradientsOf<Pair>(g, nodes_, X, values, 2, det, gradient);
 }
 
-__attribute__((target_clones("avx", "default")))
 void ShapeGradientLanes::determinants(int q, const double (*X)[3], Values& det) const {
-  LaneJacobian J;
-  formJacobian(table_->data() + static_cast<std::size_t>(q) * nodes_ * 3, nodes_, X, J);
-  ShapeGradientLanes::store(J.det, det);
+  const Values* g = table_->data() + static_cast<std::size_t>(q) * nodes_ * 3;
+  if (wideRegisters()) return determinantsWide(g, nodes_, X, det);
+  determinantsOf<Pair>(g, nodes_, X, 0, det);
+  determinantsOf<Pair>(g, nodes_, X, 2, det);
 }
 
 }  // namespace fem

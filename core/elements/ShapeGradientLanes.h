@@ -5,6 +5,7 @@
 // order, never fused, so every value has the same bits as that function
 // gives point by point, at a fraction of the instructions. The rule's local
 // gradients are laid out in lanes once per type and rule.
+#include <cstring>
 #include <vector>
 
 #include "core/elements/ShapeFunctions.h"
@@ -22,6 +23,10 @@ class ShapeGradientLanes {
   };
   // The same values in a register, for code that works on all lanes at once.
   typedef double Lanes __attribute__((vector_size(LANES * sizeof(double))));
+  // Two of them, for code without 256-bit registers: four lanes in 128-bit
+  // registers would need twice the registers there are, so a group is
+  // taken there as two pairs of lanes.
+  typedef double Pair __attribute__((vector_size(2 * sizeof(double))));
   // One move of all lanes (a copy of bytes would be split into halves,
   // whose stores a whole load cannot take over while they are pending).
   __attribute__((always_inline)) static void load(const Values& from, Lanes& to) {
@@ -30,6 +35,25 @@ class ShapeGradientLanes {
   __attribute__((always_inline)) static void store(const Lanes& from, Values& to) {
     *reinterpret_cast<Moved*>(to.lane) = from;
   }
+  // V (Lanes or Pair) from lane `first` on.
+  template <class V>
+  __attribute__((always_inline)) static void load(const Values& from, int first, V& to) {
+    if constexpr (sizeof(V) == sizeof(Values)) load(from, to);
+    else std::memcpy(&to, from.lane + first, sizeof to);
+  }
+  template <class V>
+  __attribute__((always_inline)) static void store(const V& from, Values& to, int first) {
+    if constexpr (sizeof(V) == sizeof(Values)) store(from, to);
+    else std::memcpy(to.lane + first, &from, sizeof from);
+  }
+  // value in every lane of V.
+  template <class V>
+  __attribute__((always_inline)) static void spread(double value, V& to) {
+    if constexpr (sizeof(V) == sizeof(Values)) to = V{value, value, value, value};
+    else to = V{value, value};
+  }
+  // Whether the processor has the 256-bit registers Lanes work in.
+  static bool wideRegisters();
 
  private:
   typedef double Moved __attribute__((vector_size(LANES * sizeof(double)), aligned(alignof(Values)), may_alias));
