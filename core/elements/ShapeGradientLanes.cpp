@@ -78,18 +78,19 @@ namespace {
 
 typedef ShapeGradientLanes::Pair Pair;
 
-// The sums J[r][c] = sum_i dN_i/dr X_i,c and det J of ShapeFunctions, in
-// each lane. The node loops here stay loops: laid out in full, the sums and
-// their operands outgrow the registers and go through memory.
+// A 3 x 3 matrix of each lane's point and det J there.
 template <class V>
-struct LaneJacobian {
-  V j[3][3];
+struct LaneMatrix {
+  V m[3][3];
   V det;
 };
 
+// J[r][c] = sum_i dN_i/dr X_i,c and det J as ShapeFunctions forms them, in
+// each lane. The node loops here stay loops: laid out in full, the sums and
+// their operands outgrow the registers and go through memory.
 template <class V>
 __attribute__((always_inline)) inline void formJacobian(const Values* g, int n, const double (*X)[3], int first,
-                                                        LaneJacobian<V>& J) {
+                                                        LaneMatrix<V>& J) {
   ShapeFunctions::Jacobian_sums<V>(
       n,
       [g, X, first](int i, V& a, V& b, V& c, V& x, V& y, V& z) __attribute__((always_inline)) {
@@ -100,31 +101,25 @@ __attribute__((always_inline)) inline void formJacobian(const Values* g, int n, 
         ShapeGradientLanes::spread(X[i][1], y);
         ShapeGradientLanes::spread(X[i][2], z);
       },
-      J.j, J.det);
+      J.m, J.det);
 }
 
 // J^-1 of the lanes' Jacobians, as the columns Jacobian_and_gradients
 // multiplies each local gradient by, and det J: the sums, determinant and
 // inverse in that function's order.
 template <class V>
-struct LaneInverse {
-  V m[3][3];
-  V det;
-};
-
-template <class V>
 __attribute__((always_inline)) inline void formInverse(const Values* g, int n, const double (*X)[3], int first,
-                                                       LaneInverse<V>& m) {
-  LaneJacobian<V> J;
+                                                       LaneMatrix<V>& m) {
+  LaneMatrix<V> J;
   formJacobian(g, n, X, first, J);
-  ShapeFunctions::inverse_transpose<V>(J.j, J.det, m.m);
+  ShapeFunctions::inverse_transpose<V>(J.m, J.det, m.m);
   m.det = J.det;
 }
 
 template <class V>
 __attribute__((always_inline)) inline void evaluateOf(const Values* g, int n, const double (*X)[3], int first,
                                                       Values& det, Values (*gradient)[3]) {
-  LaneInverse<V> m;
+  LaneMatrix<V> m;
   formInverse(g, n, X, first, m);
   for (int i = 0; i < n; ++i) {
     V a, b, c;
@@ -142,7 +137,7 @@ template <class V>
 __attribute__((always_inline)) inline void valueGradientsOf(const Values* g, int n, const double (*X)[3],
                                                             const double* values, int first, Values& det,
                                                             Values* gradient) {
-  LaneInverse<V> m;
+  LaneMatrix<V> m;
   formInverse(g, n, X, first, m);
   // Node by node the sums of values[i] dN_i/dx_c, each lane on its own.
   V gx{}, gy{}, gz{};
@@ -165,7 +160,7 @@ __attribute__((always_inline)) inline void valueGradientsOf(const Values* g, int
 template <class V>
 __attribute__((always_inline)) inline void determinantsOf(const Values* g, int n, const double (*X)[3], int first,
                                                           Values& det) {
-  LaneJacobian<V> J;
+  LaneMatrix<V> J;
   formJacobian(g, n, X, first, J);
   ShapeGradientLanes::store(J.det, det, first);
 }
