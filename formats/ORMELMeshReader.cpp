@@ -40,17 +40,67 @@ std::string_view nextField(const char*& p, Separator separator) {
 
 bool isDigit(char c) { return static_cast<unsigned char>(c - '0') <= 9; }
 
-bool hasDigit(const char* line) { return std::strpbrk(line, "0123456789") != nullptr; }
+bool hasDigit(const char* line) {
+  // A record's line starts with its digits after a few blanks.
+  const char* p = line;
+  while (*p == ' ') ++p;
+  return isDigit(*p) || std::strpbrk(p, "0123456789") != nullptr;
+}
+
+// Whether the line starts with the four letters of a block's header.
+bool startsWithHeader(const char* line, const char* header) {
+  return line[0] == header[0] && std::strncmp(line, header, 4) == 0;
+}
+
+// The one to seven digits at p, eight bytes of which can be read: their
+// count (0 for none, 8 for eight or more) and, below eight, their value.
+// The eight bytes are read as one word: a field's width varies from field
+// to field, and a loop that stops at its last digit would mispredict there.
+int leadingDigits(const char* p, int& value) {
+#if defined(__BYTE_ORDER__) && __BYTE_ORDER__ == __ORDER_LITTLE_ENDIAN__
+  constexpr std::uint64_t kZeros = 0x3030303030303030ULL, kHigh = 0xF0F0F0F0F0F0F0F0ULL;
+  std::uint64_t word = 0;
+  std::memcpy(&word, p, 8);
+  // A byte is a digit when its high half is 3 and its low half is at most 9
+  // (adding 6 keeps the high half 3). A carry out of a byte only comes from
+  // one that is no digit, and only the bytes before the first such count.
+  const std::uint64_t other = ((word & kHigh) ^ kZeros) | (((word + 0x0606060606060606ULL) & kHigh) ^ kZeros);
+  const int count = other == 0 ? 8 : __builtin_ctzll(other) / 8;
+  if (count == 0 || count == 8) return count;
+  // The digits, first byte first, as the high bytes of a word of eight
+  // digits led by zeros, summed in pairs, fours and eights.
+  std::uint64_t digits = (word - kZeros) << (8 * (8 - count));
+  digits = digits * 10 + (digits >> 8);
+  digits = (((digits & 0x000000FF000000FFULL) * (100 + (1000000ULL << 32))) +
+            (((digits >> 16) & 0x000000FF000000FFULL) * (1 + (10000ULL << 32)))) >>
+           32;
+  value = static_cast<int>(digits);
+  return count;
+#else
+  int count = 0, digits = 0;
+  for (; count < 8 && isDigit(p[count]); ++count) digits = digits * 10 + (p[count] - '0');
+  value = digits;
+  return count;
+#endif
+}
 
 // An id of one to nine digits, as nearly every field of a mesh file is,
 // read where it stands: the end of the digits (before a byte that is no
 // separator, or a tenth digit: the field is then read whole) or null.
-template <class Separator>
-const char* shortId(const char* p, Separator separator, int& value) {
-  const char* const first = p;
+// `end` is the end of the text (its NUL), or p itself when it is not known.
+template <bool (*separator)(char)>
+const char* shortId(const char* p, const char* end, int& value) {
   int digits = 0;
-  for (; isDigit(*p) && p - first < 9; ++p) digits = digits * 10 + (*p - '0');
-  if (p == first || (*p != '\0' && !separator(*p))) return nullptr;
+  const int count = end - p >= 8 ? leadingDigits(p, digits) : 8;
+  if (count == 0) return nullptr;
+  if (count < 8) {
+    p += count;
+  } else {
+    const char* const first = p;
+    for (digits = 0; isDigit(*p) && p - first < 9; ++p) digits = digits * 10 + (*p - '0');
+    if (p == first) return nullptr;
+  }
+  if (*p != '\0' && !separator(*p)) return nullptr;
   value = digits;
   return p;
 }
@@ -60,7 +110,8 @@ const char* shortId(const char* p, Separator separator, int& value) {
 // False for any other line, which the fields read whole then judge.
 bool shortNodeLine(const char* p, int& id, double xyz[3]) {
   while (isBlank(*p)) ++p;
-  p = shortId(p, isBlank, id);
+  // The line's length is not known here: the id is read byte by byte.
+  p = shortId<isBlank>(p, p, id);
   for (int k = 0; k < 3 && p != nullptr; ++k) {
     if (!isBlank(*p)) return false;
     while (isBlank(*p)) ++p;
@@ -131,7 +182,7 @@ void integersOfLine(const char* line, std::size_t length, std::vector<int>& valu
     p = pastSeparators(p, end);
     if (*p == '\0') break;
     int value = 0;
-    if (const char* after = shortId(p, isRecordSeparator, value)) {
+    if (const char* after = shortId<isRecordSeparator>(p, end, value)) {
       p = after;
       values.push_back(value);
       continue;
@@ -321,12 +372,12 @@ bool ORMELMeshReader::countLines() {
   std::vector<int> ids;
   const char* line;
   while ((line = readLine()) != nullptr) {
-    if (std::strncmp(line, nodeHeader, 4) == 0) {
+    if (startsWithHeader(line, nodeHeader)) {
       inNodes = true;
       inElements = false;
       continue;
     }
-    if (std::strncmp(line, elementHeader, 4) == 0) {
+    if (startsWithHeader(line, elementHeader)) {
       inElements = true;
       inNodes = false;
       continue;
