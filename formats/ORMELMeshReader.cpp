@@ -602,15 +602,11 @@ void ORMELMeshReader::fillElement(fem::NodeSet* nodes, fem::ElementSet* elements
     if (isVolumeTopology(code) || elements->no_volumeElements() == 0)
       refuseCornersFirst(nodes, *element, code, recordLine, ids, internal);
   }
-  for (int i = 0; i < element->elementType->no_nodes; ++i) {
-    const int at = nodeIndex.find(internal[i]);
-    if (at >= 0 && at < nodes->no_nodes && nodes->nodes[at].id == internal[i]) continue;
-    if (nodes->indexOf(internal[i]) >= 0) continue;
+  const int missing = attachNodesByIndex(nodes, internal, element);
+  if (missing >= 0)
     refuseAt(recordLine, "CONC",
              "element " + std::to_string(head[0]) + " (code " + std::to_string(code) + ") names node " +
-                 std::to_string(internal[i]) + ", which the GRID block does not hold");
-  }
-  setNodesOfElementAt(recordLine, "CONC", nodes, internal, element);
+                 std::to_string(internal[missing]) + ", which the GRID block does not hold");
 }
 
 // A second-order element whose list holds its corners first and its
