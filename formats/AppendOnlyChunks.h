@@ -4,6 +4,7 @@
 // stays valid while the list lives, and every byte is written once (a
 // vector that doubles copies its entries and touches fresh pages anew).
 #include <cstddef>
+#include <memory>
 #include <vector>
 
 namespace io {
@@ -11,31 +12,38 @@ namespace io {
 template <class T, std::size_t kRoom = 65536>
 class AppendOnlyChunks {
  public:
-  // `count` consecutive entries, value-initialised: the first of them.
+  // `count` consecutive entries, their values left to the caller (a chunk's
+  // room is not cleared first): the first of them.
   T* append(std::size_t count) {
-    if (chunks.empty() || chunks.back().size() + count > kRoom) {
-      chunks.emplace_back();
-      chunks.back().reserve(count > kRoom ? count : kRoom);
+    if (chunks.empty() || chunks.back().used + count > chunks.back().room) {
+      const std::size_t room = count > kRoom ? count : kRoom;
+      chunks.push_back(Chunk{std::unique_ptr<T[]>(new T[room]), 0, room});
     }
-    std::vector<T>& chunk = chunks.back();
-    chunk.resize(chunk.size() + count);
+    Chunk& chunk = chunks.back();
+    T* const first = chunk.items.get() + chunk.used;
+    chunk.used += count;
     total += count;
-    return chunk.data() + (chunk.size() - count);
+    return first;
   }
   void push_back(const T& value) { *append(1) = value; }
   std::size_t size() const { return total; }
   void clear() {
-    chunks = std::vector<std::vector<T>>();
+    chunks = std::vector<Chunk>();
     total = 0;
   }
   template <class Visit>
   void forEach(Visit visit) const {
-    for (const std::vector<T>& chunk : chunks)
-      for (const T& value : chunk) visit(value);
+    for (const Chunk& chunk : chunks)
+      for (std::size_t k = 0; k < chunk.used; ++k) visit(chunk.items[k]);
   }
 
  private:
-  std::vector<std::vector<T>> chunks;
+  struct Chunk {
+    std::unique_ptr<T[]> items;
+    std::size_t used;
+    std::size_t room;
+  };
+  std::vector<Chunk> chunks;
   std::size_t total = 0;
 };
 
