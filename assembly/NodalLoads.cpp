@@ -88,13 +88,26 @@ void NodalLoads::addSurfaceTotal(const fem::PotentialSource& source) {
   }
 }
 
+void NodalLoads::walkOnly(const std::vector<std::size_t>* places) { volumePlaces = places; }
+
+template <typename Visit>
+void NodalLoads::forEachVolumeElement(Visit visit) const {
+  const std::vector<fem::VolumeElement>& elements = mesh->elementSet->volumeElements;
+  if (volumePlaces == nullptr) {
+    for (const fem::VolumeElement& element : elements) visit(element);
+    return;
+  }
+  for (const std::size_t place : *volumePlaces)
+    if (place < elements.size()) visit(elements[place]);
+}
+
 void NodalLoads::addVolumeSource(const fem::PotentialSource& source) {
   fem::ElementSet* elements = mesh != nullptr ? mesh->elementSet.get() : nullptr;
   if (elements == nullptr || source.materialProperty == nullptr) return;
-  for (const fem::VolumeElement& element : elements->volumeElements) {
-    if (element.materialProperty != source.materialProperty) continue;
-    shareVolumeLoad(element, element.volume * source.value);
-  }
+  forEachVolumeElement([&](const fem::VolumeElement& element) {
+    if (element.materialProperty == source.materialProperty)
+      shareVolumeLoad(element, element.volume * source.value);
+  });
 }
 
 void NodalLoads::addHeatFlux(const fem::PotentialSource& source) {
@@ -138,11 +151,10 @@ void NodalLoads::addFilmCoefficient(const fem::PotentialSource& source) {
 void NodalLoads::addVolumeHeatDensity(const std::map<int, double>& density) {
   fem::ElementSet* elements = mesh != nullptr ? mesh->elementSet.get() : nullptr;
   if (density.empty() || elements == nullptr || elements->volumeElements.empty()) return;
-  for (const fem::VolumeElement& element : elements->volumeElements) {
+  forEachVolumeElement([&](const fem::VolumeElement& element) {
     const auto entry = density.find(element.id);
-    if (entry == density.end()) continue;
-    shareVolumeLoad(element, element.volume * entry->second);
-  }
+    if (entry != density.end()) shareVolumeLoad(element, element.volume * entry->second);
+  });
 }
 
 }  // namespace matrix

@@ -6,6 +6,7 @@
 // fixed-temperature nodes from the same walk, so both see one load.
 #include <functional>
 #include <map>
+#include <vector>
 
 #include "assembly/SourceFaces.h"
 
@@ -13,6 +14,7 @@ namespace fem {
 class Mesh;
 class Node;
 class PotentialSource;
+class VolumeElement;
 }  // namespace fem
 
 namespace matrix {
@@ -33,6 +35,11 @@ class NodalLoads {
   void addSource(const fem::PotentialSource& source);
   // Element id -> heat per unit volume; applied whenever it is not empty.
   void addVolumeHeatDensity(const std::map<int, double>& density);
+  // The volume loads walk only the mesh's elements at these places of its
+  // array, in the order given (null: every element, in array order). For a
+  // receiver that takes the shares of some nodes only: the elements without
+  // such a node would hand it nothing, and their weights need not be looked up.
+  void walkOnly(const std::vector<std::size_t>* places);
 
  private:
   void addSurfaceTotal(const fem::PotentialSource& source);
@@ -40,12 +47,15 @@ class NodalLoads {
   void addHeatFlux(const fem::PotentialSource& source);
   void addFilmCoefficient(const fem::PotentialSource& source);
   void shareVolumeLoad(const fem::VolumeElement& element, double Q);
+  template <typename Visit>
+  void forEachVolumeElement(Visit visit) const;
 
   fem::Mesh* mesh;
   Sink sink;
   FilmFaceVisitor filmFaces;
   bool logTotals;
   SourceFaces faces;
+  const std::vector<std::size_t>* volumePlaces = nullptr;
 };
 
 }  // namespace matrix

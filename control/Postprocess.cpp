@@ -253,7 +253,11 @@ HeatBalanceVerdict postprocessThermal(fem::Mesh* mesh, const std::vector<double>
     faceHeat = thermal_network::boundary_result_detail::computeMeshBoundaryFaceHeat(mesh, solution, sources, ports);
     utility::requireWritten(thermal_network::writeThermalBoundaryHeatFluxCsv(
                                 io::kBoundaryHeatFluxTable, io::kBoundaryHeatFluxByGroupTable, mesh, solution, sources,
-                                ports, couplingFaceHeat(mesh, solution, gap), &faceHeat),
+                                ports, couplingFaceHeat(mesh, solution, gap), &faceHeat,
+                                [&processor](const fem::VolumeElement& element, double gradient[3],
+                                             thermal_network::GradientRule& rule) {
+                                  return processor.elementGradient(element, gradient, rule);
+                                }),
                             io::kBoundaryHeatFluxTable);
     std::string error;
     if (thermal_network::computeThermalFEMVolumeHeat(mesh, sources, volumeReport, error)) {

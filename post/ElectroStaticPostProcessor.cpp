@@ -1,6 +1,7 @@
 #include "post/ElectroStaticPostProcessor.h"
 
 #include <cmath>
+#include <functional>
 
 #include "core/config/Conditions.h"
 #include "core/config/MaterialProperty.h"
@@ -30,6 +31,7 @@ double ElectroStaticPostProcessor::sumSourceValues(const fem::PotentialSource* s
 bool ElectroStaticPostProcessor::compute(fem::Mesh* mesh, const std::vector<double>& solution) {
   elementResults_.clear();
   nodeResults_.clear();
+  rowElements_ = nullptr;
   if (mesh == nullptr || !mesh->nodeSet || !mesh->elementSet || !mesh->nodeSet->nodes ||
       mesh->nodeSet->no_nodes < 1)
     return false;
@@ -66,9 +68,8 @@ bool ElectroStaticPostProcessor::compute(fem::Mesh* mesh, const std::vector<doub
                                                      : resolveNodePotential(node, solution);
     }
     double gradient[3];
-    thermal_network::meanScalarGradient(element, values, gradient);
-
     ElementFieldResult row;
+    row.gradientRule = thermal_network::meanScalarGradient(element, values, gradient);
     row.elementId = element.id;
     row.fieldX = -gradient[0];
     row.fieldY = -gradient[1];
@@ -102,6 +103,8 @@ bool ElectroStaticPostProcessor::compute(fem::Mesh* mesh, const std::vector<doub
     }
   }
 
+  if (!elements.empty() && elementResults_.size() == elements.size()) rowElements_ = elements.data();
+
   nodeResults_.reserve(static_cast<std::size_t>(nodeCount));
   for (int i = 0; i < nodeCount; ++i) {
     NodeFieldResult row;
@@ -118,6 +121,21 @@ bool ElectroStaticPostProcessor::compute(fem::Mesh* mesh, const std::vector<doub
   }
 
   calculateSourceTotals(conditions.potential_source_set.get());
+  return true;
+}
+
+bool ElectroStaticPostProcessor::elementGradient(const fem::VolumeElement& element, double gradient[3],
+                                                 thermal_network::GradientRule& rule) const {
+  if (rowElements_ == nullptr) return false;
+  const std::less<const fem::VolumeElement*> before;
+  const fem::VolumeElement* end = rowElements_ + elementResults_.size();
+  if (before(&element, rowElements_) || !before(&element, end)) return false;
+  const ElementFieldResult& row = elementResults_[static_cast<std::size_t>(&element - rowElements_)];
+  if (row.elementId != element.id) return false;
+  gradient[0] = -row.fieldX;
+  gradient[1] = -row.fieldY;
+  gradient[2] = -row.fieldZ;
+  rule = row.gradientRule;
   return true;
 }
 

@@ -7,13 +7,17 @@
 // node field averaged over the adjacent elements, and one total per
 // potential source. The writers print these lists as VTK, ORMEL or FEMAP
 // result files, a total result text file and an output-log table.
+#include <cstddef>
 #include <vector>
+
+#include "thermal_network/ElementScalarGradient.h"
 
 namespace fem {
 class Mesh;
 class Node;
 class PotentialSource;
 class PotentialSourceSet;
+class VolumeElement;
 }  // namespace fem
 
 namespace post {
@@ -22,6 +26,8 @@ class ElectroStaticPostProcessor {
  public:
   struct ElementFieldResult {
     int elementId = 0;
+    // How the mean gradient was taken (Degenerate: it is zero).
+    thermal_network::GradientRule gradientRule = thermal_network::GradientRule::GaussMean;
     double fieldX = 0.0;
     double fieldY = 0.0;
     double fieldZ = 0.0;
@@ -74,6 +80,12 @@ class ElectroStaticPostProcessor {
   void printTotalResultToOutput() const;
   void printTotalThermalResultToOutput() const;
 
+  // The element-mean gradient compute took for an element of the mesh it
+  // was given (-field, exactly) and its rule; false for any other element,
+  // or when some element of that mesh had no row.
+  bool elementGradient(const fem::VolumeElement& element, double gradient[3],
+                       thermal_network::GradientRule& rule) const;
+
   const std::vector<ElementFieldResult>& elementResults() const { return elementResults_; }
   const std::vector<NodeFieldResult>& nodeResults() const { return nodeResults_; }
   const std::vector<SourceTotal>& sourceTotals() const { return sourceTotals_; }
@@ -82,6 +94,9 @@ class ElectroStaticPostProcessor {
   std::vector<ElementFieldResult> elementResults_;
   std::vector<NodeFieldResult> nodeResults_;
   std::vector<SourceTotal> sourceTotals_;
+  // The mesh's element array when each of its elements has its row at its
+  // own place; null otherwise.
+  const fem::VolumeElement* rowElements_ = nullptr;
 };
 
 }  // namespace post

@@ -61,6 +61,14 @@ std::map<int, double> fixedNodeOutflow(fem::Mesh* mesh, const std::vector<double
   std::map<int, double> out;
   if (mesh == nullptr || !mesh->elementSet) return out;
 
+  // Only the elements with a fixed node add to a fixed node's row; most
+  // have none and are passed over by both walks below.
+  const auto isFixedNode = [&fixed](const fem::Node* node) { return fixed(node); };
+  std::vector<fem::VolumeElement>& elements = mesh->elementSet->volumeElements;
+  std::vector<std::size_t> touching;
+  for (std::size_t e = 0; e < elements.size(); ++e)
+    if (std::any_of(elements[e].nodes.begin(), elements[e].nodes.end(), isFixedNode)) touching.push_back(e);
+
   // f_i: the fixed node's own shares of every load, as the right-hand side
   // walks them; and the film terms of its row, h sum_j M_ij T_j.
   matrix::NodalLoads loads(
@@ -76,6 +84,7 @@ std::map<int, double> fixedNodeOutflow(fem::Mesh* mesh, const std::vector<double
           out[nodes[i]->id] -= h * row;
         }
       });
+  loads.walkOnly(&touching);
   if (sources != nullptr)
     for (const auto& source : sources->sources)
       if (source) loads.addSource(*source);
@@ -84,12 +93,9 @@ std::map<int, double> fixedNodeOutflow(fem::Mesh* mesh, const std::vector<double
   // The element conduction of its row, sum_j K_ij T_j.
   double values[fem::ShapeFunctions::MAX_NODES];
   double Kv[fem::ShapeFunctions::MAX_NODES];
-  const auto isFixedNode = [&fixed](const fem::Node* node) { return fixed(node); };
-  for (fem::VolumeElement& element : mesh->elementSet->volumeElements) {
-    // Most elements have no fixed node at all: passed over before anything else.
-    if (std::none_of(element.nodes.begin(), element.nodes.end(), isFixedNode) ||
-        !thermal_network::evaluableVolumeElement(&element))
-      continue;
+  for (const std::size_t e : touching) {
+    fem::VolumeElement& element = elements[e];
+    if (!thermal_network::evaluableVolumeElement(&element)) continue;
     const int n = element.elementType->no_nodes;
     bool touchesFixed = false;
     for (int l = 0; l < n && !touchesFixed; ++l) touchesFixed = fixed(element.nodes[l]);

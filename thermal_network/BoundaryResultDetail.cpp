@@ -41,19 +41,26 @@ std::vector<const fem::VolumeElement*> parentElementsOf(fem::Mesh* mesh,
 
 bool computeElementConductiveFlux(const fem::VolumeElement* element, const std::vector<double>& solution,
                                   double q[3]) {
+  return computeElementConductiveFlux(element, solution, q, KnownGradient());
+}
+
+bool computeElementConductiveFlux(const fem::VolumeElement* element, const std::vector<double>& solution,
+                                  double q[3], const KnownGradient& known) {
   q[0] = q[1] = q[2] = 0.0;
   if (!thermal_network::evaluableVolumeElement(element)) return false;
   const fem::MaterialProperty* material = element->materialProperty;
   const double k =
       material != nullptr && material->hCoefficient ? material->hCoefficient->coefficient() : 0.0;
-  const int n = element->elementType->no_nodes;
-  double temperatures[fem::ShapeFunctions::MAX_NODES];
-  for (int l = 0; l < n; ++l)
-    temperatures[l] = thermal_network::nodeScalarValue(element->nodes[static_cast<std::size_t>(l)], solution);
   double gradient[3];
-  if (thermal_network::meanScalarGradient(*element, temperatures, gradient) ==
-      thermal_network::GradientRule::Degenerate)
-    return false;
+  GradientRule rule = GradientRule::Degenerate;
+  if (!known || !known(*element, gradient, rule)) {
+    const int n = element->elementType->no_nodes;
+    double temperatures[fem::ShapeFunctions::MAX_NODES];
+    for (int l = 0; l < n; ++l)
+      temperatures[l] = thermal_network::nodeScalarValue(element->nodes[static_cast<std::size_t>(l)], solution);
+    rule = thermal_network::meanScalarGradient(*element, temperatures, gradient);
+  }
+  if (rule == GradientRule::Degenerate) return false;
   for (int c = 0; c < 3; ++c) q[c] = -k * gradient[c];
   return true;
 }

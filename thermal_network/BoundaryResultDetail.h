@@ -2,11 +2,13 @@
 // Element-level pieces of the boundary heat reports: the element-mean
 // Fourier flux of a volume element, and the area integral of the
 // temperature over one boundary face with the ids of its (fixed) nodes.
+#include <functional>
 #include <set>
 #include <vector>
 
 #include "core/mesh/BoundaryFace.h"
 #include "core/mesh/ElementsById.h"
+#include "thermal_network/ElementScalarGradient.h"
 
 namespace fem {
 class Mesh;
@@ -34,6 +36,16 @@ std::vector<const fem::VolumeElement*> parentElementsOf(fem::Mesh* mesh,
 // or whose Jacobian at (0, 0, 0) is not positive when that point is needed.
 bool computeElementConductiveFlux(const fem::VolumeElement* element, const std::vector<double>& solution,
                                   double q[3]);
+
+// The element-mean gradient a field pass took already for an element from
+// the same solution (meanScalarGradient's gradient and rule); false when it
+// has none for that element.
+using KnownGradient = std::function<bool(const fem::VolumeElement& element, double gradient[3], GradientRule& rule)>;
+
+// The same flux from the known gradient where there is one: the element's
+// Jacobians are not formed again.
+bool computeElementConductiveFlux(const fem::VolumeElement* element, const std::vector<double>& solution,
+                                  double q[3], const KnownGradient& known);
 
 // Whether computeElementConductiveFlux gives the element a flux (returns
 // true), decided from its geometry alone.

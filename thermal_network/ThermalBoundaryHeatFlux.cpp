@@ -17,7 +17,8 @@ bool writeThermalBoundaryHeatFluxCsv(const char* facePath, const char* groupPath
                                      const fem::PotentialSourceSet* sources,
                                      const PortBoundaryHeat& ports,
                                      const std::map<std::pair<int, int>, double>& couplingHeat,
-                                     const boundary_result_detail::BoundaryFaceHeat* faceHeat) {
+                                     const boundary_result_detail::BoundaryFaceHeat* faceHeat,
+                                     const boundary_result_detail::KnownGradient& knownGradient) {
   if (facePath == nullptr || groupPath == nullptr || mesh == nullptr || !mesh->elementSet) return false;
   const auto held = fem::boundaryFacesOf(mesh);
   const std::vector<fem::BoundaryFace>& faces = *held;
@@ -49,7 +50,7 @@ bool writeThermalBoundaryHeatFluxCsv(const char* facePath, const char* groupPath
       const fem::BoundaryFace& face = faces[i];
       if (parents[i] == nullptr) continue;
       double q[3];
-      if (!boundary_result_detail::computeElementConductiveFlux(parents[i], solution, q)) continue;
+      if (!boundary_result_detail::computeElementConductiveFlux(parents[i], solution, q, knownGradient)) continue;
       double heat = faceHeat->total(i);
       const auto coupled = couplingHeat.find({face.parent_element_id, face.local_face_id});
       if (coupled != couplingHeat.end()) heat += coupled->second;

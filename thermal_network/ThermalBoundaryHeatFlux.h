@@ -30,6 +30,8 @@ namespace thermal_network {
 // faceHeat: the faces' heat as computeMeshBoundaryFaceHeat gives it for the
 // same solution, sources and ports, when the caller has it; computed here
 // otherwise.
+// knownGradient: the element-mean gradients the field post-processing took
+// from the same solution, for the flux columns; computed here where it has none.
 // False, without a line in the check log, for a missing mesh or element
 // set, a mesh without boundary faces, or a file that cannot be written.
 bool writeThermalBoundaryHeatFluxCsv(const char* facePath, const char* groupPath, fem::Mesh* mesh,
@@ -37,6 +39,7 @@ bool writeThermalBoundaryHeatFluxCsv(const char* facePath, const char* groupPath
                                      const fem::PotentialSourceSet* sources,
                                      const PortBoundaryHeat& ports = {},
                                      const std::map<std::pair<int, int>, double>& couplingHeat = {},
-                                     const boundary_result_detail::BoundaryFaceHeat* faceHeat = nullptr);
+                                     const boundary_result_detail::BoundaryFaceHeat* faceHeat = nullptr,
+                                     const boundary_result_detail::KnownGradient& knownGradient = {});
 
 }  // namespace thermal_network

@@ -7,6 +7,7 @@
 
 #include "ScalarProblems.h"
 #include "assembly/MatrixProfile.h"
+#include "assembly/NodalLoads.h"
 #include "TestSupport.h"
 
 using fem::PotentialSource;
@@ -80,6 +81,31 @@ TEST_F(ScalarRhs, VolumeSourceAndHeatDensityAddUp) {
     }
     EXPECT_NEAR(total, Q, 1e-13);
     config::resetConditions();
+  }
+}
+
+// Volume loads told to walk some elements only hand out those elements'
+// shares and no others: on two unit bricks side by side, each node of the
+// second takes 1/8 of its load (the face they share too), the first's own
+// nodes nothing, its heat density included.
+TEST_F(ScalarRhs, VolumeLoadsWalkOnlyTheElementsNamed) {
+  resetRun(1, 1.0, {});
+  setSources({{PotentialSource::VOLUME_SOURCE, 1, 6.0}});
+  meshbuilders::Box box;
+  box.nx = 2;
+  box.lx = 2.0;
+  auto mesh = boxWithFaces(box, {});
+  buildSystem(mesh.get());
+  const std::vector<fem::VolumeElement>& elements = mesh->elementSet->volumeElements;
+  ASSERT_EQ(elements.size(), 2u);
+  for (const std::vector<std::size_t>& places : {std::vector<std::size_t>{1}, std::vector<std::size_t>{1, 7}}) {
+    std::map<int, double> shares;
+    matrix::NodalLoads loads(mesh.get(), [&](const fem::Node* node, double amount) { shares[node->id] += amount; });
+    loads.walkOnly(&places);
+    for (const auto& source : conditions.potential_source_set->sources) loads.addSource(*source);
+    loads.addVolumeHeatDensity({{elements[0].id, 10.0}, {elements[1].id, 2.0}});
+    ASSERT_EQ(shares.size(), 8u);
+    for (const fem::Node* node : elements[1].nodes) EXPECT_NEAR(shares.at(node->id), (6.0 + 2.0) / 8, 1e-15);
   }
 }
 

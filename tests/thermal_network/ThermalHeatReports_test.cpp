@@ -15,6 +15,7 @@
 #include "TestSupport.h"
 #include "assembly/ScalarProblems.h"
 #include "core/mesh/BoundaryFace.h"
+#include "post/ElectroStaticPostProcessor.h"
 #include "thermal_network/BoundaryFaceHeat.h"
 #include "thermal_network/ThermalBoundaryHeatFlux.h"
 #include "thermal_network/ThermalFEMBoundaryHeatReport.h"
@@ -221,6 +222,67 @@ TEST_F(ThermalHeatReports, FaceHeatComputedOnceServesTheFluxFileAndTheReport) {
   EXPECT_EQ(given.dirichlet_outflow_heat, own.dirichlet_outflow_heat);
   EXPECT_EQ(given.positive_condition_outflow_heat, own.positive_condition_outflow_heat);
   EXPECT_EQ(given.face_heat.fixedNodeHeat, own.face_heat.fixedNodeHeat);
+}
+
+// The flux columns take the gradients the field post-processing found for
+// the same solution: the file is the one written without them, and the
+// gradients handed over are the ones used (a degenerate one drops the face).
+TEST_F(ThermalHeatReports, FluxFileTakesTheGradientsOfTheFieldPass) {
+  HeatedBlock block = heatedBlock(4);
+  fem::Mesh* mesh = block.mesh.get();
+  const fem::PotentialSourceSet* sources = conditions.potential_source_set.get();
+  post::ElectroStaticPostProcessor processor;
+  ASSERT_TRUE(processor.compute(mesh, block.solution));
+  const auto bytes = [](const char* path) {
+    std::ifstream in(path, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+  };
+  using thermal_network::GradientRule;
+  using Known = thermal_network::boundary_result_detail::KnownGradient;
+  const Known fromField = [&](const fem::VolumeElement& element, double g[3], GradientRule& rule) {
+    return processor.elementGradient(element, g, rule);
+  };
+  ASSERT_TRUE(thermal_network::writeThermalBoundaryHeatFluxCsv("own.csv", "own_groups.csv", mesh, block.solution,
+                                                               sources));
+  ASSERT_TRUE(thermal_network::writeThermalBoundaryHeatFluxCsv("known.csv", "known_groups.csv", mesh,
+                                                               block.solution, sources, {}, {}, nullptr, fromField));
+  EXPECT_EQ(bytes("known.csv"), bytes("own.csv"));
+  EXPECT_EQ(bytes("known_groups.csv"), bytes("own_groups.csv"));
+
+  // Every element of the mesh has its gradient; one from elsewhere has none.
+  double g[3];
+  GradientRule rule = GradientRule::Degenerate;
+  for (const fem::VolumeElement& element : mesh->elementSet->volumeElements) {
+    ASSERT_TRUE(processor.elementGradient(element, g, rule));
+    EXPECT_EQ(rule, GradientRule::GaussMean);
+  }
+  const fem::VolumeElement copy = mesh->elementSet->volumeElements.front();
+  EXPECT_FALSE(processor.elementGradient(copy, g, rule));
+
+  const std::size_t faces = csvRows("own.csv").size() - 1;
+  ASSERT_GE(faces, 8u);  // the fixed end, the film side and the far end
+  const Known uniform = [](const fem::VolumeElement&, double grad[3], GradientRule& r) {
+    grad[0] = 1.0, grad[1] = -2.0, grad[2] = 0.5;
+    r = GradientRule::GaussMean;
+    return true;
+  };
+  ASSERT_TRUE(thermal_network::writeThermalBoundaryHeatFluxCsv("uniform.csv", "uniform_groups.csv", mesh,
+                                                               block.solution, sources, {}, {}, nullptr, uniform));
+  const auto rows = csvRows("uniform.csv");
+  ASSERT_EQ(rows.size(), faces + 1);
+  for (std::size_t r = 1; r < rows.size(); ++r) {
+    EXPECT_DOUBLE_EQ(std::stod(rows[r][7]), -K * 1.0);
+    EXPECT_DOUBLE_EQ(std::stod(rows[r][8]), K * 2.0);
+    EXPECT_DOUBLE_EQ(std::stod(rows[r][9]), -K * 0.5);
+  }
+  const Known degenerate = [](const fem::VolumeElement&, double grad[3], GradientRule& r) {
+    grad[0] = grad[1] = grad[2] = 0.0;
+    r = GradientRule::Degenerate;
+    return true;
+  };
+  ASSERT_TRUE(thermal_network::writeThermalBoundaryHeatFluxCsv("none.csv", "none_groups.csv", mesh, block.solution,
+                                                               sources, {}, {}, nullptr, degenerate));
+  EXPECT_EQ(csvRows("none.csv").size(), 1u);
 }
 
 TEST_F(ThermalHeatReports, NodalFixedTemperaturesStillCloseTheBalance) {
