@@ -245,6 +245,11 @@ HeatBalanceVerdict postprocessThermal(fem::Mesh* mesh, const std::vector<double>
 
   // The heat of every boundary face, for the flux file and the boundary report alike.
   thermal_network::boundary_result_detail::BoundaryFaceHeat faceHeat;
+  // The element gradients of the field pass, for the flux file and the report.
+  const thermal_network::boundary_result_detail::KnownGradient knownGradient =
+      [&processor](const fem::VolumeElement& element, double gradient[3], thermal_network::GradientRule& rule) {
+        return processor.elementGradient(element, gradient, rule);
+      };
   if (processor.compute(mesh, solution)) {
     fieldsDone = true;
     utility::requireWritten(processor.writeTotalThermalResultFile(io::kThermalResultFile), io::kThermalResultFile);
@@ -253,11 +258,7 @@ HeatBalanceVerdict postprocessThermal(fem::Mesh* mesh, const std::vector<double>
     faceHeat = thermal_network::boundary_result_detail::computeMeshBoundaryFaceHeat(mesh, solution, sources, ports);
     utility::requireWritten(thermal_network::writeThermalBoundaryHeatFluxCsv(
                                 io::kBoundaryHeatFluxTable, io::kBoundaryHeatFluxByGroupTable, mesh, solution, sources,
-                                ports, couplingFaceHeat(mesh, solution, gap), &faceHeat,
-                                [&processor](const fem::VolumeElement& element, double gradient[3],
-                                             thermal_network::GradientRule& rule) {
-                                  return processor.elementGradient(element, gradient, rule);
-                                }),
+                                ports, couplingFaceHeat(mesh, solution, gap), &faceHeat, knownGradient),
                             io::kBoundaryHeatFluxTable);
     std::string error;
     if (thermal_network::computeThermalFEMVolumeHeat(mesh, sources, volumeReport, error)) {
@@ -275,7 +276,8 @@ HeatBalanceVerdict postprocessThermal(fem::Mesh* mesh, const std::vector<double>
   // balances count every path out of the model, so the report comes first.
   const bool boundaryReportDone =
       fieldsDone && thermal_network::computeThermalFEMBoundaryHeatReport(
-                        mesh, solution, sources, network.surface_groups, boundaryReport, ports, &faceHeat);
+                        mesh, solution, sources, network.surface_groups, boundaryReport, ports, &faceHeat,
+                        knownGradient);
   if (boundaryReportDone && networkOutcome.evaluated)
     thermal_network::appendThermalFEMHBoundaryRows(boundaryReport, networkOutcome.result.portResults,
                                                    network.surface_groups, network.thermal_surface_groups);

@@ -65,9 +65,14 @@ bool computeElementConductiveFlux(const fem::VolumeElement* element, const std::
   return true;
 }
 
-bool hasConductiveFlux(const fem::VolumeElement* element) {
-  return thermal_network::evaluableVolumeElement(element) &&
-         thermal_network::scalarGradientRule(*element) != thermal_network::GradientRule::Degenerate;
+bool hasConductiveFlux(const fem::VolumeElement* element) { return hasConductiveFlux(element, KnownGradient()); }
+
+bool hasConductiveFlux(const fem::VolumeElement* element, const KnownGradient& known) {
+  if (!thermal_network::evaluableVolumeElement(element)) return false;
+  double gradient[3];
+  GradientRule rule = GradientRule::Degenerate;
+  if (!known || !known(*element, gradient, rule)) rule = thermal_network::scalarGradientRule(*element);
+  return rule != GradientRule::Degenerate;
 }
 
 int boundaryFaceWeights(const fem::BoundaryFace& face, const ElementMap& elementsById, fem::Node* nodes[9],

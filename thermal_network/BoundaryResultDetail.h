@@ -50,6 +50,8 @@ bool computeElementConductiveFlux(const fem::VolumeElement* element, const std::
 // Whether computeElementConductiveFlux gives the element a flux (returns
 // true), decided from its geometry alone.
 bool hasConductiveFlux(const fem::VolumeElement* element);
+// The same from the rule of the known gradient where there is one.
+bool hasConductiveFlux(const fem::VolumeElement* element, const KnownGradient& known);
 
 // The face's nodes, taken from its parent element in outward order, and
 // their weights W_k = integral of N_k dA (all 0 when the face type has no

@@ -104,7 +104,8 @@ bool computeThermalFEMBoundaryHeatReport(fem::Mesh* mesh, const std::vector<doub
                                          const std::map<std::string, int>& surfaceGroups,
                                          ThermalFEMBoundaryHeatReport& report,
                                          const PortBoundaryHeat& ports,
-                                         const boundary_result_detail::BoundaryFaceHeat* computed) {
+                                         const boundary_result_detail::BoundaryFaceHeat* computed,
+                                         const boundary_result_detail::KnownGradient& knownGradient) {
   report = ThermalFEMBoundaryHeatReport();
   if (mesh == nullptr || !mesh->elementSet) return false;
   const auto held = fem::boundaryFacesOf(mesh);
@@ -135,7 +136,7 @@ bool computeThermalFEMBoundaryHeatReport(fem::Mesh* mesh, const std::vector<doub
     if (parent == nullptr) continue;
     // The faces of the flux file: only whether the element has a gradient
     // counts here, not the gradient itself.
-    if (!boundary_result_detail::hasConductiveFlux(parent)) continue;
+    if (!boundary_result_detail::hasConductiveFlux(parent, knownGradient)) continue;
     GroupAccumulator& g = groups[face.boundary_group_id];
     g.faces += 1;
     g.area += face.area;

@@ -64,12 +64,16 @@ struct ThermalFEMBoundaryHeatReport {
 // faceHeat: the faces' heat as computeMeshBoundaryFaceHeat gives it for the
 // same solution, sources and ports, when the caller has it; computed here
 // otherwise.
+// knownGradient: the element-mean gradients the field post-processing took
+// from the same solution; whether a face's element has one decides whether
+// the face counts, as in the flux file.
 bool computeThermalFEMBoundaryHeatReport(fem::Mesh* mesh, const std::vector<double>& solution,
                                          const fem::PotentialSourceSet* sources,
                                          const std::map<std::string, int>& surfaceGroups,
                                          ThermalFEMBoundaryHeatReport& report,
                                          const PortBoundaryHeat& ports = {},
-                                         const boundary_result_detail::BoundaryFaceHeat* faceHeat = nullptr);
+                                         const boundary_result_detail::BoundaryFaceHeat* faceHeat = nullptr,
+                                         const boundary_result_detail::KnownGradient& knownGradient = {});
 
 // Node id -> h * (the node's row of the port's face matrix times the
 // temperatures - weight * T_circuit), on lumped faces h * weight * (T_node -

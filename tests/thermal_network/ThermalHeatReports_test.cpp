@@ -248,6 +248,15 @@ TEST_F(ThermalHeatReports, FluxFileTakesTheGradientsOfTheFieldPass) {
                                                                block.solution, sources, {}, {}, nullptr, fromField));
   EXPECT_EQ(bytes("known.csv"), bytes("own.csv"));
   EXPECT_EQ(bytes("known_groups.csv"), bytes("own_groups.csv"));
+  thermal_network::ThermalFEMBoundaryHeatReport own, known;
+  ASSERT_TRUE(thermal_network::computeThermalFEMBoundaryHeatReport(mesh, block.solution, sources, {}, own));
+  ASSERT_TRUE(thermal_network::computeThermalFEMBoundaryHeatReport(mesh, block.solution, sources, {}, known, {},
+                                                                   nullptr, fromField));
+  ASSERT_EQ(known.rows.size(), own.rows.size());
+  for (std::size_t i = 0; i < own.rows.size(); ++i) {
+    EXPECT_EQ(known.rows[i].boundary_type, own.rows[i].boundary_type);
+    EXPECT_EQ(known.rows[i].total_heat, own.rows[i].total_heat);
+  }
 
   // Every element of the mesh has its gradient; one from elsewhere has none.
   double g[3];
