@@ -40,6 +40,10 @@ class MatrixProfile {
   // min(p, q); the diagonal for p == q when the row has no such column; -1
   // for an off-diagonal pair that the pattern does not hold.
   int locate(int p, int q) const;
+  // locate() of every pair of one set of numbers at once: positions[i * count
+  // + j] = locate(numbers[i], numbers[j]) for j <= i. Each row is walked
+  // once for all its columns of the set.
+  void locateSet(int count, const int* numbers, int* positions) const;
 
   // The conduction (permittivity) matrix, film-coefficient terms included,
   // from the element-matrix scratch file. Nothing when the file cannot be read.
