@@ -16,6 +16,7 @@ ElementMatrixRecords::ElementMatrixRecords(const char* path, int capacity)
       reader(std::make_unique<io::BlockedReadWriter>(file.get(), 1)),
       buffer(capacity > 0 ? capacity : 0, 0.0),
       path(path != nullptr ? path : "") {
+  recordValues = buffer.data();
   if (!isOpen()) {
     setFault("could not be opened");
     return;
@@ -42,14 +43,14 @@ bool ElementMatrixRecords::take(void* data, std::uint64_t bytes) {
     if (pieceAt == pieceEnd) {
       // Nothing is asked beyond the file's size, which `remaining` holds.
       const std::uint64_t want = remaining < kPieceBytes ? remaining : kPieceBytes;
-      if (piece.empty()) piece.resize(static_cast<std::size_t>(kPieceBytes));
+      if (piece.empty()) piece.resize(static_cast<std::size_t>(kPieceBytes / sizeof(double)));
       pieceAt = 0;
       pieceEnd = reader->readBlockData(piece.data(), 1, static_cast<size_t>(want));
       if (pieceEnd == 0) return setFault("could not be read");
     }
     const std::size_t length = static_cast<std::size_t>(bytes < pieceEnd - pieceAt ? bytes : pieceEnd - pieceAt);
     if (out != nullptr) {
-      std::memcpy(out, piece.data() + pieceAt, length);
+      std::memcpy(out, pieceBytes() + pieceAt, length);
       out += length;
     }
     pieceAt += length;
@@ -73,7 +74,16 @@ bool ElementMatrixRecords::next() {
   if (static_cast<std::uint64_t>(values) * sizeof(double) > remaining)
     return setFault("ends without its terminator");
   const int kept = values < static_cast<int32_t>(buffer.size()) ? values : static_cast<int>(buffer.size());
-  if (!take(buffer.data(), sizeof(double) * static_cast<std::uint64_t>(kept))) return false;
+  const std::size_t keptBytes = sizeof(double) * static_cast<std::size_t>(kept);
+  if (pieceAt % sizeof(double) == 0 && pieceEnd - pieceAt >= keptBytes) {
+    // Whole and in place within the piece: read there, not copied.
+    recordValues = piece.data() + pieceAt / sizeof(double);
+    pieceAt += keptBytes;
+    remaining -= keptBytes;
+  } else {
+    recordValues = buffer.data();
+    if (!take(buffer.data(), keptBytes)) return false;
+  }
   // A record longer than any element matrix can only come from a damaged
   // file; its surplus is skipped so the next header is read where it is.
   if (!take(nullptr, sizeof(double) * static_cast<std::uint64_t>(values - kept))) return false;

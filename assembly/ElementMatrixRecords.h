@@ -40,7 +40,8 @@ class ElementMatrixRecords {
   int elementNumber = 0;  // of the last header read; -1 at the terminator
   int count = 0;          // values of the current record (at most capacity)
   int itemsRead = 0;      // 1 when the last element-number read succeeded, else 0
-  const double* values() const { return buffer.data(); }
+  // The current record's values; valid until the next call of next().
+  const double* values() const { return recordValues; }
 
  private:
   std::unique_ptr<io::BlockedFile> file;
@@ -49,7 +50,10 @@ class ElementMatrixRecords {
   std::uint64_t remaining = 0;  // bytes of the file not taken yet
   // The piece of the file read last and how far it is taken.
   static constexpr std::uint64_t kPieceBytes = std::uint64_t{1} << 20;
-  std::vector<char> piece;
+  // Doubles, so that a record's values lying in place are read there.
+  std::vector<double> piece;
+  const char* pieceBytes() const { return reinterpret_cast<const char*>(piece.data()); }
+  const double* recordValues = nullptr;
   std::size_t pieceAt = 0;
   std::size_t pieceEnd = 0;
   std::string path;

@@ -97,6 +97,13 @@ class MatrixProfile {
   int entryCount() const { return no_entries; }
   const std::vector<int>& rowStarts() const { return rowStart; }
   const std::vector<int>& columns() const { return column; }
+  // Hands the column array over and leaves the profile without one: for the
+  // end of a build, when nothing locates in it any more.
+  std::vector<int> takeColumns() {
+    std::vector<int> taken;
+    taken.swap(column);
+    return taken;
+  }
   const std::vector<int>& rowCounts() const { return rowCount; }
 
   const int storageMode = 1;  // lower triangle, diagonal last
