@@ -36,6 +36,13 @@ bool ElementMatrixRecords::setFault(const char* what) {
 
 bool ElementMatrixRecords::take(void* data, std::uint64_t bytes) {
   if (bytes > remaining) return setFault("ends without its terminator");
+  if (data != nullptr && bytes == sizeof(int32_t) && pieceEnd - pieceAt >= sizeof(int32_t)) {
+    // A header field within the piece.
+    std::memcpy(data, pieceBytes() + pieceAt, sizeof(int32_t));
+    pieceAt += sizeof(int32_t);
+    remaining -= sizeof(int32_t);
+    return true;
+  }
   // Records are served from large pieces of the file: a call per piece, not
   // per record field.
   char* out = static_cast<char*>(data);

@@ -64,6 +64,9 @@ void SystemMatrices::defineUnknown(fem::ElementSet* elements) {
 
   // Ids of the volume elements' nodes (several nodes may share an id).
   std::vector<int> volumeIds;
+  std::size_t listed = 0;
+  for (const fem::VolumeElement& element : elements->volumeElements) listed += element.nodes.size();
+  volumeIds.reserve(listed);
   for (const fem::VolumeElement& element : elements->volumeElements)
     for (const fem::Node* node : element.nodes)
       if (node != nullptr) volumeIds.push_back(node->id);
@@ -81,9 +84,13 @@ void SystemMatrices::defineUnknown(fem::ElementSet* elements) {
     for (fem::Node* node : element.nodes)
       if (node != nullptr && volumeNodeIds.contains(node->id) && unknownPHINode(node))
         defineUnknownToNode(node, fem::Variable::SCALAR_UNKNOWN);
+  // A node is listed by each of its elements: once it has its unknown the
+  // later visits would add nothing.
   for (fem::VolumeElement& element : elements->volumeElements)
     for (fem::Node* node : element.nodes)
-      if (node != nullptr && unknownPHINode(node)) defineUnknownToNode(node, fem::Variable::SCALAR_UNKNOWN);
+      if (node != nullptr && !(node->potential && node->potential->findVariable(fem::Variable::SCALAR_UNKNOWN)) &&
+          unknownPHINode(node))
+        defineUnknownToNode(node, fem::Variable::SCALAR_UNKNOWN);
 }
 
 void SystemMatrices::printPotentialInfo(fem::NodeSet* nodes) const {
