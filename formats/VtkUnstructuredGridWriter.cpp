@@ -166,6 +166,7 @@ int vtkCellType(const fem::Element* element, const int** order, int* count) {
 void collectCells(fem::Mesh* mesh, std::vector<CellRef>& cells) {
   cells.clear();
   if (mesh == nullptr || !mesh->elementSet) return;
+  cells.reserve(mesh->elementSet->volumeElements.size() + mesh->elementSet->surfaceElements.size());
   for (fem::VolumeElement& e : mesh->elementSet->volumeElements) {
     const int type = vtkCellType(&e, nullptr, nullptr);
     if (type != 0) cells.push_back({&e, type, 3});
@@ -216,6 +217,9 @@ bool writeUnstructuredGrid(const char* path, fem::Mesh* mesh, const char* title,
   // node outside the array leaves no half-written file behind. Cell c's
   // points are points[pointStart[c] .. pointStart[c + 1]).
   std::vector<int> points;
+  std::size_t nodesOfCells = 0;  // room for the points: a cell takes its element's nodes
+  for (const CellRef& c : cells) nodesOfCells += static_cast<std::size_t>(c.element->no_nodes());
+  points.reserve(nodesOfCells);
   std::vector<std::size_t> pointStart(cells.size() + 1, 0);
   long long size = 0;
   for (size_t c = 0; c < cells.size(); ++c) {
@@ -279,6 +283,7 @@ bool writeUnstructuredGrid(const char* path, fem::Mesh* mesh, const char* title,
   }
 
   std::vector<int> elementIds, propertyIds, kinds, types;
+  for (std::vector<int>* list : {&elementIds, &propertyIds, &kinds, &types}) list->reserve(cells.size());
   for (const CellRef& c : cells) {
     elementIds.push_back(c.element->id);
     propertyIds.push_back(writtenPropertyId(c.element));

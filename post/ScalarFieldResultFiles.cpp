@@ -82,6 +82,10 @@ bool ElectroStaticPostProcessor::writeVtkFieldFile(const char* path, fem::Mesh* 
   io::VtkScalarData scalar{scalarName != nullptr ? scalarName : "potential", {}, 0.0};
   io::VtkScalarData fieldAbs{"field_abs", {}, 0.0};
   io::VtkVectorData field{"field", {}, {{0.0, 0.0, 0.0}}};
+  // Sized once: grown row by row, each list would be copied about once more.
+  scalar.byId.reserve(nodeResults_.size());
+  fieldAbs.byId.reserve(nodeResults_.size());
+  field.byId.reserve(nodeResults_.size());
   for (const std::size_t row : rowsById(nodeResults_, [](const NodeFieldResult& r) { return r.nodeId; })) {
     const NodeFieldResult& r = nodeResults_[row];
     scalar.byId.emplace_back(r.nodeId, r.potential);
@@ -91,6 +95,9 @@ bool ElectroStaticPostProcessor::writeVtkFieldFile(const char* path, fem::Mesh* 
   io::VtkScalarData elementAbs{"element_field_abs", {}, 0.0};
   io::VtkScalarData elementEnergy{"element_energy", {}, 0.0};
   io::VtkVectorData elementField{"element_field", {}, {{0.0, 0.0, 0.0}}};
+  elementAbs.byId.reserve(elementResults_.size());
+  elementEnergy.byId.reserve(elementResults_.size());
+  elementField.byId.reserve(elementResults_.size());
   for (const std::size_t row :
        rowsById(elementResults_, [](const ElementFieldResult& r) { return r.elementId; })) {
     const ElementFieldResult& r = elementResults_[row];

@@ -12,11 +12,9 @@ namespace thermal_network {
 namespace boundary_result_detail {
 
 ElementMap mapVolumeElementsById(fem::Mesh* mesh) {
-  ElementMap map;
-  if (mesh == nullptr || !mesh->elementSet) return map;
-  map.reserve(mesh->elementSet->volumeElements.size());
-  for (const fem::VolumeElement& element : mesh->elementSet->volumeElements) map[element.id] = &element;
-  return map;
+  if (mesh == nullptr || !mesh->elementSet) return ElementMap();
+  const std::vector<fem::VolumeElement>& elements = mesh->elementSet->volumeElements;
+  return ElementMap(elements);
 }
 
 bool computeElementConductiveFlux(const fem::VolumeElement* element, const std::vector<double>& solution,

@@ -3,10 +3,10 @@
 // Fourier flux of a volume element, and the area integral of the
 // temperature over one boundary face with the ids of its (fixed) nodes.
 #include <set>
-#include <unordered_map>
 #include <vector>
 
 #include "core/mesh/BoundaryFace.h"
+#include "core/mesh/ElementsById.h"
 
 namespace fem {
 class Mesh;
@@ -17,7 +17,7 @@ class VolumeElement;
 namespace thermal_network {
 namespace boundary_result_detail {
 
-using ElementMap = std::unordered_map<int, const fem::VolumeElement*>;
+using ElementMap = fem::ElementsById<const fem::VolumeElement>;
 
 // Volume elements by id (a repeated id: the later element wins).
 ElementMap mapVolumeElementsById(fem::Mesh* mesh);

@@ -148,10 +148,8 @@ bool parseWholeInt(const std::string& text, int& value) {
 }
 
 ElementMap volumeElementsById(fem::Mesh* mesh) {
-  ElementMap elements;
-  if (mesh == nullptr || !mesh->elementSet) return elements;
-  for (fem::VolumeElement& element : mesh->elementSet->volumeElements) elements[element.id] = &element;
-  return elements;
+  if (mesh == nullptr || !mesh->elementSet) return ElementMap();
+  return ElementMap(mesh->elementSet->volumeElements);
 }
 
 config::FaceKey boundaryFaceKey(const fem::BoundaryFace& face, const ElementMap& elements) {

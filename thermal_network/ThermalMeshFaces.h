@@ -3,11 +3,11 @@
 // surface groups that the input describes by region, section and geometry.
 #include <map>
 #include <string>
-#include <unordered_map>
 #include <vector>
 
 #include "core/config/ThermalAnalysisSpecs.h"
 #include "core/config/ThermalSurfaceGroup.h"
+#include "core/mesh/ElementsById.h"
 
 namespace fem {
 class Mesh;
@@ -21,7 +21,7 @@ namespace thermal_network {
 std::string makeFaceKeyString(const std::vector<int>& ids);
 
 // Volume elements by id, for the faces that name their parent by id.
-using ElementMap = std::unordered_map<int, fem::VolumeElement*>;
+using ElementMap = fem::ElementsById<fem::VolumeElement>;
 ElementMap volumeElementsById(fem::Mesh* mesh);
 
 // Corner ids of a boundary face, ascending, as the faces of the automatic
