@@ -1,7 +1,6 @@
 #include "assembly/FaceMatrix.h"
 
 #include <cmath>
-#include <vector>
 
 #include "core/elements/SurfaceElementType.h"
 #include "core/mesh/SurfaceIntegrationPoint.h"
@@ -42,9 +41,7 @@ const fem::SurfaceElementType* faceTypeOf(int nodeCount) {
 bool integrateFace(fem::Node* const* nodes, int n, double h, FaceMatrix& face) {
   face = FaceMatrix();
   face.n = n >= 0 && n <= MAX_FACE_NODES ? n : 0;
-  // One list of points for every face: a film or flux source integrates
-  // each of its faces, and the points are all the list is for.
-  static thread_local std::vector<fem::SurfaceIntegrationPoint> points;
+  fem::SurfaceIntegrationPoints points;
   if (!fem::compute_surface_integration_points(faceTypeOf(n), nodes, points, nullptr) || points.empty())
     return false;
   face.integrated = true;

@@ -9,7 +9,7 @@
 #include "core/io/Error.h"
 #include "core/io/RunRefusal.h"
 #include "core/elements/GaussIntegrator.h"
-#include "core/elements/PairedShapeGradients.h"
+#include "core/elements/ShapeGradientLanes.h"
 #include "core/config/MaterialProperty.h"
 #include "core/mesh/Node.h"
 #include "core/io/RunRefusal.h"
@@ -42,85 +42,182 @@ bool hasAllNodes(const fem::VolumeElement& element, int n) {
   return true;
 }
 
-typedef fem::PairedShapeGradients::Pair Pair;
+typedef fem::ShapeGradientLanes G;
+typedef G::Lanes Lanes;
+typedef G::Pair Pair;
+typedef G::Values Values;
+constexpr int LANES = G::LANES;
 
-// The terms (g_j . f) dV of the entries j, j + 1, ... of a row, as many as
-// Vector holds side by side, f = h g_i and dV in every lane.
-template <class Vector>
-__attribute__((always_inline)) inline void addEntries(const double* gx, const double* gy, const double* gz,
-                                                      double* row, int j, const Vector& F0, const Vector& F1,
-                                                      const Vector& F2, const Vector& volume) {
-  Vector x, y, z, v;
-  std::memcpy(&x, gx + j, sizeof x);
-  std::memcpy(&y, gy + j, sizeof y);
-  std::memcpy(&z, gz + j, sizeof z);
-  std::memcpy(&v, row + j, sizeof v);
-  v += (x * F0 + y * F1 + z * F2) * volume;
-  std::memcpy(row + j, &v, sizeof v);
+// Row i and column j of every packed entry k = i (i + 1) / 2 + j, the same
+// for every node count.
+struct PackedPlaces {
+  unsigned char row[MAX_ELEMENT_MATRIX_VALUES] = {};
+  unsigned char column[MAX_ELEMENT_MATRIX_VALUES] = {};
+  constexpr PackedPlaces() {
+    int k = 0;
+    for (int i = 0; k < MAX_ELEMENT_MATRIX_VALUES; ++i)
+      for (int j = 0; j <= i && k < MAX_ELEMENT_MATRIX_VALUES; ++j, ++k) {
+        row[k] = static_cast<unsigned char>(i);
+        column[k] = static_cast<unsigned char>(j);
+      }
+  }
+};
+constexpr PackedPlaces packedPlaces;
+
+// Entry k's terms at the points in V's lanes (from lane `first` of the
+// group on), (g_j . f_i) dV lane by lane, with f_i = h g_i: the products and
+// sums of one point's entry alone.
+template <class V>
+__attribute__((always_inline)) inline void entryTerms(const Values (*g)[3], const V (*f)[3], int k, int first,
+                                                      const V& volume, V& term) {
+  const int i = packedPlaces.row[k], j = packedPlaces.column[k];
+  V x, y, z;
+  G::load(g[j][0], first, x);
+  G::load(g[j][1], first, y);
+  G::load(g[j][2], first, z);
+  term = (x * f[i][0] + y * f[i][1] + z * f[i][2]) * volume;
 }
 
-// One point's terms: entry (i, j) += (g_j . h g_i) dV, row by row, two
-// entries of a row side by side (each lane the same operations as one entry
-// alone, so the same bits). N as fem::forEachNode takes it.
-template <int N>
-void addPoint(const double (*g)[fem::ShapeFunctions::MAX_NODES], int nodes, double h, double dV, double* values) {
-  const double* gx = g[0];
-  const double* gy = g[1];
-  const double* gz = g[2];
-  const Pair volume = {dV, dV};
-  const auto addRow = [&](int i) {
-    const double f0 = gx[i] * h, f1 = gy[i] * h, f2 = gz[i] * h;
-    const Pair F0 = {f0, f0}, F1 = {f1, f1}, F2 = {f2, f2};
-    double* row = values + i * (i + 1) / 2;
-    const auto addPair = [&](int j) { addEntries(gx, gy, gz, row, j, F0, F1, F2, volume); };
-    // The entries j < i two at a time (the last pair of an odd row ends on
-    // the diagonal), then the diagonal of an even row alone.
-    if constexpr (N > 0) {
-      _Pragma("GCC unroll 16") for (int j = 0; j < i; j += 2) addPair(j);
-    } else {
-      for (int j = 0; j < i; j += 2) addPair(j);
-    }
-    if (i % 2 == 0) row[i] += (gx[i] * f0 + gy[i] * f1 + gz[i] * f2) * dV;
-  };
-  fem::forEachNode<N>(nodes, addRow);
+// Four entries' terms, a lane per point, turned into four points' terms, a
+// lane per entry.
+__attribute__((always_inline)) inline void transpose(Lanes& a, Lanes& b, Lanes& c, Lanes& d) {
+  typedef long long Index __attribute__((vector_size(LANES * sizeof(long long))));
+  const Lanes t0 = __builtin_shuffle(a, b, Index{0, 4, 2, 6});
+  const Lanes t1 = __builtin_shuffle(a, b, Index{1, 5, 3, 7});
+  const Lanes t2 = __builtin_shuffle(c, d, Index{0, 4, 2, 6});
+  const Lanes t3 = __builtin_shuffle(c, d, Index{1, 5, 3, 7});
+  a = __builtin_shuffle(t0, t2, Index{0, 1, 4, 5});
+  b = __builtin_shuffle(t1, t3, Index{0, 1, 4, 5});
+  c = __builtin_shuffle(t0, t2, Index{2, 3, 6, 7});
+  d = __builtin_shuffle(t1, t3, Index{2, 3, 6, 7});
 }
 
-typedef double Quad __attribute__((vector_size(32)));
-
-// addPoint for N nodes (8 or 20) four entries of a row at a time where the
-// processor has the 256-bit registers for it: the same operations on each
-// entry, so the same bits. Plain loops: a lambda would not take the target.
-template <int N>
-__attribute__((target("avx"))) void addPointWide(const double (*g)[fem::ShapeFunctions::MAX_NODES], double h,
-                                                 double dV, double* values) {
-  const double* gx = g[0];
-  const double* gy = g[1];
-  const double* gz = g[2];
-  const Quad volume = {dV, dV, dV, dV};
-  const Pair halfVolume = {dV, dV};
-#pragma GCC unroll 32
-  for (int i = 0; i < N; ++i) {
-    const double f0 = gx[i] * h, f1 = gy[i] * h, f2 = gz[i] * h;
-    double* row = values + i * (i + 1) / 2;
-    int j = 0;
-    {
-      const Quad F0 = {f0, f0, f0, f0}, F1 = {f1, f1, f1, f1}, F2 = {f2, f2, f2, f2};
-#pragma GCC unroll 8
-      for (; j + 3 <= i; j += 4) addEntries(gx, gy, gz, row, j, F0, F1, F2, volume);
+// Entries k .. k + 3 take the terms of their first `points` points (all of
+// V's lanes when Full), point after point.
+template <bool Full, class V>
+__attribute__((always_inline)) inline void addBlock(const Values (*g)[3], const V (*f)[3], int k, int first,
+                                                    const V& volume, int points, Values* values) {
+  V a, b, c, d;
+  entryTerms(g, f, k, first, volume, a);
+  entryTerms(g, f, k + 1, first, volume, b);
+  entryTerms(g, f, k + 2, first, volume, c);
+  entryTerms(g, f, k + 3, first, volume, d);
+  Values& block = values[k / LANES];
+  if constexpr (sizeof(V) == sizeof(Lanes)) {
+    transpose(a, b, c, d);
+    Lanes v;
+    G::load(block, v);
+    v += a;
+    if (Full || points > 1) v += b;
+    if (Full || points > 2) v += c;
+    if (Full || points > 3) v += d;
+    G::store(v, block);
+  } else {
+    typedef long long Index __attribute__((vector_size(2 * sizeof(long long))));
+    Pair low, high;
+    G::load(block, 0, low);
+    G::load(block, 2, high);
+    low += __builtin_shuffle(a, b, Index{0, 2});
+    high += __builtin_shuffle(c, d, Index{0, 2});
+    if (Full || points > 1) {
+      low += __builtin_shuffle(a, b, Index{1, 3});
+      high += __builtin_shuffle(c, d, Index{1, 3});
     }
-    if (j + 1 <= i) {
-      const Pair F0 = {f0, f0}, F1 = {f1, f1}, F2 = {f2, f2};
-      addEntries(gx, gy, gz, row, j, F0, F1, F2, halfVolume);
-      j += 2;
-    }
-    if (j == i) row[j] += (gx[j] * f0 + gy[j] * f1 + gz[j] * f2) * dV;
+    G::store(low, block, 0);
+    G::store(high, block, 2);
   }
 }
 
-// Whether addPointWide can run here.
-bool wideRegisters() {
-  static const bool avx = __builtin_cpu_supports("avx");
-  return avx;
+// integrals[i] += N_i dV at the group's first `points` points, point after
+// point, as many nodes side by side as V holds; shapes holds N at those
+// points, n values each.
+template <class V>
+__attribute__((always_inline)) inline void addShapeIntegrals(const double* shapes, int n, const Values& dV,
+                                                             int points, double* integrals) {
+  constexpr int width = sizeof(V) / sizeof(double);
+  int i = 0;
+  for (; i + width <= n; i += width) {
+    V sum;
+    std::memcpy(&sum, integrals + i, sizeof sum);
+    for (int p = 0; p < points; ++p) {
+      V N, v;
+      std::memcpy(&N, shapes + p * n + i, sizeof N);
+      G::spread(dV.lane[p], v);
+      sum += N * v;
+    }
+    std::memcpy(integrals + i, &sum, sizeof sum);
+  }
+  for (; i < n; ++i)
+    for (int p = 0; p < points; ++p) integrals[i] += shapes[p * n + i] * dV.lane[p];
+}
+
+// The terms of the points in V's lanes, from lane `first` of the group on,
+// `points` of them, added to the packed entries: entry (i, j) += (g_j . h
+// g_i) dV point after point in the rule's order, each entry with the
+// operations it takes alone (the same bits), four entries side by side. N
+// as fem::forEachNode takes it; Full when all of V's lanes are points.
+template <int N, bool Full, class V>
+__attribute__((always_inline)) inline void addPointsOf(const Values (*g)[3], int nodes, double h, const Values& dV,
+                                                       int first, int points, Values* values) {
+  const int n = N > 0 ? N : nodes;
+  const int count = n * (n + 1) / 2;
+  V f[fem::ShapeFunctions::MAX_NODES][3];
+  V conductivity;
+  G::spread(h, conductivity);
+  fem::forEachNode<N>(n, [&](int i) {
+    for (int c = 0; c < 3; ++c) {
+      G::load(g[i][c], first, f[i][c]);
+      f[i][c] *= conductivity;
+    }
+  });
+  V volume;
+  G::load(dV, first, volume);
+  const int whole = count - count % LANES;  // entries in blocks of four
+  // For a known node count the blocks are laid out in full: every entry's
+  // row and column are then constants.
+  if constexpr (N > 0) {
+    _Pragma("GCC unroll 64") for (int k = 0; k < whole; k += LANES)
+        addBlock<Full>(g, f, k, first, volume, points, values);
+  } else {
+    for (int k = 0; k < whole; k += LANES) addBlock<Full>(g, f, k, first, volume, points, values);
+  }
+  constexpr int width = sizeof(V) / sizeof(double);
+  for (int k = whole; k < count; ++k) {
+    V term;
+    entryTerms(g, f, k, first, volume, term);
+    double& value = values[k / LANES].lane[k % LANES];
+    for (int lane = 0; lane < (Full ? width : points); ++lane) value += term[lane];
+  }
+}
+
+// The group's terms with four lanes in the 256-bit registers.
+__attribute__((target("avx"))) void addPointsWide(const Values (*g)[3], int n, double h, const Values& dV,
+                                                  int points, Values* values, const double* shapes,
+                                                  double* integrals) {
+  if (shapes != nullptr) addShapeIntegrals<Lanes>(shapes, n, dV, points, integrals);
+  const bool full = points == LANES;
+  if (n == 8 && full) return addPointsOf<8, true, Lanes>(g, n, h, dV, 0, points, values);
+  if (n == 8) return addPointsOf<8, false, Lanes>(g, n, h, dV, 0, points, values);
+  if (n == 20 && full) return addPointsOf<20, true, Lanes>(g, n, h, dV, 0, points, values);
+  if (full) return addPointsOf<0, true, Lanes>(g, n, h, dV, 0, points, values);
+  addPointsOf<0, false, Lanes>(g, n, h, dV, 0, points, values);
+}
+
+// The terms of the group's first `points` points added to the entries and,
+// with shapes (N at the group's points), N_i dV to integrals. Built for
+// processors with 256-bit registers and plainly, two pairs of lanes one
+// after the other; the run takes the one its processor has. Both add and
+// multiply the same numbers in the same order, never fused.
+void addPoints(const Values (*g)[3], int n, double h, const Values& dV, int points, Values* values,
+               const double* shapes, double* integrals) {
+  if (G::wideRegisters()) return addPointsWide(g, n, h, dV, points, values, shapes, integrals);
+  if (shapes != nullptr) addShapeIntegrals<Pair>(shapes, n, dV, points, integrals);
+  for (int first = 0; first < points; first += 2) {
+    const int inPair = points - first < 2 ? points - first : 2;
+    if (n == 8 && inPair == 2) addPointsOf<8, true, Pair>(g, n, h, dV, first, inPair, values);
+    else if (inPair == 2) addPointsOf<0, true, Pair>(g, n, h, dV, first, inPair, values);
+    else addPointsOf<0, false, Pair>(g, n, h, dV, first, inPair, values);
+  }
 }
 
 // Every entry of the system's matrix is a number the solve can use: a finite
@@ -129,7 +226,7 @@ bool wideRegisters() {
 // left to the solve as a diagonal that is no number.
 void requireFiniteEntries(const fem::VolumeElement& element, const double* values, int count) {
   bool finite = true;
-  for (int k = 0; k < count; ++k) finite = finite && std::isfinite(values[k]);
+  for (int k = 0; k < count; ++k) finite &= std::isfinite(values[k]);
   if (finite) return;
   const fem::MaterialProperty& material = *element.materialProperty;
   const double constant = material.hCoefficient ? material.hCoefficient->coefficient() : 0.0;
@@ -148,14 +245,14 @@ void requireFiniteEntries(const fem::VolumeElement& element, const double* value
 
 }  // namespace
 
-class PairedRule {
+class LaneRule {
  public:
-  PairedRule(const fem::ElementType* type, const math::GaussIntegrator3D* rule)
+  LaneRule(const fem::ElementType* type, const math::GaussIntegrator3D* rule)
       : type(type), rule(rule), gradients(type, rule->xi, rule->eta, rule->zeta, rule->no_points) {}
 
   const fem::ElementType* const type;
   const math::GaussIntegrator3D* const rule;
-  const fem::PairedShapeGradients gradients;
+  const fem::ShapeGradientLanes gradients;
 };
 
 VolumeElementMatrix::VolumeElementMatrix() : gradients{} {}
@@ -176,7 +273,8 @@ void VolumeElementMatrix::calculateVolumeElementMatrix(fem::VolumeElement* eleme
                   " (material number " + std::to_string(element->materialNumber) +
                   ", which no MAT_ID of the input's material properties defines). ****");
   }
-  for (int k = 0; k < *count; ++k) values[k] = 0.0;
+  // The entries are summed in lanes of four, then handed over.
+  for (int k = 0; k < (*count + LANES - 1) / LANES; ++k) sums[k] = Values{};
 
   double volume = 0.0;
   if (shapeValues != nullptr)
@@ -185,41 +283,38 @@ void VolumeElementMatrix::calculateVolumeElementMatrix(fem::VolumeElement* eleme
   // no volume and stops the run below instead of reading through null nodes.
   if (rule != nullptr && n > 0 && n <= fem::ShapeFunctions::MAX_NODES && hasAllNodes(*element, n)) {
     // The coordinates are gathered once for all points of the rule, whose
-    // Jacobians are formed two points at a time; the points are then added
-    // one after the other, in the rule's order.
+    // Jacobians are formed four points at a time; each entry then takes the
+    // points one after the other, in the rule's order.
     double X[fem::ShapeFunctions::MAX_NODES][3];
     fem::ShapeFunctions::gatherCoordinates(n, element->nodes.data(), X);
     // Held for the object's life: a rule is not replaced within a pass.
-    if (!paired || paired->type != element->elementType || paired->rule != rule)
-      paired = std::make_unique<PairedRule>(element->elementType, rule);
-    const fem::PairedShapeGradients& pairs = paired->gradients;
+    if (!lanes || lanes->type != element->elementType || lanes->rule != rule)
+      lanes = std::make_unique<LaneRule>(element->elementType, rule);
+    const fem::ShapeGradientLanes& group = lanes->gradients;
     // The conductivity that setHmatCoeffAnisotropy multiplies each gradient by.
     const double h = material->hCoefficient ? material->hCoefficient->coefficient() : 0.0;
-    const bool wide = wideRegisters();
-    double det[2];
-    for (int q = 0; q < pairs.pairs(); ++q) {
-      pairs.evaluate(q, X, det, gradients);
-      for (int lane = 0; lane < 2 && 2 * q + lane < rule->no_points; ++lane) {
-        const int p = 2 * q + lane;
-        const double dV = std::fabs(det[lane] * rule->weight[p]);
-        if (n == 8 && wide) addPointWide<8>(gradients[lane], h, dV, values);
-        else if (n == 20 && wide) addPointWide<20>(gradients[lane], h, dV, values);
-        else if (n == 8) addPoint<8>(gradients[lane], n, h, dV, values);
-        else if (n == 20) addPoint<20>(gradients[lane], n, h, dV, values);
-        else addPoint<0>(gradients[lane], n, h, dV, values);
-        volume += dV;
-        if (shapeValues == nullptr) continue;
-        const double* N = shapeValues + static_cast<std::size_t>(p) * n;
-        for (int i = 0; i < n; ++i) integrals[i] += N[i] * dV;
-      }
+    Values det, dV;
+    for (int q = 0; q < group.groups(); ++q) {
+      group.evaluate(q, X, det, gradients);
+      const int points = group.pointsIn(q);
+      for (int lane = 0; lane < LANES; ++lane)
+        dV.lane[lane] = lane < points ? std::fabs(det.lane[lane] * rule->weight[LANES * q + lane]) : 0.0;
+      const double* N = shapeValues != nullptr ? shapeValues + static_cast<std::size_t>(LANES * q) * n : nullptr;
+      addPoints(gradients, n, h, dV, points, sums, N, integrals);
+      for (int lane = 0; lane < points; ++lane) volume += dV.lane[lane];
     }
   }
+  std::memcpy(values, sums, static_cast<std::size_t>(*count) * sizeof(double));
 
   // Heat is conserved element by element: a uniform temperature carries no flux.
   if (conditions.ANALYSIS_TYPE == 1) {
+    // Row i's entries j in order: j <= i along the row's own packed entries,
+    // j > i down column i of the later rows.
     for (int i = 0; i < n; ++i) {
       double sum = 0.0;
-      for (int j = 0; j < n; ++j) sum += values[packedIndex(i, j)];
+      const double* row = values + i * (i + 1) / 2;
+      for (int j = 0; j <= i; ++j) sum += row[j];
+      for (int j = i + 1; j < n; ++j) sum += values[j * (j + 1) / 2 + i];
       values[i * (i + 1) / 2 + i] -= sum;
     }
   }

@@ -4,7 +4,7 @@
 // packed lower triangle: entry (i, j), j <= i, at position i (i + 1) / 2 + j.
 #include <memory>
 
-#include "core/elements/ShapeFunctions.h"
+#include "core/elements/ShapeGradientLanes.h"
 
 namespace math {
 class GaussIntegrator3D;
@@ -21,7 +21,7 @@ constexpr int MAX_ELEMENT_MATRIX_VALUES = 378;
 
 inline int packedIndex(int i, int j) { return i >= j ? i * (i + 1) / 2 + j : j * (j + 1) / 2 + i; }
 
-class PairedRule;
+class LaneRule;
 
 class VolumeElementMatrix {
  public:
@@ -38,12 +38,15 @@ class VolumeElementMatrix {
                                     const double* shapeValues = nullptr, double* integrals = nullptr);
 
  private:
-  // The paired local gradients of the last type and rule met: a pass meets
-  // one or a few, and every element of a type takes the same.
-  std::unique_ptr<PairedRule> paired;
+  // The local gradients in lanes of the last type and rule met: a pass
+  // meets one or a few, and every element of a type takes the same.
+  std::unique_ptr<LaneRule> lanes;
 
-  // dN_i/dx_c of the two points of a pair: gradients[lane][c][i].
-  double gradients[2][3][fem::ShapeFunctions::MAX_NODES];
+  // dN_i/dx_c of a group's points: gradients[i][c].lane[lane].
+  fem::ShapeGradientLanes::Values gradients[fem::ShapeFunctions::MAX_NODES][3];
+  // The entries as they are summed, four to a block.
+  fem::ShapeGradientLanes::Values sums[(MAX_ELEMENT_MATRIX_VALUES + fem::ShapeGradientLanes::LANES - 1) /
+                                       fem::ShapeGradientLanes::LANES];
 };
 
 }  // namespace matrix

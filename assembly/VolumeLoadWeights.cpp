@@ -5,7 +5,7 @@
 #include <memory>
 
 #include "core/elements/GaussIntegrator.h"
-#include "core/elements/PairedShapeGradients.h"
+#include "core/elements/ShapeGradientLanes.h"
 #include "core/elements/ShapeFunctions.h"
 #include "core/elements/VolumeElementType.h"
 #include "core/mesh/Mesh.h"
@@ -39,11 +39,11 @@ const math::GaussIntegrator3D* ruleOf(const fem::VolumeElement& element) {
 struct RuleTable {
   const fem::VolumeElementType* type = nullptr;
   std::vector<double> N;   // per point, no_nodes values
-  fem::PairedShapeGradients paired;  // the local gradients, for det J
+  fem::ShapeGradientLanes lanes;  // the local gradients, for det J
 
   explicit RuleTable(const fem::VolumeElementType* t)
       : type(t),
-        paired(t, t->gaussIntegrator->xi, t->gaussIntegrator->eta, t->gaussIntegrator->zeta,
+        lanes(t, t->gaussIntegrator->xi, t->gaussIntegrator->eta, t->gaussIntegrator->zeta,
                t->gaussIntegrator->no_points) {
     const math::GaussIntegrator3D& rule = *t->gaussIntegrator;
     const int n = t->no_nodes;
@@ -94,14 +94,15 @@ bool consistentWeights(const fem::VolumeElement& element, const RuleTable& table
   fem::ShapeFunctions::gatherCoordinates(n, element.nodes.data(), X);
   double sum[MAX_NODES] = {};
   double volume = 0.0;
-  // Only det J enters: the weights need no gradients. It is formed two
+  // Only det J enters: the weights need no gradients. It is formed four
   // points at a time; the points are added one after the other.
-  double det[2];
-  for (int q = 0; q < table.paired.pairs(); ++q) {
-    table.paired.determinants(q, X, det);
-    for (int lane = 0; lane < 2 && 2 * q + lane < rule.no_points; ++lane) {
-      const int p = 2 * q + lane;
-      const double dV = std::fabs(det[lane] * rule.weight[p]);
+  constexpr int LANES = fem::ShapeGradientLanes::LANES;
+  fem::ShapeGradientLanes::Values det;
+  for (int q = 0; q < table.lanes.groups(); ++q) {
+    table.lanes.determinants(q, X, det);
+    for (int lane = 0; lane < table.lanes.pointsIn(q); ++lane) {
+      const int p = LANES * q + lane;
+      const double dV = std::fabs(det.lane[lane] * rule.weight[p]);
       const double* N = &table.N[static_cast<std::size_t>(p * n)];
       for (int i = 0; i < n; ++i) sum[i] += N[i] * dV;
       volume += dV;

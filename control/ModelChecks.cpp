@@ -183,26 +183,27 @@ std::string nodeIds(const fem::Element& element) {
 class BodyNodes {
  public:
   explicit BodyNodes(const fem::Mesh& mesh)
-      : nodes(mesh.nodeSet ? *mesh.nodeSet : noNodes), places(nodes),
-        marked(static_cast<std::size_t>(std::max(nodes.no_nodes, 0)), 0) {
+      : base(mesh.nodeSet ? mesh.nodeSet->nodes.get() : nullptr),
+        count(base != nullptr ? std::max(mesh.nodeSet->no_nodes, 0) : 0),
+        marked(static_cast<std::size_t>(count), 0) {
     for (const fem::VolumeElement& element : mesh.elementSet->volumeElements)
       for (const fem::Node* node : element.nodes) {
-        const int at = places.ofNode(node);
+        const int at = fem::NodePlaces::ofNodeIn(base, count, node);
         if (at >= 0) marked[static_cast<std::size_t>(at)] = 1;
         else elsewhere.push_back(node);
       }
     std::sort(elsewhere.begin(), elsewhere.end(), std::less<const fem::Node*>());
   }
   bool holds(const fem::Node* node) const {
-    const int at = places.ofNode(node);
+    const int at = fem::NodePlaces::ofNodeIn(base, count, node);
     return at >= 0 ? marked[static_cast<std::size_t>(at)] != 0
                    : std::binary_search(elsewhere.begin(), elsewhere.end(), node, std::less<const fem::Node*>());
   }
 
  private:
-  const fem::NodeSet noNodes{0};
-  const fem::NodeSet& nodes;
-  const fem::NodePlaces places;
+  // Placed by address alone: no lookup by id, so no map of the ids.
+  const fem::Node* base;
+  int count;
   std::vector<char> marked;
   std::vector<const fem::Node*> elsewhere;
 };

@@ -144,22 +144,49 @@ BdfLineRole bdfLineRole(const std::vector<std::string>& fields) {
   return BdfLineRole::CARD;
 }
 
-bool announcesBdfContinuation(const std::string& line) {
-  const LineFields split = splitLine(line);
-  std::vector<std::string> fields = split.fields;
-  dropTrailingBlanks(fields);
-  if (fields.size() < 2) return false;
-  if (split.free) return isMarker(fields.back()) && fields.size() <= 10;
-  const std::size_t at = split.large ? 5 : 9;
-  return fields.size() > at && !fields[at].empty() && (fields[at][0] == '+' || fields[at][0] == '*');
+namespace {
+
+// The count of a line's fields without the blank ones at its end.
+std::size_t filledCount(const std::vector<std::string>& fields) {
+  std::size_t count = fields.size();
+  while (count > 0 && fields[count - 1].empty()) --count;
+  return count;
 }
 
+// announcesBdfContinuation of a line as splitLine splits it.
+bool announces(const LineFields& split) {
+  const std::size_t count = filledCount(split.fields);
+  if (count < 2) return false;
+  if (split.free) return isMarker(split.fields[count - 1]) && count <= 10;
+  const std::size_t at = split.large ? 5 : 9;
+  return count > at && !split.fields[at].empty() && (split.fields[at][0] == '+' || split.fields[at][0] == '*');
+}
+
+// bdfLineRole of a line as splitLine splits it: blank fields at its end
+// leave its first field as it is.
+BdfLineRole roleOf(const LineFields& split) {
+  return filledCount(split.fields) == 0 ? BdfLineRole::NOTHING : bdfLineRole(split.fields);
+}
+
+}  // namespace
+
+bool announcesBdfContinuation(const std::string& line) { return announces(splitLine(line)); }
+
 std::vector<std::string> tokenizeBdfCard(const std::vector<std::string>& lines) {
+  bool more = false;
+  return tokenizeBdfCard(lines, more);
+}
+
+std::vector<std::string> tokenizeBdfCard(const std::vector<std::string>& lines, bool& lastAnnouncesMore) {
   std::vector<std::string> card;
   std::vector<std::string>::size_type given = 0;  // the card's fields up to the last one a line gave
+  lastAnnouncesMore = false;
+  // Each line is split once: its role and whether it announces a next line
+  // come from the same fields.
   for (std::vector<std::string>::size_type n = 0; n < lines.size(); ++n) {
     LineFields line = splitLine(lines[n]);
-    if (n > 0 && bdfLineRole(lines[n]) == BdfLineRole::RUN_ON) {
+    if (n + 1 == lines.size()) lastAnnouncesMore = announces(line);
+    if (n > 0 && roleOf(line) == BdfLineRole::RUN_ON) {
       // Fields running on from the line before, without a marker: they
       // follow its last field directly.
       dropTrailingBlanks(line.fields);

@@ -51,6 +51,9 @@ bool announcesBdfContinuation(const std::string& line);
 // column 80, or free fields past the tenth) is kept after that line's data
 // fields; so is a free tenth field that is neither blank nor a marker.
 std::vector<std::string> tokenizeBdfCard(const std::vector<std::string>& lines);
+// The same, telling also whether the card's last line announces a next
+// line (announcesBdfContinuation), from the one split of each line.
+std::vector<std::string> tokenizeBdfCard(const std::vector<std::string>& lines, bool& lastAnnouncesMore);
 
 // The trimmed `text` read whole as a decimal integer of the int range
 // (io::Converter::wholeInt: 12abc and 1.5 are no integers). False, leaving

@@ -179,6 +179,10 @@ void MeshReader::setNodesOfElement(fem::NodeSet* nodes, int* ids, fem::Element* 
     utility::refuse(utility::Error::MESH_ERROR, "**** " + missingNodeReason(ids[missing], *element) + "****");
 }
 
+int MeshReader::attachNodesByIndex(fem::NodeSet* nodes, const int* ids, fem::Element* element) const {
+  return attachNodes(nodes, &nodeIndex, ids, element);
+}
+
 void MeshReader::setNodesOfElementAt(int line, const char* block, fem::NodeSet* nodes, int* ids,
                                      fem::Element* element, bool byIndex) {
   const int missing = attachNodes(nodes, byIndex ? &nodeIndex : nullptr, ids, element);

@@ -74,6 +74,9 @@ class MeshReader {
   // false); a missing node ends the load naming the element's line.
   void setNodesOfElementAt(int line, const char* block, fem::NodeSet* nodes, int* ids, fem::Element* element,
                            bool byIndex = true);
+  // Points the element at the nodes of its ids through nodeIndex (then the
+  // set): the position of the first id the set does not hold, or -1.
+  int attachNodesByIndex(fem::NodeSet* nodes, const int* ids, fem::Element* element) const;
   // Ends the load with the reason placed as the reader's messages place it.
   [[noreturn]] void refuseAt(int line, const std::string& block, const std::string& reason) const;
   // The reason with the file, its line and the block (when not empty) in

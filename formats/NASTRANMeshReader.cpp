@@ -83,11 +83,20 @@ const char* NASTRANMeshReader::nextLine() {
 
 void NASTRANMeshReader::readCard(std::vector<std::string>& fields) {
   cardLine = lineNumber;
-  std::vector<std::string> cardLines;
-  at = groupBdfCard(lines, static_cast<std::size_t>(lineNumber - 1), cardLines);
+  // The card's lines, grouped by the roles the counting pass gave them (as
+  // groupBdfCard groups them), and each split once more for its fields.
+  std::vector<std::string> cardLines(1, lines[static_cast<std::size_t>(lineNumber - 1)]);
+  at = static_cast<std::size_t>(lineNumber - 1);
+  for (std::size_t next = at + 1; next < lines.size() && roles[next] != BdfLineRole::CARD; ++next) {
+    if (roles[next] == BdfLineRole::NOTHING) continue;
+    cardLines.push_back(lines[next]);
+    at = next;
+  }
   nextLine();
+  bool announcesMore = false;
+  fields = tokenizeBdfCard(cardLines, announcesMore);
   // A card whose last line announces a line that does not come is cut short.
-  if (announcesBdfContinuation(cardLines.back())) {
+  if (announcesMore) {
     std::size_t next = at;
     while (next < lines.size() && roles[next] == BdfLineRole::NOTHING) ++next;
     if (next >= lines.size() || isBdfDeckEnd(lines[next]))
@@ -95,7 +104,6 @@ void NASTRANMeshReader::readCard(std::vector<std::string>& fields) {
              " card (begun on line " + std::to_string(cardLine) +
              ") announces a continuation line that does not come; the deck is cut short");
   }
-  fields = tokenizeBdfCard(cardLines);
 }
 
 // The reason travels with the refusal, so the command line, the check log and

@@ -1,6 +1,7 @@
 #include "formats/ORMELMeshReader.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <cstring>
 #include <optional>
 #include <string>
@@ -37,7 +38,90 @@ std::string_view nextField(const char*& p, Separator separator) {
   return std::string_view(first, static_cast<std::size_t>(p - first));
 }
 
-bool hasDigit(const char* line) { return std::strpbrk(line, "0123456789") != nullptr; }
+bool isDigit(char c) { return static_cast<unsigned char>(c - '0') <= 9; }
+
+bool hasDigit(const char* line) {
+  // A record's line starts with its digits after a few blanks.
+  const char* p = line;
+  while (*p == ' ') ++p;
+  return isDigit(*p) || std::strpbrk(p, "0123456789") != nullptr;
+}
+
+// Whether the line starts with the four letters of a block's header.
+bool startsWithHeader(const char* line, const char* header) {
+  return line[0] == header[0] && std::strncmp(line, header, 4) == 0;
+}
+
+// The one to seven digits at p, eight bytes of which can be read: their
+// count (0 for none, 8 for eight or more) and, below eight, their value.
+// The eight bytes are read as one word: a field's width varies from field
+// to field, and a loop that stops at its last digit would mispredict there.
+int leadingDigits(const char* p, int& value) {
+#if defined(__BYTE_ORDER__) && __BYTE_ORDER__ == __ORDER_LITTLE_ENDIAN__
+  constexpr std::uint64_t kZeros = 0x3030303030303030ULL, kHigh = 0xF0F0F0F0F0F0F0F0ULL;
+  std::uint64_t word = 0;
+  std::memcpy(&word, p, 8);
+  // A byte is a digit when its high half is 3 and its low half is at most 9
+  // (adding 6 keeps the high half 3). A carry out of a byte only comes from
+  // one that is no digit, and only the bytes before the first such count.
+  const std::uint64_t other = ((word & kHigh) ^ kZeros) | (((word + 0x0606060606060606ULL) & kHigh) ^ kZeros);
+  const int count = other == 0 ? 8 : __builtin_ctzll(other) / 8;
+  if (count == 0 || count == 8) return count;
+  // The digits, first byte first, as the high bytes of a word of eight
+  // digits led by zeros, summed in pairs, fours and eights.
+  std::uint64_t digits = (word - kZeros) << (8 * (8 - count));
+  digits = digits * 10 + (digits >> 8);
+  digits = (((digits & 0x000000FF000000FFULL) * (100 + (1000000ULL << 32))) +
+            (((digits >> 16) & 0x000000FF000000FFULL) * (1 + (10000ULL << 32)))) >>
+           32;
+  value = static_cast<int>(digits);
+  return count;
+#else
+  int count = 0, digits = 0;
+  for (; count < 8 && isDigit(p[count]); ++count) digits = digits * 10 + (p[count] - '0');
+  value = digits;
+  return count;
+#endif
+}
+
+// An id of one to nine digits, as nearly every field of a mesh file is,
+// read where it stands: the end of the digits (before a byte that is no
+// separator, or a tenth digit: the field is then read whole) or null.
+// `end` is the end of the text (its NUL), or p itself when it is not known.
+template <bool (*separator)(char)>
+const char* shortId(const char* p, const char* end, int& value) {
+  int digits = 0;
+  const int count = end - p >= 8 ? leadingDigits(p, digits) : 8;
+  if (count == 0) return nullptr;
+  if (count < 8) {
+    p += count;
+  } else {
+    const char* const first = p;
+    for (digits = 0; isDigit(*p) && p - first < 9; ++p) digits = digits * 10 + (*p - '0');
+    if (p == first) return nullptr;
+  }
+  if (*p != '\0' && !separator(*p)) return nullptr;
+  value = digits;
+  return p;
+}
+
+// A node line as mesh files write it: an id of digits and three short reals
+// (Converter::shortReal), blank separated, with blanks alone after them.
+// False for any other line, which the fields read whole then judge.
+bool shortNodeLine(const char* p, int& id, double xyz[3]) {
+  while (isBlank(*p)) ++p;
+  // The line's length is not known here: the id is read byte by byte.
+  p = shortId<isBlank>(p, p, id);
+  for (int k = 0; k < 3 && p != nullptr; ++k) {
+    if (!isBlank(*p)) return false;
+    while (isBlank(*p)) ++p;
+    p = Converter::shortReal(p, nullptr, xyz[k]);
+    if (p != nullptr && *p != '\0' && !isBlank(*p)) return false;
+  }
+  if (p == nullptr) return false;
+  while (isBlank(*p)) ++p;
+  return *p == '\0';
+}
 
 // The line without the blanks around it.
 std::string trimmed(const char* line) {
@@ -58,26 +142,65 @@ ORMELMeshReader::ORMELMeshReader(File* file) : FreeFormattedReader(file) {
 bool ORMELMeshReader::isTerminatorLine(const char* line) {
   if (line == nullptr) return false;
   const char* p = line;
+  // Only a line whose first field starts with a minus can be -1.
+  while (isRecordSeparator(*p)) ++p;
+  if (*p != '-') return false;
   int value = 0;
   return Converter::wholeInt(nextField(p, isRecordSeparator), value) && value == -1 &&
          nextField(p, isRecordSeparator).empty();
 }
 
-void ORMELMeshReader::parseIntegersFromLine(const char* line, std::vector<int>& values, std::string* unfit,
-                                            int* unfitAt) {
+namespace {
+
+// Past the separators at p, of a text that ends at `end` (its NUL): the
+// blanks that pad fixed-width columns are passed eight at a time, since a
+// field's width, and so the count of blanks before it, varies from field
+// to field.
+const char* pastSeparators(const char* p, const char* end) {
+  for (;;) {
+#if defined(__BYTE_ORDER__) && __BYTE_ORDER__ == __ORDER_LITTLE_ENDIAN__
+    constexpr std::uint64_t kBlanks = 0x2020202020202020ULL;
+    std::uint64_t word = 0;
+    while (end - p >= 8 && (std::memcpy(&word, p, 8), word == kBlanks)) p += 8;
+    if (end - p >= 8) p += __builtin_ctzll(word ^ kBlanks) / 8;
+#endif
+    while (*p == ' ') ++p;
+    if (!isRecordSeparator(*p)) return p;
+    ++p;
+  }
+}
+
+// parseIntegersFromLine of a line of `length` bytes.
+void integersOfLine(const char* line, std::size_t length, std::vector<int>& values, std::string* unfit,
+                    int* unfitAt) {
   values.clear();
   if (unfit != nullptr) unfit->clear();
   if (line == nullptr) return;
+  const char* const end = line + length;
   const char* p = line;
-  for (std::string_view field = nextField(p, isRecordSeparator); !field.empty();
-       field = nextField(p, isRecordSeparator)) {
+  for (;;) {
+    p = pastSeparators(p, end);
+    if (*p == '\0') break;
     int value = 0;
+    if (const char* after = shortId<isRecordSeparator>(p, end, value)) {
+      p = after;
+      values.push_back(value);
+      continue;
+    }
+    const std::string_view field = nextField(p, isRecordSeparator);
     if (!Converter::wholeInt(field, value) && unfit != nullptr && unfit->empty()) {
       unfit->assign(field);
       if (unfitAt != nullptr) *unfitAt = static_cast<int>(values.size());
     }
     values.push_back(value);
   }
+}
+
+}  // namespace
+
+void ORMELMeshReader::parseIntegersFromLine(const char* line, std::vector<int>& values, std::string* unfit,
+                                            int* unfitAt) {
+  integersOfLine(line, line != nullptr ? std::strlen(line) : 0, values, unfit, unfitAt);
 }
 
 int ORMELMeshReader::ormelNodeCountFromType(int code) {
@@ -153,6 +276,15 @@ void ORMELMeshReader::convertElementNodes_ORMELtoInternal(fem::ElementType* type
 bool ORMELMeshReader::parseNodeLine(const char* line, int& id, double& x, double& y, double& z,
                                     std::string* fault) {
   if (line == nullptr) return false;
+  int quickId = 0;
+  double quick[3];
+  if (shortNodeLine(line, quickId, quick)) {
+    id = quickId;
+    x = quick[0];
+    y = quick[1];
+    z = quick[2];
+    return true;
+  }
   const char* p = line;
   std::string_view fields[5];
   int count = 0;
@@ -204,9 +336,9 @@ bool ORMELMeshReader::readRecord(const std::vector<int>& values, std::vector<int
 }
 
 void ORMELMeshReader::forgetParsedLines() {
-  parsedNodes = std::vector<ParsedNode>();
-  parsedRecords = std::vector<ParsedRecord>();
-  parsedIds = std::vector<int>();
+  parsedNodes.clear();
+  parsedRecords.clear();
+  parsedIds.clear();
 }
 
 bool ORMELMeshReader::nodeLine(const char* line, int& id, double& x, double& y, double& z, std::string* fault) {
@@ -216,7 +348,9 @@ bool ORMELMeshReader::nodeLine(const char* line, int& id, double& x, double& y, 
 }
 
 void ORMELMeshReader::integersOf(const char* line, std::vector<int>& values) {
-  parseIntegersFromLine(line, values, keepParsed ? &unfitInteger : nullptr, &unfitPosition);
+  // The line just read: its length is known.
+  const std::size_t length = line == getLine() ? getLineText().size() : std::strlen(line);
+  integersOfLine(line, length, values, keepParsed ? &unfitInteger : nullptr, &unfitPosition);
 }
 
 bool ORMELMeshReader::counter() {
@@ -238,12 +372,12 @@ bool ORMELMeshReader::countLines() {
   std::vector<int> ids;
   const char* line;
   while ((line = readLine()) != nullptr) {
-    if (std::strncmp(line, nodeHeader, 4) == 0) {
+    if (startsWithHeader(line, nodeHeader)) {
       inNodes = true;
       inElements = false;
       continue;
     }
-    if (std::strncmp(line, elementHeader, 4) == 0) {
+    if (startsWithHeader(line, elementHeader)) {
       inElements = true;
       inNodes = false;
       continue;
@@ -324,8 +458,9 @@ bool ORMELMeshReader::countLines() {
       else continue;
       elementLines.emplace_back(values[0], recordLine);
       if (keepParsed) {
-        parsedRecords.push_back(ParsedRecord{recordLine, {values[0], values[1], values[2]}, parsedIds.size()});
-        parsedIds.insert(parsedIds.end(), ids.begin(), ids.end());
+        int* kept = parsedIds.append(ids.size());
+        std::copy(ids.begin(), ids.end(), kept);
+        parsedRecords.push_back(ParsedRecord{recordLine, {values[0], values[1], values[2]}, kept});
       }
     }
   }
@@ -369,15 +504,16 @@ std::unique_ptr<fem::Mesh> ORMELMeshReader::inputGeometry() {
   // every entry and resolves against all nodes.
   fem::NodeSet* nodes = mesh->nodeSet.get();
   nodeLines.reserve(parsedNodes.size());
-  for (const ParsedNode& node : parsedNodes) {
-    if (nodesFilled >= no_nodes) break;
+  parsedNodes.forEach([&](const ParsedNode& node) {
+    if (nodesFilled >= no_nodes) return;
     nodes->nodes[nodesFilled++].initialize(node.id, node.x, node.y, node.z);
     nodeLines.push_back(node.line);
-  }
-  parsedNodes = std::vector<ParsedNode>();
+  });
+  parsedNodes.clear();
   keepFilledNodes(*nodes);
-  for (const ParsedRecord& record : parsedRecords)
-    fillElement(nodes, mesh->elementSet.get(), record.line, record.head, parsedIds.data() + record.firstId);
+  parsedRecords.forEach([&](const ParsedRecord& record) {
+    fillElement(nodes, mesh->elementSet.get(), record.line, record.head, record.ids);
+  });
   finishMesh(*mesh);
   return mesh;
 }
@@ -466,15 +602,11 @@ void ORMELMeshReader::fillElement(fem::NodeSet* nodes, fem::ElementSet* elements
     if (isVolumeTopology(code) || elements->no_volumeElements() == 0)
       refuseCornersFirst(nodes, *element, code, recordLine, ids, internal);
   }
-  for (int i = 0; i < element->elementType->no_nodes; ++i) {
-    const int at = nodeIndex.find(internal[i]);
-    if (at >= 0 && at < nodes->no_nodes && nodes->nodes[at].id == internal[i]) continue;
-    if (nodes->indexOf(internal[i]) >= 0) continue;
+  const int missing = attachNodesByIndex(nodes, internal, element);
+  if (missing >= 0)
     refuseAt(recordLine, "CONC",
              "element " + std::to_string(head[0]) + " (code " + std::to_string(code) + ") names node " +
-                 std::to_string(internal[i]) + ", which the GRID block does not hold");
-  }
-  setNodesOfElementAt(recordLine, "CONC", nodes, internal, element);
+                 std::to_string(internal[missing]) + ", which the GRID block does not hold");
 }
 
 // A second-order element whose list holds its corners first and its

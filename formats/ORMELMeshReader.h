@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "core/io/FreeFormattedReader.h"
+#include "formats/AppendOnlyChunks.h"
 #include "formats/MeshReader.h"
 
 namespace fem {
@@ -95,13 +96,13 @@ class ORMELMeshReader : public MeshReader, public FreeFormattedReader {
   };
   struct ParsedRecord {
     int line;
-    int head[3];          // element id, code, property id
-    std::size_t firstId;  // its node ids in parsedIds, as many as the code has
+    int head[3];  // element id, code, property id
+    int* ids;     // its node ids in parsedIds, as many as the code has
   };
   bool keepParsed = false;  // set during the counting pass of a load
-  std::vector<ParsedNode> parsedNodes;
-  std::vector<ParsedRecord> parsedRecords;
-  std::vector<int> parsedIds;
+  AppendOnlyChunks<ParsedNode> parsedNodes;
+  AppendOnlyChunks<ParsedRecord> parsedRecords;
+  AppendOnlyChunks<int> parsedIds;
   std::vector<int> continuationValues;  // scratch of readRecord
   // The field of the last line parsed in the counting pass that is no
   // integer of the int range (empty when none), and its position on the line.

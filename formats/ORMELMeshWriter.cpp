@@ -37,25 +37,24 @@ void ORMELMeshWriter::writeElements(fem::ElementSet* elements) {
 
 void ORMELMeshWriter::writeNode(fem::Node* node) {
   // "%8d %14.6e %14.6e %14.6e"
-  char text[8 + 3 * (kMaxNumberText + 16)];
-  char* at = putInt(text, node->id, 8);
+  char* at = putIntInline(beginLine(kMaxNumberText + 3 * (kMaxNumberText + 16)), node->id, 8);
   for (double c : {node->x, node->y, node->z}) {
     *at++ = ' ';
-    at = putExp(at, c, 6, 14);
+    at = putExpAs<6>(at, c, 14);
   }
-  writeLine(text, static_cast<size_t>(at - text));
+  endLine(at);
 }
 
 void ORMELMeshWriter::writeElement(fem::Element* element) {
   const fem::ElementType* type = element->elementType;
   if (type == nullptr) return;
   // "%8d %8d %8d", a blank, then the node ids "%8d", five to a line.
-  char text[4 * kMaxNumberText + 5 * (kMaxNumberText + 8)];
-  char* at = putInt(text, element->id, 8);
+  constexpr size_t kLine = 4 * kMaxNumberText + 5 * (kMaxNumberText + 8);
+  char* at = putIntInline(beginLine(kLine), element->id, 8);
   *at++ = ' ';
-  at = putInt(at, type->ORMEL_code, 8);
+  at = putIntInline(at, type->ORMEL_code, 8);
   *at++ = ' ';
-  at = putInt(at, writtenPropertyId(element), 8);
+  at = putIntInline(at, writtenPropertyId(element), 8);
   // A type without a table (the line) lists its nodes in internal order, so
   // that the record carries as many ids as its code announces.
   const bool table = type->ORMEL_nodes != nullptr;
@@ -64,14 +63,14 @@ void ORMELMeshWriter::writeElement(fem::Element* element) {
     if (k == 0) {
       *at++ = ' ';
     } else if (k % 5 == 0) {
-      writeLine(text, static_cast<size_t>(at - text));
-      at = text;
+      endLine(at);
+      at = beginLine(kLine);
     }
     const int t = table ? type->ORMEL_nodes[k] : k + 1;
     const fem::Node* node = (t >= 1 && t <= element->no_nodes()) ? element->nodes[t - 1] : nullptr;
-    at = putInt(at, node != nullptr ? node->id : 0, 8);
+    at = putIntInline(at, node != nullptr ? node->id : 0, 8);
   }
-  writeLine(text, static_cast<size_t>(at - text));
+  endLine(at);
 }
 
 }  // namespace io

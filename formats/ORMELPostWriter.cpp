@@ -28,16 +28,19 @@ bool ORMELPostWriter::writeValuesBlock(const char* name, int blockStep, const st
   std::snprintf(text.data(), text.size(), "%-7s %d(I8,%dE14.0)", name, blockStep,
                 static_cast<int>(components.size()));
   writer.writeLine(text.data());
-  // "%8d" and " %14.5e" per component.
-  std::vector<char> line((components.size() + 1) * (kMaxNumberText + 16));
+  // "%8d" and " %14.5e" per component, composed in the block in runs of
+  // components that its spare room holds.
+  constexpr size_t kRoom = BlockWriter::kRoom - 1;
+  constexpr size_t kRun = kRoom / (kMaxNumberText + 16) - 1;
   writer.beginBlocks();
   for (size_t i = 0; i < ids.size(); ++i) {
-    char* at = putInt(line.data(), ids[i], 8);
-    for (const std::vector<double>& c : components) {
+    char* at = putIntInline(writer.beginLine(kRoom), ids[i], 8);
+    for (size_t k = 0; k < components.size(); ++k) {
+      if (k > 0 && k % kRun == 0) at = writer.continueLine(at, kRoom);
       *at++ = ' ';
-      at = putExp(at, c[i], 5, 14);
+      at = putExpAs<5>(at, components[k][i], 14);
     }
-    writer.writeLine(line.data(), static_cast<size_t>(at - line.data()));
+    writer.endLine(at);
   }
   writer.endBlocks();
   writer.writeLine("      -1");

@@ -131,10 +131,7 @@ void writeFieldLines(const Field& field, const std::vector<int>& ids, Put put) {
 }
 
 void writeScalarLines(BlockWriter& out, const VtkScalarData& field, const std::vector<int>& ids) {
-  writeFieldLines(field, ids, [&](double v) {
-    out.exp(v, 15);
-    out.put('\n');
-  });
+  writeFieldLines(field, ids, [&](double v) { out.expLine({v}, 15); });
 }
 
 void writeVectorLines(BlockWriter& out, const VtkVectorData& field, const std::vector<int>& ids) {
@@ -143,10 +140,7 @@ void writeVectorLines(BlockWriter& out, const VtkVectorData& field, const std::v
 
 void writeIntArray(BlockWriter& out, const char* name, const std::vector<int>& values) {
   out.print("SCALARS %s int 1\nLOOKUP_TABLE default\n", name);
-  for (int v : values) {
-    out.integer(v);
-    out.put('\n');
-  }
+  for (int v : values) out.integerLine(v);
 }
 
 }  // namespace
@@ -258,18 +252,11 @@ bool writeUnstructuredGrid(const char* path, fem::Mesh* mesh, const char* title,
     out.expLine({nodeSet.nodes[i].x, nodeSet.nodes[i].y, nodeSet.nodes[i].z}, 15);
   out.print("CELLS %d %lld\n", static_cast<int>(cells.size()), size);
   for (std::size_t c = 0; c < cells.size(); ++c) {
-    out.integer(static_cast<int>(pointStart[c + 1] - pointStart[c]));
-    for (std::size_t k = pointStart[c]; k < pointStart[c + 1]; ++k) {
-      out.put(' ');
-      out.integer(points[k]);
-    }
-    out.put('\n');
+    const std::size_t count = pointStart[c + 1] - pointStart[c];
+    out.integerLine(static_cast<long long>(count), points.data() + pointStart[c], count);
   }
   out.print("CELL_TYPES %d\n", static_cast<int>(cells.size()));
-  for (const CellRef& c : cells) {
-    out.integer(c.cell_type);
-    out.put('\n');
-  }
+  for (const CellRef& c : cells) out.integerLine(c.cell_type);
 
   out.print("POINT_DATA %d\n", nodeCount);
   writeIntArray(out, "node_id", nodeIds);

@@ -50,42 +50,48 @@ bool writeArray(FILE* f, const T* data, size_t count) {
   return count == 0 || std::fwrite(data, sizeof(T), count, f) == count;
 }
 
-}  // namespace
-
-bool writeMatrixBinary(const SparseSymmetricMatrix& m, const char* path) {
-  FilePtr f = openForWriting(path, "wb");
-  if (!f) return false;
-  const int32_t header[2] = {m.dim, m.len};
-  const bool written = writeArray(f.get(), header, 2) && writeArray(f.get(), m.rowStart.data(), m.rowStart.size()) &&
-                       writeArray(f.get(), m.diagIndex.data(), m.diagIndex.size()) &&
-                       writeArray(f.get(), m.col.data(), m.col.size()) &&
-                       writeArray(f.get(), m.lower.data(), m.lower.size());
-  return finish(f, path, written);
-}
-
-bool writeVectorBinary(const double* values, int n, const char* path) {
-  FilePtr f = openForWriting(path, "wb");
-  if (!f) return false;
-  const int32_t count = n;
-  const bool written =
-      writeArray(f.get(), &count, 1) && writeArray(f.get(), values, static_cast<size_t>(n > 0 ? n : 0));
-  return finish(f, path, written);
-}
-
-bool writeMatrixMarket(const SparseSymmetricMatrix& m, const char* path) {
-  FilePtr f = openForWriting(path, "w");
-  if (!f) return false;
-  long entries = 0;
+// "%6d %7d % .15e" lines of a matrix of fewer than 10^6 rows, whose ids fill
+// exactly six and seven places. Row i's entries of the lower triangle give
+// the lines (i, c) and (c, i): i's own texts are made once per row, c's
+// once for both of its places ("%6d " and "%7d " are the last six and seven
+// characters of "%8d", then a space), and each value once for both lines.
+void writeMatrixMarketLines(const SparseSymmetricMatrix& m, io::BlockWriter& out) {
+  constexpr std::uint64_t kSixAndSpace = std::uint64_t{' '} << 48;
+  constexpr std::uint64_t kSevenAndSpace = std::uint64_t{' '} << 56;
+  auto put = [](char* at, std::uint64_t text) { std::memcpy(at, &text, sizeof text); };
+  const int* const rowStart = m.rowStart.data();
+  const int* const col = m.col.data();
+  const double* const lower = m.lower.data();
   for (int i = 0; i < m.dim; ++i) {
-    for (int k = m.rowStart[i]; k < m.rowStart[i + 1]; ++k) {
-      if (m.lower[k] != 0.0) entries += m.col[k] == i ? 1 : 2;  // a NaN is written
+    const std::uint64_t row = io::eightPlaces(static_cast<std::uint32_t>(i + 1));
+    const std::uint64_t rowSix = (row >> 16) | kSixAndSpace;
+    const std::uint64_t rowSeven = (row >> 8) | kSevenAndSpace;
+    for (int k = rowStart[i]; k < rowStart[i + 1]; ++k) {
+      const double v = lower[k];
+      if (v == 0.0) continue;
+      const int c = col[k];
+      const std::uint64_t column = io::eightPlaces(static_cast<std::uint32_t>(c + 1));
+      char* at = out.room(2 * io::kMaxNumberText + 64);
+      put(at, rowSix);
+      put(at + 7, (column >> 8) | kSevenAndSpace);
+      // The value's text is made for both lines from digits found once.
+      const io::ExpText<15, ' '> text(v);
+      at = text.put(at + 15);
+      *at++ = '\n';
+      if (c != i) {
+        put(at, (column >> 16) | kSixAndSpace);
+        put(at + 7, rowSeven);
+        at = text.put(at + 15);
+        *at++ = '\n';
+      }
+      out.advance(at);
     }
   }
-  std::fprintf(f.get(), "%%%%MatrixMarket matrix coordinate real general\n");
-  std::fprintf(f.get(), "%d  %d  %ld\n", m.dim, m.dim, entries);
-  io::BlockWriter out(f.get());
-  // "%6d %7d % .15e". Row i's entries of the lower triangle give the lines
-  // (i, c) and (c, i): i's own texts ("%6d " and "%7d ") are made once per
+}
+
+// The same lines for larger matrices, whose ids may be wider than their places.
+void writeWideMatrixMarketLines(const SparseSymmetricMatrix& m, io::BlockWriter& out) {
+  // "%6d %7d % .15e". i's own texts ("%6d " and "%7d ") are made once per
   // row and each value once for both of its lines. The texts are copied
   // whole (kText characters, the line's room holds them past its end): a
   // fixed copy costs less than one of the text's own length.
@@ -122,6 +128,47 @@ bool writeMatrixMarket(const SparseSymmetricMatrix& m, const char* path) {
       out.advance(at);
     }
   }
+}
+
+}  // namespace
+
+bool writeMatrixBinary(const SparseSymmetricMatrix& m, const char* path) {
+  FilePtr f = openForWriting(path, "wb");
+  if (!f) return false;
+  const int32_t header[2] = {m.dim, m.len};
+  const bool written = writeArray(f.get(), header, 2) && writeArray(f.get(), m.rowStart.data(), m.rowStart.size()) &&
+                       writeArray(f.get(), m.diagIndex.data(), m.diagIndex.size()) &&
+                       writeArray(f.get(), m.col.data(), m.col.size()) &&
+                       writeArray(f.get(), m.lower.data(), m.lower.size());
+  return finish(f, path, written);
+}
+
+bool writeVectorBinary(const double* values, int n, const char* path) {
+  FilePtr f = openForWriting(path, "wb");
+  if (!f) return false;
+  const int32_t count = n;
+  const bool written =
+      writeArray(f.get(), &count, 1) && writeArray(f.get(), values, static_cast<size_t>(n > 0 ? n : 0));
+  return finish(f, path, written);
+}
+
+bool writeMatrixMarket(const SparseSymmetricMatrix& m, const char* path) {
+  FilePtr f = openForWriting(path, "w");
+  if (!f) return false;
+  long entries = 0;
+  for (int i = 0; i < m.dim; ++i) {
+    for (int k = m.rowStart[i]; k < m.rowStart[i + 1]; ++k) {
+      if (m.lower[k] != 0.0) entries += m.col[k] == i ? 1 : 2;  // a NaN is written
+    }
+  }
+  std::fprintf(f.get(), "%%%%MatrixMarket matrix coordinate real general\n");
+  std::fprintf(f.get(), "%d  %d  %ld\n", m.dim, m.dim, entries);
+  io::BlockWriter out(f.get());
+  if (m.dim < 1000000) {
+    writeMatrixMarketLines(m, out);
+  } else {
+    writeWideMatrixMarketLines(m, out);
+  }
   return finishBlocks(f, path, out);
 }
 
@@ -132,11 +179,12 @@ bool writeRhsMatrixMarket(const double* values, int n, const char* path) {
   if (!f) return false;
   std::fprintf(f.get(), "%%%%MatrixMarket matrix coordinate real general\n%d  1  %d\n", n, n);
   io::BlockWriter out(f.get());
-  for (int i = 0; i < n; ++i) {
-    out.integer(i + 1, 7);
-    out.put(" 1 ", 3);
-    out.exp(values[i], 15, 0, ' ');
-    out.put('\n');
+  for (int i = 0; i < n; ++i) {  // "%7d 1 % .15e"
+    char* at = io::putIntInline(out.room(2 * io::kMaxNumberText + 8), i + 1, 7);
+    std::memcpy(at, " 1 ", 3);
+    at = io::putExpAs<15, ' '>(at + 3, values[i]);
+    *at++ = '\n';
+    out.advance(at);
   }
   return finishBlocks(f, path, out);
 }
@@ -148,11 +196,12 @@ bool writeSolutionMatrixMarket(const double* values, int n, const char* path) {
   std::fprintf(f.get(), "%% vector written by Vector::WriteMatrixMarket\n");
   std::fprintf(f.get(), "%d %d %d\n", n, 1, n);
   io::BlockWriter out(f.get());
-  for (int i = 0; i < n; ++i) {
-    out.integer(i + 1);
-    out.put(" 1 ", 3);
-    out.exp(values[i], 16);
-    out.put('\n');
+  for (int i = 0; i < n; ++i) {  // "%d 1 %.16e"
+    char* at = io::putIntInline(out.room(2 * io::kMaxNumberText + 8), i + 1);
+    std::memcpy(at, " 1 ", 3);
+    at = io::putExpAs<16>(at + 3, values[i]);
+    *at++ = '\n';
+    out.advance(at);
   }
   return finishBlocks(f, path, out);
 }
@@ -162,11 +211,12 @@ bool writeRhsText(const double* values, int n, const char* path) {
   if (!f) return false;
   std::fprintf(f.get(), "%d\n", n);
   io::BlockWriter out(f.get());
-  for (int i = 0; i < n; ++i) {
-    out.integer(i + 1);
-    out.put(' ');
-    out.exp(values[i], 15);
-    out.put('\n');
+  for (int i = 0; i < n; ++i) {  // "%d %.15e"
+    char* at = io::putIntInline(out.room(2 * io::kMaxNumberText + 8), i + 1);
+    *at++ = ' ';
+    at = io::putExpAs<15>(at, values[i]);
+    *at++ = '\n';
+    out.advance(at);
   }
   return finishBlocks(f, path, out);
 }

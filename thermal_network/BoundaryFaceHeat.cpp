@@ -1,7 +1,7 @@
 #include "thermal_network/BoundaryFaceHeat.h"
 
+#include <algorithm>
 #include <cmath>
-#include <unordered_map>
 
 #include "assembly/NodalLoads.h"
 #include "core/config/Conditions.h"
@@ -9,6 +9,7 @@
 #include "core/elements/ShapeFunctions.h"
 #include "core/mesh/Mesh.h"
 #include "core/mesh/Node.h"
+#include "core/mesh/NodePlaces.h"
 #include "thermal_network/ElementMatrixProduct.h"
 #include "thermal_network/ElementScalarGradient.h"
 
@@ -24,16 +25,39 @@ bool isFixed(const fem::Node* node) {
          node->potential->findVariable(fem::Variable::SCALAR_UNKNOWN) == nullptr;
 }
 
+// isFixed, asked once for each node of the node array: the walks below meet
+// every node of every element many times. A node from elsewhere is asked
+// when it is met.
+class FixedNodes {
+ public:
+  explicit FixedNodes(const fem::Mesh* mesh) {
+    if (mesh == nullptr || !mesh->nodeSet || !mesh->nodeSet->nodes || mesh->nodeSet->no_nodes <= 0) return;
+    base = mesh->nodeSet->nodes.get();
+    count = mesh->nodeSet->no_nodes;
+    flags.resize(static_cast<std::size_t>(count));
+    for (int i = 0; i < count; ++i) flags[static_cast<std::size_t>(i)] = isFixed(base + i) ? 1 : 0;
+  }
+  bool operator()(const fem::Node* node) const {
+    const int at = fem::NodePlaces::ofNodeIn(base, count, node);
+    return at >= 0 ? flags[static_cast<std::size_t>(at)] != 0 : isFixed(node);
+  }
+
+ private:
+  const fem::Node* base = nullptr;
+  int count = 0;
+  std::vector<char> flags;
+};
+
+// A fixed node on a face, in face order among those of the same node.
 struct Incidence {
+  int node;         // the node's id
   std::size_t face;
   double weight;  // integral of N_k dA over the face
   double area;    // the face's area, should the weights cancel
 };
 
-}  // namespace
-
 std::map<int, double> fixedNodeOutflow(fem::Mesh* mesh, const std::vector<double>& solution,
-                                       const fem::PotentialSourceSet* sources) {
+                                       const fem::PotentialSourceSet* sources, const FixedNodes& fixed) {
   std::map<int, double> out;
   if (mesh == nullptr || !mesh->elementSet) return out;
 
@@ -42,11 +66,11 @@ std::map<int, double> fixedNodeOutflow(fem::Mesh* mesh, const std::vector<double
   matrix::NodalLoads loads(
       mesh,
       [&](const fem::Node* node, double amount) {
-        if (isFixed(node)) out[node->id] += amount;
+        if (fixed(node)) out[node->id] += amount;
       },
       [&](double h, fem::Node* const* nodes, int n, const double* M) {
         for (int i = 0; i < n; ++i) {
-          if (!isFixed(nodes[i])) continue;
+          if (!fixed(nodes[i])) continue;
           double row = 0.0;
           for (int j = 0; j < n; ++j) row += M[i * n + j] * thermal_network::nodeScalarValue(nodes[j], solution);
           out[nodes[i]->id] -= h * row;
@@ -60,22 +84,34 @@ std::map<int, double> fixedNodeOutflow(fem::Mesh* mesh, const std::vector<double
   // The element conduction of its row, sum_j K_ij T_j.
   double values[fem::ShapeFunctions::MAX_NODES];
   double Kv[fem::ShapeFunctions::MAX_NODES];
+  const auto isFixedNode = [&fixed](const fem::Node* node) { return fixed(node); };
   for (fem::VolumeElement& element : mesh->elementSet->volumeElements) {
-    if (!thermal_network::evaluableVolumeElement(&element)) continue;
+    // Most elements have no fixed node at all: passed over before anything else.
+    if (std::none_of(element.nodes.begin(), element.nodes.end(), isFixedNode) ||
+        !thermal_network::evaluableVolumeElement(&element))
+      continue;
     const int n = element.elementType->no_nodes;
     bool touchesFixed = false;
-    for (int l = 0; l < n; ++l) touchesFixed = touchesFixed || isFixed(element.nodes[l]);
+    for (int l = 0; l < n && !touchesFixed; ++l) touchesFixed = fixed(element.nodes[l]);
     if (!touchesFixed) continue;
     for (int l = 0; l < n; ++l) values[l] = thermal_network::nodeScalarValue(element.nodes[l], solution);
     if (!thermal_network::multiplyElementMatrix(element, values, Kv)) continue;
     for (int l = 0; l < n; ++l)
-      if (isFixed(element.nodes[l])) out[element.nodes[l]->id] -= Kv[l];
+      if (fixed(element.nodes[l])) out[element.nodes[l]->id] -= Kv[l];
   }
   return out;
 }
 
+}  // namespace
+
+std::map<int, double> fixedNodeOutflow(fem::Mesh* mesh, const std::vector<double>& solution,
+                                       const fem::PotentialSourceSet* sources) {
+  if (mesh == nullptr || !mesh->elementSet) return {};
+  return fixedNodeOutflow(mesh, solution, sources, FixedNodes(mesh));
+}
+
 BoundaryFaceHeat computeBoundaryFaceHeat(fem::Mesh* mesh, const std::vector<fem::BoundaryFace>& faces,
-                                         const ElementMap& elements, const std::vector<double>& solution,
+                                         const std::vector<double>& solution,
                                          const fem::PotentialSourceSet* sources,
                                          const PortBoundaryHeat& ports) {
   BoundaryFaceHeat result;
@@ -86,8 +122,12 @@ BoundaryFaceHeat computeBoundaryFaceHeat(fem::Mesh* mesh, const std::vector<fem:
   result.portHeat.assign(faces.size(), 0.0);
   result.parentElementIds.reserve(faces.size());
   for (const fem::BoundaryFace& face : faces) result.parentElementIds.push_back(face.parent_element_id);
+  result.parents = parentElementsOf(mesh, faces);
+  result.weighted.assign(faces.size(), 0);
+  result.temperatureIntegral.assign(faces.size(), 0.0);
   std::map<int, double>& outflow = result.fixedNodeHeat;
-  outflow = fixedNodeOutflow(mesh, solution, sources);
+  const FixedNodes fixed(mesh);
+  outflow = fixedNodeOutflow(mesh, solution, sources, fixed);
   for (const auto& [id, heat] : ports.drawAtFixedNodes) outflow[id] -= heat;
 
   bool givenSurfaces = false;
@@ -100,36 +140,42 @@ BoundaryFaceHeat computeBoundaryFaceHeat(fem::Mesh* mesh, const std::vector<fem:
 
   // One pass over the faces: the integral of T dA for the film rows, and
   // where the fixed nodes lie.
-  std::vector<double> temperatureIntegral(faces.size(), 0.0);
-  std::unordered_map<int, std::vector<Incidence>> incident;
+  std::vector<double>& temperatureIntegral = result.temperatureIntegral;
+  std::vector<Incidence> incident;
   fem::Node* nodes[9];
   double weights[9];
   for (std::size_t f = 0; f < faces.size(); ++f) {
-    const int m = boundaryFaceWeights(faces[f], elements, nodes, weights);
+    const int m = boundaryFaceWeights(faces[f], result.parents[f], nodes, weights);
+    result.weighted[f] = m >= 0 ? 1 : 0;
     bool allFixed = m > 0;
     for (int k = 0; k < m; ++k) {
       if (nodes[k] == nullptr) continue;
       temperatureIntegral[f] += weights[k] * thermal_network::nodeScalarValue(nodes[k], solution);
-      const bool fixed = isFixed(nodes[k]);
-      allFixed = allFixed && fixed;
-      if (fixed) incident[nodes[k]->id].push_back({f, weights[k], faces[f].area});
+      const bool onFixed = fixed(nodes[k]);
+      allFixed = allFixed && onFixed;
+      if (onFixed) incident.push_back({nodes[k]->id, f, weights[k], faces[f].area});
     }
     if (!givenSurfaces && allFixed) result.fixedGroups.insert(faces[f].boundary_group_id);
   }
+  // By node, each node's faces in face order.
+  std::stable_sort(incident.begin(), incident.end(),
+                   [](const Incidence& a, const Incidence& b) { return a.node < b.node; });
 
   // Each fixed node's heat over the fixed-temperature faces around it; a node
   // on none of them gives it to whatever boundary faces it lies on.
   std::set<int> fallbackGroups;
+  std::vector<Incidence> chosen;
   for (const auto& [id, heat] : outflow) {
-    const auto at = incident.find(id);
-    std::vector<Incidence> chosen;
-    if (at != incident.end()) {
-      for (const Incidence& i : at->second)
-        if (result.fixedGroups.count(faces[i.face].boundary_group_id) != 0) chosen.push_back(i);
-      if (chosen.empty()) {
-        chosen = at->second;
-        for (const Incidence& i : chosen) fallbackGroups.insert(faces[i.face].boundary_group_id);
-      }
+    const auto first = std::lower_bound(incident.begin(), incident.end(), id,
+                                        [](const Incidence& i, int node) { return i.node < node; });
+    auto last = first;
+    while (last != incident.end() && last->node == id) ++last;
+    chosen.clear();
+    for (auto i = first; i != last; ++i)
+      if (result.fixedGroups.count(faces[i->face].boundary_group_id) != 0) chosen.push_back(*i);
+    if (chosen.empty() && first != last) {
+      chosen.assign(first, last);
+      for (const Incidence& i : chosen) fallbackGroups.insert(faces[i.face].boundary_group_id);
     }
     if (chosen.empty()) {
       result.offBoundaryFixedHeat += heat;
@@ -183,7 +229,7 @@ BoundaryFaceHeat computeMeshBoundaryFaceHeat(fem::Mesh* mesh, const std::vector<
                                              const PortBoundaryHeat& ports) {
   if (mesh == nullptr || !mesh->elementSet) return BoundaryFaceHeat();
   const auto held = fem::boundaryFacesOf(mesh);
-  return computeBoundaryFaceHeat(mesh, *held, mapVolumeElementsById(mesh), solution, sources, ports);
+  return computeBoundaryFaceHeat(mesh, *held, solution, sources, ports);
 }
 
 }  // namespace boundary_result_detail

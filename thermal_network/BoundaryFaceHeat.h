@@ -20,6 +20,7 @@
 namespace fem {
 class Mesh;
 class PotentialSourceSet;
+class VolumeElement;
 }  // namespace fem
 
 namespace thermal_network {
@@ -49,6 +50,12 @@ struct BoundaryFaceHeat {
   // conditionHeat by kind, per face: films, given fluxes, network ports.
   std::vector<double> filmHeat, fluxHeat, portHeat;
   std::vector<int> parentElementIds;  // per face, to place its heat in a component
+  // Per face, found once for every report: the parent element its id names
+  // (null for none), whether the face could be built and weighted from it,
+  // and then its integral of T dA (0 otherwise).
+  std::vector<const fem::VolumeElement*> parents;
+  std::vector<char> weighted;
+  std::vector<double> temperatureIntegral;
   // Node id -> heat leaving through that given-temperature node, less what a
   // port draws from it directly: the heat fixedHeat shares out.
   std::map<int, double> fixedNodeHeat;
@@ -64,7 +71,7 @@ struct BoundaryFaceHeat {
 // ports: what the film-coefficient ports of a network take (their faces count
 // as film faces).
 BoundaryFaceHeat computeBoundaryFaceHeat(fem::Mesh* mesh, const std::vector<fem::BoundaryFace>& faces,
-                                         const ElementMap& elements, const std::vector<double>& solution,
+                                         const std::vector<double>& solution,
                                          const fem::PotentialSourceSet* sources,
                                          const PortBoundaryHeat& ports = {});
 

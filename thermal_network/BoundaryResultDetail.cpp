@@ -5,7 +5,9 @@
 #include "core/elements/ShapeFunctions.h"
 #include "core/elements/SurfaceElementType.h"
 #include "core/elements/VolumeElementType.h"
+#include "core/mesh/IdIndex.h"
 #include "core/mesh/Mesh.h"
+#include "core/mesh/SurfaceIntegrationPoint.h"
 #include "thermal_network/ElementScalarGradient.h"
 
 namespace thermal_network {
@@ -15,6 +17,26 @@ ElementMap mapVolumeElementsById(fem::Mesh* mesh) {
   if (mesh == nullptr || !mesh->elementSet) return ElementMap();
   const std::vector<fem::VolumeElement>& elements = mesh->elementSet->volumeElements;
   return ElementMap(elements);
+}
+
+std::vector<const fem::VolumeElement*> parentElementsOf(fem::Mesh* mesh,
+                                                        const std::vector<fem::BoundaryFace>& faces) {
+  std::vector<const fem::VolumeElement*> parents(faces.size(), nullptr);
+  if (mesh == nullptr || !mesh->elementSet || faces.empty()) return parents;
+  // The faces' ids only, then one walk over the elements: a later element
+  // with the same id replaces an earlier one, as in the map.
+  std::vector<int> ids;
+  ids.reserve(faces.size());
+  for (const fem::BoundaryFace& face : faces) ids.push_back(face.parent_element_id);
+  const fem::IdIndex index(ids.data(), static_cast<int>(ids.size()));
+  std::vector<const fem::VolumeElement*> byPlace(ids.size(), nullptr);
+  for (const fem::VolumeElement& element : mesh->elementSet->volumeElements) {
+    const int at = index.find(element.id);
+    if (at >= 0) byPlace[static_cast<std::size_t>(at)] = &element;
+  }
+  for (std::size_t f = 0; f < faces.size(); ++f)
+    parents[f] = byPlace[static_cast<std::size_t>(index.find(ids[f]))];
+  return parents;
 }
 
 bool computeElementConductiveFlux(const fem::VolumeElement* element, const std::vector<double>& solution,
@@ -43,22 +65,30 @@ bool hasConductiveFlux(const fem::VolumeElement* element) {
 
 int boundaryFaceWeights(const fem::BoundaryFace& face, const ElementMap& elementsById, fem::Node* nodes[9],
                         double weights[9]) {
-  for (int k = 0; k < 9; ++k) {
-    nodes[k] = nullptr;
-    weights[k] = 0.0;
-  }
-  if (elementsById.empty() || face.local_face_id < 0) return -1;
   const auto found = elementsById.find(face.parent_element_id);
-  if (found == elementsById.end() || !thermal_network::evaluableVolumeElement(found->second)) return -1;
-  const fem::SurfaceElementType* type =
-      found->second->setSurfaceNodes(nodes, face.local_face_id, fem::VolumeElement::OUTWARD, 0);
+  return boundaryFaceWeights(face, found != elementsById.end() ? found->second : nullptr, nodes, weights);
+}
+
+int boundaryFaceNodes(const fem::BoundaryFace& face, const fem::VolumeElement* parent, fem::Node* nodes[9]) {
+  for (int k = 0; k < 9; ++k) nodes[k] = nullptr;
+  if (parent == nullptr || face.local_face_id < 0 || !thermal_network::evaluableVolumeElement(parent)) return -1;
+  const fem::SurfaceElementType* type = parent->setSurfaceNodes(nodes, face.local_face_id, fem::VolumeElement::OUTWARD, 0);
   if (type == nullptr || type->no_nodes <= 0) return -1;
-  const int m = type->no_nodes < 9 ? type->no_nodes : 9;
-  // The weights of the face's film operator at h = 1, so that a report's
-  // face integral is the one the assembled films and ports use.
-  matrix::FaceMatrix integrated;
-  matrix::integrateFace(nodes, m, 1.0, integrated);
-  for (int k = 0; k < m; ++k) weights[k] = integrated.w[k];
+  return type->no_nodes < 9 ? type->no_nodes : 9;
+}
+
+int boundaryFaceWeights(const fem::BoundaryFace& face, const fem::VolumeElement* parent, fem::Node* nodes[9],
+                        double weights[9]) {
+  for (int k = 0; k < 9; ++k) weights[k] = 0.0;
+  const int m = boundaryFaceNodes(face, parent, nodes);
+  if (m < 0) return -1;
+  // The weights of the face's film operator at h = 1, added up point by
+  // point as integrateFace adds them, so that a report's face integral is
+  // the one the assembled films and ports use; its matrix is not needed.
+  fem::SurfaceIntegrationPoints points;
+  if (fem::compute_surface_integration_points(matrix::faceTypeOf(m), nodes, points, nullptr))
+    for (const fem::SurfaceIntegrationPoint& point : points)
+      for (int k = 0; k < m; ++k) weights[k] += point.weight * point.shape_values[k];
   return m;
 }
 

@@ -22,6 +22,12 @@ using ElementMap = fem::ElementsById<const fem::VolumeElement>;
 // Volume elements by id (a repeated id: the later element wins).
 ElementMap mapVolumeElementsById(fem::Mesh* mesh);
 
+// Each face's parent element as that map finds it (null where no volume
+// element has the id), in face order: looked up once for all the reports,
+// without a map of every element.
+std::vector<const fem::VolumeElement*> parentElementsOf(fem::Mesh* mesh,
+                                                        const std::vector<fem::BoundaryFace>& faces);
+
 // q = -k grad T, grad T the Gauss-weighted mean over the element (the
 // gradient at the local point (0, 0, 0) when no point has a positive
 // weight). q is zeroed first; false for an element that cannot be evaluated
@@ -38,6 +44,12 @@ bool hasConductiveFlux(const fem::VolumeElement* element);
 // integration rule). Returns the node count, or -1 when the parent element
 // is not in the map or cannot be evaluated, or the face cannot be built.
 int boundaryFaceWeights(const fem::BoundaryFace& face, const ElementMap& elementsById, fem::Node* nodes[9],
+                        double weights[9]);
+// The face's nodes alone, as boundaryFaceWeights gives them (the same count,
+// or -1), for a caller that has the weights' integral already.
+int boundaryFaceNodes(const fem::BoundaryFace& face, const fem::VolumeElement* parent, fem::Node* nodes[9]);
+// The same from the face's parent element, already found (null: none).
+int boundaryFaceWeights(const fem::BoundaryFace& face, const fem::VolumeElement* parent, fem::Node* nodes[9],
                         double weights[9]);
 
 // Adds the face's integral of T dA to *integral and, when the sets are

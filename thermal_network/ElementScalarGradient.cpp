@@ -1,6 +1,6 @@
 #include "thermal_network/ElementScalarGradient.h"
 
-#include "core/elements/PairedShapeGradients.h"
+#include "core/elements/ShapeGradientLanes.h"
 #include "core/elements/ShapeFunctions.h"
 #include "core/elements/VolumeElementType.h"
 #include "core/mesh/Node.h"
@@ -36,7 +36,7 @@ GradientRule meanScalarGradient(const fem::VolumeElement& element, const double*
   const fem::VolumeElementType* type = element.volumeType();
   const int n = type->no_nodes;
   // The coordinates are gathered once for all points of the rule, whose
-  // Jacobians are formed two points at a time; the points are then added
+  // Jacobians are formed four points at a time; the points are then added
   // one after the other, in the rule's order.
   double X[fem::ShapeFunctions::MAX_NODES][3];
   fem::ShapeFunctions::gatherCoordinates(n, element.nodes.data(), X);
@@ -45,18 +45,18 @@ GradientRule meanScalarGradient(const fem::VolumeElement& element, const double*
   const math::GaussIntegrator3D* rule = type->gaussIntegrator.get();
   const int points = rule != nullptr ? rule->no_points : 0;
   if (points > 0) {
-    const fem::PairedShapeGradients paired(type, rule->xi, rule->eta, rule->zeta, points);
-    double det[2];
-    double g[2][3];
-    for (int q = 0; q < paired.pairs(); ++q) {
+    constexpr int LANES = fem::ShapeGradientLanes::LANES;
+    const fem::ShapeGradientLanes lanes(type, rule->xi, rule->eta, rule->zeta, points);
+    fem::ShapeGradientLanes::Values det, g[3];
+    for (int q = 0; q < lanes.groups(); ++q) {
       // The point's gradient, sum_l values[l] dN_l/dx node by node.
-      paired.valueGradients(q, X, values, det, g);
-      for (int lane = 0; lane < 2 && 2 * q + lane < points; ++lane) {
-        const double w = det[lane] * rule->weight[2 * q + lane];
+      lanes.valueGradients(q, X, values, det, g);
+      for (int lane = 0; lane < lanes.pointsIn(q); ++lane) {
+        const double w = det.lane[lane] * rule->weight[LANES * q + lane];
         if (!(w > 0.0)) continue;
-        sum[0] += w * g[lane][0];
-        sum[1] += w * g[lane][1];
-        sum[2] += w * g[lane][2];
+        sum[0] += w * g[0].lane[lane];
+        sum[1] += w * g[1].lane[lane];
+        sum[2] += w * g[2].lane[lane];
         total += w;
       }
     }

@@ -22,12 +22,16 @@ bool writeThermalBoundaryHeatFluxCsv(const char* facePath, const char* groupPath
   const auto held = fem::boundaryFacesOf(mesh);
   const std::vector<fem::BoundaryFace>& faces = *held;
   if (faces.empty()) return false;
-  const boundary_result_detail::ElementMap elements = boundary_result_detail::mapVolumeElementsById(mesh);
   boundary_result_detail::BoundaryFaceHeat computed;
   if (faceHeat == nullptr) {
-    computed = boundary_result_detail::computeBoundaryFaceHeat(mesh, faces, elements, solution, sources, ports);
+    computed = boundary_result_detail::computeBoundaryFaceHeat(mesh, faces, solution, sources, ports);
     faceHeat = &computed;
   }
+  // The parents the face heat found, unless it was made without them.
+  const std::vector<const fem::VolumeElement*> found =
+      faceHeat->parents.size() == faces.size() ? std::vector<const fem::VolumeElement*>()
+                                               : boundary_result_detail::parentElementsOf(mesh, faces);
+  const std::vector<const fem::VolumeElement*>& parents = found.empty() ? faceHeat->parents : found;
 
   FILE* f = io::openWritten(facePath);
   if (f == nullptr) return false;
@@ -43,10 +47,9 @@ bool writeThermalBoundaryHeatFluxCsv(const char* facePath, const char* groupPath
         "face_id,boundary_group_id,parent_element_id,area,nx,ny,nz,qx,qy,qz,normal_heat_flux,total_heat_out\n"));
     for (std::size_t i = 0; i < faces.size(); ++i) {
       const fem::BoundaryFace& face = faces[i];
-      const auto parent = elements.find(face.parent_element_id);
-      if (parent == elements.end()) continue;
+      if (parents[i] == nullptr) continue;
       double q[3];
-      if (!boundary_result_detail::computeElementConductiveFlux(parent->second, solution, q)) continue;
+      if (!boundary_result_detail::computeElementConductiveFlux(parents[i], solution, q)) continue;
       double heat = faceHeat->total(i);
       const auto coupled = couplingHeat.find({face.parent_element_id, face.local_face_id});
       if (coupled != couplingHeat.end()) heat += coupled->second;

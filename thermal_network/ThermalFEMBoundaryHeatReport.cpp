@@ -1,13 +1,15 @@
 #include "thermal_network/ThermalFEMBoundaryHeatReport.h"
 
+#include <algorithm>
 #include <cstdio>
-#include <set>
 
 #include "core/io/WrittenFile.h"
 #include "core/mesh/Mesh.h"
+#include "core/mesh/Node.h"
 #include "core/config/PotentialSource.h"
 #include "thermal_network/BoundaryFaceHeat.h"
 #include "thermal_network/BoundaryResultDetail.h"
+#include "thermal_network/ElementScalarGradient.h"
 #include "thermal_network/HeatPassingThrough.h"
 #include "thermal_network/ThermalMeshFaces.h"
 #include "core/io/CsvCell.h"
@@ -22,8 +24,65 @@ struct GroupAccumulator {
   double heat = 0.0;
   double fixedHeat = 0.0;  // the part that leaves through fixed temperatures
   double integral = 0.0;
-  std::set<int> nodes;
-  std::set<int> fixedNodes;
+  // Ids of the faces' nodes and of their given-temperature nodes, each as
+  // often as met; counted once each by distinctCount.
+  std::vector<int> nodes;
+  std::vector<int> fixedNodes;
+};
+
+int distinctCount(std::vector<int>& ids) {
+  std::sort(ids.begin(), ids.end());
+  return static_cast<int>(std::unique(ids.begin(), ids.end()) - ids.begin());
+}
+
+// The faces' integrals of T dA with their nodes: those the face heat holds
+// when it has them for these faces, otherwise integrated here from the
+// faces' parents.
+class FaceTemperatures {
+ public:
+  FaceTemperatures(fem::Mesh* mesh, const std::vector<fem::BoundaryFace>& faces,
+                   const boundary_result_detail::BoundaryFaceHeat& heat, const std::vector<double>& solution)
+      : faces(faces), heat(heat), solution(solution),
+        held(heat.parents.size() == faces.size() && heat.weighted.size() == faces.size() &&
+             heat.temperatureIntegral.size() == faces.size()) {
+    if (!held) found = boundary_result_detail::parentElementsOf(mesh, faces);
+  }
+
+  const fem::VolumeElement* parent(std::size_t face) const { return held ? heat.parents[face] : found[face]; }
+
+  // Adds the face's integral of T dA and its node ids to the group; nothing
+  // when the face cannot be built from its parent.
+  void add(std::size_t face, GroupAccumulator& g) const {
+    fem::Node* nodes[9];
+    int m;
+    if (held) {
+      if (heat.weighted[face] == 0) return;
+      m = boundary_result_detail::boundaryFaceNodes(faces[face], heat.parents[face], nodes);
+      g.integral += heat.temperatureIntegral[face];
+    } else {
+      double weights[9];
+      m = boundary_result_detail::boundaryFaceWeights(faces[face], found[face], nodes, weights);
+      if (m < 0) return;
+      double sum = 0.0;
+      for (int k = 0; k < m; ++k)
+        if (nodes[k] != nullptr) sum += weights[k] * thermal_network::nodeScalarValue(nodes[k], solution);
+      g.integral += sum;
+    }
+    for (int k = 0; k < m; ++k) {
+      const fem::Node* node = nodes[k];
+      if (node == nullptr) continue;
+      g.nodes.push_back(node->id);
+      if (node->potential && node->potential->findVariable(fem::Variable::SCALAR_GIVEN) != nullptr)
+        g.fixedNodes.push_back(node->id);
+    }
+  }
+
+ private:
+  const std::vector<fem::BoundaryFace>& faces;
+  const boundary_result_detail::BoundaryFaceHeat& heat;
+  const std::vector<double>& solution;
+  const bool held;
+  std::vector<const fem::VolumeElement*> found;
 };
 
 // The first name, in name order, that maps to the id; else the id in decimal.
@@ -50,13 +109,11 @@ bool computeThermalFEMBoundaryHeatReport(fem::Mesh* mesh, const std::vector<doub
   if (mesh == nullptr || !mesh->elementSet) return false;
   const auto held = fem::boundaryFacesOf(mesh);
   const std::vector<fem::BoundaryFace>& faces = *held;
-  const boundary_result_detail::ElementMap elements = boundary_result_detail::mapVolumeElementsById(mesh);
-
   report.face_heat = computed != nullptr
                          ? *computed
-                         : boundary_result_detail::computeBoundaryFaceHeat(mesh, faces, elements, solution, sources,
-                                                                           ports);
+                         : boundary_result_detail::computeBoundaryFaceHeat(mesh, faces, solution, sources, ports);
   const boundary_result_detail::BoundaryFaceHeat& faceHeat = report.face_heat;
+  const FaceTemperatures temperatures(mesh, faces, faceHeat, solution);
   thermal_network::HeatPassingThrough conditions, portFaces;
   for (const auto& [node, heat] : faceHeat.fixedNodeHeat) conditions.outflow(heat);
   for (std::size_t i = 0; i < faces.size(); ++i) {
@@ -74,33 +131,32 @@ bool computeThermalFEMBoundaryHeatReport(fem::Mesh* mesh, const std::vector<doub
   std::map<int, GroupAccumulator> groups;
   for (std::size_t i = 0; i < faces.size(); ++i) {
     const fem::BoundaryFace& face = faces[i];
-    const auto parent = elements.find(face.parent_element_id);
-    if (parent == elements.end()) continue;
+    const fem::VolumeElement* parent = temperatures.parent(i);
+    if (parent == nullptr) continue;
     // The faces of the flux file: only whether the element has a gradient
     // counts here, not the gradient itself.
-    if (!boundary_result_detail::hasConductiveFlux(parent->second)) continue;
+    if (!boundary_result_detail::hasConductiveFlux(parent)) continue;
     GroupAccumulator& g = groups[face.boundary_group_id];
     g.faces += 1;
     g.area += face.area;
     g.heat += faceHeat.total(i);
     g.fixedHeat += faceHeat.fixedHeat[i];
-    boundary_result_detail::integrateBoundaryFaceTemperature(face, elements, solution, &g.integral, &g.nodes,
-                                                             &g.fixedNodes);
+    temperatures.add(i, g);
   }
   if (faceHeat.offBoundaryFixedHeat != 0.0) {
     GroupAccumulator& g = groups[0];
     g.heat += faceHeat.offBoundaryFixedHeat;
     g.fixedHeat += faceHeat.offBoundaryFixedHeat;
   }
-  for (const auto& [id, g] : groups) {
+  for (auto& [id, g] : groups) {
     ThermalFEMBoundaryHeatRow row;
     const bool dirichlet = faceHeat.fixedGroups.count(id) != 0;
     row.boundary_type = dirichlet ? "dirichlet" : "conductive_boundary_external";
     row.boundary_id = id;
     row.boundary_name = groupName(surfaceGroups, id);
     row.face_count = g.faces;
-    row.node_count = static_cast<int>(g.nodes.size());
-    row.fixed_node_count = static_cast<int>(g.fixedNodes.size());
+    row.node_count = distinctCount(g.nodes);
+    row.fixed_node_count = distinctCount(g.fixedNodes);
     row.total_area = g.area;
     // A fixed group that also carries a film or flux keeps that heat in the
     // condition's own row.
@@ -117,20 +173,19 @@ bool computeThermalFEMBoundaryHeatReport(fem::Mesh* mesh, const std::vector<doub
   for (const auto& source : sources->sources) {
     if (!source || !isBoundaryConditionSource(*source)) continue;
     GroupAccumulator g;
-    for (const fem::BoundaryFace& face : faces) {
-      if (face.boundary_group_id != source->propertyNumber) continue;
+    for (std::size_t i = 0; i < faces.size(); ++i) {
+      if (faces[i].boundary_group_id != source->propertyNumber) continue;
       g.faces += 1;
-      g.area += face.area;
-      boundary_result_detail::integrateBoundaryFaceTemperature(face, elements, solution, &g.integral,
-                                                               &g.nodes, &g.fixedNodes);
+      g.area += faces[i].area;
+      temperatures.add(i, g);
     }
     if (g.faces == 0 || !(g.area > 0.0)) continue;
     ThermalFEMBoundaryHeatRow row;
     row.boundary_id = source->propertyNumber;
     row.boundary_name = groupName(surfaceGroups, source->propertyNumber);
     row.face_count = g.faces;
-    row.node_count = static_cast<int>(g.nodes.size());
-    row.fixed_node_count = static_cast<int>(g.fixedNodes.size());
+    row.node_count = distinctCount(g.nodes);
+    row.fixed_node_count = distinctCount(g.fixedNodes);
     row.total_area = g.area;
     row.average_temperature = g.integral / g.area;
     row.include_in_fem_balance = true;

@@ -13,26 +13,22 @@ double ShapeFunctions::Jacobian_and_gradients(const ElementType* type, const dou
 
 double ShapeFunctions::Jacobian_matrix(int n, const double (*X)[3], const double (*dN)[3],
                                        double (*J)[3]) {
-  return Jacobian_sums<double>(
-      n, [dN](int i, int r) { return dN[i][r]; }, [X](int i, int c) { return X[i][c]; },
-      [J](int r, int c, double value) { J[r][c] = value; });
+  double det;
+  Jacobian_sums<double>(
+      n,
+      [dN, X](int i, double& a, double& b, double& c, double& x, double& y, double& z) {
+        a = dN[i][0], b = dN[i][1], c = dN[i][2];
+        x = X[i][0], y = X[i][1], z = X[i][2];
+      },
+      J, det);
+  return det;
 }
 
 double ShapeFunctions::Jacobian_of_volumeElement(int n, const double (*X)[3], const double (*dN)[3],
                                                  double (*M)[3]) {
   double J[3][3];
   const double det = Jacobian_matrix(n, X, dN, J);
-  // M = cofactor matrix / det, the transpose of J's inverse.
-  const double r = 1.0 / det;
-  M[0][0] = (J[1][1] * J[2][2] - J[1][2] * J[2][1]) * r;
-  M[0][1] = (J[1][2] * J[2][0] - J[1][0] * J[2][2]) * r;
-  M[0][2] = (J[1][0] * J[2][1] - J[1][1] * J[2][0]) * r;
-  M[1][0] = (J[0][2] * J[2][1] - J[0][1] * J[2][2]) * r;
-  M[1][1] = (J[0][0] * J[2][2] - J[0][2] * J[2][0]) * r;
-  M[1][2] = (J[0][1] * J[2][0] - J[0][0] * J[2][1]) * r;
-  M[2][0] = (J[0][1] * J[1][2] - J[0][2] * J[1][1]) * r;
-  M[2][1] = (J[0][2] * J[1][0] - J[0][0] * J[1][2]) * r;
-  M[2][2] = (J[0][0] * J[1][1] - J[0][1] * J[1][0]) * r;
+  inverse_transpose<double>(J, det, M);
   return det;
 }
 

@@ -58,18 +58,21 @@ class ShapeFunctions {
   // J[r][c] = sum_i dN[i][r] X[i][c] over n nodes; returns det J.
   static double Jacobian_matrix(int n, const double (*X)[3], const double (*dN)[3], double (*J)[3]);
 
-  // The sums of Jacobian_matrix, J[r][c] = sum_i dN(i, r) X(i, c) node by
-  // node in order, handed to store(r, c, J[r][c]); returns det J. Value is
+  // The sums of Jacobian_matrix, J[r][c] = sum_i dN_i/dr X_i,c node by node
+  // in order, into J, and det J into det; node(i, a, b, c, x, y, z) gives
+  // node i's local gradients (a, b, c) and coordinates (x, y, z). Value is
   // double, or several points' values side by side (each lane then gets the
-  // same operations, so the same bits).
-  template <class Value, class Gradient, class Coordinate, class Store>
-  static Value Jacobian_sums(int n, Gradient dN, Coordinate X, Store store) {
+  // same operations, so the same bits), always handed by reference: a
+  // vector of several points passed by value would take another calling
+  // convention with and without 256-bit registers.
+  template <class Value, class NodeValues>
+  static void Jacobian_sums(int n, NodeValues node, Value (*J)[3], Value& det) {
     // Nine running sums kept in registers: term by term the same sums as
     // J[r][c] += dN[i][r] X[i][c] into an array, which the compiler keeps in memory.
     Value j00{}, j01{}, j02{}, j10{}, j11{}, j12{}, j20{}, j21{}, j22{};
     for (int i = 0; i < n; ++i) {
-      const Value a = dN(i, 0), b = dN(i, 1), c = dN(i, 2);
-      const Value x = X(i, 0), y = X(i, 1), z = X(i, 2);
+      Value a, b, c, x, y, z;
+      node(i, a, b, c, x, y, z);
       j00 += a * x;
       j01 += a * y;
       j02 += a * z;
@@ -80,17 +83,32 @@ class ShapeFunctions {
       j21 += c * y;
       j22 += c * z;
     }
-    store(0, 0, j00);
-    store(0, 1, j01);
-    store(0, 2, j02);
-    store(1, 0, j10);
-    store(1, 1, j11);
-    store(1, 2, j12);
-    store(2, 0, j20);
-    store(2, 1, j21);
-    store(2, 2, j22);
-    return (j00 * j11 * j22 + j01 * j12 * j20 + j02 * j10 * j21) -
-           (j02 * j11 * j20 + j00 * j12 * j21 + j01 * j10 * j22);
+    J[0][0] = j00;
+    J[0][1] = j01;
+    J[0][2] = j02;
+    J[1][0] = j10;
+    J[1][1] = j11;
+    J[1][2] = j12;
+    J[2][0] = j20;
+    J[2][1] = j21;
+    J[2][2] = j22;
+    det = (j00 * j11 * j22 + j01 * j12 * j20 + j02 * j10 * j21) - (j02 * j11 * j20 + j00 * j12 * j21 + j01 * j10 * j22);
+  }
+
+  // M = (J^-1)^T, the cofactors of J over det J as Jacobian_of_volumeElement
+  // forms them. Value as Jacobian_sums takes it.
+  template <class Value>
+  static void inverse_transpose(const Value (*J)[3], const Value& det, Value (*M)[3]) {
+    const Value r = 1.0 / det;
+    M[0][0] = (J[1][1] * J[2][2] - J[1][2] * J[2][1]) * r;
+    M[0][1] = (J[1][2] * J[2][0] - J[1][0] * J[2][2]) * r;
+    M[0][2] = (J[1][0] * J[2][1] - J[1][1] * J[2][0]) * r;
+    M[1][0] = (J[0][2] * J[2][1] - J[0][1] * J[2][2]) * r;
+    M[1][1] = (J[0][0] * J[2][2] - J[0][2] * J[2][0]) * r;
+    M[1][2] = (J[0][1] * J[2][0] - J[0][0] * J[2][1]) * r;
+    M[2][0] = (J[0][1] * J[1][2] - J[0][2] * J[1][1]) * r;
+    M[2][1] = (J[0][2] * J[1][0] - J[0][0] * J[1][2]) * r;
+    M[2][2] = (J[0][0] * J[1][1] - J[0][1] * J[1][0]) * r;
   }
 
   // det J alone at a local point of a mesh element: the value

@@ -6,6 +6,7 @@
 #include <climits>
 #include <cmath>
 #include <cstdio>
+#include <cstdint>
 #include <cstdlib>
 #include <cstring>
 #include <strings.h>
@@ -141,7 +142,49 @@ bool Converter::wholeInt(std::string_view text, int& value) {
   return true;
 }
 
+const char* Converter::shortReal(const char* p, const char* end, double& value) {
+  // Powers of ten up to 1e22 are exact doubles: a mantissa below 2^53 times
+  // or over one is a single correctly rounded operation.
+  static constexpr double kPowers[] = {1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,  1e8,  1e9,  1e10, 1e11,
+                                       1e12, 1e13, 1e14, 1e15, 1e16, 1e17, 1e18, 1e19, 1e20, 1e21, 1e22};
+  bool negative = false;
+  if (p != end && (*p == '+' || *p == '-')) negative = *p++ == '-';
+  std::uint64_t mantissa = 0;
+  int digits = 0, significant = 0, scale = 0;
+  const auto take = [&](char c) {
+    mantissa = mantissa * 10 + static_cast<unsigned>(c - '0');
+    ++digits;
+    if (mantissa != 0) ++significant;
+  };
+  for (; p != end && isDigit(*p); ++p) take(*p);
+  if (p != end && *p == '.')
+    for (++p; p != end && isDigit(*p); ++p, --scale) take(*p);
+  // Nineteen digits cannot overflow the gathered mantissa.
+  if (digits == 0 || significant > 19) return nullptr;
+  if (p != end && (*p == 'E' || *p == 'e')) {
+    ++p;
+    bool negativeExponent = false;
+    if (p != end && (*p == '+' || *p == '-')) negativeExponent = *p++ == '-';
+    const char* const first = p;
+    int exponent = 0;
+    for (; p != end && isDigit(*p) && p - first < 4; ++p) exponent = exponent * 10 + (*p - '0');
+    if (p == first || (p != end && isDigit(*p))) return nullptr;
+    scale += negativeExponent ? -exponent : exponent;
+  }
+  if (mantissa > (std::uint64_t(1) << 53) || scale < -22 || scale > 22) return nullptr;
+  const double magnitude = scale < 0 ? static_cast<double>(mantissa) / kPowers[-scale]
+                                     : static_cast<double>(mantissa) * kPowers[scale];
+  value = negative ? -magnitude : magnitude;
+  return p;
+}
+
 bool Converter::wholeReal(std::string_view text, double& value) {
+  const char* const end = text.data() + text.size();
+  double quick = 0.0;
+  if (!text.empty() && shortReal(text.data(), end, quick) == end) {
+    value = quick;
+    return true;
+  }
   RealParts parts;
   double magnitude = 0.0;
   if (!splitReal(text, parts) || !unsignedValue(parts, magnitude)) return false;

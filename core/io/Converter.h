@@ -31,6 +31,15 @@ class Converter {
   // The same within the range of a long long (counts of large files).
   static bool wholeInt(std::string_view text, long long& value);
   static bool wholeReal(std::string_view text, double& value);
+  // The real a text begins with when it is written as mesh files write
+  // most numbers: [sign] digits [. digits] [E or e [sign] digits], its
+  // digits an integer of at most 2^53 and its power of ten within 1e-22 to
+  // 1e22, so that one operation on exact doubles gives the value correctly
+  // rounded (as wholeReal gives it). The end of that real, value set; null, value untouched, for
+  // any other text, which wholeReal then judges. The caller decides whether
+  // the field ends there. `end` is one past the text, or null for a text
+  // that ends at its NUL.
+  static const char* shortReal(const char* text, const char* end, double& value);
   // Why wholeInt (integer) or wholeReal refuses the text: "is not a
   // number", "is too large for a number", "is not an integer", "is outside
   // -2147483648 to 2147483647".

@@ -17,6 +17,12 @@ constexpr int kLeastDecimalPower = -310;
 constexpr int kGreatestDecimalPower = 342;
 extern const DecimalPower kDecimalPowers[kGreatestDecimalPower - kLeastDecimalPower + 1];
 
+// Bounds just below 10^n (the table's comment in the source says how
+// near) for the decimal exponents of normal doubles.
+constexpr int kLeastDecimalBound = -307;
+constexpr int kGreatestDecimalBound = 308;
+extern const std::uint64_t kDecimalBounds[kGreatestDecimalBound - kLeastDecimalBound + 1];
+
 // floor(k log2 10) for |k| up to 1233.
 constexpr int floorLog2OfPowerOfTen(int k) { return (k * 1741647) >> 19; }
 

@@ -3,6 +3,7 @@
 // (they are data, never printf formats).
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "core/io/Converter.h"
 #include "core/io/File.h"
@@ -40,6 +41,33 @@ class FreeFormattedWriter : public Converter {
   // files; a failed block write marks the file's write failure.
   void beginBlocks();
   void endBlocks();
+  // A line composed in place, for the data sections of large files:
+  // beginLine gives room for up to n characters (n at most
+  // BlockWriter::kRoom), in the block between beginBlocks and endBlocks;
+  // continueLine(end, n) keeps the line up to end and gives room for n
+  // more; endLine(end) ends the line at end with a newline.
+  char* beginLine(size_t n) {
+    if (blocks) return blocks->room(n + 1);
+    composed.resize(n + 1);
+    return composed.data();
+  }
+  char* continueLine(char* end, size_t n) {
+    if (blocks) {
+      blocks->advance(end);
+      return blocks->room(n + 1);
+    }
+    const size_t kept = static_cast<size_t>(end - composed.data());
+    composed.resize(kept + n + 1);
+    return composed.data() + kept;
+  }
+  void endLine(char* end) {
+    if (blocks) {
+      *end++ = '\n';
+      blocks->advance(end);
+      return;
+    }
+    put(composed.data(), static_cast<size_t>(end - composed.data()));
+  }
   void writeHeader(const char* text);
   void reset() { line.clear(); }
   void flushFile();
@@ -58,6 +86,7 @@ class FreeFormattedWriter : public Converter {
   FILE* stream = nullptr;
   std::string line;
   std::unique_ptr<BlockWriter> blocks;
+  std::vector<char> composed;  // a line of beginLine outside the blocks
 
  private:
   void put(const char* text, size_t length);

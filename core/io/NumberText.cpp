@@ -1,5 +1,6 @@
 #include "core/io/NumberText.h"
 
+#include <array>
 #include <cerrno>
 #include <cstdarg>
 #include <charconv>
@@ -9,12 +10,9 @@
 #include <cstdlib>
 #include <cstring>
 #include <limits>
+#include <utility>
 
 #include <unistd.h>
-
-#if defined(__SSE2__)
-#include <emmintrin.h>
-#endif
 
 #include "core/io/DecimalPowers.h"
 
@@ -32,64 +30,15 @@ char* padLeft(char* begin, char* end, int width) {
   return begin + width;
 }
 
-const std::uint64_t kPowers[] = {
-    1ull,           10ull,           100ull,           1000ull,           10000ull,           100000ull,
-    1000000ull,     10000000ull,     100000000ull,     1000000000ull,     10000000000ull,     100000000000ull,
-    1000000000000ull, 10000000000000ull, 100000000000000ull, 1000000000000000ull, 10000000000000000ull,
-    100000000000000000ull};
-
 const char kDigitPairs[] =
     "00010203040506070809101112131415161718192021222324252627282930313233343536373839"
     "40414243444546474849505152535455565758596061626364656667686970717273747576777879"
     "8081828384858687888990919293949596979899";
 
-// The eight digits of value (below 10^8, leading zeros kept) as the bytes of
-// one word, the first digit lowest: stored with one 8-byte write, so a
-// following read of the text never waits on a pile of small stores. Each
-// step splits every lane of the word at once (10486 / 2^20 and 103 / 2^10
-// divide by 100 and by 10 exactly in the lanes' ranges).
-inline std::uint64_t eightDigits(std::uint32_t value) {
-  const std::uint64_t halves = (value / 10000u) | (static_cast<std::uint64_t>(value % 10000u) << 32);
-  const std::uint64_t hundreds = ((halves * 10486u) >> 20) & 0x0000007f0000007full;
-  const std::uint64_t pairs = ((halves - 100u * hundreds) << 16) | hundreds;
-  const std::uint64_t tens = ((pairs * 103u) >> 10) & 0x000f000f000f000full;
-  return (tens | ((pairs - 10u * tens) << 8)) | 0x3030303030303030ull;
-}
-
-inline void putWord(char* out, std::uint64_t word) { std::memcpy(out, &word, sizeof word); }
-
-// The sixteen digits of high and low (each below 10^8, leading zeros kept)
-// at out, high's first.
-#if defined(__SSE2__)
-// The eight digits of value as the eight 16-bit lanes of a vector: value
-// splits into its halves by 10^4, each half is spread over four lanes, and
-// multiplying the high halves of the lanes by reciprocals of 1000, 100, 10
-// and 1 (scaled to be exact for numbers below 10^4) gives a, ab, abc, abcd;
-// taking ten times the lane before from each leaves the digits.
-inline __m128i eightDigitLanes(std::uint32_t value) {
-  const __m128i whole = _mm_cvtsi32_si128(static_cast<int>(value));
-  const __m128i high = _mm_srli_epi64(_mm_mul_epu32(whole, _mm_set1_epi32(static_cast<int>(0xd1b71759u))), 45);
-  const __m128i low = _mm_sub_epi32(whole, _mm_mul_epu32(high, _mm_set1_epi32(10000)));
-  const __m128i quadrupled = _mm_slli_epi64(_mm_unpacklo_epi16(high, low), 2);
-  const __m128i pairs = _mm_unpacklo_epi16(quadrupled, quadrupled);
-  const __m128i spread = _mm_unpacklo_epi32(pairs, pairs);
-  const short kHalf = static_cast<short>(1 << 15);
-  const __m128i divided = _mm_mulhi_epu16(spread, _mm_setr_epi16(8389, 5243, 13108, kHalf, 8389, 5243, 13108, kHalf));
-  const __m128i prefixes = _mm_mulhi_epu16(divided, _mm_setr_epi16(1 << 7, 1 << 11, 1 << 13, kHalf, 1 << 7, 1 << 11, 1 << 13, kHalf));
-  const __m128i tens = _mm_slli_epi64(_mm_mullo_epi16(prefixes, _mm_set1_epi16(10)), 16);
-  return _mm_sub_epi16(prefixes, tens);
-}
-
-inline void putSixteenDigits(char* out, std::uint32_t high, std::uint32_t low) {
-  const __m128i digits = _mm_packus_epi16(eightDigitLanes(high), eightDigitLanes(low));
-  _mm_storeu_si128(reinterpret_cast<__m128i*>(out), _mm_add_epi8(digits, _mm_set1_epi8('0')));
-}
-#else
-inline void putSixteenDigits(char* out, std::uint32_t high, std::uint32_t low) {
-  putWord(out, eightDigits(high));
-  putWord(out + 8, eightDigits(low));
-}
-#endif
+using text_detail::eightDigits;
+using text_detail::putSixteenDigits;
+using text_detail::putWord;
+const std::uint64_t* const kPowers = text_detail::kPowersOfTen;
 
 // pad (at most kMaxPad) spaces at out; writes kMaxPad characters. The count
 // changes from number to number (a sign, one digit more): one fixed store
@@ -200,7 +149,7 @@ bool scientificDigits(double value, int precision, std::uint64_t& digits, int& e
 // sign (' ' or '+', or 0 for none) standing for an absent minus sign; or
 // null where scientificDigits leaves it to the exact path. Writes up to
 // kMaxNumberText characters past the padding, beyond the text's end too.
-char* putScientific(char* out, double value, int precision, int width, char sign) {
+char* putAnyScientific(char* out, double value, int precision, int width, char sign) {
   std::uint64_t digits;
   int exponent;
   if (!scientificDigits(value, precision, digits, exponent)) return nullptr;
@@ -283,9 +232,9 @@ char* putFixed(char* out, double value, int precision, int width) {
   return putPadded(out, text, end, width);
 }
 
-char* putExp(char* out, double value, int precision, int width, char sign) {
+char* text_detail::putExpGeneral(char* out, double value, int precision, int width, char sign) {
   if (precision >= 0 && precision <= kMaxFastPrecision && std::isfinite(value)) {
-    if (char* end = putScientific(out, value, precision, width, sign)) return end;
+    if (char* end = putAnyScientific(out, value, precision, width, sign)) return end;
   }
   // The sign flag applies to every value without a minus sign, NaN and
   // infinity included, as printf does.
@@ -293,6 +242,32 @@ char* putExp(char* out, double value, int precision, int width, char sign) {
   if (sign != 0 && !std::signbit(value)) *at++ = sign;
   char* end = std::to_chars(at, out + kMaxNumberText, value, std::chars_format::scientific, precision).ptr;
   return padLeft(out, end, width);
+}
+
+namespace {
+
+// The inline form of each precision and sign, for callers that choose the
+// form at run time.
+using InlineForm = char* (*)(char*, double, int);
+
+template <char Sign, int... Precision>
+constexpr std::array<InlineForm, sizeof...(Precision)> inlineForms(std::integer_sequence<int, Precision...>) {
+  return {{&putExpAs<Precision + 1, Sign>...}};
+}
+
+constexpr std::array<InlineForm, 16> kPlainForms = inlineForms<0>(std::make_integer_sequence<int, 16>());
+constexpr std::array<InlineForm, 16> kSpaceForms = inlineForms<' '>(std::make_integer_sequence<int, 16>());
+constexpr std::array<InlineForm, 16> kPlusForms = inlineForms<'+'>(std::make_integer_sequence<int, 16>());
+
+}  // namespace
+
+char* putExp(char* out, double value, int precision, int width, char sign) {
+  if (precision >= 1 && precision <= 16) {
+    if (sign == 0) return kPlainForms[static_cast<size_t>(precision - 1)](out, value, width);
+    if (sign == ' ') return kSpaceForms[static_cast<size_t>(precision - 1)](out, value, width);
+    if (sign == '+') return kPlusForms[static_cast<size_t>(precision - 1)](out, value, width);
+  }
+  return text_detail::putExpGeneral(out, value, precision, width, sign);
 }
 
 void BlockWriter::print(const char* format, ...) {

@@ -18,7 +18,8 @@ class TextLines {
  public:
   // Opens the file for reading; isOpen() tells whether it could be.
   explicit TextLines(const std::string& path);
-  // Reads a stream the caller owns and keeps open, from where it stands.
+  // Reads a stream the caller owns and keeps open, from where it stands;
+  // it reads ahead, so the stream is the reader's alone while it reads.
   explicit TextLines(std::FILE* stream);
   // Reads a text held in memory; the text outlives the reader.
   static TextLines ofText(std::string_view text);
@@ -47,8 +48,8 @@ class TextLines {
   std::FILE* stream = nullptr;
   bool owned = false;
   bool memory = false;
-  // The bytes read and not yet split into lines: one getline piece, which
-  // ends at its line feed, or the whole text held in memory.
+  // The bytes read and not yet split into lines (text + position up to
+  // text + length): a block of the file, or the whole text held in memory.
   const char* text = nullptr;
   std::size_t length = 0;
   std::size_t position = 0;
@@ -56,6 +57,7 @@ class TextLines {
   std::size_t capacity = 0;
   std::string_view held;
   bool started = false;
+  bool drained = false;  // no more bytes to read: the rest is split as it is
   bool ended = false;
   int lines = 0;
 };

@@ -46,7 +46,7 @@ bool integratedGeometry(SurfaceElementType* type, Node* const* nodes, int n,
   if (reference != nullptr)
     for (int c = 0; c < 3; ++c) v[c] -= reference[c];
 
-  std::vector<SurfaceIntegrationPoint> points;
+  SurfaceIntegrationPoints points;
   if (!compute_surface_integration_points(type, nodes, points, reference != nullptr ? v : nullptr))
     return false;
   double sum = 0.0;

@@ -207,10 +207,10 @@ std::vector<FaceEntry> sortedVolumeFaces(const Mesh& mesh) {
   return entries;
 }
 
-// Fills the face's parent, node ids and geometry from its volume face, as
-// the face walk sees it (outward nodes, the element's centroid as the
-// reference point).
-void describeVolumeFace(const Mesh& mesh, const FaceEntry& entry, BoundaryFace& face) {
+// Fills the face's parent, geometry and (when asked) node ids from its
+// volume face, as the face walk sees it (outward nodes, the element's
+// centroid as the reference point).
+void describeVolumeFace(const Mesh& mesh, const FaceEntry& entry, BoundaryFace& face, bool nodeIds = true) {
   const VolumeElement& element = mesh.elementSet->volumeElements[entry.element];
   Node* buffer[9];
   SurfaceElementType* type = element.setSurfaceNodes(buffer, entry.face, VolumeElement::OUTWARD, 0);
@@ -219,7 +219,7 @@ void describeVolumeFace(const Mesh& mesh, const FaceEntry& entry, BoundaryFace& 
   face.parent_element_id = element.id;
   face.local_face_id = entry.face;
   face.material_id = elementMaterialId(element);
-  face.node_ids = idsOf(buffer, type->no_nodes);
+  if (nodeIds) face.node_ids = idsOf(buffer, type->no_nodes);
   computeFaceGeometry(type, buffer, keyCornerCount(type), centre, face.centroid, face.normal,
                       face.area);
 }
@@ -425,9 +425,8 @@ std::vector<BoundaryFace> extractExplicitSurfaceFaces(Mesh* mesh) {
 
     const SurfaceKeyMatches::Match* match = matches.of(s);
     if (match != nullptr && match->count > 0) {
-      std::vector<int> surfaceNodeIds = std::move(face.node_ids);
-      describeVolumeFace(*mesh, match->first, face);
-      face.node_ids = std::move(surfaceNodeIds);
+      // The face keeps the surface element's node ids.
+      describeVolumeFace(*mesh, match->first, face, false);
       face.adjacent_element_count = match->count;
     } else {
       computeFaceGeometry(type, element.nodes.data(), n, centre, face.centroid, face.normal,

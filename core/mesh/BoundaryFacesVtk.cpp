@@ -79,12 +79,7 @@ bool writeBoundaryFacesVtk(const char* path, Mesh* mesh, const std::vector<Bound
     out.expLine({node.x, node.y, node.z}, 15);
   }
   const auto writeCell = [&](std::size_t k) {
-    out.integer(static_cast<int>(points[k].size()));
-    for (int index : points[k]) {
-      out.put(' ');
-      out.integer(index);
-    }
-    out.put('\n');
+    out.integerLine(static_cast<long long>(points[k].size()), points[k].data(), points[k].size());
   };
   if (lines > 0) {
     out.print("LINES %d %d\n", lines, 3 * lines);
@@ -98,10 +93,7 @@ bool writeBoundaryFacesVtk(const char* path, Mesh* mesh, const std::vector<Bound
   out.print("CELL_DATA %d\n", static_cast<int>(cells.size()));
   const auto writeInts = [&](const char* name, int BoundaryFace::*field) {
     out.print("SCALARS %s int 1\nLOOKUP_TABLE default\n", name);
-    for (const BoundaryFace* face : cells) {
-      out.integer(face->*field);
-      out.put('\n');
-    }
+    for (const BoundaryFace* face : cells) out.integerLine(face->*field);
   };
   writeInts("face_id", &BoundaryFace::face_id);
   writeInts("boundary_group_id", &BoundaryFace::boundary_group_id);
@@ -109,10 +101,7 @@ bool writeBoundaryFacesVtk(const char* path, Mesh* mesh, const std::vector<Bound
   writeInts("local_face_id", &BoundaryFace::local_face_id);
   writeInts("adjacent_element_count", &BoundaryFace::adjacent_element_count);
   out.print("SCALARS area double 1\nLOOKUP_TABLE default\n");
-  for (const BoundaryFace* face : cells) {
-    out.exp(face->area, 15);
-    out.put('\n');
-  }
+  for (const BoundaryFace* face : cells) out.expLine({face->area}, 15);
   out.print("VECTORS normal double\n");
   for (const BoundaryFace* face : cells) out.expLine({face->normal[0], face->normal[1], face->normal[2]}, 15);
   if (!out.flush()) file.markWriteFailed(out.error());

@@ -5,7 +5,7 @@
 #include <vector>
 
 #include "core/elements/GaussIntegrator.h"
-#include "core/elements/PairedShapeGradients.h"
+#include "core/elements/ShapeGradientLanes.h"
 #include "core/elements/ShapeFunctions.h"
 #include "core/elements/VolumeElementType.h"
 #include "core/mesh/Node.h"
@@ -55,29 +55,28 @@ JacobianCheck checkJacobian(const VolumeElement& element) {
 
   // det J alone decides the verdict: the inverse and the global gradients
   // are not needed, the coordinates are gathered once per element and the
-  // determinants come two points at a time.
+  // determinants come four points at a time.
   double X[ShapeFunctions::MAX_NODES][3];
   ShapeFunctions::gatherCoordinates(n, element.nodes.data(), X);
-  double detJ[MAX_POINTS + 1];
-  if (points <= MAX_POINTS) {
-    const PairedShapeGradients paired =
-        hasRule ? PairedShapeGradients(element.elementType, rule->xi, rule->eta, rule->zeta, points)
-                : PairedShapeGradients(element.elementType, &centre[0], &centre[1], &centre[2], 1);
-    for (int q = 0; q < paired.pairs(); ++q) paired.determinants(q, X, detJ + 2 * q);
-  }
-  ShapeFunctions shapes;
-  double J[3][3];
   JacobianRange range;
-  for (int p = 0; p < points; ++p) {
-    double value;
-    if (points <= MAX_POINTS) {
-      value = detJ[p];
-    } else {
-      element.elementType->localGradientsAt(rule->xi[p], rule->eta[p], rule->zeta[p],
-                                            shapes.nextRulePoint, shapes.localGradientBuffer);
-      value = ShapeFunctions::Jacobian_matrix(n, X, shapes.localGradientBuffer, J);
+  if (points <= MAX_POINTS) {
+    const ShapeGradientLanes lanes =
+        hasRule ? ShapeGradientLanes(element.elementType, rule->xi, rule->eta, rule->zeta, points)
+                : ShapeGradientLanes(element.elementType, &centre[0], &centre[1], &centre[2], 1);
+    // A group's points are judged together; an unusable one ends the check.
+    for (int q = 0; q < lanes.groups(); ++q) {
+      ShapeGradientLanes::Values detJ;
+      lanes.determinants(q, X, detJ);
+      if (!range.addAll(detJ.lane, lanes.pointsIn(q))) break;
     }
-    if (!range.add(value)) break;
+  } else {
+    ShapeFunctions shapes;
+    double J[3][3];
+    for (int p = 0; p < points; ++p) {
+      element.elementType->localGradientsAt(rule->xi[p], rule->eta[p], rule->zeta[p], shapes.nextRulePoint,
+                                            shapes.localGradientBuffer);
+      if (!range.add(ShapeFunctions::Jacobian_matrix(n, X, shapes.localGradientBuffer, J))) break;
+    }
   }
   return range.withCorners(cornerDeterminant(element));
 }

@@ -42,6 +42,33 @@ class JacobianRange {
     (detJ > 0.0 ? positive : negative) = true;
     return true;
   }
+  // add() of count values in order. Where all are finite and not zero (a
+  // sound mesh's every element) their least and greatest and their signs
+  // are taken in one branch-free sweep: the same verdict.
+  bool addAll(const double* detJ, int count) {
+    bool usual = count > 0;
+    double least = count > 0 ? detJ[0] : 0.0, greatest = least;
+    bool anyPositive = false, anyNegative = false;
+    for (int p = 0; p < count; ++p) {
+      const double value = detJ[p];
+      usual &= std::isfinite(value) & (value != 0.0);
+      least = value < least ? value : least;
+      greatest = value > greatest ? value : greatest;
+      anyPositive |= value > 0.0;
+      anyNegative |= value < 0.0;
+    }
+    if (!usual) {
+      for (int p = 0; p < count; ++p)
+        if (!add(detJ[p])) return false;
+      return true;
+    }
+    if (points == 0 || least < check.minimum) check.minimum = least;
+    if (points == 0 || greatest > check.maximum) check.maximum = greatest;
+    points += count;
+    positive |= anyPositive;
+    negative |= anyNegative;
+    return true;
+  }
   // DEGENERATE too when no point was added.
   JacobianCheck verdict() const {
     return withCorners(0.0);

@@ -81,21 +81,24 @@ void Mesh::defineSurfaces() {
   // (repeated, missing or foreign corners) through the node buckets, made
   // only when one is met. Neither kind can cancel the other.
   OpenFaces openFaces(base, count);
+  const bool zeroPlanes = heatFluxZero.no_planes() > 0;
+  const bool givenPlanes = potentialGiven.no_planes() > 0;
   std::unique_ptr<FacetSet> facetSet;
   Node* buffer[9];
   for (VolumeElement& element : elementSet->volumeElements) {
-    const int faces = element.no_faces();
-    for (int j = 0; j < faces; ++j) {
-      SurfaceElementType* type = element.setSurfaceNodes(buffer, j, VolumeElement::OUTWARD, 0);
+    const VolumeElementType* volume = element.volumeType();
+    if (volume == nullptr) continue;
+    for (int j = 0; j < volume->no_surfaces; ++j) {
+      SurfaceElementType* type = element.outwardFaceNodes(*volume, j, buffer);
       if (type == nullptr) continue;
       const int m = type->no_nodes;
       const int c = type->no_vertices;
-      if (heatFluxZero.checkNodesOnPlaneSet(buffer, c)) {
+      if (zeroPlanes && heatFluxZero.checkNodesOnPlaneSet(buffer, c)) {
         for (int k = 0; k < m; ++k)
           if (buffer[k] != nullptr) buffer[k]->setFlag(Node::onHeatFluxZeroPlane);
         continue;
       }
-      if (potentialGiven.checkNodesOnPlaneSet(buffer, c)) {
+      if (givenPlanes && potentialGiven.checkNodesOnPlaneSet(buffer, c)) {
         for (int k = 0; k < m; ++k)
           if (buffer[k] != nullptr) buffer[k]->setFlag(Node::onPotentialGivenPlane);
         continue;
@@ -112,10 +115,7 @@ void Mesh::defineSurfaces() {
         while (distinct > 1 && cycle[0] == cycle[distinct - 1]) --distinct;
         if (distinct < 3 && distinct < corners && std::find(cycle, cycle + distinct, nullptr) == cycle + distinct)
           continue;
-        if (openFaces.accepts(cycle, distinct)) {
-          openFaces.cancelOrOpen(cycle, distinct, &element, j);
-          continue;
-        }
+        if (openFaces.offer(cycle, distinct, &element, j)) continue;
       }
       if (!facetSet) facetSet = std::make_unique<FacetSet>(base, count);
       if (Facet* shared = facetSet->checkCoincideSurface(buffer, type))

@@ -3,6 +3,7 @@
 // of every element. A prepared set holds its ids strictly ascending: a node
 // of the array is then placed by its address and an id by a binary search;
 // otherwise a map from each id to the last position holding it serves.
+#include <cstdint>
 #include <unordered_map>
 
 #include "core/mesh/NodeSet.h"
@@ -17,6 +18,19 @@ class NodePlaces {
   bool ascending() const { return ascending_; }
   // Position of this very node in the array; -1 when it lies elsewhere.
   int ofNode(const Node* node) const;
+  // The same in the array of `count` nodes from `base`, for a loop that
+  // needs no lookup by id (and so no map of the ids).
+  // Inline: such loops ask for every node of every element.
+  static int ofNodeIn(const Node* base, int count, const Node* node) {
+    if (node == nullptr || base == nullptr) return -1;
+    // Compared as integers: only once the node is known to lie in the array
+    // does its distance from the start count as a position.
+    const std::uintptr_t at = reinterpret_cast<std::uintptr_t>(node);
+    const std::uintptr_t start = reinterpret_cast<std::uintptr_t>(base);
+    if (at < start || (at - start) % sizeof(Node) != 0) return -1;
+    const std::uintptr_t index = (at - start) / sizeof(Node);
+    return index < static_cast<std::uintptr_t>(count > 0 ? count : 0) ? static_cast<int>(index) : -1;
+  }
   // Position of the (last) node with this id; -1 when there is none.
   int ofId(int id) const;
 

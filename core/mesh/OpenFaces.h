@@ -22,6 +22,9 @@ class OpenFaces {
   // Cancels the newest open face with the same corners in the opposite
   // cyclic order, or opens this one as the element's local face.
   void cancelOrOpen(Node* const* corners, int count, VolumeElement* element, int face);
+  // Both at once, the corners placed in the node array once: cancels or
+  // opens the face and returns true when it is kept here, else false.
+  bool offer(Node* const* corners, int count, VolumeElement* element, int face);
 
   bool empty() const { return openCount == 0; }
   // visit(element, face) for every open face.
@@ -42,7 +45,8 @@ class OpenFaces {
     int next;  // the next older open face of the same smallest corner, or -1
   };
 
-  static void canonical(const int* cycle, int count, int* key);
+  // cancelOrOpen for corners given by their positions in the node array.
+  void cancelOrOpenPlaced(const int* cycle, int count, VolumeElement* element, int face);
 
   const Node* base;
   int nodeCount;

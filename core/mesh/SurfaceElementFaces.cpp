@@ -17,7 +17,6 @@ namespace {
 
 using boundary_face_detail::kFaceCorners;
 using boundary_face_detail::keyCornerCount;
-using boundary_face_detail::sortedVertexKey;
 
 // A face as a list of nodes in the order of its type.
 struct FaceNodes {
@@ -26,26 +25,53 @@ struct FaceNodes {
   int n = 0;
 };
 
+// A short list held in place: a face has nine nodes at most, and so at
+// most as many corners and edges. Compared item by item, as a vector is.
+template <class T, int N>
+struct Few {
+  int size = 0;
+  T items[N];
+  void push(const T& item) { items[size++] = item; }
+  T* begin() { return items; }
+  T* end() { return items + size; }
+  const T& operator[](int k) const { return items[k]; }
+  bool operator==(const Few& other) const {
+    return size == other.size && std::equal(items, items + size, other.items);
+  }
+  bool operator!=(const Few& other) const { return !(*this == other); }
+  // Ascending, by insertion: a handful of items.
+  void sort() {
+    for (int k = 1; k < size; ++k) {
+      const T moving = items[k];
+      int at = k;
+      for (; at > 0 && moving < items[at - 1]; --at) items[at] = items[at - 1];
+      items[at] = moving;
+    }
+  }
+};
+
+constexpr int kMaxFaceNodes = 9;
+using NodeList = Few<const Node*, kMaxFaceNodes>;
+
 // The corners round the face, a node repeated next to itself (a collapsed
 // side) once.
-std::vector<const Node*> cornerCycle(const FaceNodes& face) {
-  std::vector<const Node*> cycle;
-  const int corners = std::min(keyCornerCount(face.type), face.n);
+NodeList cornerCycle(const FaceNodes& face) {
+  NodeList cycle;
+  const int corners = std::min(std::min(keyCornerCount(face.type), face.n), kMaxFaceNodes);
   for (int i = 0; i < corners; ++i)
-    if (cycle.empty() || cycle.back() != face.nodes[i]) cycle.push_back(face.nodes[i]);
-  while (cycle.size() > 1 && cycle.front() == cycle.back()) cycle.pop_back();
+    if (cycle.size == 0 || cycle[cycle.size - 1] != face.nodes[i]) cycle.push(face.nodes[i]);
+  while (cycle.size > 1 && cycle[0] == cycle[cycle.size - 1]) --cycle.size;
   return cycle;
 }
 
 // Whether b runs round the same cycle as a, from any corner either way.
-bool sameCycle(const std::vector<const Node*>& a, const std::vector<const Node*>& b) {
-  const std::size_t m = a.size();
-  if (m != b.size()) return false;
-  for (std::size_t start = 0; start < m; ++start)
+bool sameCycle(const NodeList& a, const NodeList& b) {
+  const int m = a.size;
+  if (m != b.size) return false;
+  for (int start = 0; start < m; ++start)
     for (const bool reversed : {false, true}) {
       bool same = true;
-      for (std::size_t k = 0; k < m && same; ++k)
-        same = a[k] == b[(reversed ? start + m - k : start + k) % m];
+      for (int k = 0; k < m && same; ++k) same = a[k] == b[(reversed ? start + m - k : start + k) % m];
       if (same) return true;
     }
   return false;
@@ -56,9 +82,10 @@ bool sameCycle(const std::vector<const Node*>& a, const std::vector<const Node*>
 // Edges collapsed to one node carry nothing the other face could lack: the
 // node sets are compared first.
 using MidsideEdge = std::array<const Node*, 3>;
+using EdgeList = Few<MidsideEdge, 5>;
 
-std::vector<MidsideEdge> midsideEdges(const FaceNodes& face) {
-  std::vector<MidsideEdge> edges;
+EdgeList midsideEdges(const FaceNodes& face) {
+  EdgeList edges;
   const int corners = face.type->no_vertices;
   const std::int32_t(*ends)[2] = nullptr;
   const std::uint16_t* mids = nullptr;
@@ -78,17 +105,18 @@ std::vector<MidsideEdge> midsideEdges(const FaceNodes& face) {
     const Node* a = face.nodes[ends[e][0] - 1];
     const Node* b = face.nodes[ends[e][1] - 1];
     if (a == b) continue;
-    edges.push_back({std::min(a, b), std::max(a, b), face.nodes[mid]});
+    edges.push({std::min(a, b), std::max(a, b), face.nodes[mid]});
   }
-  if (corners == 4 && face.n == 9) edges.push_back({nullptr, nullptr, face.nodes[8]});
-  std::sort(edges.begin(), edges.end());
+  if (corners == 4 && face.n == 9) edges.push({nullptr, nullptr, face.nodes[8]});
+  edges.sort();
   return edges;
 }
 
-std::vector<const Node*> nodeSet(const FaceNodes& face) {
-  std::vector<const Node*> set(face.nodes, face.nodes + face.n);
-  std::sort(set.begin(), set.end());
-  set.erase(std::unique(set.begin(), set.end()), set.end());
+NodeList nodeSet(const FaceNodes& face) {
+  NodeList set;
+  for (int i = 0; i < face.n && i < kMaxFaceNodes; ++i) set.push(face.nodes[i]);
+  set.sort();
+  set.size = static_cast<int>(std::unique(set.begin(), set.end()) - set.begin());
   return set;
 }
 
@@ -113,8 +141,35 @@ FaceNodes surfaceFace(const SurfaceElement& element) {
   return face;
 }
 
+// The distinct ids of a face's non-null nodes among its first n, ascending,
+// held in place (a face has at most nine nodes); ordered as the vectors of
+// those ids would be.
+struct IdKey {
+  int n = 0;
+  int ids[9];
+  bool operator<(const IdKey& other) const {
+    return std::lexicographical_compare(ids, ids + n, other.ids, other.ids + other.n);
+  }
+  bool operator==(const IdKey& other) const { return n == other.n && std::equal(ids, ids + n, other.ids); }
+};
+
+IdKey idKey(Node* const* nodes, int n) {
+  IdKey key;
+  for (int i = 0; i < n && i < 9; ++i) {
+    if (nodes[i] == nullptr) continue;
+    const int id = nodes[i]->id;
+    int at = key.n;
+    for (; at > 0 && key.ids[at - 1] > id; --at) {}
+    if (at > 0 && key.ids[at - 1] == id) continue;
+    for (int j = key.n; j > at; --j) key.ids[j] = key.ids[j - 1];
+    key.ids[at] = id;
+    ++key.n;
+  }
+  return key;
+}
+
 // A key of distinct node ids and the place of the element it belongs to.
-using Keyed = std::pair<std::vector<int>, std::size_t>;
+using Keyed = std::pair<IdKey, std::size_t>;
 
 // A better verdict replaces a worse one; the first face of a verdict stays.
 int rank(FaceFit fit, int volumeElementId) {
@@ -141,33 +196,38 @@ std::vector<SurfaceElementFace> findSurfaceElementFaces(const Mesh& mesh,
     asFaces[k] = surfaceFace(surfaces[surfacePositions[k]]);
     const FaceNodes& face = asFaces[k];
     if (face.type == nullptr) continue;
-    std::vector<int> corners = sortedVertexKey(face.nodes, keyCornerCount(face.type));
-    if (corners.size() < kFaceCorners) continue;
-    byNodes.emplace_back(sortedVertexKey(face.nodes, face.n), k);
-    byCorners.emplace_back(std::move(corners), k);
+    const IdKey corners = idKey(face.nodes, keyCornerCount(face.type));
+    if (corners.n < static_cast<int>(kFaceCorners)) continue;
+    byNodes.emplace_back(idKey(face.nodes, face.n), k);
+    byCorners.emplace_back(corners, k);
   }
   if (byNodes.empty()) return verdicts;
-  std::sort(byNodes.begin(), byNodes.end());
-  std::sort(byCorners.begin(), byCorners.end());
+  const auto keyThenPlace = [](const Keyed& a, const Keyed& b) {
+    return a.first < b.first || (a.first == b.first && a.second < b.second);
+  };
+  std::sort(byNodes.begin(), byNodes.end(), keyThenPlace);
+  std::sort(byCorners.begin(), byCorners.end(), keyThenPlace);
 
   // A volume face meets an element asked about only when its corners, three
   // at least, are nodes of that element: a volume element with fewer than
   // three such nodes (most of a body, away from its surface), and a face
   // with a corner that is none, has nothing to look up.
-  const NodeSet noNodes(0);
-  const NodeSet& nodeSet = mesh.nodeSet ? *mesh.nodeSet : noNodes;
-  const NodePlaces places(nodeSet);
-  std::vector<char> asked(static_cast<std::size_t>(std::max(nodeSet.no_nodes, 0)), 0);
+  // Nodes are placed in the node array by their address alone.
+  const Node* base = mesh.nodeSet ? mesh.nodeSet->nodes.get() : nullptr;
+  const int count = base != nullptr ? std::max(mesh.nodeSet->no_nodes, 0) : 0;
+  const auto placeOf = [base, count](const Node* node) { return NodePlaces::ofNodeIn(base, count, node); };
+  std::vector<char> asked(static_cast<std::size_t>(count), 0);
   bool askedElsewhere = false;  // a node outside the node array: no element is passed over
   for (const FaceNodes& face : asFaces)
     for (int i = 0; i < face.n; ++i) {
-      const int at = places.ofNode(face.nodes[i]);
+      const int at = placeOf(face.nodes[i]);
       if (at >= 0) asked[static_cast<std::size_t>(at)] = 1;
       else askedElsewhere = true;
     }
   const auto isAsked = [&](const Node* node) {
-    const int at = places.ofNode(node);
-    return askedElsewhere || (at >= 0 && asked[static_cast<std::size_t>(at)] != 0);
+    if (askedElsewhere) return true;
+    const int at = placeOf(node);
+    return at >= 0 && asked[static_cast<std::size_t>(at)] != 0;
   };
   const auto mayHaveAskedFaces = [&](const VolumeElement& element) {
     std::size_t held = 0;
@@ -186,8 +246,9 @@ std::vector<SurfaceElementFace> findSurfaceElementFaces(const Mesh& mesh,
       const int corners = std::min(keyCornerCount(type), type->no_nodes);
       if (!std::all_of(buffer, buffer + corners, isAsked)) continue;
       const FaceNodes face{type, buffer, type->no_nodes};
-      const auto judge = [&](std::vector<Keyed>& index, const std::vector<int>& key) {
-        auto at = std::lower_bound(index.begin(), index.end(), Keyed(key, 0));
+      const auto judge = [&](const std::vector<Keyed>& index, const IdKey& key) {
+        auto at = std::lower_bound(index.begin(), index.end(), key,
+                                   [](const Keyed& entry, const IdKey& sought) { return entry.first < sought; });
         for (; at != index.end() && at->first == key; ++at) {
           SurfaceElementFace& verdict = verdicts[at->second];
           const FaceFit fit = fitOf(asFaces[at->second], face);
@@ -197,8 +258,8 @@ std::vector<SurfaceElementFace> findSurfaceElementFaces(const Mesh& mesh,
           verdict.localFace = j;
         }
       };
-      judge(byNodes, sortedVertexKey(buffer, type->no_nodes));
-      judge(byCorners, sortedVertexKey(buffer, keyCornerCount(type)));
+      judge(byNodes, idKey(buffer, type->no_nodes));
+      judge(byCorners, idKey(buffer, keyCornerCount(type)));
     }
   }
   return verdicts;

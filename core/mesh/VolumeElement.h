@@ -26,6 +26,11 @@ class VolumeElement : public Element {
   SurfaceElementType* setSurfaceNodes(Node** out, int face, FACE_DIRECTION direction,
                                       int rotation) const;
 
+  // setSurfaceNodes(out, face, OUTWARD, 0) for a caller that holds the
+  // element's volumeType() (not null) already: a walk over every face of
+  // every element looks the type up once per element, not once per face.
+  SurfaceElementType* outwardFaceNodes(const VolumeElementType& type, int face, Node** out) const;
+
   // The element's type as a volume catalogue entry, or null.
   const VolumeElementType* volumeType() const;
   // Face count of the element's volume type (0 without one).

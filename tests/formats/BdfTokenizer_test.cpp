@@ -185,4 +185,25 @@ TEST(BdfTokenizer, LineRoles) {
   EXPECT_TRUE(io::announcesBdfContinuation("CTETRA,2,1,2,3,4,5,17,+E2"));
   EXPECT_FALSE(io::announcesBdfContinuation("CTETRA,2,1,2,3,4,5,17,+5"));
   EXPECT_FALSE(io::announcesBdfContinuation("GRID,1,,0.,0.,0."));
+  // A card read with its lines tells whether its last one announces more,
+  // and whatever it tells, its fields are the card's.
+  const struct {
+    std::vector<std::string> lines;
+    bool more;
+  } cards[] = {
+      {{"CHEXA,1,1,1,9,25,13,21,27,+E1"}, true},
+      {{"CHEXA,1,1,1,9,25,13,21,27,+E1", "+E1,28,29"}, false},
+      {{"CTETRA,2,1,2,3,4,5,17,+E2", "+E2,6,7,8,9,10,11,12,13,+E3"}, true},
+      {{"CTETRA,2,1,2,3,4,5,17,+5"}, false},
+      {{"CHEXA          1       1       1       9      25      13      21      27+E1", "+E1          28      29"}, false},
+      {{"CHEXA          1       1       1       9      25      13      21      27+E1"}, true},
+      {{"GRID*   1               0               0.0             0.0             *G1", "*G1     0.0"}, false},
+      {{"GRID*   1               0               0.0             0.0             *G1"}, true},
+      {{"CQUAD4,1,1,1,2", "3,4"}, false},
+  };
+  for (const auto& c : cards) {
+    bool more = !c.more;
+    EXPECT_EQ(io::tokenizeBdfCard(c.lines, more), io::tokenizeBdfCard(c.lines)) << c.lines.front();
+    EXPECT_EQ(more, c.more) << c.lines.back();
+  }
 }

@@ -1,6 +1,9 @@
 #include <gtest/gtest.h>
 
+#include <cctype>
+#include <cerrno>
 #include <cinttypes>
+#include <climits>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -347,6 +350,58 @@ TEST(ORMELMesh, ElementLinesAndTerminatorsAreReadWhole) {
       EXPECT_EQ(unfitAt, c.unfitAt) << c.line;
     }
     EXPECT_EQ(io::ORMELMeshReader::isTerminatorLine(c.line), c.terminator) << c.line;
+  }
+}
+
+// Records of every field width behind blank runs of every length (fixed
+// columns pad with up to dozens of blanks), tabs and commas among them:
+// the fields are those a plain split gives, each read as strtoll reads it.
+TEST(ORMELMesh, ElementFieldsBehindBlankRunsOfEveryLength) {
+  std::mt19937_64 random(75);
+  const char* const odd[] = {"-1", "+3", "-0", "1.5", "12abc", "2147483648", "-2147483649", "0007", "x"};
+  const char separators[] = {' ', ' ', ' ', ',', '\t', '\r'};
+  for (int k = 0; k < 20000; ++k) {
+    std::string line;
+    std::vector<std::string> fields;
+    const int count = static_cast<int>(random() % 12);
+    for (int f = 0; f < count; ++f) {
+      const int blanks = static_cast<int>(random() % 24) + (f == 0 ? 0 : 1);
+      for (int b = 0; b < blanks; ++b) line += separators[random() % (b == 0 ? 1 : sizeof separators)];
+      if (random() % 6 == 0) {
+        fields.push_back(odd[random() % (sizeof odd / sizeof odd[0])]);
+      } else {
+        const int digits = static_cast<int>(random() % 10) + 1;
+        std::string field(1, static_cast<char>('1' + random() % 9));
+        while (static_cast<int>(field.size()) < digits) field += static_cast<char>('0' + random() % 10);
+        fields.push_back(field);
+      }
+      line += fields.back();
+    }
+    line += std::string(random() % 12, ' ') + (random() % 2 ? "\n" : "");
+    std::vector<int> expected;
+    std::string firstUnfit;
+    int unfitAt = -1;
+    for (const std::string& field : fields) {
+      char* end = nullptr;
+      errno = 0;
+      const long long value = std::strtoll(field.c_str(), &end, 10);
+      const bool whole = *end == '\0' && std::isdigit(static_cast<unsigned char>(field.back())) && errno == 0 &&
+                         value >= INT_MIN && value <= INT_MAX;
+      if (!whole && firstUnfit.empty()) {
+        firstUnfit = field;
+        unfitAt = static_cast<int>(expected.size());
+      }
+      expected.push_back(whole ? static_cast<int>(value) : 0);
+    }
+    std::vector<int> values;
+    std::string unfit;
+    int at = -1;
+    io::ORMELMeshReader::parseIntegersFromLine(line.c_str(), values, &unfit, &at);
+    ASSERT_EQ(values, expected) << "[" << line << "]";
+    EXPECT_EQ(unfit, firstUnfit) << "[" << line << "]";
+    if (!firstUnfit.empty()) {
+      EXPECT_EQ(at, unfitAt) << "[" << line << "]";
+    }
   }
 }
 

@@ -2,9 +2,12 @@
 
 #include <unistd.h>
 
+#include <cmath>
 #include <cstdint>
 #include <cstring>
 #include <functional>
+#include <string>
+#include <vector>
 
 #include "LinalgTestSupport.h"
 #include "TestSupport.h"
@@ -60,6 +63,53 @@ TEST(MatrixFiles, MatrixMarketWriterGivesBothTrianglesAndReadsBack) {
   SparseSymmetricMatrix withZero = fromLower(2, {{{0, 0}, 1.0}, {{1, 0}, 0.0}, {{1, 1}, 1.0}});
   ASSERT_TRUE(matrixfiles::writeMatrixMarket(withZero, "zero.mm"));
   EXPECT_NE(readFile("zero.mm").find("2  2  2\n"), std::string::npos);
+}
+
+// The lines of matrices just below and at a million rows (where the ids
+// outgrow their places) against printf's, with ids of every digit count and
+// values of every kind: signs, three-digit exponents, subnormals, NaN.
+TEST(MatrixFiles, MatrixMarketLinesMatchPrintfForIdsOfEveryLength) {
+  ScratchDir scratch;
+  const std::vector<int> ids = {1, 9, 10, 99, 100, 1000, 9999, 10000, 100000, 999998, 999999};
+  const double values[] = {2.0, -1.0 / 3.0, 1e-300, -1e300, 4.9e-324, std::nan(""), 0.5, -123456.789, 1e-5, 7.0};
+  for (int dim : {999999, 1000002}) {
+    std::vector<int> places = ids;
+    if (dim > 999999) places.insert(places.end(), {1000000, 1000002});
+    std::vector<int> starts = {0}, cols;
+    std::vector<double> lower;
+    std::string lines;
+    long entries = 0;
+    std::size_t next = 0;
+    for (int row = 1; row <= dim; ++row) {
+      const bool listed = next < places.size() && places[next] == row;
+      for (std::size_t k = 0; listed && k <= next; ++k) {
+        const double v = values[(k + next) % (sizeof values / sizeof values[0])];
+        cols.push_back(places[k] - 1);
+        lower.push_back(v);
+        char line[128];
+        std::snprintf(line, sizeof line, "%6d %7d % .15e\n", row, places[k], v);
+        lines += line;
+        ++entries;
+        if (places[k] != row) {
+          std::snprintf(line, sizeof line, "%6d %7d % .15e\n", places[k], row, v);
+          lines += line;
+          ++entries;
+        }
+      }
+      if (listed) ++next;
+      else {
+        cols.push_back(row - 1);  // an empty diagonal, not written
+        lower.push_back(0.0);
+      }
+      starts.push_back(static_cast<int>(cols.size()));
+    }
+    SparseSymmetricMatrix m;
+    m.assign(starts, cols, lower);
+    ASSERT_TRUE(matrixfiles::writeMatrixMarket(m, "matrix.mm"));
+    const std::string head = "%%MatrixMarket matrix coordinate real general\n" + std::to_string(dim) + "  " +
+                             std::to_string(dim) + "  " + std::to_string(entries) + "\n";
+    EXPECT_EQ(readFile("matrix.mm"), head + lines) << dim;
+  }
 }
 
 TEST(MatrixFiles, MatrixMarketReaderCases) {
@@ -224,6 +274,44 @@ TEST(MatrixFiles, VectorFilesInTheirDialects) {
   // A binary vector cut short is refused.
   writeFile("cut", readFile("load_vector").substr(0, 12));
   EXPECT_EQ(matrixfiles::readVectorBinary("cut", back), ReadResult::INVALID);
+}
+
+// The vector writers' lines against printf's, for values of every kind.
+TEST(MatrixFiles, VectorLinesMatchPrintf) {
+  ScratchDir scratch;
+  std::vector<double> values = {0.0, -0.0, 1e-300, -1e300, 4.9e-324, std::nan(""), HUGE_VAL, 0.1, 2.5, -7.0};
+  std::uint64_t bits = 75;
+  while (values.size() < 3000) {
+    bits = bits * 6364136223846793005ull + 1442695040888963407ull;
+    double v;
+    std::memcpy(&v, &bits, sizeof v);
+    values.push_back(values.size() % 2 ? v : std::ldexp(static_cast<double>(bits >> 11), -60));
+  }
+  const int n = static_cast<int>(values.size());
+  const struct {
+    const char* path;
+    bool (*write)(const double*, int, const char*);
+    const char* head;
+    const char* line;
+  } writers[] = {
+      {"RHS.mm", matrixfiles::writeRhsMatrixMarket, "%%%%MatrixMarket matrix coordinate real general\n%d  1  %d\n",
+       "%7d 1 % .15e\n"},
+      {"solution.mm", matrixfiles::writeSolutionMatrixMarket,
+       "%%%%MatrixMarket matrix coordinate real general\n%% vector written by Vector::WriteMatrixMarket\n%d 1 %d\n",
+       "%d 1 %.16e\n"},
+      {"RHS.dat", matrixfiles::writeRhsText, "%d\n", "%d %.15e\n"},
+  };
+  for (const auto& writer : writers) {
+    ASSERT_TRUE(writer.write(values.data(), n, writer.path)) << writer.path;
+    char text[256];
+    std::snprintf(text, sizeof text, writer.head, n, n);
+    std::string expected = text;
+    for (int i = 0; i < n; ++i) {
+      std::snprintf(text, sizeof text, writer.line, i + 1, values[static_cast<std::size_t>(i)]);
+      expected += text;
+    }
+    EXPECT_EQ(readFile(writer.path), expected) << writer.path;
+  }
 }
 
 TEST(MatrixFiles, TextFilesAreReadAsTokensOfTheFileLayer) {

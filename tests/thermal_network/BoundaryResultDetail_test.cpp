@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "MeshBuilders.h"
+#include "assembly/FaceMatrix.h"
 #include "core/config/Conditions.h"
 #include "core/elements/VolumeElementType.h"
 #include "core/mesh/BoundaryFace.h"
@@ -73,6 +74,10 @@ TEST_P(BoundaryResultDetail, FaceWeightsAreTheIntegralsOfTheShapeFunctions) {
       sum += weights[k];
     }
     EXPECT_NEAR(sum, area, 1e-12 * area);
+    // The very weights of the face's film operator, which the assembly stamps.
+    matrix::FaceMatrix film;
+    matrix::integrateFace(nodes, m, 1.0, film);
+    for (int k = 0; k < m; ++k) EXPECT_EQ(weights[k], film.w[k]) << type.name << " face " << face.face_id;
   }
 }
 
@@ -80,3 +85,40 @@ INSTANTIATE_TEST_SUITE_P(Hexahedra, BoundaryResultDetail,
                          testing::Values(&V::HEXA_N8E12, &V::HEXA_N20E36, &V::HEXA_N27E54));
 
 }  // namespace
+
+// A face's parent is the element its id names; of two elements with one id
+// the later one, as the map by id has it; a face whose id names no element
+// has none, and so no weights.
+TEST(BoundaryFaceParents, TheLaterOfTwoElementsWithOneIdAndNoneForAnUnknownId) {
+  fem::ElementType::initializeElementType();
+  std::vector<meshbuilders::NodeSpec> nodes;
+  for (int i = 0; i < 4; ++i) nodes.push_back({i + 1, static_cast<double>(i % 2), static_cast<double>(i / 2), 0.0});
+  nodes.push_back({5, 0.0, 0.0, 1.0});
+  nodes.push_back({6, 0.0, 0.0, -1.0});
+  auto mesh = meshbuilders::buildMesh(nodes, {{&fem::VolumeElementType::TETRA_N4E6, {1, 2, 3, 5}, 1, 7},
+                                              {&fem::VolumeElementType::TETRA_N4E6, {1, 3, 2, 6}, 1, 7},
+                                              {&fem::VolumeElementType::TETRA_N4E6, {2, 4, 3, 5}, 1, 8}});
+  std::vector<fem::BoundaryFace> faces(4);
+  const int ids[] = {7, 8, 9, 7};
+  for (std::size_t f = 0; f < faces.size(); ++f) {
+    faces[f].parent_element_id = ids[f];
+    faces[f].local_face_id = 0;
+  }
+  const auto& elements = mesh->elementSet->volumeElements;
+  const std::vector<const fem::VolumeElement*> parents = detail::parentElementsOf(mesh.get(), faces);
+  ASSERT_EQ(parents.size(), faces.size());
+  EXPECT_EQ(parents[0], &elements[1]);
+  EXPECT_EQ(parents[1], &elements[2]);
+  EXPECT_EQ(parents[2], nullptr);
+  EXPECT_EQ(parents[3], &elements[1]);
+  fem::Node* faceNodes[9];
+  double weights[9];
+  EXPECT_EQ(detail::boundaryFaceWeights(faces[2], parents[2], faceNodes, weights), -1);
+  EXPECT_EQ(detail::boundaryFaceNodes(faces[2], parents[2], faceNodes), -1);
+  // The nodes alone are those the weights come with.
+  ASSERT_EQ(detail::boundaryFaceWeights(faces[0], parents[0], faceNodes, weights), 3);
+  fem::Node* alone[9];
+  ASSERT_EQ(detail::boundaryFaceNodes(faces[0], parents[0], alone), 3);
+  for (int k = 0; k < 3; ++k) EXPECT_EQ(alone[k], faceNodes[k]);
+  EXPECT_TRUE(detail::parentElementsOf(nullptr, faces) == std::vector<const fem::VolumeElement*>(4, nullptr));
+}

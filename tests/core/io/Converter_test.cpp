@@ -2,8 +2,11 @@
 
 #include <cfloat>
 #include <climits>
+#include <cstdint>
 #include <cstdlib>
 #include <cstring>
+#include <random>
+#include <string>
 
 #include "TestSupport.h"
 
@@ -196,5 +199,60 @@ TEST(Converter, WholeFieldIntegers) {
     if (!c.ok) {
       EXPECT_EQ(Converter::wholeFault(c.text, true), c.fault) << c.text;
     }
+  }
+}
+
+// The short form is read where it stands, to the bit as strtod reads it,
+// and its end is given; any other text is left to the whole reading.
+TEST(Converter, ShortRealsReadAsStrtodReadsThem) {
+  const auto same = [](double a, double b) { return std::memcmp(&a, &b, sizeof a) == 0; };
+  struct Case {
+    const char* text;
+    int length;  // of the short real it begins with; -1: none
+  };
+  const Case cases[] = {
+      {"5.000000e-02", 12},         {"-0.000000e+00", 13},       {"+.5", 3},
+      {"5.", 2},                    {"007", 3},                  {"9007199254740992", 16},
+      {"9007199254740993", -1},     {"900719925474099.2e1", 19}, {"1e22", 4},
+      {"1e23", -1},                 {"1e-22", 5},                {"1e-23", -1},
+      {"0.0000000000000000000001", 24}, {"0.00000000000000000000001", -1},
+      {"1234567890123456789e-5", -1}, {"1.0e0022", 8},           {"1.0e00022", -1},
+      {"4.0-2", 3},                 {"1.0D-03", 3},              {"2.5e3x", 5},
+      {"1.5 2.0", 3},               {"1e", -1},                  {"1e+", -1},
+      {"e5", -1},                   {".", -1},                   {"-", -1},
+      {"", -1},                     {" 1", -1},                  {"inf", -1},
+  };
+  for (const Case& c : cases) {
+    double value = -9.0;
+    const char* end = Converter::shortReal(c.text, nullptr, value);
+    if (c.length < 0) {
+      EXPECT_EQ(end, nullptr) << c.text;
+      EXPECT_EQ(value, -9.0) << c.text;
+      continue;
+    }
+    ASSERT_NE(end, nullptr) << c.text;
+    EXPECT_EQ(end - c.text, c.length) << c.text;
+    const std::string prefix(c.text, static_cast<std::size_t>(c.length));
+    EXPECT_TRUE(same(value, std::strtod(prefix.c_str(), nullptr))) << c.text;
+    // Bounded by its end, the text reads the same up to there.
+    double bounded = -9.0;
+    EXPECT_EQ(Converter::shortReal(prefix.data(), prefix.data() + prefix.size(), bounded),
+              prefix.data() + prefix.size())
+        << c.text;
+    EXPECT_TRUE(same(bounded, value)) << c.text;
+  }
+  // Random mantissas up to 2^53 with the point anywhere and powers of ten
+  // on both sides of the short form's range: whole reals read as strtod.
+  std::mt19937_64 random(75);
+  for (int k = 0; k < 200000; ++k) {
+    const std::uint64_t mantissa = random() >> (11 + random() % 50);
+    std::string digits = std::to_string(mantissa);
+    const std::size_t point = random() % (digits.size() + 1);
+    if (random() % 4 != 0) digits.insert(point, ".");
+    std::string text = (random() % 3 == 0 ? "-" : "") + digits;
+    if (random() % 3 != 0) text += (random() % 2 ? "e" : "E") + std::to_string(static_cast<int>(random() % 61) - 30);
+    double value = -9.0;
+    ASSERT_TRUE(Converter::wholeReal(text, value)) << text;
+    EXPECT_TRUE(same(value, std::strtod(text.c_str(), nullptr))) << text;
   }
 }

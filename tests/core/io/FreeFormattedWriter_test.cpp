@@ -113,3 +113,36 @@ TEST(FreeFormattedWriter, AWriterDestroyedBeforeItsCloseLeavesTheEarlierFile) {
     names.push_back(entry.path().filename().string());
   EXPECT_EQ(names, std::vector<std::string>{"old.txt"});
 }
+
+// Lines composed in place, with and without blocks, longer than one room
+// too: the same text either way, in order with the writer's other lines.
+TEST(FreeFormattedWriter, LinesComposedInPlaceKeepTheirOrder) {
+  ScratchDir scratch;
+  std::string expected = "head\n";
+  for (int i = 0; i < 3; ++i) {
+    expected += std::to_string(i);
+    for (int k = 0; k < 3000; ++k) expected += k % 10 == 0 ? ' ' : 'x';
+    expected += "\n";
+  }
+  expected += "tail\n";
+  for (bool blocked : {false, true}) {
+    {
+      io::FreeFormattedWriter writer("out.txt");
+      writer.writeLine("head");
+      if (blocked) writer.beginBlocks();
+      for (int i = 0; i < 3; ++i) {
+        char* at = writer.beginLine(8);
+        *at++ = static_cast<char>('0' + i);
+        for (int run = 0; run < 3; ++run) {
+          at = writer.continueLine(at, 1000);
+          for (int k = 0; k < 1000; ++k) *at++ = k % 10 == 0 ? ' ' : 'x';
+        }
+        writer.endLine(at);
+      }
+      if (blocked) writer.endBlocks();
+      writer.writeLine("tail");
+      EXPECT_TRUE(writer.close());
+    }
+    EXPECT_EQ(readFile("out.txt"), expected) << (blocked ? "in blocks" : "line by line");
+  }
+}

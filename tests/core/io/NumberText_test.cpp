@@ -40,6 +40,16 @@ std::string theirs(double value, const ExpFormat& format) {
   return text;
 }
 
+// What a temporary file holds (up to a little past `size` bytes); the file
+// is closed.
+std::string readBackAndClose(std::FILE* f, std::size_t size) {
+  std::rewind(f);
+  std::string read(size + 10, '\0');
+  read.resize(std::fread(&read[0], 1, read.size(), f));
+  std::fclose(f);
+  return read;
+}
+
 double fromBits(std::uint64_t bits) {
   double value;
   std::memcpy(&value, &bits, sizeof value);
@@ -238,6 +248,100 @@ TEST(NumberText, IntegersMatchPrintf) {
   }
 }
 
+// The padded places of ids: "%8d" as a word, and its narrower widths, for
+// every value below 2 10^6 and random ones of every digit count below 10^8.
+TEST(NumberText, IntegersInTheirWidthMatchPrintf) {
+  std::vector<std::uint32_t> values;
+  for (std::uint32_t v = 0; v < 2000000; ++v) values.push_back(v);
+  std::mt19937_64 random(8);
+  for (int i = 0; i < 200000; ++i) values.push_back(static_cast<std::uint32_t>(random() % io::text_detail::kPowersOfTen[1 + i % 8]));
+  values.push_back(99999999);
+  for (std::uint32_t v : values) {
+    char reference[16];
+    std::snprintf(reference, sizeof reference, "%8u", v);
+    const std::uint64_t word = io::eightPlaces(v);
+    ASSERT_EQ(std::string(reinterpret_cast<const char*>(&word), 8), reference) << v;
+    char mine[16];
+    if (v < 10000000) {
+      std::snprintf(reference, sizeof reference, "%7u", v);
+      ASSERT_EQ(std::string(mine, io::putIntInWidth<7>(mine, v)), reference) << v;
+    }
+    if (v < 1000000) {
+      std::snprintf(reference, sizeof reference, "%6u", v);
+      ASSERT_EQ(std::string(mine, io::putIntInWidth<6>(mine, v)), reference) << v;
+    }
+    if (v < 10) {
+      std::snprintf(reference, sizeof reference, "%1u", v);
+      ASSERT_EQ(std::string(mine, io::putIntInWidth<1>(mine, v)), reference) << v;
+    }
+  }
+  // The inline "%*d" of every width from 0 to 10, of values in and beyond
+  // its own range (negative, 10^8 and more: those take putInt's way).
+  for (long long v : {0LL, 7LL, 42LL, 999LL, 123456LL, 9999999LL, 10000000LL, 99999999LL, 100000000LL,
+                      2147483647LL, -1LL, -99999LL, -2147483648LL}) {
+    for (int width = 0; width <= 10; ++width) {
+      char reference[32];
+      std::snprintf(reference, sizeof reference, "%*lld", width, v);
+      char mine[io::kMaxNumberText + 16];
+      ASSERT_EQ(std::string(mine, io::putIntInline(mine, v, width)), reference) << v << " width " << width;
+    }
+  }
+  for (std::size_t i = 0; i < values.size(); i += 7) {
+    char reference[32];
+    const int width = static_cast<int>(i % 9);
+    std::snprintf(reference, sizeof reference, "%*u", width, values[i]);
+    char mine[io::kMaxNumberText + 16];
+    ASSERT_EQ(std::string(mine, io::putIntInline(mine, values[i], width)), reference) << values[i];
+  }
+}
+
+// The general way, which every value off the inline path takes (zeros,
+// subnormals, the rare values whose rounding the inline path cannot tell,
+// three-digit exponents), for every form on its own.
+TEST(NumberText, GeneralExponentFormsMatchPrintf) {
+  std::mt19937_64 random(76);
+  const char signs[] = {0, ' ', '+'};
+  for (int i = 0; i < 300000; ++i) {
+    const double value = fromBits(random());
+    const int precision = i % 18;
+    const char sign = signs[(i / 18) % 3];
+    const int width = (i / 54) % 4 == 0 ? static_cast<int>(random() % 30) : 0;
+    char format[16];
+    std::snprintf(format, sizeof format, "%%%s%d.%de", sign == 0 ? "" : sign == ' ' ? " " : "+", width, precision);
+    char reference[128];
+    std::snprintf(reference, sizeof reference, format, value);
+    char mine[io::kMaxNumberText + 32];
+    ASSERT_EQ(std::string(mine, io::text_detail::putExpGeneral(mine, value, precision, width, sign)), reference)
+        << format;
+  }
+}
+
+// The inline forms where the writers call them with constant forms, as
+// the block writer composes them, on the values of each kind of file.
+TEST(NumberText, BlockWriterFormsMatchPrintf) {
+  std::FILE* f = std::tmpfile();
+  ASSERT_NE(f, nullptr);
+  std::string expected;
+  std::mt19937_64 random(77);
+  {
+    io::BlockWriter out(f);
+    for (int i = 0; i < 100000; ++i) {
+      const double value = i % 7 == 0 ? fromBits(random()) : std::ldexp(static_cast<double>(random() >> 11), -60 + i % 70) * (i % 2 ? 1 : -1);
+      char line[256];
+      out.exp(value, 15);
+      out.put(' ');
+      out.exp(value, 15, 0, ' ');
+      out.put(' ');
+      out.exp(value, 16);
+      out.expLine({value, -value, 0.5 * value}, 15);
+      std::snprintf(line, sizeof line, "%.15e % .15e %.16e%.15e %.15e %.15e\n", value, value, value, value, -value, 0.5 * value);
+      expected += line;
+    }
+    EXPECT_TRUE(out.flush());
+  }
+  EXPECT_EQ(readBackAndClose(f, expected.size()), expected);
+}
+
 TEST(NumberText, FixedFormsMatchPrintfBelowTheirLimit) {
   const double cases[] = {0.0, -0.0, 1.0, -1.0, 0.05, 0.15, 0.25, 0.35, 2.5, -2.5, 0.45, 1.45, 9.95, 99.95,
                           999.95, 0.049999999999999996, 1e-300, -1e-300, 5e-324, 1234567.891, 40.0, 273.15,
@@ -300,11 +404,7 @@ TEST(NumberText, BlockWriterWritesEverythingInOrderAndReportsFailure) {
     expected += "end\n";
     EXPECT_TRUE(out.flush());
   }
-  std::rewind(f);
-  std::string read(expected.size() + 10, '\0');
-  read.resize(std::fread(&read[0], 1, read.size(), f));
-  std::fclose(f);
-  EXPECT_EQ(read, expected);
+  EXPECT_EQ(readBackAndClose(f, expected.size()), expected);
 
   // A stream that cannot be written: the failure is kept and reported.
   std::FILE* readOnly = std::fopen("/dev/null", "r");
@@ -337,11 +437,7 @@ TEST(NumberText, BlockWriterKeepsTheStreamsOwnTextInPlace) {
   std::fprintf(f, "tail %d\n", 2);
   expected += "tail 2\n";
   std::fflush(f);
-  std::rewind(f);
-  std::string read(expected.size() + 10, '\0');
-  read.resize(std::fread(&read[0], 1, read.size(), f));
-  std::fclose(f);
-  EXPECT_EQ(read, expected);
+  EXPECT_EQ(readBackAndClose(f, expected.size()), expected);
 }
 
 // A file that fills: the failure is kept with its reason, and nothing is

@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <random>
 #include <string>
 #include <vector>
 
@@ -92,6 +93,44 @@ TEST(TextLines, AMissingFileIsNotOpenAndADirectoryFailsItsRead) {
   ASSERT_TRUE(directory.isOpen());
   EXPECT_FALSE(directory.next(line));
   EXPECT_TRUE(directory.failed());
+}
+
+// A file is read in blocks: lines of every length across the blocks' seams,
+// a CR LF split between two blocks among them, read as the text in memory
+// splits them, and as many lines as the ends give.
+TEST(TextLines, LinesAcrossTheBlocksOfALargeFile) {
+  std::string text;
+  Lines expected;
+  std::mt19937 random(75);
+  const char* const ends[] = {"\n", "\r\n", "\r"};
+  while (text.size() < 600000) {
+    // Mostly short lines, some longer than a block; none empty, so that a
+    // lone CR is never followed by a line feed.
+    const std::size_t length = 1 + (random() % 50 == 0 ? random() % 200000 : random() % 90);
+    std::string line(length, 'x');
+    for (char& c : line) c = static_cast<char>('a' + random() % 26);
+    expected.push_back(line);
+    text += line + ends[random() % 3];
+  }
+  // A CR LF whose two bytes lie on either side of every seam near 64 KiB.
+  for (std::size_t seam = 65535; seam <= 65537; ++seam) {
+    std::string split = std::string(seam - 1, 'y') + "\r\nz";
+    testsupport::ScratchDir scratch;
+    testsupport::writeFile("s.txt", split);
+    io::TextLines in("s.txt");
+    const Read read = readAll(in);
+    EXPECT_EQ(read.lines, (Lines{std::string(seam - 1, 'y'), "z"})) << seam;
+    EXPECT_EQ(read.ended, (std::vector<bool>{true, false})) << seam;
+  }
+  testsupport::ScratchDir scratch;
+  testsupport::writeFile("t.txt", text);
+  io::TextLines file("t.txt");
+  const Read fromFile = readAll(file);
+  EXPECT_EQ(fromFile.lines.size(), expected.size());
+  EXPECT_TRUE(fromFile.lines == expected);
+  EXPECT_FALSE(file.failed());
+  file.rewind();
+  EXPECT_TRUE(readAll(file).lines == expected);
 }
 
 }  // namespace

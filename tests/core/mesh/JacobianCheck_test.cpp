@@ -2,10 +2,12 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <limits>
 #include <random>
+#include <string>
 #include <vector>
 
 #include "MeshBuilders.h"
@@ -202,6 +204,37 @@ TEST(JacobianCheck, RangeIsBitForBitThatOfThePointByPointJacobians) {
   EXPECT_GT(seen[static_cast<int>(fem::JacobianState::VALID)], 0);
   EXPECT_GT(seen[static_cast<int>(fem::JacobianState::INVERTED)], 0);
   EXPECT_GT(seen[static_cast<int>(fem::JacobianState::DEGENERATE)], 0);
+}
+
+// Values taken a group at a time give the verdict, range and corners of
+// the same values taken one by one: sound groups, and groups with a zero,
+// a non-finite value or both signs anywhere among them, after sound ones.
+TEST(JacobianCheck, AGroupAtATimeJudgesAsPointByPoint) {
+  const double nan = std::numeric_limits<double>::quiet_NaN();
+  const double inf = std::numeric_limits<double>::infinity();
+  const std::vector<std::vector<double>> cases = {
+      {0.5, 0.25, 2.0, 1.0},  {-0.5, -3.0, -0.25, -1.0}, {0.5, -0.25, 2.0, 1.0}, {0.5, 0.0, 2.0, 1.0},
+      {0.5, -0.0, 2.0, 1.0},  {0.5, nan, 2.0, 1.0},      {nan, 0.5, 2.0, 1.0},   {0.5, inf, -2.0, 1.0},
+      {-inf, 0.5, 2.0, 1.0},  {1.0, 1.0, 1.0, 1.0},      {3.0},                  {0.0},
+      {2.0, 0.5, 0.75, 4.0, 0.25, 8.0, 0.5, 1.5, 0.1}, {2.0, 0.5, 0.75, 4.0, 0.25, 8.0, nan, 1.5, 0.1},
+      {2.0, 0.5, 0.75, 4.0, -0.25, 8.0, 0.5, 1.5, 0.1}};
+  for (const std::vector<double>& values : cases) {
+    for (const double corners : {0.0, 1.0, -1.0}) {
+      fem::JacobianRange single, grouped;
+      for (const double value : values)
+        if (!single.add(value)) break;
+      for (std::size_t first = 0; first < values.size(); first += 4) {
+        const int count = static_cast<int>(std::min<std::size_t>(4, values.size() - first));
+        if (!grouped.addAll(values.data() + first, count)) break;
+      }
+      const fem::JacobianCheck a = single.withCorners(corners), b = grouped.withCorners(corners);
+      SCOPED_TRACE(::testing::PrintToString(values) + " corners " + std::to_string(corners));
+      EXPECT_EQ(a.state, b.state);
+      EXPECT_EQ(std::memcmp(&a.minimum, &b.minimum, sizeof a.minimum), 0);
+      EXPECT_EQ(std::memcmp(&a.maximum, &b.maximum, sizeof a.maximum), 0);
+      EXPECT_EQ(std::memcmp(&a.corners, &b.corners, sizeof a.corners), 0);
+    }
+  }
 }
 
 }  // namespace

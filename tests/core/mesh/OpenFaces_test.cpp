@@ -54,8 +54,15 @@ TEST(OpenFaces, LeavesTheSameFacesOpenAsTheNodeBuckets) {
       const int local = static_cast<int>(random() % 6);
       if (fem::Facet* f = reference.checkCoincideSurface(face, type)) reference.deleteFacet(f);
       else reference.newFacet(&elements[e], local);
-      if (open.accepts(face, corners)) {
-        open.cancelOrOpen(face, corners, &elements[e], local);
+      // Asked first and then told, or offered at once: the same faces stay.
+      bool kept = false;
+      if (stream % 2 == 0) {
+        kept = open.accepts(face, corners);
+        if (kept) open.cancelOrOpen(face, corners, &elements[e], local);
+      } else {
+        kept = open.offer(face, corners, &elements[e], local);
+      }
+      if (kept) {
         ++acceptedCount;
       } else if (fem::Facet* f = rest.checkCoincideSurface(face, type)) {
         rest.deleteFacet(f);
@@ -88,6 +95,9 @@ TEST(OpenFaces, RefusesRepeatedMissingAndForeignCorners) {
   EXPECT_FALSE(open.accepts(repeated, 4));
   EXPECT_FALSE(open.accepts(missing, 4));
   EXPECT_FALSE(open.accepts(foreign, 4));
+  fem::VolumeElement refused;
+  for (fem::Node* const* face : {repeated, missing, foreign}) EXPECT_FALSE(open.offer(face, 4, &refused, 0));
+  EXPECT_TRUE(open.empty());
   // Many faces open at once, then all cancelled.
   std::vector<fem::Node> many(3000);
   fem::OpenFaces growing(many.data(), 3000);

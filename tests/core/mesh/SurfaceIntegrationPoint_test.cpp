@@ -122,3 +122,47 @@ TEST_F(SurfacePoints, RefusalsDegenerateFacesAndShapeValues) {
     for (int i = 6; i < 9; ++i) EXPECT_EQ(p.shape_values[i], 0.0);
   }
 }
+
+// One held set of points serves face after face, larger and smaller ones in
+// turn: each time it holds that face's rule, its area and no shape value of
+// the face before; a refused face leaves it empty.
+TEST_F(SurfacePoints, AHeldSetReusedFaceAfterFaceHoldsEachFaceAlone) {
+  struct Case {
+    const SurfaceElementType* type;
+    std::vector<std::array<double, 3>> xyz;
+    double area;
+  };
+  // A 2 x 3 rectangle and a right triangle of legs 2 and 4, mid nodes halfway.
+  const std::vector<Case> cases = {
+      {&SurfaceElementType::QUAD_N9E12,
+       {{0, 0, 0}, {2, 0, 0}, {2, 3, 0}, {0, 3, 0}, {1, 0, 0}, {1, 3, 0}, {0, 1.5, 0}, {2, 1.5, 0}, {1, 1.5, 0}},
+       6.0},
+      {&SurfaceElementType::TRIANGLE_N3E3, {{0, 0, 1}, {2, 0, 1}, {0, 4, 1}}, 4.0},
+      {&SurfaceElementType::QUAD_N8E4,
+       {{0, 0, 0}, {2, 0, 0}, {2, 3, 0}, {0, 3, 0}, {1, 0, 0}, {1, 3, 0}, {0, 1.5, 0}, {2, 1.5, 0}},
+       6.0},
+      {&SurfaceElementType::TRIANGLE_N6E3, {{0, 0, 1}, {2, 0, 1}, {0, 4, 1}, {1, 0, 1}, {1, 2, 1}, {0, 2, 1}}, 4.0},
+      {&SurfaceElementType::QUAD_N4E4, {{0, 0, 0}, {2, 0, 0}, {2, 3, 0}, {0, 3, 0}}, 6.0},
+  };
+  fem::SurfaceIntegrationPoints held;
+  for (int round = 0; round < 2; ++round)
+    for (std::size_t k = 0; k < cases.size(); ++k) {
+      const Case& c = cases[round == 0 ? k : cases.size() - 1 - k];
+      Face face(c.xyz);
+      ASSERT_TRUE(fem::compute_surface_integration_points(c.type, face.pointers.data(), held, nullptr)) << c.type->name;
+      ASSERT_EQ(held.count, c.type->gaussIntegrator->no_points) << c.type->name;
+      double area = 0.0;
+      for (const SurfaceIntegrationPoint& p : held) {
+        area += p.weight;
+        double sum = 0.0;
+        for (int i = 0; i < c.type->no_nodes; ++i) sum += p.shape_values[i];
+        EXPECT_NEAR(sum, 1.0, 1e-14) << c.type->name;
+        for (int i = c.type->no_nodes; i < 9; ++i) EXPECT_EQ(p.shape_values[i], 0.0) << c.type->name;
+        EXPECT_DOUBLE_EQ(std::fabs(p.normal[2]), 1.0) << c.type->name;
+      }
+      EXPECT_NEAR(area, c.area, 1e-12) << c.type->name;
+    }
+  Face line({{0, 0, 0}, {1, 0, 0}});
+  EXPECT_FALSE(fem::compute_surface_integration_points(&SurfaceElementType::LINE_N2E1, line.pointers.data(), held, nullptr));
+  EXPECT_TRUE(held.empty());
+}

@@ -1,0 +1,215 @@
+#include "core/elements/ShapeGradientLanes.h"
+
+#include <cstddef>
+#include <cstring>
+#include <memory>
+
+namespace fem {
+
+namespace {
+
+typedef ShapeGradientLanes::Lanes Lanes;
+typedef ShapeGradientLanes::Values Values;
+constexpr int LANES = ShapeGradientLanes::LANES;
+
+// One type's rule in lanes; the points are kept so that a rule replaced
+// while the run goes on is noticed.
+struct LaneTable {
+  const ElementType* type = nullptr;
+  std::vector<double> where;  // xi of every point, then eta, then zeta
+  std::vector<Values> table;
+};
+
+// Compared bit for bit: every element asks, and a rule equal in value but
+// not in bits merely gets a table of its own.
+bool samePoints(const LaneTable& entry, const double* xi, const double* eta, const double* zeta, int points) {
+  const std::size_t size = static_cast<std::size_t>(points) * sizeof(double);
+  if (entry.where.size() != 3 * static_cast<std::size_t>(points)) return false;
+  const double* where = entry.where.data();
+  return std::memcmp(where, xi, size) == 0 && std::memcmp(where + points, eta, size) == 0 &&
+         std::memcmp(where + 2 * points, zeta, size) == 0;
+}
+
+const std::vector<Values>& tableFor(const ElementType* type, const double* xi, const double* eta, const double* zeta,
+                                   int points) {
+  // Entries are never moved: a caller may hold one while another type is added.
+  thread_local std::vector<std::unique_ptr<LaneTable>> known;
+  thread_local LaneTable* last = nullptr;
+  if (last != nullptr && last->type == type && samePoints(*last, xi, eta, zeta, points)) return last->table;
+  for (const std::unique_ptr<LaneTable>& candidate : known)
+    if (candidate->type == type && samePoints(*candidate, xi, eta, zeta, points)) {
+      last = candidate.get();
+      return last->table;
+    }
+  known.push_back(std::make_unique<LaneTable>());
+  LaneTable* entry = known.back().get();
+  const int n = type->no_nodes;
+  const int groups = (points + LANES - 1) / LANES;
+  entry->type = type;
+  entry->where.resize(3 * static_cast<std::size_t>(points));
+  entry->table.assign(static_cast<std::size_t>(groups) * n * 3, Values{});
+  ShapeFunctions shapes;  // the local gradients every evaluation of the type takes
+  for (int p = 0; p < LANES * groups; ++p) {
+    const int point = p < points ? p : points - 1;
+    if (p < points) {
+      entry->where[p] = xi[p];
+      entry->where[points + p] = eta[p];
+      entry->where[2 * points + p] = zeta[p];
+    }
+    type->localGradientsAt(xi[point], eta[point], zeta[point], shapes.nextRulePoint, shapes.localGradientBuffer);
+    for (int i = 0; i < n; ++i)
+      for (int r = 0; r < 3; ++r)
+        entry->table[(static_cast<std::size_t>(p / LANES) * n + i) * 3 + r].lane[p % LANES] =
+            shapes.localGradientBuffer[i][r];
+  }
+  last = entry;
+  return entry->table;
+}
+
+}  // namespace
+
+ShapeGradientLanes::ShapeGradientLanes(const ElementType* type, const double* xi, const double* eta,
+                                       const double* zeta, int points)
+    : nodes_(type != nullptr ? type->no_nodes : 0), points_(points > 0 && type != nullptr ? points : 0) {
+  if (points_ > 0) table_ = &tableFor(type, xi, eta, zeta, points_);
+}
+
+namespace {
+
+typedef ShapeGradientLanes::Pair Pair;
+
+// A 3 x 3 matrix of each lane's point and det J there.
+template <class V>
+struct LaneMatrix {
+  V m[3][3];
+  V det;
+};
+
+// J[r][c] = sum_i dN_i/dr X_i,c and det J as ShapeFunctions forms them, in
+// each lane. The node loops here stay loops: laid out in full, the sums and
+// their operands outgrow the registers and go through memory.
+template <class V>
+__attribute__((always_inline)) inline void formJacobian(const Values* g, int n, const double (*X)[3], int first,
+                                                        LaneMatrix<V>& J) {
+  ShapeFunctions::Jacobian_sums<V>(
+      n,
+      [g, X, first](int i, V& a, V& b, V& c, V& x, V& y, V& z) __attribute__((always_inline)) {
+        ShapeGradientLanes::load(g[3 * i], first, a);
+        ShapeGradientLanes::load(g[3 * i + 1], first, b);
+        ShapeGradientLanes::load(g[3 * i + 2], first, c);
+        ShapeGradientLanes::spread(X[i][0], x);
+        ShapeGradientLanes::spread(X[i][1], y);
+        ShapeGradientLanes::spread(X[i][2], z);
+      },
+      J.m, J.det);
+}
+
+// J^-1 of the lanes' Jacobians, as the columns Jacobian_and_gradients
+// multiplies each local gradient by, and det J: the sums, determinant and
+// inverse in that function's order.
+template <class V>
+__attribute__((always_inline)) inline void formInverse(const Values* g, int n, const double (*X)[3], int first,
+                                                       LaneMatrix<V>& m) {
+  LaneMatrix<V> J;
+  formJacobian(g, n, X, first, J);
+  ShapeFunctions::inverse_transpose<V>(J.m, J.det, m.m);
+  m.det = J.det;
+}
+
+template <class V>
+__attribute__((always_inline)) inline void evaluateOf(const Values* g, int n, const double (*X)[3], int first,
+                                                      Values& det, Values (*gradient)[3]) {
+  LaneMatrix<V> m;
+  formInverse(g, n, X, first, m);
+  for (int i = 0; i < n; ++i) {
+    V a, b, c;
+    ShapeGradientLanes::load(g[3 * i], first, a);
+    ShapeGradientLanes::load(g[3 * i + 1], first, b);
+    ShapeGradientLanes::load(g[3 * i + 2], first, c);
+    ShapeGradientLanes::store<V>(m.m[0][0] * a + m.m[1][0] * b + m.m[2][0] * c, gradient[i][0], first);
+    ShapeGradientLanes::store<V>(m.m[0][1] * a + m.m[1][1] * b + m.m[2][1] * c, gradient[i][1], first);
+    ShapeGradientLanes::store<V>(m.m[0][2] * a + m.m[1][2] * b + m.m[2][2] * c, gradient[i][2], first);
+  }
+  ShapeGradientLanes::store(m.det, det, first);
+}
+
+template <class V>
+__attribute__((always_inline)) inline void valueGradientsOf(const Values* g, int n, const double (*X)[3],
+                                                            const double* values, int first, Values& det,
+                                                            Values* gradient) {
+  LaneMatrix<V> m;
+  formInverse(g, n, X, first, m);
+  // Node by node the sums of values[i] dN_i/dx_c, each lane on its own.
+  V gx{}, gy{}, gz{};
+  for (int i = 0; i < n; ++i) {
+    V a, b, c, v;
+    ShapeGradientLanes::load(g[3 * i], first, a);
+    ShapeGradientLanes::load(g[3 * i + 1], first, b);
+    ShapeGradientLanes::load(g[3 * i + 2], first, c);
+    ShapeGradientLanes::spread(values[i], v);
+    gx += v * (m.m[0][0] * a + m.m[1][0] * b + m.m[2][0] * c);
+    gy += v * (m.m[0][1] * a + m.m[1][1] * b + m.m[2][1] * c);
+    gz += v * (m.m[0][2] * a + m.m[1][2] * b + m.m[2][2] * c);
+  }
+  ShapeGradientLanes::store(gx, gradient[0], first);
+  ShapeGradientLanes::store(gy, gradient[1], first);
+  ShapeGradientLanes::store(gz, gradient[2], first);
+  ShapeGradientLanes::store(m.det, det, first);
+}
+
+template <class V>
+__attribute__((always_inline)) inline void determinantsOf(const Values* g, int n, const double (*X)[3], int first,
+                                                          Values& det) {
+  LaneMatrix<V> J;
+  formJacobian(g, n, X, first, J);
+  ShapeGradientLanes::store(J.det, det, first);
+}
+
+// The evaluations are built for processors with 256-bit registers (one
+// instruction for the four lanes) and plainly (two pairs of lanes), and the
+// run takes the one its processor has. Both add and multiply the same
+// numbers in the same order, never fused: the same bits.
+__attribute__((target("avx"))) void evaluateWide(const Values* g, int n, const double (*X)[3], Values& det,
+                                                 Values (*gradient)[3]) {
+  evaluateOf<Lanes>(g, n, X, 0, det, gradient);
+}
+
+__attribute__((target("avx"))) void valueGradientsWide(const Values* g, int n, const double (*X)[3],
+                                                       const double* values, Values& det, Values* gradient) {
+  valueGradientsOf<Lanes>(g, n, X, values, 0, det, gradient);
+}
+
+__attribute__((target("avx"))) void determinantsWide(const Values* g, int n, const double (*X)[3], Values& det) {
+  determinantsOf<Lanes>(g, n, X, 0, det);
+}
+
+}  // namespace
+
+bool ShapeGradientLanes::wideRegisters() {
+  static const bool avx = __builtin_cpu_supports("avx");
+  return avx;
+}
+
+void ShapeGradientLanes::evaluate(int q, const double (*X)[3], Values& det, Values (*gradient)[3]) const {
+  const Values* g = table_->data() + static_cast<std::size_t>(q) * nodes_ * 3;
+  if (wideRegisters()) return evaluateWide(g, nodes_, X, det, gradient);
+  evaluateOf<Pair>(g, nodes_, X, 0, det, gradient);
+  evaluateOf<Pair>(g, nodes_, X, 2, det, gradient);
+}
+
+void ShapeGradientLanes::valueGradients(int q, const double (*X)[3], const double* values, Values& det,
+                                        Values gradient[3]) const {
+  const Values* g = table_->data() + static_cast<std::size_t>(q) * nodes_ * 3;
+  if (wideRegisters()) return valueGradientsWide(g, nodes_, X, values, det, gradient);
+  valueGradientsOf<Pair>(g, nodes_, X, values, 0, det, gradient);
+  valueGradientsOf<Pair>(g, nodes_, X, values, 2, det, gradient);
+}
+
+void ShapeGradientLanes::determinants(int q, const double (*X)[3], Values& det) const {
+  const Values* g = table_->data() + static_cast<std::size_t>(q) * nodes_ * 3;
+  if (wideRegisters()) return determinantsWide(g, nodes_, X, det);
+  determinantsOf<Pair>(g, nodes_, X, 0, det);
+  determinantsOf<Pair>(g, nodes_, X, 2, det);
+}
+
+}  // namespace fem
