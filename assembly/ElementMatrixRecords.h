@@ -29,7 +29,9 @@ class ElementMatrixRecords {
   // past and not kept.
   ElementMatrixRecords(const char* path, int capacity);
   bool isOpen() const { return reader->isOpen(); }
-  // Reads the next record; false at the terminator or at a fault.
+  // Reads the next record; false at the terminator or at a fault. Reading
+  // stops at the terminator: the bytes after it are read ahead (up to a
+  // piece) but never taken.
   bool next();
   // Why the file could not be read to its terminator ("element_h_matrices
   // ends without its terminator"); empty while it reads cleanly.
@@ -38,13 +40,22 @@ class ElementMatrixRecords {
   int elementNumber = 0;  // of the last header read; -1 at the terminator
   int count = 0;          // values of the current record (at most capacity)
   int itemsRead = 0;      // 1 when the last element-number read succeeded, else 0
-  const double* values() const { return buffer.data(); }
+  // The current record's values; valid until the next call of next().
+  const double* values() const { return recordValues; }
 
  private:
   std::unique_ptr<io::BlockedFile> file;
   std::unique_ptr<io::BlockedReadWriter> reader;
   std::vector<double> buffer;
-  std::uint64_t remaining = 0;  // bytes of the file not read yet
+  std::uint64_t remaining = 0;  // bytes of the file not taken yet
+  // The piece of the file read last and how far it is taken.
+  static constexpr std::uint64_t kPieceBytes = std::uint64_t{1} << 20;
+  // Doubles, so that a record's values lying in place are read there.
+  std::vector<double> piece;
+  const char* pieceBytes() const { return reinterpret_cast<const char*>(piece.data()); }
+  const double* recordValues = nullptr;
+  std::size_t pieceAt = 0;
+  std::size_t pieceEnd = 0;
   std::string path;
   std::string faultText;
 

@@ -40,6 +40,10 @@ class MatrixProfile {
   // min(p, q); the diagonal for p == q when the row has no such column; -1
   // for an off-diagonal pair that the pattern does not hold.
   int locate(int p, int q) const;
+  // locate() of every pair of one set of numbers at once: positions[i * count
+  // + j] = locate(numbers[i], numbers[j]) for j <= i. Each row is walked
+  // once for all its columns of the set.
+  void locateSet(int count, const int* numbers, int* positions) const;
 
   // The conduction (permittivity) matrix, film-coefficient terms included,
   // from the element-matrix scratch file. Nothing when the file cannot be read.
@@ -93,6 +97,13 @@ class MatrixProfile {
   int entryCount() const { return no_entries; }
   const std::vector<int>& rowStarts() const { return rowStart; }
   const std::vector<int>& columns() const { return column; }
+  // Hands the column array over and leaves the profile without one: for the
+  // end of a build, when nothing locates in it any more.
+  std::vector<int> takeColumns() {
+    std::vector<int> taken;
+    taken.swap(column);
+    return taken;
+  }
   const std::vector<int>& rowCounts() const { return rowCount; }
 
   const int storageMode = 1;  // lower triangle, diagonal last

@@ -58,15 +58,27 @@ void scatterElement(const fem::VolumeElement& element, const double* K, std::vec
     if (simple) single[a] = &node->potential->variables[0];
   }
   if (simple) {
+    // The positions of all the element's pairs of unknowns, each row of the
+    // profile walked once for them; a given value stands for no position.
+    int numbers[MatrixProfile::MAX_SCALAR_NUMBERS] = {};
+    int positions[MatrixProfile::MAX_SCALAR_NUMBERS * MatrixProfile::MAX_SCALAR_NUMBERS];
+    for (int a = 0; a < n; ++a)
+      numbers[a] = single[a]->type == fem::Variable::SCALAR_UNKNOWN ? single[a]->number() : 0;
+    profile.locateSet(n, numbers, positions);
     for (int a = 0; a < n; ++a) {
       const fem::Variable& P = *single[a];
       const double* row = K + a * (a + 1) / 2;
       for (int b = 0; b <= a; ++b) {
         const fem::Variable& R = *single[b];
-        if (P.type == fem::Variable::SCALAR_UNKNOWN && R.type == fem::Variable::SCALAR_UNKNOWN)
-          profile.addElementEntry(values, P.number(), R.number(), b != a, P.value * R.value * row[b]);
-        else
+        if (P.type == fem::Variable::SCALAR_UNKNOWN && R.type == fem::Variable::SCALAR_UNKNOWN) {
+          // addElementEntry at the position found above.
+          const int position = positions[a * n + b];
+          const double v = P.value * R.value * row[b];
+          if (position >= 0)
+            values[static_cast<std::size_t>(position)] += b != a && numbers[a] == numbers[b] ? 2.0 * v : v;
+        } else {
           eliminateGivenValue(P, R, row[b], givenShares);
+        }
       }
     }
     return;

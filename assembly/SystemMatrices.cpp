@@ -101,17 +101,22 @@ void SystemMatrices::makingSystemMatrices(const ThermalSystemSteps& thermal) {
   else if (conditions.ANALYSIS_TYPE == 1)
     thermal.writeConductionDiagnostics(profile, *matrix, no_unknowns);
   // Both matrix files take the matrix with 0-based columns: made once, from
-  // the assembled values themselves, which nothing reads after them.
+  // the assembled values themselves, which nothing reads after them. The
+  // profile's columns are taken over too unless the mass matrix still needs
+  // them.
+  const bool massMatrix = structural && conditions.structural_input.structural_modal.ENABLED != 0;
   std::optional<SparseSymmetricMatrix> handOver;
   const auto handedOver = [&]() -> const SparseSymmetricMatrix& {
-    if (!handOver) handOver.emplace(handOverMatrix(std::move(*matrix), profile));
+    if (!handOver)
+      handOver.emplace(massMatrix ? handOverMatrix(std::move(*matrix), profile)
+                                  : handOverMatrix(std::move(*matrix), profile.takeColumns(), profile.rowStarts()));
     return *handOver;
   };
   if (!networked) {
     writeMatrixBinaryFile(handedOver(), io::kSystemMatricesFile);
     writeRhsBinaryFile(rhs->data(), no_unknowns, io::kLoadVectorFile);
   }
-  if (structural && conditions.structural_input.structural_modal.ENABLED != 0) writeMassMatrix(profile);
+  if (massMatrix) writeMassMatrix(profile);
   writeMatrixMarketFile(handedOver(), io::kMatrixMarketFile);
   writeRhsMatrixMarketFile(rhs->data(), no_unknowns, io::kLoadMatrixMarketFile);
   utility::Checker::printCheck("Matrix file write completed.\n");

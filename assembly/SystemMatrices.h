@@ -52,6 +52,10 @@ class SystemMatrices {
   // The profile's rows with 0-based columns and these values, as the
   // matrix hand-over files take them.
   static SparseSymmetricMatrix handOverMatrix(std::vector<double> values, const MatrixProfile& profile);
+  // The same from the profile's 1-based columns and row starts, the columns
+  // taken over rather than copied.
+  static SparseSymmetricMatrix handOverMatrix(std::vector<double> values, std::vector<int> columns,
+                                              const std::vector<int>& rowStarts);
   // Hand-over writers: each opens its own file, reports success to the check
   // log and an open failure to standard error, and never throws.
   void writeMatrixBinaryFile(const double* values, const MatrixProfile* profile, const char* path);

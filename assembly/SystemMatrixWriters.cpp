@@ -29,10 +29,14 @@ long matrixMarketEntries(const SparseSymmetricMatrix& matrix) {
 }  // namespace
 
 SparseSymmetricMatrix SystemMatrices::handOverMatrix(std::vector<double> values, const MatrixProfile& profile) {
-  std::vector<int> columns(profile.columns());
+  return handOverMatrix(std::move(values), std::vector<int>(profile.columns()), profile.rowStarts());
+}
+
+SparseSymmetricMatrix SystemMatrices::handOverMatrix(std::vector<double> values, std::vector<int> columns,
+                                                     const std::vector<int>& rowStarts) {
   for (int& c : columns) --c;
   SparseSymmetricMatrix matrix;
-  matrix.assign(profile.rowStarts(), std::move(columns), std::move(values));
+  matrix.assign(rowStarts, std::move(columns), std::move(values));
   return matrix;
 }
 

@@ -64,6 +64,9 @@ void SystemMatrices::defineUnknown(fem::ElementSet* elements) {
 
   // Ids of the volume elements' nodes (several nodes may share an id).
   std::vector<int> volumeIds;
+  std::size_t listed = 0;
+  for (const fem::VolumeElement& element : elements->volumeElements) listed += element.nodes.size();
+  volumeIds.reserve(listed);
   for (const fem::VolumeElement& element : elements->volumeElements)
     for (const fem::Node* node : element.nodes)
       if (node != nullptr) volumeIds.push_back(node->id);
@@ -81,9 +84,13 @@ void SystemMatrices::defineUnknown(fem::ElementSet* elements) {
     for (fem::Node* node : element.nodes)
       if (node != nullptr && volumeNodeIds.contains(node->id) && unknownPHINode(node))
         defineUnknownToNode(node, fem::Variable::SCALAR_UNKNOWN);
+  // A node is listed by each of its elements: once it has its unknown the
+  // later visits would add nothing.
   for (fem::VolumeElement& element : elements->volumeElements)
     for (fem::Node* node : element.nodes)
-      if (node != nullptr && unknownPHINode(node)) defineUnknownToNode(node, fem::Variable::SCALAR_UNKNOWN);
+      if (node != nullptr && !(node->potential && node->potential->findVariable(fem::Variable::SCALAR_UNKNOWN)) &&
+          unknownPHINode(node))
+        defineUnknownToNode(node, fem::Variable::SCALAR_UNKNOWN);
 }
 
 void SystemMatrices::printPotentialInfo(fem::NodeSet* nodes) const {
@@ -95,6 +102,12 @@ void SystemMatrices::printPotentialInfo(fem::NodeSet* nodes) const {
   if (nodes != nullptr && nodes->nodes) {
     // The log flushes every write: the lines go to it in large pieces.
     std::string line;
+    // Nearly every variable carries one of a few values (the scale 1, a
+    // fixed temperature): a value is formatted once while it repeats.
+    double shownValue = 0.0;
+    bool shown = false;
+    char valueText[400];
+    std::size_t valueLength = 0;
     for (int i = 0; i < nodes->no_nodes; ++i) {
       const fem::Node& node = nodes->nodes[i];
       if (!node.potential) continue;
@@ -110,15 +123,17 @@ void SystemMatrices::printPotentialInfo(fem::NodeSet* nodes) const {
         std::memcpy(text, "   ", 3);
         at = io::putInt(text + 3, variable.number(), 6);
         std::memcpy(at, "   ", 3);
-        char* end = io::putFixed(at + 3, variable.value, 1, 5);
-        if (end != nullptr) {
-          line.append(text, end);
-        } else {  // too large for the short form; %5.1f of any double fits 400
-          char wide[400];
-          std::snprintf(wide, sizeof wide, "%5.1f", variable.value);
-          line.append(text, at + 3);
-          line += wide;
+        line.append(text, at + 3);
+        if (!shown || std::memcmp(&shownValue, &variable.value, sizeof shownValue) != 0) {
+          const char* end = io::putFixed(valueText, variable.value, 1, 5);
+          // too large for the short form; %5.1f of any double fits 400
+          valueLength = end != nullptr ? static_cast<std::size_t>(end - valueText)
+                                       : static_cast<std::size_t>(std::snprintf(valueText, sizeof valueText,
+                                                                                "%5.1f", variable.value));
+          shownValue = variable.value;
+          shown = true;
         }
+        line.append(valueText, valueLength);
       }
       line += "\n";
       if (line.size() >= 65536) {

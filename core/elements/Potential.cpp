@@ -2,18 +2,6 @@
 
 namespace fem {
 
-Variable* Potential::findVariable(Variable::VARIABLE_TYPE type) {
-  for (Variable& v : variables)
-    if (v.type == type) return &v;
-  return nullptr;
-}
-
-const Variable* Potential::findVariable(Variable::VARIABLE_TYPE type) const {
-  for (const Variable& v : variables)
-    if (v.type == type) return &v;
-  return nullptr;
-}
-
 void Potential::setVariables(Variable::VARIABLE_TYPE type, int number, double value) {
   if (Variable* existing = findVariable(type)) {
     existing->value = value;

@@ -13,8 +13,18 @@ class Potential {
   int no_variables() const { return static_cast<int>(variables.size()); }
 
   // First variable of the type, or null. Valid until the next append.
-  Variable* findVariable(Variable::VARIABLE_TYPE type);
-  const Variable* findVariable(Variable::VARIABLE_TYPE type) const;
+  // Inline: asked for every node of every element in the build and the
+  // post-processing.
+  Variable* findVariable(Variable::VARIABLE_TYPE type) {
+    for (Variable& v : variables)
+      if (v.type == type) return &v;
+    return nullptr;
+  }
+  const Variable* findVariable(Variable::VARIABLE_TYPE type) const {
+    for (const Variable& v : variables)
+      if (v.type == type) return &v;
+    return nullptr;
+  }
 
   // Overwrites the value of an existing variable of the type (its number is
   // kept); otherwise appends {number, type, value}.

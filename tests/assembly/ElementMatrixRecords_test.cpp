@@ -59,6 +59,52 @@ TEST(ElementMatrixRecords, FaultsOfTheScratchFile) {
   }
 }
 
+// A file of several megabytes is read in pieces: every record comes back
+// whole wherever the pieces end, a record longer than the capacity keeps its
+// first values and the next header is read where it is.
+TEST(ElementMatrixRecords, LargeFilesReadWhole) {
+  testsupport::ScratchDir dir;
+  std::string bytes;
+  std::vector<std::vector<double>> written;
+  for (int e = 1; e <= 40000; ++e) {
+    std::vector<double> values(static_cast<std::size_t>(1 + e % 13));
+    for (std::size_t k = 0; k < values.size(); ++k) values[k] = e + 0.001 * static_cast<double>(k);
+    bytes += record(e, values);
+    written.push_back(values);
+  }
+  bytes += kTerminator;
+  ASSERT_GT(bytes.size(), std::size_t{2} << 20);
+  // The records wholly before a cut after the first piece.
+  const std::size_t midCut = (std::size_t{1} << 20) + 3;
+  int wholeBeforeMidCut = 0;
+  for (std::size_t end = 0, e = 0; e < written.size(); ++e) {
+    end += 8 + 8 * written[e].size();
+    if (end > midCut) break;
+    ++wholeBeforeMidCut;
+  }
+  const struct {
+    std::size_t cut;
+    int records;
+    std::string fault;
+  } cases[] = {{bytes.size(), 40000, ""},
+               {bytes.size() - 4, 40000, "the scratch file f ends without its terminator"},
+               {midCut, wholeBeforeMidCut, "the scratch file f ends without its terminator"}};
+  for (const auto& c : cases) {
+    testsupport::writeFile("f", bytes.substr(0, c.cut));
+    matrix::ElementMatrixRecords records("f", 10);
+    int n = 0;
+    while (records.next()) {
+      ++n;
+      ASSERT_EQ(records.elementNumber, n);
+      const std::vector<double>& values = written[static_cast<std::size_t>(n - 1)];
+      ASSERT_EQ(records.count, static_cast<int>(values.size() < 10 ? values.size() : 10));
+      for (int k = 0; k < records.count; ++k) ASSERT_EQ(records.values()[k], values[static_cast<std::size_t>(k)]);
+    }
+    EXPECT_EQ(n, c.records);
+    EXPECT_EQ(records.fault(), c.fault);
+  }
+}
+
 TEST(ElementMatrixRecords, AMissingFileOrADeviceIsRefused) {
   testsupport::ScratchDir dir;
   EXPECT_EQ(readAll("missing").second, "the scratch file missing could not be opened");

@@ -74,4 +74,27 @@ TEST_F(MatrixProfileTest, SingleUnknownAndUncoupledPairs) {
   EXPECT_EQ(three.locate(2, 2), 1);
 }
 
+// The positions of a whole set of numbers agree with locate() pair by pair:
+// numbers in any order, repeated, given (0), outside the system, and pairs
+// the pattern does not hold.
+TEST_F(MatrixProfileTest, PositionsOfASetAgreeWithLocate) {
+  matrix::MatrixProfile profile(9);
+  const int first[] = {7, 2, 5, 9};
+  const int second[] = {1, 3, 5, 6, 8};
+  profile.putSymmetricNoInList(4, first);
+  profile.putSymmetricNoInList(5, second);
+  profile.setProfileIndex();
+  const std::vector<std::vector<int>> sets = {
+      {7, 2, 5, 9}, {9, 5, 2, 7}, {1, 3, 5, 6, 8}, {5, 5, 2, 0, 7}, {-1, 4, 10, 2}, {8, 7, 1, 9, 3, 4, 2}, {6}, {}};
+  for (const std::vector<int>& set : sets) {
+    const int count = static_cast<int>(set.size());
+    std::vector<int> positions(set.size() * set.size() + 1, -7);
+    profile.locateSet(count, set.data(), positions.data());
+    for (int i = 0; i < count; ++i)
+      for (int j = 0; j <= i; ++j)
+        EXPECT_EQ(positions[static_cast<std::size_t>(i * count + j)], profile.locate(set[i], set[j]))
+            << set[i] << ", " << set[j];
+  }
+}
+
 }  // namespace

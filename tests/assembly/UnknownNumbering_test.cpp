@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdio>
 #include <map>
 #include <string>
 #include <utility>
@@ -172,6 +173,41 @@ TEST_F(UnknownNumbering, NodesSharingAMasterShareTheirNumber) {
   EXPECT_EQ(numbering.no_unknowns, 11);
   EXPECT_EQ(variable(*mesh, 1, Variable::SCALAR_UNKNOWN)->number(),
             variable(*mesh, 3, Variable::SCALAR_UNKNOWN)->number());
+}
+
+// The node listing writes each value as "%5.1f" would, however the values
+// repeat or alternate, the long ones included.
+TEST_F(UnknownNumbering, NodeListingWritesEachValueAsPrintfWould) {
+  auto mesh = twoCubes();
+  const double values[] = {1.0,  1.0, 40.0, 40.0, -0.0,      0.0, 1e300, 1e300,
+                           2.25, 1.0, -1e20, 7.05, 1.0, 12345.678, 0.5, 1.0};
+  std::string expected;
+  for (int i = 0; i < mesh->nodeSet->no_nodes; ++i) {
+    fem::Node& n = mesh->nodeSet->nodes[i];
+    n.potential = std::make_unique<fem::Potential>();
+    const double value = values[static_cast<std::size_t>(i) % (sizeof values / sizeof values[0])];
+    const bool given = i % 3 == 1;
+    n.potential->setVariables(given ? Variable::SCALAR_GIVEN : Variable::SCALAR_UNKNOWN, i + 1, value);
+    if (i % 4 == 2) n.potential->setVariables(Variable::SCALAR_GIVEN, 100 + i, 1.0);
+    char line[1200];
+    std::snprintf(line, sizeof line, "   %5d:", n.id);
+    expected += line;
+    for (const Variable& v : n.potential->variables) {
+      std::snprintf(line, sizeof line, "%s   %6d   %5.1f",
+                    v.type == Variable::SCALAR_GIVEN ? "    PHI_NODE_GIVEN    " : "    PHI_NODE          ", v.number(),
+                    v.value);
+      expected += line;
+    }
+    expected += "\n";
+  }
+  {
+    utility::Outputter outputter;
+    matrix::SystemMatrices().printPotentialInfo(mesh->nodeSet.get());
+  }
+  const std::string output = testsupport::readFile("output");
+  const std::string head = "      No.   name         position     coefficient \n";
+  ASSERT_NE(output.find(head), std::string::npos);
+  EXPECT_EQ(output.substr(output.find(head) + head.size()), expected + "\n\n");
 }
 
 }  // namespace
