@@ -28,11 +28,7 @@ bool writeThermalBoundaryHeatFluxCsv(const char* facePath, const char* groupPath
     computed = boundary_result_detail::computeBoundaryFaceHeat(mesh, faces, solution, sources, ports);
     faceHeat = &computed;
   }
-  // The parents the face heat found, unless it was made without them.
-  const std::vector<const fem::VolumeElement*> found =
-      faceHeat->parents.size() == faces.size() ? std::vector<const fem::VolumeElement*>()
-                                               : boundary_result_detail::parentElementsOf(mesh, faces);
-  const std::vector<const fem::VolumeElement*>& parents = found.empty() ? faceHeat->parents : found;
+  const std::vector<const fem::VolumeElement*>& parents = faceHeat->parents;
 
   FILE* f = io::openWritten(facePath);
   if (f == nullptr) return false;

@@ -9,7 +9,6 @@
 #include "core/config/PotentialSource.h"
 #include "thermal_network/BoundaryFaceHeat.h"
 #include "thermal_network/BoundaryResultDetail.h"
-#include "thermal_network/ElementScalarGradient.h"
 #include "thermal_network/HeatPassingThrough.h"
 #include "thermal_network/ThermalMeshFaces.h"
 #include "core/io/CsvCell.h"
@@ -35,55 +34,23 @@ int distinctCount(std::vector<int>& ids) {
   return static_cast<int>(std::unique(ids.begin(), ids.end()) - ids.begin());
 }
 
-// The faces' integrals of T dA with their nodes: those the face heat holds
-// when it has them for these faces, otherwise integrated here from the
-// faces' parents.
-class FaceTemperatures {
- public:
-  FaceTemperatures(fem::Mesh* mesh, const std::vector<fem::BoundaryFace>& faces,
-                   const boundary_result_detail::BoundaryFaceHeat& heat, const std::vector<double>& solution)
-      : faces(faces), heat(heat), solution(solution),
-        held(heat.parents.size() == faces.size() && heat.weighted.size() == faces.size() &&
-             heat.temperatureIntegral.size() == faces.size()) {
-    if (!held) found = boundary_result_detail::parentElementsOf(mesh, faces);
+// Adds the face's integral of T dA, found once with the face heat, and its
+// node ids to the group; nothing when the face could not be built from its
+// parent.
+void addFaceTemperature(const fem::BoundaryFace& face, std::size_t i,
+                        const boundary_result_detail::BoundaryFaceHeat& heat, GroupAccumulator& g) {
+  if (heat.weighted[i] == 0) return;
+  fem::Node* nodes[9];
+  const int m = boundary_result_detail::boundaryFaceNodes(face, heat.parents[i], nodes);
+  g.integral += heat.temperatureIntegral[i];
+  for (int k = 0; k < m; ++k) {
+    const fem::Node* node = nodes[k];
+    if (node == nullptr) continue;
+    g.nodes.push_back(node->id);
+    if (node->potential && node->potential->findVariable(fem::Variable::SCALAR_GIVEN) != nullptr)
+      g.fixedNodes.push_back(node->id);
   }
-
-  const fem::VolumeElement* parent(std::size_t face) const { return held ? heat.parents[face] : found[face]; }
-
-  // Adds the face's integral of T dA and its node ids to the group; nothing
-  // when the face cannot be built from its parent.
-  void add(std::size_t face, GroupAccumulator& g) const {
-    fem::Node* nodes[9];
-    int m;
-    if (held) {
-      if (heat.weighted[face] == 0) return;
-      m = boundary_result_detail::boundaryFaceNodes(faces[face], heat.parents[face], nodes);
-      g.integral += heat.temperatureIntegral[face];
-    } else {
-      double weights[9];
-      m = boundary_result_detail::boundaryFaceWeights(faces[face], found[face], nodes, weights);
-      if (m < 0) return;
-      double sum = 0.0;
-      for (int k = 0; k < m; ++k)
-        if (nodes[k] != nullptr) sum += weights[k] * thermal_network::nodeScalarValue(nodes[k], solution);
-      g.integral += sum;
-    }
-    for (int k = 0; k < m; ++k) {
-      const fem::Node* node = nodes[k];
-      if (node == nullptr) continue;
-      g.nodes.push_back(node->id);
-      if (node->potential && node->potential->findVariable(fem::Variable::SCALAR_GIVEN) != nullptr)
-        g.fixedNodes.push_back(node->id);
-    }
-  }
-
- private:
-  const std::vector<fem::BoundaryFace>& faces;
-  const boundary_result_detail::BoundaryFaceHeat& heat;
-  const std::vector<double>& solution;
-  const bool held;
-  std::vector<const fem::VolumeElement*> found;
-};
+}
 
 // The first name, in name order, that maps to the id; else the id in decimal.
 std::string groupName(const std::map<std::string, int>& surfaceGroups, int id) {
@@ -114,7 +81,6 @@ bool computeThermalFEMBoundaryHeatReport(fem::Mesh* mesh, const std::vector<doub
                          ? *computed
                          : boundary_result_detail::computeBoundaryFaceHeat(mesh, faces, solution, sources, ports);
   const boundary_result_detail::BoundaryFaceHeat& faceHeat = report.face_heat;
-  const FaceTemperatures temperatures(mesh, faces, faceHeat, solution);
   thermal_network::HeatPassingThrough conditions, portFaces;
   for (const auto& [node, heat] : faceHeat.fixedNodeHeat) conditions.outflow(heat);
   for (std::size_t i = 0; i < faces.size(); ++i) {
@@ -132,7 +98,7 @@ bool computeThermalFEMBoundaryHeatReport(fem::Mesh* mesh, const std::vector<doub
   std::map<int, GroupAccumulator> groups;
   for (std::size_t i = 0; i < faces.size(); ++i) {
     const fem::BoundaryFace& face = faces[i];
-    const fem::VolumeElement* parent = temperatures.parent(i);
+    const fem::VolumeElement* parent = faceHeat.parents[i];
     if (parent == nullptr) continue;
     // The faces of the flux file: only whether the element has a gradient
     // counts here, not the gradient itself.
@@ -142,7 +108,7 @@ bool computeThermalFEMBoundaryHeatReport(fem::Mesh* mesh, const std::vector<doub
     g.area += face.area;
     g.heat += faceHeat.total(i);
     g.fixedHeat += faceHeat.fixedHeat[i];
-    temperatures.add(i, g);
+    addFaceTemperature(face, i, faceHeat, g);
   }
   if (faceHeat.offBoundaryFixedHeat != 0.0) {
     GroupAccumulator& g = groups[0];
@@ -178,7 +144,7 @@ bool computeThermalFEMBoundaryHeatReport(fem::Mesh* mesh, const std::vector<doub
       if (faces[i].boundary_group_id != source->propertyNumber) continue;
       g.faces += 1;
       g.area += faces[i].area;
-      temperatures.add(i, g);
+      addFaceTemperature(faces[i], i, faceHeat, g);
     }
     if (g.faces == 0 || !(g.area > 0.0)) continue;
     ThermalFEMBoundaryHeatRow row;
