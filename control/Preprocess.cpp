@@ -149,14 +149,17 @@ void writeBoundaryFaces(fem::Mesh* mesh, const std::vector<fem::BoundaryFace>& f
   std::FILE* csv = io::openWritten(io::kBoundaryFacesTable);
   const int csvError = csv != nullptr ? writeBoundaryFaceLines(csv, faces) : 0;
   utility::requireWritten(io::closeWritten(csv, io::kBoundaryFacesTable, csvError), io::kBoundaryFacesTable);
-  const bool facesWritten = fem::writeBoundaryFacesVtk(io::kBoundaryFacesVtkFile, mesh, faces);
+  // The mesh file's point lines are the boundary face file's: made once,
+  // written to both as they are made.
+  io::MeshVtkFile meshVtk(io::kMeshVtkFile, mesh, "Velostra mesh");
+  const bool facesWritten = fem::writeBoundaryFacesVtk(io::kBoundaryFacesVtkFile, mesh, faces, &meshVtk);
   utility::requireNoWriteFailure(facesWritten, io::kBoundaryFacesVtkFile);
   if (facesWritten)
     utility::Checker::printCheck("Boundary face files written: %d faces\n",
                                  static_cast<int>(faces.size()));
   else
     utility::Checker::printCheck("Boundary face file output skipped or failed.\n");
-  const bool meshWritten = io::writeMeshVtk(io::kMeshVtkFile, mesh, "Velostra mesh");
+  const bool meshWritten = meshVtk.write();
   utility::requireNoWriteFailure(meshWritten, io::kMeshVtkFile);
   if (meshWritten)
     utility::Checker::printCheck("VTK mesh file written: mesh.vtk\n");

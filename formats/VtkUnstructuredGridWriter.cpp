@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <cstring>
 #include <limits>
+#include <memory>
 
 #include "core/io/Error.h"
 #include "core/mesh/Mesh.h"
@@ -240,49 +241,83 @@ std::string cleanName(const std::string& name) {
   return out;
 }
 
-bool writeUnstructuredGrid(const char* path, fem::Mesh* mesh, const char* title,
-                           const std::vector<VtkScalarData>& pointScalars,
-                           const std::vector<VtkVectorData>& pointVectors,
-                           const std::vector<VtkScalarData>& cellScalars,
-                           const std::vector<VtkVectorData>& cellVectors) {
-  if (path == nullptr || mesh == nullptr || !mesh->nodeSet || !mesh->nodeSet->nodes) return false;
-  const fem::NodeSet& nodeSet = *mesh->nodeSet;
-  const int nodeCount = nodeSet.no_nodes;
-  if (nodeCount <= 0) return false;
-  std::vector<CellRef> cells;
-  collectCells(mesh, cells);
-  if (cells.empty()) return false;
+namespace {
 
-  std::vector<int> nodeIds(nodeCount);
-  for (int i = 0; i < nodeCount; ++i) nodeIds[i] = nodeSet.nodes[i].id;
+// A grid file in its parts: every cell's points resolved before the file is
+// opened (so that a node outside the array leaves no half-written file
+// behind), the header, the point lines, then the rest.
+class GridFile {
+ public:
+  GridFile(const char* path, fem::Mesh* mesh) : path_(path), mesh_(mesh) {}
+  GridFile(const GridFile&) = delete;
+  GridFile& operator=(const GridFile&) = delete;
+  // An unfinished file is given up: the earlier file stays as it was.
+  ~GridFile() {
+    if (file_ != nullptr) io::abandonWritten(file_);
+  }
+
+  // False, nothing opened, without a mesh, nodes or writable cells, or when
+  // a cell names a node outside the node array (report() then names it).
+  bool resolve();
+  // The node of the cell that did not resolve, on standard error.
+  void report() const;
+  // Opens the file and writes the header up to the point lines.
+  bool open(const char* title);
+  BlockWriter& out() { return *out_; }
+  int nodeCount() const { return nodeCount_; }
+  void writePoints();
+  // The cells, their types, the data, then the close: false when a write
+  // or the close failed.
+  bool finish(const std::vector<VtkScalarData>& pointScalars, const std::vector<VtkVectorData>& pointVectors,
+              const std::vector<VtkScalarData>& cellScalars, const std::vector<VtkVectorData>& cellVectors);
+
+ private:
+  const char* path_;
+  fem::Mesh* mesh_;
+  const fem::Node* nodes_ = nullptr;
+  int nodeCount_ = 0;
+  std::vector<CellRef> cells_;
+  // Cell c's points are points_[pointStart_[c] .. pointStart_[c + 1]).
+  std::vector<int> points_;
+  std::vector<std::size_t> pointStart_;
+  long long size_ = 0;  // entries of the CELLS section
+  // The cell that did not resolve: its element, the node's place in it.
+  const fem::Element* unresolved_ = nullptr;
+  int unresolvedLocal_ = 0;
+  FILE* file_ = nullptr;
+  std::unique_ptr<BlockWriter> out_;
+};
+
+bool GridFile::resolve() {
+  if (path_ == nullptr || mesh_ == nullptr || !mesh_->nodeSet || !mesh_->nodeSet->nodes) return false;
+  const fem::NodeSet& nodeSet = *mesh_->nodeSet;
+  nodeCount_ = nodeSet.no_nodes;
+  nodes_ = nodeSet.nodes.get();
+  if (nodeCount_ <= 0) return false;
+  collectCells(mesh_, cells_);
+  if (cells_.empty()) return false;
+
   // A cell point is the array position of its node, and the node must be the
   // array's (last) node of that id. With ids strictly ascending (a prepared
   // mesh) that is the node's own place in the array; otherwise the id decides.
   const fem::NodePlaces places(nodeSet);
-  const fem::Node* const nodes = nodeSet.nodes.get();
   const bool ascending = places.ascending();
   auto pointOf = [&](const fem::Node* node) -> int {
-    const int own = fem::NodePlaces::ofNodeIn(nodes, nodeCount, node);
+    const int own = fem::NodePlaces::ofNodeIn(nodes_, nodeCount_, node);
     if (own < 0 || ascending) return own;
     return places.ofId(node->id) == own ? own : -1;
   };
-
-  // Every cell's points are resolved before the file is opened, so that a
-  // node outside the array leaves no half-written file behind. Cell c's
-  // points are points[pointStart[c] .. pointStart[c + 1]).
-  std::vector<int> points;
   std::size_t nodesOfCells = 0;  // room for the points: a cell takes its element's nodes
-  for (const CellRef& c : cells) nodesOfCells += static_cast<std::size_t>(c.element->no_nodes());
-  points.reserve(nodesOfCells);
-  std::vector<std::size_t> pointStart(cells.size() + 1, 0);
-  long long size = 0;
+  for (const CellRef& c : cells_) nodesOfCells += static_cast<std::size_t>(c.element->no_nodes());
+  points_.reserve(nodesOfCells);
+  pointStart_.assign(cells_.size() + 1, 0);
   // The cells of a mesh mostly share one type: its point order is looked up
   // when the type changes.
   const fem::ElementType* orderType = nullptr;
   const int* order = nullptr;
   int count = 0;
-  for (size_t c = 0; c < cells.size(); ++c) {
-    const fem::Element* e = cells[c].element;
+  for (size_t c = 0; c < cells_.size(); ++c) {
+    const fem::Element* e = cells_[c].element;
     if (e->elementType != orderType) {
       orderType = e->elementType;
       vtkCellType(e, &order, &count);
@@ -292,41 +327,61 @@ bool writeUnstructuredGrid(const char* path, fem::Mesh* mesh, const char* title,
       const fem::Node* node = local < e->no_nodes() ? e->nodes[local] : nullptr;
       const int point = pointOf(node);
       if (point < 0) {
-        if (node != nullptr)
-          utility::Error::printError(
-              "**** Node %d of element No. %d is not in the mesh; %s is not written ****\n",
-              node->id, e->id, path);
-        else
-          utility::Error::printError(
-              "**** Node %d of element No. %d is missing; %s is not written ****\n", local + 1,
-              e->id, path);
+        unresolved_ = e;
+        unresolvedLocal_ = local;
         return false;
       }
-      points.push_back(point);
+      points_.push_back(point);
     }
-    pointStart[c + 1] = points.size();
-    size += count + 1;
+    pointStart_[c + 1] = points_.size();
+    size_ += count + 1;
   }
+  return true;
+}
 
-  FILE* f = io::openWritten(path);
-  if (f == nullptr) return false;
-  BlockWriter out(f);
-  out.print("# vtk DataFile Version 3.0\n%s\nASCII\nDATASET UNSTRUCTURED_GRID\n",
-            title != nullptr ? title : "Velostra result");
-  out.print("POINTS %d double\n", nodeCount);
-  for (int i = 0; i < nodeCount; ++i) out.expLine<15>(nodes[i].x, nodes[i].y, nodes[i].z);
-  out.print("CELLS %d %lld\n", static_cast<int>(cells.size()), size);
-  for (std::size_t c = 0; c < cells.size(); ++c) {
-    const std::size_t length = pointStart[c + 1] - pointStart[c];
-    out.integerLine(static_cast<long long>(length), points.data() + pointStart[c], length);
+void GridFile::report() const {
+  if (unresolved_ == nullptr) return;
+  const fem::Element* e = unresolved_;
+  const fem::Node* node = unresolvedLocal_ < e->no_nodes() ? e->nodes[unresolvedLocal_] : nullptr;
+  if (node != nullptr)
+    utility::Error::printError("**** Node %d of element No. %d is not in the mesh; %s is not written ****\n",
+                               node->id, e->id, path_);
+  else
+    utility::Error::printError("**** Node %d of element No. %d is missing; %s is not written ****\n",
+                               unresolvedLocal_ + 1, e->id, path_);
+}
+
+bool GridFile::open(const char* title) {
+  file_ = io::openWritten(path_);
+  if (file_ == nullptr) return false;
+  out_ = std::make_unique<BlockWriter>(file_);
+  out_->print("# vtk DataFile Version 3.0\n%s\nASCII\nDATASET UNSTRUCTURED_GRID\n",
+              title != nullptr ? title : "Velostra result");
+  out_->print("POINTS %d double\n", nodeCount_);
+  return true;
+}
+
+void GridFile::writePoints() {
+  for (int i = 0; i < nodeCount_; ++i) out_->expLine<15>(nodes_[i].x, nodes_[i].y, nodes_[i].z);
+}
+
+bool GridFile::finish(const std::vector<VtkScalarData>& pointScalars, const std::vector<VtkVectorData>& pointVectors,
+                      const std::vector<VtkScalarData>& cellScalars, const std::vector<VtkVectorData>& cellVectors) {
+  BlockWriter& out = *out_;
+  out.print("CELLS %d %lld\n", static_cast<int>(cells_.size()), size_);
+  for (std::size_t c = 0; c < cells_.size(); ++c) {
+    const std::size_t length = pointStart_[c + 1] - pointStart_[c];
+    out.integerLine(static_cast<long long>(length), points_.data() + pointStart_[c], length);
   }
   std::vector<int> types;
-  types.reserve(cells.size());
-  for (const CellRef& c : cells) types.push_back(c.cell_type);
-  out.print("CELL_TYPES %d\n", static_cast<int>(cells.size()));
+  types.reserve(cells_.size());
+  for (const CellRef& c : cells_) types.push_back(c.cell_type);
+  out.print("CELL_TYPES %d\n", static_cast<int>(cells_.size()));
   out.integerLines(types.data(), types.size());
 
-  out.print("POINT_DATA %d\n", nodeCount);
+  std::vector<int> nodeIds(static_cast<std::size_t>(nodeCount_));
+  for (int i = 0; i < nodeCount_; ++i) nodeIds[static_cast<std::size_t>(i)] = nodes_[i].id;
+  out.print("POINT_DATA %d\n", nodeCount_);
   writeIntArray(out, "node_id", nodeIds);
   for (const VtkScalarData& field : pointScalars) {
     out.print("SCALARS %s double 1\nLOOKUP_TABLE default\n", cleanName(field.name).c_str());
@@ -338,13 +393,13 @@ bool writeUnstructuredGrid(const char* path, fem::Mesh* mesh, const char* title,
   }
 
   std::vector<int> elementIds, propertyIds, kinds;
-  for (std::vector<int>* list : {&elementIds, &propertyIds, &kinds}) list->reserve(cells.size());
-  for (const CellRef& c : cells) {
+  for (std::vector<int>* list : {&elementIds, &propertyIds, &kinds}) list->reserve(cells_.size());
+  for (const CellRef& c : cells_) {
     elementIds.push_back(c.element->id);
     propertyIds.push_back(writtenPropertyId(c.element));
     kinds.push_back(c.element_kind);
   }
-  out.print("CELL_DATA %d\n", static_cast<int>(cells.size()));
+  out.print("CELL_DATA %d\n", static_cast<int>(cells_.size()));
   writeIntArray(out, "element_id", elementIds);
   writeIntArray(out, "property_id", propertyIds);
   writeIntArray(out, "element_kind", kinds);
@@ -358,10 +413,73 @@ bool writeUnstructuredGrid(const char* path, fem::Mesh* mesh, const char* title,
     writeVectorLines(out, field, elementIds);
   }
   const bool flushed = out.flush();
-  return io::closeWritten(f, path, flushed ? 0 : out.error());
+  const int error = flushed ? 0 : out.error();
+  out_.reset();
+  FILE* const file = file_;
+  file_ = nullptr;
+  return io::closeWritten(file, path_, error);
+}
+
+}  // namespace
+
+bool writeUnstructuredGrid(const char* path, fem::Mesh* mesh, const char* title,
+                           const std::vector<VtkScalarData>& pointScalars,
+                           const std::vector<VtkVectorData>& pointVectors,
+                           const std::vector<VtkScalarData>& cellScalars,
+                           const std::vector<VtkVectorData>& cellVectors) {
+  GridFile grid(path, mesh);
+  if (!grid.resolve()) {
+    grid.report();
+    return false;
+  }
+  if (!grid.open(title)) return false;
+  grid.writePoints();
+  return grid.finish(pointScalars, pointVectors, cellScalars, cellVectors);
 }
 
 }  // namespace vtk_detail
+
+struct MeshVtkFile::Parts {
+  Parts(const char* path, fem::Mesh* mesh) : grid(path, mesh) {}
+  vtk_detail::GridFile grid;
+  bool resolved = false;
+  bool tried = false;         // its open was tried
+  bool opened = false;        // the file is open, its header written
+  bool pointsHanded = false;  // its point lines came from the file alongside
+};
+
+MeshVtkFile::MeshVtkFile(const char* path, fem::Mesh* mesh, const char* title)
+    : parts_(std::make_unique<Parts>(path, mesh)), title_(title) {
+  parts_->resolved = parts_->grid.resolve();
+}
+
+MeshVtkFile::~MeshVtkFile() = default;
+
+BlockWriter* MeshVtkFile::pointLinesBegin(int count) {
+  if (!parts_->resolved || parts_->tried || count != parts_->grid.nodeCount()) return nullptr;
+  parts_->tried = true;
+  parts_->opened = parts_->grid.open(title_);
+  return parts_->opened ? &parts_->grid.out() : nullptr;
+}
+
+void MeshVtkFile::pointLinesEnd() {
+  if (parts_->opened) parts_->pointsHanded = true;
+}
+
+bool MeshVtkFile::write() {
+  if (!parts_->resolved) {
+    parts_->grid.report();
+    return false;
+  }
+  // The one open of the file (a failed one was noted as the run's failure).
+  if (!parts_->tried) {
+    parts_->tried = true;
+    parts_->opened = parts_->grid.open(title_);
+  }
+  if (!parts_->opened) return false;
+  if (!parts_->pointsHanded) parts_->grid.writePoints();
+  return parts_->grid.finish({}, {}, {}, {});
+}
 
 bool writeMeshVtk(const char* path, fem::Mesh* mesh, const char* title) {
   return vtk_detail::writeUnstructuredGrid(path, mesh, title, {}, {}, {}, {});

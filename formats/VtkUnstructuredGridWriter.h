@@ -4,9 +4,12 @@
 #include <array>
 #include <cstddef>
 #include <map>
+#include <memory>
 #include <string>
 #include <utility>
 #include <vector>
+
+#include "core/mesh/BoundaryFace.h"
 
 namespace fem {
 class Element;
@@ -14,6 +17,8 @@ class Mesh;
 }  // namespace fem
 
 namespace io {
+
+class BlockWriter;
 
 // A field read in place from a list of result rows ordered by ascending id
 // (a repeated id gives its last row): row k begins at rows + k * stride and
@@ -104,5 +109,33 @@ std::string cleanName(const std::string& name);
 }  // namespace vtk_detail
 
 bool writeMeshVtk(const char* path, fem::Mesh* mesh, const char* title);
+
+// writeMeshVtk for a mesh whose point lines another file written at the
+// same time holds too (the boundary face file): that file's writer hands
+// its lines over as it makes them, so each is made once. The cells are
+// resolved when the object is made; the file is opened once, when the point
+// lines begin or else at write(); an unwritten file is given up with the
+// object, and the earlier file stays as it was.
+class MeshVtkFile : public fem::PointLinesAlongside {
+ public:
+  MeshVtkFile(const char* path, fem::Mesh* mesh, const char* title);
+  MeshVtkFile(const MeshVtkFile&) = delete;
+  MeshVtkFile& operator=(const MeshVtkFile&) = delete;
+  ~MeshVtkFile() override;
+
+  // The writer of the point lines of `count` nodes when the file takes
+  // them now: opened, its header written. Null otherwise.
+  BlockWriter* pointLinesBegin(int count) override;
+  // Every line was handed over.
+  void pointLinesEnd() override;
+  // Writes what was not handed over and closes the file: writeMeshVtk's
+  // result, reports included.
+  bool write();
+
+ private:
+  struct Parts;
+  std::unique_ptr<Parts> parts_;
+  const char* title_;
+};
 
 }  // namespace io

@@ -38,6 +38,12 @@ char* putExp(char* out, double value, int precision, int width = 0, char sign = 
 template <int Precision, char Sign = 0>
 char* putExpAs(char* out, double value, int width = 0);
 
+// The line of three values "%.*e %.*e %.*e\n" (a point, a vector) in that
+// form: at most kExpLine characters.
+template <int Precision>
+char* putExpLine(char* out, double x, double y, double z);
+constexpr std::size_t kExpLine = 3 * (kMaxNumberText + 1);
+
 // "%8d" of a value below 10^8 as the eight bytes of a word, the first
 // character lowest: the "%*d" text of a narrower width w (for a value below
 // 10^w) is the word shifted right by 8 (8 - w) bits.
@@ -123,13 +129,7 @@ class BlockWriter {
   }
   template <int Precision>
   void expLine(double x, double y, double z) {
-    char* at = putExpAs<Precision>(room(3 * (kMaxNumberText + 1)), x);
-    *at++ = ' ';
-    at = putExpAs<Precision>(at, y);
-    *at++ = ' ';
-    at = putExpAs<Precision>(at, z);
-    *at++ = '\n';
-    advance(at);
+    advance(putExpLine<Precision>(room(kExpLine), x, y, z));
   }
   void integer(long long value, int width = 0) {
     char* at = room(kMaxNumberText + static_cast<size_t>(width > 0 ? width : 0));
@@ -428,6 +428,17 @@ __attribute__((always_inline)) inline char* putExpAs(char* out, double value, in
   if (!text_detail::scientific<Precision>(value, number))
     return text_detail::putExpGeneral(out, value, Precision, width, Sign);
   return text_detail::putScientific<Precision, Sign>(out, number, text_detail::signOf(value), width);
+}
+
+template <int Precision>
+inline char* putExpLine(char* out, double x, double y, double z) {
+  char* at = putExpAs<Precision>(out, x);
+  *at++ = ' ';
+  at = putExpAs<Precision>(at, y);
+  *at++ = ' ';
+  at = putExpAs<Precision>(at, z);
+  *at++ = '\n';
+  return at;
 }
 
 // putExpAs's text of one value made once and written in several places

@@ -2,6 +2,10 @@
 #include <memory>
 #include <vector>
 
+namespace io {
+class BlockWriter;
+}  // namespace io
+
 namespace fem {
 
 class Mesh;
@@ -31,9 +35,23 @@ std::vector<BoundaryFace> extractBoundaryFaces(Mesh* mesh);
 // share stays valid. Empty for a null mesh.
 std::shared_ptr<const std::vector<BoundaryFace>> boundaryFacesOf(Mesh* mesh);
 
+// A file written at the same time as the boundary face file that holds the
+// same point lines (the mesh file): asked for its writer when the lines
+// begin, it takes them all, as they are made, or none.
+class PointLinesAlongside {
+ public:
+  virtual ~PointLinesAlongside() = default;
+  // The writer for the point lines of `count` nodes, or null.
+  virtual io::BlockWriter* pointLinesBegin(int count) = 0;
+  // Every line was handed to that writer.
+  virtual void pointLinesEnd() = 0;
+};
+
 // Writes the faces as a legacy ASCII VTK POLYDATA file. Returns false, and
 // writes nothing, when the path, mesh or node set is missing, a face names a
-// node that is not in the mesh, or the file cannot be opened.
-bool writeBoundaryFacesVtk(const char* path, Mesh* mesh, const std::vector<BoundaryFace>& faces);
+// node that is not in the mesh, or the file cannot be opened. The point
+// lines also go to `alongside` when it takes them.
+bool writeBoundaryFacesVtk(const char* path, Mesh* mesh, const std::vector<BoundaryFace>& faces,
+                           PointLinesAlongside* alongside = nullptr);
 
 }  // namespace fem

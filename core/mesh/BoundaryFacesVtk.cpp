@@ -46,7 +46,8 @@ bool resolvePoints(const NodeSet& nodeSet, const std::vector<const BoundaryFace*
 
 }  // namespace
 
-bool writeBoundaryFacesVtk(const char* path, Mesh* mesh, const std::vector<BoundaryFace>& faces) {
+bool writeBoundaryFacesVtk(const char* path, Mesh* mesh, const std::vector<BoundaryFace>& faces,
+                           PointLinesAlongside* alongside) {
   if (path == nullptr || mesh == nullptr || !mesh->nodeSet) return false;
   const NodeSet& nodeSet = *mesh->nodeSet;
   const int pointCount = nodeSet.nodes ? nodeSet.no_nodes : 0;
@@ -74,10 +75,22 @@ bool writeBoundaryFacesVtk(const char* path, Mesh* mesh, const std::vector<Bound
   io::BlockWriter out(file.getStream());
   out.print("# vtk DataFile Version 3.0\nVelostra boundary faces\nASCII\nDATASET POLYDATA\n");
   out.print("POINTS %d double\n", pointCount);
-  for (int i = 0; i < pointCount; ++i) {
-    const Node& node = nodeSet.nodes[i];
-    out.expLine<15>(node.x, node.y, node.z);
+  // The lines are made in runs that fit the block's spare room; a file
+  // alongside takes each run as it stands.
+  io::BlockWriter* const also = alongside != nullptr ? alongside->pointLinesBegin(pointCount) : nullptr;
+  constexpr int kRun = static_cast<int>(io::BlockWriter::kRoom / io::kExpLine);
+  for (int first = 0; first < pointCount; first += kRun) {
+    const int end = pointCount - first < kRun ? pointCount : first + kRun;
+    char* const start = out.room(kRun * io::kExpLine);
+    char* at = start;
+    for (int i = first; i < end; ++i) {
+      const Node& node = nodeSet.nodes[i];
+      at = io::putExpLine<15>(at, node.x, node.y, node.z);
+    }
+    if (also != nullptr) also->put(start, static_cast<std::size_t>(at - start));
+    out.advance(at);
   }
+  if (also != nullptr) alongside->pointLinesEnd();
   const auto writeCell = [&](std::size_t k) {
     out.integerLine(static_cast<long long>(points[k].size()), points[k].data(), points[k].size());
   };

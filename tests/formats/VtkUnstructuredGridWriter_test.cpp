@@ -1,12 +1,16 @@
 #include "formats/VtkUnstructuredGridWriter.h"
 
+#include <algorithm>
 #include <cstdlib>
+#include <filesystem>
 #include <fstream>
 #include <sstream>
 
 #include <gtest/gtest.h>
 
 #include "core/io/Error.h"
+#include "core/mesh/BoundaryFace.h"
+#include "core/mesh/Mesh.h"
 #include "core/mesh/SecondOrderMeshConverter.h"
 #include "tests/MeshBuilders.h"
 #include "tests/TestSupport.h"
@@ -195,6 +199,100 @@ TEST(VtkUnstructuredGridWriter, FieldsReadFromRowsMatchTheMaps) {
   EXPECT_EQ(testsupport::readFile("rows.vtk"), testsupport::readFile("mapped.vtk"));
   EXPECT_NE(testsupport::readFile("rows.vtk").find("7.000000000000000e+00 8.000000000000000e+00 9.000000000000000e+00"),
             std::string::npos);
+}
+
+// The files each writer writes on its own, then those written together:
+// the mesh file takes its point lines from the boundary face file's writer.
+struct AloneAndTogether {
+  std::string facesAlone, meshAlone;
+  bool facesWritten = false, meshWritten = false;
+  std::string errors;  // standard error of the writes together
+};
+
+AloneAndTogether writeAloneAndTogether(fem::Mesh* mesh, const std::vector<fem::BoundaryFace>& faces) {
+  AloneAndTogether result;
+  testing::internal::CaptureStderr();
+  if (fem::writeBoundaryFacesVtk("faces_alone.vtk", mesh, faces))
+    result.facesAlone = testsupport::readFile("faces_alone.vtk");
+  if (io::writeMeshVtk("mesh_alone.vtk", mesh, "Velostra mesh")) result.meshAlone = testsupport::readFile("mesh_alone.vtk");
+  testing::internal::GetCapturedStderr();
+  testing::internal::CaptureStderr();
+  io::MeshVtkFile meshVtk("mesh.vtk", mesh, "Velostra mesh");
+  result.facesWritten = fem::writeBoundaryFacesVtk("boundary_faces.vtk", mesh, faces, &meshVtk);
+  result.meshWritten = meshVtk.write();
+  result.errors = testing::internal::GetCapturedStderr();
+  return result;
+}
+
+TEST(MeshVtkFile, PointLinesHandedOverGiveTheFilesWrittenAlone) {
+  testsupport::ScratchDir scratch;
+  meshbuilders::Box box;
+  box.nx = 7, box.ny = 5, box.nz = 4;  // 240 nodes: several runs of lines
+  box.lx = 0.3, box.ly = 1.7, box.lz = 2e-3;
+  auto mesh = meshbuilders::buildBox(box);
+  const std::vector<fem::BoundaryFace> faces = fem::extractBoundaryFaces(mesh.get());
+  const AloneAndTogether files = writeAloneAndTogether(mesh.get(), faces);
+  ASSERT_TRUE(files.facesWritten);
+  ASSERT_TRUE(files.meshWritten);
+  EXPECT_EQ(files.errors, "");
+  EXPECT_EQ(testsupport::readFile("boundary_faces.vtk"), files.facesAlone);
+  EXPECT_EQ(testsupport::readFile("mesh.vtk"), files.meshAlone);
+  EXPECT_NE(files.meshAlone.find("POINTS 240 double\n"), std::string::npos);
+}
+
+TEST(MeshVtkFile, EachFileDecliningAloneLeavesTheOtherWhole) {
+  testsupport::ScratchDir scratch;
+  meshbuilders::Box box;
+  box.nx = 3, box.ny = 2, box.nz = 2;
+  // A face naming a node outside the mesh: the face file declines before its
+  // point lines, and the mesh file writes its own.
+  {
+    auto mesh = meshbuilders::buildBox(box);
+    std::vector<fem::BoundaryFace> faces = fem::extractBoundaryFaces(mesh.get());
+    faces.back().node_ids[0] = 999;
+    const AloneAndTogether files = writeAloneAndTogether(mesh.get(), faces);
+    EXPECT_FALSE(files.facesWritten);
+    EXPECT_FALSE(testsupport::fileExists("boundary_faces.vtk"));
+    ASSERT_TRUE(files.meshWritten);
+    EXPECT_EQ(testsupport::readFile("mesh.vtk"), files.meshAlone);
+    EXPECT_NE(files.errors.find("names node 999, which is not in the mesh"), std::string::npos);
+  }
+  // An element naming a node outside the mesh: the mesh file takes no lines
+  // and reports the node when it is written, after the face file.
+  {
+    auto mesh = meshbuilders::buildBox(box);
+    const std::vector<fem::BoundaryFace> faces = fem::extractBoundaryFaces(mesh.get());
+    fem::Node stray(99, 0.0, 0.0, 0.0);
+    mesh->elementSet->volumeElements[0].nodes[2] = &stray;
+    testsupport::writeFile("mesh.vtk", "earlier\n");
+    const AloneAndTogether files = writeAloneAndTogether(mesh.get(), faces);
+    ASSERT_TRUE(files.facesWritten);
+    EXPECT_EQ(testsupport::readFile("boundary_faces.vtk"), files.facesAlone);
+    EXPECT_FALSE(files.meshWritten);
+    const int element = mesh->elementSet->volumeElements[0].id;
+    EXPECT_EQ(files.errors, "**** Node 99 of element No. " + std::to_string(element) +
+                                " is not in the mesh; mesh.vtk is not written ****\n");
+    EXPECT_EQ(testsupport::readFile("mesh.vtk"), "earlier\n");
+  }
+}
+
+// A mesh file whose writer is dropped unwritten (the run failed between the
+// two files) leaves the earlier file as it was.
+TEST(MeshVtkFile, DroppedUnwrittenLeavesTheEarlierFile) {
+  testsupport::ScratchDir scratch;
+  meshbuilders::Box box;
+  auto mesh = meshbuilders::buildBox(box);
+  const std::vector<fem::BoundaryFace> faces = fem::extractBoundaryFaces(mesh.get());
+  testsupport::writeFile("mesh.vtk", "earlier\n");
+  {
+    io::MeshVtkFile meshVtk("mesh.vtk", mesh.get(), "Velostra mesh");
+    ASSERT_TRUE(fem::writeBoundaryFacesVtk("boundary_faces.vtk", mesh.get(), faces, &meshVtk));
+  }
+  EXPECT_EQ(testsupport::readFile("mesh.vtk"), "earlier\n");
+  std::vector<std::string> left;  // no temporary stays behind
+  for (const auto& entry : std::filesystem::directory_iterator(".")) left.push_back(entry.path().filename().string());
+  std::sort(left.begin(), left.end());
+  EXPECT_EQ(left, (std::vector<std::string>{"boundary_faces.vtk", "mesh.vtk"}));
 }
 
 TEST(VtkUnstructuredGridWriter, SurfaceCellsFollowVolumeCells) {
