@@ -38,10 +38,12 @@ void ORMELMeshWriter::writeElements(fem::ElementSet* elements) {
 void ORMELMeshWriter::writeNode(fem::Node* node) {
   // "%8d %14.6e %14.6e %14.6e"
   char* at = putIntInline(beginLine(kMaxNumberText + 3 * (kMaxNumberText + 16)), node->id, 8);
-  for (double c : {node->x, node->y, node->z}) {
-    *at++ = ' ';
-    at = putExpAs<6>(at, c, 14);
-  }
+  *at++ = ' ';
+  at = putExpAs<6>(at, node->x, 14);
+  *at++ = ' ';
+  at = putExpAs<6>(at, node->y, 14);
+  *at++ = ' ';
+  at = putExpAs<6>(at, node->z, 14);
   endLine(at);
 }
 

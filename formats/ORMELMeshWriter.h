@@ -5,7 +5,8 @@
 
 namespace io {
 
-class ORMELMeshWriter : public MeshWriter, public FreeFormattedWriter {
+// Final: its node and element loops call their own line writers directly.
+class ORMELMeshWriter final : public MeshWriter, public FreeFormattedWriter {
  public:
   explicit ORMELMeshWriter(File* file);
 
