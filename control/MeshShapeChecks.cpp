@@ -81,11 +81,22 @@ struct Repeat {
 // An element's key: its tag, then the distinct ids of its nodes, ascending.
 template <class Element, class Tag>
 void elementKey(const Element& element, Tag tag, std::vector<int>& key) {
-  key.clear();
-  key.push_back(tag(element));
-  for (const fem::Node* node : element.nodes) key.push_back(node != nullptr ? node->id : 0);
-  std::sort(key.begin() + 1, key.end());
-  key.erase(std::unique(key.begin() + 1, key.end()), key.end());
+  key.resize(1 + element.nodes.size());
+  key[0] = tag(element);
+  // Each id inserted into the ascending ids before it, a repeat dropped: an
+  // element has a few dozen nodes at most.
+  std::size_t size = 1;
+  for (const fem::Node* node : element.nodes) {
+    const int id = node != nullptr ? node->id : 0;
+    std::size_t at = size;
+    for (; at > 1 && key[at - 1] > id; --at) {
+    }
+    if (at > 1 && key[at - 1] == id) continue;
+    for (std::size_t k = size; k > at; --k) key[k] = key[k - 1];
+    key[at] = id;
+    ++size;
+  }
+  key.resize(size);
 }
 
 // 64 bits of a key (splitmix64's finaliser over its values): equal keys give
