@@ -201,9 +201,10 @@ void Mesh::printMeshInfo() const {
 void Mesh::printBoundaryInfo() const {
   int counts[9] = {};
   if (nodeSet && nodeSet->nodes) {
+    // Only the flags a node has are visited: most nodes have none or one.
     for (int i = 0; i < nodeSet->no_nodes; ++i)
-      for (int bit = 0; bit < 9; ++bit)
-        if (nodeSet->nodes[i].nodeType & (1u << bit)) ++counts[bit];
+      for (unsigned flags = nodeSet->nodes[i].nodeType & 0x1ffu; flags != 0; flags &= flags - 1)
+        ++counts[__builtin_ctz(flags)];
   }
   using utility::Outputter;
   Outputter::printOutput("                      **********************  Nodes  ********************** \n\n");
