@@ -42,7 +42,12 @@ double cornerPolygonArea(const fem::SurfaceElement& element) {
 }  // namespace
 
 NodalLoads::NodalLoads(fem::Mesh* mesh, Sink sink, FilmFaceVisitor filmFaces, bool logTotals)
-    : mesh(mesh), sink(std::move(sink)), filmFaces(std::move(filmFaces)), logTotals(logTotals), faces(mesh) {}
+    : mesh(mesh),
+      sink(std::move(sink)),
+      filmFaces(std::move(filmFaces)),
+      logTotals(logTotals),
+      faces(mesh),
+      shares(mesh) {}
 
 void NodalLoads::addSource(const fem::PotentialSource& source) {
   switch (source.sourceType) {
@@ -57,7 +62,7 @@ void NodalLoads::addSource(const fem::PotentialSource& source) {
 // An element's total volume load Q over its nodes, by its load weights.
 void NodalLoads::shareVolumeLoad(const fem::VolumeElement& element, double Q) {
   double w[fem::ShapeFunctions::MAX_NODES];
-  const int n = std::min(volumeLoadWeights(mesh, element, w), element.no_nodes());
+  const int n = std::min(shares.of(element, w), element.no_nodes());
   for (int i = 0; i < n; ++i) sink(element.nodes[i], Q * w[i]);
 }
 
@@ -90,6 +95,12 @@ void NodalLoads::addSurfaceTotal(const fem::PotentialSource& source) {
 
 void NodalLoads::walkOnly(const std::vector<std::size_t>* places) { volumePlaces = places; }
 
+void NodalLoads::facesTouching(NodeFilter wanted) { faceWanted = std::move(wanted); }
+
+bool NodalLoads::skipFace(fem::Node* const* nodes, int n) const {
+  return faceWanted && std::none_of(nodes, nodes + n, [this](const fem::Node* node) { return faceWanted(node); });
+}
+
 template <typename Visit>
 void NodalLoads::forEachVolumeElement(Visit visit) const {
   const std::vector<fem::VolumeElement>& elements = mesh->elementSet->volumeElements;
@@ -115,6 +126,7 @@ void NodalLoads::addHeatFlux(const fem::PotentialSource& source) {
   double total = 0.0;
   FaceMatrix face;
   const int matched = faces.visit(source.propertyNumber, [&](fem::Node* const* nodes, int n) {
+    if (skipFace(nodes, n)) return;
     integrateFace(nodes, n, 1.0, face);
     for (int i = 0; i < n; ++i) {
       sink(nodes[i], face.w[i] * q);
@@ -135,6 +147,7 @@ void NodalLoads::addFilmCoefficient(const fem::PotentialSource& source) {
   double total = 0.0;
   FaceMatrix face;
   const int matched = faces.visit(source.propertyNumber, [&](fem::Node* const* nodes, int n) {
+    if (skipFace(nodes, n)) return;
     integrateFace(nodes, n, 1.0, face);
     for (int i = 0; i < n; ++i) {
       sink(nodes[i], face.w[i] * h * ambient);

@@ -206,22 +206,43 @@ std::vector<double> volumeLoadWeights(const fem::VolumeElement& element) {
   return std::vector<double>(w, w + n);
 }
 
-int volumeLoadWeights(fem::Mesh* mesh, const fem::VolumeElement& element, double* w) {
-  if (mesh != nullptr && mesh->elementSet) {
-    const std::vector<fem::VolumeElement>& elements = mesh->elementSet->volumeElements;
-    const std::shared_ptr<const fem::VolumeLoadShareTable> kept =
-        mesh->derivedData<fem::VolumeLoadShareTable>([&elements] { return integrateMesh(elements); });
-    const fem::VolumeLoadShareTable& table = *kept;
-    const long e = table.find(element, ruleOf(element));
+namespace {
+
+// The mesh's table of shares, integrated on first use; null without elements.
+std::shared_ptr<const fem::VolumeLoadShareTable> sharesOf(fem::Mesh* mesh) {
+  if (mesh == nullptr || !mesh->elementSet) return nullptr;
+  const std::vector<fem::VolumeElement>& elements = mesh->elementSet->volumeElements;
+  return mesh->derivedData<fem::VolumeLoadShareTable>([&elements] { return integrateMesh(elements); });
+}
+
+// The element's weights from the table where it holds them, else integrated alone.
+int tableOrOwnWeights(const fem::VolumeLoadShareTable* table, const fem::VolumeElement& element, double* w) {
+  if (table != nullptr) {
+    const long e = table->find(element, ruleOf(element));
     if (e >= 0) {
-      const double* begin = table.shares.data() + table.start[static_cast<std::size_t>(e)];
-      const double* end = table.shares.data() + table.start[static_cast<std::size_t>(e) + 1];
+      const double* begin = table->shares.data() + table->start[static_cast<std::size_t>(e)];
+      const double* end = table->shares.data() + table->start[static_cast<std::size_t>(e) + 1];
       std::copy(begin, end, w);
       return static_cast<int>(end - begin);
     }
   }
   RuleTables tables;
   return elementWeights(element, tables, w);
+}
+
+}  // namespace
+
+int volumeLoadWeights(fem::Mesh* mesh, const fem::VolumeElement& element, double* w) {
+  return tableOrOwnWeights(sharesOf(mesh).get(), element, w);
+}
+
+VolumeLoadShares::VolumeLoadShares(fem::Mesh* mesh) : mesh(mesh) {}
+
+VolumeLoadShares::~VolumeLoadShares() = default;
+
+int VolumeLoadShares::of(const fem::VolumeElement& element, double* w) {
+  if (!table) table = sharesOf(mesh);
+  return tableOrOwnWeights(table.get(), element, w);
 }
 
 }  // namespace matrix

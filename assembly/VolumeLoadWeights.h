@@ -12,6 +12,7 @@
 namespace fem {
 class Mesh;
 class VolumeElement;
+struct VolumeLoadShareTable;
 }  // namespace fem
 
 namespace matrix {
@@ -30,6 +31,21 @@ std::vector<double> volumeLoadWeights(const fem::VolumeElement& element);
 // ask for them again; an element that is not the mesh's own (or whose type
 // changed since) is integrated alone, with the same numbers.
 int volumeLoadWeights(fem::Mesh* mesh, const fem::VolumeElement& element, double* w);
+
+// The same weights for a loop over many elements of one mesh: the mesh's
+// table is looked up on the first element asked for and held for the
+// others, not looked up again per element.
+class VolumeLoadShares {
+ public:
+  explicit VolumeLoadShares(fem::Mesh* mesh);
+  ~VolumeLoadShares();
+  // As volumeLoadWeights(mesh, element, w), with the same numbers.
+  int of(const fem::VolumeElement& element, double* w);
+
+ private:
+  fem::Mesh* mesh;
+  std::shared_ptr<const fem::VolumeLoadShareTable> table;
+};
 
 // The mesh's table of shares gathered by the pass that integrates the
 // element matrices, which forms every point's |det J| weight already: the

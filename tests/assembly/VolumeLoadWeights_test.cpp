@@ -252,6 +252,47 @@ TEST(VolumeLoadWeights, MeshTableGivesEachMeshAndTypeItsOwnShares) {
   EXPECT_EQ(keptTable(first), kept);  // the rest of the table stays
 }
 
+// The shares held for a loop are those of volumeLoadWeights, element by
+// element: the mesh's own from its table, an element of another mesh and one
+// whose type changed integrated alone, none read from the wrong table.
+TEST(VolumeLoadWeights, SharesHeldForALoopAreThoseAskedOneByOne) {
+  VolumeElementType::initializeElementType();
+  auto taper = [](const double* p, double* x) {
+    const double s = 1.0 + 0.6 * p[2];
+    x[0] = s * p[0] + 0.2 * p[1];
+    x[1] = s * p[1];
+    x[2] = 0.8 * p[2] + 0.1 * p[0] * p[1];
+  };
+  TestElement tapered(VolumeElementType::HEXA_N20E12, taper), brick(VolumeElementType::HEXA_N8E12, taper);
+  TestElement tetra(VolumeElementType::TETRA_N10E6, affine), other(VolumeElementType::HEXA_N20E12, affine);
+  fem::Mesh mesh;
+  mesh.setElementSet(std::make_unique<fem::ElementSet>(0, 0));
+  mesh.elementSet->volumeElements = {tapered.element, brick.element, tetra.element};
+  const auto asked = [&mesh](const fem::VolumeElement& element) {
+    double w[27];
+    return std::vector<double>(w, w + matrix::volumeLoadWeights(&mesh, element, w));
+  };
+  matrix::VolumeLoadShares shares(&mesh);
+  const auto held = [&shares](const fem::VolumeElement& element) {
+    double w[27];
+    return std::vector<double>(w, w + shares.of(element, w));
+  };
+  EXPECT_FALSE(mesh.holdsDerivedData<fem::VolumeLoadShareTable>());  // nothing integrated before it is asked
+  for (const fem::VolumeElement& element : mesh.elementSet->volumeElements) {
+    EXPECT_EQ(held(element), matrix::volumeLoadWeights(element));
+    EXPECT_EQ(held(element), asked(element));
+  }
+  EXPECT_TRUE(mesh.holdsDerivedData<fem::VolumeLoadShareTable>());
+  EXPECT_EQ(held(other.element), matrix::volumeLoadWeights(other.element));
+  fem::VolumeElement& changed = mesh.elementSet->volumeElements[2];
+  changed.elementType = &VolumeElementType::TETRA_N4E6;
+  EXPECT_EQ(held(changed), matrix::volumeLoadWeights(changed));
+  EXPECT_EQ(held(changed).size(), 4u);
+  matrix::VolumeLoadShares none(nullptr);
+  double w[27];
+  EXPECT_EQ(std::vector<double>(w, w + none.of(brick.element, w)), matrix::volumeLoadWeights(brick.element));
+}
+
 class PreparedMeshShares : public testsupport::FreshConditions {};
 
 // Preparing the mesh again drops the shares kept for it: a node moved in
