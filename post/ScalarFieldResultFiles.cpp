@@ -82,28 +82,33 @@ bool ElectroStaticPostProcessor::writeVtkFieldFile(const char* path, fem::Mesh* 
   io::VtkScalarData scalar{scalarName != nullptr ? scalarName : "potential", {}, 0.0};
   io::VtkScalarData fieldAbs{"field_abs", {}, 0.0};
   io::VtkVectorData field{"field", {}, {{0.0, 0.0, 0.0}}};
-  // Sized once: grown row by row, each list would be copied about once more.
-  scalar.byId.reserve(nodeResults_.size());
-  fieldAbs.byId.reserve(nodeResults_.size());
-  field.byId.reserve(nodeResults_.size());
+  // Sized once and filled in place: grown row by row, each list would be
+  // copied about once more, and each row would be a call.
+  scalar.byId.resize(nodeResults_.size());
+  fieldAbs.byId.resize(nodeResults_.size());
+  field.byId.resize(nodeResults_.size());
+  std::size_t at = 0;
   for (const std::size_t row : rowsById(nodeResults_, [](const NodeFieldResult& r) { return r.nodeId; })) {
     const NodeFieldResult& r = nodeResults_[row];
-    scalar.byId.emplace_back(r.nodeId, r.potential);
-    fieldAbs.byId.emplace_back(r.nodeId, r.fieldAbs);
-    field.byId.emplace_back(r.nodeId, std::array<double, 3>{{r.fieldX, r.fieldY, r.fieldZ}});
+    scalar.byId[at] = {r.nodeId, r.potential};
+    fieldAbs.byId[at] = {r.nodeId, r.fieldAbs};
+    field.byId[at] = {r.nodeId, {{r.fieldX, r.fieldY, r.fieldZ}}};
+    ++at;
   }
   io::VtkScalarData elementAbs{"element_field_abs", {}, 0.0};
   io::VtkScalarData elementEnergy{"element_energy", {}, 0.0};
   io::VtkVectorData elementField{"element_field", {}, {{0.0, 0.0, 0.0}}};
-  elementAbs.byId.reserve(elementResults_.size());
-  elementEnergy.byId.reserve(elementResults_.size());
-  elementField.byId.reserve(elementResults_.size());
+  elementAbs.byId.resize(elementResults_.size());
+  elementEnergy.byId.resize(elementResults_.size());
+  elementField.byId.resize(elementResults_.size());
+  at = 0;
   for (const std::size_t row :
        rowsById(elementResults_, [](const ElementFieldResult& r) { return r.elementId; })) {
     const ElementFieldResult& r = elementResults_[row];
-    elementAbs.byId.emplace_back(r.elementId, r.fieldAbs);
-    elementEnergy.byId.emplace_back(r.elementId, r.energyDensity);
-    elementField.byId.emplace_back(r.elementId, std::array<double, 3>{{r.fieldX, r.fieldY, r.fieldZ}});
+    elementAbs.byId[at] = {r.elementId, r.fieldAbs};
+    elementEnergy.byId[at] = {r.elementId, r.energyDensity};
+    elementField.byId[at] = {r.elementId, {{r.fieldX, r.fieldY, r.fieldZ}}};
+    ++at;
   }
   // Moved, not copied, into the writer's lists.
   std::vector<io::VtkScalarData> pointScalars, cellScalars;
