@@ -90,6 +90,14 @@ void affine(const double* p, double* x) {
   x[2] = 2.0 + 0.1 * p[0] + 1.2 * p[2];
 }
 
+// A cell widening along z and bent: its Jacobian varies over the cell.
+void bentTaper(const double* p, double* x) {
+  const double s = 1.0 + 0.6 * p[2];
+  x[0] = s * p[0] + 0.2 * p[1];
+  x[1] = s * p[1];
+  x[2] = 0.8 * p[2] + 0.1 * p[0] * p[1];
+}
+
 TEST(VolumeLoadWeights, SumToOneAndMatchTheShapeIntegralsOnAffineCells) {
   for (const Case& c : allTypes()) {
     SCOPED_TRACE(c.type->name);
@@ -208,14 +216,8 @@ TEST(VolumeLoadWeights, IncompleteQuadraticElementFallsBackToEqualShares) {
 // again rather than read from a table made for something else.
 TEST(VolumeLoadWeights, MeshTableGivesEachMeshAndTypeItsOwnShares) {
   VolumeElementType::initializeElementType();
-  auto taper = [](const double* p, double* x) {
-    const double s = 1.0 + 0.6 * p[2];
-    x[0] = s * p[0] + 0.2 * p[1];
-    x[1] = s * p[1];
-    x[2] = 0.8 * p[2] + 0.1 * p[0] * p[1];
-  };
-  TestElement tapered(VolumeElementType::HEXA_N20E12, taper), sheared(VolumeElementType::HEXA_N20E12, affine);
-  TestElement tetra(VolumeElementType::TETRA_N10E6, affine), brick(VolumeElementType::HEXA_N8E12, taper);
+  TestElement tapered(VolumeElementType::HEXA_N20E12, bentTaper), sheared(VolumeElementType::HEXA_N20E12, affine);
+  TestElement tetra(VolumeElementType::TETRA_N10E6, affine), brick(VolumeElementType::HEXA_N8E12, bentTaper);
   fem::Mesh first, second;
   first.setElementSet(std::make_unique<fem::ElementSet>(0, 0));
   first.elementSet->volumeElements = {tapered.element, tetra.element};
@@ -257,13 +259,7 @@ TEST(VolumeLoadWeights, MeshTableGivesEachMeshAndTypeItsOwnShares) {
 // whose type changed integrated alone, none read from the wrong table.
 TEST(VolumeLoadWeights, SharesHeldForALoopAreThoseAskedOneByOne) {
   VolumeElementType::initializeElementType();
-  auto taper = [](const double* p, double* x) {
-    const double s = 1.0 + 0.6 * p[2];
-    x[0] = s * p[0] + 0.2 * p[1];
-    x[1] = s * p[1];
-    x[2] = 0.8 * p[2] + 0.1 * p[0] * p[1];
-  };
-  TestElement tapered(VolumeElementType::HEXA_N20E12, taper), brick(VolumeElementType::HEXA_N8E12, taper);
+  TestElement tapered(VolumeElementType::HEXA_N20E12, bentTaper), brick(VolumeElementType::HEXA_N8E12, bentTaper);
   TestElement tetra(VolumeElementType::TETRA_N10E6, affine), other(VolumeElementType::HEXA_N20E12, affine);
   fem::Mesh mesh;
   mesh.setElementSet(std::make_unique<fem::ElementSet>(0, 0));
