@@ -62,7 +62,9 @@ class NodalLoads {
   FilmFaceVisitor filmFaces;
   bool logTotals;
   SourceFaces faces;
-  VolumeLoadShares shares;  // the mesh's, held over the walk (the mesh does not change during it)
+  // The mesh is not changed while its loads are walked: its load shares are
+  // looked up once for all the elements.
+  MeshVolumeLoadWeights weights;
   const std::vector<std::size_t>* volumePlaces = nullptr;
   NodeFilter faceWanted;
   bool skipFace(fem::Node* const* nodes, int n) const;

@@ -206,17 +206,19 @@ std::vector<double> volumeLoadWeights(const fem::VolumeElement& element) {
   return std::vector<double>(w, w + n);
 }
 
-namespace {
-
-// The mesh's table of shares, integrated on first use; null without elements.
-std::shared_ptr<const fem::VolumeLoadShareTable> sharesOf(fem::Mesh* mesh) {
-  if (mesh == nullptr || !mesh->elementSet) return nullptr;
-  const std::vector<fem::VolumeElement>& elements = mesh->elementSet->volumeElements;
-  return mesh->derivedData<fem::VolumeLoadShareTable>([&elements] { return integrateMesh(elements); });
+int volumeLoadWeights(fem::Mesh* mesh, const fem::VolumeElement& element, double* w) {
+  return MeshVolumeLoadWeights(mesh)(element, w);
 }
 
-// The element's weights from the table where it holds them, else integrated alone.
-int tableOrOwnWeights(const fem::VolumeLoadShareTable* table, const fem::VolumeElement& element, double* w) {
+MeshVolumeLoadWeights::MeshVolumeLoadWeights(fem::Mesh* mesh) : mesh(mesh) {}
+
+MeshVolumeLoadWeights::~MeshVolumeLoadWeights() = default;
+
+int MeshVolumeLoadWeights::operator()(const fem::VolumeElement& element, double* w) {
+  if (table == nullptr && mesh != nullptr && mesh->elementSet) {
+    const std::vector<fem::VolumeElement>& elements = mesh->elementSet->volumeElements;
+    table = mesh->derivedData<fem::VolumeLoadShareTable>([&elements] { return integrateMesh(elements); });
+  }
   if (table != nullptr) {
     const long e = table->find(element, ruleOf(element));
     if (e >= 0) {
@@ -228,21 +230,6 @@ int tableOrOwnWeights(const fem::VolumeLoadShareTable* table, const fem::VolumeE
   }
   RuleTables tables;
   return elementWeights(element, tables, w);
-}
-
-}  // namespace
-
-int volumeLoadWeights(fem::Mesh* mesh, const fem::VolumeElement& element, double* w) {
-  return tableOrOwnWeights(sharesOf(mesh).get(), element, w);
-}
-
-VolumeLoadShares::VolumeLoadShares(fem::Mesh* mesh) : mesh(mesh) {}
-
-VolumeLoadShares::~VolumeLoadShares() = default;
-
-int VolumeLoadShares::of(const fem::VolumeElement& element, double* w) {
-  if (!table) table = sharesOf(mesh);
-  return tableOrOwnWeights(table.get(), element, w);
 }
 
 }  // namespace matrix

@@ -32,15 +32,14 @@ std::vector<double> volumeLoadWeights(const fem::VolumeElement& element);
 // changed since) is integrated alone, with the same numbers.
 int volumeLoadWeights(fem::Mesh* mesh, const fem::VolumeElement& element, double* w);
 
-// The same weights for a loop over many elements of one mesh: the mesh's
-// table is looked up on the first element asked for and held for the
-// others, not looked up again per element.
-class VolumeLoadShares {
+// volumeLoadWeights(mesh, element, w) for a walk over many elements of one
+// mesh that does not change the mesh meanwhile: the mesh's table is looked
+// up once, at the first element, rather than once per element.
+class MeshVolumeLoadWeights {
  public:
-  explicit VolumeLoadShares(fem::Mesh* mesh);
-  ~VolumeLoadShares();
-  // As volumeLoadWeights(mesh, element, w), with the same numbers.
-  int of(const fem::VolumeElement& element, double* w);
+  explicit MeshVolumeLoadWeights(fem::Mesh* mesh);
+  ~MeshVolumeLoadWeights();
+  int operator()(const fem::VolumeElement& element, double* w);
 
  private:
   fem::Mesh* mesh;

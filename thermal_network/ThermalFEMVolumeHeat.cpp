@@ -35,9 +35,9 @@ int materialId(const fem::VolumeElement& element) {
 // like the unknown on a free node and whole on a fixed-temperature node,
 // whose share leaves again through that node's reaction. Only nodes without
 // any degree of freedom drop their share.
-double rhsShare(matrix::VolumeLoadShares& shares, const fem::VolumeElement& element, double heat) {
+double rhsShare(matrix::MeshVolumeLoadWeights& weights, const fem::VolumeElement& element, double heat) {
   double w[fem::ShapeFunctions::MAX_NODES];
-  const int n = shares.of(element, w);
+  const int n = weights(element, w);
   double share = 0.0;
   const int present = element.no_nodes() < n ? element.no_nodes() : n;
   for (int l = 0; l < present; ++l) {
@@ -89,7 +89,7 @@ bool computeThermalFEMVolumeHeat(fem::Mesh* mesh, const fem::PotentialSourceSet*
   // Each element adds its count and volume once, whichever pass reaches it
   // first: a material with bulk-data heat and a volume source is one group.
   std::vector<bool> counted(elements.size(), false);
-  matrix::VolumeLoadShares shares(mesh);
+  matrix::MeshVolumeLoadWeights weights(mesh);
 
   if (bulkPass) {
     for (std::size_t i = 0; i < elements.size(); ++i) {
@@ -111,7 +111,7 @@ bool computeThermalFEMVolumeHeat(fem::Mesh* mesh, const fem::PotentialSourceSet*
       a.bdf += qBdf * v;
       a.json += qJson * v;
       a.total += qTotal * v;
-      a.rhs += rhsShare(shares, element, qTotal * v);
+      a.rhs += rhsShare(weights, element, qTotal * v);
     }
   }
 
@@ -142,7 +142,7 @@ bool computeThermalFEMVolumeHeat(fem::Mesh* mesh, const fem::PotentialSourceSet*
         Accumulator& a = *row;
         const double heat = element.volume * source->value;
         a.total += heat;
-        a.rhs += rhsShare(shares, element, heat);
+        a.rhs += rhsShare(weights, element, heat);
       }
     }
   }

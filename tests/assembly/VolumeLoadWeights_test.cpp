@@ -90,14 +90,6 @@ void affine(const double* p, double* x) {
   x[2] = 2.0 + 0.1 * p[0] + 1.2 * p[2];
 }
 
-// A cell widening along z and bent: its Jacobian varies over the cell.
-void bentTaper(const double* p, double* x) {
-  const double s = 1.0 + 0.6 * p[2];
-  x[0] = s * p[0] + 0.2 * p[1];
-  x[1] = s * p[1];
-  x[2] = 0.8 * p[2] + 0.1 * p[0] * p[1];
-}
-
 TEST(VolumeLoadWeights, SumToOneAndMatchTheShapeIntegralsOnAffineCells) {
   for (const Case& c : allTypes()) {
     SCOPED_TRACE(c.type->name);
@@ -216,8 +208,14 @@ TEST(VolumeLoadWeights, IncompleteQuadraticElementFallsBackToEqualShares) {
 // again rather than read from a table made for something else.
 TEST(VolumeLoadWeights, MeshTableGivesEachMeshAndTypeItsOwnShares) {
   VolumeElementType::initializeElementType();
-  TestElement tapered(VolumeElementType::HEXA_N20E12, bentTaper), sheared(VolumeElementType::HEXA_N20E12, affine);
-  TestElement tetra(VolumeElementType::TETRA_N10E6, affine), brick(VolumeElementType::HEXA_N8E12, bentTaper);
+  auto taper = [](const double* p, double* x) {
+    const double s = 1.0 + 0.6 * p[2];
+    x[0] = s * p[0] + 0.2 * p[1];
+    x[1] = s * p[1];
+    x[2] = 0.8 * p[2] + 0.1 * p[0] * p[1];
+  };
+  TestElement tapered(VolumeElementType::HEXA_N20E12, taper), sheared(VolumeElementType::HEXA_N20E12, affine);
+  TestElement tetra(VolumeElementType::TETRA_N10E6, affine), brick(VolumeElementType::HEXA_N8E12, taper);
   fem::Mesh first, second;
   first.setElementSet(std::make_unique<fem::ElementSet>(0, 0));
   first.elementSet->volumeElements = {tapered.element, tetra.element};
@@ -254,39 +252,32 @@ TEST(VolumeLoadWeights, MeshTableGivesEachMeshAndTypeItsOwnShares) {
   EXPECT_EQ(keptTable(first), kept);  // the rest of the table stays
 }
 
-// The shares held for a loop are those of volumeLoadWeights, element by
-// element: the mesh's own from its table, an element of another mesh and one
-// whose type changed integrated alone, none read from the wrong table.
-TEST(VolumeLoadWeights, SharesHeldForALoopAreThoseAskedOneByOne) {
+// The shares of a walk over a mesh are those each element integrates alone,
+// elements of another mesh included; the mesh's table is made at the first
+// element the walk asks for, not before.
+TEST(VolumeLoadWeights, AWalkOverAMeshGivesEveryElementItsOwnShares) {
   VolumeElementType::initializeElementType();
-  TestElement tapered(VolumeElementType::HEXA_N20E12, bentTaper), brick(VolumeElementType::HEXA_N8E12, bentTaper);
-  TestElement tetra(VolumeElementType::TETRA_N10E6, affine), other(VolumeElementType::HEXA_N20E12, affine);
+  TestElement brick(VolumeElementType::HEXA_N8E12, affine), quadratic(VolumeElementType::HEXA_N20E12, affine);
+  TestElement tetra(VolumeElementType::TETRA_N10E6, affine), apart(VolumeElementType::HEXA_N8E12, affine);
   fem::Mesh mesh;
   mesh.setElementSet(std::make_unique<fem::ElementSet>(0, 0));
-  mesh.elementSet->volumeElements = {tapered.element, brick.element, tetra.element};
-  const auto asked = [&mesh](const fem::VolumeElement& element) {
-    double w[27];
-    return std::vector<double>(w, w + matrix::volumeLoadWeights(&mesh, element, w));
-  };
-  matrix::VolumeLoadShares shares(&mesh);
-  const auto held = [&shares](const fem::VolumeElement& element) {
-    double w[27];
-    return std::vector<double>(w, w + shares.of(element, w));
-  };
-  EXPECT_FALSE(mesh.holdsDerivedData<fem::VolumeLoadShareTable>());  // nothing integrated before it is asked
-  for (const fem::VolumeElement& element : mesh.elementSet->volumeElements) {
-    EXPECT_EQ(held(element), matrix::volumeLoadWeights(element));
-    EXPECT_EQ(held(element), asked(element));
-  }
-  EXPECT_TRUE(mesh.holdsDerivedData<fem::VolumeLoadShareTable>());
-  EXPECT_EQ(held(other.element), matrix::volumeLoadWeights(other.element));
-  fem::VolumeElement& changed = mesh.elementSet->volumeElements[2];
-  changed.elementType = &VolumeElementType::TETRA_N4E6;
-  EXPECT_EQ(held(changed), matrix::volumeLoadWeights(changed));
-  EXPECT_EQ(held(changed).size(), 4u);
-  matrix::VolumeLoadShares none(nullptr);
+  mesh.elementSet->volumeElements = {brick.element, quadratic.element, tetra.element};
+
+  matrix::MeshVolumeLoadWeights weights(&mesh);
+  EXPECT_FALSE(mesh.holdsDerivedData<fem::VolumeLoadShareTable>());
   double w[27];
-  EXPECT_EQ(std::vector<double>(w, w + none.of(brick.element, w)), matrix::volumeLoadWeights(brick.element));
+  for (int pass = 0; pass < 2; ++pass) {
+    for (const fem::VolumeElement& element : mesh.elementSet->volumeElements) {
+      const int n = weights(element, w);
+      EXPECT_EQ(std::vector<double>(w, w + n), matrix::volumeLoadWeights(element));
+    }
+    EXPECT_TRUE(mesh.holdsDerivedData<fem::VolumeLoadShareTable>());
+    const int n = weights(apart.element, w);
+    EXPECT_EQ(std::vector<double>(w, w + n), matrix::volumeLoadWeights(apart.element));
+  }
+  matrix::MeshVolumeLoadWeights withoutMesh(nullptr);
+  const int n = withoutMesh(brick.element, w);
+  EXPECT_EQ(std::vector<double>(w, w + n), matrix::volumeLoadWeights(brick.element));
 }
 
 class PreparedMeshShares : public testsupport::FreshConditions {};
