@@ -62,16 +62,17 @@ void SystemMatrices::defineUnknownToNode(fem::Node* node, fem::Variable::VARIABL
 void SystemMatrices::defineUnknown(fem::ElementSet* elements) {
   if (elements == nullptr) return;
 
-  // Ids of the volume elements' nodes (several nodes may share an id).
-  std::vector<int> volumeIds;
+  // Ids of the volume elements' nodes (several nodes may share an id),
+  // written straight into room for all of them.
   std::size_t listed = 0;
   for (const fem::VolumeElement& element : elements->volumeElements) listed += element.nodes.size();
-  volumeIds.reserve(listed);
+  std::unique_ptr<int[]> volumeIds(new int[listed > 0 ? listed : 1]);
+  int* id = volumeIds.get();
   for (const fem::VolumeElement& element : elements->volumeElements)
     for (const fem::Node* node : element.nodes)
-      if (node != nullptr) volumeIds.push_back(node->id);
-  const fem::IdIndex volumeNodeIds(volumeIds.data(), static_cast<int>(volumeIds.size()));
-  volumeIds = std::vector<int>();
+      if (node != nullptr) *id++ = node->id;
+  const fem::IdIndex volumeNodeIds(volumeIds.get(), static_cast<int>(id - volumeIds.get()));
+  volumeIds.reset();
 
   const long boundaryCount = assignGivenValues(conditions.potential_source_set.get(), *elements, no_givenPotentials);
 
