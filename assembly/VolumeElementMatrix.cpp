@@ -243,6 +243,45 @@ void requireFiniteEntries(const fem::VolumeElement& element, const double* value
                       " in units that keep it within range");
 }
 
+// Every row's diagonal less the sum of the row's entries j = 0 .. n - 1 in
+// order (j <= i along the row's own packed entries, j > i down column i of
+// the later rows), so that each row sums to zero. No sum takes a diagonal
+// another row has changed, so rows are summed side by side, four at a time
+// (all of them for a known node count, N as fem::forEachNode takes it):
+// each row's sum has the same terms in the same order, and its additions do
+// not wait on another row's.
+template <int N>
+void balanceRows(double* values, int nodes) {
+  const int n = N > 0 ? N : nodes;
+  if constexpr (N > 0) {
+    double sum[N];
+    fem::forEachNode<N>(n, [&](int i) { sum[i] = 0.0; });
+    for (int j = 0; j < n; ++j)
+      fem::forEachNode<N>(n, [&](int i) { sum[i] += values[packedIndex(i, j)]; });
+    fem::forEachNode<N>(n, [&](int i) { values[i * (i + 1) / 2 + i] -= sum[i]; });
+  } else {
+    int i = 0;
+    for (; i + 4 <= n; i += 4) {
+      double s0 = 0.0, s1 = 0.0, s2 = 0.0, s3 = 0.0;
+      for (int j = 0; j < n; ++j) {
+        s0 += values[packedIndex(i, j)];
+        s1 += values[packedIndex(i + 1, j)];
+        s2 += values[packedIndex(i + 2, j)];
+        s3 += values[packedIndex(i + 3, j)];
+      }
+      values[i * (i + 1) / 2 + i] -= s0;
+      values[(i + 1) * (i + 2) / 2 + i + 1] -= s1;
+      values[(i + 2) * (i + 3) / 2 + i + 2] -= s2;
+      values[(i + 3) * (i + 4) / 2 + i + 3] -= s3;
+    }
+    for (; i < n; ++i) {
+      double sum = 0.0;
+      for (int j = 0; j < n; ++j) sum += values[packedIndex(i, j)];
+      values[i * (i + 1) / 2 + i] -= sum;
+    }
+  }
+}
+
 }  // namespace
 
 class LaneRule {
@@ -308,15 +347,8 @@ void VolumeElementMatrix::calculateVolumeElementMatrix(fem::VolumeElement* eleme
 
   // Heat is conserved element by element: a uniform temperature carries no flux.
   if (conditions.ANALYSIS_TYPE == 1) {
-    // Row i's entries j in order: j <= i along the row's own packed entries,
-    // j > i down column i of the later rows.
-    for (int i = 0; i < n; ++i) {
-      double sum = 0.0;
-      const double* row = values + i * (i + 1) / 2;
-      for (int j = 0; j <= i; ++j) sum += row[j];
-      for (int j = i + 1; j < n; ++j) sum += values[j * (j + 1) / 2 + i];
-      values[i * (i + 1) / 2 + i] -= sum;
-    }
+    if (n == 8) balanceRows<8>(values, n);
+    else balanceRows<0>(values, n);
   }
 
   if (!(volume > 0.0) && !std::isnan(volume)) {

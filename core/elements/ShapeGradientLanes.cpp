@@ -85,6 +85,16 @@ struct LaneMatrix {
   V det;
 };
 
+// value in every lane of V, read from where it lies: for four lanes one
+// broadcast from memory, where the compiler would rather load a node's
+// coordinates as pairs and spread each in two or three steps. Only the
+// functions built for 256-bit registers take the four-lane form.
+template <class V>
+__attribute__((always_inline)) inline void spreadFrom(const double& value, V& to) {
+  if constexpr (sizeof(V) == sizeof(Lanes)) asm("vbroadcastsd %1, %0" : "=x"(to) : "m"(value));
+  else ShapeGradientLanes::spread(value, to);
+}
+
 // J[r][c] = sum_i dN_i/dr X_i,c and det J as ShapeFunctions forms them, in
 // each lane. The node loops here stay loops: laid out in full, the sums and
 // their operands outgrow the registers and go through memory.
@@ -97,9 +107,9 @@ __attribute__((always_inline)) inline void formJacobian(const Values* g, int n, 
         ShapeGradientLanes::load(g[3 * i], first, a);
         ShapeGradientLanes::load(g[3 * i + 1], first, b);
         ShapeGradientLanes::load(g[3 * i + 2], first, c);
-        ShapeGradientLanes::spread(X[i][0], x);
-        ShapeGradientLanes::spread(X[i][1], y);
-        ShapeGradientLanes::spread(X[i][2], z);
+        spreadFrom(X[i][0], x);
+        spreadFrom(X[i][1], y);
+        spreadFrom(X[i][2], z);
       },
       J.m, J.det);
 }
@@ -146,7 +156,7 @@ __attribute__((always_inline)) inline void valueGradientsOf(const Values* g, int
     ShapeGradientLanes::load(g[3 * i], first, a);
     ShapeGradientLanes::load(g[3 * i + 1], first, b);
     ShapeGradientLanes::load(g[3 * i + 2], first, c);
-    ShapeGradientLanes::spread(values[i], v);
+    spreadFrom(values[i], v);
     gx += v * (m.m[0][0] * a + m.m[1][0] * b + m.m[2][0] * c);
     gy += v * (m.m[0][1] * a + m.m[1][1] * b + m.m[2][1] * c);
     gz += v * (m.m[0][2] * a + m.m[1][2] * b + m.m[2][2] * c);
