@@ -37,7 +37,9 @@ double cornerDeterminant(const VolumeElement& element) {
 
 }  // namespace
 
-JacobianCheck checkJacobian(const VolumeElement& element) {
+JacobianCheck checkJacobian(const VolumeElement& element) { return JacobianChecker()(element); }
+
+JacobianCheck JacobianChecker::operator()(const VolumeElement& element) {
   JacobianCheck check;
   check.state = JacobianState::DEGENERATE;
   const VolumeElementType* type = element.volumeType();
@@ -60,14 +62,18 @@ JacobianCheck checkJacobian(const VolumeElement& element) {
   ShapeFunctions::gatherCoordinates(n, element.nodes.data(), X);
   JacobianRange range;
   if (points <= MAX_POINTS) {
-    const ShapeGradientLanes lanes =
-        hasRule ? ShapeGradientLanes(element.elementType, rule->xi, rule->eta, rule->zeta, points)
-                : ShapeGradientLanes(element.elementType, &centre[0], &centre[1], &centre[2], 1);
+    const math::GaussIntegrator3D* lanesRule = hasRule ? rule : nullptr;
+    if (type_ != element.elementType || rule_ != lanesRule || lanes_.points() != points) {
+      lanes_ = hasRule ? ShapeGradientLanes(element.elementType, rule->xi, rule->eta, rule->zeta, points)
+                       : ShapeGradientLanes(element.elementType, &centre[0], &centre[1], &centre[2], 1);
+      type_ = element.elementType;
+      rule_ = lanesRule;
+    }
     // A group's points are judged together; an unusable one ends the check.
-    for (int q = 0; q < lanes.groups(); ++q) {
+    for (int q = 0; q < lanes_.groups(); ++q) {
       ShapeGradientLanes::Values detJ;
-      lanes.determinants(q, X, detJ);
-      if (!range.addAll(detJ.lane, lanes.pointsIn(q))) break;
+      lanes_.determinants(q, X, detJ);
+      if (!range.addAll(detJ.lane, lanes_.pointsIn(q))) break;
     }
   } else {
     ShapeFunctions shapes;
