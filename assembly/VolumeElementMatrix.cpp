@@ -206,11 +206,12 @@ __attribute__((target("avx"))) void addPointsWide(const Values (*g)[3], int n, d
 // The terms of the group's first `points` points added to the entries and,
 // with shapes (N at the group's points), N_i dV to integrals. Built for
 // processors with 256-bit registers and plainly, two pairs of lanes one
-// after the other; the run takes the one its processor has. Both add and
-// multiply the same numbers in the same order, never fused.
-void addPoints(const Values (*g)[3], int n, double h, const Values& dV, int points, Values* values,
+// after the other; the run takes the one its processor has (wide: 256-bit
+// registers). Both add and multiply the same numbers in the same order,
+// never fused.
+void addPoints(bool wide, const Values (*g)[3], int n, double h, const Values& dV, int points, Values* values,
                const double* shapes, double* integrals) {
-  if (G::wideRegisters()) return addPointsWide(g, n, h, dV, points, values, shapes, integrals);
+  if (wide) return addPointsWide(g, n, h, dV, points, values, shapes, integrals);
   if (shapes != nullptr) addShapeIntegrals<Pair>(shapes, n, dV, points, integrals);
   for (int first = 0; first < points; first += 2) {
     const int inPair = points - first < 2 ? points - first : 2;
@@ -292,6 +293,7 @@ class LaneRule {
   const fem::ElementType* const type;
   const math::GaussIntegrator3D* const rule;
   const fem::ShapeGradientLanes gradients;
+  const bool wide = G::wideRegisters();  // asked once, not at every group
 };
 
 VolumeElementMatrix::VolumeElementMatrix() : gradients{} {}
@@ -339,7 +341,7 @@ void VolumeElementMatrix::calculateVolumeElementMatrix(fem::VolumeElement* eleme
       for (int lane = 0; lane < LANES; ++lane)
         dV.lane[lane] = lane < points ? std::fabs(det.lane[lane] * rule->weight[LANES * q + lane]) : 0.0;
       const double* N = shapeValues != nullptr ? shapeValues + static_cast<std::size_t>(LANES * q) * n : nullptr;
-      addPoints(gradients, n, h, dV, points, sums, N, integrals);
+      addPoints(lanes->wide, gradients, n, h, dV, points, sums, N, integrals);
       for (int lane = 0; lane < points; ++lane) volume += dV.lane[lane];
     }
   }

@@ -202,7 +202,7 @@ bool ShapeGradientLanes::wideRegisters() {
 
 void ShapeGradientLanes::evaluate(int q, const double (*X)[3], Values& det, Values (*gradient)[3]) const {
   const Values* g = table_->data() + static_cast<std::size_t>(q) * nodes_ * 3;
-  if (wideRegisters()) return evaluateWide(g, nodes_, X, det, gradient);
+  if (wide_) return evaluateWide(g, nodes_, X, det, gradient);
   evaluateOf<Pair>(g, nodes_, X, 0, det, gradient);
   evaluateOf<Pair>(g, nodes_, X, 2, det, gradient);
 }
@@ -210,14 +210,14 @@ void ShapeGradientLanes::evaluate(int q, const double (*X)[3], Values& det, Valu
 void ShapeGradientLanes::valueGradients(int q, const double (*X)[3], const double* values, Values& det,
                                         Values gradient[3]) const {
   const Values* g = table_->data() + static_cast<std::size_t>(q) * nodes_ * 3;
-  if (wideRegisters()) return valueGradientsWide(g, nodes_, X, values, det, gradient);
+  if (wide_) return valueGradientsWide(g, nodes_, X, values, det, gradient);
   valueGradientsOf<Pair>(g, nodes_, X, values, 0, det, gradient);
   valueGradientsOf<Pair>(g, nodes_, X, values, 2, det, gradient);
 }
 
 void ShapeGradientLanes::determinants(int q, const double (*X)[3], Values& det) const {
   const Values* g = table_->data() + static_cast<std::size_t>(q) * nodes_ * 3;
-  if (wideRegisters()) return determinantsWide(g, nodes_, X, det);
+  if (wide_) return determinantsWide(g, nodes_, X, det);
   determinantsOf<Pair>(g, nodes_, X, 0, det);
   determinantsOf<Pair>(g, nodes_, X, 2, det);
 }

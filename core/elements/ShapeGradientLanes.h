@@ -84,6 +84,8 @@ class ShapeGradientLanes {
  private:
   int nodes_ = 0;
   int points_ = 0;
+  // The processor's registers, asked once per object, not at every group.
+  bool wide_ = wideRegisters();
   const std::vector<Values>* table_ = nullptr;  // [(group * nodes + i) * 3 + r]
 };
 
