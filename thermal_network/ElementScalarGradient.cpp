@@ -55,11 +55,14 @@ GradientRule MeanScalarGradients::operator()(const fem::VolumeElement& element, 
       lanes_ = fem::ShapeGradientLanes(type, rule->xi, rule->eta, rule->zeta, points);
       type_ = type;
       rule_ = rule;
+      det_.resize(static_cast<std::size_t>(lanes_.groups()));
+      gradients_.resize(3 * static_cast<std::size_t>(lanes_.groups()));
     }
-    fem::ShapeGradientLanes::Values det, g[3];
+    // Each point's gradient, sum_l values[l] dN_l/dx node by node.
+    lanes_.valueGradients(X, values, det_.data(), gradients_.data());
     for (int q = 0; q < lanes_.groups(); ++q) {
-      // The point's gradient, sum_l values[l] dN_l/dx node by node.
-      lanes_.valueGradients(q, X, values, det, g);
+      const fem::ShapeGradientLanes::Values& det = det_[q];
+      const fem::ShapeGradientLanes::Values* g = &gradients_[3 * static_cast<std::size_t>(q)];
       for (int lane = 0; lane < lanes_.pointsIn(q); ++lane) {
         const double w = det.lane[lane] * rule->weight[LANES * q + lane];
         if (!(w > 0.0)) continue;

@@ -49,6 +49,9 @@ class MeanScalarGradients {
   const fem::ElementType* type_ = nullptr;
   const math::GaussIntegrator3D* rule_ = nullptr;
   fem::ShapeGradientLanes lanes_{nullptr, nullptr, nullptr, nullptr, 0};
+  // det J and the gradient of the values at every group of the rule's points.
+  std::vector<fem::ShapeGradientLanes::Values> det_;
+  std::vector<fem::ShapeGradientLanes::Values> gradients_;  // [3 group + c]
 };
 
 // The rule meanScalarGradient takes for the element, from its geometry alone

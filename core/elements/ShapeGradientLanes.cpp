@@ -193,6 +193,18 @@ __attribute__((target("avx"))) void determinantsWide(const Values* g, int n, con
   determinantsOf<Lanes>(g, n, X, 0, det);
 }
 
+// Every group of a rule in one call, groups after one another.
+__attribute__((target("avx"))) void allDeterminantsWide(const Values* g, int n, int groups, const double (*X)[3],
+                                                        Values* det) {
+  for (int q = 0; q < groups; ++q) determinantsOf<Lanes>(g + static_cast<std::size_t>(q) * n * 3, n, X, 0, det[q]);
+}
+
+__attribute__((target("avx"))) void allValueGradientsWide(const Values* g, int n, int groups, const double (*X)[3],
+                                                          const double* values, Values* det, Values* gradient) {
+  for (int q = 0; q < groups; ++q)
+    valueGradientsOf<Lanes>(g + static_cast<std::size_t>(q) * n * 3, n, X, values, 0, det[q], gradient + 3 * q);
+}
+
 }  // namespace
 
 bool ShapeGradientLanes::wideRegisters() {
@@ -220,6 +232,19 @@ void ShapeGradientLanes::determinants(int q, const double (*X)[3], Values& det) 
   if (wide_) return determinantsWide(g, nodes_, X, det);
   determinantsOf<Pair>(g, nodes_, X, 0, det);
   determinantsOf<Pair>(g, nodes_, X, 2, det);
+}
+
+void ShapeGradientLanes::determinants(const double (*X)[3], Values* det) const {
+  if (wide_) return allDeterminantsWide(table_ != nullptr ? table_->data() : nullptr, nodes_, groups(), X, det);
+  for (int q = 0; q < groups(); ++q) determinants(q, X, det[q]);
+}
+
+void ShapeGradientLanes::valueGradients(const double (*X)[3], const double* values, Values* det,
+                                        Values* gradient) const {
+  if (wide_)
+    return allValueGradientsWide(table_ != nullptr ? table_->data() : nullptr, nodes_, groups(), X, values, det,
+                                 gradient);
+  for (int q = 0; q < groups(); ++q) valueGradients(q, X, values, det[q], gradient + 3 * q);
 }
 
 }  // namespace fem

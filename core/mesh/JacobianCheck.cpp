@@ -70,11 +70,10 @@ JacobianCheck JacobianChecker::operator()(const VolumeElement& element) {
       rule_ = lanesRule;
     }
     // A group's points are judged together; an unusable one ends the check.
-    for (int q = 0; q < lanes_.groups(); ++q) {
-      ShapeGradientLanes::Values detJ;
-      lanes_.determinants(q, X, detJ);
-      if (!range.addAll(detJ.lane, lanes_.pointsIn(q))) break;
-    }
+    ShapeGradientLanes::Values detJ[MAX_POINTS / ShapeGradientLanes::LANES];
+    lanes_.determinants(X, detJ);
+    for (int q = 0; q < lanes_.groups(); ++q)
+      if (!range.addAll(detJ[q].lane, lanes_.pointsIn(q))) break;
   } else {
     ShapeFunctions shapes;
     double J[3][3];
