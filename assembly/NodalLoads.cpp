@@ -42,7 +42,12 @@ double cornerPolygonArea(const fem::SurfaceElement& element) {
 }  // namespace
 
 NodalLoads::NodalLoads(fem::Mesh* mesh, Sink sink, FilmFaceVisitor filmFaces, bool logTotals)
-    : mesh(mesh), sink(std::move(sink)), filmFaces(std::move(filmFaces)), logTotals(logTotals), faces(mesh) {}
+    : mesh(mesh),
+      sink(std::move(sink)),
+      filmFaces(std::move(filmFaces)),
+      logTotals(logTotals),
+      faces(mesh),
+      weights(mesh) {}
 
 void NodalLoads::addSource(const fem::PotentialSource& source) {
   switch (source.sourceType) {
@@ -57,7 +62,7 @@ void NodalLoads::addSource(const fem::PotentialSource& source) {
 // An element's total volume load Q over its nodes, by its load weights.
 void NodalLoads::shareVolumeLoad(const fem::VolumeElement& element, double Q) {
   double w[fem::ShapeFunctions::MAX_NODES];
-  const int n = std::min(volumeLoadWeights(mesh, element, w), element.no_nodes());
+  const int n = std::min(weights(element, w), element.no_nodes());
   for (int i = 0; i < n; ++i) sink(element.nodes[i], Q * w[i]);
 }
 

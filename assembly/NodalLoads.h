@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "assembly/SourceFaces.h"
+#include "assembly/VolumeLoadWeights.h"
 
 namespace fem {
 class Mesh;
@@ -55,6 +56,9 @@ class NodalLoads {
   FilmFaceVisitor filmFaces;
   bool logTotals;
   SourceFaces faces;
+  // The mesh is not changed while its loads are walked: its load shares are
+  // looked up once for all the elements.
+  MeshVolumeLoadWeights weights;
   const std::vector<std::size_t>* volumePlaces = nullptr;
 };
 

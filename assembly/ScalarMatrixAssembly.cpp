@@ -65,6 +65,28 @@ void scatterElement(const fem::VolumeElement& element, const double* K, std::vec
     for (int a = 0; a < n; ++a)
       numbers[a] = single[a]->type == fem::Variable::SCALAR_UNKNOWN ? single[a]->number() : 0;
     profile.locateSet(n, numbers, positions);
+    // Most elements couple free unknowns only, each its own: then no pair is
+    // moved to the right-hand side and none doubles, and the walk keeps to
+    // the adds alone (the same products, in the same order).
+    bool plain = true;
+    double scale[MatrixProfile::MAX_SCALAR_NUMBERS];
+    for (int a = 0; a < n; ++a) {
+      plain = plain && single[a]->type == fem::Variable::SCALAR_UNKNOWN;
+      scale[a] = single[a]->value;
+    }
+    for (int a = 1; a < n && plain; ++a)
+      for (int b = 0; b < a; ++b) plain = plain && numbers[a] != numbers[b];
+    if (plain) {
+      for (int a = 0; a < n; ++a) {
+        const double* row = K + a * (a + 1) / 2;
+        const int* at = positions + a * n;
+        for (int b = 0; b <= a; ++b) {
+          const double v = scale[a] * scale[b] * row[b];
+          if (at[b] >= 0) values[static_cast<std::size_t>(at[b])] += v;
+        }
+      }
+      return;
+    }
     for (int a = 0; a < n; ++a) {
       const fem::Variable& P = *single[a];
       const double* row = K + a * (a + 1) / 2;

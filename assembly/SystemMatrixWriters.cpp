@@ -15,19 +15,6 @@
 
 namespace matrix {
 
-namespace {
-
-// Entries "matrix.mm" lists: both triangles of every stored value that is not 0.
-long matrixMarketEntries(const SparseSymmetricMatrix& matrix) {
-  long entries = 0;
-  for (int i = 0; i < matrix.dim; ++i)
-    for (int k = matrix.rowStart[i]; k < matrix.rowStart[i + 1]; ++k)
-      if (matrix.lower[k] != 0.0) entries += matrix.col[k] == i ? 1 : 2;
-  return entries;
-}
-
-}  // namespace
-
 SparseSymmetricMatrix SystemMatrices::handOverMatrix(std::vector<double> values, const MatrixProfile& profile) {
   return handOverMatrix(std::move(values), std::vector<int>(profile.columns()), profile.rowStarts());
 }
@@ -89,12 +76,13 @@ void SystemMatrices::writeMatrixMarketFile(const double* values, const MatrixPro
 }
 
 void SystemMatrices::writeMatrixMarketFile(const SparseSymmetricMatrix& matrix, const char* path) {
-  if (!matrixfiles::writeMatrixMarket(matrix, path)) {
+  // The writer counts the lines for its size line: the log takes that count.
+  long entries = 0;
+  if (!matrixfiles::writeMatrixMarket(matrix, path, &entries)) {
     utility::requireWritten(false, path);
     return;
   }
-  utility::Checker::printCheck("MatrixMarket file written to %s: dim=%d, nnz=%ld\n", path, matrix.dim,
-                               matrixMarketEntries(matrix));
+  utility::Checker::printCheck("MatrixMarket file written to %s: dim=%d, nnz=%ld\n", path, matrix.dim, entries);
 }
 
 void SystemMatrices::writeRhsMatrixMarketFile(const double* values, int n, const char* path) {

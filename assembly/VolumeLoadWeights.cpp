@@ -207,15 +207,23 @@ std::vector<double> volumeLoadWeights(const fem::VolumeElement& element) {
 }
 
 int volumeLoadWeights(fem::Mesh* mesh, const fem::VolumeElement& element, double* w) {
-  if (mesh != nullptr && mesh->elementSet) {
+  return MeshVolumeLoadWeights(mesh)(element, w);
+}
+
+MeshVolumeLoadWeights::MeshVolumeLoadWeights(fem::Mesh* mesh) : mesh(mesh) {}
+
+MeshVolumeLoadWeights::~MeshVolumeLoadWeights() = default;
+
+int MeshVolumeLoadWeights::operator()(const fem::VolumeElement& element, double* w) {
+  if (table == nullptr && mesh != nullptr && mesh->elementSet) {
     const std::vector<fem::VolumeElement>& elements = mesh->elementSet->volumeElements;
-    const std::shared_ptr<const fem::VolumeLoadShareTable> kept =
-        mesh->derivedData<fem::VolumeLoadShareTable>([&elements] { return integrateMesh(elements); });
-    const fem::VolumeLoadShareTable& table = *kept;
-    const long e = table.find(element, ruleOf(element));
+    table = mesh->derivedData<fem::VolumeLoadShareTable>([&elements] { return integrateMesh(elements); });
+  }
+  if (table != nullptr) {
+    const long e = table->find(element, ruleOf(element));
     if (e >= 0) {
-      const double* begin = table.shares.data() + table.start[static_cast<std::size_t>(e)];
-      const double* end = table.shares.data() + table.start[static_cast<std::size_t>(e) + 1];
+      const double* begin = table->shares.data() + table->start[static_cast<std::size_t>(e)];
+      const double* end = table->shares.data() + table->start[static_cast<std::size_t>(e) + 1];
       std::copy(begin, end, w);
       return static_cast<int>(end - begin);
     }

@@ -12,6 +12,7 @@
 namespace fem {
 class Mesh;
 class VolumeElement;
+struct VolumeLoadShareTable;
 }  // namespace fem
 
 namespace matrix {
@@ -30,6 +31,20 @@ std::vector<double> volumeLoadWeights(const fem::VolumeElement& element);
 // ask for them again; an element that is not the mesh's own (or whose type
 // changed since) is integrated alone, with the same numbers.
 int volumeLoadWeights(fem::Mesh* mesh, const fem::VolumeElement& element, double* w);
+
+// volumeLoadWeights(mesh, element, w) for a walk over many elements of one
+// mesh that does not change the mesh meanwhile: the mesh's table is looked
+// up once, at the first element, rather than once per element.
+class MeshVolumeLoadWeights {
+ public:
+  explicit MeshVolumeLoadWeights(fem::Mesh* mesh);
+  ~MeshVolumeLoadWeights();
+  int operator()(const fem::VolumeElement& element, double* w);
+
+ private:
+  fem::Mesh* mesh;
+  std::shared_ptr<const fem::VolumeLoadShareTable> table;
+};
 
 // The mesh's table of shares gathered by the pass that integrates the
 // element matrices, which forms every point's |det J| weight already: the

@@ -12,6 +12,7 @@
 #include "core/elements/VolumeElementType.h"
 #include "core/io/ControlCharacters.h"
 #include "core/io/Error.h"
+#include "core/io/LeadingDigits.h"
 #include "core/io/RunRefusal.h"
 #include "formats/SecondOrderNodeOrder.h"
 
@@ -52,47 +53,16 @@ bool startsWithHeader(const char* line, const char* header) {
   return line[0] == header[0] && std::strncmp(line, header, 4) == 0;
 }
 
-// The one to seven digits at p, eight bytes of which can be read: their
-// count (0 for none, 8 for eight or more) and, below eight, their value.
-// The eight bytes are read as one word: a field's width varies from field
-// to field, and a loop that stops at its last digit would mispredict there.
-int leadingDigits(const char* p, int& value) {
-#if defined(__BYTE_ORDER__) && __BYTE_ORDER__ == __ORDER_LITTLE_ENDIAN__
-  constexpr std::uint64_t kZeros = 0x3030303030303030ULL, kHigh = 0xF0F0F0F0F0F0F0F0ULL;
-  std::uint64_t word = 0;
-  std::memcpy(&word, p, 8);
-  // A byte is a digit when its high half is 3 and its low half is at most 9
-  // (adding 6 keeps the high half 3). A carry out of a byte only comes from
-  // one that is no digit, and only the bytes before the first such count.
-  const std::uint64_t other = ((word & kHigh) ^ kZeros) | (((word + 0x0606060606060606ULL) & kHigh) ^ kZeros);
-  const int count = other == 0 ? 8 : __builtin_ctzll(other) / 8;
-  if (count == 0 || count == 8) return count;
-  // The digits, first byte first, as the high bytes of a word of eight
-  // digits led by zeros, summed in pairs, fours and eights.
-  std::uint64_t digits = (word - kZeros) << (8 * (8 - count));
-  digits = digits * 10 + (digits >> 8);
-  digits = (((digits & 0x000000FF000000FFULL) * (100 + (1000000ULL << 32))) +
-            (((digits >> 16) & 0x000000FF000000FFULL) * (1 + (10000ULL << 32)))) >>
-           32;
-  value = static_cast<int>(digits);
-  return count;
-#else
-  int count = 0, digits = 0;
-  for (; count < 8 && isDigit(p[count]); ++count) digits = digits * 10 + (p[count] - '0');
-  value = digits;
-  return count;
-#endif
-}
-
 // An id of one to nine digits, as nearly every field of a mesh file is,
 // read where it stands: the end of the digits (before a byte that is no
 // separator, or a tenth digit: the field is then read whole) or null.
 // `end` is the end of the text (its NUL), or p itself when it is not known.
 template <bool (*separator)(char)>
 const char* shortId(const char* p, const char* end, int& value) {
-  int digits = 0;
-  const int count = end - p >= 8 ? leadingDigits(p, digits) : 8;
+  std::uint32_t run = 0;
+  const int count = end - p >= 8 ? leadingDigits(p, run) : 8;
   if (count == 0) return nullptr;
+  int digits = static_cast<int>(run);
   if (count < 8) {
     p += count;
   } else {
@@ -108,14 +78,14 @@ const char* shortId(const char* p, const char* end, int& value) {
 // A node line as mesh files write it: an id of digits and three short reals
 // (Converter::shortReal), blank separated, with blanks alone after them.
 // False for any other line, which the fields read whole then judge.
-bool shortNodeLine(const char* p, int& id, double xyz[3]) {
+// `end` is the line's end (its NUL).
+bool shortNodeLine(const char* p, const char* end, int& id, double xyz[3]) {
   while (isBlank(*p)) ++p;
-  // The line's length is not known here: the id is read byte by byte.
-  p = shortId<isBlank>(p, p, id);
+  p = shortId<isBlank>(p, end, id);
   for (int k = 0; k < 3 && p != nullptr; ++k) {
     if (!isBlank(*p)) return false;
     while (isBlank(*p)) ++p;
-    p = Converter::shortReal(p, nullptr, xyz[k]);
+    p = Converter::shortReal(p, end, xyz[k]);
     if (p != nullptr && *p != '\0' && !isBlank(*p)) return false;
   }
   if (p == nullptr) return false;
@@ -278,7 +248,7 @@ bool ORMELMeshReader::parseNodeLine(const char* line, int& id, double& x, double
   if (line == nullptr) return false;
   int quickId = 0;
   double quick[3];
-  if (shortNodeLine(line, quickId, quick)) {
+  if (shortNodeLine(line, line + std::strlen(line), quickId, quick)) {
     id = quickId;
     x = quick[0];
     y = quick[1];

@@ -32,13 +32,21 @@ bool ORMELPostWriter::writeValuesBlock(const char* name, int blockStep, const st
   // components that its spare room holds.
   constexpr size_t kRoom = BlockWriter::kRoom - 1;
   constexpr size_t kRun = kRoom / (kMaxNumberText + 16) - 1;
+  std::vector<const double*> columns;
+  columns.reserve(components.size());
+  for (const std::vector<double>& c : components) columns.push_back(c.data());
+  const size_t count = columns.size();
   writer.beginBlocks();
   for (size_t i = 0; i < ids.size(); ++i) {
     char* at = putIntInline(writer.beginLine(kRoom), ids[i], 8);
-    for (size_t k = 0; k < components.size(); ++k) {
-      if (k > 0 && k % kRun == 0) at = writer.continueLine(at, kRoom);
+    size_t run = 0;  // components in the current room
+    for (size_t k = 0; k < count; ++k, ++run) {
+      if (run == kRun) {
+        at = writer.continueLine(at, kRoom);
+        run = 0;
+      }
       *at++ = ' ';
-      at = putExpAs<5>(at, components[k][i], 14);
+      at = putExpAs<5>(at, columns[k][i], 14);
     }
     writer.endLine(at);
   }

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <cstring>
 #include <limits>
 
 #include "core/io/Error.h"
@@ -92,35 +93,92 @@ class AscendingLookup {
   int previous_ = 0;
 };
 
-// The last entry of `values` (pairs ordered by ascending id) for each of a
-// run of ids, or null: while the ids ascend a cursor walks the entries once.
+// A field's entries as pairs ordered by ascending id.
 template <class Value>
-class SortedLookup {
+class PairTable {
  public:
-  explicit SortedLookup(const std::vector<std::pair<int, Value>>& values) : values_(values) {}
-  const Value* find(int id) {
-    const auto after = [](int key, const std::pair<int, Value>& entry) { return key < entry.first; };
-    if (id < previous_) cursor_ = static_cast<std::size_t>(
-        std::upper_bound(values_.begin(), values_.end(), id, after) - values_.begin());
-    previous_ = id;
-    while (cursor_ < values_.size() && values_[cursor_].first <= id) ++cursor_;
-    return cursor_ > 0 && values_[cursor_ - 1].first == id ? &values_[cursor_ - 1].second : nullptr;
+  explicit PairTable(const std::vector<std::pair<int, Value>>& pairs) : pairs_(pairs) {}
+  std::size_t size() const { return pairs_.size(); }
+  int id(std::size_t k) const { return pairs_[k].first; }
+  Value value(std::size_t k) const { return pairs_[k].second; }
+
+ private:
+  const std::vector<std::pair<int, Value>>& pairs_;
+};
+
+// A field's entries read in place from result rows ordered by ascending id.
+template <class Value>
+class RowTable {
+ public:
+  explicit RowTable(const VtkRowField& rows) : rows_(rows) {}
+  std::size_t size() const { return rows_.count; }
+  int id(std::size_t k) const {
+    int id;
+    std::memcpy(&id, rows_.rows + k * rows_.stride + rows_.idAt, sizeof id);
+    return id;
+  }
+  Value value(std::size_t k) const {
+    Value value;
+    read(rows_.rows + k * rows_.stride, value);
+    return value;
   }
 
  private:
-  const std::vector<std::pair<int, Value>>& values_;
+  void read(const unsigned char* row, double& value) const {
+    std::memcpy(&value, row + rows_.valueAt[0], sizeof value);
+  }
+  void read(const unsigned char* row, std::array<double, 3>& value) const {
+    for (std::size_t c = 0; c < 3; ++c) std::memcpy(&value[c], row + rows_.valueAt[c], sizeof value[c]);
+  }
+  const VtkRowField& rows_;
+};
+
+// The last entry of a table (entries ordered by ascending id) for each of a
+// run of ids, or none: while the ids ascend a cursor walks the entries once.
+template <class Table>
+class SortedLookup {
+ public:
+  explicit SortedLookup(const Table& table) : table_(table) {}
+  // The entry's place, or false.
+  bool find(int id, std::size_t& place) {
+    if (id < previous_) {
+      std::size_t low = 0, high = table_.size();  // the first entry past id
+      while (low < high) {
+        const std::size_t middle = low + (high - low) / 2;
+        if (id < table_.id(middle)) high = middle;
+        else low = middle + 1;
+      }
+      cursor_ = low;
+    }
+    previous_ = id;
+    while (cursor_ < table_.size() && table_.id(cursor_) <= id) ++cursor_;
+    if (cursor_ == 0 || table_.id(cursor_ - 1) != id) return false;
+    place = cursor_ - 1;
+    return true;
+  }
+
+ private:
+  const Table& table_;
   std::size_t cursor_ = 0;
   int previous_ = std::numeric_limits<int>::min();
 };
 
+template <class Table, class Value, class Put>
+void writeTableLines(const Table& table, const Value& fallback, const std::vector<int>& ids, Put put) {
+  SortedLookup<Table> lookup(table);
+  std::size_t place = 0;
+  for (int id : ids) put(lookup.find(id, place) ? table.value(place) : fallback);
+}
+
 template <class Field, class Put>
 void writeFieldLines(const Field& field, const std::vector<int>& ids, Put put) {
+  using Value = decltype(field.default_value);
+  if (field.fromRows.count > 0) {
+    writeTableLines(RowTable<Value>(field.fromRows), field.default_value, ids, put);
+    return;
+  }
   if (!field.byId.empty()) {
-    SortedLookup<typename decltype(field.byId)::value_type::second_type> lookup(field.byId);
-    for (int id : ids) {
-      const auto* value = lookup.find(id);
-      put(value != nullptr ? *value : field.default_value);
-    }
+    writeTableLines(PairTable<Value>(field.byId), field.default_value, ids, put);
     return;
   }
   AscendingLookup<decltype(field.values)> lookup(field.values);
@@ -131,16 +189,16 @@ void writeFieldLines(const Field& field, const std::vector<int>& ids, Put put) {
 }
 
 void writeScalarLines(BlockWriter& out, const VtkScalarData& field, const std::vector<int>& ids) {
-  writeFieldLines(field, ids, [&](double v) { out.expLine({v}, 15); });
+  writeFieldLines(field, ids, [&](double v) { out.expLine<15>(v); });
 }
 
 void writeVectorLines(BlockWriter& out, const VtkVectorData& field, const std::vector<int>& ids) {
-  writeFieldLines(field, ids, [&](const std::array<double, 3>& v) { out.expLine({v[0], v[1], v[2]}, 15); });
+  writeFieldLines(field, ids, [&](const std::array<double, 3>& v) { out.expLine<15>(v[0], v[1], v[2]); });
 }
 
 void writeIntArray(BlockWriter& out, const char* name, const std::vector<int>& values) {
   out.print("SCALARS %s int 1\nLOOKUP_TABLE default\n", name);
-  for (int v : values) out.integerLine(v);
+  out.integerLines(values.data(), values.size());
 }
 
 }  // namespace
@@ -201,9 +259,11 @@ bool writeUnstructuredGrid(const char* path, fem::Mesh* mesh, const char* title,
   // array's (last) node of that id. With ids strictly ascending (a prepared
   // mesh) that is the node's own place in the array; otherwise the id decides.
   const fem::NodePlaces places(nodeSet);
+  const fem::Node* const nodes = nodeSet.nodes.get();
+  const bool ascending = places.ascending();
   auto pointOf = [&](const fem::Node* node) -> int {
-    const int own = places.ofNode(node);
-    if (own < 0 || places.ascending()) return own;
+    const int own = fem::NodePlaces::ofNodeIn(nodes, nodeCount, node);
+    if (own < 0 || ascending) return own;
     return places.ofId(node->id) == own ? own : -1;
   };
 
@@ -216,11 +276,17 @@ bool writeUnstructuredGrid(const char* path, fem::Mesh* mesh, const char* title,
   points.reserve(nodesOfCells);
   std::vector<std::size_t> pointStart(cells.size() + 1, 0);
   long long size = 0;
+  // The cells of a mesh mostly share one type: its point order is looked up
+  // when the type changes.
+  const fem::ElementType* orderType = nullptr;
+  const int* order = nullptr;
+  int count = 0;
   for (size_t c = 0; c < cells.size(); ++c) {
     const fem::Element* e = cells[c].element;
-    const int* order = nullptr;
-    int count = 0;
-    vtkCellType(e, &order, &count);
+    if (e->elementType != orderType) {
+      orderType = e->elementType;
+      vtkCellType(e, &order, &count);
+    }
     for (int k = 0; k < count; ++k) {
       const int local = order[k] - 1;
       const fem::Node* node = local < e->no_nodes() ? e->nodes[local] : nullptr;
@@ -248,15 +314,17 @@ bool writeUnstructuredGrid(const char* path, fem::Mesh* mesh, const char* title,
   out.print("# vtk DataFile Version 3.0\n%s\nASCII\nDATASET UNSTRUCTURED_GRID\n",
             title != nullptr ? title : "Velostra result");
   out.print("POINTS %d double\n", nodeCount);
-  for (int i = 0; i < nodeCount; ++i)
-    out.expLine({nodeSet.nodes[i].x, nodeSet.nodes[i].y, nodeSet.nodes[i].z}, 15);
+  for (int i = 0; i < nodeCount; ++i) out.expLine<15>(nodes[i].x, nodes[i].y, nodes[i].z);
   out.print("CELLS %d %lld\n", static_cast<int>(cells.size()), size);
   for (std::size_t c = 0; c < cells.size(); ++c) {
-    const std::size_t count = pointStart[c + 1] - pointStart[c];
-    out.integerLine(static_cast<long long>(count), points.data() + pointStart[c], count);
+    const std::size_t length = pointStart[c + 1] - pointStart[c];
+    out.integerLine(static_cast<long long>(length), points.data() + pointStart[c], length);
   }
+  std::vector<int> types;
+  types.reserve(cells.size());
+  for (const CellRef& c : cells) types.push_back(c.cell_type);
   out.print("CELL_TYPES %d\n", static_cast<int>(cells.size()));
-  for (const CellRef& c : cells) out.integerLine(c.cell_type);
+  out.integerLines(types.data(), types.size());
 
   out.print("POINT_DATA %d\n", nodeCount);
   writeIntArray(out, "node_id", nodeIds);
@@ -269,13 +337,12 @@ bool writeUnstructuredGrid(const char* path, fem::Mesh* mesh, const char* title,
     writeVectorLines(out, field, nodeIds);
   }
 
-  std::vector<int> elementIds, propertyIds, kinds, types;
-  for (std::vector<int>* list : {&elementIds, &propertyIds, &kinds, &types}) list->reserve(cells.size());
+  std::vector<int> elementIds, propertyIds, kinds;
+  for (std::vector<int>* list : {&elementIds, &propertyIds, &kinds}) list->reserve(cells.size());
   for (const CellRef& c : cells) {
     elementIds.push_back(c.element->id);
     propertyIds.push_back(writtenPropertyId(c.element));
     kinds.push_back(c.element_kind);
-    types.push_back(c.cell_type);
   }
   out.print("CELL_DATA %d\n", static_cast<int>(cells.size()));
   writeIntArray(out, "element_id", elementIds);

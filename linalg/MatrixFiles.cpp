@@ -152,7 +152,7 @@ bool writeVectorBinary(const double* values, int n, const char* path) {
   return finish(f, path, written);
 }
 
-bool writeMatrixMarket(const SparseSymmetricMatrix& m, const char* path) {
+bool writeMatrixMarket(const SparseSymmetricMatrix& m, const char* path, long* listed) {
   FilePtr f = openForWriting(path, "w");
   if (!f) return false;
   long entries = 0;
@@ -163,6 +163,7 @@ bool writeMatrixMarket(const SparseSymmetricMatrix& m, const char* path) {
   }
   std::fprintf(f.get(), "%%%%MatrixMarket matrix coordinate real general\n");
   std::fprintf(f.get(), "%d  %d  %ld\n", m.dim, m.dim, entries);
+  if (listed != nullptr) *listed = entries;
   io::BlockWriter out(f.get());
   if (m.dim < 1000000) {
     writeMatrixMarketLines(m, out);

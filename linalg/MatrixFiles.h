@@ -14,8 +14,9 @@ namespace matrixfiles {
 bool writeMatrixBinary(const SparseSymmetricMatrix& matrix, const char* path);
 // Binary vector: int32 n, float64 value[n].
 bool writeVectorBinary(const double* values, int n, const char* path);
-// "matrix.mm": both triangles of the non-zero stored entries.
-bool writeMatrixMarket(const SparseSymmetricMatrix& matrix, const char* path);
+// "matrix.mm": both triangles of the non-zero stored entries. The count of
+// lines it lists goes to `entries` when asked for (the size line holds it).
+bool writeMatrixMarket(const SparseSymmetricMatrix& matrix, const char* path, long* entries = nullptr);
 // "RHS.mm": a one-column coordinate matrix, every entry (zeros included).
 bool writeRhsMatrixMarket(const double* values, int n, const char* path);
 // "solution.mm" dialect.

@@ -23,7 +23,9 @@ using Processor = ElectroStaticPostProcessor;
 void elementColumns(const Processor& p, std::vector<int>& ids, std::vector<std::vector<double>>& columns) {
   const auto& rows = p.elementResults();
   ids.clear();
+  ids.reserve(rows.size());
   columns.assign(5, std::vector<double>());
+  for (std::vector<double>& column : columns) column.reserve(rows.size());
   for (const auto& r : rows) {
     ids.push_back(r.elementId);
     columns[0].push_back(r.fieldX);
@@ -38,7 +40,9 @@ void elementColumns(const Processor& p, std::vector<int>& ids, std::vector<std::
 void nodeColumns(const Processor& p, std::vector<int>& ids, std::vector<std::vector<double>>& columns) {
   const auto& rows = p.nodeResults();
   ids.clear();
+  ids.reserve(rows.size());
   columns.assign(5, std::vector<double>());
+  for (std::vector<double>& column : columns) column.reserve(rows.size());
   for (const auto& r : rows) {
     ids.push_back(r.nodeId);
     columns[0].push_back(r.fieldX);
@@ -82,28 +86,47 @@ bool ElectroStaticPostProcessor::writeVtkFieldFile(const char* path, fem::Mesh* 
   io::VtkScalarData scalar{scalarName != nullptr ? scalarName : "potential", {}, 0.0};
   io::VtkScalarData fieldAbs{"field_abs", {}, 0.0};
   io::VtkVectorData field{"field", {}, {{0.0, 0.0, 0.0}}};
-  // Sized once: grown row by row, each list would be copied about once more.
-  scalar.byId.reserve(nodeResults_.size());
-  fieldAbs.byId.reserve(nodeResults_.size());
-  field.byId.reserve(nodeResults_.size());
-  for (const std::size_t row : rowsById(nodeResults_, [](const NodeFieldResult& r) { return r.nodeId; })) {
-    const NodeFieldResult& r = nodeResults_[row];
-    scalar.byId.emplace_back(r.nodeId, r.potential);
-    fieldAbs.byId.emplace_back(r.nodeId, r.fieldAbs);
-    field.byId.emplace_back(r.nodeId, std::array<double, 3>{{r.fieldX, r.fieldY, r.fieldZ}});
-  }
   io::VtkScalarData elementAbs{"element_field_abs", {}, 0.0};
   io::VtkScalarData elementEnergy{"element_energy", {}, 0.0};
   io::VtkVectorData elementField{"element_field", {}, {{0.0, 0.0, 0.0}}};
-  elementAbs.byId.reserve(elementResults_.size());
-  elementEnergy.byId.reserve(elementResults_.size());
-  elementField.byId.reserve(elementResults_.size());
-  for (const std::size_t row :
-       rowsById(elementResults_, [](const ElementFieldResult& r) { return r.elementId; })) {
-    const ElementFieldResult& r = elementResults_[row];
-    elementAbs.byId.emplace_back(r.elementId, r.fieldAbs);
-    elementEnergy.byId.emplace_back(r.elementId, r.energyDensity);
-    elementField.byId.emplace_back(r.elementId, std::array<double, 3>{{r.fieldX, r.fieldY, r.fieldZ}});
+  using NodeRow = NodeFieldResult;
+  using ElementRow = ElementFieldResult;
+  const auto nodeId = [](const NodeRow& r) { return r.nodeId; };
+  const auto elementId = [](const ElementRow& r) { return r.elementId; };
+  if (std::is_sorted(nodeResults_.begin(), nodeResults_.end(),
+                     [&](const NodeRow& a, const NodeRow& b) { return nodeId(a) < nodeId(b); })) {
+    // Rows in id order (as compute makes them) are read where they lie.
+    scalar.fromRows = io::rowField(nodeResults_, &NodeRow::nodeId, &NodeRow::potential);
+    fieldAbs.fromRows = io::rowField(nodeResults_, &NodeRow::nodeId, &NodeRow::fieldAbs);
+    field.fromRows = io::rowField(nodeResults_, &NodeRow::nodeId, &NodeRow::fieldX, &NodeRow::fieldY, &NodeRow::fieldZ);
+  } else {
+    // Sized once: grown row by row, each list would be copied about once more.
+    scalar.byId.reserve(nodeResults_.size());
+    fieldAbs.byId.reserve(nodeResults_.size());
+    field.byId.reserve(nodeResults_.size());
+    for (const std::size_t row : rowsById(nodeResults_, nodeId)) {
+      const NodeRow& r = nodeResults_[row];
+      scalar.byId.emplace_back(r.nodeId, r.potential);
+      fieldAbs.byId.emplace_back(r.nodeId, r.fieldAbs);
+      field.byId.emplace_back(r.nodeId, std::array<double, 3>{{r.fieldX, r.fieldY, r.fieldZ}});
+    }
+  }
+  if (std::is_sorted(elementResults_.begin(), elementResults_.end(),
+                     [&](const ElementRow& a, const ElementRow& b) { return elementId(a) < elementId(b); })) {
+    elementAbs.fromRows = io::rowField(elementResults_, &ElementRow::elementId, &ElementRow::fieldAbs);
+    elementEnergy.fromRows = io::rowField(elementResults_, &ElementRow::elementId, &ElementRow::energyDensity);
+    elementField.fromRows = io::rowField(elementResults_, &ElementRow::elementId, &ElementRow::fieldX,
+                                         &ElementRow::fieldY, &ElementRow::fieldZ);
+  } else {
+    elementAbs.byId.reserve(elementResults_.size());
+    elementEnergy.byId.reserve(elementResults_.size());
+    elementField.byId.reserve(elementResults_.size());
+    for (const std::size_t row : rowsById(elementResults_, elementId)) {
+      const ElementRow& r = elementResults_[row];
+      elementAbs.byId.emplace_back(r.elementId, r.fieldAbs);
+      elementEnergy.byId.emplace_back(r.elementId, r.energyDensity);
+      elementField.byId.emplace_back(r.elementId, std::array<double, 3>{{r.fieldX, r.fieldY, r.fieldZ}});
+    }
   }
   // Moved, not copied, into the writer's lists.
   std::vector<io::VtkScalarData> pointScalars, cellScalars;

@@ -11,6 +11,8 @@
 #include <cstring>
 #include <strings.h>
 
+#include "core/io/LeadingDigits.h"
+
 namespace io {
 
 namespace {
@@ -142,33 +144,61 @@ bool Converter::wholeInt(std::string_view text, int& value) {
   return true;
 }
 
+namespace {
+
+// The digits from `first` to `last` (a point among them passed over) from
+// the first that is not 0 on.
+int significantDigits(const char* first, const char* last) {
+  int count = 0;
+  bool leading = true;
+  for (const char* p = first; p != last; ++p) {
+    if (*p == '.') continue;
+    leading = leading && *p == '0';
+    if (!leading) ++count;
+  }
+  return count;
+}
+
+}  // namespace
+
 const char* Converter::shortReal(const char* p, const char* end, double& value) {
   // Powers of ten up to 1e22 are exact doubles: a mantissa below 2^53 times
   // or over one is a single correctly rounded operation.
   static constexpr double kPowers[] = {1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,  1e8,  1e9,  1e10, 1e11,
                                        1e12, 1e13, 1e14, 1e15, 1e16, 1e17, 1e18, 1e19, 1e20, 1e21, 1e22};
+  static constexpr std::uint64_t kTens[] = {1, 10, 100, 1000, 10000, 100000, 1000000, 10000000, 100000000};
   bool negative = false;
   if (p != end && (*p == '+' || *p == '-')) negative = *p++ == '-';
+  const char* const first = p;
+  // Past nineteen digits the gathered mantissa may wrap: their significant
+  // digits decide then.
   std::uint64_t mantissa = 0;
-  int digits = 0, significant = 0, scale = 0;
-  const auto take = [&](char c) {
-    mantissa = mantissa * 10 + static_cast<unsigned>(c - '0');
-    ++digits;
-    if (mantissa != 0) ++significant;
-  };
-  for (; p != end && isDigit(*p); ++p) take(*p);
-  if (p != end && *p == '.')
-    for (++p; p != end && isDigit(*p); ++p, --scale) take(*p);
-  // Nineteen digits cannot overflow the gathered mantissa.
-  if (digits == 0 || significant > 19) return nullptr;
+  for (; p != end && isDigit(*p); ++p) mantissa = mantissa * 10 + static_cast<unsigned>(*p - '0');
+  int digits = static_cast<int>(p - first), scale = 0;
+  if (p != end && *p == '.') {
+    const char* const fraction = ++p;
+    // The fraction's digits, mostly six to eight, eight at a time while
+    // eight bytes of the text can be read.
+    std::uint32_t run = 0;
+    int count = 8;
+    while (end != nullptr && end - p >= 8 && count == 8) {
+      count = leadingDigits(p, run);
+      if (count > 0) mantissa = mantissa * kTens[count] + run;
+      p += count;
+    }
+    for (; p != end && isDigit(*p); ++p) mantissa = mantissa * 10 + static_cast<unsigned>(*p - '0');
+    scale = -static_cast<int>(p - fraction);
+    digits -= scale;
+  }
+  if (digits == 0 || (digits > 19 && significantDigits(first, p) > 19)) return nullptr;
   if (p != end && (*p == 'E' || *p == 'e')) {
     ++p;
     bool negativeExponent = false;
     if (p != end && (*p == '+' || *p == '-')) negativeExponent = *p++ == '-';
-    const char* const first = p;
+    const char* const exponentFirst = p;
     int exponent = 0;
-    for (; p != end && isDigit(*p) && p - first < 4; ++p) exponent = exponent * 10 + (*p - '0');
-    if (p == first || (p != end && isDigit(*p))) return nullptr;
+    for (; p != end && isDigit(*p) && p - exponentFirst < 4; ++p) exponent = exponent * 10 + (*p - '0');
+    if (p == exponentFirst || (p != end && isDigit(*p))) return nullptr;
     scale += negativeExponent ? -exponent : exponent;
   }
   if (mantissa > (std::uint64_t(1) << 53) || scale < -22 || scale > 22) return nullptr;

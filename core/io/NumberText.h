@@ -113,6 +113,24 @@ class BlockWriter {
     else at[-1] = '\n';
     advance(at);
   }
+  // expLine of one value or of three (a point, a vector) in the inline form
+  // of a fixed precision: "%.15e\n", "%.15e %.15e %.15e\n".
+  template <int Precision>
+  void expLine(double value) {
+    char* at = putExpAs<Precision>(room(kMaxNumberText + 1), value);
+    *at++ = '\n';
+    advance(at);
+  }
+  template <int Precision>
+  void expLine(double x, double y, double z) {
+    char* at = putExpAs<Precision>(room(3 * (kMaxNumberText + 1)), x);
+    *at++ = ' ';
+    at = putExpAs<Precision>(at, y);
+    *at++ = ' ';
+    at = putExpAs<Precision>(at, z);
+    *at++ = '\n';
+    advance(at);
+  }
   void integer(long long value, int width = 0) {
     char* at = room(kMaxNumberText + static_cast<size_t>(width > 0 ? width : 0));
     advance(putIntInline(at, value, width));
@@ -122,6 +140,19 @@ class BlockWriter {
     char* at = putIntInline(room(kMaxNumberText + 1), value);
     *at++ = '\n';
     advance(at);
+  }
+  // "%d\n" of each value (a column of ids or codes), composed in the block
+  // a few dozen lines at a time.
+  void integerLines(const int* values, size_t count) {
+    for (size_t k = 0; k < count; k += kLineRun) {
+      const size_t end = count - k < kLineRun ? count : k + kLineRun;
+      char* at = room(kLineRun * (kMaxNumberText + 1));
+      for (size_t j = k; j < end; ++j) {
+        at = putIntInline(at, values[j]);
+        *at++ = '\n';
+      }
+      advance(at);
+    }
   }
   // "%d %d ... %d\n" of first and then the values (a cell's point count
   // and its points), composed in the block a few dozen at a time.
@@ -354,6 +385,17 @@ __attribute__((always_inline)) inline char* putScientific(char* out, const Scien
   } else {
     at[0] = static_cast<char>(Sign + negative * ('-' - Sign));
     ++at;
+  }
+  // Up to seven digits: the first digit, the point and the others are one
+  // word of eight places made in the integer unit (the vector way below
+  // makes sixteen places and hands its first digit back through a move
+  // between the units, which the next number's text waits for).
+  if (Precision <= 6) {
+    const std::uint64_t places = eightDigits(static_cast<std::uint32_t>(number.digits * kPowersOfTen[7 - Precision]));
+    putWord(at, (places & 0xffu) | (std::uint64_t{'.'} << 8) | ((places << 8) & ~std::uint64_t{0xffff}));
+    at += Precision + 2;
+    std::memcpy(at, kExponentTexts.text[number.exponent + 99], 4);
+    return at + 4;
   }
   // The first digit, the point, then the others: sixteen places are made
   // and the exponent is written over those past the precision.

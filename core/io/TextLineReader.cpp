@@ -5,7 +5,6 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "core/io/ControlCharacters.h"
 #include "core/io/Logs.h"
 
 namespace io {
@@ -33,11 +32,11 @@ void TextLineReader::controlCharacter(std::size_t) {}
 const char* TextLineReader::readLine() {
   ++lineCount;
   if (stream == nullptr) return nullptr;
-  if (!lines.next(line)) return nullptr;
-  if (lines.lineEnded()) line += '\n';
+  std::size_t control = std::string::npos;
+  if (!lines.nextWithEnd(line, control)) return nullptr;
   position = 0;
   linesRead = lineCount;
-  lineControl = firstControlCharacter(line);
+  lineControl = control;
   if (lineControl != std::string::npos) controlCharacter(lineControl);
   return line.c_str();
 }

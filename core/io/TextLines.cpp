@@ -6,6 +6,10 @@
 #include <new>
 #include <utility>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 namespace io {
 
 TextLines::TextLines(const std::string& path) : stream(std::fopen(path.c_str(), "rb")), owned(true) {}
@@ -118,6 +122,81 @@ bool TextLines::next(std::string& line) {
     position += end + (ended ? 1 : 0);
   }
   return true;
+}
+
+namespace {
+
+// The first byte from p on (before `to`) that ends a line or is a control
+// character of one: a byte below blank other than a tab, or DEL; `to` when
+// none is. A mesh line is passed sixteen bytes at a time.
+const char* firstStop(const char* p, const char* to) {
+#if defined(__SSE2__)
+  const __m128i lastControl = _mm_set1_epi8(0x1f), tab = _mm_set1_epi8('\t'), del = _mm_set1_epi8(0x7f);
+  for (; to - p >= 16; p += 16) {
+    const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
+    // Unsigned: a byte is at most 0x1f when the smaller of it and 0x1f is itself.
+    const __m128i control = _mm_cmpeq_epi8(_mm_min_epu8(bytes, lastControl), bytes);
+    const __m128i stop = _mm_or_si128(_mm_andnot_si128(_mm_cmpeq_epi8(bytes, tab), control), _mm_cmpeq_epi8(bytes, del));
+    const int found = _mm_movemask_epi8(stop);
+    if (found != 0) return p + __builtin_ctz(static_cast<unsigned>(found));
+  }
+#endif
+  for (; p != to; ++p) {
+    const unsigned char c = static_cast<unsigned char>(*p);
+    if ((c < 0x20 && c != '\t') || c == 0x7f) return p;
+  }
+  return to;
+}
+
+}  // namespace
+
+bool TextLines::nextWithEnd(std::string& line, std::size_t& control) {
+  // The bytes of the line passed so far (they stay the line's first bytes
+  // when a refill moves them) and its first control character among them.
+  std::size_t passed = 0;
+  std::size_t firstControl = std::string::npos;
+  for (;;) {
+    if (text != nullptr && position < length) {
+      const char* const from = text + position;
+      const char* const to = text + length;
+      const char* p = firstStop(from + passed, to);
+      for (; p != to; p = firstStop(p + 1, to)) {
+        const bool feed = *p == '\n';
+        if (!feed && *p != '\r') {
+          if (firstControl == std::string::npos) firstControl = static_cast<std::size_t>(p - from);
+          continue;
+        }
+        // Whether a CR is half of a CR LF shows only once its next byte is
+        // read: the line is taken up again at its CR.
+        if (!feed && p + 1 == to && !drained) break;
+        const std::size_t at = static_cast<std::size_t>(p - from);
+        if (feed) {
+          line.assign(from, at + 1);
+        } else {
+          line.assign(from, at);
+          line += '\n';
+        }
+        position += at + (!feed && p + 1 != to && p[1] == '\n' ? 2 : 1);
+        ++lines;
+        ended = true;
+        control = firstControl;
+        return true;
+      }
+      passed = static_cast<std::size_t>(p - from);
+      if (drained) {
+        // The last line, without a line end.
+        line.assign(from, passed);
+        position = length;
+        ++lines;
+        ended = false;
+        control = firstControl;
+        return true;
+      }
+    } else if (drained) {
+      return false;
+    }
+    if (!refill() && (text == nullptr || position >= length)) return false;
+  }
 }
 
 void TextLines::rewind() {

@@ -33,6 +33,12 @@ class TextLines {
   // The next line without its end; false at the end of the file (or on a
   // read error: failed() then tells).
   bool next(std::string& line);
+  // As next(), with a line feed for the line's end when it has one (as the
+  // mesh readers take a line), and in `control` the column of its first
+  // control character (as firstControlCharacter finds it; npos for none),
+  // found in the same pass that finds its end. `line` and `control` are
+  // left as they are at the end of the file.
+  bool nextWithEnd(std::string& line, std::size_t& control);
   // The number (from 1) of the line last read.
   int number() const { return lines; }
   // Whether the line last read ended with a line end, not with the file.

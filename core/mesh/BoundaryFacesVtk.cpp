@@ -76,7 +76,7 @@ bool writeBoundaryFacesVtk(const char* path, Mesh* mesh, const std::vector<Bound
   out.print("POINTS %d double\n", pointCount);
   for (int i = 0; i < pointCount; ++i) {
     const Node& node = nodeSet.nodes[i];
-    out.expLine({node.x, node.y, node.z}, 15);
+    out.expLine<15>(node.x, node.y, node.z);
   }
   const auto writeCell = [&](std::size_t k) {
     out.integerLine(static_cast<long long>(points[k].size()), points[k].data(), points[k].size());
@@ -101,9 +101,9 @@ bool writeBoundaryFacesVtk(const char* path, Mesh* mesh, const std::vector<Bound
   writeInts("local_face_id", &BoundaryFace::local_face_id);
   writeInts("adjacent_element_count", &BoundaryFace::adjacent_element_count);
   out.print("SCALARS area double 1\nLOOKUP_TABLE default\n");
-  for (const BoundaryFace* face : cells) out.expLine({face->area}, 15);
+  for (const BoundaryFace* face : cells) out.expLine<15>(face->area);
   out.print("VECTORS normal double\n");
-  for (const BoundaryFace* face : cells) out.expLine({face->normal[0], face->normal[1], face->normal[2]}, 15);
+  for (const BoundaryFace* face : cells) out.expLine<15>(face->normal[0], face->normal[1], face->normal[2]);
   if (!out.flush()) file.markWriteFailed(out.error());
   return file.closeWritten();
 }

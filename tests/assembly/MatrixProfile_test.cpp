@@ -1,6 +1,7 @@
 // The lower-triangle profile against the pattern of the element couplings.
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <set>
 #include <utility>
 
@@ -94,6 +95,43 @@ TEST_F(MatrixProfileTest, PositionsOfASetAgreeWithLocate) {
       for (int j = 0; j <= i; ++j)
         EXPECT_EQ(positions[static_cast<std::size_t>(i * count + j)], profile.locate(set[i], set[j]))
             << set[i] << ", " << set[j];
+  }
+}
+
+// Sets of many numbers, drawn at random with repeats and numbers outside the
+// system, against a profile of other random sets: every position agrees with
+// locate(), and a profile not yet built locates nothing.
+TEST_F(MatrixProfileTest, PositionsOfRandomSetsAgreeWithLocate) {
+  constexpr int n = 60;
+  std::uint32_t state = 12345;
+  const auto draw = [&state](int range) {
+    state = state * 1664525u + 1013904223u;
+    return static_cast<int>((state >> 8) % static_cast<std::uint32_t>(range));
+  };
+  const auto randomSet = [&](int count) {
+    std::vector<int> set;
+    for (int k = 0; k < count; ++k) set.push_back(draw(n + 4) - 1);  // -1 .. n + 2
+    return set;
+  };
+  matrix::MatrixProfile unbuilt(n);
+  matrix::MatrixProfile profile(n);
+  for (int s = 0; s < 40; ++s) {
+    const std::vector<int> set = randomSet(2 + draw(12));
+    profile.putSymmetricNoInList(static_cast<int>(set.size()), set.data());
+  }
+  profile.setProfileIndex();
+  for (int s = 0; s < 300; ++s) {
+    const std::vector<int> set = randomSet(1 + draw(matrix::MatrixProfile::MAX_STRUCTURAL_NUMBERS));
+    const int count = static_cast<int>(set.size());
+    std::vector<int> positions(set.size() * set.size(), -7), none(set.size() * set.size(), -7);
+    profile.locateSet(count, set.data(), positions.data());
+    unbuilt.locateSet(count, set.data(), none.data());
+    for (int i = 0; i < count; ++i)
+      for (int j = 0; j <= i; ++j) {
+        const std::size_t at = static_cast<std::size_t>(i * count + j);
+        ASSERT_EQ(positions[at], profile.locate(set[i], set[j])) << s << ": " << set[i] << ", " << set[j];
+        ASSERT_EQ(none[at], -1);
+      }
   }
 }
 

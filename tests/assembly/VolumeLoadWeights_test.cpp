@@ -252,6 +252,34 @@ TEST(VolumeLoadWeights, MeshTableGivesEachMeshAndTypeItsOwnShares) {
   EXPECT_EQ(keptTable(first), kept);  // the rest of the table stays
 }
 
+// The shares of a walk over a mesh are those each element integrates alone,
+// elements of another mesh included; the mesh's table is made at the first
+// element the walk asks for, not before.
+TEST(VolumeLoadWeights, AWalkOverAMeshGivesEveryElementItsOwnShares) {
+  VolumeElementType::initializeElementType();
+  TestElement brick(VolumeElementType::HEXA_N8E12, affine), quadratic(VolumeElementType::HEXA_N20E12, affine);
+  TestElement tetra(VolumeElementType::TETRA_N10E6, affine), apart(VolumeElementType::HEXA_N8E12, affine);
+  fem::Mesh mesh;
+  mesh.setElementSet(std::make_unique<fem::ElementSet>(0, 0));
+  mesh.elementSet->volumeElements = {brick.element, quadratic.element, tetra.element};
+
+  matrix::MeshVolumeLoadWeights weights(&mesh);
+  EXPECT_FALSE(mesh.holdsDerivedData<fem::VolumeLoadShareTable>());
+  double w[27];
+  for (int pass = 0; pass < 2; ++pass) {
+    for (const fem::VolumeElement& element : mesh.elementSet->volumeElements) {
+      const int n = weights(element, w);
+      EXPECT_EQ(std::vector<double>(w, w + n), matrix::volumeLoadWeights(element));
+    }
+    EXPECT_TRUE(mesh.holdsDerivedData<fem::VolumeLoadShareTable>());
+    const int n = weights(apart.element, w);
+    EXPECT_EQ(std::vector<double>(w, w + n), matrix::volumeLoadWeights(apart.element));
+  }
+  matrix::MeshVolumeLoadWeights withoutMesh(nullptr);
+  const int n = withoutMesh(brick.element, w);
+  EXPECT_EQ(std::vector<double>(w, w + n), matrix::volumeLoadWeights(brick.element));
+}
+
 class PreparedMeshShares : public testsupport::FreshConditions {};
 
 // Preparing the mesh again drops the shares kept for it: a node moved in

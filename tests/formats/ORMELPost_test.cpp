@@ -1,8 +1,10 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdio>
 #include <iterator>
 #include <string>
+#include <vector>
 
 #include "core/mesh/NodeSet.h"
 #include "formats/ORMELPostReader.h"
@@ -32,6 +34,37 @@ TEST(ORMELPost, GoldenLines) {
             "EVAL    3(I8,0E14.0)\n"
             "       7\n"
             "      -1\n");
+}
+
+// Rows longer than the writer composes in one piece (a hundred and fifty
+// components) and short ones, each line as printf writes it.
+TEST(ORMELPost, LongRowsMatchPrintf) {
+  testsupport::ScratchDir scratch;
+  for (const int count : {1, 5, 72, 73, 150}) {
+    std::vector<int> ids = {3, 12345678, 9};
+    std::vector<std::vector<double>> components(static_cast<std::size_t>(count));
+    std::string expected = "STRE    1(I8," + std::to_string(count) + "E14.0)\n";
+    for (std::size_t i = 0; i < ids.size(); ++i) {
+      char text[64];
+      std::snprintf(text, sizeof text, "%8d", ids[i]);
+      expected += text;
+      for (int k = 0; k < count; ++k) {
+        const double value = std::ldexp(1.0 + 0.37 * k, k % 40 - 20) * (k % 3 == 0 ? -1.0 : 1.0) + 1e-3 * static_cast<double>(i);
+        components[static_cast<std::size_t>(k)].push_back(value);
+        std::snprintf(text, sizeof text, " %14.5e", value);
+        expected += text;
+      }
+      expected += "\n";
+    }
+    expected += "      -1\n";
+    {
+      io::File file("r.post", io::File::TEXT_FILE);
+      io::ORMELPostWriter writer(&file);
+      EXPECT_TRUE(writer.writeNodeValuesBlock("STRE", 1, ids, components));
+      EXPECT_TRUE(file.closeWritten());
+    }
+    EXPECT_EQ(testsupport::readFile("r.post"), expected) << count << " components";
+  }
 }
 
 TEST(ORMELPost, RefusedBlocksWriteNothing) {

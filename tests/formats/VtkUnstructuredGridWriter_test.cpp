@@ -155,6 +155,48 @@ TEST(VtkUnstructuredGridWriter, FieldsListedByIdMatchTheMaps) {
   EXPECT_EQ(testsupport::readFile("listed.vtk"), testsupport::readFile("mapped.vtk"));
 }
 
+// Fields read in place from rows of a result list (members in any order,
+// other members between them) give the file the maps give.
+TEST(VtkUnstructuredGridWriter, FieldsReadFromRowsMatchTheMaps) {
+  testsupport::ScratchDir scratch;
+  auto mesh = singleElementMesh(allTypes()[6]);  // nodes 19 16 13 10 in the array
+  const int element = mesh->elementSet->volumeElements[0].id;
+  struct Row {
+    char tag = 0;
+    double z = 0.0;
+    int id = 0;
+    double value = 0.0;
+    double x = 0.0;
+    double y = 0.0;
+  };
+  const std::vector<Row> nodeRows = {{'a', 3.0, 10, 1.0, 1.0, 2.0}, {'b', 0.5, 13, 2.0, 0.5, 0.5},
+                                     {'c', 0.5, 13, 3.0, 0.5, 0.5}, {'d', 6.0, 16, 0.5, 4.0, 5.0},
+                                     {'e', 9.0, 16, 0.5, 7.0, 8.0}, {'f', 0.5, 17, 9.0, 0.5, 0.5},
+                                     {'g', 0.5, 19, 4.0, 0.5, 0.5}};
+  const std::vector<Row> cellRows = {{'h', 0.0, element - 1, 5.0, 0.0, 0.0}, {'i', 0.0, element, 6.0, 0.0, 0.0}};
+  io::VtkScalarData rowScalars{"t", {}, -1.0};
+  rowScalars.fromRows = io::rowField(nodeRows, &Row::id, &Row::value);
+  io::VtkVectorData rowVectors{"u", {}, {{0.0, 0.0, 0.0}}};
+  rowVectors.fromRows = io::rowField(nodeRows, &Row::id, &Row::x, &Row::y, &Row::z);
+  io::VtkScalarData rowCells{"q", {}, 0.0};
+  rowCells.fromRows = io::rowField(cellRows, &Row::id, &Row::value);
+  ASSERT_TRUE(io::vtk_detail::writeUnstructuredGrid("rows.vtk", mesh.get(), "t", {rowScalars}, {rowVectors},
+                                                    {rowCells}, {}));
+
+  io::VtkScalarData mapped{"t", {{10, 1.0}, {13, 3.0}, {16, 0.5}, {17, 9.0}, {19, 4.0}}, -1.0};
+  io::VtkVectorData mappedVectors{
+      "u",
+      {{10, {{1.0, 2.0, 3.0}}}, {13, {{0.5, 0.5, 0.5}}}, {16, {{7.0, 8.0, 9.0}}}, {17, {{0.5, 0.5, 0.5}}},
+       {19, {{0.5, 0.5, 0.5}}}},
+      {{0.0, 0.0, 0.0}}};
+  io::VtkScalarData mappedCells{"q", {{element - 1, 5.0}, {element, 6.0}}, 0.0};
+  ASSERT_TRUE(io::vtk_detail::writeUnstructuredGrid("mapped.vtk", mesh.get(), "t", {mapped}, {mappedVectors},
+                                                    {mappedCells}, {}));
+  EXPECT_EQ(testsupport::readFile("rows.vtk"), testsupport::readFile("mapped.vtk"));
+  EXPECT_NE(testsupport::readFile("rows.vtk").find("7.000000000000000e+00 8.000000000000000e+00 9.000000000000000e+00"),
+            std::string::npos);
+}
+
 TEST(VtkUnstructuredGridWriter, SurfaceCellsFollowVolumeCells) {
   auto mesh = singleElementMesh(allTypes()[0]);
   auto& set = *mesh->elementSet;

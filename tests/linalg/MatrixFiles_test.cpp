@@ -61,8 +61,10 @@ TEST(MatrixFiles, MatrixMarketWriterGivesBothTrianglesAndReadsBack) {
   expectSameMatrix(back, twoByTwo());
   // Zero entries are not written.
   SparseSymmetricMatrix withZero = fromLower(2, {{{0, 0}, 1.0}, {{1, 0}, 0.0}, {{1, 1}, 1.0}});
-  ASSERT_TRUE(matrixfiles::writeMatrixMarket(withZero, "zero.mm"));
+  long reported = -1;
+  ASSERT_TRUE(matrixfiles::writeMatrixMarket(withZero, "zero.mm", &reported));
   EXPECT_NE(readFile("zero.mm").find("2  2  2\n"), std::string::npos);
+  EXPECT_EQ(reported, 2);
 }
 
 // The lines of matrices just below and at a million rows (where the ids
@@ -105,7 +107,9 @@ TEST(MatrixFiles, MatrixMarketLinesMatchPrintfForIdsOfEveryLength) {
     }
     SparseSymmetricMatrix m;
     m.assign(starts, cols, lower);
-    ASSERT_TRUE(matrixfiles::writeMatrixMarket(m, "matrix.mm"));
+    long reported = -1;
+    ASSERT_TRUE(matrixfiles::writeMatrixMarket(m, "matrix.mm", &reported));
+    EXPECT_EQ(reported, entries) << dim;
     const std::string head = "%%MatrixMarket matrix coordinate real general\n" + std::to_string(dim) + "  " +
                              std::to_string(dim) + "  " + std::to_string(entries) + "\n";
     EXPECT_EQ(readFile("matrix.mm"), head + lines) << dim;

@@ -221,6 +221,14 @@ TEST(Converter, ShortRealsReadAsStrtodReadsThem) {
       {"1.5 2.0", 3},               {"1e", -1},                  {"1e+", -1},
       {"e5", -1},                   {".", -1},                   {"-", -1},
       {"", -1},                     {" 1", -1},                  {"inf", -1},
+      // Fractions read eight digits at a time, and every run of them.
+      {"1.2345678", 9},             {"1.23456789", 10},          {"1.234567890123456", 17},
+      {"0.000000001", 11},          {"12345678.87654321e-3", 20}, {"3.1234567x", 9},
+      {"3.12345678.5", 10},         {"3.12345678e", -1},          {"3.1234567e-2 ", 12},
+      // Leading zeros are no significant digits, however many there are.
+      {"00000000000000000000001.5", 25}, {"000000000000000000001234.5", 26},
+      // Twenty digits are too many however they wrap: 2^64 itself is no 0.
+      {"18446744073709551616", -1}, {"0.18446744073709551616e1", -1}, {"36893488147419103232", -1},
   };
   for (const Case& c : cases) {
     double value = -9.0;
@@ -240,6 +248,12 @@ TEST(Converter, ShortRealsReadAsStrtodReadsThem) {
               prefix.data() + prefix.size())
         << c.text;
     EXPECT_TRUE(same(bounded, value)) << c.text;
+  }
+  // Past the short form, the whole reading gives the value.
+  for (const char* text : {"18446744073709551616", "0.18446744073709551616e1"}) {
+    double value = 0.0;
+    ASSERT_TRUE(Converter::wholeReal(text, value)) << text;
+    EXPECT_TRUE(same(value, std::strtod(text, nullptr))) << text;
   }
   // Random mantissas up to 2^53 with the point anywhere and powers of ten
   // on both sides of the short form's range: whole reals read as strtod.

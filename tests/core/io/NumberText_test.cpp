@@ -334,8 +334,38 @@ TEST(NumberText, BlockWriterFormsMatchPrintf) {
       out.put(' ');
       out.exp(value, 16);
       out.expLine({value, -value, 0.5 * value}, 15);
-      std::snprintf(line, sizeof line, "%.15e % .15e %.16e%.15e %.15e %.15e\n", value, value, value, value, -value, 0.5 * value);
+      out.expLine<15>(0.25 * value);
+      out.expLine<15>(value, 3.0 * value, -value);
+      std::snprintf(line, sizeof line, "%.15e % .15e %.16e%.15e %.15e %.15e\n%.15e\n%.15e %.15e %.15e\n", value, value,
+                    value, value, -value, 0.5 * value, 0.25 * value, value, 3.0 * value, -value);
       expected += line;
+    }
+    EXPECT_TRUE(out.flush());
+  }
+  EXPECT_EQ(readBackAndClose(f, expected.size()), expected);
+}
+
+// Columns of ids as "%d\n" lines, in runs longer and shorter than the
+// writer composes at once, with the values outside the inline path
+// (negative, 10^8 and above).
+TEST(NumberText, BlockWriterIntegerColumnsMatchPrintf) {
+  std::FILE* f = std::tmpfile();
+  ASSERT_NE(f, nullptr);
+  std::string expected;
+  std::mt19937_64 random(5);
+  {
+    io::BlockWriter out(f);
+    for (const std::size_t count : {std::size_t{0}, std::size_t{1}, io::BlockWriter::kLineRun - 1,
+                                    io::BlockWriter::kLineRun, io::BlockWriter::kLineRun + 1, std::size_t{100000}}) {
+      std::vector<int> values(count);
+      for (std::size_t i = 0; i < count; ++i) {
+        const int digits = static_cast<int>(random() % 10);
+        int value = static_cast<int>(random() % 2147483647u);
+        for (int d = digits; d < 10; ++d) value /= 10;
+        values[i] = i % 17 == 3 ? -value : value;
+        expected += std::to_string(values[i]) + "\n";
+      }
+      out.integerLines(values.data(), values.size());
     }
     EXPECT_TRUE(out.flush());
   }

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "TestSupport.h"
+#include "core/io/ControlCharacters.h"
 
 namespace {
 
@@ -131,6 +132,69 @@ TEST(TextLines, LinesAcrossTheBlocksOfALargeFile) {
   EXPECT_FALSE(file.failed());
   file.rewind();
   EXPECT_TRUE(readAll(file).lines == expected);
+}
+
+// nextWithEnd gives the lines next() gives, each with a line feed when it
+// ended with a line end, and the control character firstControlCharacter
+// finds in it: texts of line ends, tabs, NULs, DELs, high bytes and runs of
+// letters (lines up to past a block), as files and in memory, every CR LF
+// seam near a block's end among them.
+TEST(TextLines, NextWithEndSplitsAsNextAndFindsTheFirstControlCharacter) {
+  struct Line {
+    std::string text;
+    std::size_t control;
+    bool operator==(const Line& o) const { return text == o.text && control == o.control; }
+  };
+  const auto plain = [](io::TextLines& in) {
+    std::vector<Line> read;
+    for (std::string line; in.next(line);) {
+      if (in.lineEnded()) line += '\n';
+      read.push_back(Line{line, io::firstControlCharacter(line)});
+    }
+    return read;
+  };
+  const auto fused = [](io::TextLines& in) {
+    std::vector<Line> read;
+    std::string line = "kept";
+    std::size_t control = 7;
+    while (in.nextWithEnd(line, control)) {
+      read.push_back(Line{line, control});
+      EXPECT_EQ(in.number(), static_cast<int>(read.size()));
+      EXPECT_EQ(in.lineEnded(), !line.empty() && line.back() == '\n');
+      control = 7;
+    }
+    // The end leaves both as they were.
+    EXPECT_EQ(control, 7u);
+    EXPECT_FALSE(in.nextWithEnd(line, control));
+    return read;
+  };
+  const std::string pieces[] = {"\n", "\r\n", "\r", "\t", std::string(1, '\0'), "\x7f", "\x01", "\x1f",
+                                " ", "\x80", "\xff", "\xEF\xBB\xBF", "1", "-1"};
+  std::mt19937 random(1975);
+  std::vector<std::string> texts = {"", "\r", "\n", "a\r", "\xEF\xBB\xBF\r\n\t\x7f"};
+  for (int k = 0; k < 300; ++k) {
+    std::string text;
+    const int count = static_cast<int>(random() % 40);
+    for (int i = 0; i < count; ++i) {
+      if (random() % 3 == 0) text += std::string(random() % (k % 10 == 0 ? 70000 : 40), 'a' + random() % 26);
+      else text += pieces[random() % (sizeof pieces / sizeof pieces[0])];
+    }
+    texts.push_back(text);
+  }
+  for (std::size_t seam = 65534; seam <= 65538; ++seam) {
+    texts.push_back(std::string(seam - 1, 'y') + "\r\nz");
+    texts.push_back(std::string(seam - 1, 'y') + "\rz\x02");
+    texts.push_back(std::string(seam - 1, 'y') + "\x7f\r");
+  }
+  testsupport::ScratchDir scratch;
+  for (const std::string& text : texts) {
+    testsupport::writeFile("t.txt", text);
+    io::TextLines reference("t.txt"), file("t.txt");
+    const std::vector<Line> expected = plain(reference);
+    EXPECT_TRUE(fused(file) == expected) << text.size();
+    io::TextLines memory = io::TextLines::ofText(text);
+    EXPECT_TRUE(fused(memory) == expected) << text.size();
+  }
 }
 
 }  // namespace
