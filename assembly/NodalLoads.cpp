@@ -95,6 +95,12 @@ void NodalLoads::addSurfaceTotal(const fem::PotentialSource& source) {
 
 void NodalLoads::walkOnly(const std::vector<std::size_t>* places) { volumePlaces = places; }
 
+void NodalLoads::facesTouching(NodeFilter wanted) { faceWanted = std::move(wanted); }
+
+bool NodalLoads::skipFace(fem::Node* const* nodes, int n) const {
+  return faceWanted && std::none_of(nodes, nodes + n, [this](const fem::Node* node) { return faceWanted(node); });
+}
+
 template <typename Visit>
 void NodalLoads::forEachVolumeElement(Visit visit) const {
   const std::vector<fem::VolumeElement>& elements = mesh->elementSet->volumeElements;
@@ -120,6 +126,7 @@ void NodalLoads::addHeatFlux(const fem::PotentialSource& source) {
   double total = 0.0;
   FaceMatrix face;
   const int matched = faces.visit(source.propertyNumber, [&](fem::Node* const* nodes, int n) {
+    if (skipFace(nodes, n)) return;
     integrateFace(nodes, n, 1.0, face);
     for (int i = 0; i < n; ++i) {
       sink(nodes[i], face.w[i] * q);
@@ -140,6 +147,7 @@ void NodalLoads::addFilmCoefficient(const fem::PotentialSource& source) {
   double total = 0.0;
   FaceMatrix face;
   const int matched = faces.visit(source.propertyNumber, [&](fem::Node* const* nodes, int n) {
+    if (skipFace(nodes, n)) return;
     integrateFace(nodes, n, 1.0, face);
     for (int i = 0; i < n; ++i) {
       sink(nodes[i], face.w[i] * h * ambient);

@@ -41,6 +41,12 @@ class NodalLoads {
   // receiver that takes the shares of some nodes only: the elements without
   // such a node would hand it nothing, and their weights need not be looked up.
   void walkOnly(const std::vector<std::size_t>* places);
+  // The source faces (heat flux, films) are integrated only where one of
+  // their nodes passes `wanted` (null: every face). For the same kind of
+  // receiver: a face without such a node would hand it nothing. The totals
+  // logged are then those of the faces integrated.
+  using NodeFilter = std::function<bool(const fem::Node* node)>;
+  void facesTouching(NodeFilter wanted);
 
  private:
   void addSurfaceTotal(const fem::PotentialSource& source);
@@ -60,6 +66,8 @@ class NodalLoads {
   // looked up once for all the elements.
   MeshVolumeLoadWeights weights;
   const std::vector<std::size_t>* volumePlaces = nullptr;
+  NodeFilter faceWanted;
+  bool skipFace(fem::Node* const* nodes, int n) const;
 };
 
 }  // namespace matrix

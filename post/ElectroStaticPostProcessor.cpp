@@ -3,6 +3,7 @@
 #include <cmath>
 #include <functional>
 
+#include "assembly/VolumeElementMatrix.h"
 #include "core/config/Conditions.h"
 #include "core/config/MaterialProperty.h"
 #include "core/config/PotentialSource.h"
@@ -58,6 +59,7 @@ bool ElectroStaticPostProcessor::compute(fem::Mesh* mesh, const std::vector<doub
   double Kv[fem::ShapeFunctions::MAX_NODES];
   int at[fem::ShapeFunctions::MAX_NODES];
   thermal_network::MeanScalarGradients gradientOf;  // the rule's lanes taken once for the pass
+  matrix::VolumeElementMatrix builder;  // for the energy of every element
   for (fem::VolumeElement& element : elements) {
     if (!thermal_network::evaluableVolumeElement(&element)) continue;
     const int n = element.elementType->no_nodes;
@@ -85,7 +87,7 @@ bool ElectroStaticPostProcessor::compute(fem::Mesh* mesh, const std::vector<doub
     // only where the field is constant over each element. Thermal runs keep
     // the cheaper mean form: no balance rests on it there.
     if (conditions.ANALYSIS_TYPE != 1 && material != nullptr && material->hCoefficient &&
-        element.volume > 0.0 && thermal_network::multiplyElementMatrix(element, values, Kv)) {
+        element.volume > 0.0 && thermal_network::multiplyElementMatrix(builder, element, values, Kv)) {
       double energy = 0.0;
       for (int l = 0; l < n; ++l) energy += 0.5 * values[l] * Kv[l];
       row.energyDensity = energy / element.volume;

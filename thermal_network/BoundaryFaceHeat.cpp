@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "assembly/NodalLoads.h"
+#include "assembly/VolumeElementMatrix.h"
 #include "core/config/Conditions.h"
 #include "core/config/PotentialSource.h"
 #include "core/elements/ShapeFunctions.h"
@@ -85,6 +86,7 @@ std::map<int, double> fixedNodeOutflow(fem::Mesh* mesh, const std::vector<double
         }
       });
   loads.walkOnly(&touching);
+  loads.facesTouching(isFixedNode);
   if (sources != nullptr)
     for (const auto& source : sources->sources)
       if (source) loads.addSource(*source);
@@ -93,6 +95,7 @@ std::map<int, double> fixedNodeOutflow(fem::Mesh* mesh, const std::vector<double
   // The element conduction of its row, sum_j K_ij T_j.
   double values[fem::ShapeFunctions::MAX_NODES];
   double Kv[fem::ShapeFunctions::MAX_NODES];
+  matrix::VolumeElementMatrix builder;
   for (const std::size_t e : touching) {
     fem::VolumeElement& element = elements[e];
     if (!thermal_network::evaluableVolumeElement(&element)) continue;
@@ -101,7 +104,7 @@ std::map<int, double> fixedNodeOutflow(fem::Mesh* mesh, const std::vector<double
     for (int l = 0; l < n && !touchesFixed; ++l) touchesFixed = fixed(element.nodes[l]);
     if (!touchesFixed) continue;
     for (int l = 0; l < n; ++l) values[l] = thermal_network::nodeScalarValue(element.nodes[l], solution);
-    if (!thermal_network::multiplyElementMatrix(element, values, Kv)) continue;
+    if (!thermal_network::multiplyElementMatrix(builder, element, values, Kv)) continue;
     for (int l = 0; l < n; ++l)
       if (fixed(element.nodes[l])) out[element.nodes[l]->id] -= Kv[l];
   }

@@ -9,11 +9,16 @@
 namespace thermal_network {
 
 bool multiplyElementMatrix(fem::VolumeElement& element, const double* values, double* Kv) {
+  matrix::VolumeElementMatrix builder;
+  return multiplyElementMatrix(builder, element, values, Kv);
+}
+
+bool multiplyElementMatrix(matrix::VolumeElementMatrix& builder, fem::VolumeElement& element, const double* values,
+                           double* Kv) {
   if (!evaluableVolumeElement(&element)) return false;
   const int n = element.elementType->no_nodes;
   double K[matrix::MAX_ELEMENT_MATRIX_VALUES];
   int count = 0;
-  matrix::VolumeElementMatrix builder;
   try {
     builder.calculateVolumeElementMatrix(&element, K, &count);
   } catch (const utility::RunRefusal&) {

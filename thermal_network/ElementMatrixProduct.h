@@ -6,6 +6,9 @@
 namespace fem {
 class VolumeElement;
 }
+namespace matrix {
+class VolumeElementMatrix;
+}
 
 namespace thermal_network {
 
@@ -14,5 +17,9 @@ namespace thermal_network {
 // element's type. False, Kv untouched, for an element that cannot be
 // evaluated or has no material or volume.
 bool multiplyElementMatrix(fem::VolumeElement& element, const double* values, double* Kv);
+// The same with the caller's integrator, kept over a loop of elements: the
+// local gradients of a type are then set up once, not per element.
+bool multiplyElementMatrix(matrix::VolumeElementMatrix& builder, fem::VolumeElement& element, const double* values,
+                           double* Kv);
 
 }  // namespace thermal_network

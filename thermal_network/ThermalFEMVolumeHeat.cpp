@@ -35,9 +35,9 @@ int materialId(const fem::VolumeElement& element) {
 // like the unknown on a free node and whole on a fixed-temperature node,
 // whose share leaves again through that node's reaction. Only nodes without
 // any degree of freedom drop their share.
-double rhsShare(fem::Mesh* mesh, const fem::VolumeElement& element, double heat) {
+double rhsShare(matrix::MeshVolumeLoadWeights& weights, const fem::VolumeElement& element, double heat) {
   double w[fem::ShapeFunctions::MAX_NODES];
-  const int n = matrix::volumeLoadWeights(mesh, element, w);
+  const int n = weights(element, w);
   double share = 0.0;
   const int present = element.no_nodes() < n ? element.no_nodes() : n;
   for (int l = 0; l < present; ++l) {
@@ -89,6 +89,7 @@ bool computeThermalFEMVolumeHeat(fem::Mesh* mesh, const fem::PotentialSourceSet*
   // Each element adds its count and volume once, whichever pass reaches it
   // first: a material with bulk-data heat and a volume source is one group.
   std::vector<bool> counted(elements.size(), false);
+  matrix::MeshVolumeLoadWeights weights(mesh);
 
   if (bulkPass) {
     for (std::size_t i = 0; i < elements.size(); ++i) {
@@ -110,7 +111,7 @@ bool computeThermalFEMVolumeHeat(fem::Mesh* mesh, const fem::PotentialSourceSet*
       a.bdf += qBdf * v;
       a.json += qJson * v;
       a.total += qTotal * v;
-      a.rhs += rhsShare(mesh, element, qTotal * v);
+      a.rhs += rhsShare(weights, element, qTotal * v);
     }
   }
 
@@ -121,22 +122,27 @@ bool computeThermalFEMVolumeHeat(fem::Mesh* mesh, const fem::PotentialSourceSet*
           source->materialProperty == nullptr)
         continue;
       const fem::MaterialProperty* material = source->materialProperty;
+      const int id = material->id;
+      // The material's row, found at its first element (none: no row).
+      Accumulator* row = nullptr;
       for (const fem::VolumeElement& element : elements) {
         if (element.materialProperty != material) continue;
-        const int id = material->id;
-        Accumulator& a = byMaterial[id];
-        if (!materialsMet[id]) {
-          materialsMet[id] = true;
-          for (std::size_t j = 0; j < elements.size(); ++j) {
-            if (counted[j] || materialId(elements[j]) != id) continue;
-            a.count += 1;
-            a.volume += elements[j].volume;
-            counted[j] = true;
+        if (row == nullptr) {
+          row = &byMaterial[id];
+          if (!materialsMet[id]) {
+            materialsMet[id] = true;
+            for (std::size_t j = 0; j < elements.size(); ++j) {
+              if (counted[j] || materialId(elements[j]) != id) continue;
+              row->count += 1;
+              row->volume += elements[j].volume;
+              counted[j] = true;
+            }
           }
         }
+        Accumulator& a = *row;
         const double heat = element.volume * source->value;
         a.total += heat;
-        a.rhs += rhsShare(mesh, element, heat);
+        a.rhs += rhsShare(weights, element, heat);
       }
     }
   }

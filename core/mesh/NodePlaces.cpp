@@ -12,8 +12,6 @@ NodePlaces::NodePlaces(const NodeSet& set) : set_(set) {
   for (int i = 0; i < set.no_nodes; ++i) lastPosition_[nodes[i].id] = i;
 }
 
-int NodePlaces::ofNode(const Node* node) const { return ofNodeIn(set_.nodes.get(), set_.no_nodes, node); }
-
 int NodePlaces::ofId(int id) const {
   if (ascending_) return set_.indexOf(id);
   const auto found = lastPosition_.find(id);

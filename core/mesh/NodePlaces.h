@@ -17,7 +17,8 @@ class NodePlaces {
   // Whether the ids strictly ascend through the array.
   bool ascending() const { return ascending_; }
   // Position of this very node in the array; -1 when it lies elsewhere.
-  int ofNode(const Node* node) const;
+  // Inline: asked for every node of every element.
+  int ofNode(const Node* node) const { return ofNodeIn(set_.nodes.get(), set_.no_nodes, node); }
   // The same in the array of `count` nodes from `base`, for a loop that
   // needs no lookup by id (and so no map of the ids).
   // Inline: such loops ask for every node of every element.

@@ -109,6 +109,67 @@ TEST_F(ScalarRhs, VolumeLoadsWalkOnlyTheElementsNamed) {
   }
 }
 
+// Source faces told to integrate only the faces touching some nodes hand
+// those nodes, bit for bit, what the walk of every face hands them: the
+// flux and film shares and the film rows; the faces without such a node are
+// not integrated at all.
+TEST_F(ScalarRhs, SourceFacesTouchingSomeNodesGiveThoseNodesWhatTheWholeWalkGives) {
+  for (bool secondOrder : {false, true}) {
+    resetRun(1, 1.0, {12, 13});
+    setSources({{PotentialSource::CONVECTION, 12, 25.0, 3.0}, {PotentialSource::HEAT_FLUX, 13, 7.0}});
+    meshbuilders::Box box;
+    box.nx = 3;
+    box.ny = 2;
+    box.lx = 1.5;
+    auto mesh = boxWithFaces(box, {{0, 1.5, 12}, {2, 0.0, 13}}, secondOrder);
+    mesh->defineMesh();
+    // A row of the film matrix times a field that tells the nodes apart.
+    const auto field = [](const fem::Node* node) { return 1.0 + node->x + 3.0 * node->y + 7.0 * node->z; };
+    struct Walk {
+      std::map<int, double> shares, filmRows;
+      int filmFaces = 0;
+    };
+    const auto walk = [&](const matrix::NodalLoads::NodeFilter& wanted) {
+      Walk w;
+      matrix::NodalLoads loads(
+          mesh.get(), [&](const fem::Node* node, double amount) { w.shares[node->id] += amount; },
+          [&](double h, fem::Node* const* nodes, int n, const double* M) {
+            ++w.filmFaces;
+            for (int i = 0; i < n; ++i) {
+              double row = 0.0;
+              for (int j = 0; j < n; ++j) row += M[i * n + j] * field(nodes[j]);
+              w.filmRows[nodes[i]->id] += h * row;
+            }
+          });
+      if (wanted) loads.facesTouching(wanted);
+      for (const auto& source : conditions.potential_source_set->sources) loads.addSource(*source);
+      return w;
+    };
+    const auto isWanted = [](const fem::Node* node) { return node->y == 0.0 && node->x >= 1.0; };
+    const Walk whole = walk(nullptr);
+    const Walk some = walk(isWanted);
+    int wantedNodes = 0;
+    for (int i = 0; i < mesh->nodeSet->no_nodes; ++i) {
+      const fem::Node& node = mesh->nodeSet->nodes[i];
+      if (!isWanted(&node)) continue;
+      ASSERT_EQ(some.shares.count(node.id), whole.shares.count(node.id)) << node.id;
+      ASSERT_EQ(some.filmRows.count(node.id), whole.filmRows.count(node.id)) << node.id;
+      if (whole.shares.count(node.id) == 0) continue;  // on no source face
+      ++wantedNodes;
+      EXPECT_EQ(some.shares.at(node.id), whole.shares.at(node.id)) << node.id;
+      if (whole.filmRows.count(node.id) != 0) {
+        EXPECT_EQ(some.filmRows.at(node.id), whole.filmRows.at(node.id)) << node.id;
+      }
+    }
+    EXPECT_GE(wantedNodes, 3);
+    // The film side x = 1.5 has ny x nz = 2 faces; one of them touches y = 0.
+    EXPECT_EQ(whole.filmFaces, 2);
+    EXPECT_EQ(some.filmFaces, 1);
+    EXPECT_LT(some.shares.size(), whole.shares.size());
+    config::resetConditions();
+  }
+}
+
 }  // namespace
 
 // The matrix pass moves the given temperatures over as it reads the element
