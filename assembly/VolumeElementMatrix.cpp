@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <cstring>
 #include <string>
+#include <vector>
 
 #include "core/config/Conditions.h"
 #include "core/io/Error.h"
@@ -288,12 +289,16 @@ void balanceRows(double* values, int nodes) {
 class LaneRule {
  public:
   LaneRule(const fem::ElementType* type, const math::GaussIntegrator3D* rule)
-      : type(type), rule(rule), gradients(type, rule->xi, rule->eta, rule->zeta, rule->no_points) {}
+      : type(type), rule(rule), gradients(type, rule->xi, rule->eta, rule->zeta, rule->no_points),
+        weights(static_cast<std::size_t>(gradients.groups()), Values{}) {
+    for (int p = 0; p < rule->no_points; ++p) weights[p / LANES].lane[p % LANES] = rule->weight[p];
+  }
 
   const fem::ElementType* const type;
   const math::GaussIntegrator3D* const rule;
   const fem::ShapeGradientLanes gradients;
   const bool wide = G::wideRegisters();  // asked once, not at every group
+  std::vector<Values> weights;  // the rule's weights by group, 0 past its last point
 };
 
 VolumeElementMatrix::VolumeElementMatrix() : gradients{} {}
@@ -338,8 +343,9 @@ void VolumeElementMatrix::calculateVolumeElementMatrix(fem::VolumeElement* eleme
     for (int q = 0; q < group.groups(); ++q) {
       group.evaluate(q, X, det, gradients);
       const int points = group.pointsIn(q);
-      for (int lane = 0; lane < LANES; ++lane)
-        dV.lane[lane] = lane < points ? std::fabs(det.lane[lane] * rule->weight[LANES * q + lane]) : 0.0;
+      const Values& weight = lanes->weights[static_cast<std::size_t>(q)];
+      for (int lane = 0; lane < LANES; ++lane) dV.lane[lane] = std::fabs(det.lane[lane] * weight.lane[lane]);
+      for (int lane = points; lane < LANES; ++lane) dV.lane[lane] = 0.0;
       const double* N = shapeValues != nullptr ? shapeValues + static_cast<std::size_t>(LANES * q) * n : nullptr;
       addPoints(lanes->wide, gradients, n, h, dV, points, sums, N, integrals);
       for (int lane = 0; lane < points; ++lane) volume += dV.lane[lane];
