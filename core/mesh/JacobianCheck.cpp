@@ -2,6 +2,7 @@
 
 #include <cmath>
 #include <cstdio>
+#include <cstring>
 #include <vector>
 
 #include "core/elements/GaussIntegrator.h"
@@ -69,11 +70,13 @@ JacobianCheck JacobianChecker::operator()(const VolumeElement& element) {
       type_ = element.elementType;
       rule_ = lanesRule;
     }
-    // A group's points are judged together; an unusable one ends the check.
+    // All points are judged in one sweep, in the rule's order (a group's
+    // lanes, then the next group's): the verdict of judging them one by one.
     ShapeGradientLanes::Values detJ[MAX_POINTS / ShapeGradientLanes::LANES];
     lanes_.determinants(X, detJ);
-    for (int q = 0; q < lanes_.groups(); ++q)
-      if (!range.addAll(detJ[q].lane, lanes_.pointsIn(q))) break;
+    double values[MAX_POINTS];
+    std::memcpy(values, detJ, static_cast<std::size_t>(points) * sizeof(double));
+    range.addAll(values, points);
   } else {
     ShapeFunctions shapes;
     double J[3][3];
