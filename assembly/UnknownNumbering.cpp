@@ -62,16 +62,17 @@ void SystemMatrices::defineUnknownToNode(fem::Node* node, fem::Variable::VARIABL
 void SystemMatrices::defineUnknown(fem::ElementSet* elements) {
   if (elements == nullptr) return;
 
-  // Ids of the volume elements' nodes (several nodes may share an id).
-  std::vector<int> volumeIds;
+  // Ids of the volume elements' nodes (several nodes may share an id),
+  // written straight into room for all of them.
   std::size_t listed = 0;
   for (const fem::VolumeElement& element : elements->volumeElements) listed += element.nodes.size();
-  volumeIds.reserve(listed);
+  std::unique_ptr<int[]> volumeIds(new int[listed > 0 ? listed : 1]);
+  int* id = volumeIds.get();
   for (const fem::VolumeElement& element : elements->volumeElements)
     for (const fem::Node* node : element.nodes)
-      if (node != nullptr) volumeIds.push_back(node->id);
-  const fem::IdIndex volumeNodeIds(volumeIds.data(), static_cast<int>(volumeIds.size()));
-  volumeIds = std::vector<int>();
+      if (node != nullptr) *id++ = node->id;
+  const fem::IdIndex volumeNodeIds(volumeIds.get(), static_cast<int>(id - volumeIds.get()));
+  volumeIds.reset();
 
   const long boundaryCount = assignGivenValues(conditions.potential_source_set.get(), *elements, no_givenPotentials);
 
@@ -100,8 +101,22 @@ void SystemMatrices::printPotentialInfo(fem::NodeSet* nodes) const {
   utility::Outputter::printOutput("                Variable\n");
   utility::Outputter::printOutput("      No.   name         position     coefficient \n");
   if (nodes != nullptr && nodes->nodes) {
-    // The log flushes every write: the lines go to it in large pieces.
-    std::string line;
+    // The log flushes every write: the lines go to it in large pieces,
+    // composed in one block that is sent once less than the room of one
+    // more piece of a line is left.
+    constexpr std::size_t kBlock = 65536;
+    constexpr std::size_t kPiece = 1024;  // a node's number, or a variable with "%5.1f" of any double
+    std::vector<char> block(kBlock + kPiece + 1);
+    char* const begin = block.data();
+    char* at = begin;
+    const auto sendWhenFull = [&] {
+      if (static_cast<std::size_t>(at - begin) < kBlock) return;
+      *at = '\0';
+      utility::Outputter::printOutput("%s", begin);
+      at = begin;
+    };
+    static constexpr char kUnknown[] = "    PHI_NODE          ";
+    static constexpr char kGiven[] = "    PHI_NODE_GIVEN    ";
     // Nearly every variable carries one of a few values (the scale 1, a
     // fixed temperature): a value is formatted once while it repeats.
     double shownValue = 0.0;
@@ -112,18 +127,22 @@ void SystemMatrices::printPotentialInfo(fem::NodeSet* nodes) const {
       const fem::Node& node = nodes->nodes[i];
       if (!node.potential) continue;
       // "   %5d:", then per variable its name, "   %6d" and "   %5.1f"
-      char text[3 * io::kMaxNumberText];
-      std::memcpy(text, "   ", 3);
-      char* at = io::putInt(text + 3, node.id, 5);
+      std::memcpy(at, "   ", 3);
+      at = io::putIntInline(at + 3, node.id, 5);
       *at++ = ':';
-      line.append(text, at);
       for (const fem::Variable& variable : node.potential->variables) {
-        if (variable.type == fem::Variable::SCALAR_UNKNOWN) line += "    PHI_NODE          ";
-        if (variable.type == fem::Variable::SCALAR_GIVEN) line += "    PHI_NODE_GIVEN    ";
-        std::memcpy(text, "   ", 3);
-        at = io::putInt(text + 3, variable.number(), 6);
+        if (variable.type == fem::Variable::SCALAR_UNKNOWN) {
+          std::memcpy(at, kUnknown, sizeof kUnknown - 1);
+          at += sizeof kUnknown - 1;
+        }
+        if (variable.type == fem::Variable::SCALAR_GIVEN) {
+          std::memcpy(at, kGiven, sizeof kGiven - 1);
+          at += sizeof kGiven - 1;
+        }
         std::memcpy(at, "   ", 3);
-        line.append(text, at + 3);
+        at = io::putIntInline(at + 3, variable.number(), 6);
+        std::memcpy(at, "   ", 3);
+        at += 3;
         if (!shown || std::memcmp(&shownValue, &variable.value, sizeof shownValue) != 0) {
           const char* end = io::putFixed(valueText, variable.value, 1, 5);
           // too large for the short form; %5.1f of any double fits 400
@@ -133,15 +152,17 @@ void SystemMatrices::printPotentialInfo(fem::NodeSet* nodes) const {
           shownValue = variable.value;
           shown = true;
         }
-        line.append(valueText, valueLength);
+        std::memcpy(at, valueText, valueLength);
+        at += valueLength;
+        sendWhenFull();
       }
-      line += "\n";
-      if (line.size() >= 65536) {
-        utility::Outputter::printOutput("%s", line.c_str());
-        line.clear();
-      }
+      *at++ = '\n';
+      sendWhenFull();
     }
-    if (!line.empty()) utility::Outputter::printOutput("%s", line.c_str());
+    if (at != begin) {
+      *at = '\0';
+      utility::Outputter::printOutput("%s", begin);
+    }
   }
   utility::Outputter::printOutput("\n\n");
 }

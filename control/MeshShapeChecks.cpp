@@ -55,18 +55,25 @@ std::vector<char> usedNodes(const fem::Mesh& mesh, bool volumes, bool surfaces) 
 // few counting passes, linear in the number of items, for the hundreds of
 // thousands of nodes or elements a mesh holds, where a comparison sort
 // costs several times as much. Stable; a pass in which every key has the
-// same digit is skipped.
+// same digit is skipped. The counts of every digit are taken in one read of
+// the items: moving them never changes how many keys hold a digit.
 template <class Item, class Key>
 void radixSort(std::vector<Item>& items, Key key) {
   constexpr int kDigit = 11;
+  constexpr int kPasses = (64 + kDigit - 1) / kDigit;
   constexpr std::size_t kBuckets = std::size_t(1) << kDigit;
+  std::vector<std::size_t> starts(kPasses * (kBuckets + 1), 0);
+  for (const Item& item : items) {
+    const std::uint64_t value = key(item);
+    for (int pass = 0; pass < kPasses; ++pass)
+      ++starts[pass * (kBuckets + 1) + ((value >> (pass * kDigit)) & (kBuckets - 1)) + 1];
+  }
   std::vector<Item> moved(items.size());
-  std::vector<std::size_t> start(kBuckets + 1);
-  for (int shift = 0; shift < 64; shift += kDigit) {
-    std::fill(start.begin(), start.end(), 0);
-    for (const Item& item : items) ++start[((key(item) >> shift) & (kBuckets - 1)) + 1];
-    if (std::find(start.begin(), start.end(), items.size()) != start.end()) continue;
+  for (int pass = 0; pass < kPasses; ++pass) {
+    std::size_t* start = starts.data() + pass * (kBuckets + 1);
+    if (std::find(start, start + kBuckets + 1, items.size()) != start + kBuckets + 1) continue;
     for (std::size_t b = 1; b <= kBuckets; ++b) start[b] += start[b - 1];
+    const int shift = pass * kDigit;
     for (const Item& item : items) moved[start[(key(item) >> shift) & (kBuckets - 1)]++] = item;
     items.swap(moved);
   }
@@ -81,11 +88,22 @@ struct Repeat {
 // An element's key: its tag, then the distinct ids of its nodes, ascending.
 template <class Element, class Tag>
 void elementKey(const Element& element, Tag tag, std::vector<int>& key) {
-  key.clear();
-  key.push_back(tag(element));
-  for (const fem::Node* node : element.nodes) key.push_back(node != nullptr ? node->id : 0);
-  std::sort(key.begin() + 1, key.end());
-  key.erase(std::unique(key.begin() + 1, key.end()), key.end());
+  key.resize(1 + element.nodes.size());
+  key[0] = tag(element);
+  // Each id inserted into the ascending ids before it, a repeat dropped: an
+  // element has a few dozen nodes at most.
+  std::size_t size = 1;
+  for (const fem::Node* node : element.nodes) {
+    const int id = node != nullptr ? node->id : 0;
+    std::size_t at = size;
+    for (; at > 1 && key[at - 1] > id; --at) {
+    }
+    if (at > 1 && key[at - 1] == id) continue;
+    for (std::size_t k = size; k > at; --k) key[k] = key[k - 1];
+    key[at] = id;
+    ++size;
+  }
+  key.resize(size);
 }
 
 // 64 bits of a key (splitmix64's finaliser over its values): equal keys give
@@ -168,8 +186,15 @@ void warnHangingMidsideNodes(const fem::Mesh& mesh) {
   if (!mesh.elementSet) return;
   // Only a mesh of both linear and quadratic volume elements can leave
   // mid-side nodes hanging.
+  // Which it is follows from the element's type alone: each run of one type
+  // is looked at once.
   bool linear = false, quadratic = false;
+  const fem::ElementType* lastType = nullptr;
+  bool looked = false;
   for (const fem::VolumeElement& element : mesh.elementSet->volumeElements) {
+    if (looked && element.elementType == lastType) continue;
+    looked = true;
+    lastType = element.elementType;
     for (int j = 0; j < element.no_faces() && j < 1; ++j) {
       fem::Node* nodes[9] = {};
       const fem::SurfaceElementType* type = element.setSurfaceNodes(nodes, j, fem::VolumeElement::OUTWARD, 0);
@@ -219,15 +244,18 @@ void warnCoincidentUnsharedNodes(const fem::Mesh& mesh) {
       !conditions.thermal_network_input.gap_thermal_couplings.empty() ||
       !conditions.contact_input.CONTACT_PAIRS.empty())
     return;
-  // The nodes of volume elements in id order (the node array's).
+  // The nodes of volume elements in id order (the node array's), each
+  // named by its position in the array.
   const std::vector<char> onVolumes = usedNodes(mesh, true, false);
-  std::vector<const fem::Node*> nodes;
-  for (int i = 0; i < mesh.nodeSet->no_nodes; ++i)
-    if (onVolumes[static_cast<std::size_t>(i)]) nodes.push_back(&mesh.nodeSet->nodes[i]);
-  if (nodes.size() < 2) return;
-  double low[3] = {nodes[0]->x, nodes[0]->y, nodes[0]->z};
+  const fem::Node* const nodes = mesh.nodeSet->nodes.get();
+  const std::size_t volumeNodes = static_cast<std::size_t>(std::count(onVolumes.begin(), onVolumes.end(), 1));
+  if (volumeNodes < 2) return;
+  const fem::Node& start = nodes[std::find(onVolumes.begin(), onVolumes.end(), 1) - onVolumes.begin()];
+  double low[3] = {start.x, start.y, start.z};
   double high[3] = {low[0], low[1], low[2]};
-  for (const fem::Node* n : nodes) {
+  for (std::size_t i = 0; i < onVolumes.size(); ++i) {
+    if (!onVolumes[i]) continue;
+    const fem::Node* n = &nodes[i];
     const double p[3] = {n->x, n->y, n->z};
     for (int d = 0; d < 3; ++d) {
       low[d] = std::min(low[d], p[d]);
@@ -259,12 +287,14 @@ void warnCoincidentUnsharedNodes(const fem::Mesh& mesh) {
   };
   struct Placed {
     std::uint64_t cell;
-    std::uint32_t order;  // position in `nodes`, the id order
+    std::uint32_t order;  // position in the node array, the id order
   };
-  std::vector<Placed> placed(nodes.size());
-  for (std::size_t k = 0; k < nodes.size(); ++k) {
-    const fem::Node* n = nodes[k];
-    placed[k] = {pack(index(n->x, low[0]), index(n->y, low[1]), index(n->z, low[2])), static_cast<std::uint32_t>(k)};
+  std::vector<Placed> placed;
+  placed.reserve(volumeNodes);
+  for (std::size_t i = 0; i < onVolumes.size(); ++i) {
+    if (!onVolumes[i]) continue;
+    const fem::Node* n = &nodes[i];
+    placed.push_back({pack(index(n->x, low[0]), index(n->y, low[1]), index(n->z, low[2])), static_cast<std::uint32_t>(i)});
   }
   radixSort(placed, [](const Placed& item) { return item.cell; });
   // The rows of cells (x, y) after a node's own that may hold its partners.
@@ -274,8 +304,8 @@ void warnCoincidentUnsharedNodes(const fem::Mesh& mesh) {
   long long pairs = 0;
   std::uint32_t first[2] = {0, 0};  // the pair whose later node comes first in id order, then its earlier one
   const auto meet = [&](const Placed& a, const Placed& b) {
-    const fem::Node* n = nodes[a.order];
-    const fem::Node* m = nodes[b.order];
+    const fem::Node* n = &nodes[a.order];
+    const fem::Node* m = &nodes[b.order];
     const double ex = n->x - m->x, ey = n->y - m->y, ez = n->z - m->z;
     if (ex * ex + ey * ey + ez * ez > tolerance * tolerance) return;
     const std::uint32_t earlier = std::min(a.order, b.order), later = std::max(a.order, b.order);
@@ -301,8 +331,8 @@ void warnCoincidentUnsharedNodes(const fem::Mesh& mesh) {
   }
   if (pairs == 0) return;
   utility::warn(std::to_string(pairs) + " pairs of nodes of volume elements lie at the same place without being "
-                "shared (the first: nodes " + std::to_string(nodes[first[0]]->id) + " and " +
-                std::to_string(nodes[first[1]]->id) +
+                "shared (the first: nodes " + std::to_string(nodes[first[0]].id) + " and " +
+                std::to_string(nodes[first[1]].id) +
                 "), and the model declares no interface resistance, gap coupling or contact: no heat or force "
                 "passes between the parts they separate");
 }

@@ -1,12 +1,16 @@
 #include "core/mesh/Mesh.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <memory>
+#include <utility>
+#include <vector>
 
 #include "core/config/Conditions.h"
 #include "core/io/Error.h"
 #include "core/io/RunRefusal.h"
 #include "core/mesh/FacetSet.h"
+#include "core/mesh/NodePlaces.h"
 #include "core/mesh/OpenFaces.h"
 #include "core/config/PotentialSource.h"
 #include "core/io/Logs.h"
@@ -85,10 +89,47 @@ void Mesh::defineSurfaces() {
   const bool givenPlanes = potentialGiven.no_planes() > 0;
   std::unique_ptr<FacetSet> facetSet;
   Node* buffer[9];
+  // Without planes a face whose corners are distinct nodes of the array
+  // needs nothing but their positions: each node of an element is placed
+  // once for all its faces, and every other face takes the path below.
+  constexpr std::size_t kPlacedNodes = 27;
+  constexpr int kPlacedFaces = 8;
+  const bool placeOnce = !zeroPlanes && !givenPlanes;
+  int place[kPlacedNodes];
+  // Per face of the last volume type met: its corner count when the corners
+  // come first among its nodes, 0 when they do not, -1 without a face type.
+  const VolumeElementType* typeOfCorners = nullptr;
+  int faceCorners[kPlacedFaces];
   for (VolumeElement& element : elementSet->volumeElements) {
     const VolumeElementType* volume = element.volumeType();
     if (volume == nullptr) continue;
+    const std::size_t n = element.nodes.size();
+    const bool placed = placeOnce && n <= kPlacedNodes && volume->no_surfaces <= kPlacedFaces;
+    if (placed) {
+      if (volume != typeOfCorners) {
+        typeOfCorners = volume;
+        for (int j = 0; j < volume->no_surfaces; ++j) {
+          const SurfaceElementType* type = volume->surfaceElementTypes[j];
+          const int corners = FacetSet::cornerCount(type);
+          faceCorners[j] = type == nullptr ? -1 : corners <= type->no_nodes ? corners : 0;
+        }
+      }
+      for (std::size_t k = 0; k < n; ++k) place[k] = NodePlaces::ofNodeIn(base, count, element.nodes[k]);
+    }
     for (int j = 0; j < volume->no_surfaces; ++j) {
+      if (placed) {
+        const int corners = faceCorners[j];
+        if (corners < 0) continue;
+        const std::uint16_t* list = volume->outwardSurfaceNodes[j];
+        int cycle[4];
+        bool inArray = corners > 0;
+        for (int k = 0; k < corners && inArray; ++k) {
+          const int local = list[k] - 1;
+          cycle[k] = local >= 0 && static_cast<std::size_t>(local) < n ? place[local] : -1;
+          inArray = cycle[k] >= 0;
+        }
+        if (inArray && openFaces.offerPlaced(cycle, corners, &element, j)) continue;
+      }
       SurfaceElementType* type = element.outwardFaceNodes(*volume, j, buffer);
       if (type == nullptr) continue;
       const int m = type->no_nodes;
@@ -160,9 +201,10 @@ void Mesh::printMeshInfo() const {
 void Mesh::printBoundaryInfo() const {
   int counts[9] = {};
   if (nodeSet && nodeSet->nodes) {
+    // Only the flags a node has are visited: most nodes have none or one.
     for (int i = 0; i < nodeSet->no_nodes; ++i)
-      for (int bit = 0; bit < 9; ++bit)
-        if (nodeSet->nodes[i].nodeType & (1u << bit)) ++counts[bit];
+      for (unsigned flags = nodeSet->nodes[i].nodeType & 0x1ffu; flags != 0; flags &= flags - 1)
+        ++counts[__builtin_ctz(flags)];
   }
   using utility::Outputter;
   Outputter::printOutput("                      **********************  Nodes  ********************** \n\n");
@@ -178,13 +220,33 @@ void Mesh::printBoundaryInfo() const {
 
 namespace {
 
-template <class ElementVector>
-int countOfType(const ElementVector& elements, const ElementType* type) {
-  int count = 0;
-  for (const auto& element : elements)
-    if (element.elementType == type) ++count;
-  return count;
-}
+// How many elements name each distinct type, in one pass over the elements:
+// a mesh holds a handful of types, and its elements mostly come in runs of
+// one type.
+class TypeCounts {
+ public:
+  template <class ElementVector>
+  explicit TypeCounts(const ElementVector& elements) {
+    std::size_t last = 0;
+    for (const auto& element : elements) {
+      const ElementType* type = element.elementType;
+      if (last >= counted.size() || counted[last].first != type) {
+        last = 0;
+        while (last < counted.size() && counted[last].first != type) ++last;
+        if (last == counted.size()) counted.emplace_back(type, 0);
+      }
+      ++counted[last].second;
+    }
+  }
+  int of(const ElementType* type) const {
+    for (const auto& entry : counted)
+      if (entry.first == type) return entry.second;
+    return 0;
+  }
+
+ private:
+  std::vector<std::pair<const ElementType*, int>> counted;
+};
 
 }  // namespace
 
@@ -193,10 +255,11 @@ void Mesh::printElementInfo() const {
   Outputter::printOutput("\n\n");
   Outputter::printOutput("                      *****************  Volume elements  ***************** \n\n");
   if (elementSet) {
+    const TypeCounts counts(elementSet->volumeElements);
     for (int i = 0; i < VolumeElementType::no_volumeElementTypes; ++i) {
       const ElementType* type = VolumeElementType::volumeElementTypeSet[i];
       if (type == nullptr) continue;
-      const int count = countOfType(elementSet->volumeElements, type);
+      const int count = counts.of(type);
       if (count != 0)
         Outputter::printOutput("                         %-40s = %6d\n",
                                type->name != nullptr ? type->name : "UNKNOWN_VOLUME_ELEMENT", count);
@@ -205,10 +268,11 @@ void Mesh::printElementInfo() const {
   Outputter::printOutput("\n\n");
   Outputter::printOutput("                      *****************  Surface elements ***************** \n\n");
   if (elementSet) {
+    const TypeCounts counts(elementSet->surfaceElements);
     for (int i = 0; i < SurfaceElementType::no_surfaceElementTypes; ++i) {
       const ElementType* type = SurfaceElementType::surfaceElementTypeSet[i];
       if (type == nullptr) continue;
-      const int count = countOfType(elementSet->surfaceElements, type);
+      const int count = counts.of(type);
       if (count != 0)
         Outputter::printOutput("                         %-40s = %6d\n",
                                type->name != nullptr ? type->name : "UNKNOWN_SURFACE_ELEMENT", count);

@@ -27,16 +27,28 @@ bool placeCorners(const Node* base, int nodeCount, Node* const* corners, int cou
 }
 
 // An open face's key: its cycle rotated so that the smallest position comes
-// first, the direction kept; -1 pads fewer than four corners.
-void rotateToSmallest(const int* cycle, int count, int* key) {
+// first (the first of equal ones), the direction kept; -1 pads fewer than
+// four corners. And the key of the face that cancels it: the same smallest
+// corner, the other way round. N fixed, so that the loops unroll.
+template <int N>
+void keysOf(const int* cycle, int* key, int* reversed) {
   int first = 0;
-  for (int i = 1; i < count; ++i)
+  for (int i = 1; i < N; ++i)
     if (cycle[i] < cycle[first]) first = i;
-  int at = first;
-  for (int i = 0; i < 4; ++i) {
-    key[i] = i < count ? cycle[at] : -1;
-    if (++at == count) at = 0;
+  for (int i = 0; i < 4; ++i) key[i] = i < N ? cycle[(first + i) % N] : -1;
+  reversed[0] = key[0];
+  for (int i = 1; i < 4; ++i) reversed[i] = i < N ? key[N - i] : -1;
+}
+
+// Whether N positions are distinct and each in the array of `count` nodes.
+template <int N>
+bool distinctInArray(const int* places, int count) {
+  for (int i = 0; i < N; ++i) {
+    if (static_cast<unsigned>(places[i]) >= static_cast<unsigned>(count)) return false;
+    for (int j = 0; j < i; ++j)
+      if (places[j] == places[i]) return false;
   }
+  return true;
 }
 
 }  // namespace
@@ -57,6 +69,19 @@ bool OpenFaces::offer(Node* const* corners, int count, VolumeElement* element, i
   return true;
 }
 
+bool OpenFaces::offerPlaced(const int* places, int count, VolumeElement* element, int face) {
+  bool kept = false;
+  switch (count) {
+    case 4: kept = distinctInArray<4>(places, nodeCount); break;
+    case 3: kept = distinctInArray<3>(places, nodeCount); break;
+    case 2: kept = distinctInArray<2>(places, nodeCount); break;
+    case 1: kept = distinctInArray<1>(places, nodeCount); break;
+    default: return false;
+  }
+  if (kept) cancelOrOpenPlaced(places, count, element, face);
+  return kept;
+}
+
 void OpenFaces::cancelOrOpen(Node* const* corners, int count, VolumeElement* element, int face) {
   int cycle[4] = {0, 0, 0, 0};
   for (int i = 0; i < count; ++i) cycle[i] = static_cast<int>(corners[i] - base);
@@ -64,12 +89,13 @@ void OpenFaces::cancelOrOpen(Node* const* corners, int count, VolumeElement* ele
 }
 
 void OpenFaces::cancelOrOpenPlaced(const int* cycle, int count, VolumeElement* element, int face) {
-  int key[4];
-  rotateToSmallest(cycle, count, key);
-  // The face that cancels this one starts at the same (smallest) corner and
-  // runs the other way.
-  int reversed[4] = {key[0], -1, -1, -1};
-  for (int i = 1; i < count; ++i) reversed[i] = key[count - i];
+  int key[4], reversed[4];
+  switch (count) {
+    case 4: keysOf<4>(cycle, key, reversed); break;
+    case 3: keysOf<3>(cycle, key, reversed); break;
+    case 2: keysOf<2>(cycle, key, reversed); break;
+    default: keysOf<1>(cycle, key, reversed); break;
+  }
   int* link = &head[static_cast<std::size_t>(key[0])];
   for (int at = *link; at >= 0; at = *link) {
     Opened& open = pool[static_cast<std::size_t>(at)];

@@ -25,6 +25,10 @@ class OpenFaces {
   // Both at once, the corners placed in the node array once: cancels or
   // opens the face and returns true when it is kept here, else false.
   bool offer(Node* const* corners, int count, VolumeElement* element, int face);
+  // The same for corners given by their positions in the node array, as a
+  // caller that has placed an element's nodes once passes them: false, and
+  // nothing changed, unless there are 1-4 distinct positions in the array.
+  bool offerPlaced(const int* places, int count, VolumeElement* element, int face);
 
   bool empty() const { return openCount == 0; }
   // visit(element, face) for every open face.

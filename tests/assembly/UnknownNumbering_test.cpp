@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <map>
+#include <memory>
 #include <string>
 #include <utility>
 #include <vector>
@@ -12,6 +13,7 @@
 #include "ScalarProblems.h"
 #include "TestSupport.h"
 #include "core/io/Logs.h"
+#include "core/mesh/NodeSet.h"
 
 using fem::PotentialSource;
 using fem::Variable;
@@ -203,6 +205,47 @@ TEST_F(UnknownNumbering, NodeListingWritesEachValueAsPrintfWould) {
   {
     utility::Outputter outputter;
     matrix::SystemMatrices().printPotentialInfo(mesh->nodeSet.get());
+  }
+  const std::string output = testsupport::readFile("output");
+  const std::string head = "      No.   name         position     coefficient \n";
+  ASSERT_NE(output.find(head), std::string::npos);
+  EXPECT_EQ(output.substr(output.find(head) + head.size()), expected + "\n\n");
+}
+
+// A listing of many times the log's piece: every line whole and in order,
+// ids and numbers of every width (wider than their places, negative) among
+// them, a node without variables left out.
+TEST_F(UnknownNumbering, LongNodeListingWritesEveryLineAsPrintfWould) {
+  constexpr int count = 20000;
+  fem::NodeSet nodes(count);
+  nodes.nodes = std::make_unique<fem::Node[]>(count);
+  const int ids[] = {1, 99999, 100000, 123456789, -5, 2147483647};
+  const double values[] = {1.0, 40.0, -1e300, 0.25};
+  std::string expected;
+  for (int i = 0; i < count; ++i) {
+    fem::Node& n = nodes.nodes[i];
+    n.id = i % 7 == 6 ? ids[(i / 7) % 6] : i + 1;
+    if (i % 11 == 5) continue;  // no variables: not listed
+    n.potential = std::make_unique<fem::Potential>();
+    const double value = values[static_cast<std::size_t>(i / 3) % 4];
+    n.potential->setVariables(i % 5 == 0 ? Variable::SCALAR_GIVEN : Variable::SCALAR_UNKNOWN,
+                              i % 13 == 0 ? 10000000 + i : i, value);
+    if (i % 9 == 4) n.potential->setVariables(Variable::SCALAR_GIVEN, -i, 1e300);
+    char line[1200];
+    std::snprintf(line, sizeof line, "   %5d:", n.id);
+    expected += line;
+    for (const Variable& v : n.potential->variables) {
+      std::snprintf(line, sizeof line, "%s   %6d   %5.1f",
+                    v.type == Variable::SCALAR_GIVEN ? "    PHI_NODE_GIVEN    " : "    PHI_NODE          ", v.number(),
+                    v.value);
+      expected += line;
+    }
+    expected += "\n";
+  }
+  ASSERT_GT(expected.size(), std::size_t{20} * 65536);
+  {
+    utility::Outputter outputter;
+    matrix::SystemMatrices().printPotentialInfo(&nodes);
   }
   const std::string output = testsupport::readFile("output");
   const std::string head = "      No.   name         position     coefficient \n";

@@ -1,6 +1,8 @@
 #include "core/mesh/Mesh.h"
 
+#include <cstdio>
 #include <functional>
+#include <string>
 #include <type_traits>
 
 #include <gtest/gtest.h>
@@ -225,6 +227,49 @@ TEST_F(MeshPreparation, SummaryIsWrittenToTheOutputLog) {
       "\n"
       "*************************************** End of Mesh ***************************************** \n\n";
   EXPECT_EQ(testsupport::readFile("output"), expected);
+}
+
+// Types that alternate from element to element, an element without a type
+// among them, are each counted whole: the counts a count of each catalogue
+// type over all elements gives.
+TEST_F(MeshPreparation, ElementSummaryCountsInterleavedTypes) {
+  testsupport::ScratchDir scratch;
+  const std::vector<int> hexa = cubeIds(0), tetra = {1, 2, 4, 7}, prism = {1, 2, 4, 7, 8, 10};
+  auto mesh = buildMesh(twoCubeNodes(),
+                        {{&V::HEXA_N8E12, hexa}, {&V::TETRA_N4E6, tetra}, {&V::HEXA_N8E12, hexa},
+                         {nullptr, {}}, {&V::TETRA_N4E6, tetra}, {&V::PRISM_N6E9, prism}, {&V::TETRA_N4E6, tetra}},
+                        {{&S::QUAD_N4E4, {1, 2, 5, 4}}, {&S::TRIANGLE_N3E3, {1, 2, 4}}, {&S::QUAD_N4E4, {2, 3, 6, 5}}});
+  {
+    utility::Outputter output;
+    mesh->printElementInfo();
+  }
+  const auto lines = [](const auto& elements, const auto* catalogue, int types) {
+    std::string text;
+    for (int i = 0; i < types; ++i) {
+      if (catalogue[i] == nullptr) continue;
+      int count = 0;
+      for (const auto& element : elements) count += element.elementType == static_cast<const fem::ElementType*>(catalogue[i]);
+      if (count == 0) continue;
+      char line[128];
+      std::snprintf(line, sizeof line, "                         %-40s = %6d\n", catalogue[i]->name, count);
+      text += line;
+    }
+    return text;
+  };
+  const std::string expected =
+      "\n\n                      *****************  Volume elements  ***************** \n\n" +
+      lines(mesh->elementSet->volumeElements, V::volumeElementTypeSet,
+            V::no_volumeElementTypes) +
+      "\n\n                      *****************  Surface elements ***************** \n\n" +
+      lines(mesh->elementSet->surfaceElements, S::surfaceElementTypeSet,
+            S::no_surfaceElementTypes) +
+      "\n";
+  const std::string written = testsupport::readFile("output");
+  EXPECT_EQ(written, expected);
+  // The reference itself counts what the mesh holds.
+  EXPECT_NE(written.find("HEXA_N8E12                               =      2"), std::string::npos);
+  EXPECT_NE(written.find("TETRA_N4E6                               =      3"), std::string::npos);
+  EXPECT_NE(written.find("QUAD_N4E4                                =      2"), std::string::npos);
 }
 
 namespace {

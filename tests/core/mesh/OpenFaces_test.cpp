@@ -31,7 +31,8 @@ Open openOf(const fem::FacetSet& facets) {
 // Random face streams over a few nodes, so that faces meet in both
 // orientations, several times, with repeated corners and with a node from
 // outside the array: the lists by smallest corner plus buckets for the faces it
-// refuses leave exactly the faces open that the node buckets alone leave.
+// refuses leave exactly the faces open that the node buckets alone leave,
+// whether the corners come as nodes or as their positions.
 TEST(OpenFaces, LeavesTheSameFacesOpenAsTheNodeBuckets) {
   fem::ElementType::initializeElementType();
   std::mt19937 random(11);
@@ -59,8 +60,13 @@ TEST(OpenFaces, LeavesTheSameFacesOpenAsTheNodeBuckets) {
       if (stream % 2 == 0) {
         kept = open.accepts(face, corners);
         if (kept) open.cancelOrOpen(face, corners, &elements[e], local);
-      } else {
+      } else if (stream % 4 == 1) {
         kept = open.offer(face, corners, &elements[e], local);
+      } else {
+        // By positions in the node array, -1 for a node outside it.
+        int places[4];
+        for (int i = 0; i < corners; ++i) places[i] = face[i] == &outside ? -1 : static_cast<int>(face[i] - nodes);
+        kept = open.offerPlaced(places, corners, &elements[e], local);
       }
       if (kept) {
         ++acceptedCount;
@@ -97,6 +103,12 @@ TEST(OpenFaces, RefusesRepeatedMissingAndForeignCorners) {
   EXPECT_FALSE(open.accepts(foreign, 4));
   fem::VolumeElement refused;
   for (fem::Node* const* face : {repeated, missing, foreign}) EXPECT_FALSE(open.offer(face, 4, &refused, 0));
+  const int placedRepeated[4] = {0, 1, 0, 3}, placedOutside[4] = {0, 1, 4, 3}, placedMissing[4] = {0, -1, 2, 3};
+  for (const int* places : {placedRepeated, placedOutside, placedMissing})
+    EXPECT_FALSE(open.offerPlaced(places, 4, &refused, 0));
+  const int placedGood[5] = {0, 1, 2, 3, 0};
+  EXPECT_FALSE(open.offerPlaced(placedGood, 0, &refused, 0));
+  EXPECT_FALSE(open.offerPlaced(placedGood, 5, &refused, 0));
   EXPECT_TRUE(open.empty());
   // Many faces open at once, then all cancelled.
   std::vector<fem::Node> many(3000);
