@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <cstring>
 #include <string>
+#include <vector>
 
 #include "core/config/Conditions.h"
 #include "core/io/Error.h"
@@ -206,11 +207,12 @@ __attribute__((target("avx"))) void addPointsWide(const Values (*g)[3], int n, d
 // The terms of the group's first `points` points added to the entries and,
 // with shapes (N at the group's points), N_i dV to integrals. Built for
 // processors with 256-bit registers and plainly, two pairs of lanes one
-// after the other; the run takes the one its processor has. Both add and
-// multiply the same numbers in the same order, never fused.
-void addPoints(const Values (*g)[3], int n, double h, const Values& dV, int points, Values* values,
+// after the other; the run takes the one its processor has (wide: 256-bit
+// registers). Both add and multiply the same numbers in the same order,
+// never fused.
+void addPoints(bool wide, const Values (*g)[3], int n, double h, const Values& dV, int points, Values* values,
                const double* shapes, double* integrals) {
-  if (G::wideRegisters()) return addPointsWide(g, n, h, dV, points, values, shapes, integrals);
+  if (wide) return addPointsWide(g, n, h, dV, points, values, shapes, integrals);
   if (shapes != nullptr) addShapeIntegrals<Pair>(shapes, n, dV, points, integrals);
   for (int first = 0; first < points; first += 2) {
     const int inPair = points - first < 2 ? points - first : 2;
@@ -243,16 +245,60 @@ void requireFiniteEntries(const fem::VolumeElement& element, const double* value
                       " in units that keep it within range");
 }
 
+// Every row's diagonal less the sum of the row's entries j = 0 .. n - 1 in
+// order (j <= i along the row's own packed entries, j > i down column i of
+// the later rows), so that each row sums to zero. No sum takes a diagonal
+// another row has changed, so rows are summed side by side, four at a time
+// (all of them for a known node count, N as fem::forEachNode takes it):
+// each row's sum has the same terms in the same order, and its additions do
+// not wait on another row's.
+template <int N>
+void balanceRows(double* values, int nodes) {
+  const int n = N > 0 ? N : nodes;
+  if constexpr (N > 0) {
+    double sum[N];
+    fem::forEachNode<N>(n, [&](int i) { sum[i] = 0.0; });
+    for (int j = 0; j < n; ++j)
+      fem::forEachNode<N>(n, [&](int i) { sum[i] += values[packedIndex(i, j)]; });
+    fem::forEachNode<N>(n, [&](int i) { values[i * (i + 1) / 2 + i] -= sum[i]; });
+  } else {
+    int i = 0;
+    for (; i + 4 <= n; i += 4) {
+      double s0 = 0.0, s1 = 0.0, s2 = 0.0, s3 = 0.0;
+      for (int j = 0; j < n; ++j) {
+        s0 += values[packedIndex(i, j)];
+        s1 += values[packedIndex(i + 1, j)];
+        s2 += values[packedIndex(i + 2, j)];
+        s3 += values[packedIndex(i + 3, j)];
+      }
+      values[i * (i + 1) / 2 + i] -= s0;
+      values[(i + 1) * (i + 2) / 2 + i + 1] -= s1;
+      values[(i + 2) * (i + 3) / 2 + i + 2] -= s2;
+      values[(i + 3) * (i + 4) / 2 + i + 3] -= s3;
+    }
+    for (; i < n; ++i) {
+      double sum = 0.0;
+      for (int j = 0; j < n; ++j) sum += values[packedIndex(i, j)];
+      values[i * (i + 1) / 2 + i] -= sum;
+    }
+  }
+}
+
 }  // namespace
 
 class LaneRule {
  public:
   LaneRule(const fem::ElementType* type, const math::GaussIntegrator3D* rule)
-      : type(type), rule(rule), gradients(type, rule->xi, rule->eta, rule->zeta, rule->no_points) {}
+      : type(type), rule(rule), gradients(type, rule->xi, rule->eta, rule->zeta, rule->no_points),
+        weights(static_cast<std::size_t>(gradients.groups()), Values{}) {
+    for (int p = 0; p < rule->no_points; ++p) weights[p / LANES].lane[p % LANES] = rule->weight[p];
+  }
 
   const fem::ElementType* const type;
   const math::GaussIntegrator3D* const rule;
   const fem::ShapeGradientLanes gradients;
+  const bool wide = G::wideRegisters();  // asked once, not at every group
+  std::vector<Values> weights;  // the rule's weights by group, 0 past its last point
 };
 
 VolumeElementMatrix::VolumeElementMatrix() : gradients{} {}
@@ -297,10 +343,11 @@ void VolumeElementMatrix::calculateVolumeElementMatrix(fem::VolumeElement* eleme
     for (int q = 0; q < group.groups(); ++q) {
       group.evaluate(q, X, det, gradients);
       const int points = group.pointsIn(q);
-      for (int lane = 0; lane < LANES; ++lane)
-        dV.lane[lane] = lane < points ? std::fabs(det.lane[lane] * rule->weight[LANES * q + lane]) : 0.0;
+      const Values& weight = lanes->weights[static_cast<std::size_t>(q)];
+      for (int lane = 0; lane < LANES; ++lane) dV.lane[lane] = std::fabs(det.lane[lane] * weight.lane[lane]);
+      for (int lane = points; lane < LANES; ++lane) dV.lane[lane] = 0.0;
       const double* N = shapeValues != nullptr ? shapeValues + static_cast<std::size_t>(LANES * q) * n : nullptr;
-      addPoints(gradients, n, h, dV, points, sums, N, integrals);
+      addPoints(lanes->wide, gradients, n, h, dV, points, sums, N, integrals);
       for (int lane = 0; lane < points; ++lane) volume += dV.lane[lane];
     }
   }
@@ -308,15 +355,8 @@ void VolumeElementMatrix::calculateVolumeElementMatrix(fem::VolumeElement* eleme
 
   // Heat is conserved element by element: a uniform temperature carries no flux.
   if (conditions.ANALYSIS_TYPE == 1) {
-    // Row i's entries j in order: j <= i along the row's own packed entries,
-    // j > i down column i of the later rows.
-    for (int i = 0; i < n; ++i) {
-      double sum = 0.0;
-      const double* row = values + i * (i + 1) / 2;
-      for (int j = 0; j <= i; ++j) sum += row[j];
-      for (int j = i + 1; j < n; ++j) sum += values[j * (j + 1) / 2 + i];
-      values[i * (i + 1) / 2 + i] -= sum;
-    }
+    if (n == 8) balanceRows<8>(values, n);
+    else balanceRows<0>(values, n);
   }
 
   if (!(volume > 0.0) && !std::isnan(volume)) {

@@ -98,14 +98,16 @@ int main(int argc, char** argv) {
       }
     });
     const double checkNs = bestPerElement(repeat, count, [&] {
-      for (const fem::VolumeElement& element : elements) sink += fem::checkJacobian(element).minimum;
+      fem::JacobianChecker check;  // as a pass over a mesh holds it
+      for (const fem::VolumeElement& element : elements) sink += check(element).minimum;
     });
     double temperatures[fem::ShapeFunctions::MAX_NODES];
     for (int i = 0; i < n; ++i) temperatures[i] = 20.0 + i;
     const double gradientNs = bestPerElement(repeat, count, [&] {
+      thermal_network::MeanScalarGradients meanScalarGradient;  // as the field pass holds it
       for (const fem::VolumeElement& element : elements) {
         double gradient[3];
-        thermal_network::meanScalarGradient(element, temperatures, gradient);
+        meanScalarGradient(element, temperatures, gradient);
         sink += gradient[0];
       }
     });

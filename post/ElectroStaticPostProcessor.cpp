@@ -58,6 +58,7 @@ bool ElectroStaticPostProcessor::compute(fem::Mesh* mesh, const std::vector<doub
   double values[fem::ShapeFunctions::MAX_NODES];
   double Kv[fem::ShapeFunctions::MAX_NODES];
   int at[fem::ShapeFunctions::MAX_NODES];
+  thermal_network::MeanScalarGradients gradientOf;  // the rule's lanes taken once for the pass
   matrix::VolumeElementMatrix builder;  // for the energy of every element
   for (fem::VolumeElement& element : elements) {
     if (!thermal_network::evaluableVolumeElement(&element)) continue;
@@ -71,7 +72,7 @@ bool ElectroStaticPostProcessor::compute(fem::Mesh* mesh, const std::vector<doub
     }
     double gradient[3];
     ElementFieldResult row;
-    row.gradientRule = thermal_network::meanScalarGradient(element, values, gradient);
+    row.gradientRule = gradientOf(element, values, gradient);
     row.elementId = element.id;
     row.fieldX = -gradient[0];
     row.fieldY = -gradient[1];

@@ -33,6 +33,11 @@ bool evaluableVolumeElement(const fem::VolumeElement* element) {
 }
 
 GradientRule meanScalarGradient(const fem::VolumeElement& element, const double* values, double gradient[3]) {
+  return MeanScalarGradients()(element, values, gradient);
+}
+
+GradientRule MeanScalarGradients::operator()(const fem::VolumeElement& element, const double* values,
+                                             double gradient[3]) {
   const fem::VolumeElementType* type = element.volumeType();
   const int n = type->no_nodes;
   // The coordinates are gathered once for all points of the rule, whose
@@ -46,12 +51,19 @@ GradientRule meanScalarGradient(const fem::VolumeElement& element, const double*
   const int points = rule != nullptr ? rule->no_points : 0;
   if (points > 0) {
     constexpr int LANES = fem::ShapeGradientLanes::LANES;
-    const fem::ShapeGradientLanes lanes(type, rule->xi, rule->eta, rule->zeta, points);
-    fem::ShapeGradientLanes::Values det, g[3];
-    for (int q = 0; q < lanes.groups(); ++q) {
-      // The point's gradient, sum_l values[l] dN_l/dx node by node.
-      lanes.valueGradients(q, X, values, det, g);
-      for (int lane = 0; lane < lanes.pointsIn(q); ++lane) {
+    if (type_ != type || rule_ != rule || lanes_.points() != points) {
+      lanes_ = fem::ShapeGradientLanes(type, rule->xi, rule->eta, rule->zeta, points);
+      type_ = type;
+      rule_ = rule;
+      det_.resize(static_cast<std::size_t>(lanes_.groups()));
+      gradients_.resize(3 * static_cast<std::size_t>(lanes_.groups()));
+    }
+    // Each point's gradient, sum_l values[l] dN_l/dx node by node.
+    lanes_.valueGradients(X, values, det_.data(), gradients_.data());
+    for (int q = 0; q < lanes_.groups(); ++q) {
+      const fem::ShapeGradientLanes::Values& det = det_[q];
+      const fem::ShapeGradientLanes::Values* g = &gradients_[3 * static_cast<std::size_t>(q)];
+      for (int lane = 0; lane < lanes_.pointsIn(q); ++lane) {
         const double w = det.lane[lane] * rule->weight[LANES * q + lane];
         if (!(w > 0.0)) continue;
         sum[0] += w * g[0].lane[lane];

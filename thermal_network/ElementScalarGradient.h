@@ -4,6 +4,12 @@
 // volume element as the Gauss-weighted mean over its integration points.
 #include <vector>
 
+#include "core/elements/ShapeGradientLanes.h"
+
+namespace math {
+class GaussIntegrator3D;
+}
+
 namespace fem {
 class Node;
 class VolumeElement;
@@ -31,6 +37,22 @@ enum class GradientRule {
 // det J x weight; `values` holds one entry per element node in local order.
 // The element must be evaluable.
 GradientRule meanScalarGradient(const fem::VolumeElement& element, const double* values, double gradient[3]);
+
+// meanScalarGradient over the elements of a pass: the rule's local
+// gradients in lanes are taken once per type met, not looked up again for
+// every element. A rule is not replaced within a pass.
+class MeanScalarGradients {
+ public:
+  GradientRule operator()(const fem::VolumeElement& element, const double* values, double gradient[3]);
+
+ private:
+  const fem::ElementType* type_ = nullptr;
+  const math::GaussIntegrator3D* rule_ = nullptr;
+  fem::ShapeGradientLanes lanes_{nullptr, nullptr, nullptr, nullptr, 0};
+  // det J and the gradient of the values at every group of the rule's points.
+  std::vector<fem::ShapeGradientLanes::Values> det_;
+  std::vector<fem::ShapeGradientLanes::Values> gradients_;  // [3 group + c]
+};
 
 // The rule meanScalarGradient takes for the element, from its geometry alone
 // (det J, no gradients): for a caller that needs only to know whether the

@@ -85,6 +85,16 @@ struct LaneMatrix {
   V det;
 };
 
+// value in every lane of V, read from where it lies: for four lanes one
+// broadcast from memory, where the compiler would rather load a node's
+// coordinates as pairs and spread each in two or three steps. Only the
+// functions built for 256-bit registers take the four-lane form.
+template <class V>
+__attribute__((always_inline)) inline void spreadFrom(const double& value, V& to) {
+  if constexpr (sizeof(V) == sizeof(Lanes)) asm("vbroadcastsd %1, %0" : "=x"(to) : "m"(value));
+  else ShapeGradientLanes::spread(value, to);
+}
+
 // J[r][c] = sum_i dN_i/dr X_i,c and det J as ShapeFunctions forms them, in
 // each lane. The node loops here stay loops: laid out in full, the sums and
 // their operands outgrow the registers and go through memory.
@@ -97,9 +107,9 @@ __attribute__((always_inline)) inline void formJacobian(const Values* g, int n, 
         ShapeGradientLanes::load(g[3 * i], first, a);
         ShapeGradientLanes::load(g[3 * i + 1], first, b);
         ShapeGradientLanes::load(g[3 * i + 2], first, c);
-        ShapeGradientLanes::spread(X[i][0], x);
-        ShapeGradientLanes::spread(X[i][1], y);
-        ShapeGradientLanes::spread(X[i][2], z);
+        spreadFrom(X[i][0], x);
+        spreadFrom(X[i][1], y);
+        spreadFrom(X[i][2], z);
       },
       J.m, J.det);
 }
@@ -146,7 +156,7 @@ __attribute__((always_inline)) inline void valueGradientsOf(const Values* g, int
     ShapeGradientLanes::load(g[3 * i], first, a);
     ShapeGradientLanes::load(g[3 * i + 1], first, b);
     ShapeGradientLanes::load(g[3 * i + 2], first, c);
-    ShapeGradientLanes::spread(values[i], v);
+    spreadFrom(values[i], v);
     gx += v * (m.m[0][0] * a + m.m[1][0] * b + m.m[2][0] * c);
     gy += v * (m.m[0][1] * a + m.m[1][1] * b + m.m[2][1] * c);
     gz += v * (m.m[0][2] * a + m.m[1][2] * b + m.m[2][2] * c);
@@ -183,6 +193,18 @@ __attribute__((target("avx"))) void determinantsWide(const Values* g, int n, con
   determinantsOf<Lanes>(g, n, X, 0, det);
 }
 
+// Every group of a rule in one call, groups after one another.
+__attribute__((target("avx"))) void allDeterminantsWide(const Values* g, int n, int groups, const double (*X)[3],
+                                                        Values* det) {
+  for (int q = 0; q < groups; ++q) determinantsOf<Lanes>(g + static_cast<std::size_t>(q) * n * 3, n, X, 0, det[q]);
+}
+
+__attribute__((target("avx"))) void allValueGradientsWide(const Values* g, int n, int groups, const double (*X)[3],
+                                                          const double* values, Values* det, Values* gradient) {
+  for (int q = 0; q < groups; ++q)
+    valueGradientsOf<Lanes>(g + static_cast<std::size_t>(q) * n * 3, n, X, values, 0, det[q], gradient + 3 * q);
+}
+
 }  // namespace
 
 bool ShapeGradientLanes::wideRegisters() {
@@ -192,7 +214,7 @@ bool ShapeGradientLanes::wideRegisters() {
 
 void ShapeGradientLanes::evaluate(int q, const double (*X)[3], Values& det, Values (*gradient)[3]) const {
   const Values* g = table_->data() + static_cast<std::size_t>(q) * nodes_ * 3;
-  if (wideRegisters()) return evaluateWide(g, nodes_, X, det, gradient);
+  if (wide_) return evaluateWide(g, nodes_, X, det, gradient);
   evaluateOf<Pair>(g, nodes_, X, 0, det, gradient);
   evaluateOf<Pair>(g, nodes_, X, 2, det, gradient);
 }
@@ -200,16 +222,29 @@ void ShapeGradientLanes::evaluate(int q, const double (*X)[3], Values& det, Valu
 void ShapeGradientLanes::valueGradients(int q, const double (*X)[3], const double* values, Values& det,
                                         Values gradient[3]) const {
   const Values* g = table_->data() + static_cast<std::size_t>(q) * nodes_ * 3;
-  if (wideRegisters()) return valueGradientsWide(g, nodes_, X, values, det, gradient);
+  if (wide_) return valueGradientsWide(g, nodes_, X, values, det, gradient);
   valueGradientsOf<Pair>(g, nodes_, X, values, 0, det, gradient);
   valueGradientsOf<Pair>(g, nodes_, X, values, 2, det, gradient);
 }
 
 void ShapeGradientLanes::determinants(int q, const double (*X)[3], Values& det) const {
   const Values* g = table_->data() + static_cast<std::size_t>(q) * nodes_ * 3;
-  if (wideRegisters()) return determinantsWide(g, nodes_, X, det);
+  if (wide_) return determinantsWide(g, nodes_, X, det);
   determinantsOf<Pair>(g, nodes_, X, 0, det);
   determinantsOf<Pair>(g, nodes_, X, 2, det);
+}
+
+void ShapeGradientLanes::determinants(const double (*X)[3], Values* det) const {
+  if (wide_) return allDeterminantsWide(table_ != nullptr ? table_->data() : nullptr, nodes_, groups(), X, det);
+  for (int q = 0; q < groups(); ++q) determinants(q, X, det[q]);
+}
+
+void ShapeGradientLanes::valueGradients(const double (*X)[3], const double* values, Values* det,
+                                        Values* gradient) const {
+  if (wide_)
+    return allValueGradientsWide(table_ != nullptr ? table_->data() : nullptr, nodes_, groups(), X, values, det,
+                                 gradient);
+  for (int q = 0; q < groups(); ++q) valueGradients(q, X, values, det[q], gradient + 3 * q);
 }
 
 }  // namespace fem

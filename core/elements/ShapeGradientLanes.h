@@ -80,10 +80,17 @@ class ShapeGradientLanes {
   void valueGradients(int q, const double (*X)[3], const double* values, Values& det, Values gradient[3]) const;
   // det J alone of group q's points, as evaluate gives it.
   void determinants(int q, const double (*X)[3], Values& det) const;
+  // The same for every group q at once, into det[q] (groups() of them).
+  void determinants(const double (*X)[3], Values* det) const;
+  // valueGradients of every group q at once, into det[q] and
+  // gradient[3 q + c].
+  void valueGradients(const double (*X)[3], const double* values, Values* det, Values* gradient) const;
 
  private:
   int nodes_ = 0;
   int points_ = 0;
+  // The processor's registers, asked once per object, not at every group.
+  bool wide_ = wideRegisters();
   const std::vector<Values>* table_ = nullptr;  // [(group * nodes + i) * 3 + r]
 };
 

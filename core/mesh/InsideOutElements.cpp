@@ -41,13 +41,14 @@ int renumberInsideOutElements(Mesh& mesh, VolumeJacobianVerdicts* verdicts) {
   if (verdicts != nullptr) *verdicts = VolumeJacobianVerdicts();
   if (!mesh.elementSet) return 0;
   std::map<const ElementType*, std::vector<int>> mirrors;
+  JacobianChecker checker;  // the rule's lanes taken once for the pass
   int renumbered = 0;
   for (VolumeElement& element : mesh.elementSet->volumeElements) {
     if (element.elementType == nullptr || element.no_nodes() < element.elementType->no_nodes) {
-      if (verdicts != nullptr) verdicts->add(checkJacobian(element));
+      if (verdicts != nullptr) verdicts->add(checker(element));
       continue;
     }
-    const JacobianCheck check = checkJacobian(element);
+    const JacobianCheck check = checker(element);
     const std::vector<int>* mirror = nullptr;
     if (check.state == JacobianState::INVERTED) {
       auto known = mirrors.find(element.elementType);
@@ -64,7 +65,7 @@ int renumberInsideOutElements(Mesh& mesh, VolumeJacobianVerdicts* verdicts) {
     element.nodes = std::move(nodes);
     ++renumbered;
     // The mirror image is judged afresh.
-    if (verdicts != nullptr) verdicts->add(checkJacobian(element));
+    if (verdicts != nullptr) verdicts->add(checker(element));
   }
   if (renumbered > 0) mesh.nodesOrElementsChanged();
   return renumbered;

@@ -2,6 +2,7 @@
 
 #include <cmath>
 #include <cstdio>
+#include <cstring>
 #include <vector>
 
 #include "core/elements/GaussIntegrator.h"
@@ -37,7 +38,9 @@ double cornerDeterminant(const VolumeElement& element) {
 
 }  // namespace
 
-JacobianCheck checkJacobian(const VolumeElement& element) {
+JacobianCheck checkJacobian(const VolumeElement& element) { return JacobianChecker()(element); }
+
+JacobianCheck JacobianChecker::operator()(const VolumeElement& element) {
   JacobianCheck check;
   check.state = JacobianState::DEGENERATE;
   const VolumeElementType* type = element.volumeType();
@@ -60,15 +63,20 @@ JacobianCheck checkJacobian(const VolumeElement& element) {
   ShapeFunctions::gatherCoordinates(n, element.nodes.data(), X);
   JacobianRange range;
   if (points <= MAX_POINTS) {
-    const ShapeGradientLanes lanes =
-        hasRule ? ShapeGradientLanes(element.elementType, rule->xi, rule->eta, rule->zeta, points)
-                : ShapeGradientLanes(element.elementType, &centre[0], &centre[1], &centre[2], 1);
-    // A group's points are judged together; an unusable one ends the check.
-    for (int q = 0; q < lanes.groups(); ++q) {
-      ShapeGradientLanes::Values detJ;
-      lanes.determinants(q, X, detJ);
-      if (!range.addAll(detJ.lane, lanes.pointsIn(q))) break;
+    const math::GaussIntegrator3D* lanesRule = hasRule ? rule : nullptr;
+    if (type_ != element.elementType || rule_ != lanesRule || lanes_.points() != points) {
+      lanes_ = hasRule ? ShapeGradientLanes(element.elementType, rule->xi, rule->eta, rule->zeta, points)
+                       : ShapeGradientLanes(element.elementType, &centre[0], &centre[1], &centre[2], 1);
+      type_ = element.elementType;
+      rule_ = lanesRule;
     }
+    // All points are judged in one sweep, in the rule's order (a group's
+    // lanes, then the next group's): the verdict of judging them one by one.
+    ShapeGradientLanes::Values detJ[MAX_POINTS / ShapeGradientLanes::LANES];
+    lanes_.determinants(X, detJ);
+    double values[MAX_POINTS];
+    std::memcpy(values, detJ, static_cast<std::size_t>(points) * sizeof(double));
+    range.addAll(values, points);
   } else {
     ShapeFunctions shapes;
     double J[3][3];

@@ -11,8 +11,15 @@
 #include <cmath>
 #include <string>
 
+#include "core/elements/ShapeGradientLanes.h"
+
+namespace math {
+class GaussIntegrator3D;
+}
+
 namespace fem {
 
+class ElementType;
 class VolumeElement;
 
 // AGAINST_CORNERS: det J of one sign at every Gauss point, the sign
@@ -127,6 +134,19 @@ struct VolumeJacobianVerdicts {
 // partner on the corners. An element without a volume type or with a
 // missing node is DEGENERATE.
 JacobianCheck checkJacobian(const VolumeElement& element);
+
+// checkJacobian over the elements of a pass: the rule's local gradients in
+// lanes are taken once per type met, not looked up again for every element.
+// A rule is not replaced within a pass.
+class JacobianChecker {
+ public:
+  JacobianCheck operator()(const VolumeElement& element);
+
+ private:
+  const ElementType* type_ = nullptr;
+  const math::GaussIntegrator3D* rule_ = nullptr;  // null: the type's centre
+  ShapeGradientLanes lanes_{nullptr, nullptr, nullptr, nullptr, 0};
+};
 
 // The refusal text for a DEGENERATE or AGAINST_CORNERS element, naming it
 // and the det J range (and the corners' det J).

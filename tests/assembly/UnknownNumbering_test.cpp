@@ -177,6 +177,29 @@ TEST_F(UnknownNumbering, NodesSharingAMasterShareTheirNumber) {
             variable(*mesh, 3, Variable::SCALAR_UNKNOWN)->number());
 }
 
+// A node's line of the listing as printf writes it: the reference the
+// listing is held to.
+std::string printfListingLine(const fem::Node& n) {
+  char line[1200];
+  std::snprintf(line, sizeof line, "   %5d:", n.id);
+  std::string text = line;
+  for (const Variable& v : n.potential->variables) {
+    std::snprintf(line, sizeof line, "%s   %6d   %5.1f",
+                  v.type == Variable::SCALAR_GIVEN ? "    PHI_NODE_GIVEN    " : "    PHI_NODE          ", v.number(),
+                  v.value);
+    text += line;
+  }
+  return text + "\n";
+}
+
+// What the output log holds after the listing's head line.
+std::string listingInLog() {
+  const std::string output = testsupport::readFile("output");
+  const std::string head = "      No.   name         position     coefficient \n";
+  const std::size_t at = output.find(head);
+  return at == std::string::npos ? "(no listing head in the log)" : output.substr(at + head.size());
+}
+
 // The node listing writes each value as "%5.1f" would, however the values
 // repeat or alternate, the long ones included.
 TEST_F(UnknownNumbering, NodeListingWritesEachValueAsPrintfWould) {
@@ -191,25 +214,13 @@ TEST_F(UnknownNumbering, NodeListingWritesEachValueAsPrintfWould) {
     const bool given = i % 3 == 1;
     n.potential->setVariables(given ? Variable::SCALAR_GIVEN : Variable::SCALAR_UNKNOWN, i + 1, value);
     if (i % 4 == 2) n.potential->setVariables(Variable::SCALAR_GIVEN, 100 + i, 1.0);
-    char line[1200];
-    std::snprintf(line, sizeof line, "   %5d:", n.id);
-    expected += line;
-    for (const Variable& v : n.potential->variables) {
-      std::snprintf(line, sizeof line, "%s   %6d   %5.1f",
-                    v.type == Variable::SCALAR_GIVEN ? "    PHI_NODE_GIVEN    " : "    PHI_NODE          ", v.number(),
-                    v.value);
-      expected += line;
-    }
-    expected += "\n";
+    expected += printfListingLine(n);
   }
   {
     utility::Outputter outputter;
     matrix::SystemMatrices().printPotentialInfo(mesh->nodeSet.get());
   }
-  const std::string output = testsupport::readFile("output");
-  const std::string head = "      No.   name         position     coefficient \n";
-  ASSERT_NE(output.find(head), std::string::npos);
-  EXPECT_EQ(output.substr(output.find(head) + head.size()), expected + "\n\n");
+  EXPECT_EQ(listingInLog(), expected + "\n\n");
 }
 
 // A listing of many times the log's piece: every line whole and in order,
@@ -231,26 +242,14 @@ TEST_F(UnknownNumbering, LongNodeListingWritesEveryLineAsPrintfWould) {
     n.potential->setVariables(i % 5 == 0 ? Variable::SCALAR_GIVEN : Variable::SCALAR_UNKNOWN,
                               i % 13 == 0 ? 10000000 + i : i, value);
     if (i % 9 == 4) n.potential->setVariables(Variable::SCALAR_GIVEN, -i, 1e300);
-    char line[1200];
-    std::snprintf(line, sizeof line, "   %5d:", n.id);
-    expected += line;
-    for (const Variable& v : n.potential->variables) {
-      std::snprintf(line, sizeof line, "%s   %6d   %5.1f",
-                    v.type == Variable::SCALAR_GIVEN ? "    PHI_NODE_GIVEN    " : "    PHI_NODE          ", v.number(),
-                    v.value);
-      expected += line;
-    }
-    expected += "\n";
+    expected += printfListingLine(n);
   }
   ASSERT_GT(expected.size(), std::size_t{20} * 65536);
   {
     utility::Outputter outputter;
     matrix::SystemMatrices().printPotentialInfo(&nodes);
   }
-  const std::string output = testsupport::readFile("output");
-  const std::string head = "      No.   name         position     coefficient \n";
-  ASSERT_NE(output.find(head), std::string::npos);
-  EXPECT_EQ(output.substr(output.find(head) + head.size()), expected + "\n\n");
+  EXPECT_EQ(listingInLog(), expected + "\n\n");
 }
 
 }  // namespace

@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstring>
 #include <random>
+#include <vector>
 
 #include <gtest/gtest.h>
 
@@ -54,6 +55,11 @@ TEST(ShapeGradientLanes, EveryPointHasThePointwiseBits) {
       std::uniform_real_distribution<double> value(-50.0, 400.0);
       for (double& v : values) v = value(random);
       ShapeFunctions one;
+      // Every group at once, as the per-element passes take them.
+      std::vector<ShapeGradientLanes::Values> allDet(lanes.groups()), allValueDet(lanes.groups()),
+          allValueGradient(3 * lanes.groups());
+      lanes.determinants(X, allDet.data());
+      lanes.valueGradients(X, values, allValueDet.data(), allValueGradient.data());
       for (int q = 0; q < lanes.groups(); ++q) {
         ShapeGradientLanes::Values det, gradient[ShapeFunctions::MAX_NODES][3];
         lanes.evaluate(q, X, det, gradient);
@@ -61,6 +67,12 @@ TEST(ShapeGradientLanes, EveryPointHasThePointwiseBits) {
         lanes.valueGradients(q, X, values, valueDet, valueGradient);
         ShapeGradientLanes::Values aloneDet;
         lanes.determinants(q, X, aloneDet);
+        for (int lane = 0; lane < LANES; ++lane) {
+          ASSERT_TRUE(sameBits(allDet[q].lane[lane], aloneDet.lane[lane])) << "group " << q;
+          ASSERT_TRUE(sameBits(allValueDet[q].lane[lane], valueDet.lane[lane])) << "group " << q;
+          for (int c = 0; c < 3; ++c)
+            ASSERT_TRUE(sameBits(allValueGradient[3 * q + c].lane[lane], valueGradient[c].lane[lane])) << "group " << q;
+        }
         for (int lane = 0; lane < lanes.pointsIn(q); ++lane) {
           const int p = LANES * q + lane;
           double dNdx[27][3];

@@ -161,6 +161,7 @@ TEST(JacobianCheck, RangeIsBitForBitThatOfThePointByPointJacobians) {
   std::uniform_real_distribution<double> noise(-0.45, 0.45);
   int checked = 0;
   int seen[3] = {0, 0, 0};
+  fem::JacobianChecker pass;  // held over every type in turn, as a pass over a mesh holds it
   for (int t = 0; t < fem::VolumeElementType::no_volumeElementTypes; ++t) {
     fem::VolumeElementType* type = fem::VolumeElementType::volumeElementTypeSet[t];
     if (type == nullptr || type->no_nodes <= 0 || type->gaussIntegrator == nullptr) continue;
@@ -196,6 +197,10 @@ TEST(JacobianCheck, RangeIsBitForBitThatOfThePointByPointJacobians) {
       ASSERT_EQ(check.state, state) << type->name << " trial " << trial;
       ASSERT_EQ(std::memcmp(&check.minimum, &low, sizeof low), 0) << type->name << " trial " << trial;
       ASSERT_EQ(std::memcmp(&check.maximum, &high, sizeof high), 0) << type->name << " trial " << trial;
+      const fem::JacobianCheck held = pass(element);
+      ASSERT_EQ(held.state, state) << type->name << " trial " << trial;
+      ASSERT_EQ(std::memcmp(&held.minimum, &low, sizeof low), 0) << type->name << " trial " << trial;
+      ASSERT_EQ(std::memcmp(&held.maximum, &high, sizeof high), 0) << type->name << " trial " << trial;
       ++checked;
       ++seen[static_cast<int>(state)];
     }
