@@ -65,6 +65,32 @@ std::vector<std::size_t> rowsById(const std::vector<Row>& rows, Id id) {
   return order;
 }
 
+// Two scalars and a vector of result rows as fields of the VTK file. Rows
+// in id order (as compute makes them) are read where they lie; others are
+// copied into id lists.
+template <class Row>
+void fillFields(const std::vector<Row>& rows, int Row::*id, double Row::*first, double Row::*second, double Row::*x,
+                double Row::*y, double Row::*z, io::VtkScalarData& firstField, io::VtkScalarData& secondField,
+                io::VtkVectorData& vectorField) {
+  const auto idOf = [id](const Row& r) { return r.*id; };
+  if (std::is_sorted(rows.begin(), rows.end(), [&](const Row& a, const Row& b) { return idOf(a) < idOf(b); })) {
+    firstField.fromRows = io::rowField(rows, id, first);
+    secondField.fromRows = io::rowField(rows, id, second);
+    vectorField.fromRows = io::rowField(rows, id, x, y, z);
+    return;
+  }
+  // Sized once: grown row by row, each list would be copied about once more.
+  firstField.byId.reserve(rows.size());
+  secondField.byId.reserve(rows.size());
+  vectorField.byId.reserve(rows.size());
+  for (const std::size_t row : rowsById(rows, idOf)) {
+    const Row& r = rows[row];
+    firstField.byId.emplace_back(r.*id, r.*first);
+    secondField.byId.emplace_back(r.*id, r.*second);
+    vectorField.byId.emplace_back(r.*id, std::array<double, 3>{{r.*x, r.*y, r.*z}});
+  }
+}
+
 // Closes the file; false when a write or the close failed (a full disk
 // must not pass for a written result, and the cut file is removed).
 bool closedCleanly(io::File& file) { return file.closeWritten(); }
@@ -89,45 +115,11 @@ bool ElectroStaticPostProcessor::writeVtkFieldFile(const char* path, fem::Mesh* 
   io::VtkScalarData elementAbs{"element_field_abs", {}, 0.0};
   io::VtkScalarData elementEnergy{"element_energy", {}, 0.0};
   io::VtkVectorData elementField{"element_field", {}, {{0.0, 0.0, 0.0}}};
-  using NodeRow = NodeFieldResult;
-  using ElementRow = ElementFieldResult;
-  const auto nodeId = [](const NodeRow& r) { return r.nodeId; };
-  const auto elementId = [](const ElementRow& r) { return r.elementId; };
-  if (std::is_sorted(nodeResults_.begin(), nodeResults_.end(),
-                     [&](const NodeRow& a, const NodeRow& b) { return nodeId(a) < nodeId(b); })) {
-    // Rows in id order (as compute makes them) are read where they lie.
-    scalar.fromRows = io::rowField(nodeResults_, &NodeRow::nodeId, &NodeRow::potential);
-    fieldAbs.fromRows = io::rowField(nodeResults_, &NodeRow::nodeId, &NodeRow::fieldAbs);
-    field.fromRows = io::rowField(nodeResults_, &NodeRow::nodeId, &NodeRow::fieldX, &NodeRow::fieldY, &NodeRow::fieldZ);
-  } else {
-    // Sized once: grown row by row, each list would be copied about once more.
-    scalar.byId.reserve(nodeResults_.size());
-    fieldAbs.byId.reserve(nodeResults_.size());
-    field.byId.reserve(nodeResults_.size());
-    for (const std::size_t row : rowsById(nodeResults_, nodeId)) {
-      const NodeRow& r = nodeResults_[row];
-      scalar.byId.emplace_back(r.nodeId, r.potential);
-      fieldAbs.byId.emplace_back(r.nodeId, r.fieldAbs);
-      field.byId.emplace_back(r.nodeId, std::array<double, 3>{{r.fieldX, r.fieldY, r.fieldZ}});
-    }
-  }
-  if (std::is_sorted(elementResults_.begin(), elementResults_.end(),
-                     [&](const ElementRow& a, const ElementRow& b) { return elementId(a) < elementId(b); })) {
-    elementAbs.fromRows = io::rowField(elementResults_, &ElementRow::elementId, &ElementRow::fieldAbs);
-    elementEnergy.fromRows = io::rowField(elementResults_, &ElementRow::elementId, &ElementRow::energyDensity);
-    elementField.fromRows = io::rowField(elementResults_, &ElementRow::elementId, &ElementRow::fieldX,
-                                         &ElementRow::fieldY, &ElementRow::fieldZ);
-  } else {
-    elementAbs.byId.reserve(elementResults_.size());
-    elementEnergy.byId.reserve(elementResults_.size());
-    elementField.byId.reserve(elementResults_.size());
-    for (const std::size_t row : rowsById(elementResults_, elementId)) {
-      const ElementRow& r = elementResults_[row];
-      elementAbs.byId.emplace_back(r.elementId, r.fieldAbs);
-      elementEnergy.byId.emplace_back(r.elementId, r.energyDensity);
-      elementField.byId.emplace_back(r.elementId, std::array<double, 3>{{r.fieldX, r.fieldY, r.fieldZ}});
-    }
-  }
+  fillFields(nodeResults_, &NodeFieldResult::nodeId, &NodeFieldResult::potential, &NodeFieldResult::fieldAbs,
+             &NodeFieldResult::fieldX, &NodeFieldResult::fieldY, &NodeFieldResult::fieldZ, scalar, fieldAbs, field);
+  fillFields(elementResults_, &ElementFieldResult::elementId, &ElementFieldResult::fieldAbs,
+             &ElementFieldResult::energyDensity, &ElementFieldResult::fieldX, &ElementFieldResult::fieldY,
+             &ElementFieldResult::fieldZ, elementAbs, elementEnergy, elementField);
   // Moved, not copied, into the writer's lists.
   std::vector<io::VtkScalarData> pointScalars, cellScalars;
   std::vector<io::VtkVectorData> pointVectors, cellVectors;
