@@ -8,6 +8,7 @@
 #include <Eigen/Householder>
 #include <Eigen/QR>
 
+#include "linalg/DenseProductBlocking.h"
 #include "linalg/EigenModeSelection.h"
 
 namespace solver {
@@ -146,6 +147,7 @@ double DenseEigenModeSolver::workingBytes(int n) {
 
 EigenModeResult DenseEigenModeSolver::solve(const EigenModeProblem& problem,
                                             const EigenModeSolverSettings& settings) {
+  holdDenseProductBlocking();
   EigenModeResult result;
   result.solverName = "dense_jacobi_generalized";
   const int n = problem.dimension;

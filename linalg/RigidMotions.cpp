@@ -15,6 +15,7 @@
 #include "core/io/Converter.h"
 #include "core/mesh/Mesh.h"
 #include "core/mesh/NodeSet.h"
+#include "linalg/DenseProductBlocking.h"
 #include "linalg/DisjointSets.h"
 #include "linalg/EquationNames.h"
 
@@ -165,6 +166,7 @@ Eigen::MatrixXd motionsOf(const std::vector<Unknown>& unknowns, Eigen::Index row
 // (nearly) combinations of others or zero, and the coefficients that give
 // them from `a` (a * coefficients = result).
 Eigen::MatrixXd orthonormalCoefficients(const Eigen::MatrixXd& a) {
+  holdDenseProductBlocking();
   const Eigen::MatrixXd gram = a.transpose() * a;
   Eigen::SelfAdjointEigenSolver<Eigen::MatrixXd> eig(gram);
   const double largest = eig.eigenvalues().size() > 0 ? eig.eigenvalues().maxCoeff() : 0.0;
@@ -193,6 +195,7 @@ Eigen::MatrixXd orthonormalBasis(const Eigen::MatrixXd& a) {
 // the null space of q^T K q judged against the element scale.
 FreeMotions freeAmong(const Eigen::MatrixXd& w, const Eigen::MatrixXd& q, const Eigen::MatrixXd& kq,
                       double stiffnessScale) {
+  holdDenseProductBlocking();
   FreeMotions free;
   Eigen::MatrixXd energy = q.transpose() * kq;
   energy = 0.5 * (energy + energy.transpose()).eval();

@@ -15,6 +15,7 @@
 #include <Spectra/SymGEigsShiftSolver.h>
 #include <Spectra/SymGEigsSolver.h>
 
+#include "linalg/DenseProductBlocking.h"
 #include "linalg/EigenModeSelection.h"
 #include "linalg/RigidMotions.h"
 
@@ -288,6 +289,7 @@ bool solveShiftInvertMode(const SparseEigenModeProblem& problem, const EigenMode
 
 EigenModeResult SparseEigenModeSolver::solve(const SparseEigenModeProblem& problem,
                                              const EigenModeSolverSettings& settings) {
+  holdDenseProductBlocking();
   EigenModeResult result;
   const bool cholesky = settings.solverKind == 2;
   result.solverName = cholesky ? "spectra_sparse_cholesky_generalized" : "spectra_sparse_shift_invert_generalized";

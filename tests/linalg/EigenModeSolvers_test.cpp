@@ -2,6 +2,7 @@
 #include <limits>
 
 #include <Eigen/Eigenvalues>
+#include <Eigen/SparseCore>
 #include <gtest/gtest.h>
 
 #include "ModalTestSupport.h"
@@ -415,4 +416,47 @@ TEST(EigenModeSolvers, DenseSolverResolvesSmallModesBesideAPenalty) {
   ASSERT_EQ(r.modeCount, 4);
   for (int i = 0; i < 3; ++i) EXPECT_NEAR(r.modes[i].lambda, tied.eigenvalues()[i], 1e-12 * tied.eigenvalues()[i]);
   EXPECT_NEAR(r.modes[3].lambda, 2.0 * penalty, 1e-12 * penalty);
+}
+
+// Eigen blocks a long dense product by the caches it finds on the processor;
+// the modes of one model are the same to the bit whatever caches the host
+// reports (here: two hosts' sizes set before the solve).
+TEST(EigenModeSolvers, ModesAreTheSameToTheBitOnHostsWithOtherCaches) {
+  const int n = 3000;  // long enough that V^T K V is summed in several blocks
+  std::vector<Eigen::Triplet<double>> kt, mt;
+  for (int i = 0; i < n; ++i) {
+    // A free-free chain of unequal springs and masses: a fixed, irregular model.
+    const double spring = 1e6 * (1.0 + 0.5 * std::sin(0.7 * i));
+    if (i + 1 < n) {
+      kt.emplace_back(i, i, spring);
+      kt.emplace_back(i + 1, i + 1, spring);
+      kt.emplace_back(i, i + 1, -spring);
+      kt.emplace_back(i + 1, i, -spring);
+    }
+    mt.emplace_back(i, i, 1e-3 * (1.0 + 0.3 * std::cos(1.3 * i)));
+  }
+  SparseEigenModeProblem p;
+  p.dimension = n;
+  p.stiffness.resize(n, n);
+  p.mass.resize(n, n);
+  p.stiffness.setFromTriplets(kt.begin(), kt.end());
+  p.mass.setFromTriplets(mt.begin(), mt.end());
+  EigenModeSolverSettings s = settings(8, 1);
+  s.rigidMotions = Eigen::MatrixXd::Ones(n, 1);
+  s.tolerance = 1e-4;  // pairs the iteration leaves unbalanced get the block step V^T K V
+  const long hosts[2][3] = {{49152, 1048576, 532676608}, {16384, 524288, 4194304}};
+  EigenModeResult r[2];
+  for (int path = 1; path < 3; ++path) {
+    s.solverKind = path;
+    for (int h = 0; h < 2; ++h) {
+      Eigen::setCpuCacheSizes(hosts[h][0], hosts[h][1], hosts[h][2]);
+      r[h] = SparseEigenModeSolver().solve(p, s);
+    }
+    ASSERT_EQ(r[0].modeCount, 8) << path;
+    ASSERT_EQ(r[1].modeCount, 8) << path;
+    for (int j = 0; j < 8; ++j) {
+      EXPECT_EQ(r[0].modes[j].lambda, r[1].modes[j].lambda) << path << " mode " << j;
+      EXPECT_EQ(r[0].modes[j].shape, r[1].modes[j].shape) << path << " mode " << j;
+    }
+  }
 }
