@@ -50,6 +50,22 @@ std::string readBackAndClose(std::FILE* f, std::size_t size) {
   return read;
 }
 
+// Writes through a block writer on a temporary file what `write(out,
+// expected)` puts, `write` adding to `expected` the same text as printf
+// forms it; the file read back must hold exactly that.
+template <class Write>
+void expectBlockWriterWrites(Write write) {
+  std::FILE* f = std::tmpfile();
+  ASSERT_NE(f, nullptr);
+  std::string expected;
+  {
+    io::BlockWriter out(f);
+    write(out, expected);
+    EXPECT_TRUE(out.flush());
+  }
+  EXPECT_EQ(readBackAndClose(f, expected.size()), expected);
+}
+
 double fromBits(std::uint64_t bits) {
   double value;
   std::memcpy(&value, &bits, sizeof value);
@@ -319,12 +335,8 @@ TEST(NumberText, GeneralExponentFormsMatchPrintf) {
 // The inline forms where the writers call them with constant forms, as
 // the block writer composes them, on the values of each kind of file.
 TEST(NumberText, BlockWriterFormsMatchPrintf) {
-  std::FILE* f = std::tmpfile();
-  ASSERT_NE(f, nullptr);
-  std::string expected;
   std::mt19937_64 random(77);
-  {
-    io::BlockWriter out(f);
+  expectBlockWriterWrites([&](io::BlockWriter& out, std::string& expected) {
     for (int i = 0; i < 100000; ++i) {
       const double value = i % 7 == 0 ? fromBits(random()) : std::ldexp(static_cast<double>(random() >> 11), -60 + i % 70) * (i % 2 ? 1 : -1);
       char line[256];
@@ -340,21 +352,15 @@ TEST(NumberText, BlockWriterFormsMatchPrintf) {
                     value, value, -value, 0.5 * value, 0.25 * value, value, 3.0 * value, -value);
       expected += line;
     }
-    EXPECT_TRUE(out.flush());
-  }
-  EXPECT_EQ(readBackAndClose(f, expected.size()), expected);
+  });
 }
 
 // Columns of ids as "%d\n" lines, in runs longer and shorter than the
 // writer composes at once, with the values outside the inline path
 // (negative, 10^8 and above).
 TEST(NumberText, BlockWriterIntegerColumnsMatchPrintf) {
-  std::FILE* f = std::tmpfile();
-  ASSERT_NE(f, nullptr);
-  std::string expected;
   std::mt19937_64 random(5);
-  {
-    io::BlockWriter out(f);
+  expectBlockWriterWrites([&](io::BlockWriter& out, std::string& expected) {
     for (const std::size_t count : {std::size_t{0}, std::size_t{1}, io::BlockWriter::kLineRun - 1,
                                     io::BlockWriter::kLineRun, io::BlockWriter::kLineRun + 1, std::size_t{100000}}) {
       std::vector<int> values(count);
@@ -367,9 +373,7 @@ TEST(NumberText, BlockWriterIntegerColumnsMatchPrintf) {
       }
       out.integerLines(values.data(), values.size());
     }
-    EXPECT_TRUE(out.flush());
-  }
-  EXPECT_EQ(readBackAndClose(f, expected.size()), expected);
+  });
 }
 
 TEST(NumberText, FixedFormsMatchPrintfBelowTheirLimit) {
@@ -406,11 +410,7 @@ TEST(NumberText, FixedFormsMatchPrintfBelowTheirLimit) {
 }
 
 TEST(NumberText, BlockWriterWritesEverythingInOrderAndReportsFailure) {
-  std::FILE* f = std::tmpfile();
-  ASSERT_NE(f, nullptr);
-  std::string expected;
-  {
-    io::BlockWriter out(f);
+  expectBlockWriterWrites([](io::BlockWriter& out, std::string& expected) {
     for (int i = 0; i < 50000; ++i) {
       char* at = out.room(io::kMaxNumberText + 2);
       char* end = io::putInt(at, i, 7);
@@ -432,9 +432,7 @@ TEST(NumberText, BlockWriterWritesEverythingInOrderAndReportsFailure) {
     expected += "1.000000000000000e+00 -5.000000000000000e-01 1.000000000000000e-300\n2.500e+00,1.000e-01\n\n";
     out.put(std::string("end\n"));
     expected += "end\n";
-    EXPECT_TRUE(out.flush());
-  }
-  EXPECT_EQ(readBackAndClose(f, expected.size()), expected);
+  });
 
   // A stream that cannot be written: the failure is kept and reported.
   std::FILE* readOnly = std::fopen("/dev/null", "r");
