@@ -402,11 +402,16 @@ void MainController::postprocess() {
   // work fails the run.
   if (mesh == nullptr) utility::failRun("postprocess skipped: mesh is not ready.");
   // The solution on disk must be this model's, numbered as this run numbers.
+  // Unknowns numbered by an earlier phase are in the first check already;
+  // numbered here, they are checked once they are.
+  const bool numberedBefore = unknownsNumbered;
   requireHandOverOf("POST_PROCESSING: solution", kSolutionFingerprintFile, runFingerprint(),
                     "turn on SOLVE_EQUATION to solve this model", solutionReads());
-  numberUnknownsOnce();
-  requireHandOverOf("POST_PROCESSING: solution", kSolutionFingerprintFile, runFingerprint(),
-                    "turn on SOLVE_EQUATION to solve this model", solutionReads());
+  if (!numberedBefore) {
+    numberUnknownsOnce();
+    requireHandOverOf("POST_PROCESSING: solution", kSolutionFingerprintFile, runFingerprint(),
+                      "turn on SOLVE_EQUATION to solve this model", solutionReads());
+  }
   std::vector<double> solution;
   std::string reason;
   if (!post::SolutionVector::read(solution, &reason))

@@ -1,6 +1,7 @@
 #include "formats/ORMELPostWriter.h"
 
 #include <cstdio>
+#include <cstring>
 
 #include "core/io/NumberText.h"
 #include "core/mesh/NodeSet.h"
@@ -23,30 +24,50 @@ bool ORMELPostWriter::writeValuesBlock(const char* name, int blockStep, const st
   if (name == nullptr || !writer.isOpen()) return false;
   for (const std::vector<double>& c : components)
     if (c.size() != ids.size()) return false;
+  std::vector<const double*> columns;
+  columns.reserve(components.size());
+  for (const std::vector<double>& c : components) columns.push_back(c.data());
+  return writeBlock(name, blockStep, ids.size(), ids.data(), sizeof(int), columns, sizeof(double));
+}
+
+bool ORMELPostWriter::writeRowsBlock(const char* name, int blockStep, std::size_t count, std::size_t stride,
+                                     const int* firstId, const std::vector<const double*>& firstComponents) {
+  if (name == nullptr || !writer.isOpen()) return false;
+  return writeBlock(name, blockStep, count, firstId, stride, firstComponents, stride);
+}
+
+bool ORMELPostWriter::writeBlock(const char* name, int blockStep, std::size_t count, const int* firstId,
+                                 std::size_t idStride, const std::vector<const double*>& firstComponents,
+                                 std::size_t componentStride) {
   // The name is data: it goes in through %s, never as a format.
   std::vector<char> text(64 + std::char_traits<char>::length(name));
   std::snprintf(text.data(), text.size(), "%-7s %d(I8,%dE14.0)", name, blockStep,
-                static_cast<int>(components.size()));
+                static_cast<int>(firstComponents.size()));
   writer.writeLine(text.data());
   // "%8d" and " %14.5e" per component, composed in the block in runs of
   // components that its spare room holds.
   constexpr size_t kRoom = BlockWriter::kRoom - 1;
   constexpr size_t kRun = kRoom / (kMaxNumberText + 16) - 1;
-  std::vector<const double*> columns;
-  columns.reserve(components.size());
-  for (const std::vector<double>& c : components) columns.push_back(c.data());
-  const size_t count = columns.size();
+  std::vector<const char*> columns;
+  columns.reserve(firstComponents.size());
+  for (const double* c : firstComponents) columns.push_back(reinterpret_cast<const char*>(c));
+  const char* id = reinterpret_cast<const char*>(firstId);
+  const size_t components = columns.size();
   writer.beginBlocks();
-  for (size_t i = 0; i < ids.size(); ++i) {
-    char* at = putIntInline(writer.beginLine(kRoom), ids[i], 8);
+  for (size_t i = 0; i < count; ++i, id += idStride) {
+    int idValue;
+    std::memcpy(&idValue, id, sizeof idValue);
+    char* at = putIntInline(writer.beginLine(kRoom), idValue, 8);
     size_t run = 0;  // components in the current room
-    for (size_t k = 0; k < count; ++k, ++run) {
+    for (size_t k = 0; k < components; ++k, ++run) {
       if (run == kRun) {
         at = writer.continueLine(at, kRoom);
         run = 0;
       }
+      double value;
+      std::memcpy(&value, columns[k] + i * componentStride, sizeof value);
       *at++ = ' ';
-      at = putExpAs<5>(at, columns[k][i], 14);
+      at = putExpAs<5>(at, value, 14);
     }
     writer.endLine(at);
   }

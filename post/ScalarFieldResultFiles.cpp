@@ -91,6 +91,12 @@ void fillFields(const std::vector<Row>& rows, int Row::*id, double Row::*first, 
   }
 }
 
+// Where `member` of the first row lies; null without rows (nothing is read then).
+template <class Row, class T>
+const T* firstOf(const std::vector<Row>& rows, T Row::*member) {
+  return rows.empty() ? nullptr : &(rows.front().*member);
+}
+
 // Closes the file; false when a write or the close failed (a full disk
 // must not pass for a written result, and the cut file is removed).
 bool closedCleanly(io::File& file) { return file.closeWritten(); }
@@ -141,16 +147,25 @@ bool ElectroStaticPostProcessor::writeOrmelFieldFile(const char* path, int step,
   {
     io::ORMELPostWriter writer(&file);
     if (!file.isOpen()) return false;
-    std::vector<int> ids;
-    std::vector<std::vector<double>> columns;
+    // The columns of elementColumns and nodeColumns, read in the rows
+    // where they lie rather than copied out.
     ok = writer.writeStepHeader(step, subStep, time);
     if (ok) {
-      elementColumns(*this, ids, columns);
-      ok = writer.writeElementValuesBlock("EVAL", step, ids, columns);
+      const std::vector<ElementFieldResult>& rows = elementResults_;
+      ok = writer.writeRowsBlock("EVAL", step, rows.size(), sizeof(ElementFieldResult),
+                                 firstOf(rows, &ElementFieldResult::elementId),
+                                 {firstOf(rows, &ElementFieldResult::fieldX), firstOf(rows, &ElementFieldResult::fieldY),
+                                  firstOf(rows, &ElementFieldResult::fieldZ),
+                                  firstOf(rows, &ElementFieldResult::fieldAbs),
+                                  firstOf(rows, &ElementFieldResult::energyDensity)});
     }
     if (ok) {
-      nodeColumns(*this, ids, columns);
-      ok = writer.writeNodeValuesBlock("STRE", step, ids, columns);
+      const std::vector<NodeFieldResult>& rows = nodeResults_;
+      ok = writer.writeRowsBlock("STRE", step, rows.size(), sizeof(NodeFieldResult),
+                                 firstOf(rows, &NodeFieldResult::nodeId),
+                                 {firstOf(rows, &NodeFieldResult::fieldX), firstOf(rows, &NodeFieldResult::fieldY),
+                                  firstOf(rows, &NodeFieldResult::fieldZ), firstOf(rows, &NodeFieldResult::fieldAbs),
+                                  firstOf(rows, &NodeFieldResult::potential)});
     }
     ok = closedCleanly(file) && ok;
   }

@@ -67,6 +67,48 @@ TEST(ORMELPost, LongRowsMatchPrintf) {
   }
 }
 
+// A block read from records (id and components fields of each row) is the
+// block of the same values given as columns, for no rows as well.
+TEST(ORMELPost, RowsBlockIsTheColumnsBlock) {
+  struct Row {
+    double a;
+    int id;
+    double b;
+    double c;
+  };
+  testsupport::ScratchDir scratch;
+  for (const std::size_t count : {std::size_t{0}, std::size_t{1}, std::size_t{3}}) {
+    std::vector<Row> rows;
+    std::vector<int> ids;
+    std::vector<std::vector<double>> columns(3);
+    for (std::size_t i = 0; i < count; ++i) {
+      const double x = std::ldexp(1.0 + 0.3 * static_cast<double>(i), static_cast<int>(i) * 7 - 9);
+      rows.push_back({-x, 101 + static_cast<int>(i) * 1000, x / 3.0, 0.0});
+      ids.push_back(rows.back().id);
+      columns[0].push_back(rows.back().b);
+      columns[1].push_back(rows.back().a);
+      columns[2].push_back(rows.back().c);
+    }
+    {
+      io::File file("columns.post", io::File::TEXT_FILE);
+      io::ORMELPostWriter writer(&file);
+      EXPECT_TRUE(writer.writeElementValuesBlock("EVAL", 2, ids, columns));
+      EXPECT_TRUE(file.closeWritten());
+    }
+    {
+      io::File file("rows.post", io::File::TEXT_FILE);
+      io::ORMELPostWriter writer(&file);
+      const Row* r = rows.empty() ? nullptr : rows.data();
+      EXPECT_TRUE(writer.writeRowsBlock("EVAL", 2, rows.size(), sizeof(Row), r != nullptr ? &r->id : nullptr,
+                                        {r != nullptr ? &r->b : nullptr, r != nullptr ? &r->a : nullptr,
+                                         r != nullptr ? &r->c : nullptr}));
+      EXPECT_FALSE(writer.writeRowsBlock(nullptr, 2, 0, sizeof(Row), nullptr, {}));
+      EXPECT_TRUE(file.closeWritten());
+    }
+    EXPECT_EQ(testsupport::readFile("rows.post"), testsupport::readFile("columns.post")) << count << " rows";
+  }
+}
+
 TEST(ORMELPost, RefusedBlocksWriteNothing) {
   testsupport::ScratchDir scratch;
   {
