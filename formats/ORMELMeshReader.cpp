@@ -652,8 +652,16 @@ void ORMELMeshReader::requireDistinctElementIds() {
   // records of one id would make one of them unreachable.
   std::vector<std::pair<int, int>> byId = std::move(elementLines);
   elementLines = std::vector<std::pair<int, int>>();
-  std::stable_sort(byId.begin(), byId.end(),
-                   [](const std::pair<int, int>& a, const std::pair<int, int>& b) { return a.first < b.first; });
+  const auto idOrder = [](const std::pair<int, int>& a, const std::pair<int, int>& b) { return a.first < b.first; };
+  // Most files list their elements by ascending or descending id: the first
+  // order is the sort's already, the second (no id twice) its reverse.
+  const auto notAbove = [](const std::pair<int, int>& a, const std::pair<int, int>& b) { return a.first <= b.first; };
+  if (!std::is_sorted(byId.begin(), byId.end(), idOrder)) {
+    if (std::adjacent_find(byId.begin(), byId.end(), notAbove) == byId.end())
+      std::reverse(byId.begin(), byId.end());
+    else
+      std::stable_sort(byId.begin(), byId.end(), idOrder);
+  }
   const std::pair<int, int>* repeat = nullptr;
   const std::pair<int, int>* original = nullptr;
   for (std::size_t k = 1; k < byId.size(); ++k) {

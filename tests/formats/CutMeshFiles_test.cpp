@@ -151,6 +151,52 @@ TEST(CutMeshFiles, OrmelBlocksCutShortAreRefusedNamingTheLine) {
   EXPECT_EQ(load<io::ORMELMeshReader>("cut.orm").mesh, whole.mesh);
 }
 
+// An element id given twice is refused whatever the order of the records
+// (ascending, descending or neither), naming the repeat met first in the
+// file and the line of its first record; distinct ids in descending order
+// load.
+TEST(CutMeshFiles, OrmelRepeatedElementIdsInAnyOrder) {
+  testsupport::ScratchDir scratch;
+  std::string nodes = "GRID\n";  // the records start on line 12
+  for (int id = 1; id <= 8; ++id)
+    nodes += "       " + std::to_string(id) + "  " + std::to_string(id % 2) + ".0  " + std::to_string(id / 2 % 2) +
+             ".0  " + std::to_string(id / 4) + ".0\n";
+  nodes += "      -1\nCONC\n";
+  const auto file = [&](const std::vector<int>& ids) {
+    std::string text = nodes;
+    for (int id : ids) text += "       " + std::to_string(id) + "      304        1       1       2       3       5\n";
+    return text + "      -1\n";
+  };
+  const std::string head = "ERROR: the ORMEL mesh file \"m.orm\", line ";
+  const std::string tail = "; each element needs an id of its own";
+  const struct {
+    std::vector<int> ids;
+    std::string refusal;
+  } cases[] = {
+      {{5, 4, 3, 2, 1}, ""},
+      {{1, 2, 3, 4, 5}, ""},
+      {{2, 5, 1, 4, 3}, ""},
+      {{5, 4, 3, 3, 1}, head + "15, CONC block: element 3 is given again (first on line 14)" + tail},
+      {{1, 2, 2, 3}, head + "14, CONC block: element 2 is given again (first on line 13)" + tail},
+      {{3, 1, 2, 1, 3}, head + "15, CONC block: element 1 is given again (first on line 13)" + tail},
+      {{4, 3, 2, 1, 4}, head + "16, CONC block: element 4 is given again (first on line 12)" + tail},
+  };
+  for (const auto& c : cases) {
+    testsupport::writeFile("m.orm", file(c.ids));
+    const Outcome got = load<io::ORMELMeshReader>("m.orm");
+    EXPECT_EQ(got.refusal, c.refusal) << c.ids.front() << "...";
+    if (!c.refusal.empty()) continue;
+    // Loaded, each element keeps its id and its place in the file.
+    std::string ids;
+    for (int id : c.ids) ids += "element " + std::to_string(id) + " ";
+    std::string described;
+    std::istringstream lines(got.mesh);
+    for (std::string line; std::getline(lines, line);)
+      if (line.rfind("element ", 0) == 0) described += line.substr(0, line.find(' ', 8)) + " ";
+    EXPECT_EQ(described, ids) << got.mesh;
+  }
+}
+
 // Ids are read as written or refused: an id past 2^31 - 1 never wraps onto
 // another; element codes no type has are warned about with their count.
 TEST(CutMeshFiles, OrmelIdsOutOfRangeAndUnknownCodes) {
