@@ -1,6 +1,5 @@
 #include "linalg/MatrixFiles.h"
 
-#include <cerrno>
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
@@ -33,21 +32,26 @@ FilePtr openForWriting(const char* path, const char* mode) {
   return f;
 }
 
-// Ends a written file: true only when every write and the close succeeded;
-// otherwise the cut file is removed.
-bool finish(FilePtr& f, const char* path, bool written) {
-  return io::closeWritten(f.release(), path, written ? 0 : (errno != 0 ? errno : EIO));
-}
-
-// Sends what the block writer holds, then closes as finish does.
+// Sends what the block writer holds, then ends the file: true only when
+// every write and the close succeeded; otherwise the cut file is removed.
 bool finishBlocks(FilePtr& f, const char* path, io::BlockWriter& out) {
   const bool written = out.flush();
   return io::closeWritten(f.release(), path, written ? 0 : out.error());
 }
 
+// A large array goes to the file through the writer's block, a piece at a
+// time: the system then copies from one small buffer it has already touched
+// rather than from every page of the array, which on a virtual machine costs
+// several times the copy itself.
 template <typename T>
-bool writeArray(FILE* f, const T* data, size_t count) {
-  return count == 0 || std::fwrite(data, sizeof(T), count, f) == count;
+void writeArray(io::BlockWriter& out, const T* data, size_t count) {
+  const char* bytes = reinterpret_cast<const char*>(data);
+  for (size_t left = count * sizeof(T); left > 0;) {
+    const size_t piece = left < io::BlockWriter::kRoom ? left : io::BlockWriter::kRoom;
+    out.put(bytes, piece);
+    bytes += piece;
+    left -= piece;
+  }
 }
 
 // "%6d %7d % .15e" lines of a matrix of fewer than 10^6 rows, whose ids fill
@@ -136,20 +140,23 @@ bool writeMatrixBinary(const SparseSymmetricMatrix& m, const char* path) {
   FilePtr f = openForWriting(path, "wb");
   if (!f) return false;
   const int32_t header[2] = {m.dim, m.len};
-  const bool written = writeArray(f.get(), header, 2) && writeArray(f.get(), m.rowStart.data(), m.rowStart.size()) &&
-                       writeArray(f.get(), m.diagIndex.data(), m.diagIndex.size()) &&
-                       writeArray(f.get(), m.col.data(), m.col.size()) &&
-                       writeArray(f.get(), m.lower.data(), m.lower.size());
-  return finish(f, path, written);
+  io::BlockWriter out(f.get());
+  writeArray(out, header, 2);
+  writeArray(out, m.rowStart.data(), m.rowStart.size());
+  writeArray(out, m.diagIndex.data(), m.diagIndex.size());
+  writeArray(out, m.col.data(), m.col.size());
+  writeArray(out, m.lower.data(), m.lower.size());
+  return finishBlocks(f, path, out);
 }
 
 bool writeVectorBinary(const double* values, int n, const char* path) {
   FilePtr f = openForWriting(path, "wb");
   if (!f) return false;
   const int32_t count = n;
-  const bool written =
-      writeArray(f.get(), &count, 1) && writeArray(f.get(), values, static_cast<size_t>(n > 0 ? n : 0));
-  return finish(f, path, written);
+  io::BlockWriter out(f.get());
+  writeArray(out, &count, 1);
+  writeArray(out, values, static_cast<size_t>(n > 0 ? n : 0));
+  return finishBlocks(f, path, out);
 }
 
 bool writeMatrixMarket(const SparseSymmetricMatrix& m, const char* path, long* listed) {

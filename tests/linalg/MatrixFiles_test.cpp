@@ -161,6 +161,29 @@ TEST(MatrixFiles, BinaryRoundTripAndExactLayout) {
   expectSameMatrix(back, m);
 }
 
+// Arrays far larger than one block of the writer, of lengths that are no
+// multiple of it, keep every byte and its place.
+TEST(MatrixFiles, BinaryFilesOfManyBlocksKeepTheirExactLayout) {
+  ScratchDir scratch;
+  SparseSymmetricMatrix m = linalgtest::laplacian3d(29, 23, 19, true);
+  ASSERT_GT(8u * m.lower.size(), 4u * 65536u);
+  ASSERT_TRUE(matrixfiles::writeMatrixBinary(m, "system_matrices"));
+  EXPECT_EQ(readFile("system_matrices"), bytesOf(m));
+  SparseSymmetricMatrix back;
+  ASSERT_TRUE(back.readMatrixBinaryData("system_matrices"));
+  expectSameMatrix(back, m);
+
+  std::vector<double> values(m.lower.begin(), m.lower.begin() + 20011);
+  ASSERT_TRUE(matrixfiles::writeVectorBinary(values.data(), static_cast<int>(values.size()), "load_vector"));
+  const int32_t count = static_cast<int32_t>(values.size());
+  std::string expected(reinterpret_cast<const char*>(&count), sizeof count);
+  expected.append(reinterpret_cast<const char*>(values.data()), sizeof(double) * values.size());
+  EXPECT_EQ(readFile("load_vector"), expected);
+  std::vector<double> read;
+  ASSERT_EQ(matrixfiles::readVectorBinary("load_vector", read), ReadResult::OK);
+  EXPECT_EQ(read, values);
+}
+
 TEST(MatrixFiles, CorruptOrTruncatedBinaryMatricesAreRefused) {
   ScratchDir scratch;
   const SparseSymmetricMatrix good = linalgtest::laplacian3d(2, 2, 2);
