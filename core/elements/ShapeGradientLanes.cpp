@@ -158,10 +158,9 @@ __attribute__((always_inline)) inline void evaluateOf(const S* g, int n, const d
   ShapeGradientLanes::store(m.det, det, first);
 }
 
-template <class V>
-__attribute__((always_inline)) inline void valueGradientsOf(const Values* g, int n, const double (*X)[3],
-                                                            const double* values, int first, Values& det,
-                                                            Values* gradient) {
+template <class V, class S>
+__attribute__((always_inline)) inline void valueGradientsOf(const S* g, int n, const double (*X)[3],
+                                                            const double* values, int first, S& det, S* gradient) {
   LaneMatrix<V> m;
   formInverse(g, n, X, first, m);
   // Node by node the sums of values[i] dN_i/dx_c, each lane on its own.
@@ -182,9 +181,9 @@ __attribute__((always_inline)) inline void valueGradientsOf(const Values* g, int
   ShapeGradientLanes::store(m.det, det, first);
 }
 
-template <class V>
-__attribute__((always_inline)) inline void determinantsOf(const Values* g, int n, const double (*X)[3], int first,
-                                                          Values& det) {
+template <class V, class S>
+__attribute__((always_inline)) inline void determinantsOf(const S* g, int n, const double (*X)[3], int first,
+                                                          S& det) {
   LaneMatrix<V> J;
   formJacobian(g, n, X, first, J);
   ShapeGradientLanes::store(J.det, det, first);
@@ -223,6 +222,38 @@ __attribute__((target("avx"))) void allDeterminantsWide(const Values* g, int n, 
 __attribute__((target("avx"))) void allValueGradientsWide(const Values* g, int n, int groups, const double (*X)[3],
                                                           const double* values, Values* det, Values* gradient) {
   for (int q = 0; q < groups; ++q)
+    valueGradientsOf<Lanes>(g + static_cast<std::size_t>(q) * n * 3, n, X, values, 0, det[q], gradient + 3 * q);
+}
+
+// Every group of a rule, two at a time in 512-bit registers (pair t from
+// two), a last odd one in 256-bit registers: groups 2 t and 2 t + 1 lie
+// next to each other in det, as in the pair's lanes.
+__attribute__((target("avx512f"))) void allDeterminantsWidest(const TwoGroups* two, const Values* g, int n,
+                                                              int groups, const double (*X)[3], Values* det) {
+  int q = 0;
+  for (; q + 1 < groups; q += 2) {
+    TwoGroups both;
+    determinantsOf<TwoGroupLanes>(two + static_cast<std::size_t>(q / 2) * n * 3, n, X, 0, both);
+    std::memcpy(det[q].lane, both.lane, sizeof both);
+  }
+  if (q < groups) determinantsOf<Lanes>(g + static_cast<std::size_t>(q) * n * 3, n, X, 0, det[q]);
+}
+
+__attribute__((target("avx512f"))) void allValueGradientsWidest(const TwoGroups* two, const Values* g, int n,
+                                                                int groups, const double (*X)[3],
+                                                                const double* values, Values* det,
+                                                                Values* gradient) {
+  int q = 0;
+  for (; q + 1 < groups; q += 2) {
+    TwoGroups bothDet, both[3];
+    valueGradientsOf<TwoGroupLanes>(two + static_cast<std::size_t>(q / 2) * n * 3, n, X, values, 0, bothDet, both);
+    std::memcpy(det[q].lane, bothDet.lane, sizeof bothDet);
+    for (int c = 0; c < 3; ++c) {
+      std::memcpy(gradient[3 * q + c].lane, both[c].lane, sizeof(Values));
+      std::memcpy(gradient[3 * q + 3 + c].lane, both[c].lane + LANES, sizeof(Values));
+    }
+  }
+  if (q < groups)
     valueGradientsOf<Lanes>(g + static_cast<std::size_t>(q) * n * 3, n, X, values, 0, det[q], gradient + 3 * q);
 }
 
@@ -276,12 +307,15 @@ void ShapeGradientLanes::determinants(int q, const double (*X)[3], Values& det) 
 }
 
 void ShapeGradientLanes::determinants(const double (*X)[3], Values* det) const {
+  if (widest_ && points_ > 0) return allDeterminantsWidest(twoTable_->data(), table_->data(), nodes_, groups(), X, det);
   if (wide_) return allDeterminantsWide(table_ != nullptr ? table_->data() : nullptr, nodes_, groups(), X, det);
   for (int q = 0; q < groups(); ++q) determinants(q, X, det[q]);
 }
 
 void ShapeGradientLanes::valueGradients(const double (*X)[3], const double* values, Values* det,
                                         Values* gradient) const {
+  if (widest_ && points_ > 0)
+    return allValueGradientsWidest(twoTable_->data(), table_->data(), nodes_, groups(), X, values, det, gradient);
   if (wide_)
     return allValueGradientsWide(table_ != nullptr ? table_->data() : nullptr, nodes_, groups(), X, values, det,
                                  gradient);
