@@ -47,7 +47,10 @@ typedef fem::ShapeGradientLanes G;
 typedef G::Lanes Lanes;
 typedef G::Pair Pair;
 typedef G::Values Values;
+typedef G::TwoGroups TwoGroups;
+typedef G::TwoGroupLanes TwoGroupLanes;
 constexpr int LANES = G::LANES;
+constexpr int TWO_GROUPS = G::TWO_GROUPS;
 
 // Row i and column j of every packed entry k = i (i + 1) / 2 + j, the same
 // for every node count.
@@ -68,8 +71,8 @@ constexpr PackedPlaces packedPlaces;
 // Entry k's terms at the points in V's lanes (from lane `first` of the
 // group on), (g_j . f_i) dV lane by lane, with f_i = h g_i: the products and
 // sums of one point's entry alone.
-template <class V>
-__attribute__((always_inline)) inline void entryTerms(const Values (*g)[3], const V (*f)[3], int k, int first,
+template <class V, class S>
+__attribute__((always_inline)) inline void entryTerms(const S (*g)[3], const V (*f)[3], int k, int first,
                                                       const V& volume, V& term) {
   const int i = packedPlaces.row[k], j = packedPlaces.column[k];
   V x, y, z;
@@ -133,7 +136,7 @@ __attribute__((always_inline)) inline void addBlock(const Values (*g)[3], const 
 // point, as many nodes side by side as V holds; shapes holds N at those
 // points, n values each.
 template <class V>
-__attribute__((always_inline)) inline void addShapeIntegrals(const double* shapes, int n, const Values& dV,
+__attribute__((always_inline)) inline void addShapeIntegrals(const double* shapes, int n, const double* dV,
                                                              int points, double* integrals) {
   constexpr int width = sizeof(V) / sizeof(double);
   int i = 0;
@@ -143,13 +146,13 @@ __attribute__((always_inline)) inline void addShapeIntegrals(const double* shape
     for (int p = 0; p < points; ++p) {
       V N, v;
       std::memcpy(&N, shapes + p * n + i, sizeof N);
-      G::spread(dV.lane[p], v);
+      G::spread(dV[p], v);
       sum += N * v;
     }
     std::memcpy(integrals + i, &sum, sizeof sum);
   }
   for (; i < n; ++i)
-    for (int p = 0; p < points; ++p) integrals[i] += shapes[p * n + i] * dV.lane[p];
+    for (int p = 0; p < points; ++p) integrals[i] += shapes[p * n + i] * dV[p];
 }
 
 // The terms of the points in V's lanes, from lane `first` of the group on,
@@ -195,13 +198,147 @@ __attribute__((always_inline)) inline void addPointsOf(const Values (*g)[3], int
 __attribute__((target("avx"))) void addPointsWide(const Values (*g)[3], int n, double h, const Values& dV,
                                                   int points, Values* values, const double* shapes,
                                                   double* integrals) {
-  if (shapes != nullptr) addShapeIntegrals<Lanes>(shapes, n, dV, points, integrals);
+  if (shapes != nullptr) addShapeIntegrals<Lanes>(shapes, n, dV.lane, points, integrals);
   const bool full = points == LANES;
   if (n == 8 && full) return addPointsOf<8, true, Lanes>(g, n, h, dV, 0, points, values);
   if (n == 8) return addPointsOf<8, false, Lanes>(g, n, h, dV, 0, points, values);
   if (n == 20 && full) return addPointsOf<20, true, Lanes>(g, n, h, dV, 0, points, values);
   if (full) return addPointsOf<0, true, Lanes>(g, n, h, dV, 0, points, values);
   addPointsOf<0, false, Lanes>(g, n, h, dV, 0, points, values);
+}
+
+// Eight entries' terms, a lane per point of two groups, turned into eight
+// points' terms, a lane per entry.
+__attribute__((always_inline)) inline void transpose(TwoGroupLanes& a, TwoGroupLanes& b, TwoGroupLanes& c,
+                                                     TwoGroupLanes& d, TwoGroupLanes& e, TwoGroupLanes& f,
+                                                     TwoGroupLanes& g, TwoGroupLanes& h) {
+  typedef long long Index __attribute__((vector_size(TWO_GROUPS * sizeof(long long))));
+  const Index even{0, 8, 2, 10, 4, 12, 6, 14}, odd{1, 9, 3, 11, 5, 13, 7, 15};
+  const Index outer{0, 1, 8, 9, 4, 5, 12, 13}, inner{2, 3, 10, 11, 6, 7, 14, 15};
+  const Index low{0, 1, 2, 3, 8, 9, 10, 11}, high{4, 5, 6, 7, 12, 13, 14, 15};
+  // a0 b0 a2 b2 a4 b4 a6 b6 and a1 b1 a3 b3 a5 b5 a7 b7, and so on.
+  const TwoGroupLanes ab0 = __builtin_shuffle(a, b, even), ab1 = __builtin_shuffle(a, b, odd);
+  const TwoGroupLanes cd0 = __builtin_shuffle(c, d, even), cd1 = __builtin_shuffle(c, d, odd);
+  const TwoGroupLanes ef0 = __builtin_shuffle(e, f, even), ef1 = __builtin_shuffle(e, f, odd);
+  const TwoGroupLanes gh0 = __builtin_shuffle(g, h, even), gh1 = __builtin_shuffle(g, h, odd);
+  // a0 b0 c0 d0 a4 b4 c4 d4, a2 .. a6 .., a1 .. a5 .., a3 .. a7 .., the same of e .. h.
+  const TwoGroupLanes ad04 = __builtin_shuffle(ab0, cd0, outer), ad26 = __builtin_shuffle(ab0, cd0, inner);
+  const TwoGroupLanes ad15 = __builtin_shuffle(ab1, cd1, outer), ad37 = __builtin_shuffle(ab1, cd1, inner);
+  const TwoGroupLanes eh04 = __builtin_shuffle(ef0, gh0, outer), eh26 = __builtin_shuffle(ef0, gh0, inner);
+  const TwoGroupLanes eh15 = __builtin_shuffle(ef1, gh1, outer), eh37 = __builtin_shuffle(ef1, gh1, inner);
+  a = __builtin_shuffle(ad04, eh04, low);
+  b = __builtin_shuffle(ad15, eh15, low);
+  c = __builtin_shuffle(ad26, eh26, low);
+  d = __builtin_shuffle(ad37, eh37, low);
+  e = __builtin_shuffle(ad04, eh04, high);
+  f = __builtin_shuffle(ad15, eh15, high);
+  g = __builtin_shuffle(ad26, eh26, high);
+  h = __builtin_shuffle(ad37, eh37, high);
+}
+
+// Entries k .. k + 7 (k a multiple of eight) take the terms of two whole
+// groups' points, point after point.
+__attribute__((always_inline)) inline void addEight(const TwoGroups (*g)[3], const TwoGroupLanes (*f)[3], int k,
+                                                    const TwoGroupLanes& volume, Values* values) {
+  TwoGroupLanes a, b, c, d, e, f4, f5, h;
+  entryTerms(g, f, k, 0, volume, a);
+  entryTerms(g, f, k + 1, 0, volume, b);
+  entryTerms(g, f, k + 2, 0, volume, c);
+  entryTerms(g, f, k + 3, 0, volume, d);
+  entryTerms(g, f, k + 4, 0, volume, e);
+  entryTerms(g, f, k + 5, 0, volume, f4);
+  entryTerms(g, f, k + 6, 0, volume, f5);
+  entryTerms(g, f, k + 7, 0, volume, h);
+  transpose(a, b, c, d, e, f4, f5, h);
+  TwoGroupLanes v;
+  std::memcpy(&v, values[k / LANES].lane, sizeof v);
+  v += a;
+  v += b;
+  v += c;
+  v += d;
+  v += e;
+  v += f4;
+  v += f5;
+  v += h;
+  std::memcpy(values[k / LANES].lane, &v, sizeof v);
+}
+
+// Entries k .. k + 3 (k a multiple of four) the same way, into one block.
+__attribute__((always_inline)) inline void addFour(const TwoGroups (*g)[3], const TwoGroupLanes (*f)[3], int k,
+                                                   const TwoGroupLanes& volume, Values* values) {
+  typedef long long Index __attribute__((vector_size(TWO_GROUPS * sizeof(long long))));
+  const Index even{0, 8, 2, 10, 4, 12, 6, 14}, odd{1, 9, 3, 11, 5, 13, 7, 15};
+  const Index first{0, 1, 8, 9, 2, 3, 10, 11}, second{4, 5, 12, 13, 6, 7, 14, 15};
+  TwoGroupLanes a, b, c, d;
+  entryTerms(g, f, k, 0, volume, a);
+  entryTerms(g, f, k + 1, 0, volume, b);
+  entryTerms(g, f, k + 2, 0, volume, c);
+  entryTerms(g, f, k + 3, 0, volume, d);
+  const TwoGroupLanes ab0 = __builtin_shuffle(a, b, even), ab1 = __builtin_shuffle(a, b, odd);
+  const TwoGroupLanes cd0 = __builtin_shuffle(c, d, even), cd1 = __builtin_shuffle(c, d, odd);
+  // Points 0 and 2, 1 and 3, 4 and 6, 5 and 7, four entries each.
+  const TwoGroupLanes p02 = __builtin_shuffle(ab0, cd0, first), p13 = __builtin_shuffle(ab1, cd1, first);
+  const TwoGroupLanes p46 = __builtin_shuffle(ab0, cd0, second), p57 = __builtin_shuffle(ab1, cd1, second);
+  Lanes v;
+  G::load(values[k / LANES], v);
+  v += __builtin_shufflevector(p02, p02, 0, 1, 2, 3);
+  v += __builtin_shufflevector(p13, p13, 0, 1, 2, 3);
+  v += __builtin_shufflevector(p02, p02, 4, 5, 6, 7);
+  v += __builtin_shufflevector(p13, p13, 4, 5, 6, 7);
+  v += __builtin_shufflevector(p46, p46, 0, 1, 2, 3);
+  v += __builtin_shufflevector(p57, p57, 0, 1, 2, 3);
+  v += __builtin_shufflevector(p46, p46, 4, 5, 6, 7);
+  v += __builtin_shufflevector(p57, p57, 4, 5, 6, 7);
+  G::store(v, values[k / LANES]);
+}
+
+// The terms of two whole groups' points, eight lanes: as addPointsOf with
+// all lanes points, eight entries side by side. N as fem::forEachNode takes it.
+template <int N>
+__attribute__((always_inline)) inline void addTwoGroupsOf(const TwoGroups (*g)[3], int nodes, double h,
+                                                          const TwoGroups& dV, Values* values) {
+  const int n = N > 0 ? N : nodes;
+  const int count = n * (n + 1) / 2;
+  TwoGroupLanes f[fem::ShapeFunctions::MAX_NODES][3];
+  const TwoGroupLanes conductivity{h, h, h, h, h, h, h, h};
+  fem::forEachNode<N>(n, [&](int i) {
+    for (int c = 0; c < 3; ++c) {
+      G::load(g[i][c], 0, f[i][c]);
+      f[i][c] *= conductivity;
+    }
+  });
+  TwoGroupLanes volume;
+  G::load(dV, 0, volume);
+  const int whole = count - count % TWO_GROUPS;  // entries in blocks of eight
+  if constexpr (N > 0) {
+    _Pragma("GCC unroll 32") for (int k = 0; k < whole; k += TWO_GROUPS) addEight(g, f, k, volume, values);
+  } else {
+    for (int k = 0; k < whole; k += TWO_GROUPS) addEight(g, f, k, volume, values);
+  }
+  int k = whole;
+  if (count - k >= LANES) {
+    addFour(g, f, k, volume, values);
+    k += LANES;
+  }
+  for (; k < count; ++k) {
+    TwoGroupLanes term;
+    entryTerms(g, f, k, 0, volume, term);
+    double& value = values[k / LANES].lane[k % LANES];
+    for (int lane = 0; lane < TWO_GROUPS; ++lane) value += term[lane];
+  }
+}
+
+// Two whole groups' terms in 512-bit registers, and N_i dV to integrals
+// with shapes (N at the two groups' points), group after group.
+__attribute__((target("avx512f"))) void addTwoGroups(const TwoGroups (*g)[3], int n, double h, const TwoGroups& dV,
+                                                     Values* values, const double* shapes, double* integrals) {
+  if (shapes != nullptr) {
+    addShapeIntegrals<Lanes>(shapes, n, dV.lane, LANES, integrals);
+    addShapeIntegrals<Lanes>(shapes + LANES * n, n, dV.lane + LANES, LANES, integrals);
+  }
+  if (n == 8) return addTwoGroupsOf<8>(g, n, h, dV, values);
+  if (n == 20) return addTwoGroupsOf<20>(g, n, h, dV, values);
+  addTwoGroupsOf<0>(g, n, h, dV, values);
 }
 
 // The terms of the group's first `points` points added to the entries and,
@@ -213,7 +350,7 @@ __attribute__((target("avx"))) void addPointsWide(const Values (*g)[3], int n, d
 void addPoints(bool wide, const Values (*g)[3], int n, double h, const Values& dV, int points, Values* values,
                const double* shapes, double* integrals) {
   if (wide) return addPointsWide(g, n, h, dV, points, values, shapes, integrals);
-  if (shapes != nullptr) addShapeIntegrals<Pair>(shapes, n, dV, points, integrals);
+  if (shapes != nullptr) addShapeIntegrals<Pair>(shapes, n, dV.lane, points, integrals);
   for (int first = 0; first < points; first += 2) {
     const int inPair = points - first < 2 ? points - first : 2;
     if (n == 8 && inPair == 2) addPointsOf<8, true, Pair>(g, n, h, dV, first, inPair, values);
@@ -298,6 +435,7 @@ class LaneRule {
   const math::GaussIntegrator3D* const rule;
   const fem::ShapeGradientLanes gradients;
   const bool wide = G::wideRegisters();  // asked once, not at every group
+  const bool widest = G::widestRegisters();
   std::vector<Values> weights;  // the rule's weights by group, 0 past its last point
 };
 
@@ -339,8 +477,22 @@ void VolumeElementMatrix::calculateVolumeElementMatrix(fem::VolumeElement* eleme
     const fem::ShapeGradientLanes& group = lanes->gradients;
     // The conductivity that setHmatCoeffAnisotropy multiplies each gradient by.
     const double h = material->hCoefficient ? material->hCoefficient->coefficient() : 0.0;
+    int q = 0;
+    if (lanes->widest) {
+      // Two whole groups at a time; the points stay in the rule's order.
+      TwoGroups det, dV;
+      for (; q + 1 < group.groups() && group.pointsIn(q + 1) == LANES; q += 2) {
+        group.evaluateTwo(q, X, det, twoGradients);
+        for (int lane = 0; lane < TWO_GROUPS; ++lane)
+          dV.lane[lane] =
+              std::fabs(det.lane[lane] * lanes->weights[static_cast<std::size_t>(q + lane / LANES)].lane[lane % LANES]);
+        const double* N = shapeValues != nullptr ? shapeValues + static_cast<std::size_t>(LANES * q) * n : nullptr;
+        addTwoGroups(twoGradients, n, h, dV, sums, N, integrals);
+        for (int lane = 0; lane < TWO_GROUPS; ++lane) volume += dV.lane[lane];
+      }
+    }
     Values det, dV;
-    for (int q = 0; q < group.groups(); ++q) {
+    for (; q < group.groups(); ++q) {
       group.evaluate(q, X, det, gradients);
       const int points = group.pointsIn(q);
       const Values& weight = lanes->weights[static_cast<std::size_t>(q)];

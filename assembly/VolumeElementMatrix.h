@@ -44,8 +44,11 @@ class VolumeElementMatrix {
 
   // dN_i/dx_c of a group's points: gradients[i][c].lane[lane].
   fem::ShapeGradientLanes::Values gradients[fem::ShapeFunctions::MAX_NODES][3];
-  // The entries as they are summed, four to a block.
-  fem::ShapeGradientLanes::Values sums[(MAX_ELEMENT_MATRIX_VALUES + fem::ShapeGradientLanes::LANES - 1) /
+  // The same of two groups side by side, where the processor has 512-bit registers.
+  fem::ShapeGradientLanes::TwoGroups twoGradients[fem::ShapeFunctions::MAX_NODES][3];
+  // The entries as they are summed, four to a block; eight at a time start
+  // on a cache line.
+  alignas(fem::ShapeGradientLanes::TwoGroups) fem::ShapeGradientLanes::Values sums[(MAX_ELEMENT_MATRIX_VALUES + fem::ShapeGradientLanes::LANES - 1) /
                                        fem::ShapeGradientLanes::LANES];
 };
 

@@ -10,6 +10,8 @@ namespace {
 
 typedef ShapeGradientLanes::Lanes Lanes;
 typedef ShapeGradientLanes::Values Values;
+typedef ShapeGradientLanes::TwoGroups TwoGroups;
+typedef ShapeGradientLanes::TwoGroupLanes TwoGroupLanes;
 constexpr int LANES = ShapeGradientLanes::LANES;
 
 // One type's rule in lanes; the points are kept so that a rule replaced
@@ -18,6 +20,7 @@ struct LaneTable {
   const ElementType* type = nullptr;
   std::vector<double> where;  // xi of every point, then eta, then zeta
   std::vector<Values> table;
+  std::vector<TwoGroups> twoTable;  // table's groups two by two, a last odd one left out
 };
 
 // Compared bit for bit: every element asks, and a rule equal in value but
@@ -30,16 +33,16 @@ bool samePoints(const LaneTable& entry, const double* xi, const double* eta, con
          std::memcmp(where + 2 * points, zeta, size) == 0;
 }
 
-const std::vector<Values>& tableFor(const ElementType* type, const double* xi, const double* eta, const double* zeta,
+const LaneTable& tableFor(const ElementType* type, const double* xi, const double* eta, const double* zeta,
                                    int points) {
   // Entries are never moved: a caller may hold one while another type is added.
   thread_local std::vector<std::unique_ptr<LaneTable>> known;
   thread_local LaneTable* last = nullptr;
-  if (last != nullptr && last->type == type && samePoints(*last, xi, eta, zeta, points)) return last->table;
+  if (last != nullptr && last->type == type && samePoints(*last, xi, eta, zeta, points)) return *last;
   for (const std::unique_ptr<LaneTable>& candidate : known)
     if (candidate->type == type && samePoints(*candidate, xi, eta, zeta, points)) {
       last = candidate.get();
-      return last->table;
+      return *last;
     }
   known.push_back(std::make_unique<LaneTable>());
   LaneTable* entry = known.back().get();
@@ -62,8 +65,14 @@ const std::vector<Values>& tableFor(const ElementType* type, const double* xi, c
         entry->table[(static_cast<std::size_t>(p / LANES) * n + i) * 3 + r].lane[p % LANES] =
             shapes.localGradientBuffer[i][r];
   }
+  entry->twoTable.assign(static_cast<std::size_t>(groups / 2) * n * 3, TwoGroups{});
+  for (int t = 0; t < groups / 2; ++t)
+    for (int k = 0; k < n * 3; ++k)
+      for (int lane = 0; lane < 2 * LANES; ++lane)
+        entry->twoTable[static_cast<std::size_t>(t) * n * 3 + k].lane[lane] =
+            entry->table[static_cast<std::size_t>(2 * t + lane / LANES) * n * 3 + k].lane[lane % LANES];
   last = entry;
-  return entry->table;
+  return *entry;
 }
 
 }  // namespace
@@ -71,7 +80,11 @@ const std::vector<Values>& tableFor(const ElementType* type, const double* xi, c
 ShapeGradientLanes::ShapeGradientLanes(const ElementType* type, const double* xi, const double* eta,
                                        const double* zeta, int points)
     : nodes_(type != nullptr ? type->no_nodes : 0), points_(points > 0 && type != nullptr ? points : 0) {
-  if (points_ > 0) table_ = &tableFor(type, xi, eta, zeta, points_);
+  if (points_ > 0) {
+    const LaneTable& entry = tableFor(type, xi, eta, zeta, points_);
+    table_ = &entry.table;
+    twoTable_ = &entry.twoTable;
+  }
 }
 
 namespace {
@@ -85,21 +98,23 @@ struct LaneMatrix {
   V det;
 };
 
-// value in every lane of V, read from where it lies: for four lanes one
-// broadcast from memory, where the compiler would rather load a node's
-// coordinates as pairs and spread each in two or three steps. Only the
-// functions built for 256-bit registers take the four-lane form.
+// value in every lane of V, read from where it lies: for four or eight
+// lanes one broadcast from memory, where the compiler would rather load a
+// node's coordinates as pairs and spread each in two or three steps. Only
+// the functions built for 256-bit (512-bit) registers take the four-lane
+// (eight-lane) form.
 template <class V>
 __attribute__((always_inline)) inline void spreadFrom(const double& value, V& to) {
-  if constexpr (sizeof(V) == sizeof(Lanes)) asm("vbroadcastsd %1, %0" : "=x"(to) : "m"(value));
+  if constexpr (sizeof(V) == sizeof(TwoGroupLanes)) asm("vbroadcastsd %1, %0" : "=v"(to) : "m"(value));
+  else if constexpr (sizeof(V) == sizeof(Lanes)) asm("vbroadcastsd %1, %0" : "=x"(to) : "m"(value));
   else ShapeGradientLanes::spread(value, to);
 }
 
 // J[r][c] = sum_i dN_i/dr X_i,c and det J as ShapeFunctions forms them, in
 // each lane. The node loops here stay loops: laid out in full, the sums and
 // their operands outgrow the registers and go through memory.
-template <class V>
-__attribute__((always_inline)) inline void formJacobian(const Values* g, int n, const double (*X)[3], int first,
+template <class V, class S>
+__attribute__((always_inline)) inline void formJacobian(const S* g, int n, const double (*X)[3], int first,
                                                         LaneMatrix<V>& J) {
   ShapeFunctions::Jacobian_sums<V>(
       n,
@@ -117,8 +132,8 @@ __attribute__((always_inline)) inline void formJacobian(const Values* g, int n, 
 // J^-1 of the lanes' Jacobians, as the columns Jacobian_and_gradients
 // multiplies each local gradient by, and det J: the sums, determinant and
 // inverse in that function's order.
-template <class V>
-__attribute__((always_inline)) inline void formInverse(const Values* g, int n, const double (*X)[3], int first,
+template <class V, class S>
+__attribute__((always_inline)) inline void formInverse(const S* g, int n, const double (*X)[3], int first,
                                                        LaneMatrix<V>& m) {
   LaneMatrix<V> J;
   formJacobian(g, n, X, first, J);
@@ -126,9 +141,9 @@ __attribute__((always_inline)) inline void formInverse(const Values* g, int n, c
   m.det = J.det;
 }
 
-template <class V>
-__attribute__((always_inline)) inline void evaluateOf(const Values* g, int n, const double (*X)[3], int first,
-                                                      Values& det, Values (*gradient)[3]) {
+template <class V, class S>
+__attribute__((always_inline)) inline void evaluateOf(const S* g, int n, const double (*X)[3], int first, S& det,
+                                                      S (*gradient)[3]) {
   LaneMatrix<V> m;
   formInverse(g, n, X, first, m);
   for (int i = 0; i < n; ++i) {
@@ -143,10 +158,9 @@ __attribute__((always_inline)) inline void evaluateOf(const Values* g, int n, co
   ShapeGradientLanes::store(m.det, det, first);
 }
 
-template <class V>
-__attribute__((always_inline)) inline void valueGradientsOf(const Values* g, int n, const double (*X)[3],
-                                                            const double* values, int first, Values& det,
-                                                            Values* gradient) {
+template <class V, class S>
+__attribute__((always_inline)) inline void valueGradientsOf(const S* g, int n, const double (*X)[3],
+                                                            const double* values, int first, S& det, S* gradient) {
   LaneMatrix<V> m;
   formInverse(g, n, X, first, m);
   // Node by node the sums of values[i] dN_i/dx_c, each lane on its own.
@@ -167,9 +181,9 @@ __attribute__((always_inline)) inline void valueGradientsOf(const Values* g, int
   ShapeGradientLanes::store(m.det, det, first);
 }
 
-template <class V>
-__attribute__((always_inline)) inline void determinantsOf(const Values* g, int n, const double (*X)[3], int first,
-                                                          Values& det) {
+template <class V, class S>
+__attribute__((always_inline)) inline void determinantsOf(const S* g, int n, const double (*X)[3], int first,
+                                                          S& det) {
   LaneMatrix<V> J;
   formJacobian(g, n, X, first, J);
   ShapeGradientLanes::store(J.det, det, first);
@@ -182,6 +196,12 @@ __attribute__((always_inline)) inline void determinantsOf(const Values* g, int n
 __attribute__((target("avx"))) void evaluateWide(const Values* g, int n, const double (*X)[3], Values& det,
                                                  Values (*gradient)[3]) {
   evaluateOf<Lanes>(g, n, X, 0, det, gradient);
+}
+
+// Two groups at once in 512-bit registers, the same operations lane by lane.
+__attribute__((target("avx512f"))) void evaluateWidest(const TwoGroups* g, int n, const double (*X)[3],
+                                                       TwoGroups& det, TwoGroups (*gradient)[3]) {
+  evaluateOf<TwoGroupLanes>(g, n, X, 0, det, gradient);
 }
 
 __attribute__((target("avx"))) void valueGradientsWide(const Values* g, int n, const double (*X)[3],
@@ -205,18 +225,70 @@ __attribute__((target("avx"))) void allValueGradientsWide(const Values* g, int n
     valueGradientsOf<Lanes>(g + static_cast<std::size_t>(q) * n * 3, n, X, values, 0, det[q], gradient + 3 * q);
 }
 
+// Every group of a rule, two at a time in 512-bit registers (pair t from
+// two), a last odd one in 256-bit registers: groups 2 t and 2 t + 1 lie
+// next to each other in det, as in the pair's lanes.
+__attribute__((target("avx512f"))) void allDeterminantsWidest(const TwoGroups* two, const Values* g, int n,
+                                                              int groups, const double (*X)[3], Values* det) {
+  int q = 0;
+  for (; q + 1 < groups; q += 2) {
+    TwoGroups both;
+    determinantsOf<TwoGroupLanes>(two + static_cast<std::size_t>(q / 2) * n * 3, n, X, 0, both);
+    std::memcpy(det[q].lane, both.lane, sizeof both);
+  }
+  if (q < groups) determinantsOf<Lanes>(g + static_cast<std::size_t>(q) * n * 3, n, X, 0, det[q]);
+}
+
+__attribute__((target("avx512f"))) void allValueGradientsWidest(const TwoGroups* two, const Values* g, int n,
+                                                                int groups, const double (*X)[3],
+                                                                const double* values, Values* det,
+                                                                Values* gradient) {
+  int q = 0;
+  for (; q + 1 < groups; q += 2) {
+    TwoGroups bothDet, both[3];
+    valueGradientsOf<TwoGroupLanes>(two + static_cast<std::size_t>(q / 2) * n * 3, n, X, values, 0, bothDet, both);
+    std::memcpy(det[q].lane, bothDet.lane, sizeof bothDet);
+    for (int c = 0; c < 3; ++c) {
+      std::memcpy(gradient[3 * q + c].lane, both[c].lane, sizeof(Values));
+      std::memcpy(gradient[3 * q + 3 + c].lane, both[c].lane + LANES, sizeof(Values));
+    }
+  }
+  if (q < groups)
+    valueGradientsOf<Lanes>(g + static_cast<std::size_t>(q) * n * 3, n, X, values, 0, det[q], gradient + 3 * q);
+}
+
 }  // namespace
 
-bool ShapeGradientLanes::wideRegisters() {
-  static const bool avx = __builtin_cpu_supports("avx");
-  return avx;
+namespace {
+int registersCap = 0;  // set by tests alone
+}  // namespace
+
+int ShapeGradientLanes::registers() {
+  static const int widest = __builtin_cpu_supports("avx512f") ? WIDEST : __builtin_cpu_supports("avx") ? WIDE : PAIRS;
+  return registersCap > 0 && registersCap < widest ? registersCap : widest;
 }
+
+void ShapeGradientLanes::capRegisters(int widest) { registersCap = widest; }
 
 void ShapeGradientLanes::evaluate(int q, const double (*X)[3], Values& det, Values (*gradient)[3]) const {
   const Values* g = table_->data() + static_cast<std::size_t>(q) * nodes_ * 3;
   if (wide_) return evaluateWide(g, nodes_, X, det, gradient);
   evaluateOf<Pair>(g, nodes_, X, 0, det, gradient);
   evaluateOf<Pair>(g, nodes_, X, 2, det, gradient);
+}
+
+void ShapeGradientLanes::evaluateTwo(int q, const double (*X)[3], TwoGroups& det, TwoGroups (*gradient)[3]) const {
+  if (widest_)
+    return evaluateWidest(twoTable_->data() + static_cast<std::size_t>(q / 2) * nodes_ * 3, nodes_, X, det, gradient);
+  // Group by group, each into its half of the lanes.
+  for (int half = 0; half < 2; ++half) {
+    Values halfDet, halfGradient[ShapeFunctions::MAX_NODES][3];
+    evaluate(q + half, X, halfDet, halfGradient);
+    std::memcpy(det.lane + half * LANES, halfDet.lane, sizeof halfDet.lane);
+    for (int i = 0; i < nodes_; ++i)
+      for (int c = 0; c < 3; ++c)
+        std::memcpy(gradient[i][c].lane + half * LANES, halfGradient[i][c].lane, sizeof halfGradient[i][c].lane);
+  }
 }
 
 void ShapeGradientLanes::valueGradients(int q, const double (*X)[3], const double* values, Values& det,
@@ -235,12 +307,15 @@ void ShapeGradientLanes::determinants(int q, const double (*X)[3], Values& det) 
 }
 
 void ShapeGradientLanes::determinants(const double (*X)[3], Values* det) const {
+  if (widest_ && points_ > 0) return allDeterminantsWidest(twoTable_->data(), table_->data(), nodes_, groups(), X, det);
   if (wide_) return allDeterminantsWide(table_ != nullptr ? table_->data() : nullptr, nodes_, groups(), X, det);
   for (int q = 0; q < groups(); ++q) determinants(q, X, det[q]);
 }
 
 void ShapeGradientLanes::valueGradients(const double (*X)[3], const double* values, Values* det,
                                         Values* gradient) const {
+  if (widest_ && points_ > 0)
+    return allValueGradientsWidest(twoTable_->data(), table_->data(), nodes_, groups(), X, values, det, gradient);
   if (wide_)
     return allValueGradientsWide(table_ != nullptr ? table_->data() : nullptr, nodes_, groups(), X, values, det,
                                  gradient);

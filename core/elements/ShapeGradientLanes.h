@@ -52,11 +52,43 @@ class ShapeGradientLanes {
     if constexpr (sizeof(V) == sizeof(Values)) to = V{value, value, value, value};
     else to = V{value, value};
   }
+  // Two groups side by side, group q in lanes 0 .. LANES - 1 and group q + 1
+  // in the next LANES, for processors with 512-bit registers: the same
+  // operations lane by lane, half the instructions.
+  static constexpr int TWO_GROUPS = 2 * LANES;
+  struct alignas(TWO_GROUPS * sizeof(double)) TwoGroups {
+    double lane[TWO_GROUPS];
+  };
+  typedef double TwoGroupLanes __attribute__((vector_size(TWO_GROUPS * sizeof(double))));
+  template <class V>
+  __attribute__((always_inline)) static void load(const TwoGroups& from, int, V& to) {
+    static_assert(sizeof(V) == sizeof(TwoGroups), "two groups are moved whole");
+    to = *reinterpret_cast<const MovedTwo*>(from.lane);
+  }
+  template <class V>
+  __attribute__((always_inline)) static void store(const V& from, TwoGroups& to, int) {
+    static_assert(sizeof(V) == sizeof(TwoGroups), "two groups are moved whole");
+    *reinterpret_cast<MovedTwo*>(to.lane) = from;
+  }
+  // The registers the evaluations work in: pairs of lanes (any x86-64),
+  // 256-bit (four lanes) or 512-bit (two groups at once). Every width adds
+  // and multiplies the same numbers in the same order, never fused.
+  enum Registers { PAIRS = 1, WIDE = 2, WIDEST = 3 };
+  // The widest the processor has, at most the cap a test has set. Objects
+  // ask when they are made.
+  static int registers();
+  // For tests, to take each narrower path on a processor that has a wider
+  // one: at most `widest` from now on (0 lifts the cap).
+  static void capRegisters(int widest);
   // Whether the processor has the 256-bit registers Lanes work in.
-  static bool wideRegisters();
+  static bool wideRegisters() { return registers() >= WIDE; }
+  // Whether it has the 512-bit registers TwoGroupLanes work in.
+  static bool widestRegisters() { return registers() >= WIDEST; }
 
  private:
   typedef double Moved __attribute__((vector_size(LANES * sizeof(double)), aligned(alignof(Values)), may_alias));
+  typedef double MovedTwo
+      __attribute__((vector_size(TWO_GROUPS * sizeof(double)), aligned(alignof(TwoGroups)), may_alias));
 
  public:
   // The rule's points (xi, eta, zeta of `points` points) for elements of `type`.
@@ -74,6 +106,10 @@ class ShapeGradientLanes {
   // coordinates are X: det J of each in det.lane[lane] and dN_i/dx_c in
   // gradient[i][c].lane[lane] (n rows).
   void evaluate(int q, const double (*X)[3], Values& det, Values (*gradient)[3]) const;
+  // The same for groups q and q + 1 (q even, q + 1 < groups()) at once,
+  // group q in lanes 0 .. LANES - 1 of det and of every gradient, q + 1 in
+  // the next LANES.
+  void evaluateTwo(int q, const double (*X)[3], TwoGroups& det, TwoGroups (*gradient)[3]) const;
   // det J of group q's points and the gradient of the node values there:
   // gradient[c].lane[lane] = sum_i values[i] dN_i/dx_c, summed node by node
   // from evaluate's gradients, without storing them.
@@ -91,7 +127,10 @@ class ShapeGradientLanes {
   int points_ = 0;
   // The processor's registers, asked once per object, not at every group.
   bool wide_ = wideRegisters();
+  bool widest_ = widestRegisters();
   const std::vector<Values>* table_ = nullptr;  // [(group * nodes + i) * 3 + r]
+  // The same, groups 2 t and 2 t + 1 side by side: [(t * nodes + i) * 3 + r].
+  const std::vector<TwoGroups>* twoTable_ = nullptr;
 };
 
 }  // namespace fem

@@ -17,6 +17,7 @@
 #include "core/config/Conditions.h"
 #include "core/elements/GaussIntegrator.h"
 #include "core/elements/ShapeFunctions.h"
+#include "core/elements/ShapeGradientLanes.h"
 #include "core/elements/VolumeElementType.h"
 #include "core/mesh/VolumeLoadShareTable.h"
 #include "core/io/Error.h"
@@ -268,6 +269,53 @@ TEST_F(ElementMatrices, EntriesHaveTheBitsOfThePointByPointSums) {
     matrix::VolumeElementMatrix().calculateVolumeElementMatrix(&element, values, &count);
     ASSERT_EQ(count, n * (n + 1) / 2);
     for (int e = 0; e < count; ++e) ASSERT_TRUE(sameBits(values[e], expected[static_cast<std::size_t>(e)])) << e;
+  }
+}
+
+// The kernels are built for 512-bit, 256-bit and 128-bit registers and a run
+// takes the widest its processor has: every width gives every entry, the
+// volume and the shape integrals the same bits (on a processor without the
+// wider registers the cap leaves the narrower paths alone to compare).
+TEST_F(ElementMatrices, EveryRegisterWidthGivesTheSameBits) {
+  struct Uncap {
+    ~Uncap() { fem::ShapeGradientLanes::capRegisters(0); }
+  } uncap;
+  std::mt19937 random(3);
+  std::uniform_real_distribution<double> share(0.0, 1.0);
+  for (int analysis : {1, 0}) {
+    conditions.ANALYSIS_TYPE = analysis;
+    for (unsigned seed : {11u, 12u, 13u}) {
+      auto mesh = distortedElements(seed);
+      for (fem::VolumeElement& element : mesh->elementSet->volumeElements) {
+        SCOPED_TRACE(element.elementType->name);
+        const int n = element.elementType->no_nodes;
+        const int points = element.volumeType()->gaussIntegrator->no_points;
+        std::vector<double> shapes(static_cast<std::size_t>((points + 3) / 4 * 4 * n));
+        for (double& v : shapes) v = share(random);
+        double first[matrix::MAX_ELEMENT_MATRIX_VALUES], firstIntegrals[fem::ShapeFunctions::MAX_NODES];
+        double firstVolume = 0.0;
+        for (int widest : {fem::ShapeGradientLanes::PAIRS, fem::ShapeGradientLanes::WIDE,
+                           fem::ShapeGradientLanes::WIDEST}) {
+          SCOPED_TRACE(widest);
+          fem::ShapeGradientLanes::capRegisters(widest);
+          double values[matrix::MAX_ELEMENT_MATRIX_VALUES], integrals[fem::ShapeFunctions::MAX_NODES];
+          int count = 0;
+          element.volume = 0.0;
+          matrix::VolumeElementMatrix().calculateVolumeElementMatrix(&element, values, &count, shapes.data(),
+                                                                     integrals);
+          ASSERT_EQ(count, n * (n + 1) / 2);
+          if (widest == fem::ShapeGradientLanes::PAIRS) {
+            std::memcpy(first, values, sizeof values);
+            std::memcpy(firstIntegrals, integrals, sizeof integrals);
+            firstVolume = element.volume;
+            continue;
+          }
+          EXPECT_TRUE(sameBits(element.volume, firstVolume));
+          for (int e = 0; e < count; ++e) ASSERT_TRUE(sameBits(values[e], first[e])) << e;
+          for (int i = 0; i < n; ++i) ASSERT_TRUE(sameBits(integrals[i], firstIntegrals[i])) << i;
+        }
+      }
+    }
   }
 }
 

@@ -120,3 +120,68 @@ TEST(ShapeGradientLanes, AReplacedRuleIsLaidOutAfresh) {
     }
   }
 }
+
+// Two groups at once (512-bit registers where the processor has them, else
+// group by group) and one group at a time in every register width: each
+// point's det J and gradients have the pointwise bits, and the passes over
+// every group those of the groups one by one.
+TEST(ShapeGradientLanes, EveryRegisterWidthHasThePointwiseBits) {
+  struct Uncap {
+    ~Uncap() { ShapeGradientLanes::capRegisters(0); }
+  } uncap;
+  VolumeElementType::initializeElementType();
+  std::mt19937 random(9);
+  for (int widest : {ShapeGradientLanes::PAIRS, ShapeGradientLanes::WIDE, ShapeGradientLanes::WIDEST}) {
+    SCOPED_TRACE(widest);
+    ShapeGradientLanes::capRegisters(widest);
+    for (int k = 0; k < 10; ++k) {
+      const VolumeElementType* t = VolumeElementType::volumeElementTypeSet[k];
+      SCOPED_TRACE(t->name);
+      const auto& rule = *t->gaussIntegrator;
+      const ShapeGradientLanes lanes(t, rule.xi, rule.eta, rule.zeta, rule.no_points);
+      double X[27][3];
+      distortedNodes(*t, random, X);
+      ShapeFunctions one;
+      // Point p's det J and gradients against lane `lane` of what the lanes gave.
+      const auto check = [&](int p, int lane, const double* det, const auto& gradient) {
+        double dNdx[27][3];
+        ASSERT_TRUE(sameBits(det[lane], one.Jacobian_and_gradients(t, X, rule.xi[p], rule.eta[p], rule.zeta[p], dNdx)))
+            << p;
+        for (int i = 0; i < t->no_nodes; ++i)
+          for (int c = 0; c < 3; ++c) ASSERT_TRUE(sameBits(gradient[i][c].lane[lane], dNdx[i][c])) << p;
+      };
+      for (int q = 0; q < lanes.groups(); ++q) {
+        ShapeGradientLanes::Values det, gradient[ShapeFunctions::MAX_NODES][3];
+        lanes.evaluate(q, X, det, gradient);
+        for (int lane = 0; lane < lanes.pointsIn(q); ++lane) check(LANES * q + lane, lane, det.lane, gradient);
+      }
+      // Every group at once against group by group, lane for lane (the
+      // repeated points of a last group's spare lanes included).
+      double values[27];
+      std::uniform_real_distribution<double> value(-50.0, 400.0);
+      for (double& v : values) v = value(random);
+      std::vector<ShapeGradientLanes::Values> allDet(lanes.groups()), allValueDet(lanes.groups()),
+          allValueGradient(3 * lanes.groups());
+      lanes.determinants(X, allDet.data());
+      lanes.valueGradients(X, values, allValueDet.data(), allValueGradient.data());
+      for (int q = 0; q < lanes.groups(); ++q) {
+        ShapeGradientLanes::Values det, valueDet, valueGradient[3];
+        lanes.determinants(q, X, det);
+        lanes.valueGradients(q, X, values, valueDet, valueGradient);
+        for (int lane = 0; lane < LANES; ++lane) {
+          ASSERT_TRUE(sameBits(allDet[q].lane[lane], det.lane[lane])) << q;
+          ASSERT_TRUE(sameBits(allValueDet[q].lane[lane], valueDet.lane[lane])) << q;
+          for (int c = 0; c < 3; ++c)
+            ASSERT_TRUE(sameBits(allValueGradient[3 * q + c].lane[lane], valueGradient[c].lane[lane])) << q;
+        }
+      }
+      for (int q = 0; q + 1 < lanes.groups(); q += 2) {
+        ShapeGradientLanes::TwoGroups det, gradient[ShapeFunctions::MAX_NODES][3];
+        lanes.evaluateTwo(q, X, det, gradient);
+        for (int half = 0; half < 2; ++half)
+          for (int lane = 0; lane < lanes.pointsIn(q + half); ++lane)
+            check(LANES * (q + half) + lane, LANES * half + lane, det.lane, gradient);
+      }
+    }
+  }
+}
