@@ -48,8 +48,8 @@ class VolumeElementMatrix {
   fem::ShapeGradientLanes::TwoGroups twoGradients[fem::ShapeFunctions::MAX_NODES][3];
   // The entries as they are summed, four to a block; eight at a time start
   // on a cache line.
-  alignas(fem::ShapeGradientLanes::TwoGroups) fem::ShapeGradientLanes::Values sums[(MAX_ELEMENT_MATRIX_VALUES + fem::ShapeGradientLanes::LANES - 1) /
-                                       fem::ShapeGradientLanes::LANES];
+  alignas(fem::ShapeGradientLanes::TwoGroups) fem::ShapeGradientLanes::Values
+      sums[(MAX_ELEMENT_MATRIX_VALUES + fem::ShapeGradientLanes::LANES - 1) / fem::ShapeGradientLanes::LANES];
 };
 
 }  // namespace matrix

@@ -17,39 +17,29 @@ namespace post {
 
 namespace {
 
-using Processor = ElectroStaticPostProcessor;
+using ElementFieldResult = ElectroStaticPostProcessor::ElementFieldResult;
+using NodeFieldResult = ElectroStaticPostProcessor::NodeFieldResult;
 
-// ids, then field x, y, z, |field|, energy density.
-void elementColumns(const Processor& p, std::vector<int>& ids, std::vector<std::vector<double>>& columns) {
-  const auto& rows = p.elementResults();
+// The five columns the result files give of each row kind, in file order:
+// field x, y, z, |field|, then energy density (elements) or the node scalar.
+constexpr double ElementFieldResult::*kElementColumns[5] = {
+    &ElementFieldResult::fieldX, &ElementFieldResult::fieldY, &ElementFieldResult::fieldZ,
+    &ElementFieldResult::fieldAbs, &ElementFieldResult::energyDensity};
+constexpr double NodeFieldResult::*kNodeColumns[5] = {&NodeFieldResult::fieldX, &NodeFieldResult::fieldY,
+                                                      &NodeFieldResult::fieldZ, &NodeFieldResult::fieldAbs,
+                                                      &NodeFieldResult::potential};
+
+// The rows' ids and columns copied out, for writers that take lists.
+template <class Row>
+void columnsOf(const std::vector<Row>& rows, int Row::*id, double Row::*const (&members)[5], std::vector<int>& ids,
+               std::vector<std::vector<double>>& columns) {
   ids.clear();
   ids.reserve(rows.size());
   columns.assign(5, std::vector<double>());
   for (std::vector<double>& column : columns) column.reserve(rows.size());
-  for (const auto& r : rows) {
-    ids.push_back(r.elementId);
-    columns[0].push_back(r.fieldX);
-    columns[1].push_back(r.fieldY);
-    columns[2].push_back(r.fieldZ);
-    columns[3].push_back(r.fieldAbs);
-    columns[4].push_back(r.energyDensity);
-  }
-}
-
-// ids, then averaged field x, y, z, |averaged field|, node scalar.
-void nodeColumns(const Processor& p, std::vector<int>& ids, std::vector<std::vector<double>>& columns) {
-  const auto& rows = p.nodeResults();
-  ids.clear();
-  ids.reserve(rows.size());
-  columns.assign(5, std::vector<double>());
-  for (std::vector<double>& column : columns) column.reserve(rows.size());
-  for (const auto& r : rows) {
-    ids.push_back(r.nodeId);
-    columns[0].push_back(r.fieldX);
-    columns[1].push_back(r.fieldY);
-    columns[2].push_back(r.fieldZ);
-    columns[3].push_back(r.fieldAbs);
-    columns[4].push_back(r.potential);
+  for (const Row& r : rows) {
+    ids.push_back(r.*id);
+    for (int k = 0; k < 5; ++k) columns[k].push_back(r.*members[k]);
   }
 }
 
@@ -95,6 +85,14 @@ void fillFields(const std::vector<Row>& rows, int Row::*id, double Row::*first, 
 template <class Row, class T>
 const T* firstOf(const std::vector<Row>& rows, T Row::*member) {
   return rows.empty() ? nullptr : &(rows.front().*member);
+}
+
+// Where each column of the first row lies, for writers that read the rows in place.
+template <class Row>
+std::vector<const double*> firstsOf(const std::vector<Row>& rows, double Row::*const (&members)[5]) {
+  std::vector<const double*> firsts;
+  for (double Row::*member : members) firsts.push_back(firstOf(rows, member));
+  return firsts;
 }
 
 // Closes the file; false when a write or the close failed (a full disk
@@ -147,25 +145,16 @@ bool ElectroStaticPostProcessor::writeOrmelFieldFile(const char* path, int step,
   {
     io::ORMELPostWriter writer(&file);
     if (!file.isOpen()) return false;
-    // The columns of elementColumns and nodeColumns, read in the rows
-    // where they lie rather than copied out.
     ok = writer.writeStepHeader(step, subStep, time);
     if (ok) {
       const std::vector<ElementFieldResult>& rows = elementResults_;
       ok = writer.writeRowsBlock("EVAL", step, rows.size(), sizeof(ElementFieldResult),
-                                 firstOf(rows, &ElementFieldResult::elementId),
-                                 {firstOf(rows, &ElementFieldResult::fieldX), firstOf(rows, &ElementFieldResult::fieldY),
-                                  firstOf(rows, &ElementFieldResult::fieldZ),
-                                  firstOf(rows, &ElementFieldResult::fieldAbs),
-                                  firstOf(rows, &ElementFieldResult::energyDensity)});
+                                 firstOf(rows, &ElementFieldResult::elementId), firstsOf(rows, kElementColumns));
     }
     if (ok) {
       const std::vector<NodeFieldResult>& rows = nodeResults_;
       ok = writer.writeRowsBlock("STRE", step, rows.size(), sizeof(NodeFieldResult),
-                                 firstOf(rows, &NodeFieldResult::nodeId),
-                                 {firstOf(rows, &NodeFieldResult::fieldX), firstOf(rows, &NodeFieldResult::fieldY),
-                                  firstOf(rows, &NodeFieldResult::fieldZ), firstOf(rows, &NodeFieldResult::fieldAbs),
-                                  firstOf(rows, &NodeFieldResult::potential)});
+                                 firstOf(rows, &NodeFieldResult::nodeId), firstsOf(rows, kNodeColumns));
     }
     ok = closedCleanly(file) && ok;
   }
@@ -193,8 +182,8 @@ bool ElectroStaticPostProcessor::writeFemapFieldFile(const char* path, int step,
     if (!file.isOpen()) return false;
     std::vector<int> elementIds, nodeIds;
     std::vector<std::vector<double>> elementCols, nodeCols;
-    elementColumns(*this, elementIds, elementCols);
-    nodeColumns(*this, nodeIds, nodeCols);
+    columnsOf(elementResults_, &ElementFieldResult::elementId, kElementColumns, elementIds, elementCols);
+    columnsOf(nodeResults_, &NodeFieldResult::nodeId, kNodeColumns, nodeIds, nodeCols);
     char elementTitles[5][64];
     char nodeTitles[5][64];
     for (int k = 0; k < 5; ++k) {
